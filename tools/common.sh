@@ -1,0 +1,36 @@
+# Shared by run.sh and test.sh: install what the build needs, then build.
+# Sourced, not run.
+
+QZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QZ_BUILD=${QZ_BUILD:-$QZ_ROOT/build}
+
+# Debian 12 packages the build, the tests and the programs need.
+QZ_PACKAGES=(
+  build-essential cmake ninja-build pkg-config ccache python3
+  qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-httpserver-dev qt6-websockets-dev qt6-charts-dev
+  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  zlib1g-dev libssl-dev openssl
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-wqy-microhei
+)
+
+qz_sudo() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+qz_install_packages() {
+  local missing=()
+  for p in "${QZ_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    qz_sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    qz_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+qz_build() {
+  cmake -S "$QZ_ROOT" -B "$QZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$QZ_BUILD" --parallel "$(nproc)"
+}
