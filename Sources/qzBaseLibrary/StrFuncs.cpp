@@ -134,7 +134,11 @@ struct Tables {
     QByteArray big5ToGb = resource("BIG5ToGB", 45438);
     std::vector<char16_t> toTraditional;
     std::vector<char16_t> toSimplified;
-    QHash<char16_t, QString> spell;
+    // Readings: all of them in one text; per character its offset << 4 | length.
+    QString readings;
+    std::vector<quint32> reading;
+    // Per character: the initial of its GB2312 level-1 code, or 0.
+    std::vector<char> initial;
 
     Tables()
     {
@@ -152,10 +156,24 @@ struct Tables {
         }
 
         // Lines "<character><reading>" separated by CR LF.
+        reading.assign(0x10000, 0);
         const QString lines = AnsiCodePage::toUnicode(resource("GBKSpell", 31275));
         for (QStringView line : QStringView(lines).split(u"\r\n", Qt::SkipEmptyParts))
-            if (line.size() > 1)
-                spell.insert(line[0].unicode(), line.mid(1).toString());
+            if (line.size() > 1 && line.size() <= 16) {
+                reading[line[0].unicode()] = quint32(readings.size()) << 4 | quint32(line.size() - 1);
+                readings += line.mid(1);
+            }
+
+        // The code ranges are in GBK codes; look each code's character up once.
+        initial.assign(0x10000, 0);
+        for (const auto &r : kInitials)
+            for (int code = r.first; code <= r.last; ++code) {
+                const char bytes[2] = {char(code >> 8), char(code & 0xFF)};
+                const QString c = AnsiCodePage::toUnicode(bytes, 2);
+                // Only a character that GBK writes with this very code.
+                if (c.size() == 1 && AnsiCodePage::fromUnicode(c) == QByteArrayView(bytes, 2))
+                    initial[c[0].unicode()] = r.initial;
+            }
     }
 };
 
@@ -413,25 +431,22 @@ namespace {
 // characters is never thrown out of step.
 QByteArray convertByTable(const QByteArray &text, const QByteArray &table, int firstCode)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out = text; // every code keeps its length: convert in place
+    char *p = out.data();
     const qsizetype entries = table.size() / 2;
-    for (qsizetype i = 0; i < text.size();) {
-        const uchar b = byteAt(text, i);
-        if (i + 1 >= text.size() || b < 0x81) {
-            out.append(char(b));
+    for (qsizetype i = 0; i + 1 < out.size();) {
+        const uchar b = uchar(p[i]);
+        if (b < 0x81) {
             ++i;
-        } else if (b <= 0xA0) {
-            out.append(text.mid(i, 2));
-            i += 2;
-        } else {
-            const qsizetype index = ((b << 8) | byteAt(text, i + 1)) - firstCode;
-            if (index >= 0 && index < entries)
-                out.append(table.constData() + 2 * index, 2);
-            else
-                out.append("  ", 2);
-            i += 2;
+            continue;
         }
+        if (b > 0xA0) {
+            const qsizetype index = ((b << 8) | uchar(p[i + 1])) - firstCode;
+            const char *entry = index >= 0 && index < entries ? table.constData() + 2 * index : "  ";
+            p[i] = entry[0];
+            p[i + 1] = entry[1];
+        }
+        i += 2;
     }
     return out;
 }
@@ -498,8 +513,9 @@ bool IsBIG5(const QByteArray &text)
 
 QString GBKToSpell(const QString &text)
 {
-    const auto &spell = tables().spell;
+    const Tables &t = tables();
     QString out;
+    out.reserve(text.size() * 5);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -511,9 +527,8 @@ QString GBKToSpell(const QString &text)
         if (c.unicode() < 0x80 || c == QChar(0x20AC)) // one byte in GBK
             continue;
         out += u' ';
-        const auto it = spell.constFind(c.unicode());
-        if (it != spell.constEnd())
-            out += *it;
+        if (const quint32 r = t.reading[c.unicode()])
+            out += QStringView(t.readings).mid(r >> 4, r & 0xF);
         else
             out += c;
     }
@@ -522,20 +537,12 @@ QString GBKToSpell(const QString &text)
 
 QString GBKToSpellIndex(const QString &text)
 {
-    const QByteArray bytes = gbk(text);
+    const Tables &t = tables();
     QString out;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype len = charLen(bytes, i);
-        if (len == 2) {
-            const int code = byteAt(bytes, i) << 8 | byteAt(bytes, i + 1);
-            for (const auto &r : kInitials)
-                if (code >= r.first && code <= r.last) {
-                    out += QLatin1Char(r.initial);
-                    break;
-                }
-        }
-        i += len;
-    }
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (const char initial = t.initial[c.unicode()])
+            out += QLatin1Char(initial);
     return out;
 }
 
