@@ -5,11 +5,9 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QResource>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace StrFuncs {

@@ -5,9 +5,8 @@
 // similarity, wildcards, HTML extraction, number bases, wrapping, a small
 // expression evaluator).
 //
-// 8-bit text is GBK bytes (QByteArray); wide text is QString. The tables are
-// built on first use; call one routine on one thread before using them from
-// several threads.
+// 8-bit text is GBK bytes (QByteArray); wide text is QString. The conversion
+// tables are read from the library's resources on first use and kept.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
