@@ -11,6 +11,13 @@
 
 #include <QtCore/QRandomGenerator>
 
+// The search code of base information (pinyin initials), where the library
+// has it.
+#if __has_include("qzUtils.h")
+#include "qzUtils.h"
+#define QZ_BENCH_PYCODE 1
+#endif
+
 namespace {
 
 // About 1 MB of GBK text: runs of GB2312 characters (both levels), a few
@@ -111,6 +118,17 @@ void SpellIndex(benchmark::State &state)
         benchmark::DoNotOptimize(StrFuncs::GBKToSpellIndex(text));
     state.SetBytesProcessed(state.iterations() * mixedGbk().size());
 }
+
+#ifdef QZ_BENCH_PYCODE
+void GetPYCode(benchmark::State &state)
+{
+    const QString &text = mixedText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TqzUtils::GetPYCode(text));
+    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+}
+BENCHMARK(GetPYCode)->Unit(benchmark::kMillisecond);
+#endif
 
 void Spell(benchmark::State &state)
 {
