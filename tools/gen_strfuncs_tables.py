@@ -36,13 +36,14 @@ How each is chosen:
             that GB2312 holds.
   GBKSimple/GBKTradition
             pairs (s, t) of two different GBK double-byte characters where t is
-            OpenCC's preferred traditional form of s, in GBK code order of s;
-            the unit fills its tables in file order, a later pair overwriting
-            an earlier one.  The tables hold 2596 pairs: OpenCC gives 2594, and
+            OpenCC's preferred traditional form of s, in GBK code order of s
+            (where several s share one t, the pair of t's preferred simplified
+            form last); the unit fills its tables in file order, a later pair
+            overwriting an earlier one.  The tables hold 2596 pairs: OpenCC gives 2594, and
             the places left go to traditional characters that no pair names
-            yet, with their preferred simplified form (OpenCC, then Unihan), in
-            GBK code order of t; they come first, so that the preferred pairs
-            after them win.
+            yet, with their preferred simplified form (OpenCC, then Unihan)
+            when that form has a pair of its own, in GBK code order of t; they
+            come first, so that each simplified character's own pair wins.
   GBKSpell  the 3755 GB2312 level-1 characters in code order, then level-2
             characters in code order while their lines fit the resource's
             size, the last few picked (earliest in code order first) so that
@@ -199,13 +200,17 @@ def simple_tradition(gbk, st, ts, simp_var):
         t = preferred(s, st, {})
         if in_gbk(t):
             main.append((s, t))
+    # Where several characters share one traditional form, the pair with the
+    # form's preferred simplified character goes last, so it wins back.
+    main.sort(key=lambda pair: preferred(pair[1], ts, simp_var) == pair[0])
     if len(main) > PAIR_COUNT:
         sys.exit("%d preferred pairs do not fit %d places" % (len(main), PAIR_COUNT))
     named = {t for _, t in main}
+    converted = {s for s, _ in main}
     extra = []
     for t in sorted((c for c in set(ts) | set(simp_var) if in_gbk(c) and c not in named), key=order):
         s = preferred(t, ts, simp_var)
-        if in_gbk(s):
+        if s in converted:  # s keeps its own preferred pair, which comes later
             extra.append((s, t))
     pairs = extra[:PAIR_COUNT - len(main)] + main
     if len(pairs) != PAIR_COUNT:

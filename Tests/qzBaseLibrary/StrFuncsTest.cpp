@@ -194,6 +194,9 @@ TEST(StrFuncs, SimplifiedAndTraditional)
     EXPECT_EQ(GBKToTraditional(u("后干台")), u("後幹臺"));
     EXPECT_EQ(GBKToSimplified(u("國家發展與頭")), u("国家发展与头"));
     EXPECT_EQ(GBKToSimplified(u("后來")), u("后来"));
+    // 餘 is the traditional form of both 余 and 馀; it simplifies to 余.
+    EXPECT_EQ(GBKToSimplified(u("多餘的鍾")), u("多余的钟"));
+    EXPECT_EQ(GBKToTraditional(u("余馀")), u("餘餘"));
     EXPECT_EQ(GBKToSimplified(u("😀")), u("😀"));
 }
 
