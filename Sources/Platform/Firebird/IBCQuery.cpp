@@ -234,7 +234,7 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
 
     // Text and parameters.
     bool parsed = false;
-    QString parsedFrom;
+    QStringList parsedLines;
     QString execText;
     bool namedParams = false;
     std::vector<int> positions;
@@ -341,9 +341,9 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
 
 void TIBCQuery::Private::syncText()
 {
-    const QString text = sql.join(QLatin1Char('\n'));
-    if (parsed && text == parsedFrom)
+    if (parsed && sql == parsedLines)
         return;
+    const QString text = sql.join(QLatin1Char('\n'));
     closeCursor(true);
     active = false;
     eof = true;
@@ -377,7 +377,7 @@ void TIBCQuery::Private::syncText()
     } else {
         execText = text;
     }
-    parsedFrom = text;
+    parsedLines = sql;
     parsed = true;
 }
 
@@ -407,7 +407,11 @@ void TIBCQuery::Private::prepare()
     if (execText.trimmed().isEmpty())
         throw EIBCError(QStringLiteral("SQL statement is empty"));
     IAttachment *att = conn().d_func()->att();
-    ITransaction *t = tra().d_func()->ensureStarted();
+    // The engine prepares DDL only inside a transaction. One that is started
+    // just for preparing is ended again, so that Prepare leaves none open.
+    auto *td = tra().d_func();
+    const bool startedHere = !td->handle;
+    ITransaction *t = td->ensureStarted();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
     const QByteArray text = execText.toUtf8();
     IStatement *s = att->prepare(status.get(), t, unsigned(text.size()), text.constData(), 3,
@@ -419,6 +423,8 @@ void TIBCQuery::Private::prepare()
         raise();
     }
     stmt.reset(s);
+    if (startedHere)
+        td->statementDone(autoCommit);
     stmtType = stmt->getType(status.get());
     check();
     inMeta.reset(stmt->getInputMetadata(status.get()));
@@ -1478,7 +1484,8 @@ void TIBCQuery::First()
 
 int TIBCQuery::FieldCount()
 {
-    d->syncText();
+    // Fields describe the statement last prepared; only a query without
+    // any looks at its text.
     if (!d->stmt && d->fields.empty())
         d->prepare();
     return int(d->fields.size());
@@ -1493,7 +1500,8 @@ TIBCField &TIBCQuery::Field(int index)
 
 TIBCField *TIBCQuery::FindField(const QString &name)
 {
-    d->syncText();
+    // Fields describe the statement last prepared; only a query without
+    // any looks at its text.
     if (!d->stmt && d->fields.empty())
         d->prepare();
     const auto it = d->fieldIndex.constFind(name.toUpper());

@@ -142,7 +142,7 @@ TEST_F(FirebirdTest, NamedParameterMayRepeatAndColonsInTextStayText)
     auto c = goodsDatabase();
     TIBCQuery q(*c);
     q.SetSQL(QStringLiteral("SELECT 'a:NAME' || CAST(:NAME AS VARCHAR(5)) || CAST(:name AS VARCHAR(5)) AS T, -- :NOPE in a comment\n"
-                            "  /* :NOPE */ CAST(:N AS INTEGER) + :N AS S FROM RDB$DATABASE"));
+                            "  /* :NOPE */ CAST(:N AS INTEGER) + CAST(:N AS INTEGER) AS S FROM RDB$DATABASE"));
     EXPECT_EQ(q.ParamCount(), 2);
     EXPECT_EQ(q.FindParam(QStringLiteral("NOPE")), nullptr);
     q.ParamByName(QStringLiteral("Name")).SetAsString(QStringLiteral("镕"));
@@ -159,6 +159,7 @@ TEST_F(FirebirdTest, FieldMetadataDescribesTheColumns)
     TIBCQuery q(*c);
     q.SetSQL(QStringLiteral("SELECT ID_, CODE_, NAME_ AS TITLE, PRICE, COST, MEMO, PICTURE, ACTIVE FROM GOODS"));
     q.Prepare();
+    EXPECT_FALSE(c->InTransaction());
     ASSERT_EQ(q.FieldCount(), 8);
     struct Expected
     {
