@@ -140,7 +140,9 @@ TIBCDecimal TIBCDecimal::FromString(const QString &text)
     while (fraction.endsWith(QLatin1Char('0')) && fraction.size() > 0)
         fraction.chop(1);
     QString digits = m.captured(2) + fraction;
-    bool ok = digits.size() <= 18 || digits.left(digits.size() - 18).count(QLatin1Char('0')) == digits.size() - 18;
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    bool ok = digits.size() <= 19;
     quint64 magnitude = 0;
     if (ok && !digits.isEmpty())
         magnitude = digits.toULongLong(&ok);
@@ -1480,6 +1482,14 @@ void TIBCQuery::First()
         return;
     Close();
     Open();
+}
+
+void TIBCQuery::Last()
+{
+    if (!d->active)
+        Open();
+    while (!d->eof)
+        Next();
 }
 
 int TIBCQuery::FieldCount()

@@ -147,6 +147,7 @@ public:
     bool Eof() const;
     void Next();
     void First();     // runs the statement again unless on the first row
+    void Last();      // reads to the last row (Eof is then true)
     int RecNo() const;
 
     int FieldCount();
