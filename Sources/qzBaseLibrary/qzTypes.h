@@ -8,6 +8,11 @@
 // are reachable by name (QMetaEnum::fromType<TqzBillStatus>()) and it can be
 // the type of a Q_PROPERTY. The members are also brought into the global
 // scope, as the system's code names them without qualification (bsNormal).
+//
+// A Q_PROPERTY must name the type with its namespace,
+//   Q_PROPERTY(qzTypes::TqzBillStatus Status ...)
+// or moc does not see that it is an enumeration and the property has no
+// member names (QMetaProperty::isEnumType() is false).
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

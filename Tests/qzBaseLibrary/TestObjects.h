@@ -40,3 +40,22 @@ public:
     QStringList Lines;
     QDateTime Made;
 };
+
+// A module-boundary interface identified by a GUID, and an object that
+// implements it beside its QObject base.
+class IqzTestPrinter
+{
+public:
+    virtual ~IqzTestPrinter() = default;
+    virtual QString Print() = 0;
+};
+Q_DECLARE_INTERFACE(IqzTestPrinter, "{6E1D2C3B-9A4F-4B8E-8C7D-1F2E3D4C5B6A}")
+
+class TqzTestPrinter : public QObject, public IqzTestPrinter
+{
+    Q_OBJECT
+    Q_INTERFACES(IqzTestPrinter)
+
+public:
+    QString Print() override { return QStringLiteral("printed"); }
+};

@@ -234,6 +234,23 @@ TEST(qzUtils, PublishedPropertiesByName)
     EXPECT_TRUE(bill.dynamicPropertyNames().isEmpty());
 }
 
+TEST(qzUtils, InterfacesLeadToTheirObjectAndGuid)
+{
+    TqzTestPrinter printer;
+    IqzTestPrinter *intf = &printer;
+    EXPECT_EQ(TqzSysUtils::GetInterfaceImplObject(intf), &printer);
+    EXPECT_EQ(TqzSysUtils::GetPIMTOffset(intf),
+              int(reinterpret_cast<const char *>(intf) - reinterpret_cast<const char *>(&printer)));
+    EXPECT_GT(TqzSysUtils::GetPIMTOffset(intf), 0);
+    QUuid guid;
+    ASSERT_TRUE(TqzSysUtils::GetInterfaceGUID(intf, guid));
+    EXPECT_EQ(guid, QUuid(QStringLiteral("{6E1D2C3B-9A4F-4B8E-8C7D-1F2E3D4C5B6A}")));
+    intf = nullptr;
+    EXPECT_EQ(TqzSysUtils::GetInterfaceImplObject(intf), nullptr);
+    EXPECT_EQ(TqzSysUtils::GetPIMTOffset(intf), -1);
+    EXPECT_FALSE(TqzSysUtils::GetInterfaceGUID(intf, guid));
+}
+
 TEST(qzUtils, VariantsWithDefaults)
 {
     EXPECT_EQ(TqzUtils::VarToFloatDef(QVariant(), 2.5), 2.5);
