@@ -390,6 +390,27 @@ QString TqzUtils::ParsePublicIP(const QString &pageText)
     return collector.mid(colon + 1, dash - colon - 1).trimmed();
 }
 
+namespace {
+
+// The initial of one two-byte GBK code: level 1 by the ranges of each
+// letter, level 2 from its table, '*' for anything else.
+char pyInitial(int b1, int b2)
+{
+    const int q = b1 * 100 + b2 - 16160;
+    if (q > 1600 && q < 5590) {
+        for (const auto &[last, letter] : kLevel1Ends) {
+            if (q <= last)
+                return letter;
+        }
+    }
+    const int i = b1 * 94 + b2 - 20464;
+    if (i >= 1 && i <= 3008)
+        return kLevel2Initials[i - 1];
+    return '*';
+}
+
+} // namespace
+
 QString TqzUtils::GetPYCode(const QString &text)
 {
     QString s = text;
@@ -407,11 +428,20 @@ QString TqzUtils::GetPYCode(const QString &text)
     for (QChar &c : s)
         c = QChar(toHalfWidth(c.unicode()));
 
+    // One pass over the GBK bytes of the whole text: a two-byte code gives
+    // its initial, any other byte stands for itself.
+    const QByteArray bytes = AnsiCodePage::fromUnicode(s);
     QString code;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const qsizetype n = (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
-        code += PYindex(AnsiCodePage::fromUnicode(QStringView(s).mid(i, n)));
-        i += n - 1;
+    code.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b1 = static_cast<unsigned char>(bytes[i]);
+        if (AnsiCodePage::isLeadByte(b1) && i + 1 < bytes.size()) {
+            code += QLatin1Char(pyInitial(b1, static_cast<unsigned char>(bytes[++i])));
+        } else if (b1 < 0x80) {
+            code += QLatin1Char(char(b1));
+        } else {
+            code += AnsiCodePage::toUnicode(bytes.constData() + i, 1);
+        }
     }
     for (QChar &c : code) {
         if (c >= u'a' && c <= u'z')
@@ -426,19 +456,8 @@ QString TqzUtils::PYindex(const QByteArray &character)
         return AnsiCodePage::toUnicode(character);
     if (character.size() < 2)
         return QStringLiteral("*");
-    const int b1 = static_cast<unsigned char>(character[0]);
-    const int b2 = static_cast<unsigned char>(character[1]);
-    const int q = b1 * 100 + b2 - 16160;
-    if (q > 1600 && q < 5590) {
-        for (const auto &[last, letter] : kLevel1Ends) {
-            if (q <= last)
-                return QString(QLatin1Char(letter));
-        }
-    }
-    const int i = b1 * 94 + b2 - 20464;
-    if (i >= 1 && i <= 3008)
-        return QString(QLatin1Char(kLevel2Initials[i - 1]));
-    return QStringLiteral("*");
+    return QString(QLatin1Char(pyInitial(static_cast<unsigned char>(character[0]),
+                                         static_cast<unsigned char>(character[1]))));
 }
 
 double TqzUtils::qzRound(double value, int digit)
