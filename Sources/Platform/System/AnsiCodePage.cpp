@@ -47,55 +47,61 @@ const std::array<quint16, 0x10000> &encodeTable()
 
 namespace AnsiCodePage {
 
+// Both directions write into a buffer of the largest size the result can
+// have and cut it to length at the end: no per-character appends.
 QString toUnicode(const char *data, qsizetype size)
 {
-    QString out;
-    out.reserve(size);
+    QString out(size, Qt::Uninitialized);
+    char16_t *w = reinterpret_cast<char16_t *>(out.data());
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     for (qsizetype i = 0; i < size; ++i) {
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.append(QChar(b));
+            *w++ = b;
         } else if (isLeadByte(b) && i + 1 < size) {
             const char16_t u = decodePair(b, p[i + 1]);
             if (u) {
-                out.append(QChar(u));
+                *w++ = u;
                 ++i;
             } else {
-                out.append(QChar(kDefaultChar));
+                *w++ = kDefaultChar;
             }
         } else {
             const char16_t u = kSingle[b - 0x80];
-            out.append(u ? QChar(u) : QChar(kDefaultChar));
+            *w++ = u ? u : char16_t(kDefaultChar);
         }
     }
+    out.truncate(w - reinterpret_cast<const char16_t *>(out.constData()));
     return out;
 }
 
 QByteArray fromUnicode(QStringView text)
 {
     const auto &table = encodeTable();
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            out.append(kDefaultChar); // outside the BMP: GBK has no code
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char *w = out.data();
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            *w++ = kDefaultChar; // outside the BMP: GBK has no code
             ++i;
             continue;
         }
         const quint16 code = table[u];
-        if (u == 0)
-            out.append('\0');
-        else if (!code)
-            out.append(kDefaultChar);
-        else if (code < 0x100)
-            out.append(char(code));
-        else {
-            out.append(char(code >> 8));
-            out.append(char(code & 0xFF));
+        if (u == 0) {
+            *w++ = '\0';
+        } else if (!code) {
+            *w++ = kDefaultChar;
+        } else if (code < 0x100) {
+            *w++ = char(code);
+        } else {
+            *w++ = char(code >> 8);
+            *w++ = char(code & 0xFF);
         }
     }
+    out.truncate(w - out.constData());
     return out;
 }
 

@@ -1,0 +1,191 @@
+// GBK <-> Unicode through the library's code page and the pinyin routines,
+// beside glibc's iconv, on 1 MB of mixed Chinese text.
+
+#include "StrFuncs.h"
+
+#include "AnsiCodePage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iconv.h>
+
+#include <QtCore/QRandomGenerator>
+
+// The search code of base information (pinyin initials), where the library
+// has it.
+#if __has_include("qzUtils.h")
+#include "qzUtils.h"
+#define QZ_BENCH_PYCODE 1
+#endif
+
+namespace {
+
+// About 1 MB of GBK text: runs of GB2312 characters (both levels), a few
+// GBK-only ones, ASCII words and digits, full-width punctuation and line
+// breaks, drawn from a fixed seed so every run measures the same bytes.
+// Only assigned codes are drawn, so iconv converts the whole text too.
+QByteArray randomChar(QRandomGenerator &rng, int leadFirst, int leadCount, int trailFirst, int trailCount)
+{
+    for (;;) {
+        QByteArray code(1, char(leadFirst + int(rng.bounded(leadCount))));
+        code.append(char(trailFirst + int(rng.bounded(trailCount))));
+        const QString c = AnsiCodePage::toUnicode(code);
+        if (c.size() == 1 && c != u"?")
+            return code;
+    }
+}
+
+const QByteArray &mixedGbk()
+{
+    static const QByteArray text = [] {
+        QRandomGenerator rng(20240607);
+        const QByteArray punct[] = {"\xA3\xAC", "\xA1\xA3", "\xA3\xBA", "\r\n"};
+        const QByteArray ascii[] = {"ID ", "2024", " ok ", "Qty=12 ", "abc"};
+        QByteArray out;
+        while (out.size() < (1 << 20)) {
+            const int run = 4 + int(rng.bounded(12));
+            for (int i = 0; i < run; ++i)
+                out.append(rng.bounded(20) == 0 ? randomChar(rng, 0x81, 0x20, 0x40, 0x3F)  // GBK only
+                                                : randomChar(rng, 0xB0, 0x48, 0xA1, 0x5E)); // GB2312
+            out.append(rng.bounded(3) ? punct[rng.bounded(4)] : ascii[rng.bounded(5)]);
+        }
+        return out;
+    }();
+    return text;
+}
+
+const QString &mixedText()
+{
+    static const QString text = AnsiCodePage::toUnicode(mixedGbk());
+    return text;
+}
+
+// One glibc conversion of a whole buffer; with skipping, codes iconv
+// refuses are left out instead.
+size_t iconvAll(iconv_t cd, const char *in, size_t inSize, std::vector<char> &out, bool skipping = false)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char *ip = const_cast<char *>(in), *op = out.data();
+    size_t il = inSize, ol = out.size();
+    if ((iconv(cd, &ip, &il, &op, &ol) == size_t(-1) && !skipping) || il)
+        throw std::runtime_error("iconv stopped before the end of the text");
+    return out.size() - ol;
+}
+
+void GbkToUnicode_AnsiCodePage(benchmark::State &state)
+{
+    const QByteArray &gbk = mixedGbk();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnsiCodePage::toUnicode(gbk));
+    state.SetBytesProcessed(state.iterations() * gbk.size());
+}
+
+void GbkToUnicode_Iconv(benchmark::State &state)
+{
+    const QByteArray &gbk = mixedGbk();
+    iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    std::vector<char> out(size_t(gbk.size()) * 2 + 16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconvAll(cd, gbk.constData(), size_t(gbk.size()), out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * gbk.size());
+}
+
+void UnicodeToGbk_AnsiCodePage(benchmark::State &state)
+{
+    const QString &text = mixedText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AnsiCodePage::fromUnicode(text));
+    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+}
+
+void UnicodeToGbk_Iconv(benchmark::State &state)
+{
+    const QString &text = mixedText();
+    iconv_t cd = iconv_open("GBK", "UTF-16LE");
+    std::vector<char> out(size_t(text.size()) * 2 + 16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconvAll(cd, reinterpret_cast<const char *>(text.utf16()),
+                                          size_t(text.size()) * 2, out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+}
+
+void SpellIndex(benchmark::State &state)
+{
+    const QString &text = mixedText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StrFuncs::GBKToSpellIndex(text));
+    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+}
+
+#ifdef QZ_BENCH_PYCODE
+void GetPYCode(benchmark::State &state)
+{
+    const QString &text = mixedText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TqzUtils::GetPYCode(text));
+    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+}
+BENCHMARK(GetPYCode)->Unit(benchmark::kMillisecond);
+#endif
+
+void Spell(benchmark::State &state)
+{
+    const QString &text = mixedText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StrFuncs::GBKToSpell(text));
+    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+}
+
+// The mixed text without its GBK-only characters.
+const QByteArray &gb2312Only()
+{
+    static const QByteArray text = [] {
+        const QByteArray &gbk = mixedGbk();
+        QByteArray out;
+        for (qsizetype i = 0; i < gbk.size(); ++i) {
+            const uchar b = uchar(gbk[i]);
+            if (b < 0x80)
+                out.append(char(b));
+            else if (b >= 0xA1)
+                out.append(gbk.mid(i, 2));
+            i += b >= 0x80;
+        }
+        return out;
+    }();
+    return text;
+}
+
+void GBToBIG5(benchmark::State &state)
+{
+    const QByteArray &gbk = gb2312Only();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StrFuncs::GBToBIG5(gbk));
+    state.SetBytesProcessed(state.iterations() * gbk.size());
+}
+
+void GBToBIG5_Iconv(benchmark::State &state)
+{
+    // glibc's GB2312->BIG5 refuses GBK-only codes and characters BIG5 lacks.
+    const QByteArray &gbk = gb2312Only();
+    iconv_t cd = iconv_open("BIG5//IGNORE", "GB2312");
+    std::vector<char> out(size_t(gbk.size()) + 16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconvAll(cd, gbk.constData(), size_t(gbk.size()), out, true));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * gbk.size());
+}
+
+} // namespace
+
+BENCHMARK(GbkToUnicode_AnsiCodePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(GbkToUnicode_Iconv)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnicodeToGbk_AnsiCodePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnicodeToGbk_Iconv)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpellIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(Spell)->Unit(benchmark::kMillisecond);
+BENCHMARK(GBToBIG5)->Unit(benchmark::kMillisecond);
+BENCHMARK(GBToBIG5_Iconv)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,154 @@
+#include "IBCApi_p.h"
+
+#include <QtCore/QRegularExpression>
+
+using namespace Firebird;
+
+namespace IBCApi {
+
+IMaster *master()
+{
+    static IMaster *const m = fb_get_master_interface();
+    return m;
+}
+
+IUtil *util()
+{
+    static IUtil *const u = master()->getUtilInterface();
+    return u;
+}
+
+IProvider *dispatcher()
+{
+    // One dispatcher for the process; it is reference counted by fbclient
+    // and lives until the process ends.
+    static IProvider *const p = master()->getDispatcher();
+    return p;
+}
+
+EIBCError makeError(IStatus *status)
+{
+    QByteArray buffer(8192, '\0');
+    const unsigned n = util()->formatStatus(buffer.data(), unsigned(buffer.size()), status);
+    buffer.truncate(int(qMin<unsigned>(n, unsigned(buffer.size()))));
+    const QString text = QString::fromUtf8(buffer).trimmed();
+    const intptr_t *errors = status->getErrors();
+    long gds = 0;
+    if (errors && errors[0] == isc_arg_gds)
+        gds = long(errors[1]);
+    const int sqlCode = errors ? int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(errors))) : 0;
+    return EIBCError(text, sqlCode, gds);
+}
+
+Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
+
+Status::~Status()
+{
+    m_status->dispose();
+}
+
+void Status::raise()
+{
+    EIBCError e = makeError(m_status);
+    m_wrapper.init();
+    throw e;
+}
+
+Xpb::Xpb(unsigned kind) : m_builder(util()->getXpbBuilder(&m_status, kind, nullptr, 0))
+{
+    m_status.check();
+}
+
+Xpb::~Xpb()
+{
+    m_builder->dispose();
+}
+
+Xpb &Xpb::tag(unsigned char t)
+{
+    m_builder->insertTag(&m_status, t);
+    m_status.check();
+    return *this;
+}
+
+Xpb &Xpb::integer(unsigned char t, int value)
+{
+    m_builder->insertInt(&m_status, t, value);
+    m_status.check();
+    return *this;
+}
+
+Xpb &Xpb::bigint(unsigned char t, qint64 value)
+{
+    m_builder->insertBigInt(&m_status, t, value);
+    m_status.check();
+    return *this;
+}
+
+Xpb &Xpb::string(unsigned char t, const QByteArray &value)
+{
+    m_builder->insertBytes(&m_status, t, value.constData(), unsigned(value.size()));
+    m_status.check();
+    return *this;
+}
+
+unsigned Xpb::length()
+{
+    const unsigned n = m_builder->getBufferLength(&m_status);
+    m_status.check();
+    return n;
+}
+
+const unsigned char *Xpb::buffer()
+{
+    const unsigned char *b = m_builder->getBuffer(&m_status);
+    m_status.check();
+    return b;
+}
+
+QString DatabaseName::attachString() const
+{
+    if (embedded())
+        return path;
+    return host + (port.isEmpty() ? QString() : QLatin1Char('/') + port) + QLatin1Char(':') + path;
+}
+
+QString DatabaseName::serviceManager() const
+{
+    const QString service = QStringLiteral("service_mgr");
+    if (embedded())
+        return service;
+    return host + (port.isEmpty() ? QString() : QLatin1Char('/') + port) + QLatin1Char(':') + service;
+}
+
+DatabaseName DatabaseName::parse(const QString &server, const QString &port, const QString &database)
+{
+    DatabaseName name;
+    const QString db = database.trimmed();
+    if (!server.trimmed().isEmpty()) {
+        name.host = server.trimmed();
+        name.port = port.trimmed();
+        name.path = db;
+        return name;
+    }
+    // "host:path" or "host/port:path"; a single letter before the colon is a
+    // Windows drive ("C:\Data\x.wdb"), which is a path, not a host.
+    static const QRegularExpression re(QStringLiteral("^([^:/\\\\\\s]{2,})(?:/([^:/\\\\\\s]+))?:(.+)$"));
+    const QRegularExpressionMatch m = re.match(db);
+    if (m.hasMatch()) {
+        name.host = m.captured(1);
+        name.port = m.captured(2);
+        name.path = m.captured(3);
+    } else {
+        name.path = db;
+        name.port = port.trimmed();
+    }
+    return name;
+}
+
+QByteArray providersConfig(bool embedded)
+{
+    return embedded ? QByteArrayLiteral("Providers=Engine12") : QByteArrayLiteral("Providers=Remote");
+}
+
+} // namespace IBCApi

@@ -1,0 +1,122 @@
+#pragma once
+// Private to the Firebird layer: access to the fbclient OO API, a status
+// that turns errors into EIBCError, and owning handles that release every
+// interface on every path.
+
+#include "IBCError.h"
+
+#include <firebird/Interface.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+namespace IBCApi {
+
+Firebird::IMaster *master();
+Firebird::IUtil *util();
+Firebird::IProvider *dispatcher();
+
+// EIBCError from a status vector holding errors.
+EIBCError makeError(Firebird::IStatus *status);
+
+// One status for a series of calls; check() throws when the last call failed.
+class Status
+{
+public:
+    Status();
+    ~Status();
+    Status(const Status &) = delete;
+    Status &operator=(const Status &) = delete;
+
+    Firebird::CheckStatusWrapper *operator&() { return &m_wrapper; }
+    Firebird::CheckStatusWrapper *get() { return &m_wrapper; }
+    bool failed() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    void check()
+    {
+        if (failed())
+            raise();
+    }
+    [[noreturn]] void raise();
+
+private:
+    Firebird::IStatus *m_status;
+    Firebird::CheckStatusWrapper m_wrapper;
+};
+
+// Owns one reference to a Firebird interface. The calls that end an
+// interface (detach, commit, rollback, close, free, cancel) release it
+// themselves when they succeed: forget() drops the pointer after them.
+template <class T>
+class Ref
+{
+public:
+    Ref() = default;
+    explicit Ref(T *p) : m_p(p) {}
+    ~Ref() { reset(); }
+    Ref(const Ref &) = delete;
+    Ref &operator=(const Ref &) = delete;
+    Ref(Ref &&o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    Ref &operator=(Ref &&o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            m_p = o.m_p;
+            o.m_p = nullptr;
+        }
+        return *this;
+    }
+    void reset(T *p = nullptr)
+    {
+        if (m_p)
+            m_p->release();
+        m_p = p;
+    }
+    void forget() { m_p = nullptr; }
+    T *get() const { return m_p; }
+    T *operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T *m_p = nullptr;
+};
+
+// A parameter block (DPB, SPB ...) built through IXpbBuilder.
+class Xpb
+{
+public:
+    explicit Xpb(unsigned kind);
+    ~Xpb();
+    Xpb(const Xpb &) = delete;
+    Xpb &operator=(const Xpb &) = delete;
+
+    Xpb &tag(unsigned char tag);
+    Xpb &integer(unsigned char tag, int value);
+    Xpb &bigint(unsigned char tag, qint64 value);
+    Xpb &string(unsigned char tag, const QByteArray &value);
+    Xpb &string(unsigned char tag, const QString &value) { return string(tag, value.toUtf8()); }
+    unsigned length();
+    const unsigned char *buffer();
+
+private:
+    Status m_status;
+    Firebird::IXpbBuilder *m_builder;
+};
+
+// The parts of a database name: "host:path", "host/port:path" or a path that
+// the embedded engine opens in-process. A one-letter host is a drive letter.
+struct DatabaseName
+{
+    QString host;   // empty for the embedded engine
+    QString port;
+    QString path;
+    bool embedded() const { return host.isEmpty(); }
+    QString attachString() const;  // what the provider gets
+    QString serviceManager() const; // "service_mgr" or "host[/port]:service_mgr"
+    static DatabaseName parse(const QString &server, const QString &port, const QString &database);
+};
+
+// DPB "config" entry that keeps a plain path on the embedded engine, and a
+// host name on the network client.
+QByteArray providersConfig(bool embedded);
+
+} // namespace IBCApi

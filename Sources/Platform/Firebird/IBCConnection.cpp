@@ -1,0 +1,321 @@
+#include "IBCConnection.h"
+
+#include "IBCQuery.h"
+#include "IBCSQLMonitor.h"
+#include "IBC_p.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+
+using namespace Firebird;
+using IBCApi::Ref;
+
+namespace IBCInternal {
+
+QString checkedIdentifier(const QString &name, const char *what)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,30}$"));
+    const QString trimmed = name.trimmed();
+    if (!re.match(trimmed).hasMatch())
+        throw EIBCError(QStringLiteral("Invalid %1 name: \"%2\"").arg(QLatin1String(what), name));
+    return trimmed.toUpper();
+}
+
+} // namespace IBCInternal
+
+namespace {
+
+// Splits "a=1;b=\"x;y\"" into pairs; a value may be wrapped in double quotes.
+QList<QPair<QString, QString>> splitPairs(const QString &text)
+{
+    QList<QPair<QString, QString>> pairs;
+    QString part;
+    bool quoted = false;
+    auto flush = [&] {
+        const int eq = int(part.indexOf(QLatin1Char('=')));
+        if (eq > 0) {
+            QString value = part.mid(eq + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            pairs.append({part.left(eq).trimmed().toLower().remove(QLatin1Char(' ')).remove(QLatin1Char('_')), value});
+        }
+        part.clear();
+    };
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char(';') && !quoted)
+            flush();
+        else
+            part += c;
+    }
+    flush();
+    return pairs;
+}
+
+} // namespace
+
+QByteArray TIBCConnection::Private::dpb(bool create, int pageSize, const QString &defaultCharSet) const
+{
+    const IBCApi::DatabaseName n = name();
+    IBCApi::Xpb b(IXpbBuilder::DPB);
+    b.tag(isc_dpb_utf8_filename);
+    b.string(isc_dpb_config, IBCApi::providersConfig(n.embedded()));
+    if (!user.isEmpty())
+        b.string(isc_dpb_user_name, user);
+    if (!password.isEmpty())
+        b.string(isc_dpb_password, password);
+    if (!role.isEmpty())
+        b.string(isc_dpb_sql_role_name, role);
+    b.string(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
+    b.integer(isc_dpb_sql_dialect, 3);
+    if (create) {
+        if (pageSize > 0)
+            b.integer(isc_dpb_page_size, pageSize);
+        if (!defaultCharSet.isEmpty())
+            b.string(isc_dpb_set_db_charset, IBCInternal::checkedIdentifier(defaultCharSet, "character set"));
+    }
+    return QByteArray(reinterpret_cast<const char *>(b.buffer()), int(b.length()));
+}
+
+IAttachment *TIBCConnection::Private::att() const
+{
+    if (!attachment)
+        throw EIBCError(QStringLiteral("Connection is not connected"));
+    return attachment.get();
+}
+
+void TIBCConnection::Private::releaseAll()
+{
+    for (IBCInternal::ConnectionClient *c : clients)
+        c->releaseHandles();
+    for (TIBCTransaction *t : transactions)
+        t->d_func()->dropHandle();
+}
+
+TIBCConnection::TIBCConnection(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
+{
+    d->defaultTransaction = std::make_unique<TIBCTransaction>(*this);
+}
+
+TIBCConnection::~TIBCConnection()
+{
+    Disconnect();
+    d->defaultTransaction.reset();
+    for (IBCInternal::ConnectionClient *c : std::vector(d->clients))
+        c->connectionGone();
+    for (TIBCTransaction *t : std::vector(d->transactions))
+        t->d_func()->connection = nullptr;
+}
+
+QString TIBCConnection::Server() const { return d->server; }
+void TIBCConnection::SetServer(const QString &server) { d->server = server; }
+QString TIBCConnection::Port() const { return d->port; }
+void TIBCConnection::SetPort(const QString &port) { d->port = port; }
+QString TIBCConnection::Database() const { return d->database; }
+void TIBCConnection::SetDatabase(const QString &database) { d->database = database; }
+QString TIBCConnection::Username() const { return d->user; }
+void TIBCConnection::SetUsername(const QString &user) { d->user = user; }
+QString TIBCConnection::Password() const { return d->password; }
+void TIBCConnection::SetPassword(const QString &password) { d->password = password; }
+QString TIBCConnection::Role() const { return d->role; }
+void TIBCConnection::SetRole(const QString &role) { d->role = role; }
+QString TIBCConnection::CharSet() const { return d->charSet; }
+void TIBCConnection::SetCharSet(const QString &charSet) { d->charSet = charSet; }
+int TIBCConnection::SQLDialect() const { return d->dialect; }
+
+void TIBCConnection::SetSQLDialect(int dialect)
+{
+    if (dialect != 3)
+        throw EIBCError(QStringLiteral("SQL dialect %1 is not supported; only dialect 3").arg(dialect));
+    d->dialect = dialect;
+}
+
+void TIBCConnection::SetConnectString(const QString &text)
+{
+    QString rest = text.trimmed();
+    const int q = int(rest.indexOf(QLatin1Char('?')));
+    const int eq = int(rest.indexOf(QLatin1Char('=')));
+    if (eq < 0) {
+        d->database = rest;
+        return;
+    }
+    if (q >= 0 && q < eq)
+        rest = rest.mid(q + 1); // driver name in front ("IBDAC?...")
+    for (const auto &[key, value] : splitPairs(rest)) {
+        if (key == u"server" || key == u"host" || key == u"hostname" || key == u"datasource")
+            d->server = value;
+        else if (key == u"port")
+            d->port = value;
+        else if (key == u"database" || key == u"databasename")
+            d->database = value;
+        else if (key == u"userid" || key == u"user" || key == u"username" || key == u"uid")
+            d->user = value;
+        else if (key == u"password" || key == u"pwd")
+            d->password = value;
+        else if (key == u"role" || key == u"rolename")
+            d->role = value;
+        else if (key == u"charset" || key == u"characterset" || key == u"lcctype")
+            d->charSet = value;
+        else if (key == u"dialect" || key == u"sqldialect")
+            SetSQLDialect(value.toInt());
+    }
+}
+
+QString TIBCConnection::ConnectString() const
+{
+    QStringList parts;
+    auto add = [&](const char *key, const QString &value) {
+        if (value.isEmpty())
+            return;
+        QString v = value;
+        if (v.contains(QLatin1Char(';')) || v.contains(QLatin1Char('"')))
+            v = QLatin1Char('"') + v.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+        parts << QLatin1String(key) + QLatin1Char('=') + v;
+    };
+    add("Server", d->server);
+    add("Port", d->port);
+    add("Database", d->database);
+    add("User ID", d->user);
+    add("Password", d->password);
+    add("Role", d->role);
+    add("Charset", d->charSet);
+    parts << QStringLiteral("Dialect=%1").arg(d->dialect);
+    return parts.join(QLatin1Char(';'));
+}
+
+bool TIBCConnection::IsEmbedded() const
+{
+    return d->name().embedded();
+}
+
+void TIBCConnection::Connect()
+{
+    if (d->attachment)
+        return;
+    const IBCApi::DatabaseName n = d->name();
+    if (n.path.isEmpty())
+        throw EIBCError(QStringLiteral("No database name given"));
+    const QByteArray dpb = d->dpb(false, 0, QString());
+    TIBCSQLMonitor::Trace(QStringLiteral("Connect: ") + n.attachString(), TIBCSQLMonitor::tfConnect);
+    IAttachment *a = IBCApi::dispatcher()->attachDatabase(&d->status, n.attachString().toUtf8().constData(),
+                                                         unsigned(dpb.size()),
+                                                         reinterpret_cast<const unsigned char *>(dpb.constData()));
+    if (d->status.failed()) {
+        if (a)
+            a->release();
+        d->status.raise();
+    }
+    d->attachment.reset(a);
+}
+
+void TIBCConnection::Disconnect()
+{
+    if (!d->attachment)
+        return;
+    d->releaseAll();
+    TIBCSQLMonitor::Trace(QStringLiteral("Disconnect: ") + d->name().attachString(), TIBCSQLMonitor::tfConnect);
+    d->attachment->detach(&d->status);
+    if (d->status.failed())
+        d->attachment.reset(); // the handle is dropped all the same
+    else
+        d->attachment.forget();
+    d->status.get()->init();
+}
+
+bool TIBCConnection::Connected() const
+{
+    return bool(d->attachment);
+}
+
+TIBCTransaction &TIBCConnection::DefaultTransaction()
+{
+    return *d->defaultTransaction;
+}
+
+void TIBCConnection::StartTransaction() { d->defaultTransaction->StartTransaction(); }
+void TIBCConnection::Commit() { d->defaultTransaction->Commit(); }
+void TIBCConnection::Rollback() { d->defaultTransaction->Rollback(); }
+void TIBCConnection::CommitRetaining() { d->defaultTransaction->CommitRetaining(); }
+void TIBCConnection::RollbackRetaining() { d->defaultTransaction->RollbackRetaining(); }
+bool TIBCConnection::InTransaction() const { return d->defaultTransaction->Active(); }
+
+void TIBCConnection::ExecSQL(const QString &sql)
+{
+    TIBCQuery q(*this);
+    q.SetParamCheck(false);
+    q.SetSQL(sql);
+    q.ExecSQL();
+}
+
+void TIBCConnection::CreateDatabase(int pageSize, const QString &defaultCharSet)
+{
+    if (d->attachment)
+        throw EIBCError(QStringLiteral("Connection is already connected"));
+    const IBCApi::DatabaseName n = d->name();
+    if (n.path.isEmpty())
+        throw EIBCError(QStringLiteral("No database name given"));
+    const QByteArray dpb = d->dpb(true, pageSize, defaultCharSet);
+    TIBCSQLMonitor::Trace(QStringLiteral("Create database: ") + n.attachString(), TIBCSQLMonitor::tfConnect);
+    IAttachment *a = IBCApi::dispatcher()->createDatabase(&d->status, n.attachString().toUtf8().constData(),
+                                                         unsigned(dpb.size()),
+                                                         reinterpret_cast<const unsigned char *>(dpb.constData()));
+    if (d->status.failed()) {
+        if (a)
+            a->release();
+        d->status.raise();
+    }
+    d->attachment.reset(a);
+}
+
+void TIBCConnection::DropDatabase()
+{
+    IAttachment *a = d->att();
+    d->releaseAll();
+    TIBCSQLMonitor::Trace(QStringLiteral("Drop database: ") + d->name().attachString(), TIBCSQLMonitor::tfConnect);
+    a->dropDatabase(&d->status);
+    d->status.check();
+    d->attachment.forget();
+}
+
+QString TIBCConnection::ServerVersion()
+{
+    TIBCQuery q(*this);
+    q.SetSQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE"));
+    q.Open();
+    return q.Field(0).AsString();
+}
+
+namespace {
+
+class VersionLines : public IVersionCallbackImpl<VersionLines, CheckStatusWrapper>
+{
+public:
+    QStringList lines;
+    void callback(CheckStatusWrapper *, const char *text) { lines << QString::fromUtf8(text); }
+};
+
+} // namespace
+
+QString TIBCConnection::ServerVersionFull()
+{
+    VersionLines lines;
+    IBCApi::util()->getFbVersion(&d->status, d->att(), &lines);
+    d->status.check();
+    return lines.lines.join(QLatin1Char('\n'));
+}
+
+QString TIBCConnection::EngineVersion(const QString &host, const QString &user, const QString &password)
+{
+    return IBCInternal::serviceServerVersion(host, user, password);
+}
+
+qint64 TIBCConnection::GenID(const QString &generator, qint64 step)
+{
+    const QString name = IBCInternal::checkedIdentifier(generator, "generator");
+    TIBCQuery q(*this);
+    q.SetSQL(QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(name).arg(step));
+    q.Open();
+    return q.Field(0).AsLargeInt();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The one exception of the Firebird layer: the engine's full message text
+// with its SQL code and GDS code, or a message of the layer itself (then
+// both codes are 0).
+
+#include <QtCore/QString>
+#include <stdexcept>
+
+class EIBCError : public std::runtime_error
+{
+public:
+    explicit EIBCError(const QString &message, int sqlCode = 0, long gdsCode = 0);
+
+    // The full text, one line per status entry, as the engine formats it.
+    const QString &Message() const { return m_message; }
+    // The SQL code (-204 for an unknown table, ...) and the GDS code
+    // (335544569 ...) of the first error of the status.
+    int SqlCode() const { return m_sqlCode; }
+    long GdsCode() const { return m_gdsCode; }
+
+private:
+    QString m_message;
+    int m_sqlCode;
+    long m_gdsCode;
+};

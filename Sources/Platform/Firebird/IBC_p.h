@@ -1,0 +1,73 @@
+#pragma once
+// Private state shared by the connection, its transactions and its queries.
+
+#include "IBCApi_p.h"
+#include "IBCConnection.h"
+#include "IBCTransaction.h"
+
+#include <vector>
+
+class TIBCQuery;
+
+namespace IBCInternal {
+
+// Something that holds engine handles of a connection and must let go of
+// them before the attachment goes (a query's statement and cursor).
+class ConnectionClient
+{
+public:
+    virtual ~ConnectionClient() = default;
+    virtual void releaseHandles() = 0;   // connection closes
+    virtual void connectionGone() = 0;   // connection object is destroyed
+    virtual void transactionEnding(TIBCTransaction *transaction) = 0; // hard commit or rollback
+};
+
+// Version lines of the engine through the service manager.
+QString serviceServerVersion(const QString &host, const QString &user, const QString &password);
+
+// A plain identifier (letters, digits, "_" and "$", starting with a letter,
+// at most 31 characters), upper-cased; throws EIBCError otherwise.
+QString checkedIdentifier(const QString &name, const char *what);
+
+} // namespace IBCInternal
+
+struct TIBCConnection::Private
+{
+    QString server, port, database, user, password, role, charSet;
+    int dialect = 3;
+    IBCApi::Ref<Firebird::IAttachment> attachment;
+    IBCApi::Status status;
+    std::unique_ptr<TIBCTransaction> defaultTransaction;
+    std::vector<TIBCTransaction *> transactions;
+    std::vector<IBCInternal::ConnectionClient *> clients;
+
+    IBCApi::DatabaseName name() const { return IBCApi::DatabaseName::parse(server, port, database); }
+    QByteArray dpb(bool create, int pageSize, const QString &defaultCharSet) const;
+    Firebird::IAttachment *att() const;  // throws when not connected
+    void releaseAll();                    // statements first, then transactions
+};
+
+struct TIBCTransaction::Private
+{
+    TIBCTransaction *self = nullptr;
+    TIBCConnection *connection = nullptr;
+    TIBCIsolationLevel isolation = ilReadCommitted;
+    bool readOnly = false;
+    IBCApi::Ref<Firebird::ITransaction> handle;
+    IBCApi::Status status;
+    // Started by a statement rather than by StartTransaction: such a
+    // transaction is committed by the statement when auto-commit is on.
+    bool implicit = false;
+    int openCursors = 0;
+
+    QByteArray tpb() const;
+    void start(bool implicitStart);
+    void end(bool commit, bool retaining);
+    void dropHandle();  // rolls back, ignoring errors (the connection closes)
+    // Called by a statement that ran in this transaction: commits an
+    // implicit transaction when auto-commit asks for it.
+    void statementDone(bool autoCommit);
+    void cursorOpened() { ++openCursors; }
+    void cursorClosed(bool autoCommit);
+    Firebird::ITransaction *ensureStarted(); // starts implicitly when needed
+};

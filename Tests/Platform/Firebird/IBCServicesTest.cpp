@@ -1,0 +1,143 @@
+#include "FirebirdFixture.h"
+#include "IBCError.h"
+#include "IBCQuery.h"
+#include "IBCServices.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+
+namespace {
+
+void fill(TIBCConnection &c)
+{
+    TIBCQuery q(c);
+    q.SetSQL(QStringLiteral("INSERT INTO GOODS (NAME_, MEMO, PICTURE) VALUES (:N, :M, :P)"));
+    for (int i = 0; i < 50; ++i) {
+        q.ParamByName(QStringLiteral("N")).SetAsString(QStringLiteral("镕%1").arg(i));
+        q.ParamByName(QStringLiteral("M")).SetAsMemo(QString(1000, QChar(0x9555)));
+        q.ParamByName(QStringLiteral("P")).SetAsBlob(QByteArray(5000, char(i)));
+        q.ExecSQL();
+    }
+}
+
+// Rows, a name and the page size of a database, read through the layer.
+struct Content
+{
+    int rows = 0;
+    QString name;
+    int pageSize = 0;
+    QByteArray picture;
+};
+
+Content read(const QString &file)
+{
+    TIBCConnection c;
+    c.SetDatabase(file);
+    c.SetUsername(QStringLiteral("SYSDBA"));
+    c.Connect();
+    TIBCQuery q(c);
+    q.SetSQL(QStringLiteral("SELECT (SELECT COUNT(*) FROM GOODS), G.NAME_, M.MON$PAGE_SIZE, G.PICTURE "
+                            "FROM GOODS G CROSS JOIN MON$DATABASE M WHERE G.ID_ = 7"));
+    q.Open();
+    return Content{q.Field(0).AsInteger(), q.Field(1).AsString(), q.Field(2).AsInteger(), q.Field(3).AsBytes()};
+}
+
+int gbak(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("gbak"), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    if (p.exitCode() != 0)
+        ADD_FAILURE() << p.readAllStandardError().toStdString() << p.readAllStandardOutput().toStdString();
+    return p.exitCode();
+}
+
+} // namespace
+
+TEST_F(FirebirdTest, BackupAndRestoreThroughTheServiceManager)
+{
+    {
+        auto c = goodsDatabase();
+        fill(*c);
+    }
+    const QString backup = path(QStringLiteral("test.fbk"));
+    TIBCBackupService b;
+    b.SetDatabase(path(QStringLiteral("test.fdb")));
+    b.SetBackupFile(backup);
+    b.SetUsername(QStringLiteral("SYSDBA"));
+    b.Execute();
+    ASSERT_TRUE(QFile::exists(backup));
+
+    QStringList lines;
+    TIBCRestoreService r;
+    r.SetDatabase(path(QStringLiteral("restored.fdb")));
+    r.SetBackupFile(backup);
+    r.SetUsername(QStringLiteral("SYSDBA"));
+    r.SetPageSize(8192);
+    r.SetVerbose(true);
+    r.SetOnLine([&](const QString &line) { lines << line; });
+    r.Execute();
+    EXPECT_GT(lines.size(), 10);
+    EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("GOODS")));
+    Content restored = read(path(QStringLiteral("restored.fdb")));
+    EXPECT_EQ(restored.rows, 50);
+    EXPECT_EQ(restored.name, QStringLiteral("镕6"));
+    EXPECT_EQ(restored.pageSize, 8192);
+    EXPECT_EQ(restored.picture, QByteArray(5000, char(6)));
+
+    // Creating over an existing file fails; replacing it works.
+    r.SetVerbose(false);
+    r.SetPageSize(16384);
+    EXPECT_THROW(r.Execute(), EIBCError);
+    r.SetReplace(true);
+    r.Execute();
+    EXPECT_EQ(read(path(QStringLiteral("restored.fdb"))).pageSize, 16384);
+
+    // gbak reads our backup ...
+    ASSERT_EQ(gbak({QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), backup,
+                    path(QStringLiteral("bygbak.fdb"))}),
+              0);
+    EXPECT_EQ(read(path(QStringLiteral("bygbak.fdb"))).name, QStringLiteral("镕6"));
+
+    // ... and we restore gbak's.
+    const QString gbakBackup = path(QStringLiteral("gbak.fbk"));
+    ASSERT_EQ(gbak({QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                    path(QStringLiteral("bygbak.fdb")), gbakBackup}),
+              0);
+    TIBCRestoreService fromGbak;
+    fromGbak.SetDatabase(path(QStringLiteral("fromgbak.fdb")));
+    fromGbak.SetBackupFile(gbakBackup);
+    fromGbak.Execute();
+    EXPECT_EQ(read(path(QStringLiteral("fromgbak.fdb"))).rows, 50);
+}
+
+TEST_F(FirebirdTest, ServiceFailuresRaiseTheEngineMessage)
+{
+    const QString damaged = path(QStringLiteral("damaged.fbk"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    TIBCRestoreService r;
+    r.SetDatabase(path(QStringLiteral("never.fdb")));
+    r.SetBackupFile(damaged);
+    try {
+        r.Execute();
+        FAIL() << "restored a damaged backup";
+    } catch (const EIBCError &e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_NE(e.GdsCode(), 0);
+    }
+
+    TIBCBackupService b;
+    b.SetDatabase(path(QStringLiteral("missing.fdb")));
+    b.SetBackupFile(path(QStringLiteral("missing.fbk")));
+    try {
+        b.Execute();
+        FAIL() << "backed up a missing database";
+    } catch (const EIBCError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("missing.fdb"))) << e.Message().toStdString();
+    }
+}
