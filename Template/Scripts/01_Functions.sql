@@ -1,7 +1,8 @@
 /*
- * Functions that statements of the server and the client call by name.
- * They were once entries of a function library loaded by the database
- * server; here they are PSQL functions of the profile itself.
+ * Functions that statements of the server and the client call by name
+ * (DAYSBETWEEN, RUPPER, EXTRACTDATE). They were once entries of a function
+ * library loaded by the database server; here they are PSQL functions of
+ * the profile itself. F_NUMBERTEXT serves the procedures' texts.
  */
 
 SET TERM ^ ;

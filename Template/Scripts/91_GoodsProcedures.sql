@@ -42,8 +42,11 @@ BEGIN
           WHERE BASEGOODSID = :BASEID AND ID_ <> BASEGOODSID AND RATE > 0
           ORDER BY RATE DESC, ID_
           INTO :U, :R DO
-        RELATIONDESCRIPT = RELATIONDESCRIPT || IIF(RELATIONDESCRIPT = '', '', ',')
-          || '1' || U || '=' || F_NUMBERTEXT(R) || BASEUNIT;
+      BEGIN
+        IF (RELATIONDESCRIPT <> '') THEN
+          RELATIONDESCRIPT = RELATIONDESCRIPT || ',';
+        RELATIONDESCRIPT = RELATIONDESCRIPT || '1' || U || '=' || F_NUMBERTEXT(R) || BASEUNIT;
+      END
 
       /* Spell the quantity in base units out, largest unit first; what is
          left below one base unit stays as a decimal of the base unit. */
@@ -788,7 +791,9 @@ BEGIN
       CID = NULL;
     ELSE
     BEGIN
-      CLASSPATH = NAMETEXT || IIF(CLASSPATH = '', '', '/' || CLASSPATH);
+      IF (CLASSPATH <> '') THEN
+        CLASSPATH = '/' || CLASSPATH;
+      CLASSPATH = NAMETEXT || CLASSPATH;
       CID = IIF(PID = CID, NULL, PID);
     END
     DEPTH = DEPTH + 1;

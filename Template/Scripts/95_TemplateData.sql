@@ -85,7 +85,8 @@ INSERT INTO DISCNAMES (ID_, NAME_, ISSYS) VALUES (2, '折扣二', 0);
 INSERT INTO DISCNAMES (ID_, NAME_, ISSYS) VALUES (3, '折扣三', 0);
 INSERT INTO DISCNAMES (ID_, NAME_, ISSYS) VALUES (4, '折扣四', 0);
 
-/* Bill types of shop 2. Codes are upper case. The ids that the server and
+/* Bill types of shop 2. Codes are upper case. (The texts of the lists
+   below are trimmed: a union of literals pads them to one length.) The ids that the server and
    the statements name are fixed: 41 purchase, 106 purchase order, 107
    purchase return, 108 sale order, 109 sale, 110 sale return, 1670 retail
    sale, 1671 retail return, 1672 exchange, 1658 split, 1660 cost change,
@@ -96,7 +97,7 @@ INSERT INTO DISCNAMES (ID_, NAME_, ISSYS) VALUES (4, '折扣四', 0);
    Codes: prefix, "-", the bill date as yyyymmdd, "-", a four-digit number
    that starts again every day (XS-20240105-0001). */
 INSERT INTO BILLTYPE (ID_, NAME_, PY_, CODE_, PREFIX, DATAFORMAT, NUMBERFORMAT, RESETMODE, DELIMITER1, DELIMITER2, CURNUMBER, SHOP_ID)
-  SELECT ID_, NAME_, PY_, CODE_, PREFIX, 'yyyymmdd', '0000', 1, '-', '-', 0, 2 FROM (
+  SELECT ID_, TRIM(NAME_), TRIM(PY_), TRIM(CODE_), TRIM(PREFIX), 'yyyymmdd', '0000', 1, '-', '-', 0, 2 FROM (
               SELECT   41 AS ID_, '采购入库单' AS NAME_, 'CGRKD' AS PY_, 'PURCHASE' AS CODE_, 'JH' AS PREFIX FROM RDB$DATABASE
     UNION ALL SELECT  106, '采购订单', 'CGDD', 'PURCHASEORDER', 'CD' FROM RDB$DATABASE
     UNION ALL SELECT  107, '采购退货单', 'CGTHD', 'PURCHASERETURN', 'JT' FROM RDB$DATABASE
@@ -165,7 +166,7 @@ INSERT INTO BILLTYPE (ID_, NAME_, PY_, CODE_, PREFIX, DATAFORMAT, NUMBERFORMAT, 
    -1: on the credit side. Accounts the system relies on are marked
    ISSYSACCOUNT = 1; 1131 and 2121 are kept without sub-accounts. */
 INSERT INTO ACCOUNT (ID_, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID, DIRECTION, ISSYSACCOUNT)
-  SELECT ID_, NAME_, PY_, CODE_, 2, NULL, DIRECTION, ISSYSACCOUNT FROM (
+  SELECT ID_, TRIM(NAME_), TRIM(PY_), TRIM(CODE_), 2, NULL, DIRECTION, ISSYSACCOUNT FROM (
               SELECT 2001 AS ID_, '现金' AS NAME_, 'XJ' AS PY_, '1001' AS CODE_, 1 AS DIRECTION, 1 AS ISSYSACCOUNT FROM RDB$DATABASE
     UNION ALL SELECT 2002, '银行存款', 'YHCK', '1002', 1, 1 FROM RDB$DATABASE
     UNION ALL SELECT 2003, '应收账款', 'YSZK', '1131', 1, 1 FROM RDB$DATABASE
