@@ -306,6 +306,11 @@ TEST_F(ProfileProceduresTest, GoodsSelectorFindsGoodsByTextClassBarCodeAndAgency
     EXPECT_EQ(agency.first().at(0).toLongLong(), 503);
     EXPECT_DOUBLE_EQ(D(agency.first().at(1)), 7);
     EXPECT_TRUE(rows(QStringLiteral("select id_ from p_goodsselector(0, 0, 0, 0, '', 601, 1)")).isEmpty());
+
+    // A quote in the search text is text (the service passes it doubled in
+    // the literal).
+    goods(504, 504, 1, QStringLiteral("O'K饼干"), QStringLiteral("包"));
+    EXPECT_EQ(ids(QStringLiteral("select id_ from p_goodsselector(0, 0, 0, 0, 'o''k', 0, 0)")), (QList<qint64>{504}));
 }
 
 TEST_F(ProfileProceduresTest, PresetPricesAndDiscountsFollowTheUsersPermits)
