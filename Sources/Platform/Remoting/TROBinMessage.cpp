@@ -49,7 +49,8 @@ Header parseHeader(QByteArrayView bytes, qint64 maxSize)
     h.clientId = QUuid::fromRfc4122(QByteArrayView(p + 8, 16));
     h.stored = qFromLittleEndian<quint32>(p + 24);
     h.plain = qFromLittleEndian<quint32>(p + 28);
-    if (h.stored > maxSize - TROBinMessage::HeaderSize || h.plain > maxSize)
+    // The limit holds for the message as sent and as it is once inflated.
+    if (h.stored > maxSize - TROBinMessage::HeaderSize || h.plain > maxSize - TROBinMessage::HeaderSize)
         fail(QStringLiteral("消息超过 %1 字节的上限").arg(maxSize));
     if (h.flags & kFlagCompressed) {
         if (qint64(h.plain) > qint64(h.stored) * kMaxInflateRatio + 64)
@@ -174,7 +175,7 @@ QByteArray TROBinMessage::Finalize()
     }
     if (!fCompressed)
         stored = plain;
-    if (qint64(plain.size()) > fMaxMessageSize || qint64(stored.size()) + HeaderSize > fMaxMessageSize)
+    if (qint64(plain.size()) + HeaderSize > fMaxMessageSize)
         throw EROException(QStringLiteral("消息超过 %1 字节的上限").arg(fMaxMessageSize));
 
     QByteArray out(HeaderSize, '\0');

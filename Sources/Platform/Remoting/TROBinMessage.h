@@ -31,7 +31,8 @@ public:
     void SetUseCompression(bool on) { fUseCompression = on; }
     int CompressionThreshold() const { return fCompressionThreshold; }
     void SetCompressionThreshold(int bytes) { fCompressionThreshold = bytes; }
-    // Neither a message's bytes nor its body may exceed this, written or read.
+    // No message may exceed this many bytes, written or read, neither as
+    // sent nor once its body is inflated.
     qint64 MaxMessageSize() const { return fMaxMessageSize; }
     void SetMaxMessageSize(qint64 bytes) { fMaxMessageSize = bytes; }
     // Field order of the structures this message writes; a read message

@@ -368,6 +368,27 @@ QString TROBinReader::ReadName()
     return QString::fromUtf8(take(n), n);
 }
 
+ROWireType TROBinReader::PeekType()
+{
+    const qsizetype at = fPos;
+    const ROWireType t = readTag();
+    fPos = at;
+    return t;
+}
+
+QString TROBinReader::PeekClassName()
+{
+    const qsizetype at = fPos;
+    const ROWireType t = readTag();
+    if (t != ROWireType::Struct && t != ROWireType::Array) {
+        fPos = at;
+        Fail(QStringLiteral("类型不符：应为结构或数组，实际为 %1").arg(tagName(quint8(t))));
+    }
+    const QString name = ReadName();
+    fPos = at;
+    return name;
+}
+
 QString TROBinReader::ReadAnsiString()
 {
     expect(ROWireType::String);

@@ -73,6 +73,10 @@ public:
     bool AtEnd() const { return fPos == fSize; }
 
     QString ReadName();
+    // The type of the next value, and for a structure or array its class
+    // name, without reading it: for readers that do not know what comes.
+    ROWireType PeekType();
+    QString PeekClassName();
 
     QString ReadAnsiString();
     QString ReadUtf8String();
