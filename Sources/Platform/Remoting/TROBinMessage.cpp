@@ -94,12 +94,12 @@ QByteArray inflateBody(const char *data, quint32 size, quint32 plainSize)
     return out;
 }
 
-QByteArray deflateBody(const QByteArray &body)
+QByteArray deflateBody(QByteArrayView body)
 {
     uLongf size = compressBound(uLong(body.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size,
-                  reinterpret_cast<const Bytef *>(body.constData()), uLong(body.size()), Z_BEST_SPEED)
+                  reinterpret_cast<const Bytef *>(body.data()), uLong(body.size()), Z_BEST_SPEED)
         != Z_OK)
         throw EROException(QStringLiteral("压缩消息失败"));
     out.resize(qsizetype(size));
@@ -120,7 +120,7 @@ void TROBinMessage::initialize(MessageKind kind, const QString &library, const Q
     fInterface = interfaceName;
     fMessageName = name;
     fCompressed = false;
-    fWriter.emplace(fStrict);
+    fWriter.emplace(fStrict, HeaderSize);
     fWriter->WriteName(library);
     fWriter->WriteName(interfaceName);
     fWriter->WriteName(name);
@@ -165,29 +165,32 @@ QByteArray TROBinMessage::Finalize()
 {
     if (!fWriter)
         throw EROException(QStringLiteral("消息尚未初始化"));
-    const QByteArray plain = fWriter->TakeBuffer();
+    // The writer left room for the header in front of the body.
+    QByteArray out = fWriter->TakeBuffer();
     fWriter.reset();
-    QByteArray stored;
-    fCompressed = false;
-    if (fUseCompression && plain.size() >= fCompressionThreshold) {
-        stored = deflateBody(plain);
-        fCompressed = stored.size() < plain.size();
-    }
-    if (!fCompressed)
-        stored = plain;
-    if (qint64(plain.size()) + HeaderSize > fMaxMessageSize)
+    const qsizetype plain = out.size() - HeaderSize;
+    if (qint64(out.size()) > fMaxMessageSize)
         throw EROException(QStringLiteral("消息超过 %1 字节的上限").arg(fMaxMessageSize));
-
-    QByteArray out(HeaderSize, '\0');
+    qsizetype stored = plain;
+    fCompressed = false;
+    if (fUseCompression && plain >= fCompressionThreshold) {
+        QByteArray packed = deflateBody(QByteArrayView(out).sliced(HeaderSize));
+        if (packed.size() < plain) {
+            fCompressed = true;
+            stored = packed.size();
+            out.resize(HeaderSize);
+            out.append(packed);
+        }
+    }
     char *p = out.data();
     std::memcpy(p, kMagic, 4);
     p[4] = char(FormatVersion);
     p[5] = char(fKind);
     p[6] = char((fCompressed ? kFlagCompressed : 0) | (fStrict ? 0 : kFlagSortedFields));
+    p[7] = 0;
     std::memcpy(p + 8, fClientID.toRfc4122().constData(), 16);
-    qToLittleEndian<quint32>(quint32(stored.size()), p + 24);
-    qToLittleEndian<quint32>(quint32(plain.size()), p + 28);
-    out.append(stored);
+    qToLittleEndian<quint32>(quint32(stored), p + 24);
+    qToLittleEndian<quint32>(quint32(plain), p + 28);
     return out;
 }
 
@@ -205,10 +208,12 @@ void TROBinMessage::ReadFromStream(const QByteArray &bytes)
     if (qint64(bytes.size()) != HeaderSize + qint64(h.stored))
         fail(QStringLiteral("消息长度应为 %1 字节，实际为 %2 字节").arg(HeaderSize + qint64(h.stored)).arg(bytes.size()));
     fCompressed = h.flags & kFlagCompressed;
-    fBody = fCompressed ? inflateBody(bytes.constData() + HeaderSize, h.stored, h.plain)
-                        : bytes.sliced(HeaderSize);
+    // An uncompressed body is read where it lies, in the shared bytes.
+    fBody = fCompressed ? inflateBody(bytes.constData() + HeaderSize, h.stored, h.plain) : bytes;
+    const qsizetype offset = fCompressed ? 0 : HeaderSize;
     fClientID = h.clientId;
-    TROBinReader &r = fReader.emplace(fBody.constData(), fBody.size(), !(h.flags & kFlagSortedFields));
+    TROBinReader &r = fReader.emplace(fBody.constData() + offset, fBody.size() - offset,
+                                      !(h.flags & kFlagSortedFields));
     fLibrary = r.ReadName();
     fInterface = r.ReadName();
     fMessageName = r.ReadName();
@@ -234,6 +239,13 @@ TROBinReader &TROBinMessage::Read(QStringView name)
     const QString found = r.ReadName();
     if (found.compare(name, Qt::CaseInsensitive) != 0)
         r.Fail(QStringLiteral("参数应为 %1，实际为 %2").arg(name, found));
+    return r;
+}
+
+TROBinReader &TROBinMessage::ReadNext(QString &name)
+{
+    TROBinReader &r = reader();
+    name = r.ReadName();
     return r;
 }
 

@@ -58,6 +58,9 @@ public:
     void ReadFromStream(const QByteArray &bytes);
     // Checks the name of the next parameter; the caller then reads its value.
     TROBinReader &Read(QStringView name);
+    // Reads the name of the next parameter, whatever it is, for readers that
+    // do not know what comes (logs, generic tools).
+    TROBinReader &ReadNext(QString &name);
     // Whether every parameter has been read.
     bool AtEnd() const;
 
@@ -86,6 +89,6 @@ private:
     QString fLibrary, fInterface, fMessageName;
     bool fCompressed = false;
     std::optional<TROBinWriter> fWriter;
-    QByteArray fBody; // the bytes the reader reads
+    QByteArray fBody; // the inflated body, or the whole message read
     std::optional<TROBinReader> fReader;
 };

@@ -6,6 +6,7 @@
 
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -67,7 +68,22 @@ QString tagName(quint8 tag)
 
 // --- Writer ----------------------------------------------------------------
 
-TROBinWriter::TROBinWriter(bool recordStrictOrder) : fStrict(recordStrictOrder) {}
+TROBinWriter::TROBinWriter(bool recordStrictOrder, qsizetype prefix) : fStrict(recordStrictOrder)
+{
+    std::memset(grow(prefix), 0, size_t(prefix));
+}
+
+void TROBinWriter::reserve(qsizetype n)
+{
+    fBuf.resize(qMax(qMax(fBuf.size() * 2, fLen + n), qsizetype(256)));
+}
+
+QByteArray TROBinWriter::TakeBuffer()
+{
+    fBuf.resize(fLen);
+    fLen = 0;
+    return std::exchange(fBuf, QByteArray());
+}
 
 void TROBinWriter::u16(quint16 v)
 {
@@ -92,7 +108,7 @@ void TROBinWriter::bytes32(const QByteArray &b)
     if (quint64(b.size()) > std::numeric_limits<quint32>::max())
         throw EROException(QStringLiteral("数据太大，无法放入远程消息"));
     u32(quint32(b.size()));
-    fBuf.append(b);
+    raw(b.constData(), b.size());
 }
 
 void TROBinWriter::WriteName(QAnyStringView name)
@@ -101,7 +117,7 @@ void TROBinWriter::WriteName(QAnyStringView name)
     if (utf8.size() > 0xFFFF)
         throw EROException(QStringLiteral("名称太长：%1").arg(name.toString().left(40)));
     u16(quint16(utf8.size()));
-    fBuf.append(utf8);
+    raw(utf8.constData(), utf8.size());
 }
 
 // Class names are ASCII identifiers of the definition.
@@ -115,7 +131,14 @@ void TROBinWriter::asciiName(const char *name)
 void TROBinWriter::WriteAnsiString(const QString &v)
 {
     tag(ROWireType::String);
-    bytes32(AnsiCodePage::fromUnicode(v));
+    // Codes, numbers and names are mostly ASCII, which GBK keeps as it is.
+    const bool ascii = std::all_of(v.begin(), v.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii)
+        return bytes32(AnsiCodePage::fromUnicode(v));
+    u32(quint32(v.size()));
+    char *p = grow(v.size());
+    for (QChar c : v)
+        *p++ = char(c.unicode());
 }
 
 void TROBinWriter::WriteUtf8String(const QString &v)
@@ -175,13 +198,13 @@ void TROBinWriter::WriteDateTime(RODateTime v)
 void TROBinWriter::WriteBoolean(bool v)
 {
     tag(ROWireType::Boolean);
-    fBuf.append(char(v ? 1 : 0));
+    byte(char(v ? 1 : 0));
 }
 
 void TROBinWriter::WriteVariant(const QVariant &v)
 {
     tag(ROWireType::Variant);
-    const auto kind = [this](VariantKind k) { fBuf.append(char(k)); };
+    const auto kind = [this](VariantKind k) { byte(char(k)); };
     const auto f64 = [this](double d) {
         quint64 bits;
         std::memcpy(&bits, &d, 8);
@@ -216,7 +239,7 @@ void TROBinWriter::WriteVariant(const QVariant &v)
         return f64(v.toDouble());
     case QMetaType::Bool:
         kind(VariantKind::Boolean);
-        return (void)fBuf.append(char(v.toBool() ? 1 : 0));
+        return byte(char(v.toBool() ? 1 : 0));
     case QMetaType::QString:
     case QMetaType::QChar:
         kind(VariantKind::Text);
@@ -247,8 +270,8 @@ void TROBinWriter::WriteDecimal(const RODecimal &v)
     u32(v.lo());
     u32(v.mid());
     u32(v.hi());
-    fBuf.append(char(v.scale()));
-    fBuf.append(char(v.isNegative() ? 1 : 0));
+    byte(char(v.scale()));
+    byte(char(v.isNegative() ? 1 : 0));
 }
 
 void TROBinWriter::WriteBinary(const ROBinary &v)
@@ -262,7 +285,8 @@ void TROBinWriter::WriteBinary(const ROBinary &v)
 void TROBinWriter::WriteGuid(const QUuid &v)
 {
     tag(ROWireType::Guid);
-    fBuf.append(v.toRfc4122());
+    const QByteArray b = v.toRfc4122();
+    raw(b.constData(), b.size());
 }
 
 void TROBinWriter::WriteEnumerated(int ordinal)
@@ -304,13 +328,9 @@ void TROBinReader::Fail(const QString &what) const
     throw EROMessageError(QStringLiteral("远程消息格式错误（第 %1 字节）：%2").arg(fPos).arg(what));
 }
 
-const char *TROBinReader::take(qsizetype n)
+void TROBinReader::truncated(qsizetype n) const
 {
-    if (n < 0 || n > fSize - fPos)
-        Fail(QStringLiteral("消息不完整，还需要 %1 字节，只剩 %2 字节").arg(n).arg(fSize - fPos));
-    const char *p = fData + fPos;
-    fPos += n;
-    return p;
+    Fail(QStringLiteral("消息不完整，还需要 %1 字节，只剩 %2 字节").arg(n).arg(fSize - fPos));
 }
 
 quint8 TROBinReader::u8()
@@ -393,7 +413,10 @@ QString TROBinReader::ReadAnsiString()
 {
     expect(ROWireType::String);
     const quint32 n = u32();
-    return AnsiCodePage::toUnicode(take(qsizetype(n)), n);
+    const char *p = take(qsizetype(n));
+    if (std::all_of(p, p + n, [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(p, n); // ASCII is the same in GBK
+    return AnsiCodePage::toUnicode(p, n);
 }
 
 QString TROBinReader::ReadUtf8String()

@@ -7,6 +7,7 @@
 
 #include <QtCore/QUuid>
 
+#include <cstring>
 #include <memory>
 
 class TROComplexType;
@@ -20,11 +21,13 @@ class TROBinWriter
 public:
     // Strict record order writes a structure's ancestors' fields first;
     // otherwise all fields go in alphabetical order of their names.
-    explicit TROBinWriter(bool recordStrictOrder = true);
+    // The first `prefix` bytes are left zero for a header its caller fills.
+    explicit TROBinWriter(bool recordStrictOrder = true, qsizetype prefix = 0);
 
     bool RecordStrictOrder() const { return fStrict; }
-    const QByteArray &Buffer() const { return fBuf; }
-    QByteArray TakeBuffer() { return std::exchange(fBuf, QByteArray()); }
+    qsizetype Size() const { return fLen; }
+    // The bytes written, prefix included; the writer starts over empty.
+    QByteArray TakeBuffer();
 
     // A name (parameter, library, class): 16-bit length and UTF-8 bytes.
     void WriteName(QAnyStringView name);
@@ -49,15 +52,29 @@ public:
     void WriteArray(const TROArray *v);
 
 private:
-    void tag(ROWireType t) { fBuf.append(char(t)); }
-    void raw(const void *p, qsizetype n) { fBuf.append(static_cast<const char *>(p), n); }
+    // Room for n more bytes; the store doubles when it is full.
+    char *grow(qsizetype n)
+    {
+        if (n > fBuf.size() - fLen)
+            reserve(n);
+        char *p = fBuf.data() + fLen;
+        fLen += n;
+        return p;
+    }
+    void reserve(qsizetype n);
+    void byte(char c) { *grow(1) = c; }
+    void tag(ROWireType t) { byte(char(t)); }
+    void raw(const void *p, qsizetype n) { std::memcpy(grow(n), p, size_t(n)); }
     void u16(quint16 v);
     void u32(quint32 v);
     void u64(quint64 v);
     void bytes32(const QByteArray &b);
     void asciiName(const char *name);
 
+    // Written through a pointer rather than QByteArray::append, which in
+    // Qt 6.4 moves the bytes on many appends and made large messages slow.
     QByteArray fBuf;
+    qsizetype fLen = 0;
     bool fStrict;
 };
 
@@ -113,7 +130,15 @@ public:
     [[noreturn]] void Fail(const QString &what) const;
 
 private:
-    const char *take(qsizetype n);
+    const char *take(qsizetype n)
+    {
+        if (n < 0 || n > fSize - fPos) [[unlikely]]
+            truncated(n);
+        const char *p = fData + fPos;
+        fPos += n;
+        return p;
+    }
+    [[noreturn]] void truncated(qsizetype n) const;
     ROWireType readTag();
     // Reads the tag and checks it; answers false for nil where nil is allowed.
     bool expect(ROWireType type, bool nilAllowed = false);
