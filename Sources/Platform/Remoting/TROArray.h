@@ -80,7 +80,9 @@ public:
     void SetItemRef(int index, std::unique_ptr<T> item)
     {
         CheckIndex(index);
-        if (fItems[index] != item)
+        if (fItems[index] == item)
+            (void)item.release(); // the same object: the slot keeps owning it
+        else
             fItems[index] = std::move(item);
     }
     void SetItems(int index, std::unique_ptr<T> item) { SetItemRef(index, std::move(item)); }

@@ -564,10 +564,23 @@ int TROBinReader::ReadEnumerated(const ROEnumInfo &info)
     return int(v);
 }
 
+struct TROBinReader::Nesting
+{
+    explicit Nesting(TROBinReader &r) : reader(r)
+    {
+        if (reader.fDepth == MaxNesting)
+            reader.Fail(QStringLiteral("结构和数组嵌套超过 %1 层").arg(MaxNesting));
+        ++reader.fDepth;
+    }
+    ~Nesting() { --reader.fDepth; }
+    TROBinReader &reader;
+};
+
 std::unique_ptr<TROComplexType> TROBinReader::ReadStruct(const ROStructInfo &declared)
 {
     if (!expect(ROWireType::Struct, true))
         return nullptr;
+    const Nesting nesting(*this);
     const qsizetype at = fPos;
     const quint16 n = u16();
     const char *name = take(n);
@@ -596,6 +609,7 @@ std::unique_ptr<TROArray> TROBinReader::ReadArray(const ROArrayInfo &declared)
 {
     if (!expect(ROWireType::Array, true))
         return nullptr;
+    const Nesting nesting(*this);
     const qsizetype at = fPos;
     const QString name = ReadName();
     if (name.compare(QLatin1StringView(declared.name), Qt::CaseInsensitive) != 0) {

@@ -148,8 +148,14 @@ private:
     quint64 u64();
     QByteArray bytes32();
 
+    // Structures and arrays inside each other; a definition could nest them
+    // without end, a message may not.
+    static constexpr int MaxNesting = 64;
+    struct Nesting;
+
     const char *fData;
     qsizetype fSize;
     qsizetype fPos = 0;
+    int fDepth = 0;
     bool fStrict;
 };

@@ -469,6 +469,23 @@ TEST(TROBinMessage, DerivedStructureTravelsWhereItsAncestorIsDeclared)
     EXPECT_EQ(read->Items(1)->Zeta, 3);
 }
 
+TEST(TROBinMessage, NestingIsBounded)
+{
+    const auto chain = [](int levels) {
+        auto root = std::make_unique<Node>();
+        Node *node = root.get();
+        for (int i = 1; i < levels; ++i) {
+            node->Children = std::make_unique<NodeArray>();
+            node = node->Children->Add();
+        }
+        return single([&](TROBinWriter &w) { w.WriteStruct(root.get()); });
+    };
+    const auto readNode = [](TROBinReader &r) { r.ReadStruct<Node>(); };
+    EXPECT_TRUE(errorOf(chain(32), readNode).isEmpty()); // 32 structures in 31 arrays
+    EXPECT_TRUE(errorOf(chain(33), readNode).contains(u"嵌套"));
+    EXPECT_TRUE(errorOf(chain(5000), readNode).contains(u"嵌套"));
+}
+
 TEST(TROBinMessage, ParametersAreReadInOrderUnderTheirNames)
 {
     const QByteArray bytes = single([](TROBinWriter &w) { w.WriteInteger(1); });
