@@ -15,8 +15,8 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
-# Wire type name -> (ROWireType member, C++ type, default, writer, reader,
-# property getter conversion, property setter conversion)
+# Wire type name (lower case) -> (ROWireType member, C++ type, default value,
+# writer, reader, conversion from QVariant for writing by name)
 SCALARS = {
     'string': ('String', 'QString', None, 'WriteAnsiString', 'ReadAnsiString', 'ToString'),
     'utf8string': ('Utf8String', 'QString', None, 'WriteUtf8String', 'ReadUtf8String', 'ToString'),

@@ -491,16 +491,14 @@ TEST(TROBinMessage, ParametersAreReadInOrderUnderTheirNames)
     const QByteArray bytes = single([](TROBinWriter &w) { w.WriteInteger(1); });
     TROBinMessage m;
     m.ReadFromStream(bytes);
-    EXPECT_TRUE(QString::fromStdString([&] {
-                    try {
-                        m.Read(u"Q");
-                    } catch (const EROMessageError &e) {
-                        return std::string(e.what());
-                    }
-                    return std::string();
-                }()).contains(u"参数应为 Q"));
+    try {
+        m.Read(u"Q");
+        ADD_FAILURE() << "no error";
+    } catch (const EROMessageError &e) {
+        EXPECT_TRUE(e.Message().contains(u"参数应为 Q，实际为 P")) << e.what();
+    }
     m.ReadFromStream(bytes);
-    m.Read(u"P").ReadInteger();
+    EXPECT_EQ(m.Read(u"P").ReadInteger(), 1);
     EXPECT_THROW(m.Read(u"P"), EROMessageError); // nothing left
 }
 
