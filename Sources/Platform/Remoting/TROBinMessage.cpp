@@ -61,36 +61,37 @@ Header parseHeader(QByteArrayView bytes, qint64 maxSize)
     return h;
 }
 
-// Inflates into a buffer that grows only as output appears, so a header
-// that lies about the size cannot make it allocate much.
+// Inflates into a buffer that grows (by doubling, from eight times the
+// stored size) only as output appears, so a header that lies about the size
+// cannot make it allocate much more than the stream really yields.
 QByteArray inflateBody(const char *data, quint32 size, quint32 plainSize)
 {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         fail(QStringLiteral("无法解压"));
-    QByteArray out;
+    const qsizetype cap = qsizetype(plainSize) + 1; // one byte more shows a stream that runs over
+    QByteArray out(qMin(cap, qsizetype(size) * 8 + 65536), Qt::Uninitialized);
+    qsizetype produced = 0;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
     zs.avail_in = size;
     int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        if (out.size() == qsizetype(plainSize) + 1)
-            break; // more than announced
-        const qsizetype have = out.size();
-        const qsizetype want = qMin<qsizetype>(qsizetype(plainSize) + 1,
-                                               qMax<qsizetype>(have * 2, qsizetype(size) * 4 + 1024));
-        out.resize(want);
-        zs.next_out = reinterpret_cast<Bytef *>(out.data() + have);
-        zs.avail_out = uInt(want - have);
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == cap)
+                break; // more than announced
+            out.resize(qMin(cap, out.size() * 2));
+        }
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
+        zs.avail_out = uInt(out.size() - produced);
         rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(want - qsizetype(zs.avail_out));
-        if (rc != Z_OK && rc != Z_STREAM_END)
-            break;
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
-            break; // input ended before the stream did
+        produced = out.size() - qsizetype(zs.avail_out);
+        if (rc != Z_OK || (zs.avail_in == 0 && zs.avail_out != 0))
+            break; // the end, an error, or input that ended before the stream
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END || zs.avail_in != 0 || out.size() != qsizetype(plainSize))
+    if (rc != Z_STREAM_END || zs.avail_in != 0 || produced != qsizetype(plainSize))
         fail(QStringLiteral("压缩数据已损坏或不完整"));
+    out.resize(produced);
     return out;
 }
 
