@@ -244,6 +244,21 @@ QString flagsText(const QMetaEnum &e, int value)
     return u'[' + names.join(u',') + u']';
 }
 
+// The system's date-time number of a QDate or QDateTime; 0 for an invalid one.
+TDateTime dateNumber(const QVariant &v)
+{
+    return DateTimeFromQDateTime(v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime());
+}
+
+bool parseBool(const QString &text)
+{
+    if (text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    invalidValue();
+}
+
 // ---- values -------------------------------------------------------------------------------
 
 // The element text of a property value.
@@ -267,12 +282,20 @@ QString valueText(Kind kind, const QMetaProperty &p, const QVariant &v)
     case Kind::Flags: return flagsText(p.enumerator(), v.toInt());
     case Kind::Set: return TqzSetInfo::toText(v);
     case Kind::Float: return floatText(v.toDouble());
-    case Kind::Date:
-        return floatText(DateTimeFromQDateTime(v.metaType().id() == QMetaType::QDate
-                                                   ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime()));
+    case Kind::Date: return floatText(dateNumber(v));
     case Kind::Text: return v.toString();
     default: return QString();
     }
+}
+
+// A variant of an enumeration or flags type holding the value.
+QVariant enumVariant(QMetaType type, int value)
+{
+    if (type.sizeOf() != sizeof(int))
+        invalidValue();
+    QVariant v(type, nullptr);
+    *static_cast<int *>(v.data()) = value;
+    return v;
 }
 
 // A property value of the property's own type from an element text.
@@ -308,28 +331,14 @@ QVariant parseValue(Kind kind, const QMetaProperty &p, const QString &text)
         return QVariant::fromValue(char(c.toLatin1()));
     }
     case Kind::Bool:
-        if (text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return QVariant(true);
-        if (text.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return QVariant(false);
-        invalidValue();
-    case Kind::Enum: {
-        const int value = enumValue(p.enumerator(), text);
-        QVariant v(type, nullptr);
-        if (type.sizeOf() != sizeof(int))
-            invalidValue();
-        *static_cast<int *>(v.data()) = value;
-        return v;
-    }
+        return QVariant(parseBool(text));
+    case Kind::Enum:
+        return enumVariant(type, enumValue(p.enumerator(), text));
     case Kind::Flags: {
         int value = 0;
         for (const QString &n : bracketNames(text))
             value |= enumValue(p.enumerator(), n);
-        QVariant v(type, nullptr);
-        if (type.sizeOf() != sizeof(int))
-            invalidValue();
-        *static_cast<int *>(v.data()) = value;
-        return v;
+        return enumVariant(type, value);
     }
     case Kind::Set: {
         const auto set = TqzSetInfo::fromText(type, text.trimmed());
@@ -389,9 +398,7 @@ bool isZeroOrEmpty(Kind kind, const QVariant &v)
 {
     switch (kind) {
     case Kind::Float: return v.toDouble() == 0;
-    case Kind::Date:
-        return DateTimeFromQDateTime(v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
-                                                                           : v.toDateTime()) == 0;
+    case Kind::Date: return dateNumber(v) == 0;
     case Kind::Int64: return v.toLongLong() == 0;
     case Kind::UInt64: return v.toULongLong() == 0;
     case Kind::Text: return v.toString().isEmpty();
@@ -449,12 +456,7 @@ QVariant parseVariant(quint16 varType, const QString &text)
     switch (varType) {
     case varEmpty: return QVariant();
     case varNull: return QVariant::fromValue(nullptr);
-    case varBoolean:
-        if (text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            return QVariant(true);
-        if (text.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            return QVariant(false);
-        invalidValue();
+    case varBoolean: return QVariant(parseBool(text));
     case varShortInt: return QVariant::fromValue(qint8(parseInteger(text, -128, 127)));
     case varByte: return QVariant::fromValue(quint8(parseInteger(text, 0, 255)));
     case varSmallint: return QVariant::fromValue(qint16(parseInteger(text, -32768, 32767)));

@@ -118,7 +118,12 @@ TEST(qzXml, MalformedTextRaisesWhereItFailed)
 {
     const QString texts[] = {
         QString(), QStringLiteral("not xml"), QStringLiteral("<a>"), QStringLiteral("<a></b>"),
-        QStringLiteral("<a>\r\n<b x=1/></a>"), QStringLiteral("<a/><b/>"),
+        QStringLiteral("<a>\r\n<b x=1/></a>"), QStringLiteral("<a/><b/>"), QStringLiteral("<a>&undefined;</a>"),
+        // Entities that expand without bound are refused.
+        QStringLiteral("<!DOCTYPE a [<!ENTITY a0 \"xxxxxxxxxxxxxxxx\">"
+                       "<!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">"
+                       "<!ENTITY a2 \"&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;\">"
+                       "<!ENTITY a3 \"&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;\">]><a>&a3;</a>"),
     };
     for (const QString &text : texts) {
         try {
@@ -128,6 +133,13 @@ TEST(qzXml, MalformedTextRaisesWhereItFailed)
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error at line "))) << e.message().toStdString();
         }
     }
+}
+
+TEST(qzXml, ExternalEntitiesAreNotRead)
+{
+    const QDomDocument d = qzXml::XmlFromText(
+        QStringLiteral("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a><T>&e;</T></a>"));
+    EXPECT_EQ(textOf(d, QStringLiteral("T")), QString());
 }
 
 } // namespace
