@@ -1,9 +1,9 @@
-// One GUI application (offscreen) for the whole test program: the clipboard
-// and blocking network fetches need it.
+// One application (offscreen) for the whole test program: the clipboard,
+// blocking network fetches and the widgets of the XML storage need it.
 #include "TestSupport.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,14 @@ namespace {
 class QtEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { m_app = std::make_unique<QGuiApplication>(m_argc, m_argv); }
+    void SetUp() override { m_app = std::make_unique<QApplication>(m_argc, m_argv); }
     void TearDown() override { m_app.reset(); }
 
 private:
     int m_argc = 1;
     char m_name[16] = "qzBaseLibrary";
     char *m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_app;
+    std::unique_ptr<QApplication> m_app;
 };
 
 [[maybe_unused]] ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);

@@ -1,0 +1,10 @@
+#include "qzUserObjects.h"
+
+#include "NativeXmlObjectStorage.h"
+
+namespace {
+
+// The user list creates its items by the class name it declares.
+[[maybe_unused]] const bool registered = (RegisterClass(TqzUserObject::staticMetaObject), true);
+
+} // namespace

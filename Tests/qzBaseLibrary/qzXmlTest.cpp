@@ -1,0 +1,145 @@
+#include "qzXml.h"
+
+#include "AnsiCodePage.h"
+#include "qzExceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDomElement child(QDomDocument &d, QDomNode &parent, const QString &name, const QString &text = QString())
+{
+    QDomElement e = d.createElement(name);
+    if (!text.isEmpty())
+        e.appendChild(d.createTextNode(text));
+    parent.appendChild(e);
+    return e;
+}
+
+QString textOf(const QDomDocument &d, const QString &name)
+{
+    return d.documentElement().firstChildElement(name).text();
+}
+
+TEST(qzXml, WritesTheSystemLayout)
+{
+    QDomDocument d;
+    QDomElement root = child(d, d, QStringLiteral("Root"));
+    root.setAttribute(QStringLiteral("Type"), QStringLiteral("4"));
+    root.setAttribute(QStringLiteral("Name"), QStringLiteral("a\"b<c>&\td\ne"));
+    QDomElement group = child(d, root, QStringLiteral("Group"));
+    child(d, group, QStringLiteral("Text"), QStringLiteral("x < y & z > w \"q\""));
+    child(d, group, QStringLiteral("Empty"));
+    child(d, root, QStringLiteral("Last"), QStringLiteral("中文"));
+
+    EXPECT_EQ(qzXml::XmlToText(d).toStdString(),
+              "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n"
+              "<Root Name=\"a&quot;b&lt;c&gt;&amp;&#9;d&#10;e\" Type=\"4\">\r\n"
+              "  <Group>\r\n"
+              "    <Text>x &lt; y &amp; z &gt; w \"q\"</Text>\r\n"
+              "    <Empty/>\r\n"
+              "  </Group>\r\n"
+              "  <Last>中文</Last>\r\n"
+              "</Root>\r\n");
+
+    QDomDocument empty;
+    child(empty, empty, QStringLiteral("PosList"));
+    EXPECT_EQ(qzXml::XmlToText(empty, qzXml::EncodingUTF8).toStdString(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PosList/>\r\n");
+}
+
+TEST(qzXml, EncodesAsDeclaredAndKeepsWhatGbkCannotHold)
+{
+    QDomDocument d;
+    QDomElement root = child(d, d, QStringLiteral("R"));
+    const QString text = QStringLiteral("中文") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("한");
+    child(d, root, QStringLiteral("T"), text);
+
+    const QByteArray gbk = qzXml::XmlToBytes(d);
+    EXPECT_TRUE(gbk.contains(QByteArray::fromHex("d6d0cec4") + "&#128512;&#54620;"));
+    EXPECT_EQ(qzXml::XmlTextToBytes(qzXml::XmlToText(d)), gbk);
+    EXPECT_EQ(textOf(qzXml::XmlFromBytes(gbk), QStringLiteral("T")), text);
+
+    // What XML cannot carry at all becomes the system's default character.
+    child(d, root, QStringLiteral("C"), QStringLiteral("a") + QChar(1) + QChar(0xD800) + QStringLiteral("b"));
+    EXPECT_EQ(textOf(qzXml::XmlFromBytes(qzXml::XmlToBytes(d)), QStringLiteral("C")), QStringLiteral("a??b"));
+
+    const QByteArray utf8 = qzXml::XmlToBytes(d, qzXml::EncodingUTF8);
+    EXPECT_TRUE(utf8.contains(text.toUtf8()));
+    EXPECT_EQ(qzXml::XmlTextToBytes(qzXml::XmlToText(d, qzXml::EncodingUTF8)), utf8);
+    EXPECT_EQ(textOf(qzXml::XmlFromBytes(utf8), QStringLiteral("T")), text);
+}
+
+TEST(qzXml, ReadsBytesByMarkOrDeclaration)
+{
+    const QString body = QStringLiteral("<R><T>单据</T></R>");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"GB2312", AnsiCodePage::fromUnicode(QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>") + body)},
+        {"gbk, single quotes", AnsiCodePage::fromUnicode(QStringLiteral("<?xml version='1.0' encoding='gbk'?>") + body)},
+        {"UTF-8", (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + body).toUtf8()},
+        {"no declaration", body.toUtf8()},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + body.toUtf8()},
+        {"UTF-16 mark", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(body.utf16()), body.size() * 2)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(textOf(qzXml::XmlFromBytes(c.bytes), QStringLiteral("T")), QStringLiteral("单据")) << c.what;
+
+    EXPECT_EQ(qzXml::DeclaredEncoding("<?xml version=\"1.0\" encoding=\"GB2312\"?><a/>"), QStringLiteral("GB2312"));
+    EXPECT_EQ(qzXml::DeclaredEncoding("<a/>"), QString());
+    try {
+        qzXml::XmlFromBytes("<?xml version=\"1.0\" encoding=\"NO-SUCH\"?><a/>");
+        FAIL() << "no error";
+    } catch (const EqzError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unsupported XML encoding: NO-SUCH"));
+    }
+}
+
+TEST(qzXml, KeepsTextValuesExactly)
+{
+    const QString values[] = {
+        QStringLiteral("two\r\nlines"), QStringLiteral("  padded  "), QStringLiteral("   "), QStringLiteral("tab\there"),
+    };
+    for (const QString &value : values) {
+        QDomDocument d;
+        QDomElement root = child(d, d, QStringLiteral("R"));
+        child(d, root, QStringLiteral("T"), value);
+        child(d, root, QStringLiteral("U"), QStringLiteral("next"));
+        const QDomDocument back = qzXml::XmlFromText(qzXml::XmlToText(d));
+        EXPECT_EQ(textOf(back, QStringLiteral("T")), value);
+        // The indentation between elements is not text of the root.
+        EXPECT_EQ(back.documentElement().childNodes().count(), 2);
+    }
+}
+
+TEST(qzXml, MalformedTextRaisesWhereItFailed)
+{
+    const QString texts[] = {
+        QString(), QStringLiteral("not xml"), QStringLiteral("<a>"), QStringLiteral("<a></b>"),
+        QStringLiteral("<a>\r\n<b x=1/></a>"), QStringLiteral("<a/><b/>"), QStringLiteral("<a>&undefined;</a>"),
+        // Entities that expand without bound are refused.
+        QStringLiteral("<!DOCTYPE a [<!ENTITY a0 \"xxxxxxxxxxxxxxxx\">"
+                       "<!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">"
+                       "<!ENTITY a2 \"&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;\">"
+                       "<!ENTITY a3 \"&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;\">]><a>&a3;</a>"),
+    };
+    for (const QString &text : texts) {
+        try {
+            qzXml::XmlFromText(text);
+            ADD_FAILURE() << "no error for " << text.toStdString();
+        } catch (const EqzError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error at line "))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(qzXml, ExternalEntitiesAreNotRead)
+{
+    const QDomDocument d = qzXml::XmlFromText(
+        QStringLiteral("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a><T>&e;</T></a>"));
+    EXPECT_EQ(textOf(d, QStringLiteral("T")), QString());
+}
+
+} // namespace
