@@ -467,6 +467,14 @@ void TDADataStreamer::Initialize(QByteArray &stream, TDAStreamerInitialization a
     d->initialized = true;
 }
 
+void TDADataStreamer::Initialize(const QByteArray &stream, TDAStreamerInitialization access)
+{
+    if (access == TDAStreamerInitialization::WriteAccess)
+        throw EDAException(QStringLiteral("The data streamer cannot write into a stream that is read-only"));
+    QByteArray copy = stream;
+    Initialize(copy, access);
+}
+
 void TDADataStreamer::Finalize()
 {
     if (!d->initialized)

@@ -40,6 +40,8 @@ public:
     // Writing: the stream is replaced by what is written, at Finalize.
     // Reading: the stream's entries are listed (a damaged stream raises).
     void Initialize(QByteArray &stream, TDAStreamerInitialization access);
+    // Reading bytes that cannot be written to.
+    void Initialize(const QByteArray &stream, TDAStreamerInitialization access = TDAStreamerInitialization::ReadAccess);
     void Finalize();
     bool Initialized() const;
 

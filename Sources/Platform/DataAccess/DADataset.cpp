@@ -237,9 +237,12 @@ void TDADataset::DescribeFields()
         if (declared) {
             if (f.DataType == TDADataType::Unknown) {
                 f.DataType = db.DataType;
-                f.Size = f.Size ? f.Size : db.Size;
                 f.Scale = db.Scale;
+            } else if (f.DataType == TDADataType::Decimal && db.DataType == TDADataType::Decimal && f.Scale == 0) {
+                f.Scale = db.Scale; // a decimal column keeps its own digits unless the schema says how many
             }
+            if (f.Size == 0)
+                f.Size = db.Size;
             f.Required = f.Required || db.Required;
             f.OriginTable = db.OriginTable;
             f.OriginColumn = db.OriginColumn;

@@ -63,7 +63,7 @@ TEST_F(DataAccessTest, DatasetStreamWrittenAndReadBackEqual)
     });
 
     TDADataStreamer r;
-    r.Initialize(const_cast<QByteArray &>(bytes), TDAStreamerInitialization::ReadAccess);
+    r.Initialize(bytes);
     EXPECT_EQ(r.DatasetNames(), (QStringList{"Factory", "Goods", "ClassCount"})); // in the order written
     EXPECT_TRUE(r.DeltaNames().isEmpty());
 
@@ -133,7 +133,7 @@ TEST(DADataStreamerTest, DeltaWrittenAndReadBackEqual)
 
     const QByteArray bytes = write([&](TDADataStreamer &w) { w.WriteDelta(delta); });
     TDADataStreamer r;
-    r.Initialize(const_cast<QByteArray &>(bytes), TDAStreamerInitialization::ReadAccess);
+    r.Initialize(bytes);
     EXPECT_EQ(r.DeltaNames(), QStringList{"Goods"});
     TDADelta back;
     ASSERT_TRUE(r.ReadDelta(QStringLiteral("goods"), back));
