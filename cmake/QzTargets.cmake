@@ -1,10 +1,22 @@
 # Helpers shared by every target of the project.
 
-# Warnings and the precompiled Qt header for one of our own targets.
+# Compiles a version into the binary of a target as an ELF note: the stand-in
+# for the file version of a Windows version resource. Every target of the
+# project gets the project's version through qz_target_defaults; a test may
+# give another one: qz_version_note(target 5.10.2.11).
+function(qz_version_note target version)
+  set(QZ_NOTE_VERSION ${version})
+  set(note ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.c)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/qz_version_note.c.in ${note} @ONLY)
+  target_sources(${target} PRIVATE ${note})
+endfunction()
+
+# Warnings, the version and the precompiled Qt header for one of our own targets.
 function(qz_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
   target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qz_pch.h)
+  qz_version_note(${target} ${PROJECT_VERSION})
 endfunction()
 
 # A shared library of the project: qz_add_library(name SOURCES ... LINKS ...).

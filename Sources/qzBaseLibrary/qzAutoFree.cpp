@@ -1,0 +1,7 @@
+#include "qzAutoFree.h"
+
+TqzAutoFree::~TqzAutoFree()
+{
+    for (Owned &object : m_objects)
+        object.reset();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The system's failures: exceptions whose message is the text the user sees.
+// Each also records where it was raised, for the log; catch them only at
+// boundaries (a remote call, an action, a module's load).
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <exception>
+#include <source_location>
+
+class EqzError : public std::exception
+{
+public:
+    explicit EqzError(const QString &message,
+                      const std::source_location &where = std::source_location::current());
+
+    // The user's text.
+    const QString &message() const noexcept { return m_message; }
+    // "file:line (function)" of the raise, for the log.
+    QString where() const;
+    // The message in UTF-8.
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+    std::source_location m_where;
+};

@@ -1,0 +1,5 @@
+#include "qzMessageTypes.h"
+
+namespace {
+const bool registered = TqzSetInfo::registerSet<TqzMessageType>();
+}

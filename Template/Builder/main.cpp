@@ -1,0 +1,42 @@
+// qzTemplateBuilder: builds Template/Template.wdb, Template/Profile.Wbk and
+// Data/Demo.WDB under a home folder from the template's SQL scripts.
+//
+//   qzTemplateBuilder --scripts DIR --demo FILE --home DIR [--version TEXT]
+
+#include "TemplateBuilder.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QCommandLineParser>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Builds the profile template and the demo profile."));
+    parser.addHelpOption();
+    const QCommandLineOption scripts(QStringLiteral("scripts"), QStringLiteral("Folder of the template's scripts."), QStringLiteral("dir"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("The demo company's script."), QStringLiteral("file"));
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program folder that receives Template/ and Data/."), QStringLiteral("dir"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Profile version stamped into the template."), QStringLiteral("text"), QString::fromLatin1(QZ_VERSION_TEXT));
+    parser.addOptions({scripts, demo, home, version});
+    parser.process(app);
+    if (!parser.isSet(scripts) || !parser.isSet(demo) || !parser.isSet(home)) {
+        std::fprintf(stderr, "qzTemplateBuilder: --scripts, --demo and --home are needed\n");
+        return 2;
+    }
+
+    TemplateBuilder::Options options;
+    options.ScriptsDir = parser.value(scripts);
+    options.DemoScript = parser.value(demo);
+    options.Home = parser.value(home);
+    options.Variables.insert(QStringLiteral("PROFILE_VERSION"), parser.value(version));
+    try {
+        TemplateBuilder::Build(options);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "qzTemplateBuilder: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

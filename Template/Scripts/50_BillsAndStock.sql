@@ -1,0 +1,420 @@
+/*
+ * Bills and stock: bill types with their numbering rules, bills with their
+ * lines, payments, extra rows, serial numbers and attachments; stock per
+ * store house, stock batches, serial numbers in stock, the stock movements
+ * of posted bills, stock held on agency (consignment), and the split
+ * templates.
+ *
+ * BILL.BILLSTATUS: 0 editable, 1 posted, 2 red-worded (reversed), 3 a
+ * hung-up retail sale. A red-word copy of a bill carries in SPECIAL_ID the
+ * bill it reverses. BILLDETAIL.INOUT is the direction of a line: 1 goods
+ * come in, -1 goods go out.
+ *
+ * The rows that belong to a bill (lines, payments, extra row, serial
+ * numbers) carry no foreign key to BILL: the server applies the changes of
+ * a bill table by table in a fixed order, and the profile upgrade removes
+ * extra rows left without their bill.
+ */
+
+/* Kinds of bills and the rule for their codes: PREFIX + DELIMITER1 + the
+   bill date formatted with DATAFORMAT + DELIMITER2 + the running number
+   padded to the length of NUMBERFORMAT. "无" in DATAFORMAT or a delimiter
+   means none. RESETMODE: when the running number starts again at 1
+   (0 never, 1 every day, 2 every month, 3 every year). CURNUMBER is the
+   last number handed out. CODE_ is kept in upper case; the server compares
+   it without regard to case. */
+CREATE TABLE BILLTYPE (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  NAME_        T_NAME NOT NULL,
+  PY_          T_PY,
+  CODE_        T_CODE NOT NULL,
+  PREFIX       VARCHAR(20) NOT NULL,
+  DATAFORMAT   VARCHAR(40),
+  NUMBERFORMAT VARCHAR(20),
+  RESETMODE    T_FLAG,
+  DELIMITER1   VARCHAR(10),
+  DELIMITER2   VARCHAR(10),
+  CURNUMBER    INTEGER DEFAULT 0,
+  LASTGETNUMBERDATETIME TIMESTAMP,
+  LASTGETNUMBERBILLID T_ID,
+  SHOP_ID      T_ID,
+  CONSTRAINT PK_BILLTYPE PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_BILLTYPE_CODE ON BILLTYPE (CODE_);
+
+/* Bill headers. SRCSHOP_ID is the shop of the bill; SRCSTOREHOUSE_ID and
+   DESTSTOREHOUSE_ID the store houses goods leave and enter; REFBILL_ID
+   the bill it was made from and REFORDERBILL_ID the order (or repair-in
+   line) it fulfils; CARD_ID the VIP card of a retail sale; POSID the point
+   of sale. LEFTMONEY is the money still open, CURMONEY the money paid with
+   the bill itself. REFCOMPLETED (orders: completed) and FORCESTOPED
+   (orders: stopped by hand). */
+CREATE TABLE BILL (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  CODE_        VARCHAR(200),
+  CUSTOMCODE   VARCHAR(40),
+  BILLNO       BIGINT,
+  BILLDATE     TIMESTAMP,
+  BILLTYPE_ID  T_ID NOT NULL,
+  SRCSHOP_ID   T_ID,
+  SRCSTOREHOUSE_ID T_ID,
+  DESTSHOP_ID  T_ID,
+  DESTSTOREHOUSE_ID T_ID,
+  REFBILL_ID   T_ID,
+  CARD_ID      T_ID,
+  BILLMAKER_ID T_ID,
+  OPERATOR_ID  T_ID,
+  AUDITOR_ID   T_ID,
+  SPECIAL_ID   T_ID,
+  VENDOR_ID    T_ID,
+  CUSTOMER_ID  T_ID,
+  PARTNER_ID   T_ID,
+  ACCOUNT_ID   T_ID,
+  MATERIALFLOWCOMPANY_ID T_ID,
+  BILLSTATUS   T_FLAG NOT NULL,
+  DISCRATE     T_RATE,
+  TAXRATE      T_RATE,
+  TOTALMONEY   T_FLOAT DEFAULT 0,
+  GIVEUPMONEY  T_FLOAT DEFAULT 0,
+  LEFTMONEY    T_FLOAT DEFAULT 0,
+  LEFTMATERIALFLOWMONEY T_FLOAT DEFAULT 0,
+  CURMONEY     T_FLOAT DEFAULT 0,
+  MATERIALFLOWMONEY T_FLOAT DEFAULT 0,
+  TAXMONEY     T_FLOAT DEFAULT 0,
+  MOVEMODE     T_FLAG,
+  REFCOMPLETED T_FLAG,
+  HOPEDATE     TIMESTAMP,
+  COSTSUM      T_FLOAT,
+  FORCESTOPED  T_FLAG,
+  REFORDERBILL_ID T_ID,
+  POSID        T_ID,
+  VIPSCORE     T_FLOAT,
+  HANDLEFEE    T_FLOAT,
+  ISCHECKED    T_FLAG,
+  REMARK       T_REMARK,
+  REMARK2      T_REMARK,
+  LINKMAN      VARCHAR(100),
+  LINKTEL      T_SHORTTEXT,
+  LINKADDR     T_TEXT,
+  REPAIRTYPE   T_FLAG,
+  TOTALMONEY1  T_FLOAT,
+  STOREDMONEY  T_FLOAT,
+  MISSION      VARCHAR(400),
+  CONSTRAINT PK_BILL PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_BILL_TYPE ON BILL (BILLTYPE_ID, BILLSTATUS);
+CREATE INDEX IDX_BILL_DATE ON BILL (BILLDATE);
+CREATE INDEX IDX_BILL_CODE ON BILL (CODE_);
+CREATE INDEX IDX_BILL_PARTNER ON BILL (PARTNER_ID);
+CREATE INDEX IDX_BILL_REFBILL ON BILL (REFBILL_ID);
+CREATE INDEX IDX_BILL_SPECIAL ON BILL (SPECIAL_ID);
+
+/* Bill lines. Quantities: QTY the line's quantity in the line's unit
+   (GOODSRATE base units each), QTY2 the part already delivered against an
+   order, QTY3 the part still open; HELPQTY the quantity in the goods'
+   auxiliary unit. PRICE the price, DISCRATE the discount in percent,
+   DISCPRICE the discounted price, TAXPRICE and TAX with tax, TOTALMONEY
+   the line's amount; COSTPRICE the cost price per line unit. The repair
+   columns (ERRORDESC, SUGGEST, REPAIRTYPE, INVOICE, BUYDATE, WARRANTY,
+   REPAIRMAN_ID, PRIORITY, WARRANTTYPE, REPLACEGOODSID) describe an item
+   taken in for repair. */
+CREATE TABLE BILLDETAIL (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  CODE_        VARCHAR(200),
+  GOODSINPUT   VARCHAR(40),
+  BILL_ID      T_ID NOT NULL,
+  REFBILL_ID   T_ID,
+  DESTSTOREHOUSE_ID T_ID,
+  SRCSTOREHOUSE_ID T_ID,
+  ACCOUNT_ID   T_ID,
+  PARTNER_ID   T_ID,
+  GOODS_ID     T_ID,
+  BASEGOODSID  T_ID,
+  GOODSRATE    T_RATE,
+  TAXRATE      T_RATE,
+  TAXPRICE     T_PRICE,
+  TAX          T_FLOAT,
+  DISCRATE     T_RATE,
+  DISCPRICE    T_PRICE,
+  QTY          T_QTY,
+  QTY2         T_QTY,
+  QTY3         T_QTY,
+  COSTPRICE    T_PRICE,
+  COSTPRICE2   T_PRICE,
+  COSTPRICE3   T_PRICE,
+  PRICE        T_PRICE,
+  PRICE2       T_PRICE,
+  PRICE3       T_PRICE,
+  RETAILPRICE  T_PRICE,
+  RETAILSUM    T_FLOAT,
+  TOTALMONEY   T_FLOAT,
+  TOTALMONEY2  T_FLOAT,
+  TOTALMONEY3  T_FLOAT,
+  INOUT        T_FLAG,
+  SELECTED     T_FLAG,
+  BILLTYPE_ID  T_ID,
+  OLDID        T_ID,
+  OLDSEQUENCECODE VARCHAR(200),
+  NEWSEQUENCECODE VARCHAR(200),
+  ISPROMOTIONPRICE T_FLAG,
+  ISPROMOTIONDISCOUNT T_FLAG,
+  FACTORYID    T_ID,
+  AREA         VARCHAR(400),
+  BATCH_CODE   VARCHAR(200),
+  MADE_DATE    TIMESTAMP,
+  OVER_DATE    TIMESTAMP,
+  BATCH_ID     T_ID,
+  COSTECC      T_FLAG,
+  BATCHED_COSTSUM T_FLOAT,
+  POSINDEX     BIGINT,
+  REMARK       T_REMARK,
+  REMARK1      T_REMARK,
+  REMARK2      T_REMARK,
+  REMARK3      T_REMARK,
+  REMARK4      T_REMARK,
+  MULTIUNITDESCRIPT VARCHAR(2000),
+  MULTIUNITQTY VARCHAR(2000),
+  TEMPLETEID   T_ID,
+  ISCHECKED    T_FLAG,
+  HELPQTY      T_QTY,
+  HELPQTY2     T_QTY,
+  HELPQTY3     T_QTY,
+  REPLACEGOODSID T_ID,
+  ERRORDESC    VARCHAR(2000),
+  SUGGEST      VARCHAR(2000),
+  REPAIRTYPE   T_FLAG,
+  INVOICE      VARCHAR(200),
+  BUYDATE      TIMESTAMP,
+  WARRANTY     INTEGER,
+  REPAIRMAN_ID T_ID,
+  PRIORITY     T_FLAG,
+  WARRANTTYPE  T_FLAG,
+  REFBILLDETAIL_ID T_ID,
+  CONSTRAINT PK_BILLDETAIL PRIMARY KEY (ID_),
+  CONSTRAINT FK_BILLDETAIL_GOODS FOREIGN KEY (GOODS_ID) REFERENCES GOODS (ID_)
+);
+CREATE INDEX IDX_BILLDETAIL_BILL ON BILLDETAIL (BILL_ID, POSINDEX);
+CREATE INDEX IDX_BILLDETAIL_BASEGOODS ON BILLDETAIL (BASEGOODSID);
+
+/* Payments of a bill, one row per payment type. */
+CREATE TABLE BILLPAYMENT (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  BILL_ID      T_ID NOT NULL,
+  PAYMENTTYPE_ID T_ID,
+  MONEY        T_FLOAT,
+  CONSTRAINT PK_BILLPAYMENT PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_BILLPAYMENT_BILL ON BILLPAYMENT (BILL_ID);
+
+/* The partner's balance as printed on a bill. */
+CREATE TABLE BILLEXTRA (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  BILL_ID      T_ID NOT NULL,
+  CURRENTREMAIN T_FLOAT,
+  CURRENTPAY   T_FLOAT,
+  CURRENTRECEIVE T_FLOAT,
+  CONSTRAINT PK_BILLEXTRA PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_BILLEXTRA_BILL ON BILLEXTRA (BILL_ID);
+
+/* Serial numbers of the items of a bill line. ISNEW marks a number that
+   enters the stock with the bill; OLDID the row it was copied from. */
+CREATE TABLE SEQUENCEDETAIL (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  GOODSID      T_ID,
+  BILLID       T_ID NOT NULL,
+  BILLDETAILID T_ID,
+  SEQUENCECODE VARCHAR(200) NOT NULL,
+  REMARK       T_REMARK,
+  SELECTED     T_FLAG,
+  BATCH_ID     T_ID,
+  ISNEW        T_FLAG,
+  OLDID        T_ID,
+  STOREHOUSEID T_ID,
+  CONSTRAINT PK_SEQUENCEDETAIL PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_SEQUENCEDETAIL_BILL ON SEQUENCEDETAIL (BILLID);
+CREATE INDEX IDX_SEQUENCEDETAIL_DETAIL ON SEQUENCEDETAIL (BILLDETAILID);
+CREATE INDEX IDX_SEQUENCEDETAIL_CODE ON SEQUENCEDETAIL (SEQUENCECODE);
+
+/* Serial-numbered items in stock (base goods). */
+CREATE TABLE SEQUENCESTOCK (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  STOREHOUSEID T_ID,
+  GOODSID      T_ID NOT NULL,
+  SEQUENCECODE VARCHAR(200) NOT NULL,
+  REMARK       T_REMARK,
+  BATCH_ID     T_ID,
+  CONSTRAINT PK_SEQUENCESTOCK PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_SEQUENCESTOCK_GOODS ON SEQUENCESTOCK (GOODSID, SEQUENCECODE);
+
+/* Stock of a base goods in a store house, in base units: opening stock
+   (INI...) and current stock with its cost (COSTSUM = QTY * COSTPRICE). */
+CREATE TABLE STOCK (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  CODE_        T_CODE,
+  STOREHOUSE_ID T_ID NOT NULL,
+  GOODSID      T_ID NOT NULL,
+  INIQTY       T_QTY DEFAULT 0,
+  INICOSTPRICE T_PRICE DEFAULT 0,
+  INICOSTSUM   T_FLOAT DEFAULT 0,
+  INIHELPQTY   T_QTY DEFAULT 0,
+  QTY          T_QTY DEFAULT 0,
+  COSTPRICE    T_PRICE DEFAULT 0,
+  COSTSUM      T_FLOAT DEFAULT 0,
+  HELPQTY      T_QTY DEFAULT 0,
+  CONSTRAINT PK_STOCK PRIMARY KEY (ID_),
+  CONSTRAINT UNQ1_STOCK UNIQUE (GOODSID, STOREHOUSE_ID)
+);
+
+/* Stock of a base goods per batch (lot) in a store house, in base units,
+   with the batch's origin: area, batch code, dates of manufacture and
+   expiry, factory, the partner it was bought from and when. */
+CREATE TABLE STOCK_BATCH (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  GOODSID      T_ID NOT NULL,
+  STOREHOUSE_ID T_ID NOT NULL,
+  INIQTY       T_QTY DEFAULT 0,
+  INICOSTPRICE T_PRICE DEFAULT 0,
+  INICOSTSUM   T_FLOAT DEFAULT 0,
+  INIHELPQTY   T_QTY DEFAULT 0,
+  QTY          T_QTY DEFAULT 0,
+  COSTPRICE    T_PRICE DEFAULT 0,
+  COSTSUM      T_FLOAT DEFAULT 0,
+  HELPQTY      T_QTY DEFAULT 0,
+  AREA         VARCHAR(400),
+  BATCH_CODE   VARCHAR(200),
+  MADE_DATE    TIMESTAMP,
+  OVER_DATE    TIMESTAMP,
+  FACTORYID    T_ID,
+  PARTNER_ID   T_ID,
+  BUYDATE      TIMESTAMP,
+  CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID);
+
+/* Stock movements written when bills are posted: one row per line and
+   store house, quantities in base units, positive in and negative out. */
+CREATE TABLE STOCKIO (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  BILL_ID      T_ID NOT NULL,
+  BILLDETAIL_ID T_ID,
+  GOODS_ID     T_ID NOT NULL,
+  STOREHOUSE_ID T_ID NOT NULL,
+  BATCH_ID     T_ID,
+  QTY          T_QTY,
+  COSTPRICE    T_PRICE,
+  COSTSUM      T_FLOAT,
+  HELPQTY      T_QTY,
+  CONSTRAINT PK_STOCKIO PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
+CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID);
+
+/* Goods held on agency (consignment) per partner, kind and shop:
+   ANGENCYTYPE 0 goods received from the partner to sell, 1 goods given to
+   the partner to sell. Opening values, quantity, money and cost. */
+CREATE TABLE ANGENCYSTOCK (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  GOODSID      T_ID NOT NULL,
+  PARTNERID    T_ID NOT NULL,
+  ANGENCYTYPE  T_FLAG NOT NULL,
+  SHOPID       T_ID NOT NULL,
+  INIQTY       T_QTY DEFAULT 0,
+  INIMONEY     T_FLOAT DEFAULT 0,
+  INICOSTSUM   T_FLOAT DEFAULT 0,
+  QTY          T_QTY DEFAULT 0,
+  TOTALMONEY   T_FLOAT DEFAULT 0,
+  COSTSUM      T_FLOAT DEFAULT 0,
+  CONSTRAINT PK_ANGENCYSTOCK PRIMARY KEY (ID_),
+  CONSTRAINT UNQ1_ANGENCYSTOCK UNIQUE (GOODSID, PARTNERID, ANGENCYTYPE, SHOPID)
+);
+
+/* Movements of the agency stock written by posted agency bills. */
+CREATE TABLE ANGENCYSTOCKIO (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  BILL_ID      T_ID NOT NULL,
+  BILLDETAIL_ID T_ID,
+  GOODSID      T_ID NOT NULL,
+  PARTNERID    T_ID,
+  ANGENCYTYPE  T_FLAG,
+  QTY          T_QTY,
+  MONEY        T_FLOAT,
+  COSTSUM      T_FLOAT,
+  CONSTRAINT PK_ANGENCYSTOCKIO PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_ANGENCYSTOCKIO_BILL ON ANGENCYSTOCKIO (BILL_ID);
+CREATE INDEX IDX_ANGENCYSTOCKIO_GOODS ON ANGENCYSTOCKIO (GOODSID, PARTNERID);
+
+/* Stored line sets for split bills (goods taken apart or put together):
+   INOUT 1 the goods that come out of the split, -1 the goods used. */
+CREATE TABLE SPLITTEMPLETE (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  NAME_        T_NAME NOT NULL,
+  PY_          T_PY,
+  CODE_        T_CODE,
+  OPERATORID   T_ID,
+  SHOPID       T_ID,
+  REMARK       T_REMARK,
+  CONSTRAINT PK_SPLITTEMPLETE PRIMARY KEY (ID_)
+);
+
+CREATE TABLE SPLITTEMPLETEDETAIL (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  TEMPLETEID   T_ID NOT NULL,
+  GOODSID      T_ID,
+  QTY          T_QTY,
+  PRICE        T_PRICE,
+  INOUT        T_FLAG,
+  REMARK       T_REMARK,
+  CONSTRAINT PK_SPLITTEMPLETEDETAIL PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_SPLITTEMPLETEDETAIL_HEAD ON SPLITTEMPLETEDETAIL (TEMPLETEID);
+
+/* Files attached to bills. FILEOWNER is the user who attached the file;
+   TOALL = 1 shows it to every user, 0 to its owner only. */
+CREATE TABLE ATTACHMENT (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  BILLID       T_ID NOT NULL,
+  FILETYPE     VARCHAR(40),
+  FILENAME     VARCHAR(400),
+  FILEOWNER    T_ID,
+  TOALL        T_FLAG,
+  FILESIZE     BIGINT,
+  FILE_        T_BLOB,
+  CONSTRAINT PK_ATTACHMENT PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_ATTACHMENT_BILL ON ATTACHMENT (BILLID);
+
+COMMIT;

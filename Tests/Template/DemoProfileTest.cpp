@@ -1,0 +1,133 @@
+// The demo profile "Data/Demo.WDB" of the build: a small company that the
+// programs and isql can open, with users whose passwords are stored as
+// salted hashes.
+
+#include "ProfileFixture.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+namespace {
+
+// Checks a password against the stored form "pbkdf2$<iterations>$<salt
+// hex>$<hash hex>" (PBKDF2-HMAC-SHA256 over the UTF-8 bytes).
+bool PasswordMatches(const QString &password, const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2"))
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts.at(3).toLatin1());
+    if (!ok || iterations <= 0 || salt.isEmpty() || expected.size() != 32)
+        return false;
+    const QByteArray utf8 = password.toUtf8();
+    unsigned char derived[32];
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), utf8.size(),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), salt.size(), iterations,
+                          EVP_sha256(), sizeof derived, derived) != 1)
+        return false;
+    return CRYPTO_memcmp(derived, expected.constData(), sizeof derived) == 0;
+}
+
+} // namespace
+
+class DemoProfileTest : public ::testing::Test
+{
+protected:
+    // The demo is copied first: the embedded engine opens a database file
+    // for one process only, and the build's file must stay untouched.
+    static void SetUpTestSuite()
+    {
+        s_dir = ProfileTest::NewTempDir();
+        s_database = s_dir->filePath(QStringLiteral("Demo.WDB"));
+        ASSERT_TRUE(QFile::copy(ProfileTest::BinFile(QStringLiteral("Data/Demo.WDB")), s_database));
+        QFile::setPermissions(s_database, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline QString s_database;
+};
+
+TEST_F(DemoProfileTest, IsqlListsTheDemoGoodsWithTheirChineseNames)
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "isql-fb is not installed";
+    QProcess process;
+    process.start(isql, {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                         QStringLiteral("-user"), QStringLiteral("SYSDBA"), s_database});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write("select name_, unit from goods order by posindex;\n");
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    for (const char *name : {"可乐", "矿泉水", "红烧牛肉面", "抽纸", "中性笔", "智能手机", "箱"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(name))) << name << "\n" << out.toStdString();
+}
+
+TEST_F(DemoProfileTest, DemoCompany)
+{
+    auto db = ProfileTest::Connect(s_database);
+    const auto count = [&](const char *sql) { return ProfileTest::Value(*db, QString::fromLatin1(sql)).toInt(); };
+    EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select name_ from company")).toString(),
+              QStringLiteral("演示商贸有限公司"));
+    EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select curvalue from sysconfig where name_ = 'ProfileVersion'")).toString(),
+              QStringLiteral(QZ_PROFILE_VERSION));
+    EXPECT_EQ(count("select count(*) from shop where id_ = 2"), 1);
+    EXPECT_EQ(count("select count(*) from storehouse where id_ > 0 and shop_id = 2"), 3);
+    EXPECT_GE(count("select count(*) from sysclasses where classtype = 'GOODSCLASS'"), 3);
+    EXPECT_GE(count("select count(*) from goods where id_ = basegoodsid"), 5);
+    // Goods sold in several units, each with a retail price and a bar code.
+    EXPECT_GE(count("select count(*) from goods where id_ <> basegoodsid"), 3);
+    EXPECT_EQ(count("select count(*) from goods g where g.barcode is null or not exists "
+                    "(select 1 from goodsprices p where p.goodsid = g.id_ and p.priceid = 6 and p.shopid = 2)"), 0);
+    EXPECT_GE(count("select count(*) from goodsbarcodes"), 1);
+    EXPECT_GE(count("select count(*) from partner p join partnerfinacial f on f.partner_id = p.id_ and f.shop_id = 2"), 4);
+    EXPECT_GE(count("select count(*) from paymenttype where shop_id = 2"), 3);
+    EXPECT_EQ(count("select count(*) from billtype where shop_id = 2 and code_ = 'SALE' and prefix = 'XS'"), 1);
+    // The opening stock and the stock account agree.
+    EXPECT_DOUBLE_EQ(ProfileTest::Value(*db, QStringLiteral("select sum(costsum) from stock")).toDouble(),
+                     ProfileTest::Value(*db, QStringLiteral("select totalremain from account where code_ = '1243'")).toDouble());
+    // The demo goods can be selected and filled into bill lines.
+    EXPECT_EQ(ProfileTest::Rows(*db, QStringLiteral("select id_ from p_goodsselector(0, 10301, 0, 1, 'kl', 0, 0)")).size(), 1);
+}
+
+TEST_F(DemoProfileTest, UsersPasswordsAreSaltedHashes)
+{
+    auto db = ProfileTest::Connect(s_database);
+    const QList<ProfileTest::Row> users = ProfileTest::Rows(*db, QStringLiteral(
+        "select id_, name_, canlogin, passwd from employees where canlogin = 1 order by id_"));
+    ASSERT_EQ(users.size(), 2);
+    // The administrator and a normal user, with the passwords of the README.
+    EXPECT_EQ(users.at(0).at(0).toLongLong(), 0);
+    EXPECT_EQ(users.at(0).at(1).toString(), QStringLiteral("超级用户"));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("888888"), users.at(0).at(3).toString()));
+    EXPECT_EQ(users.at(1).at(1).toString(), QStringLiteral("张三"));
+    EXPECT_TRUE(PasswordMatches(QStringLiteral("123456"), users.at(1).at(3).toString()));
+    // Nothing but the hash is stored, and another password does not match.
+    EXPECT_FALSE(users.at(1).at(3).toString().contains(QStringLiteral("123456")));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("12345"), users.at(1).at(3).toString()));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("888888"), users.at(1).at(3).toString()));
+    EXPECT_NE(users.at(0).at(3).toString().section(QLatin1Char('$'), 2, 2),
+              users.at(1).at(3).toString().section(QLatin1Char('$'), 2, 2)); // own salt each
+}
+
+TEST(NewProfileTest, AdministratorStartsWithAnEmptyPassword)
+{
+    auto dir = ProfileTest::NewTempDir();
+    const QString database = dir->filePath(QStringLiteral("new.wdb"));
+    ProfileTest::RestoreProfile(database);
+    auto db = ProfileTest::Connect(database);
+    const QString stored = ProfileTest::Value(*db, QStringLiteral("select passwd from employees where id_ = 0")).toString();
+    EXPECT_TRUE(PasswordMatches(QString(), stored));
+    EXPECT_FALSE(PasswordMatches(QStringLiteral("888888"), stored));
+    EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select count(*) from employees")).toInt(), 1);
+    EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select count(*) from goods")).toInt(), 0);
+}
