@@ -26,6 +26,10 @@ constexpr int kMaxScale = 18;
 constexpr qsizetype kMinFieldBytes = 2 + 1 + 4 + 1 + 1 + 2 + 4;
 constexpr qsizetype kMinChangeBytes = 1 + 1 + 4 + 4;
 constexpr quint32 kMsPerDay = 86400000;
+// A null costs one bit in the stream and a whole value in memory: the
+// values one read may hold are bounded (about 512 MiB), so that a short
+// stream of null rows cannot ask for gigabytes.
+constexpr qint64 kMaxValues = qint64(1) << 24;
 
 [[noreturn]] void damaged(const QString &what)
 {
@@ -558,6 +562,8 @@ void TDADataStreamer::ReadDataset(const QString &name, TDADataTable &table, bool
     Reader r(d->bytes.constData() + e->offset, e->length);
     const QList<TDAFieldDef> fields = readFields(r);
     const quint32 rowCount = r.Count32(fields.isEmpty() ? 0 : (fields.size() + 7) / 8, QStringLiteral("rows"));
+    if (qint64(rowCount) * fields.size() > kMaxValues)
+        damaged(QStringLiteral("%1 rows of %2 fields are more values than one read takes").arg(rowCount).arg(fields.size()));
 
     // Everything is read before the table changes, so that a damaged
     // stream leaves the table as it was.
@@ -612,6 +618,8 @@ bool TDADataStreamer::ReadDelta(const QString &name, TDADelta &delta)
     TDADelta result(e->name, readFields(r));
     const qsizetype rowBytes = (result.Fields().size() + 7) / 8;
     const quint32 count = r.Count32(kMinChangeBytes + rowBytes, QStringLiteral("changes"));
+    if (2 * qint64(count) * result.Fields().size() > kMaxValues)
+        damaged(QStringLiteral("%1 changes of %2 fields are more values than one read takes").arg(count).arg(result.Fields().size()));
     for (quint32 i = 0; i < count; ++i) {
         TDADeltaChange c;
         const quint8 type = r.U8();

@@ -4,6 +4,7 @@
 #include "DASqlText_p.h"
 #include "DATypes.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 namespace {
@@ -347,13 +348,10 @@ TDAWhere::Rendered TDAWhere::Render(const QString &paramPrefix) const
     }
     // A condition does not begin with a connective: a client's text such as
     // "AND STOPED = 0" that comes first stands alone.
+    static const QRegularExpression leading(QStringLiteral("^(AND|OR)\\b"), QRegularExpression::CaseInsensitiveOption);
     out = out.trimmed();
-    const QString upper = out.toUpper();
-    for (const char *connective : {"AND ", "OR "}) {
-        if (upper.startsWith(QLatin1String(connective))) {
-            out = out.mid(int(qstrlen(connective))).trimmed();
-            break;
-        }
-    }
+    const QRegularExpressionMatch m = leading.match(out);
+    if (m.hasMatch())
+        out = out.mid(m.capturedLength()).trimmed();
     return r;
 }

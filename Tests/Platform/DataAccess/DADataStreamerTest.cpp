@@ -6,6 +6,7 @@
 #include "DAError.h"
 #include "DataAccessFixture.h"
 
+#include <QtCore/QDataStream>
 #include <QtCore/QRandomGenerator>
 
 namespace {
@@ -283,6 +284,31 @@ void expectDamaged(const QByteArray &bytes, const char *what)
     }
 }
 
+// A stream of one dataset "T" of LargeInt fields whose rows are all null,
+// written byte by byte.
+QByteArray nullRows(int fieldCount, quint32 rowCount)
+{
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << quint16(fieldCount);
+    for (int i = 0; i < fieldCount; ++i) {
+        const QByteArray name = "F" + QByteArray::number(i);
+        s << quint16(name.size());
+        s.writeRawData(name.constData(), int(name.size()));
+        s << quint8(TDADataType::LargeInt) << quint32(0) << quint8(0) << quint8(0) << quint16(0) << quint32(0);
+    }
+    s << rowCount;
+    payload.append(QByteArray(qsizetype(rowCount) * ((fieldCount + 7) / 8), '\xFF'));
+    QByteArray bytes("QZDA\x01\x01\x01\x00T", 9);
+    QDataStream e(&bytes, QIODevice::Append);
+    e.setByteOrder(QDataStream::LittleEndian);
+    e << quint32(payload.size());
+    bytes += payload;
+    bytes += '\0';
+    return bytes;
+}
+
 QByteArray patched(QByteArray b, int at, const QByteArray &bytes)
 {
     b.replace(at, bytes.size(), bytes);
@@ -344,6 +370,19 @@ TEST(DADataStreamerTest, BytesThatAreNotAStreamAreRefusedClearly)
     const int row = int(oddBytes.size()) - 1 - 4 - 1 - 1; // time, boolean, null map
     expectDamaged(patched(oddBytes, row + 1, "\x02"), "boolean 2");
     expectDamaged(patched(oddBytes, row + 2, QByteArray("\x00\x5C\x26\x05", 4)), "time of 86400000 ms");
+
+    // A short stream of null rows may not ask for gigabytes of values.
+    {
+        TDADataStreamer r;
+        r.Initialize(nullRows(16, 100));
+        TDADataTable t;
+        r.ReadDataset(QStringLiteral("T"), t);
+        EXPECT_EQ(t.RecordCount(), 100);
+        EXPECT_FALSE(t.RowValues(99)[15].isValid());
+    }
+    const QByteArray huge = nullRows(4096, 4097); // about 2 MiB for 16.8 million values
+    EXPECT_LT(huge.size(), 3 << 20);
+    expectDamaged(huge, "too many values");
 
     // Nothing written is a stream that holds nothing.
     QByteArray empty;
