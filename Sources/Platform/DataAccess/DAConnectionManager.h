@@ -33,6 +33,12 @@ class TIBCConnection;
 
 struct TDAConnectionDefinition
 {
+    TDAConnectionDefinition() = default;
+    TDAConnectionDefinition(const QString &name, const QString &connectionString, bool isDefault = false,
+                            const QString &description = QString(), const QString &connectionType = QString())
+        : Name(name), ConnectionString(connectionString), Default(isDefault), Description(description),
+          ConnectionType(connectionType) {}
+
     QString Name;
     QString ConnectionString;
     bool Default = false;

@@ -14,6 +14,10 @@ class TDAAbstractDataset;
 
 struct TDAFieldDef
 {
+    TDAFieldDef() = default;
+    TDAFieldDef(const QString &name, TDADataType type, int size = 0, int scale = 0)
+        : Name(name), DataType(type), Size(size), Scale(scale) {}
+
     QString Name;
     TDADataType DataType = TDADataType::Unknown;
     int Size = 0;  // characters of a String field

@@ -11,6 +11,14 @@
 
 namespace {
 
+TDAFieldDef keyField(const QString &name)
+{
+    TDAFieldDef f(name, TDADataType::LargeInt);
+    f.Required = true;
+    f.InPrimaryKey = true;
+    return f;
+}
+
 QByteArray write(const std::function<void(TDADataStreamer &)> &body)
 {
     QByteArray bytes;
@@ -98,7 +106,7 @@ TEST_F(DataAccessTest, DatasetStreamWrittenAndReadBackEqual)
 TEST(DADataStreamerTest, DeltaWrittenAndReadBackEqual)
 {
     const QList<TDAFieldDef> fields{
-        {QStringLiteral("ID_"), TDADataType::LargeInt, 0, 0, true, true},
+        keyField(QStringLiteral("ID_")),
         {QStringLiteral("NAME_"), TDADataType::String, 60},
         {QStringLiteral("PRICE"), TDADataType::Currency},
         {QStringLiteral("AMOUNT"), TDADataType::Decimal, 18, 2},
@@ -164,7 +172,7 @@ TEST(DADataStreamerTest, DeltaWrittenAndReadBackEqual)
 TEST(DADataStreamerTest, TableEditsBecomeADeltaInTheOrderMade)
 {
     TDADataTable t(QStringLiteral("Goods"));
-    t.AddField({QStringLiteral("ID_"), TDADataType::LargeInt, 0, 0, true, true});
+    t.AddField(keyField(QStringLiteral("ID_")));
     t.AddField({QStringLiteral("NAME_"), TDADataType::String, 60});
     TDAFieldDef shown{QStringLiteral("FACTORYNAME"), TDADataType::String, 60};
     shown.LogChanges = false;
