@@ -1,0 +1,423 @@
+#include "DAConnectionManager.h"
+
+#include "DAConnectionString.h"
+#include "DAError.h"
+#include "DAXml_p.h"
+#include "IBCConnection.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSet>
+#include <QtCore/QXmlStreamWriter>
+
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace {
+
+qint64 steadyClock()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+QString poolKey(const QString &name) { return name.toUpper(); }
+
+// Drivers that name the Firebird access components.
+bool firebirdDriver(const QString &driver)
+{
+    for (const char *known : {"", "IBDAC", "IBO", "FIB", "Firebird", "Interbase"}) {
+        if (driver.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+struct TDAConnectionManager::Private
+{
+    struct Idle
+    {
+        std::unique_ptr<TIBCConnection> connection;
+        qint64 since;
+    };
+
+    mutable QMutex mutex;
+    QList<TDAConnectionDefinition> definitions;
+    bool pooling = true;
+    int maxPoolSize = 50;
+    int timeoutSeconds = 120;
+    Clock clock = steadyClock;
+    std::map<QString, std::deque<Idle>> idle;
+    QHash<QString, quint64> generation; // raised when a pool is cleared
+
+    const TDAConnectionDefinition *find(const QString &name) const
+    {
+        for (const TDAConnectionDefinition &d : definitions) {
+            if (d.Name.compare(name, Qt::CaseInsensitive) == 0)
+                return &d;
+        }
+        return nullptr;
+    }
+
+    TDAConnectionDefinition definition(const QString &name) const
+    {
+        QMutexLocker lock(&mutex);
+        QString wanted = name.trimmed();
+        if (wanted.isEmpty()) {
+            for (const TDAConnectionDefinition &d : definitions) {
+                if (d.Default) {
+                    wanted = d.Name;
+                    break;
+                }
+            }
+            if (wanted.isEmpty())
+                throw EDAException(QStringLiteral("No default connection is defined"));
+        }
+        if (const TDAConnectionDefinition *d = find(wanted))
+            return *d;
+        throw EDAException(QStringLiteral("Unknown connection name '%1'").arg(wanted));
+    }
+
+    // Under the lock: idle connections whose time is up leave the pool (they
+    // are closed by the caller, outside the lock).
+    void expire(std::vector<std::unique_ptr<TIBCConnection>> &closing)
+    {
+        const qint64 now = clock();
+        const qint64 limit = qint64(timeoutSeconds) * 1000;
+        for (auto &[key, list] : idle) {
+            for (auto i = list.begin(); i != list.end();) {
+                if (now - i->since >= limit) {
+                    closing.push_back(std::move(i->connection));
+                    i = list.erase(i);
+                } else {
+                    ++i;
+                }
+            }
+        }
+    }
+
+    void clear(const QString &key, std::vector<std::unique_ptr<TIBCConnection>> &closing)
+    {
+        for (Idle &i : idle[key])
+            closing.push_back(std::move(i.connection));
+        idle.erase(key);
+        ++generation[key];
+    }
+
+    // Pooled connections of a definition that changed or went are closed.
+    void replace(const QList<TDAConnectionDefinition> &loaded)
+    {
+        std::vector<std::unique_ptr<TIBCConnection>> closing;
+        QMutexLocker lock(&mutex);
+        for (const TDAConnectionDefinition &old : std::as_const(definitions)) {
+            const TDAConnectionDefinition *now = nullptr;
+            for (const TDAConnectionDefinition &n : loaded) {
+                if (n.Name.compare(old.Name, Qt::CaseInsensitive) == 0) {
+                    now = &n;
+                    break;
+                }
+            }
+            if (!now || now->ConnectionString != old.ConnectionString)
+                clear(poolKey(old.Name), closing);
+        }
+        definitions = loaded;
+    }
+
+    static void release(const std::weak_ptr<Private> &weak, const QString &key, quint64 gen, TIBCConnection *raw)
+    {
+        std::unique_ptr<TIBCConnection> connection(raw);
+        // A transaction left open is rolled back: the next user starts clean.
+        try {
+            if (!connection->Connected())
+                return;
+            if (connection->InTransaction())
+                connection->Rollback();
+        } catch (...) {
+            return; // a connection that cannot roll back is not reused
+        }
+        const std::shared_ptr<Private> self = weak.lock();
+        if (!self)
+            return;
+        std::vector<std::unique_ptr<TIBCConnection>> closing;
+        QMutexLocker lock(&self->mutex);
+        if (self->pooling && self->generation.value(key) == gen && int(self->idle[key].size()) < self->maxPoolSize)
+            self->idle[key].push_back(Idle{std::move(connection), self->clock()});
+        self->expire(closing);
+        lock.unlock();
+    }
+};
+
+TDAConnectionManager::TDAConnectionManager()
+    : d(std::make_shared<Private>())
+{
+}
+
+TDAConnectionManager::~TDAConnectionManager() = default;
+
+QList<TDAConnectionDefinition> TDAConnectionManager::Connections() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->definitions;
+}
+
+int TDAConnectionManager::ConnectionCount() const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->definitions.size());
+}
+
+void TDAConnectionManager::AddConnection(const TDAConnectionDefinition &definition)
+{
+    if (definition.Name.trimmed().isEmpty())
+        throw EDAException(QStringLiteral("A connection definition needs a name"));
+    QMutexLocker lock(&d->mutex);
+    d->definitions << definition;
+}
+
+bool TDAConnectionManager::RemoveConnection(const QString &name)
+{
+    std::vector<std::unique_ptr<TIBCConnection>> closing;
+    QMutexLocker lock(&d->mutex);
+    for (int i = 0; i < d->definitions.size(); ++i) {
+        if (d->definitions[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+            d->definitions.removeAt(i);
+            if (!d->find(name))
+                d->clear(poolKey(name), closing);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDAConnectionManager::ClearConnections()
+{
+    std::vector<std::unique_ptr<TIBCConnection>> closing;
+    QMutexLocker lock(&d->mutex);
+    for (const TDAConnectionDefinition &def : std::as_const(d->definitions))
+        d->clear(poolKey(def.Name), closing);
+    d->definitions.clear();
+}
+
+std::optional<TDAConnectionDefinition> TDAConnectionManager::FindConnection(const QString &name) const
+{
+    QMutexLocker lock(&d->mutex);
+    if (const TDAConnectionDefinition *def = d->find(name))
+        return *def;
+    return std::nullopt;
+}
+
+QString TDAConnectionManager::DefaultConnectionName() const
+{
+    QMutexLocker lock(&d->mutex);
+    for (const TDAConnectionDefinition &def : d->definitions) {
+        if (def.Default)
+            return def.Name;
+    }
+    return QString();
+}
+
+static QList<TDAConnectionDefinition> readDefinitions(const QDomDocument &doc)
+{
+    QList<TDAConnectionDefinition> list;
+    const QDomElement definitions = doc.documentElement().firstChildElement(QStringLiteral("Definitions"));
+    for (const QDomElement &e : DAXml::Children(definitions, QStringLiteral("Definition"))) {
+        TDAConnectionDefinition def;
+        def.Name = DAXml::ChildText(e, QStringLiteral("Name")).trimmed();
+        def.ConnectionString = DAXml::ChildText(e, QStringLiteral("ConnectionString")).trimmed();
+        const QString flag = DAXml::ChildText(e, QStringLiteral("Default")).trimmed();
+        bool ok = true;
+        def.Default = flag.isEmpty() ? false : DAXml::BoolText(flag, &ok);
+        if (!ok)
+            throw EDAException(QStringLiteral("Connection '%1': Default is not true or false: '%2'").arg(def.Name, flag));
+        def.Description = DAXml::ChildText(e, QStringLiteral("Description"));
+        def.ConnectionType = DAXml::ChildText(e, QStringLiteral("ConnectionType")).trimmed();
+        if (def.Name.isEmpty())
+            throw EDAException(QStringLiteral("A connection definition has no name"));
+        list << def;
+    }
+    return list;
+}
+
+void TDAConnectionManager::LoadFromXml(const QString &xml)
+{
+    d->replace(readDefinitions(DAXml::Parse(xml, QStringLiteral("connection definitions"))));
+}
+
+void TDAConnectionManager::LoadFromFile(const QString &fileName)
+{
+    d->replace(readDefinitions(DAXml::ParseFile(fileName, QStringLiteral("connection definitions"))));
+}
+
+QString TDAConnectionManager::SaveToXml() const
+{
+    const QList<TDAConnectionDefinition> list = Connections();
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument(QStringLiteral("1.0"));
+    w.writeStartElement(QStringLiteral("ConnectionManager"));
+    w.writeStartElement(QStringLiteral("Definitions"));
+    for (const TDAConnectionDefinition &def : list) {
+        w.writeStartElement(QStringLiteral("Definition"));
+        w.writeTextElement(QStringLiteral("Name"), def.Name);
+        w.writeTextElement(QStringLiteral("ConnectionString"), def.ConnectionString);
+        w.writeTextElement(QStringLiteral("Default"), def.Default ? QStringLiteral("True") : QStringLiteral("False"));
+        w.writeTextElement(QStringLiteral("Description"), def.Description);
+        w.writeTextElement(QStringLiteral("ConnectionType"), def.ConnectionType);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    // The string writer leaves the encoding out; the file is UTF-8.
+    xml.replace(QStringLiteral("<?xml version=\"1.0\"?>"), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    return xml;
+}
+
+void TDAConnectionManager::SaveToFile(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EDAException(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    file.write(SaveToXml().toUtf8());
+    if (!file.commit())
+        throw EDAException(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+}
+
+bool TDAConnectionManager::PoolingEnabled() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->pooling;
+}
+
+void TDAConnectionManager::SetPoolingEnabled(bool on)
+{
+    {
+        QMutexLocker lock(&d->mutex);
+        d->pooling = on;
+    }
+    if (!on)
+        ClearAllPools();
+}
+
+int TDAConnectionManager::MaxPoolSize() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->maxPoolSize;
+}
+
+void TDAConnectionManager::SetMaxPoolSize(int size)
+{
+    QMutexLocker lock(&d->mutex);
+    d->maxPoolSize = std::max(size, 0);
+}
+
+int TDAConnectionManager::PoolTimeoutSeconds() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->timeoutSeconds;
+}
+
+void TDAConnectionManager::SetPoolTimeoutSeconds(int seconds)
+{
+    QMutexLocker lock(&d->mutex);
+    d->timeoutSeconds = std::max(seconds, 0);
+}
+
+void TDAConnectionManager::SetClock(Clock clock)
+{
+    QMutexLocker lock(&d->mutex);
+    d->clock = clock ? std::move(clock) : Clock(steadyClock);
+}
+
+std::unique_ptr<TIBCConnection> TDAConnectionManager::NewConnection(const QString &name)
+{
+    const TDAConnectionDefinition def = d->definition(name);
+    const TDAConnectionString cs(def.ConnectionString);
+    if (!firebirdDriver(cs.DriverName()))
+        throw EDAException(QStringLiteral("Connection '%1': driver '%2' is not supported").arg(def.Name, cs.DriverName()));
+    auto connection = std::make_unique<TIBCConnection>();
+    connection->SetConnectString(def.ConnectionString);
+    connection->Connect();
+    return connection;
+}
+
+std::shared_ptr<TIBCConnection> TDAConnectionManager::AcquireConnection(const QString &name)
+{
+    const TDAConnectionDefinition def = d->definition(name);
+    const QString key = poolKey(def.Name);
+    std::unique_ptr<TIBCConnection> connection;
+    quint64 gen = 0;
+    bool pooling = false;
+    {
+        std::vector<std::unique_ptr<TIBCConnection>> closing;
+        QMutexLocker lock(&d->mutex);
+        d->expire(closing);
+        pooling = d->pooling;
+        gen = d->generation.value(key);
+        auto it = d->idle.find(key);
+        while (pooling && it != d->idle.end() && !it->second.empty() && !connection) {
+            connection = std::move(it->second.back().connection);
+            it->second.pop_back();
+            if (!connection->Connected()) {
+                closing.push_back(std::move(connection));
+                connection.reset();
+            }
+        }
+        lock.unlock();
+    }
+    if (!connection)
+        connection = NewConnection(def.Name);
+    if (!pooling)
+        return std::shared_ptr<TIBCConnection>(connection.release());
+    const std::weak_ptr<Private> weak = d;
+    return std::shared_ptr<TIBCConnection>(connection.release(), [weak, key, gen](TIBCConnection *c) {
+        Private::release(weak, key, gen, c);
+    });
+}
+
+void TDAConnectionManager::ClearPool(const QString &name)
+{
+    std::vector<std::unique_ptr<TIBCConnection>> closing;
+    QMutexLocker lock(&d->mutex);
+    d->clear(poolKey(name), closing);
+}
+
+void TDAConnectionManager::ClearAllPools()
+{
+    std::vector<std::unique_ptr<TIBCConnection>> closing;
+    QMutexLocker lock(&d->mutex);
+    QSet<QString> keys;
+    for (const auto &entry : d->idle)
+        keys.insert(entry.first);
+    for (auto it = d->generation.keyBegin(); it != d->generation.keyEnd(); ++it)
+        keys.insert(*it);
+    for (const TDAConnectionDefinition &def : std::as_const(d->definitions))
+        keys.insert(poolKey(def.Name));
+    for (const QString &key : keys)
+        d->clear(key, closing);
+}
+
+void TDAConnectionManager::ExpireIdleConnections()
+{
+    std::vector<std::unique_ptr<TIBCConnection>> closing;
+    QMutexLocker lock(&d->mutex);
+    d->expire(closing);
+}
+
+int TDAConnectionManager::PooledConnectionCount(const QString &name) const
+{
+    QMutexLocker lock(&d->mutex);
+    const auto it = d->idle.find(poolKey(name));
+    return it == d->idle.end() ? 0 : int(it->second.size());
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Named connection definitions and a pool of open connections per
+// definition. The definitions are kept in an XML file (the profile list's
+// "Config/Profiles.xml"):
+//
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <ConnectionManager>
+//     <Definitions>
+//       <Definition>
+//         <Name>演示账套</Name>
+//         <ConnectionString>IBDAC?Database=…;UserID=SYSDBA;Password=…;Dialect=3;Charset=GB_2312</ConnectionString>
+//         <Default>False</Default>
+//         <Description></Description>
+//         <ConnectionType>Firebird</ConnectionType>
+//       </Definition>
+//     </Definitions>
+//   </ConnectionManager>
+//
+// A pooled connection goes back to its pool when the last copy of its
+// shared pointer goes; a transaction it left open is rolled back first. The
+// pool keeps at most MaxPoolSize idle connections per definition and closes
+// one that stayed unused for PoolTimeoutSeconds. Safe to use from several
+// threads; each connection serves one thread at a time.
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TIBCConnection;
+
+struct TDAConnectionDefinition
+{
+    TDAConnectionDefinition() = default;
+    TDAConnectionDefinition(const QString &name, const QString &connectionString, bool isDefault = false,
+                            const QString &description = QString(), const QString &connectionType = QString())
+        : Name(name), ConnectionString(connectionString), Default(isDefault), Description(description),
+          ConnectionType(connectionType) {}
+
+    QString Name;
+    QString ConnectionString;
+    bool Default = false;
+    QString Description;
+    QString ConnectionType;
+};
+
+class TDAConnectionManager
+{
+public:
+    // Milliseconds of a steady clock; tests give their own.
+    using Clock = std::function<qint64()>;
+
+    TDAConnectionManager();
+    ~TDAConnectionManager(); // closes the idle connections
+    TDAConnectionManager(const TDAConnectionManager &) = delete;
+    TDAConnectionManager &operator=(const TDAConnectionManager &) = delete;
+
+    // Definitions, in order. Names are found without regard to case; when
+    // two share a name, the first counts.
+    QList<TDAConnectionDefinition> Connections() const;
+    int ConnectionCount() const;
+    void AddConnection(const TDAConnectionDefinition &definition);
+    bool RemoveConnection(const QString &name);
+    void ClearConnections();
+    std::optional<TDAConnectionDefinition> FindConnection(const QString &name) const;
+    QString DefaultConnectionName() const; // empty when none is marked
+
+    // The XML form. Loading replaces the definitions; pooled connections of
+    // a definition that changed or went are closed.
+    void LoadFromXml(const QString &xml);
+    QString SaveToXml() const;
+    void LoadFromFile(const QString &fileName);
+    void SaveToFile(const QString &fileName) const;
+
+    bool PoolingEnabled() const;
+    void SetPoolingEnabled(bool on);
+    int MaxPoolSize() const; // 50
+    void SetMaxPoolSize(int size);
+    int PoolTimeoutSeconds() const; // 120
+    void SetPoolTimeoutSeconds(int seconds);
+    void SetClock(Clock clock);
+
+    // A connected connection of the named definition (empty name: the
+    // default one), from the pool when one is idle there. Raises
+    // EDAException for an unknown name or driver, EIBCError when the
+    // database cannot be opened.
+    std::shared_ptr<TIBCConnection> AcquireConnection(const QString &name = QString());
+    // A new connected connection, never pooled.
+    std::unique_ptr<TIBCConnection> NewConnection(const QString &name = QString());
+
+    // Closes the idle connections of a definition; connections in use then
+    // are closed when they come back.
+    void ClearPool(const QString &name);
+    void ClearAllPools();
+    // Closes the idle connections whose time is up (also done at every
+    // acquire and release).
+    void ExpireIdleConnections();
+    int PooledConnectionCount(const QString &name) const;
+
+private:
+    struct Private;
+    std::shared_ptr<Private> d;
+};

@@ -1,0 +1,321 @@
+#include "DADataset.h"
+
+#include "DAError.h"
+#include "DAFirebird_p.h"
+#include "DASqlText_p.h"
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+#include "IBCSqlText.h"
+
+namespace {
+
+const QString kWhereMarker = QStringLiteral("{Where}");
+
+// Position of the first word of the set that stands outside brackets at or
+// after `from`; -1 when none.
+int clausePos(const QString &sql, std::initializer_list<const char *> words, int from = 0)
+{
+    for (const DASqlText::Word &w : DASqlText::ScanText(sql).Words) {
+        if (w.Depth != 0 || w.Pos < from)
+            continue;
+        for (const char *word : words) {
+            if (w.Upper == QLatin1String(word))
+                return w.Pos;
+        }
+    }
+    return -1;
+}
+
+QString baseStatement(const TDASchemaDataTable &d)
+{
+    switch (d.StatementType) {
+    case TDAStatementType::SQL: {
+        QString sql = d.SQL.trimmed();
+        while (sql.endsWith(u';'))
+            sql = sql.chopped(1).trimmed();
+        return sql;
+    }
+    case TDAStatementType::Table: {
+        QStringList columns;
+        for (const TDAFieldDef &f : d.Fields)
+            columns << DASqlText::QuoteIdentifier(DASqlText::NormalizeIdentifier(f.Name));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(columns.isEmpty() ? QStringLiteral("*") : columns.join(QStringLiteral(", ")),
+                 DASqlText::QuoteIdentifier(DASqlText::NormalizeIdentifier(d.TargetTable)), kWhereMarker);
+    }
+    case TDAStatementType::StoredProcedure: {
+        QStringList inputs;
+        for (const TDAParamDef &p : d.Params) {
+            if (p.Direction == TDAParamDirection::Input || p.Direction == TDAParamDirection::InputOutput)
+                inputs << QLatin1Char(':') + p.Name;
+        }
+        return QStringLiteral("SELECT * FROM %1%2 WHERE %3")
+            .arg(d.Procedure,
+                 inputs.isEmpty() ? QString() : QLatin1Char('(') + inputs.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                 kWhereMarker);
+    }
+    }
+    return QString();
+}
+
+// The condition in place of every {Where}; a statement without one takes
+// it as (a part of) its WHERE.
+QString placeCondition(const QString &sql, const QString &condition, const QString &datasetName)
+{
+    if (DASqlText::FindMarker(sql, kWhereMarker) >= 0) {
+        QString out = sql;
+        for (int at = DASqlText::FindMarker(out, kWhereMarker); at >= 0; at = DASqlText::FindMarker(out, kWhereMarker))
+            out.replace(at, int(kWhereMarker.size()), condition.isEmpty() ? QStringLiteral("1 = 1") : condition);
+        return out;
+    }
+    if (condition.isEmpty())
+        return sql;
+    if (clausePos(sql, {"UNION"}) >= 0)
+        throw EDAException(QStringLiteral("Dataset '%1': a statement with UNION takes conditions only at {Where}")
+                               .arg(datasetName));
+    const int where = clausePos(sql, {"WHERE"});
+    const int end = clausePos(sql, {"GROUP", "HAVING", "PLAN", "ORDER", "ROWS", "OFFSET", "FETCH", "FOR"},
+                              std::max(where, 0));
+    const int stop = end < 0 ? int(sql.size()) : end;
+    const QString rest = end < 0 ? QString() : QLatin1Char(' ') + sql.mid(end);
+    if (where < 0)
+        return sql.left(stop).trimmed() + QStringLiteral(" WHERE ") + condition + rest;
+    const QString existing = sql.mid(where + 5, stop - where - 5).trimmed();
+    return sql.left(where) + QStringLiteral("WHERE (") + existing + QStringLiteral(") AND ") + condition + rest;
+}
+
+QString placeGroupBy(const QString &sql, const QString &groupBy)
+{
+    if (groupBy.isEmpty())
+        return sql;
+    const int end = clausePos(sql, {"HAVING", "PLAN", "ORDER", "ROWS", "OFFSET", "FETCH", "FOR"});
+    if (end < 0)
+        return sql + QStringLiteral(" GROUP BY ") + groupBy;
+    return sql.left(end).trimmed() + QStringLiteral(" GROUP BY ") + groupBy + QLatin1Char(' ') + sql.mid(end);
+}
+
+// The order replaces the statement's own.
+QString placeOrderBy(QString sql, const QString &orderBy)
+{
+    if (orderBy.isEmpty())
+        return sql;
+    const int order = clausePos(sql, {"ORDER"});
+    if (order >= 0) {
+        const int end = clausePos(sql, {"ROWS", "OFFSET", "FETCH", "FOR"}, order);
+        sql = sql.left(order).trimmed() + (end < 0 ? QString() : QLatin1Char(' ') + sql.mid(end));
+    }
+    const int end = clausePos(sql, {"ROWS", "OFFSET", "FETCH", "FOR"});
+    if (end < 0)
+        return sql + QStringLiteral(" ORDER BY ") + orderBy;
+    return sql.left(end).trimmed() + QStringLiteral(" ORDER BY ") + orderBy + QLatin1Char(' ') + sql.mid(end);
+}
+
+} // namespace
+
+struct TDADataset::Private
+{
+    TIBCConnection &connection;
+    TDASchemaDataTable definition;
+    TIBCTransaction *transaction = nullptr;
+    TDAWhere where;
+    TDAParamList params;
+    bool paramsBuilt = false;
+    std::unique_ptr<TIBCQuery> query;
+    QString preparedSQL;
+    QList<std::pair<QString, QVariant>> whereParams;
+    std::vector<TIBCField *> columns;
+    QList<QVariant> row;
+    bool active = false;
+
+    Private(TIBCConnection &c, TDASchemaDataTable d) : connection(c), definition(std::move(d)) {}
+
+    QString compose(QList<std::pair<QString, QVariant>> *values) const
+    {
+        const TDAWhere::Rendered rendered = where.Render();
+        if (values)
+            *values = rendered.Params;
+        QStringList parts;
+        if (!definition.Filter.isEmpty())
+            parts << QLatin1Char('(') + definition.Filter + QLatin1Char(')');
+        if (!rendered.Condition.isEmpty())
+            parts << QLatin1Char('(') + rendered.Condition + QLatin1Char(')');
+        QString sql = placeCondition(baseStatement(definition), parts.join(QStringLiteral(" AND ")), definition.Name);
+        sql = placeGroupBy(sql, definition.GroupBy);
+        return placeOrderBy(sql, where.OrderBy().isEmpty() ? definition.OrderBy : where.OrderBy());
+    }
+
+    // The query holds the statement as it is now; a changed statement is
+    // prepared anew.
+    TIBCQuery &prepareQuery()
+    {
+        const QString sql = compose(&whereParams);
+        if (!query) {
+            query = std::make_unique<TIBCQuery>(connection);
+            query->SetTransaction(transaction);
+        }
+        if (sql != preparedSQL) {
+            query->SetSQL(sql);
+            preparedSQL = sql;
+            columns.clear();
+        }
+        return *query;
+    }
+
+    void buildParams()
+    {
+        if (paramsBuilt)
+            return;
+        for (const TDAParamDef &p : definition.Params)
+            params.Add(p);
+        for (const QString &name : IBCSqlText::ParseParams(baseStatement(definition)).names) {
+            TDAParamDef def;
+            def.Name = name;
+            params.Add(def);
+        }
+        paramsBuilt = true;
+    }
+
+    void readRow()
+    {
+        if (query->Eof())
+            return;
+        for (int i = 0; i < int(columns.size()); ++i)
+            row[i] = DAFirebird::Read(*columns[size_t(i)], fieldTypes[size_t(i)].first, fieldTypes[size_t(i)].second);
+    }
+
+    std::vector<std::pair<TDADataType, int>> fieldTypes;
+};
+
+TDADataset::TDADataset(TIBCConnection &connection, const TDASchemaDataTable &definition)
+    : TDAAbstractDataset(definition.Name)
+    , d(std::make_unique<Private>(connection, definition))
+{
+}
+
+TDADataset::TDADataset(TIBCConnection &connection, const QString &sql, const QString &logicalName)
+    : TDAAbstractDataset(logicalName)
+{
+    TDASchemaDataTable def;
+    def.Name = logicalName;
+    def.SQL = sql;
+    d = std::make_unique<Private>(connection, def);
+}
+
+TDADataset::~TDADataset() = default;
+
+const TDASchemaDataTable &TDADataset::Definition() const { return d->definition; }
+
+TIBCConnection &TDADataset::Connection() const { return d->connection; }
+
+void TDADataset::SetTransaction(TIBCTransaction *transaction)
+{
+    d->transaction = transaction;
+    if (d->query) {
+        Close();
+        d->query->SetTransaction(transaction);
+    }
+}
+
+TDAWhere &TDADataset::Where() { return d->where; }
+
+TDAParamList &TDADataset::Params()
+{
+    d->buildParams();
+    return d->params;
+}
+
+QString TDADataset::SQLText() const { return d->compose(nullptr); }
+
+void TDADataset::DescribeFields()
+{
+    TIBCQuery &q = d->prepareQuery();
+    const int n = q.FieldCount();
+    for (int i = 0; i < n; ++i) {
+        const TDAFieldDef db = DAFirebird::Describe(q.Field(i));
+        const TDAFieldDef *declared = d->definition.FindField(db.Name);
+        TDAFieldDef f = declared ? *declared : db;
+        if (declared) {
+            if (f.DataType == TDADataType::Unknown) {
+                f.DataType = db.DataType;
+                f.Scale = db.Scale;
+            } else if (f.DataType == TDADataType::Decimal && db.DataType == TDADataType::Decimal && f.Scale == 0) {
+                f.Scale = db.Scale; // a decimal column keeps its own digits unless the schema says how many
+            }
+            if (f.Size == 0)
+                f.Size = db.Size;
+            f.Required = f.Required || db.Required;
+            f.OriginTable = db.OriginTable;
+            f.OriginColumn = db.OriginColumn;
+        }
+        if (f.DataType == TDADataType::Currency)
+            f.Scale = 4;
+        f.InPrimaryKey = f.InPrimaryKey || d->definition.IsKeyField(f.Name);
+        // Two columns of one name ("A.ID_, B.ID_") are told apart as the
+        // second, third ... of that name.
+        const QString base = f.Name;
+        for (int k = 1; m_fields.IndexOf(f.Name) >= 0; ++k)
+            f.Name = base + QLatin1Char('_') + QString::number(k);
+        m_fields.Add(f);
+    }
+}
+
+void TDADataset::Open()
+{
+    if (d->active)
+        return;
+    Params();
+    TIBCQuery &q = d->prepareQuery();
+    for (int i = 0; i < d->params.Count(); ++i) {
+        const TDAParam &p = d->params.Param(i);
+        if (TIBCParam *qp = q.FindParam(p.Name()))
+            DAFirebird::Bind(*qp, p.Value());
+    }
+    DAFirebird::BindByName(q, d->whereParams);
+    q.Open();
+    d->active = true;
+    Fields();
+    d->columns.clear();
+    d->fieldTypes.clear();
+    for (int i = 0; i < m_fields.Count(); ++i) {
+        d->columns.push_back(&q.Field(i));
+        d->fieldTypes.emplace_back(m_fields.Field(i).DataType(), m_fields.Field(i).Scale());
+    }
+    d->row = QList<QVariant>(m_fields.Count());
+    d->readRow();
+}
+
+void TDADataset::Close()
+{
+    if (d->query)
+        d->query->Close();
+    d->active = false;
+}
+
+bool TDADataset::Active() const { return d->active; }
+
+void TDADataset::First()
+{
+    if (!d->active) {
+        Open();
+        return;
+    }
+    d->query->First();
+    d->readRow();
+}
+
+void TDADataset::Next()
+{
+    if (!d->active)
+        throw EDAException(QStringLiteral("Dataset '%1' is not open").arg(LogicalName()));
+    d->query->Next();
+    d->readRow();
+}
+
+bool TDADataset::Eof() const { return !d->active || d->query->Eof(); }
+
+QVariant TDADataset::FieldValue(int index) const
+{
+    if (!d->active || d->query->Eof() || index < 0 || index >= d->row.size())
+        return QVariant();
+    return d->row[index];
+}

@@ -1,0 +1,357 @@
+#include "DAWhere.h"
+
+#include "DAError.h"
+#include "DASqlText_p.h"
+#include "DATypes.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+namespace {
+
+// The engine takes at most 1500 values in one IN list; longer lists become
+// several lists joined with OR.
+constexpr int kInListChunk = 1500;
+
+const QSet<QString> &topLevelRefused()
+{
+    // Words that end a condition and go on with another part of a statement.
+    static const QSet<QString> words{
+        QStringLiteral("SELECT"), QStringLiteral("FROM"),   QStringLiteral("WHERE"),  QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"), QStringLiteral("ORDER"),  QStringLiteral("UNION"),  QStringLiteral("ROWS"),
+        QStringLiteral("PLAN"),   QStringLiteral("FOR"),    QStringLiteral("INTO"),   QStringLiteral("RETURNING"),
+        QStringLiteral("FETCH"),  QStringLiteral("OFFSET"), QStringLiteral("JOIN"),
+    };
+    return words;
+}
+
+const QSet<QString> &refusedAnywhere()
+{
+    // Words of statements that are not queries: no condition holds them.
+    static const QSet<QString> words{
+        QStringLiteral("INSERT"),   QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),   QStringLiteral("MERGE"),
+        QStringLiteral("EXECUTE"),  QStringLiteral("DROP"),     QStringLiteral("ALTER"),    QStringLiteral("CREATE"),
+        QStringLiteral("RECREATE"), QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),   QStringLiteral("COMMIT"),
+        QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("DECLARE"), QStringLiteral("SET"),
+    };
+    return words;
+}
+
+[[noreturn]] void refuse(const QString &what, const QString &text)
+{
+    throw EDAException(QStringLiteral("Invalid %1: %2").arg(what, text));
+}
+
+// Splits at top-level commas, keeping quoted parts whole.
+QStringList splitList(const QString &text)
+{
+    QStringList items;
+    QString current;
+    QChar quote;
+    for (QChar c : text) {
+        if (!quote.isNull()) {
+            current += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            current += c;
+        } else if (c == u',') {
+            items << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    items << current.trimmed();
+    return items;
+}
+
+// Splits at blanks, keeping quoted names whole.
+QStringList splitWords(const QString &text)
+{
+    QStringList words;
+    QString current;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (!quoted && c.isSpace()) {
+            if (!current.isEmpty())
+                words << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        words << current;
+    return words;
+}
+
+QVariant parseListItem(const QString &item, const QString &text)
+{
+    if (item.size() >= 2 && item.front() == u'\'' && item.back() == u'\'') {
+        const QString inner = item.mid(1, item.size() - 2);
+        // Inside, a quote only as a doubled pair.
+        if (QString(inner).remove(QStringLiteral("''")).contains(u'\''))
+            refuse(QStringLiteral("IN list"), text);
+        return QString(inner).replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+    bool ok = false;
+    const qlonglong n = item.toLongLong(&ok);
+    if (ok)
+        return n;
+    try {
+        return TDAValue::Coerce(item, TDADataType::Decimal,
+                                item.contains(u'.') ? int(item.size() - item.indexOf(u'.') - 1) : 0);
+    } catch (const EDAException &) {
+        refuse(QStringLiteral("IN list"), text);
+    }
+}
+
+QVariantList inValues(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QVariantList)
+        return value.toList();
+    if (value.typeId() == QMetaType::QStringList) {
+        QVariantList list;
+        for (const QString &s : value.toStringList())
+            list << s;
+        return list;
+    }
+    if (TDAValue::IsNull(value))
+        return {};
+    if (value.typeId() != QMetaType::QString)
+        return {value};
+    QString text = value.toString().trimmed();
+    const DASqlText::Scan scan = DASqlText::ScanText(text);
+    if (scan.Semicolon || scan.Comment || scan.Unclosed || scan.Unbalanced || scan.Parameter || !scan.Words.isEmpty())
+        refuse(QStringLiteral("IN list"), text);
+    if (text.startsWith(u'(') && text.endsWith(u')'))
+        text = text.mid(1, text.size() - 2).trimmed();
+    QVariantList list;
+    if (text.isEmpty())
+        return list;
+    for (const QString &item : splitList(text))
+        list << parseListItem(item, value.toString());
+    return list;
+}
+
+const char *comparison(TDAWhereOperator op)
+{
+    switch (op) {
+    case TDAWhereOperator::Equal: return " = ";
+    case TDAWhereOperator::NotEqual: return " <> ";
+    case TDAWhereOperator::Greater: return " > ";
+    case TDAWhereOperator::Less: return " < ";
+    case TDAWhereOperator::GreaterOrEqual: return " >= ";
+    case TDAWhereOperator::LessOrEqual: return " <= ";
+    case TDAWhereOperator::Like: return " LIKE ";
+    case TDAWhereOperator::Containing: return " CONTAINING ";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void TDAWhere::Clear()
+{
+    m_pieces.clear();
+    m_depth = 0;
+    m_orderBy.clear();
+}
+
+void TDAWhere::CheckFieldName(const QString &field)
+{
+    if (!DASqlText::IsIdentifierPath(field))
+        refuse(QStringLiteral("field name"), field);
+}
+
+void TDAWhere::CheckConditionText(const QString &text)
+{
+    const DASqlText::Scan scan = DASqlText::ScanText(text);
+    if (scan.Semicolon || scan.Comment || scan.Unclosed || scan.Unbalanced || scan.Parameter)
+        refuse(QStringLiteral("condition"), text);
+    for (const DASqlText::Word &w : scan.Words) {
+        if (refusedAnywhere().contains(w.Upper) || (w.Depth == 0 && topLevelRefused().contains(w.Upper)))
+            refuse(QStringLiteral("condition"), text);
+    }
+}
+
+void TDAWhere::CheckOrderBy(const QString &orderBy)
+{
+    const DASqlText::Scan scan = DASqlText::ScanText(orderBy);
+    if (scan.Semicolon || scan.Comment || scan.Unclosed || scan.Parameter || orderBy.contains(u'(')
+        || orderBy.contains(u')') || orderBy.trimmed().isEmpty())
+        refuse(QStringLiteral("order"), orderBy);
+    for (const QString &item : splitList(orderBy)) {
+        const QStringList words = splitWords(item);
+        if (words.isEmpty())
+            refuse(QStringLiteral("order"), orderBy);
+        bool number = false;
+        words[0].toUInt(&number);
+        if (!number && !DASqlText::IsIdentifierPath(words[0]))
+            refuse(QStringLiteral("order"), orderBy);
+        int i = 1;
+        if (i < words.size()) {
+            const QString w = words[i].toUpper();
+            if (w == u"ASC" || w == u"ASCENDING" || w == u"DESC" || w == u"DESCENDING")
+                ++i;
+        }
+        if (i + 1 < words.size() && words[i].toUpper() == u"NULLS"
+            && (words[i + 1].toUpper() == u"FIRST" || words[i + 1].toUpper() == u"LAST"))
+            i += 2;
+        if (i != words.size())
+            refuse(QStringLiteral("order"), orderBy);
+    }
+}
+
+TDAWhere &TDAWhere::AddCondition(const QString &field, TDAWhereOperator op, const QVariant &value, TDAWhereJoin join)
+{
+    CheckFieldName(field);
+    if (int(op) < 0 || int(op) > int(TDAWhereOperator::IsNotNull))
+        throw EDAException(QStringLiteral("Unknown condition operator %1").arg(int(op)));
+    Piece p{Piece::Condition, join, field.trimmed(), op, value, {}};
+    if (op == TDAWhereOperator::In)
+        p.value = inValues(value); // checked now, so that a bad list fails where it is given
+    m_pieces << p;
+    return *this;
+}
+
+TDAWhere &TDAWhere::AddFieldCondition(const QString &field, TDAWhereOperator op, const QString &otherField,
+                                      TDAWhereJoin join)
+{
+    CheckFieldName(field);
+    CheckFieldName(otherField);
+    if (!comparison(op))
+        throw EDAException(QStringLiteral("Operator %1 does not compare two fields").arg(int(op)));
+    m_pieces << Piece{Piece::FieldCondition, join, field.trimmed(), op, {}, otherField.trimmed()};
+    return *this;
+}
+
+TDAWhere &TDAWhere::AddText(const QString &condition, TDAWhereJoin join)
+{
+    if (!condition.trimmed().isEmpty())
+        m_pieces << Piece{Piece::Text, join, {}, TDAWhereOperator::Equal, {}, condition.trimmed()};
+    return *this;
+}
+
+TDAWhere &TDAWhere::AppendClientText(const QString &text)
+{
+    CheckConditionText(text);
+    if (!text.trimmed().isEmpty())
+        m_pieces << Piece{Piece::ClientText, TDAWhereJoin::And, {}, TDAWhereOperator::Equal, {}, text.trimmed()};
+    return *this;
+}
+
+TDAWhere &TDAWhere::OpenBracket(TDAWhereJoin join)
+{
+    m_pieces << Piece{Piece::Open, join, {}, TDAWhereOperator::Equal, {}, {}};
+    ++m_depth;
+    return *this;
+}
+
+TDAWhere &TDAWhere::CloseBracket()
+{
+    if (m_depth == 0)
+        throw EDAException(QStringLiteral("Closing bracket without an opening one"));
+    --m_depth;
+    // An empty pair of brackets stands for nothing.
+    if (!m_pieces.isEmpty() && m_pieces.last().kind == Piece::Open)
+        m_pieces.removeLast();
+    else
+        m_pieces << Piece{Piece::Close, TDAWhereJoin::And, {}, TDAWhereOperator::Equal, {}, {}};
+    return *this;
+}
+
+void TDAWhere::SetOrderBy(const QString &orderBy)
+{
+    if (!orderBy.trimmed().isEmpty())
+        CheckOrderBy(orderBy);
+    m_orderBy = orderBy.trimmed();
+}
+
+TDAWhere::Rendered TDAWhere::Render(const QString &paramPrefix) const
+{
+    if (m_depth != 0)
+        throw EDAException(QStringLiteral("Unclosed bracket in a where clause"));
+    Rendered r;
+    QString &out = r.Condition;
+    auto param = [&](const QVariant &v) {
+        const QString name = paramPrefix + QString::number(r.Params.size() + 1);
+        r.Params.emplace_back(name, v);
+        return QLatin1Char(':') + name;
+    };
+    bool needJoin = false;
+    auto join = [&](TDAWhereJoin j) {
+        if (needJoin)
+            out += j == TDAWhereJoin::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        needJoin = true;
+    };
+    for (const Piece &p : m_pieces) {
+        switch (p.kind) {
+        case Piece::Open:
+            join(p.join);
+            needJoin = false;
+            out += QLatin1Char('(');
+            break;
+        case Piece::Close:
+            out += QLatin1Char(')');
+            needJoin = true;
+            break;
+        case Piece::ClientText:
+            if (!out.isEmpty() && !out.endsWith(QLatin1Char('(')))
+                out += QLatin1Char(' ');
+            out += p.text;
+            needJoin = true;
+            break;
+        case Piece::Text:
+            join(p.join);
+            out += QLatin1Char('(') + p.text + QLatin1Char(')');
+            break;
+        case Piece::FieldCondition:
+            join(p.join);
+            out += p.field + QLatin1String(comparison(p.op)) + p.text;
+            break;
+        case Piece::Condition:
+            join(p.join);
+            if (p.op == TDAWhereOperator::IsNull) {
+                out += p.field + QStringLiteral(" IS NULL");
+            } else if (p.op == TDAWhereOperator::IsNotNull) {
+                out += p.field + QStringLiteral(" IS NOT NULL");
+            } else if (p.op == TDAWhereOperator::In) {
+                const QVariantList values = p.value.toList();
+                if (values.isEmpty()) {
+                    out += QStringLiteral("(1 = 0)"); // an empty list matches nothing
+                    break;
+                }
+                QStringList lists;
+                for (qsizetype i = 0; i < values.size(); i += kInListChunk) {
+                    QStringList names;
+                    for (qsizetype j = i; j < std::min(values.size(), i + kInListChunk); ++j)
+                        names << param(values[j]);
+                    lists << p.field + QStringLiteral(" IN (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+                }
+                out += lists.size() == 1 ? lists.first()
+                                         : QLatin1Char('(') + lists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+            } else {
+                QVariant v = p.value;
+                if (p.op == TDAWhereOperator::Like || p.op == TDAWhereOperator::Containing)
+                    v = TDAValue::IsNull(v) ? QVariant() : QVariant(TDAValue::ToString(v));
+                out += p.field + QLatin1String(comparison(p.op)) + param(v);
+            }
+            break;
+        }
+    }
+    // A condition does not begin with a connective: a client's text such as
+    // "AND STOPED = 0" that comes first stands alone.
+    static const QRegularExpression leading(QStringLiteral("^(AND|OR)\\b"), QRegularExpression::CaseInsensitiveOption);
+    out = out.trimmed();
+    const QRegularExpressionMatch m = leading.match(out);
+    if (m.hasMatch())
+        out = out.mid(m.capturedLength()).trimmed();
+    return r;
+}

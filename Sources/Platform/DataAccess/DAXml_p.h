@@ -1,0 +1,28 @@
+#pragma once
+// Reading the data-access layer's XML documents (schemas, dictionaries,
+// connection definitions).
+
+#include "DATypes.h"
+
+#include <QtXml/QDomDocument>
+#include <QtXml/QDomElement>
+
+namespace DAXml {
+
+// The document of a text or a file; raises EDAException with the parser's
+// message, line and column, naming `what` ("schema", ...).
+QDomDocument Parse(const QString &xml, const QString &what);
+QDomDocument ParseFile(const QString &fileName, const QString &what);
+
+// Attributes: a missing one gives the default; a bad one raises.
+bool Bool(const QDomElement &e, const QString &name, bool defaultValue);
+int Int(const QDomElement &e, const QString &name, int defaultValue);
+TDADataType Type(const QDomElement &e, const QString &name = QStringLiteral("Type"));
+bool BoolText(const QString &text, bool *ok);
+
+// The child elements of a given tag name, in document order.
+QList<QDomElement> Children(const QDomElement &parent, const QString &tagName);
+// The text of the first child element of that name; empty when none.
+QString ChildText(const QDomElement &parent, const QString &tagName);
+
+} // namespace DAXml
