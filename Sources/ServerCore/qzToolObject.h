@@ -30,7 +30,8 @@ public:
     qint64 GetId();
     // A 64-bit pseudo-unique id, by the utility class's rule.
     qint64 GetUniqueId();
-    // A new query on the tool's connection with that statement.
+    // A new query on the tool's connection with that statement; the caller
+    // frees it before the tool.
     std::unique_ptr<TIBCQuery> NewDataSet(const QString &sql);
 
     // The administrator's password the tools log in with; a setting whose
