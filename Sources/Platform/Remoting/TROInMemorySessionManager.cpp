@@ -76,7 +76,8 @@ void TROInMemorySessionManager::SetClock(Clock clock)
 
 QDateTime TROInMemorySessionManager::Now() const
 {
-    return fClock ? fClock() : QDateTime::currentDateTime();
+    // UTC: the local time would make every call look up the time zone.
+    return fClock ? fClock() : QDateTime::currentDateTimeUtc();
 }
 
 std::shared_ptr<TROSession> TROInMemorySessionManager::FindSession(const QUuid &sessionID) const

@@ -71,7 +71,7 @@ public:
     // Minutes after its last call at which a session counts as expired.
     int SessionDuration() const { return fSessionDuration; }
     void SetSessionDuration(int minutes) { fSessionDuration = minutes; }
-    // The time the manager stamps and compares; the local clock by default.
+    // The time the manager stamps and compares; the clock in UTC by default.
     // Set before the manager is used.
     void SetClock(Clock clock);
     QDateTime Now() const;

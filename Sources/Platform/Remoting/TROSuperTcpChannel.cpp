@@ -259,6 +259,7 @@ void TROSuperTcpChannel::disconnect()
         ::close(fSocket);
         fSocket = -1;
     }
+    fInbox.clear();
 }
 
 // Between calls the server sends nothing; anything readable is the end of
@@ -303,35 +304,36 @@ bool TROSuperTcpChannel::send(quint32 id, const QByteArray &message)
     return true;
 }
 
-void TROSuperTcpChannel::readExactly(char *into, qsizetype size, const QDeadlineTimer &deadline)
+// Waits for the bytes before reading them (one call less than a read that
+// finds nothing yet), and reads as much as has come, so that a small answer
+// takes one read.
+void TROSuperTcpChannel::fill(qsizetype size, const QDeadlineTimer &deadline)
 {
-    while (size > 0) {
-        const ssize_t n = ::recv(fSocket, into, size_t(size), 0);
-        if (n > 0) {
-            into += n;
-            size -= n;
-        } else if (n == 0) {
+    while (fInbox.size() < size) {
+        if (!waitFor(fSocket, POLLIN, deadline))
+            throw EROException(QString::fromLatin1(kRequestTimeout));
+        const qsizetype have = fInbox.size();
+        fInbox.resize(qMax(size, have + 64 * 1024));
+        const ssize_t n = ::recv(fSocket, fInbox.data() + have, size_t(fInbox.size() - have), 0);
+        fInbox.resize(have + qMax<ssize_t>(n, 0));
+        if (n == 0)
             connectionLost();
-        } else if (errno == EAGAIN) {
-            if (!waitFor(fSocket, POLLIN, deadline))
-                throw EROException(QString::fromLatin1(kRequestTimeout));
-        } else if (errno != EINTR) {
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
             throw EROException(QStringLiteral("与服务器的连接已断开：%1").arg(errnoText(errno)));
-        }
     }
 }
 
 QByteArray TROSuperTcpChannel::receive(quint32 id, const QDeadlineTimer &deadline)
 {
     for (;;) {
-        char prefix[ROSuperTcp::PrefixSize];
-        readExactly(prefix, sizeof prefix, deadline);
-        const QByteArrayView header(prefix + ROSuperTcp::IdSize, TROBinMessage::HeaderSize);
+        fill(ROSuperTcp::PrefixSize, deadline);
+        const QByteArrayView header(fInbox.constData() + ROSuperTcp::IdSize, TROBinMessage::HeaderSize);
         const qint64 size = TROBinMessage::FrameSize(header, fMaxPackageSize);
-        QByteArray answer(size, Qt::Uninitialized);
-        std::memcpy(answer.data(), header.data(), header.size());
-        readExactly(answer.data() + header.size(), size - header.size(), deadline);
-        if (qFromLittleEndian<quint32>(prefix) == id)
+        fill(ROSuperTcp::IdSize + size, deadline);
+        const quint32 answerId = qFromLittleEndian<quint32>(fInbox.constData());
+        QByteArray answer = fInbox.mid(ROSuperTcp::IdSize, size);
+        fInbox.remove(0, ROSuperTcp::IdSize + size);
+        if (answerId == id)
             return answer;
         // The answer to an earlier call that gave up waiting.
     }

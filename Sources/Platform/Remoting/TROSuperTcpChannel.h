@@ -80,7 +80,7 @@ private:
     bool peerClosed() const;
     bool send(quint32 id, const QByteArray &message);
     QByteArray receive(quint32 id, const QDeadlineTimer &deadline);
-    void readExactly(char *into, qsizetype size, const QDeadlineTimer &deadline);
+    void fill(qsizetype size, const QDeadlineTimer &deadline);
 
     QString fHost = QStringLiteral("localhost");
     quint16 fPort = 7333;
@@ -92,5 +92,6 @@ private:
 
     mutable QMutex fLock; // one call at a time
     int fSocket = -1;
+    QByteArray fInbox; // bytes read and not yet taken
     quint32 fNextId = 0;
 };

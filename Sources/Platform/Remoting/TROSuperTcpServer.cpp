@@ -6,30 +6,30 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
-#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 #include <cxxabi.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <thread>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcServer, "qz.remoting.server")
-
-// A connection's requests that run at once; beyond them the server stops
-// reading from it until answers have gone out, so that a client cannot
-// pile up work by sending without waiting.
-constexpr int kMaxInFlight = 32;
-// What the socket buffers ahead of us while reading is paused.
-constexpr qint64 kSocketReadBuffer = 1024 * 1024;
-const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
 
 // The class name a remote exception carries: the C++ class of the
 // exception, or the class a peer gave a remote exception passed on.
@@ -62,148 +62,287 @@ QByteArray exceptionAnswer(const TROBinMessage &request, const QString &classNam
 
 } // namespace
 
-// --- the connections, on the server's own thread --------------------------------
+// --- the connections, on the server's own thread ---------------------------------
+//
+// One thread waits on every connection (epoll) and reads whole frames; each
+// request runs on the worker pool, and the worker that served it writes the
+// answer itself, so that an answer does not wait for the connections' thread.
+// What a socket does not take at once stays with the connection until the
+// thread sees the socket writable again.
 
-class TROSuperTcpServer::Listener : public QObject
+namespace {
+
+// A connection's requests that run at once; beyond them the server stops
+// reading from it until answers have gone out, so that a client cannot pile
+// up work by sending without waiting.
+constexpr int kMaxInFlight = 32;
+// Read from one connection in one turn, so that one sender cannot hold up
+// the others.
+constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr int kReadChunksPerTurn = 16;
+// How long a connection that is being closed waits for the client to read
+// the last answer and hang up.
+constexpr int kLingerMs = 2000;
+const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
+
+QString peerText(const sockaddr_storage &address)
+{
+    QHostAddress peer(reinterpret_cast<const sockaddr *>(&address));
+    bool v4 = false;
+    const quint32 ip4 = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : peer.toString();
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A listening socket on the address; raises with the reason.
+int listenOn(const QHostAddress &address, quint16 port, quint16 *bound)
+{
+    sockaddr_storage a{};
+    socklen_t len = 0;
+    int family = AF_INET;
+    bool dualStack = false;
+    if (address == QHostAddress::Any || address.protocol() == QAbstractSocket::IPv6Protocol) {
+        family = AF_INET6;
+        dualStack = address == QHostAddress::Any;
+        auto *a6 = reinterpret_cast<sockaddr_in6 *>(&a);
+        a6->sin6_family = AF_INET6;
+        a6->sin6_port = htons(port);
+        const Q_IPV6ADDR ip = dualStack ? Q_IPV6ADDR{} : address.toIPv6Address();
+        std::memcpy(&a6->sin6_addr, &ip, sizeof ip);
+        len = sizeof *a6;
+    } else {
+        auto *a4 = reinterpret_cast<sockaddr_in *>(&a);
+        a4->sin_family = AF_INET;
+        a4->sin_port = htons(port);
+        a4->sin_addr.s_addr = htonl(address == QHostAddress::AnyIPv4 ? INADDR_ANY : address.toIPv4Address());
+        len = sizeof *a4;
+    }
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int one = 1, zero = 0;
+    if (fd >= 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (dualStack)
+            ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+    }
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), len) != 0
+        || ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw EROException(QStringLiteral("无法在 %1:%2 上监听：%3")
+                               .arg(address.toString())
+                               .arg(port)
+                               .arg(errnoText(error)));
+    }
+    len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    *bound = ntohs(family == AF_INET6 ? reinterpret_cast<sockaddr_in6 *>(&a)->sin6_port
+                                     : reinterpret_cast<sockaddr_in *>(&a)->sin_port);
+    return fd;
+}
+
+} // namespace
+
+// What the connections' threads share: the listening socket, the count of
+// connections served and the worker pool.
+struct TROSuperTcpServer::Running
+{
+    explicit Running(const TROSuperTcpServer &owner) : owner(owner) {}
+    ~Running();
+
+    const TROSuperTcpServer &owner;
+    int listen = -1;
+    quint16 port = 0;
+    std::atomic<int> count = 0;
+    QThreadPool pool;
+    std::vector<std::unique_ptr<Reactor>> reactors;
+};
+
+class TROSuperTcpServer::Reactor
 {
 public:
-    explicit Listener(TROSuperTcpServer &owner, QThreadPool &pool) : fOwner(owner), fPool(pool) {}
-
-    // Answers an empty text when listening, otherwise why not.
-    QString start(const QHostAddress &address, quint16 port, quint16 *bound)
+    explicit Reactor(Running &shared) : fShared(shared), fOwner(shared.owner) {}
+    ~Reactor()
     {
-        fServer = new QTcpServer(this);
-        fServer->setMaxPendingConnections(fOwner.fMaxConnections > 0 ? fOwner.fMaxConnections : 30);
-        connect(fServer, &QTcpServer::newConnection, this, &Listener::accept);
-        if (!fServer->listen(address, port)) {
-            const QString why = fServer->errorString();
-            delete fServer;
-            fServer = nullptr;
-            return why;
-        }
-        *bound = fServer->serverPort();
-        fIdle = new QTimer(this);
-        connect(fIdle, &QTimer::timeout, this, &Listener::closeStalled);
-        fIdle->start(qBound(100, fOwner.fReadTimeout / 4, 1000));
-        return {};
+        for (int fd : {fEpoll, fWake})
+            if (fd >= 0)
+                ::close(fd);
     }
 
-    void stop()
+    // Starts the thread; raises when the system refuses.
+    void Start()
     {
-        delete fIdle;
-        fIdle = nullptr;
-        delete fServer;
-        fServer = nullptr;
-        for (auto &[id, conn] : fConns) {
-            conn.socket->disconnect(this);
-            conn.socket->abort();
-            delete conn.socket;
-        }
-        fConns.clear();
+        fEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+        fWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (fEpoll < 0 || fWake < 0)
+            throw EROException(QStringLiteral("无法启动服务器：%1").arg(errnoText(errno)));
+        watch(fWake, kWakeTag, EPOLLIN);
+        // Every thread waits on the listener; one of them takes each client.
+        watch(fShared.listen, kListenTag, EPOLLIN | EPOLLEXCLUSIVE);
+        fThread = std::thread([this] { loop(); });
     }
 
-    int count() const { return int(fConns.size()); }
-
-    // The answer to a request, from a worker thread.
-    void deliver(quint64 connId, quint32 requestId, const QByteArray &answer)
+    // Ends the loop and lets go of every connection; answers still to come
+    // find no connection.
+    void Stop()
     {
-        const auto it = fConns.find(connId);
-        if (it == fConns.end())
-            return; // the client went while its call ran
-        Conn &c = it->second;
-        --c.inFlight;
-        writeFrame(c, requestId, answer);
-        if (c.inFlight < kMaxInFlight)
-            read(c);
+        fStop = true;
+        wake();
+        if (fThread.joinable())
+            fThread.join();
+        for (auto &[id, c] : std::map(fConns))
+            drop(c);
     }
 
 private:
     struct Conn
     {
         quint64 id = 0;
-        QTcpSocket *socket = nullptr;
+        int fd = -1;
         QString peer;
-        QByteArray buf;
-        qsizetype pos = 0; // bytes of buf already taken
+        bool counted = false;
+        // the connections' thread only
+        QByteArray in;
+        qsizetype pos = 0; // bytes of `in` already taken
         bool greeted = false;
         bool closing = false;
+        QElapsedTimer lastByte, closingSince;
+        // under the lock: the workers write answers
+        QMutex lock;
+        QByteArray out;
+        qsizetype outPos = 0;
         int inFlight = 0;
-        QElapsedTimer lastByte;
+        bool paused = false;
+        bool resumeQueued = false;
+        bool dropped = false;
+        bool shutDown = false;
+        quint32 interest = 0;
+
+        ~Conn() { ::close(fd); }
     };
+    using ConnPtr = std::shared_ptr<Conn>;
+    static constexpr quint64 kWakeTag = 0;
+    static constexpr quint64 kListenTag = 1;
+
+    void watch(int fd, quint64 tag, quint32 events)
+    {
+        epoll_event e{};
+        e.events = events;
+        e.data.u64 = tag;
+        ::epoll_ctl(fEpoll, EPOLL_CTL_ADD, fd, &e);
+    }
+
+    void wake()
+    {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(fWake, &one, sizeof one);
+    }
+
+    void loop()
+    {
+        epoll_event events[64];
+        QElapsedTimer sinceCheck;
+        sinceCheck.start();
+        while (!fStop) {
+            const int n = ::epoll_wait(fEpoll, events, 64, 250);
+            for (int i = 0; i < n && !fStop; ++i) {
+                const quint64 tag = events[i].data.u64;
+                if (tag == kWakeTag) {
+                    quint64 count;
+                    [[maybe_unused]] const ssize_t r = ::read(fWake, &count, sizeof count);
+                    resumeQueued();
+                } else if (tag == kListenTag) {
+                    accept();
+                } else if (const auto it = fConns.find(tag); it != fConns.end()) {
+                    const ConnPtr c = it->second;
+                    if (events[i].events & EPOLLOUT)
+                        flush(c);
+                    if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP))
+                        read(c);
+                }
+            }
+            if (sinceCheck.elapsed() >= 250) {
+                closeStalled();
+                sinceCheck.restart();
+            }
+        }
+    }
 
     void accept()
     {
-        while (fServer && fServer->hasPendingConnections()) {
-            QTcpSocket *socket = fServer->nextPendingConnection();
-            if (fOwner.fMaxConnections > 0 && int(fConns.size()) >= fOwner.fMaxConnections) {
-                qCWarning(lcServer, "Refused a connection from %s: %d connections are open",
-                          qPrintable(socket->peerAddress().toString()), int(fConns.size()));
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                socket->write(QByteArray(kTooManyConnections));
-                socket->disconnectFromHost();
+        for (;;) {
+            sockaddr_storage address{};
+            socklen_t len = sizeof address;
+            const int fd = ::accept4(fShared.listen, reinterpret_cast<sockaddr *>(&address), &len,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0)
+                return; // none left, or the system is out of descriptors for now
+            const int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            auto c = std::make_shared<Conn>();
+            c->id = ++fNextId;
+            c->fd = fd;
+            c->peer = peerText(address);
+            c->lastByte.start();
+            c->interest = EPOLLIN | EPOLLRDHUP;
+            fConns[c->id] = c;
+            watch(fd, c->id, c->interest);
+            const int max = fOwner.fMaxConnections;
+            if (max > 0 && fShared.count.load() >= max) {
+                qCWarning(lcServer, "Refused a connection from %s: %d connections are open", qPrintable(c->peer),
+                          fShared.count.load());
+                closeAfter(c, QByteArray(kTooManyConnections));
                 continue;
             }
-            const quint64 id = ++fNextId;
-            Conn &c = fConns[id];
-            c.id = id;
-            c.socket = socket;
-            c.peer = socket->peerAddress().toString();
-            c.lastByte.start();
-            socket->setReadBufferSize(kSocketReadBuffer);
-            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-            connect(socket, &QTcpSocket::readyRead, this, [this, id] {
-                const auto it = fConns.find(id);
-                if (it != fConns.end())
-                    read(it->second);
-            });
-            connect(socket, &QTcpSocket::disconnected, this, [this, id] { drop(id); });
-            connect(socket, &QTcpSocket::errorOccurred, this, [this, id](QAbstractSocket::SocketError error) {
-                if (error != QAbstractSocket::RemoteHostClosedError)
-                    drop(id);
-            });
-            if (socket->bytesAvailable() > 0)
-                read(c);
+            c->counted = true;
+            ++fShared.count;
         }
     }
 
-    void drop(quint64 id)
+    void read(const ConnPtr &c)
     {
-        const auto it = fConns.find(id);
-        if (it == fConns.end())
-            return;
-        QTcpSocket *socket = it->second.socket;
-        fConns.erase(it);
-        socket->disconnect(this);
-        socket->deleteLater();
-    }
-
-    void read(Conn &c)
-    {
-        if (c.closing || c.inFlight >= kMaxInFlight)
-            return;
-        const QByteArray more = c.socket->readAll();
-        if (!more.isEmpty()) {
-            c.buf.append(more);
-            c.lastByte.restart();
+        char chunk[kReadChunk];
+        for (int turn = 0; turn < kReadChunksPerTurn; ++turn) {
+            const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                if (!c->closing) {
+                    c->in.append(chunk, n);
+                    c->lastByte.restart();
+                }
+                if (n < qsizetype(sizeof chunk))
+                    break;
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                return drop(c); // the client has gone
+            } else if (errno == EAGAIN) {
+                break;
+            }
         }
-        parse(c);
+        if (!c->closing)
+            parse(c);
     }
 
-    void parse(Conn &c)
+    void parse(const ConnPtr &c)
     {
         using namespace ROSuperTcp;
-        if (!c.greeted) {
-            const qsizetype have = qMin<qsizetype>(c.buf.size(), HelloSize);
-            if (std::memcmp(c.buf.constData(), Hello, size_t(have)) != 0)
-                return refuse(c, fOwner.fInvalidConnectionAnswer);
+        if (!c->greeted) {
+            const qsizetype have = qMin<qsizetype>(c->in.size(), HelloSize);
+            if (std::memcmp(c->in.constData(), Hello, size_t(have)) != 0) {
+                qCWarning(lcServer, "Refused a connection from %s: no greeting", qPrintable(c->peer));
+                return closeAfter(c, fOwner.fInvalidConnectionAnswer.toUtf8());
+            }
             if (have < HelloSize)
                 return;
-            c.greeted = true;
-            c.pos = HelloSize;
-            c.socket->write(Hello, HelloSize);
+            c->greeted = true;
+            c->pos = HelloSize;
+            QMutexLocker lock(&c->lock);
+            send(*c, Hello, HelloSize);
         }
-        while (!c.closing && c.inFlight < kMaxInFlight && c.buf.size() - c.pos >= PrefixSize) {
-            const char *p = c.buf.constData() + c.pos;
+        while (c->in.size() - c->pos >= PrefixSize) {
+            const char *p = c->in.constData() + c->pos;
             const quint32 requestId = qFromLittleEndian<quint32>(p);
             qint64 size = 0;
             try {
@@ -211,89 +350,214 @@ private:
                                                 fOwner.fMaxPackageSize);
             } catch (const EROException &e) {
                 // Where the next frame would begin is unknown: answer and close.
-                qCWarning(lcServer, "Refused a frame from %s: %s", qPrintable(c.peer), qPrintable(e.Message()));
-                writeFrame(c, requestId, exceptionAnswer(TROBinMessage(), QStringLiteral("EROMessageError"), e.Message()));
-                return close(c);
+                qCWarning(lcServer, "Refused a frame from %s: %s", qPrintable(c->peer), qPrintable(e.Message()));
+                return closeAfter(c, frame(requestId, exceptionAnswer(TROBinMessage(),
+                                                                      QStringLiteral("EROMessageError"), e.Message())));
             }
-            if (c.buf.size() - c.pos < IdSize + size)
+            if (c->in.size() - c->pos < IdSize + size)
                 break;
-            QByteArray frame = c.buf.mid(c.pos + IdSize, size);
-            c.pos += IdSize + size;
-            ++c.inFlight;
-            run(c, requestId, std::move(frame));
+            {
+                QMutexLocker lock(&c->lock);
+                if (c->inFlight >= kMaxInFlight) {
+                    c->paused = true;
+                    setInterest(*c);
+                    break;
+                }
+                ++c->inFlight;
+            }
+            QByteArray request = c->in.mid(c->pos + IdSize, size);
+            c->pos += IdSize + size;
+            run(c, requestId, std::move(request));
         }
-        if (c.pos > 0 && (c.pos == c.buf.size() || c.pos >= kSocketReadBuffer)) {
-            c.buf.remove(0, c.pos);
-            c.pos = 0;
+        if (c->pos > 0 && (c->pos == c->in.size() || c->pos >= kReadChunk)) {
+            c->in.remove(0, c->pos);
+            c->pos = 0;
         }
     }
 
-    void run(const Conn &c, quint32 requestId, QByteArray frame)
+    void run(const ConnPtr &c, quint32 requestId, QByteArray request)
     {
-        const quint64 connId = c.id;
-        const QString peer = c.peer;
-        TROSuperTcpServer *owner = &fOwner;
-        fPool.start([this, owner, connId, requestId, peer, frame = std::move(frame)] {
-            const QByteArray answer = owner->process(frame, peer);
-            QMetaObject::invokeMethod(
-                this, [this, connId, requestId, answer] { deliver(connId, requestId, answer); },
-                Qt::QueuedConnection);
+        fShared.pool.start([this, c, requestId, request = std::move(request)] {
+            const QByteArray answer = frame(requestId, fOwner.process(request, c->peer));
+            QMutexLocker lock(&c->lock);
+            send(*c, answer.constData(), answer.size());
+            --c->inFlight;
+            if (c->paused && !c->resumeQueued && !c->dropped) {
+                c->resumeQueued = true;
+                {
+                    QMutexLocker queue(&fResumeLock);
+                    fResume.push_back(c->id);
+                }
+                wake();
+            }
         });
     }
 
-    void writeFrame(Conn &c, quint32 requestId, const QByteArray &message)
+    // Connections that stopped reading for their answers to go out.
+    void resumeQueued()
     {
-        char prefix[ROSuperTcp::IdSize];
-        qToLittleEndian<quint32>(requestId, prefix);
-        c.socket->write(prefix, sizeof prefix);
-        c.socket->write(message);
+        std::vector<quint64> ids;
+        {
+            QMutexLocker queue(&fResumeLock);
+            ids.swap(fResume);
+        }
+        for (quint64 id : ids) {
+            const auto it = fConns.find(id);
+            if (it == fConns.end())
+                continue;
+            const ConnPtr c = it->second;
+            {
+                QMutexLocker lock(&c->lock);
+                c->paused = false;
+                c->resumeQueued = false;
+                setInterest(*c);
+            }
+            parse(c);
+        }
     }
 
-    void refuse(Conn &c, const QString &text)
+    static QByteArray frame(quint32 requestId, const QByteArray &message)
     {
-        qCWarning(lcServer, "Refused a connection from %s: no greeting", qPrintable(c.peer));
-        c.socket->write(text.toUtf8());
-        close(c);
+        QByteArray out(ROSuperTcp::IdSize, Qt::Uninitialized);
+        qToLittleEndian<quint32>(requestId, out.data());
+        return out + message;
     }
 
-    // Sends what is written, then closes; reads nothing more.
-    void close(Conn &c)
+    // Under the connection's lock, on any thread: sends what the socket
+    // takes now and keeps the rest for when it is writable.
+    void send(Conn &c, const char *data, qsizetype size)
     {
-        c.closing = true;
-        c.socket->disconnectFromHost();
+        if (c.dropped)
+            return;
+        if (c.outPos == c.out.size()) {
+            const ssize_t n = ::send(c.fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return; // the connection is broken; reading will find it out
+            const qsizetype sent = qMax<ssize_t>(n, 0);
+            if (sent == size)
+                return;
+            data += sent;
+            size -= sent;
+        }
+        c.out.append(data, size);
+        setInterest(c);
+    }
+
+    void flush(const ConnPtr &c)
+    {
+        QMutexLocker lock(&c->lock);
+        while (c->outPos < c->out.size()) {
+            const ssize_t n = ::send(c->fd, c->out.constData() + c->outPos, size_t(c->out.size() - c->outPos),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EINTR)
+                    return;
+                lock.unlock();
+                return drop(c);
+            }
+            c->outPos += n;
+        }
+        c->out.clear();
+        c->outPos = 0;
+        setInterest(*c);
+        finishClosing(*c);
+    }
+
+    // Under the lock.
+    void setInterest(Conn &c)
+    {
+        if (c.dropped)
+            return;
+        const quint32 want = (c.paused ? 0u : quint32(EPOLLIN | EPOLLRDHUP)) | (c.outPos < c.out.size() ? quint32(EPOLLOUT) : 0u);
+        if (want == c.interest)
+            return;
+        c.interest = want;
+        epoll_event e{};
+        e.events = want;
+        e.data.u64 = c.id;
+        ::epoll_ctl(fEpoll, EPOLL_CTL_MOD, c.fd, &e);
+    }
+
+    // Sends the last words and reads nothing more; the connection goes when
+    // the client hangs up or the linger time is over.
+    void closeAfter(const ConnPtr &c, const QByteArray &last)
+    {
+        c->closing = true;
+        c->closingSince.start();
+        QMutexLocker lock(&c->lock);
+        send(*c, last.constData(), last.size());
+        finishClosing(*c);
+    }
+
+    // Under the lock: once all is sent, tell the client that nothing more
+    // comes.
+    static void finishClosing(Conn &c)
+    {
+        if (c.closing && !c.shutDown && c.outPos == c.out.size()) {
+            ::shutdown(c.fd, SHUT_WR);
+            c.shutDown = true;
+        }
+    }
+
+    void drop(const ConnPtr &c)
+    {
+        if (!fConns.erase(c->id))
+            return;
+        if (c->counted)
+            --fShared.count;
+        QMutexLocker lock(&c->lock);
+        c->dropped = true;
+        ::epoll_ctl(fEpoll, EPOLL_CTL_DEL, c->fd, nullptr);
+        // Calls that still run hold the connection; the descriptor closes
+        // with the last of them.
+        ::shutdown(c->fd, SHUT_RDWR);
     }
 
     void closeStalled()
     {
-        std::vector<quint64> stalled;
-        for (auto &[id, c] : fConns) {
-            const bool partial = !c.greeted || (c.buf.size() > c.pos && c.inFlight < kMaxInFlight);
-            if (!c.closing && partial && c.lastByte.hasExpired(fOwner.fReadTimeout))
-                stalled.push_back(id);
+        std::vector<ConnPtr> doomed;
+        for (const auto &[id, c] : fConns) {
+            if (c->closing) {
+                if (c->closingSince.hasExpired(kLingerMs))
+                    doomed.push_back(c);
+                continue;
+            }
+            bool paused;
+            {
+                QMutexLocker lock(&c->lock);
+                paused = c->paused;
+            }
+            const bool partial = !c->greeted || (c->in.size() > c->pos && !paused);
+            if (partial && c->lastByte.hasExpired(fOwner.fReadTimeout)) {
+                qCWarning(lcServer, "Closed a connection from %s: its request stopped arriving", qPrintable(c->peer));
+                doomed.push_back(c);
+            }
         }
-        for (quint64 id : stalled) {
-            qCWarning(lcServer, "Closed a connection from %s: its request stopped arriving",
-                      qPrintable(fConns[id].peer));
-            QTcpSocket *socket = fConns[id].socket;
-            drop(id);
-            socket->abort();
-        }
+        for (const ConnPtr &c : doomed)
+            drop(c);
     }
 
-    TROSuperTcpServer &fOwner;
-    QThreadPool &fPool;
-    QTcpServer *fServer = nullptr;
-    QTimer *fIdle = nullptr;
-    std::unordered_map<quint64, Conn> fConns;
-    quint64 fNextId = 0;
+    Running &fShared;
+    const TROSuperTcpServer &fOwner;
+    int fEpoll = -1, fWake = -1;
+    std::thread fThread;
+    std::atomic<bool> fStop = false;
+    std::map<quint64, ConnPtr> fConns;
+    quint64 fNextId = 1; // 0 and 1 tag the wake-up and the listener
+    QMutex fResumeLock;
+    std::vector<quint64> fResume;
 };
 
-struct TROSuperTcpServer::Running
+TROSuperTcpServer::Running::~Running()
 {
-    QThread thread;
-    QThreadPool pool;
-    Listener *listener = nullptr;
-};
+    for (auto &reactor : reactors)
+        reactor->Stop();
+    // Calls that still run finish; their answers find no connection.
+    pool.waitForDone();
+    reactors.clear();
+    if (listen >= 0)
+        ::close(listen);
+}
 
 // --- TROSuperTcpServer ---------------------------------------------------------
 
@@ -343,45 +607,23 @@ void TROSuperTcpServer::SetActive(bool active)
     if (active) {
         if (!fEvents->SessionManager())
             fEvents->SetSessionManager(fSessions);
-        auto running = std::make_unique<Running>();
+        auto running = std::make_unique<Running>(*this);
         running->pool.setMaxThreadCount(qMax(1, fMaxWorkerThreads));
-        running->thread.setObjectName(QStringLiteral("TROSuperTcpServer"));
-        running->thread.start();
-        running->listener = new Listener(*this, running->pool);
-        running->listener->moveToThread(&running->thread);
-        QString why;
-        quint16 bound = 0;
-        QMetaObject::invokeMethod(
-            running->listener, [&] { why = running->listener->start(fAddress, fPort, &bound); },
-            Qt::BlockingQueuedConnection);
-        if (!why.isEmpty()) {
-            running->thread.quit();
-            running->thread.wait();
-            delete running->listener;
-            throw EROException(QStringLiteral("无法在 %1:%2 上监听：%3").arg(fAddress.toString()).arg(fPort).arg(why));
+        running->listen = listenOn(fAddress, fPort, &running->port);
+        for (int i = 0; i < qBound(1, QThread::idealThreadCount() / 2, 4); ++i) {
+            running->reactors.push_back(std::make_unique<Reactor>(*running));
+            running->reactors.back()->Start();
         }
-        fPort = bound;
+        fPort = running->port;
         fRunning = std::move(running);
     } else {
-        std::unique_ptr<Running> running = std::move(fRunning);
-        QMetaObject::invokeMethod(running->listener, [&] { running->listener->stop(); },
-                                  Qt::BlockingQueuedConnection);
-        // Calls that still run finish; their answers find no connection.
-        running->pool.waitForDone();
-        running->thread.quit();
-        running->thread.wait();
-        delete running->listener;
+        fRunning.reset();
     }
 }
 
 int TROSuperTcpServer::ConnectionCount() const
 {
-    if (!fRunning)
-        return 0;
-    int n = 0;
-    QMetaObject::invokeMethod(fRunning->listener, [&] { n = fRunning->listener->count(); },
-                              Qt::BlockingQueuedConnection);
-    return n;
+    return fRunning ? fRunning->count.load() : 0;
 }
 
 QByteArray TROSuperTcpServer::process(const QByteArray &frame, const QString &peer) const

@@ -67,8 +67,7 @@ public:
     int ConnectionCount() const;
 
 private:
-    class Listener;
-    friend class Listener;
+    class Reactor;
     // Serves one request frame; the answer frame's message.
     QByteArray process(const QByteArray &frame, const QString &peer) const;
 
