@@ -279,8 +279,15 @@ private:
             socklen_t len = sizeof address;
             const int fd = ::accept4(fShared.listen, reinterpret_cast<sockaddr *>(&address), &len,
                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
-                return; // none left, or the system is out of descriptors for now
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE) {
+                    // The client stays queued; without a pause every thread
+                    // would wake for it again at once.
+                    qCWarning(lcServer, "No descriptor left for a new connection: %s", qPrintable(errnoText(errno)));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                return;
+            }
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             auto c = std::make_shared<Conn>();
