@@ -80,6 +80,7 @@ TROEventSinkRegistration::~TROEventSinkRegistration()
 
 TROEventReceiver::TROEventReceiver(QObject *parent) : QObject(parent)
 {
+    fTimer.setParent(this); // moves to another thread with the receiver
     fTimer.setInterval(DefaultInterval);
     connect(&fTimer, &QTimer::timeout, this, [this] {
         try {
