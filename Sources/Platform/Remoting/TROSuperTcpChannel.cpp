@@ -312,8 +312,9 @@ void TROSuperTcpChannel::fill(qsizetype size, const QDeadlineTimer &deadline)
     while (fInbox.size() < size) {
         if (!waitFor(fSocket, POLLIN, deadline))
             throw EROException(QString::fromLatin1(kRequestTimeout));
+        // Room grows with what arrives, not with what a header announces.
         const qsizetype have = fInbox.size();
-        fInbox.resize(qMax(size, have + 64 * 1024));
+        fInbox.resize(qMax(have + 64 * 1024, qMin(size, have * 2)));
         const ssize_t n = ::recv(fSocket, fInbox.data() + have, size_t(fInbox.size() - have), 0);
         fInbox.resize(have + qMax<ssize_t>(n, 0));
         if (n == 0)
