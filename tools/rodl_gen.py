@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
 """Generates C++ from a service library definition (.rodl).
 
-One definition drives both ends of the remoting layer: the structures,
-arrays and enumerations of a library (the `<Name>_Intf` unit), and later the
-server invokers and client proxies of its services. The definition format is
-described in docs/remoting.md.
+One definition drives both ends of the remoting layer, so that they cannot
+drift apart. The definition format is described in docs/remoting.md.
 
     rodl_gen.py intf LIBRARY.rodl OUT_DIR
 
-writes OUT_DIR/<Library>_Intf.h and OUT_DIR/<Library>_Intf.cpp.
+writes OUT_DIR/<Library>_Intf.h/.cpp: the structures, arrays and
+enumerations; the service interfaces with their client proxies and creators;
+the event sink interfaces with their server-side writers and client-side
+invokers; and the registration of the classes.
+
+    rodl_gen.py invk LIBRARY.rodl OUT_DIR
+
+writes OUT_DIR/<Library>_Invk.h/.cpp: the server's invoker of every service,
+which reads a request's parameters, calls the implementation and writes the
+answer.
 """
 
 import os
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -36,6 +44,24 @@ SCALARS = {
 SCALAR_NAMES = {k: v[0] for k, v in SCALARS.items()}
 SCALAR_NAMES['widestring'] = 'Widestring'
 DIRECTIONS = ('In', 'Out', 'InOut', 'Result')
+IDENTIFIER = re.compile(r'^[A-Za-z_][A-Za-z0-9_]*$')
+# Names that cannot be C++ names as they stand: keywords, and the locals of
+# the generated routines. They get an underscore appended in C++; on the wire
+# every name stays as the definition spells it.
+RESERVED = {
+    'alignas', 'alignof', 'and', 'asm', 'auto', 'bool', 'break', 'case', 'catch', 'char', 'class', 'const',
+    'constexpr', 'continue', 'default', 'delete', 'do', 'double', 'else', 'enum', 'explicit', 'export',
+    'extern', 'false', 'float', 'for', 'friend', 'goto', 'if', 'inline', 'int', 'long', 'mutable',
+    'namespace', 'new', 'not', 'nullptr', 'operator', 'or', 'private', 'protected', 'public', 'register',
+    'return', 'short', 'signed', 'sizeof', 'static', 'struct', 'switch', 'template', 'this', 'throw', 'true',
+    'try', 'typedef', 'typeid', 'typename', 'union', 'unsigned', 'using', 'virtual', 'void', 'volatile',
+    'while', 'xor',
+    'call', 'intf', 'handler', 'event', 'SenderID', 'Result',
+}
+
+
+def ident(name):
+    return name + '_' if name in RESERVED else name
 
 
 class DefinitionError(Exception):
@@ -155,7 +181,36 @@ class Library:
             return (kind, item['name'], item)
         self.fail(f'{where}: unknown type {type_name}')
 
+    def check_names(self):
+        """Every name becomes a C++ name: letters, digits and underscores."""
+        names = [s['name'] for s in self.structs] + [f['name'] for s in self.structs for f in s['fields']]
+        names += [e['name'] for e in self.enums] + [m for e in self.enums for m in e['members']]
+        names += [a['name'] for a in self.arrays]
+        for owner in self.services + self.sinks:
+            names.append(owner['name'])
+            for o in owner.get('operations', []) + owner.get('events', []):
+                names.append(o['name'])
+                names += [p['name'] for p in o['params']]
+        for n in names:
+            if not IDENTIFIER.match(n):
+                self.fail(f'"{n}" is not a name: letters, digits and underscores only')
+        seen = set()
+        for s in self.services:
+            ops = set()
+            for o in s['operations']:
+                if o['name'].lower() in ops:
+                    self.fail(f'{s["name"]}: operation {o["name"]} is declared twice')
+                ops.add(o['name'].lower())
+            for o in s['operations']:
+                params = [p['name'].lower() for p in o['params']]
+                if len(set(params)) != len(params):
+                    self.fail(f'{s["name"]}.{o["name"]}: a parameter is declared twice')
+            if s['name'].lower() in seen:
+                self.fail(f'service {s["name"]} is defined twice')
+            seen.add(s['name'].lower())
+
     def resolve(self):
+        self.check_names()
         structs = {s['name']: s for s in self.structs}
         for s in self.structs:
             if s['ancestor']:
@@ -184,6 +239,22 @@ class Library:
         for s in self.services:
             if s['ancestor'] and s['ancestor'] not in services:
                 self.fail(f'{s["name"]}: unknown ancestor service {s["ancestor"]}')
+        for s in self.services:
+            chain, a = [s['name']], s['ancestor']
+            while a:
+                if a in chain:
+                    self.fail(f'{s["name"]}: its ancestors form a cycle')
+                chain.append(a)
+                a = services[a]['ancestor']
+            # Operations are found without regard to case along the chain.
+            names = {}
+            for owner in self.service_chain(s):
+                for o in owner['operations']:
+                    key = o['name'].lower()
+                    if key in names and names[key] != owner['name']:
+                        self.fail(f'{s["name"]}: operation {o["name"]} of {owner["name"]} '
+                                  f'is already declared by {names[key]}')
+                    names[key] = owner['name']
             for o in s['operations']:
                 for p in o['params']:
                     p['kind'], p['type'], _ = self.lookup(p['type'], f'{s["name"]}.{o["name"]}')
@@ -197,13 +268,45 @@ class Library:
     def struct(self, name):
         return next(s for s in self.structs if s['name'] == name)
 
+    def service(self, name):
+        return next(s for s in self.services if s['name'] == name)
+
+    def service_chain(self, s):
+        """The service and its ancestors, root first."""
+        return self.ancestry(s, self.service)
+
     def chain(self, s):
         """The structure and its ancestors, root first."""
+        return self.ancestry(s, self.struct)
+
+    @staticmethod
+    def ancestry(item, find):
         out = []
-        while s:
-            out.insert(0, s)
-            s = self.struct(s['ancestor']) if s['ancestor'] else None
+        while item:
+            out.insert(0, item)
+            item = find(item['ancestor']) if item['ancestor'] else None
         return out
+
+    @staticmethod
+    def ancestors_first(items, find):
+        """The items with every ancestor before its descendants, otherwise in
+        definition order."""
+        done, out = set(), []
+
+        def visit(item):
+            if item['name'] in done:
+                return
+            if item['ancestor']:
+                visit(find(item['ancestor']))
+            done.add(item['name'])
+            out.append(item)
+
+        for item in items:
+            visit(item)
+        return out
+
+    def ordered_services(self):
+        return self.ancestors_first(self.services, self.service)
 
     def sorted_fields(self, s):
         """(owner, field) of every field, by name without regard to case, each
@@ -216,21 +319,7 @@ class Library:
         return [by_name[k] for k in sorted(by_name)]
 
     def ordered_structs(self):
-        """Structures with every ancestor before its descendants, otherwise in
-        definition order."""
-        done, out = set(), []
-
-        def visit(s):
-            if s['name'] in done:
-                return
-            if s['ancestor']:
-                visit(self.struct(s['ancestor']))
-            done.add(s['name'])
-            out.append(s)
-
-        for s in self.structs:
-            visit(s)
-        return out
+        return self.ancestors_first(self.structs, self.struct)
 
 
 # --- the _Intf unit -------------------------------------------------------
@@ -324,7 +413,12 @@ def emit_intf_header(lib):
     o = []
     o.append(f'#pragma once\n// Generated by tools/rodl_gen.py from {os.path.basename(lib.path)}: do not edit.\n')
     o.append(f'// Structures, arrays and enumerations of the library {n}.\n\n')
-    o.append('#include "TROArray.h"\n#include "TROComplexType.h"\n\n#include <memory>\n\n')
+    o.append('#include "TROArray.h"\n#include "TROComplexType.h"\n')
+    if lib.services:
+        o.append('#include "TROProxy.h"\n')
+    if lib.sinks:
+        o.append('#include "TROEventReceiver.h"\n#include "TROInMemoryEventRepository.h"\n')
+    o.append('\n#include <memory>\n\n')
     o.append(f'namespace {n} {{\ninline constexpr char LibraryName[] = "{n}";\n')
     if lib.uid:
         o.append(f'inline constexpr char LibraryUID[] = "{lib.uid}";\n')
@@ -376,6 +470,8 @@ def emit_intf_header(lib):
             o.append(f'    void LoadFromArray(const {arr} &array) {{ LoadItems(array); }}\n')
             o.append(f'    void SaveToArray({arr} &array) const {{ SaveItems(array); }}\n')
         o.append('};\n\n')
+    o.append(emit_services_header(lib))
+    o.append(emit_sinks_header(lib))
     return ''.join(o)
 
 
@@ -458,7 +554,336 @@ def emit_intf_source(lib):
     pieces = [f'\\{b:03o}' if b >= 0x80 or b in (0x22, 0x5c) or b < 0x20 else chr(b) for b in lib.document]
     chunks = [''.join(pieces[i:i + 1000]) for i in range(0, len(pieces), 1000)]
     o.append('const char kDefinition[] =\n' + '\n'.join(f'    "{c}"' for c in chunks) + ';\n} // namespace\n\n')
-    o.append(f'QByteArray {n}::Definition()\n{{\n    return QByteArray::fromRawData(kDefinition, sizeof(kDefinition) - 1);\n}}\n')
+    o.append(f'QByteArray {n}::Definition()\n{{\n    return QByteArray::fromRawData(kDefinition, sizeof(kDefinition) - 1);\n}}\n\n')
+    o.append(emit_services_source(lib))
+    o.append(emit_sinks_source(lib))
+    return ''.join(o)
+
+
+
+# --- services and event sinks: shared helpers ---------------------------------
+
+BY_VALUE = {'qint32', 'qint64', 'double', 'bool', 'ROCurrency', 'RODateTime'}
+
+
+def value_type(p):
+    """The C++ type that holds a parameter's value."""
+    kind, t = p['kind'], p['type']
+    if kind == 'scalar':
+        return SCALARS[t.lower()][1]
+    if kind == 'enum':
+        return t
+    return f'std::unique_ptr<{t}>'
+
+
+def param_decl(p):
+    """The parameter as a method declares it: In by value or as a pointer
+    the callee does not own, Out and InOut as references the callee sets."""
+    name, kind = ident(p['name']), p['kind']
+    if p['flag'] == 'In':
+        if kind in ('struct', 'array'):
+            return f'const {p["type"]} *{name}'
+        c = value_type(p)
+        if kind == 'enum' or c in BY_VALUE:
+            return f'{c} {name}'
+        return f'const {c} &{name}'
+    return f'{value_type(p)} &{name}'
+
+
+def result_param(op):
+    return next((p for p in op['params'] if p['flag'] == 'Result'), None)
+
+
+def method_signature(op, cls=None, extra_first=None):
+    r = result_param(op)
+    ret = value_type(r) if r else 'void'
+    params = [param_decl(p) for p in op['params'] if p['flag'] != 'Result']
+    if extra_first:
+        params.insert(0, extra_first)
+    name = f'{cls}::{op["name"]}' if cls else op['name']
+    return f'{ret} {name}({", ".join(params)})'
+
+
+def read_value(p, source):
+    """An expression that reads the parameter's value from a message."""
+    kind, t = p['kind'], p['type']
+    read = f'{source}.Read(u"{p["name"]}")'
+    if kind == 'scalar':
+        return f'{read}.{SCALARS[t.lower()][4]}()'
+    if kind == 'enum':
+        return f'{t}({read}.ReadEnumerated({t}_EnumInfo))'
+    if kind == 'struct':
+        return f'{read}.ReadStruct<{t}>()'
+    return f'{read}.ReadArray<{t}>()'
+
+
+def write_value(p, target, value, owned):
+    """A statement that writes the value; `owned`: the value is a
+    unique_ptr rather than a plain pointer."""
+    kind, t = p['kind'], p['type']
+    write = f'{target}.Write(u"{p["name"]}")'
+    if kind == 'scalar':
+        return f'{write}.{SCALARS[t.lower()][3]}({value});'
+    if kind == 'enum':
+        return f'{write}.WriteEnumerated(int({value}));'
+    ptr = f'{value}.get()' if owned else value
+    return f'{write}.{"WriteStruct" if kind == "struct" else "WriteArray"}({ptr});'
+
+
+def cpp_string(text):
+    return '"' + text.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def uuid_function(cls, uid):
+    body = (f'    static const QUuid id = QUuid::fromString(QLatin1StringView({cpp_string(uid)}));\n    return id;\n'
+            if uid else '    return QUuid();\n')
+    return f'QUuid {cls}::IID()\n{{\n{body}}}\n\n'
+
+
+# --- services in the _Intf unit -----------------------------------------------
+
+def emit_services_header(lib):
+    o = []
+    if lib.services:
+        o.append('// --- services: interfaces, proxies and creators ---\n\n')
+    for s in lib.ordered_services():
+        n = s['name']
+        base = f' : public virtual I{s["ancestor"]}' if s['ancestor'] else ''
+        o.append(f'// The operations {n} adds to its ancestors. An implementation\n'
+                 '// overrides those it serves; the others answer that they are not\n'
+                 '// implemented.\n')
+        o.append(f'class I{n}{base}\n{{\npublic:\n    static QUuid IID();\n')
+        if not s['ancestor']:
+            o.append(f'    virtual ~I{n}();\n')
+        for op in s['operations']:
+            if op['doc']:
+                o.append(f'    // {op["doc"]}\n')
+            o.append(f'    virtual {method_signature(op)};\n')
+        o.append('};\n\n')
+    for s in lib.ordered_services():
+        n = s['name']
+        base = f'T{s["ancestor"]}_Proxy' if s['ancestor'] else 'TROProxy'
+        o.append(f'class T{n}_Proxy : public {base}, public virtual I{n}\n{{\npublic:\n')
+        o.append(f'    T{n}_Proxy(std::shared_ptr<TROBinMessage> message, std::shared_ptr<TROTransportChannel> channel);\n')
+        for op in s['operations']:
+            o.append(f'    {method_signature(op)} override;\n')
+        o.append('\nprotected:\n')
+        o.append(f'    T{n}_Proxy(std::shared_ptr<TROBinMessage> message, std::shared_ptr<TROTransportChannel> channel,\n'
+                 f'        const char *library, const char *interfaceName);\n}};\n\n')
+        if not s['abstract']:
+            o.append(f'class Co{n}\n{{\npublic:\n'
+                     f'    static std::shared_ptr<I{n}> Create(std::shared_ptr<TROBinMessage> message,\n'
+                     f'                                    std::shared_ptr<TROTransportChannel> channel);\n}};\n\n')
+    return ''.join(o)
+
+
+def emit_proxy_method(lib, s, op):
+    cls = f'T{s["name"]}_Proxy'
+    o = [f'{method_signature(op, cls)}\n{{\n']
+    r = result_param(op)
+    outs = [p for p in op['params'] if p['flag'] in ('Out', 'InOut')]
+    for p in op['params']:
+        if p['flag'] != 'Out':
+            continue
+        # What will receive an object starts empty, and so does a text.
+        if p['kind'] in ('struct', 'array'):
+            o.append(f'    {ident(p["name"])}.reset();\n')
+        elif p['kind'] == 'scalar' and p['type'] == 'Binary':
+            o.append(f'    {ident(p["name"])}.SetNil();\n')
+        elif p['kind'] == 'scalar' and value_type(p) == 'QString':
+            o.append(f'    {ident(p["name"])}.clear();\n')
+    o.append(f'    TROProxyCall call(*this, "{op["name"]}");\n')
+    for p in op['params']:
+        if p['flag'] in ('In', 'InOut'):
+            o.append(f'    {write_value(p, "call", ident(p["name"]), p["flag"] == "InOut")}\n')
+    o.append('    call.Dispatch();\n')
+    if r:
+        o.append(f'    {value_type(r)} Result = {read_value(r, "call")};\n')
+    for p in outs:
+        o.append(f'    {ident(p["name"])} = {read_value(p, "call")};\n')
+    if r:
+        o.append('    return Result;\n')
+    o.append('}\n\n')
+    return ''.join(o)
+
+
+def emit_services_source(lib):
+    n = lib.name
+    o = []
+    for s in lib.ordered_services():
+        sn = s['name']
+        o.append(uuid_function(f'I{sn}', s['iid']))
+        if not s['ancestor']:
+            o.append(f'I{sn}::~I{sn}() = default;\n\n')
+        for op in s['operations']:
+            o.append(f'{method_signature(op, "I" + sn)}\n{{\n    RONotImplemented("{sn}", "{op["name"]}");\n}}\n\n')
+    for s in lib.ordered_services():
+        sn = s['name']
+        cls = f'T{sn}_Proxy'
+        base = f'T{s["ancestor"]}_Proxy' if s['ancestor'] else 'TROProxy'
+        o.append(f'{cls}::{cls}(std::shared_ptr<TROBinMessage> message, std::shared_ptr<TROTransportChannel> channel)\n'
+                 f'    : {cls}(std::move(message), std::move(channel), {n}::LibraryName, "{sn}")\n{{\n}}\n\n')
+        o.append(f'{cls}::{cls}(std::shared_ptr<TROBinMessage> message, std::shared_ptr<TROTransportChannel> channel,\n'
+                 f'    const char *library, const char *interfaceName)\n'
+                 f'    : {base}(std::move(message), std::move(channel), library, interfaceName)\n{{\n}}\n\n')
+        for op in s['operations']:
+            o.append(emit_proxy_method(lib, s, op))
+        if not s['abstract']:
+            o.append(f'std::shared_ptr<I{sn}> Co{sn}::Create(std::shared_ptr<TROBinMessage> message,\n'
+                     f'                                    std::shared_ptr<TROTransportChannel> channel)\n{{\n'
+                     f'    return std::make_shared<{cls}>(std::move(message), std::move(channel));\n}}\n\n')
+    registered = [s for s in lib.services if not s['abstract'] and s['iid']]
+    if registered:
+        o.append('namespace {\n// The proxy classes by interface id, while the library is loaded.\n')
+        o.append('const TROProxyRegistration proxyRegistration({\n')
+        for s in registered:
+            o.append(f'    {{{cpp_string(s["iid"])}, &ROCreateProxy<T{s["name"]}_Proxy>}},\n')
+        o.append('});\n} // namespace\n\n')
+    return ''.join(o)
+
+
+# --- event sinks in the _Intf unit --------------------------------------------
+
+def emit_sinks_header(lib):
+    o = []
+    if lib.sinks:
+        o.append('// --- event sinks: interfaces, writers and invokers ---\n\n')
+    for sink in lib.sinks:
+        sn = sink['name']
+        o.append(f'// What an object that receives the events of {sn} implements.\n')
+        o.append(f'class I{sn} : public virtual IROEventSink\n{{\npublic:\n    static QUuid IID();\n')
+        for ev in sink['events']:
+            o.append(f'    virtual {method_signature(ev)} = 0;\n')
+        o.append('};\n\n')
+        o.append(f'// Raises the events of {sn} on the server, for the sessions it targets;\n'
+                 '// the first argument is the session id of the sender.\n')
+        o.append(f'class T{sn}_Writer : public TROEventWriter\n{{\npublic:\n'
+                 '    using TROEventWriter::TROEventWriter;\n    static QUuid IID();\n')
+        for ev in sink['events']:
+            o.append(f'    {method_signature(ev, extra_first="const QUuid &SenderID")};\n')
+        o.append('};\n\n')
+        o.append(f'// Hands an event of {sn} that a client received to the receiving object.\n')
+        o.append(f'class T{sn}_Invoker\n{{\npublic:\n    static const ROSinkInfo &SinkInfo();\n')
+        for ev in sink['events']:
+            o.append(f'    static void Invoke_{ev["name"]}(IROEventSink &handler, TROBinMessage &event);\n')
+        o.append('};\n\n')
+    return ''.join(o)
+
+
+def emit_sinks_source(lib):
+    n = lib.name
+    o = []
+    for sink in lib.sinks:
+        sn = sink['name']
+        o.append(uuid_function(f'I{sn}', sink['uid']))
+        o.append(f'QUuid T{sn}_Writer::IID()\n{{\n    return I{sn}::IID();\n}}\n\n')
+        for ev in sink['events']:
+            o.append(f'{method_signature(ev, f"T{sn}_Writer", "const QUuid &SenderID")}\n{{\n')
+            o.append('    TROBinMessage event;\n')
+            o.append(f'    event.InitializeEventMessage(QString::fromLatin1({n}::LibraryName), QStringLiteral("{sn}"),\n'
+                     f'                                 QStringLiteral("{ev["name"]}"));\n')
+            for p in ev['params']:
+                o.append(f'    {write_value(p, "event", ident(p["name"]), False)}\n')
+            o.append('    StoreEvent(SenderID, event);\n}\n\n')
+        for ev in sink['events']:
+            o.append(f'void T{sn}_Invoker::Invoke_{ev["name"]}(IROEventSink &handler, TROBinMessage &event)\n{{\n')
+            args = []
+            for p in ev['params']:
+                o.append(f'    const {value_type(p)} {ident(p["name"])} = {read_value(p, "event")};\n')
+                args.append(f'{ident(p["name"])}.get()' if p['kind'] in ('struct', 'array') else ident(p['name']))
+            o.append(f'    ROSinkCast<I{sn}>(handler, I{sn}::IID(), "I{sn}").{ev["name"]}({", ".join(args)});\n}}\n\n')
+        o.append('namespace {\n')
+        if sink['events']:
+            o.append(f'const ROEventInfo k{sn}Events[] = {{\n')
+            for ev in sink['events']:
+                o.append(f'    {{"{ev["name"]}", &T{sn}_Invoker::Invoke_{ev["name"]}}},\n')
+            o.append('};\n')
+        events = f'k{sn}Events' if sink['events'] else '{}'
+        o.append(f'const ROSinkInfo k{sn}Info = {{{n}::LibraryName, "{sn}", {cpp_string(sink["uid"])}, {events}}};\n')
+        o.append('} // namespace\n\n')
+        o.append(f'const ROSinkInfo &T{sn}_Invoker::SinkInfo()\n{{\n    return k{sn}Info;\n}}\n\n')
+    if lib.sinks:
+        o.append('namespace {\n// The sink invokers by sink name, while the library is loaded.\n')
+        o.append('const TROEventSinkRegistration sinkRegistration({')
+        o.append(', '.join(f'&k{sink["name"]}Info' for sink in lib.sinks))
+        o.append('});\n} // namespace\n\n')
+    return ''.join(o)
+
+
+# --- the _Invk unit -------------------------------------------------------------
+
+def emit_invk_header(lib):
+    n = lib.name
+    o = [f'#pragma once\n// Generated by tools/rodl_gen.py from {os.path.basename(lib.path)}: do not edit.\n',
+         f'// The server\'s invokers of the services of {n}: each reads a request\'s\n'
+         '// parameters, calls the implementation through the service interface and\n'
+         '// writes the answer. A class factory serves a service with its invoker.\n\n',
+         f'#include "{n}_Intf.h"\n#include "TROService.h"\n\n']
+    for s in lib.ordered_services():
+        sn = s['name']
+        base = f' : public T{s["ancestor"]}_Invoker' if s['ancestor'] else ''
+        o.append(f'class T{sn}_Invoker{base}\n{{\npublic:\n')
+        o.append('    // Every operation of the interface, the ancestors\' first.\n')
+        o.append('    static const ROServiceInfo &ServiceInfo();\n')
+        for op in s['operations']:
+            o.append(f'    static void Invoke_{op["name"]}(TROInvocation &call);\n')
+        o.append('};\n\n')
+    return ''.join(o)
+
+
+def emit_invoke(lib, s, op):
+    sn = s['name']
+    o = [f'void T{sn}_Invoker::Invoke_{op["name"]}(TROInvocation &call)\n{{\n']
+    o.append(f'    I{sn} &intf = call.Instance<I{sn}>("I{sn}");\n')
+    args = []
+    for p in op['params']:
+        name = ident(p['name'])
+        if p['flag'] == 'Result':
+            continue
+        if p['flag'] == 'In':
+            o.append(f'    const {value_type(p)} {name} = {read_value(p, "call.Request")};\n')
+            args.append(f'{name}.get()' if p['kind'] in ('struct', 'array') else name)
+        elif p['flag'] == 'InOut':
+            o.append(f'    {value_type(p)} {name} = {read_value(p, "call.Request")};\n')
+            args.append(name)
+        else:
+            init = '' if p['kind'] in ('struct', 'array') else '{}'
+            o.append(f'    {value_type(p)} {name}{init};\n')
+            args.append(name)
+    o.append('    call.EndOfRequest();\n')
+    r = result_param(op)
+    invoke = f'intf.{op["name"]}({", ".join(args)})'
+    o.append(f'    {"const " + value_type(r) + " Result = " if r else ""}{invoke};\n')
+    o.append(f'    call.InitializeResponse("{op["name"]}");\n')
+    if r:
+        o.append(f'    {write_value(r, "call.Response", "Result", True)}\n')
+    for p in op['params']:
+        if p['flag'] in ('Out', 'InOut'):
+            o.append(f'    {write_value(p, "call.Response", ident(p["name"]), True)}\n')
+    o.append('}\n\n')
+    return ''.join(o)
+
+
+def emit_invk_source(lib):
+    n = lib.name
+    o = [f'// Generated by tools/rodl_gen.py from {os.path.basename(lib.path)}: do not edit.\n',
+         f'#include "{n}_Invk.h"\n\n']
+    for s in lib.ordered_services():
+        for op in s['operations']:
+            o.append(emit_invoke(lib, s, op))
+    for s in lib.ordered_services():
+        sn = s['name']
+        ops = [(owner, op) for owner in lib.service_chain(s) for op in owner['operations']]
+        o.append('namespace {\n')
+        if ops:
+            o.append(f'const ROOperationInfo k{sn}Operations[] = {{\n')
+            for owner, op in ops:
+                o.append(f'    {{"{op["name"]}", &T{owner["name"]}_Invoker::Invoke_{op["name"]}}},\n')
+            o.append('};\n')
+        table = f'k{sn}Operations' if ops else '{}'
+        o.append(f'const ROServiceInfo k{sn}Service = {{{n}::LibraryName, "{sn}", {table}}};\n')
+        o.append('} // namespace\n\n')
+        o.append(f'const ROServiceInfo &T{sn}_Invoker::ServiceInfo()\n{{\n    return k{sn}Service;\n}}\n\n')
     return ''.join(o)
 
 
@@ -468,7 +893,7 @@ def write(path, text):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] != 'intf':
+    if len(argv) != 4 or argv[1] not in ('intf', 'invk'):
         sys.stderr.write(__doc__)
         return 2
     try:
@@ -477,8 +902,12 @@ def main(argv):
         sys.stderr.write(f'rodl_gen: {e}\n')
         return 1
     os.makedirs(argv[3], exist_ok=True)
-    write(os.path.join(argv[3], f'{lib.name}_Intf.h'), emit_intf_header(lib))
-    write(os.path.join(argv[3], f'{lib.name}_Intf.cpp'), emit_intf_source(lib))
+    if argv[1] == 'intf':
+        write(os.path.join(argv[3], f'{lib.name}_Intf.h'), emit_intf_header(lib))
+        write(os.path.join(argv[3], f'{lib.name}_Intf.cpp'), emit_intf_source(lib))
+    else:
+        write(os.path.join(argv[3], f'{lib.name}_Invk.h'), emit_invk_header(lib))
+        write(os.path.join(argv[3], f'{lib.name}_Invk.cpp'), emit_invk_source(lib))
     return 0
 
 

@@ -49,13 +49,25 @@ const char *ROWireTypeName(ROWireType type)
 }
 
 EROException::EROException(const QString &message)
-    : std::runtime_error(message.toStdString()), fMessage(message)
+    : std::runtime_error(std::string()), fMessage(message), fWhat(message.toStdString())
 {
+}
+
+void EROException::SetMessage(const QString &message)
+{
+    fMessage = message;
+    fWhat = message.toStdString();
 }
 
 EROServerException::EROServerException(const QString &className, const QString &message)
     : EROException(message), fClassName(className)
 {
+}
+
+void RONotImplemented(const char *service, const char *operation)
+{
+    throw EROException(QStringLiteral("服务 %1 的操作 %2 尚未实现")
+                           .arg(QLatin1StringView(service), QLatin1StringView(operation)));
 }
 
 // --- Currency -------------------------------------------------------------

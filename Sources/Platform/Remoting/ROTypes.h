@@ -45,9 +45,14 @@ class EROException : public std::runtime_error
 public:
     explicit EROException(const QString &message);
     QString Message() const { return fMessage; }
+    // A handler on the way to the user may put the text in other words (the
+    // client turns the channel's time-outs into hints).
+    void SetMessage(const QString &message);
+    const char *what() const noexcept override { return fWhat.c_str(); }
 
 private:
     QString fMessage;
+    std::string fWhat;
 };
 
 // A message that cannot be read: truncated, corrupted, of the wrong type or
@@ -68,6 +73,9 @@ public:
 private:
     QString fClassName;
 };
+
+// What a service operation that has no implementation yet raises.
+[[noreturn]] void RONotImplemented(const char *service, const char *operation);
 
 // Fixed-point amount with four decimal places, held as a 64-bit count of
 // ten-thousandths (the Delphi Currency type).

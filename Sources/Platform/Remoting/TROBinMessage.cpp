@@ -254,3 +254,15 @@ bool TROBinMessage::AtEnd() const
 {
     return !fReader || fReader->AtEnd();
 }
+
+void TROBinMessage::Clear()
+{
+    fWriter.reset();
+    fReader.reset();
+    fBody = QByteArray();
+    fKind = MessageKind::None;
+    fLibrary.clear();
+    fInterface.clear();
+    fMessageName.clear();
+    fCompressed = false;
+}

@@ -63,6 +63,8 @@ public:
     TROBinReader &ReadNext(QString &name);
     // Whether every parameter has been read.
     bool AtEnd() const;
+    // Forgets the message and frees its buffers; the settings stay.
+    void Clear();
 
     // From the first HeaderSize bytes of a message: its whole length. Raises
     // for a header that is not one of ours or announces too many bytes.

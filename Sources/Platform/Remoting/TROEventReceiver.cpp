@@ -1,0 +1,192 @@
+#include "TROEventReceiver.h"
+
+#include "ROSuperTcp_p.h"
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QMutexLocker>
+
+#include <map>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReceiver, "qz.remoting.events")
+
+struct Registry
+{
+    QMutex lock;
+    std::map<QString, const ROSinkInfo *> byName; // upper-cased name
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+IROEventSink::~IROEventSink() = default;
+
+IROEventSink *IROEventSink::SinkObject(const QUuid &)
+{
+    return this;
+}
+
+const ROEventInfo *ROSinkInfo::FindEvent(QStringView name) const
+{
+    for (const ROEventInfo &e : events)
+        if (QLatin1StringView(e.name).compare(name, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+void TROEventSinks::Register(const ROSinkInfo &sink)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.lock);
+    r.byName[QString::fromLatin1(sink.name).toUpper()] = &sink;
+}
+
+void TROEventSinks::Unregister(const ROSinkInfo &sink)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.lock);
+    const auto it = r.byName.find(QString::fromLatin1(sink.name).toUpper());
+    if (it != r.byName.end() && it->second == &sink)
+        r.byName.erase(it);
+}
+
+const ROSinkInfo *TROEventSinks::Find(QStringView sinkName)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.lock);
+    const auto it = r.byName.find(sinkName.toString().toUpper());
+    return it == r.byName.end() ? nullptr : it->second;
+}
+
+TROEventSinkRegistration::TROEventSinkRegistration(std::initializer_list<const ROSinkInfo *> sinks) : fSinks(sinks)
+{
+    for (const ROSinkInfo *s : fSinks)
+        TROEventSinks::Register(*s);
+}
+
+TROEventSinkRegistration::~TROEventSinkRegistration()
+{
+    for (const ROSinkInfo *s : fSinks)
+        TROEventSinks::Unregister(*s);
+}
+
+// --- TROEventReceiver ----------------------------------------------------------
+
+TROEventReceiver::TROEventReceiver(QObject *parent) : QObject(parent)
+{
+    fTimer.setParent(this); // moves to another thread with the receiver
+    fTimer.setInterval(DefaultInterval);
+    connect(&fTimer, &QTimer::timeout, this, [this] {
+        try {
+            CheckEvents();
+        } catch (const EROException &e) {
+            // The next tick tries again; the channel reconnects by itself.
+            qCWarning(lcReceiver, "Polling for events failed: %s", qPrintable(e.Message()));
+        }
+    });
+}
+
+TROEventReceiver::~TROEventReceiver() = default;
+
+void TROEventReceiver::SetActive(bool active)
+{
+    if (active && (!fChannel || fServiceName.isEmpty()))
+        throw EROException(QStringLiteral("事件接收器没有通道或服务名，不能启动"));
+    if (active)
+        fTimer.start();
+    else
+        fTimer.stop();
+}
+
+void TROEventReceiver::RegisterEventHandler(IROEventSink *handler, const QString &sinkName)
+{
+    fHandlers.emplace_back(sinkName, handler);
+}
+
+void TROEventReceiver::UnregisterEventHandler(IROEventSink *handler)
+{
+    std::erase_if(fHandlers, [handler](const auto &h) { return h.second == handler; });
+}
+
+void TROEventReceiver::UnregisterEventHandlers()
+{
+    fHandlers.clear();
+}
+
+void TROEventReceiver::CheckEvents()
+{
+    // A handler that opens a dialog runs the event loop, and the timer with
+    // it: that tick waits for the next one.
+    if (fChecking)
+        return;
+    fChecking = true;
+    struct Done
+    {
+        bool &checking;
+        ~Done() { checking = false; }
+    } done{fChecking};
+    if (!fChannel)
+        throw EROException(QStringLiteral("事件接收器没有通道"));
+    bool more = true;
+    while (more) {
+        QList<QByteArray> events;
+        {
+            struct Clear
+            {
+                TROBinMessage &m;
+                ~Clear() { m.Clear(); }
+            } clear{fMessage};
+            fMessage.InitializeRequestMessage(QString(), fServiceName,
+                                              QString::fromLatin1(ROSuperTcp::GetEventsOperation));
+            fChannel->Dispatch(fMessage);
+            more = fMessage.Read(u"More").ReadBoolean();
+            while (!fMessage.AtEnd())
+                events << fMessage.Read(u"Event").ReadBinary().Bytes();
+        }
+        for (const QByteArray &event : std::as_const(events))
+            dispatch(event);
+    }
+}
+
+void TROEventReceiver::dispatch(const QByteArray &event)
+{
+    try {
+        TROBinMessage message;
+        message.ReadFromStream(event);
+        const ROSinkInfo *sink = TROEventSinks::Find(message.InterfaceName());
+        const ROEventInfo *info = sink ? sink->FindEvent(message.MessageName()) : nullptr;
+        if (message.Kind() != TROBinMessage::MessageKind::Event || !info) {
+            qCWarning(lcReceiver, "Ignored the unknown event %s.%s", qPrintable(message.InterfaceName()),
+                      qPrintable(message.MessageName()));
+            return;
+        }
+        // A handler may unregister handlers while it runs: walk a copy and
+        // skip those that have gone meanwhile.
+        const auto handlers = fHandlers;
+        bool first = true;
+        for (const auto &entry : handlers) {
+            const auto &[sinkName, handler] = entry;
+            if (sinkName.compare(QLatin1StringView(sink->name), Qt::CaseInsensitive) != 0
+                || std::find(fHandlers.begin(), fHandlers.end(), entry) == fHandlers.end())
+                continue;
+            if (!first)
+                message.ReadFromStream(event); // each handler reads the values afresh
+            first = false;
+            try {
+                info->invoke(*handler, message);
+            } catch (const std::exception &e) {
+                const auto *ro = dynamic_cast<const EROException *>(&e);
+                qCWarning(lcReceiver, "The handler of %s.%s failed: %s", sink->name, info->name,
+                          qPrintable(ro ? ro->Message() : QString::fromUtf8(e.what())));
+            }
+        }
+    } catch (const EROException &e) {
+        qCWarning(lcReceiver, "Ignored an event that cannot be read: %s", qPrintable(e.Message()));
+    }
+}

@@ -1,0 +1,174 @@
+#include "TROInMemorySessionManager.h"
+
+#include <QtCore/QMutexLocker>
+
+EROSessionNotFound::EROSessionNotFound(const QUuid &sessionID)
+    : EROException(QStringLiteral("会话 %1 不存在或已过期，请重新登录！").arg(sessionID.toString().toUpper())),
+      fSessionID(sessionID)
+{
+}
+
+// --- TROSession -------------------------------------------------------------
+
+TROSession::TROSession(const QUuid &sessionID, const QDateTime &created)
+    : fSessionID(sessionID), fCreated(created), fLastAccessed(created)
+{
+}
+
+QDateTime TROSession::LastAccessed() const
+{
+    QMutexLocker lock(&fLock);
+    return fLastAccessed;
+}
+
+void TROSession::SetLastAccessed(const QDateTime &when)
+{
+    QMutexLocker lock(&fLock);
+    fLastAccessed = when;
+}
+
+QVariant TROSession::Value(QStringView name) const
+{
+    QMutexLocker lock(&fLock);
+    const auto it = fValues.find(name.toString().toUpper());
+    return it == fValues.end() ? QVariant() : it->second.second;
+}
+
+void TROSession::SetValue(const QString &name, const QVariant &value)
+{
+    QMutexLocker lock(&fLock);
+    auto &slot = fValues[name.toUpper()];
+    if (slot.first.isEmpty())
+        slot.first = name;
+    slot.second = value;
+}
+
+bool TROSession::HasValue(QStringView name) const
+{
+    QMutexLocker lock(&fLock);
+    return fValues.count(name.toString().toUpper()) != 0;
+}
+
+void TROSession::RemoveValue(QStringView name)
+{
+    QMutexLocker lock(&fLock);
+    fValues.erase(name.toString().toUpper());
+}
+
+QStringList TROSession::ValueNames() const
+{
+    QMutexLocker lock(&fLock);
+    QStringList names;
+    for (const auto &[key, value] : fValues)
+        names << value.first;
+    return names;
+}
+
+// --- TROInMemorySessionManager -----------------------------------------------
+
+TROInMemorySessionManager::TROInMemorySessionManager() = default;
+TROInMemorySessionManager::~TROInMemorySessionManager() = default;
+
+void TROInMemorySessionManager::SetClock(Clock clock)
+{
+    fClock = std::move(clock);
+}
+
+QDateTime TROInMemorySessionManager::Now() const
+{
+    // UTC: the local time would make every call look up the time zone.
+    return fClock ? fClock() : QDateTime::currentDateTimeUtc();
+}
+
+std::shared_ptr<TROSession> TROInMemorySessionManager::FindSession(const QUuid &sessionID) const
+{
+    QMutexLocker lock(&fLock);
+    const auto it = fSessions.find(sessionID);
+    return it == fSessions.end() ? nullptr : it->second.session;
+}
+
+std::shared_ptr<TROSession> TROInMemorySessionManager::GetSession(const QUuid &sessionID) const
+{
+    auto session = FindSession(sessionID);
+    if (!session)
+        throw EROSessionNotFound(sessionID);
+    return session;
+}
+
+std::shared_ptr<TROSession> TROInMemorySessionManager::FindOrCreateSession(const QUuid &sessionID)
+{
+    QMutexLocker lock(&fLock);
+    Entry &entry = fSessions[sessionID];
+    if (!entry.session)
+        entry.session = std::make_shared<TROSession>(sessionID, Now());
+    return entry.session;
+}
+
+// The handlers run with no lock held, so that they can call back into the
+// manager and take their own locks (the server framework deletes sessions
+// while holding its session list's lock, and its before-delete handler takes
+// that lock again) without two threads taking the two locks in opposite
+// order. The deleting mark keeps a second thread from deleting the same
+// session meanwhile.
+bool TROInMemorySessionManager::DeleteSession(const QUuid &sessionID, bool isExpired)
+{
+    {
+        QMutexLocker lock(&fLock);
+        const auto it = fSessions.find(sessionID);
+        if (it == fSessions.end() || it->second.deleting)
+            return false;
+        it->second.deleting = true;
+    }
+    struct Remove
+    {
+        TROInMemorySessionManager *manager;
+        QUuid id;
+        ~Remove()
+        {
+            QMutexLocker lock(&manager->fLock);
+            manager->fSessions.erase(id);
+        }
+    };
+    {
+        Remove remove{this, sessionID}; // also when the handler raises
+        if (fBeforeDelete)
+            fBeforeDelete(sessionID, isExpired);
+    }
+    if (fDeleted)
+        fDeleted(sessionID, isExpired);
+    return true;
+}
+
+void TROInMemorySessionManager::ClearSessions(bool onlyExpired)
+{
+    QList<QUuid> doomed;
+    {
+        QMutexLocker lock(&fLock);
+        for (const auto &[id, entry] : fSessions)
+            if (!onlyExpired || IsExpired(*entry.session))
+                doomed << id;
+    }
+    for (const QUuid &id : std::as_const(doomed))
+        DeleteSession(id, onlyExpired);
+}
+
+bool TROInMemorySessionManager::IsExpired(const TROSession &session) const
+{
+    return session.LastAccessed().addSecs(qint64(fSessionDuration) * 60) <= Now();
+}
+
+QList<QUuid> TROInMemorySessionManager::GetAllSessions() const
+{
+    QMutexLocker lock(&fLock);
+    QList<QUuid> ids;
+    ids.reserve(qsizetype(fSessions.size()));
+    for (const auto &[id, entry] : fSessions)
+        ids << id;
+    return ids;
+}
+
+int TROInMemorySessionManager::SessionCount() const
+{
+    QMutexLocker lock(&fLock);
+    return int(fSessions.size());
+}

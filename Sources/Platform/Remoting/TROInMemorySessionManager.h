@@ -1,0 +1,114 @@
+#pragma once
+// Sessions of the remoting layer, kept in memory and keyed by the client id
+// that every message carries in its header (docs/remoting.md).
+
+#include "ROTypes.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+// No session for the client id: the client has to log in again.
+class EROSessionNotFound : public EROException
+{
+public:
+    explicit EROSessionNotFound(const QUuid &sessionID);
+    QUuid SessionID() const { return fSessionID; }
+
+private:
+    QUuid fSessionID;
+};
+
+// One client's session: named values (names without regard to case) and the
+// time of its last call. Shared: a call keeps its session alive even when
+// the session is deleted while the call runs.
+class TROSession
+{
+public:
+    TROSession(const QUuid &sessionID, const QDateTime &created);
+    TROSession(const TROSession &) = delete;
+    TROSession &operator=(const TROSession &) = delete;
+
+    QUuid SessionID() const { return fSessionID; }
+    QDateTime Created() const { return fCreated; }
+    QDateTime LastAccessed() const;
+    void SetLastAccessed(const QDateTime &when);
+
+    // An invalid QVariant when the value is not set.
+    QVariant Value(QStringView name) const;
+    void SetValue(const QString &name, const QVariant &value);
+    bool HasValue(QStringView name) const;
+    void RemoveValue(QStringView name);
+    // The names as they were first set, in the order of their upper-case form.
+    QStringList ValueNames() const;
+
+private:
+    const QUuid fSessionID;
+    const QDateTime fCreated;
+    mutable QMutex fLock;
+    QDateTime fLastAccessed;
+    // Upper-cased name -> (name as set, value).
+    std::map<QString, std::pair<QString, QVariant>> fValues;
+};
+
+class TROInMemorySessionManager
+{
+public:
+    using Clock = std::function<QDateTime()>;
+    // Called with the session id and whether the session expired.
+    using DeleteHandler = std::function<void(const QUuid &sessionID, bool isExpired)>;
+
+    static constexpr int DefaultSessionDuration = 15;
+
+    TROInMemorySessionManager();
+    ~TROInMemorySessionManager();
+    TROInMemorySessionManager(const TROInMemorySessionManager &) = delete;
+    TROInMemorySessionManager &operator=(const TROInMemorySessionManager &) = delete;
+
+    // Minutes after its last call at which a session counts as expired.
+    int SessionDuration() const { return fSessionDuration; }
+    void SetSessionDuration(int minutes) { fSessionDuration = minutes; }
+    // The time the manager stamps and compares; the clock in UTC by default.
+    // Set before the manager is used.
+    void SetClock(Clock clock);
+    QDateTime Now() const;
+
+    // Run on the thread that deletes a session, without any lock of the
+    // manager held: a handler may call the manager and take locks of its own.
+    // The first runs while the session is still listed, the second after it
+    // has gone.
+    void SetOnBeforeDeleteSession(DeleteHandler handler) { fBeforeDelete = std::move(handler); }
+    void SetOnSessionDeleted(DeleteHandler handler) { fDeleted = std::move(handler); }
+
+    // nullptr when there is none.
+    std::shared_ptr<TROSession> FindSession(const QUuid &sessionID) const;
+    // Raises EROSessionNotFound when there is none.
+    std::shared_ptr<TROSession> GetSession(const QUuid &sessionID) const;
+    // The session of that id, made now when there is none.
+    std::shared_ptr<TROSession> FindOrCreateSession(const QUuid &sessionID);
+    // Whether the session went; false when it was not listed (or another
+    // thread is deleting it).
+    bool DeleteSession(const QUuid &sessionID, bool isExpired = false);
+    // Deletes the expired sessions, or all of them.
+    void ClearSessions(bool onlyExpired);
+    bool IsExpired(const TROSession &session) const;
+
+    QList<QUuid> GetAllSessions() const;
+    int SessionCount() const;
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<TROSession> session;
+        bool deleting = false;
+    };
+
+    mutable QMutex fLock;
+    std::map<QUuid, Entry> fSessions;
+    int fSessionDuration = DefaultSessionDuration;
+    Clock fClock;
+    DeleteHandler fBeforeDelete, fDeleted;
+};

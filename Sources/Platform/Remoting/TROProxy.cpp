@@ -1,0 +1,100 @@
+#include "TROProxy.h"
+
+#include <QtCore/QMutexLocker>
+
+#include <map>
+
+TROProxy::TROProxy(std::shared_ptr<TROBinMessage> message, std::shared_ptr<TROTransportChannel> channel,
+                   const char *library, const char *interfaceName)
+    : fMessage(std::move(message)), fChannel(std::move(channel)), fLibrary(library), fInterfaceName(interfaceName)
+{
+    if (!fMessage || !fChannel)
+        throw EROException(QStringLiteral("远程服务 %1 需要消息和通道").arg(QLatin1StringView(interfaceName)));
+}
+
+TROProxy::~TROProxy() = default;
+
+// --- TROProxyCall ------------------------------------------------------------
+
+TROProxyCall::TROProxyCall(TROProxy &proxy, const char *operation)
+    : fProxy(proxy), fMessage(*proxy.fMessage), fOperation(operation)
+{
+    fMessage.InitializeRequestMessage(QString::fromLatin1(proxy.fLibrary), QString::fromLatin1(proxy.fInterfaceName),
+                                      QString::fromLatin1(operation));
+}
+
+TROProxyCall::~TROProxyCall()
+{
+    fMessage.Clear();
+}
+
+void TROProxyCall::Dispatch()
+{
+    fProxy.fChannel->Dispatch(fMessage);
+    const QString expected = QLatin1StringView(fOperation) + QLatin1StringView("Response");
+    if (fMessage.Kind() != TROBinMessage::MessageKind::Response
+        || fMessage.MessageName().compare(expected, Qt::CaseInsensitive) != 0)
+        throw EROMessageError(QStringLiteral("远程消息格式错误：%1 的回答是 %2")
+                                  .arg(QLatin1StringView(fOperation), fMessage.MessageName()));
+}
+
+// --- the proxy classes -------------------------------------------------------
+
+namespace {
+
+struct Registry
+{
+    QMutex lock;
+    std::map<QUuid, TROProxyClasses::Creator> byID;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+void TROProxyClasses::Register(const QUuid &interfaceID, Creator creator)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.lock);
+    r.byID[interfaceID] = creator;
+}
+
+void TROProxyClasses::Unregister(const QUuid &interfaceID)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.lock);
+    r.byID.erase(interfaceID);
+}
+
+std::shared_ptr<TROProxy> TROProxyClasses::Create(const QUuid &interfaceID, std::shared_ptr<TROBinMessage> message,
+                                                  std::shared_ptr<TROTransportChannel> channel)
+{
+    Creator creator = nullptr;
+    {
+        Registry &r = registry();
+        QMutexLocker lock(&r.lock);
+        const auto it = r.byID.find(interfaceID);
+        if (it != r.byID.end())
+            creator = it->second;
+    }
+    return creator ? creator(std::move(message), std::move(channel)) : nullptr;
+}
+
+TROProxyRegistration::TROProxyRegistration(std::initializer_list<Entry> entries)
+{
+    for (const Entry &e : entries) {
+        const QUuid id = QUuid::fromString(QLatin1StringView(e.interfaceID));
+        TROProxyClasses::Register(id, e.creator);
+        fIDs.push_back(id);
+    }
+}
+
+TROProxyRegistration::~TROProxyRegistration()
+{
+    for (const QUuid &id : fIDs)
+        TROProxyClasses::Unregister(id);
+}

@@ -1,0 +1,84 @@
+#include "TROService.h"
+
+const ROOperationInfo *ROServiceInfo::FindOperation(QStringView name) const
+{
+    // A few dozen entries: a scan costs less than hashing the folded name.
+    for (const ROOperationInfo &op : operations)
+        if (QLatin1StringView(op.name).compare(name, Qt::CaseInsensitive) == 0)
+            return &op;
+    return nullptr;
+}
+
+// --- TROService --------------------------------------------------------------
+
+TROService::TROService() = default;
+TROService::~TROService() = default;
+
+const TROCallContext &TROService::Call() const
+{
+    if (!fCall)
+        throw EROException(QStringLiteral("服务当前没有在处理远程调用"));
+    return *fCall;
+}
+
+void TROService::DestroySession()
+{
+    const TROCallContext &call = Call();
+    if (call.SessionManager)
+        call.SessionManager->DeleteSession(call.ClientID);
+}
+
+void TROService::DoActivate(const TROCallContext &) {}
+
+void TROService::DoDeactivate() {}
+
+void TROService::Activate(const TROCallContext &call)
+{
+    fCall = &call;
+    try {
+        DoActivate(call);
+    } catch (...) {
+        fCall = nullptr;
+        throw;
+    }
+}
+
+void TROService::Deactivate()
+{
+    struct Reset
+    {
+        const TROCallContext *&call;
+        ~Reset() { call = nullptr; }
+    } reset{fCall};
+    DoDeactivate();
+}
+
+// --- TROInvocation -----------------------------------------------------------
+
+TROInvocation::TROInvocation(TROService &instance, const ROServiceInfo &service, TROBinMessage &request,
+                             TROBinMessage &response)
+    : Request(request), Response(response), fInstance(instance), fService(service)
+{
+}
+
+void TROInvocation::EndOfRequest() const
+{
+    if (!Request.AtEnd()) {
+        QString name;
+        Request.ReadNext(name);
+        throw EROMessageError(QStringLiteral("远程消息格式错误：%1.%2 没有参数 %3")
+                                  .arg(Request.InterfaceName(), Request.MessageName(), name));
+    }
+}
+
+void TROInvocation::InitializeResponse(const char *operation)
+{
+    Response.InitializeResponseMessage(QString::fromLatin1(fService.library), QString::fromLatin1(fService.name),
+                                       QString::fromLatin1(operation));
+}
+
+void TROInvocation::noInterface(const char *interfaceName) const
+{
+    throw EROException(QStringLiteral("服务 %1 没有实现接口 %2").arg(QLatin1StringView(fService.name),
+                                                                  QLatin1StringView(interfaceName)));
+}

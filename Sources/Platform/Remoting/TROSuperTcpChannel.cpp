@@ -1,0 +1,341 @@
+#include "TROSuperTcpChannel.h"
+
+#include "ROSuperTcp_p.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QtEndian>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The texts the client program recognises to give the user a hint.
+const char kRequestTimeout[] = "Timeout waiting for response";
+const char kConnectTimeout[] = "Timeout";
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void connectionLost()
+{
+    throw EROException(QStringLiteral("与服务器的连接已断开"));
+}
+
+// Waits until the socket is ready for `events`; false when the deadline
+// passed first.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const qint64 left = deadline.remainingTime(); // -1: forever
+        const int rc = ::poll(&p, 1, left < 0 ? -1 : int(qMin<qint64>(left, 1 << 30)));
+        if (rc > 0)
+            return true;
+        if (rc == 0)
+            return false;
+        if (errno != EINTR)
+            throw EROException(QStringLiteral("网络错误：%1").arg(errnoText(errno)));
+    }
+}
+
+QDeadlineTimer deadlineIn(int ms)
+{
+    return ms > 0 ? QDeadlineTimer(ms) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+} // namespace
+
+// --- TROTransportChannel -----------------------------------------------------
+
+TROTransportChannel::TROTransportChannel() : fClientID(QUuid::createUuid()) {}
+
+TROTransportChannel::~TROTransportChannel() = default;
+
+QUuid TROTransportChannel::ClientID() const
+{
+    QMutexLocker lock(&fIdLock);
+    return fClientID;
+}
+
+void TROTransportChannel::SetClientID(const QUuid &id)
+{
+    QMutexLocker lock(&fIdLock);
+    fClientID = id;
+}
+
+// --- TROSuperTcpChannel ------------------------------------------------------
+
+TROSuperTcpChannel::TROSuperTcpChannel() = default;
+
+TROSuperTcpChannel::~TROSuperTcpChannel()
+{
+    disconnect();
+}
+
+void TROSuperTcpChannel::SetHost(const QString &host)
+{
+    QMutexLocker lock(&fLock);
+    if (host != fHost)
+        disconnect();
+    fHost = host;
+}
+
+void TROSuperTcpChannel::SetPort(quint16 port)
+{
+    QMutexLocker lock(&fLock);
+    if (port != fPort)
+        disconnect();
+    fPort = port;
+}
+
+bool TROSuperTcpChannel::Active() const
+{
+    QMutexLocker lock(&fLock);
+    return fSocket >= 0;
+}
+
+void TROSuperTcpChannel::SetActive(bool active)
+{
+    QMutexLocker lock(&fLock);
+    if (!active) {
+        disconnect();
+    } else if (fSocket < 0) {
+        try {
+            connectToServer();
+        } catch (EROException &e) {
+            if (fOnFailure)
+                fOnFailure(*this, e);
+            throw;
+        }
+    }
+}
+
+void TROSuperTcpChannel::Dispatch(TROBinMessage &message)
+{
+    QMutexLocker lock(&fLock);
+    try {
+        dispatch(message);
+    } catch (EROException &e) {
+        if (fOnFailure)
+            fOnFailure(*this, e);
+        throw;
+    }
+}
+
+void TROSuperTcpChannel::dispatch(TROBinMessage &message)
+{
+    message.SetClientID(ClientID());
+    message.SetUseCompression(fUseCompression);
+    message.SetMaxMessageSize(fMaxPackageSize);
+    const QByteArray request = message.Finalize();
+
+    // A server that was restarted closed our connection meanwhile.
+    if (fSocket >= 0 && peerClosed())
+        disconnect();
+    const bool fresh = fSocket < 0;
+    if (fresh)
+        connectToServer();
+    const quint32 id = ++fNextId;
+    if (!send(id, request)) {
+        // The server got no whole request, so it ran nothing: sending again
+        // on a new connection is safe.
+        disconnect();
+        if (fresh)
+            connectionLost();
+        connectToServer();
+        if (!send(id, request)) {
+            disconnect();
+            connectionLost();
+        }
+    }
+    QByteArray answer;
+    try {
+        answer = receive(id, deadlineIn(fRequestTimeout));
+    } catch (...) {
+        // An answer that comes late must not be taken for the next one.
+        disconnect();
+        throw;
+    }
+    message.ReadFromStream(answer);
+}
+
+void TROSuperTcpChannel::connectToServer()
+{
+    const QDeadlineTimer deadline = deadlineIn(fConnectTimeout);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const QByteArray host = fHost.toUtf8();
+    const QByteArray port = QByteArray::number(fPort);
+    if (const int rc = ::getaddrinfo(host.constData(), port.constData(), &hints, &found); rc != 0)
+        throw EROException(QStringLiteral("找不到服务器 %1：%2").arg(fHost, QString::fromLocal8Bit(gai_strerror(rc))));
+    int error = 0;
+    for (addrinfo *a = found; a && fSocket < 0; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            if (errno != EINPROGRESS) {
+                error = errno;
+                ::close(fd);
+                continue;
+            }
+            if (!waitFor(fd, POLLOUT, deadline)) {
+                ::close(fd);
+                ::freeaddrinfo(found);
+                throw EROException(QString::fromLatin1(kConnectTimeout));
+            }
+            socklen_t len = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+            if (error != 0) {
+                ::close(fd);
+                continue;
+            }
+        }
+        fSocket = fd;
+    }
+    ::freeaddrinfo(found);
+    if (fSocket < 0)
+        throw EROException(QStringLiteral("无法连接服务器 %1:%2：%3").arg(fHost).arg(fPort).arg(errnoText(error)));
+
+    // Requests are small and a call waits for its answer: send at once.
+    const int one = 1;
+    ::setsockopt(fSocket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    try {
+        if (::send(fSocket, ROSuperTcp::Hello, ROSuperTcp::HelloSize, MSG_NOSIGNAL) != ROSuperTcp::HelloSize)
+            connectionLost();
+        qsizetype got = 0;
+        QByteArray refusal;
+        // The greeting, or a refusal text that ends with the connection.
+        for (;;) {
+            char buf[256];
+            if (!waitFor(fSocket, POLLIN, deadline))
+                throw EROException(QString::fromLatin1(kConnectTimeout));
+            const ssize_t n = ::recv(fSocket, buf, sizeof buf, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n <= 0)
+                break;
+            refusal.append(buf, n);
+            if (refusal.size() >= ROSuperTcp::HelloSize
+                && std::memcmp(refusal.constData(), ROSuperTcp::Hello, ROSuperTcp::HelloSize) == 0) {
+                if (refusal.size() > ROSuperTcp::HelloSize)
+                    throw EROMessageError(QStringLiteral("服务器的问候后面有多余的数据"));
+                got = ROSuperTcp::HelloSize;
+                break;
+            }
+            if (refusal.size() > ROSuperTcp::MaxRefusalSize)
+                break;
+        }
+        if (got != ROSuperTcp::HelloSize) {
+            if (refusal.isEmpty())
+                connectionLost();
+            throw EROException(QString::fromUtf8(refusal.left(ROSuperTcp::MaxRefusalSize)));
+        }
+    } catch (...) {
+        disconnect();
+        throw;
+    }
+}
+
+void TROSuperTcpChannel::disconnect()
+{
+    if (fSocket >= 0) {
+        ::close(fSocket);
+        fSocket = -1;
+    }
+    fInbox.clear();
+}
+
+// Between calls the server sends nothing; anything readable is the end of
+// the connection (or a stray answer, which a new connection also clears).
+bool TROSuperTcpChannel::peerClosed() const
+{
+    pollfd p{fSocket, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
+bool TROSuperTcpChannel::send(quint32 id, const QByteArray &message)
+{
+    char prefix[ROSuperTcp::IdSize];
+    qToLittleEndian<quint32>(id, prefix);
+    iovec parts[2] = {{prefix, sizeof prefix}, {const_cast<char *>(message.constData()), size_t(message.size())}};
+    int first = 0;
+    const QDeadlineTimer deadline = deadlineIn(fRequestTimeout);
+    while (first < 2) {
+        msghdr m{};
+        m.msg_iov = parts + first;
+        m.msg_iovlen = size_t(2 - first);
+        ssize_t n = ::sendmsg(fSocket, &m, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                if (!waitFor(fSocket, POLLOUT, deadline))
+                    throw EROException(QString::fromLatin1(kRequestTimeout));
+                continue;
+            }
+            return false;
+        }
+        while (first < 2 && size_t(n) >= parts[first].iov_len) {
+            n -= ssize_t(parts[first].iov_len);
+            ++first;
+        }
+        if (first < 2) {
+            parts[first].iov_base = static_cast<char *>(parts[first].iov_base) + n;
+            parts[first].iov_len -= size_t(n);
+        }
+    }
+    return true;
+}
+
+// Waits for the bytes before reading them (one call less than a read that
+// finds nothing yet), and reads as much as has come, so that a small answer
+// takes one read.
+void TROSuperTcpChannel::fill(qsizetype size, const QDeadlineTimer &deadline)
+{
+    while (fInbox.size() < size) {
+        if (!waitFor(fSocket, POLLIN, deadline))
+            throw EROException(QString::fromLatin1(kRequestTimeout));
+        // Room grows with what arrives, not with what a header announces.
+        const qsizetype have = fInbox.size();
+        fInbox.resize(qMax(have + 64 * 1024, qMin(size, have * 2)));
+        const ssize_t n = ::recv(fSocket, fInbox.data() + have, size_t(fInbox.size() - have), 0);
+        fInbox.resize(have + qMax<ssize_t>(n, 0));
+        if (n == 0)
+            connectionLost();
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            throw EROException(QStringLiteral("与服务器的连接已断开：%1").arg(errnoText(errno)));
+    }
+}
+
+QByteArray TROSuperTcpChannel::receive(quint32 id, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        fill(ROSuperTcp::PrefixSize, deadline);
+        const QByteArrayView header(fInbox.constData() + ROSuperTcp::IdSize, TROBinMessage::HeaderSize);
+        const qint64 size = TROBinMessage::FrameSize(header, fMaxPackageSize);
+        fill(ROSuperTcp::IdSize + size, deadline);
+        const quint32 answerId = qFromLittleEndian<quint32>(fInbox.constData());
+        QByteArray answer = fInbox.mid(ROSuperTcp::IdSize, size);
+        fInbox.remove(0, ROSuperTcp::IdSize + size);
+        if (answerId == id)
+            return answer;
+        // The answer to an earlier call that gave up waiting.
+    }
+}

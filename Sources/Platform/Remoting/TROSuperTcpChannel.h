@@ -1,0 +1,97 @@
+#pragma once
+// The client's side of a connection: sends a request message and waits for
+// its answer. A call blocks its caller until the answer comes, the time-out
+// passes or the connection fails.
+
+#include "TROBinMessage.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QMutex>
+
+#include <functional>
+
+// Base of the transports a proxy and an event receiver send through.
+class TROTransportChannel
+{
+public:
+    TROTransportChannel();
+    virtual ~TROTransportChannel();
+    TROTransportChannel(const TROTransportChannel &) = delete;
+    TROTransportChannel &operator=(const TROTransportChannel &) = delete;
+
+    // The id of this client: every message carries it, and the server keys
+    // the client's session by it. A new GUID for every channel.
+    QUuid ClientID() const;
+    void SetClientID(const QUuid &id);
+
+    // Finishes the request message (with the client id), sends it and
+    // returns when the same message holds the answer. A remote exception
+    // raises EROServerException with the server's class name and text.
+    virtual void Dispatch(TROBinMessage &message) = 0;
+
+private:
+    mutable QMutex fIdLock;
+    QUuid fClientID;
+};
+
+class TROSuperTcpChannel : public TROTransportChannel
+{
+public:
+    // Sees every failure of a request before it reaches the caller and may
+    // put its text in other words; the channel then raises it.
+    using FailureHandler = std::function<void(TROSuperTcpChannel &channel, EROException &error)>;
+
+    static constexpr int DefaultRequestTimeout = 60000;
+    static constexpr int DefaultConnectTimeout = 10000;
+
+    TROSuperTcpChannel();
+    ~TROSuperTcpChannel() override;
+
+    QString Host() const { return fHost; }
+    void SetHost(const QString &host);
+    quint16 Port() const { return fPort; }
+    void SetPort(quint16 port);
+    // Requests of at least the message's threshold are compressed.
+    bool UseCompression() const { return fUseCompression; }
+    void SetUseCompression(bool on) { fUseCompression = on; }
+    // Milliseconds a call waits for its answer: "Timeout waiting for response".
+    int RequestTimeout() const { return fRequestTimeout; }
+    void SetRequestTimeout(int ms) { fRequestTimeout = ms; }
+    // Milliseconds to connect and be greeted: "Timeout".
+    int ConnectTimeout() const { return fConnectTimeout; }
+    void SetConnectTimeout(int ms) { fConnectTimeout = ms; }
+    // The largest message sent or accepted, in bytes.
+    qint64 MaxPackageSize() const { return fMaxPackageSize; }
+    void SetMaxPackageSize(qint64 bytes) { fMaxPackageSize = bytes; }
+    void SetOnFailure(FailureHandler handler) { fOnFailure = std::move(handler); }
+
+    // Connected to the server. A call connects when it is not, and connects
+    // again when the server closed the connection since the last call (it
+    // was restarted); Active(false) closes the connection.
+    bool Active() const;
+    void SetActive(bool active);
+
+    void Dispatch(TROBinMessage &message) override;
+
+private:
+    void dispatch(TROBinMessage &message);
+    void connectToServer();
+    void disconnect();
+    bool peerClosed() const;
+    bool send(quint32 id, const QByteArray &message);
+    QByteArray receive(quint32 id, const QDeadlineTimer &deadline);
+    void fill(qsizetype size, const QDeadlineTimer &deadline);
+
+    QString fHost = QStringLiteral("localhost");
+    quint16 fPort = 7333;
+    bool fUseCompression = true;
+    int fRequestTimeout = DefaultRequestTimeout;
+    int fConnectTimeout = DefaultConnectTimeout;
+    qint64 fMaxPackageSize = TROBinMessage::DefaultMaxMessageSize;
+    FailureHandler fOnFailure;
+
+    mutable QMutex fLock; // one call at a time
+    int fSocket = -1;
+    QByteArray fInbox; // bytes read and not yet taken
+    quint32 fNextId = 0;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The server's side of the connections: listens, reads framed request
+// messages, runs each call on a pool of worker threads through the class
+// factory of its service and sends the answer back. The conversation on a
+// connection is in docs/remoting.md.
+
+#include "ROTypes.h"
+
+#include <QtCore/QObject>
+#include <QtNetwork/QHostAddress>
+
+#include <memory>
+
+class TROInMemorySessionManager;
+class TROInMemoryEventRepository;
+
+class TROSuperTcpServer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr quint16 DefaultPort = 7333;
+    static constexpr int DefaultMaxConnections = 500;
+    static constexpr int DefaultMaxWorkerThreads = 128;
+    static constexpr int DefaultReadTimeout = 60000;
+    static constexpr qint64 DefaultMaxPackageSize = 64 * 1024 * 1024;
+
+    explicit TROSuperTcpServer(QObject *parent = nullptr);
+    // Stops listening, closes the connections and waits for running calls.
+    ~TROSuperTcpServer() override;
+
+    // The settings take effect at the next activation.
+    QHostAddress Address() const { return fAddress; }
+    void SetAddress(const QHostAddress &address) { fAddress = address; }
+    // 0 lets the system choose; while active, the port listened on.
+    quint16 Port() const { return fPort; }
+    void SetPort(quint16 port) { fPort = port; }
+    // Answers of at least the message's threshold are compressed.
+    bool UseCompression() const { return fUseCompression; }
+    void SetUseCompression(bool on) { fUseCompression = on; }
+    // The largest request accepted, in bytes, as sent and once inflated.
+    qint64 MaxPackageSize() const { return fMaxPackageSize; }
+    void SetMaxPackageSize(qint64 bytes) { fMaxPackageSize = bytes; }
+    // Connections served at once; one more is refused with a text.
+    int MaxConnections() const { return fMaxConnections; }
+    void SetMaxConnections(int count) { fMaxConnections = count; }
+    // Calls that run at once; further calls wait for a free thread.
+    int MaxWorkerThreads() const { return fMaxWorkerThreads; }
+    void SetMaxWorkerThreads(int count) { fMaxWorkerThreads = count; }
+    // A connection whose greeting or request stops arriving half-way is
+    // closed after this many milliseconds without a byte.
+    int ReadTimeout() const { return fReadTimeout; }
+    void SetReadTimeout(int ms) { fReadTimeout = ms; }
+    // What a connection that does not begin with the greeting is told.
+    QString InvalidConnectionAnswer() const { return fInvalidConnectionAnswer; }
+    void SetInvalidConnectionAnswer(const QString &text) { fInvalidConnectionAnswer = text; }
+
+    // Where sessions and events live. Not owned; without them the server
+    // uses its own.
+    TROInMemorySessionManager *SessionManager() const;
+    void SetSessionManager(TROInMemorySessionManager *sessions);
+    TROInMemoryEventRepository *EventRepository() const;
+    void SetEventRepository(TROInMemoryEventRepository *repository);
+
+    bool Active() const;
+    // Raises when the address cannot be listened on.
+    void SetActive(bool active);
+    int ConnectionCount() const;
+
+private:
+    class Reactor;
+    // Serves one request frame; the answer frame's message.
+    QByteArray process(const QByteArray &frame, const QString &peer) const;
+
+    QHostAddress fAddress = QHostAddress::Any;
+    quint16 fPort = DefaultPort;
+    bool fUseCompression = true;
+    qint64 fMaxPackageSize = DefaultMaxPackageSize;
+    int fMaxConnections = DefaultMaxConnections;
+    int fMaxWorkerThreads = DefaultMaxWorkerThreads;
+    int fReadTimeout = DefaultReadTimeout;
+    QString fInvalidConnectionAnswer = QStringLiteral("ROSC:Invalid connection string");
+
+    std::unique_ptr<TROInMemorySessionManager> fOwnSessions;
+    std::unique_ptr<TROInMemoryEventRepository> fOwnEvents;
+    TROInMemorySessionManager *fSessions;
+    TROInMemoryEventRepository *fEvents;
+
+    struct Running;
+    std::unique_ptr<Running> fRunning;
+};
