@@ -179,19 +179,34 @@ bool IsGbkEncoding(const QString &encoding)
     return names.contains(encoding.trimmed(), Qt::CaseInsensitive);
 }
 
-QString XmlToText(const QDomDocument &document, const QString &encoding)
+namespace {
+
+QString textOf(const QDomDocument &document, bool gbk, const QString &declaredEncoding)
 {
-    Writer w(IsGbkEncoding(encoding));
-    w.text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding) + kLineEnd;
+    Writer w(gbk);
+    w.text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(declaredEncoding) + kLineEnd;
     for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling())
         w.node(n, 0);
     return w.text;
 }
 
+} // namespace
+
+QString XmlToText(const QDomDocument &document, const QString &encoding)
+{
+    return textOf(document, IsGbkEncoding(encoding), encoding);
+}
+
 QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding)
 {
-    const QString text = XmlToText(document, encoding);
-    return IsGbkEncoding(encoding) ? AnsiCodePage::fromUnicode(text) : text.toUtf8();
+    return XmlToBytes(document, encoding, encoding);
+}
+
+QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding, const QString &declaredEncoding)
+{
+    const bool gbk = IsGbkEncoding(encoding);
+    const QString text = textOf(document, gbk, declaredEncoding);
+    return gbk ? AnsiCodePage::fromUnicode(text) : text.toUtf8();
 }
 
 QByteArray XmlTextToBytes(const QString &text)

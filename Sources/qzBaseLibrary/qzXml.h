@@ -36,6 +36,12 @@ QString XmlToText(const QDomDocument &document, const QString &encoding = Encodi
 // "GB18030", "CP936"), UTF-8 for "UTF-8".
 QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding = EncodingGB2312);
 
+// The same in the bytes of the encoding, with a declaration that names
+// another: some files of the system declare "windows-1252" and hold GBK
+// bytes. Read them back by decoding the bytes as their writer did
+// (AnsiCodePage::toUnicode, then XmlFromText), not by their declaration.
+QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding, const QString &declaredEncoding);
+
 // A text made by XmlToText (or read from anywhere) in the bytes its own
 // declaration names; UTF-8 when it declares none.
 QByteArray XmlTextToBytes(const QString &text);

@@ -1,0 +1,69 @@
+#include "qzMessageService_Impl.h"
+
+#include "qzServerCoreLib_Invk.h"
+#include "qzServerFramework.h"
+#include "qzSessions.h"
+
+#include "TROClassFactory.h"
+#include "TROInMemoryEventRepository.h"
+
+namespace {
+
+// Registered when the library loads, with the business services' pool
+// settings: 50 instances, an error when all are busy, none made in advance.
+const std::unique_ptr<TROPooledClassFactory> factory = [] {
+    auto f = std::make_unique<TROPooledClassFactory>(
+        QStringLiteral("qzMessageService"), [] { return std::make_unique<TqzMessageService>(); },
+        TqzMessageService_Invoker::ServiceInfo(), TROPooledClassFactory::DefaultPoolSize);
+    InstallLoggedInSessionCheck(*f);
+    return f;
+}();
+
+} // namespace
+
+TqzMessageService::TqzMessageService(TROInMemoryEventRepository *repository) : m_repository(repository)
+{
+}
+
+TqzMessageService::~TqzMessageService() = default;
+
+TROInMemoryEventRepository *TqzMessageService::repository() const
+{
+    if (m_repository)
+        return m_repository;
+    if (TROInMemoryEventRepository *framework = ServerFramework().EventRepository())
+        return framework;
+    if (InCall() && EventRepository())
+        return EventRepository();
+    throw EROException(QStringLiteral("服务器框架没有初始化，不能发送消息！"));
+}
+
+void TqzMessageService::DoActivate(const TROCallContext &call)
+{
+    m_call = SessionObjectList().BeginCall(call);
+}
+
+void TqzMessageService::DoDeactivate()
+{
+    m_call.reset();
+}
+
+void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATargetUsers, const QString &AMessageText)
+{
+    // A client names itself as the sender; it may not speak for another
+    // session.
+    if (InCall() && Sender != ClientID())
+        throw EROException(QStringLiteral("发送消息的会话%1不是当前会话！").arg(SessionGUIDText(Sender)));
+
+    TSendMessageSink_Writer writer(*repository());
+    writer.SetExcludeSender(false);
+    if (ATargetUsers) {
+        // The repository takes an empty list for every session; a message
+        // for users who are not logged in goes nowhere instead.
+        const QStringList sessions = SessionObjectList().BuildSessionIdList(ATargetUsers);
+        if (sessions.isEmpty())
+            return;
+        writer.SetSessionList(sessions);
+    }
+    writer.NotifyMessage(Sender, AMessageText);
+}

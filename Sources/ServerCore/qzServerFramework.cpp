@@ -1,0 +1,107 @@
+#include "qzServerFramework.h"
+
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+#include "qzExceptions.h"
+#include "qzToolObject.h"
+
+#include <QtCore/QMutex>
+
+namespace {
+
+struct ModuleRegistry
+{
+    QMutex lock;
+    std::vector<std::pair<QString, TqzServerFramework::ModuleCreator>> creators;
+};
+
+ModuleRegistry &modules()
+{
+    static ModuleRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+TqzServerFramework::TqzServerFramework()
+    : m_mainDB(std::make_unique<TIBCConnection>()), m_mainQuery(std::make_unique<TIBCQuery>(*m_mainDB))
+{
+}
+
+TqzServerFramework::~TqzServerFramework()
+{
+    m_modules.clear();
+    m_mainQuery.reset();
+    DisConnectMainDB();
+}
+
+void TqzServerFramework::InitFramework(TROSuperTcpServer *server, TROBinMessage *message,
+                                       TROInMemorySessionManager *sessionManager,
+                                       TROInMemoryEventRepository *eventRepository,
+                                       TDAConnectionManager *connectionManager)
+{
+    if (m_initialized)
+        throw EqzError(QStringLiteral("服务器框架已经初始化！"));
+    m_server = server;
+    m_message = message;
+    m_sessionManager = sessionManager;
+    m_eventRepository = eventRepository;
+    m_connectionManager = connectionManager;
+    m_initialized = true;
+
+    std::vector<std::pair<QString, ModuleCreator>> creators;
+    {
+        QMutexLocker locker(&modules().lock);
+        creators = modules().creators;
+    }
+    for (const auto &[name, create] : creators)
+        m_modules.emplace_back(name, create());
+}
+
+void TqzServerFramework::RegisterModule(const QString &name, ModuleCreator creator)
+{
+    QMutexLocker locker(&modules().lock);
+    modules().creators.emplace_back(name, std::move(creator));
+}
+
+QObject *TqzServerFramework::Module(const QString &name) const
+{
+    for (const auto &[moduleName, module] : m_modules)
+        if (moduleName.compare(name, Qt::CaseInsensitive) == 0)
+            return module.get();
+    return nullptr;
+}
+
+// The password is the administrator's setting that the database tools use
+// too; the embedded engine does not check it.
+void TqzServerFramework::ConnectMainDB(const QString &databaseFile)
+{
+    DisConnectMainDB();
+    m_mainDB->SetServer(QString());
+    m_mainDB->SetDatabase(databaseFile);
+    m_mainDB->SetUsername(QStringLiteral("SYSDBA"));
+    m_mainDB->SetPassword(TqzToolObject::AdminPassword());
+    m_mainDB->SetSQLDialect(3);
+    m_mainDB->SetCharSet(QStringLiteral("GB_2312"));
+    m_mainDB->Connect();
+}
+
+void TqzServerFramework::DisConnectMainDB()
+{
+    if (m_mainQuery)
+        m_mainQuery->Close();
+    if (m_mainDB->Connected())
+        m_mainDB->Disconnect();
+}
+
+// Made once and never freed: services on worker threads may still reach it
+// while the process ends.
+TqzServerFramework &ServerFramework()
+{
+    static TqzServerFramework *const framework = new TqzServerFramework;
+    return *framework;
+}
+
+void LogIt(const QString &)
+{
+}

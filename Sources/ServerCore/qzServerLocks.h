@@ -1,0 +1,68 @@
+#pragma once
+// Server-wide locks that serialise bill work across all sessions and
+// profiles: one lock per kind of work. A service takes its kind's lock for
+// at most a given time, fails the call with its own message when the lock
+// does not come free, and releases it in a finally block:
+//
+//     ServerLocks().Lock(sltSaveBill, QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！"), 5000);
+//     auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+//
+// A lock is not re-entrant: taking it twice on one thread waits for itself
+// and fails after the time-out. Lock order of the services: sltBillCode may
+// be taken while holding sltSaveBill, sltPostBill or sltCopyBill; retail
+// saving takes sltSaveBill, then sltRetailPost; nothing is taken while
+// holding sltBillCode; sltPreparePostBill is never combined.
+
+#include <QtCore/QString>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+enum TqzServerLockType {
+    sltPreparePostBill, // the posting pre-check of bills
+    sltPostBill,        // posting (auditing) bills
+    sltBillCode,        // drawing and initialising bill numbers
+    sltRetailPost,      // posting retail sales
+    sltSaveBill,        // saving bills, retail bills too
+    sltCopyBill,        // copying bills
+};
+inline constexpr int ServerLockTypeCount = sltCopyBill + 1;
+
+class TqzServerLocks
+{
+public:
+    TqzServerLocks();
+    TqzServerLocks(const TqzServerLocks &) = delete;
+    TqzServerLocks &operator=(const TqzServerLocks &) = delete;
+
+    // Waits until the kind's lock is free, at most timeoutMs, and takes it
+    // in the same step; of several waiters exactly one gets a freed lock.
+    // Raises an exception whose text is exactly the message when the time
+    // runs out; the lock is then left as it was.
+    void Lock(TqzServerLockType type, const QString &message, int timeoutMs);
+    // Frees the lock 10 ms after the call (at most one piece of work of a
+    // kind finishes per 10 ms). Does not check who holds it; a free lock
+    // stays free.
+    void Unlock(TqzServerLockType type);
+    // Whether the lock is taken (for display).
+    bool IsLocked(TqzServerLockType type) const;
+    bool GetLockStatus(TqzServerLockType type) const { return IsLocked(type); }
+
+private:
+    struct Slot
+    {
+        mutable std::mutex mutex;
+        std::condition_variable freed;
+        bool taken = false;
+        std::atomic<bool> mark{false};
+    };
+    Slot &slot(TqzServerLockType type);
+    const Slot &slot(TqzServerLockType type) const;
+
+    std::array<Slot, ServerLockTypeCount> m_slots;
+};
+
+// The one set of server locks, living until the process ends.
+TqzServerLocks &ServerLocks();

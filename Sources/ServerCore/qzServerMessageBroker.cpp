@@ -1,0 +1,116 @@
+#include "qzServerMessageBroker.h"
+
+#include "qzMessageService_Impl.h"
+#include "qzServerFramework.h"
+#include "qzSessions.h"
+
+#include "qzOnlinePos.h"
+
+TqzServerMessageBroker::TqzServerMessageBroker(TROInMemoryEventRepository *repository)
+    : m_repository(repository), m_service(std::make_unique<TqzMessageService>(repository))
+{
+}
+
+TqzServerMessageBroker::~TqzServerMessageBroker() = default;
+
+void TqzServerMessageBroker::BroadCastMessage(const QUuid &sender, TqzMessageObject &message)
+{
+    Lock();
+    const auto unlock = qScopeGuard([this] { Unlock(); });
+    message.SetSender(sender);
+    m_service->SendMessage(sender, nullptr, message.ToXML());
+}
+
+void TqzServerMessageBroker::BroadcastMessageByType(const QUuid &sender, TqzMessageType messageType)
+{
+    const std::unique_ptr<TqzMessageObject> message = CreateMessageObject(messageType);
+    BroadCastMessage(sender, *message);
+}
+
+void TqzServerMessageBroker::BroadcastMessageText(const QUuid &sender, const QString &text)
+{
+    TqzMessageObject message(this);
+    message.SetMessageText(text);
+    BroadCastMessage(sender, message);
+}
+
+void TqzServerMessageBroker::BroadcastBaseInfoChanged(const QUuid &sender, TqzBaseInfoType kind)
+{
+    TqzBaseInfoMessageObject message(this);
+    message.SetBaseInfoType(kind);
+    BroadCastMessage(sender, message);
+}
+
+void TqzServerMessageBroker::NotifyBaseInfoChanged(const QUuid &sender, TqzBaseInfoType kind)
+{
+    TqzBaseInfoMessageObject message(this);
+    message.SetBaseInfoType(kind);
+    message.SetDeletedId(-1);
+    BroadCastMessage(sender, message);
+}
+
+void TqzServerMessageBroker::NotifyBaseInfoChangedByLogicalName(const QUuid &sender, const QString &logicalName)
+{
+    TqzBaseInfoMessageObject message(this);
+    message.SetLogicalName(logicalName);
+    message.SetDeletedId(-1);
+    BroadCastMessage(sender, message);
+}
+
+void TqzServerMessageBroker::NotifyBaseInfoDeleted(const QUuid &sender, const QString &logicalName, qint64 id)
+{
+    TqzBaseInfoMessageObject message(this);
+    message.SetLogicalName(logicalName);
+    message.SetDeletedId(id);
+    BroadCastMessage(sender, message);
+}
+
+void TqzServerMessageBroker::NotifyPartnerChanged(const QUuid &sender, qint64 partnerId)
+{
+    TqzBaseInfoMessageObject message(this);
+    message.SetLogicalName(QStringLiteral("Partner"));
+    message.SetBaseInfoType(bitPartner);
+    message.SetDeletedId(-1);
+    message.SetUpdateId(partnerId);
+    BroadCastMessage(sender, message);
+}
+
+void TqzServerMessageBroker::BroadcastOnlinePosChanged(const QUuid &sender, const TqzOnlinePos *entry,
+                                                       TqzPosChangeType changeType)
+{
+    if (!entry)
+        return;
+    const std::shared_ptr<TqzSessionObject> session = SessionObjectList().GetSessionObject(sender);
+    if (!session)
+        throw EROSessionNotFound(sender);
+    TqzPosChangedMessageObject message(this);
+    message.SetPosId(entry->PosId());
+    message.SetPosChangeType(changeType);
+    message.SetUserId(session->UserId());
+    message.SetUserCode(session->UserCode());
+    message.SetUserName(session->UserName());
+    BroadCastMessage(sender, message);
+}
+
+void TqzServerMessageBroker::SendMessage(const QUuid &sender, const QList<qint64> &userIds, const QString &text)
+{
+    TqzMessageObject message(this);
+    message.SetMessageText(text);
+    SendMessage(sender, userIds, message);
+}
+
+void TqzServerMessageBroker::SendMessage(const QUuid &sender, const QList<qint64> &userIds,
+                                         const TqzMessageObject &message)
+{
+    IntArray users;
+    for (const qint64 id : userIds)
+        users.Add(id);
+    m_service->SendMessage(sender, &users, message.ToXML());
+}
+
+// Made once and never freed, like the framework object.
+TqzServerMessageBroker &ServerMessageBroker()
+{
+    static TqzServerMessageBroker *const broker = new TqzServerMessageBroker(ServerFramework().EventRepository());
+    return *broker;
+}

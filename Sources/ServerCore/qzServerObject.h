@@ -1,0 +1,180 @@
+#pragma once
+// The server object: the server's settings kept in "Config/qzServer.xml",
+// the profile list and profile manager, and the server window to which
+// background work posts its window messages. One process-wide instance,
+// reached through ServerObject().
+//
+// "Config/qzServer.xml" declares "windows-1252" but holds the GBK bytes of
+// its texts (the default backup folder is Chinese); it is written and read
+// as such bytes:
+//   <?xml version="1.0" encoding="windows-1252"?>
+//   <qzServer>
+//     <ServerPort>7333</ServerPort>
+//     <LogIt>True</LogIt>
+//     <AutoBackup>True</AutoBackup>
+//     <BackupTimeType>0</BackupTimeType>      0 daily, 1 weekly, 2 monthly
+//     <BackupDay>1</BackupDay>                day of the month, 0 is the 1st
+//     <BackupWeek>1</BackupWeek>              weekday, 0 is Monday
+//     <BackupTime>1899-12-30T02:00:00.000Z</BackupTime>
+//     <LastBackupTime>2024-01-01</LastBackupTime>
+//     <BackupProfiles>演示账套,账套二</BackupProfiles>
+//     <BackupPath>/srv/qz/Data/自动备份</BackupPath>
+//   </qzServer>
+// Dates: "yyyy-mm-dd" without a time of day, otherwise
+// "yyyy-mm-ddThh:nn:ss.zzzZ" of the local time (the "Z" is literal).
+
+#include "qzDateTime.h"
+#include "qzProfileIntf.h"
+
+#include "WindowMessages.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+class TDAConnectionManager;
+
+// Window messages the server framework and the services post to the server
+// window (both parameters 0).
+inline constexpr quint32 WM_SERVER_LOG = 0x466;
+inline constexpr quint32 WM_REFRESH_CONNECTIONS = 0x468;
+inline constexpr quint32 WM_REFRESH_PROFILES = 0x469;
+inline constexpr quint32 WM_SQL_MONITOR = 0x46E;
+inline constexpr quint32 WM_SHOW_SERVER = 0x470;
+inline constexpr quint32 WM_PUBLIC_IP = 0x473;
+
+class TqzServerObject : public IqzProfileList, public IqzProfileManager
+{
+public:
+    // Loads the settings (LoadConfig) and binds the framework's connection
+    // manager. Raises the XML reader's error for a settings file that cannot
+    // be read.
+    TqzServerObject();
+    ~TqzServerObject() override;
+    TqzServerObject(const TqzServerObject &) = delete;
+    TqzServerObject &operator=(const TqzServerObject &) = delete;
+
+    // Saved and loaded; nothing acts on it.
+    bool LogIt() const { return m_logIt; }
+    void SetLogIt(bool value) { m_logIt = value; }
+    // The TCP port of the remoting server.
+    int ServerPort() const { return m_serverPort; }
+    void SetServerPort(int value) { m_serverPort = value; }
+    // The server window; empty until the window sets it.
+    QObject *ServerWindowHandle() const { return m_serverWindow.data(); }
+    void SetServerWindowHandle(QObject *window) { m_serverWindow = window; }
+
+    bool AutoBackup() const { return m_autoBackup; }
+    void SetAutoBackup(bool value) { m_autoBackup = value; }
+    TDateTime LastBackupTime() const { return m_lastBackupTime; }
+    void SetLastBackupTime(TDateTime value) { m_lastBackupTime = value; }
+    // 0 daily, 1 weekly, 2 monthly.
+    quint8 BackupTimeType() const { return m_backupTimeType; }
+    void SetBackupTimeType(quint8 value) { m_backupTimeType = value; }
+    // Monthly: the day of the month, 0 for the 1st.
+    int BackupDay() const { return m_backupDay; }
+    void SetBackupDay(int value) { m_backupDay = value; }
+    // Weekly: the weekday, 0 for Monday .. 6 for Sunday.
+    int BackupWeek() const { return m_backupWeek; }
+    void SetBackupWeek(int value) { m_backupWeek = value; }
+    // Only the time of day counts.
+    TDateTime BackupTime() const { return m_backupTime; }
+    void SetBackupTime(TDateTime value) { m_backupTime = value; }
+    // Profile names separated by commas.
+    const QString &BackupProfiles() const { return m_backupProfiles; }
+    void SetBackupProfiles(const QString &value) { m_backupProfiles = value; }
+    // The framework's connection manager (not owned).
+    TDAConnectionManager *ConnectionManager() const { return m_connectionManager; }
+    // The profile upgrade saves its scripts beside the program while set.
+    bool SaveUpgradeSQL() const { return m_saveUpgradeSQL; }
+    void SetSaveUpgradeSQL(bool value) { m_saveUpgradeSQL = value; }
+    // The folder of automatic backups as stored; see GetBackupPath.
+    const QString &BackupPath() const { return m_backupPath; }
+    void SetBackupPath(const QString &value) { m_backupPath = value; }
+
+    // Without the file: LoadDefault. With it: LoadDefault, then every
+    // element, an element that is missing or cannot be read taking its own
+    // default (port 7333, logging off, automatic backup on, daily, day 1,
+    // week 1, midnight, the first day of this year, no profiles, the
+    // default backup folder).
+    void LoadConfig();
+    // Writes all ten settings, replacing the file.
+    void SaveConfig() const;
+    // Port 7333, logging and automatic backup on, daily at midnight; the
+    // rest 0 or empty.
+    void LoadDefault();
+    // The home folder's "Config/qzServer.xml".
+    QString GetConfigFileName() const;
+    // BackupPath; when empty, the home folder's "Data/自动备份".
+    QString GetBackupPath() const;
+    // Clears the list and fills it with the names of BackupProfiles.
+    void GetAutoBackupProfileList(QStringList &names) const;
+    // Appends the name to BackupProfiles (no check for duplicates) and
+    // saves the settings.
+    void AddBackupProfile(const QString &name);
+
+    // The profile list and profile manager, made at first use by the
+    // creators that their unit installs; raise "账套管理没有载入！" when
+    // none is installed.
+    IqzProfileList *GetProfileList();
+    IqzProfileManager *GetProfileManager();
+    using ProfileListCreator = std::function<std::unique_ptr<IqzProfileList>()>;
+    using ProfileManagerCreator = std::function<std::unique_ptr<IqzProfileManager>()>;
+    static void SetProfileListCreator(ProfileListCreator creator);
+    static void SetProfileManagerCreator(ProfileManagerCreator creator);
+
+    // IqzProfileList, by the profile list.
+    bool GetHasProfiles() override;
+    int GetProfileCount() override;
+    void Load() override;
+    void Save() override;
+    void RefreshProfileVersions(const QString &name) override;
+    void RemoveProfile(const QString &name) override;
+    bool ProfileExists(const QString &name) override;
+
+    // IqzProfileManager, by the profile manager.
+    QString GetProfileVersion(const QString &name) override;
+    void GetProfileVersionInfo(const QString &databaseFile, QString &version, QString &seriesType) override;
+    int GetProfileSeriesType(const QString &name) override;
+    void BackupProfile(const QString &name, bool automatic, const QString &fileName) override;
+    void CreateProfile(const QString &name, bool overwriteFile) override;
+    void RestoreProfile(const QString &name, const QString &backupFile) override;
+    void DeleteProfile(const QString &name) override;
+    void UpgradeProfile(const QString &name, bool reportUpToDate) override;
+    void AddProfile(const QString &name, const QString &databaseFile, const QString &user,
+                    const QString &password) override;
+
+    void Lock() { m_lock.lock(); }
+    void Unlock() { m_lock.unlock(); }
+
+    // The date-time texts of the settings file; reading answers false for
+    // a text of neither form.
+    static QString DateTimeToXmlText(TDateTime value);
+    static bool XmlTextToDateTime(const QString &text, TDateTime &value);
+
+private:
+    bool m_logIt = true;
+    int m_serverPort = 7333;
+    HWND m_serverWindow;
+    QRecursiveMutex m_lock;
+    bool m_autoBackup = true;
+    TDateTime m_lastBackupTime = 0;
+    quint8 m_backupTimeType = 0;
+    int m_backupDay = 0;
+    int m_backupWeek = 0;
+    TDateTime m_backupTime = 0;
+    QString m_backupProfiles;
+    TDAConnectionManager *m_connectionManager = nullptr;
+    bool m_saveUpgradeSQL = false;
+    QString m_backupPath;
+
+    QMutex m_profilesLock;
+    std::unique_ptr<IqzProfileList> m_profileList;
+    std::unique_ptr<IqzProfileManager> m_profileManager;
+};
+
+// The server object, made at the first call (which loads the settings, so
+// the framework must be initialised before it).
+TqzServerObject &ServerObject();

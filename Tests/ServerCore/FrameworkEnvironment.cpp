@@ -1,0 +1,156 @@
+#include "FrameworkEnvironment.h"
+
+#include "DAConnectionString.h"
+#include "qzHomeFolder.h"
+#include "qzProfileIntf.h"
+#include "qzServerFramework.h"
+#include "qzServerObject.h"
+#include "qzSessions.h"
+
+#include "TROBinMessage.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace FrameworkTest {
+
+namespace {
+
+// Listed: the connection manager has a definition of the name (which is
+// what loading Profiles.xml makes of each profile); exists: and its
+// database file is there.
+class ConnectionProfileList : public IqzProfileList
+{
+public:
+    bool GetHasProfiles() override { return Connections().ConnectionCount() > 0; }
+    int GetProfileCount() override { return Connections().ConnectionCount(); }
+    void Load() override {}
+    void Save() override {}
+    void RefreshProfileVersions(const QString &) override {}
+    void RemoveProfile(const QString &name) override { Connections().RemoveConnection(name); }
+    bool ProfileExists(const QString &name) override
+    {
+        const auto definition = Connections().FindConnection(name);
+        return definition && QFile::exists(TDAConnectionString(definition->ConnectionString).Database());
+    }
+};
+
+struct State
+{
+    int argc = 1;
+    char name[24] = "qzServerFrameworkTest";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    QTemporaryDir home{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/framework-XXXXXX")};
+    std::atomic<qint64> clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch()};
+    TROInMemorySessionManager sessions;
+    TROInMemoryEventRepository events{&sessions};
+    TDAConnectionManager connections;
+    TROBinMessage message;
+    TROSuperTcpServer server;
+};
+
+State *state = nullptr;
+
+class Environment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QDir().mkpath(qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()));
+        state = new State;
+        ASSERT_TRUE(state->home.isValid());
+        SetHomeFolder(state->home.path());
+        state->sessions.SetClock([] { return QDateTime::fromMSecsSinceEpoch(state->clock.load(), Qt::UTC); });
+        state->server.SetAddress(QHostAddress::LocalHost);
+        state->server.SetPort(0);
+        state->server.SetSessionManager(&state->sessions);
+        state->server.SetEventRepository(&state->events);
+        TqzServerObject::SetProfileListCreator([] { return std::make_unique<ConnectionProfileList>(); });
+        ServerFramework().InitFramework(&state->server, &state->message, &state->sessions, &state->events,
+                                        &state->connections);
+        // What the server's data module does with the session manager's
+        // events.
+        state->sessions.SetOnBeforeDeleteSession(
+            [](const QUuid &id, bool) { SessionObjectList().DeleteSession(id); });
+        state->server.SetActive(true);
+    }
+
+    // The framework's singletons live on; the components they point to stay
+    // too, so nothing is torn down here but the listening socket.
+    void TearDown() override
+    {
+        state->server.SetActive(false);
+        state->home.remove();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+} // namespace
+
+TROSuperTcpServer &Server() { return state->server; }
+TROInMemorySessionManager &Sessions() { return state->sessions; }
+TROInMemoryEventRepository &Events() { return state->events; }
+TDAConnectionManager &Connections() { return state->connections; }
+QString Home() { return state->home.path(); }
+
+QDateTime Now()
+{
+    return state->sessions.Now();
+}
+
+void AdvanceClock(qint64 milliseconds)
+{
+    state->clock += milliseconds;
+}
+
+std::shared_ptr<TROSession> LogIn(const QUuid &clientID, qint64 userId, const QString &profile,
+                                  const QString &userName)
+{
+    auto session = state->sessions.FindOrCreateSession(clientID);
+    session->SetValue(QStringLiteral("ClientAddress"), QStringLiteral("127.0.0.1"));
+    session->SetValue(QStringLiteral("ConnectionName"), profile);
+    session->SetValue(QStringLiteral("UserID"), QString::number(userId));
+    session->SetValue(QStringLiteral("UserCode"), QStringLiteral("%1").arg(userId, 4, 10, QLatin1Char('0')));
+    session->SetValue(QStringLiteral("UserName"), userName.isEmpty() ? QStringLiteral("用户%1").arg(userId) : userName);
+    SessionObjectList().AddSession(session);
+    return session;
+}
+
+void LogOutEveryone()
+{
+    SessionObjectList().ClearSessions(false);
+    state->sessions.ClearSessions(false);
+}
+
+std::shared_ptr<TROSuperTcpChannel> NewChannel()
+{
+    auto channel = std::make_shared<TROSuperTcpChannel>();
+    channel->SetHost(QStringLiteral("127.0.0.1"));
+    channel->SetPort(state->server.Port());
+    return channel;
+}
+
+QString CopyDemoProfile(const QString &profile, const QString &fileName)
+{
+    const QString data = QDir(Home()).filePath(QStringLiteral("Data"));
+    QDir().mkpath(data);
+    const QString file = QDir(data).filePath(fileName);
+    QFile::remove(file);
+    if (!QFile::copy(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("Data/Demo.WDB")), file))
+        throw std::runtime_error("the demo profile cannot be copied");
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    Connections().RemoveConnection(profile);
+    Connections().AddConnection(TDAConnectionDefinition(
+        profile, TDAConnectionString::Build(QString(), file, QStringLiteral("SYSDBA"), QStringLiteral("plumbweed"))));
+    return file;
+}
+
+} // namespace FrameworkTest

@@ -1,0 +1,137 @@
+// Server locks under contention: one holder at a time, the caller's exact
+// message on time-out, kinds independent, release in finally blocks.
+
+#include "qzServerLocks.h"
+
+#include "qzExceptions.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace {
+
+const QString kSaveBusy = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
+
+// The message a failed Lock raised; empty when it took the lock.
+QString tryLock(TqzServerLockType type, const QString &message, int timeoutMs)
+{
+    try {
+        ServerLocks().Lock(type, message, timeoutMs);
+        return QString();
+    } catch (const EqzError &e) {
+        return e.message();
+    }
+}
+
+TEST(ServerLocks, SecondCallerGetsItsOwnMessageExactlyWhenTheHolderOutlastsTheTimeOut)
+{
+    struct Case
+    {
+        TqzServerLockType type;
+        QString message;
+    };
+    const Case cases[] = {
+        {sltPreparePostBill, QStringLiteral("预审核单据失败，可能其它用户正在操作，请稍后再试！")},
+        {sltPostBill, QStringLiteral("服务器正在处理其它客户端的审核操作，请稍后再试！")},
+        {sltBillCode, QStringLiteral("获取单据编号失败，系统忙，可能其它用户正在进行操作，请稍后再试！")},
+        {sltRetailPost, QStringLiteral("系统忙，请稍后再试！")},
+        {sltSaveBill, kSaveBusy},
+        {sltCopyBill, QStringLiteral("其它用户正在拷贝单据，请稍后再试！")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        ServerLocks().Lock(c.type, c.message, 1000);
+        EXPECT_TRUE(ServerLocks().IsLocked(c.type));
+        QElapsedTimer waited;
+        waited.start();
+        const QString answer = std::async(std::launch::async, [&] { return tryLock(c.type, c.message, 150); }).get();
+        EXPECT_EQ(answer, c.message);
+        EXPECT_GE(waited.elapsed(), 140);
+        EXPECT_TRUE(ServerLocks().IsLocked(c.type)) << "a failed wait leaves the lock as it was";
+        ServerLocks().Unlock(c.type);
+        EXPECT_FALSE(ServerLocks().GetLockStatus(c.type));
+    }
+}
+
+TEST(ServerLocks, WaiterProceedsWhenTheHolderFinishesInTime)
+{
+    ServerLocks().Lock(sltSaveBill, kSaveBusy, 1000);
+    auto second = std::async(std::launch::async, [] {
+        const QString answer = tryLock(sltSaveBill, kSaveBusy, 5000);
+        if (answer.isEmpty())
+            ServerLocks().Unlock(sltSaveBill);
+        return answer;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ServerLocks().Unlock(sltSaveBill);
+    EXPECT_EQ(second.get(), QString());
+    EXPECT_FALSE(ServerLocks().IsLocked(sltSaveBill));
+}
+
+// Of many waiters for one lock, never two hold it at once, and each gets it
+// in turn within its time-out.
+TEST(ServerLocks, WaitingAndTakingIsOneStep)
+{
+    std::atomic<int> holders{0}, maxHolders{0}, served{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 5; ++round) {
+                ServerLocks().Lock(sltPostBill, QStringLiteral("busy"), 10000);
+                const int now = ++holders;
+                maxHolders = std::max(maxHolders.load(), now);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --holders;
+                ++served;
+                ServerLocks().Unlock(sltPostBill);
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(served, 40);
+    EXPECT_EQ(maxHolders, 1);
+}
+
+TEST(ServerLocks, KindsAreIndependentAndAFailedWorkReleasesItsLock)
+{
+    ServerLocks().Lock(sltPostBill, QStringLiteral("posting"), 1000);
+    EXPECT_EQ(std::async(std::launch::async, [] { return tryLock(sltSaveBill, kSaveBusy, 100); }).get(), QString());
+    ServerLocks().Unlock(sltSaveBill);
+    ServerLocks().Unlock(sltPostBill);
+
+    auto failingSave = [] {
+        ServerLocks().Lock(sltSaveBill, kSaveBusy, 100);
+        const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+        throw EqzError(QStringLiteral("保存单据失败!"));
+    };
+    EXPECT_THROW(failingSave(), EqzError);
+    EXPECT_EQ(tryLock(sltSaveBill, kSaveBusy, 100), QString()) << "the failed save released its lock";
+    ServerLocks().Unlock(sltSaveBill);
+    ServerLocks().Unlock(sltSaveBill); // a free lock stays free
+    EXPECT_FALSE(ServerLocks().IsLocked(sltSaveBill));
+}
+
+TEST(ServerLocks, TakingALockTwiceOnOneThreadTimesOut)
+{
+    ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 100);
+    EXPECT_EQ(tryLock(sltCopyBill, QStringLiteral("其它用户正在拷贝单据，请稍后再试！"), 100),
+              QStringLiteral("其它用户正在拷贝单据，请稍后再试！"));
+    ServerLocks().Unlock(sltCopyBill);
+}
+
+TEST(ServerLocks, UnlockDelaysTheReleaseByTenMilliseconds)
+{
+    ServerLocks().Lock(sltBillCode, QStringLiteral("code"), 100);
+    QElapsedTimer timer;
+    timer.start();
+    ServerLocks().Unlock(sltBillCode);
+    EXPECT_GE(timer.elapsed(), 10);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// The server settings file: its exact bytes (GBK under a "windows-1252"
+// declaration), both sets of defaults, and the list of profiles to back up.
+
+#include "FrameworkEnvironment.h"
+
+#include "qzServerFramework.h"
+#include "qzServerObject.h"
+
+#include "AnsiCodePage.h"
+#include "qzExceptions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+using namespace FrameworkTest;
+
+namespace {
+
+class ServerSettings : public ::testing::Test
+{
+protected:
+    void SetUp() override { QDir(ConfigFolder()).removeRecursively(); }
+    void TearDown() override { QDir(ConfigFolder()).removeRecursively(); }
+
+    static QString ConfigFolder() { return QDir(Home()).filePath(QStringLiteral("Config")); }
+    static QString FileName() { return QDir(ConfigFolder()).filePath(QStringLiteral("qzServer.xml")); }
+    static QByteArray Bytes()
+    {
+        QFile file(FileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void Write(const QByteArray &bytes)
+    {
+        QDir().mkpath(ConfigFolder());
+        QFile file(FileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QString DefaultBackupPath() { return QDir(Home()).filePath(QStringLiteral("Data/自动备份")); }
+};
+
+TEST_F(ServerSettings, WithoutTheFileTheBuiltInDefaultsHold)
+{
+    TqzServerObject settings;
+    EXPECT_EQ(settings.GetConfigFileName(), FileName());
+    EXPECT_EQ(settings.ServerPort(), 7333);
+    EXPECT_TRUE(settings.LogIt());
+    EXPECT_TRUE(settings.AutoBackup());
+    EXPECT_EQ(settings.BackupTimeType(), 0);
+    EXPECT_EQ(settings.BackupTime(), 0.0);
+    EXPECT_EQ(settings.BackupDay(), 0);
+    EXPECT_EQ(settings.BackupWeek(), 0);
+    EXPECT_EQ(settings.LastBackupTime(), 0.0);
+    EXPECT_TRUE(settings.BackupProfiles().isEmpty());
+    EXPECT_TRUE(settings.BackupPath().isEmpty());
+    EXPECT_EQ(settings.GetBackupPath(), DefaultBackupPath());
+    EXPECT_FALSE(QFile::exists(FileName())) << "loading writes nothing";
+}
+
+TEST_F(ServerSettings, MissingElementsTakeTheirOwnDefaults)
+{
+    for (const QByteArray &file : {QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer/>\r\n"),
+                                   QByteArray("<qzServer><ServerPort>port</ServerPort><LogIt>yes</LogIt>"
+                                              "<BackupTime>noon</BackupTime></qzServer>")}) {
+        SCOPED_TRACE(file.constData());
+        Write(file);
+        TqzServerObject settings;
+        EXPECT_EQ(settings.ServerPort(), 7333);
+        EXPECT_FALSE(settings.LogIt());
+        EXPECT_TRUE(settings.AutoBackup());
+        EXPECT_EQ(settings.BackupTimeType(), 0);
+        EXPECT_EQ(settings.BackupDay(), 1);
+        EXPECT_EQ(settings.BackupWeek(), 1);
+        EXPECT_EQ(settings.BackupTime(), 0.0);
+        EXPECT_EQ(settings.LastBackupTime(), EncodeDateTime(QDate::currentDate().year(), 1, 1, 0, 0, 0));
+        EXPECT_TRUE(settings.BackupProfiles().isEmpty());
+        EXPECT_EQ(settings.BackupPath(), DefaultBackupPath());
+    }
+}
+
+TEST_F(ServerSettings, FileKeepsItsGbkBytesUnderTheDeclaredEncodingByteForByte)
+{
+    const QString backupPath = QDir(Home()).filePath(QStringLiteral("备份/自动备份"));
+    {
+        TqzServerObject settings;
+        settings.SetServerPort(7444);
+        settings.SetLogIt(false);
+        settings.SetAutoBackup(true);
+        settings.SetBackupTimeType(2);
+        settings.SetBackupDay(14);
+        settings.SetBackupWeek(3);
+        settings.SetBackupTime(EncodeDateTime(1899, 12, 30, 2, 30, 0));
+        settings.SetLastBackupTime(EncodeDateTime(2024, 5, 6, 7, 8, 9, 10));
+        settings.SetBackupProfiles(QStringLiteral("演示账套,账套二"));
+        settings.SetBackupPath(backupPath);
+        settings.SaveConfig();
+    }
+    const QString expected = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+        "<qzServer>\r\n"
+        "  <ServerPort>7444</ServerPort>\r\n"
+        "  <LogIt>False</LogIt>\r\n"
+        "  <AutoBackup>True</AutoBackup>\r\n"
+        "  <BackupTimeType>2</BackupTimeType>\r\n"
+        "  <BackupDay>14</BackupDay>\r\n"
+        "  <BackupWeek>3</BackupWeek>\r\n"
+        "  <BackupTime>1899-12-30T02:30:00.000Z</BackupTime>\r\n"
+        "  <LastBackupTime>2024-05-06T07:08:09.010Z</LastBackupTime>\r\n"
+        "  <BackupProfiles>演示账套,账套二</BackupProfiles>\r\n"
+        "  <BackupPath>%1</BackupPath>\r\n"
+        "</qzServer>\r\n").arg(backupPath);
+    const QByteArray written = Bytes();
+    EXPECT_EQ(written, AnsiCodePage::fromUnicode(expected));
+    EXPECT_TRUE(written.contains("\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD")) << "自动备份 in GBK";
+
+    TqzServerObject loaded;
+    EXPECT_EQ(loaded.ServerPort(), 7444);
+    EXPECT_FALSE(loaded.LogIt());
+    EXPECT_EQ(loaded.BackupTimeType(), 2);
+    EXPECT_EQ(loaded.BackupDay(), 14);
+    EXPECT_EQ(loaded.BackupWeek(), 3);
+    EXPECT_EQ(TqzServerObject::DateTimeToXmlText(loaded.BackupTime()), QStringLiteral("1899-12-30T02:30:00.000Z"));
+    EXPECT_EQ(DateTimeToQDateTime(loaded.LastBackupTime()), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    EXPECT_EQ(loaded.BackupProfiles(), QStringLiteral("演示账套,账套二"));
+    EXPECT_EQ(loaded.BackupPath(), backupPath);
+    loaded.SaveConfig();
+    EXPECT_EQ(Bytes(), written);
+}
+
+TEST_F(ServerSettings, DatesWithoutATimeOfDayAreWrittenAsDatesOnly)
+{
+    TqzServerObject settings;
+    settings.SetLastBackupTime(EncodeDateTime(2023, 12, 31, 0, 0, 0));
+    settings.SaveConfig();
+    const QByteArray bytes = Bytes();
+    EXPECT_TRUE(bytes.contains("<BackupTime>1899-12-30</BackupTime>")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("<LastBackupTime>2023-12-31</LastBackupTime>"));
+    EXPECT_TRUE(bytes.contains("<BackupPath/>"));
+    EXPECT_EQ(TqzServerObject().LastBackupTime(), EncodeDateTime(2023, 12, 31, 0, 0, 0));
+}
+
+TEST_F(ServerSettings, UnreadableFileRaisesTheReadersError)
+{
+    Write("<qzServer><ServerPort>7333</qzServer>");
+    try {
+        TqzServerObject settings;
+        FAIL() << "a broken settings file was read";
+    } catch (const EqzError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error"))) << e.message().toStdString();
+    }
+}
+
+TEST_F(ServerSettings, ProfilesToBackUpAreAppendedAndSaved)
+{
+    TqzServerObject settings;
+    settings.AddBackupProfile(QStringLiteral("演示账套"));
+    EXPECT_EQ(settings.BackupProfiles(), QStringLiteral("演示账套"));
+    settings.AddBackupProfile(QStringLiteral("账套二"));
+    settings.AddBackupProfile(QStringLiteral("分店 账套"));
+    settings.AddBackupProfile(QStringLiteral("账套二"));
+    EXPECT_EQ(settings.BackupProfiles(), QStringLiteral("演示账套,账套二,\"分店 账套\",账套二"));
+
+    QStringList names{QStringLiteral("left over")};
+    TqzServerObject().GetAutoBackupProfileList(names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("演示账套"), QStringLiteral("账套二"), QStringLiteral("分店 账套"),
+                                  QStringLiteral("账套二")}));
+}
+
+TEST_F(ServerSettings, ServerObjectBindsTheFrameworksConnectionManager)
+{
+    EXPECT_EQ(ServerObject().ConnectionManager(), &Connections());
+    EXPECT_EQ(ServerFramework().EventRepository(), &Events());
+    EXPECT_EQ(ServerObject().GetProfileList(), ServerObject().GetProfileList());
+    EXPECT_THROW(ServerObject().GetProfileManager(), EqzError) << "no profile manager is installed here";
+}
+
+TEST_F(ServerSettings, WindowMessagesReachTheServerWindowUntilItGoes)
+{
+    struct Window : QObject
+    {
+        QList<quint32> messages;
+        bool event(QEvent *e) override
+        {
+            if (const auto *m = TWindowMessageEvent::From(e)) {
+                messages << m->Msg();
+                return true;
+            }
+            return QObject::event(e);
+        }
+    };
+    TqzServerObject settings;
+    EXPECT_FALSE(PostMessage(settings.ServerWindowHandle(), WM_PUBLIC_IP));
+    {
+        Window window;
+        settings.SetServerWindowHandle(&window);
+        EXPECT_TRUE(PostMessage(settings.ServerWindowHandle(), WM_PUBLIC_IP));
+        EXPECT_TRUE(PostMessage(settings.ServerWindowHandle(), WM_REFRESH_CONNECTIONS));
+        QCoreApplication::sendPostedEvents(&window);
+        EXPECT_EQ(window.messages, (QList<quint32>{0x473, 0x468}));
+    }
+    EXPECT_FALSE(settings.ServerWindowHandle()) << "the handle empties when the window is destroyed";
+}
+
+} // namespace
