@@ -11,6 +11,8 @@
 #include "qzSessions.h"
 #include "qzSrvBaseInfoObjects.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -32,15 +34,61 @@ TDAParam *findParam(TDADataset &dataset, std::initializer_list<const char *> nam
 }
 
 // The items of an id list text, blanks around them and empty ones left out.
+// Each must be an id (as the database's own reader of id lists demands):
+// the list is stored as ASCII text.
 QStringList idItems(const QString &idText)
 {
+    static const QRegularExpression id(QStringLiteral("^-?[0-9]{1,19}$"));
     QStringList items;
     for (const QString &item : idText.split(u';')) {
-        const QString id = item.trimmed();
-        if (!id.isEmpty())
-            items << id;
+        const QString trimmed = item.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!id.match(trimmed).hasMatch())
+            throw EqzError(QStringLiteral("id 列表中有无效的 id：") + trimmed.left(40));
+        items << trimmed;
     }
     return items;
+}
+
+// The ids joined by ";" into chunks, each handed to write as soon as it
+// holds limit characters or more, and the rest at the end; with wrap each id
+// stands between two "~".
+template <class Write>
+void writeChunks(const QStringList &ids, int limit, bool wrap, Write write)
+{
+    QString chunk;
+    for (const QString &id : ids) {
+        if (!chunk.isEmpty())
+            chunk += u';';
+        chunk += wrap ? u'~' + id + u'~' : id;
+        if (chunk.size() >= limit) {
+            write(chunk);
+            chunk.clear();
+        }
+    }
+    if (!chunk.isEmpty())
+        write(chunk);
+}
+
+// Runs the work in the caller's transaction when one is open (and leaves it
+// to the caller), otherwise in one of its own that is committed, or rolled
+// back when the work fails.
+template <class Work>
+void inTransaction(TIBCConnection &connection, Work work)
+{
+    const bool own = !connection.InTransaction();
+    if (own)
+        connection.StartTransaction();
+    try {
+        work();
+        if (own)
+            connection.Commit();
+    } catch (...) {
+        if (own && connection.InTransaction())
+            connection.Rollback();
+        throw;
+    }
 }
 
 } // namespace
@@ -317,37 +365,20 @@ qint64 TqzSuperService::InsertIdList(const QString &idText)
         return listId;
     TIBCConnection &connection = Connection();
     TIBCQuery insert(connection);
-    insert.SetSQL(QStringLiteral(" INSERT INTO SELECTEDIDS(SESSIONID, IDTEXT)  VALUES (:SESSIONID,:IDTEXT)"));
+    // The list text goes as the bytes of the ASCII column: a text parameter
+    // of a UTF8 connection holds at most 8191 characters, a chunk up to
+    // 15000 and one id more.
+    insert.SetSQL(QStringLiteral(" INSERT INTO SELECTEDIDS(SESSIONID, IDTEXT)  VALUES (:SESSIONID,"
+                                 "CAST(:IDTEXT AS VARCHAR(32000) CHARACTER SET OCTETS))"));
     // A transaction the caller opened stays the caller's: it commits the
     // rows with the rest of its work, or rolls them back with it.
-    const bool own = !connection.InTransaction();
-    if (own)
-        connection.StartTransaction();
-    try {
-        const auto write = [&](const QString &chunk) {
+    inTransaction(connection, [&] {
+        writeChunks(idItems(idText), IdListChunk, true, [&](const QString &chunk) {
             insert.ParamByName(QStringLiteral("SESSIONID")).SetAsLargeInt(listId);
-            insert.ParamByName(QStringLiteral("IDTEXT")).SetAsString(chunk);
+            insert.ParamByName(QStringLiteral("IDTEXT")).SetAsBlob(chunk.toUtf8());
             insert.ExecSQL();
-        };
-        QString chunk;
-        for (const QString &id : idItems(idText)) {
-            if (!chunk.isEmpty())
-                chunk += u';';
-            chunk += u'~' + id + u'~';
-            if (chunk.size() >= IdListChunk) {
-                write(chunk);
-                chunk.clear();
-            }
-        }
-        if (!chunk.isEmpty())
-            write(chunk);
-        if (own)
-            connection.Commit();
-    } catch (...) {
-        if (own && connection.InTransaction())
-            connection.Rollback();
-        throw;
-    }
+        });
+    });
     return listId;
 }
 
@@ -359,44 +390,23 @@ qint64 TqzSuperService::BatchInsertSelectIds(const QString &idText)
     proc.SetSQL(QStringLiteral("EXECUTE PROCEDURE P_INSERTTMPGOODSIDS(:ASESSIONID, :AIDTEXT)"));
     if (!connection.InTransaction())
         connection.StartTransaction();
-    const auto write = [&](const QString &chunk) {
+    writeChunks(idItems(idText), BatchIdChunk, false, [&](const QString &chunk) {
         proc.ParamByName(QStringLiteral("ASESSIONID")).SetAsLargeInt(listId);
         proc.ParamByName(QStringLiteral("AIDTEXT")).SetAsString(chunk);
         proc.ExecSQL();
-    };
-    QString chunk;
-    for (const QString &id : idItems(idText)) {
-        if (!chunk.isEmpty())
-            chunk += u';';
-        chunk += id;
-        if (chunk.size() >= BatchIdChunk) {
-            write(chunk);
-            chunk.clear();
-        }
-    }
-    if (!chunk.isEmpty())
-        write(chunk);
+    });
     return listId;
 }
 
 void TqzSuperService::DeleteSeletedIds(qint64 listId)
 {
     TIBCConnection &connection = Connection();
-    const bool own = !connection.InTransaction();
-    if (own)
-        connection.StartTransaction();
-    try {
+    inTransaction(connection, [&] {
         TIBCQuery del(connection);
         del.SetSQL(QStringLiteral("DELETE FROM TMPGOODSIDS WHERE SESSIONID = :SESSIONID"));
         del.ParamByName(QStringLiteral("SESSIONID")).SetAsLargeInt(listId);
         del.ExecSQL();
-        if (own)
-            connection.Commit();
-    } catch (...) {
-        if (own && connection.InTransaction())
-            connection.Rollback();
-        throw;
-    }
+    });
 }
 
 TDAParam *TqzSuperService::FindSessionIdParam(TDADataset &dataset)
@@ -426,36 +436,11 @@ void TqzSuperService::LogIt(const QString &text)
     ::LogIt(text);
 }
 
-// --- IqzServiceHelper ----------------------------------------------------------------
-
-TIBCConnection &TqzSuperService::GetConnection() { return ServiceHelper().GetConnection(); }
-TqzSessionObject *TqzSuperService::GetSessionObject() { return ServiceHelper().GetSessionObject(); }
-TDAConnectionManager *TqzSuperService::GetConnectionManager() { return ServiceHelper().GetConnectionManager(); }
+// --- by the helper -------------------------------------------------------------------
 
 std::unique_ptr<TDADataset> TqzSuperService::NewDataSet(const QString &datasetName)
 {
     return ServiceHelper().NewDataSet(datasetName);
-}
-
-std::unique_ptr<TDADataset> TqzSuperService::NewDataset(TIBCConnection &connection, const QString &datasetName)
-{
-    return ServiceHelper().NewDataset(connection, datasetName);
-}
-
-std::unique_ptr<TDADataset> TqzSuperService::NewSQLDataset(const QString &sql, const QString &datasetName)
-{
-    return ServiceHelper().NewSQLDataset(sql, datasetName);
-}
-
-std::unique_ptr<TDADataset> TqzSuperService::NewSQLDataSet(TIBCConnection &connection, const QString &sql,
-                                                          const QString &datasetName)
-{
-    return ServiceHelper().NewSQLDataSet(connection, sql, datasetName);
-}
-
-std::unique_ptr<TIBCConnection> TqzSuperService::NewConnection(const QString &connectionName)
-{
-    return ServiceHelper().NewConnection(connectionName);
 }
 
 void TqzSuperService::ExecSQL(const QString &sql)

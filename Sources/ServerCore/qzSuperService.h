@@ -58,7 +58,7 @@ private:
     TDataAbstractService &fService;
 };
 
-class TqzSuperService : public TDataAbstractService, public IqzServiceHelper
+class TqzSuperService : public TDataAbstractService
 {
 public:
     // The id-list rows of InsertIdList are written in chunks of at least
@@ -81,7 +81,8 @@ public:
     TqzSessionObject *SessionObject() const;
     TqzSrvBaseInfoManager *BaseInfoManager() const { return fBaseInfoManager; }
     TqzServerOnlinePosList *OnlinePosList() const { return fPosList; }
-    // The helper, made at the first use from GetServiceHelperClass.
+    // The helper, made at the first use from GetServiceHelperClass; it
+    // answers IqzServiceHelper for the service.
     TqzServiceHelper &ServiceHelper();
 
     // The class name without its leading "T".
@@ -115,18 +116,10 @@ public:
     static TqzServerMessageBroker &MessageBroker();
     static void LogIt(const QString &text);
 
-    // IqzServiceHelper, by the helper.
-    TIBCConnection &GetConnection() override;
-    TqzSessionObject *GetSessionObject() override;
-    TDAConnectionManager *GetConnectionManager() override;
-    std::unique_ptr<TDADataset> NewDataSet(const QString &datasetName) override;
-    std::unique_ptr<TDADataset> NewDataset(TIBCConnection &connection, const QString &datasetName) override;
-    std::unique_ptr<TDADataset> NewSQLDataset(const QString &sql, const QString &datasetName) override;
-    std::unique_ptr<TDADataset> NewSQLDataSet(TIBCConnection &connection, const QString &sql,
-                                              const QString &datasetName) override;
-    std::unique_ptr<TIBCConnection> NewConnection(const QString &connectionName) override;
-    void ExecSQL(const QString &sql) override;
-    void WriteDataSets(const QList<TDAAbstractDataset *> &datasets, QByteArray &stream) override;
+    // The helper's NewDataSet, ExecSQL and WriteDataSets.
+    std::unique_ptr<TDADataset> NewDataSet(const QString &datasetName);
+    void ExecSQL(const QString &sql);
+    void WriteDataSets(const QList<TDAAbstractDataset *> &datasets, QByteArray &stream);
 
 protected:
     // The hooks, in this order.

@@ -9,6 +9,7 @@
 #include "DASchema.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "RemoteRefusal.h"
 #include "TROClassFactory.h"
 #include "qzBaseInfoQueryHelper.h"
 #include "qzServiceTestLib_Invk.h"
@@ -49,10 +50,10 @@ std::shared_ptr<const TDASchema> schema()
     return s;
 }
 
-class TestService : public TqzSuperService, public IqzTestService
+class TqzTestService : public TqzSuperService, public IqzTestService
 {
 public:
-    TestService() { SetSchema(schema()); }
+    TqzTestService() { SetSchema(schema()); }
 
     QString WhoAmI() override
     {
@@ -83,6 +84,17 @@ public:
         q.Open();
         ALeftAfterDelete = q.Eof() ? 0 : 1;
         return ids;
+    }
+    // UpdateData inside a transaction the service opened: the transaction
+    // stays open, and only the service commits it.
+    bool UpdateInOpenTransaction(const ROBinary &ADelta, bool ACommit) override
+    {
+        Connection().StartTransaction();
+        UpdateData(ADelta);
+        const bool open = Connection().InTransaction();
+        if (ACommit)
+            Connection().Commit();
+        return open;
     }
     ROBinary QueryAnyBaseInfo(const QString &ATableName, const QString &AFieldList, const QString &ASearchText,
                               const QString &AWhereText) override
@@ -123,17 +135,6 @@ protected:
         return std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), channel);
     }
 
-    template <class Call>
-    QString refusal(Call call)
-    {
-        try {
-            call();
-        } catch (const EROServerException &e) {
-            return e.Message();
-        }
-        ADD_FAILURE() << "the call was answered";
-        return QString();
-    }
 
     QVariant scalar(const QString &sql, qint64 id = 0)
     {
@@ -172,7 +173,7 @@ protected:
     QString database;
     // A pooled factory, as the business services have, with the framework's
     // check of a logged-in session.
-    TROPooledClassFactory factory{QStringLiteral("qzTestService"), [] { return std::make_unique<TestService>(); },
+    TROPooledClassFactory factory{QStringLiteral("qzTestService"), [] { return std::make_unique<TqzTestService>(); },
                                   TqzTestService_Invoker::ServiceInfo()};
 
 public:
@@ -186,14 +187,14 @@ TEST_F(SuperServiceTest, CallsAreBoundToTheCallersSessionAndProfile)
     // A client that never logged in, one whose session expired, and one
     // whose profile is not listed, are all refused before any database work.
     auto stranger = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), NewChannel());
-    EXPECT_TRUE(refusal([&] { stranger->WhoAmI(); }).contains(QStringLiteral("请重新登录")));
+    EXPECT_TRUE(RemoteRefusal([&] { stranger->WhoAmI(); }).contains(QStringLiteral("请重新登录")));
     auto expiring = loggedIn();
     EXPECT_FALSE(expiring->WhoAmI().isEmpty());
     AdvanceClock(6000);
     SessionObjectList().ClearSessions(true);
-    EXPECT_TRUE(refusal([&] { expiring->WhoAmI(); }).contains(QStringLiteral("请重新登录")));
+    EXPECT_TRUE(RemoteRefusal([&] { expiring->WhoAmI(); }).contains(QStringLiteral("请重新登录")));
     auto elsewhere = loggedIn(QStringLiteral("没有的账套"));
-    EXPECT_EQ(refusal([&] { elsewhere->WhoAmI(); }), QStringLiteral("账套没有的账套不存在！"));
+    EXPECT_EQ(RemoteRefusal([&] { elsewhere->WhoAmI(); }), QStringLiteral("账套没有的账套不存在！"));
 }
 
 TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)
@@ -203,7 +204,7 @@ TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)
     factory.SetRequiresSession(false);
     factory.SetActivationHook({});
     auto stranger = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), NewChannel());
-    EXPECT_TRUE(refusal([&] { stranger->NewId(); }).contains(QStringLiteral("请重新登录")));
+    EXPECT_TRUE(RemoteRefusal([&] { stranger->NewId(); }).contains(QStringLiteral("请重新登录")));
 }
 
 TEST_F(SuperServiceTest, IdsComeFromTheGenerator)
@@ -213,7 +214,7 @@ TEST_F(SuperServiceTest, IdsComeFromTheGenerator)
     EXPECT_EQ(service->GetStepId(10), 110) << "101 to 110 are the caller's";
     EXPECT_EQ(service->NewId(), 111);
     for (int step : {0, -5})
-        EXPECT_EQ(refusal([&] { service->GetStepId(step); }),
+        EXPECT_EQ(RemoteRefusal([&] { service->GetStepId(step); }),
                   QStringLiteral("申请的 id 个数 %1 无效，至少为 1！").arg(step));
     EXPECT_EQ(service->NewId(), 112) << "a refused step leaves the generator alone";
 }
@@ -237,12 +238,14 @@ TEST_F(SuperServiceTest, IdListsAreStoredInChunksOfTheirSize)
     EXPECT_EQ(scalar(rows, exact).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CHAR_LENGTH(IDTEXT) FROM SELECTEDIDS WHERE SESSIONID = :ID"), exact).toInt(),
               15000);
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT IDTEXT FROM SELECTEDIDS WHERE SESSIONID = :ID"), exact)
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT CAST(SUBSTRING(IDTEXT FROM 1 FOR 20) AS VARCHAR(20)) FROM SELECTEDIDS "
+                                      "WHERE SESSIONID = :ID"),
+                       exact)
                     .toString()
                     .startsWith(QStringLiteral("~1000~;~1001~;")));
     const qint64 more = service->StoreIdList(idText(2144), false, open);
     EXPECT_EQ(scalar(rows, more).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(IDTEXT) FROM SELECTEDIDS WHERE SESSIONID = :ID AND "
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(IDTEXT AS VARCHAR(100)) FROM SELECTEDIDS WHERE SESSIONID = :ID AND "
                                     "CHAR_LENGTH(IDTEXT) < 100"),
                      more)
                   .toString(),
@@ -251,6 +254,9 @@ TEST_F(SuperServiceTest, IdListsAreStoredInChunksOfTheirSize)
     const qint64 empty = service->StoreIdList(QString(), false, open);
     EXPECT_GT(empty, more);
     EXPECT_EQ(scalar(rows, empty).toInt(), 0);
+
+    EXPECT_EQ(RemoteRefusal([&] { service->StoreIdList(QStringLiteral("1;2;x'3"), false, open); }),
+              QStringLiteral("id 列表中有无效的 id：x'3"));
 
     // In the caller's transaction the rows are the caller's: not committed.
     const qint64 inCallers = service->StoreIdList(idText(3), true, open);
@@ -325,6 +331,27 @@ TEST_F(SuperServiceTest, UpdateDataStampsCreationAndModificationTimes)
     EXPECT_FALSE(scalar(QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ = :ID"), deleted).isValid());
 }
 
+TEST_F(SuperServiceTest, UpdateDataKeepsToATransactionTheServiceOpened)
+{
+    auto service = loggedIn();
+    const auto rename = [&](const QString &name) {
+        TDADelta delta(QStringLiteral("Goods"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                 TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 100)});
+        delta.AddUpdate({{QStringLiteral("ID_"), 10701}, {QStringLiteral("NAME_"), QStringLiteral("可乐")}},
+                        {{QStringLiteral("ID_"), 10701}, {QStringLiteral("NAME_"), name}});
+        QByteArray bytes;
+        TDADataStreamer w;
+        w.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
+        w.WriteDelta(delta);
+        w.Finalize();
+        return ROBinary(bytes);
+    };
+    EXPECT_TRUE(service->UpdateInOpenTransaction(rename(QStringLiteral("不提交")), false));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = 10701")).toString(), QStringLiteral("可乐"));
+    EXPECT_TRUE(service->UpdateInOpenTransaction(rename(QStringLiteral("提交了")), true));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = 10701")).toString(), QStringLiteral("提交了"));
+}
+
 TEST_F(SuperServiceTest, BaseInformationQueriesSearchOnlyTheDatasetsFields)
 {
     auto service = loggedIn();
@@ -347,16 +374,16 @@ TEST_F(SuperServiceTest, BaseInformationQueriesSearchOnlyTheDatasetsFields)
                   c.expected)
             << c.fields << " / " << c.text << " / " << c.where;
 
-    EXPECT_EQ(refusal([&] {
+    EXPECT_EQ(RemoteRefusal([&] {
                   service->QueryAnyBaseInfo(QStringLiteral("Partner"), QStringLiteral("NAME_;PASSWD"),
                                             QStringLiteral("x"), QString());
               }),
               QStringLiteral("查询字段 PASSWD 不存在！"));
-    EXPECT_FALSE(refusal([&] {
+    EXPECT_FALSE(RemoteRefusal([&] {
                      service->QueryAnyBaseInfo(QStringLiteral("Partner"), QString(), QString(),
                                                QStringLiteral("1 = 1; DELETE FROM PARTNER"));
                  }).isEmpty());
-    EXPECT_FALSE(refusal([&] {
+    EXPECT_FALSE(RemoteRefusal([&] {
                      service->QueryAnyBaseInfo(QStringLiteral("EMPLOYEES"), QString(), QString(), QString());
                  }).isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PARTNER")).toInt(), 4);
@@ -383,9 +410,9 @@ TEST(ServiceLibraryUsesTest, TheServedDefinitionHoldsTheUsedLibrariesFirst)
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == u"Service")
-            services << xml.attributes().value(u"Name").toString();
+            services << xml.attributes().value(QStringLiteral("Name")).toString();
         else if (xml.name() == u"Struct")
-            structs << xml.attributes().value(u"Name").toString();
+            structs << xml.attributes().value(QStringLiteral("Name")).toString();
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(services, (QStringList{"DataAbstractService", "BaseLoginService", "SimpleLoginService",
@@ -395,7 +422,7 @@ TEST(ServiceLibraryUsesTest, TheServedDefinitionHoldsTheUsedLibrariesFirst)
     EXPECT_TRUE(structs.contains(QStringLiteral("GoodsInfo")));
     // The used libraries' classes are theirs, not made again.
     EXPECT_EQ(&IntArray::StaticTypeInfo(), &IntArray_Info);
-    EXPECT_EQ(TqzTestService_Invoker::ServiceInfo().operations.size(), 14u + 8u);
+    EXPECT_EQ(TqzTestService_Invoker::ServiceInfo().operations.size(), 14u + 9u);
     EXPECT_STREQ(TqzTestService_Invoker::ServiceInfo().operations[14].name, "WhoAmI");
 }
 

@@ -8,6 +8,7 @@
 #include "DataAbstractService.h"
 #include "DataAbstract_Invk.h"
 #include "DataAccessFixture.h"
+#include "RemoteRefusal.h"
 #include "TROClassFactory.h"
 #include "TROSuperTcpServer.h"
 
@@ -61,18 +62,6 @@ protected:
                                                             channel ? channel : newChannel());
     }
 
-    // The server's exception text of a call that must fail.
-    template <class Call>
-    QString refusal(Call call)
-    {
-        try {
-            call();
-        } catch (const EROServerException &e) {
-            return e.Message();
-        }
-        ADD_FAILURE() << "the call was answered";
-        return QString();
-    }
 
     static std::unique_ptr<TDADataTable> read(const ROBinary &stream, const QString &name)
     {
@@ -159,11 +148,11 @@ TEST_F(ServiceTest, GetDataStreamsTheDatasetsAskedForInTheirOrderWithTheirReques
     // A condition text that goes on with another statement, or a name the
     // schema does not have, is refused before any row is read.
     goods->UserFilter = QStringLiteral("1 = 1; DELETE FROM GOODS");
-    EXPECT_TRUE(refusal([&] { proxy->GetData(tables.get(), &infos); }).startsWith(u"Invalid condition"_qs));
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).startsWith(u"Invalid condition"_qs));
     goods->UserFilter = QStringLiteral("1 = 1 UNION SELECT * FROM RDB$DATABASE");
-    EXPECT_TRUE(refusal([&] { proxy->GetData(tables.get(), &infos); }).startsWith(u"Invalid condition"_qs));
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).startsWith(u"Invalid condition"_qs));
     const auto unknown = names({"Goods", "EMPLOYEES"});
-    EXPECT_FALSE(refusal([&] { proxy->GetData(unknown.get(), nullptr); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetData(unknown.get(), nullptr); }).isEmpty());
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS"_qs).toInt(), 3);
 }
 
@@ -190,7 +179,7 @@ TEST_F(ServiceTest, RequestsOfTheNewerFormFilterSortAndChooseFields)
     EXPECT_EQ(column(*goods, u"NAME_"_qs), (QStringList{u"钳子"_qs, u"扳手'大号'"_qs}));
 
     static_cast<TableRequestInfoV5 *>(infos.Items(0))->Sorting->FieldName = QStringLiteral("ID_; DROP TABLE GOODS");
-    EXPECT_FALSE(refusal([&] { proxy->GetData(tables.get(), &infos); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).isEmpty());
 }
 
 TEST_F(ServiceTest, UpdateDataAppliesADeltaInOneTransaction)
@@ -232,7 +221,7 @@ TEST_F(ServiceTest, UpdateDataAppliesADeltaInOneTransaction)
     again->Edit();
     again->FieldByName(u"QTY"_qs).SetValue(-1);
     again->Post();
-    EXPECT_TRUE(refusal([&] { proxy->UpdateData(deltaStream(*again)); }).contains(u"GOODS_QTY"_qs));
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->UpdateData(deltaStream(*again)); }).contains(u"GOODS_QTY"_qs));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS WHERE NAME_ = '不会留下'"_qs).toInt(), 0);
 }
 
@@ -248,7 +237,7 @@ TEST_F(ServiceTest, DeltasOfDatasetsWithoutProcessorAreRefusedUnlessMadeForThem)
     factory.FieldByName(u"ID_"_qs).SetValue(2);
     factory.FieldByName(u"NAME_"_qs).SetValue(u"二厂"_qs);
     factory.Post();
-    EXPECT_TRUE(refusal([&] { proxy->UpdateData(deltaStream(factory)); }).contains(u"no business processor"_qs));
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->UpdateData(deltaStream(factory)); }).contains(u"no business processor"_qs));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM FACTORY"_qs).toInt(), 1);
 }
 
@@ -274,7 +263,7 @@ TEST_F(ServiceTest, CommandsRunWithTheirParametersAndAnswerTheirOutputs)
     EXPECT_EQ(proxy->ExecuteCommand(u"RenameGoods"_qs, &rename), 1);
     EXPECT_EQ(scalar(u"SELECT NAME_ FROM GOODS WHERE ID_ = 3"_qs).toString(), u"x'); DELETE FROM GOODS; --"_qs);
     param(rename, "NOSUCH", 1);
-    EXPECT_FALSE(refusal([&] { proxy->ExecuteCommand(u"RenameGoods"_qs, &rename); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->ExecuteCommand(u"RenameGoods"_qs, &rename); }).isEmpty());
 }
 
 TEST_F(ServiceTest, SQLTextsRunWithBoundDynamicConditions)
@@ -300,14 +289,14 @@ TEST_F(ServiceTest, WhatTheServiceDoesNotAllowIsRefused)
 {
     settings = {false, false, false, true};
     auto proxy = newProxy();
-    EXPECT_FALSE(refusal([&] { proxy->SQLGetData(u"SELECT * FROM GOODS"_qs, true, -1); }).isEmpty());
-    EXPECT_FALSE(refusal([&] { proxy->SQLExecuteCommand(u"DELETE FROM GOODS"_qs); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->SQLGetData(u"SELECT * FROM GOODS"_qs, true, -1); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->SQLExecuteCommand(u"DELETE FROM GOODS"_qs); }).isEmpty());
     DataParameterArray none;
-    EXPECT_FALSE(refusal([&] { proxy->ExecuteCommand(u"RenameGoods"_qs, &none); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->ExecuteCommand(u"RenameGoods"_qs, &none); }).isEmpty());
     const auto tables = names({"Goods"});
     TableRequestInfoArray infos;
     infos.Add()->UserFilter = QStringLiteral("G.ID_ = 1");
-    EXPECT_FALSE(refusal([&] { proxy->GetData(tables.get(), &infos); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).isEmpty());
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS"_qs).toInt(), 3);
     // Reading schema datasets stays open.
     EXPECT_EQ(read(proxy->GetData(tables.get(), nullptr), u"Goods"_qs)->RecordCount(), 3);
@@ -330,9 +319,9 @@ TEST_F(ServiceTest, SchemasDescribeDatasetsAndCommandsWithoutTheirStatements)
     EXPECT_TRUE(whole.contains(u"<Dataset Name=\"ClassCount\">"_qs) && whole.contains(u"<Command Name=\"RenameGoods\">"_qs));
     const QString some = proxy->GetSchema(u"Factory; RenameGoods"_qs);
     EXPECT_TRUE(some.contains(u"Factory"_qs) && some.contains(u"RenameGoods"_qs) && !some.contains(u"GoodsNames"_qs));
-    EXPECT_FALSE(refusal([&] { proxy->GetSchema(u"Factory, Nothing"_qs); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetSchema(u"Factory, Nothing"_qs); }).isEmpty());
     EXPECT_EQ(proxy->GetDatasetScripts(u"Goods,Factory"_qs), QString());
-    EXPECT_FALSE(refusal([&] { proxy->GetDatasetScripts(u"Nothing"_qs); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetDatasetScripts(u"Nothing"_qs); }).isEmpty());
 }
 
 class ChangeListener : public IDataChangeNotification
@@ -366,7 +355,7 @@ TEST_F(ServiceTest, ClientsThatRegisteredHearOfOtherClientsChanges)
         newProxy(c->channel)->RegisterForDataChangeNotification(u"goods"_qs);
     }
     newProxy(unregistered.channel)->UnregisterForDataChangeNotification(u"Goods"_qs);
-    EXPECT_FALSE(refusal([&] { newProxy(listening.channel)->RegisterForDataChangeNotification(u"Nothing"_qs); })
+    EXPECT_FALSE(RemoteRefusal([&] { newProxy(listening.channel)->RegisterForDataChangeNotification(u"Nothing"_qs); })
                      .isEmpty());
 
     auto proxy = newProxy(writer.channel);
