@@ -6,6 +6,7 @@
 #include "FrameworkEnvironment.h"
 
 #include "DADataStreamer.h"
+#include "DADataset.h"
 #include "DASchema.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
@@ -400,6 +401,21 @@ TEST_F(SuperServiceTest, BaseInformationQueriesSearchOnlyTheDatasetsFields)
               QStringList{"10701"});
     EXPECT_EQ(ids(service->QueryGoods(QStringLiteral("CODE_"), QStringLiteral("001X"), false), QStringLiteral("Goods")),
               (QStringList{"10702", "10722", "10732"}));
+}
+
+TEST_F(SuperServiceTest, SessionAndShopParametersAreFoundByTheirUsualNames)
+{
+    TIBCConnection c;
+    c.SetDatabase(database);
+    c.SetUsername(QStringLiteral("SYSDBA"));
+    c.Connect();
+    TDADataset one(c, QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ IN (:ASESSIONID, :SHOP_ID, :ASHOP_ID)"));
+    ASSERT_TRUE(TqzSuperService::FindSessionIdParam(one));
+    EXPECT_EQ(TqzSuperService::FindSessionIdParam(one)->Name(), QStringLiteral("ASESSIONID"));
+    EXPECT_EQ(TqzSuperService::FindShopIdParam(one)->Name(), QStringLiteral("SHOP_ID"));
+    TDADataset both(c, QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ IN (:ASESSIONID, :SESSIONID)"));
+    EXPECT_EQ(TqzSuperService::FindSessionIdParam(both)->Name(), QStringLiteral("SESSIONID"));
+    EXPECT_EQ(TqzSuperService::FindShopIdParam(both), nullptr);
 }
 
 TEST(ServiceLibraryUsesTest, TheServedDefinitionHoldsTheUsedLibrariesFirst)
