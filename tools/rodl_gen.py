@@ -16,6 +16,11 @@ invokers; and the registration of the classes.
 writes OUT_DIR/<Library>_Invk.h/.cpp: the server's invoker of every service,
 which reads a request's parameters, calls the implementation and writes the
 answer.
+
+A library may use the definitions of other libraries (<Uses>): their
+structures, arrays, enumerations and services are named as if they were its
+own, but their classes are those generated from the used definition and are
+only referenced here, never generated twice.
 """
 
 import os
@@ -72,16 +77,37 @@ class Library:
     """The parsed definition, with every type name resolved (names of types
     are matched without regard to case)."""
 
-    def __init__(self, path):
-        self.path = path
+    def __init__(self, path, loading=None, loaded=None):
+        self.path = os.path.abspath(path)
+        # Libraries being loaded (to refuse a cycle of uses) and those loaded
+        # already (a library used twice is read once).
+        loading = loading if loading is not None else []
+        loaded = loaded if loaded is not None else {}
+        if self.path in loading:
+            self.fail('the libraries it uses use it in turn')
         with open(path, 'rb') as f:
             self.document = f.read()
         root = ET.fromstring(self.document)
         if root.tag != 'Library':
             self.fail('the root element must be <Library>')
+        self.root = root
         self.name = self.required(root, 'Name')
         self.uid = root.get('UID', '')
         self.version = root.get('Version', '')
+        self.uses = []
+        for use in self.section(root, 'Uses', 'Use'):
+            used_path = os.path.normpath(os.path.join(os.path.dirname(self.path), self.required(use, 'Rodl')))
+            if used_path not in loaded:
+                try:
+                    loaded[used_path] = Library(used_path, loading + [self.path], loaded)
+                except OSError as e:
+                    self.fail(f'cannot read the used library {used_path}: {e.strerror}')
+            used = loaded[used_path]
+            if use.get('Name') and use.get('Name') != used.name:
+                self.fail(f'{used_path} defines the library {used.name}, not {use.get("Name")}')
+            if used.name == self.name:
+                self.fail(f'the used library {used_path} has the same name')
+            self.uses.append(used)
         self.structs = [self.parse_struct(e) for e in self.section(root, 'Structs', 'Struct')]
         self.enums = [self.parse_enum(e) for e in self.section(root, 'Enums', 'Enum')]
         self.arrays = [self.parse_array(e) for e in self.section(root, 'Arrays', 'Array')]
@@ -91,10 +117,66 @@ class Library:
         for kind, items in (('struct', self.structs), ('enum', self.enums), ('array', self.arrays)):
             for item in items:
                 key = item['name'].lower()
-                if key in self.types or key in SCALARS:
+                if key in self.types or key in SCALARS or self.used_lookup(self.used_types, key):
                     self.fail(f'type {item["name"]} is defined twice')
                 self.types[key] = (kind, item)
+        for s in self.services:
+            if self.used_lookup(self.used_services, s['name']):
+                self.fail(f'service {s["name"]} is defined twice')
+        for sink in self.sinks:
+            if self.used_lookup(lambda lib, n: next((k for k in lib.sinks if k['name'].lower() == n.lower()), None),
+                                sink['name']):
+                self.fail(f'event sink {sink["name"]} is defined twice')
         self.resolve()
+
+    def all_uses(self):
+        """Every library this one uses, directly or through another, each
+        once, a used library before the libraries that use it."""
+        out = []
+        for used in self.uses:
+            for lib in used.all_uses() + [used]:
+                if lib not in out:
+                    out.append(lib)
+        return out
+
+    def used_lookup(self, find, name):
+        """The first item a used library answers for the name; None."""
+        for lib in self.all_uses():
+            found = find(lib, name)
+            if found:
+                return found
+        return None
+
+    @staticmethod
+    def used_types(lib, key):
+        return lib.types.get(key.lower())
+
+    @staticmethod
+    def used_services(lib, name):
+        return next((s for s in lib.services if s['name'] == name), None)
+
+    SECTIONS = (('Services', 'Service'), ('EventSinks', 'EventSink'), ('Structs', 'Struct'), ('Enums', 'Enum'),
+                ('Arrays', 'Array'))
+
+    def served_document(self):
+        """The definition as served to clients: with used libraries, one
+        document holding in each section the used libraries' definitions
+        first, then this library's own, under this library's name."""
+        if not self.uses:
+            return self.document
+        root = ET.Element('Library', dict(self.root.attrib))
+        for child in self.root:
+            if child.tag not in ('Uses',) + tuple(sec for sec, _ in self.SECTIONS):
+                root.append(child)
+        for section, item in self.SECTIONS:
+            items = [e for lib in self.all_uses() + [self] for e in self.section(lib.root, section, item)]
+            if items:
+                ET.SubElement(root, section).extend(items)
+        ET.indent(root, space='  ')
+        return ET.tostring(root, encoding='utf-8', xml_declaration=True) + b'\n'
+
+    def is_own(self, item):
+        return any(item is own for own in self.structs + self.services + self.arrays + self.enums)
 
     def fail(self, message):
         raise DefinitionError(f'{self.path}: {message}')
@@ -176,8 +258,9 @@ class Library:
         key = type_name.lower()
         if key in SCALARS:
             return ('scalar', SCALAR_NAMES[key], None)
-        if key in self.types:
-            kind, item = self.types[key]
+        found = self.types.get(key) or self.used_lookup(self.used_types, key)
+        if found:
+            kind, item = found
             return (kind, item['name'], item)
         self.fail(f'{where}: unknown type {type_name}')
 
@@ -211,7 +294,6 @@ class Library:
 
     def resolve(self):
         self.check_names()
-        structs = {s['name']: s for s in self.structs}
         for s in self.structs:
             if s['ancestor']:
                 kind, name, _ = self.lookup(s['ancestor'], s['name'])
@@ -230,14 +312,13 @@ class Library:
                 if a in chain:
                     self.fail(f'{s["name"]}: its ancestors form a cycle')
                 chain.append(a)
-                a = structs[a]['ancestor']
+                a = self.struct(a)['ancestor']
         for a in self.arrays:
             a['kind'], a['element'], _ = self.lookup(a['element'], a['name'])
             if a['kind'] not in ('scalar', 'struct'):
                 self.fail(f'{a["name"]}: arrays hold values or structures, not {a["element"]}')
-        services = {s['name']: s for s in self.services}
         for s in self.services:
-            if s['ancestor'] and s['ancestor'] not in services:
+            if s['ancestor'] and not self.find_service(s['ancestor']):
                 self.fail(f'{s["name"]}: unknown ancestor service {s["ancestor"]}')
         for s in self.services:
             chain, a = [s['name']], s['ancestor']
@@ -245,7 +326,7 @@ class Library:
                 if a in chain:
                     self.fail(f'{s["name"]}: its ancestors form a cycle')
                 chain.append(a)
-                a = services[a]['ancestor']
+                a = self.service(a)['ancestor']
             # Operations are found without regard to case along the chain.
             names = {}
             for owner in self.service_chain(s):
@@ -266,10 +347,16 @@ class Library:
     # --- helpers for the emitters ---
 
     def struct(self, name):
-        return next(s for s in self.structs if s['name'] == name)
+        """A structure of this library or of one it uses."""
+        return self.lookup(name, name)[2]
+
+    def find_service(self, name):
+        return next((s for s in self.services if s['name'] == name), None) or \
+            self.used_lookup(self.used_services, name)
 
     def service(self, name):
-        return next(s for s in self.services if s['name'] == name)
+        """A service of this library or of one it uses."""
+        return self.find_service(name)
 
     def service_chain(self, s):
         """The service and its ancestors, root first."""
@@ -287,14 +374,14 @@ class Library:
             item = find(item['ancestor']) if item['ancestor'] else None
         return out
 
-    @staticmethod
-    def ancestors_first(items, find):
+    def ancestors_first(self, items, find):
         """The items with every ancestor before its descendants, otherwise in
-        definition order."""
+        definition order. Ancestors of a used library are left out: they are
+        that library's."""
         done, out = set(), []
 
         def visit(item):
-            if item['name'] in done:
+            if item['name'] in done or not self.is_own(item):
                 return
             if item['ancestor']:
                 visit(find(item['ancestor']))
@@ -339,7 +426,7 @@ def default_init(lib, f):
         d = SCALARS[t.lower()][2]
         return f' = {d}' if d else ''
     if kind == 'enum':
-        return f' = {t}::{lib.types[t.lower()][1]["members"][0]}'
+        return f' = {t}::{lib.lookup(t, t)[2]["members"][0]}'
     return ''
 
 
@@ -414,6 +501,8 @@ def emit_intf_header(lib):
     o.append(f'#pragma once\n// Generated by tools/rodl_gen.py from {os.path.basename(lib.path)}: do not edit.\n')
     o.append(f'// Structures, arrays and enumerations of the library {n}.\n\n')
     o.append('#include "TROArray.h"\n#include "TROComplexType.h"\n')
+    for used in lib.uses:
+        o.append(f'#include "{used.name}_Intf.h"\n')
     if lib.services:
         o.append('#include "TROProxy.h"\n')
     if lib.sinks:
@@ -432,6 +521,14 @@ def emit_intf_header(lib):
         o.append(f'class {s["name"]};\n')
     for a in lib.arrays:
         o.append(f'class {a["name"]};\n')
+    o.append('\n')
+    # Descriptions of the classes, which libraries that use this one refer to.
+    for s in lib.structs:
+        o.append(f'extern const ROStructInfo {s["name"]}_Info;\n')
+        if s['fields']:
+            o.append(f'extern const ROFieldInfo {s["name"]}_Fields[];\n')
+    for a in lib.arrays:
+        o.append(f'extern const ROArrayInfo {a["name"]}_Info;\n')
     o.append('\n')
     for s in lib.ordered_structs():
         base = s['ancestor'] or 'TROComplexType'
@@ -551,7 +648,7 @@ def emit_intf_source(lib):
     o.append(', '.join(f'&{a["name"]}_Info' for a in lib.arrays))
     o.append('});\n\n')
     # Octal escapes: a hex escape would swallow the letters that follow it.
-    pieces = [f'\\{b:03o}' if b >= 0x80 or b in (0x22, 0x5c) or b < 0x20 else chr(b) for b in lib.document]
+    pieces = [f'\\{b:03o}' if b >= 0x80 or b in (0x22, 0x5c) or b < 0x20 else chr(b) for b in lib.served_document()]
     chunks = [''.join(pieces[i:i + 1000]) for i in range(0, len(pieces), 1000)]
     o.append('const char kDefinition[] =\n' + '\n'.join(f'    "{c}"' for c in chunks) + ';\n} // namespace\n\n')
     o.append(f'QByteArray {n}::Definition()\n{{\n    return QByteArray::fromRawData(kDefinition, sizeof(kDefinition) - 1);\n}}\n\n')
@@ -818,7 +915,10 @@ def emit_invk_header(lib):
          f'// The server\'s invokers of the services of {n}: each reads a request\'s\n'
          '// parameters, calls the implementation through the service interface and\n'
          '// writes the answer. A class factory serves a service with its invoker.\n\n',
-         f'#include "{n}_Intf.h"\n#include "TROService.h"\n\n']
+         f'#include "{n}_Intf.h"\n#include "TROService.h"\n']
+    for used in lib.uses:
+        o.append(f'#include "{used.name}_Invk.h"\n')
+    o.append('\n')
     for s in lib.ordered_services():
         sn = s['name']
         base = f' : public T{s["ancestor"]}_Invoker' if s['ancestor'] else ''

@@ -1,14 +1,23 @@
 // 100,000 rows of a 15-column bill-line table streamed from an embedded
 // database into the binary data stream, and read back into a data table:
 // what a large GetData costs the server and the client. Firebird's own
-// select of the same size is Bench/Firebird's BM_Select100k.
+// select of the same size is Bench/Firebird's BM_Select100k. The whole road
+// of a client's GetData through the data-access service over 127.0.0.1 is
+// BM_GetDataOverTcp100k.
 
+#include "DAConnectionManager.h"
+#include "DAConnectionString.h"
 #include "DADataStreamer.h"
 #include "DADataset.h"
+#include "DataAbstractService.h"
+#include "DataAbstract_Invk.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
+#include "TROClassFactory.h"
+#include "TROSuperTcpServer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -61,14 +70,19 @@ struct Database
         stream = write();
     }
 
-    QByteArray write()
+    static TDASchemaDataTable definition()
     {
         TDASchemaDataTable def;
         def.Name = QStringLiteral("BillDetail");
         def.SQL = QStringLiteral("SELECT * FROM BILLDETAIL WHERE {Where}");
         def.TargetTable = QStringLiteral("BILLDETAIL");
         def.KeyFields = QStringList{QStringLiteral("ID_")};
-        TDADataset ds(connection, def);
+        return def;
+    }
+
+    QByteArray write()
+    {
+        TDADataset ds(connection, definition());
         QByteArray bytes;
         TDADataStreamer w;
         w.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
@@ -130,9 +144,74 @@ void BM_DatabaseToStreamAndBack100k(benchmark::State &state)
     rate(state);
 }
 
+// The data-access service on 127.0.0.1 serving the table's schema dataset.
+struct Service
+{
+    TDAConnectionManager connections;
+    std::shared_ptr<TDASchema> schema = std::make_shared<TDASchema>();
+    TROClassFactory factory{QStringLiteral("DataAbstractService"),
+                            [this] {
+                                auto s = std::make_unique<TDataAbstractService>();
+                                s->SetSchema(schema);
+                                s->SetConnectionManager(&connections);
+                                return s;
+                            },
+                            TDataAbstractService_Invoker::ServiceInfo()};
+    TROSuperTcpServer server;
+    std::shared_ptr<TDataAbstractService_Proxy> proxy;
+
+    Service()
+    {
+        connections.AddConnection({QStringLiteral("Bench"),
+                                   TDAConnectionString::Build(QString(), database().connection.Database(),
+                                                              QStringLiteral("SYSDBA"), QString()),
+                                   true});
+        schema->AddDataset(Database::definition());
+        server.SetAddress(QHostAddress::LocalHost);
+        server.SetPort(0);
+        server.SetActive(true);
+        auto channel = std::make_shared<TROSuperTcpChannel>();
+        channel->SetHost(QStringLiteral("127.0.0.1"));
+        channel->SetPort(server.Port());
+        proxy = std::make_shared<TDataAbstractService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+    }
+};
+
+Service &service()
+{
+    static Service s;
+    return s;
+}
+
+void BM_GetDataOverTcp100k(benchmark::State &state)
+{
+    Service &s = service();
+    StringArray names;
+    names.Add(QStringLiteral("BillDetail"));
+    for (auto _ : state) {
+        QByteArray bytes = s.proxy->GetData(&names, nullptr).Bytes();
+        if (Database::read(bytes) != kRows)
+            state.SkipWithError("wrong row count");
+    }
+    rate(state);
+}
+
 } // namespace
 
 BENCHMARK(BM_StreamFromDatabase100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadStreamIntoTable100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DatabaseToStreamAndBack100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(BM_GetDataOverTcp100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    // Without TZ glibc reads the time zone file again for every local time
+    // it converts, which the date-time columns do per row: name the zone once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,20 +11,7 @@ namespace {
 
 const QString kWhereMarker = QStringLiteral("{Where}");
 
-// Position of the first word of the set that stands outside brackets at or
-// after `from`; -1 when none.
-int clausePos(const QString &sql, std::initializer_list<const char *> words, int from = 0)
-{
-    for (const DASqlText::Word &w : DASqlText::ScanText(sql).Words) {
-        if (w.Depth != 0 || w.Pos < from)
-            continue;
-        for (const char *word : words) {
-            if (w.Upper == QLatin1String(word))
-                return w.Pos;
-        }
-    }
-    return -1;
-}
+using DASqlText::ClausePos;
 
 QString baseStatement(const TDASchemaDataTable &d)
 {
@@ -58,37 +45,11 @@ QString baseStatement(const TDASchemaDataTable &d)
     return QString();
 }
 
-// The condition in place of every {Where}; a statement without one takes
-// it as (a part of) its WHERE.
-QString placeCondition(const QString &sql, const QString &condition, const QString &datasetName)
-{
-    if (DASqlText::FindMarker(sql, kWhereMarker) >= 0) {
-        QString out = sql;
-        for (int at = DASqlText::FindMarker(out, kWhereMarker); at >= 0; at = DASqlText::FindMarker(out, kWhereMarker))
-            out.replace(at, int(kWhereMarker.size()), condition.isEmpty() ? QStringLiteral("1 = 1") : condition);
-        return out;
-    }
-    if (condition.isEmpty())
-        return sql;
-    if (clausePos(sql, {"UNION"}) >= 0)
-        throw EDAException(QStringLiteral("Dataset '%1': a statement with UNION takes conditions only at {Where}")
-                               .arg(datasetName));
-    const int where = clausePos(sql, {"WHERE"});
-    const int end = clausePos(sql, {"GROUP", "HAVING", "PLAN", "ORDER", "ROWS", "OFFSET", "FETCH", "FOR"},
-                              std::max(where, 0));
-    const int stop = end < 0 ? int(sql.size()) : end;
-    const QString rest = end < 0 ? QString() : QLatin1Char(' ') + sql.mid(end);
-    if (where < 0)
-        return sql.left(stop).trimmed() + QStringLiteral(" WHERE ") + condition + rest;
-    const QString existing = sql.mid(where + 5, stop - where - 5).trimmed();
-    return sql.left(where) + QStringLiteral("WHERE (") + existing + QStringLiteral(") AND ") + condition + rest;
-}
-
 QString placeGroupBy(const QString &sql, const QString &groupBy)
 {
     if (groupBy.isEmpty())
         return sql;
-    const int end = clausePos(sql, {"HAVING", "PLAN", "ORDER", "ROWS", "OFFSET", "FETCH", "FOR"});
+    const int end = ClausePos(sql, {"HAVING", "PLAN", "ORDER", "ROWS", "OFFSET", "FETCH", "FOR"});
     if (end < 0)
         return sql + QStringLiteral(" GROUP BY ") + groupBy;
     return sql.left(end).trimmed() + QStringLiteral(" GROUP BY ") + groupBy + QLatin1Char(' ') + sql.mid(end);
@@ -99,12 +60,12 @@ QString placeOrderBy(QString sql, const QString &orderBy)
 {
     if (orderBy.isEmpty())
         return sql;
-    const int order = clausePos(sql, {"ORDER"});
+    const int order = ClausePos(sql, {"ORDER"});
     if (order >= 0) {
-        const int end = clausePos(sql, {"ROWS", "OFFSET", "FETCH", "FOR"}, order);
+        const int end = ClausePos(sql, {"ROWS", "OFFSET", "FETCH", "FOR"}, order);
         sql = sql.left(order).trimmed() + (end < 0 ? QString() : QLatin1Char(' ') + sql.mid(end));
     }
-    const int end = clausePos(sql, {"ROWS", "OFFSET", "FETCH", "FOR"});
+    const int end = ClausePos(sql, {"ROWS", "OFFSET", "FETCH", "FOR"});
     if (end < 0)
         return sql + QStringLiteral(" ORDER BY ") + orderBy;
     return sql.left(end).trimmed() + QStringLiteral(" ORDER BY ") + orderBy + QLatin1Char(' ') + sql.mid(end);
@@ -139,7 +100,7 @@ struct TDADataset::Private
             parts << QLatin1Char('(') + definition.Filter + QLatin1Char(')');
         if (!rendered.Condition.isEmpty())
             parts << QLatin1Char('(') + rendered.Condition + QLatin1Char(')');
-        QString sql = placeCondition(baseStatement(definition), parts.join(QStringLiteral(" AND ")), definition.Name);
+        QString sql = DASqlText::PlaceCondition(baseStatement(definition), parts.join(QStringLiteral(" AND ")), definition.Name);
         sql = placeGroupBy(sql, definition.GroupBy);
         return placeOrderBy(sql, where.OrderBy().isEmpty() ? definition.OrderBy : where.OrderBy());
     }

@@ -5,7 +5,6 @@
 #include "DASqlText_p.h"
 #include "DAXml_p.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 namespace {
@@ -124,15 +123,6 @@ QList<TDAFieldDef> readFields(const QDomElement &owner, const QString &name, con
     return fields;
 }
 
-QStringList splitNames(const QString &text)
-{
-    QStringList names;
-    for (const QString &n : text.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
-        if (!n.trimmed().isEmpty())
-            names << n.trimmed();
-    }
-    return names;
-}
 
 void check(TDASchemaDataTable &d)
 {
@@ -206,7 +196,7 @@ void load(TDASchema &schema, const QDomDocument &doc, const TDADataDictionary *d
         d.SQL = DAXml::ChildText(e, QStringLiteral("SQL")).trimmed();
         d.TargetTable = e.attribute(QStringLiteral("TargetTable")).trimmed();
         d.Procedure = e.attribute(QStringLiteral("Procedure")).trimmed();
-        d.KeyFields = splitNames(e.attribute(QStringLiteral("KeyFields")));
+        d.KeyFields = DASqlText::SplitNames(e.attribute(QStringLiteral("KeyFields")));
         d.Filter = DAXml::ChildText(e, QStringLiteral("Filter")).trimmed();
         d.GroupBy = DAXml::ChildText(e, QStringLiteral("GroupBy")).trimmed();
         d.OrderBy = DAXml::ChildText(e, QStringLiteral("OrderBy")).trimmed();

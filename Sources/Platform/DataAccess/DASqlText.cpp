@@ -3,6 +3,8 @@
 #include "DAError.h"
 #include "IBCSqlText.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace DASqlText {
 
 namespace {
@@ -148,6 +150,54 @@ int FindMarker(const QString &sql, const QString &marker)
         ++i;
     }
     return -1;
+}
+
+QStringList SplitNames(const QString &text)
+{
+    QStringList names;
+    for (const QString &n : text.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+        if (!n.trimmed().isEmpty())
+            names << n.trimmed();
+    }
+    return names;
+}
+
+int ClausePos(const QString &sql, std::initializer_list<const char *> words, int from)
+{
+    for (const Word &w : ScanText(sql).Words) {
+        if (w.Depth != 0 || w.Pos < from)
+            continue;
+        for (const char *word : words) {
+            if (w.Upper == QLatin1String(word))
+                return w.Pos;
+        }
+    }
+    return -1;
+}
+
+QString PlaceCondition(const QString &sql, const QString &condition, const QString &statementName)
+{
+    static const QString marker = QStringLiteral("{Where}");
+    if (FindMarker(sql, marker) >= 0) {
+        QString out = sql;
+        for (int at = FindMarker(out, marker); at >= 0; at = FindMarker(out, marker))
+            out.replace(at, int(marker.size()), condition.isEmpty() ? QStringLiteral("1 = 1") : condition);
+        return out;
+    }
+    if (condition.isEmpty())
+        return sql;
+    if (ClausePos(sql, {"UNION"}) >= 0)
+        throw EDAException(QStringLiteral("Dataset '%1': a statement with UNION takes conditions only at {Where}")
+                               .arg(statementName));
+    const int where = ClausePos(sql, {"WHERE"});
+    const int end = ClausePos(sql, {"GROUP", "HAVING", "PLAN", "ORDER", "ROWS", "OFFSET", "FETCH", "FOR", "RETURNING"},
+                              std::max(where, 0));
+    const int stop = end < 0 ? int(sql.size()) : end;
+    const QString rest = end < 0 ? QString() : QLatin1Char(' ') + sql.mid(end);
+    if (where < 0)
+        return sql.left(stop).trimmed() + QStringLiteral(" WHERE ") + condition + rest;
+    const QString existing = sql.mid(where + 5, stop - where - 5).trimmed();
+    return sql.left(where) + QStringLiteral("WHERE (") + existing + QStringLiteral(") AND ") + condition + rest;
 }
 
 } // namespace DASqlText

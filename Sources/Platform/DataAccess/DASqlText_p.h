@@ -4,7 +4,10 @@
 // bracket depth, and the quoting of names the layer writes into SQL.
 
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 #include <QtCore/QString>
+
+#include <initializer_list>
 
 namespace DASqlText {
 
@@ -42,5 +45,18 @@ Scan ScanText(const QString &sql);
 // Position of a marker such as "{Where}" outside literals and comments,
 // without regard to case; -1 when none.
 int FindMarker(const QString &sql, const QString &marker);
+
+// Names separated by ";" or ",", trimmed, empty ones left out.
+QStringList SplitNames(const QString &text);
+
+// Position of the first of the words that stands outside brackets at or
+// after `from`; -1 when none.
+int ClausePos(const QString &sql, std::initializer_list<const char *> words, int from = 0);
+
+// The condition in place of every {Where}; a statement without one takes it
+// as its WHERE, or as "(its own condition) AND ...", before the clauses that
+// follow a WHERE (GROUP BY ... RETURNING). A statement with UNION takes
+// conditions only at {Where}: raises EDAException naming the statement.
+QString PlaceCondition(const QString &sql, const QString &condition, const QString &statementName);
 
 } // namespace DASqlText

@@ -3,6 +3,7 @@
 #include "DAError.h"
 #include "DASqlText_p.h"
 #include "DATypes.h"
+#include "DAXml_p.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
@@ -244,6 +245,89 @@ TDAWhere &TDAWhere::AppendClientText(const QString &text)
     CheckConditionText(text);
     if (!text.trimmed().isEmpty())
         m_pieces << Piece{Piece::ClientText, TDAWhereJoin::And, {}, TDAWhereOperator::Equal, {}, text.trimmed()};
+    return *this;
+}
+
+namespace {
+
+// Nesting beyond this is no condition anyone writes by hand or by program.
+constexpr int kMaxXmlDepth = 32;
+
+TDAWhereOperator xmlOperator(const QDomElement &e)
+{
+    static const char *const names[] = {"Equal", "NotEqual", "Greater", "Less", "GreaterOrEqual", "LessOrEqual",
+                                        "Like", "In", "Containing", "IsNull", "IsNotNull"};
+    const QString text = e.attribute(QStringLiteral("Operator")).trimmed();
+    bool number = false;
+    const int code = text.toInt(&number);
+    if (number && code >= 0 && code <= int(TDAWhereOperator::IsNotNull))
+        return TDAWhereOperator(code);
+    for (int i = 0; i <= int(TDAWhereOperator::IsNotNull); ++i) {
+        if (text.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            return TDAWhereOperator(i);
+    }
+    refuse(QStringLiteral("where operator"), text);
+}
+
+QVariant xmlValue(const QDomElement &v)
+{
+    bool ok = true;
+    if (v.hasAttribute(QStringLiteral("Null")) && DAXml::BoolText(v.attribute(QStringLiteral("Null")), &ok) && ok)
+        return QVariant();
+    if (!ok)
+        refuse(QStringLiteral("where value"), v.attribute(QStringLiteral("Null")));
+    const TDADataType type = v.hasAttribute(QStringLiteral("Type")) ? DAXml::Type(v) : TDADataType::String;
+    const QString text = v.text();
+    return TDAValue::Coerce(text, type, text.contains(u'.') ? int(text.size() - text.indexOf(u'.') - 1) : 0);
+}
+
+void addXmlItems(TDAWhere &where, const QDomElement &parent, TDAWhereJoin join, int depth)
+{
+    if (depth > kMaxXmlDepth)
+        refuse(QStringLiteral("where clause"), QStringLiteral("nested too deep"));
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == u"Condition") {
+            const TDAWhereOperator op = xmlOperator(e);
+            const QList<QDomElement> values = DAXml::Children(e, QStringLiteral("Value"));
+            QVariant value;
+            if (op == TDAWhereOperator::In) {
+                QVariantList list;
+                for (const QDomElement &v : values)
+                    list << xmlValue(v);
+                value = list;
+            } else if (op != TDAWhereOperator::IsNull && op != TDAWhereOperator::IsNotNull) {
+                if (values.size() != 1)
+                    refuse(QStringLiteral("where condition"),
+                           QStringLiteral("%1 takes one value").arg(e.attribute(QStringLiteral("Field"))));
+                value = xmlValue(values.first());
+            }
+            where.AddCondition(e.attribute(QStringLiteral("Field")), op, value, join);
+        } else if (tag == u"And" || tag == u"Or") {
+            where.OpenBracket(join);
+            addXmlItems(where, e, tag == u"And" ? TDAWhereJoin::And : TDAWhereJoin::Or, depth + 1);
+            where.CloseBracket();
+        } else {
+            refuse(QStringLiteral("where element"), tag);
+        }
+    }
+}
+
+} // namespace
+
+TDAWhere &TDAWhere::AddXml(const QString &xml)
+{
+    if (xml.trimmed().isEmpty())
+        return *this;
+    const QDomElement root = DAXml::Parse(xml, QStringLiteral("where clause")).documentElement();
+    if (root.tagName() != u"Where")
+        refuse(QStringLiteral("where clause"), QStringLiteral("the root is <%1>").arg(root.tagName()));
+    // Built aside, so that a refused document leaves this clause as it was.
+    TDAWhere added;
+    added.OpenBracket();
+    addXmlItems(added, root, TDAWhereJoin::And, 0);
+    added.CloseBracket();
+    m_pieces << added.m_pieces;
     return *this;
 }
 

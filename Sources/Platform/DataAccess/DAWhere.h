@@ -57,6 +57,18 @@ public:
     // A client's condition text, as it stands, carrying its own connective
     // ("AND STOPED = 0"); refused unless it is one condition.
     TDAWhere &AppendClientText(const QString &text);
+    // Conditions in the XML form a client sends (docs/dataaccess.md),
+    // joined to those before with AND:
+    //   <Where>
+    //     <Condition Field="NAME_" Operator="Containing"><Value>螺丝</Value></Condition>
+    //     <Or>
+    //       <Condition Field="GOODSCLASS_ID" Operator="Equal"><Value Type="LargeInt">7</Value></Condition>
+    //       <Condition Field="GOODSCLASS_ID" Operator="IsNull"/>
+    //     </Or>
+    //   </Where>
+    // Fields are checked and values bound as AddCondition does; anything
+    // else raises EDAException. An empty text adds nothing.
+    TDAWhere &AddXml(const QString &xml);
     TDAWhere &OpenBracket(TDAWhereJoin join = TDAWhereJoin::And);
     TDAWhere &CloseBracket();
 

@@ -311,6 +311,29 @@ QString TIBCConnection::EngineVersion(const QString &host, const QString &user, 
     return IBCInternal::serviceServerVersion(host, user, password);
 }
 
+namespace {
+
+QString engineFolder(const char *path)
+{
+    QString folder = path ? QString::fromLocal8Bit(path) : QString();
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+} // namespace
+
+QString TIBCConnection::EngineRootDirectory()
+{
+    return engineFolder(IBCApi::master()->getConfigManager()->getRootDirectory());
+}
+
+QString TIBCConnection::EngineUdfDirectory()
+{
+    return engineFolder(
+        IBCApi::master()->getConfigManager()->getDirectory(Firebird::IConfigManager::DIR_UDF));
+}
+
 qint64 TIBCConnection::GenID(const QString &generator, qint64 step)
 {
     const QString name = IBCInternal::checkedIdentifier(generator, "generator");

@@ -78,6 +78,11 @@ public:
     static QString EngineVersion(const QString &host = QString(), const QString &user = QString(),
                                  const QString &password = QString());
 
+    // The engine's folders as its configuration names them, each ending with
+    // "/": the root folder, and the folder of function libraries ("UDF").
+    static QString EngineRootDirectory();
+    static QString EngineUdfDirectory();
+
     // Next value of a generator: GEN_ID(name, step). The name must be a plain
     // identifier; it is never spliced into SQL otherwise.
     qint64 GenID(const QString &generator, qint64 step = 1);

@@ -170,4 +170,48 @@ TEST(DAWhereTest, NamesOrdersAndListsAreChecked)
     EXPECT_THROW(TDAWhere().AddCondition("A", TDAWhereOperator(11), 1), EDAException);
 }
 
+TEST(DAWhereTest, ConditionsInTheirXmlFormBecomeBoundConditions)
+{
+    TDAWhere w;
+    w.AddCondition("A", Op::Equal, 1);
+    w.AddXml(QStringLiteral(R"(<Where>
+  <Condition Field="NAME_" Operator="Containing"><Value>O'Brien</Value></Condition>
+  <Or>
+    <Condition Field="G.CLASS_ID" Operator="7"><Value Type="LargeInt">7</Value><Value Type="LargeInt">8</Value></Condition>
+    <Condition Field="G.CLASS_ID" Operator="isnull"/>
+    <And><Condition Field="PRICE" Operator="GreaterOrEqual"><Value Type="Decimal">1.25</Value></Condition>
+         <Condition Field="BORN" Operator="Less"><Value Null="true"/></Condition></And>
+  </Or>
+</Where>)"));
+    EXPECT_EQ(render(w), QStringLiteral("A = :DAWHERE_1 AND (NAME_ CONTAINING :DAWHERE_2 AND (G.CLASS_ID IN "
+                                        "(:DAWHERE_3, :DAWHERE_4) OR G.CLASS_ID IS NULL OR (PRICE >= :DAWHERE_5 "
+                                        "AND BORN < :DAWHERE_6)))"));
+    EXPECT_EQ(values(w), (QVariantList{1, QStringLiteral("O'Brien"), qlonglong(7), qlonglong(8),
+                                       QVariant::fromValue(TIBCDecimal{125, 2}), QVariant()}));
+
+    const char *refused[] = {
+        R"(<Where><Condition Field="NAME_ = 1 OR 1" Operator="Equal"><Value>x</Value></Condition></Where>)",
+        R"(<Where><Condition Field="NAME_" Operator="Equal; DROP"><Value>x</Value></Condition></Where>)",
+        R"(<Where><Condition Field="NAME_" Operator="Equal"/></Where>)",
+        R"(<Where><Condition Field="ID_" Operator="Equal"><Value Type="LargeInt">1 OR 1=1</Value></Condition></Where>)",
+        R"(<Where><Text>1 = 1</Text></Where>)",
+        R"(<Select/>)",
+        R"(<Where><Or>)",
+    };
+    for (const char *xml : refused) {
+        TDAWhere r;
+        r.AddCondition("A", Op::Equal, 1);
+        EXPECT_THROW(r.AddXml(QString::fromUtf8(xml)), EDAException) << xml;
+        EXPECT_EQ(render(r), QStringLiteral("A = :DAWHERE_1")) << xml;
+    }
+    QString deep = QStringLiteral("<Where>");
+    for (int i = 0; i < 40; ++i)
+        deep += QStringLiteral("<Or>");
+    deep += QStringLiteral("<Condition Field=\"A\" Operator=\"IsNull\"/>");
+    for (int i = 0; i < 40; ++i)
+        deep += QStringLiteral("</Or>");
+    EXPECT_THROW(TDAWhere().AddXml(deep + QStringLiteral("</Where>")), EDAException);
+    EXPECT_TRUE(TDAWhere().AddXml(QStringLiteral("  ")).IsEmpty());
+}
+
 } // namespace

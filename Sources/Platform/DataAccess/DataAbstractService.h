@@ -1,0 +1,153 @@
+#pragma once
+// The data-access service: the base of every service that serves a schema's
+// datasets and commands to clients. It implements the fourteen operations of
+// DataAbstractService (DataAbstract.rodl) on the service's schema, over the
+// connection of the call, and offers the events a service hooks into:
+// choosing the connection, stamping deltas before they are applied, and the
+// transaction of UpdateData. What the operations do is in
+// docs/dataaccess.md.
+//
+//     class TGoodsService : public TDataAbstractService, public IGoodsService { ... };
+//     service->SetSchema(schema);                 // shared by the instances
+//     service->SetConnectionManager(&connections);
+//     service->SetAllowExecuteSQL(true);
+//
+// One instance serves one call at a time (TROService). The connection is
+// acquired at its first use in a call and goes back to its pool when the
+// call ends, rolled back if a transaction was left open.
+
+#include "DABusinessProcessor.h"
+#include "DADataStreamer.h"
+#include "DADataset.h"
+#include "DataAbstract_Intf.h"
+#include "TROService.h"
+
+#include <functional>
+#include <memory>
+
+class TDAConnectionManager;
+class TIBCConnection;
+
+class TDataAbstractService : public TROService, public virtual IDataAbstractService
+{
+public:
+    // The name of the one dataset of an SQLGetData answer.
+    static inline const QString SQLDataName = QStringLiteral("SQLData");
+
+    TDataAbstractService();
+    ~TDataAbstractService() override;
+
+    // The schema, shared by the instances of a service and never changed
+    // while they serve. Setting it drops the business processors, which
+    // belong to the schema.
+    const TDASchema *Schema() const { return fSchema.get(); }
+    void SetSchema(std::shared_ptr<const TDASchema> schema);
+    TDAConnectionManager *ConnectionManager() const { return fConnectionManager; }
+    void SetConnectionManager(TDAConnectionManager *manager) { fConnectionManager = manager; }
+    // The definition connected to unless OnBeforeAcquireConnection names
+    // another; empty: the manager's default.
+    const QString &ConnectionName() const { return fConnectionName; }
+    void SetConnectionName(const QString &name) { fConnectionName = name; }
+    TDADataStreamer &DataStreamer() { return fStreamer; }
+
+    // What clients may do beyond reading and updating schema datasets: run
+    // SQL texts (SQLGetData, SQLExecuteCommand ...), add condition texts to
+    // the datasets they read (TableRequestInfo.UserFilter), run schema
+    // commands. All off until the service switches them on.
+    bool AllowExecuteSQL() const { return fAllowExecuteSQL; }
+    void SetAllowExecuteSQL(bool on) { fAllowExecuteSQL = on; }
+    bool AllowWhereSQL() const { return fAllowWhereSQL; }
+    void SetAllowWhereSQL(bool on) { fAllowWhereSQL = on; }
+    bool AllowExecuteCommands() const { return fAllowExecuteCommands; }
+    void SetAllowExecuteCommands(bool on) { fAllowExecuteCommands = on; }
+    // A delta of a dataset that has no business processor of its own gets
+    // one made for it (OnBusinessProcessorAutoCreated sees it); off: such a
+    // delta is refused.
+    bool AutoCreateBusinessProcessors() const { return fAutoCreateProcessors; }
+    void SetAutoCreateBusinessProcessors(bool on) { fAutoCreateProcessors = on; }
+
+    // The service's business processors, each bound to a schema dataset
+    // and allowed the kinds of change given (TDAChangeKinds).
+    TDABusinessProcessor &AddBusinessProcessor(const QString &referencedDataset,
+                                               unsigned allowedChanges = AllowAllChanges);
+    QList<TDABusinessProcessor *> BusinessProcessors() const;
+    TDABusinessProcessor *FindBusinessProcessor(const QString &dataset) const;
+
+    // The events. Each gets the service first.
+    // The call is being activated; raising refuses it.
+    std::function<void(TDataAbstractService &, const TROCallContext &)> OnActivate;
+    // The name of the connection definition about to be acquired.
+    std::function<void(TDataAbstractService &, QString &connectionName)> OnBeforeAcquireConnection;
+    // Once for all the deltas UpdateData received, before any is applied.
+    std::function<void(TDataAbstractService &, QList<TDADelta *> &deltas)> OnBeforeProcessDeltas;
+    // Whether UpdateData begins, commits or rolls back the connection's
+    // transaction (doIt is true on entry).
+    std::function<void(TDataAbstractService &, bool &doIt)> OnUpdateDataBeginTransaction;
+    std::function<void(TDataAbstractService &, bool &doIt)> OnUpdateDataCommitTransaction;
+    std::function<void(TDataAbstractService &, bool &doIt)> OnUpdateDataRollBackTransaction;
+    // A business processor was made for a delta.
+    std::function<void(TDataAbstractService &, TDABusinessProcessor &)> OnBusinessProcessorAutoCreated;
+
+    // The connection of the call: acquired at the first use, released when
+    // the call ends (or by ReleaseConnection).
+    TIBCConnection &Connection();
+    bool HasConnection() const { return bool(fConnection); }
+    void ReleaseConnection();
+
+    // Applies deltas as UpdateData does: the before-process event, the
+    // transaction events, each delta through its business processor in
+    // order. A failure rolls back (when the event lets it) and raises.
+    void ProcessDeltas(QList<TDADelta *> &deltas);
+
+    // The fourteen operations.
+    QString GetSchema(const QString &aFilter) override;
+    ROBinary GetData(const StringArray *aTableNameArray, const TableRequestInfoArray *aTableRequestInfoArray) override;
+    ROBinary UpdateData(const ROBinary &aDelta) override;
+    qint32 ExecuteCommand(const QString &aCommandName, const DataParameterArray *aParameterArray) override;
+    qint32 ExecuteCommandEx(const QString &aCommandName, const DataParameterArray *aInputParameters,
+                            std::unique_ptr<DataParameterArray> &aOutputParameters) override;
+    QString GetTableSchema(const StringArray *aTableNameArray) override;
+    QString GetCommandSchema(const StringArray *aCommandNameArray) override;
+    ROBinary SQLGetData(const QString &aSQLText, bool aIncludeSchema, qint32 aMaxRecords) override;
+    ROBinary SQLGetDataEx(const QString &aSQLText, bool aIncludeSchema, qint32 aMaxRecords,
+                          const QString &aDynamicWhereXML) override;
+    qint32 SQLExecuteCommand(const QString &aSQLText) override;
+    qint32 SQLExecuteCommandEx(const QString &aSQLText, const QString &aDynamicWhereXML) override;
+    QString GetDatasetScripts(const QString &DatasetNames) override;
+    void RegisterForDataChangeNotification(const QString &aTableName) override;
+    void UnregisterForDataChangeNotification(const QString &aTableName) override;
+
+protected:
+    void DoActivate(const TROCallContext &call) override;
+    void DoDeactivate() override;
+
+    const TDASchema &CheckedSchema() const;
+
+private:
+    struct Processor
+    {
+        std::unique_ptr<TDABusinessProcessor> processor;
+        unsigned allowed;
+    };
+
+    void notifyDataChange(const QList<TDADelta *> &deltas);
+
+    std::shared_ptr<const TDASchema> fSchema;
+    TDAConnectionManager *fConnectionManager = nullptr;
+    QString fConnectionName;
+    TDADataStreamer fStreamer;
+    std::vector<Processor> fProcessors;
+    std::shared_ptr<TIBCConnection> fConnection;
+    bool fAllowExecuteSQL = false;
+    bool fAllowWhereSQL = false;
+    bool fAllowExecuteCommands = false;
+    bool fAutoCreateProcessors = false;
+};
+
+// Values between the remoting layer's variants (DataParameter.Value) and the
+// data-access layer's form (DATypes.h): empty and null become null, dates
+// and amounts their own types. A value a variant cannot carry raises.
+namespace DAVariant {
+QVariant FromRemote(const QVariant &value);
+QVariant ToRemote(const QVariant &value);
+} // namespace DAVariant

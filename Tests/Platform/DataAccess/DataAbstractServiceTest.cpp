@@ -1,0 +1,377 @@
+// The data-access service's fourteen operations over 127.0.0.1, on the test
+// schema and a real embedded database: what a client reads, what it writes
+// and what it is refused.
+
+#include "DAConnectionManager.h"
+#include "DAConnectionString.h"
+#include "DAError.h"
+#include "DataAbstractService.h"
+#include "DataAbstract_Invk.h"
+#include "DataAccessFixture.h"
+#include "RemoteRefusal.h"
+#include "TROClassFactory.h"
+#include "TROSuperTcpServer.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+struct ServiceSettings
+{
+    bool sql = true, where = true, commands = true, autoProcessors = true;
+};
+
+class ServiceTest : public DataAccessTest
+{
+protected:
+    void SetUp() override
+    {
+        DataAccessTest::SetUp();
+        connections.AddConnection({QStringLiteral("Test"),
+                                   TDAConnectionString::Build(QString(), path(QStringLiteral("test.fdb")),
+                                                              QStringLiteral("SYSDBA"), QString()),
+                                   true});
+        shared = std::make_shared<TDASchema>(schema);
+        server.SetAddress(QHostAddress::LocalHost);
+        server.SetPort(0);
+        server.SetActive(true);
+    }
+
+    std::unique_ptr<TROService> newService()
+    {
+        auto s = std::make_unique<TDataAbstractService>();
+        s->SetSchema(shared);
+        s->SetConnectionManager(&connections);
+        s->SetAllowExecuteSQL(settings.sql);
+        s->SetAllowWhereSQL(settings.where);
+        s->SetAllowExecuteCommands(settings.commands);
+        s->SetAutoCreateBusinessProcessors(settings.autoProcessors);
+        return s;
+    }
+
+    std::shared_ptr<TROSuperTcpChannel> newChannel() const
+    {
+        auto channel = std::make_shared<TROSuperTcpChannel>();
+        channel->SetHost(QStringLiteral("127.0.0.1"));
+        channel->SetPort(server.Port());
+        return channel;
+    }
+    std::shared_ptr<TDataAbstractService_Proxy> newProxy(std::shared_ptr<TROSuperTcpChannel> channel = nullptr)
+    {
+        return std::make_shared<TDataAbstractService_Proxy>(std::make_shared<TROBinMessage>(),
+                                                            channel ? channel : newChannel());
+    }
+
+
+    static std::unique_ptr<TDADataTable> read(const ROBinary &stream, const QString &name)
+    {
+        TDADataStreamer r;
+        r.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
+        auto table = std::make_unique<TDADataTable>();
+        r.ReadDataset(name, *table);
+        return table;
+    }
+    static QStringList column(TDADataTable &table, const QString &field)
+    {
+        QStringList values;
+        for (table.First(); !table.Eof(); table.Next())
+            values << table.FieldByName(field).AsString();
+        return values;
+    }
+    static ROBinary deltaStream(const TDADataTable &table)
+    {
+        QByteArray bytes;
+        TDADataStreamer w;
+        w.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
+        w.WriteDelta(table.GetDelta());
+        w.Finalize();
+        return ROBinary(bytes);
+    }
+
+    int argc = 1;
+    char name[8] = "test";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    ServiceSettings settings;
+    TDAConnectionManager connections;
+    std::shared_ptr<const TDASchema> shared;
+    TROPooledClassFactory factory{QStringLiteral("DataAbstractService"), [this] { return newService(); },
+                                  TDataAbstractService_Invoker::ServiceInfo()};
+    TROSuperTcpServer server;
+};
+
+std::unique_ptr<StringArray> names(std::initializer_list<const char *> list)
+{
+    auto a = std::make_unique<StringArray>();
+    for (const char *n : list)
+        a->Add(QString::fromUtf8(n));
+    return a;
+}
+
+DataParameter *param(DataParameterArray &params, const char *name, const QVariant &value)
+{
+    DataParameter *p = params.Add();
+    p->Name = QString::fromLatin1(name);
+    p->Value = value;
+    return p;
+}
+
+TEST_F(ServiceTest, GetDataStreamsTheDatasetsAskedForInTheirOrderWithTheirRequests)
+{
+    auto proxy = newProxy();
+    const auto tables = names({"p_goods_by_class", "Factory", "Goods", "GoodsNames"});
+    TableRequestInfoArray infos;
+    DataParameterArray &procParams = *(infos.Add()->Parameters = std::make_unique<DataParameterArray>());
+    param(procParams, "ACLASSID", qlonglong(8));
+    infos.Items(0)->MaxRecords = -1;
+    infos.Add()->MaxRecords = 0; // the fields alone
+    TableRequestInfo *goods = infos.Add();
+    goods->MaxRecords = -1;
+    goods->UserFilter = QStringLiteral("G.GOODSCLASS_ID = 7 AND G.QTY > 0");
+    // GoodsNames has no request: every row.
+    const ROBinary answer = proxy->GetData(tables.get(), &infos);
+
+    TDADataStreamer r;
+    r.Initialize(answer.Bytes(), TDAStreamerInitialization::ReadAccess);
+    EXPECT_EQ(r.DatasetNames(),
+              (QStringList{u"P_GOODS_BY_CLASS"_qs, u"Factory"_qs, u"Goods"_qs, u"GoodsNames"_qs}));
+    auto byClass = read(answer, u"P_GOODS_BY_CLASS"_qs);
+    EXPECT_EQ(column(*byClass, u"NAME_"_qs), QStringList{u"钳子"_qs});
+    auto factory = read(answer, u"Factory"_qs);
+    EXPECT_EQ(factory->RecordCount(), 0);
+    EXPECT_EQ(factory->FieldCount(), 2);
+    auto goodsRows = read(answer, u"Goods"_qs);
+    EXPECT_EQ(column(*goodsRows, u"ID_"_qs), QStringList{u"1"_qs});
+    auto all = read(answer, u"GoodsNames"_qs);
+    EXPECT_EQ(column(*all, u"ID_"_qs), (QStringList{u"3"_qs, u"2"_qs, u"1"_qs}));
+
+    // A condition text that goes on with another statement, or a name the
+    // schema does not have, is refused before any row is read.
+    goods->UserFilter = QStringLiteral("1 = 1; DELETE FROM GOODS");
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).startsWith(u"Invalid condition"_qs));
+    goods->UserFilter = QStringLiteral("1 = 1 UNION SELECT * FROM RDB$DATABASE");
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).startsWith(u"Invalid condition"_qs));
+    const auto unknown = names({"Goods", "EMPLOYEES"});
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetData(unknown.get(), nullptr); }).isEmpty());
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS"_qs).toInt(), 3);
+}
+
+TEST_F(ServiceTest, RequestsOfTheNewerFormFilterSortAndChooseFields)
+{
+    auto proxy = newProxy();
+    const auto tables = names({"Goods"});
+    TableRequestInfoArray infos;
+    auto v5 = std::make_unique<TableRequestInfoV5>();
+    v5->MaxRecords = -1;
+    v5->WhereClause = QStringLiteral(
+        "<Where><Or><Condition Field=\"G.NAME_\" Operator=\"Containing\"><Value>'大号'</Value></Condition>"
+        "<Condition Field=\"G.GOODSCLASS_ID\" Operator=\"8\"><Value Type=\"LargeInt\">8</Value></Condition>"
+        "</Or></Where>");
+    v5->Sorting = std::make_unique<ColumnSorting>();
+    v5->Sorting->FieldName = QStringLiteral("ID_");
+    v5->Sorting->SortDirection = ColumnSortDirection::Descending;
+    v5->DynamicSelectFieldNames = names({"NAME_", "ID_"});
+    infos.Add(std::move(v5));
+
+    auto goods = read(proxy->GetData(tables.get(), &infos), u"Goods"_qs);
+    ASSERT_EQ(goods->FieldCount(), 2);
+    EXPECT_EQ(goods->Field(0).Name(), u"NAME_"_qs);
+    EXPECT_EQ(column(*goods, u"NAME_"_qs), (QStringList{u"钳子"_qs, u"扳手'大号'"_qs}));
+
+    static_cast<TableRequestInfoV5 *>(infos.Items(0))->Sorting->FieldName = QStringLiteral("ID_; DROP TABLE GOODS");
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).isEmpty());
+}
+
+TEST_F(ServiceTest, UpdateDataAppliesADeltaInOneTransaction)
+{
+    auto proxy = newProxy();
+    const auto tables = names({"Goods"});
+    auto goods = read(proxy->GetData(tables.get(), nullptr), u"Goods"_qs);
+    goods->First();
+    goods->Edit();
+    goods->FieldByName(u"NAME_"_qs).SetValue(u"改名的螺丝刀"_qs);
+    goods->Post();
+    goods->Next();
+    goods->Delete();
+    goods->Append();
+    goods->FieldByName(u"NAME_"_qs).SetValue(u"新商品"_qs);
+    goods->FieldByName(u"QTY"_qs).SetValue(5);
+    goods->Post();
+
+    TDADataStreamer r;
+    r.Initialize(proxy->UpdateData(deltaStream(*goods)).Bytes(), TDAStreamerInitialization::ReadAccess);
+    TDADelta result;
+    ASSERT_TRUE(r.ReadDelta(u"Goods"_qs, result));
+    ASSERT_EQ(result.Count(), 3);
+    for (int i = 0; i < result.Count(); ++i)
+        EXPECT_EQ(result.Change(i).Status, TDAChangeStatus::Resolved) << i;
+    const qint64 newId = result.NewValue(2, u"ID_"_qs).toLongLong();
+    EXPECT_GT(newId, 100) << "the trigger's id comes back";
+    EXPECT_EQ(scalar(u"SELECT NAME_ FROM GOODS WHERE ID_ = 1"_qs).toString(), u"改名的螺丝刀"_qs);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS WHERE ID_ = 2"_qs).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT NAME_ FROM GOODS WHERE ID_ = %1"_qs.arg(newId)).toString(), u"新商品"_qs);
+
+    // A change the table refuses undoes the whole delta, and its text reaches
+    // the client.
+    auto again = read(proxy->GetData(tables.get(), nullptr), u"Goods"_qs);
+    again->Append();
+    again->FieldByName(u"NAME_"_qs).SetValue(u"不会留下"_qs);
+    again->Post();
+    again->First();
+    again->Edit();
+    again->FieldByName(u"QTY"_qs).SetValue(-1);
+    again->Post();
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->UpdateData(deltaStream(*again)); }).contains(u"GOODS_QTY"_qs));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS WHERE NAME_ = '不会留下'"_qs).toInt(), 0);
+}
+
+TEST_F(ServiceTest, DeltasOfDatasetsWithoutProcessorAreRefusedUnlessMadeForThem)
+{
+    settings.autoProcessors = false;
+    auto proxy = newProxy();
+    TDADataTable factory(u"Factory"_qs);
+    factory.AddField(TDAFieldDef(u"ID_"_qs, TDADataType::LargeInt));
+    factory.AddField(TDAFieldDef(u"NAME_"_qs, TDADataType::String, 60));
+    factory.Open();
+    factory.Append();
+    factory.FieldByName(u"ID_"_qs).SetValue(2);
+    factory.FieldByName(u"NAME_"_qs).SetValue(u"二厂"_qs);
+    factory.Post();
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->UpdateData(deltaStream(factory)); }).contains(u"no business processor"_qs));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM FACTORY"_qs).toInt(), 1);
+}
+
+TEST_F(ServiceTest, CommandsRunWithTheirParametersAndAnswerTheirOutputs)
+{
+    auto proxy = newProxy();
+    DataParameterArray in;
+    param(in, "a", 2);
+    param(in, "B", qlonglong(40));
+    std::unique_ptr<DataParameterArray> out;
+    proxy->ExecuteCommandEx(u"p_add"_qs, &in, out);
+    ASSERT_TRUE(out);
+    QVariantMap outputs;
+    for (int i = 0; i < out->Count(); ++i)
+        outputs.insert(out->Items(i)->Name.toUpper(), out->Items(i)->Value);
+    EXPECT_EQ(outputs.value(u"TOTAL"_qs).toInt(), 42);
+    EXPECT_EQ(outputs.value(u"NOTE"_qs).toString(), u"合计"_qs);
+    EXPECT_FALSE(outputs.contains(u"A"_qs));
+
+    DataParameterArray rename;
+    param(rename, "ID", qlonglong(3));
+    param(rename, "NAME", QStringLiteral("x'); DELETE FROM GOODS; --"));
+    EXPECT_EQ(proxy->ExecuteCommand(u"RenameGoods"_qs, &rename), 1);
+    EXPECT_EQ(scalar(u"SELECT NAME_ FROM GOODS WHERE ID_ = 3"_qs).toString(), u"x'); DELETE FROM GOODS; --"_qs);
+    param(rename, "NOSUCH", 1);
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->ExecuteCommand(u"RenameGoods"_qs, &rename); }).isEmpty());
+}
+
+TEST_F(ServiceTest, SQLTextsRunWithBoundDynamicConditions)
+{
+    auto proxy = newProxy();
+    const QString where = QStringLiteral(
+        "<Where><Condition Field=\"NAME_\" Operator=\"Equal\"><Value>扳手'大号'</Value></Condition></Where>");
+    auto rows = read(proxy->SQLGetDataEx(u"SELECT ID_, NAME_ FROM GOODS"_qs, true, -1, where),
+                             TDataAbstractService::SQLDataName);
+    EXPECT_EQ(column(*rows, u"ID_"_qs), QStringList{u"2"_qs});
+    auto two = read(proxy->SQLGetData(u"SELECT ID_ FROM GOODS ORDER BY ID_"_qs, true, 2),
+                            TDataAbstractService::SQLDataName);
+    EXPECT_EQ(column(*two, u"ID_"_qs), (QStringList{u"1"_qs, u"2"_qs}));
+
+    EXPECT_EQ(proxy->SQLExecuteCommandEx(u"UPDATE GOODS SET QTY = 9 WHERE GOODSCLASS_ID = 7"_qs, where), 1);
+    EXPECT_EQ(scalar(u"SELECT QTY FROM GOODS WHERE ID_ = 2"_qs).toInt(), 9);
+    EXPECT_EQ(scalar(u"SELECT QTY FROM GOODS WHERE ID_ = 1"_qs).toInt(), 12);
+    EXPECT_EQ(proxy->SQLExecuteCommand(u"DELETE FROM GOODS WHERE ID_ = 3"_qs), 1);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS"_qs).toInt(), 2);
+}
+
+TEST_F(ServiceTest, WhatTheServiceDoesNotAllowIsRefused)
+{
+    settings = {false, false, false, true};
+    auto proxy = newProxy();
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->SQLGetData(u"SELECT * FROM GOODS"_qs, true, -1); }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->SQLExecuteCommand(u"DELETE FROM GOODS"_qs); }).isEmpty());
+    DataParameterArray none;
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->ExecuteCommand(u"RenameGoods"_qs, &none); }).isEmpty());
+    const auto tables = names({"Goods"});
+    TableRequestInfoArray infos;
+    infos.Add()->UserFilter = QStringLiteral("G.ID_ = 1");
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetData(tables.get(), &infos); }).isEmpty());
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS"_qs).toInt(), 3);
+    // Reading schema datasets stays open.
+    EXPECT_EQ(read(proxy->GetData(tables.get(), nullptr), u"Goods"_qs)->RecordCount(), 3);
+}
+
+TEST_F(ServiceTest, SchemasDescribeDatasetsAndCommandsWithoutTheirStatements)
+{
+    auto proxy = newProxy();
+    const auto tables = names({"goods"});
+    const QString tableSchema = proxy->GetTableSchema(tables.get());
+    EXPECT_TRUE(tableSchema.contains(u"<Field Name=\"FACTORYNAME\" Type=\"String\" Size=\"60\" WriteBack=\"false\"/>"_qs))
+        << tableSchema.toStdString();
+    EXPECT_TRUE(tableSchema.contains(u"<Dataset Name=\"Goods\" KeyFields=\"ID_\">"_qs));
+    EXPECT_TRUE(tableSchema.contains(u"DisplayLabel=\"备注\""_qs));
+    EXPECT_FALSE(tableSchema.contains(u"SELECT"_qs));
+
+    const auto commands = names({"P_ADD"});
+    EXPECT_TRUE(proxy->GetCommandSchema(commands.get()).contains(u"<Param Name=\"TOTAL\" Type=\"Integer\" Direction=\"Out\"/>"_qs));
+    const QString whole = proxy->GetSchema(QString());
+    EXPECT_TRUE(whole.contains(u"<Dataset Name=\"ClassCount\">"_qs) && whole.contains(u"<Command Name=\"RenameGoods\">"_qs));
+    const QString some = proxy->GetSchema(u"Factory; RenameGoods"_qs);
+    EXPECT_TRUE(some.contains(u"Factory"_qs) && some.contains(u"RenameGoods"_qs) && !some.contains(u"GoodsNames"_qs));
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetSchema(u"Factory, Nothing"_qs); }).isEmpty());
+    EXPECT_EQ(proxy->GetDatasetScripts(u"Goods,Factory"_qs), QString());
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->GetDatasetScripts(u"Nothing"_qs); }).isEmpty());
+}
+
+class ChangeListener : public IDataChangeNotification
+{
+public:
+    void OnDataTableChanged(const QString &aTableName, const ROBinary &aDelta) override
+    {
+        TDADataStreamer r;
+        r.Initialize(aDelta.Bytes(), TDAStreamerInitialization::ReadAccess);
+        TDADelta delta;
+        r.ReadDelta(aTableName, delta);
+        changes << QStringLiteral("%1:%2").arg(aTableName).arg(delta.Count());
+    }
+    QStringList changes;
+};
+
+TEST_F(ServiceTest, ClientsThatRegisteredHearOfOtherClientsChanges)
+{
+    struct Client
+    {
+        explicit Client(std::shared_ptr<TROSuperTcpChannel> c) : channel(std::move(c)) {}
+        std::shared_ptr<TROSuperTcpChannel> channel;
+        TROEventReceiver receiver;
+        ChangeListener listener;
+    };
+    Client writer(newChannel()), listening(newChannel()), unregistered(newChannel());
+    for (Client *c : {&writer, &listening, &unregistered}) {
+        c->receiver.SetChannel(c->channel);
+        c->receiver.SetServiceName(u"DataAbstractService"_qs);
+        c->receiver.RegisterEventHandler(&c->listener, u"DataChangeNotification"_qs);
+        newProxy(c->channel)->RegisterForDataChangeNotification(u"goods"_qs);
+    }
+    newProxy(unregistered.channel)->UnregisterForDataChangeNotification(u"Goods"_qs);
+    EXPECT_FALSE(RemoteRefusal([&] { newProxy(listening.channel)->RegisterForDataChangeNotification(u"Nothing"_qs); })
+                     .isEmpty());
+
+    auto proxy = newProxy(writer.channel);
+    const auto tables = names({"Goods"});
+    auto goods = read(proxy->GetData(tables.get(), nullptr), u"Goods"_qs);
+    goods->First();
+    goods->Edit();
+    goods->FieldByName(u"QTY"_qs).SetValue(1);
+    goods->Post();
+    proxy->UpdateData(deltaStream(*goods));
+
+    for (Client *c : {&writer, &listening, &unregistered})
+        c->receiver.CheckEvents();
+    EXPECT_EQ(listening.listener.changes, QStringList{u"Goods:1"_qs});
+    EXPECT_TRUE(writer.listener.changes.isEmpty());
+    EXPECT_TRUE(unregistered.listener.changes.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,445 @@
+// The service base class over 127.0.0.1, as a business service of the
+// server uses it: a service of a test library that uses the server-core
+// library's definitions, on a copy of the demo profile, for sessions that
+// logged in (and for some that did not).
+
+#include "FrameworkEnvironment.h"
+
+#include "DADataStreamer.h"
+#include "DADataset.h"
+#include "DASchema.h"
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+#include "RemoteRefusal.h"
+#include "TROClassFactory.h"
+#include "qzBaseInfoQueryHelper.h"
+#include "qzServiceTestLib_Invk.h"
+#include "qzSessions.h"
+#include "qzSuperService.h"
+
+#include <QtCore/QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace FrameworkTest;
+
+const QString kProfile = QStringLiteral("超级账套");
+
+const char *const kSchema = R"XML(<Schema Name="qzTestService">
+  <Datasets>
+    <Dataset Name="Goods" TargetTable="GOODS" KeyFields="ID_">
+      <SQL>SELECT ID_, CD_, MD_, NAME_, CODE_, BASEGOODSID, GOODSCLASS_ID FROM GOODS WHERE {Where}</SQL>
+      <OrderBy>ID_</OrderBy>
+    </Dataset>
+    <Dataset Name="Partner" TargetTable="PARTNER" KeyFields="ID_">
+      <SQL>SELECT ID_, NAME_, CODE_, PARTNERCLASS_ID, PARTNERTYPE FROM PARTNER WHERE {Where}</SQL>
+      <OrderBy>ID_</OrderBy>
+    </Dataset>
+    <Dataset Name="Factory" Type="Table" TargetTable="FACTORY" KeyFields="ID_"/>
+  </Datasets>
+</Schema>)XML";
+
+std::shared_ptr<const TDASchema> schema()
+{
+    static const std::shared_ptr<const TDASchema> s = [] {
+        auto made = std::make_shared<TDASchema>();
+        made->LoadFromXml(QString::fromUtf8(kSchema));
+        return made;
+    }();
+    return s;
+}
+
+class TqzTestService : public TqzSuperService, public IqzTestService
+{
+public:
+    TqzTestService() { SetSchema(schema()); }
+
+    QString WhoAmI() override
+    {
+        return QStringLiteral("%1@%2:%3").arg(SessionObject()->UserName(), SessionObject()->ConnectionName(),
+                                              GetServiceName());
+    }
+    qint64 NewId() override { return GetId(); }
+    qint64 GetStepId(qint32 AStep) override { return GetId(AStep); }
+    qint64 StoreIdList(const QString &AIdText, bool AInOpenTransaction, bool &AStillOpen) override
+    {
+        if (AInOpenTransaction)
+            Connection().StartTransaction();
+        const qint64 listId = InsertIdList(AIdText);
+        AStillOpen = Connection().InTransaction();
+        return listId; // a transaction left open is rolled back when the call ends
+    }
+    std::unique_ptr<IntArray> StoreBatchIds(const QString &AIdText, qint32 &ALeftAfterDelete) override
+    {
+        const qint64 listId = BatchInsertSelectIds(AIdText);
+        auto ids = std::make_unique<IntArray>();
+        TIBCQuery q(Connection());
+        q.SetSQL(QStringLiteral("SELECT GOODSID FROM TMPGOODSIDS WHERE SESSIONID = :ID ORDER BY SEQNO"));
+        q.ParamByName(QStringLiteral("ID")).SetAsLargeInt(listId);
+        for (q.Open(); !q.Eof(); q.Next())
+            ids->Add(q.Field(0).AsLargeInt());
+        q.Close();
+        DeleteSeletedIds(listId);
+        q.Open();
+        ALeftAfterDelete = q.Eof() ? 0 : 1;
+        return ids;
+    }
+    // UpdateData inside a transaction the service opened: the transaction
+    // stays open, and only the service commits it.
+    bool UpdateInOpenTransaction(const ROBinary &ADelta, bool ACommit) override
+    {
+        Connection().StartTransaction();
+        UpdateData(ADelta);
+        const bool open = Connection().InTransaction();
+        if (ACommit)
+            Connection().Commit();
+        return open;
+    }
+    ROBinary QueryAnyBaseInfo(const QString &ATableName, const QString &AFieldList, const QString &ASearchText,
+                              const QString &AWhereText) override
+    {
+        return helper().QueryAnyBaseInfo(ATableName, AFieldList, ASearchText, AWhereText);
+    }
+    ROBinary QueryBaseInfoByClassId(const QString &ATableName, qint64 AClassId) override
+    {
+        return helper().QueryBaseInfoByClassId(ATableName, AClassId);
+    }
+    ROBinary QueryGoods(const QString &AFieldList, const QString &ASearchText, bool ABaseGoodsOnly) override
+    {
+        return helper().QueryGoods(AFieldList, ASearchText, ABaseGoodsOnly);
+    }
+
+protected:
+    TqzServiceHelperClass GetServiceHelperClass() const override { return &NewServiceHelper<TqzBaseInfoQueryHelper>; }
+
+private:
+    TqzBaseInfoQueryHelper &helper() { return static_cast<TqzBaseInfoQueryHelper &>(ServiceHelper()); }
+};
+
+class SuperServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LogOutEveryone();
+        database = CopyDemoProfile(kProfile, QStringLiteral("SuperService.WDB"));
+    }
+    void TearDown() override { LogOutEveryone(); }
+
+    // A logged-in client: a channel whose session has a session object.
+    std::shared_ptr<IqzTestService> loggedIn(const QString &profile = kProfile)
+    {
+        auto channel = NewChannel();
+        LogIn(channel->ClientID(), 1, profile, QStringLiteral("张三"));
+        return std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+    }
+
+
+    QVariant scalar(const QString &sql, qint64 id = 0)
+    {
+        TIBCConnection c;
+        c.SetDatabase(database);
+        c.SetUsername(QStringLiteral("SYSDBA"));
+        c.Connect();
+        TIBCQuery q(c);
+        q.SetSQL(sql);
+        if (q.FindParam(QStringLiteral("ID")))
+            q.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+        q.Open();
+        return q.Eof() ? QVariant() : q.Field(0).Value();
+    }
+    void exec(const QString &sql)
+    {
+        TIBCConnection c;
+        c.SetDatabase(database);
+        c.SetUsername(QStringLiteral("SYSDBA"));
+        c.Connect();
+        c.ExecSQL(sql);
+    }
+
+    static QStringList ids(const ROBinary &stream, const QString &dataset)
+    {
+        TDADataStreamer r;
+        r.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
+        TDADataTable table;
+        r.ReadDataset(dataset, table);
+        QStringList out;
+        for (table.First(); !table.Eof(); table.Next())
+            out << table.FieldByName(QStringLiteral("ID_")).AsString();
+        return out;
+    }
+
+    QString database;
+    // A pooled factory, as the business services have, with the framework's
+    // check of a logged-in session.
+    TROPooledClassFactory factory{QStringLiteral("qzTestService"), [] { return std::make_unique<TqzTestService>(); },
+                                  TqzTestService_Invoker::ServiceInfo()};
+
+public:
+    SuperServiceTest() { InstallLoggedInSessionCheck(factory); }
+};
+
+TEST_F(SuperServiceTest, CallsAreBoundToTheCallersSessionAndProfile)
+{
+    EXPECT_EQ(loggedIn()->WhoAmI(), QStringLiteral("张三@超级账套:qzTestService"));
+
+    // A client that never logged in, one whose session expired, and one
+    // whose profile is not listed, are all refused before any database work.
+    auto stranger = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), NewChannel());
+    EXPECT_TRUE(RemoteRefusal([&] { stranger->WhoAmI(); }).contains(QStringLiteral("请重新登录")));
+    auto expiring = loggedIn();
+    EXPECT_FALSE(expiring->WhoAmI().isEmpty());
+    AdvanceClock(6000);
+    SessionObjectList().ClearSessions(true);
+    EXPECT_TRUE(RemoteRefusal([&] { expiring->WhoAmI(); }).contains(QStringLiteral("请重新登录")));
+    auto elsewhere = loggedIn(QStringLiteral("没有的账套"));
+    EXPECT_EQ(RemoteRefusal([&] { elsewhere->WhoAmI(); }), QStringLiteral("账套没有的账套不存在！"));
+}
+
+TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)
+{
+    // Without the factory's check the session is made by the call, but it
+    // has no session object: activation fails all the same.
+    factory.SetRequiresSession(false);
+    factory.SetActivationHook({});
+    auto stranger = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), NewChannel());
+    EXPECT_TRUE(RemoteRefusal([&] { stranger->NewId(); }).contains(QStringLiteral("请重新登录")));
+}
+
+TEST_F(SuperServiceTest, IdsComeFromTheGenerator)
+{
+    exec(QStringLiteral("ALTER SEQUENCE GEN_QUILLMERE_ID RESTART WITH 100"));
+    auto service = loggedIn();
+    EXPECT_EQ(service->GetStepId(10), 110) << "101 to 110 are the caller's";
+    EXPECT_EQ(service->NewId(), 111);
+    for (int step : {0, -5})
+        EXPECT_EQ(RemoteRefusal([&] { service->GetStepId(step); }),
+                  QStringLiteral("申请的 id 个数 %1 无效，至少为 1！").arg(step));
+    EXPECT_EQ(service->NewId(), 112) << "a refused step leaves the generator alone";
+}
+
+TEST_F(SuperServiceTest, IdListsAreStoredInChunksOfTheirSize)
+{
+    auto service = loggedIn();
+    const auto idText = [](int count) {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids << QString::number(1000 + i);
+        return ids.join(u';');
+    };
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM SELECTEDIDS WHERE SESSIONID = :ID");
+    bool open = true;
+
+    // 2143 ids of four digits, each as "~NNNN~", joined by ";": 15000
+    // characters exactly, one row and nothing left over.
+    const qint64 exact = service->StoreIdList(idText(2143), false, open);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(scalar(rows, exact).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CHAR_LENGTH(IDTEXT) FROM SELECTEDIDS WHERE SESSIONID = :ID"), exact).toInt(),
+              15000);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT CAST(SUBSTRING(IDTEXT FROM 1 FOR 20) AS VARCHAR(20)) FROM SELECTEDIDS "
+                                      "WHERE SESSIONID = :ID"),
+                       exact)
+                    .toString()
+                    .startsWith(QStringLiteral("~1000~;~1001~;")));
+    const qint64 more = service->StoreIdList(idText(2144), false, open);
+    EXPECT_EQ(scalar(rows, more).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CAST(IDTEXT AS VARCHAR(100)) FROM SELECTEDIDS WHERE SESSIONID = :ID AND "
+                                    "CHAR_LENGTH(IDTEXT) < 100"),
+                     more)
+                  .toString(),
+              QStringLiteral("~3143~"));
+
+    const qint64 empty = service->StoreIdList(QString(), false, open);
+    EXPECT_GT(empty, more);
+    EXPECT_EQ(scalar(rows, empty).toInt(), 0);
+
+    EXPECT_EQ(RemoteRefusal([&] { service->StoreIdList(QStringLiteral("1;2;x'3"), false, open); }),
+              QStringLiteral("id 列表中有无效的 id：x'3"));
+
+    // In the caller's transaction the rows are the caller's: not committed.
+    const qint64 inCallers = service->StoreIdList(idText(3), true, open);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(scalar(rows, inCallers).toInt(), 0);
+}
+
+TEST_F(SuperServiceTest, BatchIdListsGoThroughTheProcedureInTheCallersTransaction)
+{
+    auto service = loggedIn();
+    QStringList text;
+    QList<qint64> expected;
+    for (int i = 0; i < 300; ++i) { // about 2100 characters: five chunks
+        expected << 9000000000LL + i * 7;
+        text << QString::number(expected.last());
+    }
+    qint32 left = -1;
+    const auto stored = service->StoreBatchIds(text.join(u';'), left);
+    ASSERT_TRUE(stored);
+    QList<qint64> got;
+    for (int i = 0; i < stored->Count(); ++i)
+        got << stored->Items(i);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TMPGOODSIDS")).toInt(), 0);
+}
+
+TEST_F(SuperServiceTest, UpdateDataStampsCreationAndModificationTimes)
+{
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    exec(QStringLiteral("UPDATE GOODS SET CD_ = TIMESTAMP '2001-02-03 04:05:06', MD_ = TIMESTAMP '2001-02-03 04:05:06'"));
+    exec(QStringLiteral("INSERT INTO GOODS (ID_, NAME_, BASEGOODSID) VALUES (900002, '要删的', 900002)"));
+    auto service = loggedIn();
+    StringArray names;
+    names.Add(QStringLiteral("Goods"));
+    TDADataStreamer r;
+    r.Initialize(service->GetData(&names, nullptr).Bytes(), TDAStreamerInitialization::ReadAccess);
+    TDADataTable goods;
+    r.ReadDataset(QStringLiteral("Goods"), goods);
+    goods.First();
+    const qint64 updated = goods.FieldByName(QStringLiteral("ID_")).AsLargeInt();
+    goods.Edit();
+    goods.FieldByName(QStringLiteral("NAME_")).SetValue(QStringLiteral("改过的可乐"));
+    goods.Post();
+    goods.Last();
+    const qint64 deleted = goods.FieldByName(QStringLiteral("ID_")).AsLargeInt();
+    EXPECT_EQ(deleted, 900002);
+    goods.Delete();
+    goods.Append();
+    goods.FieldByName(QStringLiteral("ID_")).SetValue(900001);
+    goods.FieldByName(QStringLiteral("NAME_")).SetValue(QStringLiteral("新商品"));
+    goods.FieldByName(QStringLiteral("BASEGOODSID")).SetValue(900001);
+    goods.FieldByName(QStringLiteral("CD_")).SetValue(old);
+    goods.Post();
+    QByteArray delta;
+    TDADataStreamer w;
+    w.Initialize(delta, TDAStreamerInitialization::WriteAccess);
+    w.WriteDelta(goods.GetDelta());
+    w.Finalize();
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    service->UpdateData(ROBinary(delta));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    const auto stampedNow = [&](const QVariant &v) { return v.toDateTime() >= before && v.toDateTime() <= after; };
+    EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT MD_ FROM GOODS WHERE ID_ = :ID"), updated)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CD_ FROM GOODS WHERE ID_ = :ID"), updated).toDateTime(), old)
+        << "an update keeps its creation time";
+    EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT CD_ FROM GOODS WHERE ID_ = 900001"))));
+    EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT MD_ FROM GOODS WHERE ID_ = 900001"))));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = :ID"), updated).toString(),
+              QStringLiteral("改过的可乐"));
+    EXPECT_FALSE(scalar(QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ = :ID"), deleted).isValid());
+}
+
+TEST_F(SuperServiceTest, UpdateDataKeepsToATransactionTheServiceOpened)
+{
+    auto service = loggedIn();
+    const auto rename = [&](const QString &name) {
+        TDADelta delta(QStringLiteral("Goods"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                 TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 100)});
+        delta.AddUpdate({{QStringLiteral("ID_"), 10701}, {QStringLiteral("NAME_"), QStringLiteral("可乐")}},
+                        {{QStringLiteral("ID_"), 10701}, {QStringLiteral("NAME_"), name}});
+        QByteArray bytes;
+        TDADataStreamer w;
+        w.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
+        w.WriteDelta(delta);
+        w.Finalize();
+        return ROBinary(bytes);
+    };
+    EXPECT_TRUE(service->UpdateInOpenTransaction(rename(QStringLiteral("不提交")), false));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = 10701")).toString(), QStringLiteral("可乐"));
+    EXPECT_TRUE(service->UpdateInOpenTransaction(rename(QStringLiteral("提交了")), true));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = 10701")).toString(), QStringLiteral("提交了"));
+}
+
+TEST_F(SuperServiceTest, BaseInformationQueriesSearchOnlyTheDatasetsFields)
+{
+    auto service = loggedIn();
+    struct Case
+    {
+        const char *fields, *text, *where;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"CODE_;NAME_", "001", "", {"10801", "10803"}},
+        {"CODE_; NAME_ ;", "批发", "PARTNERTYPE = 1", {"10801"}},
+        {"", "批发", "", {"10801", "10802", "10803", "10804"}},
+        {"", "", "AND PARTNERTYPE = 2", {"10803", "10804"}},
+        {"NAME_", "'", "", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ids(service->QueryAnyBaseInfo(QStringLiteral("partner"), QString::fromUtf8(c.fields),
+                                                QString::fromUtf8(c.text), QString::fromUtf8(c.where)),
+                      QStringLiteral("Partner")),
+                  c.expected)
+            << c.fields << " / " << c.text << " / " << c.where;
+
+    EXPECT_EQ(RemoteRefusal([&] {
+                  service->QueryAnyBaseInfo(QStringLiteral("Partner"), QStringLiteral("NAME_;PASSWD"),
+                                            QStringLiteral("x"), QString());
+              }),
+              QStringLiteral("查询字段 PASSWD 不存在！"));
+    EXPECT_FALSE(RemoteRefusal([&] {
+                     service->QueryAnyBaseInfo(QStringLiteral("Partner"), QString(), QString(),
+                                               QStringLiteral("1 = 1; DELETE FROM PARTNER"));
+                 }).isEmpty());
+    EXPECT_FALSE(RemoteRefusal([&] {
+                     service->QueryAnyBaseInfo(QStringLiteral("EMPLOYEES"), QString(), QString(), QString());
+                 }).isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PARTNER")).toInt(), 4);
+
+    EXPECT_EQ(ids(service->QueryBaseInfoByClassId(QStringLiteral("PARTNER"), 10211), QStringLiteral("Partner")),
+              (QStringList{"10801", "10802"}));
+    EXPECT_EQ(ids(service->QueryBaseInfoByClassId(QStringLiteral("Factory"), 10211), QStringLiteral("Factory")).size(),
+              scalar(QStringLiteral("SELECT COUNT(*) FROM FACTORY")).toInt())
+        << "a table without class column streams every row";
+    EXPECT_EQ(ids(service->QueryGoods(QString(), QString(), true), QStringLiteral("Goods")),
+              (QStringList{"10701", "10711", "10721", "10731", "10741", "10751"}));
+    EXPECT_EQ(ids(service->QueryGoods(QStringLiteral("NAME_;CODE_"), QStringLiteral("可乐"), true),
+                  QStringLiteral("Goods")),
+              QStringList{"10701"});
+    EXPECT_EQ(ids(service->QueryGoods(QStringLiteral("CODE_"), QStringLiteral("001X"), false), QStringLiteral("Goods")),
+              (QStringList{"10702", "10722", "10732"}));
+}
+
+TEST_F(SuperServiceTest, SessionAndShopParametersAreFoundByTheirUsualNames)
+{
+    TIBCConnection c;
+    c.SetDatabase(database);
+    c.SetUsername(QStringLiteral("SYSDBA"));
+    c.Connect();
+    TDADataset one(c, QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ IN (:ASESSIONID, :SHOP_ID, :ASHOP_ID)"));
+    ASSERT_TRUE(TqzSuperService::FindSessionIdParam(one));
+    EXPECT_EQ(TqzSuperService::FindSessionIdParam(one)->Name(), QStringLiteral("ASESSIONID"));
+    EXPECT_EQ(TqzSuperService::FindShopIdParam(one)->Name(), QStringLiteral("SHOP_ID"));
+    TDADataset both(c, QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ IN (:ASESSIONID, :SESSIONID)"));
+    EXPECT_EQ(TqzSuperService::FindSessionIdParam(both)->Name(), QStringLiteral("SESSIONID"));
+    EXPECT_EQ(TqzSuperService::FindShopIdParam(both), nullptr);
+}
+
+TEST(ServiceLibraryUsesTest, TheServedDefinitionHoldsTheUsedLibrariesFirst)
+{
+    QXmlStreamReader xml(qzServiceTestLib::Definition());
+    QStringList services, structs;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"Service")
+            services << xml.attributes().value(QStringLiteral("Name")).toString();
+        else if (xml.name() == u"Struct")
+            structs << xml.attributes().value(QStringLiteral("Name")).toString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(services, (QStringList{"DataAbstractService", "BaseLoginService", "SimpleLoginService",
+                                     "MultiDbLoginService", "MultiDbLoginServiceV5", "qzMessageService",
+                                     "qzTestService"}));
+    EXPECT_EQ(structs.first(), QStringLiteral("DataParameter"));
+    EXPECT_TRUE(structs.contains(QStringLiteral("GoodsInfo")));
+    // The used libraries' classes are theirs, not made again.
+    EXPECT_EQ(&IntArray::StaticTypeInfo(), &IntArray_Info);
+    EXPECT_EQ(TqzTestService_Invoker::ServiceInfo().operations.size(), 14u + 9u);
+    EXPECT_STREQ(TqzTestService_Invoker::ServiceInfo().operations[14].name, "WhoAmI");
+}
+
+} // namespace
