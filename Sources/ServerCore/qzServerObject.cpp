@@ -203,14 +203,9 @@ void TqzServerObject::GetAutoBackupProfileList(QStringList &names) const
 // or a quote is added in quotes; other names are added as they are.
 void TqzServerObject::AddBackupProfile(const QString &name)
 {
-    QString item = name;
-    const bool quote = std::any_of(name.cbegin(), name.cend(),
-                                   [](QChar c) { return c.unicode() <= 0x20 || c == u',' || c == u'"'; });
-    if (quote || name.isEmpty())
-        item = u'"' + QString(name).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     if (!m_backupProfiles.isEmpty())
         m_backupProfiles += u',';
-    m_backupProfiles += item;
+    m_backupProfiles += CreateStringFromStringList({name}, u',');
     SaveConfig();
 }
 
@@ -262,11 +257,18 @@ IqzProfileManager *TqzServerObject::GetProfileManager()
 }
 
 bool TqzServerObject::GetHasProfiles() { return GetProfileList()->GetHasProfiles(); }
+TqzProfiles TqzServerObject::GetInternalProfileList() { return GetProfileList()->GetInternalProfileList(); }
 int TqzServerObject::GetProfileCount() { return GetProfileList()->GetProfileCount(); }
 void TqzServerObject::Load() { GetProfileList()->Load(); }
 void TqzServerObject::Save() { GetProfileList()->Save(); }
 void TqzServerObject::RefreshProfileVersions(const QString &name) { GetProfileList()->RefreshProfileVersions(name); }
+bool TqzServerObject::RefreshProfileVersions(bool onlyMissing)
+{
+    return GetProfileList()->RefreshProfileVersions(onlyMissing);
+}
+void TqzServerObject::AddProfile(const TqzProfilePtr &profile) { GetProfileList()->AddProfile(profile); }
 void TqzServerObject::RemoveProfile(const QString &name) { GetProfileList()->RemoveProfile(name); }
+TqzProfilePtr TqzServerObject::FindProfile(const QString &name) { return GetProfileList()->FindProfile(name); }
 bool TqzServerObject::ProfileExists(const QString &name) { return GetProfileList()->ProfileExists(name); }
 
 QString TqzServerObject::GetProfileVersion(const QString &name)
@@ -282,6 +284,11 @@ void TqzServerObject::GetProfileVersionInfo(const QString &databaseFile, QString
 int TqzServerObject::GetProfileSeriesType(const QString &name)
 {
     return GetProfileManager()->GetProfileSeriesType(name);
+}
+
+IqzProfileManager *TqzServerObject::ProfileOptions()
+{
+    return GetProfileManager()->ProfileOptions();
 }
 
 void TqzServerObject::BackupProfile(const QString &name, bool automatic, const QString &fileName)

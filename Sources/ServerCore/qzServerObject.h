@@ -127,17 +127,23 @@ public:
 
     // IqzProfileList, by the profile list.
     bool GetHasProfiles() override;
+    TqzProfiles GetInternalProfileList() override;
     int GetProfileCount() override;
     void Load() override;
     void Save() override;
+    using IqzProfileList::RefreshProfileVersions;
     void RefreshProfileVersions(const QString &name) override;
+    bool RefreshProfileVersions(bool onlyMissing) override;
+    void AddProfile(const TqzProfilePtr &profile) override;
     void RemoveProfile(const QString &name) override;
+    TqzProfilePtr FindProfile(const QString &name) override;
     bool ProfileExists(const QString &name) override;
 
     // IqzProfileManager, by the profile manager.
     QString GetProfileVersion(const QString &name) override;
     void GetProfileVersionInfo(const QString &databaseFile, QString &version, QString &seriesType) override;
     int GetProfileSeriesType(const QString &name) override;
+    IqzProfileManager *ProfileOptions() override;
     void BackupProfile(const QString &name, bool automatic, const QString &fileName) override;
     void CreateProfile(const QString &name, bool overwriteFile) override;
     void RestoreProfile(const QString &name, const QString &backupFile) override;

@@ -665,3 +665,18 @@ QStringList CreateStringListFromString(const QString &text, QChar delimiter)
     }
     return items;
 }
+
+QString CreateStringFromStringList(const QStringList &items, QChar delimiter)
+{
+    QString text;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString &item = items[i];
+        if (i > 0)
+            text += delimiter;
+        const bool quote = item.isEmpty() || std::any_of(item.cbegin(), item.cend(), [delimiter](QChar c) {
+                               return c.unicode() <= 0x20 || c == u'"' || c == delimiter;
+                           });
+        text += quote ? u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"' : item;
+    }
+    return text;
+}

@@ -182,3 +182,7 @@ inline bool StringInList(const QString &text, const QStringList &list) { return 
 // at blanks and control characters; double quotes group an item ("" inside
 // them is one quote).
 QStringList CreateStringListFromString(const QString &text, QChar delimiter);
+// The items joined by the delimiter so that the split above gives them back:
+// an item that is empty or holds a blank, a control character, a double
+// quote or the delimiter goes in double quotes, its quotes doubled.
+QString CreateStringFromStringList(const QStringList &items, QChar delimiter);

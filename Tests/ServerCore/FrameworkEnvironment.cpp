@@ -1,6 +1,7 @@
 #include "FrameworkEnvironment.h"
 
 #include "DAConnectionString.h"
+#include "duAssistServer.h"
 #include "qzHomeFolder.h"
 #include "qzProfileIntf.h"
 #include "qzServerFramework.h"
@@ -29,15 +30,40 @@ class ConnectionProfileList : public IqzProfileList
 {
 public:
     bool GetHasProfiles() override { return Connections().ConnectionCount() > 0; }
+    TqzProfiles GetInternalProfileList() override
+    {
+        TqzProfiles profiles;
+        for (const TDAConnectionDefinition &definition : Connections().Connections())
+            profiles << profileOf(definition);
+        return profiles;
+    }
     int GetProfileCount() override { return Connections().ConnectionCount(); }
     void Load() override {}
     void Save() override {}
     void RefreshProfileVersions(const QString &) override {}
+    bool RefreshProfileVersions(bool) override { return false; }
+    void AddProfile(const TqzProfilePtr &profile) override
+    {
+        Connections().AddConnection(TDAConnectionDefinition(profile->Name(), profile->BuildConnectionString()));
+    }
     void RemoveProfile(const QString &name) override { Connections().RemoveConnection(name); }
+    TqzProfilePtr FindProfile(const QString &name) override
+    {
+        const auto definition = Connections().FindConnection(name);
+        return definition ? profileOf(*definition) : TqzProfilePtr();
+    }
     bool ProfileExists(const QString &name) override
     {
         const auto definition = Connections().FindConnection(name);
         return definition && QFile::exists(TDAConnectionString(definition->ConnectionString).Database());
+    }
+
+private:
+    static TqzProfilePtr profileOf(const TDAConnectionDefinition &definition)
+    {
+        const TDAConnectionString connection(definition.ConnectionString);
+        return std::make_shared<TqzProfile>(definition.Name, connection.Database(), connection.UserID(),
+                                            connection.Password(), connection.Server());
     }
 };
 
@@ -73,6 +99,7 @@ public:
         state->server.SetSessionManager(&state->sessions);
         state->server.SetEventRepository(&state->events);
         TqzServerObject::SetProfileListCreator([] { return std::make_unique<ConnectionProfileList>(); });
+        TdmAssistServer::SetDefaultPort(0);
         ServerFramework().InitFramework(&state->server, &state->message, &state->sessions, &state->events,
                                         &state->connections);
         // What the server's data module does with the session manager's

@@ -173,7 +173,7 @@ TEST_F(ServerSettings, ServerObjectBindsTheFrameworksConnectionManager)
     EXPECT_EQ(ServerObject().ConnectionManager(), &Connections());
     EXPECT_EQ(ServerFramework().EventRepository(), &Events());
     EXPECT_EQ(ServerObject().GetProfileList(), ServerObject().GetProfileList());
-    EXPECT_THROW(ServerObject().GetProfileManager(), EqzError) << "no profile manager is installed here";
+    EXPECT_EQ(ServerObject().GetProfileManager(), ServerObject().GetProfileManager()->ProfileOptions());
 }
 
 TEST_F(ServerSettings, WindowMessagesReachTheServerWindowUntilItGoes)

@@ -287,6 +287,16 @@ TEST(qzUtils, DelimitedTextSplitsAtBlanksOutsideQuotes)
         EXPECT_EQ(CreateStringListFromString(u8(text), QLatin1Char(delimiter)), items) << text;
 }
 
+TEST(qzUtils, DelimitedTextQuotesWhatTheSplitWouldCut)
+{
+    const QStringList items{u8("演示账套"), u8("分店 账套"), u8("总部,\"旗舰\"店"), QString(), u8("tab\there")};
+    const QString text = CreateStringFromStringList(items, u',');
+    EXPECT_EQ(text, u8("演示账套,\"分店 账套\",\"总部,\"\"旗舰\"\"店\",\"\",\"tab\there\""));
+    EXPECT_EQ(CreateStringListFromString(text, u','), items);
+    EXPECT_EQ(CreateStringFromStringList({u8("a;b"), u8("c,d")}, u';'), u8("\"a;b\";c,d"));
+    EXPECT_EQ(CreateStringFromStringList({}, u','), QString());
+}
+
 TEST(qzUtils, BlendColors)
 {
     EXPECT_EQ(TqzUtils::BlendColors(QColor(200, 100, 0), QColor(0, 0, 255), 255), QColor(200, 100, 0));

@@ -143,10 +143,20 @@ void TIBCService::Execute()
                 continue;
             break;
         }
-        if (d->onLine)
-            d->onLine(QString::fromUtf8(reinterpret_cast<const char *>(p + 3), n));
+        OutputLine(QString::fromUtf8(reinterpret_cast<const char *>(p + 3), n));
     }
     detachService(status, service);
+    Finished();
+}
+
+void TIBCService::OutputLine(const QString &line)
+{
+    if (d->onLine)
+        d->onLine(line);
+}
+
+void TIBCService::Finished()
+{
 }
 
 TIBCBackupService::TIBCBackupService(QObject *parent) : TIBCService(parent) {}
@@ -190,9 +200,31 @@ QByteArray TIBCRestoreService::StartBlock() const
     if (m_pageSize > 0)
         spb.integer(isc_spb_res_page_size, m_pageSize);
     spb.integer(isc_spb_options, m_replace ? isc_spb_res_replace : isc_spb_res_create);
-    if (d->verbose)
-        spb.tag(isc_spb_verbose);
+    spb.tag(isc_spb_verbose); // always: Finished needs the closing line
+    m_completed = false;
     return QByteArray(reinterpret_cast<const char *>(spb.buffer()), int(spb.length()));
+}
+
+// A backup file that ends early makes gbak ask for the next volume, which a
+// service cannot answer: it gives up, prints "Backup incomplete" on the
+// process's console and ends the service without an error status, leaving
+// a half-restored database. Only a restore that ran to its end prints
+// "finishing, closing, and going home", so a run without it failed.
+void TIBCRestoreService::OutputLine(const QString &line)
+{
+    if (line.contains(QLatin1String("finishing, closing, and going home")))
+        m_completed = true;
+    if (d->verbose)
+        TIBCService::OutputLine(line);
+}
+
+void TIBCRestoreService::Finished()
+{
+    if (m_completed)
+        return;
+    const QString message = QStringLiteral("Backup incomplete: the restore of %1 did not run to its end").arg(m_backupFile);
+    TIBCSQLMonitor::Trace(message, TIBCSQLMonitor::tfError);
+    throw EIBCError(message);
 }
 
 QString TIBCRestoreService::Description() const

@@ -41,6 +41,10 @@ protected:
     explicit TIBCService(QObject *parent);
     virtual QByteArray StartBlock() const = 0;
     virtual QString Description() const = 0;
+    // Each line of output (hands it to the OnLine handler), and the end of
+    // a run that the engine reported as successful (may raise).
+    virtual void OutputLine(const QString &line);
+    virtual void Finished();
     std::unique_ptr<Private> d;
 };
 
@@ -75,11 +79,16 @@ public:
     void SetReplace(bool replace);
 
 protected:
+    // A restore that did not run to its end (a backup file that is cut
+    // short) raises, though the engine reports no error for it.
     QByteArray StartBlock() const override;
     QString Description() const override;
+    void OutputLine(const QString &line) override;
+    void Finished() override;
 
 private:
     QString m_backupFile;
     int m_pageSize = 0;
     bool m_replace = false;
+    mutable bool m_completed = false;
 };

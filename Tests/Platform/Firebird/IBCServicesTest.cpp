@@ -53,9 +53,16 @@ int gbak(const QStringList &args)
     return p.exitCode();
 }
 
+class ServicesTest : public FirebirdTest
+{
+protected:
+    // The goods database with rows, backed up through the service manager.
+    QString filledBackup();
+};
+
 } // namespace
 
-TEST_F(FirebirdTest, BackupAndRestoreThroughTheServiceManager)
+QString ServicesTest::filledBackup()
 {
     {
         auto c = goodsDatabase();
@@ -67,6 +74,12 @@ TEST_F(FirebirdTest, BackupAndRestoreThroughTheServiceManager)
     b.SetBackupFile(backup);
     b.SetUsername(QStringLiteral("SYSDBA"));
     b.Execute();
+    return backup;
+}
+
+TEST_F(ServicesTest, BackupAndRestoreThroughTheServiceManager)
+{
+    const QString backup = filledBackup();
     ASSERT_TRUE(QFile::exists(backup));
 
     QStringList lines;
@@ -139,5 +152,29 @@ TEST_F(FirebirdTest, ServiceFailuresRaiseTheEngineMessage)
         FAIL() << "backed up a missing database";
     } catch (const EIBCError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("missing.fdb"))) << e.Message().toStdString();
+    }
+}
+
+// gbak reads a backup that ends early as a volume set, asks for the next
+// volume and ends without an error status; the service still fails, also
+// when nobody asked for its output.
+TEST_F(ServicesTest, RestoreOfABackupThatEndsEarlyFails)
+{
+    QFile whole(filledBackup());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(path(QStringLiteral("cut.fbk")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 3 / 4));
+    cut.close();
+
+    TIBCRestoreService r;
+    r.SetDatabase(path(QStringLiteral("cut.fdb")));
+    r.SetBackupFile(cut.fileName());
+    try {
+        r.Execute();
+        FAIL() << "a backup that ends early was restored";
+    } catch (const EIBCError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Backup incomplete"))) << e.Message().toStdString();
     }
 }

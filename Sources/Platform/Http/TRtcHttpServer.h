@@ -1,0 +1,57 @@
+#pragma once
+// An HTTP server of remote functions, grouped in modules by path ("/RODL").
+// It runs on a thread of its own, so the functions never wait for the
+// program's main thread nor hold it up. When the port cannot be taken, or
+// listening breaks off, it tries again every RestartInterval until it is
+// stopped. The wire form of a call is RtcCallData's (docs/remoting.md).
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantMap>
+#include <QtNetwork/QHostAddress>
+
+#include <functional>
+#include <memory>
+
+class TRtcHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    // A remote function: its named parameters in, its result out (an
+    // invalid QVariant for no result). What it raises is answered as the
+    // call's error, the exception's what() being the text.
+    using Function = std::function<QVariant(const QVariantMap &params)>;
+
+    explicit TRtcHttpServer(QObject *parent = nullptr);
+    ~TRtcHttpServer() override; // stops listening and ends the thread
+
+    // Read when listening starts. Port 0 lets the system choose one.
+    quint16 ServerPort() const { return m_port; }
+    void SetServerPort(quint16 port) { m_port = port; }
+    const QHostAddress &ServerAddress() const { return m_address; }
+    void SetServerAddress(const QHostAddress &address) { m_address = address; }
+    int RestartInterval() const { return m_restartInterval; } // milliseconds, 1000
+    void SetRestartInterval(int milliseconds) { m_restartInterval = milliseconds; }
+
+    // Module paths and function names are found without regard to case.
+    void RegisterFunction(const QString &modulePath, const QString &name, Function function);
+
+    // Starts listening; answers whether it listens now (otherwise it keeps
+    // trying). Nothing happens while it is listening already.
+    bool Listen();
+    void StopListen();
+    bool isListening() const;
+    // The port it listens on; 0 while it does not.
+    quint16 ListeningPort() const;
+    // Why the last attempt to listen failed; empty after a success.
+    QString LastError() const;
+
+    struct Private;
+
+private:
+    quint16 m_port = 80;
+    QHostAddress m_address = QHostAddress::Any;
+    int m_restartInterval = 1000;
+    std::shared_ptr<Private> d;
+};

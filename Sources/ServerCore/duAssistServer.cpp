@@ -1,0 +1,97 @@
+#include "duAssistServer.h"
+
+#include "qzProfileIntf.h"
+#include "qzServerCoreLib_Intf.h"
+#include "qzServerFramework.h"
+#include "qzServerObject.h"
+#include "qzUtils.h"
+
+#include "TRtcHttpServer.h"
+
+#include <QtCore/QMutex>
+
+#include <atomic>
+
+namespace {
+
+const QString kModulePath = QStringLiteral("/RODL");
+
+std::atomic<quint16> defaultPort{7332};
+
+struct Definition
+{
+    QMutex lock;
+    QByteArray document;
+    bool set = false;
+};
+
+Definition &serverDefinition()
+{
+    static Definition definition;
+    return definition;
+}
+
+// Made by InitFramework with the framework's other parts.
+const bool registered = [] {
+    TqzServerFramework::RegisterModule(QStringLiteral("TdmAssistServer"),
+                                       [] { return std::make_unique<TdmAssistServer>(); });
+    return true;
+}();
+
+} // namespace
+
+TdmAssistServer::TdmAssistServer(QObject *parent) : QObject(parent), m_httpServer(std::make_unique<TRtcHttpServer>())
+{
+    m_httpServer->SetServerPort(defaultPort);
+    m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetServerRODL"),
+                                   [](const QVariantMap &) { return QVariant(GetServerRODL()); });
+    m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetProfileNames"),
+                                   [](const QVariantMap &) { return QVariant(GetProfileNames()); });
+    m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetServerInfo"),
+                                   [](const QVariantMap &) { return QVariant(); });
+    if (!m_httpServer->isListening())
+        m_httpServer->Listen();
+}
+
+TdmAssistServer::~TdmAssistServer()
+{
+    m_httpServer->StopListen();
+}
+
+QByteArray TdmAssistServer::GetServerRODL()
+{
+    Definition &definition = serverDefinition();
+    QMutexLocker locker(&definition.lock);
+    return definition.set ? definition.document : qzServerCoreLib::Definition();
+}
+
+// The list is read as it is at the call (under its lock), so a reload on
+// the main thread meanwhile does not disturb it.
+QString TdmAssistServer::GetProfileNames()
+{
+    QStringList names;
+    for (const TqzProfilePtr &profile : ServerObject().GetProfileList()->GetInternalProfileList()) {
+        const QString name = profile->Name();
+        if (name.compare(kDefaultProfileName, Qt::CaseInsensitive) != 0)
+            names << name;
+    }
+    return CreateStringFromStringList(names, u',');
+}
+
+void TdmAssistServer::SetDefaultPort(quint16 port)
+{
+    defaultPort = port;
+}
+
+quint16 TdmAssistServer::DefaultPort()
+{
+    return defaultPort;
+}
+
+void TdmAssistServer::SetServerRODL(const QByteArray &document)
+{
+    Definition &definition = serverDefinition();
+    QMutexLocker locker(&definition.lock);
+    definition.document = document;
+    definition.set = true;
+}

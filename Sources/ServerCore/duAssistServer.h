@@ -1,0 +1,48 @@
+#pragma once
+// The auxiliary HTTP server: before a client has logged in it asks here,
+// without a session, for the server's profile names and its service
+// definition. The framework makes it in InitFramework (registered as
+// "TdmAssistServer") and it listens from then on, on port 7332 unless
+// SetDefaultPort said otherwise; it keeps trying while the port is taken.
+//
+// Module "/RODL", functions (docs/remoting.md has the wire form):
+//   GetServerRODL    bytes: the service definition document the server
+//                    serves (SetServerRODL; the server-core library's until
+//                    the server program gives its main library's)
+//   GetProfileNames  text: the profile names in list order without "Nolvo",
+//                    comma-delimited, a name with a blank, a control
+//                    character, a comma or a double quote in double quotes
+//                    (inner quotes doubled); empty without profiles
+//   GetServerInfo    no value
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <memory>
+
+class TRtcHttpServer;
+
+class TdmAssistServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdmAssistServer(QObject *parent = nullptr); // starts listening
+    ~TdmAssistServer() override;                         // stops listening
+
+    TRtcHttpServer &HttpServer() const { return *m_httpServer; }
+
+    // The answers of the three functions.
+    static QByteArray GetServerRODL();
+    static QString GetProfileNames();
+
+    // The port a server made after the call listens on (7332; 0 lets the
+    // system choose, as tests do).
+    static void SetDefaultPort(quint16 port);
+    static quint16 DefaultPort();
+    // The definition document GetServerRODL answers.
+    static void SetServerRODL(const QByteArray &document);
+
+private:
+    std::unique_ptr<TRtcHttpServer> m_httpServer;
+};

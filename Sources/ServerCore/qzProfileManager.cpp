@@ -1,0 +1,742 @@
+#include "qzProfileManager.h"
+
+#include "DAConnectionManager.h"
+#include "DAConnectionString.h"
+#include "IBCConnection.h"
+#include "IBCError.h"
+#include "IBCQuery.h"
+#include "IBCServices.h"
+#include "IBCTransaction.h"
+#include "MessageDlg.h"
+#include "qzExceptions.h"
+#include "qzHomeFolder.h"
+#include "qzProfileUpgrade.h"
+#include "qzServerFramework.h"
+#include "qzServerObject.h"
+#include "qzToolObject.h"
+#include "qzUtils.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtWidgets/QApplication>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+constexpr int kProfilePageSize = 16384;
+const QString kAdminUser = QStringLiteral("SYSDBA");
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *qz = dynamic_cast<const EqzError *>(&e))
+        return qz->message();
+    if (const auto *ibc = dynamic_cast<const EIBCError *>(&e))
+        return ibc->Message();
+    return QString::fromUtf8(e.what());
+}
+
+IqzProfileList &profileList()
+{
+    return *ServerObject().GetProfileList();
+}
+
+QString profilesFileName()
+{
+    return HomeFilePath(QStringLiteral("Config/Profiles.xml"));
+}
+
+// The framework's main-database connection serves every short read of a
+// profile database; one read at a time.
+QMutex &mainDBLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+struct ProfileSettings
+{
+    std::optional<QString> version;
+    std::optional<QString> seriesType;
+};
+
+// One SYSCONFIG value; none when the row is missing or cannot be read.
+std::optional<QString> readSetting(TIBCQuery &query, const QString &name)
+{
+    try {
+        query.Close();
+        query.SetSQL(QStringLiteral("select curvalue from sysconfig where name_ = :NAME"));
+        query.ParamByName(QStringLiteral("NAME")).SetAsString(name);
+        query.Open();
+        std::optional<QString> value;
+        if (!query.Eof())
+            value = query.Field(0).AsString();
+        query.Close();
+        return value;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// Raises the database error when the file cannot be opened.
+ProfileSettings readProfileSettings(const QString &databaseFile)
+{
+    QMutexLocker locker(&mainDBLock());
+    TqzServerFramework &framework = ServerFramework();
+    const auto disconnect = qScopeGuard([&] { framework.DisConnectMainDB(); });
+    framework.ConnectMainDB(databaseFile);
+    ProfileSettings settings;
+    settings.version = readSetting(framework.MainQuery(), QStringLiteral("ProfileVersion"));
+    settings.seriesType = readSetting(framework.MainQuery(), QStringLiteral("ProfileSeriesType"));
+    return settings;
+}
+
+// Reads every profile's version; a failure does not stop the others.
+// Answers the first failure's text (empty when none).
+QString refreshAll(const TqzProfiles &profiles, bool onlyMissing, bool *refreshedAny = nullptr)
+{
+    QString firstError;
+    for (const TqzProfilePtr &profile : profiles) {
+        if (onlyMissing && !profile->ProfileVersion().isEmpty())
+            continue;
+        if (refreshedAny)
+            *refreshedAny = true;
+        try {
+            profile->Refresh();
+        } catch (const std::exception &e) {
+            LogIt(QStringLiteral("读取账套%1的版本失败：%2").arg(profile->Name(), errorText(e)));
+            if (firstError.isEmpty())
+                firstError = errorText(e);
+        }
+    }
+    return firstError;
+}
+
+QString tempDBFileName(const TqzProfile &profile)
+{
+    return QFileInfo(profile.GetFullDBName()).absolutePath() + u'/' + profile.Name()
+        + QStringLiteral("_TempBack!@#$!!!!.WDB");
+}
+
+// Copies a file; answers 0, or the system's error code of the failure.
+int copyFile(const QString &source, const QString &destination)
+{
+    errno = 0;
+    QFile file(source);
+    if (file.copy(destination))
+        return 0;
+    return errno != 0 ? errno : int(file.error());
+}
+
+// Whether anything but the asking connection has the database open. A file
+// that cannot be opened as a database is in nobody's use.
+bool databaseInUse(const TqzProfile &profile)
+{
+    try {
+        TIBCConnection connection;
+        connection.SetServer(profile.Server());
+        connection.SetDatabase(profile.GetFullDBName());
+        connection.SetUsername(kAdminUser);
+        connection.SetPassword(TqzToolObject::AdminPassword());
+        connection.Connect();
+        TIBCQuery query(connection);
+        query.SetSQL(QStringLiteral("select count(*) from mon$attachments "
+                                    "where mon$attachment_id <> current_connection and mon$system_flag = 0"));
+        query.Open();
+        return query.Field(0).AsLargeInt() > 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+TqzProfileManager::InformationBox &informationBox()
+{
+    static TqzProfileManager::InformationBox box;
+    return box;
+}
+
+void showInformation(const QString &text)
+{
+    const QString caption = QStringLiteral("提示");
+    if (informationBox())
+        informationBox()(text, caption);
+    else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        ShowMessage(text, caption);
+    else
+        LogIt(text);
+}
+
+// Whether the profile of that version may be upgraded by this program; the
+// refusals are shown. Versions compare as plain text, character by
+// character.
+bool upgradeAllowed(const QString &profileVersion, bool reportUpToDate)
+{
+    const QString application = TqzSysUtils::GetApplicationVersion();
+    if (application.compare(profileVersion, Qt::CaseInsensitive) == 0) {
+        if (reportUpToDate)
+            showInformation(QStringLiteral("已经是最新账套，不能升级！"));
+        return false;
+    }
+    if (application.compare(profileVersion) < 0) {
+        showInformation(QStringLiteral("程序版本低于账套版本，不能升级！"));
+        return false;
+    }
+    return true;
+}
+
+QString upgradeTemplateFile()
+{
+    const QString file = HomeFilePath(QStringLiteral("Template/Template.WDB"));
+    if (!QFile::exists(file))
+        throw EqzError(QStringLiteral("模板账套文件不存在，不能升级！"));
+    return file;
+}
+
+// The file a new profile of that name gets; a name whose pinyin initials
+// make no plain file name is refused.
+QString newProfileFileName(const QString &name)
+{
+    const QString code = TqzUtils::GetPYCode(name);
+    if (code.isEmpty() || code.contains(u'/') || code.contains(u'\\') || code.contains(QLatin1String(".."))
+        || std::any_of(code.cbegin(), code.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+        throw EqzError(QStringLiteral("账套名<%1>不能生成账套文件名，请重新输入账套名！").arg(name));
+    return HomeFilePath(QStringLiteral("Data/") + code + QStringLiteral(".wdb"));
+}
+
+// The standard styles of the sales delivery bill as a new profile has them:
+// the alternative style goes, the standard one is the default.
+void adjustPrintStyles(const QString &databaseFile)
+{
+    TIBCConnection connection;
+    connection.SetDatabase(databaseFile);
+    connection.SetUsername(kAdminUser);
+    connection.SetPassword(TqzToolObject::AdminPassword());
+    connection.Connect();
+    TIBCTransactionGuard transaction(connection);
+    TIBCQuery query(connection);
+    query.SetSQL(QStringLiteral("delete from printstyles where owner_name = :OWNER and name_ = :NAME"));
+    query.ParamByName(QStringLiteral("OWNER")).SetAsString(QStringLiteral("销售出库单"));
+    query.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("标准样式(Tollane)"));
+    query.ExecSQL();
+    query.SetSQL(QStringLiteral("update printstyles set isdefault = 1 where owner_name = :OWNER and name_ = :NAME"));
+    query.ParamByName(QStringLiteral("OWNER")).SetAsString(QStringLiteral("销售出库单"));
+    query.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("标准样式"));
+    query.ExecSQL();
+    transaction.Commit();
+}
+
+void createDBFileCopy(const TqzProfile &profile)
+{
+    if (!QFile::exists(profile.GetFullDBName()))
+        return;
+    const QString copy = tempDBFileName(profile);
+    QFile::remove(copy);
+    if (const int code = copyFile(profile.GetFullDBName(), copy))
+        throw EqzError(QStringLiteral("创建账套备份失败！错误码：%1").arg(code));
+}
+
+// Windows refuses to delete a database file that is open; here the file
+// would go while the engine still writes to it, so a database that others
+// have open counts as one that cannot be deleted.
+void restoreDBFileCopy(const TqzProfile &profile)
+{
+    const QString copy = tempDBFileName(profile);
+    if (!QFile::exists(copy))
+        throw EqzError(QStringLiteral("备份账套文件不存在，请恢复最近一次备份！"));
+    const QString databaseFile = profile.GetFullDBName();
+    if (QFile::exists(databaseFile) && (databaseInUse(profile) || !QFile::remove(databaseFile)))
+        throw EqzError(QStringLiteral("删除失效账套文件失败！账套文件被占用"));
+    if (const int code = copyFile(copy, databaseFile))
+        throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！错误码：%1").arg(code));
+}
+
+// A copy of the profile's database while it is restored or upgraded, put
+// back when the work failed. The copy is removed at the end unless putting
+// it back failed: then it may be the last good state of the data.
+class DatabaseCopy
+{
+public:
+    explicit DatabaseCopy(const TqzProfile &profile) : m_profile(profile) { createDBFileCopy(m_profile); }
+    ~DatabaseCopy()
+    {
+        if (!m_keep)
+            QFile::remove(tempDBFileName(m_profile));
+    }
+    DatabaseCopy(const DatabaseCopy &) = delete;
+    DatabaseCopy &operator=(const DatabaseCopy &) = delete;
+
+    // Raises what putting the copy back raised.
+    void PutBack()
+    {
+        m_keep = true;
+        restoreDBFileCopy(m_profile);
+        m_keep = false;
+    }
+
+private:
+    const TqzProfile &m_profile;
+    bool m_keep = false;
+};
+
+// Restores a backup into the profile's database, which exists. The engine
+// replaces the file; a restore that fails puts the old database back and
+// is raised all the same.
+void restoreInto(const TqzProfile &profile, const QString &backupFile)
+{
+    // Idle pooled connections would keep the database open and make the
+    // engine refuse to replace it.
+    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
+        connections->ClearPool(profile.Name());
+    TIBCRestoreService restore;
+    restore.SetServer(profile.Server());
+    restore.SetDatabase(profile.GetFullDBName());
+    restore.SetBackupFile(QFileInfo(backupFile).absoluteFilePath());
+    restore.SetUsername(kAdminUser);
+    restore.SetPassword(TqzToolObject::AdminPassword());
+    restore.SetVerbose(true);
+    restore.SetPageSize(kProfilePageSize);
+    restore.SetReplace(QFile::exists(profile.GetFullDBName()));
+
+    DatabaseCopy copy(profile);
+    try {
+        restore.Execute();
+    } catch (const std::exception &e) {
+        const QString message = QStringLiteral("恢复账套失败！错误信息：") + errorText(e);
+        try {
+            copy.PutBack();
+        } catch (const std::exception &putBack) {
+            throw EqzError(message + QStringLiteral("\r\n") + errorText(putBack));
+        }
+        throw EqzError(message);
+    }
+}
+
+} // namespace
+
+// --- profile ----------------------------------------------------------------
+
+TqzProfile::TqzProfile(const QString &name, const QString &databaseFile, const QString &userID,
+                       const QString &password, const QString &server)
+    : m_name(name), m_server(server), m_databaseFile(databaseFile), m_userID(userID), m_password(password)
+{
+}
+
+#define QZ_PROFILE_FIELD(Type, Getter, Setter, member)                                                          \
+    Type TqzProfile::Getter() const                                                                             \
+    {                                                                                                           \
+        QMutexLocker locker(&m_lock);                                                                           \
+        return member;                                                                                          \
+    }                                                                                                           \
+    void TqzProfile::Setter(const Type &value)                                                                  \
+    {                                                                                                           \
+        QMutexLocker locker(&m_lock);                                                                           \
+        member = value;                                                                                         \
+    }
+
+QZ_PROFILE_FIELD(QString, Name, SetName, m_name)
+QZ_PROFILE_FIELD(QString, Server, SetServer, m_server)
+QZ_PROFILE_FIELD(QString, DatabaseFile, SetDatabaseFile, m_databaseFile)
+QZ_PROFILE_FIELD(QString, UserID, SetUserID, m_userID)
+QZ_PROFILE_FIELD(QString, Password, SetPassword, m_password)
+QZ_PROFILE_FIELD(QString, ProfileVersion, SetProfileVersion, m_profileVersion)
+
+#undef QZ_PROFILE_FIELD
+
+int TqzProfile::ProfileSeriesType() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_profileSeriesType;
+}
+
+void TqzProfile::SetProfileSeriesType(int value)
+{
+    QMutexLocker locker(&m_lock);
+    m_profileSeriesType = value;
+}
+
+QString TqzProfile::BuildConnectionString() const
+{
+    QMutexLocker locker(&m_lock);
+    return TDAConnectionString::Build(m_server, m_databaseFile, m_userID, m_password);
+}
+
+QString TqzProfile::GetAuxString() const
+{
+    QMutexLocker locker(&m_lock);
+    return QStringLiteral("DBX?AuxDriver=ASE;Server=%1;Database=%2;UserID=%3;Password=%4;")
+        .arg(m_server, m_databaseFile, m_userID, m_password);
+}
+
+QString TqzProfile::GetFullDBName() const
+{
+    const QString file = DatabaseFile();
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return file;
+    return QDir(HomeFolder()).filePath(file);
+}
+
+void TqzProfile::Refresh()
+{
+    const QString file = GetFullDBName();
+    if (file.isEmpty() || !QFile::exists(file)) {
+        SetProfileVersion(kFileNotFoundVersion);
+        return;
+    }
+    SetProfileSeriesType(1);
+    const ProfileSettings settings = readProfileSettings(file);
+    SetProfileVersion(settings.version.value_or(QString()));
+    if (settings.seriesType)
+        SetProfileSeriesType(settings.seriesType->toInt());
+}
+
+// --- profile list -----------------------------------------------------------
+
+bool TqzProfileList::GetHasProfiles()
+{
+    QMutexLocker locker(&m_lock);
+    return !m_profiles.isEmpty();
+}
+
+TqzProfiles TqzProfileList::GetInternalProfileList()
+{
+    QMutexLocker locker(&m_lock);
+    return m_profiles;
+}
+
+int TqzProfileList::GetProfileCount()
+{
+    QMutexLocker locker(&m_lock);
+    return int(m_profiles.size());
+}
+
+// The file is read whole before the list changes, so a file that cannot be
+// read leaves the list as it was.
+void TqzProfileList::Load()
+{
+    const QString fileName = profilesFileName();
+    if (!QFile::exists(fileName))
+        return;
+    TDAConnectionManager definitions;
+    definitions.LoadFromFile(fileName);
+    TqzProfiles loaded;
+    for (const TDAConnectionDefinition &definition : definitions.Connections()) {
+        const TDAConnectionString connection(definition.ConnectionString);
+        loaded << std::make_shared<TqzProfile>(definition.Name, connection.Database(), connection.UserID(),
+                                               connection.Password(), connection.Server());
+    }
+    {
+        QMutexLocker locker(&m_lock);
+        m_profiles = loaded;
+    }
+    refreshAll(loaded, false);
+    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
+        connections->LoadFromFile(fileName);
+}
+
+void TqzProfileList::Save()
+{
+    const TqzProfiles profiles = GetInternalProfileList();
+    TDAConnectionManager definitions;
+    for (const TqzProfilePtr &profile : profiles) {
+        const QString name = profile->Name();
+        definitions.AddConnection(TDAConnectionDefinition(
+            name, profile->BuildConnectionString(), name.compare(kDefaultProfileName, Qt::CaseInsensitive) == 0));
+    }
+    const QString fileName = profilesFileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    definitions.SaveToFile(fileName);
+    refreshAll(profiles, false);
+    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager()) {
+        connections->ClearAllPools();
+        connections->LoadFromFile(fileName);
+    }
+}
+
+void TqzProfileList::RefreshProfileVersions(const QString &name)
+{
+    if (!name.isEmpty()) {
+        if (const TqzProfilePtr profile = FindProfile(name))
+            profile->Refresh();
+        return;
+    }
+    const QString error = refreshAll(GetInternalProfileList(), false);
+    if (!error.isEmpty())
+        throw EqzError(error);
+}
+
+bool TqzProfileList::RefreshProfileVersions(bool onlyMissing)
+{
+    if (!onlyMissing)
+        return false;
+    bool refreshed = false;
+    const QString error = refreshAll(GetInternalProfileList(), true, &refreshed);
+    if (!error.isEmpty())
+        throw EqzError(error);
+    return refreshed;
+}
+
+void TqzProfileList::AddProfile(const TqzProfilePtr &profile)
+{
+    if (!profile || ProfileExists(profile->Name()))
+        return;
+    QMutexLocker locker(&m_lock);
+    m_profiles << profile;
+}
+
+void TqzProfileList::RemoveProfile(const QString &name)
+{
+    QMutexLocker locker(&m_lock);
+    for (qsizetype i = 0; i < m_profiles.size(); ++i) {
+        if (m_profiles[i]->Name().compare(name, Qt::CaseInsensitive) == 0) {
+            m_profiles.removeAt(i);
+            return;
+        }
+    }
+}
+
+TqzProfilePtr TqzProfileList::FindProfile(const QString &name)
+{
+    QMutexLocker locker(&m_lock);
+    for (const TqzProfilePtr &profile : std::as_const(m_profiles))
+        if (profile->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return profile;
+    return {};
+}
+
+bool TqzProfileList::ProfileExists(const QString &name)
+{
+    const TqzProfilePtr profile = FindProfile(name);
+    return profile && QFile::exists(profile->GetFullDBName());
+}
+
+// --- profile manager ----------------------------------------------------------
+
+TqzProfileManager::TqzProfileManager() : m_clock([] { return QDateTime::currentDateTime(); }) {}
+
+void TqzProfileManager::SetClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+void TqzProfileManager::SetInformationBox(InformationBox box)
+{
+    informationBox() = std::move(box);
+}
+
+QString TqzProfileManager::GetProfileVersion(const QString &name)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    return profile ? profile->ProfileVersion() : QString();
+}
+
+void TqzProfileManager::GetProfileVersionInfo(const QString &databaseFile, QString &version, QString &seriesType)
+{
+    seriesType = QStringLiteral("1");
+    const ProfileSettings settings = readProfileSettings(databaseFile);
+    version = settings.version.value_or(QString());
+    seriesType = settings.seriesType.value_or(seriesType);
+}
+
+int TqzProfileManager::GetProfileSeriesType(const QString &name)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    return profile ? profile->ProfileSeriesType() : 1;
+}
+
+QString TqzProfileManager::GetDBNameByProfile(const QString &name)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    return profile ? profile->DatabaseFile() : QString();
+}
+
+bool TqzProfileManager::IsProfileExists(const QString &name)
+{
+    return profileList().ProfileExists(name);
+}
+
+void TqzProfileManager::DeleteProfile(const QString &name)
+{
+    profileList().RemoveProfile(name);
+}
+
+void TqzProfileManager::AddProfile(const QString &name, const QString &databaseFile, const QString &user,
+                                   const QString &password)
+{
+    if (IsProfileExists(name))
+        return;
+    profileList().AddProfile(std::make_shared<TqzProfile>(name, databaseFile, user, password));
+    ServerObject().AddBackupProfile(name);
+    profileList().Save();
+}
+
+void TqzProfileManager::BackupProfile(const QString &name, bool automatic, const QString &fileName)
+{
+    QMutexLocker locker(&m_lock);
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile || !QFile::exists(profile->GetFullDBName()))
+        return;
+
+    QString target;
+    if (!automatic && !fileName.isEmpty()) {
+        target = QFileInfo(fileName).absoluteFilePath();
+    } else {
+        const QDateTime now = m_clock();
+        QString base = ServerObject().GetBackupPath() + u'/';
+        if (automatic)
+            base += now.toString(QStringLiteral("yyyy-MM-dd")) + u'/';
+        base += name + u'-' + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+        target = base + QStringLiteral(".WBK");
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = base + QStringLiteral("_%1.WBK").arg(n);
+        target = QFileInfo(target).absoluteFilePath();
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(partial); });
+    TIBCBackupService backup;
+    backup.SetServer(profile->Server());
+    backup.SetDatabase(profile->GetFullDBName());
+    backup.SetBackupFile(partial);
+    backup.SetUsername(kAdminUser);
+    backup.SetPassword(TqzToolObject::AdminPassword());
+    backup.Execute();
+    std::error_code error;
+    std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
+    if (error)
+        throw EqzError(QStringLiteral("不能保存备份文件%1：%2").arg(target, QString::fromStdString(error.message())));
+}
+
+void TqzProfileManager::RestoreProfile(const QString &name, const QString &backupFile)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile || !QFile::exists(profile->GetFullDBName()))
+        throw EqzError(QStringLiteral("账套 %1 不存在！").arg(name));
+    if (!QFile::exists(backupFile))
+        throw EqzError(QStringLiteral("备份文件 %1 不存在！").arg(backupFile));
+    QMutexLocker locker(&m_lock);
+    restoreInto(*profile, backupFile);
+}
+
+void TqzProfileManager::CreateProfile(const QString &name, bool overwriteFile)
+{
+    if (IsProfileExists(name))
+        throw EqzError(QStringLiteral("账套<%1>已经存在，请重新输入账套名！").arg(name));
+    const QString creationTemplate = HomeFilePath(QStringLiteral("Template/Profile.Wbk"));
+    if (!QFile::exists(creationTemplate))
+        throw EqzError(QStringLiteral("账套模板文件不存在,不能创建账套！"));
+    const QString databaseFile = newProfileFileName(name);
+
+    QMutexLocker locker(&m_lock);
+    QDir().mkpath(QFileInfo(databaseFile).absolutePath());
+    if (QFile::exists(databaseFile)) {
+        if (!overwriteFile)
+            throw EqzError(QStringLiteral("您输入的账套名称已有对应的账套文件，请另外输入账套名称！"));
+        if (!QFile::remove(databaseFile))
+            throw EqzError(QStringLiteral("创建账套文件失败！不能删除已有的文件%1").arg(databaseFile));
+    }
+    try {
+        TIBCConnection connection;
+        connection.SetDatabase(databaseFile);
+        connection.SetUsername(kAdminUser);
+        connection.SetPassword(TqzToolObject::AdminPassword());
+        connection.SetSQLDialect(3);
+        connection.SetCharSet(QStringLiteral("GB_2312"));
+        connection.CreateDatabase(kProfilePageSize, QStringLiteral("GBK"));
+        connection.Disconnect();
+    } catch (const std::exception &e) {
+        QFile::remove(databaseFile);
+        throw EqzError(QStringLiteral("创建账套文件失败！") + errorText(e));
+    }
+
+    // Listed only once it is filled: a creation that fails leaves no entry.
+    const auto profile = std::make_shared<TqzProfile>(name, databaseFile, kAdminUser, TqzToolObject::AdminPassword());
+    try {
+        restoreInto(*profile, creationTemplate);
+        adjustPrintStyles(databaseFile);
+    } catch (...) {
+        QFile::remove(databaseFile);
+        throw;
+    }
+    profileList().AddProfile(profile);
+    refreshAll({profile}, false);
+    profileList().Save();
+    ServerObject().AddBackupProfile(name);
+}
+
+void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile || profile->DatabaseFile().isEmpty() || !QFile::exists(profile->GetFullDBName()))
+        throw EqzError(QStringLiteral("指定的账套文件不存在，不能升级！"));
+    const QString templateFile = upgradeTemplateFile();
+    if (!upgradeAllowed(profile->ProfileVersion(), reportUpToDate))
+        return;
+
+    const auto refresh = qScopeGuard([&] { refreshAll({profile}, false); });
+    DatabaseCopy copy(*profile);
+    try {
+        QString log;
+        UpgradeDatabase(templateFile, profile->GetFullDBName(), TqzUpgradeProgress(), log);
+    } catch (const std::exception &e) {
+        showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(errorText(e)));
+        copy.PutBack();
+    }
+}
+
+void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate)
+{
+    if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
+        throw EqzError(QStringLiteral("指定的账套文件不存在，不能升级！"));
+    const QString templateFile = upgradeTemplateFile();
+    QString version, seriesType;
+    GetProfileVersionInfo(databaseFile, version, seriesType);
+    if (!upgradeAllowed(version, reportUpToDate))
+        return;
+    QString log;
+    if (!UpgradeDatabase(templateFile, databaseFile, TqzUpgradeProgress(), log))
+        showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(log));
+}
+
+void TqzProfileManager::CreateDBFileCopy(const QString &name)
+{
+    if (const TqzProfilePtr profile = profileList().FindProfile(name))
+        createDBFileCopy(*profile);
+}
+
+void TqzProfileManager::RestoreDBFileCopy(const QString &name)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile)
+        throw EqzError(QStringLiteral("备份账套文件不存在，请恢复最近一次备份！"));
+    restoreDBFileCopy(*profile);
+}
+
+void TqzProfileManager::DeleteTempDBFile(const QString &name)
+{
+    if (const TqzProfilePtr profile = profileList().FindProfile(name))
+        QFile::remove(tempDBFileName(*profile));
+}
+
+namespace {
+
+// The server object makes the list (loading "Config/Profiles.xml") and the
+// manager at their first use; a list that cannot be loaded is not kept, so
+// the next use tries again.
+const bool installed = [] {
+    TqzServerObject::SetProfileListCreator([]() -> std::unique_ptr<IqzProfileList> {
+        auto list = std::make_unique<TqzProfileList>();
+        list->Load();
+        return list;
+    });
+    TqzServerObject::SetProfileManagerCreator(
+        []() -> std::unique_ptr<IqzProfileManager> { return std::make_unique<TqzProfileManager>(); });
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,111 @@
+#pragma once
+// The profile list and the profile manager behind the server object's
+// GetProfileList and GetProfileManager; this unit installs both when the
+// library loads. The list is "Config/Profiles.xml" in memory and keeps the
+// framework's connection manager in step with it; the manager creates,
+// attaches, backs up, restores and upgrades profiles.
+//
+// "Config/Profiles.xml" is the connection manager's XML form (UTF-8), one
+// definition per profile in list order, the one named "Nolvo" marked as the
+// default:
+//   <Definition>
+//     <Name>演示账套</Name>
+//     <ConnectionString>IBDAC?Database=/srv/qz/Data/Demo.WDB;UserID=SYSDBA;Password=…;Dialect=3;Charset=GB_2312</ConnectionString>
+//     <Default>False</Default> …
+//
+// Backups ("*.WBK", the engine's backup format) are named after the profile
+// and the local time of the backup:
+//   automatic   <backup folder>/2024-03-01/演示账套-2024-03-01_02-00-01.WBK
+//   on request  <backup folder>/演示账套-2024-03-01_14-30-00.WBK
+// (a second backup within the same second gets "_2", "_3", … before the
+// extension), or the file name the caller gives.
+
+#include "qzProfileIntf.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMutex>
+
+#include <functional>
+
+class TqzProfileList : public IqzProfileList
+{
+public:
+    bool GetHasProfiles() override;
+    TqzProfiles GetInternalProfileList() override;
+    int GetProfileCount() override;
+    // Nothing when the file does not exist. A file that cannot be read
+    // raises and leaves the list as it was. A profile whose database cannot
+    // be opened is listed with its version unknown.
+    void Load() override;
+    void Save() override;
+    using IqzProfileList::RefreshProfileVersions;
+    // Every profile for an empty name: all are read, then the first failure
+    // is raised.
+    void RefreshProfileVersions(const QString &name) override;
+    bool RefreshProfileVersions(bool onlyMissing) override;
+    void AddProfile(const TqzProfilePtr &profile) override;
+    void RemoveProfile(const QString &name) override;
+    TqzProfilePtr FindProfile(const QString &name) override;
+    bool ProfileExists(const QString &name) override;
+
+private:
+    QMutex m_lock;
+    TqzProfiles m_profiles;
+};
+
+class TqzProfileManager : public IqzProfileManager
+{
+public:
+    TqzProfileManager();
+
+    QString GetProfileVersion(const QString &name) override;
+    // Raises the database error when the file cannot be opened; a setting
+    // the database lacks gives "" (version) or "1" (series type).
+    void GetProfileVersionInfo(const QString &databaseFile, QString &version, QString &seriesType) override;
+    int GetProfileSeriesType(const QString &name) override;
+    IqzProfileManager *ProfileOptions() override { return this; }
+    // Nothing for a profile that is not listed or whose file is missing.
+    // Writes into a file beside the target first, so that a backup that
+    // fails leaves neither a damaged backup nor loses the file it would
+    // have replaced.
+    void BackupProfile(const QString &name, bool automatic, const QString &fileName) override;
+    // Data/<pinyin initials of the name>.wdb restored from
+    // "Template/Profile.Wbk", listed, saved and added to the automatic
+    // backups. A creation that fails leaves neither list entry nor file.
+    void CreateProfile(const QString &name, bool overwriteFile) override;
+    // Keeps a copy of the database while the backup is restored into it and
+    // puts the copy back when the restore fails; a failed restore is raised
+    // ("恢复账套失败！错误信息：…") in either case.
+    void RestoreProfile(const QString &name, const QString &backupFile) override;
+    void DeleteProfile(const QString &name) override;
+    void UpgradeProfile(const QString &name, bool reportUpToDate) override;
+    // Nothing when a profile of that name exists with its file.
+    void AddProfile(const QString &name, const QString &databaseFile, const QString &user,
+                    const QString &password) override;
+
+    // The demo database's upgrade at the program's "/u" start.
+    void UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate);
+    QString GetDBNameByProfile(const QString &name);
+    bool IsProfileExists(const QString &name);
+    // The copy of a profile's database kept during a restore or an upgrade:
+    // "<name>_TempBack!@#$!!!!.WDB" beside the database.
+    void CreateDBFileCopy(const QString &name);
+    void RestoreDBFileCopy(const QString &name);
+    void DeleteTempDBFile(const QString &name);
+
+    // Backups, restores and creations take it for their whole run.
+    void Lock() { m_lock.lock(); }
+    void Unlock() { m_lock.unlock(); }
+
+    // The local time that names backups; tests give their own.
+    using Clock = std::function<QDateTime()>;
+    void SetClock(Clock clock);
+    // How the upgrades show their notices (text, caption "提示"): a message
+    // box when the program has windows, the log otherwise.
+    using InformationBox = std::function<void(const QString &text, const QString &caption)>;
+    static void SetInformationBox(InformationBox box);
+
+private:
+    QRecursiveMutex m_lock;
+    Clock m_clock;
+};

@@ -1,0 +1,142 @@
+#include "qzServerScheduler.h"
+
+#include "qzExceptions.h"
+#include "qzServerFramework.h"
+#include "qzServerObject.h"
+
+namespace {
+
+QDate dateOf(TDateTime value)
+{
+    return DateTimeToQDateTime(value).date();
+}
+
+QTime timeOf(TDateTime value)
+{
+    return DateTimeToQDateTime(value).time();
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *qz = dynamic_cast<const EqzError *>(&e))
+        return qz->message();
+    return QString::fromUtf8(e.what());
+}
+
+void saveSettings()
+{
+    try {
+        ServerObject().SaveConfig();
+    } catch (const std::exception &e) {
+        LogIt(errorText(e));
+    }
+}
+
+} // namespace
+
+TqzServerSchedulerThread::TqzServerSchedulerThread(const QStringList &profiles, QObject *parent)
+    : QThread(parent), m_profiles(profiles)
+{
+}
+
+// A profile that is no longer listed is skipped by the backup itself.
+void TqzServerSchedulerThread::run()
+{
+    for (const QString &name : std::as_const(m_profiles)) {
+        try {
+            ServerObject().GetProfileManager()->BackupProfile(name, true, QString());
+        } catch (const std::exception &e) {
+            m_error = QStringLiteral("自动备份账套%1失败：%2").arg(name, errorText(e));
+            LogIt(m_error);
+            return;
+        }
+    }
+}
+
+TqzServerScheduler::TqzServerScheduler(QObject *parent)
+    : QObject(parent), m_clock([] { return DateTimeFromQDateTime(QDateTime::currentDateTime()); })
+{
+    LoadBackupConfig();
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &TqzServerScheduler::OnTimer);
+    m_timer.start();
+}
+
+TqzServerScheduler::~TqzServerScheduler()
+{
+    finishRun();
+}
+
+void TqzServerScheduler::LoadBackupConfig()
+{
+    finishRun();
+    const TqzServerObject &server = ServerObject();
+    m_lastBackupTime = server.LastBackupTime();
+    m_autoBackup = server.AutoBackup();
+    m_schedule.BackupDay = server.BackupDay();
+    m_schedule.BackupTime = server.BackupTime();
+    m_schedule.BackupTimeType = server.BackupTimeType();
+    m_schedule.BackupWeek = server.BackupWeek();
+    server.GetAutoBackupProfileList(m_profiles);
+}
+
+bool TqzServerScheduler::IsBackupDue(const TqzBackupSchedule &schedule, TDateTime lastBackupTime, TDateTime now)
+{
+    const QDate last = dateOf(lastBackupTime);
+    const QDate today = dateOf(now);
+    if (last >= today)
+        return false;
+    switch (schedule.BackupTimeType) {
+    case 0:
+        return timeOf(schedule.BackupTime) < timeOf(now);
+    case 1:
+        return last.daysTo(today) >= 7 && today.dayOfWeek() == schedule.BackupWeek + 1;
+    case 2:
+        return last.addMonths(1) <= today && today.day() == schedule.BackupDay + 1;
+    default:
+        return false;
+    }
+}
+
+void TqzServerScheduler::OnTimer()
+{
+    if (m_busy || !m_autoBackup)
+        return;
+    TqzServerObject &server = ServerObject();
+    const TDateTime now = m_clock();
+    if (server.LastBackupTime() > now) {
+        // The clock was set back. Both copies move, or the scheduler would
+        // wait for the old future time before it backs up again.
+        server.SetLastBackupTime(now);
+        m_lastBackupTime = now;
+        saveSettings();
+        return;
+    }
+    if (!IsBackupDue(m_schedule, m_lastBackupTime, now))
+        return;
+    m_timer.stop();
+    m_busy = true;
+    m_thread = new TqzServerSchedulerThread(m_profiles);
+    const quint64 run = ++m_run;
+    connect(m_thread, &QThread::finished, this, [this, run] {
+        if (run == m_run)
+            finishRun();
+    });
+    m_thread->start();
+}
+
+// Runs once per run: when the thread's finished signal arrives, or earlier
+// when someone waited for the thread.
+void TqzServerScheduler::finishRun()
+{
+    if (!m_thread)
+        return;
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_lastBackupTime = m_clock();
+    ServerObject().SetLastBackupTime(m_lastBackupTime);
+    saveSettings();
+    m_busy = false;
+    m_timer.start();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The server framework with the real profile list and manager, once per
+// test program: a temporary home folder holding copies of the build's
+// "Template/Profile.Wbk" and "Template/Template.wdb", a connection manager,
+// InitFramework (which starts the auxiliary HTTP server on a port of the
+// system's choice) and a Qt application for event loops.
+
+#include "qzProfileIntf.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <gtest/gtest.h>
+
+class TDAConnectionManager;
+class TqzProfileManager;
+
+namespace ProfilesTest {
+
+QString Home();
+QString HomeFile(const QString &relative);
+QString BinFile(const QString &relative);
+TDAConnectionManager &Connections();
+IqzProfileList &List();
+TqzProfileManager &Manager();
+
+// Copies a file, writable by the owner.
+void CopyFile(const QString &source, const QString &destination);
+// Runs one statement on a database file / reads the first column of the
+// first row.
+void Execute(const QString &databaseFile, const QString &sql);
+QVariant Value(const QString &databaseFile, const QString &sql);
+QByteArray ReadFile(const QString &fileName);
+// Writes the bytes as the whole file, making its folder; answers the file.
+QString WriteFile(const QString &fileName, const QByteArray &bytes);
+// A copy of the file cut to a fraction of its length.
+QString CutCopy(const QString &fileName, const QString &copyName, double fraction);
+
+// Moves a file out of the way for the scope; it is back at the scope's end,
+// in place of whatever the scope put there.
+class SetAside
+{
+public:
+    explicit SetAside(const QString &fileName);
+    ~SetAside();
+    SetAside(const SetAside &) = delete;
+    SetAside &operator=(const SetAside &) = delete;
+    // Where the file is meanwhile.
+    const QString &Away() const { return m_away; }
+
+private:
+    QString m_fileName, m_away;
+};
+
+// Every test starts with an empty profile list and "Config/Profiles.xml",
+// no files under Data/, the default backup settings with an empty backup
+// folder "Backups" under the home folder, and the upgrade notices collected
+// instead of shown.
+class ProfilesFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QStringList notices;
+};
+
+} // namespace ProfilesTest
