@@ -1,9 +1,11 @@
 #include "ServerEnvironment.h"
 
 #include "fServerDataModule.h"
+#include "fServerForm.h"
 #include "qzHomeFolder.h"
 #include "qzSessions.h"
 
+#include "duAssistServer.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -44,6 +46,8 @@ public:
         QDir(state->home.path()).mkpath(QStringLiteral("Data"));
         QDir(state->home.path()).mkpath(QStringLiteral("Config"));
         // Nothing of the tests reaches out to the internet.
+        TServerForm::SetPublicAddressLookup(nullptr);
+        TdmAssistServer::SetDefaultPort(0);
         state->dataModule = std::make_unique<TServerDataModule>();
         state->dataModule->SessionManager().SetClock(
             [] { return QDateTime::fromMSecsSinceEpoch(state->clock.load(), Qt::UTC); });
