@@ -23,7 +23,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
-#include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -88,27 +87,29 @@ QIcon serverIcon()
     return QIcon(pixmap);
 }
 
-QLabel *banner(const QString &title)
+// The banner across the top: the icon and the title on a gradient as wide as
+// the window.
+QWidget *banner(const QString &title)
 {
-    QPixmap pixmap(640, 62);
-    QPainter p(&pixmap);
-    QLinearGradient gradient(0, 0, 640, 0);
-    gradient.setColorAt(0, QColor(0x12, 0x3c, 0x6e));
-    gradient.setColorAt(1, QColor(0x4a, 0x8d, 0xd0));
-    p.fillRect(pixmap.rect(), gradient);
-    p.drawPixmap(10, 7, serverIcon().pixmap(48, 48));
-    QFont font = p.font();
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("Banner"));
+    strip->setFixedHeight(62);
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setStyleSheet(QStringLiteral("#Banner { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                        "stop:0 #123c6e, stop:1 #4a8dd0); }"));
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(10, 7, 10, 7);
+    auto *icon = new QLabel;
+    icon->setPixmap(serverIcon().pixmap(48, 48));
+    auto *text = new QLabel(title);
+    QFont font = text->font();
     font.setPointSize(16);
     font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(70, 0, 560, 62), Qt::AlignVCenter | Qt::AlignLeft, title);
-    p.end();
-    auto *label = new QLabel;
-    label->setPixmap(pixmap);
-    label->setFixedHeight(62);
-    label->setStyleSheet(QStringLiteral("background-color: #123c6e;"));
-    return label;
+    text->setFont(font);
+    text->setStyleSheet(QStringLiteral("color: white;"));
+    layout->addWidget(icon);
+    layout->addWidget(text, 1);
+    return strip;
 }
 
 QTableWidget *grid(const QStringList &captions, const QList<int> &widths)

@@ -21,9 +21,17 @@ public:
 
     TqzService();
 
+    // The names of the profiles in the list's order, without "Nolvo" (any
+    // case).
+    std::unique_ptr<StringArray> GetConnections() override;
     // The server's local date and time.
     RODateTime GetServerTime() override;
     // The version of the database client library; empty when the engine
     // does not load.
     QString GetFBVersion() override;
+    // The build's identification, the application version, and the
+    // profile's version and series type (empty and 1 for an unknown
+    // profile). A version not read yet is read now, with every other one
+    // still unknown, and the server window refills its profile grid.
+    std::unique_ptr<ServerVersionInfo> GetServerVersionInfo(const QString &AProfileName) override;
 };

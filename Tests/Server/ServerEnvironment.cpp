@@ -3,7 +3,14 @@
 #include "fServerDataModule.h"
 #include "fServerForm.h"
 #include "qzHomeFolder.h"
+#include "qzProfileIntf.h"
+#include "qzServerObject.h"
 #include "qzSessions.h"
+#include "qzToolObject.h"
+
+#include "DAConnectionManager.h"
+#include "DAConnectionString.h"
+#include "IBCConnection.h"
 
 #include "duAssistServer.h"
 
@@ -116,6 +123,27 @@ QString CopyDemoProfile(const QString &fileName)
         throw std::runtime_error("the demo profile cannot be copied");
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return file;
+}
+
+void ListProfiles(const QList<std::pair<QString, QString>> &profiles)
+{
+    TDAConnectionManager definitions;
+    for (const auto &[name, file] : profiles)
+        definitions.AddConnection(TDAConnectionDefinition(
+            name, TDAConnectionString::Build(QString(), file, QStringLiteral("SYSDBA"), TqzToolObject::AdminPassword()),
+            name == QStringLiteral("Nolvo")));
+    definitions.SaveToFile(QDir(Home()).filePath(QStringLiteral("Config/Profiles.xml")));
+    ServerObject().GetProfileList()->Load();
+}
+
+void SetProfileVersion(const QString &databaseFile, const QString &version)
+{
+    TIBCConnection connection;
+    connection.SetDatabase(databaseFile);
+    connection.SetUsername(QStringLiteral("SYSDBA"));
+    connection.SetPassword(TqzToolObject::AdminPassword());
+    connection.Connect();
+    connection.ExecSQL(QStringLiteral("update SYSCONFIG set CURVALUE = '%1' where NAME_ = 'ProfileVersion'").arg(version));
 }
 
 void ProcessEvents()

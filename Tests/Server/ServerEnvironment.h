@@ -38,6 +38,12 @@ void LogOutEveryone();
 // folder; answers the file.
 QString CopyDemoProfile(const QString &fileName);
 
+// Lists the profiles (name, database file) in "Config/Profiles.xml" and
+// loads the server's profile list from it.
+void ListProfiles(const QList<std::pair<QString, QString>> &profiles);
+// Stores a profile version in a database.
+void SetProfileVersion(const QString &databaseFile, const QString &version);
+
 // Runs the event loop for a moment, so that posted messages arrive.
 void ProcessEvents();
 

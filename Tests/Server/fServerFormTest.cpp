@@ -3,6 +3,7 @@
 // sessions, closing and exiting, the window messages and the actions'
 // refusals.
 
+#include "ModalAnswers.h"
 #include "ServerEnvironment.h"
 
 #include "fServerDataModule.h"
@@ -11,16 +12,12 @@
 #include "qzServerAppInit.h"
 
 #include "MessageDlg.h"
-#include "IBCConnection.h"
 #include "TrayBarIcon.h"
 #include "qzProfileIntf.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
-#include "qzToolObject.h"
 #include "qzUtils.h"
 
-#include "DAConnectionManager.h"
-#include "DAConnectionString.h"
 #include "WindowMessages.h"
 
 #include <QtCore/QDir>
@@ -51,71 +48,10 @@ protected:
     void Terminate() override { ++terminated; }
 };
 
-// Answers the modal windows an action opens, in order: each answer gets the
-// window and closes it somehow. The texts of the message boxes are kept.
-class ModalAnswers : public QObject
-{
-public:
-    using Answer = std::function<void(QWidget *)>;
-    explicit ModalAnswers(QList<Answer> answers) : m_answers(std::move(answers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last || m_answers.isEmpty())
-                return;
-            m_last = modal;
-            if (auto *box = qobject_cast<TMessageDialog *>(modal))
-                texts << box->Message()->text();
-            m_answers.takeFirst()(modal);
-        });
-        m_timer.start(10);
-    }
-    ~ModalAnswers() override { EXPECT_TRUE(m_answers.isEmpty()) << m_answers.size() << " windows did not open"; }
-
-    // A message box's button, by its index.
-    static Answer Button(int index)
-    {
-        return [index](QWidget *w) {
-            auto *box = qobject_cast<TMessageDialog *>(w);
-            ASSERT_TRUE(box) << "not a message box: " << w->metaObject()->className();
-            box->Buttons().at(index)->click();
-        };
-    }
-
-    QStringList texts;
-
-private:
-    QList<Answer> m_answers;
-    QTimer m_timer;
-    QWidget *m_last = nullptr;
-};
-
 QString cellText(QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *item = grid->item(row, column);
     return item ? item->text() : QString();
-}
-
-void setProfileVersion(const QString &file, const QString &version)
-{
-    TIBCConnection connection;
-    connection.SetDatabase(file);
-    connection.SetUsername(QStringLiteral("SYSDBA"));
-    connection.SetPassword(TqzToolObject::AdminPassword());
-    connection.Connect();
-    connection.ExecSQL(QStringLiteral("update SYSCONFIG set CURVALUE = '%1' where NAME_ = 'ProfileVersion'").arg(version));
-}
-
-// Lists the profiles in "Config/Profiles.xml" and loads the list.
-void listProfiles(const QList<std::pair<QString, QString>> &profiles)
-{
-    TDAConnectionManager definitions;
-    for (const auto &[name, file] : profiles)
-        definitions.AddConnection(TDAConnectionDefinition(
-            name, TDAConnectionString::Build(QString(), file, QStringLiteral("SYSDBA"), TqzToolObject::AdminPassword()),
-            name == QStringLiteral("Nolvo")));
-    definitions.SaveToFile(QDir(ServerTest::Home()).filePath(QStringLiteral("Config/Profiles.xml")));
-    ServerObject().GetProfileList()->Load();
 }
 
 class ServerForm : public ::testing::Test
@@ -126,8 +62,8 @@ protected:
         ServerTest::LogOutEveryone();
         demo = ServerTest::CopyDemoProfile(QStringLiteral("FormDemo.WDB"));
         older = ServerTest::CopyDemoProfile(QStringLiteral("FormOld.WDB"));
-        setProfileVersion(older, QStringLiteral("0.9.0.0"));
-        listProfiles({{QStringLiteral("演示账套"), demo},
+        ServerTest::SetProfileVersion(older, QStringLiteral("0.9.0.0"));
+        ServerTest::ListProfiles({{QStringLiteral("演示账套"), demo},
                       {QStringLiteral("Nolvo"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Nolvo.wdb"))},
                       {QStringLiteral("缺失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/None.WDB"))},
                       {QStringLiteral("旧账套"), older}});
@@ -323,7 +259,7 @@ TEST_F(ServerForm, UpgradeRefusesWhatItCannotUpgrade)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version.toStdString());
-        setProfileVersion(older, c.version);
+        ServerTest::SetProfileVersion(older, c.version);
         ServerObject().GetProfileList()->RefreshProfileVersions(QString());
         ModalAnswers answers({ModalAnswers::Button(0)});
         form->UpgradeProfile();

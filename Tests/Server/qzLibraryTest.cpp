@@ -5,6 +5,11 @@
 #include "ServerEnvironment.h"
 
 #include "qzLibrary_Invk.h"
+#include "qzProfileIntf.h"
+#include "qzServerObject.h"
+#include "qzUtils.h"
+
+#include "WindowMessages.h"
 
 #include "RemoteRefusal.h"
 #include "TROClassFactory.h"
@@ -210,6 +215,94 @@ TEST(qzLibraryCalls, OperationsNotYetImplementedSaySo)
                                                                        QStringLiteral("演示账套"), error);
               }),
               QStringLiteral("服务 LoginService 的操作 ClientLogin 尚未实现"));
+}
+
+class qzLibraryProfileCalls : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        demo = ServerTest::CopyDemoProfile(QStringLiteral("CallsDemo.WDB"));
+        older = ServerTest::CopyDemoProfile(QStringLiteral("CallsOld.WDB"));
+        ServerTest::SetProfileVersion(older, QStringLiteral("0.9.0.0"));
+        ServerTest::ListProfiles({{QStringLiteral("演示账套"), demo},
+                                  {QStringLiteral("NOLVO"), demo},
+                                  {QStringLiteral("旧账套"), older}});
+    }
+    void TearDown() override { ServerTest::LogOutEveryone(); }
+
+    static inline QString demo, older;
+    std::shared_ptr<TROBinMessage> message = std::make_shared<TROBinMessage>();
+};
+
+TEST_F(qzLibraryProfileCalls, GeneralServiceListsProfilesAndVersions)
+{
+    auto service = CoqzService::Create(message, ServerTest::NewChannel());
+    const std::unique_ptr<StringArray> names = service->GetConnections();
+    ASSERT_TRUE(names);
+    ASSERT_EQ(names->Count(), 2) << "Nolvo is no profile";
+    EXPECT_EQ(names->Items(0), QStringLiteral("演示账套"));
+    EXPECT_EQ(names->Items(1), QStringLiteral("旧账套"));
+
+    const std::unique_ptr<ServerVersionInfo> old = service->GetServerVersionInfo(QStringLiteral("旧账套"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->Version, TqzSysUtils::GetApplicationVersion());
+    EXPECT_EQ(old->ProfileVersion, QStringLiteral("0.9.0.0"));
+    EXPECT_EQ(old->ProfileSeriesType, 1);
+    EXPECT_EQ(old->AppType, 1);
+    EXPECT_TRUE(old->CustomizeVersion.isEmpty());
+    const std::unique_ptr<ServerVersionInfo> unknown = service->GetServerVersionInfo(QStringLiteral("无此账套"));
+    EXPECT_TRUE(unknown->ProfileVersion.isEmpty());
+    EXPECT_EQ(unknown->ProfileSeriesType, 1);
+}
+
+TEST_F(qzLibraryProfileCalls, VersionNotReadYetIsReadAndTheWindowRefillsItsGrid)
+{
+    struct Window : QObject
+    {
+        bool event(QEvent *e) override
+        {
+            if (const TWindowMessageEvent *m = TWindowMessageEvent::From(e))
+                messages << m->Msg();
+            return QObject::event(e);
+        }
+        QList<quint32> messages;
+    } window;
+    ServerObject().SetServerWindowHandle(&window);
+    const QString name = QStringLiteral("新附加账套");
+    ServerObject().GetProfileList()->AddProfile(
+        std::make_shared<TqzProfile>(name, older, QStringLiteral("SYSDBA"), QString()));
+    ASSERT_TRUE(ServerObject().GetProfileVersion(name).isEmpty());
+
+    const auto info = CoqzService::Create(message, ServerTest::NewChannel())->GetServerVersionInfo(name);
+    EXPECT_EQ(info->ProfileVersion, QStringLiteral("0.9.0.0"));
+    ServerTest::ProcessEvents();
+    EXPECT_EQ(window.messages, QList<quint32>{WM_REFRESH_PROFILES});
+    ServerObject().SetServerWindowHandle(nullptr);
+    ServerObject().GetProfileList()->RemoveProfile(name);
+}
+
+TEST_F(qzLibraryProfileCalls, LoggedInCallsReachTheBusinessServices)
+{
+    const QUuid client = QUuid::createUuid();
+    const auto channel = ServerTest::NewChannel(client);
+    ServerTest::LogIn(client, 1, QStringLiteral("演示账套"), QStringLiteral("超级用户"));
+
+    // The inherited data-access operations answer on the service's schema.
+    auto bills = CoqzBillService::Create(message, channel);
+    EXPECT_TRUE(bills->GetSchema(QString()).contains(QStringLiteral("qzBillService")));
+    EXPECT_EQ(RemoteRefusal([&] { bills->GetBillCode(1); }),
+              QStringLiteral("服务 qzBillService 的操作 GetBillCode 尚未实现"));
+
+    // Some callers spell an operation in another case.
+    TqzQueryService_Proxy queries(message, channel);
+    EXPECT_EQ(RemoteRefusal([&] {
+                  TROProxyCall call(queries, "ExecuteQueryBySp");
+                  call.Write(u"ADataSetName").WriteAnsiString(QStringLiteral("GoodsStock"));
+                  call.Write(u"AParamList").WriteArray(nullptr);
+                  call.Dispatch();
+              }),
+              QStringLiteral("服务 qzQueryService 的操作 ExecuteQueryBySP 尚未实现"));
 }
 
 } // namespace
