@@ -118,8 +118,9 @@ TEST_F(ServerDialogs, ProfileNamesMustBeGivenAndFree)
         input.accept();
         attach.accept();
         EXPECT_EQ(input.result() == QDialog::Accepted, c.refusal.isEmpty());
-        if (!c.refusal.isEmpty())
+        if (!c.refusal.isEmpty()) {
             EXPECT_EQ(answers.texts.first(), c.refusal);
+        }
     }
 }
 
