@@ -32,27 +32,18 @@ template <class D>
 Outcome clickOK(D &dialog)
 {
     dialog.setResult(QDialog::Rejected);
-    Outcome outcome;
-    QTimer box;
-    box.setSingleShot(true);
-    QObject::connect(&box, &QTimer::timeout, [&outcome] {
-        auto *message = qobject_cast<TMessageDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(message, nullptr);
-        outcome.text = message->Message()->text();
-        outcome.title = message->windowTitle();
-        message->Buttons().constFirst()->click();
-    });
-    // It fires only inside the event loop of a box.
-    box.start(0);
+    Box box;
+    Waiter *wait = CatchBox(box, Need::Optional);
     dialog.btnOK()->click();
-    box.stop();
-    outcome.accepted = dialog.result() == QDialog::Accepted;
-    return outcome;
+    wait->Cancel();
+    return {box.Text, box.Title, dialog.result() == QDialog::Accepted};
 }
 
 class ProfileDialogs : public ProfilesFixture
 {
 protected:
+    ModalGuard guard;
+
     // A profile listed with an existing database file.
     QString listWithFile(const QString &name)
     {

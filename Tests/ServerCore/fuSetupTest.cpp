@@ -57,6 +57,8 @@ protected:
     }
 
     QByteArray savedSettings() const { return ReadFile(ServerObject().GetConfigFileName()); }
+
+    ModalGuard guard;
 };
 
 } // namespace
@@ -187,10 +189,10 @@ TEST_F(Setup, ChangingTheTimeTypeFillsAndShowsTheDayBox)
     };
     for (const auto &c : cases) {
         TfmSetup dialog;
-        dialog.show();
+        dialog.SetHTTPPort(7333);
         dialog.cbTimeType()->setCurrentIndex((c.timeType + 1) % 3);
         dialog.cbTimeType()->setCurrentIndex(c.timeType);
-        EXPECT_EQ(dialog.cbDay()->isVisible(), c.timeType != 0);
+        EXPECT_EQ(dialog.cbDay()->isHidden(), c.timeType == 0);
         if (c.timeType != 0) {
             EXPECT_EQ(itemsOf(dialog.cbDay()).mid(0, 2), c.firstItems);
             EXPECT_EQ(dialog.cbDay()->count(), c.timeType == 2 ? 31 : 7);
@@ -213,7 +215,7 @@ TEST_F(Setup, AMissingBackupFolderKeepsTheDialogOpenOnTheBackupPage)
     ServerObject().SaveConfig();
     const QByteArray before = savedSettings();
     TfmSetup dialog;
-    dialog.show();
+    dialog.SetHTTPPort(7333);
     dialog.edBackupPath()->setText(HomeFile(QStringLiteral("NoSuchFolder")));
     Box box;
     CatchBox(box);

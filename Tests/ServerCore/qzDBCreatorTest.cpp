@@ -100,8 +100,10 @@ class DBCreatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>(
-            qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/creator-XXXXXX"));
+        // The tests' temporary folder may not be made yet by any other test.
+        const QString base = qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath());
+        ASSERT_TRUE(QDir().mkpath(base));
+        m_home = std::make_unique<QTemporaryDir>(base + QStringLiteral("/creator-XXXXXX"));
         ASSERT_TRUE(m_home->isValid());
         SetHomeFolder(m_home->path());
         m_workingFolder = QDir::currentPath();
