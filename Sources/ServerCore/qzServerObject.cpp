@@ -1,6 +1,7 @@
 #include "qzServerObject.h"
 
 #include "AnsiCodePage.h"
+#include "fuSetup.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzServerFramework.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
+#include <QtWidgets/QCheckBox>
 
 namespace {
 
@@ -207,6 +209,19 @@ void TqzServerObject::AddBackupProfile(const QString &name)
         m_backupProfiles += u',';
     m_backupProfiles += CreateStringFromStringList({name}, u',');
     SaveConfig();
+}
+
+bool TqzServerObject::Setup()
+{
+    TfmSetup dialog;
+    dialog.SetHTTPPort(m_serverPort);
+    dialog.cbxLog()->setChecked(m_logIt);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_serverPort = dialog.GetHTTPPort();
+    m_logIt = dialog.cbxLog()->isChecked();
+    SaveConfig();
+    return true;
 }
 
 // --- profile list and manager -----------------------------------------------

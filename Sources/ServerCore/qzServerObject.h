@@ -114,6 +114,11 @@ public:
     // Appends the name to BackupProfiles (no check for duplicates) and
     // saves the settings.
     void AddBackupProfile(const QString &name);
+    // The settings dialog (fuSetup.h) with the port and the log flag. On OK
+    // (which has stored and saved the backup settings) takes the port (7333
+    // for a text that is no number) and the flag, saves and answers true;
+    // on Cancel answers false.
+    bool Setup();
 
     // The profile list and profile manager, made at first use by the
     // creators that their unit installs; raise "账套管理没有载入！" when
