@@ -7,47 +7,21 @@
 // window (so a window that the answer opens in turn is seen too), a window
 // beyond the answers fails the test and is closed, and so is a window still
 // open a while after its answer. While no answers are awaited, the guard
-// that the test program holds (ModalGuard) fails and closes every modal
+// that the test program holds (UnaskedModalGuard) fails and closes every modal
 // window.
 
+#include "DialogTestSupport.h"
 #include "MessageDlg.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
 class ModalAnswers;
 
 namespace ModalTest {
-
-// How long a window may stay open after its answer.
-inline constexpr int kLimitMs = 10000;
-
-inline std::string Describe(QWidget *window)
-{
-    QString text = QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" \"") +
-                   window->windowTitle() + u'"';
-    if (auto *box = qobject_cast<TMessageDialog *>(window))
-        text += QStringLiteral(": ") + box->Message()->text();
-    return text.toStdString();
-}
-
-// Closes a modal window the way its close box would.
-inline void Dismiss(QWidget *window)
-{
-    if (auto *dialog = qobject_cast<QDialog *>(window))
-        dialog->done(QDialog::Rejected);
-    else
-        window->close();
-}
 
 // The answers being awaited, if any.
 inline ModalAnswers *&Current()
@@ -80,8 +54,8 @@ public:
         return [index](QWidget *w) {
             auto *box = qobject_cast<TMessageDialog *>(w);
             if (!box || index >= box->Buttons().size()) {
-                ADD_FAILURE() << "not a message box with button " << index << ": " << ModalTest::Describe(w);
-                ModalTest::Dismiss(w);
+                ADD_FAILURE() << "not a message box with button " << index << ": " << DialogTest::Describe(w);
+                DialogTest::Dismiss(w);
                 return;
             }
             box->Buttons().at(index)->click();
@@ -97,10 +71,10 @@ private:
         if (!modal)
             return;
         if (modal == m_answered) {
-            if (m_since.elapsed() > ModalTest::kLimitMs) {
-                ADD_FAILURE() << "a window stayed open after its answer: " << ModalTest::Describe(modal);
+            if (m_since.elapsed() > DialogTest::kLimitMs) {
+                ADD_FAILURE() << "a window stayed open after its answer: " << DialogTest::Describe(modal);
                 m_answered = nullptr;
-                ModalTest::Dismiss(modal);
+                DialogTest::Dismiss(modal);
             }
             return;
         }
@@ -109,8 +83,8 @@ private:
         if (auto *box = qobject_cast<TMessageDialog *>(modal))
             texts << box->Message()->text();
         if (m_answers.isEmpty()) {
-            ADD_FAILURE() << "a window opened unasked: " << ModalTest::Describe(modal);
-            ModalTest::Dismiss(modal);
+            ADD_FAILURE() << "a window opened unasked: " << DialogTest::Describe(modal);
+            DialogTest::Dismiss(modal);
             return;
         }
         // Outside this poll: a window that the answer opens must be seen.
@@ -131,17 +105,17 @@ private:
 
 // Held by the test program: while no answers are awaited, a modal window
 // fails the test and is closed.
-class ModalGuard : public QObject
+class UnaskedModalGuard : public QObject
 {
 public:
-    ModalGuard()
+    UnaskedModalGuard()
     {
         connect(&m_timer, &QTimer::timeout, this, [] {
             if (ModalTest::Current())
                 return;
             if (QWidget *modal = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "a window opened unasked: " << ModalTest::Describe(modal);
-                ModalTest::Dismiss(modal);
+                ADD_FAILURE() << "a window opened unasked: " << DialogTest::Describe(modal);
+                DialogTest::Dismiss(modal);
             }
         });
         m_timer.start(50);

@@ -36,7 +36,7 @@ struct State
     char *argv[2] = {name, nullptr};
     QApplication app{argc, argv};
     // No modal window may wait for an answer that never comes.
-    ModalGuard modalGuard;
+    UnaskedModalGuard modalGuard;
     QTemporaryDir home{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/server-XXXXXX")};
     std::atomic<qint64> clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch()};
     std::unique_ptr<TServerDataModule> dataModule;

@@ -201,6 +201,10 @@ TEST_F(ProfileDialogs, BrowsingStartsInTheFolderOfTheTextAndTakesTheChoice)
         EXPECT_EQ(browser->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(browser->directory().absolutePath(), HomeFile(QStringLiteral("Data")));
         EXPECT_EQ(browser->nameFilters().constFirst(), QStringLiteral("账套备份文件(*.WBK) (*.WBK *.wbk)"));
+        // A save dialog's name edit keeps its text while it has the focus,
+        // which it may or may not have yet here.
+        if (QWidget *focus = browser->focusWidget())
+            focus->clearFocus();
         browser->selectFile(HomeFile(QStringLiteral("Backups/mine")));
         static_cast<QDialog *>(browser)->accept();
     });
