@@ -12,6 +12,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -43,6 +44,17 @@ inline void Dismiss(QWidget *window)
         dialog->done(QDialog::Rejected);
     else
         window->close();
+}
+
+// Chooses a file or folder in a file dialog and accepts it. The dialog's
+// name edit keeps its text while it has the focus, which it may or may not
+// have yet when this runs: without the focus the choice always reaches it.
+inline void Choose(QFileDialog *browser, const QString &path)
+{
+    if (QWidget *focus = browser->focusWidget())
+        focus->clearFocus();
+    browser->selectFile(path);
+    static_cast<QDialog *>(browser)->accept();
 }
 
 enum class Need { Required, Optional };
