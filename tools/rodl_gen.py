@@ -65,8 +65,14 @@ RESERVED = {
 }
 
 
+# The names of the structures, arrays and enumerations of the library being
+# generated and of those it uses: a parameter so named would hide its type in
+# the generated routines (PostBill(BillPostInfo BillPostInfo)).
+TYPE_NAMES = set()
+
+
 def ident(name):
-    return name + '_' if name in RESERVED else name
+    return name + '_' if name in RESERVED or name in TYPE_NAMES else name
 
 
 class DefinitionError(Exception):
@@ -1001,6 +1007,8 @@ def main(argv):
     except (DefinitionError, ET.ParseError) as e:
         sys.stderr.write(f'rodl_gen: {e}\n')
         return 1
+    TYPE_NAMES.update(item['name'] for used in lib.all_uses() + [lib]
+                      for item in used.structs + used.arrays + used.enums)
     os.makedirs(argv[3], exist_ok=True)
     if argv[1] == 'intf':
         write(os.path.join(argv[3], f'{lib.name}_Intf.h'), emit_intf_header(lib))

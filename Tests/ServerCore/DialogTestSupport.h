@@ -8,14 +8,12 @@
 #include "MessageDlg.h"
 
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -46,6 +44,17 @@ inline void Dismiss(QWidget *window)
         dialog->done(QDialog::Rejected);
     else
         window->close();
+}
+
+// Chooses a file or folder in a file dialog and accepts it. The dialog's
+// name edit keeps its text while it has the focus, which it may or may not
+// have yet when this runs: without the focus the choice always reaches it.
+inline void Choose(QFileDialog *browser, const QString &path)
+{
+    if (QWidget *focus = browser->focusWidget())
+        focus->clearFocus();
+    browser->selectFile(path);
+    static_cast<QDialog *>(browser)->accept();
 }
 
 enum class Need { Required, Optional };
@@ -117,42 +126,6 @@ Waiter *WhenShown(std::function<void(W *)> act, Need need = Need::Required)
         },
         need));
     return Waits().back().get();
-}
-
-// Chooses a file or folder in a file browser and accepts it. The browser
-// reads its folder in a thread of its own and may not take the choice until
-// it has; the choice is made again until the browser closes or the limit
-// passes.
-inline void ChooseFile(QFileDialog *browser, const QString &fileName)
-{
-    auto choose = [browser, fileName] {
-        // A folder is chosen by going into it. A file: into its folder, then
-        // the bare name typed; a path that names a file not there yet is
-        // otherwise taken for its folder.
-        const QFileInfo choice(fileName);
-        if (browser->fileMode() == QFileDialog::Directory) {
-            browser->setDirectory(choice.absoluteFilePath());
-        } else {
-            browser->setDirectory(choice.absolutePath());
-            if (auto *edit = browser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                edit->setText(choice.fileName());
-            else
-                browser->selectFile(choice.fileName());
-        }
-        static_cast<QDialog *>(browser)->accept();
-    };
-    // The timer belongs to the browser and ends with it.
-    auto *retry = new QTimer(browser);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(retry, &QTimer::timeout, browser, [browser, retry, clock, choose] {
-        if (!browser->isVisible() || clock->elapsed() > kLimitMs)
-            retry->stop();
-        else
-            choose();
-    });
-    retry->start(50);
-    choose();
 }
 
 // The text and title of the next message box, which is closed with its

@@ -184,7 +184,7 @@ TEST_F(ProfileDialogs, BrowsingStartsInTheFolderOfTheTextAndTakesTheChoice)
         // The system's patterns, read without regard to case.
         EXPECT_EQ(browser->nameFilters(),
                   (QStringList{QStringLiteral("账套数据库文件(*.WDB) (*.WDB *.wdb)"), QStringLiteral("所有文件(*.*) (*)")}));
-        ChooseFile(browser, chosen);
+        Choose(browser, chosen);
     });
     create.btnBrowse()->click();
     EXPECT_EQ(create.edDBName()->text(), chosen);
@@ -200,7 +200,7 @@ TEST_F(ProfileDialogs, BrowsingStartsInTheFolderOfTheTextAndTakesTheChoice)
         EXPECT_EQ(browser->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(browser->directory().absolutePath(), HomeFile(QStringLiteral("Data")));
         EXPECT_EQ(browser->nameFilters().constFirst(), QStringLiteral("账套备份文件(*.WBK) (*.WBK *.wbk)"));
-        ChooseFile(browser, HomeFile(QStringLiteral("Backups/mine")));
+        Choose(browser, HomeFile(QStringLiteral("Backups/mine")));
     });
     backup.btnBrowse()->click();
     EXPECT_EQ(backup.edFileName()->text(), HomeFile(QStringLiteral("Backups/mine.WBK")));

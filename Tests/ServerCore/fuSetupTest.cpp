@@ -240,7 +240,7 @@ TEST_F(Setup, AFolderChosenWithBrowseReachesTheServerObjectEvenOnCancel)
         EXPECT_EQ(browser->windowTitle(), QStringLiteral("选择备份文件存放位置"));
         // The current folder was made so the browser can start there.
         EXPECT_EQ(browser->directory().absolutePath(), missing);
-        ChooseFile(browser, chosen);
+        Choose(browser, chosen);
     });
     dialog.btnBrowse()->click();
     EXPECT_TRUE(QFileInfo(missing).isDir());

@@ -1,0 +1,129 @@
+#include "fServerDataModule.h"
+
+#include "qzHomeFolder.h"
+#include "qzServerFramework.h"
+#include "qzServerObject.h"
+#include "qzSessions.h"
+#include "qzToolObject.h"
+
+#include "DAConnectionString.h"
+
+#include <mutex>
+
+namespace {
+
+TDADictionaryEntry entry(const char *name, TDADataType type, int size = 0, int scale = 0)
+{
+    TDADictionaryEntry e;
+    e.Name = QString::fromLatin1(name);
+    e.DataType = type;
+    e.Size = size;
+    e.Scale = scale;
+    e.DisplayLabel = QStringLiteral("Entry");
+    return e;
+}
+
+// The design-time default connection. The profile list replaces the
+// definitions with those of "Config/Profiles.xml" at its first use, and
+// every list of profiles shown to users leaves "Nolvo" out.
+TDAConnectionDefinition defaultConnection()
+{
+    TDAConnectionString text;
+    text.SetDriverName(QStringLiteral("IBO"));
+    text.SetValue(QStringLiteral("Server"), QStringLiteral("localhost"));
+    text.SetValue(QStringLiteral("Database"), HomeFilePath(QStringLiteral("Data/Nolvo.wdb")));
+    text.SetValue(QStringLiteral("UserID"), QStringLiteral("SYSDBA"));
+    text.SetValue(QStringLiteral("Password"), TqzToolObject::AdminPassword());
+    text.SetValue(QStringLiteral("Dialect"), QStringLiteral("3"));
+    text.SetValue(QStringLiteral("Charset"), QStringLiteral("GB_2312"));
+    return TDAConnectionDefinition(TServerDataModule::DefaultConnectionName, text.ToString(), true);
+}
+
+} // namespace
+
+const TDADataDictionary &ServerDataDictionary()
+{
+    static const TDADataDictionary dictionary = [] {
+        TDADataDictionary d;
+        for (const char *name : {"MISSION", "NAME200", "COMPANYNAME", "ERROR", "MESSAGE", "AREA"})
+            d.Add(entry(name, TDADataType::String, 400));
+        d.Add(entry("description", TDADataType::String, 2000));
+        TDADictionaryEntry remark = entry("REMARK", TDADataType::String, 4000);
+        remark.DisplayLabel = QStringLiteral("备注");
+        remark.Description = QStringLiteral("备注");
+        d.Add(remark);
+        d.Add(entry("qty", TDADataType::Float));
+        d.Add(entry("decimal", TDADataType::Decimal, 18, 4));
+        for (const char *name : {"score", "tax", "Price", "rate"})
+            d.Add(entry(name, TDADataType::Float));
+        return d;
+    }();
+    return dictionary;
+}
+
+TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("ServerDataModule"));
+
+    m_server.SetUseCompression(true);
+    m_server.SetSessionManager(&m_sessionManager);
+    m_server.SetEventRepository(&m_sessionRepository);
+    m_server.SetInvalidConnectionAnswer(QStringLiteral("ROSC:Invalid connection string"));
+    // The largest request stays the remoting layer's (64 MiB): a peer that
+    // has not logged in may send one, and every connection may hold one.
+
+    m_sessionManager.SetSessionDuration(SessionDuration);
+    m_sessionManager.SetOnBeforeDeleteSession([this](const QUuid &id, bool) { beforeDeleteSession(id); });
+    m_sessionManager.SetOnSessionDeleted([this](const QUuid &, bool) { sessionDeleted(); });
+
+    m_connectionManager.SetPoolingEnabled(true);
+    m_connectionManager.SetMaxPoolSize(MaxPooledConnections);
+    m_connectionManager.SetPoolTimeoutSeconds(PoolTimeoutSeconds);
+    m_connectionManager.AddConnection(defaultConnection());
+
+    ServerFramework().InitFramework(&m_server, &m_message, &m_sessionManager, &m_sessionRepository,
+                                    &m_connectionManager);
+    m_server.SetPort(quint16(ServerObject().ServerPort()));
+    m_server.SetMaxConnections(MaxConnections);
+
+    m_sessionTimer.setInterval(SessionTimerInterval);
+    connect(&m_sessionTimer, &QTimer::timeout, this, &TServerDataModule::ClearExpiredSessions);
+    m_sessionTimer.start();
+}
+
+TServerDataModule::~TServerDataModule()
+{
+    m_sessionTimer.stop();
+    // The pool goes first, so that no call still running finds its
+    // connection closed under it by a listener that stops.
+    m_connectionManager.ClearAllPools();
+    m_server.SetActive(false);
+}
+
+void TServerDataModule::ClearExpiredSessions()
+{
+    SessionObjectList().ClearSessions(true);
+    // A client that called only what needs no login (the general service)
+    // has a session but no session object; the session object list never
+    // sees it, so the session manager's own duration ends it.
+    for (const QUuid &id : m_sessionManager.GetAllSessions()) {
+        if (SessionObjectList().GetSessionObject(id))
+            continue;
+        const auto session = m_sessionManager.FindSession(id);
+        if (session && m_sessionManager.IsExpired(*session))
+            m_sessionManager.DeleteSession(id, true);
+    }
+}
+
+void TServerDataModule::beforeDeleteSession(const QUuid &sessionId)
+{
+    if (!SessionObjectList().GetSessionObject(sessionId))
+        return;
+    if (const auto session = m_sessionManager.FindSession(sessionId))
+        SessionObjectList().DeleteSession(*session);
+}
+
+void TServerDataModule::sessionDeleted()
+{
+    PostMessage(ServerObject().ServerWindowHandle(), WM_REFRESH_CONNECTIONS, 0, 0);
+}

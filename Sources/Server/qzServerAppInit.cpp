@@ -1,0 +1,338 @@
+#include "qzServerAppInit.h"
+
+#include "fServerDataModule.h"
+#include "fServerForm.h"
+
+#include "MessageDlg.h"
+#include "qzExceptions.h"
+#include "qzHomeFolder.h"
+#include "qzLibrary_Intf.h"
+#include "qzProfileManager.h"
+#include "qzServerFramework.h"
+#include "qzServerObject.h"
+#include "qzServerUtils.h"
+#include "qzToolObject.h"
+#include "qzUtils.h"
+#include "qzXml.h"
+
+#include "DAConnectionString.h"
+#include "duAssistServer.h"
+#include "TRtcHttpServer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QLockFile>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSocketNotifier>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+#include <QtWidgets/QApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qzServerAppInit {
+
+namespace {
+
+const QString kDemoProfileName = QStringLiteral("演示账套");
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *error = dynamic_cast<const EqzError *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
+}
+
+void printLine(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toUtf8().constData());
+    std::fflush(stream);
+}
+
+// SIGINT and SIGTERM end the event loop: the handler only writes a byte,
+// which the main thread reads.
+int stopSignalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[0], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> installStopSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignalPipe) != 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(stopSignalPipe[1], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [](QSocketDescriptor, QSocketNotifier::Type) {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(stopSignalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return notifier;
+}
+
+int runService()
+{
+    TServerDataModule dataModule;
+    // The service framework of the Windows build activated the server of
+    // the data module it made; here the start-up does.
+    try {
+        dataModule.Server().SetActive(true);
+    } catch (const std::exception &e) {
+        printLine(stderr, errorText(e));
+        return 1;
+    }
+    const auto *assist = qobject_cast<TdmAssistServer *>(ServerFramework().Module(QStringLiteral("TdmAssistServer")));
+    printLine(stdout, QStringLiteral("服务器已启动，正在监听端口：%1").arg(dataModule.Server().Port()));
+    printLine(stdout, QStringLiteral("TCP port %1").arg(dataModule.Server().Port()));
+    if (assist && assist->HttpServer().isListening())
+        printLine(stdout, QStringLiteral("HTTP port %1").arg(assist->HttpServer().ListeningPort()));
+    else if (assist)
+        printLine(stdout, QStringLiteral("HTTP port %1 is not free, trying again: %2")
+                              .arg(assist->HttpServer().ServerPort())
+                              .arg(assist->HttpServer().LastError()));
+    const auto stop = installStopSignals();
+    const int code = QCoreApplication::exec();
+    printLine(stdout, QStringLiteral("qzServer stopped"));
+    return code;
+}
+
+// "/u": the demo profile's database brought up to the template's structure,
+// through the profile manager; its refusals and errors are shown, and end
+// the program with a failure.
+int upgradeDemoProfile()
+{
+    auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
+    if (!manager)
+        throw EqzError(QStringLiteral("账套管理没有载入！"));
+    const QString file = HomeFilePath(QStringLiteral("Data/Demo.WDB"));
+    manager->UpgradeProfileFile(file, false);
+    // A refusal is shown without an error: success is the profile at the
+    // program's version.
+    QString version, seriesType;
+    manager->GetProfileVersionInfo(file, version, seriesType);
+    return version.compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0 ? 0 : 1;
+}
+
+int runWindowed(TqzSingleInstance &instance, const QStringList &arguments)
+{
+    QApplication::setApplicationDisplayName(ServiceName);
+    // The window lives in the tray: closing a message box while it hides
+    // there must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TServerDataModule dataModule;
+    TServerForm form(dataModule);
+    ServerObject().SetServerWindowHandle(&form);
+    ShowServerOnRequest(instance);
+    if (IsUpgradeRequest(arguments)) {
+        try {
+            return upgradeDemoProfile();
+        } catch (const std::exception &e) {
+            ShowException(e);
+            return 1;
+        }
+    }
+    const auto stop = installStopSignals();
+    return QApplication::exec();
+}
+
+} // namespace
+
+bool CheckDatabaseServer(const std::function<void(const QString &)> &report)
+{
+    if (!TqzServerDBUtils::FirebirdInstalled()) {
+        report(QStringLiteral("数据库服务没有安装，系统不能运行！"));
+        return false;
+    }
+    if (!TqzServerDBUtils::StartFBService(600)) {
+        report(QStringLiteral("启动数据库服务失败，系统不能运行！"));
+        return false;
+    }
+    return TqzServerUtils::CheckUDF();
+}
+
+void RepairDemoProfile()
+{
+    const QString fileName = HomeFilePath(QStringLiteral("Config/Profiles.xml"));
+    QFile file(fileName);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw EqzError(QStringLiteral("不能读取文件%1：%2").arg(fileName, file.errorString()));
+    QDomDocument document = qzXml::XmlFromBytes(file.readAll());
+    file.close();
+    QDomElement definitions = document.documentElement().firstChildElement(QStringLiteral("Definitions"));
+    if (definitions.isNull())
+        return;
+
+    // From the last entry to the first: every demo entry goes, "Nolvo" and
+    // the others stay.
+    const QDomNodeList children = definitions.childNodes();
+    for (int i = children.size() - 1; i >= 0; --i) {
+        const QDomElement child = children.at(i).toElement();
+        if (child.isNull())
+            continue;
+        const QString name = child.firstChildElement(QStringLiteral("Name")).text();
+        if (name.compare(QStringLiteral("Nolvo"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (name.compare(kDemoProfileName, Qt::CaseInsensitive) == 0)
+            definitions.removeChild(child);
+    }
+
+    QDomElement demo = document.createElement(QStringLiteral("Definition"));
+    const auto add = [&](const QString &element, const QString &text) {
+        QDomElement e = document.createElement(element);
+        if (!text.isEmpty())
+            e.appendChild(document.createTextNode(text));
+        demo.appendChild(e);
+    };
+    add(QStringLiteral("Name"), kDemoProfileName);
+    add(QStringLiteral("ConnectionString"),
+        TDAConnectionString::Build(QString(), HomeFilePath(QStringLiteral("Data/Demo.WDB")), QStringLiteral("SYSDBA"),
+                                   TqzToolObject::AdminPassword()));
+    add(QStringLiteral("Default"), QStringLiteral("False"));
+    add(QStringLiteral("Description"), QString());
+    add(QStringLiteral("ConnectionType"), QString());
+    definitions.appendChild(demo);
+
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(qzXml::XmlToBytes(document, qzXml::EncodingUTF8)) < 0 ||
+        !out.commit())
+        throw EqzError(QStringLiteral("不能写入文件%1：%2").arg(fileName, out.errorString()));
+}
+
+void ShowServerOnRequest(TqzSingleInstance &instance)
+{
+    QObject::connect(&instance, &TqzSingleInstance::ShowRequested,
+                     [] { PostMessage(ServerObject().ServerWindowHandle(), WM_SHOW_SERVER, 0, 0); });
+}
+
+bool IsServiceRequest(const QStringList &arguments)
+{
+    return arguments.contains(ServiceArgument);
+}
+
+bool IsUpgradeRequest(const QStringList &arguments)
+{
+    return !arguments.isEmpty() && arguments.first() == UpgradeArgument;
+}
+
+int Run(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    try {
+        arguments = SetHomeFolderFromArguments(arguments);
+    } catch (const std::exception &e) {
+        printLine(stderr, errorText(e));
+        return 2;
+    }
+    const bool service = IsServiceRequest(arguments);
+    std::unique_ptr<QCoreApplication> application;
+    if (service)
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(ServiceName);
+
+    const auto report = [service](const QString &text) {
+        printLine(stderr, text);
+        if (!service)
+            MessageDialog(text, QStringLiteral("错误"), TMsgDlgType::mtError, {QStringLiteral("确定")});
+    };
+    if (!CheckDatabaseServer(report))
+        return 1;
+
+    TqzSingleInstance instance;
+    if (!instance.Acquire()) {
+        instance.RequestShow();
+        return 0;
+    }
+
+    try {
+        RepairDemoProfile();
+        // Clients that ask the HTTP server for the service definition get
+        // the main library's.
+        TdmAssistServer::SetServerRODL(qzLibrary::Definition());
+        return service ? runService() : runWindowed(instance, arguments);
+    } catch (const std::exception &e) {
+        report(errorText(e));
+        return 1;
+    }
+}
+
+} // namespace qzServerAppInit
+
+// --- TqzSingleInstance ----------------------------------------------------------
+
+TqzSingleInstance::TqzSingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name)
+{
+}
+
+TqzSingleInstance::~TqzSingleInstance() = default;
+
+bool TqzSingleInstance::Acquire()
+{
+    if (m_server)
+        return true;
+    auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
+    // The lock of a process that is gone is taken over at once.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket file left by a process that died is in the way.
+    QLocalServer::removeServer(m_name);
+    if (!server->listen(m_name))
+        return false;
+    connect(server.get(), &QLocalServer::newConnection, this, &TqzSingleInstance::readRequest);
+    m_lock = std::move(lock);
+    m_server = std::move(server);
+    return true;
+}
+
+void TqzSingleInstance::readRequest()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // One request per connection, a line.
+            if (!socket->canReadLine())
+                return;
+            const QByteArray line = socket->readLine(256);
+            if (line == qzServerAppInit::ShowRequest) {
+                socket->write("OK\n");
+                socket->flush();
+                emit ShowRequested();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool TqzSingleInstance::RequestShow(int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(qzServerAppInit::ShowRequest);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+    return socket.readLine() == "OK\n";
+}

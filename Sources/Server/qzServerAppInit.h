@@ -1,0 +1,94 @@
+#pragma once
+// The start-up of the application server program qzServer, in this order:
+//
+// 1. The database engine must load and answer its version (what the Windows
+//    build checked of the Firebird services); otherwise the program ends
+//    with "数据库服务没有安装，系统不能运行！" or "启动数据库服务失败，系统不能
+//    运行！".
+// 2. One instance only: the first takes the lock "ruZedivUzuvir.Mutex" and
+//    listens on a local socket of that name; a second start asks the first
+//    through the socket to show its window, and ends.
+// 3. The demo profile's entry "演示账套" in "Config/Profiles.xml" is made to
+//    point to "Data/Demo.WDB" under the home folder (when the file exists).
+// 4. With "--service" the server runs without a window, listening, until
+//    SIGINT or SIGTERM (the systemd unit qzServer.service starts it so).
+//    Otherwise the server window runs the program; "/u" as the first
+//    argument upgrades the demo profile's database and ends.
+//
+// "--home DIR" names the home folder (qzHomeFolder.h) in either mode.
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+class TqzSingleInstance;
+
+namespace qzServerAppInit {
+
+inline const QString MutexName = QStringLiteral("ruZedivUzuvir.Mutex");
+inline const QString ServiceName = QStringLiteral("qzServer");
+inline const QString ServiceArgument = QStringLiteral("--service");
+inline const QString UpgradeArgument = QStringLiteral("/u");
+// What the second instance sends the first.
+inline constexpr char ShowRequest[] = "WM_SHOW_SERVER\n";
+
+// Step 1. Answers false after handing the failure's text to report (the
+// engine's own failure to load stays silent, as the function library's check
+// did).
+bool CheckDatabaseServer(const std::function<void(const QString &)> &report);
+
+// Step 3. Nothing when the file does not exist or its root has no
+// "Definitions"; otherwise every entry named "演示账套" (any case) goes, an
+// entry named "Nolvo" (any case) and every other stays as it is, and the
+// demo entry is appended last; the file is written as XML 1.0 in UTF-8.
+// Raises the XML reader's error for a file that cannot be read.
+void RepairDemoProfile();
+
+// A show request of a second start reaches the server window as
+// WM_SHOW_SERVER (nothing while there is no window).
+void ShowServerOnRequest(TqzSingleInstance &instance);
+
+// The arguments after the program's name, without "--home DIR".
+bool IsServiceRequest(const QStringList &arguments);
+// The first argument is exactly "/u" (case counts).
+bool IsUpgradeRequest(const QStringList &arguments);
+
+// The program: the steps above; answers the exit code.
+int Run(int argc, char **argv);
+
+} // namespace qzServerAppInit
+
+// The single-instance guard of step 2: a lock file beside the local socket
+// (both in the folder of temporary files), held until the guard goes. A
+// lock left by a process that died is taken over.
+class TqzSingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TqzSingleInstance(const QString &name = qzServerAppInit::MutexName, QObject *parent = nullptr);
+    ~TqzSingleInstance() override;
+
+    // True for the first instance, which then listens for requests; false
+    // when another process holds the lock.
+    bool Acquire();
+    bool Acquired() const { return bool(m_server); }
+    // As a second instance: asks the first to show its window. False when
+    // no first instance took the request.
+    bool RequestShow(int timeoutMs = 3000) const;
+
+Q_SIGNALS:
+    // A second instance asked to show the window.
+    void ShowRequested();
+
+private:
+    void readRequest();
+
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};

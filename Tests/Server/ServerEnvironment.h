@@ -1,0 +1,50 @@
+#pragma once
+// The server program as the tests run it, once per test program: a
+// temporary home folder, the application (offscreen), and the server data
+// module with its TCP server on 127.0.0.1 (a port of the system's choice)
+// and a session manager whose clock only the tests move. Its services are
+// the program's, registered when the library loaded.
+
+#include "TROSuperTcpChannel.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <memory>
+
+class TROSession;
+class TServerDataModule;
+
+namespace ServerTest {
+
+TServerDataModule &DataModule();
+QString Home();
+
+// The session manager's clock.
+void AdvanceClock(qint64 milliseconds);
+
+// A channel to the server.
+std::shared_ptr<TROSuperTcpChannel> NewChannel(const QUuid &clientId = QUuid::createUuid());
+
+// A remoting session with the values the login stores, and its session
+// object, as a login makes them.
+std::shared_ptr<TROSession> LogIn(const QUuid &clientId, qint64 userId, const QString &profile,
+                                  const QString &userName, const QString &address = QStringLiteral("127.0.0.1"));
+// Every session gone, as at the server's start.
+void LogOutEveryone();
+
+// Copies the demo profile of the build to Data/<fileName> under the home
+// folder; answers the file.
+QString CopyDemoProfile(const QString &fileName);
+
+// Lists the profiles (name, database file) in "Config/Profiles.xml" and
+// loads the server's profile list from it.
+void ListProfiles(const QList<std::pair<QString, QString>> &profiles);
+// Stores a profile version in a database.
+void SetProfileVersion(const QString &databaseFile, const QString &version);
+
+// Runs the event loop for a moment, so that posted messages arrive.
+void ProcessEvents();
+
+} // namespace ServerTest
