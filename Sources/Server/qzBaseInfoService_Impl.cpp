@@ -266,9 +266,9 @@ ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName,
     const std::unique_ptr<TDADataset> ds = NewDataSet(ADataTableName);
     const QString baseGoods = QStringLiteral("B.ID_ = B.BASEGOODSID");
     TDAWhere &where = ds->Where();
-    if (materialFlow) {
-        // every company; the other arguments do not apply
-    } else if (AQueryType != 0) {
+    if (materialFlow)
+        return StreamDataSets({ds.get()}); // every company; the other arguments do not apply
+    if (AQueryType != 0) {
         const QVariant condition = DAVariant::FromRemote(AQueryCondition);
         const QString text = condition.isNull() ? QString() : condition.toString();
         if (!text.isEmpty()) {
@@ -281,10 +281,13 @@ ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName,
             }
             if (goods)
                 where.AddText(baseGoods);
-            where.OpenBracket();
-            for (const QString &field : fields)
-                where.AddCondition(QStringLiteral("B.") + field, TDAWhereOperator::Containing, text, TDAWhereJoin::Or);
-            where.CloseBracket();
+            if (!fields.isEmpty()) {
+                where.OpenBracket();
+                for (const QString &field : fields)
+                    where.AddCondition(QStringLiteral("B.") + field, TDAWhereOperator::Containing, text,
+                                       TDAWhereJoin::Or);
+                where.CloseBracket();
+            }
         } else if (goods) {
             where.AddText(baseGoods);
         }

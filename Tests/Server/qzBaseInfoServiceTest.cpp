@@ -275,8 +275,9 @@ TEST_F(qzBaseInfoService, PrintDataHoldsBaseGoodsFoundByTextOrByClass)
         {"PRINT_GOODS", 1, QStringLiteral("YL00"), "NAME_;CODE_", {10701, 10711}},
         {"print_goods", 1, QStringLiteral("可乐"), "CODE_;NAME_", {10701}},
         {"PRINT_GOODS", 1, QStringLiteral("abc"), "NAME_;CODE_", {}},
-        // No text: every base goods.
+        // No text, or no column to look in: every base goods.
         {"PRINT_GOODS", 1, QVariant(), "NAME_", {10701, 10711, 10721, 10731, 10741, 10751}},
+        {"PRINT_GOODS", 1, QStringLiteral("可乐"), " ; ", {10701, 10711, 10721, 10731, 10741, 10751}},
         // By class.
         {"PRINT_GOODS", 0, 10222, "", {10701, 10711}},
         {"PRINT_GOODS", 0, QStringLiteral("10224"), "", {10731, 10741}},
