@@ -11,7 +11,6 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "ROTypes.h"
-#include "qzSessions.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +39,6 @@ protected:
         const QUuid client = QUuid::createUuid();
         ServerTest::LogIn(client, userId, Profile, userName);
         return ServerTest::NewChannel(client);
-    }
-    static std::shared_ptr<TqzSessionObject> SessionOf(const std::shared_ptr<TROSuperTcpChannel> &channel)
-    {
-        return SessionObjectList().GetSessionObject(channel->ClientID());
     }
 
     // The first column of the first row; an invalid value when there is none.

@@ -11,6 +11,7 @@
 
 #include "RemoteRefusal.h"
 #include "qzLibrary_Intf.h"
+#include "qzTypes.h"
 
 namespace {
 
@@ -171,15 +172,23 @@ TEST_F(qzGoodsService, DeletingGoodsThatASessionEditsIsRefused)
     const auto other = LogIn(10101, QStringLiteral("张三"));
     const QString refusal = QStringLiteral("此商品正在被编辑，不能删除！");
 
-    SessionOf(other)->LockBaseInfoEditing(bitGoods, 34001);
+    // The editors mark the goods through the base-information service.
+    const auto edit = [&](const std::shared_ptr<TROSuperTcpChannel> &channel) {
+        QString lockedBy;
+        EXPECT_TRUE(CoqzBaseInfoService::Create(message, channel)->LockBaseInfoEditing(bitGoods, 34001, lockedBy));
+    };
+    const auto close = [&](const std::shared_ptr<TROSuperTcpChannel> &channel) {
+        CoqzBaseInfoService::Create(message, channel)->UnlockBaseInfoEditing();
+    };
+    edit(other);
     EXPECT_EQ(RemoteRefusal([&] { service(mine)->DeleteGoods(34001); }), refusal);
-    SessionOf(other)->UnlockBaseInfoEditing();
+    close(other);
     // The caller's own editor counts too.
-    SessionOf(mine)->LockBaseInfoEditing(bitGoods, 34001);
+    edit(mine);
     EXPECT_EQ(RemoteRefusal([&] { service(mine)->DeleteGoods(34001); }), refusal);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GOODS WHERE BASEGOODSID = 34001"), 2);
 
-    SessionOf(mine)->UnlockBaseInfoEditing();
+    close(mine);
     service(mine)->DeleteGoods(34001);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GOODS WHERE BASEGOODSID = 34001"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GOODSPRICES WHERE ID_ = 34003"), 0);
