@@ -64,7 +64,42 @@ public:
     bool LockBaseInfoEditing(qint32 ABaseInfoType, qint64 AObjectId, QString &ALockedUser) override;
     void UnlockBaseInfoEditing() override;
 
-    // --- goods reads, goods checks, goods import and bar-code labels ------------------
+    // --- goods reads, goods checks, goods import and bar-code labels
+    //     (qzBaseInfoService_Goods.cpp) ------------------------------------------------
+    // The goods lines a bill form fills from, one per id of the list (ids
+    // between "~", joined by ";") in the list's order, with the figures
+    // asked for; figures that do not apply are null.
+    std::unique_ptr<GoodsInfoArray> GetGoodsInfoList(const QString &AGoodsIdList, qint64 APartnerId,
+                                                     qint64 AStoreHouseId, RODateTime ABillDate,
+                                                     RODateTime AStockCheckDate, qint64 AShopId, qint32 AInOutFlag,
+                                                     bool AGetRecentPrice, bool AGetTrackInfo, bool AGetOtherPriceInfo,
+                                                     bool AGetPromotionInfo, bool AGetStockInfo,
+                                                     bool AGetMultiUnitInfo, double AQTY) override;
+    ROBinary GetGoodsClasses() override;
+    std::unique_ptr<GoodsBaseInfo> GetGoodsBaseInfo(qint64 AGoodsId) override;
+    std::unique_ptr<GoodsInfoArray> GetGoodsBaseInfoList(qint64 ABaseGoodsId, qint64 APartnerId, qint64 AStoreHouseId,
+                                                         RODateTime ABillDate, qint32 AInOutFlag) override;
+    ROBinary GetGoodsByClassId(qint64 AClassId, bool AShowPhoto) override;
+    ROBinary GetBaseGoodsById(qint64 AID) override;
+    ROBinary GetMutiGoodsByBaseGoodsId(qint64 ABaseGoodsId) override;
+    ROBinary GetAnyGoodsById(qint64 AGoodsId) override;
+    // The stock of a goods in a store house in the goods' own unit; none
+    // without a store house, a goods or a stock record.
+    std::unique_ptr<goodsStockInfo> GetGoodsStockInfo(qint64 AGoodsId, qint64 StoreHouseId,
+                                                      RODateTime AStockCheckDate, qint64 ABatchId,
+                                                      double AQty) override;
+    ROBinary GetBaseGoodsByClassId(qint64 AClassId) override;
+    ROBinary GetQueryAnyGoodsData(const QString &AQueryStr, bool AShowPhoto) override;
+    // Fails when a goods of another article has the name, code or bar code.
+    void CheckGoodsInfo(const QString &AObjectName, const QString &AObjectValue, qint64 AId) override;
+    void CheckSequenceProperty(qint64 ABaseGoodsId, bool AValue) override;
+    // Creates (or finds) the goods of an import document in one
+    // transaction; answers the id of the last one.
+    qint64 BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bool ACreateIt) override;
+    // The label rows of a bill's lines, or of the goods of an id list.
+    ROBinary GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,
+                                 const QString &APlusRule, qint32 AQTY, qint32 AQtyKind) override;
+
     // --- partners, factories and logistics companies ---------------------------------
     // --- employees and accounts ------------------------------------------------------
     // --- VIP cards and points of sale ------------------------------------------------
