@@ -1,13 +1,161 @@
 #include "LoginService_Impl.h"
 
 #include "qzLibrary_Invk.h"
+#include "qzPasswordHash.h"
+#include "qzServerObject.h"
 #include "qzServiceRegistration.h"
+#include "qzSessions.h"
+
+#include "qzExceptions.h"
+
+#include "DAConnectionManager.h"
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+
+#include "WindowMessages.h"
+
+#include <QtCore/QRegularExpression>
 
 namespace {
 
 const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PerCallService<TLoginService>(
     QStringLiteral("LoginService"), TLoginService_Invoker::ServiceInfo(), false);
 
+// The user id a client sends, as an integer. Only a plain decimal number is
+// one: the session object reads the stored id again, and a text that two
+// readers could take for two different ids ("0x10", " 7") must not pass.
+qint64 userIdOf(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]{1,19}$"));
+    bool ok = false;
+    const qint64 id = number.match(text).hasMatch() ? text.toLongLong(&ok) : 0;
+    if (!ok)
+        throw EqzError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return id;
+}
+
+struct UserRow
+{
+    QString code, name, password;
+    int canLogin = 0;
+};
+
+// The user's row in the profile's user table, read on a pooled connection
+// of the profile; nothing when there is none.
+std::optional<UserRow> readUser(const QString &profile, qint64 userId)
+{
+    const std::shared_ptr<TIBCConnection> connection = ServerObject().ConnectionManager()->AcquireConnection(profile);
+    TIBCQuery query(*connection);
+    query.SetSQL(QStringLiteral("select id_, code_, name_, passwd, CanLogin from employees where id_ = :ID"));
+    query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(userId);
+    std::optional<UserRow> row;
+    query.Open();
+    if (!query.Eof()) {
+        row = UserRow{query.FieldByName(QStringLiteral("CODE_")).AsString(),
+                      query.FieldByName(QStringLiteral("NAME_")).AsString(),
+                      query.FieldByName(QStringLiteral("PASSWD")).AsString(),
+                      query.FieldByName(QStringLiteral("CANLOGIN")).AsInteger()};
+    }
+    query.Close();
+    if (connection->InTransaction())
+        connection->Commit();
+    return row;
+}
+
 } // namespace
 
 TLoginService::TLoginService() = default;
+
+void TLoginService::Logout()
+{
+    LoginServiceLogout();
+}
+
+bool TLoginService::Login(const QString &aUserID, const QString &aPassword, const QString &aConnectionName,
+                          std::unique_ptr<UserInfo> &aUserInfo)
+{
+    return LoginServiceLogin(aUserID, aPassword, aConnectionName, aUserInfo);
+}
+
+bool TLoginService::ClientLogin(const QString &AUserId, const QString &APassword, const QString &AConnectionName,
+                                QString &AErrorMessage)
+{
+    TROSession &session = Session();
+    if (!ClientAddress().isEmpty())
+        session.SetValue(QStringLiteral("ClientAddress"), ClientAddress());
+    session.SetValue(QStringLiteral("ConnectionName"), AConnectionName);
+
+    std::unique_ptr<UserInfo> info;
+    const bool loggedIn = LoginServiceLogin(AUserId, APassword, AConnectionName, info);
+    if (!loggedIn && info && info->Attributes && info->Attributes->Count() > 0)
+        AErrorMessage = info->Attributes->Items(0).toString();
+    return loggedIn;
+}
+
+bool TLoginService::IsUserLogin(qint64 AUserId)
+{
+    return SessionObjectList().GetSessionObject(AUserId) != nullptr;
+}
+
+bool TLoginService::LoginServiceLogin(const QString &userId, const QString &password, const QString &connectionName,
+                                      std::unique_ptr<UserInfo> &userInfo)
+{
+    if (!userInfo)
+        userInfo = std::make_unique<UserInfo>();
+    const auto refuse = [&](const QString &reason) {
+        if (!userInfo->Attributes)
+            userInfo->Attributes = std::make_unique<VariantArray>();
+        userInfo->Attributes->Add(reason);
+        DestroySession();
+        return false;
+    };
+
+    if (!ServerObject().ProfileExists(connectionName))
+        return refuse(ProfileNotFoundText.arg(connectionName));
+
+    qint64 id = 0;
+    std::optional<UserRow> user;
+    try {
+        id = userIdOf(userId);
+        user = readUser(connectionName, id);
+    } catch (...) {
+        // A login that could not be checked leaves no session behind
+        // either; the error itself goes to the client.
+        DestroySession();
+        throw;
+    }
+    if (!user)
+        return refuse(UserNotFoundText);
+    if (user->canLogin == 0)
+        return refuse(LoginForbiddenText);
+    if (!TqzPasswordHash::Matches(password, user->password))
+        return refuse(WrongPasswordText);
+
+    const std::shared_ptr<TROSession> &session = Call().Session;
+    userInfo->SessionID = SessionGUIDText(ClientID());
+    userInfo->UserID = userId;
+    // A session that was logged in as another user or into another profile
+    // loses that login: its session object would go on answering for the
+    // earlier user.
+    if (const auto earlier = SessionObjectList().GetSessionObject(*session);
+        earlier && (earlier->UserId() != id
+                    || earlier->ConnectionName().compare(connectionName, Qt::CaseInsensitive) != 0))
+        SessionObjectList().DeleteSession(*session);
+    // The id as the session object reads it back, in its plain form.
+    session->SetValue(QStringLiteral("UserID"), QString::number(id));
+    session->SetValue(QStringLiteral("ConnectionName"), connectionName);
+    session->SetValue(QStringLiteral("UserCode"), user->code);
+    session->SetValue(QStringLiteral("UserName"), user->name);
+    SessionObjectList().AddSession(session);
+    PostMessage(ServerObject().ServerWindowHandle(), WM_REFRESH_CONNECTIONS, 0, 0);
+    return true;
+}
+
+void TLoginService::LoginServiceLogout()
+{
+    DestroySession();
+    // Sessions of other clients whose time is up go as well.
+    if (SessionManager())
+        SessionManager()->ClearSessions(true);
+    PostMessage(ServerObject().ServerWindowHandle(), WM_REFRESH_CONNECTIONS, 0, 0);
+}

@@ -1,10 +1,15 @@
 #pragma once
-// The login service: the multi-database login of the data-access layer
-// (Logout, Login with the profile's name) and the client's own login
-// (ClientLogin, IsUserLogin). It opens the sessions every other service
-// serves, so it needs no session object itself; a new instance for every
-// call. An operation without an implementation yet answers the remote
-// exception that says so.
+// The login service: opens and closes a user's session on one profile. The
+// multi-database login of the data-access layer (Login with the profile's
+// name, Logout) and the client's own login (ClientLogin); IsUserLogin tells
+// whether a user has a session.
+//
+// A successful login stores in the remoting session what every other
+// service relies on ("ClientAddress", "ConnectionName", "UserID",
+// "UserCode", "UserName") and adds the session to the session object list;
+// a refused one deletes the session. The password is checked here, against
+// the salted hash the profile stores. The service opens the sessions the
+// others serve, so it needs none itself; a new instance for every call.
 
 #include "TROService.h"
 #include "qzLibrary_Intf.h"
@@ -12,5 +17,36 @@
 class TLoginService : public TROService, public ILoginService
 {
 public:
+    // The refusals, answered as the reason of a false result.
+    static inline const QString ProfileNotFoundText = QStringLiteral("指定名称的账套不存在，不能登录！%1");
+    static inline const QString UserNotFoundText = QStringLiteral("登录用户名不存在！");
+    static inline const QString LoginForbiddenText = QStringLiteral("已被禁止登录，请与管理员联系！");
+    static inline const QString WrongPasswordText = QStringLiteral("登录密码不正确！");
+
     TLoginService();
+
+    // Deletes the caller's session (and with it its session object).
+    void Logout() override;
+    // The login of the data-access layer: true on success, with the
+    // session's GUID and the user id in aUserInfo; false with the reason as
+    // the first of its Attributes.
+    bool Login(const QString &aUserID, const QString &aPassword, const QString &aConnectionName,
+               std::unique_ptr<UserInfo> &aUserInfo) override;
+    // The client's login: records the client's address and the profile in
+    // the session, then logs in; false with the reason in AErrorMessage
+    // (unchanged on success). A user id that is no integer, and a database
+    // that cannot be read, raise.
+    bool ClientLogin(const QString &AUserId, const QString &APassword, const QString &AConnectionName,
+                     QString &AErrorMessage) override;
+    // Whether some session, on any profile, is that user's.
+    bool IsUserLogin(qint64 AUserId) override;
+
+protected:
+    // The login event: checks the profile, the user and the password, and on
+    // success fills the user information and the session values and adds
+    // the session object. Makes the user information when there is none.
+    virtual bool LoginServiceLogin(const QString &userId, const QString &password, const QString &connectionName,
+                                   std::unique_ptr<UserInfo> &userInfo);
+    // The logout event.
+    virtual void LoginServiceLogout();
 };

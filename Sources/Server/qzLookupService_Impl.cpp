@@ -1,16 +1,186 @@
 #include "qzLookupService_Impl.h"
 
+#include "fServerDataModule.h"
 #include "qzLibrary_Invk.h"
 #include "qzServiceRegistration.h"
+#include "qzSessions.h"
+
+#include "qzExceptions.h"
+
+#include "DADataset.h"
+
+#include <QtCore/QLoggingCategory>
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcLookup, "qz.server.lookup")
+
 const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzLookupService>(
     QStringLiteral("qzLookupService"), TqzLookupService_Invoker::ServiceInfo());
+
+const QString kPartner = QStringLiteral("Partner");
+const QString kGoodsSelector = QStringLiteral("P_GOODSSELECTOR");
+
+bool isNamed(const QString &name, const QString &expected)
+{
+    return name.compare(expected, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
 TqzLookupService::TqzLookupService()
 {
-    SetSchema(qzServiceRegistration::EmptySchema(QStringLiteral("qzLookupService")));
+    SetSchema(LookupSchema());
+    // What the inherited data-access operations let clients do.
+    SetAllowExecuteSQL(true);
+    SetAllowWhereSQL(true);
+    SetAllowExecuteCommands(true);
+}
+
+std::shared_ptr<const TDASchema> TqzLookupService::LookupSchema()
+{
+    static const std::shared_ptr<const TDASchema> schema = [] {
+        auto s = std::make_shared<TDASchema>();
+        s->LoadFromFile(QStringLiteral(":/qzServer/Schemas/qzLookupService.xml"), &ServerDataDictionary());
+        return s;
+    }();
+    return schema;
+}
+
+std::unique_ptr<TDADataset> TqzLookupService::NewLookupDataSet(const QString &logicalName)
+{
+    std::unique_ptr<TDADataset> dataset = NewDataSet(logicalName);
+    // The administrator sees every price and discount kind, a user those he
+    // is permitted. The id is the session's, a number.
+    const qint64 userId = SessionObject()->UserId();
+    if (userId != 0) {
+        if (isNamed(logicalName, QStringLiteral("PriceNames")))
+            dataset->Where().AddText(
+                QStringLiteral("Exists(SELECT 1 FROM PRICEPERMIT WHERE PRICENAMES.ID_ = PRICEPERMIT.PRICEID "
+                               "AND PRICEPERMIT.USERID = %1)")
+                    .arg(userId));
+        else if (isNamed(logicalName, QStringLiteral("DiscNames")))
+            dataset->Where().AddText(
+                QStringLiteral("Exists(SELECT 1 FROM DISCPERMIT WHERE DISCNAMES.ID_ = DISCPERMIT.DISCID "
+                               "AND DISCPERMIT.USERID = %1)")
+                    .arg(userId));
+    }
+    return dataset;
+}
+
+ROBinary TqzLookupService::Stream(TDADataset &dataset)
+{
+    QByteArray stream;
+    WriteDataSets({&dataset}, stream);
+    return ROBinary(stream);
+}
+
+ROBinary TqzLookupService::GoodsSelector(qint64 classId, qint64 storeHouseId, bool barCodeFirst, bool onlyBaseGoods,
+                                         const QString &queryText, qint64 angencyPartnerId, qint32 angencyType)
+{
+    std::unique_ptr<TDADataset> dataset = NewDataSet(kGoodsSelector);
+    dataset->ParamByName(QStringLiteral("CLASSID")).SetValue(classId);
+    dataset->ParamByName(QStringLiteral("STOREHOUSEID")).SetValue(storeHouseId);
+    dataset->ParamByName(QStringLiteral("ISBARCODEFIRST")).SetValue(barCodeFirst ? 1 : 0);
+    dataset->ParamByName(QStringLiteral("ONLYBASEGOODS")).SetValue(onlyBaseGoods ? 1 : 0);
+    // The search text is bound as it is: the procedure sees exactly the
+    // text the client typed, quotes and all.
+    dataset->ParamByName(QStringLiteral("QUERYSTR")).SetValue(queryText);
+    dataset->ParamByName(QStringLiteral("ANGENCYPARTNERID")).SetValue(angencyPartnerId);
+    dataset->ParamByName(QStringLiteral("ANGENCYTYPE")).SetValue(angencyType);
+    return Stream(*dataset);
+}
+
+ROBinary TqzLookupService::GetGoodsByClassId(qint32 AClassId, qint64 AStoreHouseId, qint64 AAngencyPartnerId,
+                                             qint32 AAngencyType)
+{
+    return GoodsSelector(AClassId, AStoreHouseId, false, false, QString(), AAngencyPartnerId, AAngencyType);
+}
+
+ROBinary TqzLookupService::GetGoodsByName(const QString &AGoodsName, bool AIsBarCodeFirst, qint64 AStoreHouseId,
+                                          qint64 AAngencyPartnerId, qint32 AAngencyType)
+{
+    return GoodsSelector(0, AStoreHouseId, AIsBarCodeFirst, false, AGoodsName, AAngencyPartnerId, AAngencyType);
+}
+
+ROBinary TqzLookupService::GetBaseGoodsByName(const QString &AGoodsName, bool AIsBarCodeFirst, qint64 AStoreHouseId,
+                                              qint64 AAngencyPartnerId, qint32 AAngencyType)
+{
+    return GoodsSelector(0, AStoreHouseId, AIsBarCodeFirst, true, AGoodsName, AAngencyPartnerId, AAngencyType);
+}
+
+ROBinary TqzLookupService::GetBaseGoodsByClassId(qint64 AClassId, qint64 AStoreHouseId, qint64 AAngencyPartnerId,
+                                                 qint32 AAngencyType)
+{
+    return GoodsSelector(AClassId, AStoreHouseId, false, true, QString(), AAngencyPartnerId, AAngencyType);
+}
+
+ROBinary TqzLookupService::GetLookups(const StringArray *ADataSetNames, const StringArray *)
+{
+    QByteArray stream;
+    TDADataStreamer &streamer = DataStreamer();
+    streamer.Initialize(stream, TDAStreamerInitialization::WriteAccess);
+    try {
+        const int count = ADataSetNames ? ADataSetNames->Count() : 0;
+        for (int i = 0; i < count; ++i) {
+            const QString name = ADataSetNames->Items(i);
+            try {
+                std::unique_ptr<TDADataset> dataset = NewLookupDataSet(name);
+                if (isNamed(name, kPartner) || isNamed(name, QStringLiteral("MaterialFlowCompany")))
+                    dataset->ParamByName(QStringLiteral("ASHOPID")).SetValue(SessionObject()->GetShopId());
+                streamer.WriteDataset(*dataset);
+            } catch (const std::exception &e) {
+                // The client hears which list failed; the log keeps why.
+                qCWarning(lcLookup) << "GetLookups" << name << e.what();
+                throw EqzError(name);
+            }
+        }
+    } catch (...) {
+        streamer.Finalize();
+        throw;
+    }
+    streamer.Finalize();
+    return ROBinary(stream);
+}
+
+ROBinary TqzLookupService::GetLookupIncremental(const QString &ALogicalName, RODateTime ALastUpdateTime)
+{
+    std::unique_ptr<TDADataset> dataset = NewDataSet(ALogicalName);
+    for (const char *name : {"AShopId", "AShop_Id", "ShopId", "Shop_Id"}) {
+        if (TDAParam *shop = dataset->FindParam(QString::fromLatin1(name))) {
+            shop->SetValue(SessionObject()->GetShopId());
+            break;
+        }
+    }
+    if (dataset->FindField(QStringLiteral("MD_")))
+        dataset->Where().AddCondition(QStringLiteral("MD_"), TDAWhereOperator::GreaterOrEqual,
+                                      ALastUpdateTime.toDateTime());
+    return Stream(*dataset);
+}
+
+ROBinary TqzLookupService::GetPartnerIncremental(RODateTime ALastUpdateTime)
+{
+    // To the second, as the time travels in the statement's text elsewhere.
+    QDateTime since = ALastUpdateTime.toDateTime();
+    since.setTime(QTime(since.time().hour(), since.time().minute(), since.time().second()));
+    std::unique_ptr<TDADataset> dataset = NewDataSet(kPartner);
+    dataset->Where()
+        .OpenBracket()
+        .AddCondition(QStringLiteral("A.MD_"), TDAWhereOperator::GreaterOrEqual, since)
+        .AddCondition(QStringLiteral("B.FINANCE_MD"), TDAWhereOperator::GreaterOrEqual, since, TDAWhereJoin::Or)
+        .CloseBracket();
+    return Stream(*dataset);
+}
+
+ROBinary TqzLookupService::GetPartnerById(qint64 APartnerId)
+{
+    std::unique_ptr<TDADataset> dataset = NewDataSet(kPartner);
+    dataset->Where().AddCondition(QStringLiteral("A.ID_"), TDAWhereOperator::Equal, APartnerId);
+    return Stream(*dataset);
+}
+
+ROBinary TqzLookupService::GetLookupByLogicalName(const QString &ALogicalName)
+{
+    std::unique_ptr<TDADataset> dataset = NewLookupDataSet(ALogicalName);
+    return Stream(*dataset);
 }

@@ -4,19 +4,59 @@
 #include "qzProfileIntf.h"
 #include "qzServerObject.h"
 #include "qzServerUtils.h"
-#include "qzUtils.h"
 #include "qzServiceRegistration.h"
+#include "qzSessions.h"
+#include "qzSrvBaseInfoObjects.h"
+#include "qzUtils.h"
+
+#include "AES.h"
+#include "AnsiCodePage.h"
+#include "qzExceptions.h"
+#include "qzHomeFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
 
 namespace {
 
 const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PerCallService<TqzService>(
     QStringLiteral("qzService"), TqzService_Invoker::ServiceInfo(), false);
 
+QMutex menuKeyLock;
+QString menuKey = QStringLiteral("Morvi_Tqel_Bhask");
+
+// Leading and trailing blanks, line breaks and other control characters.
+QString trimmed(const QString &text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first).unicode() <= 0x20)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 0x20)
+        --last;
+    return text.mid(first, last - first);
+}
+
 } // namespace
 
 TqzService::TqzService()
 {
     SetSchema(qzServiceRegistration::EmptySchema(QStringLiteral("qzService")));
+}
+
+QString TqzService::MenuDataKey()
+{
+    QMutexLocker locker(&menuKeyLock);
+    return menuKey;
+}
+
+void TqzService::SetMenuDataKey(const QString &key)
+{
+    QMutexLocker locker(&menuKeyLock);
+    menuKey = key;
 }
 
 std::unique_ptr<StringArray> TqzService::GetConnections()
@@ -35,9 +75,81 @@ RODateTime TqzService::GetServerTime()
     return RODateTime::fromDateTime(QDateTime::currentDateTime());
 }
 
+QString TqzService::GetMenuData(const QString &, const QString &)
+{
+    QFile file(HomeFilePath(MenuDataFileName));
+    if (!file.exists())
+        return QString();
+    if (!file.open(QIODevice::ReadOnly))
+        throw EqzError(QStringLiteral("不能打开文件：%1").arg(file.fileName()));
+    // The file's lines joined again with line breaks, without the blanks
+    // around the whole text.
+    const QStringList lines =
+        AnsiCodePage::toUnicode(file.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QString text = trimmed(lines.join(QStringLiteral("\r\n")));
+    if (text.startsWith(QStringLiteral("<?xml")))
+        return text;
+    // The cipher fills its last block with zero bytes; they were never part
+    // of the menu data and cannot travel in a text.
+    QString plain = DecryptString(text, MenuDataKey());
+    const qsizetype zero = plain.indexOf(QChar(u'\0'));
+    if (zero >= 0)
+        plain.truncate(zero);
+    return plain;
+}
+
+void TqzService::SaveMenuData(const QString &, const QString &, const QString &AMenuData)
+{
+    RequireLoggedInSession(Call());
+    const QString home = HomeFolder();
+    // One file of one spelling: the new one replaces any other spelling.
+    QSaveFile file(QDir(home).filePath(MenuDataFileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EqzError(QStringLiteral("不能创建文件：%1").arg(file.fileName()));
+    file.write(EncryptString(AMenuData, MenuDataKey()).toLatin1());
+    file.write("\r\n");
+    if (!file.commit())
+        throw EqzError(QStringLiteral("不能保存文件%1：%2").arg(file.fileName(), file.errorString()));
+    const QStringList others = QDir(home).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : others)
+        if (name != MenuDataFileName && name.compare(MenuDataFileName, Qt::CaseInsensitive) == 0)
+            QFile::remove(QDir(home).filePath(name));
+}
+
 QString TqzService::GetFBVersion()
 {
     return TqzServerDBUtils::FBClientVersion();
+}
+
+void TqzService::BackupProfile(const QString &AProfileName, const QString &ABackupFileName)
+{
+    RequireLoggedInSession(Call());
+    const QString file = ABackupFileName.isEmpty() ? QString() : HomeConfinedPath(ABackupFileName);
+    ServerObject().BackupProfile(AProfileName, false, file);
+}
+
+void TqzService::RestoreProfile(const QString &ABackupFileName, const QString &AProfileName)
+{
+    RequireLoggedInSession(Call());
+    ServerObject().RestoreProfile(AProfileName, HomeConfinedPath(ABackupFileName));
+}
+
+QString TqzService::GetUserInfosAsXML(const QString &AProfileName)
+{
+    if (!ServerObject().ProfileExists(AProfileName))
+        throw EqzError(QStringLiteral("账套<%1>不存在！").arg(AProfileName));
+    TqzBaseInfoObjectList *users = ServerBaseInfoManager(AProfileName).GetBaseInfoList(bitEmployee);
+    if (!users)
+        return QString();
+    users->Refresh();
+
+    // The list goes out as the server holds it, less the stored passwords.
+    TqzSrvUserList copy;
+    copy.FromXML(users->ToXML());
+    for (int i = 0; i < copy.GetCount(); ++i)
+        if (auto *user = qobject_cast<TqzUserObject *>(copy.GetItem(i)))
+            user->SetPassword(QString());
+    return copy.ToXML();
 }
 
 std::unique_ptr<ServerVersionInfo> TqzService::GetServerVersionInfo(const QString &AProfileName)
@@ -56,4 +168,29 @@ std::unique_ptr<ServerVersionInfo> TqzService::GetServerVersionInfo(const QStrin
         PostMessage(server.ServerWindowHandle(), WM_REFRESH_PROFILES, 0, 0);
     }
     return info;
+}
+
+QString TqzService::HomeConfinedPath(const QString &fileName)
+{
+    const QString home = QFileInfo(HomeFolder()).canonicalFilePath();
+    const QString path =
+        QDir::cleanPath(QDir::isAbsolutePath(fileName) ? fileName : HomeFolder() + u'/' + fileName);
+    // The deepest part of the path that exists, with its links resolved,
+    // and the rest as named.
+    QString existing = path;
+    QStringList rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        rest.prepend(info.fileName());
+        const QString parent = info.path();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (!rest.isEmpty())
+        resolved += u'/' + rest.join(u'/');
+    if (home.isEmpty() || resolved.isEmpty() || !resolved.startsWith(home + u'/'))
+        throw EqzError(QStringLiteral("文件<%1>不在服务器的程序目录中，不能使用！").arg(fileName));
+    return resolved;
 }

@@ -1,10 +1,20 @@
 #pragma once
 // The general service: what a client asks around its login and for
-// administration, before it has logged in (it needs no session object): the
-// profiles, the server's clock and version, the database client's version,
-// the users of a profile, backups and the client's menu data. A data-access
-// service with an empty schema and the default permissions, a new instance
-// for every call.
+// administration: the profiles, the server's clock and version, the
+// database client's version, the users of a profile, backups and restores
+// of profiles, and the client's menu data kept in "Menus.dat" in the home
+// folder. A data-access service with an empty schema and the default
+// permissions, a new instance for every call.
+//
+// What a client needs before it logs in answers any session: the profiles,
+// the clock, the versions and the users (whose passwords never leave the
+// server). What changes the server (the menu data, backups, restores)
+// serves logged-in sessions only, and the backup files a client names lie
+// in the home folder.
+//
+// "Menus.dat" holds the menu data enciphered with the string cipher (hex
+// text and one line break); a file whose text begins with "<?xml" is read
+// as plain XML.
 
 #include "DataAbstractService.h"
 #include "qzLibrary_Intf.h"
@@ -19,19 +29,51 @@ public:
     static constexpr qint32 VersionType = 1;
     static constexpr qint32 SeriesType = 1;
 
+    // The menu data file in the home folder (found without regard to case).
+    static inline const QString MenuDataFileName = QStringLiteral("Menus.dat");
+
     TqzService();
+
+    // The key of the menu data file's cipher (128-bit keys); a setting whose
+    // default is the built-in "Morvi_Tqel_Bhask".
+    static QString MenuDataKey();
+    static void SetMenuDataKey(const QString &key);
 
     // The names of the profiles in the list's order, without "Nolvo" (any
     // case).
     std::unique_ptr<StringArray> GetConnections() override;
     // The server's local date and time.
     RODateTime GetServerTime() override;
+    // The menu data: empty without the file; the plain XML, or the
+    // deciphered text without the zero fill of the cipher's last block.
+    // Both parameters are not looked at.
+    QString GetMenuData(const QString &AProductCode, const QString &AVersion) override;
+    // Replaces the file with the enciphered menu data. Logged-in sessions
+    // only.
+    void SaveMenuData(const QString &AProductCode, const QString &AVersion, const QString &AMenuData) override;
     // The version of the database client library; empty when the engine
     // does not load.
     QString GetFBVersion() override;
+    // The profile manager's backup on request; an empty file name lets it
+    // choose the name, an unknown profile does nothing. Logged-in sessions
+    // only; the file lies in the home folder (a relative name is taken from
+    // there).
+    void BackupProfile(const QString &AProfileName, const QString &ABackupFileName) override;
+    // The profile manager's restore of the backup into the profile (note the
+    // order). Logged-in sessions only; the file lies in the home folder.
+    void RestoreProfile(const QString &ABackupFileName, const QString &AProfileName) override;
+    // The profile's users as the XML of a user list, read afresh, with empty
+    // passwords; empty text when the profile keeps no user list. Raises
+    // "账套<name>不存在！" for a profile that is not listed with its file.
+    QString GetUserInfosAsXML(const QString &AProfileName) override;
     // The build's identification, the application version, and the
     // profile's version and series type (empty and 1 for an unknown
     // profile). A version not read yet is read now, with every other one
     // still unknown, and the server window refills its profile grid.
     std::unique_ptr<ServerVersionInfo> GetServerVersionInfo(const QString &AProfileName) override;
+
+    // A file a client names, as a path inside the home folder: a relative
+    // name is taken from the home folder, links are followed. Raises
+    // "文件<name>不在服务器的程序目录中，不能使用！" for anything outside.
+    static QString HomeConfinedPath(const QString &fileName);
 };

@@ -142,12 +142,18 @@ void ListProfiles(const QList<std::pair<QString, QString>> &profiles)
 
 void SetProfileVersion(const QString &databaseFile, const QString &version)
 {
+    ExecSQL(databaseFile,
+            QStringLiteral("update SYSCONFIG set CURVALUE = '%1' where NAME_ = 'ProfileVersion'").arg(version));
+}
+
+void ExecSQL(const QString &databaseFile, const QString &sql)
+{
     TIBCConnection connection;
     connection.SetDatabase(databaseFile);
     connection.SetUsername(QStringLiteral("SYSDBA"));
     connection.SetPassword(TqzToolObject::AdminPassword());
     connection.Connect();
-    connection.ExecSQL(QStringLiteral("update SYSCONFIG set CURVALUE = '%1' where NAME_ = 'ProfileVersion'").arg(version));
+    connection.ExecSQL(sql);
 }
 
 void ProcessEvents()

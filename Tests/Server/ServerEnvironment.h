@@ -6,6 +6,7 @@
 // the program's, registered when the library loaded.
 
 #include "TROSuperTcpChannel.h"
+#include "WindowMessages.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -43,6 +44,23 @@ QString CopyDemoProfile(const QString &fileName);
 void ListProfiles(const QList<std::pair<QString, QString>> &profiles);
 // Stores a profile version in a database.
 void SetProfileVersion(const QString &databaseFile, const QString &version);
+// Runs one statement on a database file with the administrator's login.
+void ExecSQL(const QString &databaseFile, const QString &sql);
+
+// Stands in for the server window: records the messages posted to it.
+class WindowRecorder : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (const TWindowMessageEvent *m = TWindowMessageEvent::From(e)) {
+            messages << m->Msg();
+            return true;
+        }
+        return QObject::event(e);
+    }
+    QList<quint32> messages;
+};
 
 // Runs the event loop for a moment, so that posted messages arrive.
 void ProcessEvents();

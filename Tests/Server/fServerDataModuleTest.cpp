@@ -16,21 +16,6 @@
 
 namespace {
 
-// Stands in for the server window: counts the messages posted to it.
-class WindowRecorder : public QObject
-{
-public:
-    bool event(QEvent *e) override
-    {
-        if (const TWindowMessageEvent *m = TWindowMessageEvent::From(e)) {
-            messages << m->Msg();
-            return true;
-        }
-        return QObject::event(e);
-    }
-    QList<quint32> messages;
-};
-
 class ServerDataModule : public ::testing::Test
 {
 protected:
@@ -46,7 +31,7 @@ protected:
     }
     int refreshes() const { return int(window.messages.count(WM_REFRESH_CONNECTIONS)); }
 
-    WindowRecorder window;
+    ServerTest::WindowRecorder window;
     TServerDataModule &dm = ServerTest::DataModule();
 };
 

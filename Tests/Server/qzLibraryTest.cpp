@@ -203,20 +203,6 @@ TEST(qzLibraryCalls, BusinessServicesRefuseSessionsThatHaveNotLoggedIn)
     }
 }
 
-TEST(qzLibraryCalls, OperationsNotYetImplementedSaySo)
-{
-    const auto channel = ServerTest::NewChannel();
-    const auto message = std::make_shared<TROBinMessage>();
-    EXPECT_EQ(RemoteRefusal([&] { CoqzService::Create(message, channel)->GetMenuData(QString(), QString()); }),
-              QStringLiteral("服务 qzService 的操作 GetMenuData 尚未实现"));
-    QString error;
-    EXPECT_EQ(RemoteRefusal([&] {
-                  CoLoginService::Create(message, channel)->ClientLogin(QStringLiteral("张三"), QStringLiteral("123456"),
-                                                                       QStringLiteral("演示账套"), error);
-              }),
-              QStringLiteral("服务 LoginService 的操作 ClientLogin 尚未实现"));
-}
-
 class qzLibraryProfileCalls : public ::testing::Test
 {
 protected:
@@ -258,16 +244,7 @@ TEST_F(qzLibraryProfileCalls, GeneralServiceListsProfilesAndVersions)
 
 TEST_F(qzLibraryProfileCalls, VersionNotReadYetIsReadAndTheWindowRefillsItsGrid)
 {
-    struct Window : QObject
-    {
-        bool event(QEvent *e) override
-        {
-            if (const TWindowMessageEvent *m = TWindowMessageEvent::From(e))
-                messages << m->Msg();
-            return QObject::event(e);
-        }
-        QList<quint32> messages;
-    } window;
+    ServerTest::WindowRecorder window;
     ServerObject().SetServerWindowHandle(&window);
     const QString name = QStringLiteral("新附加账套");
     ServerObject().GetProfileList()->AddProfile(

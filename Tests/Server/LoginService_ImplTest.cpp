@@ -1,0 +1,211 @@
+// The login service over 127.0.0.1 against copies of the demo profile:
+// what a login stores in the session, the four refusals, logout, the
+// inherited Login and IsUserLogin.
+
+#include "LoginSupport.h"
+#include "ServerEnvironment.h"
+
+#include "fServerDataModule.h"
+#include "qzServerObject.h"
+#include "qzSessions.h"
+
+#include "RemoteRefusal.h"
+
+#include <QtCore/QDir>
+
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The stored form of a password, as the profile keeps it (few iterations:
+// the count is part of the stored text).
+QString storedPassword(const QString &password)
+{
+    const QByteArray salt = QByteArrayLiteral("0123456789abcdef");
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray hash(32, '\0');
+    PKCS5_PBKDF2_HMAC(utf8.constData(), int(utf8.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      int(salt.size()), 1000, EVP_sha256(), int(hash.size()),
+                      reinterpret_cast<unsigned char *>(hash.data()));
+    return QStringLiteral("pbkdf2$1000$%1$%2").arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
+}
+
+const QString kProfile = QStringLiteral("演示账套");
+
+class LoginService : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const QString demo = ServerTest::CopyDemoProfile(QStringLiteral("LoginDemo.WDB"));
+        // A user whose password has letters of both cases, and one without
+        // a password.
+        ServerTest::ExecSQL(demo, QStringLiteral("update EMPLOYEES set PASSWD = '%1', CANLOGIN = 1 where ID_ = 10103")
+                          .arg(storedPassword(QStringLiteral("Secret-密码"))));
+        ServerTest::ExecSQL(demo, QStringLiteral("update EMPLOYEES set PASSWD = NULL, CANLOGIN = 1 where ID_ = 10104"));
+        ServerTest::ListProfiles({{kProfile, demo},
+                                  {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))}});
+    }
+    void SetUp() override
+    {
+        ServerTest::LogOutEveryone();
+        ServerObject().SetServerWindowHandle(&window);
+    }
+    void TearDown() override
+    {
+        ServerObject().SetServerWindowHandle(nullptr);
+        ServerTest::LogOutEveryone();
+    }
+
+    std::shared_ptr<TROSession> session(const QUuid &client) const
+    {
+        return ServerTest::DataModule().SessionManager().FindSession(client);
+    }
+
+    ServerTest::WindowRecorder window;
+    QUuid client = QUuid::createUuid();
+    std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel(client);
+};
+
+TEST_F(LoginService, GoodLoginStoresTheSessionValuesAndAddsTheSessionObject)
+{
+    QString error = QStringLiteral("unchanged");
+    ASSERT_TRUE(ClientLogin(channel, QStringLiteral("10101"), kClerkPassword, kProfile, &error));
+    EXPECT_EQ(error, QStringLiteral("unchanged"));
+
+    const auto s = session(client);
+    ASSERT_TRUE(s);
+    // The values every other service reads, and no others.
+    EXPECT_EQ(s->ValueNames(),
+              (QStringList{"ClientAddress", "ConnectionName", "UserCode", "UserID", "UserName"}));
+    EXPECT_EQ(s->Value(u"ClientAddress").toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s->Value(u"ConnectionName").toString(), kProfile);
+    EXPECT_EQ(s->Value(u"UserID").toString(), QStringLiteral("10101"));
+    EXPECT_EQ(s->Value(u"UserCode").toString(), QStringLiteral("001"));
+    EXPECT_EQ(s->Value(u"UserName").toString(), QStringLiteral("张三"));
+
+    const auto object = SessionObjectList().GetSessionObject(client);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->UserId(), kClerk);
+    EXPECT_EQ(object->UserName(), QStringLiteral("张三"));
+    EXPECT_EQ(object->ClientAddress(), QStringLiteral("127.0.0.1"));
+    ServerTest::ProcessEvents();
+    EXPECT_TRUE(window.messages.contains(WM_REFRESH_CONNECTIONS));
+
+    // The administrator logs in as well; passwords are compared exactly.
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("0"), kAdministratorPassword, kProfile));
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10103"), QStringLiteral("Secret-密码"), kProfile));
+    // A user without a password logs in with an empty one.
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10104"), QString(), kProfile));
+    EXPECT_EQ(SessionObjectList().GetSessionCount(kProfile), 4);
+}
+
+TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
+{
+    struct Case
+    {
+        const char *user;
+        QString password, profile, reason;
+    };
+    const Case cases[] = {
+        {"10101", QStringLiteral("654321"), kProfile, QStringLiteral("登录密码不正确！")},
+        {"10103", QStringLiteral("secret-密码"), kProfile, QStringLiteral("登录密码不正确！")},
+        {"10104", QStringLiteral("x"), kProfile, QStringLiteral("登录密码不正确！")},
+        {"10101", QString(), kProfile, QStringLiteral("登录密码不正确！")},
+        {"99999", kClerkPassword, kProfile, QStringLiteral("登录用户名不存在！")},
+        {"10102", QString(), kProfile, QStringLiteral("已被禁止登录，请与管理员联系！")},
+        {"10101", kClerkPassword, QStringLiteral("无此账套"), QStringLiteral("指定名称的账套不存在，不能登录！无此账套")},
+        // Listed, but its database file is gone.
+        {"10101", kClerkPassword, QStringLiteral("丢失账套"), QStringLiteral("指定名称的账套不存在，不能登录！丢失账套")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QLatin1String(c.user), c.profile).toStdString());
+        const QUuid id = QUuid::createUuid();
+        QString error;
+        EXPECT_FALSE(ClientLogin(ServerTest::NewChannel(id), QString::fromLatin1(c.user), c.password, c.profile, &error));
+        EXPECT_EQ(error, c.reason);
+        EXPECT_FALSE(session(id));
+        EXPECT_FALSE(SessionObjectList().GetSessionObject(id));
+    }
+    EXPECT_EQ(ServerTest::DataModule().SessionManager().SessionCount(), 0);
+}
+
+TEST_F(LoginService, RefusalEndsAnEarlierLoginOfTheSession)
+{
+    LogInAs(channel, kClerk, kClerkPassword, kProfile);
+    EXPECT_FALSE(ClientLogin(channel, QStringLiteral("10101"), QStringLiteral("wrong"), kProfile));
+    EXPECT_FALSE(session(client));
+    EXPECT_FALSE(SessionObjectList().GetSessionObject(client));
+    // The next call starts afresh.
+    LogInAs(channel, kClerk, kClerkPassword, kProfile);
+    EXPECT_TRUE(SessionObjectList().GetSessionObject(client));
+}
+
+TEST_F(LoginService, UserIdThatIsNoPlainNumberRaisesAndLeavesNoSession)
+{
+    for (const QString userId : {QStringLiteral("张三"), QStringLiteral("0x0"), QStringLiteral(" 0"), QString(),
+                                 QStringLiteral("99999999999999999999")}) {
+        SCOPED_TRACE(userId.toStdString());
+        const QUuid id = QUuid::createUuid();
+        const QString refused = RemoteRefusal([&] {
+            QString error;
+            CoLoginService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(id))
+                ->ClientLogin(userId, kAdministratorPassword, kProfile, error);
+        });
+        EXPECT_EQ(refused, QStringLiteral("'%1' is not a valid integer value").arg(userId));
+        EXPECT_FALSE(session(id));
+    }
+}
+
+TEST_F(LoginService, SecondLoginAsAnotherUserReplacesTheSessionObject)
+{
+    LogInAs(channel, kClerk, kClerkPassword, kProfile);
+    LogInAs(channel, kAdministrator, kAdministratorPassword, kProfile);
+    const auto object = SessionObjectList().GetSessionObject(client);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->UserId(), kAdministrator);
+    EXPECT_EQ(object->UserName(), QStringLiteral("超级用户"));
+    EXPECT_EQ(SessionObjectList().GetSessionCount(), 1);
+}
+
+TEST_F(LoginService, LogoutRemovesTheSessionAndIsUserLoginFollows)
+{
+    auto login = CoLoginService::Create(std::make_shared<TROBinMessage>(), channel);
+    auto other = CoLoginService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel());
+    EXPECT_FALSE(other->IsUserLogin(kClerk));
+    LogInAs(channel, kClerk, kClerkPassword, kProfile);
+    EXPECT_TRUE(other->IsUserLogin(kClerk));
+    EXPECT_FALSE(other->IsUserLogin(kAdministrator));
+    window.messages.clear();
+
+    login->Logout();
+    EXPECT_FALSE(session(client));
+    EXPECT_FALSE(SessionObjectList().GetSessionObject(client));
+    EXPECT_FALSE(other->IsUserLogin(kClerk));
+    ServerTest::ProcessEvents();
+    EXPECT_TRUE(window.messages.contains(WM_REFRESH_CONNECTIONS));
+}
+
+TEST_F(LoginService, InheritedLoginAnswersTheUserInfo)
+{
+    auto login = CoLoginService::Create(std::make_shared<TROBinMessage>(), channel);
+    std::unique_ptr<UserInfo> info;
+    ASSERT_TRUE(login->Login(QStringLiteral("10101"), kClerkPassword, kProfile, info));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->SessionID, client.toString(QUuid::WithBraces).toUpper());
+    EXPECT_EQ(info->UserID, QStringLiteral("10101"));
+    EXPECT_TRUE(SessionObjectList().GetSessionObject(client));
+
+    const QUuid refusedClient = QUuid::createUuid();
+    std::unique_ptr<UserInfo> refused;
+    EXPECT_FALSE(CoLoginService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(refusedClient))
+                     ->Login(QStringLiteral("10101"), QStringLiteral("x"), kProfile, refused));
+    ASSERT_TRUE(refused && refused->Attributes);
+    ASSERT_EQ(refused->Attributes->Count(), 1);
+    EXPECT_EQ(refused->Attributes->Items(0).toString(), QStringLiteral("登录密码不正确！"));
+    EXPECT_FALSE(session(refusedClient));
+}
+
+} // namespace
