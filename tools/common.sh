@@ -11,6 +11,7 @@ QZ_PACKAGES=(
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   zlib1g-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgmp-dev
   fonts-wqy-microhei curl
 )
 

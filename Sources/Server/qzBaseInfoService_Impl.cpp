@@ -1,16 +1,379 @@
 #include "qzBaseInfoService_Impl.h"
 
+#include "fServerDataModule.h"
+#include "qzBaseInfoQueryHelper.h"
+#include "qzExceptions.h"
 #include "qzLibrary_Invk.h"
+#include "qzServerMessageBroker.h"
 #include "qzServiceRegistration.h"
+#include "qzSessions.h"
+#include "qzSrvBaseInfoObjects.h"
+
+#include "DABusinessProcessor.h"
+#include "DAError.h"
+#include "DataAbstractService.h"
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+
+#include <QtCore/QRegularExpression>
 
 namespace {
 
 const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzBaseInfoService>(
     QStringLiteral("qzBaseInfoService"), TqzBaseInfoService_Invoker::ServiceInfo());
 
+const QString kSchemaFile = QStringLiteral(":/qzServer/Schemas/qzBaseInfoService.xml");
+
+// The message of a failure, whatever its class.
+QString messageOf(const std::exception &e)
+{
+    if (const auto *qz = dynamic_cast<const EqzError *>(&e))
+        return qz->message();
+    if (const auto *da = dynamic_cast<const EDAException *>(&e))
+        return da->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The class column of the records of a logical name; empty for the names
+// whose records have no class.
+QString classColumn(const QString &logicalName)
+{
+    static const std::pair<const char *, const char *> columns[] = {
+        {"Goods", "GoodsClass_Id"},           {"Partner", "PartnerClass_Id"},
+        {"Employees", "Department_Id"},       {"Storehouse", "StorehouseClass_Id"},
+        {"SCOREVIPCARD", "VIPCARDCLASS_ID"},  {"VIPCARD", "VIPCARDCLASS_ID"},
+        {"RepairFault", "RepairFaultClassId"}, {"Factory", "FactoryClass_Id"},
+    };
+    for (const auto &[name, column] : columns) {
+        if (logicalName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(column);
+    }
+    return QString();
+}
+
+bool isName(const QString &text, const char *name)
+{
+    return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+// --- the service and its frame -----------------------------------------------------
+
+std::shared_ptr<const TDASchema> TqzBaseInfoService::BaseInfoSchema()
+{
+    static const std::shared_ptr<const TDASchema> schema = [] {
+        auto made = std::make_shared<TDASchema>();
+        made->LoadFromFile(kSchemaFile, &ServerDataDictionary());
+        return made;
+    }();
+    return schema;
+}
 
 TqzBaseInfoService::TqzBaseInfoService()
 {
-    SetSchema(qzServiceRegistration::EmptySchema(QStringLiteral("qzBaseInfoService")));
+    SetSchema(BaseInfoSchema());
+    SetAllowExecuteSQL(true);
+    SetAllowWhereSQL(true);
+    SetAllowExecuteCommands(true);
+    // The saver is bound to the dataset of each delta it applies; the base
+    // class's hook stamps MD_ and CD_ just before it writes.
+    fSaver = std::make_unique<TDABusinessProcessor>(*Schema());
+    fSaver->SetBeforeProcessDelta([this](TDABusinessProcessor &processor, TDADelta &delta) {
+        DoBeforeProcessDelta(processor, delta);
+    });
+}
+
+TqzBaseInfoService::~TqzBaseInfoService() = default;
+
+TqzServiceHelperClass TqzBaseInfoService::GetServiceHelperClass() const
+{
+    return &NewServiceHelper<TqzBaseInfoQueryHelper>;
+}
+
+TqzBaseInfoQueryHelper &TqzBaseInfoService::QueryHelper()
+{
+    return static_cast<TqzBaseInfoQueryHelper &>(ServiceHelper());
+}
+
+ROBinary TqzBaseInfoService::ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare)
+{
+    const std::unique_ptr<TDADataset> dataset = NewDataSet(datasetName);
+    if (prepare)
+        prepare(*dataset);
+    return StreamDataSets({dataset.get()});
+}
+
+ROBinary TqzBaseInfoService::StreamDataSets(const QList<TDAAbstractDataset *> &datasets)
+{
+    QByteArray stream;
+    WriteDataSets(datasets, stream);
+    return ROBinary(stream);
+}
+
+qint64 TqzBaseInfoService::SessionShopId()
+{
+    return SessionObject() ? SessionObject()->GetShopId() : 0;
+}
+
+QString TqzBaseInfoService::CheckedTableName(const QString &tableName) const
+{
+    // The name goes into the service's own statements, so it must name a
+    // table the service works on: the target of one of its datasets.
+    const QString name = tableName.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (plain.match(name).hasMatch()) {
+        const TDASchema &schema = *Schema();
+        for (int i = 0; i < schema.DatasetCount(); ++i) {
+            const QString &target = schema.Dataset(i).TargetTable;
+            if (target.compare(name, Qt::CaseInsensitive) == 0)
+                return target.toUpper();
+        }
+    }
+    throw EqzError(QStringLiteral("基础资料表“%1”不存在！").arg(tableName));
+}
+
+std::vector<std::unique_ptr<TDADelta>> TqzBaseInfoService::ReadDeltas(const ROBinary &stream, const QStringList &names)
+{
+    std::vector<std::unique_ptr<TDADelta>> deltas;
+    TDADataStreamer &streamer = DataStreamer();
+    const QByteArray bytes = stream.Bytes();
+    streamer.Initialize(bytes, TDAStreamerInitialization::ReadAccess);
+    try {
+        for (const QString &name : names) {
+            auto delta = std::make_unique<TDADelta>(name);
+            if (streamer.ReadDelta(name, *delta))
+                deltas.push_back(std::move(delta));
+        }
+    } catch (...) {
+        streamer.Finalize();
+        throw;
+    }
+    streamer.Finalize();
+    return deltas;
+}
+
+void TqzBaseInfoService::ApplyDelta(TDADelta &delta)
+{
+    fSaver->SetReferencedDataset(delta.LogicalName());
+    fSaver->ProcessDelta(Connection(), delta, AllowAllChanges);
+}
+
+void TqzBaseInfoService::RunInTransaction(const std::function<void()> &work, const QString &errorPrefix)
+{
+    TIBCConnection &connection = Connection();
+    if (!connection.InTransaction())
+        connection.StartTransaction();
+    try {
+        work();
+        connection.Commit();
+    } catch (const std::exception &e) {
+        try {
+            if (connection.InTransaction())
+                connection.Rollback();
+        } catch (const std::exception &rollback) {
+            LogIt(QStringLiteral("回滚事务失败：") + messageOf(rollback));
+        }
+        if (errorPrefix.isEmpty())
+            throw;
+        throw EqzError(errorPrefix + messageOf(e));
+    }
+}
+
+void TqzBaseInfoService::AnnounceChanged(const QString &logicalName)
+{
+    MessageBroker().NotifyBaseInfoChangedByLogicalName(ClientID(), logicalName);
+}
+
+void TqzBaseInfoService::AnnounceDeleted(const QString &logicalName, qint64 id)
+{
+    MessageBroker().NotifyBaseInfoDeleted(ClientID(), logicalName, id);
+}
+
+void TqzBaseInfoService::RefreshRegistry(const QString &logicalName)
+{
+    if (BaseInfoManager())
+        BaseInfoManager()->RefreshBaseInfoByLogicalName(logicalName);
+}
+
+// --- generic reads -----------------------------------------------------------------
+
+ROBinary TqzBaseInfoService::GetBillTypes()
+{
+    return ReadDataSet(QStringLiteral("BillType"));
+}
+
+ROBinary TqzBaseInfoService::GetEmployees()
+{
+    return ReadDataSet(QStringLiteral("Employees"));
+}
+
+ROBinary TqzBaseInfoService::GetStoreHouses()
+{
+    return ReadDataSet(QStringLiteral("StoreHouse"));
+}
+
+ROBinary TqzBaseInfoService::GetEmployeesByDeptId(qint64 ADeptId)
+{
+    return ReadDataSet(QStringLiteral("Employees"), [&](TDADataset &ds) {
+        ds.Where().AddCondition(QStringLiteral("department_id"), TDAWhereOperator::Equal, ADeptId);
+    });
+}
+
+std::unique_ptr<qzBillTypes> TqzBaseInfoService::GetBillTypeList()
+{
+    auto types = std::make_unique<qzBillTypes>();
+    const std::unique_ptr<TDADataset> ds = NewDataSet(QStringLiteral("BillType"));
+    for (ds->Open(); !ds->Eof(); ds->Next()) {
+        BillTypeInfo *info = types->Add();
+        info->BillTypeId = ds->FieldByName(QStringLiteral("id_")).AsLargeInt();
+        info->TypeCode = ds->FieldByName(QStringLiteral("code_")).AsString();
+        info->TypeName = ds->FieldByName(QStringLiteral("name_")).AsString();
+    }
+    return types;
+}
+
+ROBinary TqzBaseInfoService::GetBaseInfoByClassId(const QString &ALogicalName, qint64 AClassId)
+{
+    const QString column = classColumn(ALogicalName);
+    return ReadDataSet(ALogicalName, [&](TDADataset &ds) {
+        if (!column.isEmpty())
+            ds.Where().AddCondition(column, TDAWhereOperator::Equal, AClassId);
+    });
+}
+
+bool TqzBaseInfoService::CheckHasClasses(const QString &AClassTypeName)
+{
+    const std::unique_ptr<TDADataset> ds = NewDataSet(AClassTypeName);
+    ds->Open();
+    return !ds->Eof();
+}
+
+bool TqzBaseInfoService::BaseInfoObjectExists(qint64 AObjectId, const QString &ATableName)
+{
+    TIBCQuery query(Connection());
+    query.SetSQL(QStringLiteral("select count(1) as cnt from %1 where id_ = :ID").arg(CheckedTableName(ATableName)));
+    query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AObjectId);
+    query.Open();
+    return query.Field(0).AsLargeInt() > 0;
+}
+
+ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName, qint32 AQueryType,
+                                                  const QVariant &AQueryCondition, const QString &AQueryFields)
+{
+    const bool goods = isName(ADataTableName, "PRINT_GOODS");
+    const bool materialFlow = isName(ADataTableName, "PRINT_MATERIALFLOWCOMPANY");
+    const std::unique_ptr<TDADataset> ds = NewDataSet(ADataTableName);
+    const QString baseGoods = QStringLiteral("B.ID_ = B.BASEGOODSID");
+    TDAWhere &where = ds->Where();
+    if (materialFlow)
+        return StreamDataSets({ds.get()}); // every company; the other arguments do not apply
+    if (AQueryType != 0) {
+        const QVariant condition = DAVariant::FromRemote(AQueryCondition);
+        const QString text = condition.isNull() ? QString() : condition.toString();
+        if (!text.isEmpty()) {
+            // The field names come from the client: each must be a field of
+            // the print dataset, searched in its rows' own table (B).
+            const QStringList fields = TqzBaseInfoQueryHelper::BuildFieldList(AQueryFields);
+            for (const QString &field : fields) {
+                if (!ds->FindField(field))
+                    throw EqzError(QStringLiteral("查询字段 %1 不存在！").arg(field));
+            }
+            if (goods)
+                where.AddText(baseGoods);
+            if (!fields.isEmpty()) {
+                where.OpenBracket();
+                for (const QString &field : fields)
+                    where.AddCondition(QStringLiteral("B.") + field, TDAWhereOperator::Containing, text,
+                                       TDAWhereJoin::Or);
+                where.CloseBracket();
+            }
+        } else if (goods) {
+            where.AddText(baseGoods);
+        }
+    } else {
+        where.AddCondition(QStringLiteral("S.ID_"), TDAWhereOperator::Equal, DAVariant::FromRemote(AQueryCondition));
+        if (goods)
+            where.AddText(baseGoods);
+    }
+    return StreamDataSets({ds.get()});
+}
+
+ROBinary TqzBaseInfoService::GetBaseInfoById(const QString &ALogicalName, qint64 AObjectId, const StringArray *)
+{
+    const std::unique_ptr<TDADataset> record =
+        NewDataSet(isName(ALogicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : ALogicalName);
+    record->Where().AddCondition(QStringLiteral("id_"), TDAWhereOperator::Equal, AObjectId);
+    record->Open();
+    if (!isName(ALogicalName, "Employees"))
+        return StreamDataSets({record.get()});
+    // An employee comes with the push-money plans of the session's shop.
+    const std::unique_ptr<TDADataset> plans = NewDataSet(QStringLiteral("EMPLOYEEPUSHMONEYPLAN"));
+    plans->Where()
+        .AddCondition(QStringLiteral("A.EMPLOYEEID"), TDAWhereOperator::Equal, AObjectId)
+        .AddCondition(QStringLiteral("B.SHOPID"), TDAWhereOperator::Equal, SessionShopId());
+    plans->Open();
+    return StreamDataSets({record.get(), plans.get()});
+}
+
+ROBinary TqzBaseInfoService::QueryAnyBaseInfo(const QString &ALogicalName, const QString &AQueryFields,
+                                              const QString &AQueryStr, const QString &AWhereClause)
+{
+    return ROBinary(QueryHelper().QueryAnyBaseInfo(ALogicalName, AQueryFields, AQueryStr, AWhereClause));
+}
+
+bool TqzBaseInfoService::BaseInfoObjectExistsByCode(const QString &AObjectCode, const QString &ATableName)
+{
+    TIBCQuery query(Connection());
+    query.SetSQL(QStringLiteral("select count(1) as cnt from %1 where code_ = :CODE and shop_id = :SHOPID")
+                     .arg(CheckedTableName(ATableName)));
+    query.ParamByName(QStringLiteral("CODE")).SetAsString(AObjectCode);
+    query.ParamByName(QStringLiteral("SHOPID")).SetAsLargeInt(SessionShopId());
+    query.Open();
+    return query.Field(0).AsLargeInt() > 0;
+}
+
+ROBinary TqzBaseInfoService::GetValidateBaseInfo(const QString &ATableName, qint64 AObjectId)
+{
+    return ReadDataSet(ATableName, [&](TDADataset &ds) {
+        TDAWhere &where = ds.Where();
+        if (isName(ATableName, "PARTNERFINACIAL")) {
+            where.AddCondition(QStringLiteral("Partner_Id"), TDAWhereOperator::Equal, AObjectId)
+                .AddCondition(QStringLiteral("SHOP_ID"), TDAWhereOperator::Equal, SessionShopId());
+        } else if (isName(ATableName, "MATERIALFLOWFINACIAL")) {
+            where.AddCondition(QStringLiteral("MATERIALFLOWCOMPANY_ID"), TDAWhereOperator::Equal, AObjectId)
+                .AddCondition(QStringLiteral("SHOP_ID"), TDAWhereOperator::Equal, SessionShopId());
+        } else {
+            where.AddCondition(QStringLiteral("Id_"), TDAWhereOperator::Equal, AObjectId);
+        }
+    });
+}
+
+std::unique_ptr<CompanyReport> TqzBaseInfoService::GetCompanyReport()
+{
+    auto report = std::make_unique<CompanyReport>();
+    const std::unique_ptr<TDADataset> ds = NewDataSet(QStringLiteral("P_COMPANYREPORT"));
+    ds->Open();
+    if (ds->Eof())
+        return report;
+    const auto total = [&](const char *column) { return ds->FieldByName(QLatin1String(column)).AsFloat(); };
+    report->EmployeeTotal = total("EMPLOYEETOTAL");
+    report->PartnerTotal = total("PARTNERTOTAL");
+    report->StoreHouseTotal = total("STOREHOUSETOTAL");
+    report->GoodsTotal = total("GOODSTOTAL");
+    report->CashTotal = total("CASHTOTAL");
+    report->CashBankTotal = total("CASHBANKTOTAL");
+    report->ReceiveTotal = total("RECEIVETOTAL");
+    report->PayTotal = total("PAYTOTAL");
+    report->CostTotal = total("COSTTOTAL");
+    report->ProfitTotal = total("PROFITTOTAL");
+    return report;
+}
+
+double TqzBaseInfoService::GetNewPosIndex(const QString &ATableName)
+{
+    TIBCQuery query(Connection());
+    query.SetSQL(QStringLiteral("select max(posindex) from %1 where posindex is not null").arg(CheckedTableName(ATableName)));
+    query.Open();
+    return query.Field(0).IsNull() ? 1 : query.Field(0).AsFloat() + 1;
 }

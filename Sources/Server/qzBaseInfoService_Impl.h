@@ -1,25 +1,110 @@
 #pragma once
 // The base-information service: goods, partners, employees, accounts, VIP
-// cards, points of sale and the other base information, with their checks,
-// saving and editing marks. A business service: it serves logged-in sessions
-// only, on a connection of the caller's profile (pooled, 50 instances). An
-// operation without an implementation yet answers the remote exception that
-// says so.
+// cards, points of sale and the other base information of a profile, with
+// their reads, checks, saving and editing marks. A business service: it
+// serves logged-in sessions only, on a connection of the caller's profile
+// (pooled, 50 instances). Its schema is the file
+// Schemas/qzBaseInfoService.xml, compiled into the program.
+//
+// Every change a save or a deletion commits is announced, after the commit,
+// to all sessions through the server message broker under its logical name
+// (the schema dataset's name). An operation without an implementation yet
+// answers the remote exception that says so.
+//
+// The operations are grouped by topic below; each topic may live in a
+// source file of its own (qzBaseInfoService_<Topic>.cpp). The protected
+// helpers are the frame every topic builds on.
 
 #include "qzLibrary_Intf.h"
 #include "qzSuperService.h"
+#include "qzTypes.h"
 
 #include <functional>
+
+class TDABusinessProcessor;
+class TDADelta;
+class TqzBaseInfoQueryHelper;
 
 class TqzBaseInfoService : public TqzSuperService, public IqzBaseInfoService
 {
 public:
     TqzBaseInfoService();
+    ~TqzBaseInfoService() override;
 
-    // --- Partners, factories and logistics companies ----------------------
-    // (qzBaseInfoService_Partners.cpp) A party is saved with the deltas of
-    // all its tables in one transaction, licence rows before the party that
-    // points to them, and deleted with its licences and financial rows.
+    // The service's schema, read once from the compiled-in file with the
+    // server's data dictionary.
+    static std::shared_ptr<const TDASchema> BaseInfoSchema();
+
+    // --- generic reads (qzBaseInfoService_Impl.cpp) --------------------------------
+    ROBinary GetBillTypes() override;
+    ROBinary GetEmployees() override;
+    ROBinary GetStoreHouses() override;
+    ROBinary GetEmployeesByDeptId(qint64 ADeptId) override;
+    std::unique_ptr<qzBillTypes> GetBillTypeList() override;
+    ROBinary GetBaseInfoByClassId(const QString &ALogicalName, qint64 AClassId) override;
+    bool CheckHasClasses(const QString &AClassTypeName) override;
+    bool BaseInfoObjectExists(qint64 AObjectId, const QString &ATableName) override;
+    ROBinary GetBaseInfoPrintData(const QString &ADataTableName, qint32 AQueryType, const QVariant &AQueryCondition,
+                                  const QString &AQueryFields) override;
+    ROBinary GetBaseInfoById(const QString &ALogicalName, qint64 AObjectId, const StringArray *aTableNameArray) override;
+    ROBinary QueryAnyBaseInfo(const QString &ALogicalName, const QString &AQueryFields, const QString &AQueryStr,
+                              const QString &AWhereClause) override;
+    bool BaseInfoObjectExistsByCode(const QString &AObjectCode, const QString &ATableName) override;
+    ROBinary GetValidateBaseInfo(const QString &ATableName, qint64 AObjectId) override;
+    std::unique_ptr<CompanyReport> GetCompanyReport() override;
+    double GetNewPosIndex(const QString &ATableName) override;
+
+    // --- saving, duplicate checks, re-sorting, notices, editing marks
+    //     (qzBaseInfoService_Saving.cpp) -----------------------------------------------
+    void CheckBaseInfo(bool ACanSameName, bool ACanSameCode, const QString &AName, const QString &ACode, qint64 AID,
+                       const QString &ATableName) override;
+    void SaveBaseInfo(const QString &ALogicalName, const ROBinary &ADeltaBinary) override;
+    void ReSortBaseInfo(const QString &ATableName, bool AResort) override;
+    void NotifyBaseInfoChanged(const QString &ATableName, qint64 ADeleteId) override;
+    bool LockBaseInfoEditing(qint32 ABaseInfoType, qint64 AObjectId, QString &ALockedUser) override;
+    void UnlockBaseInfoEditing() override;
+
+    // --- goods reads, goods checks, goods import and bar-code labels
+    //     (qzBaseInfoService_Goods.cpp) ------------------------------------------------
+    // The goods lines a bill form fills from, one per id of the list (ids
+    // between "~", joined by ";") in the list's order, with the figures
+    // asked for; figures that do not apply are null.
+    std::unique_ptr<GoodsInfoArray> GetGoodsInfoList(const QString &AGoodsIdList, qint64 APartnerId,
+                                                     qint64 AStoreHouseId, RODateTime ABillDate,
+                                                     RODateTime AStockCheckDate, qint64 AShopId, qint32 AInOutFlag,
+                                                     bool AGetRecentPrice, bool AGetTrackInfo, bool AGetOtherPriceInfo,
+                                                     bool AGetPromotionInfo, bool AGetStockInfo,
+                                                     bool AGetMultiUnitInfo, double AQTY) override;
+    ROBinary GetGoodsClasses() override;
+    std::unique_ptr<GoodsBaseInfo> GetGoodsBaseInfo(qint64 AGoodsId) override;
+    std::unique_ptr<GoodsInfoArray> GetGoodsBaseInfoList(qint64 ABaseGoodsId, qint64 APartnerId, qint64 AStoreHouseId,
+                                                         RODateTime ABillDate, qint32 AInOutFlag) override;
+    ROBinary GetGoodsByClassId(qint64 AClassId, bool AShowPhoto) override;
+    ROBinary GetBaseGoodsById(qint64 AID) override;
+    ROBinary GetMutiGoodsByBaseGoodsId(qint64 ABaseGoodsId) override;
+    ROBinary GetAnyGoodsById(qint64 AGoodsId) override;
+    // The stock of a goods in a store house in the goods' own unit; none
+    // without a store house, a goods or a stock record.
+    std::unique_ptr<goodsStockInfo> GetGoodsStockInfo(qint64 AGoodsId, qint64 StoreHouseId,
+                                                      RODateTime AStockCheckDate, qint64 ABatchId,
+                                                      double AQty) override;
+    ROBinary GetBaseGoodsByClassId(qint64 AClassId) override;
+    ROBinary GetQueryAnyGoodsData(const QString &AQueryStr, bool AShowPhoto) override;
+    // Fails when a goods of another article has the name, code or bar code.
+    void CheckGoodsInfo(const QString &AObjectName, const QString &AObjectValue, qint64 AId) override;
+    void CheckSequenceProperty(qint64 ABaseGoodsId, bool AValue) override;
+    // Creates (or finds) the goods of an import document in one
+    // transaction; answers the id of the last one.
+    qint64 BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bool ACreateIt) override;
+    // The label rows of a bill's lines, or of the goods of an id list.
+    ROBinary GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,
+                                 const QString &APlusRule, qint32 AQTY, qint32 AQtyKind) override;
+
+    // --- partners, factories and logistics companies
+    //     (qzBaseInfoService_Partners.cpp) ---------------------------------------------
+    // A party is saved with the deltas of all its tables in one
+    // transaction, licence rows before the party that points to them, and
+    // deleted with its licences and its financial rows of every shop.
     ROBinary GetPartnerFinancialData(qint64 APartnerId, qint64 AShopId) override;
     ROBinary GetPartnerByClassId(qint64 APartnerClassId) override;
     void SavePartner(const ROBinary &ADeltas) override;
@@ -35,13 +120,15 @@ public:
     void DeletePartner(qint64 APartnerId) override;
     void DeleteFactory(qint64 AFactoryId) override;
     void DeleteMaterialFlowCompany(qint64 AMaterialFlowCompanyId) override;
+    // False with the reason while the partner has an amount above 0 in
+    // any shop.
     bool CanDeletePartner(qint64 APartnerId, QString &AMessageText) override;
     bool CanDeleteFactory(qint64 AFactoryId, QString &AMessageText) override;
     bool CanDeleteMaterialFlowCompany(qint64 AMaterialFlowCompanyId, QString &AMessageText) override;
 
-    // --- Employees and accounts --------------------------------------------
-    // (qzBaseInfoService_Accounts.cpp) Passwords are stored as salted
-    // hashes; a user changes only his own unless he is the administrator.
+    // --- employees and accounts (qzBaseInfoService_Accounts.cpp) ----------------------
+    // Passwords are stored as salted hashes; a user changes only his own
+    // unless he is the administrator (user 0).
     ROBinary GetChildAccountsByParentCodeList(const QString &AParentCodeList, qint64 AHistoryId, qint64 AShopId,
                                               bool AExcludeLeaf) override;
     void ChangePassword(qint64 AEmployeeId, const QString &ANewPassword) override;
@@ -51,8 +138,7 @@ public:
     bool AccountIdBelongTo(qint64 AChildId, qint64 AParentid) override;
     void CheckAccount(qint64 AId, qint64 AParentId) override;
 
-    // --- VIP cards and points of sale --------------------------------------
-    // (qzBaseInfoService_Vip.cpp)
+    // --- VIP cards and points of sale (qzBaseInfoService_Vip.cpp) ----------------------
     bool CheckVIPUniq(const QString &CardCode, qint64 ASelfId) override;
     ROBinary GetVIPsByClassId(qint64 AClassId) override;
     ROBinary GetScoreVIPsByClassId(qint64 AClassId) override;
@@ -69,35 +155,49 @@ public:
     QString GetBirthdayVIPInfo(qint32 ABeforeDays) override;
 
 protected:
+    TqzServiceHelperClass GetServiceHelperClass() const override;
+    TqzBaseInfoQueryHelper &QueryHelper();
+
     // --- reading ------------------------------------------------------------------------
+    // The common read: the schema dataset of the name on the call's
+    // connection, with the conditions `prepare` adds, written with all its
+    // rows into a new stream. No transaction of its own.
+    ROBinary ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare = {});
     // Several datasets in one stream, in the order given.
     ROBinary StreamDataSets(const QList<TDAAbstractDataset *> &datasets);
     // The shop every session works in.
     qint64 SessionShopId();
 
+    // --- names from clients --------------------------------------------------------------
+    // A table name a client gives for a statement of the service's own: it
+    // must be the target table of a dataset of the schema (any case); the
+    // answer is the name as it goes into SQL. Anything else is refused
+    // before the database is touched.
+    QString CheckedTableName(const QString &tableName) const;
+
     // --- writing ------------------------------------------------------------------------
     // The deltas of the names that the stream holds, in the order of the
     // names; names the stream does not hold are left out.
     std::vector<std::unique_ptr<TDADelta>> ReadDeltas(const ROBinary &stream, const QStringList &names);
-    // Applies a delta through a saver bound to the dataset of its logical
-    // name: inserts, updates and deletes, MD_ stamped on inserts and updates
-    // and CD_ on inserts. Runs in the connection's open transaction.
+    // Applies a delta through the saver bound to the dataset of its logical
+    // name: inserts, updates and deletes, rows found by the key fields only,
+    // MD_ stamped on inserts and updates and CD_ on inserts. Runs in the
+    // connection's open transaction.
     void ApplyDelta(TDADelta &delta);
-    // The deltas in the order of the names (any case); names without a
-    // delta are passed by.
-    void ApplyDeltasInOrder(std::vector<std::unique_ptr<TDADelta>> &deltas, const QStringList &order);
     // Runs the work in a transaction of the call's connection, begun when
     // none is open and committed at the end. Any failure rolls back and is
     // raised again: unchanged, or as errorPrefix followed by its message.
     void RunInTransaction(const std::function<void()> &work, const QString &errorPrefix = QString());
-
-    // Deletes the row of the id (ids of 0 and below name no row: a party
-    // without that licence) from one of the service's own tables, in the
-    // open transaction.
+    // The deltas in the order of the names (any case); names without a
+    // delta are passed by.
+    void ApplyDeltasInOrder(std::vector<std::unique_ptr<TDADelta>> &deltas, const QStringList &order);
+    // Deletes the row of the id from one of the service's own tables, in
+    // the open transaction; ids of 0 and below name no row (a party without
+    // that licence).
     void DeleteById(const QString &table, qint64 id);
-    // Deletes the party's row (from the target table of the dataset of that
-    // name) and then the licence rows of the kinds given that it points to,
-    // in the open transaction.
+    // Deletes the party's row (from the table of that name) and then the
+    // licence rows of the kinds given that it points to, in the open
+    // transaction.
     void DeletePartyWithLicences(const QString &party, qint64 id, const QStringList &licences);
     // Deletes the row in a transaction of its own (a failure as errorPrefix
     // followed by its message), then announces its deletion under the
@@ -105,6 +205,14 @@ protected:
     void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix);
 
     // --- after a commit ---------------------------------------------------------------
+    // A change of the list of that logical name, to every session (the
+    // caller's included).
     void AnnounceChanged(const QString &logicalName);
+    // The deletion of the id from the list of that logical name.
     void AnnounceDeleted(const QString &logicalName, qint64 id);
+    // Reloads the profile's server-side list of that logical name.
+    void RefreshRegistry(const QString &logicalName);
+
+private:
+    std::unique_ptr<TDABusinessProcessor> fSaver;
 };

@@ -5,14 +5,8 @@
 
 #include "qzBaseInfoService_Impl.h"
 
-#include "qzSessions.h"
-
-#include "qzExceptions.h"
-#include "qzServerMessageBroker.h"
-
 #include "DACommand.h"
 #include "IBCQuery.h"
-#include "IBCTransaction.h"
 
 namespace {
 
@@ -301,69 +295,4 @@ void TqzBaseInfoService::ApplyDeltasInOrder(std::vector<std::unique_ptr<TDADelta
         for (const std::unique_ptr<TDADelta> &delta : deltas)
             if (delta->LogicalName().compare(name, Qt::CaseInsensitive) == 0)
                 ApplyDelta(*delta);
-}
-
-ROBinary TqzBaseInfoService::StreamDataSets(const QList<TDAAbstractDataset *> &datasets)
-{
-    QByteArray stream;
-    WriteDataSets(datasets, stream);
-    return ROBinary(stream);
-}
-
-qint64 TqzBaseInfoService::SessionShopId()
-{
-    return SessionObject() ? SessionObject()->GetShopId() : 0;
-}
-
-void TqzBaseInfoService::RunInTransaction(const std::function<void()> &work, const QString &errorPrefix)
-{
-    try {
-        TIBCTransactionGuard transaction(Connection());
-        work();
-        transaction.Commit();
-    } catch (const std::exception &e) {
-        // The guard has rolled back what it began.
-        if (errorPrefix.isEmpty())
-            throw;
-        const auto *remote = dynamic_cast<const EROException *>(&e);
-        const auto *own = dynamic_cast<const EqzError *>(&e);
-        throw EqzError(errorPrefix + (remote ? remote->Message() : own ? own->message() : QString::fromUtf8(e.what())));
-    }
-}
-
-std::vector<std::unique_ptr<TDADelta>> TqzBaseInfoService::ReadDeltas(const ROBinary &stream, const QStringList &names)
-{
-    std::vector<std::unique_ptr<TDADelta>> deltas;
-    const QByteArray bytes = stream.Bytes();
-    TDADataStreamer &streamer = DataStreamer();
-    streamer.Initialize(bytes, TDAStreamerInitialization::ReadAccess);
-    try {
-        for (const QString &name : names) {
-            auto delta = std::make_unique<TDADelta>(name);
-            if (streamer.ReadDelta(name, *delta))
-                deltas.push_back(std::move(delta));
-        }
-    } catch (...) {
-        streamer.Finalize();
-        throw;
-    }
-    streamer.Finalize();
-    return deltas;
-}
-
-void TqzBaseInfoService::ApplyDelta(TDADelta &delta)
-{
-    TDABusinessProcessor saver(CheckedSchema(), delta.LogicalName());
-    saver.SetBeforeProcessDelta([this](TDABusinessProcessor &p, TDADelta &d) { DoBeforeProcessDelta(p, d); });
-    saver.ProcessDelta(Connection(), delta);
-}
-
-void TqzBaseInfoService::AnnounceChanged(const QString &logicalName)
-{
-    MessageBroker().NotifyBaseInfoChangedByLogicalName(SessionObject()->SessionGUID(), logicalName);
-}
-
-void TqzBaseInfoService::AnnounceDeleted(const QString &logicalName, qint64 id)
-{
-    MessageBroker().NotifyBaseInfoDeleted(SessionObject()->SessionGUID(), logicalName, id);
 }

@@ -1,13 +1,14 @@
 #include "fuProfileDialogs.h"
 
 #include "MessageDlg.h"
+#include "qzExceptions.h"
+#include "qzHomeFolder.h"
 #include "qzServerObject.h"
-#include "qzServerUtils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtWidgets/QDialogButtonBox>
-#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -18,213 +19,279 @@
 
 namespace {
 
-void hint(const QString &text)
+const QString kNotice = QStringLiteral("提示");
+const QString kNameTaken = QStringLiteral("您输入的账套名已经存在，请重新输入！");
+
+// The row of "确定" and "取消" under a dialog's content.
+QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)
 {
-    MessageDialog(text, QStringLiteral("提示"), TMsgDlgType::mtInformation, {QStringLiteral("确定")});
+    ok = new QPushButton(QStringLiteral("确定"));
+    cancel = new QPushButton(QStringLiteral("取消"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
-QDialogButtonBox *okCancel(QDialog *dialog)
+// The hidden login of a profile database: the administrator's user name
+// and a masked password.
+void makeLoginEdits(QLineEdit *&user, QLineEdit *&password)
 {
-    auto *buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
+    user = new QLineEdit(QStringLiteral("SYSDBA"));
+    password = new QLineEdit;
+    password->setEchoMode(QLineEdit::Password);
+    user->hide();
+    password->hide();
 }
 
-// A file edit with its browse button "...".
-QHBoxLayout *fileRow(QLineEdit *edit, QWidget *owner)
+// A file as the profile list reads it: a relative one under the home folder.
+QString profileFilePath(const QString &file)
+{
+    if (file.isEmpty() || QDir::isAbsolutePath(file))
+        return file;
+    return QDir(HomeFolder()).filePath(file);
+}
+
+// The folder of the text's file when that folder exists; empty otherwise.
+QString existingFolderOf(const QString &file)
+{
+    if (file.trimmed().isEmpty())
+        return QString();
+    const QFileInfo info(profileFilePath(file.trimmed()));
+    return info.isDir() ? info.absoluteFilePath() : info.dir().exists() ? info.absolutePath() : QString();
+}
+
+// A profile database of that file name, or a row to browse for one.
+QHBoxLayout *fileRow(QLineEdit *file, QPushButton *browse)
 {
     auto *row = new QHBoxLayout;
-    auto *browse = new QPushButton(QStringLiteral("..."));
-    browse->setFixedWidth(28);
-    QObject::connect(browse, &QPushButton::clicked, owner, [edit, owner] { BrowseProfileFile(edit, owner); });
-    row->addWidget(edit);
+    row->addWidget(file);
     row->addWidget(browse);
     return row;
 }
 
-// The hidden login of the database: user "SYSDBA" and a masked password.
-void hiddenLogin(QLineEdit *&user, QLineEdit *&password, QWidget *owner)
-{
-    user = new QLineEdit(QStringLiteral("SYSDBA"), owner);
-    user->hide();
-    password = new QLineEdit(owner);
-    password->setEchoMode(QLineEdit::Password);
-    password->hide();
-}
-
-QString folderOf(const QString &file)
-{
-    const QString text = file.trimmed();
-    if (text.isEmpty())
-        return QString();
-    const QDir folder = QFileInfo(text).absoluteDir();
-    return folder.exists() ? folder.absolutePath() : QString();
-}
-
-bool profileListed(const QString &name)
-{
-    return ServerObject().GetProfileList()->ProfileExists(name);
-}
-
 } // namespace
+
+// Patterns are read as the system's own dialogs read them: without regard
+// to letter case, and "*.*" for every file, with or without an extension.
+// The description is shown as given.
+QString FileDialogFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString &pattern : parts.at(i + 1).split(u';', Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            if (p == QLatin1String("*.*") || p == QLatin1String("*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            patterns << p;
+            if (p.toLower() != p)
+                patterns << p.toLower();
+            if (p.toUpper() != p)
+                patterns << p.toUpper();
+        }
+        filters << parts.at(i) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    }
+    return filters.join(QStringLiteral(";;"));
+}
 
 void BrowseProfileFile(QLineEdit *edit, QWidget *owner)
 {
-    QString file;
-    if (TqzServerUtils::qzGetOpenFileName(ProfileFileFilter, file, owner, folderOf(edit->text())))
-        edit->setText(file);
+    QFileDialog dialog(owner, QStringLiteral("打开"), existingFolderOf(edit->text()));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(FileDialogFilter(ProfileFileFilter));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        edit->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-// --- TfmCreateProfile ----------------------------------------------------------
+// --- TfmCreateProfile ---------------------------------------------------------
 
-TfmCreateProfile::TfmCreateProfile(QWidget *parent) : QDialog(parent)
+TfmCreateProfile::TfmCreateProfile(QWidget *parent)
+    : QDialog(parent)
+    , m_name(new QLineEdit)
+    , m_file(new QLineEdit)
+    , m_browse(new QPushButton(QStringLiteral("...")))
+    , m_test(new QPushButton(QStringLiteral("测试连接")))
 {
     setWindowTitle(QStringLiteral("创建账套"));
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QFormLayout;
-    m_name = new QLineEdit;
-    top->addRow(QStringLiteral("账套名："), m_name);
-    layout->addLayout(top);
+    makeLoginEdits(m_user, m_password);
+    m_test->hide();
+
     auto *database = new QGroupBox(QStringLiteral("数据库信息"));
-    auto *form = new QFormLayout(database);
-    m_file = new QLineEdit;
-    form->addRow(QStringLiteral("账套文件名："), fileRow(m_file, this));
-    hiddenLogin(m_user, m_password, this);
-    // "测试连接" exists hidden and does nothing.
-    auto *test = new QPushButton(QStringLiteral("测试连接"), this);
-    test->hide();
+    auto *databaseLayout = new QGridLayout(database);
+    databaseLayout->addWidget(new QLabel(QStringLiteral("账套文件名：")), 0, 0);
+    databaseLayout->addLayout(fileRow(m_file, m_browse), 0, 1);
+    databaseLayout->addWidget(m_user, 1, 1);
+    databaseLayout->addWidget(m_password, 2, 1);
+    databaseLayout->addWidget(m_test, 3, 1);
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("账套名：")));
+    nameRow->addWidget(m_name);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
     layout->addWidget(database);
-    layout->addWidget(okCancel(this));
+    layout->addLayout(okCancelRow(this, m_ok, m_cancel));
+
+    connect(m_browse, &QPushButton::clicked, this, [this] { BrowseProfileFile(m_file, this); });
 }
 
+// Raised failures are shown as the program shows every raised error.
 void TfmCreateProfile::accept()
 {
-    const QString name = m_name->text().trimmed();
-    const QString file = m_file->text().trimmed();
-    const QString user = m_user->text().trimmed();
-    if (!QFileInfo(file).isFile()) {
-        ShowException(QStringLiteral("指定的账套文件不存在！"));
-        return;
-    }
-    if (name.isEmpty() || file.isEmpty() || user.isEmpty()) {
-        ShowException(QStringLiteral("请输入账套名，数据库名和登录名！"));
+    try {
+        const QString name = m_name->text().trimmed();
+        const QString file = m_file->text().trimmed();
+        const QString user = m_user->text().trimmed();
+        if (!QFileInfo(profileFilePath(file)).isFile())
+            throw EqzError(QStringLiteral("指定的账套文件不存在！"));
+        if (name.isEmpty() || file.isEmpty() || user.isEmpty())
+            throw EqzError(QStringLiteral("请输入账套名，数据库名和登录名！"));
+    } catch (const std::exception &e) {
+        ShowException(e);
         return;
     }
     QDialog::accept();
 }
 
-// --- TfmAttachProfile ----------------------------------------------------------
+// --- TfmAttachProfile ---------------------------------------------------------
 
-TfmAttachProfile::TfmAttachProfile(QWidget *parent) : QDialog(parent)
+TfmAttachProfile::TfmAttachProfile(QWidget *parent)
+    : QDialog(parent)
+    , m_name(new QLineEdit)
+    , m_server(new QLineEdit)
+    , m_file(new QLineEdit)
+    , m_local(new QRadioButton(QStringLiteral("本地")))
+    , m_remote(new QRadioButton(QStringLiteral("远程")))
+    , m_browse(new QPushButton(QStringLiteral("...")))
 {
     setWindowTitle(QStringLiteral("附加账套"));
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QFormLayout;
-    m_name = new QLineEdit;
-    top->addRow(QStringLiteral("账套名："), m_name);
-    layout->addLayout(top);
+    makeLoginEdits(m_user, m_password);
 
-    auto *kind = new QGroupBox(QStringLiteral("数据库服务器类型"));
-    auto *kinds = new QHBoxLayout(kind);
-    m_local = new QRadioButton(QStringLiteral("本地"));
-    m_remote = new QRadioButton(QStringLiteral("远程"));
-    m_local->setChecked(true);
-    kinds->addWidget(m_local);
-    kinds->addWidget(m_remote);
-    layout->addWidget(kind);
+    auto *serverType = new QGroupBox(QStringLiteral("数据库服务器类型"));
+    auto *serverTypeLayout = new QHBoxLayout(serverType);
+    serverTypeLayout->addWidget(m_local);
+    serverTypeLayout->addWidget(m_remote);
+    serverTypeLayout->addStretch();
 
     auto *database = new QGroupBox(QStringLiteral("数据库信息"));
-    auto *form = new QFormLayout(database);
-    m_server = new QLineEdit;
-    m_server->setEnabled(false);
-    form->addRow(QStringLiteral("服务器名或IP地址："), m_server);
-    m_file = new QLineEdit;
-    form->addRow(QStringLiteral("账套文件名："), fileRow(m_file, this));
-    hiddenLogin(m_user, m_password, this);
-    layout->addWidget(database);
-    layout->addWidget(okCancel(this));
+    auto *databaseLayout = new QGridLayout(database);
+    databaseLayout->addWidget(new QLabel(QStringLiteral("服务器名或IP地址：")), 0, 0);
+    databaseLayout->addWidget(m_server, 0, 1);
+    databaseLayout->addWidget(new QLabel(QStringLiteral("账套文件名：")), 1, 0);
+    databaseLayout->addLayout(fileRow(m_file, m_browse), 1, 1);
+    databaseLayout->addWidget(m_user, 2, 1);
+    databaseLayout->addWidget(m_password, 3, 1);
 
-    connect(m_local, &QRadioButton::toggled, this, [this](bool local) { m_server->setEnabled(!local); });
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("账套名：")));
+    nameRow->addWidget(m_name);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
+    layout->addWidget(serverType);
+    layout->addWidget(database);
+    layout->addLayout(okCancelRow(this, m_ok, m_cancel));
+
+    connect(m_local, &QRadioButton::toggled, this, &TfmAttachProfile::serverTypeChanged);
+    connect(m_browse, &QPushButton::clicked, this, [this] { BrowseProfileFile(m_file, this); });
+    m_local->setChecked(true);
+    serverTypeChanged();
+}
+
+// The server edit shows the button face while it cannot be edited.
+void TfmAttachProfile::serverTypeChanged()
+{
+    const bool remote = m_remote->isChecked();
+    m_server->setEnabled(remote);
+    QPalette palette = m_server->palette();
+    const QColor colour = remote ? QColor(Qt::white) : palette.color(QPalette::Active, QPalette::Button);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, colour);
+    m_server->setPalette(palette);
 }
 
 void TfmAttachProfile::accept()
 {
     const QString name = m_name->text().trimmed();
-    if (name.isEmpty()) {
-        hint(QStringLiteral("请输入账套名！"));
-        return;
-    }
-    if (m_file->text().trimmed().isEmpty()) {
-        hint(QStringLiteral("请输入数据库名！"));
-        return;
-    }
-    if (m_remote->isChecked() && m_server->text().trimmed().isEmpty()) {
-        hint(QStringLiteral("远程服务器账套请输入服务器名称！"));
-        return;
-    }
-    if (profileListed(name)) {
-        hint(QStringLiteral("您输入的账套名已经存在，请重新输入！"));
+    QString refusal;
+    if (name.isEmpty())
+        refusal = QStringLiteral("请输入账套名！");
+    else if (m_file->text().trimmed().isEmpty())
+        refusal = QStringLiteral("请输入数据库名！");
+    else if (m_remote->isChecked() && m_server->text().trimmed().isEmpty())
+        refusal = QStringLiteral("远程服务器账套请输入服务器名称！");
+    else if (ServerObject().ProfileExists(name))
+        refusal = kNameTaken;
+    if (!refusal.isEmpty()) {
+        ShowMessage(refusal, kNotice);
         return;
     }
     QDialog::accept();
 }
 
-// --- TfmInputProfile -----------------------------------------------------------
+// --- TfmInputProfile ----------------------------------------------------------
 
-TfmInputProfile::TfmInputProfile(QWidget *parent) : QDialog(parent)
+TfmInputProfile::TfmInputProfile(QWidget *parent) : QDialog(parent), m_name(new QLineEdit)
 {
     setWindowTitle(QStringLiteral("输入账套名称"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("请输入账套名称：")));
-    m_name = new QLineEdit;
     layout->addWidget(m_name);
-    layout->addWidget(okCancel(this));
+    layout->addLayout(okCancelRow(this, m_ok, m_cancel));
 }
 
 void TfmInputProfile::accept()
 {
     const QString name = m_name->text().trimmed();
     if (name.isEmpty()) {
-        hint(QStringLiteral("请输入正确账套名称！"));
+        ShowMessage(QStringLiteral("请输入正确账套名称！"), kNotice);
         return;
     }
-    if (profileListed(name)) {
-        hint(QStringLiteral("您输入的账套名已经存在，请重新输入！"));
+    if (ServerObject().ProfileExists(name)) {
+        ShowMessage(kNameTaken, kNotice);
         return;
     }
     QDialog::accept();
 }
 
-// --- TfmInputBackupFile --------------------------------------------------------
+// --- TfmInputBackupFile -------------------------------------------------------
 
-TfmInputBackupFile::TfmInputBackupFile(QWidget *parent) : QDialog(parent)
+TfmInputBackupFile::TfmInputBackupFile(QWidget *parent)
+    : QDialog(parent), m_file(new QLineEdit), m_browse(new QPushButton(QStringLiteral("浏览")))
 {
     setWindowTitle(QStringLiteral("备份文件位置"));
+    auto *prompt = new QLabel(QStringLiteral("请输入您要存放账套备份文件的位置，如果为空，则系统使用默认位置。"));
+    prompt->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
-    auto *text = new QLabel(QStringLiteral("请输入您要存放账套备份文件的位置，如果为空，则系统使用默认位置。"));
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    auto *row = new QHBoxLayout;
-    m_file = new QLineEdit;
-    m_browse = new QPushButton(QStringLiteral("浏览"));
+    layout->addWidget(prompt);
+    layout->addLayout(fileRow(m_file, m_browse));
+    layout->addLayout(okCancelRow(this, m_ok, m_cancel));
     connect(m_browse, &QPushButton::clicked, this, &TfmInputBackupFile::Browse);
-    row->addWidget(m_file);
-    row->addWidget(m_browse);
-    layout->addLayout(row);
-    layout->addWidget(okCancel(this));
 }
 
 void TfmInputBackupFile::Browse()
 {
-    QString file;
-    const QString folder = folderOf(m_file->text());
-    if (!TqzServerUtils::qzGetSaveFileName(BackupFileFilter, file, this,
-                                           folder.isEmpty() ? DefaultDataFolder() : folder))
+    QString folder = existingFolderOf(m_file->text());
+    if (folder.isEmpty())
+        folder = HomeFilePath(QStringLiteral("Data"));
+    QFileDialog dialog(this, QStringLiteral("保存"), folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilter(FileDialogFilter(BackupFileFilter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".WBK");
-    m_file->setText(file);
+    QString fileName = dialog.selectedFiles().constFirst();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".WBK");
+    m_file->setText(QDir::toNativeSeparators(fileName));
 }

@@ -1,5 +1,7 @@
 #include "qzServerScheduler.h"
 
+#include <cmath>
+
 #include "qzExceptions.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
@@ -80,19 +82,29 @@ void TqzServerScheduler::LoadBackupConfig()
     server.GetAutoBackupProfileList(m_profiles);
 }
 
+constexpr double kAverageDaysPerMonth = 30.4375;
+
 bool TqzServerScheduler::IsBackupDue(const TqzBackupSchedule &schedule, TDateTime lastBackupTime, TDateTime now)
 {
     const QDate last = dateOf(lastBackupTime);
     const QDate today = dateOf(now);
+    const double startOfToday = std::floor(now);
     if (last >= today)
         return false;
     switch (schedule.BackupTimeType) {
     case 0:
         return timeOf(schedule.BackupTime) < timeOf(now);
     case 1:
-        return last.daysTo(today) >= 7 && today.dayOfWeek() == schedule.BackupWeek + 1;
+        // Whole weeks between the last run and the start of today: a run a
+        // few seconds after midnight makes the same weekday of the next
+        // week fall just short, so weekly backups follow the stored time,
+        // not the calendar.
+        return std::floor((startOfToday - lastBackupTime) / 7.0) >= 1
+            && today.dayOfWeek() == schedule.BackupWeek + 1;
     case 2:
-        return last.addMonths(1) <= today && today.day() == schedule.BackupDay + 1;
+        // Whole months of the average length 30.4375 days.
+        return std::floor((startOfToday - lastBackupTime) / kAverageDaysPerMonth) >= 1
+            && today.day() == schedule.BackupDay + 1;
     default:
         return false;
     }

@@ -68,10 +68,11 @@ public:
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // Daily: the last backup was on an earlier day and the time of day has
-    // passed BackupTime. Weekly: today is the weekday and the last backup
-    // was at least seven days before today. Monthly: today is the day of the
-    // month and the last backup was at least a calendar month before today
-    // (so a BackupDay the month does not have skips that month).
+    // passed BackupTime. Weekly: today is the weekday and at least 7 × 24
+    // hours lie between the last backup and the start of today. Monthly:
+    // today is the day of the month and at least one average month (30.4375
+    // days) lies between them (a BackupDay the month does not have skips
+    // that month).
     static bool IsBackupDue(const TqzBackupSchedule &schedule, TDateTime lastBackupTime, TDateTime now);
 
 private:

@@ -33,15 +33,18 @@ TDAParam *findParam(TDADataset &dataset, std::initializer_list<const char *> nam
     return nullptr;
 }
 
-// The items of an id list text, blanks around them and empty ones left out.
-// Each must be an id (as the database's own reader of id lists demands):
-// the list is stored as ASCII text.
+// The items of an id list text, blanks around them and empty ones left out;
+// an item may stand between two "~" ("~12~;~15~", the form id lists travel
+// in). Each must be an id (as the database's own reader of id lists
+// demands): the list is stored as ASCII text.
 QStringList idItems(const QString &idText)
 {
     static const QRegularExpression id(QStringLiteral("^-?[0-9]{1,19}$"));
     QStringList items;
     for (const QString &item : idText.split(u';')) {
-        const QString trimmed = item.trimmed();
+        QString trimmed = item.trimmed();
+        if (trimmed.size() >= 2 && trimmed.startsWith(u'~') && trimmed.endsWith(u'~'))
+            trimmed = trimmed.mid(1, trimmed.size() - 2).trimmed();
         if (trimmed.isEmpty())
             continue;
         if (!id.match(trimmed).hasMatch())

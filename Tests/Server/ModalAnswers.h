@@ -2,49 +2,62 @@
 // Answers the modal windows that a step opens, in order: each answer gets
 // the window and closes it somehow. The texts of the message boxes are
 // kept.
+//
+// Nothing may hang a test: an answer runs outside the poll that found the
+// window (so a window that the answer opens in turn is seen too), a window
+// beyond the answers fails the test and is closed, and so is a window still
+// open a while after its answer. While no answers are awaited, the guard
+// that the test program holds (UnaskedModalGuard) fails and closes every modal
+// window.
 
+#include "DialogTestSupport.h"
 #include "MessageDlg.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-
-#include <gtest/gtest.h>
 
 #include <functional>
+
+class ModalAnswers;
+
+namespace ModalTest {
+
+// The answers being awaited, if any.
+inline ModalAnswers *&Current()
+{
+    static ModalAnswers *current = nullptr;
+    return current;
+}
+
+} // namespace ModalTest
 
 class ModalAnswers : public QObject
 {
 public:
     using Answer = std::function<void(QWidget *)>;
-    explicit ModalAnswers(QList<Answer> answers) : m_answers(std::move(answers))
+    explicit ModalAnswers(QList<Answer> answers) : m_answers(std::move(answers)), m_outer(ModalTest::Current())
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last)
-                return;
-            m_last = modal;
-            if (auto *box = qobject_cast<TMessageDialog *>(modal))
-                texts << box->Message()->text();
-            if (m_answers.isEmpty()) {
-                ADD_FAILURE() << "a window opened unasked: " << modal->metaObject()->className() << " "
-                              << texts.join(u'|').toStdString();
-                modal->close();
-                return;
-            }
-            m_answers.takeFirst()(modal);
-        });
+        ModalTest::Current() = this;
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
         m_timer.start(10);
     }
-    ~ModalAnswers() override { EXPECT_TRUE(m_answers.isEmpty()) << m_answers.size() << " windows did not open"; }
+    ~ModalAnswers() override
+    {
+        ModalTest::Current() = m_outer;
+        EXPECT_TRUE(m_answers.isEmpty()) << m_answers.size() << " windows did not open";
+    }
 
     // A message box's button, by its index.
     static Answer Button(int index)
     {
         return [index](QWidget *w) {
             auto *box = qobject_cast<TMessageDialog *>(w);
-            ASSERT_TRUE(box) << "not a message box: " << w->metaObject()->className();
+            if (!box || index >= box->Buttons().size()) {
+                ADD_FAILURE() << "not a message box with button " << index << ": " << DialogTest::Describe(w);
+                DialogTest::Dismiss(w);
+                return;
+            }
             box->Buttons().at(index)->click();
         };
     }
@@ -52,8 +65,62 @@ public:
     QStringList texts;
 
 private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal == m_answered) {
+            if (m_since.elapsed() > DialogTest::kLimitMs) {
+                ADD_FAILURE() << "a window stayed open after its answer: " << DialogTest::Describe(modal);
+                m_answered = nullptr;
+                DialogTest::Dismiss(modal);
+            }
+            return;
+        }
+        m_answered = modal;
+        m_since.start();
+        if (auto *box = qobject_cast<TMessageDialog *>(modal))
+            texts << box->Message()->text();
+        if (m_answers.isEmpty()) {
+            ADD_FAILURE() << "a window opened unasked: " << DialogTest::Describe(modal);
+            DialogTest::Dismiss(modal);
+            return;
+        }
+        // Outside this poll: a window that the answer opens must be seen.
+        QTimer::singleShot(0, modal, [answer = m_answers.takeFirst(), window = QPointer<QWidget>(modal)] {
+            if (window)
+                answer(window);
+        });
+    }
+
     QList<Answer> m_answers;
+    ModalAnswers *m_outer;
     QTimer m_timer;
-    QWidget *m_last = nullptr;
+    // The window answered last; a window made later at the same address is
+    // another one.
+    QPointer<QWidget> m_answered;
+    QElapsedTimer m_since;
 };
 
+// Held by the test program: while no answers are awaited, a modal window
+// fails the test and is closed.
+class UnaskedModalGuard : public QObject
+{
+public:
+    UnaskedModalGuard()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [] {
+            if (ModalTest::Current())
+                return;
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a window opened unasked: " << DialogTest::Describe(modal);
+                DialogTest::Dismiss(modal);
+            }
+        });
+        m_timer.start(50);
+    }
+
+private:
+    QTimer m_timer;
+};

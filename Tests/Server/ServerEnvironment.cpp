@@ -1,5 +1,7 @@
 #include "ServerEnvironment.h"
 
+#include "ModalAnswers.h"
+
 #include "fServerDataModule.h"
 #include "fServerForm.h"
 #include "qzHomeFolder.h"
@@ -33,6 +35,8 @@ struct State
     char name[16] = "qzServerTest";
     char *argv[2] = {name, nullptr};
     QApplication app{argc, argv};
+    // No modal window may wait for an answer that never comes.
+    UnaskedModalGuard modalGuard;
     QTemporaryDir home{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/server-XXXXXX")};
     std::atomic<qint64> clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch()};
     std::unique_ptr<TServerDataModule> dataModule;

@@ -13,6 +13,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#ifdef QZ_TEST_WIDGETS
+#include <QtWidgets/QApplication>
+#endif
 
 namespace ProfilesTest {
 
@@ -23,7 +26,11 @@ struct State
     int argc = 1;
     char name[24] = "qzProfileManagerTest";
     char *argv[2] = {name, nullptr};
+#ifdef QZ_TEST_WIDGETS
+    QApplication app{argc, argv}; // the dialogs' tests
+#else
     QCoreApplication app{argc, argv};
+#endif
     QTemporaryDir home{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/profiles-XXXXXX")};
     TDAConnectionManager connections;
 };

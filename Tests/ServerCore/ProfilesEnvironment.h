@@ -3,7 +3,8 @@
 // test program: a temporary home folder holding copies of the build's
 // "Template/Profile.Wbk" and "Template/Template.wdb", a connection manager,
 // InitFramework (which starts the auxiliary HTTP server on a port of the
-// system's choice) and a Qt application for event loops.
+// system's choice) and a Qt application for event loops (a widget
+// application where QZ_TEST_WIDGETS is defined).
 
 #include "qzProfileIntf.h"
 

@@ -272,7 +272,8 @@ TEST_F(SuperServiceTest, BatchIdListsGoThroughTheProcedureInTheCallersTransactio
     QList<qint64> expected;
     for (int i = 0; i < 300; ++i) { // about 2100 characters: five chunks
         expected << 9000000000LL + i * 7;
-        text << QString::number(expected.last());
+        // Ids alone or between "~", as goods lists send them.
+        text << (i % 2 ? QStringLiteral("~%1~") : QStringLiteral("%1")).arg(expected.last());
     }
     qint32 left = -1;
     const auto stored = service->StoreBatchIds(text.join(u';'), left);

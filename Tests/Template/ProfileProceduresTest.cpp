@@ -283,6 +283,10 @@ TEST_F(ProfileProceduresTest, GoodsSelectorFindsGoodsByTextClassBarCodeAndAgency
     // A class covers its sub-classes; only base goods on request.
     EXPECT_EQ(ids(QStringLiteral("select id_ from p_goodsselector(401, 0, 0, 0, '', 0, 0)")), (QList<qint64>{501, 502}));
     EXPECT_EQ(ids(QStringLiteral("select id_ from p_goodsselector(401, 0, 0, 1, '', 0, 0)")), (QList<qint64>{501}));
+    // Filters combine.
+    EXPECT_EQ(ids(QStringLiteral("select id_ from p_goodsselector(401, 0, 0, 0, 'kl', 0, 0)")), (QList<qint64>{501, 502}));
+    EXPECT_TRUE(ids(QStringLiteral("select id_ from p_goodsselector(403, 0, 0, 0, 'kl', 0, 0)")).isEmpty());
+    EXPECT_TRUE(ids(QStringLiteral("select id_ from p_goodsselector(0, 0, 1, 1, '1690001', 0, 0)")).isEmpty());
     // Bar code first: an exact bar code answers only its goods, with the
     // additional bar code that matched.
     const QList<Row> exact = rows(QStringLiteral(
