@@ -148,8 +148,9 @@ TEST_F(AccountOperations, PasswordsAreStoredHashedAndOnlyTheAdministratorChanges
 class EmployeeSaves : public AccountOperations
 {
 protected:
-    // An employee and the plan assigned to it.
-    QList<TDADelta> NewEmployee(qint64 id, const QString &password, qint64 plan)
+    // A new employee and the plans assigned to it; the assignments come
+    // first in the stream.
+    ROBinary NewEmployee(qint64 id, const QList<qint64> &plans, const QString &password = QString())
     {
         TDADelta employee = NewDelta(QStringLiteral("Employees"),
                                      {TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 200),
@@ -162,25 +163,34 @@ protected:
         TDADelta assigned = NewDelta(QStringLiteral("EmployeePushMoneyPlan"),
                                      {TDAFieldDef(QStringLiteral("EMPLOYEEID"), TDADataType::LargeInt),
                                       TDAFieldDef(QStringLiteral("PLANID"), TDADataType::LargeInt)});
-        assigned.AddInsert(
-            {{QStringLiteral("ID_"), id + 1}, {QStringLiteral("EMPLOYEEID"), id}, {QStringLiteral("PLANID"), plan}});
-        return {assigned, employee};
+        for (qint64 plan : plans)
+            assigned.AddInsert({{QStringLiteral("ID_"), id + plan % 100},
+                                {QStringLiteral("EMPLOYEEID"), id},
+                                {QStringLiteral("PLANID"), plan}});
+        return Deltas({assigned, employee});
     }
-    void SetUp() override
+    // A plan of the kind (0 and 1: of goods, 2 and 3: of employees) for
+    // the days given.
+    void Plan(qint64 id, int type, const QString &begin = QString(), const QString &end = QString())
     {
-        AccountOperations::SetUp();
-        // Plan 21301 is of an employee kind (2), 21302 of a goods kind (0).
-        for (const auto &[plan, type] : {std::pair{21301, 2}, std::pair{21302, 0}})
-            Exec(QStringLiteral("insert into pushmoneyplan (id_, name_, \"TYPE\", shopid) values (?, ?, ?, 2)"),
-                 {plan, QStringLiteral("方案%1").arg(plan), type});
+        Exec(QStringLiteral("insert into pushmoneyplan (id_, name_, \"TYPE\", shopid, begindate, enddate) "
+                            "values (?, ?, ?, 2, ?, ?)"),
+             {id, QStringLiteral("方案%1").arg(id), type, begin.isEmpty() ? QVariant() : QVariant(begin),
+              end.isEmpty() ? QVariant() : QVariant(end)});
+    }
+    void GoodsUses(qint64 goods, qint64 plan)
+    {
+        Exec(QStringLiteral("insert into goodspushmoneyplan (id_, goodsid, planid) values (?, ?, ?)"),
+             {plan + 50, goods, plan});
     }
 };
 
 TEST_F(EmployeeSaves, AnEmployeeIsSavedBeforeItsPlansAndAnnouncesNothing)
 {
+    Plan(21301, 2);
     // The plan's row comes first in the stream; the employee it points to
     // is written first.
-    admin->service->SaveEmployee(21401, Deltas(NewEmployee(21401, QStringLiteral("abc123"), 21301)));
+    admin->service->SaveEmployee(21401, NewEmployee(21401, {21301}, QStringLiteral("abc123")));
     EXPECT_EQ(
         Count(QStringLiteral("select count(*) from employeepushmoneyplan where employeeid = 21401 and planid = 21301")),
         1);
@@ -190,13 +200,52 @@ TEST_F(EmployeeSaves, AnEmployeeIsSavedBeforeItsPlansAndAnnouncesNothing)
     EXPECT_EQ(clerk->Notices(), QStringList());
 }
 
-TEST_F(EmployeeSaves, AnEmployeeWhosePlansFailTheCheckIsNotSaved)
+TEST_F(EmployeeSaves, AnEmployeeWhosePlansFailTheCheckIsNotSavedAndTheCheckSaysWhy)
 {
-    // A goods-kind plan given to an employee: the check names the employee.
-    EXPECT_EQ(RemoteRefusal([&] { admin->service->SaveEmployee(21501, Deltas(NewEmployee(21501, QString(), 21302))); }),
-              QStringLiteral("职员“孙七”已使用了此方案，提成类别不能改为商品方式!"));
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from employees where id_ = 21501")), 0);
-    EXPECT_EQ(Count(QStringLiteral("select count(*) from employeepushmoneyplan where employeeid = 21501")), 0);
+    // Overlapping goods plans: only a check of every plan (no employee
+    // given) finds them.
+    Plan(21601, 0, QStringLiteral("2024-01-01"), QStringLiteral("2024-06-30"));
+    Plan(21602, 0, QStringLiteral("2024-06-01"), QStringLiteral("2024-12-31"));
+    GoodsUses(10701, 21601);
+    GoodsUses(10701, 21602);
+    Plan(21611, 2);
+    EXPECT_EQ(RemoteRefusal([&] { admin->service->SaveEmployee(0, NewEmployee(21610, {21611})); }),
+              QStringLiteral("商品所选的提成方案的起止日期有重叠!"));
+    Exec(QStringLiteral("delete from pushmoneyplan where id_ in (21601, 21602)"));
+
+    // A gap between the ranges of a plan.
+    Plan(21621, 2);
+    Exec(QStringLiteral("insert into pushmoneyplandetail (id_, planid, money1, money2) values (21622, 21621, 0, 100)"));
+    Exec(QStringLiteral(
+        "insert into pushmoneyplandetail (id_, planid, money1, money2) values (21623, 21621, 150, null)"));
+    // An employee plan that a goods uses, and a goods plan.
+    Plan(21641, 2);
+    GoodsUses(10701, 21641);
+    Plan(21661, 0);
+    // Two employee plans whose periods overlap.
+    Plan(21681, 2, QStringLiteral("2024-01-01"), QStringLiteral("2024-06-30"));
+    Plan(21682, 2, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+
+    const struct
+    {
+        qint64 employee;
+        QList<qint64> plans;
+        QString refusal;
+    } cases[] = {
+        {21620, {21621}, QStringLiteral("上下限区间不连续或出现交叉")},
+        {21640, {21641}, QStringLiteral("商品“可乐”已使用了此方案，提成类别不能改为职员方式!")},
+        {21660, {21661}, QStringLiteral("职员“孙七”已使用了此方案，提成类别不能改为商品方式!")},
+        {21680, {21681, 21682}, QStringLiteral("职员所选的提成方案的起止日期有重叠!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal.toStdString());
+        EXPECT_EQ(RemoteRefusal([&] { admin->service->SaveEmployee(c.employee, NewEmployee(c.employee, c.plans)); }),
+                  c.refusal);
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from employees where id_ = ?"), {c.employee}), 0);
+        EXPECT_EQ(
+            Count(QStringLiteral("select count(*) from employeepushmoneyplan where employeeid = ?"), {c.employee}), 0);
+    }
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from employees where id_ = 21610")), 0);
 }
 
 } // namespace
