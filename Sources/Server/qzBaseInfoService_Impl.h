@@ -100,9 +100,59 @@ public:
     ROBinary GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,
                                  const QString &APlusRule, qint32 AQTY, qint32 AQtyKind) override;
 
-    // --- partners, factories and logistics companies ---------------------------------
-    // --- employees and accounts ------------------------------------------------------
-    // --- VIP cards and points of sale ------------------------------------------------
+    // --- partners, factories and logistics companies
+    //     (qzBaseInfoService_Partners.cpp) ---------------------------------------------
+    // A party is saved with the deltas of all its tables in one
+    // transaction, licence rows before the party that points to them, and
+    // deleted with its licences and its financial rows of every shop.
+    ROBinary GetPartnerFinancialData(qint64 APartnerId, qint64 AShopId) override;
+    ROBinary GetPartnerByClassId(qint64 APartnerClassId) override;
+    void SavePartner(const ROBinary &ADeltas) override;
+    void SaveFactory(const ROBinary &ADeltas) override;
+    void SaveMaterialFlowCompany(const ROBinary &ADeltas) override;
+    void GetPartnerFinanceInfo(qint64 APartnerId, qint64 AShopId, ROCurrency &AReceive, ROCurrency &APay,
+                               ROCurrency &ARemain) override;
+    ROBinary QueryPartner(const QString &AQueryStr) override;
+    ROBinary GetPartnerInfoById(qint64 APartnerId, const StringArray *aTableNameArray) override;
+    ROBinary GetFactoryInfoById(qint64 AFactoryId, const StringArray *aTableNameArray) override;
+    ROBinary GetMaterialFlowCompanyInfoById(qint64 AMaterialFlowCompanyId,
+                                            const StringArray *aTableNameArray) override;
+    void DeletePartner(qint64 APartnerId) override;
+    void DeleteFactory(qint64 AFactoryId) override;
+    void DeleteMaterialFlowCompany(qint64 AMaterialFlowCompanyId) override;
+    // False with the reason while the partner has an amount above 0 in
+    // any shop.
+    bool CanDeletePartner(qint64 APartnerId, QString &AMessageText) override;
+    bool CanDeleteFactory(qint64 AFactoryId, QString &AMessageText) override;
+    bool CanDeleteMaterialFlowCompany(qint64 AMaterialFlowCompanyId, QString &AMessageText) override;
+
+    // --- employees and accounts (qzBaseInfoService_Accounts.cpp) ----------------------
+    // Passwords are stored as salted hashes; a user changes only his own
+    // unless he is the administrator (user 0).
+    ROBinary GetChildAccountsByParentCodeList(const QString &AParentCodeList, qint64 AHistoryId, qint64 AShopId,
+                                              bool AExcludeLeaf) override;
+    void ChangePassword(qint64 AEmployeeId, const QString &ANewPassword) override;
+    void ReCalcAccount() override;
+    void SaveEmployee(qint64 AId, const ROBinary &ADeltas) override;
+    bool IsAccountUsed(qint64 AccountId) override;
+    bool AccountIdBelongTo(qint64 AChildId, qint64 AParentid) override;
+    void CheckAccount(qint64 AId, qint64 AParentId) override;
+
+    // --- VIP cards and points of sale (qzBaseInfoService_Vip.cpp) ----------------------
+    bool CheckVIPUniq(const QString &CardCode, qint64 ASelfId) override;
+    ROBinary GetVIPsByClassId(qint64 AClassId) override;
+    ROBinary GetScoreVIPsByClassId(qint64 AClassId) override;
+    ROBinary GetQueryAnyVIPData(const QString &AQueryStr) override;
+    ROBinary GetQueryAnyScoreVIPData(const QString &AQueryStr) override;
+    ROBinary GetVIPPhoto(qint64 AVIPID) override;
+    bool CheckVIPCardUsed(qint64 ACardId) override;
+    std::unique_ptr<VIPInfo> GetVIPCardInfo(const QString &ACode) override;
+    double GetPreScore(qint64 ACardId, RODateTime ABeginDate) override;
+    bool IsPosUsed(qint64 APosId) override;
+    void DeleteVipCardType(qint64 AVipCardTypeId) override;
+    void DeleteVip(qint64 AVipCardId) override;
+    ROBinary GetVIPBirthPrompt(qint32 ABeforeDays) override;
+    QString GetBirthdayVIPInfo(qint32 ABeforeDays) override;
 
 protected:
     TqzServiceHelperClass GetServiceHelperClass() const override;
@@ -138,6 +188,21 @@ protected:
     // none is open and committed at the end. Any failure rolls back and is
     // raised again: unchanged, or as errorPrefix followed by its message.
     void RunInTransaction(const std::function<void()> &work, const QString &errorPrefix = QString());
+    // The deltas in the order of the names (any case); names without a
+    // delta are passed by.
+    void ApplyDeltasInOrder(std::vector<std::unique_ptr<TDADelta>> &deltas, const QStringList &order);
+    // Deletes the row of the id from one of the service's own tables, in
+    // the open transaction; ids of 0 and below name no row (a party without
+    // that licence).
+    void DeleteById(const QString &table, qint64 id);
+    // Deletes the party's row (from the table of that name) and then the
+    // licence rows of the kinds given that it points to, in the open
+    // transaction.
+    void DeletePartyWithLicences(const QString &party, qint64 id, const QStringList &licences);
+    // Deletes the row in a transaction of its own (a failure as errorPrefix
+    // followed by its message), then announces its deletion under the
+    // table's name.
+    void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix);
 
     // --- after a commit ---------------------------------------------------------------
     // A change of the list of that logical name, to every session (the

@@ -17,4 +17,8 @@ public:
     // comparison of the derived hash. An empty stored text matches only the
     // empty password; a stored text of another form matches nothing.
     static bool Matches(const QString &password, const QString &stored);
+    // The stored form of a password, with a fresh random 16-byte salt,
+    // 100000 iterations and 32 bytes of hash. Raises when the system has no
+    // randomness to give.
+    static QString StoredForm(const QString &password);
 };

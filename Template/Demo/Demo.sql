@@ -225,3 +225,28 @@ EXECUTE PROCEDURE P_WRITEACCOUNTS('1243', 2, 1290, 0, 0, 0, 1, 0, 0, 0);
 EXECUTE PROCEDURE P_WRITEACCOUNTS('3101', 2, 0, 1290, 0, 0, 1, 0, 0, 0);
 
 COMMIT;
+
+/* Licences of a supplier and of the factory: the business licence (BL)
+   and the certificate (CL) of 华南饮品批发有限公司, and the business
+   licence, certificate and production licence (PL) of 华南饮品有限公司.
+   The partner and the factory point to them through BLID, CLID, PLID. */
+INSERT INTO BL (ID_, CODE_, HOLDER, SCOPE, OVERDATE, PUBLISHDEPARTMENT, PUBLISHDATE)
+  VALUES (16101, '440105000123456', '华南饮品批发有限公司', '预包装食品批发',
+    '2030-12-31', '广州市海珠区市场监督管理局', '2020-01-15');
+INSERT INTO CL (ID_, CODE_, HOLDER, SCOPE, OVERDATE, PUBLISHDEPARTMENT, PUBLISHDATE)
+  VALUES (16102, 'JY14401050012345', '华南饮品批发有限公司', '预包装食品销售',
+    '2029-06-30', '广州市海珠区市场监督管理局', '2024-07-01');
+UPDATE PARTNER SET BLID = 16101, CLID = 16102 WHERE ID_ = 10801;
+
+INSERT INTO BL (ID_, CODE_, HOLDER, SCOPE, OVERDATE, PUBLISHDEPARTMENT, PUBLISHDATE)
+  VALUES (16111, '440113000654321', '华南饮品有限公司', '饮料生产、销售',
+    '2035-12-31', '广州市番禺区市场监督管理局', '2015-03-20');
+INSERT INTO CL (ID_, CODE_, HOLDER, SCOPE, CHECKMETHOD, OVERDATE, PUBLISHDEPARTMENT, PUBLISHDATE)
+  VALUES (16112, 'ISO9001-2023-0815', '华南饮品有限公司', '饮料的设计与生产', '质量管理体系认证',
+    '2026-08-14', '中国质量认证中心', '2023-08-15');
+INSERT INTO PL (ID_, CODE_, HOLDER, SCOPE, CHECKMETHOD, OVERDATE, PUBLISHDEPARTMENT, PUBLISHDATE)
+  VALUES (16113, 'SC10644011300123', '华南饮品有限公司', '饮料（碳酸饮料、饮用水）', '逐批检验',
+    '2028-03-19', '广东省市场监督管理局', '2023-03-20');
+UPDATE FACTORY SET BLID = 16111, CLID = 16112, PLID = 16113 WHERE ID_ = 10601;
+
+COMMIT;

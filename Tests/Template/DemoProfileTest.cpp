@@ -99,6 +99,23 @@ TEST_F(DemoProfileTest, DemoCompany)
     EXPECT_EQ(ProfileTest::Rows(*db, QStringLiteral("select id_ from p_goodsselector(0, 10301, 0, 1, 'kl', 0, 0)")).size(), 1);
 }
 
+TEST_F(DemoProfileTest, SupplierAndFactoryPointToTheirLicences)
+{
+    auto db = ProfileTest::Connect(s_database);
+    // Every licence a partner or factory points to exists and names its holder.
+    const QList<ProfileTest::Row> links = ProfileTest::Rows(*db, QStringLiteral(
+        "select o.name_, l.code_, l.holder from partner o join bl l on l.id_ = o.blid "
+        "union all select o.name_, l.code_, l.holder from partner o join cl l on l.id_ = o.clid "
+        "union all select o.name_, l.code_, l.holder from factory o join bl l on l.id_ = o.blid "
+        "union all select o.name_, l.code_, l.holder from factory o join cl l on l.id_ = o.clid "
+        "union all select o.name_, l.code_, l.holder from factory o join pl l on l.id_ = o.plid"));
+    ASSERT_EQ(links.size(), 5);
+    for (const ProfileTest::Row &link : links) {
+        EXPECT_EQ(link.at(0).toString(), link.at(2).toString());
+        EXPECT_FALSE(link.at(1).toString().isEmpty());
+    }
+}
+
 TEST_F(DemoProfileTest, UsersPasswordsAreSaltedHashes)
 {
     auto db = ProfileTest::Connect(s_database);

@@ -1,0 +1,298 @@
+// The base-information service's operations on partners (customers and
+// vendors) with their financial rows per shop and their licences (BL, CL),
+// factories with their licences (BL, CL, PL), and logistics companies with
+// their financial rows per shop.
+
+#include "qzBaseInfoService_Impl.h"
+
+#include "DACommand.h"
+#include "IBCQuery.h"
+
+namespace {
+
+using Op = TDAWhereOperator;
+
+// The columns a partner search looks in, in this order.
+const QStringList kPartnerSearchColumns = {
+    QStringLiteral("Name_"),      QStringLiteral("Code_"),   QStringLiteral("PY_"),        QStringLiteral("Telephone1"),
+    QStringLiteral("Telephone2"), QStringLiteral("Address"), QStringLiteral("MobilPhone"), QStringLiteral("Linkman")};
+
+// The licences a party's row points to through <kind>ID.
+const QStringList kPartnerLicences = {QStringLiteral("BL"), QStringLiteral("CL")};
+const QStringList kFactoryLicences = {QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("PL")};
+
+// The ids of the licences of the kinds given that the party's row (dataset
+// `party`, by id) points to through <kind>ID, in the order of the kinds; 0
+// for none, and for a party that is not there.
+QList<qint64> licenceIds(TqzSuperService &service, const QString &party, qint64 id, const QStringList &kinds)
+{
+    auto row = service.NewDataSet(party);
+    row->Where().AddCondition(QStringLiteral("id_"), TDAWhereOperator::Equal, id);
+    row->Open();
+    QList<qint64> ids;
+    for (const QString &kind : kinds)
+        ids << (row->Eof() ? 0 : row->FieldByName(kind + QStringLiteral("ID")).AsLargeInt());
+    return ids;
+}
+
+// The party's row and, after it, the rows of its licences.
+std::vector<std::unique_ptr<TDADataset>> partyWithLicences(TqzSuperService &service, const QString &party, qint64 id,
+                                                           const QStringList &kinds)
+{
+    const QList<qint64> ids = licenceIds(service, party, id, kinds);
+    std::vector<std::unique_ptr<TDADataset>> datasets;
+    datasets.push_back(service.NewDataSet(party));
+    datasets.back()->Where().AddCondition(QStringLiteral("id_"), TDAWhereOperator::Equal, id);
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        datasets.push_back(service.NewDataSet(kinds.at(i)));
+        datasets.back()->Where().AddCondition(QStringLiteral("ID_"), TDAWhereOperator::Equal, ids.at(i));
+    }
+    return datasets;
+}
+
+QList<TDAAbstractDataset *> inOrder(const std::vector<std::unique_ptr<TDADataset>> &datasets)
+{
+    QList<TDAAbstractDataset *> list;
+    for (const auto &dataset : datasets)
+        list << dataset.get();
+    return list;
+}
+
+} // namespace
+
+ROBinary TqzBaseInfoService::GetPartnerFinancialData(qint64 APartnerId, qint64 AShopId)
+{
+    auto financial = NewDataSet(QStringLiteral("PartnerFinacial"));
+    if (APartnerId > 0)
+        financial->Where().AddCondition(QStringLiteral("Partner_Id"), Op::Equal, APartnerId);
+    financial->Where().AddCondition(QStringLiteral("Shop_Id"), Op::Equal, AShopId);
+    return StreamDataSets({financial.get()});
+}
+
+ROBinary TqzBaseInfoService::GetPartnerByClassId(qint64 APartnerClassId)
+{
+    auto partners = NewDataSet(QStringLiteral("Partner"));
+    TDAWhere &where = partners->Where();
+    if (APartnerClassId < 0) {
+        // A negative class stands for the partners without a class.
+        where.OpenBracket()
+            .AddCondition(QStringLiteral("PartnerClass_id"), Op::IsNull)
+            .AddCondition(QStringLiteral("PartnerClass_id"), Op::Equal, APartnerClassId, TDAWhereJoin::Or)
+            .CloseBracket();
+    } else {
+        where.AddCondition(QStringLiteral("PartnerClass_id"), Op::Equal, APartnerClassId);
+    }
+    return StreamDataSets({partners.get()});
+}
+
+void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
+{
+    // Until the business of the profile is opened, the partners' opening
+    // amounts make the opening amounts of the shop's partner accounts.
+    auto config = NewDataSet(QStringLiteral("SysConfig"));
+    config->Where().AddCondition(QStringLiteral("Name_"), Op::Equal, QStringLiteral("BusinessOpened"));
+    config->Open();
+    const bool businessOpened =
+        !config->Eof() && config->FieldByName(QStringLiteral("CurValue")).AsString().trimmed().toInt() == 1;
+    config->Close();
+
+    auto deltas = ReadDeltas(
+        ADeltas,
+        {QStringLiteral("Partner"), QStringLiteral("PartnerFinacial"), QStringLiteral("BL"), QStringLiteral("CL")});
+    RunInTransaction(
+        [&] {
+            // The licences first: the partner points to them.
+            ApplyDeltasInOrder(deltas,
+                               {QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("Partner"),
+                                QStringLiteral("PartnerFinacial")});
+            if (!businessOpened) {
+                TDACommand recalc(Connection(),
+                                  CheckedSchema().CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_RECALC")));
+                recalc.ParamByName(QStringLiteral("AShopId")).SetValue(SessionShopId());
+                recalc.Execute();
+            }
+        },
+        QStringLiteral("保存往来单位信息发生错误!"));
+    AnnounceChanged(QStringLiteral("Partner"));
+}
+
+void TqzBaseInfoService::SaveFactory(const ROBinary &ADeltas)
+{
+    auto deltas = ReadDeltas(
+        ADeltas, {QStringLiteral("Factory"), QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("PL")});
+    RunInTransaction(
+        [&] {
+            ApplyDeltasInOrder(
+                deltas, {QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("PL"), QStringLiteral("Factory")});
+        },
+        QStringLiteral("保存厂商信息发生错误!"));
+    AnnounceChanged(QStringLiteral("Factory"));
+}
+
+void TqzBaseInfoService::SaveMaterialFlowCompany(const ROBinary &ADeltas)
+{
+    const QStringList names = {QStringLiteral("MaterialFlowCompany"), QStringLiteral("MaterialFlowFinacial")};
+    auto deltas = ReadDeltas(ADeltas, names);
+    RunInTransaction([&] { ApplyDeltasInOrder(deltas, names); }, QStringLiteral("保存物流公司信息发生错误!"));
+    AnnounceChanged(QStringLiteral("MaterialFlowCompany"));
+}
+
+void TqzBaseInfoService::GetPartnerFinanceInfo(qint64 APartnerId, qint64 AShopId, ROCurrency &AReceive,
+                                               ROCurrency &APay, ROCurrency &ARemain)
+{
+    auto financial = NewDataSet(QStringLiteral("PARTNERFINACIAL"));
+    financial->Where()
+        .AddCondition(QStringLiteral("partner_id"), Op::Equal, APartnerId)
+        .AddCondition(QStringLiteral("shop_id"), Op::Equal, AShopId);
+    financial->Open();
+    const auto amount = [&](const char *field) {
+        return financial->Eof() ? ROCurrency{}
+                                : ROCurrency::fromRaw(financial->FieldByName(QLatin1String(field)).AsCurrency());
+    };
+    AReceive = amount("Recieve");
+    APay = amount("Pay");
+    ARemain = amount("Remain");
+}
+
+ROBinary TqzBaseInfoService::QueryPartner(const QString &AQueryStr)
+{
+    auto partners = NewDataSet(QStringLiteral("Partner"));
+    if (!AQueryStr.trimmed().isEmpty()) {
+        TDAWhere &where = partners->Where();
+        where.OpenBracket();
+        for (const QString &column : kPartnerSearchColumns)
+            where.AddCondition(column, Op::Containing, AQueryStr, TDAWhereJoin::Or);
+        where.CloseBracket();
+    }
+    return StreamDataSets({partners.get()});
+}
+
+ROBinary TqzBaseInfoService::GetPartnerInfoById(qint64 APartnerId, const StringArray *)
+{
+    auto datasets = partyWithLicences(*this, QStringLiteral("Partner"), APartnerId, kPartnerLicences);
+    // The partner, its financial rows, then its licences.
+    auto financial = NewDataSet(QStringLiteral("PartnerFinacial"));
+    financial->Where().AddCondition(QStringLiteral("PARTNER_ID"), Op::Equal, APartnerId);
+    QList<TDAAbstractDataset *> list = inOrder(datasets);
+    list.insert(1, financial.get());
+    return StreamDataSets(list);
+}
+
+ROBinary TqzBaseInfoService::GetFactoryInfoById(qint64 AFactoryId, const StringArray *)
+{
+    return StreamDataSets(inOrder(partyWithLicences(*this, QStringLiteral("Factory"), AFactoryId, kFactoryLicences)));
+}
+
+ROBinary TqzBaseInfoService::GetMaterialFlowCompanyInfoById(qint64 AMaterialFlowCompanyId, const StringArray *)
+{
+    auto company = NewDataSet(QStringLiteral("MaterialFlowCompany"));
+    company->Where().AddCondition(QStringLiteral("id_"), Op::Equal, AMaterialFlowCompanyId);
+    auto financial = NewDataSet(QStringLiteral("MATERIALFLOWFINACIAL"));
+    financial->Where().AddCondition(QStringLiteral("MATERIALFLOWCOMPANY_ID"), Op::Equal, AMaterialFlowCompanyId);
+    return StreamDataSets({company.get(), financial.get()});
+}
+
+void TqzBaseInfoService::DeletePartner(qint64 APartnerId)
+{
+    RunInTransaction(
+        [&] {
+            // The partner's financial rows of every shop go with it.
+            TDACommand financial(Connection(), CheckedSchema().CommandByName(QStringLiteral("DeletePartnerFinancial")));
+            financial.ParamByName(QStringLiteral("APARTNER_ID")).SetValue(APartnerId);
+            financial.Execute();
+            DeletePartyWithLicences(QStringLiteral("Partner"), APartnerId, kPartnerLicences);
+        },
+        QStringLiteral("删除往来单位信息发生错误!"));
+    AnnounceDeleted(QStringLiteral("Partner"), APartnerId);
+}
+
+void TqzBaseInfoService::DeleteFactory(qint64 AFactoryId)
+{
+    RunInTransaction([&] { DeletePartyWithLicences(QStringLiteral("Factory"), AFactoryId, kFactoryLicences); },
+                     QStringLiteral("删除厂商信息发生错误!"));
+    AnnounceDeleted(QStringLiteral("Factory"), AFactoryId);
+}
+
+void TqzBaseInfoService::DeleteMaterialFlowCompany(qint64 AMaterialFlowCompanyId)
+{
+    RunInTransaction(
+        [&] {
+            // The company's financial rows of every shop go with it, as a
+            // partner's do, whether or not the profile cascades the deletion.
+            TIBCQuery financial(Connection());
+            financial.SetSQL(QStringLiteral("delete from MaterialFlowFinacial where MaterialFlowCompany_Id = ?"));
+            financial.Param(0).SetAsLargeInt(AMaterialFlowCompanyId);
+            financial.ExecSQL();
+            DeleteById(QStringLiteral("MaterialFlowCompany"), AMaterialFlowCompanyId);
+        },
+        QStringLiteral("删除物流公司信息发生错误!"));
+    AnnounceDeleted(QStringLiteral("MaterialFlowCompany"), AMaterialFlowCompanyId);
+}
+
+bool TqzBaseInfoService::CanDeletePartner(qint64 APartnerId, QString &AMessageText)
+{
+    AMessageText.clear();
+    auto financial = NewDataSet(QStringLiteral("PARTNERFINACIAL"));
+    financial->Where().AddCondition(QStringLiteral("Partner_Id"), Op::Equal, APartnerId);
+    // Deleting a partner deletes its financial rows of every shop, so an
+    // amount left in any shop keeps it, not only one in the first row.
+    static const std::pair<const char *, const char *> kAmounts[] = {
+        {"IniRecieve", "期初应收款"}, {"IniPay", "期初应付款"}, {"Recieve", "累计应收款"}, {"Pay", "累计应付款"}};
+    for (financial->Open(); !financial->Eof(); financial->Next()) {
+        for (const auto &[field, label] : kAmounts) {
+            if (financial->FieldByName(QLatin1String(field)).AsCurrency() > 0) {
+                AMessageText =
+                    QStringLiteral("当前往来单位的%1大于0,不能删除此往来单位！").arg(QString::fromUtf8(label));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool TqzBaseInfoService::CanDeleteFactory(qint64, QString &AMessageText)
+{
+    AMessageText.clear();
+    return true;
+}
+
+bool TqzBaseInfoService::CanDeleteMaterialFlowCompany(qint64, QString &AMessageText)
+{
+    AMessageText.clear();
+    return true;
+}
+
+// --- What the operations share --------------------------------------------------
+
+void TqzBaseInfoService::DeleteById(const QString &table, qint64 id)
+{
+    if (id <= 0)
+        return;
+    TIBCQuery remove(Connection());
+    remove.SetSQL(QStringLiteral("delete from %1 where id_ = ?").arg(table));
+    remove.Param(0).SetAsLargeInt(id);
+    remove.ExecSQL();
+}
+
+void TqzBaseInfoService::DeletePartyWithLicences(const QString &party, qint64 id, const QStringList &licences)
+{
+    // The party first: a licence may not go while a row points to it.
+    const QList<qint64> ids = licenceIds(*this, party, id, licences);
+    DeleteById(party, id);
+    for (qsizetype i = 0; i < licences.size(); ++i)
+        DeleteById(licences.at(i), ids.at(i));
+}
+
+void TqzBaseInfoService::DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix)
+{
+    RunInTransaction([&] { DeleteById(table, id); }, errorPrefix);
+    AnnounceDeleted(table, id);
+}
+
+void TqzBaseInfoService::ApplyDeltasInOrder(std::vector<std::unique_ptr<TDADelta>> &deltas, const QStringList &order)
+{
+    for (const QString &name : order)
+        for (const std::unique_ptr<TDADelta> &delta : deltas)
+            if (delta->LogicalName().compare(name, Qt::CaseInsensitive) == 0)
+                ApplyDelta(*delta);
+}
