@@ -11,6 +11,8 @@ using namespace PartiesTest;
 
 namespace {
 
+[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerPartnersTest");
+
 const TDAFieldDef kName(QStringLiteral("NAME_"), TDADataType::String, 200);
 const TDAFieldDef kCode(QStringLiteral("CODE_"), TDADataType::String, 60);
 const TDAFieldDef kBlId(QStringLiteral("BLID"), TDADataType::LargeInt);
@@ -85,8 +87,8 @@ TEST_F(PartnerOperations, SavePartnerWritesLicencesBeforeThePartnerStampsAndReca
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("select iniremain from partnerfinacial where id_ = 20002")).toDouble(), 200);
     EXPECT_DOUBLE_EQ(Opening1131(), opening + 300);
     const QStringList notice = {QStringLiteral("Partner:-1")};
-    EXPECT_EQ(clerk->Notices(), notice);
-    EXPECT_EQ(admin->Notices(), notice);
+    EXPECT_EQ(clerk->NoticeTexts(), notice);
+    EXPECT_EQ(admin->NoticeTexts(), notice);
 }
 
 TEST_F(PartnerOperations, AFinancialDeltaAloneIsSavedAndRecalculatedOnlyUntilTheBusinessOpens)
@@ -136,7 +138,7 @@ TEST_F(PartnerOperations, SaveFactoryAndLogisticsCompanySaveAllTheirTables)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from materialflowfinacial where materialflowcompany_id = 20301")),
               1);
 
-    EXPECT_EQ(clerk->Notices(), (QStringList{QStringLiteral("Factory:-1"), QStringLiteral("MaterialFlowCompany:-1")}));
+    EXPECT_EQ(clerk->NoticeTexts(), (QStringList{QStringLiteral("Factory:-1"), QStringLiteral("MaterialFlowCompany:-1")}));
 }
 
 TEST_F(PartnerOperations, DeletePartnerRemovesItsFinancialRowsOfEveryShopAndItsLicences)
@@ -154,7 +156,7 @@ TEST_F(PartnerOperations, DeletePartnerRemovesItsFinancialRowsOfEveryShopAndItsL
 
     // A partner that is not there deletes nothing and is still announced.
     Service().DeletePartner(999999);
-    EXPECT_EQ(clerk->Notices(), (QStringList{QStringLiteral("Partner:10801"), QStringLiteral("Partner:999999")}));
+    EXPECT_EQ(clerk->NoticeTexts(), (QStringList{QStringLiteral("Partner:10801"), QStringLiteral("Partner:999999")}));
 }
 
 TEST_F(PartnerOperations, DeleteFactoryAndLogisticsCompanyTakeTheirRowsWithThem)
@@ -178,7 +180,7 @@ TEST_F(PartnerOperations, DeleteFactoryAndLogisticsCompanyTakeTheirRowsWithThem)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from materialflowfinacial where materialflowcompany_id = 10901")),
               0);
 
-    EXPECT_EQ(clerk->Notices(),
+    EXPECT_EQ(clerk->NoticeTexts(),
               (QStringList{QStringLiteral("Factory:10601"), QStringLiteral("MaterialFlowCompany:10901")}));
     QString message = QStringLiteral("old");
     EXPECT_TRUE(Service().CanDeleteFactory(10601, message));
@@ -247,7 +249,7 @@ TEST_F(PartnerOperations, FailedSavesAndDeletionsUndoEverythingAnnounceNothingAn
         EXPECT_EQ(Count(QString::fromUtf8(c.untouched)), 1);
     }
     EXPECT_TRUE(RemoteRefusal(cases[3].call).contains(QStringLiteral("此行不能删除")));
-    EXPECT_EQ(clerk->Notices(), QStringList());
+    EXPECT_EQ(clerk->NoticeTexts(), QStringList());
 }
 
 TEST_F(PartnerOperations, CanDeletePartnerNamesTheFirstAmountAboveZero)

@@ -19,6 +19,9 @@ using namespace ProfilesTest;
 
 namespace {
 
+[[maybe_unused]] const bool profiles =
+    UseProfilesEnvironment(TestSupport::ApplicationKind::Core, "qzProfileManagerTest");
+
 const QString kSeriesSql = QStringLiteral("select CURVALUE from SYSCONFIG where NAME_ = 'ProfileSeriesType'");
 
 void SetSeries(const QString &databaseFile, const QString &value)

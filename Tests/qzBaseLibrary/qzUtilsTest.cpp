@@ -2,13 +2,12 @@
 
 #include "AnsiCodePage.h"
 #include "TestObjects.h"
-#include "TestSupport.h"
+#include "TestFolders.h"
 #include "qzExceptions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
@@ -306,7 +305,7 @@ TEST(qzUtils, BlendColors)
 
 TEST(qzUtils, FileRoutines)
 {
-    QTemporaryDir dir(testTempRoot() + QStringLiteral("/qzUtils-XXXXXX"));
+    TestSupport::TempDir dir(QStringLiteral("qzUtils"));
     ASSERT_TRUE(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("源.txt"));
     const QString copy = dir.filePath(QStringLiteral("copy.txt"));
