@@ -25,6 +25,14 @@ inline ROBinary Deltas(const QList<TDADelta> &deltas)
     return TestSupport::DeltaStream(deltas);
 }
 
+// The fields of the partners' deltas.
+inline const TDAFieldDef kName(QStringLiteral("NAME_"), TDADataType::String, 200);
+inline const TDAFieldDef kCode(QStringLiteral("CODE_"), TDADataType::String, 60);
+inline const TDAFieldDef kShopId(QStringLiteral("SHOP_ID"), TDADataType::LargeInt);
+inline const TDAFieldDef kPartnerId(QStringLiteral("PARTNER_ID"), TDADataType::LargeInt);
+inline const TDAFieldDef kIniRecieve(QStringLiteral("INIRECIEVE"), TDADataType::Float);
+inline const TDAFieldDef kIniPay(QStringLiteral("INIPAY"), TDADataType::Float);
+
 // A delta with its fields; the first is the 64-bit key ID_.
 inline TDADelta NewDelta(const QString &name, const QList<TDAFieldDef> &fields)
 {

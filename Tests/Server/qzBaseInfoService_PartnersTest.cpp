@@ -13,14 +13,8 @@ namespace {
 
 [[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerPartnersTest");
 
-const TDAFieldDef kName(QStringLiteral("NAME_"), TDADataType::String, 200);
-const TDAFieldDef kCode(QStringLiteral("CODE_"), TDADataType::String, 60);
 const TDAFieldDef kBlId(QStringLiteral("BLID"), TDADataType::LargeInt);
 const TDAFieldDef kClId(QStringLiteral("CLID"), TDADataType::LargeInt);
-const TDAFieldDef kShopId(QStringLiteral("SHOP_ID"), TDADataType::LargeInt);
-const TDAFieldDef kPartnerId(QStringLiteral("PARTNER_ID"), TDADataType::LargeInt);
-const TDAFieldDef kIniRecieve(QStringLiteral("INIRECIEVE"), TDADataType::Float);
-const TDAFieldDef kIniPay(QStringLiteral("INIPAY"), TDADataType::Float);
 
 TDADelta Licence(const QString &kind, qint64 id, const QString &code)
 {

@@ -19,6 +19,7 @@
 #include "qzSessions.h"
 #include "qzSuperService.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,49 @@ TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)
     factory.SetActivationHook({});
     auto stranger = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), NewChannel());
     EXPECT_TRUE(RemoteRefusal([&] { stranger->NewId(); }).contains(QStringLiteral("请重新登录")));
+}
+
+// What the framework's log of failed calls wrote meanwhile.
+class FailedCallLog
+{
+public:
+    FailedCallLog() { s_previous = qInstallMessageHandler(&FailedCallLog::handle); }
+    ~FailedCallLog() { qInstallMessageHandler(s_previous); }
+    static QStringList Lines()
+    {
+        QMutexLocker locker(&s_lock);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && QByteArrayView(context.category) == "qz.server.calls") {
+            QMutexLocker locker(&s_lock);
+            s_lines << text;
+            return;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_lock;
+    static inline QStringList s_lines;
+};
+
+TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
+{
+    FailedCallLog log;
+    auto service = loggedIn();
+    EXPECT_FALSE(RemoteRefusal([&] { service->GetStepId(0); }).isEmpty());
+    const QStringList lines = FailedCallLog::Lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("qzTestService.GetStepId failed: 申请的 id 个数 0 无效，至少为 1！")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("(raised at "))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("qzSuperService.cpp:"))) << lines.first().toStdString();
 }
 
 TEST_F(SuperServiceTest, IdsComeFromTheGenerator)

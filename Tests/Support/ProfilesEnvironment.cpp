@@ -95,7 +95,7 @@ void ProfilesFixture::SetUp()
     server.LoadDefault();
     server.SetBackupPath(HomeFile(QStringLiteral("Backups")));
     server.SaveConfig();
-    TqzProfileManager::SetInformationBox([this](const QString &text, const QString &caption) {
+    m_programBox = TqzProfileManager::SetInformationBox([this](const QString &text, const QString &caption) {
         EXPECT_EQ(caption, QStringLiteral("提示"));
         notices << text;
     });
@@ -103,7 +103,7 @@ void ProfilesFixture::SetUp()
 
 void ProfilesFixture::TearDown()
 {
-    TqzProfileManager::SetInformationBox(nullptr);
+    TqzProfileManager::SetInformationBox(std::move(m_programBox));
     Manager().SetClock([] { return QDateTime::currentDateTime(); });
 }
 

@@ -19,6 +19,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 class TDAConnectionManager;
@@ -76,6 +78,10 @@ protected:
     void TearDown() override;
 
     QStringList notices;
+
+private:
+    // The program's own notice box, back in place after the test.
+    std::function<void(const QString &, const QString &)> m_programBox;
 };
 
 } // namespace ProfilesTest
