@@ -13,6 +13,7 @@
 #include "qzXml.h"
 
 #include "TestDatabase.h"
+#include "Raised.h"
 #include "TestFolders.h"
 
 #include <QtCore/QDir>
@@ -25,6 +26,7 @@ namespace {
 
 using TestSupport::BinFile;
 using TestSupport::CopyFile;
+using TestSupport::Raised;
 using TestSupport::ReadFile;
 using TestSupport::WriteFile;
 
@@ -56,15 +58,6 @@ QByteArray gbk(const QString &text)
     return AnsiCodePage::fromUnicode(text);
 }
 
-QString errorOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const EqzError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 const QString kStandard = QStringLiteral("标准样式");
 // A report template as the report engine keeps it: binary, zeros included.
@@ -145,7 +138,7 @@ TEST_F(DBCreatorTest, ActionListAndPaths)
     WriteFile(home(QStringLiteral("utf8.ini")), QStringLiteral("201=销售单\n202=销售单\nx1=坏编号\n").toUtf8());
     creator.LoadActionList(home(QStringLiteral("utf8.ini")));
     EXPECT_EQ(creator.GetActionIdByName(QStringLiteral("销售单")), 201);
-    EXPECT_FALSE(errorOf([&] { creator.GetActionIdByName(QStringLiteral("坏编号")); }).isEmpty());
+    EXPECT_FALSE(Raised([&] { creator.GetActionIdByName(QStringLiteral("坏编号")); }).isEmpty());
 
     const QString parent = QFileInfo(m_home->path()).absolutePath();
     const struct
@@ -238,7 +231,7 @@ TEST_F(DBCreatorTest, DemoDatabaseIsMadeFromThePreparedOneWithItsSourcesHidden)
 
     // Without the prepared database the old demo stays.
     TqzDemoDBCreator creator;
-    EXPECT_EQ(errorOf([&] { creator.Execute(); }),
+    EXPECT_EQ(Raised([&] { creator.Execute(); }),
               QStringLiteral("找不到数据库文件：%1").arg(home(QStringLiteral("Template/Nolvo.FDB"))));
     EXPECT_EQ(ReadFile(demo), QByteArray("an old demo database"));
 

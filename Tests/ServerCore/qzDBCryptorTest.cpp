@@ -12,6 +12,7 @@
 #include "qzExceptions.h"
 
 #include "TestDatabase.h"
+#include "Raised.h"
 #include "TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ inline void PrintTo(const QVariant &value, std::ostream *os)
 }
 
 namespace {
+
+using TestSupport::Raised;
 
 // P_ADD declares its parameters in every way the catalogue records them:
 // plain types, a domain, TYPE OF a domain and of a column, NOT NULL, a
@@ -126,15 +129,6 @@ Rows stored(const QString &file)
     return rows(file, QStringLiteral("select procedure_name, procedure_source from procedures_source order by 1"));
 }
 
-QString errorOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const EqzError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 class DBCryptorTest : public ::testing::Test
 {
@@ -314,11 +308,11 @@ TEST_F(DBCryptorTest, KeysAreSettings)
 TEST(DBCryptorFiles, MissingFilesAreRefusedWithTheirTexts)
 {
     const QString missing = TestSupport::TempRoot() + QStringLiteral("/no-such-profile.wdb");
-    EXPECT_EQ(errorOf([&] { TqzDBCryptor::EncryptDB(missing); }), QStringLiteral("找不到数据库文件：") + missing);
-    EXPECT_EQ(errorOf([&] { TqzDBCryptor::DecryptDB(missing); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
+    EXPECT_EQ(Raised([&] { TqzDBCryptor::EncryptDB(missing); }), QStringLiteral("找不到数据库文件：") + missing);
+    EXPECT_EQ(Raised([&] { TqzDBCryptor::DecryptDB(missing); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
     TqzDBCryptor cryptor;
-    EXPECT_EQ(errorOf([&] { cryptor.Encrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
-    EXPECT_EQ(errorOf([&] { cryptor.Decrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
+    EXPECT_EQ(Raised([&] { cryptor.Encrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
+    EXPECT_EQ(Raised([&] { cryptor.Decrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
 }
 
 // Every procedure of a real profile survives the round trip unchanged.

@@ -2,6 +2,7 @@
 // versions, backups and restores, upgrades.
 
 #include "ProfilesEnvironment.h"
+#include "Raised.h"
 
 #include "DAConnectionManager.h"
 #include "IBCConnection.h"
@@ -43,17 +44,7 @@ QString TemplateVersion()
         .toString();
 }
 
-// The message of what the call raised; empty when it raised nothing.
-template <class F>
-QString Raised(F call)
-{
-    try {
-        call();
-    } catch (const EqzError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using TestSupport::Raised;
 
 // A profile database of its own under Data/, a copy of the demo profile.
 QString DemoCopy(const QString &fileName)

@@ -4,10 +4,13 @@
 #include "qzExceptions.h"
 
 #include "DADataTable.h"
+#include "Raised.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using TestSupport::Raised;
 
 // A table of two fields with the rows given (a null for QVariant()), the
 // rows loaded rather than changes.
@@ -21,16 +24,6 @@ std::unique_ptr<TDADataTable> table(const QList<QVariantList> &rows)
         t->AddLoadedRow(row);
     t->First();
     return t;
-}
-
-QString refusal(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const EqzError &e) {
-        return e.message();
-    }
-    return QString();
 }
 
 TEST(qzDBUtils, ClearRowsDeletesEveryRowAsAChangeAfterPostingAnEdit)
@@ -90,8 +83,8 @@ TEST(qzDBUtils, FieldValuesGoToTheirFields)
     EXPECT_FALSE(goods->Active());
 
     const QString mismatch = QStringLiteral("字段和字段值数量不匹配！");
-    EXPECT_EQ(refusal([&] { TqzDBUtils::SetDataTableFieldValue(*goods, {QStringLiteral("NAME_")}); }), mismatch);
-    EXPECT_EQ(refusal([&] { TqzDBUtils::SetDatasetFieldValues(*goods, {QStringLiteral("NAME_")}, {}); }), mismatch);
+    EXPECT_EQ(Raised([&] { TqzDBUtils::SetDataTableFieldValue(*goods, {QStringLiteral("NAME_")}); }), mismatch);
+    EXPECT_EQ(Raised([&] { TqzDBUtils::SetDatasetFieldValues(*goods, {QStringLiteral("NAME_")}, {}); }), mismatch);
 }
 
 } // namespace
