@@ -177,9 +177,9 @@ std::unique_ptr<ServerVersionInfo> TqzService::GetServerVersionInfo(const QStrin
 
 namespace {
 
-// The first bytes of a Firebird backup file: the record of the backup
-// program's attributes, and in it first the backup's format (a value of
-// four bytes).
+// Whether a file begins as a Firebird backup does: the record of the backup
+// program's attributes (0), opening with the attribute of the backup's
+// format (2) and its length (4).
 bool isBackupFile(const QString &path)
 {
     QFile file(path);
