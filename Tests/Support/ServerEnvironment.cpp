@@ -119,6 +119,11 @@ void ExecSQL(const QString &databaseFile, const QString &sql)
     TestSupport::Exec(databaseFile, sql);
 }
 
+QVariant Value(const QString &databaseFile, const QString &sql)
+{
+    return TestSupport::Value(databaseFile, sql);
+}
+
 void ProcessEvents()
 {
     for (int i = 0; i < 3; ++i)
