@@ -24,13 +24,16 @@ foreach(lang C CXX)
   endforeach()
 endforeach()
 
-# Test programs compile their sources in batches of QZ_UNITY_BATCH_SIZE files
-# (one unit per batch): the headers and templates the files share are then
-# compiled once per batch instead of once per file, which cuts the cost of a
-# clean build of the tests to about a third. Turn it off while editing one
-# test file over and over, so that only that file is compiled again.
-option(QZ_UNITY_BUILD "Compile the sources of a test program in batches" ON)
-set(QZ_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a test program (0: all in one)")
+# Libraries and test programs compile their sources in batches of
+# QZ_UNITY_BATCH_SIZE files, one unit per batch: the headers and templates the
+# files share are then compiled once per batch instead of once per file, which
+# cuts the cost of a clean build to a third. Names at file scope, in anonymous
+# namespaces included, must therefore differ between the files of one target;
+# a file that cannot follow this is compiled on its own
+# (qz_compile_separately). Turn the batches off while editing one file over
+# and over, so that only that file is compiled again: -DQZ_UNITY_BUILD=OFF.
+option(QZ_UNITY_BUILD "Compile the sources of libraries and test programs in batches" ON)
+set(QZ_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch (0: all of a target in one)")
 
 # A faster linker than the system's ld where one is installed: lld links the
 # programs and libraries with their debug information several times faster.
@@ -101,6 +104,24 @@ function(qz_enable_moc_if_needed target)
   endforeach()
 endfunction()
 
+# Compiles the target's sources in batches (see QZ_UNITY_BUILD).
+function(qz_unity_build target)
+  if(QZ_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_BATCH_SIZE})
+    # A class in an anonymous namespace is fine in a source file; included
+    # into a batch, GCC takes the file for a header and would warn about it.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# Sources of a library or test program that are compiled on their own, not in
+# a batch: qz_compile_separately(<target> <source>...), for files that define
+# a name at file scope that another file of the target defines too. Call it
+# in the folder that adds the target.
+function(qz_compile_separately target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # Warnings, the version, the shared precompiled header and moc where it is
 # needed, for one of our own targets; call it after the target's sources are
 # listed. TESTS: the target is test code and uses the header with GoogleTest.
@@ -130,28 +151,17 @@ function(qz_add_library name)
   else()
     qz_target_defaults(${name})
   endif()
+  qz_unity_build(${name})
 endfunction()
 
 # A GoogleTest executable registered with CTest. Every test gets a temporary
-# home folder through QZ_HOME and runs Qt without a display. The sources are
-# compiled together in batches (QZ_UNITY_BUILD): names at file scope, in
-# anonymous namespaces included, must then differ between the files of one
-# test program; SEPARATE lists sources that are compiled on their own.
+# home folder through QZ_HOME and runs Qt without a display.
 function(qz_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;SEPARATE;LINKS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${ARG_SEPARATE})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   qz_target_defaults(${name} TESTS)
-  if(QZ_UNITY_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_BATCH_SIZE})
-    # A fixture in an anonymous namespace is fine in a test file; included
-    # into a batch, GCC takes the file for a header and would warn.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    if(ARG_SEPARATE)
-      set_source_files_properties(${ARG_SEPARATE} TARGET_DIRECTORY ${name}
-                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endif()
-  endif()
+  qz_unity_build(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QZ_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"

@@ -1,6 +1,6 @@
 #include "qzBillService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzBillService_Invk.h"
 #include "qzServiceRegistration.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // (pooled, 50 instances). An operation without an implementation yet answers
 // the remote exception that says so.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzBillService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzBillService : public TqzSuperService, public IqzBillService
