@@ -26,6 +26,7 @@
 #include "DADataStreamer.h"
 #include "DADataTable.h"
 #include "IBCConnection.h"
+#include "IBCEngine.h"
 #include "duAssistServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -204,6 +205,7 @@ int main(int argc, char **argv)
     // Without TZ glibc reads the time zone file again for every local time.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

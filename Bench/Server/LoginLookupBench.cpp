@@ -18,6 +18,7 @@
 #include "DAConnectionString.h"
 #include "DADataStreamer.h"
 #include "IBCConnection.h"
+#include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "TROSuperTcpChannel.h"
@@ -198,6 +199,7 @@ BENCHMARK(BM_GetLookups_ClientStart)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     server();
     benchmark::Initialize(&argc, argv);

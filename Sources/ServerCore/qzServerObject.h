@@ -10,6 +10,7 @@
 //   <?xml version="1.0" encoding="windows-1252"?>
 //   <qzServer>
 //     <ServerPort>7333</ServerPort>
+//     <HTTPPort>7332</HTTPPort>
 //     <LogIt>True</LogIt>
 //     <AutoBackup>True</AutoBackup>
 //     <BackupTimeType>0</BackupTimeType>      0 daily, 1 weekly, 2 monthly
@@ -62,6 +63,13 @@ public:
     // The TCP port of the remoting server.
     int ServerPort() const { return m_serverPort; }
     void SetServerPort(int value) { m_serverPort = value; }
+    // The port of the auxiliary HTTP server (duAssistServer.h).
+    int HTTPPort() const { return m_httpPort; }
+    void SetHTTPPort(int value) { m_httpPort = value; }
+    // Raises, with the settings file's name, when a port lies outside
+    // 0..65535 or the two ports are the same (0 lets the system choose
+    // each, so two 0s are fine).
+    void CheckPorts() const;
     // The server window; empty until the window sets it.
     QObject *ServerWindowHandle() const { return m_serverWindow.data(); }
     void SetServerWindowHandle(QObject *window) { m_serverWindow = window; }
@@ -85,8 +93,9 @@ public:
     // Profile names separated by commas.
     const QString &BackupProfiles() const { return m_backupProfiles; }
     void SetBackupProfiles(const QString &value) { m_backupProfiles = value; }
-    // The framework's connection manager (not owned).
-    TDAConnectionManager *ConnectionManager() const { return m_connectionManager; }
+    // The framework's connection manager (not owned); empty until the
+    // framework is initialised.
+    TDAConnectionManager *ConnectionManager() const;
     // The profile upgrade saves its scripts beside the program while set.
     bool SaveUpgradeSQL() const { return m_saveUpgradeSQL; }
     void SetSaveUpgradeSQL(bool value) { m_saveUpgradeSQL = value; }
@@ -96,14 +105,14 @@ public:
 
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
-    // default (port 7333, logging off, automatic backup on, daily, day 1,
-    // week 1, midnight, the first day of this year, no profiles, the
-    // default backup folder).
+    // default (port 7333, HTTP port 7332, logging off, automatic backup on,
+    // daily, day 1, week 1, midnight, the first day of this year, no
+    // profiles, the default backup folder).
     void LoadConfig();
-    // Writes all ten settings, replacing the file.
+    // Writes all eleven settings, replacing the file.
     void SaveConfig() const;
-    // Port 7333, logging and automatic backup on, daily at midnight; the
-    // rest 0 or empty.
+    // Port 7333, HTTP port 7332, logging and automatic backup on, daily at
+    // midnight; the rest 0 or empty.
     void LoadDefault();
     // The home folder's "Config/qzServer.xml".
     QString GetConfigFileName() const;
@@ -168,6 +177,7 @@ public:
 private:
     bool m_logIt = true;
     int m_serverPort = 7333;
+    int m_httpPort = 7332;
     HWND m_serverWindow;
     QRecursiveMutex m_lock;
     bool m_autoBackup = true;
@@ -177,7 +187,6 @@ private:
     int m_backupWeek = 0;
     TDateTime m_backupTime = 0;
     QString m_backupProfiles;
-    TDAConnectionManager *m_connectionManager = nullptr;
     bool m_saveUpgradeSQL = false;
     QString m_backupPath;
 
@@ -186,6 +195,5 @@ private:
     std::unique_ptr<IqzProfileManager> m_profileManager;
 };
 
-// The server object, made at the first call (which loads the settings, so
-// the framework must be initialised before it).
+// The server object, made at the first call (which loads the settings).
 TqzServerObject &ServerObject();
