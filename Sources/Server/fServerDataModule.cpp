@@ -86,7 +86,9 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
     m_connectionManager.SetPoolTimeoutSeconds(PoolTimeoutSeconds);
     m_connectionManager.AddConnection(defaultConnection());
 
-    ServerObject().CheckPorts();
+    // Checked before anything listens, on settings read for that alone: the
+    // server object itself is made once the framework has its components.
+    TqzServerObject().CheckPorts();
     ServerFramework().InitFramework(&m_server, &m_message, &m_sessionManager, &m_sessionRepository,
                                     &m_connectionManager);
     m_server.SetPort(quint16(ServerObject().ServerPort()));

@@ -105,11 +105,18 @@ void TqzBaseInfoService::ChangePassword(qint64 AEmployeeId, const QString &ANewP
     const qint64 user = SessionObject()->UserId();
     if (user != AEmployeeId && user != 0)
         throw EqzError(QStringLiteral("只能修改自己的密码！"));
+    // This is the one way a password is set. The hash goes to the table
+    // that clients' statements cannot reach; an employee that does not
+    // exist gets none, and the call changes nothing.
     RunInTransaction([&] {
-        TDACommand change(Connection(), CheckedSchema().CommandByName(QStringLiteral("ChangePassword")));
-        change.ParamByName(QStringLiteral("EmployeeId")).SetValue(AEmployeeId);
-        change.ParamByName(QStringLiteral("NewPassword")).SetValue(TqzPasswordHash::StoredForm(ANewPassword));
-        change.Execute();
+        TIBCQuery change(Connection());
+        change.SetSQL(QStringLiteral("MERGE INTO EMPLOYEEPASSWD P USING (SELECT ID_ FROM EMPLOYEES WHERE ID_ = :ID) E "
+                                     "ON P.EMPLOYEE_ID = E.ID_ "
+                                     "WHEN MATCHED THEN UPDATE SET PASSWD = :PASSWD "
+                                     "WHEN NOT MATCHED THEN INSERT (EMPLOYEE_ID, PASSWD) VALUES (E.ID_, :PASSWD)"));
+        change.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AEmployeeId);
+        change.ParamByName(QStringLiteral("PASSWD")).SetAsString(TqzPasswordHash::StoredForm(ANewPassword));
+        change.ExecSQL();
     });
 }
 
@@ -124,7 +131,8 @@ void TqzBaseInfoService::ReCalcAccount()
 void TqzBaseInfoService::SaveEmployee(qint64 AId, const ROBinary &ADeltas)
 {
     // The employee's password is not among what the Employees dataset
-    // writes back: passwords change through ChangePassword alone.
+    // writes back: passwords change through ChangePassword alone. The hash
+    // of an employee deleted here goes with him (the table's cascade).
     const QStringList names = {QStringLiteral("Employees"), QStringLiteral("EmployeePushMoneyPlan")};
     auto deltas = ReadDeltas(ADeltas, names);
     RunInTransaction([&] {

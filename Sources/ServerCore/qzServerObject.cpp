@@ -1,6 +1,7 @@
 #include "qzServerObject.h"
 
 #include "AnsiCodePage.h"
+#include "DAConnectionManager.h"
 #include "fuSetup.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
@@ -82,14 +83,8 @@ private:
 
 TqzServerObject::TqzServerObject()
 {
+    m_connectionManager = ServerFramework().ConnectionManager();
     LoadConfig();
-}
-
-// Asked of the framework at each call: the server's data module reads the
-// settings (its ports) before it initialises the framework.
-TDAConnectionManager *TqzServerObject::ConnectionManager() const
-{
-    return ServerFramework().ConnectionManager();
 }
 
 TqzServerObject::~TqzServerObject() = default;
@@ -134,6 +129,16 @@ void TqzServerObject::LoadDefault()
     m_lastBackupTime = 0;
     m_backupProfiles.clear();
     m_backupPath.clear();
+    m_clientDBUser = TDAConnectionManager::DefaultClientUserName;
+    m_clientDBPassword.clear();
+}
+
+void TqzServerObject::SetClientDBUser(const QString &user, const QString &password)
+{
+    if (m_connectionManager)
+        m_connectionManager->SetClientUser(user, password);
+    m_clientDBUser = user.trimmed();
+    m_clientDBPassword = password;
 }
 
 QString TqzServerObject::GetConfigFileName() const
@@ -147,8 +152,10 @@ void TqzServerObject::LoadConfig()
 {
     LoadDefault();
     QFile file(GetConfigFileName());
-    if (!file.exists())
+    if (!file.exists()) {
+        SetClientDBUser(m_clientDBUser, m_clientDBPassword);
         return;
+    }
     if (!file.open(QIODevice::ReadOnly))
         throw EqzError(QStringLiteral("不能读取服务器设置文件%1：%2").arg(file.fileName(), file.errorString()));
     const QDomDocument document = qzXml::XmlFromText(AnsiCodePage::toUnicode(file.readAll()));
@@ -167,6 +174,9 @@ void TqzServerObject::LoadConfig()
     m_backupPath = settings.has(QStringLiteral("BackupPath"))
         ? settings.text(QStringLiteral("BackupPath"), QString())
         : HomeFilePath(QStringLiteral("Data/自动备份"));
+    const QString clientUser = settings.text(QStringLiteral("ClientDBUser"), QString()).trimmed();
+    SetClientDBUser(clientUser.isEmpty() ? TDAConnectionManager::DefaultClientUserName : clientUser,
+                    settings.text(QStringLiteral("ClientDBPassword"), QString()));
 }
 
 void TqzServerObject::SaveConfig() const
@@ -191,6 +201,12 @@ void TqzServerObject::SaveConfig() const
     add(QStringLiteral("LastBackupTime"), DateTimeToXmlText(m_lastBackupTime));
     add(QStringLiteral("BackupProfiles"), m_backupProfiles);
     add(QStringLiteral("BackupPath"), m_backupPath);
+    // Written only when changed from the default, so that the file keeps
+    // its ten settings otherwise.
+    if (m_clientDBUser != TDAConnectionManager::DefaultClientUserName)
+        add(QStringLiteral("ClientDBUser"), m_clientDBUser);
+    if (!m_clientDBPassword.isEmpty())
+        add(QStringLiteral("ClientDBPassword"), m_clientDBPassword);
 
     const QString fileName = GetConfigFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());

@@ -20,6 +20,8 @@
 //     <LastBackupTime>2024-01-01</LastBackupTime>
 //     <BackupProfiles>演示账套,账套二</BackupProfiles>
 //     <BackupPath>/srv/qz/Data/自动备份</BackupPath>
+//     <ClientDBUser>QZCLIENT</ClientDBUser>      only when not the default
+//     <ClientDBPassword></ClientDBPassword>      only when not empty
 //   </qzServer>
 // Dates: "yyyy-mm-dd" without a time of day, otherwise
 // "yyyy-mm-ddThh:nn:ss.zzzZ" of the local time (the "Z" is literal).
@@ -93,21 +95,28 @@ public:
     // Profile names separated by commas.
     const QString &BackupProfiles() const { return m_backupProfiles; }
     void SetBackupProfiles(const QString &value) { m_backupProfiles = value; }
-    // The framework's connection manager (not owned); empty until the
-    // framework is initialised.
-    TDAConnectionManager *ConnectionManager() const;
+    // The framework's connection manager (not owned).
+    TDAConnectionManager *ConnectionManager() const { return m_connectionManager; }
     // The profile upgrade saves its scripts beside the program while set.
     bool SaveUpgradeSQL() const { return m_saveUpgradeSQL; }
     void SetSaveUpgradeSQL(bool value) { m_saveUpgradeSQL = value; }
     // The folder of automatic backups as stored; see GetBackupPath.
     const QString &BackupPath() const { return m_backupPath; }
     void SetBackupPath(const QString &value) { m_backupPath = value; }
+    // The database user that clients' own statements run as, and its
+    // password (needed only with a Firebird server); handed to the
+    // connection manager when the settings are loaded. Default "QZCLIENT",
+    // which the profile template grants what clients may do.
+    const QString &ClientDBUser() const { return m_clientDBUser; }
+    const QString &ClientDBPassword() const { return m_clientDBPassword; }
+    void SetClientDBUser(const QString &user, const QString &password);
 
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
     // default (port 7333, HTTP port 7332, logging off, automatic backup on,
     // daily, day 1, week 1, midnight, the first day of this year, no
-    // profiles, the default backup folder).
+    // profiles, the default backup folder, the default client user).
+    // Raises for a client user the connection manager refuses.
     void LoadConfig();
     // Writes all eleven settings, replacing the file.
     void SaveConfig() const;
@@ -187,13 +196,17 @@ private:
     int m_backupWeek = 0;
     TDateTime m_backupTime = 0;
     QString m_backupProfiles;
+    TDAConnectionManager *m_connectionManager = nullptr;
     bool m_saveUpgradeSQL = false;
     QString m_backupPath;
+    QString m_clientDBUser;
+    QString m_clientDBPassword;
 
     QMutex m_profilesLock;
     std::unique_ptr<IqzProfileList> m_profileList;
     std::unique_ptr<IqzProfileManager> m_profileManager;
 };
 
-// The server object, made at the first call (which loads the settings).
+// The server object, made at the first call (which loads the settings, so
+// the framework must be initialised before it).
 TqzServerObject &ServerObject();

@@ -13,6 +13,7 @@
 #include "DAConnectionManager.h"
 #include "DAConnectionString.h"
 #include "IBCConnection.h"
+#include "IBCQuery.h"
 
 #include "duAssistServer.h"
 
@@ -146,14 +147,30 @@ void SetProfileVersion(const QString &databaseFile, const QString &version)
             QStringLiteral("update SYSCONFIG set CURVALUE = '%1' where NAME_ = 'ProfileVersion'").arg(version));
 }
 
-void ExecSQL(const QString &databaseFile, const QString &sql)
+// A connection of the administrator's to a database file.
+static void connectAsAdministrator(TIBCConnection &connection, const QString &databaseFile)
 {
-    TIBCConnection connection;
     connection.SetDatabase(databaseFile);
     connection.SetUsername(QStringLiteral("SYSDBA"));
     connection.SetPassword(TqzToolObject::AdminPassword());
     connection.Connect();
+}
+
+void ExecSQL(const QString &databaseFile, const QString &sql)
+{
+    TIBCConnection connection;
+    connectAsAdministrator(connection, databaseFile);
     connection.ExecSQL(sql);
+}
+
+QVariant Value(const QString &databaseFile, const QString &sql)
+{
+    TIBCConnection connection;
+    connectAsAdministrator(connection, databaseFile);
+    TIBCQuery query(connection);
+    query.SetSQL(sql);
+    query.Open();
+    return query.Eof() ? QVariant() : query.Field(0).Value();
 }
 
 void ProcessEvents()

@@ -11,6 +11,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVariant>
 
 #include <memory>
 
@@ -46,6 +47,8 @@ void ListProfiles(const QList<std::pair<QString, QString>> &profiles);
 void SetProfileVersion(const QString &databaseFile, const QString &version);
 // Runs one statement on a database file with the administrator's login.
 void ExecSQL(const QString &databaseFile, const QString &sql);
+// The first column of the first row of a query so run; invalid without a row.
+QVariant Value(const QString &databaseFile, const QString &sql);
 
 // Stands in for the server window: records the messages posted to it.
 class WindowRecorder : public QObject

@@ -167,7 +167,7 @@ TEST_F(qzBaseInfoService, EveryDatasetAndCommandOfTheSchemaPreparesOnTheProfile)
 {
     const std::shared_ptr<const TDASchema> schema = TqzBaseInfoService::BaseInfoSchema();
     ASSERT_EQ(schema->DatasetCount(), 61);
-    ASSERT_EQ(schema->CommandCount(), 11);
+    ASSERT_EQ(schema->CommandCount(), 10);
     for (int i = 0; i < schema->DatasetCount(); ++i) {
         const TDASchemaDataTable &definition = schema->Dataset(i);
         SCOPED_TRACE(definition.Name.toStdString());

@@ -7,6 +7,7 @@
 #include "qzServerObject.h"
 
 #include "AnsiCodePage.h"
+#include "DAConnectionManager.h"
 #include "qzExceptions.h"
 
 #include <QtCore/QDir>
@@ -204,6 +205,32 @@ TEST_F(ServerSettings, ProfilesToBackUpAreAppendedAndSaved)
     TqzServerObject().GetAutoBackupProfileList(names);
     EXPECT_EQ(names, (QStringList{QStringLiteral("演示账套"), QStringLiteral("账套二"), QStringLiteral("分店 账套"),
                                   QStringLiteral("账套二")}));
+}
+
+TEST_F(ServerSettings, ClientDatabaseUserIsASettingWrittenOnlyWhenChanged)
+{
+    {
+        TqzServerObject settings;
+        EXPECT_EQ(settings.ClientDBUser(), QStringLiteral("QZCLIENT"));
+        EXPECT_TRUE(settings.ClientDBPassword().isEmpty());
+        settings.SaveConfig();
+        EXPECT_FALSE(Bytes().contains("ClientDB")) << "the default keeps the file's ten settings";
+    }
+    Write("<qzServer><ClientDBUser>QZREAD</ClientDBUser><ClientDBPassword>pw</ClientDBPassword></qzServer>");
+    {
+        TqzServerObject settings;
+        EXPECT_EQ(settings.ClientDBUser(), QStringLiteral("QZREAD"));
+        EXPECT_EQ(Connections().ClientUserName(), QStringLiteral("QZREAD"));
+        EXPECT_EQ(Connections().ClientPassword(), QStringLiteral("pw"));
+        settings.SaveConfig();
+        EXPECT_TRUE(Bytes().contains("<ClientDBUser>QZREAD</ClientDBUser>"));
+        EXPECT_TRUE(Bytes().contains("<ClientDBPassword>pw</ClientDBPassword>"));
+    }
+    // A user that would restrict nothing is refused when the settings load.
+    Write("<qzServer><ClientDBUser>SYSDBA</ClientDBUser></qzServer>");
+    EXPECT_THROW(TqzServerObject(), std::exception);
+    EXPECT_EQ(Connections().ClientUserName(), QStringLiteral("QZREAD"));
+    Connections().SetClientUser(QStringLiteral("QZCLIENT"), QString());
 }
 
 TEST_F(ServerSettings, ServerObjectBindsTheFrameworksConnectionManager)
