@@ -6,8 +6,7 @@
 #include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
-
-#include <QtCore/QTemporaryDir>
+#include "TestFolders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +16,7 @@ constexpr int kRows = 100000;
 
 struct Database
 {
-    QTemporaryDir dir;
+    TestSupport::TempDir dir{QStringLiteral("bench")};
     TIBCConnection connection;
 
     Database()

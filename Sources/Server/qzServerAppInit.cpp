@@ -4,6 +4,7 @@
 #include "fServerForm.h"
 
 #include "MessageDlg.h"
+#include "ExceptionText.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzLibrary_Intf.h"
@@ -39,13 +40,6 @@ namespace qzServerAppInit {
 namespace {
 
 const QString kDemoProfileName = QStringLiteral("演示账套");
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const EqzError *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -90,7 +84,7 @@ int runService()
     try {
         dataModule.Server().SetActive(true);
     } catch (const std::exception &e) {
-        printLine(stderr, errorText(e));
+        printLine(stderr, ExceptionText(e));
         return 1;
     }
     const auto *assist = qobject_cast<TdmAssistServer *>(ServerFramework().Module(QStringLiteral("TdmAssistServer")));
@@ -249,7 +243,7 @@ int Run(int argc, char **argv)
     try {
         arguments = SetHomeFolderFromArguments(arguments);
     } catch (const std::exception &e) {
-        printLine(stderr, errorText(e));
+        printLine(stderr, ExceptionText(e));
         return 2;
     }
     const bool service = IsServiceRequest(arguments);
@@ -281,7 +275,7 @@ int Run(int argc, char **argv)
         TdmAssistServer::SetServerRODL(qzLibrary::Definition());
         return service ? runService() : runWindowed(instance, arguments);
     } catch (const std::exception &e) {
-        report(errorText(e));
+        report(ExceptionText(e));
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 // (qzServerProgramTest.cpp runs the program itself).
 
 #include "ServerEnvironment.h"
+#include "TestFolders.h"
 
 #include "qzHomeFolder.h"
 #include "qzServerAppInit.h"
@@ -14,7 +15,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -150,8 +150,7 @@ TEST(SingleInstance, SecondInstanceAsksTheFirstToShowItself)
 TEST(SingleInstance, EachHomeFolderHasAnInstanceOfItsOwn)
 {
     using qzServerAppInit::InstanceName;
-    QTemporaryDir first{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/home-XXXXXX")};
-    QTemporaryDir second{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/home-XXXXXX")};
+    const TestSupport::TempDir first{QStringLiteral("home")}, second{QStringLiteral("home")};
     const QString name = InstanceName(first.path());
     EXPECT_TRUE(name.startsWith(QStringLiteral("ruZedivUzuvir.Mutex."))) << name.toStdString();
     // One folder however it is spelt.

@@ -5,21 +5,20 @@
 
 #include "FirebirdTools.h"
 #include "LoginSupport.h"
+#include "TestApplication.h"
+#include "TestFolders.h"
+#include "TestRemoting.h"
+#include "TestStreams.h"
 
 #include "qzLibrary_Intf.h"
 
 #include "DADelta.h"
-#include "DADataStreamer.h"
-#include "TROSuperTcpChannel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
-#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -31,14 +30,12 @@
 
 namespace {
 
+[[maybe_unused]] const bool application =
+    TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "qzServerProgramTest");
+
 const QString kDemoProfile = QStringLiteral("演示账套");
 const QString kSecondProfile = QStringLiteral("账套二");
 constexpr int kStopLimitMs = 10000;
-
-QString binFile(const QString &name)
-{
-    return QDir(QStringLiteral(QZ_BIN_DIR)).filePath(name);
-}
 
 // A home folder for qzServer: "Config/qzServer.xml" with the ports, no
 // automatic backup, and a profile list that start-up completes with the
@@ -48,17 +45,14 @@ class Home
 public:
     explicit Home(int tcpPort = 0, int httpPort = 0)
     {
-        EXPECT_TRUE(m_dir.isValid());
-        QDir(path()).mkpath(QStringLiteral("Config"));
-        QDir(path()).mkpath(QStringLiteral("Data"));
-        write(QStringLiteral("Config/qzServer.xml"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
-                             "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
-                             "  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n")
-                  .arg(tcpPort)
-                  .arg(httpPort)
-                  .toUtf8());
-        copy(QStringLiteral("Data/Demo.WDB"), QStringLiteral("Data/Demo.WDB"));
+        TestSupport::WriteFile(file(QStringLiteral("Config/qzServer.xml")),
+                               QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
+                                              "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
+                                              "  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n")
+                                   .arg(tcpPort)
+                                   .arg(httpPort)
+                                   .toUtf8());
+        TestSupport::CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
         listProfiles({});
     }
 
@@ -72,35 +66,21 @@ public:
         QString definitions;
         for (int i = 0; i < names.size(); ++i) {
             const QString data = QStringLiteral("Data/Profile%1.WDB").arg(i);
-            copy(QStringLiteral("Data/Demo.WDB"), data);
+            TestSupport::CopyDemoProfile(file(data));
             definitions += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>IBDAC?Database=%2;"
                                           "UserID=SYSDBA;Password=plumbweed;Dialect=3;Charset=GB_2312"
                                           "</ConnectionString><Default>False</Default></Definition>")
                                .arg(names[i], file(data));
         }
-        write(QStringLiteral("Config/Profiles.xml"),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager><Definitions>%1"
-                             "</Definitions></ConnectionManager>\n")
-                  .arg(definitions)
-                  .toUtf8());
-    }
-
-    void copy(const QString &fromBin, const QString &to) const
-    {
-        QFile::remove(file(to));
-        EXPECT_TRUE(QFile::copy(binFile(fromBin), file(to))) << to.toStdString();
-        QFile(file(to)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        TestSupport::WriteFile(file(QStringLiteral("Config/Profiles.xml")),
+                               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager>"
+                                              "<Definitions>%1</Definitions></ConnectionManager>\n")
+                                   .arg(definitions)
+                                   .toUtf8());
     }
 
 private:
-    void write(const QString &relative, const QByteArray &bytes) const
-    {
-        QFile f(file(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-
-    QTemporaryDir m_dir{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/program-XXXXXX")};
+    TestSupport::TempDir m_dir{QStringLiteral("program")};
 };
 
 // qzServer running on a home folder, its output collected.
@@ -112,7 +92,7 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(environment);
-        m_process.setProgram(binFile(QStringLiteral("qzServer")));
+        m_process.setProgram(TestSupport::BinFile(QStringLiteral("qzServer")));
         m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
         m_process.start();
     }
@@ -170,15 +150,6 @@ private:
     QByteArray m_output, m_errors;
 };
 
-std::shared_ptr<TROSuperTcpChannel> channelTo(int port)
-{
-    auto channel = std::make_shared<TROSuperTcpChannel>();
-    channel->SetHost(QStringLiteral("127.0.0.1"));
-    channel->SetPort(quint16(port));
-    channel->SetClientID(QUuid::createUuid());
-    return channel;
-}
-
 QString profileNames(int httpPort)
 {
     QProcess curl;
@@ -203,12 +174,7 @@ ROBinary storeHouseAddress(qint64 id, const QString &address)
     TDADelta delta(QStringLiteral("StoreHouse"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
                                                   TDAFieldDef(QStringLiteral("ADDRESS"), TDADataType::String, 100)});
     delta.AddUpdate({{QStringLiteral("ID_"), id}}, {{QStringLiteral("ID_"), id}, {QStringLiteral("ADDRESS"), address}});
-    QByteArray bytes;
-    TDADataStreamer writer;
-    writer.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
-    writer.WriteDelta(delta);
-    writer.Finalize();
-    return ROBinary(bytes);
+    return TestSupport::DeltaStream({delta});
 }
 
 // A client on a thread of its own: logs in to a profile, then reads the
@@ -234,7 +200,7 @@ public:
 private:
     void run(int port, const QString &profile, qint64 userId, const QString &password)
     {
-        const auto channel = channelTo(port);
+        const auto channel = TestSupport::LocalChannel(quint16(port));
         try {
             QString error;
             if (!ClientLogin(channel, QString::number(userId), password, profile, &error)) {
@@ -269,22 +235,6 @@ void expectSoundDatabase(const QString &file)
     EXPECT_TRUE(rows.contains(QStringLiteral("EMPLOYEE_COUNT"))) << rows.toStdString();
 }
 
-// Qt's sockets and processes want an application object.
-class Application : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[20] = "qzServerProgramTest";
-    char *m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QCoreApplication> m_app;
-};
-
-[[maybe_unused]] ::testing::Environment *const application = ::testing::AddGlobalTestEnvironment(new Application);
-
 } // namespace
 
 TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeEndsAtOnce)
@@ -293,7 +243,9 @@ TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeEndsAtOnce)
     Server server(home);
     const int tcp = server.Port(QStringLiteral("TCP"));
     ASSERT_GT(tcp, 0) << server.Output().toStdString();
-    const QDateTime now = CoqzService::Create(std::make_shared<TROBinMessage>(), channelTo(tcp))->GetServerTime().toDateTime();
+    const auto general =
+        CoqzService::Create(std::make_shared<TROBinMessage>(), TestSupport::LocalChannel(quint16(tcp)));
+    const QDateTime now = general->GetServerTime().toDateTime();
     EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 2);
     // The HTTP server answers the profiles of the repaired list.
     const int http = server.Port(QStringLiteral("HTTP"));
@@ -313,8 +265,8 @@ TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeEndsAtOnce)
 TEST(ServerProgram, UpgradeOfAnUpToDateDemoProfileEndsAtOnce)
 {
     Home home;
-    QDir(home.path()).mkpath(QStringLiteral("Template"));
-    home.copy(QStringLiteral("Template/Template.wdb"), QStringLiteral("Template/Template.wdb"));
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
+                          home.file(QStringLiteral("Template/Template.wdb")));
     Server server(home, {QStringLiteral("/u")});
     ASSERT_TRUE(server.Finish(30000)) << server.Errors().toStdString();
     EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
@@ -360,7 +312,8 @@ TEST(ServerProgram, StopsInOrderAfterConnectionsThatSaidNothing)
     // A failed login leaves a pooled connection behind, as a client that
     // gives up does.
     QString refusal;
-    EXPECT_FALSE(ClientLogin(channelTo(tcp), QString::number(kClerk), QStringLiteral("wrong"), kDemoProfile, &refusal));
+    EXPECT_FALSE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), QStringLiteral("wrong"),
+                             kDemoProfile, &refusal));
     EXPECT_FALSE(refusal.isEmpty());
 
     for (int i = 0; i < 200; ++i) {
@@ -370,7 +323,9 @@ TEST(ServerProgram, StopsInOrderAfterConnectionsThatSaidNothing)
         socket.abort();
     }
     // It still serves.
-    EXPECT_TRUE(CoqzService::Create(std::make_shared<TROBinMessage>(), channelTo(tcp))->GetServerTime().toDateTime().isValid());
+    const auto general =
+        CoqzService::Create(std::make_shared<TROBinMessage>(), TestSupport::LocalChannel(quint16(tcp)));
+    EXPECT_TRUE(general->GetServerTime().toDateTime().isValid());
 
     EXPECT_TRUE(server.Stop(SIGTERM));
     EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
@@ -394,7 +349,8 @@ TEST(ServerProgram, TwoServersOnHomesOfTheirOwnAnswerOnTheirOwnPorts)
     EXPECT_EQ(profileNames(http2), QStringLiteral("分店账套,演示账套"));
     for (const int tcp : {tcp1, tcp2}) {
         QString refusal;
-        EXPECT_TRUE(ClientLogin(channelTo(tcp), QString::number(kClerk), kClerkPassword, kDemoProfile, &refusal))
+        EXPECT_TRUE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), kClerkPassword,
+                                kDemoProfile, &refusal))
             << refusal.toStdString();
     }
 
@@ -411,8 +367,9 @@ TEST(ServerProgram, RefusesToStartWithTheSameTcpAndHttpPort)
     Server server(home);
     ASSERT_TRUE(server.Finish(kStopLimitMs));
     EXPECT_EQ(server.ExitCode(), 1);
-    EXPECT_TRUE(server.Errors().contains(QStringLiteral("TCP和HTTP监听端口不能设为一样的值！"))) << server.Errors().toStdString();
-    EXPECT_TRUE(server.Errors().contains(home.file(QStringLiteral("Config/qzServer.xml")))) << server.Errors().toStdString();
+    const QString errors = server.Errors();
+    EXPECT_TRUE(errors.contains(QStringLiteral("TCP和HTTP监听端口不能设为一样的值！"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(home.file(QStringLiteral("Config/qzServer.xml")))) << errors.toStdString();
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_FALSE(probe.waitForConnected(1000)) << "something listens on the port";
