@@ -1,7 +1,7 @@
 // The server program qzServer as a child process on a home folder of its
 // own: serving as a service, a second start, the upgrade of the demo
-// profile, the orderly stop on SIGTERM and SIGINT while clients call, two
-// servers side by side, and the ports it refuses.
+// profile, the orderly stop on SIGTERM and SIGINT while clients call (with
+// the window too), two servers side by side, and the ports it refuses.
 
 #include "FirebirdTools.h"
 #include "LoginSupport.h"
@@ -95,6 +95,7 @@ public:
         m_process.setProgram(TestSupport::BinFile(QStringLiteral("qzServer")));
         m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
         m_process.start();
+        m_process.waitForStarted();
     }
     ~Server()
     {
@@ -301,6 +302,33 @@ TEST(ServerProgram, StopsInOrderOnASignalWhileClientsCall)
         expectSoundDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
         expectSoundDatabase(home.file(QStringLiteral("Data/Profile0.WDB")));
     }
+}
+
+// With its window (offscreen) the server stops the same way: a client is
+// logged in and calling when the signal comes.
+TEST(ServerProgram, WithItsWindowStopsInOrderOnASignal)
+{
+    const int tcp = freePort();
+    Home home(tcp, 0);
+    Server server(home, {});
+    // The window prints nothing: the server is up once the port answers.
+    bool listening = false;
+    for (int i = 0; i < 300 && !listening && server.Running(); ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(tcp));
+        listening = probe.waitForConnected(1000);
+        if (!listening)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(listening) << server.Errors().toStdString();
+    BusyClient clerk(tcp, kDemoProfile, kClerk, kClerkPassword);
+    for (int i = 0; i < 300 && clerk.Calls() < 5 && !clerk.Ended(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(clerk.Calls(), 5) << clerk.Refusal().toStdString() << server.Errors().toStdString();
+
+    EXPECT_TRUE(server.Stop(SIGTERM)) << "still running " << kStopLimitMs << " ms after the signal";
+    EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
+    expectSoundDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
 }
 
 TEST(ServerProgram, StopsInOrderAfterConnectionsThatSaidNothing)
