@@ -7,27 +7,18 @@
 // The profile is a copy of the demo profile of the build, made in a
 // temporary home folder, with the goods added in one transaction.
 
-#include "fServerDataModule.h"
-#include "qzLibrary_Intf.h"
-#include "qzProfileIntf.h"
-#include "qzServerObject.h"
-#include "qzSessions.h"
-#include "qzToolObject.h"
+#include "ServerProgram.h"
+#include "TestDatabase.h"
+#include "TestHome.h"
 
-#include "DAConnectionManager.h"
-#include "DAConnectionString.h"
+#include "qzLibrary_Intf.h"
+
 #include "DADataStreamer.h"
-#include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "TROSuperTcpChannel.h"
-#include "duAssistServer.h"
-#include "qzHomeFolder.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -38,45 +29,23 @@ const QString kProfile = QStringLiteral("性能账套");
 
 struct Server
 {
-    QTemporaryDir home;
-    std::unique_ptr<TServerDataModule> dataModule;
+    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
+    std::unique_ptr<TestSupport::ServerProgram> program;
 
     Server()
     {
-        SetHomeFolder(home.path());
-        QDir(home.path()).mkpath(QStringLiteral("Data"));
-        QDir(home.path()).mkpath(QStringLiteral("Config"));
-        const QString database = QDir(home.path()).filePath(QStringLiteral("Data/Bench.WDB"));
-        if (!QFile::copy(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("Data/Demo.WDB")), database))
-            qFatal("the demo profile cannot be copied");
-        QFile(database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
         addGoods(database);
-
-        TdmAssistServer::SetDefaultPort(0);
-        dataModule = std::make_unique<TServerDataModule>();
-        dataModule->ckSessionTimer().stop();
-        dataModule->Server().SetAddress(QHostAddress::LocalHost);
-        dataModule->Server().SetPort(0);
-        dataModule->Server().SetActive(true);
-
-        TDAConnectionManager definitions;
-        definitions.AddConnection(TDAConnectionDefinition(
-            kProfile, TDAConnectionString::Build(QString(), database, QStringLiteral("SYSDBA"),
-                                                 TqzToolObject::AdminPassword())));
-        definitions.SaveToFile(QDir(home.path()).filePath(QStringLiteral("Config/Profiles.xml")));
-        ServerObject().GetProfileList()->Load();
+        program = std::make_unique<TestSupport::ServerProgram>();
+        program->ListProfiles({{kProfile, database}});
     }
-    ~Server() { dataModule->Server().SetActive(false); }
 
     // Goods of a hardware shop: each article in one unit, in the classes of
     // the demo, with bar codes and a few texts filled.
     static void addGoods(const QString &database)
     {
-        TIBCConnection connection;
-        connection.SetDatabase(database);
-        connection.SetUsername(QStringLiteral("SYSDBA"));
-        connection.SetPassword(TqzToolObject::AdminPassword());
-        connection.Connect();
+        TestSupport::Database db(database);
+        TIBCConnection &connection = db.Connection();
         TIBCTransactionGuard guard(connection);
         TIBCQuery insert(connection);
         insert.SetSQL(QStringLiteral(
@@ -103,14 +72,7 @@ struct Server
         guard.Commit();
     }
 
-    std::shared_ptr<TROSuperTcpChannel> channel() const
-    {
-        auto c = std::make_shared<TROSuperTcpChannel>();
-        c->SetHost(QStringLiteral("127.0.0.1"));
-        c->SetPort(dataModule->Server().Port());
-        c->SetClientID(QUuid::createUuid());
-        return c;
-    }
+    std::shared_ptr<TROSuperTcpChannel> channel() const { return program->NewChannel(); }
 };
 
 Server &server()

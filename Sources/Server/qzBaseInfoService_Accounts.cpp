@@ -6,6 +6,7 @@
 #include "qzBaseInfoService_Impl.h"
 
 #include "qzPasswordHash.h"
+#include "qzPushMoneyPlanCheck.h"
 #include "qzSessions.h"
 
 #include "qzExceptions.h"
@@ -133,33 +134,13 @@ void TqzBaseInfoService::SaveEmployee(qint64 AId, const ROBinary &ADeltas)
     // The employee's password is not among what the Employees dataset
     // writes back: passwords change through ChangePassword alone. The hash
     // of an employee deleted here goes with him (the table's cascade).
-    const QStringList names = {QStringLiteral("Employees"), QStringLiteral("EmployeePushMoneyPlan")};
-    auto deltas = ReadDeltas(ADeltas, names);
-    RunInTransaction([&] {
-        ApplyDeltasInOrder(deltas, names);
-
-        auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
-        if (AId > 0)
-            check->ParamByName(QStringLiteral("AEmployeeId")).SetValue(AId);
-        check->Open();
-        if (check->Eof())
-            return;
-        const QString object = check->FieldByName(QStringLiteral("OBJECTNAME")).AsString();
-        switch (check->FieldByName(QStringLiteral("FLAG")).AsInteger()) {
-        case 1:
-            throw EqzError(QStringLiteral("上下限区间不连续或出现交叉"));
-        case 2:
-            throw EqzError(QStringLiteral("商品“%1”已使用了此方案，提成类别不能改为职员方式!").arg(object));
-        case 3:
-            throw EqzError(QStringLiteral("商品所选的提成方案的起止日期有重叠!"));
-        case 4:
-            throw EqzError(QStringLiteral("职员“%1”已使用了此方案，提成类别不能改为商品方式!").arg(object));
-        case 5:
-            throw EqzError(QStringLiteral("职员所选的提成方案的起止日期有重叠!"));
-        default:
-            break;
-        }
-    });
+    ApplyDeltas(ADeltas, {QStringLiteral("Employees"), QStringLiteral("EmployeePushMoneyPlan")},
+                {.then = [&] {
+                    auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
+                    if (AId > 0)
+                        check->ParamByName(QStringLiteral("AEmployeeId")).SetValue(AId);
+                    CheckPushMoneyPlans(*check);
+                }});
 }
 
 bool TqzBaseInfoService::IsAccountUsed(qint64 AccountId)

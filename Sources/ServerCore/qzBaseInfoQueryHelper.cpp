@@ -2,7 +2,7 @@
 
 #include "qzExceptions.h"
 
-TqzBaseInfoQueryHelper::TqzBaseInfoQueryHelper(TDataAbstractService &service) : TqzServiceHelper(service) {}
+TqzBaseInfoQueryHelper::TqzBaseInfoQueryHelper(TqzSuperService &service) : TqzServiceHelper(service) {}
 
 QStringList TqzBaseInfoQueryHelper::BuildFieldList(const QString &fieldList)
 {

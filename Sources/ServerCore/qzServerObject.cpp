@@ -2,7 +2,6 @@
 
 #include "AnsiCodePage.h"
 #include "DAConnectionManager.h"
-#include "fuSetup.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzServerFramework.h"
@@ -14,18 +13,20 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
-#include <QtWidgets/QCheckBox>
 
 namespace {
 
 const QString kDeclaredEncoding = QStringLiteral("windows-1252");
 constexpr int kDefaultPort = 7333;
 
+// What the units of the profile list, the profile manager and the settings
+// dialog install when their libraries load.
 struct Creators
 {
     QMutex lock;
     TqzServerObject::ProfileListCreator list;
     TqzServerObject::ProfileManagerCreator manager;
+    TqzServerObject::SetupDialog setup;
 };
 
 Creators &creators()
@@ -235,15 +236,25 @@ void TqzServerObject::AddBackupProfile(const QString &name)
 
 bool TqzServerObject::Setup()
 {
-    TfmSetup dialog;
-    dialog.SetHTTPPort(m_serverPort);
-    dialog.cbxLog()->setChecked(m_logIt);
-    if (dialog.exec() != QDialog::Accepted)
+    TqzServerObject::SetupDialog dialog;
+    {
+        QMutexLocker locker(&creators().lock);
+        dialog = creators().setup;
+    }
+    int port = m_serverPort;
+    bool logIt = m_logIt;
+    if (!dialog || !dialog(port, logIt))
         return false;
-    m_serverPort = dialog.GetHTTPPort();
-    m_logIt = dialog.cbxLog()->isChecked();
+    m_serverPort = port;
+    m_logIt = logIt;
     SaveConfig();
     return true;
+}
+
+void TqzServerObject::SetSetupDialog(SetupDialog dialog)
+{
+    QMutexLocker locker(&creators().lock);
+    creators().setup = std::move(dialog);
 }
 
 // --- profile list and manager -----------------------------------------------

@@ -124,11 +124,16 @@ public:
     // Appends the name to BackupProfiles (no check for duplicates) and
     // saves the settings.
     void AddBackupProfile(const QString &name);
-    // The settings dialog (fuSetup.h) with the port and the log flag. On OK
-    // (which has stored and saved the backup settings) takes the port (7333
-    // for a text that is no number) and the flag, saves and answers true;
-    // on Cancel answers false.
+    // The settings dialog with the port and the log flag. On OK (which has
+    // stored and saved the backup settings) takes the port and the flag,
+    // saves and answers true; on Cancel, or without a dialog installed,
+    // answers false.
     bool Setup();
+    // The settings dialog: shown with the port and the log flag, which it
+    // changes to the user's choice; true on OK. The unit that has the dialog
+    // installs it when its library loads (fuSetup).
+    using SetupDialog = std::function<bool(int &port, bool &logIt)>;
+    static void SetSetupDialog(SetupDialog dialog);
 
     // The profile list and profile manager, made at first use by the
     // creators that their unit installs; raise "账套管理没有载入！" when

@@ -8,6 +8,7 @@
 
 #include "LoginSupport.h"
 #include "ServerEnvironment.h"
+#include "TestStreams.h"
 
 #include "qzServerCoreLib_Intf.h"
 
@@ -28,14 +29,7 @@ const QString kSQLData = QStringLiteral("SQLData");
 
 QStringList column(const ROBinary &stream, const QString &dataset, const QString &field)
 {
-    TDADataTable table;
-    TDADataStreamer reader;
-    reader.Initialize(stream.Bytes());
-    reader.ReadDataset(dataset, table);
-    QStringList values;
-    for (table.First(); !table.Eof(); table.Next())
-        values << table.FieldByName(field).AsString();
-    return values;
+    return TestSupport::ColumnTexts(*TestSupport::ReadTable(stream, dataset), field);
 }
 
 QByteArray fileHash(const QString &path)

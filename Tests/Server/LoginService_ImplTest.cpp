@@ -34,7 +34,7 @@ QString storedPassword(const QString &password)
 
 const QString kProfile = QStringLiteral("演示账套");
 
-class LoginService : public ::testing::Test
+class LoginService : public ServerTest::WindowedTest
 {
 protected:
     static void SetUpTestSuite()
@@ -48,23 +48,11 @@ protected:
         ServerTest::ListProfiles({{kProfile, demo},
                                   {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))}});
     }
-    void SetUp() override
-    {
-        ServerTest::LogOutEveryone();
-        ServerObject().SetServerWindowHandle(&window);
-    }
-    void TearDown() override
-    {
-        ServerObject().SetServerWindowHandle(nullptr);
-        ServerTest::LogOutEveryone();
-    }
-
     std::shared_ptr<TROSession> session(const QUuid &client) const
     {
         return ServerTest::DataModule().SessionManager().FindSession(client);
     }
 
-    ServerTest::WindowRecorder window;
     QUuid client = QUuid::createUuid();
     std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel(client);
 };

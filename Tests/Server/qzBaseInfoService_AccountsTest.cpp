@@ -203,7 +203,7 @@ TEST_F(EmployeeSaves, AnEmployeeIsSavedBeforeItsPlansAndAnnouncesNothing)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from employees where id_ = 21401 and cd_ is not null")), 1);
     // A password travels only through ChangePassword.
     EXPECT_FALSE(StoredPassword(21401).contains(QStringLiteral("abc123")));
-    EXPECT_EQ(clerk->Notices(), QStringList());
+    EXPECT_EQ(clerk->NoticeTexts(), QStringList());
 }
 
 TEST_F(EmployeeSaves, AnEmployeeWhosePlansFailTheCheckIsNotSavedAndTheCheckSaysWhy)

@@ -14,6 +14,7 @@
 #include "qzHomeFolder.h"
 
 #include "RemoteRefusal.h"
+#include "TestFolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -174,7 +175,7 @@ TEST_F(GeneralService, BackupAndRestoreNeedALoginAndStayInTheHomeFolder)
     const auto general = service(true);
     const auto administrator = service(true, true);
     QDir(ServerTest::Home()).mkpath(QStringLiteral("Backups"));
-    const QString outside = QDir(qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath())).filePath(
+    const QString outside = QDir(TestSupport::TempRoot()).filePath(
         QStringLiteral("outside-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
     QDir().mkpath(outside);
     // A link inside the home folder that leads out of it.

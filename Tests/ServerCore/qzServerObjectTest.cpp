@@ -169,6 +169,35 @@ TEST_F(ServerSettings, ProfilesToBackUpAreAppendedAndSaved)
                                   QStringLiteral("账套二")}));
 }
 
+TEST_F(ServerSettings, SetupTakesWhatTheInstalledDialogAnswers)
+{
+    TqzServerObject settings;
+    // This program has no dialogs: nothing is shown, nothing changes.
+    EXPECT_FALSE(settings.Setup());
+    EXPECT_FALSE(QFile::exists(FileName()));
+
+    TqzServerObject::SetSetupDialog([](int &port, bool &logIt) {
+        EXPECT_EQ(port, 7333);
+        EXPECT_TRUE(logIt);
+        port = 8123;
+        logIt = false;
+        return true;
+    });
+    EXPECT_TRUE(settings.Setup());
+    EXPECT_EQ(settings.ServerPort(), 8123);
+    EXPECT_FALSE(settings.LogIt());
+    EXPECT_EQ(TqzServerObject().ServerPort(), 8123) << "saved";
+
+    // Cancel keeps what was there, whatever the dialog did meanwhile.
+    TqzServerObject::SetSetupDialog([](int &port, bool &) {
+        port = 1;
+        return false;
+    });
+    EXPECT_FALSE(settings.Setup());
+    EXPECT_EQ(settings.ServerPort(), 8123);
+    TqzServerObject::SetSetupDialog(nullptr);
+}
+
 TEST_F(ServerSettings, ClientDatabaseUserIsASettingWrittenOnlyWhenChanged)
 {
     {

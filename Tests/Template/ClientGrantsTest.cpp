@@ -135,8 +135,7 @@ TEST_F(ClientGrantsTest, EveryTemplateFileGrantsTheClientUserWhatClientsMayDo)
         // A copy: the engine opens a database for one process only, and the
         // build's files stay untouched.
         const QString copy = s_dir->filePath(QFileInfo(QString::fromLatin1(file)).fileName() + QStringLiteral(".copy"));
-        ASSERT_TRUE(QFile::copy(ProfileTest::BinFile(QString::fromLatin1(file)), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        TestSupport::CopyFile(ProfileTest::BinFile(QString::fromLatin1(file)), copy);
         auto connection = ProfileTest::Connect(copy);
         checkGrants(*connection);
     }

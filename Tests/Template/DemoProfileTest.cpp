@@ -45,8 +45,7 @@ protected:
     {
         s_dir = ProfileTest::NewTempDir();
         s_database = s_dir->filePath(QStringLiteral("Demo.WDB"));
-        ASSERT_TRUE(QFile::copy(ProfileTest::BinFile(QStringLiteral("Data/Demo.WDB")), s_database));
-        QFile::setPermissions(s_database, QFile::ReadOwner | QFile::WriteOwner);
+        TestSupport::CopyDemoProfile(s_database);
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 

@@ -467,19 +467,27 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
     return ROBinary(bytes);
 }
 
-ROBinary TDataAbstractService::UpdateData(const ROBinary &aDelta)
+std::vector<std::unique_ptr<TDADelta>> TDataAbstractService::ReadDeltas(const ROBinary &stream,
+                                                                        const QStringList &names)
 {
     TDADataStreamer reader;
-    reader.Initialize(aDelta.Bytes(), TDAStreamerInitialization::ReadAccess);
-    std::vector<std::unique_ptr<TDADelta>> owned;
-    QList<TDADelta *> deltas;
-    for (const QString &name : reader.DeltaNames()) {
+    reader.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
+    std::vector<std::unique_ptr<TDADelta>> deltas;
+    for (const QString &name : names.isEmpty() ? reader.DeltaNames() : names) {
         auto delta = std::make_unique<TDADelta>(name);
-        reader.ReadDelta(name, *delta);
-        deltas << delta.get();
-        owned.push_back(std::move(delta));
+        if (reader.ReadDelta(name, *delta))
+            deltas.push_back(std::move(delta));
     }
     reader.Finalize();
+    return deltas;
+}
+
+ROBinary TDataAbstractService::UpdateData(const ROBinary &aDelta)
+{
+    const std::vector<std::unique_ptr<TDADelta>> owned = ReadDeltas(aDelta);
+    QList<TDADelta *> deltas;
+    for (const auto &delta : owned)
+        deltas << delta.get();
     if (!deltas.isEmpty())
         ProcessDeltas(deltas);
     QByteArray bytes;

@@ -107,10 +107,17 @@ public:
     // Releases both.
     void ReleaseConnection();
 
+    // The deltas of a stream: those of the names given, in the order of the
+    // names (a name the stream does not hold is passed by), or without names
+    // every delta in stream order. A damaged stream raises before anything
+    // is returned.
+    static std::vector<std::unique_ptr<TDADelta>> ReadDeltas(const ROBinary &stream, const QStringList &names = {});
+
     // Applies deltas as UpdateData does: the before-process event, the
     // transaction events, each delta through its business processor in
-    // order. A failure rolls back (when the event lets it) and raises.
-    void ProcessDeltas(QList<TDADelta *> &deltas);
+    // order. A failure rolls back (when the event lets it) and raises. A
+    // service may put its own transaction around it.
+    virtual void ProcessDeltas(QList<TDADelta *> &deltas);
 
     // The fourteen operations.
     QString GetSchema(const QString &aFilter) override;

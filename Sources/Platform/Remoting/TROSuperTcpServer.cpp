@@ -1,5 +1,6 @@
 #include "TROSuperTcpServer.h"
 
+#include "ExceptionText.h"
 #include "ROSuperTcp_p.h"
 #include "TROClassFactory.h"
 #include "TROInMemoryEventRepository.h"
@@ -42,13 +43,6 @@ QString exceptionClassName(const std::exception &e)
     QString out = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(typeid(e).name());
     std::free(name);
     return out;
-}
-
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *ro = dynamic_cast<const EROException *>(&e))
-        return ro->Message();
-    return QString::fromUtf8(e.what());
 }
 
 QByteArray exceptionAnswer(const TROBinMessage &request, const QString &className, const QString &text)
@@ -685,7 +679,14 @@ QByteArray TROSuperTcpServer::process(const QByteArray &frame, const QString &pe
         }
         return response.Finalize();
     } catch (const std::exception &e) {
-        return exceptionAnswer(request, exceptionClassName(e), exceptionText(e));
+        if (fOnCallFailed) {
+            // The log must never keep the client from its answer.
+            try {
+                fOnCallFailed(request, e);
+            } catch (...) {
+            }
+        }
+        return exceptionAnswer(request, exceptionClassName(e), ExceptionText(e));
     } catch (...) {
         return exceptionAnswer(request, QStringLiteral("Exception"), QStringLiteral("服务器发生未知错误"));
     }

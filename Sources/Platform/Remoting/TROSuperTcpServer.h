@@ -9,8 +9,10 @@
 #include <QtCore/QObject>
 #include <QtNetwork/QHostAddress>
 
+#include <functional>
 #include <memory>
 
+class TROBinMessage;
 class TROInMemorySessionManager;
 class TROInMemoryEventRepository;
 
@@ -53,6 +55,10 @@ public:
     // What a connection that does not begin with the greeting is told.
     QString InvalidConnectionAnswer() const { return fInvalidConnectionAnswer; }
     void SetInvalidConnectionAnswer(const QString &text) { fInvalidConnectionAnswer = text; }
+    // Hears every call that failed, on the worker that served it, before its
+    // exception answer goes out: the log of where failures were raised.
+    using FailedCallHook = std::function<void(const TROBinMessage &request, const std::exception &failure)>;
+    void SetOnCallFailed(FailedCallHook hook) { fOnCallFailed = std::move(hook); }
 
     // Where sessions and events live. Not owned; without them the server
     // uses its own.
@@ -79,6 +85,7 @@ private:
     int fMaxWorkerThreads = DefaultMaxWorkerThreads;
     int fReadTimeout = DefaultReadTimeout;
     QString fInvalidConnectionAnswer = QStringLiteral("ROSC:Invalid connection string");
+    FailedCallHook fOnCallFailed;
 
     std::unique_ptr<TROInMemorySessionManager> fOwnSessions;
     std::unique_ptr<TROInMemoryEventRepository> fOwnEvents;

@@ -84,7 +84,7 @@ TEST(DAConnectionManagerXmlTest, DefinitionsRoundTripThroughTheirXmlForm)
     EXPECT_EQ(TDAConnectionString(demo->ConnectionString).Password(), QStringLiteral("a;b"));
     EXPECT_EQ(m.FindConnection(QStringLiteral("nolvo"))->Description, QStringLiteral("默认连接"));
 
-    QTemporaryDir dir(testTempPattern("cm"));
+    TestSupport::TempDir dir(QStringLiteral("cm"));
     const QString file = dir.filePath(QStringLiteral("Profiles.xml"));
     m.SaveToFile(file);
     QFile f(file);

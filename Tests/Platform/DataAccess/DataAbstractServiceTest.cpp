@@ -11,10 +11,15 @@
 #include "RemoteRefusal.h"
 #include "TROClassFactory.h"
 #include "TROSuperTcpServer.h"
-
-#include <QtCore/QCoreApplication>
+#include "TestApplication.h"
+#include "TestRemoting.h"
+#include "TestStreams.h"
 
 namespace {
+
+// One Qt application for the program: the server's thread runs an event
+// loop.
+[[maybe_unused]] const bool application = TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "test");
 
 struct ServiceSettings
 {
@@ -32,9 +37,7 @@ protected:
                                                               QStringLiteral("SYSDBA"), QString()),
                                    true});
         shared = std::make_shared<TDASchema>(schema);
-        server.SetAddress(QHostAddress::LocalHost);
-        server.SetPort(0);
-        server.SetActive(true);
+        TestSupport::ListenLocally(server);
     }
 
     std::unique_ptr<TROService> newService()
@@ -51,10 +54,7 @@ protected:
 
     std::shared_ptr<TROSuperTcpChannel> newChannel() const
     {
-        auto channel = std::make_shared<TROSuperTcpChannel>();
-        channel->SetHost(QStringLiteral("127.0.0.1"));
-        channel->SetPort(server.Port());
-        return channel;
+        return TestSupport::LocalChannel(server.Port());
     }
     std::shared_ptr<TDataAbstractService_Proxy> newProxy(std::shared_ptr<TROSuperTcpChannel> channel = nullptr)
     {
@@ -65,33 +65,14 @@ protected:
 
     static std::unique_ptr<TDADataTable> read(const ROBinary &stream, const QString &name)
     {
-        TDADataStreamer r;
-        r.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
-        auto table = std::make_unique<TDADataTable>();
-        r.ReadDataset(name, *table);
-        return table;
+        return TestSupport::ReadTable(stream, name);
     }
     static QStringList column(TDADataTable &table, const QString &field)
     {
-        QStringList values;
-        for (table.First(); !table.Eof(); table.Next())
-            values << table.FieldByName(field).AsString();
-        return values;
+        return TestSupport::ColumnTexts(table, field);
     }
-    static ROBinary deltaStream(const TDADataTable &table)
-    {
-        QByteArray bytes;
-        TDADataStreamer w;
-        w.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
-        w.WriteDelta(table.GetDelta());
-        w.Finalize();
-        return ROBinary(bytes);
-    }
+    static ROBinary deltaStream(const TDADataTable &table) { return TestSupport::DeltaStream(table); }
 
-    int argc = 1;
-    char name[8] = "test";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
     ServiceSettings settings;
     TDAConnectionManager connections;
     std::shared_ptr<const TDASchema> shared;

@@ -9,9 +9,7 @@
 #include "DASchema.h"
 #include "IBCConnection.h"
 #include "IBCScript.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -144,18 +142,10 @@ inline const char *kDataAccessDictionary = R"XML(<?xml version="1.0" encoding="U
 </DataDictionary>
 )XML";
 
-// A folder of its own under the build's test folder (or the system's).
-inline QString testTempPattern(const char *prefix)
-{
-    const QString base = qEnvironmentVariableIsSet("QZ_TEST_TMP") ? qEnvironmentVariable("QZ_TEST_TMP") : QDir::tempPath();
-    QDir().mkpath(base);
-    return base + QLatin1Char('/') + QLatin1String(prefix) + QStringLiteral("-XXXXXX");
-}
-
 class DataAccessTest : public ::testing::Test
 {
 protected:
-    DataAccessTest() : dir(testTempPattern("da")) {}
+    DataAccessTest() : dir(QStringLiteral("da")) {}
 
     void SetUp() override
     {
@@ -181,7 +171,7 @@ protected:
 
     QVariant scalar(const QString &sql);
 
-    QTemporaryDir dir;
+    TestSupport::TempDir dir;
     std::unique_ptr<TIBCConnection> connection;
     TDADataDictionary dictionary;
     TDASchema schema;
