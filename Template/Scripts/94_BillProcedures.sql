@@ -10,64 +10,97 @@
 
 SET TERM ^ ;
 
-/* The next running number of a bill type's code rule, taken for the bill
-   ABILLID. The counter is the bill type's row (bill types are kept per
-   shop): CURNUMBER is the last number handed out, LASTGETNUMBERDATETIME
-   when, LASTGETNUMBERBILLID for which bill. It starts again at 1 when
-   RESETMODE says so (1 every day, 2 every month, 3 every year; 0 never)
-   and the last number was taken in an earlier period; a clock set back
-   goes on counting.
+/* Whether a code counter last taken at ALASTTAKEN starts again at 1 now:
+   RESETMODE 1 every day, 2 every month, 3 every year, 0 never. A counter
+   never taken starts at 1 under the first three; a clock set back goes on
+   counting. */
+CREATE FUNCTION F_BILLCODERESTARTS (ARESETMODE SMALLINT, ALASTTAKEN TIMESTAMP)
+RETURNS BOOLEAN
+AS
+BEGIN
+  RETURN COALESCE(ARESETMODE, 0) IN (1, 2, 3)
+     AND (ALASTTAKEN IS NULL
+          OR (ARESETMODE = 1 AND CAST(ALASTTAKEN AS DATE) < CURRENT_DATE)
+          OR (ARESETMODE = 2 AND EXTRACT(YEAR FROM ALASTTAKEN) * 12 + EXTRACT(MONTH FROM ALASTTAKEN)
+                                 < EXTRACT(YEAR FROM CURRENT_DATE) * 12 + EXTRACT(MONTH FROM CURRENT_DATE))
+          OR (ARESETMODE = 3 AND EXTRACT(YEAR FROM ALASTTAKEN) < EXTRACT(YEAR FROM CURRENT_DATE)));
+END^
+
+/* The next running number of a bill type's code rule for a bill of the
+   shop ASHOPID, taken for the bill ABILLID. Each bill type counts apart in
+   each shop: the bill type's row holds the counter of its own shop
+   (BILLTYPE.SHOP_ID; every shop's when that is empty, and for a bill
+   without a shop): CURNUMBER is the last number handed out,
+   LASTGETNUMBERDATETIME when, LASTGETNUMBERBILLID for which bill. Other
+   shops count in BILLCODECOUNTER, whose row is made at the shop's first
+   code of the type. A counter starts again at 1 when the type's RESETMODE
+   says so (F_BILLCODERESTARTS).
 
    The counter is written and committed in an autonomous transaction: the
    caller's transaction (a save, a posting, a copy or a build, each under
    its own server lock) never holds the counter row, so no other taker
    waits for it or fails on it with an update conflict, and a caller that
    rolls back leaves a gap in the numbers, never a number given twice. */
-CREATE PROCEDURE P_NEXTBILLCODENUMBER (ABILLTYPEID BIGINT, ABILLID BIGINT)
+CREATE PROCEDURE P_NEXTBILLCODENUMBER (ABILLTYPEID BIGINT, ASHOPID BIGINT, ABILLID BIGINT)
 RETURNS (ANUMBER INTEGER)
 AS
+DECLARE TYPEFOUND SMALLINT;
+DECLARE TYPESHOP BIGINT;
+DECLARE MODE SMALLINT;
 BEGIN
   ANUMBER = NULL;
-  IN AUTONOMOUS TRANSACTION DO
-    UPDATE BILLTYPE SET
-      CURNUMBER = IIF(COALESCE(RESETMODE, 0) IN (1, 2, 3)
-                      AND (LASTGETNUMBERDATETIME IS NULL
-                           OR (RESETMODE = 1 AND CAST(LASTGETNUMBERDATETIME AS DATE) < CURRENT_DATE)
-                           OR (RESETMODE = 2 AND EXTRACT(YEAR FROM LASTGETNUMBERDATETIME) * 12
-                                                 + EXTRACT(MONTH FROM LASTGETNUMBERDATETIME)
-                                               < EXTRACT(YEAR FROM CURRENT_DATE) * 12
-                                                 + EXTRACT(MONTH FROM CURRENT_DATE))
-                           OR (RESETMODE = 3 AND EXTRACT(YEAR FROM LASTGETNUMBERDATETIME)
-                                               < EXTRACT(YEAR FROM CURRENT_DATE))),
-                      1, COALESCE(CURNUMBER, 0) + 1),
-      LASTGETNUMBERDATETIME = CURRENT_TIMESTAMP,
-      LASTGETNUMBERBILLID = :ABILLID
-    WHERE ID_ = :ABILLTYPEID
-    RETURNING CURNUMBER INTO :ANUMBER;
-  IF (ANUMBER IS NULL) THEN
+  TYPEFOUND = 0;
+  SELECT 1, SHOP_ID, COALESCE(RESETMODE, 0) FROM BILLTYPE WHERE ID_ = :ABILLTYPEID
+    INTO :TYPEFOUND, :TYPESHOP, :MODE;
+  IF (TYPEFOUND = 0) THEN
     EXCEPTION E_QZ_ERROR '找不到单据类别！' || COALESCE(CAST(ABILLTYPEID AS VARCHAR(20)), '');
+  IF (ASHOPID IS NULL OR TYPESHOP IS NULL OR ASHOPID = TYPESHOP) THEN
+    IN AUTONOMOUS TRANSACTION DO
+      UPDATE BILLTYPE SET
+        CURNUMBER = IIF(F_BILLCODERESTARTS(RESETMODE, LASTGETNUMBERDATETIME), 1, COALESCE(CURNUMBER, 0) + 1),
+        LASTGETNUMBERDATETIME = CURRENT_TIMESTAMP,
+        LASTGETNUMBERBILLID = :ABILLID
+      WHERE ID_ = :ABILLTYPEID
+      RETURNING CURNUMBER INTO :ANUMBER;
+  ELSE
+    IN AUTONOMOUS TRANSACTION DO
+    BEGIN
+      UPDATE BILLCODECOUNTER SET
+        CURNUMBER = IIF(F_BILLCODERESTARTS(:MODE, LASTGETNUMBERDATETIME), 1, COALESCE(CURNUMBER, 0) + 1),
+        LASTGETNUMBERDATETIME = CURRENT_TIMESTAMP,
+        LASTGETNUMBERBILLID = :ABILLID
+      WHERE BILLTYPE_ID = :ABILLTYPEID AND SHOP_ID = :ASHOPID
+      RETURNING CURNUMBER INTO :ANUMBER;
+      IF (ROW_COUNT = 0) THEN
+        INSERT INTO BILLCODECOUNTER (ID_, CD_, MD_, BILLTYPE_ID, SHOP_ID, CURNUMBER, LASTGETNUMBERDATETIME,
+                                     LASTGETNUMBERBILLID)
+          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, :ABILLTYPEID, :ASHOPID, 1,
+                  CURRENT_TIMESTAMP, :ABILLID)
+          RETURNING CURNUMBER INTO :ANUMBER;
+    END
 END^
 
 /* The code rule of the bill ABILLID and the next number of its bill type
-   (P_NEXTBILLCODENUMBER), with the bill's date (today for a bill without
-   one). The bill must exist in the caller's transaction. */
+   in its shop (P_NEXTBILLCODENUMBER), with the bill's date (today for a
+   bill without one). The bill must exist in the caller's transaction. */
 CREATE PROCEDURE P_GETBILLCODEINFO (ABILLID BIGINT)
 RETURNS (ABILLCODENUMBER INTEGER, APREFIX VARCHAR(20), ADELIMITER1 VARCHAR(10),
          ADELIMITER2 VARCHAR(10), ADATAFORMAT VARCHAR(40), ANUMBERFORMAT VARCHAR(20),
          ABILLDATE TIMESTAMP)
 AS
 DECLARE TYPEID BIGINT;
+DECLARE SHOPID BIGINT;
 BEGIN
   TYPEID = NULL;
-  SELECT BILLTYPE_ID, COALESCE(BILLDATE, CURRENT_TIMESTAMP) FROM BILL WHERE ID_ = :ABILLID
-    INTO :TYPEID, :ABILLDATE;
+  SELECT BILLTYPE_ID, SRCSHOP_ID, COALESCE(BILLDATE, CURRENT_TIMESTAMP) FROM BILL WHERE ID_ = :ABILLID
+    INTO :TYPEID, :SHOPID, :ABILLDATE;
   IF (TYPEID IS NULL) THEN
     EXCEPTION E_QZ_ERROR '单据不存在，不能取得单据编号！';
   SELECT PREFIX, COALESCE(DELIMITER1, ''), COALESCE(DELIMITER2, ''), COALESCE(DATAFORMAT, ''),
          COALESCE(NUMBERFORMAT, '')
     FROM BILLTYPE WHERE ID_ = :TYPEID
     INTO :APREFIX, :ADELIMITER1, :ADELIMITER2, :ADATAFORMAT, :ANUMBERFORMAT;
-  EXECUTE PROCEDURE P_NEXTBILLCODENUMBER (:TYPEID, :ABILLID) RETURNING_VALUES :ABILLCODENUMBER;
+  EXECUTE PROCEDURE P_NEXTBILLCODENUMBER (:TYPEID, :SHOPID, :ABILLID) RETURNING_VALUES :ABILLCODENUMBER;
 END^
 
 /* The code ACODE for the bill ABILLID when no other bill has it; otherwise

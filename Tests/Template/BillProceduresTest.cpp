@@ -53,9 +53,12 @@ protected:
              {resetMode, curNumber, lastTaken, typeId});
         commit();
     }
-    int take(qint64 typeId, qint64 billId)
+    // The next number of the type in the shop (the template's types are
+    // shop 2's).
+    int take(qint64 typeId, qint64 billId, const QVariant &shopId = 2)
     {
-        return value(QStringLiteral("execute procedure p_nextbillcodenumber(?, ?)"), {typeId, billId}).toInt();
+        return value(QStringLiteral("execute procedure p_nextbillcodenumber(?, ?, ?)"), {typeId, shopId, billId})
+            .toInt();
     }
     QString validated(const QString &code, qint64 billId)
     {
@@ -142,7 +145,7 @@ TEST_F(BillProceduresTest, NumbersAreTakenWithoutWaitingForOpenTransactionsAndNe
     // leaves a gap, not a number to give again.
     auto other = ProfileTest::Connect(s_database);
     other->StartTransaction();
-    EXPECT_EQ(ProfileTest::Value(*other, QStringLiteral("execute procedure p_nextbillcodenumber(?, ?)"),
+    EXPECT_EQ(ProfileTest::Value(*other, QStringLiteral("execute procedure p_nextbillcodenumber(?, 2, ?)"),
                                  {kSale, 1201}).toInt(), 1);
     EXPECT_EQ(take(kSale, 1201), 2);
     other->Rollback();
@@ -152,8 +155,35 @@ TEST_F(BillProceduresTest, NumbersAreTakenWithoutWaitingForOpenTransactionsAndNe
     EXPECT_EQ(take(kSale, 1201), 4);
     other->Disconnect();
 
-    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_nextbillcodenumber(424242, 1)")).contains(
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_nextbillcodenumber(424242, 2, 1)")).contains(
         QStringLiteral("找不到单据类别！424242")));
+}
+
+TEST_F(BillProceduresTest, EachShopCountsApartUnderItsTypesRule)
+{
+    const QDateTime earlierToday(QDate::currentDate(), QTime(0, 0));
+    bill(1501, kSale, 0);
+    exec(QStringLiteral("update bill set srcshop_id = 3 where id_ = 1501"));
+    commit();
+    setCounter(kSale, 1, 5, earlierToday);
+
+    // Shop 2 counts in the type's row, shop 3 and 4 each from 1; a bill
+    // without a shop counts with the type's own shop.
+    EXPECT_EQ(rows(QStringLiteral("execute procedure p_getbillcodeinfo(1501)")).value(0).at(0).toInt(), 1);
+    EXPECT_EQ(take(kSale, 1501, 3), 2);
+    EXPECT_EQ(take(kSale, 1501, 4), 1);
+    EXPECT_EQ(take(kSale, 1501, 2), 6);
+    EXPECT_EQ(take(kSale, 1501, QVariant()), 7);
+    EXPECT_EQ(take(kPurchase, 1501, 3), 1);
+    EXPECT_EQ(value(QStringLiteral("select curnumber from billcodecounter where billtype_id = ? and shop_id = 3"),
+                    {kSale}).toInt(), 2);
+
+    // The type's reset mode restarts the shop's counter too.
+    exec(QStringLiteral("update billcodecounter set lastgetnumberdatetime = ? where billtype_id = ? and shop_id = 3"),
+         {earlierToday.addSecs(-1), kSale});
+    commit();
+    EXPECT_EQ(take(kSale, 1501, 3), 1);
+    EXPECT_EQ(take(kSale, 1501, 2), 8);
 }
 
 // --- Code validation ---------------------------------------------------------------
