@@ -9,7 +9,8 @@
 //   into a table, beside the typed proxy's GetData read into a table with
 //   the streamer;
 // - GetServerTime called by name (TqzDynamicRequest, the definition read
-//   once per process) beside the typed proxy.
+//   once per process) beside the typed proxy, and what reading the
+//   definition costs.
 
 #include "LoginSupport.h"
 #include "ServerProgram.h"
@@ -130,6 +131,15 @@ void BM_GetServerTime_ByName(benchmark::State &state)
     });
 }
 BENCHMARK(BM_GetServerTime_ByName)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What a call by name would cost more if it read the library's definition
+// each time, as the dynamic requests of the system did.
+void BM_ReadTheDefinition(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TRODefinition(qzLibrary::Definition()).LibraryName());
+}
+BENCHMARK(BM_ReadTheDefinition)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_GoodsThroughTheAdapter(benchmark::State &state)
 {
