@@ -24,6 +24,7 @@
 
 #include "DADataStreamer.h"
 #include "DARemoteDataAdapter.h"
+#include "IBCEngine.h"
 #include "TROSuperTcpChannel.h"
 
 #include <QtCore/QCoreApplication>
@@ -178,6 +179,10 @@ BENCHMARK(BM_GoodsThroughTheTypedProxy)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char **argv)
 {
+    // Without TZ glibc reads the time zone file again for every local time.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     server();
     echo();
