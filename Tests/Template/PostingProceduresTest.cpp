@@ -159,6 +159,54 @@ TEST_F(PostingProceduresTest, AverageCostSaleOnCreditWritesCostReceivableAndAcco
     expectStockMatchesMovements();
 }
 
+TEST_F(PostingProceduresTest, BackDatedPurchaseRecomputesTheSaleAfterIt)
+{
+    const double stockAccount = remain(QStringLiteral("1243"));
+    bill(1, kPurchase, daysAgo(2), kVendor, 228);
+    line(11, 1, kCola, 120, 1.9, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(0), kCustomer, 300);
+    line(21, 2, kCola, 100, 3.0, -1);
+    ASSERT_EQ(post(2), QString());
+    ASSERT_NEAR(costOfLines(2), 170, 1e-9);
+
+    // Dated between the two: the sale's average becomes 892 / 500.
+    bill(3, kPurchase, daysAgo(1), kVendor, 280);
+    line(31, 3, kCola, 140, 2.0, 1);
+    ASSERT_EQ(post(3), QString());
+    EXPECT_NEAR(costOfLines(2), 178.4, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 2")).toDouble(), 178.4, 1e-9);
+    EXPECT_NEAR(stock(kCola).qty, 400, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 713.6, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 178.4, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("1243")) - stockAccount, 228 + 280 - 178.4, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select sum(debit) - sum(credit) from credence where bill_id = 2")).toDouble(),
+                0, 1e-9);
+
+    // The sale red-worded, then another purchase before it: the sale and
+    // its copy move together and cancel out.
+    redWordCopy(2, 4);
+    ASSERT_EQ(post(4, 1), QString());
+    bill(5, kPurchase, daysAgo(1), kVendor, 300);
+    line(51, 5, kCola, 100, 3.0, 1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 2")).toDouble(), 198.67, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 4")).toDouble(), -198.67, 1e-9);
+    EXPECT_NEAR(stock(kCola).qty, 600, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 1192, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 0, 1e-9);
+    expectStockMatchesMovements();
+
+    // A transfer out after the bill would carry the change to another
+    // store house: refused, nothing written.
+    bill(6, kTransfer, daysAgo(0), QVariant(), 0, kShopStore);
+    line(61, 6, kCola, 10, 0, 0, kShopStore, QVariant(), kMainStore);
+    ASSERT_EQ(post(6), QString());
+    bill(7, kPurchase, daysAgo(1), kVendor, 20);
+    line(71, 7, kCola, 10, 2.0, 1);
+    EXPECT_TRUE(post(7).contains(QStringLiteral("在单据日期之后已调拨出库"))) << post(7).toStdString();
+}
+
 TEST_F(PostingProceduresTest, LayeredCostMethodsTakeTheirLayersInTurn)
 {
     // 红烧牛肉面 first in first out: 120 @2.2 opening, 60 @2.5 bought.
@@ -310,12 +358,6 @@ TEST_F(PostingProceduresTest, RefusesWhatCannotBePosted)
     EXPECT_TRUE(overCredit.startsWith(QStringLiteral("OVERRECIEVE"))) << overCredit.toStdString();
     EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 3")).toInt(), 0);
     EXPECT_EQ(post(3, 0, 1), QString());
-
-    // Dated before movements of its goods that are already posted.
-    bill(6, kPurchase, daysAgo(3), kVendor, 20);
-    line(61, 6, kCola, 10, 2.0, 1);
-    EXPECT_TRUE(post(6).contains(QStringLiteral("在单据日期之后已有出入库"))) << post(6).toStdString();
-    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 6")).toInt(), 0);
 
     // A type without posting rules, a bill that does not exist, red word
     // of a draft and of a bill that is no red-word copy.
