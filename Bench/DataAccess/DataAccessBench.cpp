@@ -12,6 +12,7 @@
 #include "DataAbstractService.h"
 #include "DataAbstract_Invk.h"
 #include "IBCConnection.h"
+#include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "TROClassFactory.h"
@@ -206,6 +207,7 @@ int main(int argc, char **argv)
     // it converts, which the date-time columns do per row: name the zone once.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

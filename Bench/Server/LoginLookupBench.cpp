@@ -14,6 +14,7 @@
 #include "qzLibrary_Intf.h"
 
 #include "DADataStreamer.h"
+#include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "TROSuperTcpChannel.h"
@@ -160,6 +161,7 @@ BENCHMARK(BM_GetLookups_ClientStart)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     server();
     benchmark::Initialize(&argc, argv);

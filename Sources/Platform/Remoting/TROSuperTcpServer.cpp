@@ -78,6 +78,7 @@ constexpr int kReadChunksPerTurn = 16;
 // the last answer and hang up.
 constexpr int kLingerMs = 2000;
 const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
+const char kStopping[] = "服务器正在停止，请稍后再试！";
 
 QString peerText(const sockaddr_storage &address)
 {
@@ -152,6 +153,8 @@ struct TROSuperTcpServer::Running
     int listen = -1;
     quint16 port = 0;
     std::atomic<int> count = 0;
+    // Cleared by StopAccepting: no new connection, no new call.
+    std::atomic<bool> accepting = true;
     QThreadPool pool;
     std::vector<std::unique_ptr<Reactor>> reactors;
 };
@@ -178,6 +181,13 @@ public:
         // Every thread waits on the listener; one of them takes each client.
         watch(fShared.listen, kListenTag, EPOLLIN | EPOLLEXCLUSIVE);
         fThread = std::thread([this] { loop(); });
+    }
+
+    // No more connections for this thread; the listener itself is shut by
+    // the server.
+    void StopListening()
+    {
+        ::epoll_ctl(fEpoll, EPOLL_CTL_DEL, fShared.listen, nullptr);
     }
 
     // Ends the loop and lets go of every connection; answers still to come
@@ -378,6 +388,14 @@ private:
 
     void run(const ConnPtr &c, quint32 requestId, QByteArray request)
     {
+        if (!fShared.accepting) {
+            const QByteArray answer = frame(requestId, exceptionAnswer(TROBinMessage(), QStringLiteral("EROException"),
+                                                                       QString::fromUtf8(kStopping)));
+            QMutexLocker lock(&c->lock);
+            send(*c, answer.constData(), answer.size());
+            --c->inFlight;
+            return;
+        }
         fShared.pool.start([this, c, requestId, request = std::move(request)] {
             const QByteArray answer = frame(requestId, fOwner.process(request, c->peer));
             QMutexLocker lock(&c->lock);
@@ -620,6 +638,24 @@ void TROSuperTcpServer::SetActive(bool active)
     } else {
         fRunning.reset();
     }
+}
+
+// The listener is shut rather than closed: a thread that is accepting on it
+// right now gets an error instead of a descriptor that may have been reused,
+// and clients that connect from now on are refused. It is closed with the
+// rest when the server goes inactive.
+void TROSuperTcpServer::StopAccepting()
+{
+    if (!fRunning || !fRunning->accepting.exchange(false))
+        return;
+    for (const auto &reactor : fRunning->reactors)
+        reactor->StopListening();
+    ::shutdown(fRunning->listen, SHUT_RDWR);
+}
+
+bool TROSuperTcpServer::WaitForCalls(int timeoutMs)
+{
+    return !fRunning || fRunning->pool.waitForDone(timeoutMs);
 }
 
 int TROSuperTcpServer::ConnectionCount() const
