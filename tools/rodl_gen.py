@@ -804,6 +804,7 @@ def emit_proxy_method(lib, s, op):
         o.append(f'    {value_type(r)} Result = {read_value(r, "call")};\n')
     for p in outs:
         o.append(f'    {ident(p["name"])} = {read_value(p, "call")};\n')
+    o.append('    call.EndOfResponse();\n')
     if r:
         o.append('    return Result;\n')
     o.append('}\n\n')

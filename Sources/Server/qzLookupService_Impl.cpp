@@ -80,7 +80,7 @@ ROBinary TqzLookupService::GoodsSelector(qint64 classId, qint64 storeHouseId, bo
     return StreamDataSets({dataset.get()});
 }
 
-ROBinary TqzLookupService::GetGoodsByClassId(qint32 AClassId, qint64 AStoreHouseId, qint64 AAngencyPartnerId,
+ROBinary TqzLookupService::GetGoodsByClassId(qint64 AClassId, qint64 AStoreHouseId, qint64 AAngencyPartnerId,
                                              qint32 AAngencyType)
 {
     return GoodsSelector(AClassId, AStoreHouseId, false, false, QString(), AAngencyPartnerId, AAngencyType);

@@ -27,7 +27,7 @@ public:
     // The goods selector by class (with its sub-classes), or by a search
     // text (bar codes first when asked), with the stock of a store house;
     // the "Base" forms list only base units.
-    ROBinary GetGoodsByClassId(qint32 AClassId, qint64 AStoreHouseId, qint64 AAngencyPartnerId,
+    ROBinary GetGoodsByClassId(qint64 AClassId, qint64 AStoreHouseId, qint64 AAngencyPartnerId,
                                qint32 AAngencyType) override;
     ROBinary GetGoodsByName(const QString &AGoodsName, bool AIsBarCodeFirst, qint64 AStoreHouseId,
                             qint64 AAngencyPartnerId, qint32 AAngencyType) override;

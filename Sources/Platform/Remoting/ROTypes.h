@@ -169,7 +169,9 @@ private:
 
 // Variant values are QVariant: an invalid QVariant is empty, one holding
 // std::nullptr_t is null; the other kinds that travel are int, qlonglong,
-// double, ROCurrency, RODateTime (or QDateTime), QString and bool.
+// double, ROCurrency, RODateTime (or QDateTime), QString, bool and
+// QByteArray (a variant byte array; an ROBinary is sent as its bytes, or as
+// null without a stream).
 namespace ROVariant {
 QVariant Null();
 inline bool IsEmpty(const QVariant &v) { return !v.isValid(); }

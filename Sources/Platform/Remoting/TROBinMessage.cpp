@@ -255,6 +255,15 @@ bool TROBinMessage::AtEnd() const
     return !fReader || fReader->AtEnd();
 }
 
+void TROBinMessage::EndOfParameters()
+{
+    if (AtEnd())
+        return;
+    QString name;
+    ReadNext(name);
+    fail(QStringLiteral("%1.%2 没有参数 %3").arg(fInterface, fMessageName, name));
+}
+
 void TROBinMessage::Clear()
 {
     fWriter.reset();

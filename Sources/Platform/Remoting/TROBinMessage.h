@@ -63,6 +63,9 @@ public:
     TROBinReader &ReadNext(QString &name);
     // Whether every parameter has been read.
     bool AtEnd() const;
+    // After the last parameter the reader expects: refuses a message that
+    // carries more with EROMessageError.
+    void EndOfParameters();
     // Forgets the message and frees its buffers; the settings stay.
     void Clear();
 

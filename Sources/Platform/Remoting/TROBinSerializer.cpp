@@ -23,6 +23,7 @@ enum class VariantKind : quint8 {
     DateTime = 6,
     Text = 7,
     Boolean = 8,
+    Bytes = 9,
 };
 
 // The fewest bytes a value of the type takes, tag included; a count of
@@ -250,6 +251,9 @@ void TROBinWriter::WriteVariant(const QVariant &v)
     case QMetaType::QDate:
         kind(VariantKind::DateTime);
         return f64(RODateTime::fromDateTime(v.toDate()).value);
+    case QMetaType::QByteArray:
+        kind(VariantKind::Bytes);
+        return bytes32(v.toByteArray());
     default:
         if (v.metaType() == QMetaType::fromType<ROCurrency>()) {
             kind(VariantKind::Currency);
@@ -258,6 +262,15 @@ void TROBinWriter::WriteVariant(const QVariant &v)
         if (v.metaType() == QMetaType::fromType<RODateTime>()) {
             kind(VariantKind::DateTime);
             return f64(v.value<RODateTime>().value);
+        }
+        // A byte stream in a variant (a variant byte array): without a
+        // stream it is null.
+        if (v.metaType() == QMetaType::fromType<ROBinary>()) {
+            const ROBinary b = v.value<ROBinary>();
+            if (b.IsNil())
+                return kind(VariantKind::Null);
+            kind(VariantKind::Bytes);
+            return bytes32(b.Bytes());
         }
         break;
     }
@@ -515,6 +528,7 @@ QVariant TROBinReader::ReadVariant()
         const quint32 n = u32();
         return QVariant(QString::fromUtf8(take(qsizetype(n)), n));
     }
+    case VariantKind::Bytes: return QVariant(bytes32());
     case VariantKind::Boolean: {
         const quint8 b = u8();
         if (b > 1) {

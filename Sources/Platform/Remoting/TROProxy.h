@@ -52,6 +52,9 @@ public:
     // Sends the request and waits for the answer to this operation.
     void Dispatch();
     TROBinReader &Read(QStringView name) { return fMessage.Read(name); }
+    // After the last value the operation answers: an answer that carries
+    // more does not fit the definition and raises.
+    void EndOfResponse() { fMessage.EndOfParameters(); }
 
 private:
     TROProxy &fProxy;

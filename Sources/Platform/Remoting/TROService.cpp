@@ -63,12 +63,7 @@ TROInvocation::TROInvocation(TROService &instance, const ROServiceInfo &service,
 
 void TROInvocation::EndOfRequest() const
 {
-    if (!Request.AtEnd()) {
-        QString name;
-        Request.ReadNext(name);
-        throw EROMessageError(QStringLiteral("远程消息格式错误：%1.%2 没有参数 %3")
-                                  .arg(Request.InterfaceName(), Request.MessageName(), name));
-    }
+    Request.EndOfParameters();
 }
 
 void TROInvocation::InitializeResponse(const char *operation)

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -77,6 +79,39 @@ void TROTransportChannel::SetClientID(const QUuid &id)
 
 // --- TROSuperTcpChannel ------------------------------------------------------
 
+// Tells the handlers of the connections made and lost while the channel's
+// lock was held, once it is released: a handler may call through the
+// channel. Declared before the lock's guard, so that it goes after it.
+class TROSuperTcpChannel::ConnectionEvents
+{
+public:
+    explicit ConnectionEvents(TROSuperTcpChannel &channel) : fChannel(channel) {}
+    ~ConnectionEvents()
+    {
+        std::vector<bool> changes;
+        {
+            QMutexLocker lock(&fChannel.fLock);
+            changes.swap(fChannel.fConnectionChanges);
+        }
+        for (const bool connected : changes) {
+            // A copy: the handler may set another in its place.
+            const ConnectionHandler handler = connected ? fChannel.fOnConnected : fChannel.fOnDisconnected;
+            if (!handler)
+                continue;
+            // Told while a call may be failing: what a handler raises must
+            // not end the program.
+            try {
+                handler(fChannel);
+            } catch (const std::exception &e) {
+                qWarning("connection handler failed: %s", e.what());
+            }
+        }
+    }
+
+private:
+    TROSuperTcpChannel &fChannel;
+};
+
 TROSuperTcpChannel::TROSuperTcpChannel() = default;
 
 TROSuperTcpChannel::~TROSuperTcpChannel()
@@ -86,6 +121,7 @@ TROSuperTcpChannel::~TROSuperTcpChannel()
 
 void TROSuperTcpChannel::SetHost(const QString &host)
 {
+    ConnectionEvents events(*this);
     QMutexLocker lock(&fLock);
     if (host != fHost)
         disconnect();
@@ -94,6 +130,7 @@ void TROSuperTcpChannel::SetHost(const QString &host)
 
 void TROSuperTcpChannel::SetPort(quint16 port)
 {
+    ConnectionEvents events(*this);
     QMutexLocker lock(&fLock);
     if (port != fPort)
         disconnect();
@@ -108,6 +145,7 @@ bool TROSuperTcpChannel::Active() const
 
 void TROSuperTcpChannel::SetActive(bool active)
 {
+    ConnectionEvents events(*this);
     QMutexLocker lock(&fLock);
     if (!active) {
         disconnect();
@@ -122,25 +160,57 @@ void TROSuperTcpChannel::SetActive(bool active)
     }
 }
 
+// A refusal for want of a login goes to the login-needed handler with the
+// lock released, since the handler logs in through this channel; the same
+// request bytes are sent again, once, when it asks for that. The repeated
+// call carries the client id of the first, the one the login was made for.
 void TROSuperTcpChannel::Dispatch(TROBinMessage &message)
 {
-    QMutexLocker lock(&fLock);
-    try {
-        dispatch(message);
-    } catch (EROException &e) {
-        if (fOnFailure)
-            fOnFailure(*this, e);
-        throw;
+    QByteArray request;
+    for (bool repeat = false;; repeat = true) {
+        std::optional<EROServerException> loginNeeded;
+        {
+            ConnectionEvents events(*this);
+            QMutexLocker lock(&fLock);
+            try {
+                if (!repeat)
+                    request = finish(message);
+                dispatch(message, request);
+                return;
+            } catch (EROServerException &e) {
+                if (repeat || !fOnLoginNeeded || e.ClassName() != QLatin1StringView("EROSessionNotFound")) {
+                    if (fOnFailure)
+                        fOnFailure(*this, e);
+                    throw;
+                }
+                loginNeeded = e;
+            } catch (EROException &e) {
+                if (fOnFailure)
+                    fOnFailure(*this, e);
+                throw;
+            }
+        }
+        bool retry = false;
+        const LoginNeededHandler loginHandler = fOnLoginNeeded;
+        loginHandler(*this, *loginNeeded, retry);
+        if (!retry) {
+            if (fOnFailure)
+                fOnFailure(*this, *loginNeeded);
+            throw *loginNeeded;
+        }
     }
 }
 
-void TROSuperTcpChannel::dispatch(TROBinMessage &message)
+QByteArray TROSuperTcpChannel::finish(TROBinMessage &message) const
 {
     message.SetClientID(ClientID());
     message.SetUseCompression(fUseCompression);
     message.SetMaxMessageSize(fMaxPackageSize);
-    const QByteArray request = message.Finalize();
+    return message.Finalize();
+}
 
+void TROSuperTcpChannel::dispatch(TROBinMessage &message, const QByteArray &request)
+{
     // A server that was restarted closed our connection meanwhile.
     if (fSocket >= 0 && peerClosed())
         disconnect();
@@ -251,6 +321,8 @@ void TROSuperTcpChannel::connectToServer()
         disconnect();
         throw;
     }
+    fGreeted = true;
+    fConnectionChanges.push_back(true);
 }
 
 void TROSuperTcpChannel::disconnect()
@@ -260,6 +332,9 @@ void TROSuperTcpChannel::disconnect()
         fSocket = -1;
     }
     fInbox.clear();
+    // A connection that was never greeted was never told as made.
+    if (std::exchange(fGreeted, false))
+        fConnectionChanges.push_back(false);
 }
 
 // Between calls the server sends nothing; anything readable is the end of

@@ -9,6 +9,7 @@
 #include <QtCore/QMutex>
 
 #include <functional>
+#include <vector>
 
 // Base of the transports a proxy and an event receiver send through.
 class TROTransportChannel
@@ -40,6 +41,13 @@ public:
     // Sees every failure of a request before it reaches the caller and may
     // put its text in other words; the channel then raises it.
     using FailureHandler = std::function<void(TROSuperTcpChannel &channel, EROException &error)>;
+    // The connection was made, or it went (closed by the channel, or lost).
+    using ConnectionHandler = std::function<void(TROSuperTcpChannel &channel)>;
+    // The server refused a call because the client has no session or has
+    // not logged in (EROSessionNotFound). A handler that logs in again and
+    // sets retry has the call sent once more; otherwise the refusal reaches
+    // the caller.
+    using LoginNeededHandler = std::function<void(TROSuperTcpChannel &channel, EROException &error, bool &retry)>;
 
     static constexpr int DefaultRequestTimeout = 60000;
     static constexpr int DefaultConnectTimeout = 10000;
@@ -64,6 +72,11 @@ public:
     qint64 MaxPackageSize() const { return fMaxPackageSize; }
     void SetMaxPackageSize(qint64 bytes) { fMaxPackageSize = bytes; }
     void SetOnFailure(FailureHandler handler) { fOnFailure = std::move(handler); }
+    // The handlers run on the thread of the call, with the channel free for
+    // calls of their own.
+    void SetOnConnected(ConnectionHandler handler) { fOnConnected = std::move(handler); }
+    void SetOnDisconnected(ConnectionHandler handler) { fOnDisconnected = std::move(handler); }
+    void SetOnLoginNeeded(LoginNeededHandler handler) { fOnLoginNeeded = std::move(handler); }
 
     // Connected to the server. A call connects when it is not, and connects
     // again when the server closed the connection since the last call (it
@@ -74,7 +87,9 @@ public:
     void Dispatch(TROBinMessage &message) override;
 
 private:
-    void dispatch(TROBinMessage &message);
+    class ConnectionEvents;
+    QByteArray finish(TROBinMessage &message) const;
+    void dispatch(TROBinMessage &message, const QByteArray &request);
     void connectToServer();
     void disconnect();
     bool peerClosed() const;
@@ -89,9 +104,16 @@ private:
     int fConnectTimeout = DefaultConnectTimeout;
     qint64 fMaxPackageSize = TROBinMessage::DefaultMaxMessageSize;
     FailureHandler fOnFailure;
+    ConnectionHandler fOnConnected;
+    ConnectionHandler fOnDisconnected;
+    LoginNeededHandler fOnLoginNeeded;
 
     mutable QMutex fLock; // one call at a time
     int fSocket = -1;
     QByteArray fInbox; // bytes read and not yet taken
     quint32 fNextId = 0;
+    // Connections made (true) and lost (false) under the lock, told to the
+    // handlers once it is released.
+    std::vector<bool> fConnectionChanges;
+    bool fGreeted = false; // the connection was made and told
 };

@@ -102,7 +102,8 @@ QByteArray writeSample(bool compress = false)
     VariantValues variants;
     for (const QVariant &v : {QVariant(), ROVariant::Null(), QVariant(qint32(-5)), QVariant(qlonglong(kInt64Min)),
                               QVariant(0.25), QVariant::fromValue(ROCurrency::fromRaw(kInt64Min)),
-                              QVariant::fromValue(kOldDate), QVariant(kBeyondGbk), QVariant(false)})
+                              QVariant::fromValue(kOldDate), QVariant(kBeyondGbk), QVariant(false),
+                              QVariant(QByteArray("\0\x80\xFF", 3)), QVariant(QByteArray())})
         variants.Add(v);
     m.Write(u"Variants").WriteArray(&variants);
     m.Write(u"NilBinary").WriteBinary(ROBinary::Nil());
@@ -149,7 +150,7 @@ TEST(TROBinMessage, EveryWireTypeRoundTrips)
         EXPECT_EQ(names->Items(1), QString());
 
         const auto variants = m.Read(u"Variants").ReadArray<VariantValues>();
-        ASSERT_EQ(variants->Count(), 9);
+        ASSERT_EQ(variants->Count(), 11);
         EXPECT_TRUE(ROVariant::IsEmpty(variants->Items(0)));
         EXPECT_TRUE(ROVariant::IsNull(variants->Items(1)));
         EXPECT_EQ(variants->Items(2).metaType(), QMetaType::fromType<qint32>());
@@ -160,6 +161,10 @@ TEST(TROBinMessage, EveryWireTypeRoundTrips)
         EXPECT_EQ(variants->Items(6).value<RODateTime>().toDateTime(), kOldDate.toDateTime());
         EXPECT_EQ(variants->Items(7).toString(), kBeyondGbk);
         EXPECT_EQ(variants->Items(8).metaType(), QMetaType::fromType<bool>());
+        // A variant byte array, empty or not, is bytes and not null.
+        EXPECT_EQ(variants->Items(9), QVariant(QByteArray("\0\x80\xFF", 3)));
+        EXPECT_EQ(variants->Items(10).metaType(), QMetaType::fromType<QByteArray>());
+        EXPECT_TRUE(variants->Items(10).toByteArray().isEmpty());
 
         EXPECT_TRUE(m.Read(u"NilBinary").ReadBinary().IsNil());
         const ROBinary empty = m.Read(u"EmptyBinary").ReadBinary();
@@ -431,8 +436,12 @@ TEST(TROBinMessage, BadValuesAreRefusedWithAClearError)
     EXPECT_FALSE(errorOf(patched(decimal, decimal.size() - 2, "\x1D"), [](TROBinReader &r) { r.ReadDecimal(); })
                      .isEmpty());
     const QByteArray variant = single([](TROBinWriter &w) { w.WriteVariant(QVariant(1)); });
-    EXPECT_TRUE(errorOf(patched(variant, variant.size() - 5, "\x09"), [](TROBinReader &r) { r.ReadVariant(); })
+    EXPECT_TRUE(errorOf(patched(variant, variant.size() - 5, "\x0A"), [](TROBinReader &r) { r.ReadVariant(); })
                     .contains(u"变体"));
+    // Bytes in a variant announce no more than the message holds.
+    const QByteArray bytes = single([](TROBinWriter &w) { w.WriteVariant(QVariant(QByteArray("ab"))); });
+    EXPECT_FALSE(errorOf(patched(bytes, bytes.size() - 6, le32(3)), [](TROBinReader &r) { r.ReadVariant(); })
+                     .isEmpty());
 }
 
 TEST(TROBinMessage, StructuresOfAnotherClassOrShapeAreRefused)
