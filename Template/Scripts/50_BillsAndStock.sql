@@ -329,8 +329,10 @@ CREATE TABLE STOCK_BATCH (
 );
 CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID);
 
-/* Stock movements written when bills are posted: one row per line and
-   store house, quantities in base units, positive in and negative out. */
+/* Stock movements written when bills are posted: one row per line, store
+   house and stock layer (batch), quantities in base units, positive in and
+   negative out, COSTSUM signed the same way; BILLDATE is the bill's date,
+   the order in which movements of one goods and store house count. */
 CREATE TABLE STOCKIO (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -344,10 +346,41 @@ CREATE TABLE STOCKIO (
   COSTPRICE    T_PRICE,
   COSTSUM      T_FLOAT,
   HELPQTY      T_QTY,
+  BILLDATE     TIMESTAMP,
   CONSTRAINT PK_STOCKIO PRIMARY KEY (ID_)
 );
 CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
-CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID);
+CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
+CREATE INDEX IDX_STOCKIO_BATCH ON STOCKIO (BATCH_ID);
+
+/* What posting a bill of a type does, one row per effect (P_AUDITBILL_EX
+   reads them; a type without rows cannot be posted). ITEM:
+   - 'STOCK': each line moves stock by its INOUT (1 in, -1 out) in its
+     store house (DESTSTOREHOUSE_ID of the line, else of the bill);
+   - 'MOVE': each line leaves SRCSTOREHOUSE_ID and enters DESTSTOREHOUSE_ID
+     (of the line, else of the bill) at the cost it left with;
+   - 'STATUS': the bill is only marked posted (orders, price lists);
+   - 'RECIEVE', 'PAY': the partner's receivable or payable changes by SIGN
+     times the money the bill leaves open;
+   - credence rows, SIGN 1 debit and -1 credit of ACCOUNTCODE (of the
+     bill's shop): 'TOTAL' the bill's money, 'LEFT' the money left open,
+     'PAID' each payment (ACCOUNTCODE empty: the payment type's account),
+     'COSTIN' the cost of the goods that came in, 'COSTOUT' of those that
+     went out. */
+CREATE TABLE BILLPOSTRULE (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  BILLTYPECODE T_CODE NOT NULL,
+  ITEM         VARCHAR(20) NOT NULL,
+  ACCOUNTCODE  VARCHAR(200),
+  SIGN         T_FLAG,
+  REMARK       T_REMARK,
+  CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
+  CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
+    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT'))
+);
+CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 
 /* Goods held on agency (consignment) per partner, kind and shop:
    ANGENCYTYPE 0 goods received from the partner to sell, 1 goods given to

@@ -158,7 +158,8 @@ END^
      empty date 1900-01-01 or a day from today on give the current stock.
    - AQTY > 0 for goods costed first in first out (0) or last in first out
      (1): the cost price is that of taking AQTY base units out of the
-     batches in that order.
+     batches in that order (by the dates of their receipts, as posting
+     takes them).
    No row when the goods has no stock record there. */
 CREATE PROCEDURE P_GETSTOCKINFO (ABASEGOODSID BIGINT, ASTOREHOUSEID BIGINT,
   ADATE TIMESTAMP, AQTY DOUBLE PRECISION, ABATCHID BIGINT)
@@ -236,7 +237,9 @@ BEGIN
     FOR SELECT QTY, COSTPRICE FROM STOCK_BATCH
         WHERE GOODSID = :ABASEGOODSID AND QTY > 0
           AND (COALESCE(:ASTOREHOUSEID, 0) <= 0 OR STOREHOUSE_ID = :ASTOREHOUSEID)
-        ORDER BY IIF(:COSTECC = 0, ID_, -ID_)
+        ORDER BY IIF(:COSTECC = 0, 1, -1) * DATEDIFF(SECOND, TIMESTAMP '1800-01-01 00:00:00',
+                                                     COALESCE(BUYDATE, TIMESTAMP '1800-01-01 00:00:00')),
+                 IIF(:COSTECC = 0, ID_, -ID_)
         INTO :BQTY, :BCOST DO
     BEGIN
       IF (NEED > 0.000001) THEN

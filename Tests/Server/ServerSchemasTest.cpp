@@ -19,12 +19,10 @@
 namespace {
 
 // Procedures that the schemas name and the template does not have yet
-// (posting, stock and the bills built from others). A statement that
+// (bill checks, opening stock and the bills built from others). A statement that
 // names one fails to prepare with "Procedure unknown"; once the template
 // has the procedure, it leaves this list.
 const QStringList kPendingProcedures = {
-    QStringLiteral("P_AUDITBILL"),
-    QStringLiteral("P_AUDITBILL_EX"),
     QStringLiteral("P_NEGATIVESTOCKDETAIL"),
     QStringLiteral("P_WRITECOST"),
     QStringLiteral("P_CHECKSEQUENCECODE"),

@@ -1,8 +1,9 @@
 // The grants of the client user QZCLIENT, read from the catalogue of every
 // file the template builds (the upgrade template, a profile restored from
 // the creation template, the demo profile): every table but the password
-// hashes is granted, who may log in and what a user is permitted are only
-// readable, and the engine enforces it for a connection as that user.
+// hashes is granted, who may log in, what a user is permitted and what
+// posting writes into the books are only readable, and the engine enforces
+// it for a connection as that user.
 
 #include "ProfileFixture.h"
 
@@ -19,7 +20,7 @@ const QString kHashes = QStringLiteral("EMPLOYEEPASSWD");
 const QSet<QString> kReadOnly = {QStringLiteral("PERMIT"),      QStringLiteral("PERMIT_SHOP"),
                                  QStringLiteral("PERMIT_STOREHOUSE"), QStringLiteral("USERPERMIT"),
                                  QStringLiteral("PRICEPERMIT"), QStringLiteral("DISCPERMIT"),
-                                 QStringLiteral("PROCEDURES_SOURCE")};
+                                 QStringLiteral("PROCEDURES_SOURCE"), QStringLiteral("BILLPOSTRULE")};
 // The columns of EMPLOYEES that decide a login or the permits of a role.
 const QSet<QString> kLoginColumns = {QStringLiteral("ID_"),    QStringLiteral("CANLOGIN"), QStringLiteral("PASSWD"),
                                      QStringLiteral("USEKEY"), QStringLiteral("KEYNO"),    QStringLiteral("ACTOR_ID")};

@@ -3,7 +3,8 @@
 // "Template/Profile.Wbk" of the build is restored into a temporary folder.
 // The profile is restored once per test suite; every test works inside a
 // transaction that is rolled back afterwards, so tests see the empty
-// profile and do not see each other.
+// profile and do not see each other. DemoProfileFixture does the same on a
+// copy of the build's demo profile.
 
 #include "IBCConnection.h"
 #include "IBCError.h"
@@ -141,4 +142,16 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> s_dir;
     static inline QString s_database;
     static inline std::unique_ptr<TIBCConnection> s_connection;
+};
+
+class DemoProfileFixture : public ProfileFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = ProfileTest::NewTempDir();
+        s_database = s_dir->filePath(QStringLiteral("Demo.WDB"));
+        TestSupport::CopyDemoProfile(s_database);
+        s_connection = ProfileTest::Connect(s_database);
+    }
 };

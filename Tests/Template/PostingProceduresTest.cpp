@@ -1,0 +1,373 @@
+// Posting bills in the demo profile with the template's procedures: stock
+// and costs by the four cost methods, the movements and layers of each
+// line, the partner's receivable and the accounts, red word, and the
+// refusals. Every test works on the demo's goods (可乐 at the moving
+// average, 红烧牛肉面 first in first out, 矿泉水 and 抽纸 switched by the
+// test) inside a transaction that is rolled back afterwards.
+
+#include "ProfileFixture.h"
+
+#include <cmath>
+
+using ProfileTest::Row;
+
+namespace {
+
+constexpr qint64 kPurchase = 41;
+constexpr qint64 kSale = 109;
+constexpr qint64 kSaleOrder = 108;
+constexpr qint64 kTransfer = 1667;
+constexpr qint64 kPayment = 1664;
+
+constexpr qint64 kMainStore = 10301;  // 主仓库
+constexpr qint64 kShopStore = 10302;  // 门店仓库
+constexpr qint64 kVendor = 10801;
+constexpr qint64 kCustomer = 10803;   // 东方便利店, may owe up to 10000
+constexpr qint64 kCash = 3001;
+
+constexpr qint64 kCola = 10701;
+constexpr qint64 kWater = 10711;
+constexpr qint64 kNoodles = 10721;
+constexpr qint64 kTissue = 10731;
+
+struct Stock {
+    double qty = 0;
+    double cost = 0;
+};
+
+} // namespace
+
+class PostingProceduresTest : public DemoProfileFixture
+{
+protected:
+    static QDateTime daysAgo(int days) { return QDateTime(QDate::currentDate().addDays(-days), QTime(10, 0)); }
+
+    void bill(qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner, double total,
+              qint64 store = kMainStore)
+    {
+        exec(QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
+                            "partner_id, totalmoney, deststorehouse_id) values (?, ?, ?, ?, 2, 0, ?, ?, ?)"),
+             {id, QStringLiteral("B%1").arg(id), date, typeId, partner, total, store});
+    }
+    // A line in the goods' base unit; inOut 1 in, -1 out.
+    void line(qint64 id, qint64 billId, qint64 goods, double qty, double price, int inOut,
+              qint64 store = kMainStore, const QVariant &batch = QVariant(), const QVariant &srcStore = QVariant())
+    {
+        exec(QStringLiteral("insert into billdetail (id_, bill_id, goods_id, basegoodsid, goodsrate, qty, price, "
+                            "discrate, discprice, totalmoney, inout, deststorehouse_id, srcstorehouse_id, "
+                            "batch_id, posindex) values (?, ?, ?, ?, 1, ?, ?, 100, ?, ?, ?, ?, ?, ?, ?)"),
+             {id, billId, goods, goods, qty, price, price, qty * price, inOut, store, srcStore, batch, id});
+    }
+    // Posts a bill; answers the procedure's refusal, empty when it posted.
+    QString post(qint64 billId, int redWord = 0, int ignoreCredit = 0)
+    {
+        return value(QStringLiteral("execute procedure p_auditbill_ex(?, ?, '', 0, ?)"),
+                     {billId, redWord, ignoreCredit})
+            .toString();
+    }
+    // What the server does before red-wording a bill: marks it red-worded
+    // and makes the copy that reverses it, lines turned round.
+    void redWordCopy(qint64 sourceId, qint64 copyId)
+    {
+        exec(QStringLiteral("update bill set billstatus = 2 where id_ = ?"), {sourceId});
+        exec(QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
+                            "partner_id, totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, "
+                            "srcstorehouse_id, special_id) "
+                            "select ?, code_ || '-红冲', billdate, billtype_id, srcshop_id, 1, partner_id, "
+                            "totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, srcstorehouse_id, id_ "
+                            "from bill where id_ = ?"),
+             {copyId, sourceId});
+        exec(QStringLiteral("insert into billdetail (id_, bill_id, refbill_id, goods_id, basegoodsid, goodsrate, "
+                            "qty, price, discrate, discprice, totalmoney, costprice, inout, deststorehouse_id, "
+                            "srcstorehouse_id, batch_id, oldid, posindex) "
+                            "select gen_id(gen_quillmere_id, 1), ?, bill_id, goods_id, basegoodsid, goodsrate, "
+                            "qty, price, discrate, discprice, totalmoney, costprice, -inout, deststorehouse_id, "
+                            "srcstorehouse_id, batch_id, id_, posindex from billdetail where bill_id = ?"),
+             {copyId, sourceId});
+    }
+
+    Stock stock(qint64 goods, qint64 store = kMainStore)
+    {
+        const QList<Row> rows =
+            this->rows(QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
+                       {goods, store});
+        return rows.isEmpty() ? Stock{} : Stock{rows[0][0].toDouble(), rows[0][1].toDouble()};
+    }
+    double costOfLines(qint64 billId)
+    {
+        return value(QStringLiteral("select sum(qty * costprice) from billdetail where bill_id = ?"), {billId})
+            .toDouble();
+    }
+    double remain(const QString &accountCode)
+    {
+        return value(QStringLiteral("select totalremain from account where code_ = ? and shop_id = 2"), {accountCode})
+            .toDouble();
+    }
+    double receivable(qint64 partner)
+    {
+        return value(QStringLiteral("select coalesce(recieve, 0) from partnerfinacial where partner_id = ? "
+                                    "and shop_id = 2"),
+                     {partner})
+            .toDouble();
+    }
+    // Every stock row equals its opening stock plus its movements.
+    void expectStockMatchesMovements()
+    {
+        const QList<Row> rows = this->rows(
+            QStringLiteral("select s.goodsid, s.storehouse_id, s.qty - coalesce(s.iniqty, 0) - "
+                                 "coalesce((select sum(io.qty) from stockio io where io.goods_id = s.goodsid "
+                                 "and io.storehouse_id = s.storehouse_id), 0), "
+                                 "s.costsum - coalesce(s.inicostsum, 0) - "
+                                 "coalesce((select sum(io.costsum) from stockio io where io.goods_id = s.goodsid "
+                                 "and io.storehouse_id = s.storehouse_id), 0) from stock s"));
+        for (const Row &row : rows) {
+            EXPECT_NEAR(row[2].toDouble(), 0, 1e-6) << "quantity of goods " << row[0].toLongLong();
+            EXPECT_NEAR(row[3].toDouble(), 0, 1e-6) << "cost of goods " << row[0].toLongLong();
+        }
+    }
+};
+
+TEST_F(PostingProceduresTest, AverageCostSaleOnCreditWritesCostReceivableAndAccounts)
+{
+    const double stockAccount = remain(QStringLiteral("1243"));
+    bill(1, kPurchase, daysAgo(2), kVendor, 228);
+    line(11, 1, kCola, 120, 1.9, 1);
+    ASSERT_EQ(post(1), QString());
+    EXPECT_NEAR(stock(kCola).qty, 360, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 612, 1e-9);
+
+    bill(2, kSale, daysAgo(0), kCustomer, 300);
+    line(21, 2, kCola, 100, 3.0, -1);
+    ASSERT_EQ(post(2), QString());
+
+    EXPECT_NEAR(costOfLines(2), 170, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 2")).toDouble(), 170, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select leftmoney from bill where id_ = 2")).toDouble(), 300, 1e-9);
+    EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 2")).toInt(), 1);
+    EXPECT_NEAR(stock(kCola).qty, 260, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 442, 1e-9);
+    EXPECT_NEAR(receivable(kCustomer), 300, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("1131")), 300, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5101")), 300, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 170, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("1243")) - stockAccount, 228 - 170, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("2121")), 228, 1e-9);
+    // The credences of each bill balance.
+    EXPECT_NEAR(value(QStringLiteral("select sum(debit) - sum(credit) from credence where bill_id = 2")).toDouble(),
+                0, 1e-9);
+    EXPECT_EQ(value(QStringLiteral("select billdate from stockio where bill_id = 2")).toDateTime(), daysAgo(0));
+    expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, BackDatedPurchaseRecomputesTheSaleAfterIt)
+{
+    const double stockAccount = remain(QStringLiteral("1243"));
+    bill(1, kPurchase, daysAgo(2), kVendor, 228);
+    line(11, 1, kCola, 120, 1.9, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(0), kCustomer, 300);
+    line(21, 2, kCola, 100, 3.0, -1);
+    ASSERT_EQ(post(2), QString());
+    ASSERT_NEAR(costOfLines(2), 170, 1e-9);
+
+    // Dated between the two: the sale's average becomes 892 / 500.
+    bill(3, kPurchase, daysAgo(1), kVendor, 280);
+    line(31, 3, kCola, 140, 2.0, 1);
+    ASSERT_EQ(post(3), QString());
+    EXPECT_NEAR(costOfLines(2), 178.4, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 2")).toDouble(), 178.4, 1e-9);
+    EXPECT_NEAR(stock(kCola).qty, 400, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 713.6, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 178.4, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("1243")) - stockAccount, 228 + 280 - 178.4, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select sum(debit) - sum(credit) from credence where bill_id = 2")).toDouble(),
+                0, 1e-9);
+
+    // The sale red-worded, then another purchase before it: the sale and
+    // its copy move together and cancel out.
+    redWordCopy(2, 4);
+    ASSERT_EQ(post(4, 1), QString());
+    bill(5, kPurchase, daysAgo(1), kVendor, 300);
+    line(51, 5, kCola, 100, 3.0, 1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 2")).toDouble(), 198.67, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 4")).toDouble(), -198.67, 1e-9);
+    EXPECT_NEAR(stock(kCola).qty, 600, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 1192, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 0, 1e-9);
+    expectStockMatchesMovements();
+
+    // A transfer out after the bill would carry the change to another
+    // store house: refused, nothing written.
+    bill(6, kTransfer, daysAgo(0), QVariant(), 0, kShopStore);
+    line(61, 6, kCola, 10, 0, 0, kShopStore, QVariant(), kMainStore);
+    ASSERT_EQ(post(6), QString());
+    bill(7, kPurchase, daysAgo(1), kVendor, 20);
+    line(71, 7, kCola, 10, 2.0, 1);
+    EXPECT_TRUE(post(7).contains(QStringLiteral("在单据日期之后已调拨出库"))) << post(7).toStdString();
+}
+
+TEST_F(PostingProceduresTest, LayeredCostMethodsTakeTheirLayersInTurn)
+{
+    // 红烧牛肉面 first in first out: 120 @2.2 opening, 60 @2.5 bought.
+    bill(1, kPurchase, daysAgo(1), kVendor, 150);
+    line(11, 1, kNoodles, 60, 2.5, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(0), kCustomer, 600);
+    line(21, 2, kNoodles, 150, 4.0, -1);
+    ASSERT_EQ(post(2), QString());
+    EXPECT_NEAR(costOfLines(2), 339, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).qty, 30, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).cost, 75, 1e-9);
+    // The sale took from two layers, one movement each.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 2")).toInt(), 2);
+
+    // 矿泉水 last in first out: 480 @0.9 opening (no layer yet), 120 @1.0.
+    exec(QStringLiteral("update goods set costecc = 1 where basegoodsid = ?"), {kWater});
+    bill(3, kPurchase, daysAgo(1), kVendor, 120);
+    line(31, 3, kWater, 120, 1.0, 1);
+    ASSERT_EQ(post(3), QString());
+    bill(4, kSale, daysAgo(0), kCustomer, 400);
+    line(41, 4, kWater, 200, 2.0, -1);
+    ASSERT_EQ(post(4), QString());
+    EXPECT_NEAR(costOfLines(4), 192, 1e-9);
+    EXPECT_NEAR(stock(kWater).qty, 400, 1e-9);
+    EXPECT_NEAR(stock(kWater).cost, 360, 1e-9);
+
+    // 抽纸 by batch: the sale names the second batch bought.
+    exec(QStringLiteral("update goods set costecc = 3 where basegoodsid = ?"), {kTissue});
+    bill(5, kPurchase, daysAgo(1), kVendor, 180);
+    line(51, 5, kTissue, 20, 4.0, 1);
+    line(52, 5, kTissue, 20, 5.0, 1);
+    ASSERT_EQ(post(5), QString());
+    const qint64 secondBatch = value(QStringLiteral("select batch_id from billdetail where id_ = 52")).toLongLong();
+    ASSERT_GT(secondBatch, 0);
+    bill(6, kSale, daysAgo(0), kCustomer, 59);
+    line(61, 6, kTissue, 10, 5.9, -1, kMainStore, secondBatch);
+    ASSERT_EQ(post(6), QString());
+    EXPECT_NEAR(costOfLines(6), 50, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select qty from stock_batch where id_ = ?"), {secondBatch}).toDouble(), 10,
+                1e-9);
+
+    // Without a batch the sale cannot be costed.
+    bill(7, kSale, daysAgo(0), kCustomer, 5.9);
+    line(71, 7, kTissue, 1, 5.9, -1);
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 7, '', 0, 0)"))
+                    .contains(QStringLiteral("按批次计价")));
+    expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, TransferMovesItsCostUnchanged)
+{
+    const Stock before = stock(kCola);
+    bill(1, kTransfer, daysAgo(0), QVariant(), 0, kShopStore);
+    line(11, 1, kCola, 50, 0, 0, kShopStore, QVariant(), kMainStore);
+    ASSERT_EQ(post(1), QString());
+    EXPECT_NEAR(stock(kCola).qty, before.qty - 50, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, before.cost - 80, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).qty, 50, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).cost, 80, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 1")).toDouble(), 80, 1e-9);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from credence where bill_id = 1")).toInt(), 0);
+    expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, RedWordRestoresStockCostReceivableAndAccountsExactly)
+{
+    bill(1, kPurchase, daysAgo(2), kVendor, 228);
+    line(11, 1, kCola, 120, 1.9, 1);
+    ASSERT_EQ(post(1), QString());
+    const Stock before = stock(kCola);
+    const double receivableBefore = receivable(kCustomer);
+    const QStringList accounts{QStringLiteral("1001"), QStringLiteral("1131"), QStringLiteral("1243"),
+                               QStringLiteral("5101"), QStringLiteral("5401")};
+    QList<double> accountsBefore;
+    for (const QString &code : accounts)
+        accountsBefore << remain(code);
+
+    // Paid 100 in cash, 200 left open.
+    bill(2, kSale, daysAgo(0), kCustomer, 300);
+    line(21, 2, kCola, 100, 3.0, -1);
+    exec(QStringLiteral("insert into billpayment (id_, bill_id, paymenttype_id, money) values (29, 2, ?, 100)"),
+         {kCash});
+    ASSERT_EQ(post(2), QString());
+    EXPECT_NEAR(receivable(kCustomer) - receivableBefore, 200, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("1001")) - accountsBefore[0], 100, 1e-9);
+
+    redWordCopy(2, 3);
+    ASSERT_EQ(post(3, 1), QString());
+    EXPECT_NEAR(stock(kCola).qty, before.qty, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, before.cost, 1e-9);
+    EXPECT_NEAR(receivable(kCustomer), receivableBefore, 1e-9);
+    for (int i = 0; i < accounts.size(); ++i)
+        EXPECT_NEAR(remain(accounts[i]), accountsBefore[i], 1e-9) << accounts[i].toStdString();
+    EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 2")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 3")).toInt(), 1);
+    EXPECT_NEAR(value(QStringLiteral("select leftmoney from bill where id_ = 3")).toDouble(), -200, 1e-9);
+    // The source keeps its movements, so stock at an earlier day still
+    // counts them.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 2")).toInt(), 1);
+
+    // A second red word of the same bill is refused.
+    redWordCopy(2, 4);
+    EXPECT_EQ(post(4, 1), QStringLiteral("此单已被红冲！"));
+    expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, RedWordOfAPurchaseTakesBackItsOwnLayer)
+{
+    exec(QStringLiteral("update goods set costecc = 0 where basegoodsid = ?"), {kWater});
+    bill(1, kPurchase, daysAgo(1), kVendor, 100);
+    line(11, 1, kWater, 100, 1.0, 1);
+    ASSERT_EQ(post(1), QString());
+    const qint64 layer = value(QStringLiteral("select batch_id from billdetail where id_ = 11")).toLongLong();
+    redWordCopy(1, 2);
+    ASSERT_EQ(post(2, 1), QString());
+    EXPECT_NEAR(value(QStringLiteral("select qty from stock_batch where id_ = ?"), {layer}).toDouble(), 0, 1e-9);
+    EXPECT_NEAR(stock(kWater).qty, 480, 1e-9);
+    EXPECT_NEAR(stock(kWater).cost, 432, 1e-9);
+    EXPECT_NEAR(receivable(kVendor), 0, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select pay from partnerfinacial where partner_id = ? and shop_id = 2"),
+                      {kVendor})
+                    .toDouble(),
+                0, 1e-9);
+}
+
+TEST_F(PostingProceduresTest, RefusesWhatCannotBePosted)
+{
+    // Twice.
+    bill(1, kSale, daysAgo(0), kCustomer, 3);
+    line(11, 1, kCola, 1, 3.0, -1);
+    ASSERT_EQ(post(1), QString());
+    EXPECT_TRUE(post(1).contains(QStringLiteral("已经审核")));
+
+    // Before the open period, whatever the client thinks.
+    exec(QStringLiteral("update sysconfig set curvalue = ? where name_ = 'PeromidBeginDate' and shopid = 2"),
+         {QString::number(QDate(1858, 11, 17).daysTo(QDate::currentDate()))});
+    bill(2, kSale, daysAgo(1), kCustomer, 3);
+    line(21, 2, kCola, 1, 3.0, -1);
+    EXPECT_EQ(post(2), QStringLiteral("单据日期不能小于本期开始日期！"));
+    exec(QStringLiteral("update bill set billdate = ? where id_ = 2"), {daysAgo(0)});
+    EXPECT_EQ(post(2), QString());
+    exec(QStringLiteral("update sysconfig set curvalue = '0' where name_ = 'PeromidBeginDate' and shopid = 2"));
+
+    // Over the customer's credit limit of 10000, unless told to ignore it.
+    bill(3, kSale, daysAgo(0), kCustomer, 12000);
+    line(31, 3, kCola, 10, 1200, -1);
+    const QString overCredit = post(3);
+    EXPECT_TRUE(overCredit.startsWith(QStringLiteral("OVERRECIEVE"))) << overCredit.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 3")).toInt(), 0);
+    EXPECT_EQ(post(3, 0, 1), QString());
+
+    // A type without posting rules, a bill that does not exist, red word
+    // of a draft and of a bill that is no red-word copy.
+    bill(4, kPayment, daysAgo(0), kVendor, 10);
+    EXPECT_TRUE(post(4).contains(QStringLiteral("没有过账规则")));
+    EXPECT_EQ(post(99), QStringLiteral("指定的审核单据不存在！"));
+    bill(5, kSaleOrder, daysAgo(0), kCustomer, 10);
+    EXPECT_TRUE(post(5, 1).contains(QStringLiteral("还没有审核")));
+    ASSERT_EQ(post(5), QString());
+    EXPECT_EQ(post(5, 1), QString());
+    EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 5")).toInt(), 2);
+    EXPECT_TRUE(post(1, 1).contains(QStringLiteral("不是红冲单")));
+}
