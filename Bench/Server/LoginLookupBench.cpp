@@ -7,27 +7,14 @@
 // The profile is a copy of the demo profile of the build, made in a
 // temporary home folder, with the goods added in one transaction.
 
-#include "fServerDataModule.h"
-#include "qzLibrary_Intf.h"
-#include "qzProfileIntf.h"
-#include "qzServerObject.h"
-#include "qzSessions.h"
-#include "qzToolObject.h"
+#include "DemoProfileServer.h"
 
-#include "DAConnectionManager.h"
-#include "DAConnectionString.h"
 #include "DADataStreamer.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
-#include "TROSuperTcpChannel.h"
-#include "duAssistServer.h"
-#include "qzHomeFolder.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -36,94 +23,50 @@ namespace {
 constexpr int kGoods = 10000;
 const QString kProfile = QStringLiteral("性能账套");
 
-struct Server
+// Goods of a hardware shop: each article in one unit, in the classes of
+// the demo, with bar codes and a few texts filled.
+void addGoods(const QString &database)
 {
-    QTemporaryDir home;
-    std::unique_ptr<TServerDataModule> dataModule;
-
-    Server()
-    {
-        SetHomeFolder(home.path());
-        QDir(home.path()).mkpath(QStringLiteral("Data"));
-        QDir(home.path()).mkpath(QStringLiteral("Config"));
-        const QString database = QDir(home.path()).filePath(QStringLiteral("Data/Bench.WDB"));
-        if (!QFile::copy(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("Data/Demo.WDB")), database))
-            qFatal("the demo profile cannot be copied");
-        QFile(database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        addGoods(database);
-
-        TdmAssistServer::SetDefaultPort(0);
-        dataModule = std::make_unique<TServerDataModule>();
-        dataModule->ckSessionTimer().stop();
-        dataModule->Server().SetAddress(QHostAddress::LocalHost);
-        dataModule->Server().SetPort(0);
-        dataModule->Server().SetActive(true);
-
-        TDAConnectionManager definitions;
-        definitions.AddConnection(TDAConnectionDefinition(
-            kProfile, TDAConnectionString::Build(QString(), database, QStringLiteral("SYSDBA"),
-                                                 TqzToolObject::AdminPassword())));
-        definitions.SaveToFile(QDir(home.path()).filePath(QStringLiteral("Config/Profiles.xml")));
-        ServerObject().GetProfileList()->Load();
+    TIBCConnection connection;
+    connection.SetDatabase(database);
+    connection.SetUsername(QStringLiteral("SYSDBA"));
+    connection.SetPassword(TqzToolObject::AdminPassword());
+    connection.Connect();
+    TIBCTransactionGuard guard(connection);
+    TIBCQuery insert(connection);
+    insert.SetSQL(QStringLiteral(
+        "insert into GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
+        "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC, REMARK, P1) "
+        "values (:ID, :NAME, :PY, :CODE, :BARCODE, :SPECIAL, :CLASS, :UNIT, :ID, 1, 0, 0, :POS, 2, :REMARK, :P1)"));
+    insert.Prepare();
+    const qint64 classes[] = {10222, 10223, 10224, 10225};
+    for (int i = 0; i < kGoods; ++i) {
+        const qint64 id = 200000 + i;
+        insert.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+        insert.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("不锈钢内六角螺丝 M%1").arg(i));
+        insert.ParamByName(QStringLiteral("PY")).SetAsString(QStringLiteral("BXGNLJLS M%1").arg(i));
+        insert.ParamByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("WJ%1").arg(i, 6, 10, QLatin1Char('0')));
+        insert.ParamByName(QStringLiteral("BARCODE")).SetAsString(QStringLiteral("69%1").arg(id, 11, 10, QLatin1Char('0')));
+        insert.ParamByName(QStringLiteral("SPECIAL")).SetAsString(QStringLiteral("%1mm").arg(i % 60 + 5));
+        insert.ParamByName(QStringLiteral("CLASS")).SetAsLargeInt(classes[i % 4]);
+        insert.ParamByName(QStringLiteral("UNIT")).SetAsString(QStringLiteral("个"));
+        insert.ParamByName(QStringLiteral("POS")).SetAsLargeInt(100 + i);
+        insert.ParamByName(QStringLiteral("REMARK")).SetAsString(i % 5 ? QString() : QStringLiteral("进口货"));
+        insert.ParamByName(QStringLiteral("P1")).SetAsString(QStringLiteral("五金"));
+        insert.ExecSQL();
     }
-    ~Server() { dataModule->Server().SetActive(false); }
+    guard.Commit();
+}
 
-    // Goods of a hardware shop: each article in one unit, in the classes of
-    // the demo, with bar codes and a few texts filled.
-    static void addGoods(const QString &database)
-    {
-        TIBCConnection connection;
-        connection.SetDatabase(database);
-        connection.SetUsername(QStringLiteral("SYSDBA"));
-        connection.SetPassword(TqzToolObject::AdminPassword());
-        connection.Connect();
-        TIBCTransactionGuard guard(connection);
-        TIBCQuery insert(connection);
-        insert.SetSQL(QStringLiteral(
-            "insert into GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
-            "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC, REMARK, P1) "
-            "values (:ID, :NAME, :PY, :CODE, :BARCODE, :SPECIAL, :CLASS, :UNIT, :ID, 1, 0, 0, :POS, 2, :REMARK, :P1)"));
-        insert.Prepare();
-        const qint64 classes[] = {10222, 10223, 10224, 10225};
-        for (int i = 0; i < kGoods; ++i) {
-            const qint64 id = 200000 + i;
-            insert.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
-            insert.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("不锈钢内六角螺丝 M%1").arg(i));
-            insert.ParamByName(QStringLiteral("PY")).SetAsString(QStringLiteral("BXGNLJLS M%1").arg(i));
-            insert.ParamByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("WJ%1").arg(i, 6, 10, QLatin1Char('0')));
-            insert.ParamByName(QStringLiteral("BARCODE")).SetAsString(QStringLiteral("69%1").arg(id, 11, 10, QLatin1Char('0')));
-            insert.ParamByName(QStringLiteral("SPECIAL")).SetAsString(QStringLiteral("%1mm").arg(i % 60 + 5));
-            insert.ParamByName(QStringLiteral("CLASS")).SetAsLargeInt(classes[i % 4]);
-            insert.ParamByName(QStringLiteral("UNIT")).SetAsString(QStringLiteral("个"));
-            insert.ParamByName(QStringLiteral("POS")).SetAsLargeInt(100 + i);
-            insert.ParamByName(QStringLiteral("REMARK")).SetAsString(i % 5 ? QString() : QStringLiteral("进口货"));
-            insert.ParamByName(QStringLiteral("P1")).SetAsString(QStringLiteral("五金"));
-            insert.ExecSQL();
-        }
-        guard.Commit();
-    }
-
-    std::shared_ptr<TROSuperTcpChannel> channel() const
-    {
-        auto c = std::make_shared<TROSuperTcpChannel>();
-        c->SetHost(QStringLiteral("127.0.0.1"));
-        c->SetPort(dataModule->Server().Port());
-        c->SetClientID(QUuid::createUuid());
-        return c;
-    }
-};
-
-Server &server()
+DemoProfileServer &server()
 {
-    static Server instance;
+    static DemoProfileServer instance(kProfile, addGoods);
     return instance;
 }
 
 bool logIn(const std::shared_ptr<TROSuperTcpChannel> &channel)
 {
-    QString error;
-    return CoLoginService::Create(std::make_shared<TROBinMessage>(), channel)
-        ->ClientLogin(QStringLiteral("10101"), QStringLiteral("123456"), kProfile, error);
+    return server().LogIn(channel);
 }
 
 // One client logging in again and again (its session stays).
@@ -132,7 +75,7 @@ void BM_ClientLogin(benchmark::State &state)
     static std::vector<std::shared_ptr<TROSuperTcpChannel>> channels(64);
     auto &channel = channels[state.thread_index()];
     if (!channel)
-        channel = server().channel();
+        channel = server().Channel();
     for (auto _ : state)
         if (!logIn(channel))
             state.SkipWithError("the login was refused");
@@ -144,7 +87,7 @@ BENCHMARK(BM_ClientLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads
 // its start, in one stream: time per call and bytes of the stream.
 void lookups(benchmark::State &state, const QStringList &names)
 {
-    const auto channel = server().channel();
+    const auto channel = server().Channel();
     if (!logIn(channel)) {
         state.SkipWithError("the login was refused");
         return;
