@@ -56,10 +56,12 @@ void addPartners(const QString &database)
     guard.Commit();
 }
 
+// Made by main and gone before the program ends.
+std::unique_ptr<DemoProfileServer> gServer;
+
 DemoProfileServer &server()
 {
-    static DemoProfileServer instance(kProfile, addPartners);
-    return instance;
+    return *gServer;
 }
 
 // One logged-in client per benchmark thread, kept for the whole run.
@@ -116,8 +118,8 @@ void measure(benchmark::State &state, Call call)
         // The other threads have left the loop at the same barrier; their
         // last addition may still come, which makes the figure a little high.
         const double server = processCpuSeconds() - processBefore - clientCpu;
-        state.counters["server_cpu_us"] = benchmark::Counter(server * 1e6 / double(state.iterations()) / state.threads(),
-                                                             benchmark::Counter::kAvgThreads);
+        // Only this thread sets it, so the sum over threads is this value.
+        state.counters["server_cpu_us"] = server * 1e6 / double(state.iterations()) / state.threads();
     }
 }
 
@@ -140,11 +142,12 @@ BENCHMARK(BM_GetDataPartner100)->UseRealTime()->Threads(1)->Threads(50)->MinTime
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    server();
+    gServer = std::make_unique<DemoProfileServer>(kProfile, addPartners);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gServer.reset();
     return 0;
 }

@@ -33,10 +33,12 @@ namespace {
 
 const QString kProfile = QStringLiteral("压力账套");
 
+// Made by main and gone before the program ends.
+std::unique_ptr<DemoProfileServer> gServer;
+
 DemoProfileServer &server()
 {
-    static DemoProfileServer instance(kProfile, {});
-    return instance;
+    return *gServer;
 }
 
 int connectRaw()
@@ -157,11 +159,12 @@ BENCHMARK(BM_Bombs)->Arg(60)->Iterations(1)->UseRealTime()->Unit(benchmark::kSec
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    server();
+    gServer = std::make_unique<DemoProfileServer>(kProfile, nullptr);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gServer.reset();
     return 0;
 }

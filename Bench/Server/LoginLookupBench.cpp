@@ -58,10 +58,12 @@ void addGoods(const QString &database)
     guard.Commit();
 }
 
+// Made by main and gone before the program ends.
+std::unique_ptr<DemoProfileServer> gServer;
+
 DemoProfileServer &server()
 {
-    static DemoProfileServer instance(kProfile, addGoods);
-    return instance;
+    return *gServer;
 }
 
 bool logIn(const std::shared_ptr<TROSuperTcpChannel> &channel)
@@ -142,11 +144,12 @@ BENCHMARK(BM_GetLookups_ClientStart)->Unit(benchmark::kMillisecond)->UseRealTime
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    server();
+    gServer = std::make_unique<DemoProfileServer>(kProfile, addGoods);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gServer.reset();
     return 0;
 }

@@ -85,6 +85,9 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
                                     &m_connectionManager);
     m_server.SetPort(quint16(ServerObject().ServerPort()));
     m_server.SetMaxConnections(MaxConnections);
+    // Until its client has logged in, a connection sends small requests and
+    // counts against a part of the connections only.
+    m_server.SetLoggedInCheck([](const QUuid &id) { return SessionObjectList().GetSessionObject(id) != nullptr; });
 
     m_sessionTimer.setInterval(SessionTimerInterval);
     connect(&m_sessionTimer, &QTimer::timeout, this, &TServerDataModule::ClearExpiredSessions);

@@ -85,7 +85,11 @@ struct TDADataset::Private
     QString preparedSQL;
     QList<std::pair<QString, QVariant>> whereParams;
     std::vector<TIBCField *> columns;
-    QList<QVariant> row;
+    // The current row in the fields' forms, made when a value is first
+    // asked for: a reader that takes the engine's columns (the data
+    // streamer) never pays for it.
+    mutable QList<QVariant> row;
+    mutable bool rowRead = false;
     bool active = false;
 
     Private(TIBCConnection &c, TDASchemaDataTable d) : connection(c), definition(std::move(d)) {}
@@ -136,12 +140,13 @@ struct TDADataset::Private
         paramsBuilt = true;
     }
 
-    void readRow()
+    void readRow() const
     {
-        if (query->Eof())
+        if (rowRead || query->Eof())
             return;
         for (int i = 0; i < int(columns.size()); ++i)
             row[i] = DAFirebird::Read(*columns[size_t(i)], fieldTypes[size_t(i)].first, fieldTypes[size_t(i)].second);
+        rowRead = true;
     }
 
     std::vector<std::pair<TDADataType, int>> fieldTypes;
@@ -242,7 +247,7 @@ void TDADataset::Open()
         d->fieldTypes.emplace_back(m_fields.Field(i).DataType(), m_fields.Field(i).Scale());
     }
     d->row = QList<QVariant>(m_fields.Count());
-    d->readRow();
+    d->rowRead = false;
 }
 
 void TDADataset::Close()
@@ -261,7 +266,7 @@ void TDADataset::First()
         return;
     }
     d->query->First();
-    d->readRow();
+    d->rowRead = false;
 }
 
 void TDADataset::Next()
@@ -269,7 +274,7 @@ void TDADataset::Next()
     if (!d->active)
         throw EDAException(QStringLiteral("Dataset '%1' is not open").arg(LogicalName()));
     d->query->Next();
-    d->readRow();
+    d->rowRead = false;
 }
 
 bool TDADataset::Eof() const { return !d->active || d->query->Eof(); }
@@ -278,5 +283,13 @@ QVariant TDADataset::FieldValue(int index) const
 {
     if (!d->active || d->query->Eof() || index < 0 || index >= d->row.size())
         return QVariant();
+    d->readRow();
     return d->row[index];
+}
+
+const TIBCField *TDADataset::SourceField(int index) const
+{
+    if (!d->active || d->query->Eof() || index < 0 || index >= int(d->columns.size()))
+        return nullptr;
+    return d->columns[size_t(index)];
 }

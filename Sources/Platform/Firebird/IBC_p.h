@@ -29,6 +29,9 @@ QString serviceServerVersion(const QString &host, const QString &user, const QSt
 // at most 31 characters), upper-cased; throws EIBCError otherwise.
 QString checkedIdentifier(const QString &name, const char *what);
 
+// Raises EIBCError: the value cannot be read as the target type.
+[[noreturn]] void conversionError(const QString &value, const char *target);
+
 } // namespace IBCInternal
 
 struct TIBCConnection::Private
