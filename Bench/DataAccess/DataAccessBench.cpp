@@ -21,9 +21,10 @@
 #include "IBCTransaction.h"
 #include "TROClassFactory.h"
 #include "TROSuperTcpServer.h"
+#include "TestFolders.h"
+#include "TestRemoting.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,7 @@ constexpr int kRows = 100000;
 
 struct Database
 {
-    QTemporaryDir dir;
+    TestSupport::TempDir dir{QStringLiteral("bench")};
     TIBCConnection connection;
     QByteArray stream; // the rows in the binary form, for the read benchmark
 
@@ -247,13 +248,9 @@ struct Service
                                                               QStringLiteral("SYSDBA"), QString()),
                                    true});
         schema->AddDataset(Database::definition());
-        server.SetAddress(QHostAddress::LocalHost);
-        server.SetPort(0);
-        server.SetActive(true);
-        auto channel = std::make_shared<TROSuperTcpChannel>();
-        channel->SetHost(QStringLiteral("127.0.0.1"));
-        channel->SetPort(server.Port());
-        proxy = std::make_shared<TDataAbstractService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+        TestSupport::ListenLocally(server);
+        proxy = std::make_shared<TDataAbstractService_Proxy>(std::make_shared<TROBinMessage>(),
+                                                             TestSupport::LocalChannel(server.Port()));
     }
 };
 

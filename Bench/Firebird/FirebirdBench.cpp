@@ -5,8 +5,7 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
-
-#include <QtCore/QTemporaryDir>
+#include "TestFolders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +15,7 @@ constexpr int kRows = 100000;
 
 struct Database
 {
-    QTemporaryDir dir;
+    TestSupport::TempDir dir{QStringLiteral("bench")};
     TIBCConnection connection;
 
     Database()

@@ -13,26 +13,18 @@
 //                             lookup service streams them: a search text,
 //                             an exact bar code, and a whole class
 
-#include "fServerDataModule.h"
-#include "qzHomeFolder.h"
-#include "qzLibrary_Intf.h"
-#include "qzProfileIntf.h"
-#include "qzServerObject.h"
-#include "qzSessions.h"
-#include "qzToolObject.h"
+#include "ServerProgram.h"
+#include "TestDatabase.h"
+#include "TestHome.h"
 
-#include "DAConnectionManager.h"
-#include "DAConnectionString.h"
+#include "qzLibrary_Intf.h"
+
 #include "DADataStreamer.h"
 #include "DADataTable.h"
-#include "IBCConnection.h"
-#include "duAssistServer.h"
+#include "TROSuperTcpChannel.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -82,67 +74,30 @@ struct Server
 {
     Server()
     {
-        if (!home.isValid())
-            throw std::runtime_error("no temporary folder");
-        SetHomeFolder(home.path());
-        QDir(home.path()).mkpath(QStringLiteral("Data"));
-        QDir(home.path()).mkpath(QStringLiteral("Config"));
-        database = QDir(home.path()).filePath(QStringLiteral("Data/Bench.WDB"));
-        if (!QFile::copy(QStringLiteral(QZ_BIN_DIR "/Data/Demo.WDB"), database))
-            throw std::runtime_error("the demo profile cannot be copied");
-        QFile(database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
         grow();
-
-        TdmAssistServer::SetDefaultPort(0);
-        dataModule = std::make_unique<TServerDataModule>();
-        dataModule->ckSessionTimer().stop();
-        dataModule->Server().SetAddress(QHostAddress::LocalHost);
-        dataModule->Server().SetPort(0);
-        dataModule->Server().SetActive(true);
-
-        TDAConnectionManager definitions;
-        definitions.AddConnection(TDAConnectionDefinition(
-            kProfile, TDAConnectionString::Build(QString(), database, QStringLiteral("SYSDBA"), TqzToolObject::AdminPassword()),
-            false));
-        definitions.SaveToFile(QDir(home.path()).filePath(QStringLiteral("Config/Profiles.xml")));
-        ServerObject().GetProfileList()->Load();
-
+        program = std::make_unique<TestSupport::ServerProgram>();
+        program->ListProfiles({{kProfile, database}});
         // A session as the login leaves it.
-        auto session = dataModule->SessionManager().FindOrCreateSession(client);
-        session->SetValue(QStringLiteral("ClientAddress"), QStringLiteral("127.0.0.1"));
-        session->SetValue(QStringLiteral("ConnectionName"), kProfile);
-        session->SetValue(QStringLiteral("UserID"), QStringLiteral("0"));
-        session->SetValue(QStringLiteral("UserCode"), QStringLiteral("0000"));
-        session->SetValue(QStringLiteral("UserName"), QStringLiteral("超级用户"));
-        SessionObjectList().AddSession(session);
+        program->LogIn(client, 0, kProfile, QStringLiteral("超级用户"));
     }
 
     void grow()
     {
         QElapsedTimer timer;
         timer.start();
-        TIBCConnection connection;
-        connection.SetDatabase(database);
-        connection.SetUsername(QStringLiteral("SYSDBA"));
-        connection.Connect();
-        connection.ExecSQL(QString::fromUtf8(kGrow));
-        connection.ExecSQL(QStringLiteral("SET STATISTICS INDEX IDX_GOODS_BASEGOODSID"));
+        TestSupport::Database db(database);
+        db.Exec(QString::fromUtf8(kGrow));
+        db.Exec(QStringLiteral("SET STATISTICS INDEX IDX_GOODS_BASEGOODSID"));
         std::fprintf(stderr, "profile of %d goods made in %.1f s\n", 2 * kArticles, timer.elapsed() / 1000.0);
     }
 
-    std::shared_ptr<TROSuperTcpChannel> NewChannel() const
-    {
-        auto channel = std::make_shared<TROSuperTcpChannel>();
-        channel->SetHost(QStringLiteral("127.0.0.1"));
-        channel->SetPort(dataModule->Server().Port());
-        channel->SetClientID(client);
-        return channel;
-    }
+    std::shared_ptr<TROSuperTcpChannel> NewChannel() const { return program->NewChannel(client); }
 
-    QTemporaryDir home;
+    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
     QString database;
     QUuid client = QUuid::createUuid();
-    std::unique_ptr<TServerDataModule> dataModule;
+    std::unique_ptr<TestSupport::ServerProgram> program;
 };
 
 Server &server()

@@ -7,6 +7,7 @@
 #include "RemotingTestLib_Invk.h"
 #include "TROClassFactory.h"
 #include "TROSuperTcpServer.h"
+#include "TestRemoting.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -35,16 +36,12 @@ struct RemotingServer
         : factory(QStringLiteral("TestService"), [] { return std::make_unique<EmptyService>(); },
                   TTestService_Invoker::ServiceInfo())
     {
-        server.SetAddress(QHostAddress::LocalHost);
-        server.SetPort(0);
-        server.SetActive(true);
+        TestSupport::ListenLocally(server);
     }
     std::shared_ptr<ITestService> NewProxy() const
     {
-        auto channel = std::make_shared<TROSuperTcpChannel>();
-        channel->SetHost(QStringLiteral("127.0.0.1"));
-        channel->SetPort(server.Port());
-        return std::make_shared<TTestService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+        return std::make_shared<TTestService_Proxy>(std::make_shared<TROBinMessage>(),
+                                                    TestSupport::LocalChannel(server.Port()));
     }
 
     TROPooledClassFactory factory;

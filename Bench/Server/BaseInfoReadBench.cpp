@@ -11,6 +11,7 @@
 // share of the work.
 
 #include "DemoProfileServer.h"
+#include "TestDatabase.h"
 
 #include "IBCConnection.h"
 #include "IBCQuery.h"
@@ -33,11 +34,8 @@ constexpr int kPartners = 100;
 // Partners up to 100 (the demo has 4).
 void addPartners(const QString &database)
 {
-    TIBCConnection connection;
-    connection.SetDatabase(database);
-    connection.SetUsername(QStringLiteral("SYSDBA"));
-    connection.SetPassword(TqzToolObject::AdminPassword());
-    connection.Connect();
+    TestSupport::Database db(database);
+    TIBCConnection &connection = db.Connection();
     TIBCTransactionGuard guard(connection);
     TIBCQuery insert(connection);
     insert.SetSQL(QStringLiteral(
@@ -141,13 +139,5 @@ BENCHMARK(BM_GetDataPartner100)->UseRealTime()->Threads(1)->Threads(50)->MinTime
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    gServer = std::make_unique<DemoProfileServer>(kProfile, addPartners);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gServer.reset();
-    return 0;
+    return RunServerBenchmarks(argc, argv, gServer, kProfile, addPartners);
 }

@@ -1,22 +1,20 @@
 #pragma once
-// The server's own data module on 127.0.0.1 (a port the system chooses)
-// serving a copy of the demo profile of the build, made in a temporary home
-// folder. A benchmark grows the copy before the server opens it.
+// The server program on 127.0.0.1 (a port the system chooses) serving a copy
+// of the demo profile of the build, made in a temporary home folder. A
+// benchmark grows the copy before the server opens it.
+
+#include "ServerProgram.h"
+#include "TestFolders.h"
+#include "TestHome.h"
 
 #include "fServerDataModule.h"
-#include "qzHomeFolder.h"
 #include "qzLibrary_Intf.h"
-#include "qzServerObject.h"
-#include "qzToolObject.h"
 
-#include "DAConnectionManager.h"
-#include "DAConnectionString.h"
 #include "TROSuperTcpChannel.h"
-#include "duAssistServer.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
+#include <QtCore/QCoreApplication>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
@@ -28,43 +26,17 @@ public:
     DemoProfileServer(const QString &profile, const std::function<void(const QString &database)> &grow)
         : fProfile(profile)
     {
-        SetHomeFolder(fHome.path());
-        QDir(fHome.path()).mkpath(QStringLiteral("Data"));
-        QDir(fHome.path()).mkpath(QStringLiteral("Config"));
-        const QString database = QDir(fHome.path()).filePath(QStringLiteral("Data/Bench.WDB"));
-        if (!QFile::copy(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("Data/Demo.WDB")), database))
-            qFatal("the demo profile cannot be copied");
-        QFile(database).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString database = TestSupport::CopyDemoProfile(fHome.File(QStringLiteral("Data/Bench.WDB")));
         if (grow)
             grow(database);
-
-        TdmAssistServer::SetDefaultPort(0);
-        fDataModule = std::make_unique<TServerDataModule>();
-        fDataModule->ckSessionTimer().stop();
-        fDataModule->Server().SetAddress(QHostAddress::LocalHost);
-        fDataModule->Server().SetPort(0);
-        fDataModule->Server().SetActive(true);
-
-        TDAConnectionManager definitions;
-        definitions.AddConnection(TDAConnectionDefinition(
-            profile, TDAConnectionString::Build(QString(), database, QStringLiteral("SYSDBA"),
-                                                TqzToolObject::AdminPassword())));
-        definitions.SaveToFile(QDir(fHome.path()).filePath(QStringLiteral("Config/Profiles.xml")));
-        ServerObject().GetProfileList()->Load();
+        fProgram = std::make_unique<TestSupport::ServerProgram>();
+        fProgram->ListProfiles({{profile, database}});
     }
-    ~DemoProfileServer() { fDataModule->Server().SetActive(false); }
 
-    TServerDataModule &DataModule() const { return *fDataModule; }
+    TServerDataModule &DataModule() const { return fProgram->DataModule(); }
 
     // A channel of a client of its own.
-    std::shared_ptr<TROSuperTcpChannel> Channel() const
-    {
-        auto c = std::make_shared<TROSuperTcpChannel>();
-        c->SetHost(QStringLiteral("127.0.0.1"));
-        c->SetPort(fDataModule->Server().Port());
-        c->SetClientID(QUuid::createUuid());
-        return c;
-    }
+    std::shared_ptr<TROSuperTcpChannel> Channel() const { return fProgram->NewChannel(); }
 
     // Logs the channel's client in as 张三 of the demo.
     bool LogIn(const std::shared_ptr<TROSuperTcpChannel> &channel) const
@@ -75,7 +47,23 @@ public:
     }
 
 private:
-    QTemporaryDir fHome;
+    TestSupport::TempHome fHome{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
     QString fProfile;
-    std::unique_ptr<TServerDataModule> fDataModule;
+    std::unique_ptr<TestSupport::ServerProgram> fProgram;
 };
+
+// The benchmark program: the server made for the profile is there, in
+// server, while the benchmarks run, and gone before the program ends.
+inline int RunServerBenchmarks(int argc, char **argv, std::unique_ptr<DemoProfileServer> &server,
+                               const QString &profile, const std::function<void(const QString &database)> &grow)
+{
+    QCoreApplication app(argc, argv);
+    server = std::make_unique<DemoProfileServer>(profile, grow);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server.reset();
+    return 0;
+}

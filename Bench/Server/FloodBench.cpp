@@ -158,13 +158,5 @@ BENCHMARK(BM_Bombs)->Arg(60)->Iterations(1)->UseRealTime()->Unit(benchmark::kSec
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    gServer = std::make_unique<DemoProfileServer>(kProfile, nullptr);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gServer.reset();
-    return 0;
+    return RunServerBenchmarks(argc, argv, gServer, kProfile, nullptr);
 }

@@ -8,9 +8,9 @@
 // temporary home folder, with the goods added in one transaction.
 
 #include "DemoProfileServer.h"
+#include "TestDatabase.h"
 
 #include "DADataStreamer.h"
-#include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 
@@ -27,11 +27,8 @@ const QString kProfile = QStringLiteral("性能账套");
 // the demo, with bar codes and a few texts filled.
 void addGoods(const QString &database)
 {
-    TIBCConnection connection;
-    connection.SetDatabase(database);
-    connection.SetUsername(QStringLiteral("SYSDBA"));
-    connection.SetPassword(TqzToolObject::AdminPassword());
-    connection.Connect();
+    TestSupport::Database db(database);
+    TIBCConnection &connection = db.Connection();
     TIBCTransactionGuard guard(connection);
     TIBCQuery insert(connection);
     insert.SetSQL(QStringLiteral(
@@ -143,13 +140,5 @@ BENCHMARK(BM_GetLookups_ClientStart)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    gServer = std::make_unique<DemoProfileServer>(kProfile, addGoods);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gServer.reset();
-    return 0;
+    return RunServerBenchmarks(argc, argv, gServer, kProfile, addGoods);
 }

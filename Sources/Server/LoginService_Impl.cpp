@@ -46,7 +46,9 @@ std::optional<UserRow> readUser(const QString &profile, qint64 userId)
 {
     const std::shared_ptr<TIBCConnection> connection = ServerObject().ConnectionManager()->AcquireConnection(profile);
     TIBCQuery query(*connection);
-    query.SetSQL(QStringLiteral("select id_, code_, name_, passwd, CanLogin from employees where id_ = :ID"));
+    // The hash lives apart from the employee (no row: an empty password).
+    query.SetSQL(QStringLiteral("select e.id_, e.code_, e.name_, p.passwd, e.CanLogin from employees e "
+                                "left join employeepasswd p on p.employee_id = e.id_ where e.id_ = :ID"));
     query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(userId);
     std::optional<UserRow> row;
     query.Open();

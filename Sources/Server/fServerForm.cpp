@@ -3,6 +3,7 @@
 #include "fServerDataModule.h"
 #include "fuProfileDialogs.h"
 
+#include "ExceptionText.h"
 #include "MessageDlg.h"
 #include "TrayBarIcon.h"
 #include "qzExceptions.h"
@@ -162,13 +163,6 @@ void postText(quint32 message, const QString &text)
         delete owned;
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const EqzError *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The title-only progress window while the scope lasts.
 class Progress
 {
@@ -187,7 +181,7 @@ void failingAs(const QString &message, Steps steps)
     try {
         steps();
     } catch (const std::exception &e) {
-        throw EqzError(message.arg(errorText(e)));
+        throw EqzError(message.arg(ExceptionText(e)), e);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "qzBaseInfoService_Impl.h"
 
 #include "qzPasswordHash.h"
+#include "qzPushMoneyPlanCheck.h"
 #include "qzSessions.h"
 
 #include "qzExceptions.h"
@@ -105,11 +106,18 @@ void TqzBaseInfoService::ChangePassword(qint64 AEmployeeId, const QString &ANewP
     const qint64 user = SessionObject()->UserId();
     if (user != AEmployeeId && user != 0)
         throw EqzError(QStringLiteral("只能修改自己的密码！"));
+    // This is the one way a password is set. The hash goes to the table
+    // that clients' statements cannot reach; an employee that does not
+    // exist gets none, and the call changes nothing.
     RunInTransaction([&] {
-        TDACommand change(Connection(), CheckedSchema().CommandByName(QStringLiteral("ChangePassword")));
-        change.ParamByName(QStringLiteral("EmployeeId")).SetValue(AEmployeeId);
-        change.ParamByName(QStringLiteral("NewPassword")).SetValue(TqzPasswordHash::StoredForm(ANewPassword));
-        change.Execute();
+        TIBCQuery change(Connection());
+        change.SetSQL(QStringLiteral("MERGE INTO EMPLOYEEPASSWD P USING (SELECT ID_ FROM EMPLOYEES WHERE ID_ = :ID) E "
+                                     "ON P.EMPLOYEE_ID = E.ID_ "
+                                     "WHEN MATCHED THEN UPDATE SET PASSWD = :PASSWD "
+                                     "WHEN NOT MATCHED THEN INSERT (EMPLOYEE_ID, PASSWD) VALUES (E.ID_, :PASSWD)"));
+        change.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AEmployeeId);
+        change.ParamByName(QStringLiteral("PASSWD")).SetAsString(TqzPasswordHash::StoredForm(ANewPassword));
+        change.ExecSQL();
     });
 }
 
@@ -124,34 +132,15 @@ void TqzBaseInfoService::ReCalcAccount()
 void TqzBaseInfoService::SaveEmployee(qint64 AId, const ROBinary &ADeltas)
 {
     // The employee's password is not among what the Employees dataset
-    // writes back: passwords change through ChangePassword alone.
-    const QStringList names = {QStringLiteral("Employees"), QStringLiteral("EmployeePushMoneyPlan")};
-    auto deltas = ReadDeltas(ADeltas, names);
-    RunInTransaction([&] {
-        ApplyDeltasInOrder(deltas, names);
-
-        auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
-        if (AId > 0)
-            check->ParamByName(QStringLiteral("AEmployeeId")).SetValue(AId);
-        check->Open();
-        if (check->Eof())
-            return;
-        const QString object = check->FieldByName(QStringLiteral("OBJECTNAME")).AsString();
-        switch (check->FieldByName(QStringLiteral("FLAG")).AsInteger()) {
-        case 1:
-            throw EqzError(QStringLiteral("上下限区间不连续或出现交叉"));
-        case 2:
-            throw EqzError(QStringLiteral("商品“%1”已使用了此方案，提成类别不能改为职员方式!").arg(object));
-        case 3:
-            throw EqzError(QStringLiteral("商品所选的提成方案的起止日期有重叠!"));
-        case 4:
-            throw EqzError(QStringLiteral("职员“%1”已使用了此方案，提成类别不能改为商品方式!").arg(object));
-        case 5:
-            throw EqzError(QStringLiteral("职员所选的提成方案的起止日期有重叠!"));
-        default:
-            break;
-        }
-    });
+    // writes back: passwords change through ChangePassword alone. The hash
+    // of an employee deleted here goes with him (the table's cascade).
+    ApplyDeltas(ADeltas, {QStringLiteral("Employees"), QStringLiteral("EmployeePushMoneyPlan")},
+                {.then = [&] {
+                    auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
+                    if (AId > 0)
+                        check->ParamByName(QStringLiteral("AEmployeeId")).SetValue(AId);
+                    CheckPushMoneyPlans(*check);
+                }});
 }
 
 bool TqzBaseInfoService::IsAccountUsed(qint64 AccountId)

@@ -9,30 +9,13 @@
 #include "qzSessions.h"
 #include "qzSrvBaseInfoObjects.h"
 
-#include "DABusinessProcessor.h"
-#include "DAError.h"
 #include "DataAbstractService.h"
-#include "IBCConnection.h"
 #include "IBCQuery.h"
-
-#include <QtCore/QRegularExpression>
 
 namespace {
 
 const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzBaseInfoService>(
     QStringLiteral("qzBaseInfoService"), TqzBaseInfoService_Invoker::ServiceInfo());
-
-const QString kSchemaFile = QStringLiteral(":/qzServer/Schemas/qzBaseInfoService.xml");
-
-// The message of a failure, whatever its class.
-QString messageOf(const std::exception &e)
-{
-    if (const auto *qz = dynamic_cast<const EqzError *>(&e))
-        return qz->message();
-    if (const auto *da = dynamic_cast<const EDAException *>(&e))
-        return da->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // The class column of the records of a logical name; empty for the names
 // whose records have no class.
@@ -58,16 +41,12 @@ bool isName(const QString &text, const char *name)
 
 } // namespace
 
-// --- the service and its frame -----------------------------------------------------
+// --- the service -----------------------------------------------------
 
 std::shared_ptr<const TDASchema> TqzBaseInfoService::BaseInfoSchema()
 {
-    static const std::shared_ptr<const TDASchema> schema = [] {
-        auto made = std::make_shared<TDASchema>();
-        made->LoadFromFile(kSchemaFile, &ServerDataDictionary());
-        return made;
-    }();
-    return schema;
+    return ClassSchema<TqzBaseInfoService>(QStringLiteral(":/qzServer/Schemas/qzBaseInfoService.xml"),
+                                           ServerDataDictionary());
 }
 
 TqzBaseInfoService::TqzBaseInfoService()
@@ -76,12 +55,6 @@ TqzBaseInfoService::TqzBaseInfoService()
     SetAllowExecuteSQL(true);
     SetAllowWhereSQL(true);
     SetAllowExecuteCommands(true);
-    // The saver is bound to the dataset of each delta it applies; the base
-    // class's hook stamps MD_ and CD_ just before it writes.
-    fSaver = std::make_unique<TDABusinessProcessor>(*Schema());
-    fSaver->SetBeforeProcessDelta([this](TDABusinessProcessor &processor, TDADelta &delta) {
-        DoBeforeProcessDelta(processor, delta);
-    });
 }
 
 TqzBaseInfoService::~TqzBaseInfoService() = default;
@@ -96,104 +69,9 @@ TqzBaseInfoQueryHelper &TqzBaseInfoService::QueryHelper()
     return static_cast<TqzBaseInfoQueryHelper &>(ServiceHelper());
 }
 
-ROBinary TqzBaseInfoService::ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare)
-{
-    const std::unique_ptr<TDADataset> dataset = NewDataSet(datasetName);
-    if (prepare)
-        prepare(*dataset);
-    return StreamDataSets({dataset.get()});
-}
-
-ROBinary TqzBaseInfoService::StreamDataSets(const QList<TDAAbstractDataset *> &datasets)
-{
-    QByteArray stream;
-    WriteDataSets(datasets, stream);
-    return ROBinary(stream);
-}
-
 qint64 TqzBaseInfoService::SessionShopId()
 {
     return SessionObject() ? SessionObject()->GetShopId() : 0;
-}
-
-QString TqzBaseInfoService::CheckedTableName(const QString &tableName) const
-{
-    // The name goes into the service's own statements, so it must name a
-    // table the service works on: the target of one of its datasets.
-    const QString name = tableName.trimmed();
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-    if (plain.match(name).hasMatch()) {
-        const TDASchema &schema = *Schema();
-        for (int i = 0; i < schema.DatasetCount(); ++i) {
-            const QString &target = schema.Dataset(i).TargetTable;
-            if (target.compare(name, Qt::CaseInsensitive) == 0)
-                return target.toUpper();
-        }
-    }
-    throw EqzError(QStringLiteral("基础资料表“%1”不存在！").arg(tableName));
-}
-
-std::vector<std::unique_ptr<TDADelta>> TqzBaseInfoService::ReadDeltas(const ROBinary &stream, const QStringList &names)
-{
-    std::vector<std::unique_ptr<TDADelta>> deltas;
-    TDADataStreamer &streamer = DataStreamer();
-    const QByteArray bytes = stream.Bytes();
-    streamer.Initialize(bytes, TDAStreamerInitialization::ReadAccess);
-    try {
-        for (const QString &name : names) {
-            auto delta = std::make_unique<TDADelta>(name);
-            if (streamer.ReadDelta(name, *delta))
-                deltas.push_back(std::move(delta));
-        }
-    } catch (...) {
-        streamer.Finalize();
-        throw;
-    }
-    streamer.Finalize();
-    return deltas;
-}
-
-void TqzBaseInfoService::ApplyDelta(TDADelta &delta)
-{
-    fSaver->SetReferencedDataset(delta.LogicalName());
-    fSaver->ProcessDelta(Connection(), delta, AllowAllChanges);
-}
-
-void TqzBaseInfoService::RunInTransaction(const std::function<void()> &work, const QString &errorPrefix)
-{
-    TIBCConnection &connection = Connection();
-    if (!connection.InTransaction())
-        connection.StartTransaction();
-    try {
-        work();
-        connection.Commit();
-    } catch (const std::exception &e) {
-        try {
-            if (connection.InTransaction())
-                connection.Rollback();
-        } catch (const std::exception &rollback) {
-            LogIt(QStringLiteral("回滚事务失败：") + messageOf(rollback));
-        }
-        if (errorPrefix.isEmpty())
-            throw;
-        throw EqzError(errorPrefix + messageOf(e));
-    }
-}
-
-void TqzBaseInfoService::AnnounceChanged(const QString &logicalName)
-{
-    MessageBroker().NotifyBaseInfoChangedByLogicalName(ClientID(), logicalName);
-}
-
-void TqzBaseInfoService::AnnounceDeleted(const QString &logicalName, qint64 id)
-{
-    MessageBroker().NotifyBaseInfoDeleted(ClientID(), logicalName, id);
-}
-
-void TqzBaseInfoService::RefreshRegistry(const QString &logicalName)
-{
-    if (BaseInfoManager())
-        BaseInfoManager()->RefreshBaseInfoByLogicalName(logicalName);
 }
 
 // --- generic reads -----------------------------------------------------------------

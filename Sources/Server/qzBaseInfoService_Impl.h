@@ -12,17 +12,13 @@
 // answers the remote exception that says so.
 //
 // The operations are grouped by topic below; each topic may live in a
-// source file of its own (qzBaseInfoService_<Topic>.cpp). The protected
-// helpers are the frame every topic builds on.
+// source file of its own (qzBaseInfoService_<Topic>.cpp). Every topic is
+// written on the frame of TqzSuperService.
 
 #include "qzLibrary_Intf.h"
 #include "qzSuperService.h"
 #include "qzTypes.h"
 
-#include <functional>
-
-class TDABusinessProcessor;
-class TDADelta;
 class TqzBaseInfoQueryHelper;
 
 class TqzBaseInfoService : public TqzSuperService, public IqzBaseInfoService
@@ -158,39 +154,10 @@ protected:
     TqzServiceHelperClass GetServiceHelperClass() const override;
     TqzBaseInfoQueryHelper &QueryHelper();
 
-    // --- reading ------------------------------------------------------------------------
-    // The common read: the schema dataset of the name on the call's
-    // connection, with the conditions `prepare` adds, written with all its
-    // rows into a new stream. No transaction of its own.
-    ROBinary ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare = {});
-    // Several datasets in one stream, in the order given.
-    ROBinary StreamDataSets(const QList<TDAAbstractDataset *> &datasets);
     // The shop every session works in.
     qint64 SessionShopId();
 
-    // --- names from clients --------------------------------------------------------------
-    // A table name a client gives for a statement of the service's own: it
-    // must be the target table of a dataset of the schema (any case); the
-    // answer is the name as it goes into SQL. Anything else is refused
-    // before the database is touched.
-    QString CheckedTableName(const QString &tableName) const;
-
-    // --- writing ------------------------------------------------------------------------
-    // The deltas of the names that the stream holds, in the order of the
-    // names; names the stream does not hold are left out.
-    std::vector<std::unique_ptr<TDADelta>> ReadDeltas(const ROBinary &stream, const QStringList &names);
-    // Applies a delta through the saver bound to the dataset of its logical
-    // name: inserts, updates and deletes, rows found by the key fields only,
-    // MD_ stamped on inserts and updates and CD_ on inserts. Runs in the
-    // connection's open transaction.
-    void ApplyDelta(TDADelta &delta);
-    // Runs the work in a transaction of the call's connection, begun when
-    // none is open and committed at the end. Any failure rolls back and is
-    // raised again: unchanged, or as errorPrefix followed by its message.
-    void RunInTransaction(const std::function<void()> &work, const QString &errorPrefix = QString());
-    // The deltas in the order of the names (any case); names without a
-    // delta are passed by.
-    void ApplyDeltasInOrder(std::vector<std::unique_ptr<TDADelta>> &deltas, const QStringList &order);
+    // --- deleting ---------------------------------------------------------------------
     // Deletes the row of the id from one of the service's own tables, in
     // the open transaction; ids of 0 and below name no row (a party without
     // that licence).
@@ -203,16 +170,4 @@ protected:
     // followed by its message), then announces its deletion under the
     // table's name.
     void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix);
-
-    // --- after a commit ---------------------------------------------------------------
-    // A change of the list of that logical name, to every session (the
-    // caller's included).
-    void AnnounceChanged(const QString &logicalName);
-    // The deletion of the id from the list of that logical name.
-    void AnnounceDeleted(const QString &logicalName, qint64 id);
-    // Reloads the profile's server-side list of that logical name.
-    void RefreshRegistry(const QString &logicalName);
-
-private:
-    std::unique_ptr<TDABusinessProcessor> fSaver;
 };

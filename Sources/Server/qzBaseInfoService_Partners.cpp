@@ -96,45 +96,36 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
         !config->Eof() && config->FieldByName(QStringLiteral("CurValue")).AsString().trimmed().toInt() == 1;
     config->Close();
 
-    auto deltas = ReadDeltas(
+    TqzSaveOptions save{.errorPrefix = QStringLiteral("保存往来单位信息发生错误!"),
+                        .announce = {QStringLiteral("Partner")}};
+    if (!businessOpened) {
+        save.then = [&] {
+            TDACommand recalc(Connection(),
+                              CheckedSchema().CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_RECALC")));
+            recalc.ParamByName(QStringLiteral("AShopId")).SetValue(SessionShopId());
+            recalc.Execute();
+        };
+        // Every such save rewrites the shop's two opening accounts.
+        save.turn = QStringLiteral("PartnerOpeningAccounts");
+    }
+    // The licences first: the partner points to them.
+    ApplyDeltas(
         ADeltas,
-        {QStringLiteral("Partner"), QStringLiteral("PartnerFinacial"), QStringLiteral("BL"), QStringLiteral("CL")});
-    RunInTransaction(
-        [&] {
-            // The licences first: the partner points to them.
-            ApplyDeltasInOrder(deltas,
-                               {QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("Partner"),
-                                QStringLiteral("PartnerFinacial")});
-            if (!businessOpened) {
-                TDACommand recalc(Connection(),
-                                  CheckedSchema().CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_RECALC")));
-                recalc.ParamByName(QStringLiteral("AShopId")).SetValue(SessionShopId());
-                recalc.Execute();
-            }
-        },
-        QStringLiteral("保存往来单位信息发生错误!"));
-    AnnounceChanged(QStringLiteral("Partner"));
+        {QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("Partner"), QStringLiteral("PartnerFinacial")},
+        save);
 }
 
 void TqzBaseInfoService::SaveFactory(const ROBinary &ADeltas)
 {
-    auto deltas = ReadDeltas(
-        ADeltas, {QStringLiteral("Factory"), QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("PL")});
-    RunInTransaction(
-        [&] {
-            ApplyDeltasInOrder(
-                deltas, {QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("PL"), QStringLiteral("Factory")});
-        },
-        QStringLiteral("保存厂商信息发生错误!"));
-    AnnounceChanged(QStringLiteral("Factory"));
+    ApplyDeltas(ADeltas, {QStringLiteral("BL"), QStringLiteral("CL"), QStringLiteral("PL"), QStringLiteral("Factory")},
+                {.errorPrefix = QStringLiteral("保存厂商信息发生错误!"), .announce = {QStringLiteral("Factory")}});
 }
 
 void TqzBaseInfoService::SaveMaterialFlowCompany(const ROBinary &ADeltas)
 {
-    const QStringList names = {QStringLiteral("MaterialFlowCompany"), QStringLiteral("MaterialFlowFinacial")};
-    auto deltas = ReadDeltas(ADeltas, names);
-    RunInTransaction([&] { ApplyDeltasInOrder(deltas, names); }, QStringLiteral("保存物流公司信息发生错误!"));
-    AnnounceChanged(QStringLiteral("MaterialFlowCompany"));
+    ApplyDeltas(ADeltas, {QStringLiteral("MaterialFlowCompany"), QStringLiteral("MaterialFlowFinacial")},
+                {.errorPrefix = QStringLiteral("保存物流公司信息发生错误!"),
+                 .announce = {QStringLiteral("MaterialFlowCompany")}});
 }
 
 void TqzBaseInfoService::GetPartnerFinanceInfo(qint64 APartnerId, qint64 AShopId, ROCurrency &AReceive,
@@ -287,12 +278,4 @@ void TqzBaseInfoService::DeleteAndAnnounce(const QString &table, qint64 id, cons
 {
     RunInTransaction([&] { DeleteById(table, id); }, errorPrefix);
     AnnounceDeleted(table, id);
-}
-
-void TqzBaseInfoService::ApplyDeltasInOrder(std::vector<std::unique_ptr<TDADelta>> &deltas, const QStringList &order)
-{
-    for (const QString &name : order)
-        for (const std::unique_ptr<TDADelta> &delta : deltas)
-            if (delta->LogicalName().compare(name, Qt::CaseInsensitive) == 0)
-                ApplyDelta(*delta);
 }

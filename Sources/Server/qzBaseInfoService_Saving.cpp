@@ -58,10 +58,9 @@ void TqzBaseInfoService::CheckBaseInfo(bool ACanSameName, bool ACanSameCode, con
 
 void TqzBaseInfoService::SaveBaseInfo(const QString &ALogicalName, const ROBinary &ADeltaBinary)
 {
-    const std::vector<std::unique_ptr<TDADelta>> deltas = ReadDeltas(ADeltaBinary, {ALogicalName});
-    if (deltas.empty())
+    // A stream without the delta saves nothing and announces nothing.
+    if (!ApplyDeltas(ADeltaBinary, {ALogicalName}))
         return;
-    RunInTransaction([&] { ApplyDelta(*deltas.front()); });
     AnnounceChanged(ALogicalName);
     RefreshRegistry(ALogicalName);
     if (ALogicalName.compare(QLatin1String("Pos"), Qt::CaseInsensitive) == 0 && BaseInfoManager())

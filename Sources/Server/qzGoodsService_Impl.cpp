@@ -1,6 +1,7 @@
 #include "qzGoodsService_Impl.h"
 
 #include "fServerDataModule.h"
+#include "qzPushMoneyPlanCheck.h"
 
 #include "qzLibrary_Invk.h"
 #include "qzServiceRegistration.h"
@@ -11,7 +12,6 @@
 
 #include "IBCConnection.h"
 #include "IBCQuery.h"
-#include "IBCTransaction.h"
 
 namespace {
 
@@ -19,18 +19,6 @@ const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBu
     QStringLiteral("qzGoodsService"), TqzGoodsService_Invoker::ServiceInfo());
 
 using Op = TDAWhereOperator;
-
-// The schema file compiled into the program, read once with the server's
-// data dictionary and shared by every instance of the pool.
-std::shared_ptr<const TDASchema> goodsSchema()
-{
-    static const std::shared_ptr<const TDASchema> schema = [] {
-        auto made = std::make_shared<TDASchema>();
-        made->LoadFromFile(QStringLiteral(":/qzServer/Schemas/qzGoodsService.xml"), &ServerDataDictionary());
-        return made;
-    }();
-    return schema;
-}
 
 QVariant id(qint64 value)
 {
@@ -44,19 +32,6 @@ const QStringList kGoodsDeltas = {
     QStringLiteral("GoodsDiscs"),    QStringLiteral("GoodsPushMoneyPlan"), QStringLiteral("GoodsBarCodes"),
     QStringLiteral("QSReport"),
 };
-
-// What the commission-plan check of the database answers, by its flag.
-QString pushMoneyPlanMessage(int flag, const QString &objectName)
-{
-    switch (flag) {
-    case 1: return QStringLiteral("上下限区间不连续或出现交叉");
-    case 2: return QStringLiteral("商品“%1”已使用了此方案，提成类别不能改为职员方式!").arg(objectName);
-    case 3: return QStringLiteral("商品所选的提成方案的起止日期有重叠!");
-    case 4: return QStringLiteral("职员“%1”已使用了此方案，提成类别不能改为商品方式!").arg(objectName);
-    case 5: return QStringLiteral("职员所选的提成方案的起止日期有重叠!");
-    default: return QString();
-    }
-}
 
 // A value of a list of texts: dates without a time of day as the date
 // alone, other times with the time; null as an empty item.
@@ -89,23 +64,16 @@ QString joinedColumn(TIBCConnection &connection, const QString &sql, const QList
 
 TqzGoodsService::TqzGoodsService()
 {
-    SetSchema(goodsSchema());
+    // The schema file compiled into the program, read once with the
+    // server's data dictionary and shared by every instance of the pool.
+    SetSchema(ClassSchema<TqzGoodsService>(QStringLiteral(":/qzServer/Schemas/qzGoodsService.xml"),
+                                           ServerDataDictionary()));
     SetAllowExecuteSQL(true);
     SetAllowWhereSQL(true);
     SetAllowExecuteCommands(true);
-    bpGoods = std::make_unique<TDABusinessProcessor>(*Schema(), QStringLiteral("GOODS"));
-    bpGoods->SetBeforeProcessDelta(
-        [this](TDABusinessProcessor &processor, TDADelta &delta) { DoBeforeProcessDelta(processor, delta); });
 }
 
 TqzGoodsService::~TqzGoodsService() = default;
-
-ROBinary TqzGoodsService::streamOf(const QList<TDAAbstractDataset *> &datasets)
-{
-    QByteArray bytes;
-    WriteDataSets(datasets, bytes);
-    return ROBinary(bytes);
-}
 
 // --- reads ---------------------------------------------------------------------
 
@@ -114,7 +82,7 @@ ROBinary TqzGoodsService::GetGoodsPriceInfo(qint64 AGoodsid, qint64 AShopId)
     const auto ds = NewDataSet(QStringLiteral("PRICEANDDISCOUNTDICT"));
     ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsid))
         .AddCondition(QStringLiteral("SHOPID"), Op::Equal, id(AShopId));
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 ROBinary TqzGoodsService::GetGoodsInfoById(qint64 AGoodsId, const StringArray *)
@@ -148,7 +116,7 @@ ROBinary TqzGoodsService::GetGoodsInfoById(qint64 AGoodsId, const StringArray *)
     const auto reports = NewDataSet(QStringLiteral("QSReport"));
     reports->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId));
 
-    return streamOf({goods.get(), prices.get(), discs.get(), units.get(), plans.get(), barCodes.get(), reports.get()});
+    return StreamDataSets({goods.get(), prices.get(), discs.get(), units.get(), plans.get(), barCodes.get(), reports.get()});
 }
 
 ROBinary TqzGoodsService::presets(const QString &procedure, qint64 goodsId)
@@ -157,7 +125,7 @@ ROBinary TqzGoodsService::presets(const QString &procedure, qint64 goodsId)
     ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(goodsId));
     ds->ParamByName(QStringLiteral("AUSERID")).SetValue(id(SessionObject()->UserId()));
     ds->ParamByName(QStringLiteral("ASHOPID")).SetValue(id(SessionObject()->GetShopId()));
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 ROBinary TqzGoodsService::GetPrePrices(qint64 AGoodsId)
@@ -174,7 +142,7 @@ ROBinary TqzGoodsService::GetAllGoodsPrices()
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSALLPRICES"));
     ds->Where().AddCondition(QStringLiteral("SHOPID"), Op::Equal, id(SessionObject()->GetShopId()));
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 ROBinary TqzGoodsService::GetGoodsBatch(qint64 AGoodsId, qint64 AStorehouseId, bool AIncludeZeroQty)
@@ -185,14 +153,14 @@ ROBinary TqzGoodsService::GetGoodsBatch(qint64 AGoodsId, qint64 AStorehouseId, b
         ds->Where().AddCondition(QStringLiteral("STOREHOUSE_ID"), Op::Equal, id(AStorehouseId));
     if (!AIncludeZeroQty)
         ds->Where().AddCondition(QStringLiteral("QTY"), Op::Greater, 0);
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 ROBinary TqzGoodsService::GetGoodsPhoto(qint64 AGoodsId)
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSPHOTO"));
     ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId));
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 ROBinary TqzGoodsService::GetGoodsBatchForSelect(qint64 AGoodsId, qint64 AStorehouseId, RODateTime ADate)
@@ -201,7 +169,7 @@ ROBinary TqzGoodsService::GetGoodsBatchForSelect(qint64 AGoodsId, qint64 AStoreh
     ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(AGoodsId));
     ds->ParamByName(QStringLiteral("ASTOREHOUSEID")).SetValue(id(AStorehouseId));
     ds->ParamByName(QStringLiteral("ADATE")).SetValue(ADate.toDateTime());
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 std::unique_ptr<GoodsInfo> TqzGoodsService::GetGoodsInfoBySeqCode(qint64 AGoodsId, const QString &ASeqCode)
@@ -241,7 +209,7 @@ ROBinary TqzGoodsService::GetGoodsUsedInfo(qint64 ABaseGoodsId)
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSUSEDINFO"));
     ds->Where().AddCondition(QStringLiteral("F.BASEGOODSID"), Op::Equal, id(ABaseGoodsId));
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 void TqzGoodsService::GetGoodsBatchInfos(qint64 AGoodsId, qint64 AStorehouseId, QString &ABatchCodeList,
@@ -273,7 +241,7 @@ ROBinary TqzGoodsService::GetGoodsStorePalce(qint64 AGoodsId)
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSSTOREPLACE"));
     ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId));
-    return streamOf({ds.get()});
+    return StreamDataSets({ds.get()});
 }
 
 // --- checks --------------------------------------------------------------------
@@ -308,45 +276,15 @@ bool TqzGoodsService::CanChangeCostEcc(qint64 AGoodsId, QString &AMessage)
 
 // --- writes --------------------------------------------------------------------
 
-void TqzGoodsService::applyDeltas(const ROBinary &stream, const QStringList &names)
-{
-    // Everything is read before anything is written: a damaged stream
-    // changes nothing.
-    TDADataStreamer reader;
-    reader.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
-    std::vector<std::pair<QString, std::unique_ptr<TDADelta>>> deltas;
-    for (const QString &name : names) {
-        auto delta = std::make_unique<TDADelta>();
-        if (reader.ReadDelta(name, *delta))
-            deltas.emplace_back(name, std::move(delta));
-    }
-    for (auto &[name, delta] : deltas) {
-        bpGoods->SetReferencedDataset(name);
-        bpGoods->ProcessDelta(Connection(), *delta);
-    }
-}
-
-void TqzGoodsService::checkPushMoneyPlans(qint64 goodsId)
-{
-    // The plan and the employee stay unset: every plan of the goods is
-    // checked.
-    const auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
-    check->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(goodsId));
-    check->Open();
-    if (check->Eof())
-        return;
-    const QString message = pushMoneyPlanMessage(check->FieldByName(QStringLiteral("FLAG")).AsInteger(),
-                                                 check->FieldByName(QStringLiteral("OBJECTNAME")).AsString());
-    if (!message.isEmpty())
-        throw EqzError(message);
-}
-
 void TqzGoodsService::SaveGoodsInfo(qint64 AGoodsId, const ROBinary &ADeltas)
 {
-    TIBCTransactionGuard transaction(Connection());
-    applyDeltas(ADeltas, kGoodsDeltas);
-    checkPushMoneyPlans(AGoodsId);
-    transaction.Commit();
+    ApplyDeltas(ADeltas, kGoodsDeltas, {.then = [&] {
+                    // The plan and the employee stay unset: every plan of
+                    // the goods is checked.
+                    const auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
+                    check->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(AGoodsId));
+                    CheckPushMoneyPlans(*check);
+                }});
 }
 
 void TqzGoodsService::DeleteGoods(qint64 AGoodsId)
@@ -354,12 +292,12 @@ void TqzGoodsService::DeleteGoods(qint64 AGoodsId)
     // Whoever has the goods open in an editor, the caller too, keeps it.
     if (SessionObjectList().GetSessionObject(bitGoods, AGoodsId))
         throw EqzError(QStringLiteral("此商品正在被编辑，不能删除！"));
-    TIBCTransactionGuard transaction(Connection());
-    TIBCQuery del(Connection());
-    del.SetSQL(QStringLiteral("delete from goods where basegoodsid = :BASEGOODSID"));
-    del.ParamByName(QStringLiteral("BASEGOODSID")).SetAsLargeInt(AGoodsId);
-    del.ExecSQL();
-    transaction.Commit();
+    RunInTransaction([&] {
+        TIBCQuery del(Connection());
+        del.SetSQL(QStringLiteral("delete from goods where basegoodsid = :BASEGOODSID"));
+        del.ParamByName(QStringLiteral("BASEGOODSID")).SetAsLargeInt(AGoodsId);
+        del.ExecSQL();
+    });
 }
 
 void TqzGoodsService::ChangeGoodsClass(const QString &AGoodsIdList, qint64 ANewClassId)
@@ -367,43 +305,39 @@ void TqzGoodsService::ChangeGoodsClass(const QString &AGoodsIdList, qint64 ANewC
     // The id list is written inside the transaction: it goes with the
     // rollback when the change fails, and its rows are deleted before the
     // commit when it succeeds.
-    TIBCTransactionGuard transaction(Connection());
-    const qint64 listId = InsertIdList(AGoodsIdList);
-    TIBCQuery update(Connection());
-    update.SetSQL(QStringLiteral(
-        "update goods g set g.goodsclass_id = :CLASSID where exists (select 1 from SELECTEDIDS s "
-        "where s.sessionid = :LISTID and s.idtext containing '~'||cast(g.basegoodsid as varchar(20))||'~')"));
-    update.ParamByName(QStringLiteral("CLASSID")).SetAsLargeInt(ANewClassId);
-    update.ParamByName(QStringLiteral("LISTID")).SetAsLargeInt(listId);
-    update.ExecSQL();
-    TIBCQuery del(Connection());
-    del.SetSQL(QStringLiteral("delete from selectedids where sessionid = :LISTID"));
-    del.ParamByName(QStringLiteral("LISTID")).SetAsLargeInt(listId);
-    del.ExecSQL();
-    transaction.Commit();
+    RunInTransaction([&] {
+        const qint64 listId = InsertIdList(AGoodsIdList);
+        TIBCQuery update(Connection());
+        update.SetSQL(QStringLiteral(
+            "update goods g set g.goodsclass_id = :CLASSID where exists (select 1 from SELECTEDIDS s "
+            "where s.sessionid = :LISTID and s.idtext containing '~'||cast(g.basegoodsid as varchar(20))||'~')"));
+        update.ParamByName(QStringLiteral("CLASSID")).SetAsLargeInt(ANewClassId);
+        update.ParamByName(QStringLiteral("LISTID")).SetAsLargeInt(listId);
+        update.ExecSQL();
+        TIBCQuery del(Connection());
+        del.SetSQL(QStringLiteral("delete from selectedids where sessionid = :LISTID"));
+        del.ParamByName(QStringLiteral("LISTID")).SetAsLargeInt(listId);
+        del.ExecSQL();
+    });
 }
 
 void TqzGoodsService::SaveAdjustedPrices(const ROBinary &ABinary)
 {
-    TIBCTransactionGuard transaction(Connection());
-    applyDeltas(ABinary, {QStringLiteral("GoodsPrices")});
-    transaction.Commit();
+    ApplyDeltas(ABinary, {QStringLiteral("GoodsPrices")});
 }
 
 void TqzGoodsService::SaveGoodsBarCodes(const ROBinary &ABinary)
 {
-    TIBCTransactionGuard transaction(Connection());
-    applyDeltas(ABinary, {QStringLiteral("GoodsAllBarCodes")});
-    transaction.Commit();
+    ApplyDeltas(ABinary, {QStringLiteral("GoodsAllBarCodes")});
 }
 
 void TqzGoodsService::ChangeBarCode(qint64 AGoodsId, const QString &ABarCode)
 {
-    TIBCTransactionGuard transaction(Connection());
-    TIBCQuery update(Connection());
-    update.SetSQL(QStringLiteral("UPDATE GOODS SET BARCODE = :BARCODE where id_ = :GOODSID"));
-    update.ParamByName(QStringLiteral("BARCODE")).SetAsString(ABarCode);
-    update.ParamByName(QStringLiteral("GOODSID")).SetAsLargeInt(AGoodsId);
-    update.ExecSQL();
-    transaction.Commit();
+    RunInTransaction([&] {
+        TIBCQuery update(Connection());
+        update.SetSQL(QStringLiteral("UPDATE GOODS SET BARCODE = :BARCODE where id_ = :GOODSID"));
+        update.ParamByName(QStringLiteral("BARCODE")).SetAsString(ABarCode);
+        update.ParamByName(QStringLiteral("GOODSID")).SetAsLargeInt(AGoodsId);
+        update.ExecSQL();
+    });
 }

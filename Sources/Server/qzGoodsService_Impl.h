@@ -52,17 +52,7 @@ public:
     void ChangeBarCode(qint64 AGoodsId, const QString &ABarCode) override;
 
 private:
-    // The datasets in order into one stream.
-    ROBinary streamOf(const QList<TDAAbstractDataset *> &datasets);
     // The preset prices or discounts of a goods unit that the caller's user
     // may use in the caller's shop.
     ROBinary presets(const QString &procedure, qint64 goodsId);
-    // Applies those deltas of the stream that are named, in that order,
-    // with bpGoods; a name the stream does not hold is passed over.
-    void applyDeltas(const ROBinary &stream, const QStringList &names);
-    void checkPushMoneyPlans(qint64 goodsId);
-
-    // The business processor of every goods table: before each delta its
-    // referenced dataset becomes the delta's name.
-    std::unique_ptr<TDABusinessProcessor> bpGoods;
 };

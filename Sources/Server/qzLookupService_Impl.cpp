@@ -39,12 +39,8 @@ TqzLookupService::TqzLookupService()
 
 std::shared_ptr<const TDASchema> TqzLookupService::LookupSchema()
 {
-    static const std::shared_ptr<const TDASchema> schema = [] {
-        auto s = std::make_shared<TDASchema>();
-        s->LoadFromFile(QStringLiteral(":/qzServer/Schemas/qzLookupService.xml"), &ServerDataDictionary());
-        return s;
-    }();
-    return schema;
+    return ClassSchema<TqzLookupService>(QStringLiteral(":/qzServer/Schemas/qzLookupService.xml"),
+                                         ServerDataDictionary());
 }
 
 std::unique_ptr<TDADataset> TqzLookupService::NewLookupDataSet(const QString &logicalName)
@@ -68,13 +64,6 @@ std::unique_ptr<TDADataset> TqzLookupService::NewLookupDataSet(const QString &lo
     return dataset;
 }
 
-ROBinary TqzLookupService::Stream(TDADataset &dataset)
-{
-    QByteArray stream;
-    WriteDataSets({&dataset}, stream);
-    return ROBinary(stream);
-}
-
 ROBinary TqzLookupService::GoodsSelector(qint64 classId, qint64 storeHouseId, bool barCodeFirst, bool onlyBaseGoods,
                                          const QString &queryText, qint64 angencyPartnerId, qint32 angencyType)
 {
@@ -88,7 +77,7 @@ ROBinary TqzLookupService::GoodsSelector(qint64 classId, qint64 storeHouseId, bo
     dataset->ParamByName(QStringLiteral("QUERYSTR")).SetValue(queryText);
     dataset->ParamByName(QStringLiteral("ANGENCYPARTNERID")).SetValue(angencyPartnerId);
     dataset->ParamByName(QStringLiteral("ANGENCYTYPE")).SetValue(angencyType);
-    return Stream(*dataset);
+    return StreamDataSets({dataset.get()});
 }
 
 ROBinary TqzLookupService::GetGoodsByClassId(qint32 AClassId, qint64 AStoreHouseId, qint64 AAngencyPartnerId,
@@ -155,7 +144,7 @@ ROBinary TqzLookupService::GetLookupIncremental(const QString &ALogicalName, ROD
     if (dataset->FindField(QStringLiteral("MD_")))
         dataset->Where().AddCondition(QStringLiteral("MD_"), TDAWhereOperator::GreaterOrEqual,
                                       ALastUpdateTime.toDateTime());
-    return Stream(*dataset);
+    return StreamDataSets({dataset.get()});
 }
 
 ROBinary TqzLookupService::GetPartnerIncremental(RODateTime ALastUpdateTime)
@@ -169,18 +158,18 @@ ROBinary TqzLookupService::GetPartnerIncremental(RODateTime ALastUpdateTime)
         .AddCondition(QStringLiteral("A.MD_"), TDAWhereOperator::GreaterOrEqual, since)
         .AddCondition(QStringLiteral("B.FINANCE_MD"), TDAWhereOperator::GreaterOrEqual, since, TDAWhereJoin::Or)
         .CloseBracket();
-    return Stream(*dataset);
+    return StreamDataSets({dataset.get()});
 }
 
 ROBinary TqzLookupService::GetPartnerById(qint64 APartnerId)
 {
     std::unique_ptr<TDADataset> dataset = NewDataSet(kPartner);
     dataset->Where().AddCondition(QStringLiteral("A.ID_"), TDAWhereOperator::Equal, APartnerId);
-    return Stream(*dataset);
+    return StreamDataSets({dataset.get()});
 }
 
 ROBinary TqzLookupService::GetLookupByLogicalName(const QString &ALogicalName)
 {
     std::unique_ptr<TDADataset> dataset = NewLookupDataSet(ALogicalName);
-    return Stream(*dataset);
+    return StreamDataSets({dataset.get()});
 }

@@ -57,5 +57,4 @@ private:
     std::unique_ptr<TDADataset> NewLookupDataSet(const QString &logicalName);
     ROBinary GoodsSelector(qint64 classId, qint64 storeHouseId, bool barCodeFirst, bool onlyBaseGoods,
                            const QString &queryText, qint64 angencyPartnerId, qint32 angencyType);
-    ROBinary Stream(TDADataset &dataset);
 };

@@ -1,12 +1,12 @@
 #pragma once
 // The stored form of users' passwords and the check of a password against
-// it. EMPLOYEES.PASSWD holds
+// it. EMPLOYEEPASSWD.PASSWD holds
 //
 //     pbkdf2$<iterations>$<salt hex>$<hash hex>
 //
 // the PBKDF2-HMAC-SHA256 of the password's UTF-8 bytes with the salt and
 // iteration count stored beside it. A user without a password has an empty
-// (or null) PASSWD.
+// PASSWD, or no row.
 
 #include <QtCore/QString>
 

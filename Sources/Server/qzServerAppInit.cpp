@@ -4,6 +4,7 @@
 #include "fServerForm.h"
 
 #include "MessageDlg.h"
+#include "ExceptionText.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzLibrary_Intf.h"
@@ -38,13 +39,6 @@ namespace qzServerAppInit {
 namespace {
 
 const QString kDemoProfileName = QStringLiteral("演示账套");
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *error = dynamic_cast<const EqzError *>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -89,7 +83,7 @@ int runService()
     try {
         dataModule.Server().SetActive(true);
     } catch (const std::exception &e) {
-        printLine(stderr, errorText(e));
+        printLine(stderr, ExceptionText(e));
         return 1;
     }
     const auto *assist = qobject_cast<TdmAssistServer *>(ServerFramework().Module(QStringLiteral("TdmAssistServer")));
@@ -235,7 +229,7 @@ int Run(int argc, char **argv)
     try {
         arguments = SetHomeFolderFromArguments(arguments);
     } catch (const std::exception &e) {
-        printLine(stderr, errorText(e));
+        printLine(stderr, ExceptionText(e));
         return 2;
     }
     const bool service = IsServiceRequest(arguments);
@@ -267,7 +261,7 @@ int Run(int argc, char **argv)
         TdmAssistServer::SetServerRODL(qzLibrary::Definition());
         return service ? runService() : runWindowed(instance, arguments);
     } catch (const std::exception &e) {
-        report(errorText(e));
+        report(ExceptionText(e));
         return 1;
     }
 }

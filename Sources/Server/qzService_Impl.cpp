@@ -124,13 +124,18 @@ QString TqzService::GetFBVersion()
 void TqzService::BackupProfile(const QString &AProfileName, const QString &ABackupFileName)
 {
     RequireLoggedInSession(Call());
-    const QString file = ABackupFileName.isEmpty() ? QString() : HomeConfinedPath(ABackupFileName);
+    const QString file = ABackupFileName.isEmpty() ? QString() : ClientBackupPath(ABackupFileName);
     ServerObject().BackupProfile(AProfileName, false, file);
 }
 
 void TqzService::RestoreProfile(const QString &ABackupFileName, const QString &AProfileName)
 {
     RequireLoggedInSession(Call());
+    // A restore replaces a profile's whole database, its users and their
+    // passwords included: the built-in administrator's work only.
+    const std::shared_ptr<TqzSessionObject> user = SessionObjectList().GetSessionObject(Session());
+    if (!user || user->UserId() != 0)
+        throw EqzError(QStringLiteral("只有系统管理员才能恢复账套！"));
     ServerObject().RestoreProfile(AProfileName, HomeConfinedPath(ABackupFileName));
 }
 
@@ -168,6 +173,54 @@ std::unique_ptr<ServerVersionInfo> TqzService::GetServerVersionInfo(const QStrin
         PostMessage(server.ServerWindowHandle(), WM_REFRESH_PROFILES, 0, 0);
     }
     return info;
+}
+
+namespace {
+
+// Whether a file begins as a Firebird backup does: the record of the backup
+// program's attributes (0), opening with the attribute of the backup's
+// format (2) and its length (4).
+bool isBackupFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(3) == QByteArray("\x00\x02\x04", 3);
+}
+
+// Both paths name one file: the same path with links resolved, or the
+// same file on disk.
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+} // namespace
+
+QString TqzService::ClientBackupPath(const QString &fileName)
+{
+    const QString path = HomeConfinedPath(fileName);
+    if (!path.endsWith(QStringLiteral(".WBK"), Qt::CaseInsensitive))
+        throw EqzError(QStringLiteral("备份文件<%1>的扩展名必须是.WBK！").arg(fileName));
+    // The server's settings and its templates (the creation template is a
+    // backup itself) are not the clients' to replace.
+    const QString home = QFileInfo(HomeFolder()).canonicalFilePath();
+    const QString inHome = path.mid(home.size() + 1);
+    for (const char *folder : {"Config", "Template"}) {
+        if (inHome.startsWith(QLatin1String(folder) + u'/', Qt::CaseInsensitive))
+            throw EqzError(QStringLiteral("文件<%1>在服务器的%2目录中，不能用作备份文件！")
+                               .arg(fileName, QLatin1String(folder)));
+    }
+    for (const TqzProfilePtr &profile : ServerObject().GetProfileList()->GetInternalProfileList()) {
+        if (sameFile(path, profile->GetFullDBName()))
+            throw EqzError(QStringLiteral("文件<%1>是账套%2的数据库，不能用作备份文件！").arg(fileName, profile->Name()));
+    }
+    // An existing file is replaced only when it is an earlier backup.
+    const QFileInfo existing(path);
+    if (existing.exists() && !(existing.isFile() && isBackupFile(path)))
+        throw EqzError(QStringLiteral("文件<%1>已经存在且不是备份文件，不能覆盖！").arg(fileName));
+    return path;
 }
 
 QString TqzService::HomeConfinedPath(const QString &fileName)

@@ -56,11 +56,11 @@ public:
     QString GetFBVersion() override;
     // The profile manager's backup on request; an empty file name lets it
     // choose the name, an unknown profile does nothing. Logged-in sessions
-    // only; the file lies in the home folder (a relative name is taken from
-    // there).
+    // only; a file named is a backup file (ClientBackupPath).
     void BackupProfile(const QString &AProfileName, const QString &ABackupFileName) override;
     // The profile manager's restore of the backup into the profile (note the
-    // order). Logged-in sessions only; the file lies in the home folder.
+    // order). The administrator's sessions only ("只有系统管理员才能恢复
+    // 账套！" for others); the file lies in the home folder.
     void RestoreProfile(const QString &ABackupFileName, const QString &AProfileName) override;
     // The profile's users as the XML of a user list, read afresh, with empty
     // passwords; empty text when the profile keeps no user list. Raises
@@ -76,4 +76,10 @@ public:
     // name is taken from the home folder, links are followed. Raises
     // "文件<name>不在服务器的程序目录中，不能使用！" for anything outside.
     static QString HomeConfinedPath(const QString &fileName);
+    // A backup file a client names, as HomeConfinedPath gives it. Refused
+    // with the reason: a name without the backup extension ".WBK" (any
+    // case), one in the home folder's "Config" or "Template" folder, a
+    // profile's database, and an existing file that is not a backup.
+    // Backups go only to new files, or over an earlier backup.
+    static QString ClientBackupPath(const QString &fileName);
 };

@@ -3,10 +3,13 @@
 #include "MessageDlg.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
+#include "qzProfileManager.h"
+#include "qzServerFramework.h"
 #include "qzServerObject.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -21,6 +24,19 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示");
 const QString kNameTaken = QStringLiteral("您输入的账套名已经存在，请重新输入！");
+
+// The profile manager's notices (an upgrade's refusals and failures) are
+// message boxes where the program has windows; without them (the service)
+// the log keeps them.
+[[maybe_unused]] const bool noticesInstalled = [] {
+    TqzProfileManager::SetInformationBox([](const QString &text, const QString &caption) {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            ShowMessage(text, caption);
+        else
+            LogIt(text);
+    });
+    return true;
+}();
 
 // The row of "确定" and "取消" under a dialog's content.
 QHBoxLayout *okCancelRow(QDialog *dialog, QPushButton *&ok, QPushButton *&cancel)

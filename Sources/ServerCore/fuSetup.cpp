@@ -26,6 +26,21 @@ namespace {
 constexpr int kDefaultPort = 7333;
 enum { ttDay, ttWeek, ttMonth };
 
+// The server object's settings dialog is this one.
+[[maybe_unused]] const bool installed = [] {
+    TqzServerObject::SetSetupDialog([](int &port, bool &logIt) {
+        TfmSetup dialog;
+        dialog.SetHTTPPort(port);
+        dialog.cbxLog()->setChecked(logIt);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        port = dialog.GetHTTPPort();
+        logIt = dialog.cbxLog()->isChecked();
+        return true;
+    });
+    return true;
+}();
+
 } // namespace
 
 TfmSetup::TfmSetup(QWidget *parent)

@@ -2,7 +2,7 @@
 
 #include "qzExceptions.h"
 
-TqzBaseInfoQueryHelper::TqzBaseInfoQueryHelper(TDataAbstractService &service) : TqzServiceHelper(service) {}
+TqzBaseInfoQueryHelper::TqzBaseInfoQueryHelper(TqzSuperService &service) : TqzServiceHelper(service) {}
 
 QStringList TqzBaseInfoQueryHelper::BuildFieldList(const QString &fieldList)
 {
@@ -53,7 +53,10 @@ QByteArray TqzBaseInfoQueryHelper::write(TDADataset &dataset)
 QByteArray TqzBaseInfoQueryHelper::QueryAnyBaseInfo(const QString &tableName, const QString &fieldList,
                                                     const QString &searchText, const QString &whereText)
 {
-    const std::unique_ptr<TDADataset> dataset = NewDataSet(tableName);
+    // A condition text of the client's runs on the client connection, as
+    // the restricted database user.
+    const std::unique_ptr<TDADataset> dataset =
+        whereText.trimmed().isEmpty() ? NewDataSet(tableName) : NewDataset(Service().ClientConnection(), tableName);
     if (!fieldList.trimmed().isEmpty() && !searchText.trimmed().isEmpty()) {
         BindQueryFields(*dataset, BuildFieldList(fieldList), searchText);
         if (!whereText.trimmed().isEmpty())

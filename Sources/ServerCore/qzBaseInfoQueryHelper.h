@@ -11,7 +11,7 @@
 class TqzBaseInfoQueryHelper : public TqzServiceHelper
 {
 public:
-    explicit TqzBaseInfoQueryHelper(TDataAbstractService &service);
+    explicit TqzBaseInfoQueryHelper(TqzSuperService &service);
 
     // The dataset of the table name. With a field list (names separated by
     // ";", each a field of the dataset) and a search text: the rows where

@@ -4,6 +4,8 @@
 #include "qzServerFramework.h"
 #include "qzSessions.h"
 
+#include "DASchema.h"
+
 #include "TROClassFactory.h"
 #include "TROInMemoryEventRepository.h"
 
@@ -23,6 +25,20 @@ const std::unique_ptr<TROPooledClassFactory> factory = [] {
 
 TqzMessageService::TqzMessageService(TROInMemoryEventRepository *repository) : m_repository(repository)
 {
+    static const std::shared_ptr<const TDASchema> schema = [] {
+        auto empty = std::make_shared<TDASchema>();
+        empty->SetName(QStringLiteral("qzMessageService"));
+        return empty;
+    }();
+    SetSchema(schema);
+    SetAllowExecuteSQL(true);
+    SetAllowWhereSQL(true);
+    SetAllowExecuteCommands(true);
+    // The connection of a call is one of the caller's profile.
+    OnBeforeAcquireConnection = [](TDataAbstractService &self, QString &name) {
+        if (self.InCall())
+            name = self.Session().Value(u"ConnectionName").toString();
+    };
 }
 
 TqzMessageService::~TqzMessageService() = default;
@@ -41,10 +57,18 @@ TROInMemoryEventRepository *TqzMessageService::repository() const
 void TqzMessageService::DoActivate(const TROCallContext &call)
 {
     m_call = SessionObjectList().BeginCall(call);
+    SetConnectionManager(ServerFramework().ConnectionManager());
+    try {
+        TDataAbstractService::DoActivate(call);
+    } catch (...) {
+        m_call.reset();
+        throw;
+    }
 }
 
 void TqzMessageService::DoDeactivate()
 {
+    TDataAbstractService::DoDeactivate();
     m_call.reset();
 }
 

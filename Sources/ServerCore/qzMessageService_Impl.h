@@ -6,16 +6,21 @@
 // server message broker sends through an instance of its own; clients call
 // the remote operation through the pooled factory "qzMessageService",
 // which serves only logged-in sessions.
+//
+// It is a data-access service with an empty schema that allows clients'
+// SQL texts, condition texts and commands: the inherited operations run on
+// the session's profile, a client's statements on the client connection
+// as the restricted database user (docs/serverframework.md).
 
 #include "qzServerCoreLib_Intf.h"
 
-#include "TROService.h"
+#include "DataAbstractService.h"
 
 #include <memory>
 
 class TqzSessionCall;
 
-class TqzMessageService : public TROService, public IqzMessageService
+class TqzMessageService : public TDataAbstractService, public IqzMessageService
 {
 public:
     // Sends into the repository given, or into the framework's.

@@ -2,12 +2,11 @@
 
 #include "DAConnectionManager.h"
 #include "DAConnectionString.h"
+#include "ExceptionText.h"
 #include "IBCConnection.h"
-#include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCServices.h"
 #include "IBCTransaction.h"
-#include "MessageDlg.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzProfileUpgrade.h"
@@ -20,7 +19,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
-#include <QtWidgets/QApplication>
 
 #include <cerrno>
 #include <filesystem>
@@ -30,15 +28,6 @@ namespace {
 
 constexpr int kProfilePageSize = 16384;
 const QString kAdminUser = QStringLiteral("SYSDBA");
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *qz = dynamic_cast<const EqzError *>(&e))
-        return qz->message();
-    if (const auto *ibc = dynamic_cast<const EIBCError *>(&e))
-        return ibc->Message();
-    return QString::fromUtf8(e.what());
-}
 
 IqzProfileList &profileList()
 {
@@ -108,9 +97,9 @@ QString refreshAll(const TqzProfiles &profiles, bool onlyMissing, bool *refreshe
         try {
             profile->Refresh();
         } catch (const std::exception &e) {
-            LogIt(QStringLiteral("读取账套%1的版本失败：%2").arg(profile->Name(), errorText(e)));
+            LogIt(QStringLiteral("读取账套%1的版本失败：%2").arg(profile->Name(), ExceptionText(e)));
             if (firstError.isEmpty())
-                firstError = errorText(e);
+                firstError = ExceptionText(e);
         }
     }
     return firstError;
@@ -161,11 +150,8 @@ TqzProfileManager::InformationBox &informationBox()
 
 void showInformation(const QString &text)
 {
-    const QString caption = QStringLiteral("提示");
     if (informationBox())
-        informationBox()(text, caption);
-    else if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        ShowMessage(text, caption);
+        informationBox()(text, QStringLiteral("提示"));
     else
         LogIt(text);
 }
@@ -305,13 +291,13 @@ void restoreInto(const TqzProfile &profile, const QString &backupFile)
     try {
         restore.Execute();
     } catch (const std::exception &e) {
-        const QString message = QStringLiteral("恢复账套失败！错误信息：") + errorText(e);
+        const QString message = QStringLiteral("恢复账套失败！错误信息：") + ExceptionText(e);
         try {
             copy.PutBack();
         } catch (const std::exception &putBack) {
-            throw EqzError(message + QStringLiteral("\r\n") + errorText(putBack));
+            throw EqzError(message + QStringLiteral("\r\n") + ExceptionText(putBack), e);
         }
-        throw EqzError(message);
+        throw EqzError(message, e);
     }
 }
 
@@ -522,9 +508,9 @@ void TqzProfileManager::SetClock(Clock clock)
     m_clock = std::move(clock);
 }
 
-void TqzProfileManager::SetInformationBox(InformationBox box)
+TqzProfileManager::InformationBox TqzProfileManager::SetInformationBox(InformationBox box)
 {
-    informationBox() = std::move(box);
+    return std::exchange(informationBox(), std::move(box));
 }
 
 QString TqzProfileManager::GetProfileVersion(const QString &name)
@@ -651,7 +637,7 @@ void TqzProfileManager::CreateProfile(const QString &name, bool overwriteFile)
         connection.Disconnect();
     } catch (const std::exception &e) {
         QFile::remove(databaseFile);
-        throw EqzError(QStringLiteral("创建账套文件失败！") + errorText(e));
+        throw EqzError(QStringLiteral("创建账套文件失败！") + ExceptionText(e), e);
     }
 
     // Listed only once it is filled: a creation that fails leaves no entry.
@@ -684,7 +670,7 @@ void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
         QString log;
         UpgradeDatabase(templateFile, profile->GetFullDBName(), TqzUpgradeProgress(), log);
     } catch (const std::exception &e) {
-        showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(errorText(e)));
+        showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(ExceptionText(e)));
         copy.PutBack();
     }
 }

@@ -100,10 +100,12 @@ public:
     // The local time that names backups; tests give their own.
     using Clock = std::function<QDateTime()>;
     void SetClock(Clock clock);
-    // How the upgrades show their notices (text, caption "提示"): a message
-    // box when the program has windows, the log otherwise.
+    // How the upgrades show their notices (text, caption "提示"): the box
+    // the program's dialogs install (fuProfileDialogs: a message box when
+    // the program has windows), the log without one. Answers the box it
+    // replaces.
     using InformationBox = std::function<void(const QString &text, const QString &caption)>;
-    static void SetInformationBox(InformationBox box);
+    static InformationBox SetInformationBox(InformationBox box);
 
 private:
     QRecursiveMutex m_lock;

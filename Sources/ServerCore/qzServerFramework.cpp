@@ -1,13 +1,19 @@
 #include "qzServerFramework.h"
 
+#include "ExceptionText.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "TROBinMessage.h"
+#include "TROSuperTcpServer.h"
 #include "qzExceptions.h"
 #include "qzToolObject.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCalls, "qz.server.calls")
 
 struct ModuleRegistry
 {
@@ -48,6 +54,8 @@ void TqzServerFramework::InitFramework(TROSuperTcpServer *server, TROBinMessage 
     m_eventRepository = eventRepository;
     m_connectionManager = connectionManager;
     m_initialized = true;
+    if (m_server)
+        m_server->SetOnCallFailed(&LogFailedCall);
 
     std::vector<std::pair<QString, ModuleCreator>> creators;
     {
@@ -104,4 +112,14 @@ TqzServerFramework &ServerFramework()
 
 void LogIt(const QString &)
 {
+}
+
+void LogFailedCall(const TROBinMessage &request, const std::exception &failure)
+{
+    // The client hears the text; the log adds where it began, which the
+    // system's own failures carry (also when reworded on their way out).
+    const auto *ours = dynamic_cast<const EqzError *>(&failure);
+    qCWarning(lcCalls).noquote() << QStringLiteral("%1.%2 failed: %3%4")
+                                        .arg(request.InterfaceName(), request.MessageName(), ExceptionText(failure),
+                                             ours ? QStringLiteral(" (raised at %1)").arg(ours->where()) : QString());
 }

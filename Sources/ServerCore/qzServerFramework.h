@@ -7,6 +7,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -26,9 +27,10 @@ public:
     TqzServerFramework(const TqzServerFramework &) = delete;
     TqzServerFramework &operator=(const TqzServerFramework &) = delete;
 
-    // Stores the five components (none owned), then starts the parts
-    // registered with RegisterModule, in the order of registration. Called
-    // once, by the server's data module when it is created.
+    // Stores the five components (none owned), hooks LogFailedCall into the
+    // TCP server, then starts the parts registered with RegisterModule, in
+    // the order of registration. Called once, by the server's data module
+    // when it is created.
     void InitFramework(TROSuperTcpServer *server, TROBinMessage *message, TROInMemorySessionManager *sessionManager,
                        TROInMemoryEventRepository *eventRepository, TDAConnectionManager *connectionManager);
     bool Initialized() const { return m_initialized; }
@@ -74,3 +76,8 @@ TqzServerFramework &ServerFramework();
 // The framework's log: the server keeps no log of its own, so the text is
 // discarded.
 void LogIt(const QString &text);
+
+// The log of a remote call that failed: its service and operation, the text
+// the client hears and, for the system's own failures, where they were
+// raised (warnings of the logging category "qz.server.calls").
+void LogFailedCall(const TROBinMessage &request, const std::exception &failure);

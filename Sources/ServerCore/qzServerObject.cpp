@@ -1,7 +1,7 @@
 #include "qzServerObject.h"
 
 #include "AnsiCodePage.h"
-#include "fuSetup.h"
+#include "DAConnectionManager.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzServerFramework.h"
@@ -13,18 +13,20 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
-#include <QtWidgets/QCheckBox>
 
 namespace {
 
 const QString kDeclaredEncoding = QStringLiteral("windows-1252");
 constexpr int kDefaultPort = 7333;
 
+// What the units of the profile list, the profile manager and the settings
+// dialog install when their libraries load.
 struct Creators
 {
     QMutex lock;
     TqzServerObject::ProfileListCreator list;
     TqzServerObject::ProfileManagerCreator manager;
+    TqzServerObject::SetupDialog setup;
 };
 
 Creators &creators()
@@ -81,8 +83,8 @@ private:
 
 TqzServerObject::TqzServerObject()
 {
-    LoadConfig();
     m_connectionManager = ServerFramework().ConnectionManager();
+    LoadConfig();
 }
 
 TqzServerObject::~TqzServerObject() = default;
@@ -126,6 +128,16 @@ void TqzServerObject::LoadDefault()
     m_lastBackupTime = 0;
     m_backupProfiles.clear();
     m_backupPath.clear();
+    m_clientDBUser = TDAConnectionManager::DefaultClientUserName;
+    m_clientDBPassword.clear();
+}
+
+void TqzServerObject::SetClientDBUser(const QString &user, const QString &password)
+{
+    if (m_connectionManager)
+        m_connectionManager->SetClientUser(user, password);
+    m_clientDBUser = user.trimmed();
+    m_clientDBPassword = password;
 }
 
 QString TqzServerObject::GetConfigFileName() const
@@ -139,8 +151,10 @@ void TqzServerObject::LoadConfig()
 {
     LoadDefault();
     QFile file(GetConfigFileName());
-    if (!file.exists())
+    if (!file.exists()) {
+        SetClientDBUser(m_clientDBUser, m_clientDBPassword);
         return;
+    }
     if (!file.open(QIODevice::ReadOnly))
         throw EqzError(QStringLiteral("不能读取服务器设置文件%1：%2").arg(file.fileName(), file.errorString()));
     const QDomDocument document = qzXml::XmlFromText(AnsiCodePage::toUnicode(file.readAll()));
@@ -158,6 +172,9 @@ void TqzServerObject::LoadConfig()
     m_backupPath = settings.has(QStringLiteral("BackupPath"))
         ? settings.text(QStringLiteral("BackupPath"), QString())
         : HomeFilePath(QStringLiteral("Data/自动备份"));
+    const QString clientUser = settings.text(QStringLiteral("ClientDBUser"), QString()).trimmed();
+    SetClientDBUser(clientUser.isEmpty() ? TDAConnectionManager::DefaultClientUserName : clientUser,
+                    settings.text(QStringLiteral("ClientDBPassword"), QString()));
 }
 
 void TqzServerObject::SaveConfig() const
@@ -181,6 +198,12 @@ void TqzServerObject::SaveConfig() const
     add(QStringLiteral("LastBackupTime"), DateTimeToXmlText(m_lastBackupTime));
     add(QStringLiteral("BackupProfiles"), m_backupProfiles);
     add(QStringLiteral("BackupPath"), m_backupPath);
+    // Written only when changed from the default, so that the file keeps
+    // its ten settings otherwise.
+    if (m_clientDBUser != TDAConnectionManager::DefaultClientUserName)
+        add(QStringLiteral("ClientDBUser"), m_clientDBUser);
+    if (!m_clientDBPassword.isEmpty())
+        add(QStringLiteral("ClientDBPassword"), m_clientDBPassword);
 
     const QString fileName = GetConfigFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
@@ -213,15 +236,25 @@ void TqzServerObject::AddBackupProfile(const QString &name)
 
 bool TqzServerObject::Setup()
 {
-    TfmSetup dialog;
-    dialog.SetHTTPPort(m_serverPort);
-    dialog.cbxLog()->setChecked(m_logIt);
-    if (dialog.exec() != QDialog::Accepted)
+    TqzServerObject::SetupDialog dialog;
+    {
+        QMutexLocker locker(&creators().lock);
+        dialog = creators().setup;
+    }
+    int port = m_serverPort;
+    bool logIt = m_logIt;
+    if (!dialog || !dialog(port, logIt))
         return false;
-    m_serverPort = dialog.GetHTTPPort();
-    m_logIt = dialog.cbxLog()->isChecked();
+    m_serverPort = port;
+    m_logIt = logIt;
     SaveConfig();
     return true;
+}
+
+void TqzServerObject::SetSetupDialog(SetupDialog dialog)
+{
+    QMutexLocker locker(&creators().lock);
+    creators().setup = std::move(dialog);
 }
 
 // --- profile list and manager -----------------------------------------------

@@ -19,6 +19,8 @@
 //     <LastBackupTime>2024-01-01</LastBackupTime>
 //     <BackupProfiles>演示账套,账套二</BackupProfiles>
 //     <BackupPath>/srv/qz/Data/自动备份</BackupPath>
+//     <ClientDBUser>QZCLIENT</ClientDBUser>      only when not the default
+//     <ClientDBPassword></ClientDBPassword>      only when not empty
 //   </qzServer>
 // Dates: "yyyy-mm-dd" without a time of day, otherwise
 // "yyyy-mm-ddThh:nn:ss.zzzZ" of the local time (the "Z" is literal).
@@ -93,12 +95,20 @@ public:
     // The folder of automatic backups as stored; see GetBackupPath.
     const QString &BackupPath() const { return m_backupPath; }
     void SetBackupPath(const QString &value) { m_backupPath = value; }
+    // The database user that clients' own statements run as, and its
+    // password (needed only with a Firebird server); handed to the
+    // connection manager when the settings are loaded. Default "QZCLIENT",
+    // which the profile template grants what clients may do.
+    const QString &ClientDBUser() const { return m_clientDBUser; }
+    const QString &ClientDBPassword() const { return m_clientDBPassword; }
+    void SetClientDBUser(const QString &user, const QString &password);
 
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
     // default (port 7333, logging off, automatic backup on, daily, day 1,
     // week 1, midnight, the first day of this year, no profiles, the
-    // default backup folder).
+    // default backup folder, the default client user). Raises for a client
+    // user the connection manager refuses.
     void LoadConfig();
     // Writes all ten settings, replacing the file.
     void SaveConfig() const;
@@ -114,11 +124,16 @@ public:
     // Appends the name to BackupProfiles (no check for duplicates) and
     // saves the settings.
     void AddBackupProfile(const QString &name);
-    // The settings dialog (fuSetup.h) with the port and the log flag. On OK
-    // (which has stored and saved the backup settings) takes the port (7333
-    // for a text that is no number) and the flag, saves and answers true;
-    // on Cancel answers false.
+    // The settings dialog with the port and the log flag. On OK (which has
+    // stored and saved the backup settings) takes the port and the flag,
+    // saves and answers true; on Cancel, or without a dialog installed,
+    // answers false.
     bool Setup();
+    // The settings dialog: shown with the port and the log flag, which it
+    // changes to the user's choice; true on OK. The unit that has the dialog
+    // installs it when its library loads (fuSetup).
+    using SetupDialog = std::function<bool(int &port, bool &logIt)>;
+    static void SetSetupDialog(SetupDialog dialog);
 
     // The profile list and profile manager, made at first use by the
     // creators that their unit installs; raise "账套管理没有载入！" when
@@ -180,6 +195,8 @@ private:
     TDAConnectionManager *m_connectionManager = nullptr;
     bool m_saveUpgradeSQL = false;
     QString m_backupPath;
+    QString m_clientDBUser;
+    QString m_clientDBPassword;
 
     QMutex m_profilesLock;
     std::unique_ptr<IqzProfileList> m_profileList;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ExceptionText.h"
 #include "qzExceptions.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
@@ -18,19 +19,12 @@ QTime timeOf(TDateTime value)
     return DateTimeToQDateTime(value).time();
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *qz = dynamic_cast<const EqzError *>(&e))
-        return qz->message();
-    return QString::fromUtf8(e.what());
-}
-
 void saveSettings()
 {
     try {
         ServerObject().SaveConfig();
     } catch (const std::exception &e) {
-        LogIt(errorText(e));
+        LogIt(ExceptionText(e));
     }
 }
 
@@ -48,7 +42,7 @@ void TqzServerSchedulerThread::run()
         try {
             ServerObject().GetProfileManager()->BackupProfile(name, true, QString());
         } catch (const std::exception &e) {
-            m_error = QStringLiteral("自动备份账套%1失败：%2").arg(name, errorText(e));
+            m_error = QStringLiteral("自动备份账套%1失败：%2").arg(name, ExceptionText(e));
             LogIt(m_error);
             return;
         }

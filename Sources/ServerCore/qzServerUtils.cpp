@@ -355,7 +355,7 @@ void TqzServerDBUtils::ParamListToDAWhere(const qzQueryParamList *params, TDAWhe
         if (ordered)
             throw EqzError(QStringLiteral("Order by 参数只能在最后！"));
         if (name.compare(kOrderBy, Qt::CaseInsensitive) == 0) {
-            where.SetOrderBy(TDAValue::ToString(DAVariant::FromRemote(p->ParamValue)));
+            where.SetClientOrderBy(TDAValue::ToString(DAVariant::FromRemote(p->ParamValue)));
             ordered = true;
             continue;
         }

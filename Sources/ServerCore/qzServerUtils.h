@@ -112,7 +112,8 @@ public:
     // the column >= the first value and < the second; any other item
     // compares the column with the value by its condition. Values are bound
     // (a range bound that comes as a quoted text is taken as that text);
-    // columns, orders and condition texts are checked.
+    // columns, orders and condition texts are checked. A clause that took a
+    // text condition or an order runs only on a client connection.
     static void ParamListToDAWhere(const qzQueryParamList *params, TDAWhere &where);
 };
 

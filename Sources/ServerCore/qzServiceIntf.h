@@ -25,8 +25,8 @@ public:
 
     // The service's connection: the call's connection to the session's profile.
     virtual TIBCConnection &GetConnection() = 0;
-    // The caller's session object; nullptr when the service is not a
-    // TqzSuperService or serves no call.
+    // The caller's session object; nullptr while the service serves no
+    // call.
     virtual TqzSessionObject *GetSessionObject() = 0;
     // The connection manager of the service's schema; nullptr without a schema.
     virtual TDAConnectionManager *GetConnectionManager() = 0;

@@ -402,7 +402,11 @@ std::unique_ptr<TqzSessionCall> TqzSessionObjectList::BeginCall(const TROCallCon
                                                                 TqzSuperService *service,
                                                                 TqzSessionObject::ConnectionGetter connection) const
 {
-    std::shared_ptr<TqzSessionObject> object = GetSessionObject(call.ClientID);
+    // The factory's check found the session object already; a service made
+    // without that check looks for it here.
+    std::shared_ptr<TqzSessionObject> object = std::static_pointer_cast<TqzSessionObject>(call.Activation);
+    if (!object)
+        object = GetSessionObject(call.ClientID);
     if (!object)
         throw EROSessionNotFound(call.ClientID);
     return std::make_unique<TqzSessionCall>(std::move(object), call.SessionManager ? call.SessionManager
@@ -420,8 +424,12 @@ TqzSessionObjectList &SessionObjectList()
 
 void RequireLoggedInSession(const TROCallContext &call)
 {
-    if (!SessionObjectList().GetSessionObject(call.ClientID))
+    std::shared_ptr<TqzSessionObject> object = SessionObjectList().GetSessionObject(call.ClientID);
+    if (!object)
         throw EROSessionNotFound(call.ClientID);
+    // The service that serves the call binds to what was found here
+    // (BeginCall) instead of looking again.
+    call.Activation = std::move(object);
 }
 
 void InstallLoggedInSessionCheck(TROClassFactory &factory)

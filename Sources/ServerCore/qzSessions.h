@@ -229,7 +229,8 @@ public:
 
     // Begins a call of the session: raises the remoting layer's
     // session-not-found error when the session has no session object (the
-    // client has not logged in or its session is gone).
+    // client has not logged in or its session is gone). The session object
+    // that RequireLoggedInSession found for the call is taken as it is.
     std::unique_ptr<TqzSessionCall> BeginCall(const TROCallContext &call, TqzSuperService *service = nullptr,
                                               TqzSessionObject::ConnectionGetter connection = {}) const;
 

@@ -1,9 +1,13 @@
 #include "qzSuperService.h"
 
 #include "DAConnectionManager.h"
+#include "DADataDictionary.h"
 #include "DAError.h"
+#include "ExceptionText.h"
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
+#include "IBCTransaction.h"
 #include "qzExceptions.h"
 #include "qzServerFramework.h"
 #include "qzServerMessageBroker.h"
@@ -11,11 +15,16 @@
 #include "qzSessions.h"
 #include "qzSrvBaseInfoObjects.h"
 
+#include <QtCore/QMutex>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
 
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -74,31 +83,40 @@ void writeChunks(const QStringList &ids, int limit, bool wrap, Write write)
         write(chunk);
 }
 
-// Runs the work in the caller's transaction when one is open (and leaves it
-// to the caller), otherwise in one of its own that is committed, or rolled
-// back when the work fails.
-template <class Work>
-void inTransaction(TIBCConnection &connection, Work work)
+// The engine's answers that mean "another transaction changed or holds the
+// row": the first code of "deadlock / update conflicts with concurrent
+// update", a lock conflict, an update conflict on its own.
+constexpr long kDeadlock = 335544336;      // isc_deadlock
+constexpr long kLockConflict = 335544345;  // isc_lock_conflict
+constexpr long kUpdateConflict = 335544451; // isc_update_conflict
+
+bool isUpdateConflict(const std::exception &e)
 {
-    const bool own = !connection.InTransaction();
-    if (own)
-        connection.StartTransaction();
-    try {
-        work();
-        if (own)
-            connection.Commit();
-    } catch (...) {
-        if (own && connection.InTransaction())
-            connection.Rollback();
-        throw;
-    }
+    const auto *engine = dynamic_cast<const EIBCError *>(&e);
+    if (!engine)
+        return false;
+    const long code = engine->GdsCode();
+    return code == kDeadlock || code == kLockConflict || code == kUpdateConflict;
+}
+
+// The turns of saves that rewrite rows every save of their kind shares: one
+// mutex per profile and kind, made at its first use and kept.
+QMutex &turnOf(const QString &profile, const QString &kind)
+{
+    static QMutex lock;
+    static std::map<QString, std::unique_ptr<QMutex>> turns;
+    QMutexLocker locker(&lock);
+    std::unique_ptr<QMutex> &turn = turns[profile.toUpper() + u'\n' + kind.toUpper()];
+    if (!turn)
+        turn = std::make_unique<QMutex>();
+    return *turn;
 }
 
 } // namespace
 
 // --- TqzServiceHelper ------------------------------------------------------------
 
-TqzServiceHelper::TqzServiceHelper(TDataAbstractService &service) : fService(service) {}
+TqzServiceHelper::TqzServiceHelper(TqzSuperService &service) : fService(service) {}
 
 TqzServiceHelper::~TqzServiceHelper() = default;
 
@@ -109,8 +127,7 @@ TIBCConnection &TqzServiceHelper::GetConnection()
 
 TqzSessionObject *TqzServiceHelper::GetSessionObject()
 {
-    const auto *service = dynamic_cast<const TqzSuperService *>(&fService);
-    return service ? service->SessionObject() : nullptr;
+    return fService.SessionObject();
 }
 
 TDAConnectionManager *TqzServiceHelper::GetConnectionManager()
@@ -120,14 +137,12 @@ TDAConnectionManager *TqzServiceHelper::GetConnectionManager()
 
 std::unique_ptr<TDADataset> TqzServiceHelper::NewDataSet(const QString &datasetName)
 {
-    return NewDataset(GetConnection(), datasetName);
+    return fService.NewDataSet(datasetName);
 }
 
 std::unique_ptr<TDADataset> TqzServiceHelper::NewDataset(TIBCConnection &connection, const QString &datasetName)
 {
-    if (!fService.Schema())
-        throw EDAException(QStringLiteral("The service has no schema"));
-    return std::make_unique<TDADataset>(connection, fService.Schema()->DatasetByName(datasetName));
+    return fService.NewDataSet(connection, datasetName);
 }
 
 std::unique_ptr<TDADataset> TqzServiceHelper::NewSQLDataset(const QString &sql, const QString &datasetName)
@@ -151,23 +166,12 @@ std::unique_ptr<TIBCConnection> TqzServiceHelper::NewConnection(const QString &c
 
 void TqzServiceHelper::ExecSQL(const QString &sql)
 {
-    TIBCQuery query(GetConnection());
-    query.SetSQL(sql);
-    query.ExecSQL();
+    fService.ExecSQL(sql);
 }
 
 void TqzServiceHelper::WriteDataSets(const QList<TDAAbstractDataset *> &datasets, QByteArray &stream)
 {
-    TDADataStreamer &streamer = fService.DataStreamer();
-    streamer.Initialize(stream, TDAStreamerInitialization::WriteAccess);
-    try {
-        for (TDAAbstractDataset *dataset : datasets)
-            streamer.WriteDataset(*dataset);
-    } catch (...) {
-        streamer.Finalize();
-        throw;
-    }
-    streamer.Finalize();
+    fService.WriteDataSets(datasets, stream);
 }
 
 // --- TqzSuperService -------------------------------------------------------------
@@ -375,13 +379,13 @@ qint64 TqzSuperService::InsertIdList(const QString &idText)
                                  "CAST(:IDTEXT AS VARCHAR(32000) CHARACTER SET OCTETS))"));
     // A transaction the caller opened stays the caller's: it commits the
     // rows with the rest of its work, or rolls them back with it.
-    inTransaction(connection, [&] {
-        writeChunks(idItems(idText), IdListChunk, true, [&](const QString &chunk) {
-            insert.ParamByName(QStringLiteral("SESSIONID")).SetAsLargeInt(listId);
-            insert.ParamByName(QStringLiteral("IDTEXT")).SetAsBlob(chunk.toUtf8());
-            insert.ExecSQL();
-        });
+    TIBCTransactionGuard transaction(connection);
+    writeChunks(idItems(idText), IdListChunk, true, [&](const QString &chunk) {
+        insert.ParamByName(QStringLiteral("SESSIONID")).SetAsLargeInt(listId);
+        insert.ParamByName(QStringLiteral("IDTEXT")).SetAsBlob(chunk.toUtf8());
+        insert.ExecSQL();
     });
+    transaction.Commit();
     return listId;
 }
 
@@ -404,12 +408,12 @@ qint64 TqzSuperService::BatchInsertSelectIds(const QString &idText)
 void TqzSuperService::DeleteSeletedIds(qint64 listId)
 {
     TIBCConnection &connection = Connection();
-    inTransaction(connection, [&] {
-        TIBCQuery del(connection);
-        del.SetSQL(QStringLiteral("DELETE FROM TMPGOODSIDS WHERE SESSIONID = :SESSIONID"));
-        del.ParamByName(QStringLiteral("SESSIONID")).SetAsLargeInt(listId);
-        del.ExecSQL();
-    });
+    TIBCTransactionGuard transaction(connection);
+    TIBCQuery del(connection);
+    del.SetSQL(QStringLiteral("DELETE FROM TMPGOODSIDS WHERE SESSIONID = :SESSIONID"));
+    del.ParamByName(QStringLiteral("SESSIONID")).SetAsLargeInt(listId);
+    del.ExecSQL();
+    transaction.Commit();
 }
 
 TDAParam *TqzSuperService::FindSessionIdParam(TDADataset &dataset)
@@ -439,19 +443,179 @@ void TqzSuperService::LogIt(const QString &text)
     ::LogIt(text);
 }
 
-// --- by the helper -------------------------------------------------------------------
+// --- datasets ------------------------------------------------------------------------
 
 std::unique_ptr<TDADataset> TqzSuperService::NewDataSet(const QString &datasetName)
 {
-    return ServiceHelper().NewDataSet(datasetName);
+    return NewDataSet(Connection(), datasetName);
+}
+
+std::unique_ptr<TDADataset> TqzSuperService::NewDataSet(TIBCConnection &connection, const QString &datasetName)
+{
+    return std::make_unique<TDADataset>(connection, CheckedSchema().DatasetByName(datasetName));
 }
 
 void TqzSuperService::ExecSQL(const QString &sql)
 {
-    ServiceHelper().ExecSQL(sql);
+    TIBCQuery query(Connection());
+    query.SetSQL(sql);
+    query.ExecSQL();
 }
 
 void TqzSuperService::WriteDataSets(const QList<TDAAbstractDataset *> &datasets, QByteArray &stream)
 {
-    ServiceHelper().WriteDataSets(datasets, stream);
+    TDADataStreamer &streamer = DataStreamer();
+    streamer.Initialize(stream, TDAStreamerInitialization::WriteAccess);
+    try {
+        for (TDAAbstractDataset *dataset : datasets)
+            streamer.WriteDataset(*dataset);
+    } catch (...) {
+        streamer.Finalize();
+        throw;
+    }
+    streamer.Finalize();
+}
+
+std::shared_ptr<const TDASchema> TqzSuperService::LoadSchema(const QString &file, const TDADataDictionary &dictionary)
+{
+    auto schema = std::make_shared<TDASchema>();
+    schema->LoadFromFile(file, &dictionary);
+    return schema;
+}
+
+ROBinary TqzSuperService::ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare)
+{
+    const std::unique_ptr<TDADataset> dataset = NewDataSet(datasetName);
+    if (prepare)
+        prepare(*dataset);
+    return StreamDataSets({dataset.get()});
+}
+
+ROBinary TqzSuperService::StreamDataSets(const QList<TDAAbstractDataset *> &datasets)
+{
+    QByteArray stream;
+    WriteDataSets(datasets, stream);
+    return ROBinary(stream);
+}
+
+QString TqzSuperService::CheckedTableName(const QString &tableName) const
+{
+    // The name goes into the service's own statements, so it must name a
+    // table the service works on: the target of one of its datasets.
+    const QString name = tableName.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
+    if (plain.match(name).hasMatch()) {
+        const TDASchema &schema = CheckedSchema();
+        for (int i = 0; i < schema.DatasetCount(); ++i) {
+            const QString &target = schema.Dataset(i).TargetTable;
+            if (target.compare(name, Qt::CaseInsensitive) == 0)
+                return target.toUpper();
+        }
+    }
+    throw EqzError(QStringLiteral("基础资料表“%1”不存在！").arg(tableName));
+}
+
+// --- transactions and saving ----------------------------------------------------------
+
+void TqzSuperService::RunInTransaction(const std::function<void()> &work, const QString &errorPrefix)
+{
+    TIBCConnection &connection = Connection();
+    for (int attempt = 1;; ++attempt) {
+        bool own = false;
+        try {
+            TIBCTransactionGuard transaction(connection);
+            own = transaction.Owner();
+            work();
+            transaction.Commit();
+            return;
+        } catch (const std::exception &e) {
+            // The guard has rolled back what it began. A conflict with
+            // another transaction passes once that one has ended: the whole
+            // work is repeated, after a pause of a random length, so that
+            // callers that met on one row do not meet again at once. Inside
+            // a transaction of its caller nothing can be repeated.
+            if (own && attempt < TransactionAttempts && isUpdateConflict(e)) {
+                QThread::msleep(QRandomGenerator::global()->bounded(5u, 20u * unsigned(attempt) + 6u));
+                continue;
+            }
+            if (errorPrefix.isEmpty())
+                throw;
+            throw EqzError(errorPrefix + ExceptionText(e), e);
+        }
+    }
+}
+
+void TqzSuperService::applyCopies(const std::vector<std::unique_ptr<TDADelta>> &deltas,
+                                  std::vector<TDADelta> &applied)
+{
+    applied.clear();
+    applied.reserve(deltas.size());
+    QList<TDADelta *> list;
+    for (const std::unique_ptr<TDADelta> &delta : deltas) {
+        applied.push_back(*delta);
+        list << &applied.back();
+    }
+    if (!list.isEmpty())
+        TDataAbstractService::ProcessDeltas(list);
+}
+
+bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options)
+{
+    // Everything is read before anything is written: a damaged stream
+    // changes nothing.
+    const std::vector<std::unique_ptr<TDADelta>> deltas = ReadDeltas(stream, order);
+    {
+        // The turn is taken before the transaction begins, so that a save
+        // waiting for it holds no row another one may need.
+        std::optional<QMutexLocker<QMutex>> turn;
+        if (!options.turn.isEmpty() && InCall() && !Connection().InTransaction())
+            turn.emplace(&turnOf(Session().Value(u"ConnectionName").toString(), options.turn));
+        std::vector<TDADelta> applied;
+        RunInTransaction(
+            [&] {
+                applyCopies(deltas, applied);
+                if (options.then)
+                    options.then();
+            },
+            options.errorPrefix);
+    }
+    for (const QString &name : options.announce)
+        AnnounceChanged(name);
+    return !deltas.empty();
+}
+
+void TqzSuperService::ProcessDeltas(QList<TDADelta *> &deltas)
+{
+    // Inside a transaction of the caller's the caller decides; otherwise
+    // the deltas get a transaction of their own, repeated on a conflict,
+    // and hold what was applied at the end.
+    if (Connection().InTransaction()) {
+        TDataAbstractService::ProcessDeltas(deltas);
+        return;
+    }
+    std::vector<std::unique_ptr<TDADelta>> sent;
+    for (TDADelta *delta : deltas)
+        sent.push_back(std::make_unique<TDADelta>(*delta));
+    std::vector<TDADelta> applied;
+    RunInTransaction([&] { applyCopies(sent, applied); });
+    for (qsizetype i = 0; i < deltas.size(); ++i)
+        *deltas[i] = std::move(applied[size_t(i)]);
+}
+
+// --- after a commit -------------------------------------------------------------------
+
+void TqzSuperService::AnnounceChanged(const QString &logicalName)
+{
+    MessageBroker().NotifyBaseInfoChangedByLogicalName(ClientID(), logicalName);
+}
+
+void TqzSuperService::AnnounceDeleted(const QString &logicalName, qint64 id)
+{
+    MessageBroker().NotifyBaseInfoDeleted(ClientID(), logicalName, id);
+}
+
+void TqzSuperService::RefreshRegistry(const QString &logicalName)
+{
+    if (BaseInfoManager())
+        BaseInfoManager()->RefreshBaseInfoByLogicalName(logicalName);
 }

@@ -4,8 +4,10 @@
 // and profile. It works on a pooled connection of the caller's profile,
 // stamps CD_ and MD_ on every change it applies, keeps UpdateData inside a
 // transaction its caller opened, draws ids from GEN_QUILLMERE_ID, stores id
-// lists for set-based SQL and creates and streams schema datasets through
-// its service helper.
+// lists for set-based SQL, and is the frame every service is written on:
+// its schema loaded once, reads streamed, deltas saved in one transaction
+// that is repeated on an update conflict, changes announced after the
+// commit (docs/serverframework.md, "Writing a service").
 //
 // A service derives from it and from its generated interface; its class
 // factory (pooled or per call) makes it with its schema, business processors
@@ -16,30 +18,35 @@
 #include "DataAbstractService.h"
 #include "qzServiceIntf.h"
 
+#include <functional>
+
+class TDADataDictionary;
 class TDAParam;
 class TqzServerMessageBroker;
 class TqzServerOnlinePosList;
 class TqzServiceHelper;
 class TqzSessionCall;
 class TqzSrvBaseInfoManager;
+class TqzSuperService;
 
 // A class of service helper: makes a helper for a service.
-using TqzServiceHelperClass = std::unique_ptr<TqzServiceHelper> (*)(TDataAbstractService &service);
+using TqzServiceHelperClass = std::unique_ptr<TqzServiceHelper> (*)(TqzSuperService &service);
 template <class T>
-std::unique_ptr<TqzServiceHelper> NewServiceHelper(TDataAbstractService &service)
+std::unique_ptr<TqzServiceHelper> NewServiceHelper(TqzSuperService &service)
 {
     return std::make_unique<T>(service);
 }
 
-// What a service does with its connection, session and datasets; the
+// The service's connection, session and datasets as IqzServiceHelper, for
+// code that is handed the interface; each call goes to the service. The
 // base-information service uses a descendant (TqzBaseInfoQueryHelper).
 class TqzServiceHelper : public IqzServiceHelper
 {
 public:
-    explicit TqzServiceHelper(TDataAbstractService &service);
+    explicit TqzServiceHelper(TqzSuperService &service);
     ~TqzServiceHelper() override;
 
-    TDataAbstractService &Service() const { return fService; }
+    TqzSuperService &Service() const { return fService; }
 
     TIBCConnection &GetConnection() override;
     TqzSessionObject *GetSessionObject() override;
@@ -55,7 +62,23 @@ public:
     void WriteDataSets(const QList<TDAAbstractDataset *> &datasets, QByteArray &stream) override;
 
 private:
-    TDataAbstractService &fService;
+    TqzSuperService &fService;
+};
+
+// What ApplyDeltas does besides applying the deltas.
+struct TqzSaveOptions
+{
+    // Work after the deltas, in their transaction (checks, recalculations).
+    std::function<void()> then = {};
+    // A failure is raised as this text followed by its own.
+    QString errorPrefix = {};
+    // The logical names announced to every session after the commit.
+    QStringList announce = {};
+    // Saves that rewrite rows every save of their kind shares (a shop's
+    // opening accounts) name that kind: such saves of one profile take
+    // turns, so that none waits on another's rows in the database and fails
+    // on them.
+    QString turn = {};
 };
 
 class TqzSuperService : public TDataAbstractService
@@ -116,13 +139,74 @@ public:
     static TqzServerMessageBroker &MessageBroker();
     static void LogIt(const QString &text);
 
-    // The helper's NewDataSet, ExecSQL and WriteDataSets.
+    // The schema dataset of that name, not opened, on the call's
+    // connection or on the one given.
     std::unique_ptr<TDADataset> NewDataSet(const QString &datasetName);
+    std::unique_ptr<TDADataset> NewDataSet(TIBCConnection &connection, const QString &datasetName);
+    // Runs a statement written by the server on the call's connection.
     void ExecSQL(const QString &sql);
+    // Every dataset in order, each with its fields and all its rows, into
+    // the stream; the streamer is finalised after the last, also on failure.
     void WriteDataSets(const QList<TDAAbstractDataset *> &datasets, QByteArray &stream);
 
+    // The schema of the service class Service: its file read once with the
+    // data dictionary, and shared by every instance of the class.
+    template <class Service>
+    static std::shared_ptr<const TDASchema> ClassSchema(const QString &file, const TDADataDictionary &dictionary)
+    {
+        static const std::shared_ptr<const TDASchema> schema = LoadSchema(file, dictionary);
+        return schema;
+    }
+    static std::shared_ptr<const TDASchema> LoadSchema(const QString &file, const TDADataDictionary &dictionary);
+
+    // UpdateData's deltas, in a transaction of their own when none is open:
+    // repeated, as RunInTransaction repeats its work, on an update conflict.
+    void ProcessDeltas(QList<TDADelta *> &deltas) override;
+
 protected:
-    // The hooks, in this order.
+    // --- the frame every service is written on -------------------------------------
+    // The common read: the schema dataset of the name on the call's
+    // connection, with the conditions `prepare` adds, written with all its
+    // rows into a new stream. No transaction of its own.
+    ROBinary ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare = {});
+    // Several datasets in one stream, in the order given.
+    ROBinary StreamDataSets(const QList<TDAAbstractDataset *> &datasets);
+    // A table name a client gives for a statement of the service's own: it
+    // must be the target table of a dataset of the schema (any case); the
+    // answer is the name as it goes into SQL. Anything else is refused
+    // before the database is touched.
+    QString CheckedTableName(const QString &tableName) const;
+
+    // Runs the work in a transaction of the call's connection: begun unless
+    // one is open, committed when the work ends. Where it began the
+    // transaction and the work fails on an update conflict or a deadlock,
+    // everything is rolled back and the work runs again, up to
+    // TransactionAttempts times in all, so the client sees only the last
+    // outcome. Any other failure, or the last conflict, rolls back and is
+    // raised: unchanged, or as errorPrefix followed by its text. The work
+    // may run more than once: it changes nothing outside the transaction,
+    // and leaves the transaction to this call.
+    static constexpr int TransactionAttempts = 5;
+    void RunInTransaction(const std::function<void()> &work, const QString &errorPrefix = QString());
+    // Saves the deltas of the stream that are named, in the order of the
+    // names (a name the stream does not hold is passed by): every delta is
+    // read before anything is written, then in one RunInTransaction each is
+    // stamped (MD_, and CD_ on inserts) and applied through the business
+    // processor of its dataset, rows found by the key fields only, and
+    // options.then runs; after the commit options.announce is announced.
+    // Answers whether the stream held any of the names.
+    bool ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options = {});
+
+    // --- after a commit -----------------------------------------------------------
+    // A change of the list of that logical name, to every session (the
+    // caller's included).
+    void AnnounceChanged(const QString &logicalName);
+    // The deletion of the id from the list of that logical name.
+    void AnnounceDeleted(const QString &logicalName, qint64 id);
+    // Reloads the profile's server-side list of that logical name.
+    void RefreshRegistry(const QString &logicalName);
+
+    // --- the hooks, in this order -------------------------------------------------
     // Stamps every insert and update of every delta: MD_ the current time,
     // and CD_ too for an insert, when the delta has the field.
     virtual void DoBeforeProcessDeltaList(QList<TDADelta *> &deltas);
@@ -147,6 +231,10 @@ protected:
 
 private:
     static void stamp(TDADelta &delta);
+    // Applies copies of the deltas, kept in `applied`: a business processor
+    // writes what it applied into its deltas, and an attempt that is
+    // repeated must start from what the client sent.
+    void applyCopies(const std::vector<std::unique_ptr<TDADelta>> &deltas, std::vector<TDADelta> &applied);
 
     std::unique_ptr<TqzServiceHelper> fServiceHelper;
     std::unique_ptr<TqzSessionCall> fSessionCall;

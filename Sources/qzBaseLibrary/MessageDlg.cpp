@@ -1,6 +1,6 @@
 #include "MessageDlg.h"
 
-#include "qzExceptions.h"
+#include "ExceptionText.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
@@ -231,8 +231,7 @@ void ShowMessage(const QString &message)
 
 void ShowException(const std::exception &exception)
 {
-    const auto *error = dynamic_cast<const EqzError *>(&exception);
-    QString text = error ? error->message() : QString::fromUtf8(exception.what());
+    QString text = ExceptionText(exception);
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))
         text += QLatin1Char('.');
     ShowException(text);

@@ -5,6 +5,14 @@ EqzError::EqzError(const QString &message, const std::source_location &where)
 {
 }
 
+EqzError::EqzError(const QString &message, const std::exception &cause, const std::source_location &where)
+    : EqzError(message, where)
+{
+    // The log shows where the failure began, not where it was reworded.
+    if (const auto *ours = dynamic_cast<const EqzError *>(&cause))
+        m_where = ours->m_where;
+}
+
 QString EqzError::where() const
 {
     return QStringLiteral("%1:%2 (%3)")

@@ -14,6 +14,11 @@ class EqzError : public std::exception
 public:
     explicit EqzError(const QString &message,
                       const std::source_location &where = std::source_location::current());
+    // A failure put in other words ("保存…发生错误!" followed by the cause's
+    // text): it keeps where the cause was raised when the cause is one of
+    // ours, and is raised here otherwise.
+    EqzError(const QString &message, const std::exception &cause,
+             const std::source_location &where = std::source_location::current());
 
     // The user's text.
     const QString &message() const noexcept { return m_message; }

@@ -514,6 +514,11 @@ QString TqzUtils::MoneyToChinese(double amount)
     // An amount that rounds to no fen at all is zero, whatever its sign.
     if (digits == "0")
         return QStringLiteral("零元整");
+    // The units name 15 places, up to 万亿 (10^12 yuan): a sixteenth digit
+    // would be written without its unit, and 10^13 would read as a tenth of
+    // itself.
+    if (digits.size() > size_t(units.size()))
+        throw EqzError(QStringLiteral("金额无效"));
 
     QString result;
     if (!(amount >= 0))

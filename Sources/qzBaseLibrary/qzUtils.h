@@ -107,6 +107,8 @@ public:
     static double VarToFloatDef(const QVariant &value, double defaultValue);
     static int VarToIntegerDef(const QVariant &value, int defaultValue);
     // The amount in Chinese capital numerals: 1234.56 is "壹仟贰佰叁拾肆元伍角陆分".
+    // Amounts of 10^13 and more (after rounding to the fen), like those that
+    // are no number, raise "金额无效".
     static QString MoneyToChinese(double amount);
 
     // The database's encoded timestamp as one number: the day number (days

@@ -92,10 +92,10 @@ CREATE TABLE DEPARTMENT (
 
 /* Employees; the ones with CANLOGIN = 1 are the users of the system. The
    employee with id 0 is the built-in administrator, who may always log in.
-   PASSWD holds a salted hash of the password, never the password:
-   "pbkdf2$<iterations>$<salt hex>$<hash hex>", PBKDF2-HMAC-SHA256 over the
-   password's UTF-8 bytes (README.md). USEKEY/KEYNO: the user logs in with a
-   hardware key of that number. */
+   PASSWD is always empty: the password's salted hash lives in
+   EMPLOYEEPASSWD, which clients' statements cannot read. USEKEY/KEYNO: the
+   user logs in with a hardware key of that number. ACTOR_ID: the role whose
+   permits the employee takes. */
 CREATE TABLE EMPLOYEES (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -123,9 +123,22 @@ CREATE TABLE EMPLOYEES (
   REMARK       T_REMARK,
   P0 T_REMARK, P1 T_TEXT, P2 T_TEXT, P3 T_TEXT, P4 T_TEXT,
   P5 T_TEXT, P6 T_TEXT, P7 T_TEXT, P8 T_TEXT, P9 T_TEXT,
-  CONSTRAINT PK_EMPLOYEES PRIMARY KEY (ID_)
+  CONSTRAINT PK_EMPLOYEES PRIMARY KEY (ID_),
+  CONSTRAINT CHK_EMPLOYEES_PASSWD CHECK (PASSWD IS NULL OR PASSWD = '')
 );
 CREATE INDEX IDX_EMPLOYEES_DEPARTMENT ON EMPLOYEES (DEPARTMENT_ID);
+
+/* The stored form of each user's password, apart from EMPLOYEES so that
+   the grants can keep it from clients' statements altogether:
+   "pbkdf2$<iterations>$<salt hex>$<hash hex>", PBKDF2-HMAC-SHA256 over the
+   password's UTF-8 bytes (README.md). A user without a row (or with an
+   empty PASSWD) has an empty password. The row goes with its employee. */
+CREATE TABLE EMPLOYEEPASSWD (
+  EMPLOYEE_ID  T_KEYID NOT NULL,
+  PASSWD       VARCHAR(200) NOT NULL,
+  CONSTRAINT PK_EMPLOYEEPASSWD PRIMARY KEY (EMPLOYEE_ID),
+  CONSTRAINT FK_EMPLOYEEPASSWD_EMPLOYEE FOREIGN KEY (EMPLOYEE_ID) REFERENCES EMPLOYEES (ID_) ON DELETE CASCADE
+);
 
 /* Class trees of several kinds of base information, told apart by
    CLASSTYPE: 'GOODSCLASS', 'PARTNERCLASS', 'STOREHOUSECLASS',

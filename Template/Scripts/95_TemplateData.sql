@@ -63,11 +63,12 @@ INSERT INTO COMPANY (ID_, NAME_, PY_, CODE_) VALUES (1, '本公司', 'BGS', '01'
 INSERT INTO SHOP (ID_, NAME_, PY_, CODE_, STOPED) VALUES (2, '总店', 'ZD', '01', 0);
 
 /* The built-in administrator (user 0), who may always log in. His
-   password is empty until he sets one; PASSWD holds its salted hash. */
-INSERT INTO EMPLOYEES (ID_, NAME_, PY_, CODE_, SHOP_ID, CANLOGIN, PASSWD, USEKEY, STOPED, POSINDEX)
-  VALUES (0, '超级用户', 'CJYH', 'admin', 2, 1,
-    'pbkdf2$100000$38dcbc26e96356c9df1cec6f0aeff334$cc016ffd4737979f587a8848c121253213cde35ed37a43a9f1123e2d46e1d0b4',
-    0, 0, 0);
+   password is empty until he sets one; EMPLOYEEPASSWD holds its salted
+   hash. */
+INSERT INTO EMPLOYEES (ID_, NAME_, PY_, CODE_, SHOP_ID, CANLOGIN, USEKEY, STOPED, POSINDEX)
+  VALUES (0, '超级用户', 'CJYH', 'admin', 2, 1, 0, 0, 0);
+INSERT INTO EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD)
+  VALUES (0, 'pbkdf2$100000$38dcbc26e96356c9df1cec6f0aeff334$cc016ffd4737979f587a8848c121253213cde35ed37a43a9f1123e2d46e1d0b4');
 
 /* Price kinds: 1 to 4 preset sale prices, 5 member, 6 retail, 7 lowest
    sale price, 8 most recent purchase price. */

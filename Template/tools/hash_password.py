@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the stored form of a user password for EMPLOYEES.PASSWD.
+"""Prints the stored form of a user password for EMPLOYEEPASSWD.PASSWD.
 
 The form is "pbkdf2$<iterations>$<salt hex>$<hash hex>": PBKDF2-HMAC-SHA256
 over the password's UTF-8 bytes with a random 16-byte salt, 32 bytes of

@@ -5,11 +5,9 @@
 // data streams a client reads and sends.
 
 #include "ServerEnvironment.h"
+#include "TestDatabase.h"
+#include "TestStreams.h"
 
-#include "DADataStreamer.h"
-#include "DADataTable.h"
-#include "IBCConnection.h"
-#include "IBCQuery.h"
 #include "ROTypes.h"
 
 #include <gtest/gtest.h>
@@ -42,71 +40,33 @@ protected:
     }
 
     // The first column of the first row; an invalid value when there is none.
-    static QVariant Scalar(const QString &sql)
-    {
-        TIBCConnection connection;
-        connect(connection);
-        TIBCQuery query(connection);
-        query.SetSQL(sql);
-        query.Open();
-        return query.Eof() ? QVariant() : query.Field(0).Value();
-    }
+    static QVariant Scalar(const QString &sql) { return TestSupport::Value(Database, sql); }
     static qint64 Count(const QString &sql) { return Scalar(sql).toLongLong(); }
     // Statements, each committed.
     static void Exec(const QStringList &statements)
     {
-        TIBCConnection connection;
-        connect(connection);
+        TestSupport::Database db(Database);
         for (const QString &sql : statements)
-            connection.ExecSQL(sql);
+            db.Exec(sql);
     }
 
     static std::unique_ptr<TDADataTable> Table(const ROBinary &stream, const QString &dataset)
     {
-        TDADataStreamer reader;
-        reader.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
-        auto table = std::make_unique<TDADataTable>();
-        reader.ReadDataset(dataset, *table);
-        return table;
+        return TestSupport::ReadTable(stream, dataset);
     }
-    static QStringList DatasetNames(const ROBinary &stream)
-    {
-        TDADataStreamer reader;
-        reader.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
-        return reader.DatasetNames();
-    }
+    static QStringList DatasetNames(const ROBinary &stream) { return TestSupport::DatasetNames(stream); }
     // A column of every row, as texts.
     static QStringList Column(TDADataTable &table, const QString &field)
     {
-        QStringList values;
-        for (table.First(); !table.Eof(); table.Next())
-            values << table.FieldByName(field).AsString();
-        return values;
+        return TestSupport::ColumnTexts(table, field);
     }
     static QStringList Column(const ROBinary &stream, const QString &dataset, const QString &field)
     {
         return Column(*Table(stream, dataset), field);
     }
-    static ROBinary DeltaStream(const QList<TDADelta> &deltas)
-    {
-        QByteArray bytes;
-        TDADataStreamer writer;
-        writer.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
-        for (const TDADelta &delta : deltas)
-            writer.WriteDelta(delta);
-        writer.Finalize();
-        return ROBinary(bytes);
-    }
+    static ROBinary DeltaStream(const QList<TDADelta> &deltas) { return TestSupport::DeltaStream(deltas); }
 
     static inline QString Profile;
     static inline QString Database;
     std::shared_ptr<TROBinMessage> message = std::make_shared<TROBinMessage>();
-
-private:
-    static void connect(TIBCConnection &connection)
-    {
-        connection.SetDatabase(Database);
-        connection.SetUsername(QStringLiteral("SYSDBA"));
-        connection.Connect();
-    }
 };

@@ -34,7 +34,7 @@ QString storedPassword(const QString &password)
 
 const QString kProfile = QStringLiteral("演示账套");
 
-class LoginService : public ::testing::Test
+class LoginService : public ServerTest::WindowedTest
 {
 protected:
     static void SetUpTestSuite()
@@ -42,29 +42,17 @@ protected:
         const QString demo = ServerTest::CopyDemoProfile(QStringLiteral("LoginDemo.WDB"));
         // A user whose password has letters of both cases, and one without
         // a password.
-        ServerTest::ExecSQL(demo, QStringLiteral("update EMPLOYEES set PASSWD = '%1', CANLOGIN = 1 where ID_ = 10103")
+        ServerTest::ExecSQL(demo, QStringLiteral("update EMPLOYEES set CANLOGIN = 1 where ID_ in (10103, 10104)"));
+        ServerTest::ExecSQL(demo, QStringLiteral("insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (10103, '%1')")
                           .arg(storedPassword(QStringLiteral("Secret-密码"))));
-        ServerTest::ExecSQL(demo, QStringLiteral("update EMPLOYEES set PASSWD = NULL, CANLOGIN = 1 where ID_ = 10104"));
         ServerTest::ListProfiles({{kProfile, demo},
                                   {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))}});
     }
-    void SetUp() override
-    {
-        ServerTest::LogOutEveryone();
-        ServerObject().SetServerWindowHandle(&window);
-    }
-    void TearDown() override
-    {
-        ServerObject().SetServerWindowHandle(nullptr);
-        ServerTest::LogOutEveryone();
-    }
-
     std::shared_ptr<TROSession> session(const QUuid &client) const
     {
         return ServerTest::DataModule().SessionManager().FindSession(client);
     }
 
-    ServerTest::WindowRecorder window;
     QUuid client = QUuid::createUuid();
     std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel(client);
 };

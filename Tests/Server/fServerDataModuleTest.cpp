@@ -16,22 +16,13 @@
 
 namespace {
 
-class ServerDataModule : public ::testing::Test
+[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerTest");
+
+class ServerDataModule : public ServerTest::WindowedTest
 {
 protected:
-    void SetUp() override
-    {
-        ServerTest::LogOutEveryone();
-        ServerObject().SetServerWindowHandle(&window);
-    }
-    void TearDown() override
-    {
-        ServerObject().SetServerWindowHandle(nullptr);
-        ServerTest::LogOutEveryone();
-    }
     int refreshes() const { return int(window.messages.count(WM_REFRESH_CONNECTIONS)); }
 
-    ServerTest::WindowRecorder window;
     TServerDataModule &dm = ServerTest::DataModule();
 };
 

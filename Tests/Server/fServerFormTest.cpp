@@ -5,6 +5,7 @@
 
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
+#include "TestFolders.h"
 
 #include "fServerDataModule.h"
 #include "fServerForm.h"
@@ -248,8 +249,7 @@ TEST_F(ServerForm, UpgradeRefusesWhatItCannotUpgrade)
     }
     QDir(ServerTest::Home()).mkpath(QStringLiteral("Template"));
     const QString templateFile = QDir(ServerTest::Home()).filePath(QStringLiteral("Template/Template.wdb"));
-    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("Template/Template.wdb")),
-                            templateFile));
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")), templateFile);
     const struct
     {
         QString version, refusal;

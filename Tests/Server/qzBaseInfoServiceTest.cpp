@@ -3,23 +3,23 @@
 // through the generated proxy, and hear each other's changes through their
 // event receivers. The schema is checked against the profile database.
 
+#include "BaseInfoClient.h"
 #include "ServerEnvironment.h"
+#include "TestDatabase.h"
+#include "TestStreams.h"
 
 #include "fServerDataModule.h"
 #include "qzBaseInfoService_Impl.h"
 #include "qzMessageClasses.h"
 #include "qzSessions.h"
 #include "qzSrvBaseInfoObjects.h"
-#include "qzToolObject.h"
 
 #include "DACommand.h"
-#include "DADataStreamer.h"
 #include "DADataTable.h"
 #include "DADataset.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "RemoteRefusal.h"
-#include "TROEventReceiver.h"
 
 #include <QtCore/QDateTime>
 
@@ -30,78 +30,22 @@
 
 namespace {
 
-// A logged-in client: its channel, the service's proxy and a receiver of
-// the server's notices.
-class Client : public ISendMessageSink
-{
-public:
-    Client(const QString &profile, qint64 userId, const QString &userName) : channel(ServerTest::NewChannel())
-    {
-        ServerTest::LogIn(channel->ClientID(), userId, profile, userName);
-        service = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
-        receiver.SetChannel(channel);
-        receiver.SetServiceName(QStringLiteral("qzMessageService"));
-        receiver.RegisterEventHandler(this, QStringLiteral("SendMessageSink"));
-    }
-    void NotifyMessage(const QString &AMessageXMLString) override { received << AMessageXMLString; }
-
-    // The base-information notices that came since the last look.
-    std::vector<std::unique_ptr<TqzBaseInfoMessageObject>> Notices()
-    {
-        receiver.CheckEvents();
-        std::vector<std::unique_ptr<TqzBaseInfoMessageObject>> notices;
-        TqzMessageBroker reader;
-        for (const QString &xml : std::exchange(received, {})) {
-            std::unique_ptr<TqzMessageObject> message = reader.CreatMessageObject(xml);
-            if (auto *notice = dynamic_cast<TqzBaseInfoMessageObject *>(message.get())) {
-                message.release();
-                notices.emplace_back(notice);
-            }
-        }
-        return notices;
-    }
-    QUuid Id() const { return channel->ClientID(); }
-
-    std::shared_ptr<TROSuperTcpChannel> channel;
-    std::shared_ptr<IqzBaseInfoService> service;
-    TROEventReceiver receiver;
-    QStringList received;
-};
+using Client = ServerTest::BaseInfoClient;
+using TestSupport::DatasetNames;
+using TestSupport::DeltaStream;
 
 // A dataset of a stream as the client holds it.
 std::unique_ptr<TDADataTable> Table(const ROBinary &stream, const QString &name)
 {
-    auto table = std::make_unique<TDADataTable>();
-    TDADataStreamer reader;
-    reader.Initialize(stream.Bytes());
-    reader.ReadDataset(name, *table);
-    return table;
-}
-
-QStringList DatasetNames(const ROBinary &stream)
-{
-    TDADataStreamer reader;
-    reader.Initialize(stream.Bytes());
-    return reader.DatasetNames();
+    return TestSupport::ReadTable(stream, name);
 }
 
 QList<qint64> Ids(TDADataTable &table, const QString &field = QStringLiteral("ID_"))
 {
     QList<qint64> ids;
-    for (table.First(); !table.Eof(); table.Next())
-        ids << table.FieldByName(field).AsLargeInt();
+    for (const QVariant &id : TestSupport::Column(table, field))
+        ids << id.toLongLong();
     return ids;
-}
-
-// The table's changes as the client sends them.
-ROBinary DeltaStream(const TDADataTable &table)
-{
-    QByteArray bytes;
-    TDADataStreamer writer;
-    writer.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
-    writer.WriteDelta(table.GetDelta());
-    writer.Finalize();
-    return ROBinary(bytes);
 }
 
 // Each test works on a copy of its own of the demo profile.
@@ -134,13 +78,9 @@ protected:
     // A connection of the test's own to the profile, beside the server's.
     TIBCConnection &Db()
     {
-        if (!db.Connected()) {
-            db.SetDatabase(database);
-            db.SetUsername(QStringLiteral("SYSDBA"));
-            db.SetPassword(TqzToolObject::AdminPassword());
-            db.Connect();
-        }
-        return db;
+        if (!db)
+            db = std::make_unique<TestSupport::Database>(database);
+        return db->Connection();
     }
     void Exec(const QString &sql) { Db().ExecSQL(sql); }
     // The first column of the first row.
@@ -157,7 +97,7 @@ protected:
     QDateTime When(const QString &sql) { return Scalar(sql, [](TIBCField &f) { return f.AsDateTime(); }); }
 
     QString profile, database;
-    TIBCConnection db;
+    std::unique_ptr<TestSupport::Database> db;
     std::unique_ptr<Client> admin, clerk;
 };
 
@@ -167,7 +107,7 @@ TEST_F(qzBaseInfoService, EveryDatasetAndCommandOfTheSchemaPreparesOnTheProfile)
 {
     const std::shared_ptr<const TDASchema> schema = TqzBaseInfoService::BaseInfoSchema();
     ASSERT_EQ(schema->DatasetCount(), 61);
-    ASSERT_EQ(schema->CommandCount(), 11);
+    ASSERT_EQ(schema->CommandCount(), 10);
     for (int i = 0; i < schema->DatasetCount(); ++i) {
         const TDASchemaDataTable &definition = schema->Dataset(i);
         SCOPED_TRACE(definition.Name.toStdString());

@@ -25,7 +25,7 @@ protected:
     }
     QString StoredPassword(qint64 employee)
     {
-        return Value(QStringLiteral("select passwd from employees where id_ = ?"), {employee}).toString();
+        return Value(QStringLiteral("select passwd from employeepasswd where employee_id = ?"), {employee}).toString();
     }
 };
 
@@ -143,6 +143,12 @@ TEST_F(AccountOperations, PasswordsAreStoredHashedAndOnlyTheAdministratorChanges
     EXPECT_FALSE(TqzPasswordHash::Matches(QStringLiteral("新密码1"), StoredPassword(10101)));
     admin->service->ChangePassword(999999, QStringLiteral("x"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from employees where id_ = 999999")), 0);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from employeepasswd where employee_id = 999999")), 0);
+    // A user without a row yet gets one; the employee's own column stays
+    // empty.
+    admin->service->ChangePassword(10102, QStringLiteral("李四的"));
+    EXPECT_TRUE(TqzPasswordHash::Matches(QStringLiteral("李四的"), StoredPassword(10102)));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from employees where passwd <> ''")), 0);
 }
 
 class EmployeeSaves : public AccountOperations
@@ -197,7 +203,7 @@ TEST_F(EmployeeSaves, AnEmployeeIsSavedBeforeItsPlansAndAnnouncesNothing)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from employees where id_ = 21401 and cd_ is not null")), 1);
     // A password travels only through ChangePassword.
     EXPECT_FALSE(StoredPassword(21401).contains(QStringLiteral("abc123")));
-    EXPECT_EQ(clerk->Notices(), QStringList());
+    EXPECT_EQ(clerk->NoticeTexts(), QStringList());
 }
 
 TEST_F(EmployeeSaves, AnEmployeeWhosePlansFailTheCheckIsNotSavedAndTheCheckSaysWhy)

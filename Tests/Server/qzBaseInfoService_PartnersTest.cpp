@@ -11,14 +11,10 @@ using namespace PartiesTest;
 
 namespace {
 
-const TDAFieldDef kName(QStringLiteral("NAME_"), TDADataType::String, 200);
-const TDAFieldDef kCode(QStringLiteral("CODE_"), TDADataType::String, 60);
+[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerPartnersTest");
+
 const TDAFieldDef kBlId(QStringLiteral("BLID"), TDADataType::LargeInt);
 const TDAFieldDef kClId(QStringLiteral("CLID"), TDADataType::LargeInt);
-const TDAFieldDef kShopId(QStringLiteral("SHOP_ID"), TDADataType::LargeInt);
-const TDAFieldDef kPartnerId(QStringLiteral("PARTNER_ID"), TDADataType::LargeInt);
-const TDAFieldDef kIniRecieve(QStringLiteral("INIRECIEVE"), TDADataType::Float);
-const TDAFieldDef kIniPay(QStringLiteral("INIPAY"), TDADataType::Float);
 
 TDADelta Licence(const QString &kind, qint64 id, const QString &code)
 {
@@ -85,8 +81,8 @@ TEST_F(PartnerOperations, SavePartnerWritesLicencesBeforeThePartnerStampsAndReca
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("select iniremain from partnerfinacial where id_ = 20002")).toDouble(), 200);
     EXPECT_DOUBLE_EQ(Opening1131(), opening + 300);
     const QStringList notice = {QStringLiteral("Partner:-1")};
-    EXPECT_EQ(clerk->Notices(), notice);
-    EXPECT_EQ(admin->Notices(), notice);
+    EXPECT_EQ(clerk->NoticeTexts(), notice);
+    EXPECT_EQ(admin->NoticeTexts(), notice);
 }
 
 TEST_F(PartnerOperations, AFinancialDeltaAloneIsSavedAndRecalculatedOnlyUntilTheBusinessOpens)
@@ -136,7 +132,7 @@ TEST_F(PartnerOperations, SaveFactoryAndLogisticsCompanySaveAllTheirTables)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from materialflowfinacial where materialflowcompany_id = 20301")),
               1);
 
-    EXPECT_EQ(clerk->Notices(), (QStringList{QStringLiteral("Factory:-1"), QStringLiteral("MaterialFlowCompany:-1")}));
+    EXPECT_EQ(clerk->NoticeTexts(), (QStringList{QStringLiteral("Factory:-1"), QStringLiteral("MaterialFlowCompany:-1")}));
 }
 
 TEST_F(PartnerOperations, DeletePartnerRemovesItsFinancialRowsOfEveryShopAndItsLicences)
@@ -154,7 +150,7 @@ TEST_F(PartnerOperations, DeletePartnerRemovesItsFinancialRowsOfEveryShopAndItsL
 
     // A partner that is not there deletes nothing and is still announced.
     Service().DeletePartner(999999);
-    EXPECT_EQ(clerk->Notices(), (QStringList{QStringLiteral("Partner:10801"), QStringLiteral("Partner:999999")}));
+    EXPECT_EQ(clerk->NoticeTexts(), (QStringList{QStringLiteral("Partner:10801"), QStringLiteral("Partner:999999")}));
 }
 
 TEST_F(PartnerOperations, DeleteFactoryAndLogisticsCompanyTakeTheirRowsWithThem)
@@ -178,7 +174,7 @@ TEST_F(PartnerOperations, DeleteFactoryAndLogisticsCompanyTakeTheirRowsWithThem)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from materialflowfinacial where materialflowcompany_id = 10901")),
               0);
 
-    EXPECT_EQ(clerk->Notices(),
+    EXPECT_EQ(clerk->NoticeTexts(),
               (QStringList{QStringLiteral("Factory:10601"), QStringLiteral("MaterialFlowCompany:10901")}));
     QString message = QStringLiteral("old");
     EXPECT_TRUE(Service().CanDeleteFactory(10601, message));
@@ -247,7 +243,7 @@ TEST_F(PartnerOperations, FailedSavesAndDeletionsUndoEverythingAnnounceNothingAn
         EXPECT_EQ(Count(QString::fromUtf8(c.untouched)), 1);
     }
     EXPECT_TRUE(RemoteRefusal(cases[3].call).contains(QStringLiteral("此行不能删除")));
-    EXPECT_EQ(clerk->Notices(), QStringList());
+    EXPECT_EQ(clerk->NoticeTexts(), QStringList());
 }
 
 TEST_F(PartnerOperations, CanDeletePartnerNamesTheFirstAmountAboveZero)

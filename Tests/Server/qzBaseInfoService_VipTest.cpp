@@ -126,7 +126,7 @@ TEST_F(VipOperations, DeletingCardsAndClassesIsAnnouncedEvenWhenNothingWasThere)
     Service().DeleteVipCardType(12201);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from vipcardclass where id_ = 12201")), 0);
     Service().DeleteVip(999999);
-    EXPECT_EQ(clerk->Notices(),
+    EXPECT_EQ(clerk->NoticeTexts(),
               (QStringList{QStringLiteral("VipCard:12301"), QStringLiteral("VipCardClass:12201"),
                            QStringLiteral("VipCard:999999")}));
 }

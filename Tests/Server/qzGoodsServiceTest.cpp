@@ -15,6 +15,8 @@
 
 namespace {
 
+[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerGoodsTest");
+
 class qzGoodsService : public GoodsFixture
 {
 protected:

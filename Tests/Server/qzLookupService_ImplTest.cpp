@@ -3,6 +3,7 @@
 
 #include "LoginSupport.h"
 #include "ServerEnvironment.h"
+#include "TestStreams.h"
 
 #include "qzLookupService_Impl.h"
 
@@ -50,12 +51,10 @@ struct Table
 
 // In upper case: a stream names a dataset as its schema does, and clients
 // find it without regard to case.
-QStringList datasetNames(ROBinary stream)
+QStringList datasetNames(const ROBinary &stream)
 {
-    TDADataStreamer reader;
-    reader.Initialize(stream.Stream());
     QStringList names;
-    for (const QString &name : reader.DatasetNames())
+    for (const QString &name : TestSupport::DatasetNames(stream))
         names << name.toUpper();
     return names;
 }

@@ -3,6 +3,8 @@
 // itself started twice as a service.
 
 #include "ServerEnvironment.h"
+#include "TestFolders.h"
+#include "TestRemoting.h"
 
 #include "qzHomeFolder.h"
 #include "qzLibrary_Intf.h"
@@ -16,7 +18,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ protected:
         environment.insert(QStringLiteral("TMPDIR"), temp.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process->setProcessEnvironment(environment);
-        process->setProgram(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("qzServer")));
+        process->setProgram(TestSupport::BinFile(QStringLiteral("qzServer")));
         process->setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
         process->start();
         return process;
@@ -202,8 +203,8 @@ protected:
 
     QByteArray output;
 
-    QTemporaryDir home{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/program-XXXXXX")};
-    QTemporaryDir temp{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/lock-XXXXXX")};
+    TestSupport::TempDir home{QStringLiteral("program")};
+    TestSupport::TempDir temp{QStringLiteral("lock")};
 };
 
 TEST_F(ServerProgram, ServesAsAServiceAndStopsCleanlyOnInterrupt)
@@ -212,9 +213,7 @@ TEST_F(ServerProgram, ServesAsAServiceAndStopsCleanlyOnInterrupt)
     const int tcp = port(*server, QStringLiteral("TCP"));
     ASSERT_GT(tcp, 0);
 
-    auto channel = std::make_shared<TROSuperTcpChannel>();
-    channel->SetHost(QStringLiteral("127.0.0.1"));
-    channel->SetPort(quint16(tcp));
+    const auto channel = TestSupport::LocalChannel(quint16(tcp));
     const QDateTime now = CoqzService::Create(std::make_shared<TROBinMessage>(), channel)->GetServerTime().toDateTime();
     EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 2);
 
@@ -244,13 +243,9 @@ TEST_F(ServerProgram, ServesAsAServiceAndStopsCleanlyOnInterrupt)
 
 TEST_F(ServerProgram, UpgradeOfAnUpToDateDemoProfileEndsAtOnce)
 {
-    QDir(home.path()).mkpath(QStringLiteral("Data"));
-    QDir(home.path()).mkpath(QStringLiteral("Template"));
-    const QDir bin(QStringLiteral(QZ_BIN_DIR));
-    ASSERT_TRUE(QFile::copy(bin.filePath(QStringLiteral("Data/Demo.WDB")),
-                            QDir(home.path()).filePath(QStringLiteral("Data/Demo.WDB"))));
-    ASSERT_TRUE(QFile::copy(bin.filePath(QStringLiteral("Template/Template.wdb")),
-                            QDir(home.path()).filePath(QStringLiteral("Template/Template.wdb"))));
+    TestSupport::CopyDemoProfile(home.filePath(QStringLiteral("Data/Demo.WDB")));
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
+                          home.filePath(QStringLiteral("Template/Template.wdb")));
     auto server = start({QStringLiteral("/u")});
     ASSERT_TRUE(server->waitForFinished(30000)) << server->readAllStandardError().toStdString();
     EXPECT_EQ(server->exitCode(), 0) << server->readAllStandardError().toStdString();

@@ -1,6 +1,6 @@
 // The general service over 127.0.0.1: the users of a profile without their
 // passwords, the menu data file, and backups and restores confined to the
-// home folder and to logged-in sessions.
+// home folder and to logged-in sessions (restores to the administrator).
 
 #include "LoginSupport.h"
 #include "ServerEnvironment.h"
@@ -14,6 +14,7 @@
 #include "qzHomeFolder.h"
 
 #include "RemoteRefusal.h"
+#include "TestFolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -59,11 +60,14 @@ protected:
             QFile::remove(homeFile(name));
     }
 
-    // The general service of a client that has logged in, or not.
-    std::shared_ptr<IqzService> service(bool loggedIn)
+    // The general service of a client that has logged in (as 张三, or as
+    // the administrator), or not.
+    std::shared_ptr<IqzService> service(bool loggedIn, bool administrator = false)
     {
         const auto channel = ServerTest::NewChannel();
-        if (loggedIn)
+        if (loggedIn && administrator)
+            LogInAs(channel, kAdministrator, kAdministratorPassword, kProfile);
+        else if (loggedIn)
             LogInAs(channel, kClerk, kClerkPassword, kProfile);
         return CoqzService::Create(std::make_shared<TROBinMessage>(), channel);
     }
@@ -169,8 +173,9 @@ TEST_F(GeneralService, BackupAndRestoreNeedALoginAndStayInTheHomeFolder)
                     .contains(kNotLoggedIn));
 
     const auto general = service(true);
+    const auto administrator = service(true, true);
     QDir(ServerTest::Home()).mkpath(QStringLiteral("Backups"));
-    const QString outside = QDir(qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath())).filePath(
+    const QString outside = QDir(TestSupport::TempRoot()).filePath(
         QStringLiteral("outside-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
     QDir().mkpath(outside);
     // A link inside the home folder that leads out of it.
@@ -181,14 +186,14 @@ TEST_F(GeneralService, BackupAndRestoreNeedALoginAndStayInTheHomeFolder)
         SCOPED_TRACE(name.toStdString());
         const QString refused = QStringLiteral("文件<%1>不在服务器的程序目录中，不能使用！").arg(name);
         EXPECT_EQ(RemoteRefusal([&] { general->BackupProfile(kProfile, name); }), refused);
-        EXPECT_EQ(RemoteRefusal([&] { general->RestoreProfile(name, kProfile); }), refused);
+        EXPECT_EQ(RemoteRefusal([&] { administrator->RestoreProfile(name, kProfile); }), refused);
     }
     EXPECT_TRUE(QDir(outside).isEmpty());
 
     // A name relative to the home folder, and an absolute one inside it.
     general->BackupProfile(kProfile, QStringLiteral("Backups/演示.WBK"));
     ASSERT_TRUE(QFile::exists(homeFile(QStringLiteral("Backups/演示.WBK"))));
-    general->RestoreProfile(homeFile(QStringLiteral("Backups/演示.WBK")), kProfile);
+    administrator->RestoreProfile(homeFile(QStringLiteral("Backups/演示.WBK")), kProfile);
     // The restored profile serves logins again.
     EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10101"), kClerkPassword, kProfile));
     QDir(outside).removeRecursively();

@@ -1,8 +1,13 @@
 #include "FrameworkEnvironment.h"
 
+#include "TestApplication.h"
+#include "TestFolders.h"
+#include "TestHome.h"
+#include "TestRemoting.h"
+#include "TestSessions.h"
+
 #include "DAConnectionString.h"
 #include "duAssistServer.h"
-#include "qzHomeFolder.h"
 #include "qzProfileIntf.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
@@ -10,10 +15,7 @@
 
 #include "TROBinMessage.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,11 +71,8 @@ private:
 
 struct State
 {
-    int argc = 1;
-    char name[24] = "qzServerFrameworkTest";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-    QTemporaryDir home{qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()) + QStringLiteral("/framework-XXXXXX")};
+    TestSupport::Application app{TestSupport::ApplicationKind::Core, "qzServerFrameworkTest"};
+    TestSupport::TempHome home{QStringLiteral("framework")};
     std::atomic<qint64> clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch()};
     TROInMemorySessionManager sessions;
     TROInMemoryEventRepository events{&sessions};
@@ -89,13 +88,8 @@ class Environment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        QDir().mkpath(qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath()));
         state = new State;
-        ASSERT_TRUE(state->home.isValid());
-        SetHomeFolder(state->home.path());
         state->sessions.SetClock([] { return QDateTime::fromMSecsSinceEpoch(state->clock.load(), Qt::UTC); });
-        state->server.SetAddress(QHostAddress::LocalHost);
-        state->server.SetPort(0);
         state->server.SetSessionManager(&state->sessions);
         state->server.SetEventRepository(&state->events);
         TqzServerObject::SetProfileListCreator([] { return std::make_unique<ConnectionProfileList>(); });
@@ -106,7 +100,7 @@ public:
         // events.
         state->sessions.SetOnBeforeDeleteSession(
             [](const QUuid &id, bool) { SessionObjectList().DeleteSession(id); });
-        state->server.SetActive(true);
+        TestSupport::ListenLocally(state->server);
     }
 
     // The framework's singletons live on; the components they point to stay
@@ -141,14 +135,8 @@ void AdvanceClock(qint64 milliseconds)
 std::shared_ptr<TROSession> LogIn(const QUuid &clientID, qint64 userId, const QString &profile,
                                   const QString &userName)
 {
-    auto session = state->sessions.FindOrCreateSession(clientID);
-    session->SetValue(QStringLiteral("ClientAddress"), QStringLiteral("127.0.0.1"));
-    session->SetValue(QStringLiteral("ConnectionName"), profile);
-    session->SetValue(QStringLiteral("UserID"), QString::number(userId));
-    session->SetValue(QStringLiteral("UserCode"), QStringLiteral("%1").arg(userId, 4, 10, QLatin1Char('0')));
-    session->SetValue(QStringLiteral("UserName"), userName.isEmpty() ? QStringLiteral("用户%1").arg(userId) : userName);
-    SessionObjectList().AddSession(session);
-    return session;
+    return TestSupport::LogInSession(state->sessions, clientID, userId, profile,
+                                     userName.isEmpty() ? QStringLiteral("用户%1").arg(userId) : userName);
 }
 
 void LogOutEveryone()
@@ -159,21 +147,12 @@ void LogOutEveryone()
 
 std::shared_ptr<TROSuperTcpChannel> NewChannel()
 {
-    auto channel = std::make_shared<TROSuperTcpChannel>();
-    channel->SetHost(QStringLiteral("127.0.0.1"));
-    channel->SetPort(state->server.Port());
-    return channel;
+    return TestSupport::LocalChannel(state->server.Port());
 }
 
 QString CopyDemoProfile(const QString &profile, const QString &fileName)
 {
-    const QString data = QDir(Home()).filePath(QStringLiteral("Data"));
-    QDir().mkpath(data);
-    const QString file = QDir(data).filePath(fileName);
-    QFile::remove(file);
-    if (!QFile::copy(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("Data/Demo.WDB")), file))
-        throw std::runtime_error("the demo profile cannot be copied");
-    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString file = TestSupport::CopyDemoProfile(state->home.File(QStringLiteral("Data/") + fileName));
     Connections().RemoveConnection(profile);
     Connections().AddConnection(TDAConnectionDefinition(
         profile, TDAConnectionString::Build(QString(), file, QStringLiteral("SYSDBA"), QStringLiteral("plumbweed"))));

@@ -12,51 +12,30 @@
 #include "qzHomeFolder.h"
 #include "qzXml.h"
 
+#include "TestDatabase.h"
+#include "Raised.h"
+#include "TestFolders.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString binFile(const QString &relative)
-{
-    return QDir(QStringLiteral(QZ_BIN_DIR)).filePath(relative);
-}
-
-QByteArray readAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &fileName, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-void copyFile(const QString &source, const QString &target)
-{
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QFile::remove(target);
-    ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
-    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-}
+using TestSupport::BinFile;
+using TestSupport::CopyFile;
+using TestSupport::Raised;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
 
 // One statement with bound values on a connection of its own; a select
 // answers its rows with every value as text ("<null>" for null).
 QList<QStringList> query(const QString &file, const QString &sql, const QVariantList &values = {})
 {
-    TIBCConnection db;
-    db.SetDatabase(file);
-    db.SetUsername(QStringLiteral("SYSDBA"));
-    db.Connect();
-    TIBCQuery q(db);
+    TestSupport::Database db(file);
+    TIBCQuery q(db.Connection());
     q.SetSQL(sql);
     for (int i = 0; i < values.size(); ++i)
         q.Param(i).SetValue(values.at(i));
@@ -79,15 +58,6 @@ QByteArray gbk(const QString &text)
     return AnsiCodePage::fromUnicode(text);
 }
 
-QString errorOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const EqzError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 const QString kStandard = QStringLiteral("标准样式");
 // A report template as the report engine keeps it: binary, zeros included.
@@ -100,18 +70,15 @@ class DBCreatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The tests' temporary folder may not be made yet by any other test.
-        const QString base = qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath());
-        ASSERT_TRUE(QDir().mkpath(base));
-        m_home = std::make_unique<QTemporaryDir>(base + QStringLiteral("/creator-XXXXXX"));
+        m_home = std::make_unique<TestSupport::TempDir>(QStringLiteral("creator"));
         ASSERT_TRUE(m_home->isValid());
         SetHomeFolder(m_home->path());
         m_workingFolder = QDir::currentPath();
         QDir::setCurrent(m_home->path());
         m_db = home(QStringLiteral("DB/profile.wdb"));
-        copyFile(binFile(QStringLiteral("Template/Template.wdb")), m_db);
+        CopyFile(BinFile(QStringLiteral("Template/Template.wdb")), m_db);
         // GBK, as the build machines of Windows wrote it.
-        writeAll(home(QStringLiteral("actionlist.ini")), gbk(QStringLiteral("101=销售单\r\n102=采购单\r\n103=A\r\n104=Z")
+        WriteFile(home(QStringLiteral("actionlist.ini")), gbk(QStringLiteral("101=销售单\r\n102=采购单\r\n103=A\r\n104=Z")
                                                              + QString(100, u'z') + QStringLiteral("\r\n")));
     }
 
@@ -142,11 +109,8 @@ protected:
 
     QByteArray styleOf(qint64 owner) const
     {
-        TIBCConnection db;
-        db.SetDatabase(m_db);
-        db.SetUsername(QStringLiteral("SYSDBA"));
-        db.Connect();
-        TIBCQuery q(db);
+        TestSupport::Database db(m_db);
+        TIBCQuery q(db.Connection());
         q.SetSQL(QStringLiteral("select STYLE from PRINTSTYLES where NAME_ = ? and OWNER = ?"));
         q.Param(0).SetAsString(kStandard);
         q.Param(1).SetAsLargeInt(owner);
@@ -154,7 +118,7 @@ protected:
         return q.Eof() ? QByteArray() : q.Field(0).AsBytes();
     }
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestSupport::TempDir> m_home;
     QString m_workingFolder;
     QString m_db;
 };
@@ -171,10 +135,10 @@ TEST_F(DBCreatorTest, ActionListAndPaths)
 
     // UTF-8 lists read as well; the first line of a name counts, and an id
     // that is no number is an error, not a silent skip.
-    writeAll(home(QStringLiteral("utf8.ini")), QStringLiteral("201=销售单\n202=销售单\nx1=坏编号\n").toUtf8());
+    WriteFile(home(QStringLiteral("utf8.ini")), QStringLiteral("201=销售单\n202=销售单\nx1=坏编号\n").toUtf8());
     creator.LoadActionList(home(QStringLiteral("utf8.ini")));
     EXPECT_EQ(creator.GetActionIdByName(QStringLiteral("销售单")), 201);
-    EXPECT_FALSE(errorOf([&] { creator.GetActionIdByName(QStringLiteral("坏编号")); }).isEmpty());
+    EXPECT_FALSE(Raised([&] { creator.GetActionIdByName(QStringLiteral("坏编号")); }).isEmpty());
 
     const QString parent = QFileInfo(m_home->path()).absolutePath();
     const struct
@@ -199,15 +163,15 @@ TEST_F(DBCreatorTest, ExportWritesTheStandardStylesNamedAfterTheirActions)
     addStyle(3, 102, kStandard, QVariant());           // no template: no file
     addStyle(4, 101, QStringLiteral("我的样式"), kNewSaleStyle); // not a standard style
     const QString folder = home(QStringLiteral("Styles"));
-    writeAll(folder + QStringLiteral("/old.rpt"), "stale");
-    writeAll(folder + QStringLiteral("/readme.txt"), "kept");
+    WriteFile(folder + QStringLiteral("/old.rpt"), "stale");
+    WriteFile(folder + QStringLiteral("/readme.txt"), "kept");
 
     TqzDBCreator::ExportStyles(QStringLiteral("DB/profile.wdb"), QStringLiteral("Styles"));
 
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("555.rpt"), QStringLiteral("readme.txt"), QStringLiteral("销售单.rpt")}));
-    EXPECT_EQ(readAll(folder + QStringLiteral("/销售单.rpt")), kSaleStyle);
-    EXPECT_EQ(readAll(folder + QStringLiteral("/555.rpt")), kPurchaseStyle);
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/销售单.rpt")), kSaleStyle);
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/555.rpt")), kPurchaseStyle);
 
     // Exported styles import back unchanged.
     TqzDBCreator::ImportStyles(m_db, folder);
@@ -218,9 +182,9 @@ TEST_F(DBCreatorTest, ImportReplacesOrAddsStandardStylesOfListedActions)
 {
     addStyle(1, 101, kStandard, kSaleStyle);
     const QString folder = home(QStringLiteral("Styles"));
-    writeAll(folder + QStringLiteral("/销售单.rpt"), kNewSaleStyle);
-    writeAll(folder + QStringLiteral("/采购单.RPT"), kPurchaseStyle);
-    writeAll(folder + QStringLiteral("/退货单.rpt"), "not listed");
+    WriteFile(folder + QStringLiteral("/销售单.rpt"), kNewSaleStyle);
+    WriteFile(folder + QStringLiteral("/采购单.RPT"), kPurchaseStyle);
+    WriteFile(folder + QStringLiteral("/退货单.rpt"), "not listed");
 
     TqzDBCreator::ImportStyles(m_db, folder);
 
@@ -247,10 +211,10 @@ TEST_F(DBCreatorTest, ImportThatFailsChangesNothing)
 {
     addStyle(1, 103, kStandard, kSaleStyle);
     const QString folder = home(QStringLiteral("Styles"));
-    writeAll(folder + QStringLiteral("/A.rpt"), kNewSaleStyle);
+    WriteFile(folder + QStringLiteral("/A.rpt"), kNewSaleStyle);
     // Its name is too long for OWNER_NAME, so adding it fails after the
     // style of "A" was replaced.
-    writeAll(folder + QStringLiteral("/Z") + QString(100, u'z') + QStringLiteral(".rpt"), kPurchaseStyle);
+    WriteFile(folder + QStringLiteral("/Z") + QString(100, u'z') + QStringLiteral(".rpt"), kPurchaseStyle);
 
     EXPECT_THROW(TqzDBCreator::ImportStyles(m_db, folder), std::exception);
     EXPECT_EQ(styleOf(103), kSaleStyle);
@@ -263,15 +227,15 @@ TEST_F(DBCreatorTest, DemoDatabaseIsMadeFromThePreparedOneWithItsSourcesHidden)
         "select count(*) from RDB$PROCEDURES where RDB$SYSTEM_FLAG = 0 and RDB$PROCEDURE_SOURCE is not null");
     const QString stored = QStringLiteral("select count(*) from PROCEDURES_SOURCE");
     const QString demo = home(QStringLiteral("Template/Demo.WDB"));
-    writeAll(demo, "an old demo database");
+    WriteFile(demo, "an old demo database");
 
     // Without the prepared database the old demo stays.
     TqzDemoDBCreator creator;
-    EXPECT_EQ(errorOf([&] { creator.Execute(); }),
+    EXPECT_EQ(Raised([&] { creator.Execute(); }),
               QStringLiteral("找不到数据库文件：%1").arg(home(QStringLiteral("Template/Nolvo.FDB"))));
-    EXPECT_EQ(readAll(demo), QByteArray("an old demo database"));
+    EXPECT_EQ(ReadFile(demo), QByteArray("an old demo database"));
 
-    copyFile(m_db, home(QStringLiteral("Template/Nolvo.FDB")));
+    CopyFile(m_db, home(QStringLiteral("Template/Nolvo.FDB")));
     const QString procedures = query(m_db, hiddenSources).value(0).value(0);
     ASSERT_GT(procedures.toInt(), 0);
     creator.Execute();
@@ -287,7 +251,7 @@ TEST_F(DBCreatorTest, DemoDatabaseIsMadeFromThePreparedOneWithItsSourcesHidden)
 
 TEST_F(DBCreatorTest, InitDemoDBListsTheDefaultConnectionAndTheDemoProfile)
 {
-    copyFile(m_db, home(QStringLiteral("Data/Demo.WDB")));
+    CopyFile(m_db, home(QStringLiteral("Data/Demo.WDB")));
     const QString profiles = home(QStringLiteral("Config/Profiles.xml"));
 
     InitDemoDB(); // no profile list: nothing to change
@@ -324,7 +288,7 @@ TEST_F(DBCreatorTest, InitClientConfigPointsTheClientAtTheDemoProfile)
 
     // An installer hands the folder over quoted.
     TqzDemoDBCreator::InitClientConfig(QLatin1Char('"') + m_home->path() + QStringLiteral("/\""));
-    EXPECT_EQ(qzXml::XmlToText(qzXml::XmlFromBytes(readAll(config))),
+    EXPECT_EQ(qzXml::XmlToText(qzXml::XmlFromBytes(ReadFile(config))),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n"
                              "<qzClient>\r\n"
                              "  <CommonConfig>\r\n"
@@ -337,7 +301,7 @@ TEST_F(DBCreatorTest, InitClientConfigPointsTheClientAtTheDemoProfile)
                              "    <DesignMode>False</DesignMode>\r\n"
                              "  </CommonConfig>\r\n"
                              "</qzClient>\r\n"));
-    EXPECT_TRUE(readAll(config).contains(gbk(QStringLiteral("超级用户"))));
+    EXPECT_TRUE(ReadFile(config).contains(gbk(QStringLiteral("超级用户"))));
 
     // An existing file changes in its profile name only; one without it
     // stays as it is.
@@ -345,14 +309,14 @@ TEST_F(DBCreatorTest, InitClientConfigPointsTheClientAtTheDemoProfile)
                                               "  <CommonConfig>\r\n    <Server>10.0.0.8</Server>\r\n"
                                               "    <ProfileName>公司账套</ProfileName>\r\n  </CommonConfig>\r\n"
                                               "</qzClient>\r\n"));
-    writeAll(config, own);
+    WriteFile(config, own);
     TqzDemoDBCreator::InitClientConfig(m_home->path());
-    EXPECT_EQ(readAll(config), QByteArray(own).replace(gbk(QStringLiteral("公司账套")), gbk(QStringLiteral("演示账套"))));
+    EXPECT_EQ(ReadFile(config), QByteArray(own).replace(gbk(QStringLiteral("公司账套")), gbk(QStringLiteral("演示账套"))));
 
     const QByteArray other = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<qzClient>\r\n  <Other/>\r\n</qzClient>\r\n";
-    writeAll(config, other);
+    WriteFile(config, other);
     TqzDemoDBCreator::InitClientConfig(m_home->path());
-    EXPECT_EQ(readAll(config), other);
+    EXPECT_EQ(ReadFile(config), other);
 }
 
 TEST_F(DBCreatorTest, CommandLineToolRunsTheToolsAndReportsFailures)
@@ -360,7 +324,7 @@ TEST_F(DBCreatorTest, CommandLineToolRunsTheToolsAndReportsFailures)
     const auto run = [&](const QStringList &args, QByteArray *errors = nullptr) {
         QProcess tool;
         tool.setWorkingDirectory(m_home->path());
-        tool.start(binFile(QStringLiteral("qzDBTool")), QStringList{QStringLiteral("--home"), m_home->path()} + args);
+        tool.start(BinFile(QStringLiteral("qzDBTool")), QStringList{QStringLiteral("--home"), m_home->path()} + args);
         EXPECT_TRUE(tool.waitForFinished(120000));
         if (errors)
             *errors = tool.readAllStandardError();
@@ -369,7 +333,7 @@ TEST_F(DBCreatorTest, CommandLineToolRunsTheToolsAndReportsFailures)
     addStyle(1, 102, kStandard, kPurchaseStyle);
 
     EXPECT_EQ(run({QStringLiteral("export-styles"), QStringLiteral("DB/profile.wdb"), QStringLiteral("Styles")}), 0);
-    EXPECT_EQ(readAll(home(QStringLiteral("Styles/采购单.rpt"))), kPurchaseStyle);
+    EXPECT_EQ(ReadFile(home(QStringLiteral("Styles/采购单.rpt"))), kPurchaseStyle);
     EXPECT_EQ(run({QStringLiteral("encrypt"), QStringLiteral("DB/profile.wdb")}), 0);
     EXPECT_NE(query(m_db, QStringLiteral("select count(*) from PROCEDURES_SOURCE")).value(0).value(0),
               QStringLiteral("0"));

@@ -11,8 +11,9 @@
 #include "IBCServices.h"
 #include "qzExceptions.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
+#include "TestDatabase.h"
+#include "Raised.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ inline void PrintTo(const QVariant &value, std::ostream *os)
 }
 
 namespace {
+
+using TestSupport::Raised;
 
 // P_ADD declares its parameters in every way the catalogue records them:
 // plain types, a domain, TYPE OF a domain and of a column, NOT NULL, a
@@ -65,37 +68,19 @@ COMMENT ON PROCEDURE P_ADD IS '加法';
 COMMIT;
 )SQL";
 
-QString testTemp()
-{
-    QString base = qEnvironmentVariable("QZ_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QDir().mkpath(base);
-    return base;
-}
-
-std::unique_ptr<TIBCConnection> connect(const QString &file)
-{
-    auto db = std::make_unique<TIBCConnection>();
-    db->SetDatabase(file);
-    db->SetUsername(QStringLiteral("SYSDBA"));
-    db->Connect();
-    return db;
-}
-
 using Rows = QList<QVariantList>;
 
 // A statement with its values bound, on a connection of its own.
 struct Statement
 {
     Statement(const QString &file, const QString &sql, const QVariantList &values)
-        : db(connect(file)), q(*db)
+        : db(file), q(db.Connection())
     {
         q.SetSQL(sql);
         for (int i = 0; i < values.size(); ++i)
             q.Param(i).SetValue(values.at(i));
     }
-    std::unique_ptr<TIBCConnection> db;
+    TestSupport::Database db;
     TIBCQuery q;
 };
 
@@ -144,22 +129,13 @@ Rows stored(const QString &file)
     return rows(file, QStringLiteral("select procedure_name, procedure_source from procedures_source order by 1"));
 }
 
-QString errorOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const EqzError &e) {
-        return e.message();
-    }
-    return {};
-}
 
 class DBCryptorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_dir = std::make_unique<QTemporaryDir>(testTemp() + QStringLiteral("/cryptor-XXXXXX"));
+        m_dir = std::make_unique<TestSupport::TempDir>(QStringLiteral("cryptor"));
         m_file = m_dir->filePath(QStringLiteral("profile.wdb"));
         TIBCConnection db;
         db.SetDatabase(m_file);
@@ -185,7 +161,7 @@ protected:
                + rows(m_file, QStringLiteral("execute procedure p_call(4)"));
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestSupport::TempDir> m_dir;
     QString m_file;
 };
 
@@ -331,22 +307,22 @@ TEST_F(DBCryptorTest, KeysAreSettings)
 
 TEST(DBCryptorFiles, MissingFilesAreRefusedWithTheirTexts)
 {
-    const QString missing = testTemp() + QStringLiteral("/no-such-profile.wdb");
-    EXPECT_EQ(errorOf([&] { TqzDBCryptor::EncryptDB(missing); }), QStringLiteral("找不到数据库文件：") + missing);
-    EXPECT_EQ(errorOf([&] { TqzDBCryptor::DecryptDB(missing); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
+    const QString missing = TestSupport::TempRoot() + QStringLiteral("/no-such-profile.wdb");
+    EXPECT_EQ(Raised([&] { TqzDBCryptor::EncryptDB(missing); }), QStringLiteral("找不到数据库文件：") + missing);
+    EXPECT_EQ(Raised([&] { TqzDBCryptor::DecryptDB(missing); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
     TqzDBCryptor cryptor;
-    EXPECT_EQ(errorOf([&] { cryptor.Encrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
-    EXPECT_EQ(errorOf([&] { cryptor.Decrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
+    EXPECT_EQ(Raised([&] { cryptor.Encrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
+    EXPECT_EQ(Raised([&] { cryptor.Decrypt(); }), QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
 }
 
 // Every procedure of a real profile survives the round trip unchanged.
 TEST(DBCryptorProfile, RoundTripOfAProfileKeepsEveryProcedure)
 {
-    QTemporaryDir dir(testTemp() + QStringLiteral("/cryptor-profile-XXXXXX"));
+    TestSupport::TempDir dir(QStringLiteral("cryptor-profile"));
     const QString file = dir.filePath(QStringLiteral("profile.wdb"));
     TIBCRestoreService restore;
     restore.SetUsername(QStringLiteral("SYSDBA"));
-    restore.SetBackupFile(QStringLiteral(QZ_BIN_DIR "/Template/Profile.Wbk"));
+    restore.SetBackupFile(TestSupport::BinFile(QStringLiteral("Template/Profile.Wbk")));
     restore.SetDatabase(file);
     restore.SetPageSize(16384);
     restore.Execute();

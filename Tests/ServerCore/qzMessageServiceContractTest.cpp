@@ -5,13 +5,18 @@
 
 #include "TROClassFactory.h"
 #include "TROSuperTcpServer.h"
+#include "TestApplication.h"
+#include "TestRemoting.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QMutex>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// One Qt application for the program: the server's thread runs an event
+// loop.
+[[maybe_unused]] const bool application = TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "test");
 
 struct Received
 {
@@ -61,24 +66,12 @@ public:
 class MessageServiceContract : public ::testing::Test
 {
 protected:
-    MessageServiceContract()
-    {
-        server.SetAddress(QHostAddress::LocalHost);
-        server.SetPort(0);
-        server.SetActive(true);
-    }
+    MessageServiceContract() { TestSupport::ListenLocally(server); }
     std::shared_ptr<TROSuperTcpChannel> NewChannel() const
     {
-        auto channel = std::make_shared<TROSuperTcpChannel>();
-        channel->SetHost(QStringLiteral("127.0.0.1"));
-        channel->SetPort(server.Port());
-        return channel;
+        return TestSupport::LocalChannel(server.Port());
     }
 
-    int argc = 1;
-    char name[8] = "test";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
     Received received;
     TROPooledClassFactory factory{QStringLiteral("qzMessageService"),
                                   [this] { return std::make_unique<RecordingMessageService>(received); },

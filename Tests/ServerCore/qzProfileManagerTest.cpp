@@ -2,6 +2,7 @@
 // versions, backups and restores, upgrades.
 
 #include "ProfilesEnvironment.h"
+#include "Raised.h"
 
 #include "DAConnectionManager.h"
 #include "IBCConnection.h"
@@ -18,6 +19,9 @@
 using namespace ProfilesTest;
 
 namespace {
+
+[[maybe_unused]] const bool profiles =
+    UseProfilesEnvironment(TestSupport::ApplicationKind::Core, "qzProfileManagerTest");
 
 const QString kSeriesSql = QStringLiteral("select CURVALUE from SYSCONFIG where NAME_ = 'ProfileSeriesType'");
 
@@ -40,17 +44,7 @@ QString TemplateVersion()
         .toString();
 }
 
-// The message of what the call raised; empty when it raised nothing.
-template <class F>
-QString Raised(F call)
-{
-    try {
-        call();
-    } catch (const EqzError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using TestSupport::Raised;
 
 // A profile database of its own under Data/, a copy of the demo profile.
 QString DemoCopy(const QString &fileName)

@@ -6,9 +6,10 @@
 
 #include "qzProfileUpgrade.h"
 
-#include "IBCConnection.h"
-#include "IBCQuery.h"
 #include "qzExceptions.h"
+
+#include "TestDatabase.h"
+#include "TestFolders.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,14 +22,8 @@ namespace {
 
 QString Version(const QString &file)
 {
-    TIBCConnection connection;
-    connection.SetDatabase(file);
-    connection.SetUsername(QStringLiteral("SYSDBA"));
-    connection.Connect();
-    TIBCQuery query(connection);
-    query.SetSQL(QStringLiteral("select CURVALUE from SYSCONFIG where NAME_ = 'ProfileVersion'"));
-    query.Open();
-    return query.Field(0).AsString();
+    return TestSupport::Value(file, QStringLiteral("select CURVALUE from SYSCONFIG where NAME_ = 'ProfileVersion'"))
+        .toString();
 }
 
 class ProfileUpgrade : public ::testing::Test
@@ -37,10 +32,7 @@ protected:
     void SetUp() override
     {
         templateFile = QDir(Home()).filePath(QStringLiteral("UpgradeTemplate.wdb"));
-        QFile::remove(templateFile);
-        ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(QZ_BIN_DIR)).filePath(QStringLiteral("Template/Template.wdb")),
-                                templateFile));
-        QFile(templateFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")), templateFile);
         profileFile = CopyDemoProfile(QStringLiteral("升级账套"), QStringLiteral("Upgrade.WDB"));
     }
     QString templateFile, profileFile;
@@ -57,13 +49,7 @@ TEST_F(ProfileUpgrade, EqualVersionsAnswerTrueAndLeaveTheLogAlone)
 TEST_F(ProfileUpgrade, DifferentVersionIsReportedAsNeedingAnUpgradeAndLeftUntouched)
 {
     const QString templateVersion = Version(templateFile);
-    {
-        TIBCConnection connection;
-        connection.SetDatabase(profileFile);
-        connection.SetUsername(QStringLiteral("SYSDBA"));
-        connection.Connect();
-        connection.ExecSQL(QStringLiteral("update SYSCONFIG set CURVALUE = '0.9.0.1' where NAME_ = 'ProfileVersion'"));
-    }
+    TestSupport::Exec(profileFile, QStringLiteral("update SYSCONFIG set CURVALUE = '0.9.0.1' where NAME_ = 'ProfileVersion'"));
     QString log;
     try {
         UpgradeDatabase(templateFile, profileFile, nullptr, log);

@@ -7,6 +7,7 @@
 #include "qzServerObject.h"
 
 #include "AnsiCodePage.h"
+#include "DAConnectionManager.h"
 #include "qzExceptions.h"
 
 #include <QtCore/QDir>
@@ -166,6 +167,61 @@ TEST_F(ServerSettings, ProfilesToBackUpAreAppendedAndSaved)
     TqzServerObject().GetAutoBackupProfileList(names);
     EXPECT_EQ(names, (QStringList{QStringLiteral("演示账套"), QStringLiteral("账套二"), QStringLiteral("分店 账套"),
                                   QStringLiteral("账套二")}));
+}
+
+TEST_F(ServerSettings, SetupTakesWhatTheInstalledDialogAnswers)
+{
+    TqzServerObject settings;
+    // This program has no dialogs: nothing is shown, nothing changes.
+    EXPECT_FALSE(settings.Setup());
+    EXPECT_FALSE(QFile::exists(FileName()));
+
+    TqzServerObject::SetSetupDialog([](int &port, bool &logIt) {
+        EXPECT_EQ(port, 7333);
+        EXPECT_TRUE(logIt);
+        port = 8123;
+        logIt = false;
+        return true;
+    });
+    EXPECT_TRUE(settings.Setup());
+    EXPECT_EQ(settings.ServerPort(), 8123);
+    EXPECT_FALSE(settings.LogIt());
+    EXPECT_EQ(TqzServerObject().ServerPort(), 8123) << "saved";
+
+    // Cancel keeps what was there, whatever the dialog did meanwhile.
+    TqzServerObject::SetSetupDialog([](int &port, bool &) {
+        port = 1;
+        return false;
+    });
+    EXPECT_FALSE(settings.Setup());
+    EXPECT_EQ(settings.ServerPort(), 8123);
+    TqzServerObject::SetSetupDialog(nullptr);
+}
+
+TEST_F(ServerSettings, ClientDatabaseUserIsASettingWrittenOnlyWhenChanged)
+{
+    {
+        TqzServerObject settings;
+        EXPECT_EQ(settings.ClientDBUser(), QStringLiteral("QZCLIENT"));
+        EXPECT_TRUE(settings.ClientDBPassword().isEmpty());
+        settings.SaveConfig();
+        EXPECT_FALSE(Bytes().contains("ClientDB")) << "the default keeps the file's ten settings";
+    }
+    Write("<qzServer><ClientDBUser>QZREAD</ClientDBUser><ClientDBPassword>pw</ClientDBPassword></qzServer>");
+    {
+        TqzServerObject settings;
+        EXPECT_EQ(settings.ClientDBUser(), QStringLiteral("QZREAD"));
+        EXPECT_EQ(Connections().ClientUserName(), QStringLiteral("QZREAD"));
+        EXPECT_EQ(Connections().ClientPassword(), QStringLiteral("pw"));
+        settings.SaveConfig();
+        EXPECT_TRUE(Bytes().contains("<ClientDBUser>QZREAD</ClientDBUser>"));
+        EXPECT_TRUE(Bytes().contains("<ClientDBPassword>pw</ClientDBPassword>"));
+    }
+    // A user that would restrict nothing is refused when the settings load.
+    Write("<qzServer><ClientDBUser>SYSDBA</ClientDBUser></qzServer>");
+    EXPECT_THROW(TqzServerObject(), std::exception);
+    EXPECT_EQ(Connections().ClientUserName(), QStringLiteral("QZREAD"));
+    Connections().SetClientUser(QStringLiteral("QZCLIENT"), QString());
 }
 
 TEST_F(ServerSettings, ServerObjectBindsTheFrameworksConnectionManager)

@@ -4,6 +4,7 @@
 
 #include "FrameworkEnvironment.h"
 
+#include "DAConnectionManager.h"
 #include "DAConnectionString.h"
 #include "DADataset.h"
 #include "DAError.h"
@@ -35,6 +36,7 @@ INSERT INTO BILLS VALUES (1, 'O''s', TIMESTAMP '2012-12-01 10:00:00', 5, 0);
 INSERT INTO BILLS VALUES (2, 'B', TIMESTAMP '2012-12-08 23:00:00', 0, NULL);
 INSERT INTO BILLS VALUES (3, 'C', TIMESTAMP '2012-12-09 00:00:00', 7, 1);
 INSERT INTO BILLS VALUES (4, NULL, TIMESTAMP '2012-11-30 12:00:00', 3, 0);
+GRANT SELECT ON BILLS TO USER QZCLIENT;
 COMMIT;
 )SQL";
 
@@ -50,17 +52,25 @@ protected:
         TIBCScript script(*connection);
         script.SetSQL(QString::fromUtf8(kBills));
         ASSERT_TRUE(script.Execute());
+        connections = new TDAConnectionManager;
+        connections->AddConnection({QStringLiteral("Bills"),
+                                    TDAConnectionString::Build(QString(), connection->Database(),
+                                                               QStringLiteral("SYSDBA"), QString()),
+                                    true});
     }
     static void TearDownTestSuite()
     {
+        delete connections;
         connection->DropDatabase();
         delete connection;
     }
 
-    // The ids the bills' dataset answers with the list's conditions.
+    // The ids the bills' dataset answers with the list's conditions; a
+    // client's texts run on a client connection.
     static QList<qint64> select(const qzQueryParamList &list)
     {
-        TDADataset ds(*connection, QStringLiteral("SELECT ID_ FROM BILLS WHERE {Where} ORDER BY ID_"),
+        const std::shared_ptr<TIBCConnection> client = connections->AcquireClientConnection();
+        TDADataset ds(*client, QStringLiteral("SELECT ID_ FROM BILLS WHERE {Where} ORDER BY ID_"),
                       QStringLiteral("Bills"));
         TqzServerDBUtils::ParamListToDAWhere(&list, ds.Where());
         QList<qint64> ids;
@@ -70,6 +80,7 @@ protected:
     }
 
     static inline TIBCConnection *connection = nullptr;
+    static inline TDAConnectionManager *connections = nullptr;
 };
 
 qzQueryParam *item(qzQueryParamList &list, const char *name, int condition, const QVariant &value = QVariant(),

@@ -54,7 +54,9 @@ TEST(ServerBaseInfo, UsersOfADemoCopyWithTheirLoginData)
     EXPECT_EQ(clerk->ObjectCode(), QStringLiteral("001"));
     EXPECT_EQ(clerk->ObjectName(), QStringLiteral("张三"));
     EXPECT_TRUE(clerk->CanLogin());
-    EXPECT_TRUE(clerk->Password().startsWith(QStringLiteral("pbkdf2$")));
+    // The employees' own column is empty: the hashes live apart, out of
+    // the server's lists too.
+    EXPECT_TRUE(clerk->Password().isEmpty());
     EXPECT_FALSE(clerk->UseKey());
 
     const TqzSrvUserObject *keyed = User(manager, 10102);

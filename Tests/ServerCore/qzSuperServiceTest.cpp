@@ -12,11 +12,14 @@
 #include "IBCQuery.h"
 #include "RemoteRefusal.h"
 #include "TROClassFactory.h"
+#include "TestDatabase.h"
+#include "TestStreams.h"
 #include "qzBaseInfoQueryHelper.h"
 #include "qzServiceTestLib_Invk.h"
 #include "qzSessions.h"
 #include "qzSuperService.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -137,38 +140,16 @@ protected:
     }
 
 
+    // The first column of the first row; a statement's ":ID" is the id.
     QVariant scalar(const QString &sql, qint64 id = 0)
     {
-        TIBCConnection c;
-        c.SetDatabase(database);
-        c.SetUsername(QStringLiteral("SYSDBA"));
-        c.Connect();
-        TIBCQuery q(c);
-        q.SetSQL(sql);
-        if (q.FindParam(QStringLiteral("ID")))
-            q.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
-        q.Open();
-        return q.Eof() ? QVariant() : q.Field(0).Value();
+        return TestSupport::Value(database, sql, sql.contains(QLatin1String(":ID")) ? QVariantList{id} : QVariantList{});
     }
-    void exec(const QString &sql)
-    {
-        TIBCConnection c;
-        c.SetDatabase(database);
-        c.SetUsername(QStringLiteral("SYSDBA"));
-        c.Connect();
-        c.ExecSQL(sql);
-    }
+    void exec(const QString &sql) { TestSupport::Exec(database, sql); }
 
     static QStringList ids(const ROBinary &stream, const QString &dataset)
     {
-        TDADataStreamer r;
-        r.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
-        TDADataTable table;
-        r.ReadDataset(dataset, table);
-        QStringList out;
-        for (table.First(); !table.Eof(); table.Next())
-            out << table.FieldByName(QStringLiteral("ID_")).AsString();
-        return out;
+        return TestSupport::ColumnTexts(*TestSupport::ReadTable(stream, dataset), QStringLiteral("ID_"));
     }
 
     QString database;
@@ -206,6 +187,49 @@ TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)
     factory.SetActivationHook({});
     auto stranger = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), NewChannel());
     EXPECT_TRUE(RemoteRefusal([&] { stranger->NewId(); }).contains(QStringLiteral("请重新登录")));
+}
+
+// What the framework's log of failed calls wrote meanwhile.
+class FailedCallLog
+{
+public:
+    FailedCallLog() { s_previous = qInstallMessageHandler(&FailedCallLog::handle); }
+    ~FailedCallLog() { qInstallMessageHandler(s_previous); }
+    static QStringList Lines()
+    {
+        QMutexLocker locker(&s_lock);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && QByteArrayView(context.category) == "qz.server.calls") {
+            QMutexLocker locker(&s_lock);
+            s_lines << text;
+            return;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_lock;
+    static inline QStringList s_lines;
+};
+
+TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
+{
+    FailedCallLog log;
+    auto service = loggedIn();
+    EXPECT_FALSE(RemoteRefusal([&] { service->GetStepId(0); }).isEmpty());
+    const QStringList lines = FailedCallLog::Lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("qzTestService.GetStepId failed: 申请的 id 个数 0 无效，至少为 1！")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("(raised at "))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("qzSuperService.cpp:"))) << lines.first().toStdString();
 }
 
 TEST_F(SuperServiceTest, IdsComeFromTheGenerator)
@@ -294,10 +318,8 @@ TEST_F(SuperServiceTest, UpdateDataStampsCreationAndModificationTimes)
     auto service = loggedIn();
     StringArray names;
     names.Add(QStringLiteral("Goods"));
-    TDADataStreamer r;
-    r.Initialize(service->GetData(&names, nullptr).Bytes(), TDAStreamerInitialization::ReadAccess);
-    TDADataTable goods;
-    r.ReadDataset(QStringLiteral("Goods"), goods);
+    const auto read = TestSupport::ReadTable(service->GetData(&names, nullptr), QStringLiteral("Goods"));
+    TDADataTable &goods = *read;
     goods.First();
     const qint64 updated = goods.FieldByName(QStringLiteral("ID_")).AsLargeInt();
     goods.Edit();
@@ -313,14 +335,10 @@ TEST_F(SuperServiceTest, UpdateDataStampsCreationAndModificationTimes)
     goods.FieldByName(QStringLiteral("BASEGOODSID")).SetValue(900001);
     goods.FieldByName(QStringLiteral("CD_")).SetValue(old);
     goods.Post();
-    QByteArray delta;
-    TDADataStreamer w;
-    w.Initialize(delta, TDAStreamerInitialization::WriteAccess);
-    w.WriteDelta(goods.GetDelta());
-    w.Finalize();
+    const ROBinary delta = TestSupport::DeltaStream(goods);
 
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    service->UpdateData(ROBinary(delta));
+    service->UpdateData(delta);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     const auto stampedNow = [&](const QVariant &v) { return v.toDateTime() >= before && v.toDateTime() <= after; };
     EXPECT_TRUE(stampedNow(scalar(QStringLiteral("SELECT MD_ FROM GOODS WHERE ID_ = :ID"), updated)));
@@ -341,12 +359,7 @@ TEST_F(SuperServiceTest, UpdateDataKeepsToATransactionTheServiceOpened)
                                                  TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 100)});
         delta.AddUpdate({{QStringLiteral("ID_"), 10701}, {QStringLiteral("NAME_"), QStringLiteral("可乐")}},
                         {{QStringLiteral("ID_"), 10701}, {QStringLiteral("NAME_"), name}});
-        QByteArray bytes;
-        TDADataStreamer w;
-        w.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
-        w.WriteDelta(delta);
-        w.Finalize();
-        return ROBinary(bytes);
+        return TestSupport::DeltaStream({delta});
     };
     EXPECT_TRUE(service->UpdateInOpenTransaction(rename(QStringLiteral("不提交")), false));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = 10701")).toString(), QStringLiteral("可乐"));
@@ -406,10 +419,8 @@ TEST_F(SuperServiceTest, BaseInformationQueriesSearchOnlyTheDatasetsFields)
 
 TEST_F(SuperServiceTest, SessionAndShopParametersAreFoundByTheirUsualNames)
 {
-    TIBCConnection c;
-    c.SetDatabase(database);
-    c.SetUsername(QStringLiteral("SYSDBA"));
-    c.Connect();
+    TestSupport::Database db(database);
+    TIBCConnection &c = db.Connection();
     TDADataset one(c, QStringLiteral("SELECT ID_ FROM GOODS WHERE ID_ IN (:ASESSIONID, :SHOP_ID, :ASHOP_ID)"));
     ASSERT_TRUE(TqzSuperService::FindSessionIdParam(one));
     EXPECT_EQ(TqzSuperService::FindSessionIdParam(one)->Name(), QStringLiteral("ASESSIONID"));

@@ -45,8 +45,7 @@ protected:
     {
         s_dir = ProfileTest::NewTempDir();
         s_database = s_dir->filePath(QStringLiteral("Demo.WDB"));
-        ASSERT_TRUE(QFile::copy(ProfileTest::BinFile(QStringLiteral("Data/Demo.WDB")), s_database));
-        QFile::setPermissions(s_database, QFile::ReadOwner | QFile::WriteOwner);
+        TestSupport::CopyDemoProfile(s_database);
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -120,7 +119,8 @@ TEST_F(DemoProfileTest, UsersPasswordsAreSaltedHashes)
 {
     auto db = ProfileTest::Connect(s_database);
     const QList<ProfileTest::Row> users = ProfileTest::Rows(*db, QStringLiteral(
-        "select id_, name_, canlogin, passwd from employees where canlogin = 1 order by id_"));
+        "select e.id_, e.name_, e.canlogin, p.passwd from employees e "
+        "join employeepasswd p on p.employee_id = e.id_ where e.canlogin = 1 order by e.id_"));
     ASSERT_EQ(users.size(), 2);
     // The administrator and a normal user, with the passwords of the README.
     EXPECT_EQ(users.at(0).at(0).toLongLong(), 0);
@@ -134,6 +134,8 @@ TEST_F(DemoProfileTest, UsersPasswordsAreSaltedHashes)
     EXPECT_FALSE(PasswordMatches(QStringLiteral("888888"), users.at(1).at(3).toString()));
     EXPECT_NE(users.at(0).at(3).toString().section(QLatin1Char('$'), 2, 2),
               users.at(1).at(3).toString().section(QLatin1Char('$'), 2, 2)); // own salt each
+    // The employees themselves hold no password at all.
+    EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select count(*) from employees where passwd <> ''")).toInt(), 0);
 }
 
 TEST(NewProfileTest, AdministratorStartsWithAnEmptyPassword)
@@ -142,7 +144,8 @@ TEST(NewProfileTest, AdministratorStartsWithAnEmptyPassword)
     const QString database = dir->filePath(QStringLiteral("new.wdb"));
     ProfileTest::RestoreProfile(database);
     auto db = ProfileTest::Connect(database);
-    const QString stored = ProfileTest::Value(*db, QStringLiteral("select passwd from employees where id_ = 0")).toString();
+    const QString stored =
+        ProfileTest::Value(*db, QStringLiteral("select passwd from employeepasswd where employee_id = 0")).toString();
     EXPECT_TRUE(PasswordMatches(QString(), stored));
     EXPECT_FALSE(PasswordMatches(QStringLiteral("888888"), stored));
     EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select count(*) from employees")).toInt(), 1);

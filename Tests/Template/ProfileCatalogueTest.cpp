@@ -31,6 +31,7 @@ const TableNames kTables[] = {
     {"DEPARTMENT", "ID_ CD_ MD_ NAME_ PY_ CODE_ PARENTID"},
     {"EMPLOYEES", "ID_ CD_ MD_ NAME_ PY_ CODE_ DEPARTMENT_ID POSINDEX CANLOGIN PASSWD USEKEY KEYNO "
                   "P0 P1 P2 P3 P4 P5 P6 P7 P8 P9"},
+    {"EMPLOYEEPASSWD", "EMPLOYEE_ID PASSWD"},
     {"SYSCLASSES", "ID_ CD_ MD_ NAME_ PY_ CODE_ PARENTID CLASSTYPE REMARK"},
     {"GOODS", "ID_ CD_ MD_ NAME_ PY_ CODE_ BARCODE SPECIAL GOODSCLASS_ID COSTECC RECENTPRICE UNIT "
               "BASEGOODSID RATE STOREPLACE STOPED SEQUENCEMANAGE VIPSCORERATE POSINDEX GUARANTEEDAYS "
@@ -235,7 +236,7 @@ TEST_F(ProfileCatalogueTest, EveryTableHasIdAndTimeStamps)
     const QSet<QString> withoutId = {QStringLiteral("SELECTEDIDS"), QStringLiteral("TMPGOODSIDS"),
                                      QStringLiteral("PROMOTION_IDS"), QStringLiteral("PROCEDURES_SOURCE"),
                                      QStringLiteral("GOODSPHOTO"), QStringLiteral("VIPPHOTO"),
-                                     QStringLiteral("STOCKLIMIT")};
+                                     QStringLiteral("STOCKLIMIT"), QStringLiteral("EMPLOYEEPASSWD")};
     const QList<ProfileTest::Row> tables = rows(QStringLiteral(
         "select trim(rdb$relation_name) from rdb$relations "
         "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"));
@@ -257,6 +258,16 @@ TEST_F(ProfileCatalogueTest, EveryTableHasIdAndTimeStamps)
         EXPECT_TRUE(column("CD_").isValid());
         EXPECT_TRUE(column("MD_").isValid());
     }
+}
+
+TEST_F(ProfileCatalogueTest, PasswordHashesLiveApartAndGoWithTheirEmployee)
+{
+    exec(QStringLiteral("insert into employees (id_, name_, canlogin) values (501, '孙七', 1)"));
+    exec(QStringLiteral("insert into employeepasswd (employee_id, passwd) values (501, 'pbkdf2$1$00$00')"));
+    EXPECT_THROW(exec(QStringLiteral("insert into employeepasswd (employee_id, passwd) values (502, 'x')")), EIBCError);
+    EXPECT_THROW(exec(QStringLiteral("update employees set passwd = 'pbkdf2$1$00$00' where id_ = 501")), EIBCError);
+    exec(QStringLiteral("delete from employees where id_ = 501"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from employeepasswd where employee_id = 501")).toInt(), 0);
 }
 
 TEST_F(ProfileCatalogueTest, ProfileSettings)
@@ -326,7 +337,8 @@ TEST_F(ProfileCatalogueTest, ServiceStatementsPrepare)
         "select id_ from permit_shop where id_ = 0",
         "select * from employees where 1=2",
         "select id_, code_, name_, CanLogin, Passwd, UseKey, KeyNo from Employees",
-        "select id_, code_, name_, passwd, CanLogin from employees where id_ = 0",
+        "select e.id_, e.code_, e.name_, p.passwd, e.CanLogin from employees e "
+        "left join employeepasswd p on p.employee_id = e.id_ where e.id_ = 0",
         "select curvalue from sysconfig where name_ = 'ProfileVersion'",
         "select * from printstyles where owner_name = '销售出库单'",
         "SELECT id_, cd_, md_, owner, name_, style, isdefault, owner_name FROM PrintStyles WHERE name_ = '标准样式'",
@@ -468,7 +480,9 @@ TEST_F(ProfileCatalogueTest, ServiceStatementsPrepare)
         "SELECT * FROM P_CREATE_GOODSINFO(:ANAME, :ACODE, :AUNITNAME, :ABARCODE, :ASPECIAL, :APYCODE, :AEXPPROPERTY1, "
         ":AEXPPROPERTY2, :AEXPPROPERTY3, :AEXPPROPERTY4, :AMATCHTYPE, :AGOODSCLASSID, :ACREATEIT, :AWARRANTY, "
         ":AWARNDAYS, :AGUARANTEEDAYS, :APRODUCTAREA, :ABRAND, :ARETAILPRICE, :ASALEPRICE, :AREMARK, :ACOSTECC)",
-        "UPDATE EMPLOYEES SET PASSWD = :NEWPASSWORD WHERE ID_ = :EMPLOYEEID",
+        "MERGE INTO EMPLOYEEPASSWD P USING (SELECT ID_ FROM EMPLOYEES WHERE ID_ = :ID) E ON P.EMPLOYEE_ID = E.ID_ "
+        "WHEN MATCHED THEN UPDATE SET PASSWD = :PASSWD "
+        "WHEN NOT MATCHED THEN INSERT (EMPLOYEE_ID, PASSWD) VALUES (E.ID_, :PASSWD)",
         "UPDATE ACCOUNT SET INICredit = :INICREDITVALUE, INIREMAIN = :INICREDITVALUE - DEBIT WHERE CODE_ = '2121' "
         "AND SHOP_ID = :SHOPID",
         "UPDATE ACCOUNT SET INIDEBIT = :INIDEBITVALUE, INIREMAIN = :INIDEBITVALUE - INICREDIT WHERE CODE_ = '1131' "

@@ -8,6 +8,7 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "IBCServices.h"
+#include "TestFolders.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -21,23 +22,11 @@
 
 namespace ProfileTest {
 
-inline QString BinDir()
-{
-    return QStringLiteral(QZ_BIN_DIR);
-}
-
-inline QString BinFile(const QString &relative)
-{
-    return QDir(BinDir()).filePath(relative);
-}
+using TestSupport::BinFile;
 
 inline std::unique_ptr<QTemporaryDir> NewTempDir()
 {
-    QString base = qEnvironmentVariable("QZ_TEST_TMP");
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    QDir().mkpath(base);
-    return std::make_unique<QTemporaryDir>(base + QStringLiteral("/profile-XXXXXX"));
+    return std::make_unique<TestSupport::TempDir>(QStringLiteral("profile"));
 }
 
 // Restores the creation template into a new file, as CreateProfile does.

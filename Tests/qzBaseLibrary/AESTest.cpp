@@ -1,13 +1,12 @@
 #include "AES.h"
 
-#include "TestSupport.h"
+#include "TestFolders.h"
 
 #include "qzExceptions.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +84,7 @@ TEST(AES, MatchesTheStandard)
 
 TEST(AES, MatchesOpenSslCommandLine)
 {
-    QTemporaryDir dir(testTempRoot() + QStringLiteral("/aes-XXXXXX"));
+    TestSupport::TempDir dir(QStringLiteral("aes"));
     ASSERT_TRUE(dir.isValid());
     // Forty bytes of text: three blocks, the last zero-filled as the cipher fills it.
     const QByteArray plain("The quick brown fox jumps over a lazy do");
@@ -162,7 +161,7 @@ TEST(AES, StreamsCutToTheStoredLength)
 
 TEST(AES, Files)
 {
-    QTemporaryDir dir(testTempRoot() + QStringLiteral("/aes-XXXXXX"));
+    TestSupport::TempDir dir(QStringLiteral("aes"));
     ASSERT_TRUE(dir.isValid());
     const QString plainFile = dir.filePath(QStringLiteral("Menus.xml"));
     const QString cipherFile = dir.filePath(QStringLiteral("Menus.dat"));

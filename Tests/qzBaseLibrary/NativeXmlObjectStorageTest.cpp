@@ -1,6 +1,6 @@
 #include "NativeXmlObjectStorage.h"
 
-#include "TestSupport.h"
+#include "TestFolders.h"
 #include "XmlTestSupport.h"
 #include "qzExceptions.h"
 #include "qzXml.h"
@@ -251,7 +251,7 @@ TEST(NativeXmlObjectStorage, FormsThroughFilesAndStreams)
     part->setObjectName(QStringLiteral("Part"));
     part->Caption = QStringLiteral("明细");
 
-    const QString file = QDir(testTempRoot()).filePath(QStringLiteral("form.xml"));
+    const QString file = QDir(TestSupport::TempRoot()).filePath(QStringLiteral("form.xml"));
     FormSaveToXmlFile(&form, file);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -274,8 +274,8 @@ TEST(NativeXmlObjectStorage, FormsThroughFilesAndStreams)
     buffer.open(QIODevice::ReadOnly);
     expectError([&] { FormCreateFromXmlString(ObjectSaveToXmlString(part), nullptr); },
                 QStringLiteral("Unregistered classtype encountered"));
-    expectError([&] { ObjectLoadFromXmlFile(&form, QDir(testTempRoot()).filePath(QStringLiteral("no-such.xml"))); },
-                QStringLiteral("不能打开文件：") + QDir(testTempRoot()).filePath(QStringLiteral("no-such.xml")));
+    const QString missing = QDir(TestSupport::TempRoot()).filePath(QStringLiteral("no-such.xml"));
+    expectError([&] { ObjectLoadFromXmlFile(&form, missing); }, QStringLiteral("不能打开文件：") + missing);
 }
 
 } // namespace

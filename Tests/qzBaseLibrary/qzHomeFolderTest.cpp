@@ -1,7 +1,7 @@
 // The home folder: command line over QZ_HOME over the executable's folder,
 // and paths under it found without regard to letter case.
 
-#include "TestSupport.h"
+#include "TestFolders.h"
 
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
@@ -10,7 +10,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +21,8 @@ TEST(HomeFolder, CommandLineOverEnvironmentOverExecutableFolder)
         SetHomeFolder(QString());
         qunsetenv("QZ_HOME");
     });
-    QTemporaryDir fromLine(testTempRoot() + QStringLiteral("/home-XXXXXX"));
-    QTemporaryDir fromEnvironment(testTempRoot() + QStringLiteral("/home-XXXXXX"));
+    TestSupport::TempDir fromLine(QStringLiteral("home"));
+    TestSupport::TempDir fromEnvironment(QStringLiteral("home"));
 
     qunsetenv("QZ_HOME");
     SetHomeFolder(QString());
@@ -51,7 +50,7 @@ TEST(HomeFolder, CommandLineOverEnvironmentOverExecutableFolder)
 TEST(HomeFolder, ExistingFilesAreFoundWithoutRegardToCase)
 {
     const auto restore = qScopeGuard([] { SetHomeFolder(QString()); });
-    QTemporaryDir home(testTempRoot() + QStringLiteral("/home-XXXXXX"));
+    TestSupport::TempDir home(QStringLiteral("home"));
     SetHomeFolder(home.path());
     QDir(home.path()).mkpath(QStringLiteral("template"));
     QFile(home.filePath(QStringLiteral("template/Template.wdb"))).open(QIODevice::WriteOnly);

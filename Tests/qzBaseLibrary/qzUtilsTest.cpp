@@ -2,13 +2,12 @@
 
 #include "AnsiCodePage.h"
 #include "TestObjects.h"
-#include "TestSupport.h"
+#include "TestFolders.h"
 #include "qzExceptions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
-#include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
@@ -159,10 +158,22 @@ TEST(qzUtils, MoneyInChineseNumerals)
         {2.675, "贰元陆角捌分"},
         // a negative amount that rounds to nothing is zero, not "负整"
         {-0.001, "零元整"},
+        // the largest amount the fifteen places hold
+        {9999999999999.99, "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+        {-1000000000000.0, "负壹万亿零元整"},
     };
     for (const auto &[amount, words] : cases)
         EXPECT_EQ(TqzUtils::MoneyToChinese(amount), u8(words)) << amount;
-    EXPECT_THROW(TqzUtils::MoneyToChinese(std::nan("")), EqzError);
+    // No number, or more places than the units name (also once rounded to
+    // the fen): the invalid-amount error, never words for another amount.
+    for (const double amount : {std::nan(""), 1e13, -1e13, 9999999999999.996, 1e300}) {
+        try {
+            TqzUtils::MoneyToChinese(amount);
+            ADD_FAILURE() << amount << " gave words";
+        } catch (const EqzError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("金额无效")) << amount;
+        }
+    }
 }
 
 TEST(qzUtils, RoundingTakesHalvesAwayFromZero)
@@ -326,7 +337,7 @@ TEST(qzUtils, BlendColors)
 
 TEST(qzUtils, FileRoutines)
 {
-    QTemporaryDir dir(testTempRoot() + QStringLiteral("/qzUtils-XXXXXX"));
+    TestSupport::TempDir dir(QStringLiteral("qzUtils"));
     ASSERT_TRUE(dir.isValid());
     const QString source = dir.filePath(QStringLiteral("源.txt"));
     const QString copy = dir.filePath(QStringLiteral("copy.txt"));

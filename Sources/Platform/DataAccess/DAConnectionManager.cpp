@@ -10,6 +10,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSet>
+#include <QtCore/QVariant>
 #include <QtCore/QXmlStreamWriter>
 
 #include <deque>
@@ -29,6 +30,11 @@ qint64 steadyClock()
 }
 
 QString poolKey(const QString &name) { return name.toUpper(); }
+// The client connections of a definition pool apart from its own.
+QString clientPoolKey(const QString &name) { return name.toUpper() + QStringLiteral("\u0001CLIENT"); }
+
+// Marks the connections opened as the client user.
+const char *const kClientProperty = "DAClientConnection";
 
 // Drivers that name the Firebird access components.
 bool firebirdDriver(const QString &driver)
@@ -52,6 +58,8 @@ struct TDAConnectionManager::Private
 
     mutable QMutex mutex;
     QList<TDAConnectionDefinition> definitions;
+    QString clientUser = TDAConnectionManager::DefaultClientUserName;
+    QString clientPassword;
     bool pooling = true;
     int maxPoolSize = 50;
     int timeoutSeconds = 120;
@@ -113,6 +121,13 @@ struct TDAConnectionManager::Private
         ++generation[key];
     }
 
+    // Both pools of a definition.
+    void clearDefinition(const QString &name, std::vector<std::unique_ptr<TIBCConnection>> &closing)
+    {
+        clear(poolKey(name), closing);
+        clear(clientPoolKey(name), closing);
+    }
+
     // Pooled connections of a definition that changed or went are closed.
     void replace(const QList<TDAConnectionDefinition> &loaded)
     {
@@ -127,7 +142,7 @@ struct TDAConnectionManager::Private
                 }
             }
             if (!now || now->ConnectionString != old.ConnectionString)
-                clear(poolKey(old.Name), closing);
+                clearDefinition(old.Name, closing);
         }
         definitions = loaded;
     }
@@ -191,7 +206,7 @@ bool TDAConnectionManager::RemoveConnection(const QString &name)
         if (d->definitions[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
             d->definitions.removeAt(i);
             if (!d->find(name))
-                d->clear(poolKey(name), closing);
+                d->clearDefinition(name, closing);
             return true;
         }
     }
@@ -203,7 +218,7 @@ void TDAConnectionManager::ClearConnections()
     std::vector<std::unique_ptr<TIBCConnection>> closing;
     QMutexLocker lock(&d->mutex);
     for (const TDAConnectionDefinition &def : std::as_const(d->definitions))
-        d->clear(poolKey(def.Name), closing);
+        d->clearDefinition(def.Name, closing);
     d->definitions.clear();
 }
 
@@ -294,6 +309,33 @@ void TDAConnectionManager::SaveToFile(const QString &fileName) const
         throw EDAException(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
 }
 
+QString TDAConnectionManager::ClientUserName() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->clientUser;
+}
+
+QString TDAConnectionManager::ClientPassword() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->clientPassword;
+}
+
+void TDAConnectionManager::SetClientUser(const QString &name, const QString &password)
+{
+    const QString user = name.trimmed();
+    // Without a name the embedded engine would not restrict the attachment;
+    // the administrator is never restricted.
+    if (user.isEmpty() || user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0)
+        throw EDAException(QStringLiteral("'%1' cannot be the database user of client statements").arg(name));
+    std::vector<std::unique_ptr<TIBCConnection>> closing;
+    QMutexLocker lock(&d->mutex);
+    d->clientUser = user;
+    d->clientPassword = password;
+    for (const TDAConnectionDefinition &def : std::as_const(d->definitions))
+        d->clear(clientPoolKey(def.Name), closing);
+}
+
 bool TDAConnectionManager::PoolingEnabled() const
 {
     QMutexLocker lock(&d->mutex);
@@ -342,20 +384,51 @@ void TDAConnectionManager::SetClock(Clock clock)
 
 std::unique_ptr<TIBCConnection> TDAConnectionManager::NewConnection(const QString &name)
 {
-    const TDAConnectionDefinition def = d->definition(name);
+    return open(d->definition(name), false);
+}
+
+std::unique_ptr<TIBCConnection> TDAConnectionManager::open(const TDAConnectionDefinition &def, bool client) const
+{
     const TDAConnectionString cs(def.ConnectionString);
     if (!firebirdDriver(cs.DriverName()))
         throw EDAException(QStringLiteral("Connection '%1': driver '%2' is not supported").arg(def.Name, cs.DriverName()));
     auto connection = std::make_unique<TIBCConnection>();
     connection->SetConnectString(def.ConnectionString);
+    if (client) {
+        const QString user = ClientUserName();
+        // A definition that connects as the client user already would make
+        // the owner's statements as restricted as the clients', or the
+        // clients' as free as the owner's: neither is what is meant.
+        if (connection->Username().compare(user, Qt::CaseInsensitive) == 0)
+            throw EDAException(QStringLiteral("Connection '%1' connects as the client user %2 itself").arg(def.Name, user));
+        connection->SetUsername(user);
+        connection->SetPassword(ClientPassword());
+        connection->SetRole(QString());
+        connection->setProperty(kClientProperty, true);
+    }
     connection->Connect();
     return connection;
 }
 
 std::shared_ptr<TIBCConnection> TDAConnectionManager::AcquireConnection(const QString &name)
 {
+    return acquire(name, false);
+}
+
+std::shared_ptr<TIBCConnection> TDAConnectionManager::AcquireClientConnection(const QString &name)
+{
+    return acquire(name, true);
+}
+
+bool TDAConnectionManager::IsClientConnection(const TIBCConnection &connection)
+{
+    return connection.property(kClientProperty).toBool();
+}
+
+std::shared_ptr<TIBCConnection> TDAConnectionManager::acquire(const QString &name, bool client)
+{
     const TDAConnectionDefinition def = d->definition(name);
-    const QString key = poolKey(def.Name);
+    const QString key = client ? clientPoolKey(def.Name) : poolKey(def.Name);
     std::unique_ptr<TIBCConnection> connection;
     quint64 gen = 0;
     bool pooling = false;
@@ -377,7 +450,7 @@ std::shared_ptr<TIBCConnection> TDAConnectionManager::AcquireConnection(const QS
         lock.unlock();
     }
     if (!connection)
-        connection = NewConnection(def.Name);
+        connection = open(def, client);
     if (!pooling)
         return std::shared_ptr<TIBCConnection>(connection.release());
     const std::weak_ptr<Private> weak = d;
@@ -390,7 +463,7 @@ void TDAConnectionManager::ClearPool(const QString &name)
 {
     std::vector<std::unique_ptr<TIBCConnection>> closing;
     QMutexLocker lock(&d->mutex);
-    d->clear(poolKey(name), closing);
+    d->clearDefinition(name, closing);
 }
 
 void TDAConnectionManager::ClearAllPools()
@@ -403,7 +476,7 @@ void TDAConnectionManager::ClearAllPools()
     for (auto it = d->generation.keyBegin(); it != d->generation.keyEnd(); ++it)
         keys.insert(*it);
     for (const TDAConnectionDefinition &def : std::as_const(d->definitions))
-        keys.insert(poolKey(def.Name));
+        keys << poolKey(def.Name) << clientPoolKey(def.Name);
     for (const QString &key : keys)
         d->clear(key, closing);
 }
@@ -419,5 +492,12 @@ int TDAConnectionManager::PooledConnectionCount(const QString &name) const
 {
     QMutexLocker lock(&d->mutex);
     const auto it = d->idle.find(poolKey(name));
+    return it == d->idle.end() ? 0 : int(it->second.size());
+}
+
+int TDAConnectionManager::PooledClientConnectionCount(const QString &name) const
+{
+    QMutexLocker lock(&d->mutex);
+    const auto it = d->idle.find(clientPoolKey(name));
     return it == d->idle.end() ? 0 : int(it->second.size());
 }

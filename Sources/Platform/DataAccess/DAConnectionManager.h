@@ -21,6 +21,11 @@
 // pool keeps at most MaxPoolSize idle connections per definition and closes
 // one that stayed unused for PoolTimeoutSeconds. Safe to use from several
 // threads; each connection serves one thread at a time.
+//
+// Every definition has a second pool: connections as the client user, a
+// database user with restricted grants on which statements that clients
+// wrote run (AcquireClientConnection). They open the definition's database
+// with the client user's name and password instead of the definition's.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -74,6 +79,16 @@ public:
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName) const;
 
+    // The database user of client connections (default "QZCLIENT", no
+    // password; the password counts only on a Firebird server). Setting
+    // another closes the idle client connections. An empty name, or the
+    // name of the engine's administrator, is refused: it would not restrict
+    // anything.
+    static inline const QString DefaultClientUserName = QStringLiteral("QZCLIENT");
+    QString ClientUserName() const;
+    QString ClientPassword() const;
+    void SetClientUser(const QString &name, const QString &password);
+
     bool PoolingEnabled() const;
     void SetPoolingEnabled(bool on);
     int MaxPoolSize() const; // 50
@@ -89,17 +104,27 @@ public:
     std::shared_ptr<TIBCConnection> AcquireConnection(const QString &name = QString());
     // A new connected connection, never pooled.
     std::unique_ptr<TIBCConnection> NewConnection(const QString &name = QString());
+    // As AcquireConnection, as the client user, from the definition's
+    // second pool. Raises as AcquireConnection does, and EDAException when
+    // the definition's own user is the client user.
+    std::shared_ptr<TIBCConnection> AcquireClientConnection(const QString &name = QString());
+    // Whether a connection is one of AcquireClientConnection.
+    static bool IsClientConnection(const TIBCConnection &connection);
 
-    // Closes the idle connections of a definition; connections in use then
-    // are closed when they come back.
+    // Closes the idle connections of a definition, of both pools;
+    // connections in use then are closed when they come back.
     void ClearPool(const QString &name);
     void ClearAllPools();
     // Closes the idle connections whose time is up (also done at every
     // acquire and release).
     void ExpireIdleConnections();
     int PooledConnectionCount(const QString &name) const;
+    int PooledClientConnectionCount(const QString &name) const;
 
 private:
+    std::unique_ptr<TIBCConnection> open(const TDAConnectionDefinition &definition, bool client) const;
+    std::shared_ptr<TIBCConnection> acquire(const QString &name, bool client);
+
     struct Private;
     std::shared_ptr<Private> d;
 };

@@ -1,5 +1,7 @@
 #include "DADataset.h"
 
+#include "DAClientStatement.h"
+#include "DAConnectionManager.h"
 #include "DAError.h"
 #include "DAFirebird_p.h"
 #include "DASqlText_p.h"
@@ -114,6 +116,16 @@ struct TDADataset::Private
     TIBCQuery &prepareQuery()
     {
         const QString sql = compose(&whereParams);
+        // A client's text in the clause makes the statement partly the
+        // client's: it runs as the client user only, and is checked as any
+        // client statement is.
+        if (where.HasClientText()) {
+            if (!TDAConnectionManager::IsClientConnection(connection))
+                throw EDAException(QStringLiteral("Dataset '%1' holds a client's condition and runs only on a client "
+                                                  "connection")
+                                       .arg(definition.Name));
+            TDAClientStatement::Check(sql);
+        }
         if (!query) {
             query = std::make_unique<TIBCQuery>(connection);
             query->SetTransaction(transaction);

@@ -211,6 +211,7 @@ void load(TDASchema &schema, const QDomDocument &doc, const TDADataDictionary *d
         c.ConnectionName = e.attribute(QStringLiteral("Connection"));
         c.SQL = DAXml::ChildText(e, QStringLiteral("SQL")).trimmed();
         c.Procedure = e.attribute(QStringLiteral("Procedure")).trimmed();
+        c.ClientCallable = DAXml::Bool(e, QStringLiteral("ClientCallable"), false);
         c.Params = readParams(e, QStringLiteral("Command"), c.Name);
         schema.AddCommand(std::move(c));
     }

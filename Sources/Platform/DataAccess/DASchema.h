@@ -23,8 +23,8 @@
 //       </Dataset>
 //     </Datasets>
 //     <Commands>
-//       <Command Name="ChangePassword">
-//         <SQL>UPDATE EMPLOYEES SET PASSWD = :NEWPASSWORD WHERE ID_ = :EMPLOYEEID</SQL>
+//       <Command Name="SetAccountIniDebitValue" ClientCallable="true">
+//         <SQL>UPDATE ACCOUNT SET INIDEBIT = :INIDEBITVALUE WHERE CODE_ = '1131' AND SHOP_ID = :SHOPID</SQL>
 //       </Command>
 //       <Command Name="P_ACCOUNT_RECALC" Type="StoredProcedure" Procedure="P_ACCOUNT_RECALC"/>
 //     </Commands>
@@ -35,7 +35,9 @@
 // without it takes them as its WHERE part. Fields listed describe the
 // statement's columns of that name (type, size, label, key, written back);
 // columns not listed are described by the database. Only columns of the
-// target table are ever written back.
+// target table are ever written back. A command runs for a client (the
+// service's ExecuteCommand) only when it says ClientCallable="true"; the
+// others serve the server's own code.
 
 #include "DAField.h"
 #include "DAParam.h"
@@ -76,6 +78,7 @@ struct TDASchemaCommand
     QString ConnectionName;
     QString SQL;
     QString Procedure;
+    bool ClientCallable = false; // clients may run it through ExecuteCommand
     QList<TDAParamDef> Params;
 };
 

@@ -163,6 +163,7 @@ void TDAWhere::Clear()
     m_pieces.clear();
     m_depth = 0;
     m_orderBy.clear();
+    m_fromClient = false;
 }
 
 void TDAWhere::CheckFieldName(const QString &field)
@@ -243,8 +244,20 @@ TDAWhere &TDAWhere::AddText(const QString &condition, TDAWhereJoin join)
 TDAWhere &TDAWhere::AppendClientText(const QString &text)
 {
     CheckConditionText(text);
-    if (!text.trimmed().isEmpty())
+    if (!text.trimmed().isEmpty()) {
         m_pieces << Piece{Piece::ClientText, TDAWhereJoin::And, {}, TDAWhereOperator::Equal, {}, text.trimmed()};
+        m_fromClient = true;
+    }
+    return *this;
+}
+
+TDAWhere &TDAWhere::AddClientCondition(const QString &text)
+{
+    CheckConditionText(text);
+    if (!text.trimmed().isEmpty()) {
+        AddText(text.trimmed());
+        m_fromClient = true;
+    }
     return *this;
 }
 
@@ -361,6 +374,13 @@ void TDAWhere::SetOrderBy(const QString &orderBy)
     if (!orderBy.trimmed().isEmpty())
         CheckOrderBy(orderBy);
     m_orderBy = orderBy.trimmed();
+}
+
+void TDAWhere::SetClientOrderBy(const QString &orderBy)
+{
+    SetOrderBy(orderBy);
+    if (!m_orderBy.isEmpty())
+        m_fromClient = true;
 }
 
 TDAWhere::Rendered TDAWhere::Render(const QString &paramPrefix) const

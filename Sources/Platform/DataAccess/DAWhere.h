@@ -11,8 +11,10 @@
 //
 // A column is a name or alias.name (checked). A text condition written by
 // the program itself goes in with AddText; a text that comes from a client
-// goes in with AppendClientText, which takes only what a condition can be
-// and never a second statement.
+// goes in with AddClientCondition or AppendClientText, which take only what
+// a condition can be and never a second statement, and an order from a
+// client with SetClientOrderBy. A clause that holds a client's text runs
+// only on a client connection (TDADataset checks).
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -57,6 +59,11 @@ public:
     // A client's condition text, as it stands, carrying its own connective
     // ("AND STOPED = 0"); refused unless it is one condition.
     TDAWhere &AppendClientText(const QString &text);
+    // A client's whole condition ("QTY > 0 AND STOPED = 0"), joined with AND
+    // like AddText; refused unless it is one condition.
+    TDAWhere &AddClientCondition(const QString &text);
+    // Whether a client's text (condition or order) is in the clause.
+    bool HasClientText() const { return m_fromClient; }
     // Conditions in the XML form a client sends (docs/dataaccess.md),
     // joined to those before with AND:
     //   <Where>
@@ -75,6 +82,8 @@ public:
     // Columns (or column numbers), each with ASC or DESC; refused otherwise.
     // Replaces the order of the dataset's statement.
     void SetOrderBy(const QString &orderBy);
+    // The same for an order a client wrote.
+    void SetClientOrderBy(const QString &orderBy);
     const QString &OrderBy() const { return m_orderBy; }
 
     // The checks, raising EDAException.
@@ -104,4 +113,5 @@ private:
     QList<Piece> m_pieces;
     int m_depth = 0;
     QString m_orderBy;
+    bool m_fromClient = false;
 };

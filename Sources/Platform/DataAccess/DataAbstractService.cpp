@@ -1,5 +1,6 @@
 #include "DataAbstractService.h"
 
+#include "DAClientStatement.h"
 #include "DACommand.h"
 #include "DAConnectionManager.h"
 #include "DAError.h"
@@ -263,35 +264,51 @@ TDABusinessProcessor *TDataAbstractService::FindBusinessProcessor(const QString 
     return nullptr;
 }
 
+QString TDataAbstractService::connectionName()
+{
+    if (!fConnectionManager)
+        refuse(QStringLiteral("The service has no connection manager"));
+    QString name = fConnectionName;
+    if (OnBeforeAcquireConnection)
+        OnBeforeAcquireConnection(*this, name);
+    return name;
+}
+
 TIBCConnection &TDataAbstractService::Connection()
 {
     if (!fConnection) {
-        if (!fConnectionManager)
-            refuse(QStringLiteral("The service has no connection manager"));
-        QString name = fConnectionName;
-        if (OnBeforeAcquireConnection)
-            OnBeforeAcquireConnection(*this, name);
+        const QString name = connectionName();
         fConnection = fConnectionManager->AcquireConnection(name);
     }
     return *fConnection;
 }
 
+TIBCConnection &TDataAbstractService::ClientConnection()
+{
+    if (!fClientConnection) {
+        const QString name = connectionName();
+        fClientConnection = fConnectionManager->AcquireClientConnection(name);
+    }
+    return *fClientConnection;
+}
+
 void TDataAbstractService::ReleaseConnection()
 {
     fConnection.reset();
+    fClientConnection.reset();
 }
 
 void TDataAbstractService::DoActivate(const TROCallContext &call)
 {
-    fConnection.reset();
+    ReleaseConnection();
     if (OnActivate)
         OnActivate(*this, call);
 }
 
 void TDataAbstractService::DoDeactivate()
 {
-    // Back to the pool, which rolls back a transaction left open.
-    fConnection.reset();
+    // Back to their pools, which roll back a transaction left open.
+    ReleaseConnection();
 }
 
 void TDataAbstractService::ProcessDeltas(QList<TDADelta *> &deltas)
@@ -402,19 +419,22 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
     fStreamer.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
     try {
         for (int i = 0; i < names.size(); ++i) {
-            TDADataset ds(Connection(), schema.DatasetByName(names[i]));
+            const TDASchemaDataTable &definition = schema.DatasetByName(names[i]);
             const TableRequestInfo *info =
                 aTableRequestInfoArray && i < aTableRequestInfoArray->Count() ? aTableRequestInfoArray->Items(i) : nullptr;
             if (!info) {
+                TDADataset ds(Connection(), definition);
                 fStreamer.WriteDataset(ds);
                 continue;
             }
-            if (!info->UserFilter.trimmed().isEmpty()) {
-                if (!fAllowWhereSQL)
-                    refuse(QStringLiteral("The service does not take condition texts from clients"));
-                TDAWhere::CheckConditionText(info->UserFilter);
-                ds.Where().AddText(info->UserFilter);
-            }
+            // A condition text of the client's makes the statement partly
+            // the client's: it runs on the client connection.
+            const bool clientText = !info->UserFilter.trimmed().isEmpty();
+            if (clientText && !fAllowWhereSQL)
+                refuse(QStringLiteral("The service does not take condition texts from clients"));
+            TDADataset ds(clientText ? ClientConnection() : Connection(), definition);
+            if (clientText)
+                ds.Where().AddClientCondition(info->UserFilter);
             setParams(ds.Params(), info->Parameters.get());
             const int maxRows = rowLimit(info->MaxRecords);
             QStringList selected;
@@ -447,19 +467,27 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
     return ROBinary(bytes);
 }
 
-ROBinary TDataAbstractService::UpdateData(const ROBinary &aDelta)
+std::vector<std::unique_ptr<TDADelta>> TDataAbstractService::ReadDeltas(const ROBinary &stream,
+                                                                        const QStringList &names)
 {
     TDADataStreamer reader;
-    reader.Initialize(aDelta.Bytes(), TDAStreamerInitialization::ReadAccess);
-    std::vector<std::unique_ptr<TDADelta>> owned;
-    QList<TDADelta *> deltas;
-    for (const QString &name : reader.DeltaNames()) {
+    reader.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
+    std::vector<std::unique_ptr<TDADelta>> deltas;
+    for (const QString &name : names.isEmpty() ? reader.DeltaNames() : names) {
         auto delta = std::make_unique<TDADelta>(name);
-        reader.ReadDelta(name, *delta);
-        deltas << delta.get();
-        owned.push_back(std::move(delta));
+        if (reader.ReadDelta(name, *delta))
+            deltas.push_back(std::move(delta));
     }
     reader.Finalize();
+    return deltas;
+}
+
+ROBinary TDataAbstractService::UpdateData(const ROBinary &aDelta)
+{
+    const std::vector<std::unique_ptr<TDADelta>> owned = ReadDeltas(aDelta);
+    QList<TDADelta *> deltas;
+    for (const auto &delta : owned)
+        deltas << delta.get();
     if (!deltas.isEmpty())
         ProcessDeltas(deltas);
     QByteArray bytes;
@@ -483,7 +511,12 @@ qint32 TDataAbstractService::ExecuteCommandEx(const QString &aCommandName, const
 {
     if (!fAllowExecuteCommands)
         refuse(QStringLiteral("The service does not run commands for clients"));
-    TDACommand command(Connection(), CheckedSchema().CommandByName(aCommandName));
+    const TDASchemaCommand &definition = CheckedSchema().CommandByName(aCommandName);
+    // The others serve the server's own code, which checks and locks
+    // around them.
+    if (!definition.ClientCallable)
+        refuse(QStringLiteral("Command '%1' is not run for clients").arg(definition.Name));
+    TDACommand command(Connection(), definition);
     setParams(command.Params(), aInputParameters);
     const qint64 rows = command.Execute();
     aOutputParameters = std::make_unique<DataParameterArray>();
@@ -508,7 +541,9 @@ ROBinary TDataAbstractService::SQLGetDataEx(const QString &aSQLText, bool, qint3
 {
     if (!fAllowExecuteSQL)
         refuse(QStringLiteral("The service does not run SQL texts for clients"));
-    TDADataset ds(Connection(), aSQLText, SQLDataName);
+    TDAClientStatement::Check(aSQLText);
+    // Opening refuses a statement that gives no rows before it runs.
+    TDADataset ds(ClientConnection(), aSQLText, SQLDataName);
     ds.Where().AddXml(aDynamicWhereXML);
     QByteArray bytes;
     TDADataStreamer writer;
@@ -527,17 +562,51 @@ qint32 TDataAbstractService::SQLExecuteCommandEx(const QString &aSQLText, const 
 {
     if (!fAllowExecuteSQL)
         refuse(QStringLiteral("The service does not run SQL texts for clients"));
+    TDAClientStatement::Check(aSQLText);
     TDAWhere where;
     where.AddXml(aDynamicWhereXML);
     const TDAWhere::Rendered rendered = where.Render();
     QString sql = aSQLText.trimmed();
     while (sql.endsWith(u';'))
         sql = sql.chopped(1).trimmed();
-    TIBCQuery query(Connection());
+    TIBCConnection &connection = ClientConnection();
+    TIBCQuery query(connection);
     query.SetSQL(DASqlText::PlaceCondition(sql, rendered.Condition, QStringLiteral("SQL")));
+    // What the engine made of the text is checked as well, before it runs:
+    // a statement that starts or ends a transaction, or DDL, would escape
+    // the transaction below.
+    switch (query.StatementType()) {
+    case TIBCStatementType::Select:
+    case TIBCStatementType::SelectForUpdate:
+    case TIBCStatementType::Insert:
+    case TIBCStatementType::Update:
+    case TIBCStatementType::Delete:
+    case TIBCStatementType::ExecProcedure:
+        break;
+    default:
+        refuse(QStringLiteral("Statement refused: only SELECT, INSERT, UPDATE, DELETE, MERGE and EXECUTE PROCEDURE "
+                              "are run for clients"));
+    }
     DAFirebird::BindByName(query, rendered.Params);
-    query.ExecSQL();
-    return qint32(query.RowsAffected());
+    // One transaction of its own, ended here whatever happens: the pooled
+    // connection never keeps one of a client's.
+    connection.StartTransaction();
+    try {
+        query.ExecSQL();
+        const qint64 rows = query.RowsAffected();
+        query.Close();
+        connection.Commit();
+        return qint32(rows);
+    } catch (...) {
+        try {
+            query.Close();
+            if (connection.InTransaction())
+                connection.Rollback();
+        } catch (...) {
+            // the first failure is the one the caller hears of
+        }
+        throw;
+    }
 }
 
 QString TDataAbstractService::GetDatasetScripts(const QString &DatasetNames)

@@ -15,6 +15,13 @@
 // One instance serves one call at a time (TROService). The connection is
 // acquired at its first use in a call and goes back to its pool when the
 // call ends, rolled back if a transaction was left open.
+//
+// What a client writes itself (the statements of the SQL operations, the
+// condition text of a GetData request) runs on the call's client
+// connection: a pooled connection of the same definition as the restricted
+// client user (TDAConnectionManager::AcquireClientConnection), checked by
+// TDAClientStatement first. Everything else, schema datasets and commands
+// and the deltas of UpdateData, runs on the connection of the call.
 
 #include "DABusinessProcessor.h"
 #include "DADataStreamer.h"
@@ -52,8 +59,9 @@ public:
 
     // What clients may do beyond reading and updating schema datasets: run
     // SQL texts (SQLGetData, SQLExecuteCommand ...), add condition texts to
-    // the datasets they read (TableRequestInfo.UserFilter), run schema
-    // commands. All off until the service switches them on.
+    // the datasets they read (TableRequestInfo.UserFilter), run the schema
+    // commands marked ClientCallable. All off until the service switches
+    // them on.
     bool AllowExecuteSQL() const { return fAllowExecuteSQL; }
     void SetAllowExecuteSQL(bool on) { fAllowExecuteSQL = on; }
     bool AllowWhereSQL() const { return fAllowWhereSQL; }
@@ -92,12 +100,24 @@ public:
     // the call ends (or by ReleaseConnection).
     TIBCConnection &Connection();
     bool HasConnection() const { return bool(fConnection); }
+    // The call's client connection, for statements a client wrote: of the
+    // same definition as Connection, as the client user; acquired at the
+    // first use, released with the other.
+    TIBCConnection &ClientConnection();
+    // Releases both.
     void ReleaseConnection();
+
+    // The deltas of a stream: those of the names given, in the order of the
+    // names (a name the stream does not hold is passed by), or without names
+    // every delta in stream order. A damaged stream raises before anything
+    // is returned.
+    static std::vector<std::unique_ptr<TDADelta>> ReadDeltas(const ROBinary &stream, const QStringList &names = {});
 
     // Applies deltas as UpdateData does: the before-process event, the
     // transaction events, each delta through its business processor in
-    // order. A failure rolls back (when the event lets it) and raises.
-    void ProcessDeltas(QList<TDADelta *> &deltas);
+    // order. A failure rolls back (when the event lets it) and raises. A
+    // service may put its own transaction around it.
+    virtual void ProcessDeltas(QList<TDADelta *> &deltas);
 
     // The fourteen operations.
     QString GetSchema(const QString &aFilter) override;
@@ -124,6 +144,8 @@ protected:
     const TDASchema &CheckedSchema() const;
 
 private:
+    QString connectionName();
+
     struct Processor
     {
         std::unique_ptr<TDABusinessProcessor> processor;
@@ -138,6 +160,7 @@ private:
     TDADataStreamer fStreamer;
     std::vector<Processor> fProcessors;
     std::shared_ptr<TIBCConnection> fConnection;
+    std::shared_ptr<TIBCConnection> fClientConnection;
     bool fAllowExecuteSQL = false;
     bool fAllowWhereSQL = false;
     bool fAllowExecuteCommands = false;

@@ -649,6 +649,12 @@ void TIBCQuery::UnPrepare()
 
 bool TIBCQuery::Prepared() const { return bool(d->stmt); }
 
+TIBCStatementType TIBCQuery::StatementType()
+{
+    d->prepare();
+    return TIBCStatementType(d->stmtType);
+}
+
 void TIBCQuery::Open()
 {
     d->syncText();

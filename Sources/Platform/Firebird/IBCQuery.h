@@ -27,6 +27,26 @@
 class TIBCConnection;
 class TIBCTransaction;
 
+// The kinds of statement the engine tells apart (its isc_info_sql_stmt_*
+// numbers).
+enum class TIBCStatementType {
+    Unknown = 0,
+    Select = 1,
+    Insert = 2,
+    Update = 3,
+    Delete = 4,
+    DDL = 5,
+    GetSegment = 6,
+    PutSegment = 7,
+    ExecProcedure = 8,
+    StartTransaction = 9,
+    Commit = 10,
+    Rollback = 11,
+    SelectForUpdate = 12,
+    SetGenerator = 13,
+    Savepoint = 14,
+};
+
 class TIBCQuery : public QObject
 {
     Q_OBJECT
@@ -56,6 +76,8 @@ public:
     void Prepare();
     void UnPrepare();
     bool Prepared() const;
+    // What the engine made of the statement; prepares it.
+    TIBCStatementType StatementType();
 
     void Open();      // a select, a selectable procedure or EXECUTE PROCEDURE
     void ExecSQL();   // any statement; outputs of EXECUTE PROCEDURE become fields

@@ -50,6 +50,9 @@ public:
     TIBCTransactionGuard &operator=(const TIBCTransactionGuard &) = delete;
 
     void Commit();
+    // Whether the guard began the transaction (and so commits it or rolls
+    // it back).
+    bool Owner() const { return m_owner; }
 
 private:
     TIBCTransaction &m_transaction;

@@ -1,5 +1,6 @@
 #include "TRtcHttpServer.h"
 
+#include "ExceptionText.h"
 #include "RtcCallData.h"
 
 #include <QtCore/QHash>
@@ -202,7 +203,7 @@ RtcCallData::Answer TRtcHttpServer::Private::dispatch(const QHttpServerRequest &
         } catch (const ERtcError &e) {
             return EncodeError(e.Message(), e.Status() >= 400 ? e.Status() : 500);
         } catch (const std::exception &e) {
-            return EncodeError(QString::fromUtf8(e.what()), 500);
+            return EncodeError(ExceptionText(e), 500);
         } catch (...) {
             return EncodeError(QStringLiteral("远程函数 %1 发生未知错误").arg(path), 500);
         }

@@ -1,5 +1,6 @@
 #include "TROEventReceiver.h"
 
+#include "ExceptionText.h"
 #include "ROSuperTcp_p.h"
 
 #include <QtCore/QLoggingCategory>
@@ -181,9 +182,8 @@ void TROEventReceiver::dispatch(const QByteArray &event)
             try {
                 info->invoke(*handler, message);
             } catch (const std::exception &e) {
-                const auto *ro = dynamic_cast<const EROException *>(&e);
                 qCWarning(lcReceiver, "The handler of %s.%s failed: %s", sink->name, info->name,
-                          qPrintable(ro ? ro->Message() : QString::fromUtf8(e.what())));
+                          qPrintable(ExceptionText(e)));
             }
         }
     } catch (const EROException &e) {

@@ -22,6 +22,10 @@ struct TROCallContext
     TROInMemorySessionManager *SessionManager = nullptr;
     TROInMemoryEventRepository *EventRepository = nullptr;
     const TROBinMessage *Request = nullptr;
+    // What the factory's activation hook found out about the caller, left
+    // for the instance that serves the call (so that it need not look
+    // again); empty when the hook left nothing.
+    mutable std::shared_ptr<void> Activation;
 };
 
 // One operation of a generated invoker.

@@ -1,5 +1,6 @@
 #include "TROSuperTcpServer.h"
 
+#include "ExceptionText.h"
 #include "ROSuperTcp_p.h"
 #include "TROClassFactory.h"
 #include "TROInMemoryEventRepository.h"
@@ -43,13 +44,6 @@ QString exceptionClassName(const std::exception &e)
     QString out = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(typeid(e).name());
     std::free(name);
     return out;
-}
-
-QString exceptionText(const std::exception &e)
-{
-    if (const auto *ro = dynamic_cast<const EROException *>(&e))
-        return ro->Message();
-    return QString::fromUtf8(e.what());
 }
 
 QByteArray exceptionAnswer(const TROBinMessage &request, const QString &className, const QString &text)
@@ -164,6 +158,7 @@ struct TROSuperTcpServer::Settings
     int greetingTimeout;
     QByteArray invalidConnectionAnswer;
     LoggedInCheck loggedInCheck;
+    FailedCallHook onCallFailed;
     TROInMemorySessionManager *sessions;
     TROInMemoryEventRepository *events;
 };
@@ -252,7 +247,8 @@ private:
     void acceptLoop();
     bool admit(const ConnPtr &c);
     void markLoggedIn(Conn &c);
-    void startReader(const ConnPtr &c);
+    bool startReader(const ConnPtr &c, bool takeOver = false);
+    void threadDone();
     void serve(const ConnPtr &c, quint64 token);
 
     enum class Step { Frame, More, Stop };
@@ -355,7 +351,8 @@ void TROSuperTcpServer::Running::acceptLoop()
         c->acceptedMs = nowMs();
         c->lastByteMs = c->acceptedMs;
         if (admit(c)) {
-            startReader(c);
+            if (!startReader(c))
+                drop(c);
         } else {
             // The last words go out, and housekeeping closes the connection
             // once the linger time is over.
@@ -418,30 +415,47 @@ void TROSuperTcpServer::Running::markLoggedIn(Conn &c)
     fWithoutLogin.erase(c.id);
 }
 
-// A new thread reads the connection from now on.
-void TROSuperTcpServer::Running::startReader(const ConnPtr &c)
+// A new thread reads the connection from now on; false when the system
+// gives no thread, and the reading stays with the thread that had it. A
+// thread takes the reading over only from one that is in a call (which
+// reads no more until it has seen that it lost it). The connection's state
+// stays locked until that is decided, so that a thread that ends its call
+// meanwhile does not read on, nor stop reading, before it knows.
+bool TROSuperTcpServer::Running::startReader(const ConnPtr &c, bool takeOver)
 {
+    std::lock_guard lock(c->stateLock);
+    if (takeOver && !c->readerInCall)
+        return false;
     const quint64 token = fNextToken++;
     {
-        std::lock_guard lock(c->stateLock);
-        c->reader = token;
-        c->readerInCall = false;
-    }
-    {
-        std::lock_guard lock(fThreadsLock);
+        std::lock_guard threads(fThreadsLock);
         ++fThreads;
     }
-    std::thread([this, c, token] {
-        try {
-            serve(c, token);
-        } catch (const std::exception &e) {
-            qCWarning(lcServer, "A connection from %s failed: %s", qPrintable(c->peer), e.what());
-            drop(c);
-        }
-        std::lock_guard lock(fThreadsLock);
-        if (--fThreads == 0)
-            fThreadsDone.notify_all();
-    }).detach();
+    try {
+        std::thread([this, c, token] {
+            try {
+                serve(c, token);
+            } catch (const std::exception &e) {
+                qCWarning(lcServer, "A connection from %s failed: %s", qPrintable(c->peer), e.what());
+                drop(c);
+            }
+            threadDone();
+        }).detach();
+    } catch (const std::system_error &e) {
+        qCWarning(lcServer, "No thread for a connection from %s: %s", qPrintable(c->peer), e.what());
+        threadDone();
+        return false;
+    }
+    c->reader = token;
+    c->readerInCall = false;
+    return true;
+}
+
+void TROSuperTcpServer::Running::threadDone()
+{
+    std::lock_guard lock(fThreadsLock);
+    if (--fThreads == 0)
+        fThreadsDone.notify_all();
 }
 
 // --- reading -------------------------------------------------------------------
@@ -743,7 +757,7 @@ void TROSuperTcpServer::Running::handOver(const ConnPtr &c, qint64 now)
     pollfd p{c->fd, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0 || c->dropped)
         return;
-    startReader(c);
+    startReader(c, true);
 }
 
 // --- serving one request -----------------------------------------------------------
@@ -833,7 +847,14 @@ QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *loggedIn)
         }
         out = response.Finalize();
     } catch (const std::exception &e) {
-        out = exceptionAnswer(request, exceptionClassName(e), exceptionText(e));
+        if (s.onCallFailed) {
+            // The log must never keep the client from its answer.
+            try {
+                s.onCallFailed(request, e);
+            } catch (...) {
+            }
+        }
+        out = exceptionAnswer(request, exceptionClassName(e), ExceptionText(e));
     } catch (...) {
         out = exceptionAnswer(request, QStringLiteral("Exception"), QStringLiteral("服务器发生未知错误"));
     }
@@ -906,6 +927,7 @@ void TROSuperTcpServer::SetActive(bool active)
                                 fGreetingTimeout,
                                 fInvalidConnectionAnswer.toUtf8(),
                                 fLoggedInCheck,
+                                fOnCallFailed,
                                 fSessions,
                                 fEvents};
         auto running = std::make_unique<Running>(settings);

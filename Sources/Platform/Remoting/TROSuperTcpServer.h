@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class TROBinMessage;
 class TROInMemorySessionManager;
 class TROInMemoryEventRepository;
 
@@ -67,6 +68,10 @@ public:
     // What a connection that does not begin with the greeting is told.
     QString InvalidConnectionAnswer() const { return fInvalidConnectionAnswer; }
     void SetInvalidConnectionAnswer(const QString &text) { fInvalidConnectionAnswer = text; }
+    // Hears every call that failed, on the thread that served it, before its
+    // exception answer goes out: the log of where failures were raised.
+    using FailedCallHook = std::function<void(const TROBinMessage &request, const std::exception &failure)>;
+    void SetOnCallFailed(FailedCallHook hook) { fOnCallFailed = std::move(hook); }
 
     // Once a check is set, a connection counts as without a login until one
     // of its requests carries the id of a client the check accepts (checked
@@ -118,6 +123,7 @@ private:
     int fGreetingTimeout = DefaultGreetingTimeout;
     QString fInvalidConnectionAnswer = QStringLiteral("ROSC:Invalid connection string");
     LoggedInCheck fLoggedInCheck;
+    FailedCallHook fOnCallFailed;
 
     std::unique_ptr<TROInMemorySessionManager> fOwnSessions;
     std::unique_ptr<TROInMemoryEventRepository> fOwnEvents;

@@ -84,7 +84,7 @@ TEST(DAConnectionManagerXmlTest, DefinitionsRoundTripThroughTheirXmlForm)
     EXPECT_EQ(TDAConnectionString(demo->ConnectionString).Password(), QStringLiteral("a;b"));
     EXPECT_EQ(m.FindConnection(QStringLiteral("nolvo"))->Description, QStringLiteral("默认连接"));
 
-    QTemporaryDir dir(testTempPattern("cm"));
+    TestSupport::TempDir dir(QStringLiteral("cm"));
     const QString file = dir.filePath(QStringLiteral("Profiles.xml"));
     m.SaveToFile(file);
     QFile f(file);
@@ -205,6 +205,58 @@ TEST_F(ConnectionPoolTest, ClearingAPoolAlsoDropsConnectionsInUse)
     other.AddConnection({def->Name, def->ConnectionString + QStringLiteral(";Role=R"), true});
     manager.LoadFromXml(other.SaveToXml());
     EXPECT_EQ(manager.PooledConnectionCount(QStringLiteral("账套一")), 0);
+}
+
+TEST_F(ConnectionPoolTest, ClientConnectionsAreTheClientUsersFromAPoolOfTheirOwn)
+{
+    const QString name = QStringLiteral("账套一");
+    const auto currentUser = [](TIBCConnection &c) {
+        TIBCQuery q(c);
+        q.SetSQL(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE"));
+        q.Open();
+        return q.Field(0).AsString().trimmed();
+    };
+    EXPECT_EQ(manager.ClientUserName(), QStringLiteral("QZCLIENT"));
+    TIBCConnection *first = nullptr;
+    {
+        auto client = manager.AcquireClientConnection(name);
+        first = client.get();
+        EXPECT_TRUE(TDAConnectionManager::IsClientConnection(*client));
+        EXPECT_EQ(currentUser(*client), QStringLiteral("QZCLIENT"));
+        auto owner = manager.AcquireConnection(name);
+        EXPECT_FALSE(TDAConnectionManager::IsClientConnection(*owner));
+        EXPECT_EQ(currentUser(*owner), QStringLiteral("SYSDBA"));
+    }
+    EXPECT_EQ(manager.PooledConnectionCount(name), 1);
+    EXPECT_EQ(manager.PooledClientConnectionCount(name), 1);
+    {
+        auto owner = manager.AcquireConnection(name);
+        EXPECT_NE(owner.get(), first); // the pools never mix
+        auto client = manager.AcquireClientConnection(name);
+        EXPECT_EQ(client.get(), first);
+    }
+
+    // Clearing the definition's pool clears both: a restore needs every
+    // attachment gone.
+    manager.ClearPool(name);
+    EXPECT_EQ(manager.PooledConnectionCount(name), 0);
+    EXPECT_EQ(manager.PooledClientConnectionCount(name), 0);
+
+    // Another client user: the idle ones of the earlier go.
+    manager.AcquireClientConnection(name).reset();
+    manager.SetClientUser(QStringLiteral("QZREPORT"), QStringLiteral("secret"));
+    EXPECT_EQ(manager.PooledClientConnectionCount(name), 0);
+    EXPECT_EQ(currentUser(*manager.AcquireClientConnection(name)), QStringLiteral("QZREPORT"));
+
+    // A user that restricts nothing is refused, and so is a definition that
+    // connects as the client user itself.
+    for (const char *user : {"", "  ", "sysdba"})
+        EXPECT_THROW(manager.SetClientUser(QString::fromLatin1(user), QString()), EDAException) << user;
+    EXPECT_EQ(manager.ClientUserName(), QStringLiteral("QZREPORT"));
+    manager.AddConnection({QStringLiteral("AsClient"),
+                           TDAConnectionString::Build(QString(), path(QStringLiteral("test.fdb")), QStringLiteral("qzreport"),
+                                                      QString())});
+    EXPECT_THROW(manager.AcquireClientConnection(QStringLiteral("AsClient")), EDAException);
 }
 
 TEST_F(ConnectionPoolTest, ThreadsShareThePool)

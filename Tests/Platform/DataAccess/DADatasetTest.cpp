@@ -2,6 +2,8 @@
 // commands on a real embedded database.
 
 #include "DACommand.h"
+#include "DAConnectionManager.h"
+#include "DAConnectionString.h"
 #include "DADataset.h"
 #include "DAError.h"
 #include "DataAccessFixture.h"
@@ -110,8 +112,15 @@ TEST_F(DataAccessTest, ConditionsFiltersGroupsAndOrdersFindTheirPlaceInTheStatem
          },
          {2}},
     };
+    // A client's text runs only as the client user: every case does.
+    TDAConnectionManager manager;
+    manager.AddConnection({QStringLiteral("Test"),
+                           TDAConnectionString::Build(QString(), path(QStringLiteral("test.fdb")), QStringLiteral("SYSDBA"),
+                                                      QString()),
+                           true});
+    const std::shared_ptr<TIBCConnection> client = manager.AcquireClientConnection();
     for (const ComposeCase &c : cases) {
-        TDADataset ds(*connection, schema.DatasetByName(QLatin1String(c.dataset)));
+        TDADataset ds(*client, schema.DatasetByName(QLatin1String(c.dataset)));
         c.setUp(ds);
         EXPECT_EQ(ids(ds), c.expected) << c.name << ": " << ds.SQLText().toStdString();
     }
@@ -175,11 +184,44 @@ TEST_F(DataAccessTest, CommandsRunStatementsAndProcedures)
     EXPECT_EQ(add.ParamByName(QStringLiteral("NOTE")).Value(), QVariant(QStringLiteral("合计")));
 }
 
+TEST_F(DataAccessTest, AClientsConditionRunsOnlyOnAClientConnection)
+{
+    TDAConnectionManager manager;
+    manager.AddConnection({QStringLiteral("Test"),
+                           TDAConnectionString::Build(QString(), path(QStringLiteral("test.fdb")), QStringLiteral("SYSDBA"),
+                                                      QString()),
+                           true});
+    const auto filtered = [&](TIBCConnection &connection, const std::function<void(TDAWhere &)> &client) {
+        TDADataset ds(connection, schema.DatasetByName(QStringLiteral("Goods")));
+        client(ds.Where());
+        return ids(ds);
+    };
+    const std::function<void(TDAWhere &)> clientTexts[] = {
+        [](TDAWhere &w) { w.AddClientCondition(QStringLiteral("G.GOODSCLASS_ID = 7")); },
+        [](TDAWhere &w) { w.AppendClientText(QStringLiteral("AND G.GOODSCLASS_ID = 7")); },
+        [](TDAWhere &w) { w.AddCondition(QStringLiteral("G.GOODSCLASS_ID"), Op::Equal, 7).SetClientOrderBy(QStringLiteral("1")); },
+    };
+    for (const auto &client : clientTexts) {
+        EXPECT_THROW(filtered(*connection, client), EDAException);
+        EXPECT_EQ(filtered(*manager.AcquireClientConnection(), client), (QList<qint64>{1, 2}));
+    }
+    // The program's own conditions run anywhere.
+    EXPECT_EQ(filtered(*connection, [](TDAWhere &w) { w.AddText(QStringLiteral("G.GOODSCLASS_ID = 7")); }),
+              (QList<qint64>{1, 2}));
+    TDAWhere cleared;
+    cleared.AddClientCondition(QStringLiteral("ID_ = 1"));
+    EXPECT_TRUE(cleared.HasClientText());
+    cleared.Clear();
+    EXPECT_FALSE(cleared.HasClientText());
+}
+
 TEST_F(DataAccessTest, SchemaNamesAreFoundWithoutRegardToCase)
 {
     EXPECT_EQ(schema.Name(), QStringLiteral("TestService"));
     EXPECT_EQ(schema.DatasetByName(QStringLiteral("GOODSNAMES")).Name, QStringLiteral("GoodsNames"));
     EXPECT_NE(schema.FindCommand(QStringLiteral("p_add")), nullptr);
+    EXPECT_TRUE(schema.CommandByName(QStringLiteral("P_ADD")).ClientCallable);
+    EXPECT_FALSE(schema.CommandByName(QStringLiteral("ClearFactories")).ClientCallable);
     try {
         schema.DatasetByName(QStringLiteral("Partner"));
         FAIL() << "an unknown dataset was found";

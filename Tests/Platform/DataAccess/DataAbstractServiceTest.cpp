@@ -11,10 +11,15 @@
 #include "RemoteRefusal.h"
 #include "TROClassFactory.h"
 #include "TROSuperTcpServer.h"
-
-#include <QtCore/QCoreApplication>
+#include "TestApplication.h"
+#include "TestRemoting.h"
+#include "TestStreams.h"
 
 namespace {
+
+// One Qt application for the program: the server's thread runs an event
+// loop.
+[[maybe_unused]] const bool application = TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "test");
 
 struct ServiceSettings
 {
@@ -32,9 +37,7 @@ protected:
                                                               QStringLiteral("SYSDBA"), QString()),
                                    true});
         shared = std::make_shared<TDASchema>(schema);
-        server.SetAddress(QHostAddress::LocalHost);
-        server.SetPort(0);
-        server.SetActive(true);
+        TestSupport::ListenLocally(server);
     }
 
     std::unique_ptr<TROService> newService()
@@ -51,10 +54,7 @@ protected:
 
     std::shared_ptr<TROSuperTcpChannel> newChannel() const
     {
-        auto channel = std::make_shared<TROSuperTcpChannel>();
-        channel->SetHost(QStringLiteral("127.0.0.1"));
-        channel->SetPort(server.Port());
-        return channel;
+        return TestSupport::LocalChannel(server.Port());
     }
     std::shared_ptr<TDataAbstractService_Proxy> newProxy(std::shared_ptr<TROSuperTcpChannel> channel = nullptr)
     {
@@ -65,33 +65,14 @@ protected:
 
     static std::unique_ptr<TDADataTable> read(const ROBinary &stream, const QString &name)
     {
-        TDADataStreamer r;
-        r.Initialize(stream.Bytes(), TDAStreamerInitialization::ReadAccess);
-        auto table = std::make_unique<TDADataTable>();
-        r.ReadDataset(name, *table);
-        return table;
+        return TestSupport::ReadTable(stream, name);
     }
     static QStringList column(TDADataTable &table, const QString &field)
     {
-        QStringList values;
-        for (table.First(); !table.Eof(); table.Next())
-            values << table.FieldByName(field).AsString();
-        return values;
+        return TestSupport::ColumnTexts(table, field);
     }
-    static ROBinary deltaStream(const TDADataTable &table)
-    {
-        QByteArray bytes;
-        TDADataStreamer w;
-        w.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
-        w.WriteDelta(table.GetDelta());
-        w.Finalize();
-        return ROBinary(bytes);
-    }
+    static ROBinary deltaStream(const TDADataTable &table) { return TestSupport::DeltaStream(table); }
 
-    int argc = 1;
-    char name[8] = "test";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
     ServiceSettings settings;
     TDAConnectionManager connections;
     std::shared_ptr<const TDASchema> shared;
@@ -300,6 +281,59 @@ TEST_F(ServiceTest, WhatTheServiceDoesNotAllowIsRefused)
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS"_qs).toInt(), 3);
     // Reading schema datasets stays open.
     EXPECT_EQ(read(proxy->GetData(tables.get(), nullptr), u"Goods"_qs)->RecordCount(), 3);
+}
+
+TEST_F(ServiceTest, WhatAClientWritesRunsAsTheClientUserWithinItsGrants)
+{
+    auto proxy = newProxy();
+    auto who = read(proxy->SQLGetData(u"SELECT CURRENT_USER AS WHO FROM RDB$DATABASE"_qs, true, -1),
+                    TDataAbstractService::SQLDataName);
+    EXPECT_EQ(column(*who, u"WHO"_qs), QStringList{u"QZCLIENT"_qs});
+
+    const auto permission = [](const QString &refusal) { return refusal.contains(u"no permission"_qs); };
+    EXPECT_TRUE(permission(RemoteRefusal([&] { proxy->SQLGetData(u"SELECT * FROM SECRETS"_qs, true, -1); })));
+    EXPECT_TRUE(permission(RemoteRefusal([&] { proxy->SQLExecuteCommand(u"DELETE FROM FACTORY"_qs); })));
+    // A condition text, even one with a sub-query, is the client's too.
+    const auto goods = names({"Goods"});
+    TableRequestInfoArray infos;
+    infos.Add()->UserFilter = QStringLiteral("G.ID_ IN (SELECT ID_ FROM SECRETS)");
+    EXPECT_TRUE(permission(RemoteRefusal([&] { proxy->GetData(goods.get(), &infos); })));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM FACTORY"_qs).toInt(), 1);
+
+    // Commands not marked for clients serve the server's own code only.
+    DataParameterArray none;
+    EXPECT_TRUE(RemoteRefusal([&] { proxy->ExecuteCommand(u"ClearFactories"_qs, &none); })
+                    .contains(u"Command 'ClearFactories' is not run for clients"_qs));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM FACTORY"_qs).toInt(), 1);
+}
+
+TEST_F(ServiceTest, StatementsThatEscapeTheGrantsOrATransactionAreRefusedBeforeTheyRun)
+{
+    auto proxy = newProxy();
+    const char *const escapes[] = {
+        "EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'DELETE FROM SECRETS' AS USER 'SYSDBA' PASSWORD 'x'; END",
+        "execute block returns (t varchar(20)) as begin for execute statement 'select text_ from secrets' "
+        "on external 'test.fdb' as user 'SYSDBA' password 'x' role 'RDB$ADMIN' into :t do suspend; end",
+        "GRANT SELECT ON SECRETS TO QZCLIENT",
+        "CREATE TABLE X (A INTEGER)",
+        "SET TRANSACTION",
+        "COMMIT",
+    };
+    for (const char *sql : escapes) {
+        const QString text = QString::fromUtf8(sql);
+        EXPECT_TRUE(RemoteRefusal([&] { proxy->SQLExecuteCommand(text); }).startsWith(u"Statement refused: "_qs)) << sql;
+        EXPECT_TRUE(RemoteRefusal([&] { proxy->SQLGetData(text, true, -1); }).startsWith(u"Statement refused: "_qs))
+            << sql;
+    }
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM SECRETS"_qs).toInt(), 1);
+
+    // A statement that fails leaves no transaction behind: the client
+    // connection goes back to its pool clean, and the next call works.
+    EXPECT_FALSE(RemoteRefusal([&] { proxy->SQLExecuteCommand(u"UPDATE GOODS SET QTY = -1 WHERE ID_ = 1"_qs); })
+                     .isEmpty()); // the check constraint
+    EXPECT_FALSE(connections.AcquireClientConnection(u"Test"_qs)->InTransaction());
+    EXPECT_EQ(proxy->SQLExecuteCommand(u"UPDATE GOODS SET QTY = 5 WHERE ID_ = 1"_qs), 1);
+    EXPECT_EQ(scalar(u"SELECT QTY FROM GOODS WHERE ID_ = 1"_qs).toInt(), 5); // committed
 }
 
 TEST_F(ServiceTest, SchemasDescribeDatasetsAndCommandsWithoutTheirStatements)

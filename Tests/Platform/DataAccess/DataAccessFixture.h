@@ -1,16 +1,15 @@
 #pragma once
 // A temporary folder with a real embedded Firebird database for the tests:
 // a goods table with every column type the layer maps, a factory table to
-// join, the id generator, a trigger that fills the id, and two procedures.
-// The schema of a small service names them.
+// join, the id generator, a trigger that fills the id, and two procedures;
+// the client user may read and write the goods, only read the factories and
+// not reach the secrets. The schema of a small service names them.
 
 #include "DADataDictionary.h"
 #include "DASchema.h"
 #include "IBCConnection.h"
 #include "IBCScript.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +67,8 @@ BEGIN
   NOTE = '合计';
 END^
 SET TERM ; ^
+CREATE TABLE SECRETS (ID_ BIGINT NOT NULL PRIMARY KEY, TEXT_ VARCHAR(20));
+INSERT INTO SECRETS VALUES (1, 'hash');
 INSERT INTO FACTORY VALUES (1, '上海第一螺丝厂');
 INSERT INTO GOODS (ID_, CD_, MD_, CODE_, NAME_, QTY, STOCK, PRICE, AMOUNT, RATE, BORN, OPENS, ACTIVE, REMARK,
                    PHOTO, GOODSCLASS_ID, FACTORYID)
@@ -76,6 +77,11 @@ INSERT INTO GOODS (ID_, CD_, MD_, CODE_, NAME_, QTY, STOCK, PRICE, AMOUNT, RATE,
 INSERT INTO GOODS (ID_, NAME_, QTY, GOODSCLASS_ID) VALUES (2, '扳手''大号''', 0, 7);
 INSERT INTO GOODS (ID_, NAME_, GOODSCLASS_ID) VALUES (3, '钳子', 8);
 ALTER SEQUENCE GEN_QUILLMERE_ID RESTART WITH 100;
+GRANT SELECT, INSERT, UPDATE, DELETE ON GOODS TO USER QZCLIENT;
+GRANT SELECT ON FACTORY TO USER QZCLIENT;
+GRANT EXECUTE ON PROCEDURE P_GOODS_BY_CLASS TO USER QZCLIENT;
+GRANT EXECUTE ON PROCEDURE P_ADD TO USER QZCLIENT;
+GRANT USAGE ON SEQUENCE GEN_QUILLMERE_ID TO USER QZCLIENT;
 COMMIT;
 )SQL";
 
@@ -111,16 +117,19 @@ inline const char *kDataAccessSchema = R"XML(<?xml version="1.0" encoding="UTF-8
     </Dataset>
   </Datasets>
   <Commands>
-    <Command Name="RenameGoods">
+    <Command Name="RenameGoods" ClientCallable="true">
       <SQL>UPDATE GOODS SET NAME_ = :NAME WHERE ID_ = :ID</SQL>
       <Params><Param Name="ID" Type="LargeInt"/></Params>
     </Command>
-    <Command Name="P_ADD" Type="StoredProcedure" Procedure="P_ADD">
+    <Command Name="P_ADD" ClientCallable="true" Type="StoredProcedure" Procedure="P_ADD">
       <Params>
         <Param Name="A" Type="Integer"/>
         <Param Name="B" Type="Integer"/>
         <Param Name="TOTAL" Type="Integer" Direction="Out"/>
       </Params>
+    </Command>
+    <Command Name="ClearFactories">
+      <SQL>DELETE FROM FACTORY</SQL>
     </Command>
   </Commands>
 </Schema>
@@ -133,18 +142,10 @@ inline const char *kDataAccessDictionary = R"XML(<?xml version="1.0" encoding="U
 </DataDictionary>
 )XML";
 
-// A folder of its own under the build's test folder (or the system's).
-inline QString testTempPattern(const char *prefix)
-{
-    const QString base = qEnvironmentVariableIsSet("QZ_TEST_TMP") ? qEnvironmentVariable("QZ_TEST_TMP") : QDir::tempPath();
-    QDir().mkpath(base);
-    return base + QLatin1Char('/') + QLatin1String(prefix) + QStringLiteral("-XXXXXX");
-}
-
 class DataAccessTest : public ::testing::Test
 {
 protected:
-    DataAccessTest() : dir(testTempPattern("da")) {}
+    DataAccessTest() : dir(QStringLiteral("da")) {}
 
     void SetUp() override
     {
@@ -170,7 +171,7 @@ protected:
 
     QVariant scalar(const QString &sql);
 
-    QTemporaryDir dir;
+    TestSupport::TempDir dir;
     std::unique_ptr<TIBCConnection> connection;
     TDADataDictionary dictionary;
     TDASchema schema;

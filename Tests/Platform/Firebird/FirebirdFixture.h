@@ -3,9 +3,7 @@
 
 #include "IBCConnection.h"
 #include "IBCScript.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +57,7 @@ COMMIT;
 class FirebirdTest : public ::testing::Test
 {
 protected:
-    FirebirdTest()
-        : dir(qEnvironmentVariableIsSet("QZ_TEST_TMP")
-                  ? (QDir().mkpath(qEnvironmentVariable("QZ_TEST_TMP")),
-                     qEnvironmentVariable("QZ_TEST_TMP") + QStringLiteral("/fb-XXXXXX"))
-                  : QDir::tempPath() + QStringLiteral("/fb-XXXXXX"))
-    {
-    }
+    FirebirdTest() : dir(QStringLiteral("fb")) {}
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
@@ -99,5 +91,5 @@ protected:
         return c;
     }
 
-    QTemporaryDir dir;
+    TestSupport::TempDir dir;
 };

@@ -1,8 +1,8 @@
 // The wire form of a remote-function call, both ends.
 
 #include "RtcCallData.h"
+#include "TestApplication.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QVariantList>
 
 #include <gtest/gtest.h>
@@ -11,20 +11,8 @@ using namespace RtcCallData;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "http-test";
-    char *m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QCoreApplication> m_app;
-};
-
-[[maybe_unused]] ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] const bool application =
+    TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "http-test");
 
 } // namespace
 

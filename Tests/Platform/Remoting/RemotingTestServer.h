@@ -5,6 +5,7 @@
 #include "RemotingTestLib_Invk.h"
 #include "TROClassFactory.h"
 #include "TROSuperTcpServer.h"
+#include "TestRemoting.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -164,17 +165,12 @@ protected:
             factory = std::make_unique<TROClassFactory>(QStringLiteral("TestService"), create,
                                                         TTestService_Invoker::ServiceInfo());
         server = std::make_unique<TROSuperTcpServer>();
-        server->SetAddress(QHostAddress::LocalHost);
-        server->SetPort(0);
-        server->SetActive(true);
+        TestSupport::ListenLocally(*server);
     }
 
     std::shared_ptr<TROSuperTcpChannel> NewChannel() const
     {
-        auto channel = std::make_shared<TROSuperTcpChannel>();
-        channel->SetHost(QStringLiteral("127.0.0.1"));
-        channel->SetPort(server->Port());
-        return channel;
+        return TestSupport::LocalChannel(server->Port());
     }
     std::shared_ptr<ITestService> NewProxy(std::shared_ptr<TROTransportChannel> channel) const
     {

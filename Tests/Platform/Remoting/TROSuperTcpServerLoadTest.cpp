@@ -4,6 +4,8 @@
 #include "RemotingTestServer.h"
 #include "WireClient.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <atomic>
 #include <thread>
 
@@ -34,6 +36,54 @@ TEST_F(LoadTest, TwoHundredClientsGetTheirOwnAnswers)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(failed.load(), 0);
+}
+
+TEST_F(LoadTest, CallsThatDoNotEndHoldUpNoOtherConnection)
+{
+    // Calls held as a call waiting on the database would be, each on a
+    // connection of its own: the other clients' calls are answered at once.
+    constexpr int kStuck = 16;
+    std::vector<std::thread> stuck;
+    std::atomic<int> released = 0;
+    for (int c = 0; c < kStuck; ++c)
+        stuck.emplace_back([&, c] {
+            auto channel = NewChannel();
+            channel->SetRequestTimeout(60000);
+            if (NewProxy(channel)->Block(c) == c)
+                ++released;
+        });
+    ASSERT_TRUE(gate.WaitForWaiting(kStuck));
+
+    constexpr int kClients = 20;
+    constexpr int kCalls = 200;
+    std::atomic<int> answered = 0, failed = 0;
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&] {
+            auto channel = NewChannel();
+            channel->SetRequestTimeout(5000);
+            auto proxy = NewProxy(channel);
+            for (int i = 0; i < kCalls; ++i) {
+                try {
+                    if (proxy->Ping(QString::number(i)) == QStringLiteral("pong:") + QString::number(i))
+                        ++answered;
+                } catch (const std::exception &) {
+                    ++failed;
+                }
+            }
+        });
+    for (auto &t : clients)
+        t.join();
+    EXPECT_EQ(answered.load(), kClients * kCalls);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    gate.Open();
+    for (auto &t : stuck)
+        t.join();
+    EXPECT_EQ(released.load(), kStuck);
 }
 
 TEST_F(LoadTest, RequestsSentTogetherAreAnsweredByTheirIds)

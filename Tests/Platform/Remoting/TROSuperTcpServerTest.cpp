@@ -291,6 +291,14 @@ TEST_F(ServerTest, CallsTheServerCannotServeAnswerWhy)
 
 TEST_F(ServerTest, RemoteExceptionCarriesItsClassAndText)
 {
+    // The server's hook hears of the failure, with the call, before the
+    // client gets its answer.
+    QString heard;
+    server->SetActive(false);
+    server->SetOnCallFailed([&](const TROBinMessage &request, const std::exception &failure) {
+        heard = request.InterfaceName() + u'.' + request.MessageName() + u':' + QString::fromUtf8(failure.what());
+    });
+    server->SetActive(true);
     auto proxy = NewProxy();
     try {
         proxy->Fail(QStringLiteral("库存不足，不能过账！"));
@@ -299,6 +307,7 @@ TEST_F(ServerTest, RemoteExceptionCarriesItsClassAndText)
         EXPECT_EQ(e.ClassName(), QStringLiteral("ETestError"));
         EXPECT_EQ(e.Message(), QStringLiteral("库存不足，不能过账！"));
     }
+    EXPECT_EQ(heard, QStringLiteral("TestService.Fail:库存不足，不能过账！"));
 }
 
 TEST_F(ServerTest, PooledServiceRefusesTheCallBeyondItsPool)

@@ -1,9 +1,9 @@
 #include "FileVersionInfo.h"
 
-#include <QtCore/QDir>
+#include "TestFolders.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
@@ -34,9 +34,7 @@ TEST(FileVersionInfo, DamagedFilesHaveNoVersion)
     QFile self(QStringLiteral("/proc/self/exe"));
     ASSERT_TRUE(self.open(QIODevice::ReadOnly));
     const QByteArray binary = self.readAll();
-    const QString root = qEnvironmentVariable("QZ_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(root);
-    QTemporaryDir dir(root + QStringLiteral("/fileversion-XXXXXX"));
+    TestSupport::TempDir dir(QStringLiteral("fileversion"));
     ASSERT_TRUE(dir.isValid());
 
     auto write = [&](const QByteArray &bytes) {

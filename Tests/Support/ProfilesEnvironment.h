@@ -4,12 +4,22 @@
 // "Template/Profile.Wbk" and "Template/Template.wdb", a connection manager,
 // InitFramework (which starts the auxiliary HTTP server on a port of the
 // system's choice) and a Qt application for event loops (a widget
-// application where QZ_TEST_WIDGETS is defined).
+// application for the dialogs' tests).
+//
+// A test program takes it once, from one of its sources:
+//     [[maybe_unused]] const bool profiles =
+//         ProfilesTest::UseProfilesEnvironment(TestSupport::ApplicationKind::Core, "qzProfileManagerTest");
+
+#include "TestApplication.h"
+#include "TestDatabase.h"
+#include "TestFolders.h"
 
 #include "qzProfileIntf.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -18,22 +28,26 @@ class TqzProfileManager;
 
 namespace ProfilesTest {
 
+bool UseProfilesEnvironment(TestSupport::ApplicationKind kind, const char *programName);
+
 QString Home();
 QString HomeFile(const QString &relative);
-QString BinFile(const QString &relative);
+using TestSupport::BinFile;
 TDAConnectionManager &Connections();
 IqzProfileList &List();
 TqzProfileManager &Manager();
 
 // Copies a file, writable by the owner.
-void CopyFile(const QString &source, const QString &destination);
+using TestSupport::CopyFile;
 // Runs one statement on a database file / reads the first column of the
 // first row.
-void Execute(const QString &databaseFile, const QString &sql);
-QVariant Value(const QString &databaseFile, const QString &sql);
-QByteArray ReadFile(const QString &fileName);
-// Writes the bytes as the whole file, making its folder; answers the file.
-QString WriteFile(const QString &fileName, const QByteArray &bytes);
+inline void Execute(const QString &databaseFile, const QString &sql)
+{
+    TestSupport::Exec(databaseFile, sql);
+}
+using TestSupport::Value;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
 // A copy of the file cut to a fraction of its length.
 QString CutCopy(const QString &fileName, const QString &copyName, double fraction);
 
@@ -64,6 +78,10 @@ protected:
     void TearDown() override;
 
     QStringList notices;
+
+private:
+    // The program's own notice box, back in place after the test.
+    std::function<void(const QString &, const QString &)> m_programBox;
 };
 
 } // namespace ProfilesTest

@@ -2,8 +2,13 @@
 // The server program as the tests run it, once per test program: a
 // temporary home folder, the application (offscreen), and the server data
 // module with its TCP server on 127.0.0.1 (a port of the system's choice)
-// and a session manager whose clock only the tests move. Its services are
-// the program's, registered when the library loaded.
+// and a session manager whose clock only the tests move (ServerProgram).
+// Its services are the program's, registered when the library loaded. No
+// modal window may open unasked meanwhile (UnaskedModalGuard), and nothing
+// reaches out to the internet.
+//
+// A test program takes it once, from one of its sources:
+//     [[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerTest");
 
 #include "TROSuperTcpChannel.h"
 #include "WindowMessages.h"
@@ -11,6 +16,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QUuid>
+#include <QtCore/QVariant>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -18,6 +26,8 @@ class TROSession;
 class TServerDataModule;
 
 namespace ServerTest {
+
+bool UseServerEnvironment(const char *programName);
 
 TServerDataModule &DataModule();
 QString Home();
@@ -46,6 +56,8 @@ void ListProfiles(const QList<std::pair<QString, QString>> &profiles);
 void SetProfileVersion(const QString &databaseFile, const QString &version);
 // Runs one statement on a database file with the administrator's login.
 void ExecSQL(const QString &databaseFile, const QString &sql);
+// The first column of the first row of a query so run; invalid without a row.
+QVariant Value(const QString &databaseFile, const QString &sql);
 
 // Stands in for the server window: records the messages posted to it.
 class WindowRecorder : public QObject
@@ -64,5 +76,16 @@ public:
 
 // Runs the event loop for a moment, so that posted messages arrive.
 void ProcessEvents();
+
+// A test that starts and ends without sessions, the window recorder
+// standing in for the server window meanwhile.
+class WindowedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    WindowRecorder window;
+};
 
 } // namespace ServerTest

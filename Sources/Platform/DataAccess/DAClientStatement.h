@@ -1,0 +1,21 @@
+#pragma once
+// The check of a statement that a client wrote (the SQL operations of the
+// data-access service, and the statements a client's condition texts end up
+// in) before the engine sees it. A client statement is one SELECT, INSERT,
+// UPDATE, DELETE, MERGE or EXECUTE PROCEDURE; it never is nor contains
+// EXECUTE BLOCK, EXECUTE STATEMENT, DDL, GRANT or REVOKE, nor controls a
+// transaction. Words inside string literals, quoted names and comments do
+// not count.
+//
+//     TDAClientStatement::Check(sql); // raises EDAException with the reason
+
+#include <QtCore/QString>
+
+class TDAClientStatement
+{
+public:
+    // Why the statement is refused; empty when it may run.
+    static QString Refusal(const QString &sql);
+    // Raises EDAException with the refusal.
+    static void Check(const QString &sql);
+};

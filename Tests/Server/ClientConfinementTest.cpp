@@ -1,0 +1,280 @@
+// What a logged-in client can and cannot do over 127.0.0.1 on a copy of the
+// demo profile, as 张三 and as the administrator: statements a client
+// writes run as the restricted database user, so the password hashes, who
+// may log in and what a user is permitted stay out of reach and DDL is
+// refused; only commands marked for clients run; passwords change only
+// through ChangePassword; backups go only to backup files and restores are
+// the administrator's.
+
+#include "LoginSupport.h"
+#include "ServerEnvironment.h"
+#include "TestStreams.h"
+
+#include "qzServerCoreLib_Intf.h"
+
+#include "DADataStreamer.h"
+#include "DADataTable.h"
+#include "RemoteRefusal.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProfile = QStringLiteral("演示账套");
+const QString kSQLData = QStringLiteral("SQLData");
+
+QStringList column(const ROBinary &stream, const QString &dataset, const QString &field)
+{
+    return TestSupport::ColumnTexts(*TestSupport::ReadTable(stream, dataset), field);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+bool permissionError(const QString &refusal)
+{
+    return refusal.contains(QStringLiteral("no permission"), Qt::CaseInsensitive);
+}
+
+DataParameter *param(DataParameterArray &params, const char *name, const QVariant &value)
+{
+    DataParameter *p = params.Add();
+    p->Name = QString::fromLatin1(name);
+    p->Value = value;
+    return p;
+}
+
+// A logged-in client with the proxies of the services it calls.
+struct Client
+{
+    Client(qint64 user, const QString &password)
+    {
+        LogInAs(channel, user, password, kProfile);
+        base = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
+        general = CoqzService::Create(std::make_shared<TROBinMessage>(), channel);
+        messages = CoqzMessageService::Create(std::make_shared<TROBinMessage>(), channel);
+    }
+    std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel();
+    std::shared_ptr<IqzBaseInfoService> base;
+    std::shared_ptr<IqzService> general;
+    std::shared_ptr<IqzMessageService> messages;
+};
+
+class ClientConfinement : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        database = ServerTest::CopyDemoProfile(QStringLiteral("Demo.WDB"));
+        ServerTest::ListProfiles({{kProfile, database}});
+    }
+    void SetUp() override { ServerTest::LogOutEveryone(); }
+    void TearDown() override { ServerTest::LogOutEveryone(); }
+
+    static bool canLogIn(qint64 user, const QString &password)
+    {
+        return ClientLogin(ServerTest::NewChannel(), QString::number(user), password, kProfile);
+    }
+    // A value read by the owner, beside the server.
+    static QVariant ownerValue(const QString &sql) { return ServerTest::Value(database, sql); }
+
+    static inline QString database;
+};
+
+TEST_F(ClientConfinement, ClerkReachesNeitherHashesNorLoginsNorPermitsNorDDL)
+{
+    Client clerk(kClerk, kClerkPassword);
+    const QString hashes = ownerValue(QStringLiteral("select list(passwd) from employeepasswd")).toString();
+
+    // Reading the hashes, by every road a client's text takes.
+    EXPECT_TRUE(permissionError(
+        RemoteRefusal([&] { clerk.base->SQLGetData(QStringLiteral("SELECT PASSWD FROM EMPLOYEEPASSWD"), true, -1); })));
+    EXPECT_TRUE(permissionError(RemoteRefusal([&] {
+        clerk.base->SQLGetDataEx(QStringLiteral("SELECT EMPLOYEE_ID, PASSWD FROM EMPLOYEEPASSWD"), true, -1,
+                                 QStringLiteral("<Where><Condition Field=\"EMPLOYEE_ID\" Operator=\"Equal\">"
+                                                "<Value Type=\"LargeInt\">0</Value></Condition></Where>"));
+    })));
+    EXPECT_TRUE(permissionError(RemoteRefusal([&] {
+        clerk.messages->SQLGetData(QStringLiteral("SELECT PASSWD FROM EMPLOYEEPASSWD"), true, -1);
+    })));
+    StringArray employees;
+    employees.Add(QStringLiteral("EMPLOYEES"));
+    TableRequestInfoArray filter;
+    filter.Add()->UserFilter = QStringLiteral("ID_ IN (SELECT EMPLOYEE_ID FROM EMPLOYEEPASSWD WHERE PASSWD LIKE 'p%')");
+    EXPECT_TRUE(permissionError(RemoteRefusal([&] { clerk.base->GetData(&employees, &filter); })));
+    EXPECT_TRUE(permissionError(RemoteRefusal([&] {
+        clerk.base->QueryAnyBaseInfo(QStringLiteral("Employees"), QString(), QString(),
+                                     QStringLiteral("ID_ IN (SELECT EMPLOYEE_ID FROM EMPLOYEEPASSWD)"));
+    })));
+    // The employees' own column holds nothing to read.
+    EXPECT_EQ(column(clerk.base->SQLGetData(QStringLiteral("SELECT COALESCE(PASSWD, '') AS P FROM EMPLOYEES WHERE ID_ = 0"),
+                                            true, -1),
+                     kSQLData, QStringLiteral("P")),
+              QStringList{QString()});
+
+    // Writing the hashes, who may log in, and the permits.
+    for (const char *sql : {"UPDATE EMPLOYEES SET PASSWD = '' WHERE ID_ = 0",
+                            "UPDATE EMPLOYEEPASSWD SET PASSWD = '' WHERE EMPLOYEE_ID = 0",
+                            "DELETE FROM EMPLOYEEPASSWD WHERE EMPLOYEE_ID = 0",
+                            "UPDATE EMPLOYEES SET CANLOGIN = 1 WHERE ID_ = 10102",
+                            "INSERT INTO EMPLOYEES (ID_, NAME_, CANLOGIN) VALUES (20001, '钱八', 1)",
+                            "DELETE FROM EMPLOYEES WHERE ID_ = 10104",
+                            "INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) VALUES (20002, 10101, 1, -1)",
+                            "UPDATE PERMIT_SHOP SET USER_ID = 10101"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_TRUE(permissionError(RemoteRefusal([&] { clerk.base->SQLExecuteCommand(QString::fromUtf8(sql)); })));
+        EXPECT_TRUE(permissionError(RemoteRefusal([&] { clerk.messages->SQLExecuteCommand(QString::fromUtf8(sql)); })));
+    }
+
+    // DDL, and the escape to an attachment with full rights, never reach
+    // the engine.
+    for (const char *sql :
+         {"CREATE TABLE STOLEN (A VARCHAR(200))", "DROP TABLE GOODS", "GRANT SELECT ON EMPLOYEEPASSWD TO QZCLIENT",
+          "EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'UPDATE EMPLOYEEPASSWD SET PASSWD = '''' WHERE EMPLOYEE_ID = 0' "
+          "AS USER 'SYSDBA' PASSWORD 'x'; END"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_TRUE(RemoteRefusal([&] { clerk.base->SQLExecuteCommand(QString::fromUtf8(sql)); })
+                        .startsWith(QStringLiteral("Statement refused: ")));
+    }
+
+    // The schema has no password command any more, and the server's own
+    // commands do not run for clients.
+    DataParameterArray change;
+    param(change, "NEWPASSWORD", QStringLiteral("x"));
+    param(change, "EMPLOYEEID", qlonglong(0));
+    EXPECT_FALSE(RemoteRefusal([&] { clerk.base->ExecuteCommand(QStringLiteral("ChangePassword"), &change); }).isEmpty());
+    DataParameterArray resort;
+    param(resort, "ATABLENAME", QStringLiteral("EMPLOYEES"));
+    param(resort, "RESORT", 1);
+    EXPECT_EQ(RemoteRefusal([&] { clerk.base->ExecuteCommand(QStringLiteral("P_SORT_RESETPOSINDEX"), &resort); }),
+              QStringLiteral("Command 'P_SORT_RESETPOSINDEX' is not run for clients"));
+    DataParameterArray none;
+    EXPECT_FALSE(RemoteRefusal([&] { clerk.base->ExecuteCommand(QStringLiteral("P_ACCOUNT_RECALC"), &none); }).isEmpty());
+
+    // Nothing changed: the administrator logs in with his own password
+    // only, and the others as before.
+    EXPECT_EQ(ownerValue(QStringLiteral("select list(passwd) from employeepasswd")).toString(), hashes);
+    EXPECT_EQ(ownerValue(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'STOLEN'")).toInt(), 0);
+    EXPECT_TRUE(canLogIn(kAdministrator, kAdministratorPassword));
+    EXPECT_FALSE(canLogIn(kAdministrator, QString()));
+    EXPECT_FALSE(canLogIn(kAdministrator, kClerkPassword));
+    EXPECT_FALSE(canLogIn(10102, QString()));
+}
+
+TEST_F(ClientConfinement, OnlyChangePasswordSetsAPasswordAndOnlyForOneselfOrByTheAdministrator)
+{
+    Client clerk(kClerk, kClerkPassword);
+    EXPECT_EQ(RemoteRefusal([&] { clerk.base->ChangePassword(kAdministrator, kClerkPassword); }),
+              QStringLiteral("只能修改自己的密码！"));
+    EXPECT_TRUE(canLogIn(kAdministrator, kAdministratorPassword));
+    EXPECT_FALSE(canLogIn(kAdministrator, kClerkPassword));
+
+    Client administrator(kAdministrator, kAdministratorPassword);
+    administrator.base->ChangePassword(kClerk, QStringLiteral("新密码-2"));
+    EXPECT_TRUE(canLogIn(kClerk, QStringLiteral("新密码-2")));
+    EXPECT_FALSE(canLogIn(kClerk, kClerkPassword));
+    administrator.base->ChangePassword(kClerk, kClerkPassword);
+    EXPECT_TRUE(canLogIn(kClerk, kClerkPassword));
+}
+
+TEST_F(ClientConfinement, BackupsGoOnlyToBackupFilesAndRestoresAreTheAdministrators)
+{
+    Client clerk(kClerk, kClerkPassword);
+    const QString home = ServerTest::Home();
+    const QString profiles = QDir(home).filePath(QStringLiteral("Config/Profiles.xml"));
+    const QByteArray databaseBefore = fileHash(database), profilesBefore = fileHash(profiles);
+    ASSERT_FALSE(profilesBefore.isEmpty());
+
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Data/Demo.WDB")); }),
+              QStringLiteral("备份文件<Data/Demo.WDB>的扩展名必须是.WBK！"));
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Config/Profiles.xml")); }),
+              QStringLiteral("备份文件<Config/Profiles.xml>的扩展名必须是.WBK！"));
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Config/Profiles.WBK")); }),
+              QStringLiteral("文件<Config/Profiles.WBK>在服务器的Config目录中，不能用作备份文件！"));
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("template/Profile.wbk")); }),
+              QStringLiteral("文件<template/Profile.wbk>在服务器的Template目录中，不能用作备份文件！"));
+    // An existing file that is no backup stays as it is.
+    const QString notes = QDir(home).filePath(QStringLiteral("Data/notes.WBK"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a backup");
+    }
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Data/notes.WBK")); }),
+              QStringLiteral("文件<Data/notes.WBK>已经存在且不是备份文件，不能覆盖！"));
+    EXPECT_EQ(fileHash(notes), QCryptographicHash::hash("not a backup", QCryptographicHash::Sha256));
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->RestoreProfile(QStringLiteral("Data/notes.WBK"), kProfile); }),
+              QStringLiteral("只有系统管理员才能恢复账套！"));
+    EXPECT_EQ(fileHash(database), databaseBefore);
+    EXPECT_EQ(fileHash(profiles), profilesBefore);
+
+    // A new backup file in the home folder, and an earlier backup replaced.
+    const QString backup = QDir(home).filePath(QStringLiteral("Data/张三的备份.wbk"));
+    QFile::remove(backup);
+    clerk.general->BackupProfile(kProfile, QStringLiteral("Data/张三的备份.wbk"));
+    ASSERT_TRUE(QFile::exists(backup));
+    const QByteArray first = fileHash(backup);
+    clerk.general->BackupProfile(kProfile, QStringLiteral("Data/张三的备份.wbk"));
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->RestoreProfile(QStringLiteral("Data/张三的备份.wbk"), kProfile); }),
+              QStringLiteral("只有系统管理员才能恢复账套！"));
+    EXPECT_TRUE(canLogIn(kClerk, kClerkPassword));
+    EXPECT_FALSE(first.isEmpty());
+    QFile::remove(backup);
+    QFile::remove(notes);
+}
+
+TEST_F(ClientConfinement, WhatClientsDoWithinTheirGrantsAnswersAsBefore)
+{
+    Client clerk(kClerk, kClerkPassword);
+    // A client's SELECT of the employees' names, through two services.
+    const QStringList names = {QStringLiteral("超级用户"), QStringLiteral("张三"), QStringLiteral("李四"),
+                               QStringLiteral("王五"), QStringLiteral("赵敏")};
+    const QString select = QStringLiteral("SELECT NAME_ FROM EMPLOYEES ORDER BY ID_");
+    EXPECT_EQ(column(clerk.base->SQLGetData(select, true, -1), kSQLData, QStringLiteral("NAME_")), names);
+    EXPECT_EQ(column(clerk.messages->SQLGetData(select, true, -1), kSQLData, QStringLiteral("NAME_")), names);
+
+    // A text condition on the goods.
+    StringArray goods;
+    goods.Add(QStringLiteral("GOODS"));
+    TableRequestInfoArray requests;
+    TableRequestInfo *request = requests.Add();
+    request->MaxRecords = -1;
+    request->UserFilter = QStringLiteral("GOODS.NAME_ = '可乐' AND GOODS.ID_ = GOODS.BASEGOODSID");
+    EXPECT_EQ(column(clerk.base->GetData(&goods, &requests), QStringLiteral("GOODS"), QStringLiteral("ID_")),
+              QStringList{QStringLiteral("10701")});
+    EXPECT_EQ(column(clerk.base->QueryAnyBaseInfo(QStringLiteral("Goods"), QStringLiteral("NAME_"),
+                                                  QStringLiteral("矿泉水"), QStringLiteral("RATE = 24")),
+                     QStringLiteral("Goods"), QStringLiteral("ID_")),
+              QStringList{QStringLiteral("10712")});
+
+    // Writing business data and updating an employee's own details.
+    EXPECT_EQ(clerk.base->SQLExecuteCommand(QStringLiteral("UPDATE EMPLOYEES SET MOBILPHONE = '13900000001' WHERE ID_ = 10101")),
+              1);
+    EXPECT_EQ(ownerValue(QStringLiteral("select mobilphone from employees where id_ = 10101")).toString(),
+              QStringLiteral("13900000001"));
+
+    // A command marked for clients.
+    DataParameterArray debit;
+    param(debit, "INIDEBITVALUE", QVariant::fromValue(ROCurrency::fromDouble(125.5)));
+    param(debit, "SHOPID", qlonglong(2));
+    EXPECT_EQ(clerk.base->ExecuteCommand(QStringLiteral("SetAccountIniDebitValue"), &debit), 1);
+    EXPECT_DOUBLE_EQ(ownerValue(QStringLiteral("select inidebit from account where code_ = '1131' and shop_id = 2")).toDouble(),
+                     125.5);
+
+    // The message service answers its inherited operations on an empty
+    // schema, and still sends.
+    EXPECT_TRUE(clerk.messages->GetSchema(QString()).contains(QStringLiteral("Name=\"qzMessageService\"")));
+    clerk.messages->SendMessage(clerk.channel->ClientID(), nullptr, QStringLiteral("<MessageObjects/>"));
+}
+
+} // namespace

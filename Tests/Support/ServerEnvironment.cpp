@@ -1,0 +1,145 @@
+#include "ServerEnvironment.h"
+
+#include "ModalAnswers.h"
+#include "ServerProgram.h"
+#include "TestApplication.h"
+#include "TestDatabase.h"
+#include "TestHome.h"
+
+#include "fServerDataModule.h"
+#include "fServerForm.h"
+#include "qzServerObject.h"
+#include "qzSessions.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace ServerTest {
+
+namespace {
+
+struct State
+{
+    explicit State(const char *programName) : app(TestSupport::ApplicationKind::Widgets, programName) {}
+
+    TestSupport::Application app;
+    // No modal window may wait for an answer that never comes.
+    UnaskedModalGuard modalGuard;
+    TestSupport::TempHome home{QStringLiteral("server"), {QStringLiteral("Data"), QStringLiteral("Config")}};
+    std::atomic<qint64> clock{QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch()};
+    std::unique_ptr<TestSupport::ServerProgram> program;
+};
+
+State *state = nullptr;
+
+class Environment : public ::testing::Environment
+{
+public:
+    explicit Environment(const char *programName) : m_programName(programName) {}
+
+    void SetUp() override
+    {
+        state = new State(m_programName);
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Nothing of the tests reaches out to the internet.
+        TServerForm::SetPublicAddressLookup(nullptr);
+        state->program = std::make_unique<TestSupport::ServerProgram>();
+        state->program->DataModule().SessionManager().SetClock(
+            [] { return QDateTime::fromMSecsSinceEpoch(state->clock.load(), Qt::UTC); });
+    }
+
+    // The framework's singletons live on and point to the data module's
+    // components, so the data module stays; only the listener stops.
+    void TearDown() override
+    {
+        state->program->Stop();
+        state->home.remove();
+    }
+
+private:
+    const char *m_programName;
+};
+
+} // namespace
+
+bool UseServerEnvironment(const char *programName)
+{
+    ::testing::AddGlobalTestEnvironment(new Environment(programName));
+    return true;
+}
+
+TServerDataModule &DataModule() { return state->program->DataModule(); }
+QString Home() { return state->home.path(); }
+
+void AdvanceClock(qint64 milliseconds)
+{
+    state->clock += milliseconds;
+}
+
+std::shared_ptr<TROSuperTcpChannel> NewChannel(const QUuid &clientId)
+{
+    return state->program->NewChannel(clientId);
+}
+
+std::shared_ptr<TROSession> LogIn(const QUuid &clientId, qint64 userId, const QString &profile,
+                                  const QString &userName, const QString &address)
+{
+    return state->program->LogIn(clientId, userId, profile, userName, address);
+}
+
+void LogOutEveryone()
+{
+    SessionObjectList().ClearSessions(false);
+    DataModule().SessionManager().ClearSessions(false);
+    ProcessEvents();
+}
+
+QString CopyDemoProfile(const QString &fileName)
+{
+    return TestSupport::CopyDemoProfile(state->home.File(QStringLiteral("Data/") + fileName));
+}
+
+void ListProfiles(const QList<std::pair<QString, QString>> &profiles)
+{
+    state->program->ListProfiles(profiles);
+}
+
+void SetProfileVersion(const QString &databaseFile, const QString &version)
+{
+    ExecSQL(databaseFile,
+            QStringLiteral("update SYSCONFIG set CURVALUE = '%1' where NAME_ = 'ProfileVersion'").arg(version));
+}
+
+void ExecSQL(const QString &databaseFile, const QString &sql)
+{
+    TestSupport::Exec(databaseFile, sql);
+}
+
+QVariant Value(const QString &databaseFile, const QString &sql)
+{
+    return TestSupport::Value(databaseFile, sql);
+}
+
+void ProcessEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void WindowedTest::SetUp()
+{
+    LogOutEveryone();
+    ServerObject().SetServerWindowHandle(&window);
+}
+
+void WindowedTest::TearDown()
+{
+    ServerObject().SetServerWindowHandle(nullptr);
+    LogOutEveryone();
+}
+
+} // namespace ServerTest

@@ -1,0 +1,41 @@
+#pragma once
+// A test's own way into a database file, beside the program under test: a
+// connection as the administrator (the embedded engine takes no password),
+// statements committed at once, single values read back.
+
+#include "IBCConnection.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+namespace TestSupport {
+
+class Database
+{
+public:
+    // Connects at once; raises the engine's error when it cannot.
+    explicit Database(const QString &file);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    TIBCConnection &Connection() { return m_connection; }
+
+    // Runs a statement and commits it. Without values the text goes to the
+    // engine as it is (a ":NAME" in it is no parameter: EXECUTE BLOCK);
+    // with values they are bound to its parameters in order.
+    void Exec(const QString &sql, const QVariantList &values = {});
+    // The first column of the first row; an invalid value when there is no
+    // row.
+    QVariant Value(const QString &sql, const QVariantList &values = {});
+    qint64 Count(const QString &sql, const QVariantList &values = {}) { return Value(sql, values).toLongLong(); }
+
+private:
+    TIBCConnection m_connection;
+};
+
+// One statement on a file, committed; one value of a file.
+void Exec(const QString &databaseFile, const QString &sql);
+QVariant Value(const QString &databaseFile, const QString &sql, const QVariantList &values = {});
+
+} // namespace TestSupport

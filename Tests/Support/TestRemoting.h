@@ -1,0 +1,21 @@
+#pragma once
+// Both ends of a remote call over 127.0.0.1: a server listening at a port
+// of the system's choice (so that parallel test runs never collide), and a
+// client's channel to it.
+
+#include "TROSuperTcpChannel.h"
+
+#include <QtCore/QUuid>
+
+#include <memory>
+
+class TROSuperTcpServer;
+
+namespace TestSupport {
+
+// Sets the server to 127.0.0.1, a port of the system's choice, and starts it.
+void ListenLocally(TROSuperTcpServer &server);
+// A channel of the client to the server at that port of 127.0.0.1.
+std::shared_ptr<TROSuperTcpChannel> LocalChannel(quint16 port, const QUuid &clientId = QUuid::createUuid());
+
+} // namespace TestSupport
