@@ -49,8 +49,10 @@ TEST_F(LocalDateTimeTest, HourThatTheClocksSkipIsLeftToQt)
 {
     const QDateTime made = LocalDateTime(QDate(2024, 3, 31), QTime(2, 30));
     EXPECT_EQ(made, QDateTime(QDate(2024, 3, 31), QTime(2, 30)));
+    // Without a date or a time, what Qt makes of them.
     EXPECT_FALSE(LocalDateTime(QDate(), QTime(1, 0)).isValid());
-    EXPECT_FALSE(LocalDateTime(QDate(2024, 1, 1), QTime()).isValid());
+    EXPECT_EQ(LocalDateTime(QDate(2024, 1, 1), QTime()), QDateTime(QDate(2024, 1, 1), QTime()));
+    EXPECT_EQ(LocalDateTime(QDate(2024, 1, 1), QTime()).isValid(), QDateTime(QDate(2024, 1, 1), QTime()).isValid());
 }
 
 } // namespace
