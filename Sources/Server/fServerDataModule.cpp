@@ -8,6 +8,8 @@
 
 #include "DAConnectionString.h"
 
+#include <malloc.h>
+
 #include <mutex>
 
 namespace {
@@ -64,6 +66,16 @@ const TDADataDictionary &ServerDataDictionary()
 TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ServerDataModule"));
+
+    // Every call allocates and frees large buffers (result rows of wide
+    // tables, data streams, answers) on threads of its own. The C library
+    // hands freed memory at the top of a thread's heap back to the system
+    // at once, and the system then interrupts every processor of the
+    // process to forget those pages: a cost on every call that grows with
+    // the calls running at once. The server keeps such memory for the next
+    // call instead, and maps only very large blocks by themselves.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 
     m_server.SetUseCompression(true);
     m_server.SetSessionManager(&m_sessionManager);

@@ -6,12 +6,16 @@
 #include "DAFirebird_p.h"
 #include "DASqlText_p.h"
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCSqlText.h"
+#include "IBCTransaction.h"
 
 namespace {
 
 const QString kWhereMarker = QStringLiteral("{Where}");
+// The engine's "attempted update during read-only transaction".
+constexpr long kWriteInReadOnlyTransaction = 335544361;
 
 using DASqlText::ClausePos;
 
@@ -111,6 +115,17 @@ struct TDADataset::Private
         return placeOrderBy(sql, where.OrderBy().isEmpty() ? definition.OrderBy : where.OrderBy());
     }
 
+    // A read that runs outside any transaction runs in the connection's
+    // read-only one, to prepare and to run: a transaction of its own per
+    // call cost every session's reads a turn at the engine's transaction
+    // bookkeeping (and a read-write one a wait for the disk).
+    TIBCTransaction *transactionToUse()
+    {
+        if (transaction || connection.InTransaction() || definition.StatementType == TDAStatementType::StoredProcedure)
+            return transaction;
+        return &connection.ReadTransaction();
+    }
+
     // The query holds the statement as it is now; a changed statement is
     // prepared anew.
     TIBCQuery &prepareQuery()
@@ -126,10 +141,10 @@ struct TDADataset::Private
                                        .arg(definition.Name));
             TDAClientStatement::Check(sql);
         }
-        if (!query) {
+        if (!query)
             query = std::make_unique<TIBCQuery>(connection);
-            query->SetTransaction(transaction);
-        }
+        if (query->Transaction() != transactionToUse())
+            query->SetTransaction(transactionToUse());
         if (sql != preparedSQL) {
             query->SetSQL(sql);
             preparedSQL = sql;
@@ -249,7 +264,17 @@ void TDADataset::Open()
             DAFirebird::Bind(*qp, p.Value());
     }
     DAFirebird::BindByName(q, d->whereParams);
-    q.Open();
+    try {
+        q.Open();
+    } catch (const EIBCError &e) {
+        // A statement that writes (through a procedure it calls) is refused
+        // in a read-only transaction before it has done anything: it runs
+        // again in the connection's.
+        if (q.Transaction() != &d->connection.ReadTransaction() || e.GdsCode() != kWriteInReadOnlyTransaction)
+            throw;
+        q.SetTransaction(d->transaction);
+        q.Open();
+    }
     d->active = true;
     Fields();
     d->columns.clear();

@@ -89,9 +89,18 @@ void TIBCQuery::Private::syncText()
     parsed = true;
 }
 
-void TIBCQuery::Private::unprepare()
+void TIBCQuery::Private::unprepare(bool keep)
 {
-    if (stmt) {
+    // Statements of data and of procedures serve again; others (DDL,
+    // transaction control) are freed.
+    const bool reusable = stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd
+                          || stmtType == isc_info_sql_stmt_insert || stmtType == isc_info_sql_stmt_update
+                          || stmtType == isc_info_sql_stmt_delete || stmtType == isc_info_sql_stmt_exec_procedure;
+    if (stmt && keep && reusable && connection && connection->Connected()) {
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::exchange(row, QByteArray()),
+                                            std::exchange(nextRow, QByteArray()));
+        stmt.forget();
+    } else if (stmt) {
         stmt->free(status.get());
         if (status.failed()) {
             status.get()->init();
@@ -100,6 +109,7 @@ void TIBCQuery::Private::unprepare()
             stmt.forget();
         }
     }
+    stmtText.clear();
     inMeta.reset();
     outMeta.reset();
     msgMeta.reset();
@@ -115,24 +125,30 @@ void TIBCQuery::Private::prepare()
     if (execText.trimmed().isEmpty())
         throw EIBCError(QStringLiteral("SQL statement is empty"));
     IAttachment *att = conn().d_func()->att();
-    // The engine prepares DDL only inside a transaction. One that is started
-    // just for preparing is ended again, so that Prepare leaves none open.
-    auto *td = tra().d_func();
-    const bool startedHere = !td->handle;
-    ITransaction *t = td->ensureStarted();
+    QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
-    const QByteArray text = execText.toUtf8();
-    IStatement *s = att->prepare(status.get(), t, unsigned(text.size()), text.constData(), 3,
-                                 IStatement::PREPARE_PREFETCH_METADATA);
-    if (status.failed()) {
-        if (s)
-            s->release();
-        afterFailure(tra());
-        raise();
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &row, &nextRow)) {
+        stmt.reset(cached);
+    } else {
+        // The engine prepares DDL only inside a transaction. One that is
+        // started just for preparing is ended again, so that Prepare leaves
+        // none open.
+        auto *td = tra().d_func();
+        const bool startedHere = !td->handle;
+        ITransaction *t = td->ensureStarted();
+        IStatement *s = att->prepare(status.get(), t, unsigned(text.size()), text.constData(), 3,
+                                     IStatement::PREPARE_PREFETCH_METADATA);
+        if (status.failed()) {
+            if (s)
+                s->release();
+            afterFailure(tra());
+            raise();
+        }
+        stmt.reset(s);
+        if (startedHere)
+            td->statementDone(autoCommit);
     }
-    stmt.reset(s);
-    if (startedHere)
-        td->statementDone(autoCommit);
+    stmtText = std::move(text);
     stmtType = stmt->getType(status.get());
     check();
     inMeta.reset(stmt->getInputMetadata(status.get()));
@@ -219,8 +235,12 @@ void TIBCQuery::Private::buildFields()
     }
     const unsigned length = count ? outMeta->getMessageLength(status.get()) : 0;
     check();
-    row = QByteArray(int(length), '\0');
-    nextRow = QByteArray(int(length), '\0');
+    // The engine writes every byte of a row it fetches: the buffers need no
+    // clearing, and those of a statement used before are taken again.
+    if (row.size() != int(length))
+        row = QByteArray(int(length), Qt::Uninitialized);
+    if (nextRow.size() != int(length))
+        nextRow = QByteArray(int(length), Qt::Uninitialized);
     blobs.assign(count, QByteArray());
     // No row yet: every field reads as NULL.
     for (auto &f : fields)
@@ -540,6 +560,12 @@ void TIBCQuery::Private::execute(bool wantResult)
     if (status.failed()) {
         afterFailure(tr);
         raise();
+    }
+    if (stmtType == isc_info_sql_stmt_ddl) {
+        // Statements prepared before it are not to be reused, now and once
+        // it is committed (when the change takes effect).
+        metadataChanged();
+        td->changedMetadata = true;
     }
     rowsAffected = qint64(stmt->getAffectedRecords(status.get()));
     check();

@@ -58,6 +58,7 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     // The prepared statement.
     IBCApi::Status status;
     IBCApi::Ref<Firebird::IStatement> stmt;
+    QByteArray stmtText; // what stmt was prepared from
     unsigned stmtType = 0;
     IBCApi::Ref<Firebird::IMessageMetadata> inMeta;
     IBCApi::Ref<Firebird::IMessageMetadata> outMeta;
@@ -84,7 +85,9 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
 
     ~Private() override
     {
-        releaseHandles();
+        // The statement serves the connection's next query of the same text.
+        closeCursor(false);
+        unprepare(true);
         if (connection) {
             auto &list = connection->d_func()->clients;
             list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -119,7 +122,9 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
 
     void syncText();
     void prepare();
-    void unprepare();
+    // With keep, a statement that can serve another query of the same text
+    // goes to the connection's cache instead of being freed.
+    void unprepare(bool keep = true);
     void buildFields();
     void buildInput(Firebird::IAttachment *att, Firebird::ITransaction *t);
     ISC_QUAD writeBlob(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &data, const Declared &decl);
@@ -135,7 +140,7 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
         closeCursor(false);
         active = false;
         eof = true;
-        unprepare();
+        unprepare(false);
     }
     void connectionGone() override
     {

@@ -422,3 +422,52 @@ TEST_F(FirebirdTest, DaysTimesAndTextComeStraightFromTheRow)
     EXPECT_FALSE(q.FieldByName(QStringLiteral("RAW")).Utf8Text());
     EXPECT_FALSE(q.FieldByName(QStringLiteral("NOTHING")).Utf8Text());
 }
+
+TEST_F(FirebirdTest, StatementsServeAgainUntilTheTablesChange)
+{
+    // A statement a query let go serves the connection's next query of the
+    // same text; it keeps no other connection from changing the table, and
+    // after the change the next query sees the new column.
+    auto c = goodsDatabase();
+    const QString sql = QStringLiteral("SELECT * FROM GOODS");
+    int before = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        TIBCQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        before = q.FieldCount();
+    }
+    auto other = connect();
+    other->ExecSQL(QStringLiteral("ALTER TABLE GOODS ADD EXTRA_ INTEGER"));
+    TIBCQuery q(*c);
+    q.SetSQL(sql);
+    q.Open();
+    EXPECT_EQ(q.FieldCount(), before + 1);
+    EXPECT_EQ(q.Field(before).FieldName(), QStringLiteral("EXTRA_"));
+}
+
+TEST_F(FirebirdTest, ReadTransactionSeesWhatIsCommittedAndWritesNothing)
+{
+    auto c = goodsDatabase();
+    TIBCTransaction &read = c->ReadTransaction();
+    TIBCQuery count(*c);
+    count.SetTransaction(&read);
+    count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM GOODS"));
+    count.Open();
+    const int before = count.Field(0).AsInteger();
+    count.Close();
+
+    auto other = connect();
+    other->ExecSQL(QStringLiteral("INSERT INTO GOODS (NAME_) VALUES ('镕钢')"));
+    count.Open();
+    EXPECT_EQ(count.Field(0).AsInteger(), before + 1); // committed meanwhile
+    count.Close();
+    EXPECT_TRUE(read.Active());
+    EXPECT_EQ(&c->ReadTransaction(), &read);
+
+    TIBCQuery write(*c);
+    write.SetTransaction(&read);
+    write.SetSQL(QStringLiteral("DELETE FROM GOODS"));
+    EXPECT_THROW(write.ExecSQL(), EIBCError);
+    EXPECT_EQ(countGoods(*c), before + 1);
+}
