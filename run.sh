@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the application server as a
 # service on the demo profile: qzServer --service with build/bin as its home
-# folder, the embedded Firebird engine, the TCP port of Config/qzServer.xml
-# (7333) and the HTTP port 7332. Ctrl+C stops it.
+# folder, the embedded Firebird engine, and the TCP and HTTP ports of
+# Config/qzServer.xml (7333 and 7332 by default). Ctrl+C stops it.
 set -euo pipefail
 source "$(dirname "$0")/tools/common.sh"
 qz_install_packages

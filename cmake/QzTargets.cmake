@@ -30,11 +30,12 @@ function(qz_add_library name)
 endfunction()
 
 # A GoogleTest executable registered with CTest. Every test gets a temporary
-# home folder through QZ_HOME and runs Qt without a display.
+# home folder through QZ_HOME and runs Qt without a display; its main
+# (Tests/Support) shuts the database engine down after the tests.
 function(qz_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} qzTestSupport GTest::gtest GTest::gmock)
   qz_target_defaults(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

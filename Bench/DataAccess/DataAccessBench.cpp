@@ -17,6 +17,7 @@
 #include "DataAbstractService.h"
 #include "DataAbstract_Invk.h"
 #include "IBCConnection.h"
+#include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "TROClassFactory.h"
@@ -284,6 +285,7 @@ BENCHMARK(BM_GetDataOverTcp100k)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 int main(int argc, char **argv)
 {
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

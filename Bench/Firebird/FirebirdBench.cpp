@@ -3,6 +3,7 @@
 // back, on an embedded database in a temporary folder.
 
 #include "IBCConnection.h"
+#include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "TestFolders.h"
@@ -113,4 +114,13 @@ void BM_Select100k(benchmark::State &state)
 
 BENCHMARK(BM_Insert100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Select100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    TIBCEngine::Guard engine;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -21,6 +21,7 @@
 
 #include "DADataStreamer.h"
 #include "DADataTable.h"
+#include "IBCEngine.h"
 #include "TROSuperTcpChannel.h"
 
 #include <QtCore/QCoreApplication>
@@ -159,6 +160,7 @@ int main(int argc, char **argv)
     // Without TZ glibc reads the time zone file again for every local time.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

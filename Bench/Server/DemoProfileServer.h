@@ -10,6 +10,7 @@
 #include "fServerDataModule.h"
 #include "qzLibrary_Intf.h"
 
+#include "IBCEngine.h"
 #include "TROSuperTcpChannel.h"
 
 #include <QtCore/QCoreApplication>
@@ -57,6 +58,7 @@ private:
 inline int RunServerBenchmarks(int argc, char **argv, std::unique_ptr<DemoProfileServer> &server,
                                const QString &profile, const std::function<void(const QString &database)> &grow)
 {
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     server = std::make_unique<DemoProfileServer>(profile, grow);
     benchmark::Initialize(&argc, argv);

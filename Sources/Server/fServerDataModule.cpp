@@ -7,12 +7,17 @@
 #include "qzToolObject.h"
 
 #include "DAConnectionString.h"
+#include "IBCEngine.h"
+
+#include <QtCore/QLoggingCategory>
 
 #include <malloc.h>
 
 #include <mutex>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDataModule, "qz.server.datamodule")
 
 TDADictionaryEntry entry(const char *name, TDADataType type, int size = 0, int scale = 0)
 {
@@ -93,6 +98,9 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
     m_connectionManager.SetPoolTimeoutSeconds(PoolTimeoutSeconds);
     m_connectionManager.AddConnection(defaultConnection());
 
+    // Checked before anything listens, on settings read for that alone: the
+    // server object itself is made once the framework has its components.
+    TqzServerObject().CheckPorts();
     ServerFramework().InitFramework(&m_server, &m_message, &m_sessionManager, &m_sessionRepository,
                                     &m_connectionManager);
     m_server.SetPort(quint16(ServerObject().ServerPort()));
@@ -108,11 +116,35 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
 
 TServerDataModule::~TServerDataModule()
 {
+    Shutdown();
+}
+
+// The order matters. Calls must have ended before sessions and connections
+// go, or a call would find its session object or connection gone under it;
+// a call that is still busy in the database when the grace time is up is
+// cancelled there (its transaction rolls back and its client gets the
+// error), so that a long statement cannot hold the stop up. The HTTP server
+// stops before the pools are emptied because its lookups may read profile
+// databases. What stays attached after this (connections held elsewhere)
+// is closed by the program's engine shutdown (IBCEngine.h).
+void TServerDataModule::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
     m_sessionTimer.stop();
-    // The pool goes first, so that no call still running finds its
-    // connection closed under it by a listener that stops.
-    m_connectionManager.ClearAllPools();
+    m_server.StopAccepting();
+    if (!m_server.WaitForCalls(ShutdownGraceMs)) {
+        qCWarning(lcDataModule, "Calls still running after %d ms: their database work is cancelled", ShutdownGraceMs);
+        TIBCEngine::CancelOperations();
+    }
     m_server.SetActive(false);
+    if (ServerFramework().Initialized()) {
+        SessionObjectList().ClearSessions(false);
+        ServerFramework().Shutdown();
+    }
+    m_sessionManager.ClearSessions(false);
+    m_connectionManager.ClearAllPools();
 }
 
 void TServerDataModule::ClearExpiredSessions()

@@ -11,8 +11,8 @@
 // - after it, the server window hears WM_REFRESH_CONNECTIONS.
 //
 // The data module does not activate the TCP server: the server window does,
-// and in service mode the program's start-up. Destroying it empties the
-// connection pools first and then stops the server.
+// and in service mode the program's start-up. Destroying it stops the
+// server in order (Shutdown).
 //
 // The services themselves are registered, each with its class factory,
 // when the program loads (the <Service>_Impl units).
@@ -37,14 +37,25 @@ public:
     static constexpr int MaxConnections = 500;            // of the TCP server
     static constexpr int MaxPooledConnections = 50;
     static constexpr int PoolTimeoutSeconds = 120;
+    static constexpr int ShutdownGraceMs = 5000;          // for running calls
     static inline const QString DefaultConnectionName = QStringLiteral("Nolvo");
 
-    // Initialises the server framework with the components (once per
-    // process) and sets the TCP server's port to the configured one
-    // (ServerObject().ServerPort()).
+    // Checks the configured ports (TqzServerObject::CheckPorts, which
+    // raises before anything listens), initialises the server framework
+    // with the components (once per process) and sets the TCP server's port
+    // to the configured one (ServerObject().ServerPort()).
     explicit TServerDataModule(QObject *parent = nullptr);
-    // Empties the connection pools, then stops the TCP server.
+    // Shutdown.
     ~TServerDataModule() override;
+
+    // The server's orderly stop; only the first call does anything. No more
+    // connections and calls are taken; the calls that run get
+    // ShutdownGraceMs to finish, after which their database work is
+    // cancelled; the TCP server closes its connections; every session ends;
+    // the framework's parts (the HTTP server) and its main-database
+    // connection go; the pooled connections close. Nothing is attached to
+    // a database afterwards but what other owners still hold.
+    void Shutdown();
 
     TROBinMessage &Message() { return m_message; }
     TROSuperTcpServer &Server() { return m_server; }
@@ -69,6 +80,7 @@ private:
     TDAConnectionManager m_connectionManager;
     TROSuperTcpServer m_server;
     QTimer m_sessionTimer;
+    bool m_shutDown = false;
 };
 
 // The data dictionary that the schemas of the business services name for

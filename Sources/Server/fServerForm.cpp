@@ -41,8 +41,6 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-#include <cstdlib>
-
 const QString TServerForm::Title = QStringLiteral("Brimna") + QStringLiteral("--") + QStringLiteral("专业版") +
                                    QStringLiteral("服务器");
 
@@ -576,9 +574,12 @@ void TServerForm::closeEvent(QCloseEvent *e)
     QCoreApplication::quit();
 }
 
+// The Windows build ended the process on the spot, cutting the calls that
+// ran and leaving the databases attached; the orderly stop after the event
+// loop lets those calls answer and detaches everything first.
 void TServerForm::Terminate()
 {
-    std::_Exit(0);
+    QCoreApplication::quit();
 }
 
 // --- actions ------------------------------------------------------------------------

@@ -105,9 +105,12 @@ protected:
     bool event(QEvent *e) override;
     // The title bar's close command hides the window in the tray; the exit
     // command closes for real: with users connected only after the
-    // question, then at once (Terminate), otherwise normally.
+    // question, then without further questions (Terminate), otherwise
+    // normally.
     void closeEvent(QCloseEvent *e) override;
-    // Ends the process at once with exit code 0.
+    // Ends the program with exit code 0: the event loop ends and the
+    // server stops in order (running calls finish, sessions end, databases
+    // close).
     virtual void Terminate();
 
 private:

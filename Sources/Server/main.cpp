@@ -3,6 +3,8 @@
 
 #include "qzServerAppInit.h"
 
+#include "IBCEngine.h"
+
 #include <cstdlib>
 
 int main(int argc, char **argv)
@@ -12,5 +14,8 @@ int main(int argc, char **argv)
     // Set before anything makes a QDateTime.
     if (!std::getenv("TZ"))
         setenv("TZ", ":/etc/localtime", 1);
+    // Once the server has stopped, whatever is still attached closes and
+    // the database engine shuts down, before any static destructor runs.
+    TIBCEngine::Guard engine;
     return qzServerAppInit::Run(argc, argv);
 }

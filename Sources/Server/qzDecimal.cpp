@@ -93,6 +93,13 @@ TqzDecimal TqzDecimal::FromScaled(qint64 unscaled, int scale)
     return r;
 }
 
+TqzDecimal TqzDecimal::operator+(const TqzDecimal &other) const
+{
+    TqzDecimal r;
+    r.d->value = d->value + other.d->value;
+    return r;
+}
+
 TqzDecimal TqzDecimal::operator*(const TqzDecimal &other) const
 {
     TqzDecimal r;

@@ -26,6 +26,7 @@ public:
     // unscaled × 10^-scale: FromScaled(25000, 4) is 2.5.
     static TqzDecimal FromScaled(qint64 unscaled, int scale);
 
+    TqzDecimal operator+(const TqzDecimal &other) const;
     TqzDecimal operator*(const TqzDecimal &other) const;
     // Raises on a division by zero.
     TqzDecimal operator/(const TqzDecimal &other) const;

@@ -20,6 +20,7 @@
 #include "duAssistServer.h"
 #include "TRtcHttpServer.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLockFile>
@@ -97,6 +98,7 @@ int runService()
                               .arg(assist->HttpServer().LastError()));
     const auto stop = installStopSignals();
     const int code = QCoreApplication::exec();
+    dataModule.Shutdown();
     printLine(stdout, QStringLiteral("qzServer stopped"));
     return code;
 }
@@ -211,6 +213,18 @@ void ShowServerOnRequest(TqzSingleInstance &instance)
                      [] { PostMessage(ServerObject().ServerWindowHandle(), WM_SHOW_SERVER, 0, 0); });
 }
 
+// The mutex of the Windows build was one per desktop session, which let a
+// service and a desktop server run side by side; here the home folder
+// scopes it, so that servers of different homes can share a machine while
+// two starts on one home (one set of profiles and settings) cannot.
+QString InstanceName(const QString &homeFolder)
+{
+    const QString folder = QDir(homeFolder).canonicalPath();
+    const QByteArray digest =
+        QCryptographicHash::hash((folder.isEmpty() ? homeFolder : folder).toUtf8(), QCryptographicHash::Sha1);
+    return MutexName + QLatin1Char('.') + QString::fromLatin1(digest.toHex().left(16));
+}
+
 bool IsServiceRequest(const QStringList &arguments)
 {
     return arguments.contains(ServiceArgument);
@@ -248,7 +262,7 @@ int Run(int argc, char **argv)
     if (!CheckDatabaseServer(report))
         return 1;
 
-    TqzSingleInstance instance;
+    TqzSingleInstance instance(InstanceName(HomeFolder()));
     if (!instance.Acquire()) {
         instance.RequestShow();
         return 0;

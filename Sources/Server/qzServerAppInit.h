@@ -5,15 +5,22 @@
 //    build checked of the Firebird services); otherwise the program ends
 //    with "数据库服务没有安装，系统不能运行！" or "启动数据库服务失败，系统不能
 //    运行！".
-// 2. One instance only: the first takes the lock "ruZedivUzuvir.Mutex" and
-//    listens on a local socket of that name; a second start asks the first
-//    through the socket to show its window, and ends.
+// 2. One instance per home folder: the first takes the lock
+//    "ruZedivUzuvir.Mutex" of its home folder (InstanceName) and listens on
+//    a local socket of that name; a second start on the same home folder
+//    asks the first through the socket to show its window, and ends. A
+//    server on another home folder (its own profiles and ports) runs beside
+//    it.
 // 3. The demo profile's entry "演示账套" in "Config/Profiles.xml" is made to
 //    point to "Data/Demo.WDB" under the home folder (when the file exists).
 // 4. With "--service" the server runs without a window, listening, until
 //    SIGINT or SIGTERM (the systemd unit qzServer.service starts it so).
-//    Otherwise the server window runs the program; "/u" as the first
-//    argument upgrades the demo profile's database and ends.
+//    Otherwise the server window runs the program until SIGINT, SIGTERM or
+//    its exit command; "/u" as the first argument upgrades the demo
+//    profile's database and ends.
+// 5. Either way the server then stops in order (TServerDataModule::
+//    Shutdown) and ends with 0; the caller of Run shuts the database engine
+//    down after it (IBCEngine.h).
 //
 // "--home DIR" names the home folder (qzHomeFolder.h) in either mode.
 
@@ -52,6 +59,10 @@ void RepairDemoProfile();
 // A show request of a second start reaches the server window as
 // WM_SHOW_SERVER (nothing while there is no window).
 void ShowServerOnRequest(TqzSingleInstance &instance);
+
+// The name of the single-instance lock and socket of a home folder: the
+// mutex's name followed by a digest of the folder's canonical path.
+QString InstanceName(const QString &homeFolder);
 
 // The arguments after the program's name, without "--home DIR".
 bool IsServiceRequest(const QStringList &arguments);

@@ -16,7 +16,8 @@ namespace {
 
 const QString kModulePath = QStringLiteral("/RODL");
 
-std::atomic<quint16> defaultPort{7332};
+// -1 while no test has set a port: the setting counts.
+std::atomic<int> portOverride{-1};
 
 struct Definition
 {
@@ -42,7 +43,7 @@ const bool registered = [] {
 
 TdmAssistServer::TdmAssistServer(QObject *parent) : QObject(parent), m_httpServer(std::make_unique<TRtcHttpServer>())
 {
-    m_httpServer->SetServerPort(defaultPort);
+    m_httpServer->SetServerPort(DefaultPort());
     m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetServerRODL"),
                                    [](const QVariantMap &) { return QVariant(GetServerRODL()); });
     m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetProfileNames"),
@@ -80,12 +81,15 @@ QString TdmAssistServer::GetProfileNames()
 
 void TdmAssistServer::SetDefaultPort(quint16 port)
 {
-    defaultPort = port;
+    portOverride = port;
 }
 
+// The settings are read here, inside InitFramework, after the framework has
+// its components; the server's data module has checked the ports before.
 quint16 TdmAssistServer::DefaultPort()
 {
-    return defaultPort;
+    const int port = portOverride;
+    return quint16(port >= 0 ? port : ServerObject().HTTPPort());
 }
 
 void TdmAssistServer::SetServerRODL(const QByteArray &document)

@@ -2,8 +2,10 @@
 // The auxiliary HTTP server: before a client has logged in it asks here,
 // without a session, for the server's profile names and its service
 // definition. The framework makes it in InitFramework (registered as
-// "TdmAssistServer") and it listens from then on, on port 7332 unless
-// SetDefaultPort said otherwise; it keeps trying while the port is taken.
+// "TdmAssistServer") and it listens from then on, on the port of the
+// server's settings (TqzServerObject::HTTPPort, 7332 unless
+// "Config/qzServer.xml" says otherwise); it keeps trying while the port is
+// taken.
 //
 // Module "/RODL", functions (docs/remoting.md has the wire form):
 //   GetServerRODL    bytes: the service definition document the server
@@ -36,9 +38,10 @@ public:
     static QByteArray GetServerRODL();
     static QString GetProfileNames();
 
-    // The port a server made after the call listens on (7332; 0 lets the
-    // system choose, as tests do).
+    // For tests: the port servers made after the call listen on, in place
+    // of the setting (0 lets the system choose).
     static void SetDefaultPort(quint16 port);
+    // The port a server made now listens on.
     static quint16 DefaultPort();
     // The definition document GetServerRODL answers.
     static void SetServerRODL(const QByteArray &document);

@@ -293,7 +293,10 @@ void TfmSetup::BrowseBackupPath()
 void TfmSetup::accept()
 {
     try {
-        if (m_httpPort->text().trimmed() == m_tcpPort->text().trimmed())
+        // The port edit holds the TCP port; the HTTP port is a setting of
+        // the file only, and the server refuses to start with both the same.
+        if (m_httpPort->text().trimmed() == m_tcpPort->text().trimmed()
+            || (GetHTTPPort() != 0 && GetHTTPPort() == ServerObject().HTTPPort()))
             throw EqzError(QStringLiteral("TCP和HTTP监听端口不能设为一样的值！"));
         if (!SaveBackupConfig())
             return;

@@ -47,8 +47,9 @@ public:
     // into the server object's BackupPath.
     void BrowseBackupPath();
 
-    // Refuses an empty port with "TCP和HTTP监听端口不能设为一样的值！";
-    // otherwise closes with OK once SaveBackupConfig succeeded.
+    // Refuses an empty port, and the HTTP port of the server's settings,
+    // with "TCP和HTTP监听端口不能设为一样的值！"; otherwise closes with OK
+    // once SaveBackupConfig succeeded.
     void accept() override;
 
     QTabWidget *PageControl() const { return m_pages; }

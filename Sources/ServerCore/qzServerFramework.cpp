@@ -80,6 +80,13 @@ QObject *TqzServerFramework::Module(const QString &name) const
     return nullptr;
 }
 
+void TqzServerFramework::Shutdown()
+{
+    while (!m_modules.empty())
+        m_modules.pop_back();
+    DisConnectMainDB();
+}
+
 // The password is the administrator's setting that the database tools use
 // too; the embedded engine does not check it.
 void TqzServerFramework::ConnectMainDB(const QString &databaseFile)

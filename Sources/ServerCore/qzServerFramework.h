@@ -52,11 +52,17 @@ public:
     // Parts of the server framework that start with it (the auxiliary HTTP
     // server, the profile upgrade's data modules): each registers a creator
     // once, when the library loads; InitFramework makes them and the
-    // framework keeps them until the process ends.
+    // framework keeps them until Shutdown.
     using ModuleCreator = std::function<std::unique_ptr<QObject>()>;
     static void RegisterModule(const QString &name, ModuleCreator creator);
     // A started part by its name; nullptr when none.
     QObject *Module(const QString &name) const;
+
+    // The server's stop, after the remoting server has stopped: frees the
+    // started parts, last first (the HTTP server stops listening and its
+    // thread ends), and closes the main-database connection. The framework
+    // cannot be initialised again.
+    void Shutdown();
 
 private:
     TROSuperTcpServer *m_server = nullptr;

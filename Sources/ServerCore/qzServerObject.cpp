@@ -18,6 +18,7 @@ namespace {
 
 const QString kDeclaredEncoding = QStringLiteral("windows-1252");
 constexpr int kDefaultPort = 7333;
+constexpr int kDefaultHttpPort = 7332;
 
 // What the units of the profile list, the profile manager and the settings
 // dialog install when their libraries load.
@@ -119,6 +120,7 @@ bool TqzServerObject::XmlTextToDateTime(const QString &text, TDateTime &value)
 void TqzServerObject::LoadDefault()
 {
     m_serverPort = kDefaultPort;
+    m_httpPort = kDefaultHttpPort;
     m_logIt = true;
     m_autoBackup = true;
     m_backupTimeType = 0;
@@ -160,6 +162,7 @@ void TqzServerObject::LoadConfig()
     const QDomDocument document = qzXml::XmlFromText(AnsiCodePage::toUnicode(file.readAll()));
     const SettingsReader settings(document.documentElement());
     m_serverPort = settings.integer(QStringLiteral("ServerPort"), kDefaultPort);
+    m_httpPort = settings.integer(QStringLiteral("HTTPPort"), kDefaultHttpPort);
     m_logIt = settings.boolean(QStringLiteral("LogIt"), false);
     m_autoBackup = settings.boolean(QStringLiteral("AutoBackup"), true);
     m_backupTimeType = quint8(settings.integer(QStringLiteral("BackupTimeType"), 0));
@@ -189,6 +192,7 @@ void TqzServerObject::SaveConfig() const
         root.appendChild(e);
     };
     add(QStringLiteral("ServerPort"), QString::number(m_serverPort));
+    add(QStringLiteral("HTTPPort"), QString::number(m_httpPort));
     add(QStringLiteral("LogIt"), boolText(m_logIt));
     add(QStringLiteral("AutoBackup"), boolText(m_autoBackup));
     add(QStringLiteral("BackupTimeType"), QString::number(m_backupTimeType));
@@ -211,6 +215,20 @@ void TqzServerObject::SaveConfig() const
     if (!file.open(QIODevice::WriteOnly)
         || file.write(qzXml::XmlToBytes(document, qzXml::EncodingGB2312, kDeclaredEncoding)) < 0 || !file.commit())
         throw EqzError(QStringLiteral("不能保存服务器设置文件%1：%2").arg(fileName, file.errorString()));
+}
+
+void TqzServerObject::CheckPorts() const
+{
+    for (const auto &[name, port] : {std::pair{"ServerPort", m_serverPort}, std::pair{"HTTPPort", m_httpPort}}) {
+        if (port < 0 || port > 65535)
+            throw EqzError(QStringLiteral("%1 的 %2 不是有效的端口号：%3")
+                               .arg(GetConfigFileName(), QLatin1String(name))
+                               .arg(port));
+    }
+    if (m_serverPort != 0 && m_serverPort == m_httpPort)
+        throw EqzError(QStringLiteral("TCP和HTTP监听端口不能设为一样的值！（%1：ServerPort 与 HTTPPort 都是 %2）")
+                           .arg(GetConfigFileName())
+                           .arg(m_serverPort));
 }
 
 QString TqzServerObject::GetBackupPath() const

@@ -10,6 +10,7 @@
 //   <?xml version="1.0" encoding="windows-1252"?>
 //   <qzServer>
 //     <ServerPort>7333</ServerPort>
+//     <HTTPPort>7332</HTTPPort>
 //     <LogIt>True</LogIt>
 //     <AutoBackup>True</AutoBackup>
 //     <BackupTimeType>0</BackupTimeType>      0 daily, 1 weekly, 2 monthly
@@ -64,6 +65,13 @@ public:
     // The TCP port of the remoting server.
     int ServerPort() const { return m_serverPort; }
     void SetServerPort(int value) { m_serverPort = value; }
+    // The port of the auxiliary HTTP server (duAssistServer.h).
+    int HTTPPort() const { return m_httpPort; }
+    void SetHTTPPort(int value) { m_httpPort = value; }
+    // Raises, with the settings file's name, when a port lies outside
+    // 0..65535 or the two ports are the same (0 lets the system choose
+    // each, so two 0s are fine).
+    void CheckPorts() const;
     // The server window; empty until the window sets it.
     QObject *ServerWindowHandle() const { return m_serverWindow.data(); }
     void SetServerWindowHandle(QObject *window) { m_serverWindow = window; }
@@ -105,15 +113,15 @@ public:
 
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
-    // default (port 7333, logging off, automatic backup on, daily, day 1,
-    // week 1, midnight, the first day of this year, no profiles, the
-    // default backup folder, the default client user). Raises for a client
-    // user the connection manager refuses.
+    // default (port 7333, HTTP port 7332, logging off, automatic backup on,
+    // daily, day 1, week 1, midnight, the first day of this year, no
+    // profiles, the default backup folder, the default client user).
+    // Raises for a client user the connection manager refuses.
     void LoadConfig();
-    // Writes all ten settings, replacing the file.
+    // Writes all eleven settings, replacing the file.
     void SaveConfig() const;
-    // Port 7333, logging and automatic backup on, daily at midnight; the
-    // rest 0 or empty.
+    // Port 7333, HTTP port 7332, logging and automatic backup on, daily at
+    // midnight; the rest 0 or empty.
     void LoadDefault();
     // The home folder's "Config/qzServer.xml".
     QString GetConfigFileName() const;
@@ -183,6 +191,7 @@ public:
 private:
     bool m_logIt = true;
     int m_serverPort = 7333;
+    int m_httpPort = 7332;
     HWND m_serverWindow;
     QRecursiveMutex m_lock;
     bool m_autoBackup = true;

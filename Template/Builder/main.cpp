@@ -5,6 +5,8 @@
 
 #include "TemplateBuilder.h"
 
+#include "IBCEngine.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCommandLineParser>
 
@@ -12,6 +14,8 @@
 
 int main(int argc, char *argv[])
 {
+    // The databases close and the engine shuts down when main() ends.
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Builds the profile template and the demo profile."));

@@ -44,6 +44,23 @@ CREATE TABLE BILLTYPE (
 );
 CREATE INDEX IDX_BILLTYPE_CODE ON BILLTYPE (CODE_);
 
+/* The code counters of bill types in the shops other than the type's own
+   (BILLTYPE.SHOP_ID, whose counter is the type's row): the same CURNUMBER,
+   LASTGETNUMBERDATETIME and LASTGETNUMBERBILLID, one row per type and
+   shop, made when the shop takes its first code of the type. */
+CREATE TABLE BILLCODECOUNTER (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  BILLTYPE_ID  T_ID NOT NULL,
+  SHOP_ID      T_ID NOT NULL,
+  CURNUMBER    INTEGER DEFAULT 0,
+  LASTGETNUMBERDATETIME TIMESTAMP,
+  LASTGETNUMBERBILLID T_ID,
+  CONSTRAINT PK_BILLCODECOUNTER PRIMARY KEY (ID_),
+  CONSTRAINT UQ_BILLCODECOUNTER UNIQUE (BILLTYPE_ID, SHOP_ID)
+);
+
 /* Bill headers. SRCSHOP_ID is the shop of the bill; SRCSTOREHOUSE_ID and
    DESTSTOREHOUSE_ID the store houses goods leave and enter; REFBILL_ID
    the bill it was made from and REFORDERBILL_ID the order (or repair-in

@@ -49,6 +49,14 @@ TEST(qzDecimal, ProductsAreExactBeforeTheRounding)
     EXPECT_EQ(TqzDecimal::FromDouble(123456789012345.6).Rounded(4), 1234567890123456000LL);
 }
 
+TEST(qzDecimal, SumsAreExact)
+{
+    // 0.1 + 0.2 is 0.3 and 0.3 - 0.3 is 0, where the doubles leave a rest.
+    EXPECT_EQ((TqzDecimal::FromDouble(0.1) + TqzDecimal::FromDouble(0.2)).RoundedDouble(17), 0.3);
+    EXPECT_EQ((TqzDecimal::FromDouble(0.1) + TqzDecimal::FromDouble(0.2) + TqzDecimal::FromDouble(-0.3)).Sign(), 0);
+    EXPECT_EQ((TqzDecimal::FromDouble(10) + TqzDecimal::FromDouble(-10.5)).Sign(), -1);
+}
+
 TEST(qzDecimal, RefusesWhatItCannotHold)
 {
     EXPECT_THROW(TqzDecimal::FromDouble(NAN), EqzError);

@@ -1,13 +1,11 @@
 // The start-up of the server program: the repair of the demo profile's
-// entry, the command line, the single-instance guard, and the program
-// itself started twice as a service.
+// entry, the command line and the single-instance guard
+// (qzServerProgramTest.cpp runs the program itself).
 
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
-#include "TestRemoting.h"
 
 #include "qzHomeFolder.h"
-#include "qzLibrary_Intf.h"
 #include "qzServerAppInit.h"
 #include "qzToolObject.h"
 #include "qzXml.h"
@@ -16,13 +14,11 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
+#include <QtCore/QFileInfo>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <thread>
 
 namespace {
@@ -151,104 +147,20 @@ TEST(SingleInstance, SecondInstanceAsksTheFirstToShowItself)
     EXPECT_FALSE(TqzSingleInstance(name + QStringLiteral(".none")).RequestShow(500));
 }
 
-// --- the program --------------------------------------------------------------
-
-// qzServer in a home folder of its own, with its lock and socket in a
-// folder of its own (TMPDIR), listening on a port of the system's choice.
-class ServerProgram : public ::testing::Test
+TEST(SingleInstance, EachHomeFolderHasAnInstanceOfItsOwn)
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(temp.isValid());
-        QDir(home.path()).mkpath(QStringLiteral("Config"));
-        QFile config(QDir(home.path()).filePath(QStringLiteral("Config/qzServer.xml")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
-                     "  <ServerPort>0</ServerPort>\r\n  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n");
-        QFile profiles(QDir(home.path()).filePath(QStringLiteral("Config/Profiles.xml")));
-        ASSERT_TRUE(profiles.open(QIODevice::WriteOnly));
-        profiles.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager><Definitions/></ConnectionManager>\n");
-    }
-    std::unique_ptr<QProcess> start(const QStringList &arguments)
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), temp.path());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process->setProcessEnvironment(environment);
-        process->setProgram(TestSupport::BinFile(QStringLiteral("qzServer")));
-        process->setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
-        process->start();
-        return process;
-    }
-    // The port a line "<what> port N" of the program's output names.
-    // 0 when the port was not free (and then a failure if required).
-    int port(QProcess &process, const QString &what, bool required = true)
-    {
-        const QRegularExpression line(what + QStringLiteral(" port (\\d+)(.*)\n"));
-        for (int i = 0; i < 100; ++i) {
-            const QRegularExpressionMatch m = line.match(QString::fromUtf8(output));
-            if (m.hasMatch())
-                return m.captured(2).isEmpty() ? m.captured(1).toInt() : 0;
-            process.waitForReadyRead(100);
-            output += process.readAllStandardOutput();
-        }
-        if (required)
-            ADD_FAILURE() << "no " << what.toStdString() << " port in: " << output.toStdString()
-                          << process.readAllStandardError().toStdString();
-        return 0;
-    }
+    using qzServerAppInit::InstanceName;
+    const TestSupport::TempDir first{QStringLiteral("home")}, second{QStringLiteral("home")};
+    const QString name = InstanceName(first.path());
+    EXPECT_TRUE(name.startsWith(QStringLiteral("ruZedivUzuvir.Mutex."))) << name.toStdString();
+    // One folder however it is spelt.
+    EXPECT_EQ(InstanceName(first.path() + QStringLiteral("/")), name);
+    EXPECT_EQ(InstanceName(first.path() + QStringLiteral("/../") + QFileInfo(first.path()).fileName()), name);
+    EXPECT_NE(InstanceName(second.path()), name);
 
-    QByteArray output;
-
-    TestSupport::TempDir home{QStringLiteral("program")};
-    TestSupport::TempDir temp{QStringLiteral("lock")};
-};
-
-TEST_F(ServerProgram, ServesAsAServiceAndStopsCleanlyOnInterrupt)
-{
-    auto server = start({QStringLiteral("--service")});
-    const int tcp = port(*server, QStringLiteral("TCP"));
-    ASSERT_GT(tcp, 0);
-
-    const auto channel = TestSupport::LocalChannel(quint16(tcp));
-    const QDateTime now = CoqzService::Create(std::make_shared<TROBinMessage>(), channel)->GetServerTime().toDateTime();
-    EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 2);
-
-    // A second start finds the first and ends at once.
-    // The HTTP server answers the profiles of the repaired list, when its
-    // port is free on this machine.
-    if (const int http = port(*server, QStringLiteral("HTTP"), false)) {
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"),
-                                            QStringLiteral("http://127.0.0.1:%1/RODL/GetProfileNames").arg(http)});
-        ASSERT_TRUE(curl.waitForFinished(10000));
-        EXPECT_EQ(QString::fromUtf8(curl.readAllStandardOutput()), QStringLiteral("演示账套"));
-    }
-
-    auto second = start({QStringLiteral("--service")});
-    ASSERT_TRUE(second->waitForFinished(10000));
-    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_EQ(server->state(), QProcess::Running);
-
-    ::kill(pid_t(server->processId()), SIGINT);
-    ASSERT_TRUE(server->waitForFinished(10000));
-    EXPECT_EQ(server->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(server->exitCode(), 0);
-    EXPECT_TRUE((output + server->readAllStandardOutput()).contains("qzServer stopped"));
-}
-
-TEST_F(ServerProgram, UpgradeOfAnUpToDateDemoProfileEndsAtOnce)
-{
-    TestSupport::CopyDemoProfile(home.filePath(QStringLiteral("Data/Demo.WDB")));
-    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
-                          home.filePath(QStringLiteral("Template/Template.wdb")));
-    auto server = start({QStringLiteral("/u")});
-    ASSERT_TRUE(server->waitForFinished(30000)) << server->readAllStandardError().toStdString();
-    EXPECT_EQ(server->exitCode(), 0) << server->readAllStandardError().toStdString();
+    TqzSingleInstance one(name), other(InstanceName(second.path()));
+    EXPECT_TRUE(one.Acquire());
+    EXPECT_TRUE(other.Acquire());
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(Setup, LoadsTheSettingsIntoItsControls)
     EXPECT_FALSE(dialog.cbTimeType()->isEnabled());
 }
 
-TEST_F(Setup, RefusesAnEmptyPortAndSavesItsFieldsIntoTheServerSettings)
+TEST_F(Setup, RefusesAnEmptyPortOrTheHttpPortAndSavesItsFieldsIntoTheServerSettings)
 {
     TqzServerObject &server = ServerObject();
     server.SetServerPort(7000);
@@ -125,13 +125,16 @@ TEST_F(Setup, RefusesAnEmptyPortAndSavesItsFieldsIntoTheServerSettings)
         EXPECT_EQ(dialog->edHTTPPort()->text(), QStringLiteral("7000"));
         EXPECT_FALSE(dialog->cbxLog()->isChecked());
 
-        dialog->edHTTPPort()->setText(QStringLiteral("  "));
-        Box box;
-        CatchBox(box);
-        dialog->btnOK()->click();
-        EXPECT_TRUE(box.Text.startsWith(QStringLiteral("TCP和HTTP监听端口不能设为一样的值！"))) << box.Text.toStdString();
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(savedSettings(), before);
+        // No port, nor the HTTP port the server listens on.
+        for (const QString &port : {QStringLiteral("  "), QStringLiteral("7332")}) {
+            dialog->edHTTPPort()->setText(port);
+            Box box;
+            CatchBox(box);
+            dialog->btnOK()->click();
+            EXPECT_TRUE(box.Text.startsWith(QStringLiteral("TCP和HTTP监听端口不能设为一样的值！"))) << box.Text.toStdString();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(savedSettings(), before);
+        }
         refused = true;
 
         dialog->edHTTPPort()->setText(QStringLiteral("8123"));

@@ -47,6 +47,7 @@ TEST_F(ServerSettings, WithoutTheFileTheBuiltInDefaultsHold)
     TqzServerObject settings;
     EXPECT_EQ(settings.GetConfigFileName(), FileName());
     EXPECT_EQ(settings.ServerPort(), 7333);
+    EXPECT_EQ(settings.HTTPPort(), 7332);
     EXPECT_TRUE(settings.LogIt());
     EXPECT_TRUE(settings.AutoBackup());
     EXPECT_EQ(settings.BackupTimeType(), 0);
@@ -69,6 +70,7 @@ TEST_F(ServerSettings, MissingElementsTakeTheirOwnDefaults)
         Write(file);
         TqzServerObject settings;
         EXPECT_EQ(settings.ServerPort(), 7333);
+        EXPECT_EQ(settings.HTTPPort(), 7332);
         EXPECT_FALSE(settings.LogIt());
         EXPECT_TRUE(settings.AutoBackup());
         EXPECT_EQ(settings.BackupTimeType(), 0);
@@ -87,6 +89,7 @@ TEST_F(ServerSettings, FileKeepsItsGbkBytesUnderTheDeclaredEncodingByteForByte)
     {
         TqzServerObject settings;
         settings.SetServerPort(7444);
+        settings.SetHTTPPort(7445);
         settings.SetLogIt(false);
         settings.SetAutoBackup(true);
         settings.SetBackupTimeType(2);
@@ -102,6 +105,7 @@ TEST_F(ServerSettings, FileKeepsItsGbkBytesUnderTheDeclaredEncodingByteForByte)
         "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
         "<qzServer>\r\n"
         "  <ServerPort>7444</ServerPort>\r\n"
+        "  <HTTPPort>7445</HTTPPort>\r\n"
         "  <LogIt>False</LogIt>\r\n"
         "  <AutoBackup>True</AutoBackup>\r\n"
         "  <BackupTimeType>2</BackupTimeType>\r\n"
@@ -118,6 +122,7 @@ TEST_F(ServerSettings, FileKeepsItsGbkBytesUnderTheDeclaredEncodingByteForByte)
 
     TqzServerObject loaded;
     EXPECT_EQ(loaded.ServerPort(), 7444);
+    EXPECT_EQ(loaded.HTTPPort(), 7445);
     EXPECT_FALSE(loaded.LogIt());
     EXPECT_EQ(loaded.BackupTimeType(), 2);
     EXPECT_EQ(loaded.BackupDay(), 14);
@@ -128,6 +133,39 @@ TEST_F(ServerSettings, FileKeepsItsGbkBytesUnderTheDeclaredEncodingByteForByte)
     EXPECT_EQ(loaded.BackupPath(), backupPath);
     loaded.SaveConfig();
     EXPECT_EQ(Bytes(), written);
+}
+
+TEST_F(ServerSettings, PortsMustBePortNumbersAndDifferFromEachOther)
+{
+    const struct
+    {
+        int tcp, http;
+        const char *refusal; // what the text holds; empty when accepted
+    } cases[] = {
+        {7333, 7332, ""},
+        {0, 0, ""}, // the system chooses two
+        {65535, 0, ""},
+        {7400, 7400, "TCP和HTTP监听端口不能设为一样的值！"},
+        {70000, 7332, "ServerPort 不是有效的端口号：70000"},
+        {7333, -1, "HTTPPort 不是有效的端口号：-1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        TqzServerObject settings;
+        settings.SetServerPort(c.tcp);
+        settings.SetHTTPPort(c.http);
+        QString text;
+        try {
+            settings.CheckPorts();
+        } catch (const EqzError &e) {
+            text = e.message();
+        }
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.refusal))) << text.toStdString();
+        if (*c.refusal)
+            EXPECT_TRUE(text.contains(FileName())) << text.toStdString();
+        else
+            EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    }
 }
 
 TEST_F(ServerSettings, DatesWithoutATimeOfDayAreWrittenAsDatesOnly)

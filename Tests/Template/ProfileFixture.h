@@ -6,6 +6,7 @@
 // profile and do not see each other.
 
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCServices.h"
 #include "TestFolders.h"
@@ -123,6 +124,19 @@ protected:
         return ProfileTest::Value(db(), sql, values);
     }
     void exec(const QString &sql, const QVariantList &values = {}) { ProfileTest::Exec(db(), sql, values); }
+    // The message a statement fails with; empty when it succeeds.
+    QString errorOf(const QString &sql, const QVariantList &values = {})
+    {
+        try {
+            if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+                rows(sql, values);
+            else
+                exec(sql, values);
+        } catch (const EIBCError &error) {
+            return error.Message();
+        }
+        return QString();
+    }
 
     static inline std::unique_ptr<QTemporaryDir> s_dir;
     static inline QString s_database;

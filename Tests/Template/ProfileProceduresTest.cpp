@@ -69,19 +69,6 @@ protected:
     {
         value(QStringLiteral("select gen_id(gen_position, -gen_id(gen_position, 0)) from rdb$database"));
     }
-    // The message a statement fails with; empty when it succeeds.
-    QString errorOf(const QString &sql, const QVariantList &values = {})
-    {
-        try {
-            if (sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
-                rows(sql, values);
-            else
-                exec(sql, values);
-        } catch (const EIBCError &error) {
-            return error.Message();
-        }
-        return QString();
-    }
 };
 
 // --- Id lists ---------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <atomic>
+
 using namespace Firebird;
 
 namespace IBCApi {
@@ -18,12 +20,25 @@ IUtil *util()
     return u;
 }
 
+namespace {
+std::atomic<bool> dispatcherWasMade{false};
+} // namespace
+
 IProvider *dispatcher()
 {
     // One dispatcher for the process; it is reference counted by fbclient
-    // and lives until the process ends.
-    static IProvider *const p = master()->getDispatcher();
+    // and lives until the process ends (TIBCEngine::Shutdown ends its work).
+    static IProvider *const p = [] {
+        IProvider *made = master()->getDispatcher();
+        dispatcherWasMade = true;
+        return made;
+    }();
     return p;
+}
+
+bool dispatcherMade()
+{
+    return dispatcherWasMade;
 }
 
 EIBCError makeError(IStatus *status)
@@ -40,6 +55,17 @@ EIBCError makeError(IStatus *status)
     return EIBCError(text, sqlCode, gds);
 }
 
+// Every call into the engine takes its status through Status::get(), which
+// clears errno. The embedded engine opens its shared files (lock table,
+// monitoring and event areas under FIREBIRD_LOCK) in a loop that repeats
+// fstat() for as long as errno reads EINTR, without looking at what fstat()
+// answered; a successful fstat() leaves errno alone. A thread whose errno
+// still holds EINTR from an earlier interrupted system call - the main
+// thread's event loop when SIGTERM or SIGINT arrives - thus spins there for
+// ever, and holds the engine's machine-wide init lock while it does, so that
+// every other process of the engine stalls too. This happens when the last
+// connection of a database is closed (the engine then opens the database's
+// monitoring area to clear it), which is what a server stopping does.
 Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) {}
 
 Status::~Status()

@@ -10,11 +10,21 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <cerrno>
+
 namespace IBCApi {
 
 Firebird::IMaster *master();
 Firebird::IUtil *util();
 Firebird::IProvider *dispatcher();
+// Whether dispatcher() has been called: the engine may be loaded.
+bool dispatcherMade();
+
+// False once TIBCEngine::Shutdown has run: handles left over are then
+// dropped without calling the client library, and nothing attaches again.
+bool engineUp();
+// Raises EIBCError when the engine has been shut down.
+void checkEngineUp();
 
 // EIBCError from a status vector holding errors.
 EIBCError makeError(Firebird::IStatus *status);
@@ -28,8 +38,14 @@ public:
     Status(const Status &) = delete;
     Status &operator=(const Status &) = delete;
 
-    Firebird::CheckStatusWrapper *operator&() { return &m_wrapper; }
-    Firebird::CheckStatusWrapper *get() { return &m_wrapper; }
+    // The status for the next call into the engine. Clears the thread's
+    // errno first (IBCApi.cpp says why).
+    Firebird::CheckStatusWrapper *operator&() { return get(); }
+    Firebird::CheckStatusWrapper *get()
+    {
+        errno = 0;
+        return &m_wrapper;
+    }
     bool failed() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
     void check()
     {
@@ -46,6 +62,7 @@ private:
 // Owns one reference to a Firebird interface. The calls that end an
 // interface (detach, commit, rollback, close, free, cancel) release it
 // themselves when they succeed: forget() drops the pointer after them.
+// After the engine's shutdown a reference is dropped without a call.
 template <class T>
 class Ref
 {
@@ -67,7 +84,7 @@ public:
     }
     void reset(T *p = nullptr)
     {
-        if (m_p)
+        if (m_p && engineUp())
             m_p->release();
         m_p = p;
     }

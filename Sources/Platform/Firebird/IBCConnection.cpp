@@ -274,6 +274,7 @@ void TIBCConnection::Connect()
     const IBCApi::DatabaseName n = d->name();
     if (n.path.isEmpty())
         throw EIBCError(QStringLiteral("No database name given"));
+    IBCApi::checkEngineUp();
     const QByteArray dpb = d->dpb(false, 0, QString());
     TIBCSQLMonitor::Trace(QStringLiteral("Connect: ") + n.attachString(), TIBCSQLMonitor::tfConnect);
     IAttachment *a = IBCApi::dispatcher()->attachDatabase(&d->status, n.attachString().toUtf8().constData(),
@@ -285,12 +286,14 @@ void TIBCConnection::Connect()
         d->status.raise();
     }
     d->attachment.reset(a);
+    IBCInternal::attached(this);
 }
 
 void TIBCConnection::Disconnect()
 {
     if (!d->attachment)
         return;
+    IBCInternal::detaching(this);
     d->releaseAll();
     TIBCSQLMonitor::Trace(QStringLiteral("Disconnect: ") + d->name().attachString(), TIBCSQLMonitor::tfConnect);
     d->attachment->detach(&d->status);
@@ -344,6 +347,7 @@ void TIBCConnection::CreateDatabase(int pageSize, const QString &defaultCharSet)
     const IBCApi::DatabaseName n = d->name();
     if (n.path.isEmpty())
         throw EIBCError(QStringLiteral("No database name given"));
+    IBCApi::checkEngineUp();
     const QByteArray dpb = d->dpb(true, pageSize, defaultCharSet);
     TIBCSQLMonitor::Trace(QStringLiteral("Create database: ") + n.attachString(), TIBCSQLMonitor::tfConnect);
     IAttachment *a = IBCApi::dispatcher()->createDatabase(&d->status, n.attachString().toUtf8().constData(),
@@ -355,15 +359,18 @@ void TIBCConnection::CreateDatabase(int pageSize, const QString &defaultCharSet)
         d->status.raise();
     }
     d->attachment.reset(a);
+    IBCInternal::attached(this);
 }
 
 void TIBCConnection::DropDatabase()
 {
     IAttachment *a = d->att();
+    IBCApi::checkEngineUp();
     d->releaseAll();
     TIBCSQLMonitor::Trace(QStringLiteral("Drop database: ") + d->name().attachString(), TIBCSQLMonitor::tfConnect);
     a->dropDatabase(&d->status);
     d->status.check();
+    IBCInternal::detaching(this);
     d->attachment.forget();
 }
 

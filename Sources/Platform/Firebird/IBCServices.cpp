@@ -12,6 +12,7 @@ namespace {
 Ref<IService> attachService(IBCApi::Status &status, const IBCApi::DatabaseName &name, const QString &user,
                             const QString &password)
 {
+    IBCApi::checkEngineUp();
     IBCApi::Xpb spb(IXpbBuilder::SPB_ATTACH);
     spb.tag(isc_spb_utf8_filename); // file names travel as UTF-8
     if (!user.isEmpty())

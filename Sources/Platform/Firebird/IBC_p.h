@@ -22,6 +22,11 @@ public:
     virtual void transactionEnding(TIBCTransaction *transaction) = 0; // hard commit or rollback
 };
 
+// The process-wide list of attached connections (IBCEngine.cpp): a
+// connection enters it once attached and leaves it before it detaches.
+void attached(TIBCConnection *connection);
+void detaching(TIBCConnection *connection);
+
 // Version lines of the engine through the service manager.
 QString serviceServerVersion(const QString &host, const QString &user, const QString &password);
 

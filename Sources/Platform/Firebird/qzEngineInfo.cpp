@@ -3,12 +3,14 @@
 // the argument it asks that server's service manager instead.
 
 #include "IBCConnection.h"
+#include "IBCEngine.h"
 #include "IBCError.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    TIBCEngine::Guard engine;
     const QString host = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     try {
         const QString version = TIBCConnection::EngineVersion(host);

@@ -141,6 +141,7 @@ constexpr qint64 kHandOverMs = 50;
 // How long an answer may wait for a client that does not read it.
 constexpr int kSendTimeoutMs = 60000;
 const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
+const char kStopping[] = "服务器正在停止，请稍后再试！";
 
 } // namespace
 
@@ -237,11 +238,15 @@ struct TROSuperTcpServer::Running
     ~Running();
 
     void Start(const QHostAddress &address, quint16 port);
+    void StopAccepting();
+    bool WaitForCalls(int timeoutMs);
 
     const Settings settings;
     int listen = -1;
     quint16 port = 0;
     std::atomic<int> count = 0; // connections counted against the cap
+    // Cleared by StopAccepting: no new connection, no new call.
+    std::atomic<bool> accepting = true;
 
 private:
     void acceptLoop();
@@ -285,8 +290,33 @@ private:
     int fThreads = 0;
 
     std::counting_semaphore<std::numeric_limits<int>::max()> fCalls;
+    // Calls that have started and not yet sent their answers.
+    std::atomic<int> fRunningCalls = 0;
     std::atomic<qint64> fInflating = 0; // bytes of compressed requests once inflated
 };
+
+// The listener is shut rather than closed: the blocked accept returns with
+// an error instead of a descriptor that may have been reused, and clients
+// that connect from now on are refused. It is closed with the rest when the
+// server goes inactive.
+void TROSuperTcpServer::Running::StopAccepting()
+{
+    if (accepting.exchange(false))
+        ::shutdown(listen, SHUT_RDWR);
+}
+
+// Looks every few milliseconds: the calls keep no lock in common to be
+// told by.
+bool TROSuperTcpServer::Running::WaitForCalls(int timeoutMs)
+{
+    const qint64 deadline = nowMs() + qMax(0, timeoutMs);
+    while (fRunningCalls.load() > 0) {
+        if (nowMs() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 void TROSuperTcpServer::Running::Start(const QHostAddress &address, quint16 wantedPort)
 {
@@ -328,7 +358,7 @@ TROSuperTcpServer::Running::~Running()
 
 void TROSuperTcpServer::Running::acceptLoop()
 {
-    while (!fStopping) {
+    while (!fStopping && accepting) {
         sockaddr_storage address{};
         socklen_t len = sizeof address;
         const int fd = ::accept4(listen, reinterpret_cast<sockaddr *>(&address), &len, SOCK_CLOEXEC);
@@ -618,6 +648,24 @@ void TROSuperTcpServer::Running::refuseFrame(const ConnPtr &c, quint32 requestId
 void TROSuperTcpServer::Running::run(Job &job)
 {
     Conn &c = *job.conn;
+    char prefix[ROSuperTcp::IdSize];
+    qToLittleEndian<quint32>(job.requestId, prefix);
+    // Counted first and then checked: once StopAccepting has cleared the
+    // flag, a call either sees it cleared or is counted where WaitForCalls
+    // sees it.
+    ++fRunningCalls;
+    if (!accepting) {
+        --fRunningCalls;
+        send(c, prefix, sizeof prefix,
+             exceptionAnswer(TROBinMessage(), QStringLiteral("EROException"), QString::fromUtf8(kStopping)));
+        --c.inFlight;
+        return;
+    }
+    struct Done
+    {
+        std::atomic<int> &calls;
+        ~Done() { --calls; }
+    } const done{fRunningCalls};
     bool loggedIn = false;
     QByteArray message;
     fCalls.acquire();
@@ -633,8 +681,6 @@ void TROSuperTcpServer::Running::run(Job &job)
     job.buffer = QByteArray(); // the request's bytes go before the answer is sent
     if (loggedIn)
         markLoggedIn(c);
-    char prefix[ROSuperTcp::IdSize];
-    qToLittleEndian<quint32>(job.requestId, prefix);
     send(c, prefix, sizeof prefix, message);
     --c.inFlight;
 }
@@ -937,6 +983,17 @@ void TROSuperTcpServer::SetActive(bool active)
     } else {
         fRunning.reset();
     }
+}
+
+void TROSuperTcpServer::StopAccepting()
+{
+    if (fRunning)
+        fRunning->StopAccepting();
+}
+
+bool TROSuperTcpServer::WaitForCalls(int timeoutMs)
+{
+    return !fRunning || fRunning->WaitForCalls(timeoutMs);
 }
 
 int TROSuperTcpServer::ConnectionCount() const

@@ -102,8 +102,16 @@ public:
     void SetEventRepository(TROInMemoryEventRepository *repository);
 
     bool Active() const;
-    // Raises when the address cannot be listened on.
+    // Raises when the address cannot be listened on. Going inactive closes
+    // the connections and waits for the calls that still run.
     void SetActive(bool active);
+    // An orderly stop, while active: StopAccepting takes no more connections
+    // and starts no more calls (a request that arrives from now on is
+    // answered with an error); WaitForCalls then waits up to timeoutMs for
+    // the calls that run to finish and send their answers, and answers
+    // whether they all did. SetActive(false) ends the rest.
+    void StopAccepting();
+    bool WaitForCalls(int timeoutMs);
     int ConnectionCount() const;
 
 private:

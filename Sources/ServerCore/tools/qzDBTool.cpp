@@ -17,6 +17,8 @@
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 
+#include "IBCEngine.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 
@@ -87,6 +89,8 @@ bool argumentsFit(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    // The databases close and the engine shuts down when main() ends.
+    TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     QStringList args;
     try {

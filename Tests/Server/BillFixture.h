@@ -1,0 +1,103 @@
+#pragma once
+// What the tests of the bill service share: a fresh copy of the demo
+// profile for each test, listed under a profile name of its own; the
+// database reached directly for a test's own rows and for checks; clients
+// of the bill service logged in to the profile over 127.0.0.1; and the data
+// streams a client reads and sends.
+//
+// The demo's rows the tests use: 超级用户 (0, the administrator) and 张三
+// (10101); goods 可乐 (10701 bottle, 10702 box of 24); store house 主仓库
+// (10301); the supplier 10801 and the customer 10803 (东方便利店); the VIP
+// card 12301 (score 100). Bill types of the template: 109 'SALE' (XS), 41
+// 'PURCHASE' (JH).
+
+#include "ServerEnvironment.h"
+#include "TestDatabase.h"
+#include "TestStreams.h"
+
+#include "qzLibrary_Intf.h"
+
+#include "ROTypes.h"
+
+#include <gtest/gtest.h>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+class BillFixture : public ::testing::Test
+{
+protected:
+    static constexpr qint64 kSale = 109;
+    static constexpr qint64 kPurchase = 41;
+    static constexpr qint64 kClerk = 10101; // 张三
+
+    void SetUp() override
+    {
+        static int copies = 0;
+        ++copies;
+        profile = QStringLiteral("单据测试%1").arg(copies);
+        file = ServerTest::CopyDemoProfile(QStringLiteral("Bills%1.WDB").arg(copies));
+        ServerTest::ListProfiles({{profile, file}});
+        db = std::make_unique<TestSupport::Database>(file);
+    }
+    void TearDown() override
+    {
+        ServerTest::LogOutEveryone();
+        db.reset();
+    }
+
+    // A client of the bill service logged in to the test's profile.
+    std::shared_ptr<IqzBillService> LogIn(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))
+    {
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, userId, profile, userName);
+        return CoqzBillService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+    }
+
+    // A bill of the shop, committed.
+    void Bill(qint64 id, qint64 typeId, int status, const QDateTime &date = QDateTime(QDate(2012, 12, 3), QTime(10, 0)),
+              const QString &code = QString(), const QVariant &partnerId = QVariant())
+    {
+        db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, "
+                                "BILLMAKER_ID, PARTNER_ID, TOTALMONEY) VALUES (?, ?, ?, ?, 2, ?, 0, ?, 100)"),
+                 {id, code.isEmpty() ? QVariant() : QVariant(code), date, typeId, status, partnerId});
+    }
+    // A line of a bill, committed.
+    void Line(qint64 id, qint64 billId, qint64 goodsId, double position, double qty = 1)
+    {
+        db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, PRICE, "
+                                "TOTALMONEY, INOUT, POSINDEX) VALUES (?, ?, ?, 10701, ?, 3, ?, -1, ?)"),
+                 {id, billId, goodsId, qty, qty * 3, position});
+    }
+
+    QVariant Value(const QString &sql, const QVariantList &values = {}) { return db->Value(sql, values); }
+    qint64 Count(const QString &sql, const QVariantList &values = {}) { return db->Count(sql, values); }
+
+    // The names of a stream's datasets in upper case (clients find them
+    // without regard to case), and a column of one of them as texts.
+    static QStringList DatasetNames(const ROBinary &stream)
+    {
+        QStringList names = TestSupport::DatasetNames(stream);
+        for (QString &name : names)
+            name = name.toUpper();
+        return names;
+    }
+    static QStringList Column(const ROBinary &stream, const QString &dataset, const QString &field)
+    {
+        return TestSupport::ColumnTexts(*TestSupport::ReadTable(stream, dataset), field);
+    }
+    static std::unique_ptr<StringArray> Names(const QStringList &names)
+    {
+        auto array = std::make_unique<StringArray>();
+        for (const QString &name : names)
+            array->Add(name);
+        return array;
+    }
+
+    QString profile;
+    QString file;
+    std::unique_ptr<TestSupport::Database> db;
+};

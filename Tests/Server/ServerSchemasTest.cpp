@@ -1,0 +1,152 @@
+// Every schema file compiled into the server program against a new
+// profile: each dataset and each command prepares on the profile template,
+// and every field and key a dataset names is a column of its statement.
+// The files are found by listing the program's resources, so a new
+// service's schema is checked as soon as it is compiled in.
+
+#include "ProfileFixture.h"
+
+#include "DACommand.h"
+#include "DADataset.h"
+#include "DASchema.h"
+#include "IBCError.h"
+#include "fServerDataModule.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+
+namespace {
+
+// Procedures that the schemas name and the template does not have yet
+// (posting, stock and the bills built from others). A statement that
+// names one fails to prepare with "Procedure unknown"; once the template
+// has the procedure, it leaves this list.
+const QStringList kPendingProcedures = {
+    QStringLiteral("P_AUDITBILL"),
+    QStringLiteral("P_AUDITBILL_EX"),
+    QStringLiteral("P_NEGATIVESTOCKDETAIL"),
+    QStringLiteral("P_WRITECOST"),
+    QStringLiteral("P_CHECKSEQUENCECODE"),
+    QStringLiteral("P_CHECKDOREPAIRBILL"),
+    QStringLiteral("P_BEFORE_SAVEINISTOCK"),
+    QStringLiteral("P_AFTER_SAVEINISTOCK"),
+    QStringLiteral("P_BUILDBILLFROMORDERBILL"),
+    QStringLiteral("P_MERGESTOCKCHECKBILL"),
+    QStringLiteral("P_BUILCOMMONFEEBILL"),
+    QStringLiteral("P_BILLDETAILFROMSTOCK"),
+    QStringLiteral("P_REPAIR_BUILDDOREPAIRBILL"),
+    QStringLiteral("P_REPAIR_BUILDREPAIROVERBILL"),
+    QStringLiteral("P_GETMATERIALS"),
+};
+
+struct SchemaFile
+{
+    QString name;
+    std::shared_ptr<TDASchema> schema;
+};
+
+QList<SchemaFile> schemaFiles()
+{
+    QList<SchemaFile> files;
+    const QDir dir(QStringLiteral(":/qzServer/Schemas"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        auto schema = std::make_shared<TDASchema>();
+        schema->LoadFromFile(dir.filePath(name), &ServerDataDictionary());
+        files.append({name, schema});
+    }
+    return files;
+}
+
+// The pending procedure a failure names; empty when it names none.
+QString pendingProcedureOf(const QString &message)
+{
+    if (!message.contains(QLatin1String("Procedure unknown"), Qt::CaseInsensitive))
+        return QString();
+    for (const QString &procedure : kPendingProcedures) {
+        if (message.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(procedure))))
+            return procedure;
+    }
+    return QString();
+}
+
+} // namespace
+
+class ServerSchemasTest : public ProfileFixture
+{
+protected:
+    // Prepares the statement; answers the failure's message, empty when
+    // it prepares. The names of its columns go to columns.
+    QString prepare(const QString &sql, QSet<QString> *columns = nullptr)
+    {
+        try {
+            TIBCQuery query(db());
+            query.SetSQL(sql);
+            query.Prepare();
+            if (columns) {
+                for (int i = 0; i < query.FieldCount(); ++i)
+                    columns->insert(query.Field(i).FieldName().toUpper());
+            }
+        } catch (const EIBCError &error) {
+            return error.Message();
+        }
+        return QString();
+    }
+
+    // A failure is expected only where the statement names a procedure the
+    // template does not have yet.
+    void expectPrepared(const QString &what, const QString &failure, QSet<QString> &pendingSeen)
+    {
+        if (failure.isEmpty())
+            return;
+        const QString pending = pendingProcedureOf(failure);
+        EXPECT_FALSE(pending.isEmpty()) << what.toStdString() << ": " << failure.toStdString();
+        pendingSeen.insert(pending);
+    }
+};
+
+TEST_F(ServerSchemasTest, EveryDatasetAndCommandPreparesOnTheTemplate)
+{
+    const QList<SchemaFile> files = schemaFiles();
+    QStringList names;
+    for (const SchemaFile &file : files)
+        names << file.name;
+    for (const char *expected : {"qzBaseInfoService.xml", "qzBillService.xml", "qzGoodsService.xml",
+                                 "qzLookupService.xml"})
+        EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
+
+    QSet<QString> pendingSeen;
+    for (const SchemaFile &file : files) {
+        const TDASchema &schema = *file.schema;
+        for (int i = 0; i < schema.DatasetCount(); ++i) {
+            const TDASchemaDataTable &definition = schema.Dataset(i);
+            const QString what = file.name + QLatin1Char('/') + definition.Name;
+            const TDADataset dataset(db(), definition);
+            QSet<QString> columns;
+            const QString failure = prepare(dataset.SQLText(), &columns);
+            expectPrepared(what, failure, pendingSeen);
+            if (!failure.isEmpty())
+                continue;
+            for (const TDAFieldDef &field : definition.Fields)
+                EXPECT_TRUE(columns.contains(field.Name.toUpper()))
+                    << what.toStdString() << ": no column " << field.Name.toStdString();
+            for (const QString &key : definition.KeyFields)
+                EXPECT_TRUE(columns.contains(key.toUpper()))
+                    << what.toStdString() << ": no key column " << key.toStdString();
+        }
+        for (int i = 0; i < schema.CommandCount(); ++i) {
+            const TDASchemaCommand &definition = schema.Command(i);
+            const TDACommand command(db(), definition);
+            expectPrepared(file.name + QLatin1Char('/') + definition.Name, prepare(command.SQLText()), pendingSeen);
+        }
+    }
+
+    // The list holds only procedures that some statement still waits for
+    // and that the template indeed lacks.
+    for (const QString &procedure : kPendingProcedures) {
+        EXPECT_TRUE(pendingSeen.contains(procedure)) << "no statement names " << procedure.toStdString();
+        EXPECT_FALSE(value(QStringLiteral("select 1 from rdb$procedures where rdb$procedure_name = ?"), {procedure})
+                         .isValid())
+            << procedure.toStdString() << " is in the template now";
+    }
+}

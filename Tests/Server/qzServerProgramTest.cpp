@@ -1,0 +1,404 @@
+// The server program qzServer as a child process on a home folder of its
+// own: serving as a service, a second start, the upgrade of the demo
+// profile, the orderly stop on SIGTERM and SIGINT while clients call (with
+// the window too), two servers side by side, and the ports it refuses.
+
+#include "FirebirdTools.h"
+#include "LoginSupport.h"
+#include "TestApplication.h"
+#include "TestFolders.h"
+#include "TestRemoting.h"
+#include "TestStreams.h"
+
+#include "qzLibrary_Intf.h"
+
+#include "DADelta.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+[[maybe_unused]] const bool application =
+    TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "qzServerProgramTest");
+
+const QString kDemoProfile = QStringLiteral("演示账套");
+const QString kSecondProfile = QStringLiteral("账套二");
+constexpr int kStopLimitMs = 10000;
+
+// A home folder for qzServer: "Config/qzServer.xml" with the ports, no
+// automatic backup, and a profile list that start-up completes with the
+// demo profile.
+class Home
+{
+public:
+    explicit Home(int tcpPort = 0, int httpPort = 0)
+    {
+        TestSupport::WriteFile(file(QStringLiteral("Config/qzServer.xml")),
+                               QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
+                                              "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
+                                              "  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n")
+                                   .arg(tcpPort)
+                                   .arg(httpPort)
+                                   .toUtf8());
+        TestSupport::CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
+        listProfiles({});
+    }
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const { return QDir(path()).filePath(relative); }
+
+    // Lists copies of the demo profile under these names (Data/<n>.WDB);
+    // start-up adds the demo profile itself after them.
+    void listProfiles(const QStringList &names)
+    {
+        QString definitions;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString data = QStringLiteral("Data/Profile%1.WDB").arg(i);
+            TestSupport::CopyDemoProfile(file(data));
+            definitions += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>IBDAC?Database=%2;"
+                                          "UserID=SYSDBA;Password=plumbweed;Dialect=3;Charset=GB_2312"
+                                          "</ConnectionString><Default>False</Default></Definition>")
+                               .arg(names[i], file(data));
+        }
+        TestSupport::WriteFile(file(QStringLiteral("Config/Profiles.xml")),
+                               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager>"
+                                              "<Definitions>%1</Definitions></ConnectionManager>\n")
+                                   .arg(definitions)
+                                   .toUtf8());
+    }
+
+private:
+    TestSupport::TempDir m_dir{QStringLiteral("program")};
+};
+
+// qzServer running on a home folder, its output collected.
+class Server
+{
+public:
+    Server(const Home &home, const QStringList &arguments = {QStringLiteral("--service")})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProgram(TestSupport::BinFile(QStringLiteral("qzServer")));
+        m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
+        m_process.start();
+        m_process.waitForStarted();
+    }
+    ~Server()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // The port a line "<what> port N" of the output names; 0 when none
+    // came, or the port was not free.
+    int Port(const QString &what)
+    {
+        const QRegularExpression line(what + QStringLiteral(" port (\\d+)(.*)\n"));
+        for (int i = 0; i < 300; ++i) {
+            const QRegularExpressionMatch m = line.match(QString::fromUtf8(m_output));
+            if (m.hasMatch())
+                return m.captured(2).isEmpty() ? m.captured(1).toInt() : 0;
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+            m_process.waitForReadyRead(100);
+            m_output += m_process.readAllStandardOutput();
+        }
+        return 0;
+    }
+
+    // Sends the signal; true when the program then ended within the limit.
+    bool Stop(int signal, int limitMs = kStopLimitMs)
+    {
+        ::kill(pid_t(m_process.processId()), signal);
+        return Finish(limitMs);
+    }
+    bool Finish(int limitMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const bool finished = m_process.waitForFinished(limitMs) && timer.elapsed() <= limitMs;
+        m_output += m_process.readAllStandardOutput();
+        m_errors += m_process.readAllStandardError();
+        return finished;
+    }
+    bool EndedWithZero() const
+    {
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    int ExitCode() const { return m_process.exitCode(); }
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    QString Output() const { return QString::fromUtf8(m_output); }
+    QString Errors() const { return QString::fromUtf8(m_errors); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output, m_errors;
+};
+
+QString profileNames(int httpPort)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/RODL/GetProfileNames").arg(httpPort)});
+    if (!curl.waitForFinished(10000))
+        return QStringLiteral("(no answer)");
+    return QString::fromUtf8(curl.readAllStandardOutput());
+}
+
+// A port that nothing listens on now.
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The address of a store house as a client saves it.
+ROBinary storeHouseAddress(qint64 id, const QString &address)
+{
+    TDADelta delta(QStringLiteral("StoreHouse"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                  TDAFieldDef(QStringLiteral("ADDRESS"), TDADataType::String, 100)});
+    delta.AddUpdate({{QStringLiteral("ID_"), id}}, {{QStringLiteral("ID_"), id}, {QStringLiteral("ADDRESS"), address}});
+    return TestSupport::DeltaStream({delta});
+}
+
+// A client on a thread of its own: logs in to a profile, then reads the
+// employees and saves a store house's address again and again until the
+// server stops answering (or the client goes).
+class BusyClient
+{
+public:
+    BusyClient(int port, const QString &profile, qint64 userId, const QString &password)
+        : m_thread([=, this] { run(port, profile, userId, password); })
+    {
+    }
+    ~BusyClient()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    int Calls() const { return m_calls; }
+    bool Ended() const { return m_ended; }
+    QString Refusal() const { return m_refusal; }
+
+private:
+    void run(int port, const QString &profile, qint64 userId, const QString &password)
+    {
+        const auto channel = TestSupport::LocalChannel(quint16(port));
+        try {
+            QString error;
+            if (!ClientLogin(channel, QString::number(userId), password, profile, &error)) {
+                m_refusal = error;
+            } else {
+                const auto service = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
+                for (int i = 0; !m_stop; ++i) {
+                    service->GetEmployees();
+                    service->SaveBaseInfo(QStringLiteral("StoreHouse"),
+                                          storeHouseAddress(10301, QStringLiteral("仓库路%1号").arg(i)));
+                    ++m_calls;
+                }
+            }
+        } catch (const std::exception &) {
+            // The server stopped.
+        }
+        m_ended = true;
+    }
+
+    std::atomic<int> m_calls{0};
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_stop{false};
+    QString m_refusal;
+    std::thread m_thread;
+};
+
+// The database opens and the engine's full validation finds nothing.
+void expectSoundDatabase(const QString &file)
+{
+    FirebirdTools::ExpectValidDatabase(file);
+    const QString rows = FirebirdTools::Isql(file, "SET LIST ON; SELECT COUNT(*) AS EMPLOYEE_COUNT FROM EMPLOYEES;\n");
+    EXPECT_TRUE(rows.contains(QStringLiteral("EMPLOYEE_COUNT"))) << rows.toStdString();
+}
+
+} // namespace
+
+TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeEndsAtOnce)
+{
+    Home home;
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Output().toStdString();
+    const auto general =
+        CoqzService::Create(std::make_shared<TROBinMessage>(), TestSupport::LocalChannel(quint16(tcp)));
+    const QDateTime now = general->GetServerTime().toDateTime();
+    EXPECT_LE(qAbs(now.secsTo(QDateTime::currentDateTime())), 2);
+    // The HTTP server answers the profiles of the repaired list.
+    const int http = server.Port(QStringLiteral("HTTP"));
+    ASSERT_GT(http, 0);
+    EXPECT_EQ(profileNames(http), kDemoProfile);
+
+    Server second(home);
+    ASSERT_TRUE(second.Finish(kStopLimitMs));
+    EXPECT_TRUE(second.EndedWithZero());
+    EXPECT_TRUE(server.Running());
+
+    ASSERT_TRUE(server.Stop(SIGINT));
+    EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
+    EXPECT_TRUE(server.Output().contains(QStringLiteral("qzServer stopped")));
+}
+
+TEST(ServerProgram, UpgradeOfAnUpToDateDemoProfileEndsAtOnce)
+{
+    Home home;
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
+                          home.file(QStringLiteral("Template/Template.wdb")));
+    Server server(home, {QStringLiteral("/u")});
+    ASSERT_TRUE(server.Finish(30000)) << server.Errors().toStdString();
+    EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
+    expectSoundDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
+}
+
+// Two clients on two profiles read and save while the signal comes: the
+// calls that run finish, the rest are refused, every database is closed and
+// the program ends with 0 in time; the databases are whole afterwards.
+TEST(ServerProgram, StopsInOrderOnASignalWhileClientsCall)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Home home;
+        home.listProfiles({kSecondProfile});
+        Server server(home);
+        const int tcp = server.Port(QStringLiteral("TCP"));
+        ASSERT_GT(tcp, 0) << server.Output().toStdString();
+        {
+            BusyClient clerk(tcp, kDemoProfile, kClerk, kClerkPassword);
+            BusyClient administrator(tcp, kSecondProfile, kAdministrator, kAdministratorPassword);
+            for (int i = 0; i < 300 && (clerk.Calls() < 5 || administrator.Calls() < 5); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_GE(clerk.Calls(), 5) << clerk.Refusal().toStdString();
+            ASSERT_GE(administrator.Calls(), 5) << administrator.Refusal().toStdString();
+            ASSERT_FALSE(clerk.Ended() || administrator.Ended());
+
+            EXPECT_TRUE(server.Stop(signal)) << "still running " << kStopLimitMs << " ms after the signal";
+        }
+        EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
+        EXPECT_TRUE(server.Output().contains(QStringLiteral("qzServer stopped")));
+        expectSoundDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
+        expectSoundDatabase(home.file(QStringLiteral("Data/Profile0.WDB")));
+    }
+}
+
+// With its window (offscreen) the server stops the same way: a client is
+// logged in and calling when the signal comes.
+TEST(ServerProgram, WithItsWindowStopsInOrderOnASignal)
+{
+    const int tcp = freePort();
+    Home home(tcp, 0);
+    Server server(home, {});
+    // The window prints nothing: the server is up once the port answers.
+    bool listening = false;
+    for (int i = 0; i < 300 && !listening && server.Running(); ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(tcp));
+        listening = probe.waitForConnected(1000);
+        if (!listening)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(listening) << server.Errors().toStdString();
+    BusyClient clerk(tcp, kDemoProfile, kClerk, kClerkPassword);
+    for (int i = 0; i < 300 && clerk.Calls() < 5 && !clerk.Ended(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(clerk.Calls(), 5) << clerk.Refusal().toStdString() << server.Errors().toStdString();
+
+    EXPECT_TRUE(server.Stop(SIGTERM)) << "still running " << kStopLimitMs << " ms after the signal";
+    EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
+    expectSoundDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
+}
+
+TEST(ServerProgram, StopsInOrderAfterConnectionsThatSaidNothing)
+{
+    Home home;
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Output().toStdString();
+    // A failed login leaves a pooled connection behind, as a client that
+    // gives up does.
+    QString refusal;
+    EXPECT_FALSE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), QStringLiteral("wrong"),
+                             kDemoProfile, &refusal));
+    EXPECT_FALSE(refusal.isEmpty());
+
+    for (int i = 0; i < 200; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(tcp));
+        ASSERT_TRUE(socket.waitForConnected(5000)) << i;
+        socket.abort();
+    }
+    // It still serves.
+    const auto general =
+        CoqzService::Create(std::make_shared<TROBinMessage>(), TestSupport::LocalChannel(quint16(tcp)));
+    EXPECT_TRUE(general->GetServerTime().toDateTime().isValid());
+
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
+    expectSoundDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
+}
+
+TEST(ServerProgram, TwoServersOnHomesOfTheirOwnAnswerOnTheirOwnPorts)
+{
+    Home first, second;
+    second.listProfiles({QStringLiteral("分店账套")});
+    Server one(first), two(second);
+    const int tcp1 = one.Port(QStringLiteral("TCP")), tcp2 = two.Port(QStringLiteral("TCP"));
+    const int http1 = one.Port(QStringLiteral("HTTP")), http2 = two.Port(QStringLiteral("HTTP"));
+    ASSERT_GT(tcp1, 0) << one.Output().toStdString() << one.Errors().toStdString();
+    ASSERT_GT(tcp2, 0) << two.Output().toStdString() << two.Errors().toStdString();
+    ASSERT_GT(http1, 0);
+    ASSERT_GT(http2, 0);
+    EXPECT_EQ(QSet<int>({tcp1, tcp2, http1, http2}).size(), 4);
+
+    EXPECT_EQ(profileNames(http1), kDemoProfile);
+    EXPECT_EQ(profileNames(http2), QStringLiteral("分店账套,演示账套"));
+    for (const int tcp : {tcp1, tcp2}) {
+        QString refusal;
+        EXPECT_TRUE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), kClerkPassword,
+                                kDemoProfile, &refusal))
+            << refusal.toStdString();
+    }
+
+    EXPECT_TRUE(one.Stop(SIGTERM));
+    EXPECT_TRUE(two.Stop(SIGTERM));
+    EXPECT_TRUE(one.EndedWithZero()) << one.Errors().toStdString();
+    EXPECT_TRUE(two.EndedWithZero()) << two.Errors().toStdString();
+}
+
+TEST(ServerProgram, RefusesToStartWithTheSameTcpAndHttpPort)
+{
+    const int port = freePort();
+    Home home(port, port);
+    Server server(home);
+    ASSERT_TRUE(server.Finish(kStopLimitMs));
+    EXPECT_EQ(server.ExitCode(), 1);
+    const QString errors = server.Errors();
+    EXPECT_TRUE(errors.contains(QStringLiteral("TCP和HTTP监听端口不能设为一样的值！"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(home.file(QStringLiteral("Config/qzServer.xml")))) << errors.toStdString();
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(probe.waitForConnected(1000)) << "something listens on the port";
+}
