@@ -1,9 +1,14 @@
 // 100,000 rows of a 15-column bill-line table streamed from an embedded
 // database into the binary data stream, and read back into a data table:
-// what a large GetData costs the server and the client. Firebird's own
-// select of the same size is Bench/Firebird's BM_Select100k. The whole road
-// of a client's GetData through the data-access service over 127.0.0.1 is
-// BM_GetDataOverTcp100k.
+// what a large GetData costs the server and the client. The yardstick is
+// BM_RawSelect100k: the same select through the engine's own interface,
+// fetching every row into its message buffer and touching one value of it,
+// in the same run. BM_LayerSelect100k reads every field of every row
+// through TIBCQuery's typed accessors. The whole road of a client's GetData
+// through the data-access service over 127.0.0.1 is BM_GetDataOverTcp100k.
+//
+// TZ is left as the environment has it: a library that reads date-time
+// columns must not depend on the time zone being named.
 
 #include "DAConnectionManager.h"
 #include "DAConnectionString.h"
@@ -23,6 +28,11 @@
 #include <QtCore/QCoreApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <firebird/Interface.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -114,6 +124,76 @@ void rate(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The engine alone: attach, prepare, fetch every row into the message the
+// statement describes, add up the first column so the rows are used.
+void BM_RawSelect100k(benchmark::State &state)
+{
+    using namespace Firebird;
+    Database &db = database();
+    IMaster *master = fb_get_master_interface();
+    ThrowStatusWrapper status(master->getStatus());
+    IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
+    IProvider *provider = master->getDispatcher();
+    IAttachment *att = provider->attachDatabase(&status, db.connection.Database().toUtf8().constData(),
+                                                dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    dpb->dispose();
+    for (auto _ : state) {
+        ITransaction *tra = att->startTransaction(&status, 0, nullptr);
+        IStatement *stmt = att->prepare(&status, tra, 0, "SELECT * FROM BILLDETAIL", 3,
+                                        IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata *meta = stmt->getOutputMetadata(&status);
+        std::vector<unsigned char> row(meta->getMessageLength(&status));
+        const unsigned idOffset = meta->getOffset(&status, 0);
+        IResultSet *rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
+        qint64 sum = 0;
+        int rows = 0;
+        while (rs->fetchNext(&status, row.data()) == IStatus::RESULT_OK) {
+            qint64 id;
+            std::memcpy(&id, row.data() + idOffset, sizeof id);
+            sum += id;
+            ++rows;
+        }
+        rs->close(&status);
+        meta->release();
+        stmt->free(&status);
+        tra->commit(&status);
+        if (rows != kRows)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(sum);
+    }
+    att->detach(&status);
+    provider->release();
+    status.dispose();
+    rate(state);
+}
+
+// Every field of every row through the layer's typed accessors.
+void BM_LayerSelect100k(benchmark::State &state)
+{
+    Database &db = database();
+    for (auto _ : state) {
+        TIBCQuery q(db.connection);
+        q.SetSQL(QStringLiteral("SELECT * FROM BILLDETAIL"));
+        qint64 sum = 0;
+        int rows = 0;
+        for (q.Open(); !q.Eof(); q.Next(), ++rows) {
+            sum += q.Field(0).AsLargeInt() + q.Field(1).AsLargeInt() + q.Field(2).AsLargeInt() + q.Field(3).AsInteger();
+            sum += q.Field(4).AsCurrency() + q.Field(5).AsCurrency() + q.Field(6).AsDecimal().Value;
+            sum += qint64(q.Field(7).AsFloat());
+            sum += q.Field(8).AsString().size() + q.Field(9).AsString().size() + q.Field(10).AsString().size();
+            sum += q.Field(11).AsDateTime().time().msec() + q.Field(12).AsDateTime().date().day();
+            sum += q.Field(13).AsDate().day() + q.Field(14).AsInteger();
+        }
+        if (rows != kRows)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(sum);
+    }
+    rate(state);
+}
+
 void BM_StreamFromDatabase100k(benchmark::State &state)
 {
     Database &db = database();
@@ -196,6 +276,8 @@ void BM_GetDataOverTcp100k(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_RawSelect100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LayerSelect100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_StreamFromDatabase100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadStreamIntoTable100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DatabaseToStreamAndBack100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -203,10 +285,6 @@ BENCHMARK(BM_GetDataOverTcp100k)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 int main(int argc, char **argv)
 {
-    // Without TZ glibc reads the time zone file again for every local time
-    // it converts, which the date-time columns do per row: name the zone once.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
     TIBCEngine::Guard engine;
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

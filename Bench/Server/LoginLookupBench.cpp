@@ -7,17 +7,12 @@
 // The profile is a copy of the demo profile of the build, made in a
 // temporary home folder, with the goods added in one transaction.
 
-#include "ServerProgram.h"
+#include "DemoProfileServer.h"
 #include "TestDatabase.h"
-#include "TestHome.h"
-
-#include "qzLibrary_Intf.h"
 
 #include "DADataStreamer.h"
-#include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
-#include "TROSuperTcpChannel.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -28,65 +23,49 @@ namespace {
 constexpr int kGoods = 10000;
 const QString kProfile = QStringLiteral("性能账套");
 
-struct Server
+// Goods of a hardware shop: each article in one unit, in the classes of
+// the demo, with bar codes and a few texts filled.
+void addGoods(const QString &database)
 {
-    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
-    std::unique_ptr<TestSupport::ServerProgram> program;
-
-    Server()
-    {
-        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
-        addGoods(database);
-        program = std::make_unique<TestSupport::ServerProgram>();
-        program->ListProfiles({{kProfile, database}});
+    TestSupport::Database db(database);
+    TIBCConnection &connection = db.Connection();
+    TIBCTransactionGuard guard(connection);
+    TIBCQuery insert(connection);
+    insert.SetSQL(QStringLiteral(
+        "insert into GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
+        "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC, REMARK, P1) "
+        "values (:ID, :NAME, :PY, :CODE, :BARCODE, :SPECIAL, :CLASS, :UNIT, :ID, 1, 0, 0, :POS, 2, :REMARK, :P1)"));
+    insert.Prepare();
+    const qint64 classes[] = {10222, 10223, 10224, 10225};
+    for (int i = 0; i < kGoods; ++i) {
+        const qint64 id = 200000 + i;
+        insert.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+        insert.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("不锈钢内六角螺丝 M%1").arg(i));
+        insert.ParamByName(QStringLiteral("PY")).SetAsString(QStringLiteral("BXGNLJLS M%1").arg(i));
+        insert.ParamByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("WJ%1").arg(i, 6, 10, QLatin1Char('0')));
+        insert.ParamByName(QStringLiteral("BARCODE")).SetAsString(QStringLiteral("69%1").arg(id, 11, 10, QLatin1Char('0')));
+        insert.ParamByName(QStringLiteral("SPECIAL")).SetAsString(QStringLiteral("%1mm").arg(i % 60 + 5));
+        insert.ParamByName(QStringLiteral("CLASS")).SetAsLargeInt(classes[i % 4]);
+        insert.ParamByName(QStringLiteral("UNIT")).SetAsString(QStringLiteral("个"));
+        insert.ParamByName(QStringLiteral("POS")).SetAsLargeInt(100 + i);
+        insert.ParamByName(QStringLiteral("REMARK")).SetAsString(i % 5 ? QString() : QStringLiteral("进口货"));
+        insert.ParamByName(QStringLiteral("P1")).SetAsString(QStringLiteral("五金"));
+        insert.ExecSQL();
     }
+    guard.Commit();
+}
 
-    // Goods of a hardware shop: each article in one unit, in the classes of
-    // the demo, with bar codes and a few texts filled.
-    static void addGoods(const QString &database)
-    {
-        TestSupport::Database db(database);
-        TIBCConnection &connection = db.Connection();
-        TIBCTransactionGuard guard(connection);
-        TIBCQuery insert(connection);
-        insert.SetSQL(QStringLiteral(
-            "insert into GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
-            "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC, REMARK, P1) "
-            "values (:ID, :NAME, :PY, :CODE, :BARCODE, :SPECIAL, :CLASS, :UNIT, :ID, 1, 0, 0, :POS, 2, :REMARK, :P1)"));
-        insert.Prepare();
-        const qint64 classes[] = {10222, 10223, 10224, 10225};
-        for (int i = 0; i < kGoods; ++i) {
-            const qint64 id = 200000 + i;
-            insert.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
-            insert.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("不锈钢内六角螺丝 M%1").arg(i));
-            insert.ParamByName(QStringLiteral("PY")).SetAsString(QStringLiteral("BXGNLJLS M%1").arg(i));
-            insert.ParamByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("WJ%1").arg(i, 6, 10, QLatin1Char('0')));
-            insert.ParamByName(QStringLiteral("BARCODE")).SetAsString(QStringLiteral("69%1").arg(id, 11, 10, QLatin1Char('0')));
-            insert.ParamByName(QStringLiteral("SPECIAL")).SetAsString(QStringLiteral("%1mm").arg(i % 60 + 5));
-            insert.ParamByName(QStringLiteral("CLASS")).SetAsLargeInt(classes[i % 4]);
-            insert.ParamByName(QStringLiteral("UNIT")).SetAsString(QStringLiteral("个"));
-            insert.ParamByName(QStringLiteral("POS")).SetAsLargeInt(100 + i);
-            insert.ParamByName(QStringLiteral("REMARK")).SetAsString(i % 5 ? QString() : QStringLiteral("进口货"));
-            insert.ParamByName(QStringLiteral("P1")).SetAsString(QStringLiteral("五金"));
-            insert.ExecSQL();
-        }
-        guard.Commit();
-    }
+// Made by main and gone before the program ends.
+std::unique_ptr<DemoProfileServer> gServer;
 
-    std::shared_ptr<TROSuperTcpChannel> channel() const { return program->NewChannel(); }
-};
-
-Server &server()
+DemoProfileServer &server()
 {
-    static Server instance;
-    return instance;
+    return *gServer;
 }
 
 bool logIn(const std::shared_ptr<TROSuperTcpChannel> &channel)
 {
-    QString error;
-    return CoLoginService::Create(std::make_shared<TROBinMessage>(), channel)
-        ->ClientLogin(QStringLiteral("10101"), QStringLiteral("123456"), kProfile, error);
+    return server().LogIn(channel);
 }
 
 // One client logging in again and again (its session stays).
@@ -95,7 +74,7 @@ void BM_ClientLogin(benchmark::State &state)
     static std::vector<std::shared_ptr<TROSuperTcpChannel>> channels(64);
     auto &channel = channels[state.thread_index()];
     if (!channel)
-        channel = server().channel();
+        channel = server().Channel();
     for (auto _ : state)
         if (!logIn(channel))
             state.SkipWithError("the login was refused");
@@ -107,7 +86,7 @@ BENCHMARK(BM_ClientLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads
 // its start, in one stream: time per call and bytes of the stream.
 void lookups(benchmark::State &state, const QStringList &names)
 {
-    const auto channel = server().channel();
+    const auto channel = server().Channel();
     if (!logIn(channel)) {
         state.SkipWithError("the login was refused");
         return;
@@ -161,13 +140,5 @@ BENCHMARK(BM_GetLookups_ClientStart)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
-    TIBCEngine::Guard engine;
-    QCoreApplication app(argc, argv);
-    server();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunServerBenchmarks(argc, argv, gServer, kProfile, addGoods);
 }

@@ -11,6 +11,8 @@
 
 #include <QtCore/QLoggingCategory>
 
+#include <malloc.h>
+
 #include <mutex>
 
 namespace {
@@ -70,6 +72,16 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ServerDataModule"));
 
+    // Every call allocates and frees large buffers (result rows of wide
+    // tables, data streams, answers) on threads of its own. The C library
+    // hands freed memory at the top of a thread's heap back to the system
+    // at once, and the system then interrupts every processor of the
+    // process to forget those pages: a cost on every call that grows with
+    // the calls running at once. The server keeps such memory for the next
+    // call instead, and maps only very large blocks by themselves.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+
     m_server.SetUseCompression(true);
     m_server.SetSessionManager(&m_sessionManager);
     m_server.SetEventRepository(&m_sessionRepository);
@@ -93,6 +105,9 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
                                     &m_connectionManager);
     m_server.SetPort(quint16(ServerObject().ServerPort()));
     m_server.SetMaxConnections(MaxConnections);
+    // Until its client has logged in, a connection sends small requests and
+    // counts against a part of the connections only.
+    m_server.SetLoggedInCheck([](const QUuid &id) { return SessionObjectList().GetSessionObject(id) != nullptr; });
 
     m_sessionTimer.setInterval(SessionTimerInterval);
     connect(&m_sessionTimer, &QTimer::timeout, this, &TServerDataModule::ClearExpiredSessions);

@@ -409,44 +409,60 @@ char pyInitial(int b1, int b2)
     return '*';
 }
 
+// What one UTF-16 unit of a text becomes in its search code: the unit made
+// half-width, then its GBK code read as above (a two-byte code gives its
+// initial, an ASCII byte stands for itself upper-cased, another single byte
+// for its own character, a character without a code for '?'). Made once for
+// every unit, so that a text costs one look-up per character instead of an
+// encoding pass, a range search and an append.
+const std::array<char16_t, 0x10000> &pyCodeTable()
+{
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<char16_t, 0x10000>>();
+        for (int u = 0; u < 0x10000; ++u) {
+            const char16_t half = toHalfWidth(char16_t(u));
+            const QByteArray bytes = AnsiCodePage::fromUnicode(QStringView(&half, 1));
+            const auto b1 = static_cast<unsigned char>(bytes.isEmpty() ? 0 : bytes[0]);
+            char16_t code;
+            if (bytes.size() == 2 && AnsiCodePage::isLeadByte(b1))
+                code = char16_t(pyInitial(b1, static_cast<unsigned char>(bytes[1])));
+            else if (b1 < 0x80)
+                code = b1 >= 'a' && b1 <= 'z' ? char16_t(b1 - 32) : char16_t(b1);
+            else
+                code = AnsiCodePage::toUnicode(bytes).front().unicode();
+            (*t)[size_t(u)] = code;
+        }
+        return t;
+    }();
+    return *table;
+}
+
 } // namespace
 
 QString TqzUtils::GetPYCode(const QString &text)
 {
-    QString s = text;
+    const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
+    qsizetype begin = 0, end = text.size();
     // Trim blanks and control characters at both ends.
-    qsizetype begin = 0, end = s.size();
-    while (begin < end && s[begin].unicode() <= 0x20)
+    while (begin < end && p[begin] <= 0x20)
         ++begin;
-    while (end > begin && s[end - 1].unicode() <= 0x20)
+    while (end > begin && p[end - 1] <= 0x20)
         --end;
-    s = s.mid(begin, end - begin);
-    if (s.isEmpty())
-        return s;
-    s.remove(u'\u3000');
-    s.remove(u' ');
-    for (QChar &c : s)
-        c = QChar(toHalfWidth(c.unicode()));
-
-    // One pass over the GBK bytes of the whole text: a two-byte code gives
-    // its initial, any other byte stands for itself.
-    const QByteArray bytes = AnsiCodePage::fromUnicode(s);
-    QString code;
-    code.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b1 = static_cast<unsigned char>(bytes[i]);
-        if (AnsiCodePage::isLeadByte(b1) && i + 1 < bytes.size()) {
-            code += QLatin1Char(pyInitial(b1, static_cast<unsigned char>(bytes[++i])));
-        } else if (b1 < 0x80) {
-            code += QLatin1Char(char(b1));
-        } else {
-            code += AnsiCodePage::toUnicode(bytes.constData() + i, 1);
+    const auto &table = pyCodeTable();
+    QString code(end - begin, Qt::Uninitialized);
+    char16_t *w = reinterpret_cast<char16_t *>(code.data());
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t u = p[i];
+        if (u == u' ' || u == u'\u3000')
+            continue; // blanks inside go, half- or full-width
+        if (QChar::isHighSurrogate(u) && i + 1 < end && QChar::isLowSurrogate(p[i + 1])) {
+            *w++ = u'?'; // outside the BMP: GBK has no code
+            ++i;
+            continue;
         }
+        *w++ = table[u];
     }
-    for (QChar &c : code) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    }
+    code.truncate(w - reinterpret_cast<const char16_t *>(code.constData()));
     return code;
 }
 

@@ -153,7 +153,7 @@ BEGIN
 END^
 
 /* The basics of each goods (unit) on the lines of a bill, once per goods,
-   in the order of the lines: codes, names, unit, specification, the lowest
+   in the order of the lines: codes, names, unit, size and model (SPECIAL), the lowest
    sale price in the bill's shop, serial-number management, the extra
    properties P6 to P9, the auxiliary unit, guarantee days, brand and cost
    method. No rows for a bill without lines. */

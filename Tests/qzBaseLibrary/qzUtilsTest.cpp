@@ -118,6 +118,26 @@ TEST(qzUtils, PinyinLevelTwoTable)
     EXPECT_EQ(TqzUtils::PYindex(QByteArray("\xF7\xFF")), QStringLiteral("*"));
 }
 
+TEST(qzUtils, SearchCodeOfEveryGbkCharacterIsItsInitial)
+{
+    // Every two-byte GBK character alone, and all of them in one text, give
+    // the initial of their code; ASCII around them stays, upper-cased.
+    QString all, expected;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const QByteArray code = twoBytes(lead, trail);
+            const QString c = AnsiCodePage::toUnicode(code);
+            if (c.size() != 1 || c == u"?" || AnsiCodePage::fromUnicode(c) != code || (c >= u"\uFF01" && c <= u"\uFF5E")
+                || c == u"\u3000" || c == u"\u3002" || c == u"\u3009" || c == u"\uFE3F")
+                continue; // full-width forms become ASCII first; the blank goes
+            const QString initial = TqzUtils::PYindex(code);
+            ASSERT_EQ(TqzUtils::GetPYCode(c), initial) << lead << "," << trail;
+            all += c;
+            expected += initial;
+        }
+    EXPECT_EQ(TqzUtils::GetPYCode(QStringLiteral("a") + all + QStringLiteral("9")), QStringLiteral("A") + expected + QStringLiteral("9"));
+}
+
 TEST(qzUtils, MoneyInChineseNumerals)
 {
     const std::pair<double, const char *> cases[] = {

@@ -1,6 +1,10 @@
 #include "DADataStreamer.h"
 
+#include "DADataset.h"
 #include "DAError.h"
+#include "DAFirebird_p.h"
+#include "IBCQuery.h"
+#include "LocalDateTime.h"
 
 #include <QtCore/QVarLengthArray>
 #include <QtCore/QtEndian>
@@ -48,6 +52,9 @@ public:
     }
 
     void Raw(const void *p, qsizetype n) { std::memcpy(grow(n), p, size_t(n)); }
+    void Zeros(qsizetype n) { std::memset(grow(n), 0, size_t(n)); }
+    // Sets bit i of the bit map that begins at the offset.
+    void SetBit(qsizetype at, int i) { m_buf.data()[at + i / 8] |= char(1 << (i % 8)); }
     void U8(quint8 v) { *grow(1) = char(v); }
     void U16(quint16 v) { qToLittleEndian(v, grow(2)); }
     void U32(quint32 v) { qToLittleEndian(v, grow(4)); }
@@ -67,6 +74,13 @@ public:
         Raw(b.constData(), b.size());
     }
     void Str32(const QString &s) { Bytes32(s.toUtf8()); }
+    void Utf8(QByteArrayView b)
+    {
+        if (quint64(b.size()) > std::numeric_limits<quint32>::max())
+            throw EDAException(QStringLiteral("A value is too long for a data stream"));
+        U32(quint32(b.size()));
+        Raw(b.data(), b.size());
+    }
     void Str16(const QString &s)
     {
         const QByteArray b = s.toUtf8();
@@ -250,6 +264,42 @@ QVariant canonical(const QVariant &v, const TDAFieldDef &f)
     }
 }
 
+// A value that is not null, in the form of the field's type.
+void writeValue(Writer &w, const TDAFieldDef &f, const QVariant &v)
+{
+    switch (f.DataType) {
+    case TDADataType::String:
+    case TDADataType::WideString:
+    case TDADataType::Memo:
+    case TDADataType::WideMemo: w.Str32(v.toString()); break;
+    case TDADataType::SmallInt:
+    case TDADataType::Integer:
+    case TDADataType::AutoInc: w.I32(v.toInt()); break;
+    case TDADataType::LargeInt:
+    case TDADataType::LargeAutoInc: w.I64(v.toLongLong()); break;
+    case TDADataType::Float: w.F64(v.toDouble()); break;
+    case TDADataType::Currency: w.I64(v.value<TIBCDecimal>().Value); break;
+    case TDADataType::Decimal: {
+        const TIBCDecimal dec = v.value<TIBCDecimal>();
+        w.I64(dec.Value);
+        w.U8(quint8(dec.Scale));
+        break;
+    }
+    case TDADataType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        w.I32(julianDay(dt.date()));
+        w.U32(quint32(dt.time().msecsSinceStartOfDay()));
+        break;
+    }
+    case TDADataType::Date: w.I32(julianDay(v.toDate())); break;
+    case TDADataType::Time: w.U32(quint32(v.toTime().msecsSinceStartOfDay())); break;
+    case TDADataType::Boolean: w.U8(v.toBool() ? 1 : 0); break;
+    case TDADataType::Blob: w.Bytes32(v.toByteArray()); break;
+    case TDADataType::Unknown:
+        throw EDAException(QStringLiteral("Field '%1' has no data type").arg(f.Name));
+    }
+}
+
 void writeRow(Writer &w, const QList<TDAFieldDef> &fields, const QList<QVariant> &values)
 {
     const int n = int(fields.size());
@@ -263,39 +313,88 @@ void writeRow(Writer &w, const QList<TDAFieldDef> &fields, const QList<QVariant>
     }
     w.Raw(map.constData(), map.size());
     for (int i = 0; i < n; ++i) {
-        const QVariant &v = row[i];
-        if (!v.isValid())
-            continue;
-        switch (fields[i].DataType) {
-        case TDADataType::String:
-        case TDADataType::WideString:
-        case TDADataType::Memo:
-        case TDADataType::WideMemo: w.Str32(v.toString()); break;
-        case TDADataType::SmallInt:
-        case TDADataType::Integer:
-        case TDADataType::AutoInc: w.I32(v.toInt()); break;
-        case TDADataType::LargeInt:
-        case TDADataType::LargeAutoInc: w.I64(v.toLongLong()); break;
-        case TDADataType::Float: w.F64(v.toDouble()); break;
-        case TDADataType::Currency: w.I64(v.value<TIBCDecimal>().Value); break;
-        case TDADataType::Decimal: {
-            const TIBCDecimal dec = v.value<TIBCDecimal>();
-            w.I64(dec.Value);
-            w.U8(quint8(dec.Scale));
+        if (row[i].isValid())
+            writeValue(w, fields[i], row[i]);
+    }
+}
+
+// One field of a database row, taken from the engine's column with the
+// accessor the dataset itself reads it with (DAFirebird::Read), but
+// without a QVariant on the way: text the row holds as UTF-8 and the days
+// and times of TIMESTAMP and DATE columns are copied on as they lie. False,
+// writing nothing, for null.
+bool writeColumn(Writer &w, const TIBCField &c, const TDAFieldDef &f)
+{
+    if (c.IsNull())
+        return false;
+    qint64 day;
+    int ms;
+    switch (f.DataType) {
+    case TDADataType::String:
+    case TDADataType::WideString:
+    case TDADataType::Memo:
+    case TDADataType::WideMemo:
+        if (c.DataType() == TIBCFieldType::Char)
+            break; // its padding is trimmed as text
+        if (const std::optional<QByteArrayView> text = c.Utf8Text())
+            w.Utf8(*text);
+        else
+            w.Str32(c.AsString());
+        return true;
+    case TDADataType::SmallInt:
+    case TDADataType::Integer:
+    case TDADataType::AutoInc: w.I32(c.AsInteger()); return true;
+    case TDADataType::LargeInt:
+    case TDADataType::LargeAutoInc: w.I64(c.AsLargeInt()); return true;
+    case TDADataType::Float: w.F64(c.AsFloat()); return true;
+    case TDADataType::Currency: w.I64(c.AsCurrency()); return true;
+    case TDADataType::Decimal: {
+        const TIBCDecimal dec = c.AsDecimal().Rescaled(f.Scale);
+        w.I64(dec.Value);
+        w.U8(quint8(dec.Scale));
+        return true;
+    }
+    case TDADataType::DateTime:
+        if (!c.DayAndTime(&day, &ms))
             break;
-        }
-        case TDADataType::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            w.I32(julianDay(dt.date()));
-            w.U32(quint32(dt.time().msecsSinceStartOfDay()));
+        w.I32(julianDay(QDate::fromJulianDay(day)));
+        w.U32(quint32(ms));
+        return true;
+    case TDADataType::Date:
+        if (!c.DayAndTime(&day, &ms))
             break;
-        }
-        case TDADataType::Date: w.I32(julianDay(v.toDate())); break;
-        case TDADataType::Time: w.U32(quint32(v.toTime().msecsSinceStartOfDay())); break;
-        case TDADataType::Boolean: w.U8(v.toBool() ? 1 : 0); break;
-        case TDADataType::Blob: w.Bytes32(v.toByteArray()); break;
-        case TDADataType::Unknown:
-            throw EDAException(QStringLiteral("Field '%1' has no data type").arg(fields[i].Name));
+        w.I32(julianDay(QDate::fromJulianDay(day)));
+        return true;
+    case TDADataType::Boolean: w.U8(c.AsBoolean() ? 1 : 0); return true;
+    case TDADataType::Blob: w.Bytes32(c.AsBytes()); return true;
+    case TDADataType::Time:
+    case TDADataType::Unknown: break;
+    }
+    const QVariant v = canonical(DAFirebird::Read(c, f.DataType, f.Scale), f);
+    if (!v.isValid())
+        return false;
+    writeValue(w, f, v);
+    return true;
+}
+
+// The current row of a database dataset: the null map first, its bits set
+// as the values are written after it.
+void writeDatabaseRow(Writer &w, const QList<TDAFieldDef> &fields, const TDADataset &dataset)
+{
+    const int n = int(fields.size());
+    const qsizetype mapAt = w.Size();
+    w.Zeros((n + 7) / 8);
+    for (int i = 0; i < n; ++i) {
+        const TIBCField *column = dataset.SourceField(i);
+        const bool written = column ? writeColumn(w, *column, fields[i]) : false;
+        if (!column) {
+            const QVariant v = canonical(dataset.FieldValue(i), fields[i]);
+            if (v.isValid())
+                writeValue(w, fields[i], v);
+            else
+                w.SetBit(mapAt, i);
+        } else if (!written) {
+            w.SetBit(mapAt, i);
         }
     }
 }
@@ -330,7 +429,7 @@ QList<QVariant> readRow(Reader &r, const QList<TDAFieldDef> &fields)
         }
         case TDADataType::DateTime: {
             const QDate date = dateOf(r.I32());
-            values[i] = QDateTime(date, timeOf(r.U32()));
+            values[i] = LocalDateTime(date, timeOf(r.U32()));
             break;
         }
         case TDADataType::Date: values[i] = dateOf(r.I32()); break;
@@ -514,8 +613,13 @@ void TDADataStreamer::WriteDataset(TDAAbstractDataset &dataset, int maxRows)
             dataset.First();
         else
             dataset.Open();
+        const auto *database = dynamic_cast<const TDADataset *>(&dataset);
         QList<QVariant> values(fields.size());
         for (; !dataset.Eof() && room(); dataset.Next(), ++rows) {
+            if (database) {
+                writeDatabaseRow(d->writer, fields, *database);
+                continue;
+            }
             for (int i = 0; i < fields.size(); ++i)
                 values[i] = dataset.FieldValue(i);
             writeRow(d->writer, fields, values);

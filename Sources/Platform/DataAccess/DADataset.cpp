@@ -6,12 +6,16 @@
 #include "DAFirebird_p.h"
 #include "DASqlText_p.h"
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCSqlText.h"
+#include "IBCTransaction.h"
 
 namespace {
 
 const QString kWhereMarker = QStringLiteral("{Where}");
+// The engine's "attempted update during read-only transaction".
+constexpr long kWriteInReadOnlyTransaction = 335544361;
 
 using DASqlText::ClausePos;
 
@@ -87,7 +91,11 @@ struct TDADataset::Private
     QString preparedSQL;
     QList<std::pair<QString, QVariant>> whereParams;
     std::vector<TIBCField *> columns;
-    QList<QVariant> row;
+    // The current row in the fields' forms, made when a value is first
+    // asked for: a reader that takes the engine's columns (the data
+    // streamer) never pays for it.
+    mutable QList<QVariant> row;
+    mutable bool rowRead = false;
     bool active = false;
 
     Private(TIBCConnection &c, TDASchemaDataTable d) : connection(c), definition(std::move(d)) {}
@@ -107,6 +115,17 @@ struct TDADataset::Private
         return placeOrderBy(sql, where.OrderBy().isEmpty() ? definition.OrderBy : where.OrderBy());
     }
 
+    // A read that runs outside any transaction runs in the connection's
+    // read-only one, to prepare and to run: a transaction of its own per
+    // call cost every session's reads a turn at the engine's transaction
+    // bookkeeping (and a read-write one a wait for the disk).
+    TIBCTransaction *transactionToUse()
+    {
+        if (transaction || connection.InTransaction() || definition.StatementType == TDAStatementType::StoredProcedure)
+            return transaction;
+        return &connection.ReadTransaction();
+    }
+
     // The query holds the statement as it is now; a changed statement is
     // prepared anew.
     TIBCQuery &prepareQuery()
@@ -122,10 +141,10 @@ struct TDADataset::Private
                                        .arg(definition.Name));
             TDAClientStatement::Check(sql);
         }
-        if (!query) {
+        if (!query)
             query = std::make_unique<TIBCQuery>(connection);
-            query->SetTransaction(transaction);
-        }
+        if (query->Transaction() != transactionToUse())
+            query->SetTransaction(transactionToUse());
         if (sql != preparedSQL) {
             query->SetSQL(sql);
             preparedSQL = sql;
@@ -148,12 +167,13 @@ struct TDADataset::Private
         paramsBuilt = true;
     }
 
-    void readRow()
+    void readRow() const
     {
-        if (query->Eof())
+        if (rowRead || query->Eof())
             return;
         for (int i = 0; i < int(columns.size()); ++i)
             row[i] = DAFirebird::Read(*columns[size_t(i)], fieldTypes[size_t(i)].first, fieldTypes[size_t(i)].second);
+        rowRead = true;
     }
 
     std::vector<std::pair<TDADataType, int>> fieldTypes;
@@ -244,7 +264,17 @@ void TDADataset::Open()
             DAFirebird::Bind(*qp, p.Value());
     }
     DAFirebird::BindByName(q, d->whereParams);
-    q.Open();
+    try {
+        q.Open();
+    } catch (const EIBCError &e) {
+        // A statement that writes (through a procedure it calls) is refused
+        // in a read-only transaction before it has done anything: it runs
+        // again in the connection's.
+        if (q.Transaction() != &d->connection.ReadTransaction() || e.GdsCode() != kWriteInReadOnlyTransaction)
+            throw;
+        q.SetTransaction(d->transaction);
+        q.Open();
+    }
     d->active = true;
     Fields();
     d->columns.clear();
@@ -254,7 +284,7 @@ void TDADataset::Open()
         d->fieldTypes.emplace_back(m_fields.Field(i).DataType(), m_fields.Field(i).Scale());
     }
     d->row = QList<QVariant>(m_fields.Count());
-    d->readRow();
+    d->rowRead = false;
 }
 
 void TDADataset::Close()
@@ -273,7 +303,7 @@ void TDADataset::First()
         return;
     }
     d->query->First();
-    d->readRow();
+    d->rowRead = false;
 }
 
 void TDADataset::Next()
@@ -281,7 +311,7 @@ void TDADataset::Next()
     if (!d->active)
         throw EDAException(QStringLiteral("Dataset '%1' is not open").arg(LogicalName()));
     d->query->Next();
-    d->readRow();
+    d->rowRead = false;
 }
 
 bool TDADataset::Eof() const { return !d->active || d->query->Eof(); }
@@ -290,5 +320,13 @@ QVariant TDADataset::FieldValue(int index) const
 {
     if (!d->active || d->query->Eof() || index < 0 || index >= d->row.size())
         return QVariant();
+    d->readRow();
     return d->row[index];
+}
+
+const TIBCField *TDADataset::SourceField(int index) const
+{
+    if (!d->active || d->query->Eof() || index < 0 || index >= int(d->columns.size()))
+        return nullptr;
+    return d->columns[size_t(index)];
 }

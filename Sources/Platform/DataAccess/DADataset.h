@@ -16,6 +16,7 @@
 #include <memory>
 
 class TIBCConnection;
+class TIBCField;
 class TIBCTransaction;
 
 class TDADataset : public TDAAbstractDataset
@@ -52,6 +53,11 @@ public:
     void Next() override;
     bool Eof() const override;
     QVariant FieldValue(int index) const override;
+    // The engine's column behind a field, holding the current row; nullptr
+    // when closed or past the last row. For readers that copy values on as
+    // the engine gives them (the data streamer); FieldValue reads the same
+    // column into the field's form.
+    const TIBCField *SourceField(int index) const;
 
 protected:
     void DescribeFields() override;

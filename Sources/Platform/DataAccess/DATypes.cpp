@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "DAError.h"
 #include "IBCError.h"
+#include "LocalDateTime.h"
 
 #include <cmath>
 #include <limits>
@@ -78,7 +79,7 @@ QDateTime fromDays(double days)
         date = date.addDays(1);
         ms -= 86400000;
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return LocalDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 QDateTime parseDateTime(const QString &text)
@@ -170,7 +171,7 @@ QDateTime toDateTime(const QVariant &v, TDADataType type)
     if (id == QMetaType::QDateTime)
         dt = v.toDateTime();
     else if (id == QMetaType::QDate)
-        dt = QDateTime(v.toDate(), QTime(0, 0));
+        dt = LocalDateTime(v.toDate(), QTime(0, 0));
     else if (isIntegral(id) || isFloating(id) || isDecimal(v))
         dt = fromDays(toDouble(v, type));
     else if (id == QMetaType::QString)

@@ -10,7 +10,8 @@
 //   Float                                double
 //   Currency                             TIBCDecimal with scale 4
 //   Decimal                              TIBCDecimal with the field's scale
-//   DateTime                             QDateTime (local time)
+//   DateTime                             QDateTime of the wall-clock time
+//                                        (LocalDateTime.h)
 //   Date                                 QDate
 //   Time                                 QTime
 //   Boolean                              bool

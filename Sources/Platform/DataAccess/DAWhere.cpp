@@ -265,6 +265,9 @@ namespace {
 
 // Nesting beyond this is no condition anyone writes by hand or by program.
 constexpr int kMaxXmlDepth = 32;
+// The elements of a document at that nesting: <Where>, the brackets, a
+// <Condition> and its <Value>.
+constexpr int kMaxXmlElementDepth = kMaxXmlDepth + 3;
 
 TDAWhereOperator xmlOperator(const QDomElement &e)
 {
@@ -332,6 +335,8 @@ TDAWhere &TDAWhere::AddXml(const QString &xml)
 {
     if (xml.trimmed().isEmpty())
         return *this;
+    if (DAXml::NestsDeeperThan(xml, kMaxXmlElementDepth))
+        refuse(QStringLiteral("where clause"), QStringLiteral("nested too deep"));
     const QDomElement root = DAXml::Parse(xml, QStringLiteral("where clause")).documentElement();
     if (root.tagName() != u"Where")
         refuse(QStringLiteral("where clause"), QStringLiteral("the root is <%1>").arg(root.tagName()));

@@ -3,6 +3,7 @@
 #include "DAError.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QXmlStreamReader>
 
 namespace DAXml {
 
@@ -28,6 +29,26 @@ QDomDocument parse(const QByteArray *bytes, const QString *text, const QString &
 QDomDocument Parse(const QString &xml, const QString &what)
 {
     return parse(nullptr, &xml, what, QString());
+}
+
+// The DOM parser nests as deep as the text does, and a document nested a
+// hundred thousand deep costs it many seconds: a stream reader keeps only a
+// counter and stops at the first element too deep.
+bool NestsDeeperThan(const QString &xml, int maxDepth)
+{
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > maxDepth)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    return false;
 }
 
 QDomDocument ParseFile(const QString &fileName, const QString &what)

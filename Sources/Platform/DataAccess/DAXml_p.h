@@ -12,6 +12,10 @@ namespace DAXml {
 // The document of a text or a file; raises EDAException with the parser's
 // message, line and column, naming `what` ("schema", ...).
 QDomDocument Parse(const QString &xml, const QString &what);
+// Whether the elements of a text nest deeper than maxDepth (the root is at
+// depth 1); reads only as far as the first element that does. For texts
+// from outside, before they are parsed.
+bool NestsDeeperThan(const QString &xml, int maxDepth);
 QDomDocument ParseFile(const QString &fileName, const QString &what);
 
 // Attributes: a missing one gives the default; a bad one raises.

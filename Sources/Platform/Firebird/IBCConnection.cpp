@@ -7,6 +7,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Firebird;
 using IBCApi::Ref;
@@ -90,8 +91,83 @@ void TIBCConnection::Private::releaseAll()
 {
     for (IBCInternal::ConnectionClient *c : clients)
         c->releaseHandles();
+    freeStatements();
     for (TIBCTransaction *t : transactions)
         t->d_func()->dropHandle();
+}
+
+// --- prepared statements kept for the next query --------------------------------
+//
+// Preparing compiles the statement in the engine, under the engine's own
+// locks: a service that reads a dataset per call prepared the same text on
+// every call, from every session at once. A pooled connection keeps the
+// statements its queries let go and hands them to the next query of the same
+// text. A statement that changes the database's metadata in this process
+// makes every statement prepared before it stale: a query then prepares
+// anew, so that it sees the changed tables and procedures.
+
+namespace {
+
+constexpr size_t kMaxCachedStatements = 64;
+std::atomic<quint64> gMetadataGeneration = 0;
+
+} // namespace
+
+quint64 IBCInternal::metadataGeneration()
+{
+    return gMetadataGeneration.load(std::memory_order_acquire);
+}
+
+void IBCInternal::metadataChanged()
+{
+    gMetadataGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, QByteArray *row, QByteArray *nextRow)
+{
+    const quint64 generation = IBCInternal::metadataGeneration();
+    for (auto it = statements.end(); it != statements.begin();) {
+        --it;
+        if (it->text == text && it->generation == generation) {
+            IStatement *s = it->statement;
+            *row = std::move(it->row);
+            *nextRow = std::move(it->nextRow);
+            statements.erase(it);
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement, QByteArray row, QByteArray nextRow)
+{
+    const quint64 generation = IBCInternal::metadataGeneration();
+    // Stale statements and the oldest beyond the size go first.
+    for (auto it = statements.begin(); it != statements.end();) {
+        if (it->generation != generation || statements.size() >= kMaxCachedStatements) {
+            it->statement->free(&status);
+            if (status.failed()) {
+                status.get()->init();
+                it->statement->release();
+            }
+            it = statements.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    statements.push_back({std::move(text), statement, generation, std::move(row), std::move(nextRow)});
+}
+
+void TIBCConnection::Private::freeStatements()
+{
+    for (CachedStatement &c : statements) {
+        c.statement->free(&status);
+        if (status.failed()) {
+            status.get()->init();
+            c.statement->release();
+        }
+    }
+    statements.clear();
 }
 
 TIBCConnection::TIBCConnection(QObject *parent) : QObject(parent), d(std::make_unique<Private>())
@@ -102,6 +178,7 @@ TIBCConnection::TIBCConnection(QObject *parent) : QObject(parent), d(std::make_u
 TIBCConnection::~TIBCConnection()
 {
     Disconnect();
+    d->readTransaction.reset();
     d->defaultTransaction.reset();
     for (IBCInternal::ConnectionClient *c : std::vector(d->clients))
         c->connectionGone();
@@ -243,6 +320,17 @@ void TIBCConnection::Rollback() { d->defaultTransaction->Rollback(); }
 void TIBCConnection::CommitRetaining() { d->defaultTransaction->CommitRetaining(); }
 void TIBCConnection::RollbackRetaining() { d->defaultTransaction->RollbackRetaining(); }
 bool TIBCConnection::InTransaction() const { return d->defaultTransaction->Active(); }
+
+TIBCTransaction &TIBCConnection::ReadTransaction()
+{
+    if (!d->readTransaction) {
+        d->readTransaction = std::make_unique<TIBCTransaction>(*this);
+        d->readTransaction->SetReadOnly(true);
+    }
+    if (!d->readTransaction->Active())
+        d->readTransaction->StartTransaction();
+    return *d->readTransaction;
+}
 
 void TIBCConnection::ExecSQL(const QString &sql)
 {

@@ -58,6 +58,13 @@ public:
     void CommitRetaining();
     void RollbackRetaining();
     bool InTransaction() const;
+    // A read-only read-committed transaction for statements that only read,
+    // started when first asked for and open until the connection closes:
+    // each statement in it sees what is committed when it runs. The engine
+    // starts such a transaction without writing to the database (a
+    // read-write one writes the database's header, and with forced writes
+    // waits for the disk), and it holds back no garbage collection.
+    TIBCTransaction &ReadTransaction();
 
     // Runs one statement without parameters in the default transaction,
     // committed at once unless an explicit transaction is open (DDL).

@@ -1,61 +1,22 @@
 #include "IBCQuery.h"
 
-#include "AnsiCodePage.h"
+#include "IBCQuery_p.h"
 #include "IBCSQLMonitor.h"
 #include "IBCSqlText.h"
-#include "IBC_p.h"
 
-#include <QtCore/QHash>
-#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <map>
 
 using namespace Firebird;
+using namespace IBCInternal;
 using IBCApi::Ref;
 
 namespace {
 
-constexpr unsigned csNone = 0;
-constexpr unsigned csOctets = 1;
-constexpr unsigned csUnicodeFss = 3;
-constexpr unsigned csUtf8 = 4;
 constexpr unsigned maxVarChar = 32765;
 constexpr unsigned blobChunk = 32768;
-
-const qint64 kPow10[19] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
-                           1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
-                           100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
-                           1000000000000000000LL};
-
-unsigned bytesPerChar(unsigned charSet)
-{
-    switch (charSet) {
-    case csUtf8: return 4;
-    case csUnicodeFss: return 3;
-    default: return 1;
-    }
-}
-
-bool isBinaryCharSet(unsigned charSet)
-{
-    return charSet == csOctets;
-}
-
-QString decodeText(const char *data, int size, unsigned charSet)
-{
-    if (isBinaryCharSet(charSet))
-        return AnsiCodePage::toUnicode(data, size);
-    return QString::fromUtf8(data, size);
-}
-
-[[noreturn]] void conversionError(const QString &value, const char *target)
-{
-    throw EIBCError(QStringLiteral("\"%1\" is not a valid %2 value").arg(value, QLatin1String(target)));
-}
 
 // Statements whose bodies use ":name" for their own variables: their text
 // goes to the engine unchanged.
@@ -83,261 +44,6 @@ bool isModuleText(const QString &sql)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------- decimal
-
-QString TIBCDecimal::ToString() const
-{
-    const bool negative = Value < 0;
-    quint64 magnitude = negative ? quint64(0) - quint64(Value) : quint64(Value);
-    QString digits = QString::number(magnitude);
-    if (Scale > 0) {
-        if (digits.size() <= Scale)
-            digits = QString(Scale + 1 - digits.size(), QLatin1Char('0')) + digits;
-        digits.insert(digits.size() - Scale, QLatin1Char('.'));
-    } else if (Scale < 0 && magnitude != 0) {
-        digits += QString(-Scale, QLatin1Char('0'));
-    }
-    return negative ? QLatin1Char('-') + digits : digits;
-}
-
-double TIBCDecimal::ToDouble() const
-{
-    if (Scale >= 0 && Scale <= 18)
-        return double(Value) / double(kPow10[Scale]);
-    return double(Value) * std::pow(10.0, -Scale);
-}
-
-TIBCDecimal TIBCDecimal::Rescaled(int scale) const
-{
-    if (scale < 0 || scale > 18 || Scale < 0 || Scale > 18)
-        throw EIBCError(QStringLiteral("Decimal scale out of range"));
-    TIBCDecimal r{Value, scale};
-    if (scale > Scale) {
-        if (__builtin_mul_overflow(Value, kPow10[scale - Scale], &r.Value))
-            throw EIBCError(QStringLiteral("Numeric overflow: %1").arg(ToString()));
-    } else if (scale < Scale) {
-        const qint64 div = kPow10[Scale - scale];
-        qint64 q = Value / div;
-        const qint64 rem = Value % div;
-        if (rem * 2 >= div)
-            ++q;
-        else if (rem * 2 <= -div)
-            --q;
-        r.Value = q;
-    }
-    return r;
-}
-
-TIBCDecimal TIBCDecimal::FromString(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = re.match(t);
-    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
-        conversionError(text, "decimal");
-    QString fraction = m.captured(3);
-    while (fraction.endsWith(QLatin1Char('0')) && fraction.size() > 0)
-        fraction.chop(1);
-    QString digits = m.captured(2) + fraction;
-    while (digits.startsWith(QLatin1Char('0')))
-        digits.remove(0, 1);
-    bool ok = digits.size() <= 19;
-    quint64 magnitude = 0;
-    if (ok && !digits.isEmpty())
-        magnitude = digits.toULongLong(&ok);
-    if (!ok || magnitude > quint64(std::numeric_limits<qint64>::max()))
-        conversionError(text, "decimal");
-    TIBCDecimal r{qint64(magnitude), int(fraction.size())};
-    if (m.captured(1) == QLatin1String("-"))
-        r.Value = -r.Value;
-    return r;
-}
-
-// ---------------------------------------------------------------- private state
-
-struct TIBCParam::Data
-{
-    enum Kind { Null, Int, Float, Decimal, Bool, Text, Memo, Binary, Date, Time, DateTime };
-    QString name;
-    Kind kind = Null;
-    qint64 i = 0;
-    int scale = 0;
-    double f = 0;
-    QString s;
-    QByteArray bytes;
-    QDate date;
-    QTime time;
-    QDateTime dateTime;
-
-    void set(Kind k)
-    {
-        kind = k;
-        s.clear();
-        bytes.clear();
-    }
-    QString text() const;
-};
-
-struct TIBCField::Data
-{
-    TIBCQuery::Private *q = nullptr;
-    unsigned index = 0;
-    QString alias, origin, relation;
-    unsigned type = 0;
-    int subType = 0;
-    unsigned length = 0;
-    int scale = 0;
-    unsigned charSet = 0;
-    bool nullable = true;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-    TIBCFieldType dataType = TIBCFieldType::Unknown;
-
-    const unsigned char *raw() const;
-    bool isNull() const;
-    qint64 integer() const;
-    TIBCDecimal decimal() const;
-    QString text() const;
-};
-
-struct TIBCQuery::Private final : IBCInternal::ConnectionClient
-{
-    struct ParamSlot
-    {
-        TIBCParam::Data data;
-        TIBCParam api{&data};
-    };
-    struct FieldSlot
-    {
-        TIBCField::Data data;
-        TIBCField api{&data};
-    };
-    struct Declared
-    {
-        unsigned type = 0;
-        int subType = 0;
-        unsigned length = 0;
-        int scale = 0;
-        unsigned charSet = 0;
-        bool operator==(const Declared &o) const
-        {
-            return type == o.type && subType == o.subType && length == o.length && scale == o.scale
-                   && charSet == o.charSet;
-        }
-    };
-
-    TIBCQuery *self = nullptr;
-    TIBCConnection *connection = nullptr;
-    QPointer<TIBCTransaction> transaction;
-    QStringList sql;
-    bool paramCheck = true;
-    bool autoCommit = true;
-
-    // Text and parameters.
-    bool parsed = false;
-    QStringList parsedLines;
-    QString execText;
-    bool namedParams = false;
-    std::vector<int> positions;
-    std::vector<std::unique_ptr<ParamSlot>> params;
-
-    // The prepared statement.
-    IBCApi::Status status;
-    Ref<IStatement> stmt;
-    unsigned stmtType = 0;
-    Ref<IMessageMetadata> inMeta;
-    Ref<IMessageMetadata> outMeta;
-    std::vector<Declared> declared;
-
-    // The input message as last built.
-    std::vector<Declared> inLayout;
-    Ref<IMessageMetadata> msgMeta;
-    std::vector<unsigned> inOffsets, inNullOffsets;
-    QByteArray inBuf;
-
-    // The result.
-    std::vector<std::unique_ptr<FieldSlot>> fields;
-    QHash<QString, int> fieldIndex;
-    QByteArray row, nextRow;
-    std::vector<QByteArray> blobs;
-    Ref<IResultSet> cursor;
-    TIBCTransaction *cursorTransaction = nullptr;
-    bool active = false;
-    bool eof = true;
-    bool singleRow = false;
-    int recNo = 0;
-    qint64 rowsAffected = -1;
-
-    ~Private() override
-    {
-        releaseHandles();
-        if (connection) {
-            auto &list = connection->d_func()->clients;
-            list.erase(std::remove(list.begin(), list.end(), this), list.end());
-        }
-    }
-
-    TIBCConnection &conn() const
-    {
-        if (!connection)
-            throw EIBCError(QStringLiteral("Query has no connection"));
-        return *connection;
-    }
-    TIBCTransaction &tra() const
-    {
-        if (transaction)
-            return *transaction;
-        return conn().DefaultTransaction();
-    }
-
-    [[noreturn]] void raise()
-    {
-        EIBCError e = IBCApi::makeError(status.get());
-        status.get()->init();
-        TIBCSQLMonitor::Trace(e.Message(), TIBCSQLMonitor::tfError);
-        throw e;
-    }
-    void check()
-    {
-        if (status.failed())
-            raise();
-    }
-
-    void syncText();
-    void prepare();
-    void unprepare();
-    void buildFields();
-    void buildInput(IAttachment *att, ITransaction *t);
-    ISC_QUAD writeBlob(IAttachment *att, ITransaction *t, const QByteArray &data, const Declared &decl);
-    QByteArray readBlob(IAttachment *att, ITransaction *t, const ISC_QUAD &id);
-    void readBlobs(ITransaction *t);
-    bool fetch();
-    void closeCursor(bool notify);
-    void execute(bool wantResult);
-    void afterFailure(TIBCTransaction &t);
-
-    void releaseHandles() override
-    {
-        closeCursor(false);
-        active = false;
-        eof = true;
-        unprepare();
-    }
-    void connectionGone() override
-    {
-        releaseHandles();
-        connection = nullptr;
-    }
-    void transactionEnding(TIBCTransaction *t) override
-    {
-        if (cursor && cursorTransaction == t) {
-            closeCursor(false);
-            active = false;
-            eof = true;
-        }
-    }
-};
 
 // ---------------------------------------------------------------- text and preparation
 
@@ -383,9 +89,18 @@ void TIBCQuery::Private::syncText()
     parsed = true;
 }
 
-void TIBCQuery::Private::unprepare()
+void TIBCQuery::Private::unprepare(bool keep)
 {
-    if (stmt) {
+    // Statements of data and of procedures serve again; others (DDL,
+    // transaction control) are freed.
+    const bool reusable = stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd
+                          || stmtType == isc_info_sql_stmt_insert || stmtType == isc_info_sql_stmt_update
+                          || stmtType == isc_info_sql_stmt_delete || stmtType == isc_info_sql_stmt_exec_procedure;
+    if (stmt && keep && reusable && connection && connection->Connected()) {
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::exchange(row, QByteArray()),
+                                            std::exchange(nextRow, QByteArray()));
+        stmt.forget();
+    } else if (stmt) {
         stmt->free(status.get());
         if (status.failed()) {
             status.get()->init();
@@ -394,6 +109,7 @@ void TIBCQuery::Private::unprepare()
             stmt.forget();
         }
     }
+    stmtText.clear();
     inMeta.reset();
     outMeta.reset();
     msgMeta.reset();
@@ -409,24 +125,30 @@ void TIBCQuery::Private::prepare()
     if (execText.trimmed().isEmpty())
         throw EIBCError(QStringLiteral("SQL statement is empty"));
     IAttachment *att = conn().d_func()->att();
-    // The engine prepares DDL only inside a transaction. One that is started
-    // just for preparing is ended again, so that Prepare leaves none open.
-    auto *td = tra().d_func();
-    const bool startedHere = !td->handle;
-    ITransaction *t = td->ensureStarted();
+    QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
-    const QByteArray text = execText.toUtf8();
-    IStatement *s = att->prepare(status.get(), t, unsigned(text.size()), text.constData(), 3,
-                                 IStatement::PREPARE_PREFETCH_METADATA);
-    if (status.failed()) {
-        if (s)
-            s->release();
-        afterFailure(tra());
-        raise();
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &row, &nextRow)) {
+        stmt.reset(cached);
+    } else {
+        // The engine prepares DDL only inside a transaction. One that is
+        // started just for preparing is ended again, so that Prepare leaves
+        // none open.
+        auto *td = tra().d_func();
+        const bool startedHere = !td->handle;
+        ITransaction *t = td->ensureStarted();
+        IStatement *s = att->prepare(status.get(), t, unsigned(text.size()), text.constData(), 3,
+                                     IStatement::PREPARE_PREFETCH_METADATA);
+        if (status.failed()) {
+            if (s)
+                s->release();
+            afterFailure(tra());
+            raise();
+        }
+        stmt.reset(s);
+        if (startedHere)
+            td->statementDone(autoCommit);
     }
-    stmt.reset(s);
-    if (startedHere)
-        td->statementDone(autoCommit);
+    stmtText = std::move(text);
     stmtType = stmt->getType(status.get());
     check();
     inMeta.reset(stmt->getInputMetadata(status.get()));
@@ -513,8 +235,12 @@ void TIBCQuery::Private::buildFields()
     }
     const unsigned length = count ? outMeta->getMessageLength(status.get()) : 0;
     check();
-    row = QByteArray(int(length), '\0');
-    nextRow = QByteArray(int(length), '\0');
+    // The engine writes every byte of a row it fetches: the buffers need no
+    // clearing, and those of a statement used before are taken again.
+    if (row.size() != int(length))
+        row = QByteArray(int(length), Qt::Uninitialized);
+    if (nextRow.size() != int(length))
+        nextRow = QByteArray(int(length), Qt::Uninitialized);
     blobs.assign(count, QByteArray());
     // No row yet: every field reads as NULL.
     for (auto &f : fields)
@@ -522,24 +248,6 @@ void TIBCQuery::Private::buildFields()
 }
 
 // ---------------------------------------------------------------- input message
-
-QString TIBCParam::Data::text() const
-{
-    switch (kind) {
-    case Null: return QString();
-    case Int: return QString::number(i);
-    case Float: return QString::number(f, 'g', 17);
-    case Decimal: return TIBCDecimal{i, scale}.ToString();
-    case Bool: return i ? QStringLiteral("True") : QStringLiteral("False");
-    case Text:
-    case Memo: return s;
-    case Binary: return AnsiCodePage::toUnicode(bytes);
-    case Date: return date.toString(Qt::ISODate);
-    case Time: return time.toString(QStringLiteral("HH:mm:ss.zzz"));
-    case DateTime: return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    }
-    return QString();
-}
 
 ISC_QUAD TIBCQuery::Private::writeBlob(IAttachment *att, ITransaction *t, const QByteArray &data, const Declared &)
 {
@@ -853,6 +561,12 @@ void TIBCQuery::Private::execute(bool wantResult)
         afterFailure(tr);
         raise();
     }
+    if (stmtType == isc_info_sql_stmt_ddl) {
+        // Statements prepared before it are not to be reused, now and once
+        // it is committed (when the change takes effect).
+        metadataChanged();
+        td->changedMetadata = true;
+    }
     rowsAffected = qint64(stmt->getAffectedRecords(status.get()));
     check();
     if (isProcedure) {
@@ -863,474 +577,6 @@ void TIBCQuery::Private::execute(bool wantResult)
         recNo = 1;
     }
     td->statementDone(autoCommit);
-}
-
-// ---------------------------------------------------------------- field
-
-const unsigned char *TIBCField::Data::raw() const
-{
-    return reinterpret_cast<const unsigned char *>(q->row.constData()) + offset;
-}
-
-bool TIBCField::Data::isNull() const
-{
-    short flag;
-    std::memcpy(&flag, q->row.constData() + nullOffset, sizeof flag);
-    return flag != 0 || type == SQL_NULL;
-}
-
-qint64 TIBCField::Data::integer() const
-{
-    switch (type) {
-    case SQL_SHORT: { qint16 v; std::memcpy(&v, raw(), 2); return v; }
-    case SQL_LONG: { qint32 v; std::memcpy(&v, raw(), 4); return v; }
-    case SQL_INT64: { qint64 v; std::memcpy(&v, raw(), 8); return v; }
-    default: return 0;
-    }
-}
-
-TIBCDecimal TIBCField::Data::decimal() const
-{
-    return TIBCDecimal{integer(), -scale};
-}
-
-QString TIBCField::Data::text() const
-{
-    const char *p = reinterpret_cast<const char *>(raw());
-    if (type == SQL_VARYING) {
-        unsigned short n;
-        std::memcpy(&n, p, 2);
-        return decodeText(p + 2, n, charSet);
-    }
-    // CHAR comes padded to its length in bytes; a multi-byte character set
-    // pads further than the column's characters reach: keep the column's
-    // width in characters, as the engine gives it in the column's own set.
-    QString s = decodeText(p, int(length), charSet);
-    const int width = int(length / bytesPerChar(charSet));
-    int end = int(s.size());
-    while (end > width && s.at(end - 1) == QLatin1Char(' '))
-        --end;
-    s.truncate(end);
-    return s;
-}
-
-QString TIBCField::FieldName() const { return d->alias; }
-QString TIBCField::OriginName() const { return d->origin; }
-QString TIBCField::RelationName() const { return d->relation; }
-TIBCFieldType TIBCField::DataType() const { return d->dataType; }
-int TIBCField::SubType() const { return d->subType; }
-bool TIBCField::Nullable() const { return d->nullable; }
-int TIBCField::Scale() const { return d->scale < 0 ? -d->scale : 0; }
-
-int TIBCField::Size() const
-{
-    if (d->type == SQL_TEXT || d->type == SQL_VARYING)
-        return int(d->length / bytesPerChar(d->charSet));
-    return int(d->length);
-}
-
-bool TIBCField::IsNull() const
-{
-    return d->isNull();
-}
-
-QVariant TIBCField::Value() const
-{
-    if (d->isNull())
-        return QVariant();
-    switch (d->dataType) {
-    case TIBCFieldType::SmallInt:
-    case TIBCFieldType::Integer: return QVariant(int(d->integer()));
-    case TIBCFieldType::BigInt: return QVariant(d->integer());
-    case TIBCFieldType::Numeric:
-    case TIBCFieldType::Float:
-    case TIBCFieldType::Double: return QVariant(AsFloat());
-    case TIBCFieldType::Char:
-    case TIBCFieldType::VarChar:
-    case TIBCFieldType::Memo: return QVariant(AsString());
-    case TIBCFieldType::Date: return QVariant(AsDate());
-    case TIBCFieldType::Time: return QVariant(AsTime());
-    case TIBCFieldType::TimeStamp: return QVariant(AsDateTime());
-    case TIBCFieldType::Boolean: return QVariant(AsBoolean());
-    case TIBCFieldType::Blob: return QVariant(AsBytes());
-    case TIBCFieldType::Unknown: break;
-    }
-    return QVariant();
-}
-
-QString TIBCField::AsString() const
-{
-    if (d->isNull())
-        return QString();
-    switch (d->dataType) {
-    case TIBCFieldType::SmallInt:
-    case TIBCFieldType::Integer:
-    case TIBCFieldType::BigInt: return QString::number(d->integer());
-    case TIBCFieldType::Numeric: return d->decimal().ToString();
-    case TIBCFieldType::Float: {
-        float v;
-        std::memcpy(&v, d->raw(), 4);
-        return QString::number(double(v), 'g', 7);
-    }
-    case TIBCFieldType::Double: return QString::number(AsFloat(), 'g', 15);
-    case TIBCFieldType::Char:
-    case TIBCFieldType::VarChar: return d->text();
-    case TIBCFieldType::Date: return AsDate().toString(Qt::ISODate);
-    case TIBCFieldType::Time: {
-        const QTime t = AsTime();
-        return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    }
-    case TIBCFieldType::TimeStamp: {
-        const QDateTime t = AsDateTime();
-        return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                          : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case TIBCFieldType::Boolean: return AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
-    case TIBCFieldType::Memo: return decodeText(d->q->blobs[d->index].constData(), int(d->q->blobs[d->index].size()),
-                                                d->charSet);
-    case TIBCFieldType::Blob: return AnsiCodePage::toUnicode(d->q->blobs[d->index]);
-    case TIBCFieldType::Unknown: break;
-    }
-    return QString();
-}
-
-QString TIBCField::AsTrimmedString() const
-{
-    QString s = AsString();
-    int end = int(s.size());
-    while (end > 0 && s.at(end - 1).isSpace())
-        --end;
-    s.truncate(end);
-    return s;
-}
-
-qint64 TIBCField::AsLargeInt() const
-{
-    if (d->isNull())
-        return 0;
-    switch (d->dataType) {
-    case TIBCFieldType::SmallInt:
-    case TIBCFieldType::Integer:
-    case TIBCFieldType::BigInt: return d->integer();
-    case TIBCFieldType::Numeric: return d->decimal().Rescaled(0).Value;
-    case TIBCFieldType::Float:
-    case TIBCFieldType::Double: return qRound64(AsFloat());
-    case TIBCFieldType::Boolean: return AsBoolean() ? 1 : 0;
-    default: {
-        const QString s = AsString().trimmed();
-        bool ok = false;
-        const qint64 v = s.toLongLong(&ok);
-        if (!ok)
-            conversionError(s, "integer");
-        return v;
-    }
-    }
-}
-
-int TIBCField::AsInteger() const
-{
-    const qint64 v = AsLargeInt();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw EIBCError(QStringLiteral("%1 is out of the range of an integer").arg(v));
-    return int(v);
-}
-
-double TIBCField::AsFloat() const
-{
-    if (d->isNull())
-        return 0;
-    switch (d->dataType) {
-    case TIBCFieldType::SmallInt:
-    case TIBCFieldType::Integer:
-    case TIBCFieldType::BigInt: return double(d->integer());
-    case TIBCFieldType::Numeric: return d->decimal().ToDouble();
-    case TIBCFieldType::Float: {
-        float v;
-        std::memcpy(&v, d->raw(), 4);
-        return double(v);
-    }
-    case TIBCFieldType::Double: {
-        double v;
-        std::memcpy(&v, d->raw(), 8);
-        return v;
-    }
-    case TIBCFieldType::Boolean: return AsBoolean() ? 1 : 0;
-    default: {
-        const QString s = AsString().trimmed();
-        bool ok = false;
-        const double v = s.toDouble(&ok);
-        if (!ok)
-            conversionError(s, "floating point");
-        return v;
-    }
-    }
-}
-
-TIBCDecimal TIBCField::AsDecimal() const
-{
-    if (d->isNull())
-        return TIBCDecimal{};
-    switch (d->dataType) {
-    case TIBCFieldType::SmallInt:
-    case TIBCFieldType::Integer:
-    case TIBCFieldType::BigInt:
-    case TIBCFieldType::Numeric: return d->decimal();
-    case TIBCFieldType::Float:
-    case TIBCFieldType::Double: return TIBCDecimal::FromString(QString::number(AsFloat(), 'f', 8));
-    case TIBCFieldType::Boolean: return TIBCDecimal{AsBoolean() ? 1 : 0, 0};
-    default: return TIBCDecimal::FromString(AsString());
-    }
-}
-
-qint64 TIBCField::AsCurrency() const
-{
-    if (d->isNull())
-        return 0;
-    if (d->dataType == TIBCFieldType::Float || d->dataType == TIBCFieldType::Double)
-        return qint64(std::llround(AsFloat() * 10000.0));
-    TIBCDecimal v = AsDecimal();
-    if (v.Scale > 18)
-        v = TIBCDecimal::FromString(v.ToString());
-    return v.Rescaled(4).Value;
-}
-
-bool TIBCField::AsBoolean() const
-{
-    if (d->isNull())
-        return false;
-    switch (d->dataType) {
-    case TIBCFieldType::Boolean: return *d->raw() != 0;
-    case TIBCFieldType::SmallInt:
-    case TIBCFieldType::Integer:
-    case TIBCFieldType::BigInt:
-    case TIBCFieldType::Numeric: return d->integer() != 0;
-    case TIBCFieldType::Float:
-    case TIBCFieldType::Double: return AsFloat() != 0;
-    default: {
-        const QString s = AsString().trimmed().toUpper();
-        if (s == u"TRUE" || s == u"T" || s == u"Y" || s == u"YES" || s == u"1")
-            return true;
-        if (s == u"FALSE" || s == u"F" || s == u"N" || s == u"NO" || s == u"0" || s.isEmpty())
-            return false;
-        conversionError(s, "boolean");
-    }
-    }
-}
-
-QDate TIBCField::AsDate() const
-{
-    if (d->isNull())
-        return QDate();
-    if (d->dataType == TIBCFieldType::Date) {
-        ISC_DATE v;
-        std::memcpy(&v, d->raw(), sizeof v);
-        unsigned y, m, day;
-        IBCApi::util()->decodeDate(v, &y, &m, &day);
-        return QDate(int(y), int(m), int(day));
-    }
-    return AsDateTime().date();
-}
-
-QTime TIBCField::AsTime() const
-{
-    if (d->isNull())
-        return QTime();
-    if (d->dataType == TIBCFieldType::Time) {
-        ISC_TIME v;
-        std::memcpy(&v, d->raw(), sizeof v);
-        unsigned h, m, s, f;
-        IBCApi::util()->decodeTime(v, &h, &m, &s, &f);
-        return QTime(int(h), int(m), int(s), int(f / 10));
-    }
-    return AsDateTime().time();
-}
-
-QDateTime TIBCField::AsDateTime() const
-{
-    if (d->isNull())
-        return QDateTime();
-    switch (d->dataType) {
-    case TIBCFieldType::TimeStamp: {
-        ISC_TIMESTAMP v;
-        std::memcpy(&v, d->raw(), sizeof v);
-        unsigned y, m, day, h, mi, s, f;
-        IBCApi::util()->decodeDate(v.timestamp_date, &y, &m, &day);
-        IBCApi::util()->decodeTime(v.timestamp_time, &h, &mi, &s, &f);
-        return QDateTime(QDate(int(y), int(m), int(day)), QTime(int(h), int(mi), int(s), int(f / 10)));
-    }
-    case TIBCFieldType::Date: return QDateTime(AsDate(), QTime(0, 0));
-    case TIBCFieldType::Time: return QDateTime(QDate(1899, 12, 30), AsTime());
-    default: {
-        const QString s = AsString().trimmed();
-        QDateTime v = QDateTime::fromString(s, Qt::ISODateWithMs);
-        if (!v.isValid())
-            v = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-        if (!v.isValid())
-            v = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!v.isValid())
-            v = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
-        if (!v.isValid())
-            conversionError(s, "date and time");
-        return v;
-    }
-    }
-}
-
-QByteArray TIBCField::AsBytes() const
-{
-    if (d->isNull())
-        return QByteArray();
-    switch (d->dataType) {
-    case TIBCFieldType::Blob: return d->q->blobs[d->index];
-    case TIBCFieldType::Memo:
-        return isBinaryCharSet(d->charSet) ? d->q->blobs[d->index] : AnsiCodePage::fromUnicode(AsString());
-    case TIBCFieldType::Char:
-    case TIBCFieldType::VarChar:
-        if (isBinaryCharSet(d->charSet)) {
-            const char *p = reinterpret_cast<const char *>(d->raw());
-            if (d->type == SQL_VARYING) {
-                unsigned short n;
-                std::memcpy(&n, p, 2);
-                return QByteArray(p + 2, n);
-            }
-            return QByteArray(p, int(d->length));
-        }
-        return AnsiCodePage::fromUnicode(AsString());
-    default: return AnsiCodePage::fromUnicode(AsString());
-    }
-}
-
-// ---------------------------------------------------------------- param
-
-QString TIBCParam::Name() const { return d->name; }
-void TIBCParam::Clear() { d->set(Data::Null); }
-bool TIBCParam::IsNull() const { return d->kind == Data::Null; }
-
-void TIBCParam::SetValue(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull()) {
-        Clear();
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool: SetAsBoolean(value.toBool()); break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: SetAsLargeInt(value.toLongLong()); break;
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong v = value.toULongLong();
-        if (v > qulonglong(std::numeric_limits<qint64>::max()))
-            SetAsDecimal(TIBCDecimal::FromString(QString::number(v)));
-        else
-            SetAsLargeInt(qint64(v));
-        break;
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: SetAsFloat(value.toDouble()); break;
-    case QMetaType::QDate: SetAsDate(value.toDate()); break;
-    case QMetaType::QTime: SetAsTime(value.toTime()); break;
-    case QMetaType::QDateTime: SetAsDateTime(value.toDateTime()); break;
-    case QMetaType::QByteArray: SetAsBlob(value.toByteArray()); break;
-    default: SetAsString(value.toString()); break;
-    }
-}
-
-QVariant TIBCParam::Value() const
-{
-    switch (d->kind) {
-    case Data::Null: return QVariant();
-    case Data::Int: return QVariant(d->i);
-    case Data::Float: return QVariant(d->f);
-    case Data::Decimal: return QVariant(TIBCDecimal{d->i, d->scale}.ToDouble());
-    case Data::Bool: return QVariant(d->i != 0);
-    case Data::Text:
-    case Data::Memo: return QVariant(d->s);
-    case Data::Binary: return QVariant(d->bytes);
-    case Data::Date: return QVariant(d->date);
-    case Data::Time: return QVariant(d->time);
-    case Data::DateTime: return QVariant(d->dateTime);
-    }
-    return QVariant();
-}
-
-void TIBCParam::SetAsString(const QString &value)
-{
-    d->set(Data::Text);
-    d->s = value;
-}
-
-void TIBCParam::SetAsInteger(int value) { SetAsLargeInt(value); }
-
-void TIBCParam::SetAsLargeInt(qint64 value)
-{
-    d->set(Data::Int);
-    d->i = value;
-}
-
-void TIBCParam::SetAsFloat(double value)
-{
-    d->set(Data::Float);
-    d->f = value;
-}
-
-void TIBCParam::SetAsCurrency(qint64 tenThousandths) { SetAsDecimal(TIBCDecimal{tenThousandths, 4}); }
-
-void TIBCParam::SetAsDecimal(const TIBCDecimal &value)
-{
-    if (value.Scale < 0 || value.Scale > 18)
-        throw EIBCError(QStringLiteral("Decimal scale out of range"));
-    d->set(Data::Decimal);
-    d->i = value.Value;
-    d->scale = value.Scale;
-}
-
-void TIBCParam::SetAsBoolean(bool value)
-{
-    d->set(Data::Bool);
-    d->i = value ? 1 : 0;
-}
-
-void TIBCParam::SetAsDate(const QDate &value)
-{
-    if (!value.isValid())
-        return Clear();
-    d->set(Data::Date);
-    d->date = value;
-}
-
-void TIBCParam::SetAsTime(const QTime &value)
-{
-    if (!value.isValid())
-        return Clear();
-    d->set(Data::Time);
-    d->time = value;
-}
-
-void TIBCParam::SetAsDateTime(const QDateTime &value)
-{
-    if (!value.isValid())
-        return Clear();
-    d->set(Data::DateTime);
-    d->dateTime = value;
-}
-
-void TIBCParam::SetAsBlob(const QByteArray &value)
-{
-    d->set(Data::Binary);
-    d->bytes = value;
-}
-
-void TIBCParam::SetAsMemo(const QString &value)
-{
-    d->set(Data::Memo);
-    d->s = value;
 }
 
 // ---------------------------------------------------------------- query

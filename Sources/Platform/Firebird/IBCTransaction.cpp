@@ -73,6 +73,10 @@ void TIBCTransaction::Private::end(bool commit, bool retaining)
         TIBCSQLMonitor::Trace(IBCApi::makeError(status.get()).Message(), TIBCSQLMonitor::tfError);
         status.raise();
     }
+    if (changedMetadata) {
+        IBCInternal::metadataChanged();
+        changedMetadata = false;
+    }
     if (!retaining) {
         handle.forget();
         implicit = false;

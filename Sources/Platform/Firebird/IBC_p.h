@@ -34,6 +34,14 @@ QString serviceServerVersion(const QString &host, const QString &user, const QSt
 // at most 31 characters), upper-cased; throws EIBCError otherwise.
 QString checkedIdentifier(const QString &name, const char *what);
 
+// Raises EIBCError: the value cannot be read as the target type.
+[[noreturn]] void conversionError(const QString &value, const char *target);
+
+// Raised whenever a statement changes the database's metadata (DDL) in this
+// process: statements prepared before then are not taken from a cache.
+quint64 metadataGeneration();
+void metadataChanged();
+
 } // namespace IBCInternal
 
 struct TIBCConnection::Private
@@ -43,8 +51,28 @@ struct TIBCConnection::Private
     IBCApi::Ref<Firebird::IAttachment> attachment;
     IBCApi::Status status;
     std::unique_ptr<TIBCTransaction> defaultTransaction;
+    std::unique_ptr<TIBCTransaction> readTransaction;
     std::vector<TIBCTransaction *> transactions;
     std::vector<IBCInternal::ConnectionClient *> clients;
+
+    // Statements that queries of the connection prepared and no longer use,
+    // the most recent last, kept for the next query of the same text.
+    // With each its result's row buffers, which the next query reuses.
+    struct CachedStatement
+    {
+        QByteArray text;
+        Firebird::IStatement *statement;
+        quint64 generation;
+        QByteArray row, nextRow;
+    };
+    std::vector<CachedStatement> statements;
+    // A prepared statement of that text taken out of the cache, with its
+    // buffers; nullptr when there is none.
+    Firebird::IStatement *takeStatement(const QByteArray &text, QByteArray *row, QByteArray *nextRow);
+    // Keeps a statement that a query lets go; the oldest beyond the cache's
+    // size is freed.
+    void keepStatement(QByteArray text, Firebird::IStatement *statement, QByteArray row, QByteArray nextRow);
+    void freeStatements();
 
     IBCApi::DatabaseName name() const { return IBCApi::DatabaseName::parse(server, port, database); }
     QByteArray dpb(bool create, int pageSize, const QString &defaultCharSet) const;
@@ -64,6 +92,7 @@ struct TIBCTransaction::Private
     // transaction is committed by the statement when auto-commit is on.
     bool implicit = false;
     int openCursors = 0;
+    bool changedMetadata = false; // ran DDL
 
     QByteArray tpb() const;
     void start(bool implicitStart);

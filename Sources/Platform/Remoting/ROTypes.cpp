@@ -1,5 +1,7 @@
 #include "ROTypes.h"
 
+#include "LocalDateTime.h"
+
 #include <cmath>
 #include <limits>
 
@@ -62,6 +64,44 @@ void EROException::SetMessage(const QString &message)
 EROServerException::EROServerException(const QString &className, const QString &message)
     : EROException(message), fClassName(className)
 {
+}
+
+namespace {
+
+// ASCII letters folded to lower case; anything else as it is.
+inline char16_t foldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+template <class B>
+int compareNames(QStringView a, B b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = char16_t(b[i].unicode());
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return QtPrivate::compareStrings(a, b, Qt::CaseInsensitive);
+        const char16_t fx = foldAscii(x), fy = foldAscii(y);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+int ROCompareNames(QStringView a, QStringView b)
+{
+    return compareNames(a, b);
+}
+
+int ROCompareNames(QStringView a, QLatin1StringView b)
+{
+    return compareNames(a, b);
 }
 
 void RONotImplemented(const char *service, const char *operation)
@@ -146,7 +186,7 @@ QDateTime RODateTime::toDateTime() const
 {
     if (!isValid())
         return {};
-    return QDateTime(date(), time());
+    return LocalDateTime(date(), time());
 }
 
 // --- Decimal --------------------------------------------------------------

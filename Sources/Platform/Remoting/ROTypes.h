@@ -77,6 +77,15 @@ private:
 // What a service operation that has no implementation yet raises.
 [[noreturn]] void RONotImplemented(const char *service, const char *operation);
 
+// Names of a library definition (services, operations, parameters, classes)
+// compared without regard to case: negative, 0 or positive as QString's
+// case-insensitive compare. They are ASCII and mostly written alike, which
+// is answered without folding the case of every character.
+int ROCompareNames(QStringView a, QStringView b);
+int ROCompareNames(QStringView a, QLatin1StringView b);
+inline bool ROSameName(QStringView a, QStringView b) { return a.size() == b.size() && ROCompareNames(a, b) == 0; }
+inline bool ROSameName(QStringView a, QLatin1StringView b) { return a.size() == b.size() && ROCompareNames(a, b) == 0; }
+
 // Fixed-point amount with four decimal places, held as a 64-bit count of
 // ten-thousandths (the Delphi Currency type).
 struct ROCurrency

@@ -189,7 +189,11 @@ QByteArray TROBinMessage::Finalize()
     p[5] = char(fKind);
     p[6] = char((fCompressed ? kFlagCompressed : 0) | (fStrict ? 0 : kFlagSortedFields));
     p[7] = 0;
-    std::memcpy(p + 8, fClientID.toRfc4122().constData(), 16);
+    // RFC 4122 byte order, written in place.
+    qToBigEndian<quint32>(fClientID.data1, p + 8);
+    qToBigEndian<quint16>(fClientID.data2, p + 12);
+    qToBigEndian<quint16>(fClientID.data3, p + 14);
+    std::memcpy(p + 16, fClientID.data4, 8);
     qToLittleEndian<quint32>(quint32(stored), p + 24);
     qToLittleEndian<quint32>(quint32(plain), p + 28);
     return out;
@@ -200,20 +204,42 @@ qint64 TROBinMessage::FrameSize(QByteArrayView header, qint64 maxMessageSize)
     return HeaderSize + qint64(parseHeader(header, maxMessageSize).stored);
 }
 
+qint64 TROBinMessage::InflatedBodySize(QByteArrayView header)
+{
+    if (header.size() < HeaderSize || !(quint8(header[6]) & kFlagCompressed))
+        return 0;
+    return qFromLittleEndian<quint32>(header.data() + 28);
+}
+
+QUuid TROBinMessage::HeaderClientID(QByteArrayView header)
+{
+    if (header.size() < HeaderSize)
+        return QUuid();
+    return QUuid::fromRfc4122(header.sliced(8, 16));
+}
+
 void TROBinMessage::ReadFromStream(const QByteArray &bytes)
+{
+    ReadFromStream(bytes, 0, bytes.size());
+}
+
+void TROBinMessage::ReadFromStream(const QByteArray &buffer, qsizetype offset, qsizetype size)
 {
     fWriter.reset();
     fReader.reset();
     fKind = MessageKind::None;
+    if (offset < 0 || size < 0 || offset > buffer.size() || size > buffer.size() - offset)
+        fail(QStringLiteral("消息超出缓冲区"));
+    const QByteArrayView bytes(buffer.constData() + offset, size);
     const Header h = parseHeader(bytes, fMaxMessageSize);
     if (qint64(bytes.size()) != HeaderSize + qint64(h.stored))
         fail(QStringLiteral("消息长度应为 %1 字节，实际为 %2 字节").arg(HeaderSize + qint64(h.stored)).arg(bytes.size()));
     fCompressed = h.flags & kFlagCompressed;
     // An uncompressed body is read where it lies, in the shared bytes.
-    fBody = fCompressed ? inflateBody(bytes.constData() + HeaderSize, h.stored, h.plain) : bytes;
-    const qsizetype offset = fCompressed ? 0 : HeaderSize;
+    fBody = fCompressed ? inflateBody(bytes.data() + HeaderSize, h.stored, h.plain) : buffer;
+    const qsizetype bodyOffset = fCompressed ? 0 : offset + HeaderSize;
     fClientID = h.clientId;
-    TROBinReader &r = fReader.emplace(fBody.constData() + offset, fBody.size() - offset,
+    TROBinReader &r = fReader.emplace(fBody.constData() + bodyOffset, qsizetype(h.plain),
                                       !(h.flags & kFlagSortedFields));
     fLibrary = r.ReadName();
     fInterface = r.ReadName();
@@ -238,7 +264,7 @@ TROBinReader &TROBinMessage::Read(QStringView name)
     if (r.AtEnd())
         r.Fail(QStringLiteral("缺少参数 %1").arg(name));
     const QString found = r.ReadName();
-    if (found.compare(name, Qt::CaseInsensitive) != 0)
+    if (!ROSameName(found, name))
         r.Fail(QStringLiteral("参数应为 %1，实际为 %2").arg(name, found));
     return r;
 }

@@ -56,6 +56,9 @@ public:
     QByteArray Finalize();
 
     void ReadFromStream(const QByteArray &bytes);
+    // The message that lies at [offset, offset + size) of a buffer; an
+    // uncompressed body is read where it lies, the buffer shared.
+    void ReadFromStream(const QByteArray &buffer, qsizetype offset, qsizetype size);
     // Checks the name of the next parameter; the caller then reads its value.
     TROBinReader &Read(QStringView name);
     // Reads the name of the next parameter, whatever it is, for readers that
@@ -72,6 +75,11 @@ public:
     // From the first HeaderSize bytes of a message: its whole length. Raises
     // for a header that is not one of ours or announces too many bytes.
     static qint64 FrameSize(QByteArrayView header, qint64 maxMessageSize = DefaultMaxMessageSize);
+    // From a header FrameSize accepted: the bytes its body takes once
+    // inflated, 0 when it is not compressed.
+    static qint64 InflatedBodySize(QByteArrayView header);
+    // From a header FrameSize accepted: the client id it carries.
+    static QUuid HeaderClientID(QByteArrayView header);
 
     MessageKind Kind() const { return fKind; }
     QString LibraryName() const { return fLibrary; }

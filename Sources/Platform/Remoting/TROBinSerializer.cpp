@@ -114,6 +114,33 @@ void TROBinWriter::bytes32(const QByteArray &b)
 
 void TROBinWriter::WriteName(QAnyStringView name)
 {
+    // Names are ASCII nearly always: they are copied as they are, without
+    // a text made on the way.
+    bool written = false;
+    name.visit([&](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QUtf8StringView>) {
+            if (view.size() <= 0xFFFF) {
+                u16(quint16(view.size()));
+                raw(view.data(), view.size());
+                written = true;
+            }
+        } else {
+            const qsizetype n = view.size();
+            if (n > 0xFFFF)
+                return;
+            for (qsizetype i = 0; i < n; ++i)
+                if (view[i].unicode() >= 0x80)
+                    return;
+            u16(quint16(n));
+            char *p = grow(n);
+            for (qsizetype i = 0; i < n; ++i)
+                p[i] = char(view[i].unicode());
+            written = true;
+        }
+    });
+    if (written)
+        return;
     const QByteArray utf8 = name.toString().toUtf8();
     if (utf8.size() > 0xFFFF)
         throw EROException(QStringLiteral("名称太长：%1").arg(name.toString().left(40)));
@@ -626,7 +653,7 @@ std::unique_ptr<TROArray> TROBinReader::ReadArray(const ROArrayInfo &declared)
     const Nesting nesting(*this);
     const qsizetype at = fPos;
     const QString name = ReadName();
-    if (name.compare(QLatin1StringView(declared.name), Qt::CaseInsensitive) != 0) {
+    if (!ROSameName(name, QLatin1StringView(declared.name))) {
         fPos = at;
         Fail(QStringLiteral("数组类型应为 %1，实际为 %2").arg(QLatin1StringView(declared.name), name));
     }

@@ -3,13 +3,24 @@
 #include <QtCore/QMutexLocker>
 
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
+// Every call looks its service up here, from every thread at once, while
+// factories come and go only as libraries load: readers share the lock, and
+// names compare without regard to case in place.
+struct CaseInsensitiveLess
+{
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return ROCompareNames(a, b) < 0; }
+};
+
 struct Registry
 {
-    QMutex lock;
-    std::map<QString, TROClassFactory *> byName; // upper-cased name
+    std::shared_mutex lock;
+    std::map<QString, TROClassFactory *, CaseInsensitiveLess> byName;
 };
 
 Registry &registry()
@@ -24,16 +35,16 @@ TROClassFactory::TROClassFactory(const QString &serviceName, Creator creator, co
     : fServiceName(serviceName), fCreator(std::move(creator)), fInvoker(invoker)
 {
     Registry &r = registry();
-    QMutexLocker lock(&r.lock);
-    if (!r.byName.emplace(serviceName.toUpper(), this).second)
+    std::unique_lock lock(r.lock);
+    if (!r.byName.emplace(serviceName, this).second)
         throw EROException(QStringLiteral("服务 %1 已经注册了类工厂").arg(serviceName));
 }
 
 TROClassFactory::~TROClassFactory()
 {
     Registry &r = registry();
-    QMutexLocker lock(&r.lock);
-    const auto it = r.byName.find(fServiceName.toUpper());
+    std::unique_lock lock(r.lock);
+    const auto it = r.byName.find(fServiceName);
     if (it != r.byName.end() && it->second == this)
         r.byName.erase(it);
 }
@@ -41,8 +52,8 @@ TROClassFactory::~TROClassFactory()
 TROClassFactory *TROClassFactory::Find(QStringView serviceName)
 {
     Registry &r = registry();
-    QMutexLocker lock(&r.lock);
-    const auto it = r.byName.find(serviceName.toString().toUpper());
+    std::shared_lock lock(r.lock);
+    const auto it = r.byName.find(serviceName);
     return it == r.byName.end() ? nullptr : it->second;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtCore/QMutexLocker>
 
+#include <algorithm>
+
 EROSessionNotFound::EROSessionNotFound(const QUuid &sessionID)
     : EROException(QStringLiteral("会话 %1 不存在或已过期，请重新登录！").arg(sessionID.toString().toUpper())),
       fSessionID(sessionID)
@@ -80,11 +82,17 @@ QDateTime TROInMemorySessionManager::Now() const
     return fClock ? fClock() : QDateTime::currentDateTimeUtc();
 }
 
+TROInMemorySessionManager::Shard &TROInMemorySessionManager::shardOf(const QUuid &sessionID) const
+{
+    return fShards[size_t(sessionID.data1 ^ sessionID.data4[7]) % fShards.size()];
+}
+
 std::shared_ptr<TROSession> TROInMemorySessionManager::FindSession(const QUuid &sessionID) const
 {
-    QMutexLocker lock(&fLock);
-    const auto it = fSessions.find(sessionID);
-    return it == fSessions.end() ? nullptr : it->second.session;
+    Shard &shard = shardOf(sessionID);
+    QMutexLocker lock(&shard.lock);
+    const auto it = shard.sessions.find(sessionID);
+    return it == shard.sessions.end() ? nullptr : it->second.session;
 }
 
 std::shared_ptr<TROSession> TROInMemorySessionManager::GetSession(const QUuid &sessionID) const
@@ -97,8 +105,9 @@ std::shared_ptr<TROSession> TROInMemorySessionManager::GetSession(const QUuid &s
 
 std::shared_ptr<TROSession> TROInMemorySessionManager::FindOrCreateSession(const QUuid &sessionID)
 {
-    QMutexLocker lock(&fLock);
-    Entry &entry = fSessions[sessionID];
+    Shard &shard = shardOf(sessionID);
+    QMutexLocker lock(&shard.lock);
+    Entry &entry = shard.sessions[sessionID];
     if (!entry.session)
         entry.session = std::make_shared<TROSession>(sessionID, Now());
     return entry.session;
@@ -112,25 +121,26 @@ std::shared_ptr<TROSession> TROInMemorySessionManager::FindOrCreateSession(const
 // session meanwhile.
 bool TROInMemorySessionManager::DeleteSession(const QUuid &sessionID, bool isExpired)
 {
+    Shard &shard = shardOf(sessionID);
     {
-        QMutexLocker lock(&fLock);
-        const auto it = fSessions.find(sessionID);
-        if (it == fSessions.end() || it->second.deleting)
+        QMutexLocker lock(&shard.lock);
+        const auto it = shard.sessions.find(sessionID);
+        if (it == shard.sessions.end() || it->second.deleting)
             return false;
         it->second.deleting = true;
     }
     struct Remove
     {
-        TROInMemorySessionManager *manager;
+        Shard &shard;
         QUuid id;
         ~Remove()
         {
-            QMutexLocker lock(&manager->fLock);
-            manager->fSessions.erase(id);
+            QMutexLocker lock(&shard.lock);
+            shard.sessions.erase(id);
         }
     };
     {
-        Remove remove{this, sessionID}; // also when the handler raises
+        Remove remove{shard, sessionID}; // also when the handler raises
         if (fBeforeDelete)
             fBeforeDelete(sessionID, isExpired);
     }
@@ -142,12 +152,13 @@ bool TROInMemorySessionManager::DeleteSession(const QUuid &sessionID, bool isExp
 void TROInMemorySessionManager::ClearSessions(bool onlyExpired)
 {
     QList<QUuid> doomed;
-    {
-        QMutexLocker lock(&fLock);
-        for (const auto &[id, entry] : fSessions)
+    for (Shard &shard : fShards) {
+        QMutexLocker lock(&shard.lock);
+        for (const auto &[id, entry] : shard.sessions)
             if (!onlyExpired || IsExpired(*entry.session))
                 doomed << id;
     }
+    std::sort(doomed.begin(), doomed.end());
     for (const QUuid &id : std::as_const(doomed))
         DeleteSession(id, onlyExpired);
 }
@@ -157,18 +168,25 @@ bool TROInMemorySessionManager::IsExpired(const TROSession &session) const
     return session.LastAccessed().addSecs(qint64(fSessionDuration) * 60) <= Now();
 }
 
+// In the order of the ids, as one list would hold them.
 QList<QUuid> TROInMemorySessionManager::GetAllSessions() const
 {
-    QMutexLocker lock(&fLock);
     QList<QUuid> ids;
-    ids.reserve(qsizetype(fSessions.size()));
-    for (const auto &[id, entry] : fSessions)
-        ids << id;
+    for (const Shard &shard : fShards) {
+        QMutexLocker lock(&shard.lock);
+        for (const auto &[id, entry] : shard.sessions)
+            ids << id;
+    }
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 int TROInMemorySessionManager::SessionCount() const
 {
-    QMutexLocker lock(&fLock);
-    return int(fSessions.size());
+    int count = 0;
+    for (const Shard &shard : fShards) {
+        QMutexLocker lock(&shard.lock);
+        count += int(shard.sessions.size());
+    }
+    return count;
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QUuid>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -105,9 +106,17 @@ private:
         std::shared_ptr<TROSession> session;
         bool deleting = false;
     };
+    // Every call finds its session here: the sessions are spread over
+    // shards by id, each with its own lock, so that calls of different
+    // clients rarely wait for each other.
+    struct Shard
+    {
+        mutable QMutex lock;
+        std::map<QUuid, Entry> sessions;
+    };
+    Shard &shardOf(const QUuid &sessionID) const;
 
-    mutable QMutex fLock;
-    std::map<QUuid, Entry> fSessions;
+    mutable std::array<Shard, 16> fShards;
     int fSessionDuration = DefaultSessionDuration;
     Clock fClock;
     DeleteHandler fBeforeDelete, fDeleted;

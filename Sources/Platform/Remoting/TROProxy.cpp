@@ -6,7 +6,8 @@
 
 TROProxy::TROProxy(std::shared_ptr<TROBinMessage> message, std::shared_ptr<TROTransportChannel> channel,
                    const char *library, const char *interfaceName)
-    : fMessage(std::move(message)), fChannel(std::move(channel)), fLibrary(library), fInterfaceName(interfaceName)
+    : fMessage(std::move(message)), fChannel(std::move(channel)), fLibrary(library), fInterfaceName(interfaceName),
+      fLibraryName(QString::fromLatin1(library)), fInterfaceNameText(QString::fromLatin1(interfaceName))
 {
     if (!fMessage || !fChannel)
         throw EROException(QStringLiteral("远程服务 %1 需要消息和通道").arg(QLatin1StringView(interfaceName)));
@@ -19,8 +20,7 @@ TROProxy::~TROProxy() = default;
 TROProxyCall::TROProxyCall(TROProxy &proxy, const char *operation)
     : fProxy(proxy), fMessage(*proxy.fMessage), fOperation(operation)
 {
-    fMessage.InitializeRequestMessage(QString::fromLatin1(proxy.fLibrary), QString::fromLatin1(proxy.fInterfaceName),
-                                      QString::fromLatin1(operation));
+    fMessage.InitializeRequestMessage(proxy.fLibraryName, proxy.fInterfaceNameText, QString::fromLatin1(operation));
 }
 
 TROProxyCall::~TROProxyCall()
@@ -31,9 +31,13 @@ TROProxyCall::~TROProxyCall()
 void TROProxyCall::Dispatch()
 {
     fProxy.fChannel->Dispatch(fMessage);
-    const QString expected = QLatin1StringView(fOperation) + QLatin1StringView("Response");
-    if (fMessage.Kind() != TROBinMessage::MessageKind::Response
-        || fMessage.MessageName().compare(expected, Qt::CaseInsensitive) != 0)
+    // The answer is named "<operation>Response".
+    const QString name = fMessage.MessageName();
+    const QLatin1StringView operation(fOperation), suffix("Response");
+    const bool named = name.size() == operation.size() + suffix.size()
+                       && ROSameName(QStringView(name).first(operation.size()), operation)
+                       && ROSameName(QStringView(name).sliced(operation.size()), suffix);
+    if (fMessage.Kind() != TROBinMessage::MessageKind::Response || !named)
         throw EROMessageError(QStringLiteral("远程消息格式错误：%1 的回答是 %2")
                                   .arg(QLatin1StringView(fOperation), fMessage.MessageName()));
 }

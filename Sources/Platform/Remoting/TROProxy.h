@@ -35,6 +35,9 @@ private:
     std::shared_ptr<TROTransportChannel> fChannel;
     const char *fLibrary;
     const char *fInterfaceName;
+    // The same as texts, made once for every call's request.
+    const QString fLibraryName;
+    const QString fInterfaceNameText;
 };
 
 // One call through a proxy: the request is begun at construction; the

@@ -4,7 +4,7 @@ const ROOperationInfo *ROServiceInfo::FindOperation(QStringView name) const
 {
     // A few dozen entries: a scan costs less than hashing the folded name.
     for (const ROOperationInfo &op : operations)
-        if (QLatin1StringView(op.name).compare(name, Qt::CaseInsensitive) == 0)
+        if (ROSameName(name, QLatin1StringView(op.name)))
             return &op;
     return nullptr;
 }

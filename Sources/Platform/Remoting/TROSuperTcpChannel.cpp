@@ -21,6 +21,10 @@
 
 namespace {
 
+// Milliseconds after an answer within which the connection is taken to be
+// open without looking.
+constexpr qint64 kFreshMs = 200;
+
 // The texts the client program recognises to give the user a hint.
 const char kRequestTimeout[] = "Timeout waiting for response";
 const char kConnectTimeout[] = "Timeout";
@@ -211,8 +215,10 @@ QByteArray TROSuperTcpChannel::finish(TROBinMessage &message) const
 
 void TROSuperTcpChannel::dispatch(TROBinMessage &message, const QByteArray &request)
 {
-    // A server that was restarted closed our connection meanwhile.
-    if (fSocket >= 0 && peerClosed())
+    // A server that was restarted closed our connection meanwhile. Looking
+    // costs a system call, which a caller that calls again right after an
+    // answer is spared: no server stops and comes back within that time.
+    if (fSocket >= 0 && (!fLastAnswer.isValid() || fLastAnswer.hasExpired(kFreshMs)) && peerClosed())
         disconnect();
     const bool fresh = fSocket < 0;
     if (fresh)
@@ -230,15 +236,17 @@ void TROSuperTcpChannel::dispatch(TROBinMessage &message, const QByteArray &requ
             connectionLost();
         }
     }
-    QByteArray answer;
     try {
-        answer = receive(id, deadlineIn(fRequestTimeout));
+        receive(id, message);
+        fLastAnswer.start();
+    } catch (const EROServerException &) {
+        fLastAnswer.start();
+        throw; // the answer was read whole: the connection serves on
     } catch (...) {
         // An answer that comes late must not be taken for the next one.
         disconnect();
         throw;
     }
-    message.ReadFromStream(answer);
 }
 
 void TROSuperTcpChannel::connectToServer()
@@ -317,6 +325,10 @@ void TROSuperTcpChannel::connectToServer()
                 connectionLost();
             throw EROException(QString::fromUtf8(refusal.left(ROSuperTcp::MaxRefusalSize)));
         }
+        // From now on a call waits for its answer in the read itself (the
+        // socket's own time-out), not in a poll before it.
+        ::fcntl(fSocket, F_SETFL, ::fcntl(fSocket, F_GETFL) & ~O_NONBLOCK);
+        fSocketTimeout = -1;
     } catch (...) {
         disconnect();
         throw;
@@ -332,6 +344,7 @@ void TROSuperTcpChannel::disconnect()
         fSocket = -1;
     }
     fInbox.clear();
+    fLastAnswer.invalidate();
     // A connection that was never greeted was never told as made.
     if (std::exchange(fGreeted, false))
         fConnectionChanges.push_back(false);
@@ -356,7 +369,7 @@ bool TROSuperTcpChannel::send(quint32 id, const QByteArray &message)
         msghdr m{};
         m.msg_iov = parts + first;
         m.msg_iovlen = size_t(2 - first);
-        ssize_t n = ::sendmsg(fSocket, &m, MSG_NOSIGNAL);
+        ssize_t n = ::sendmsg(fSocket, &m, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -379,18 +392,43 @@ bool TROSuperTcpChannel::send(quint32 id, const QByteArray &message)
     return true;
 }
 
-// Waits for the bytes before reading them (one call less than a read that
-// finds nothing yet), and reads as much as has come, so that a small answer
-// takes one read.
-void TROSuperTcpChannel::fill(qsizetype size, const QDeadlineTimer &deadline)
+// The socket's receive time-out follows RequestTimeout; set again only
+// when that changed.
+void TROSuperTcpChannel::applyReceiveTimeout()
+{
+    const int ms = qMax(fRequestTimeout, 0);
+    if (ms == fSocketTimeout)
+        return;
+    timeval t{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    fSocketTimeout = ms;
+}
+
+// Reads until the inbox holds `size` bytes, as much as has come each time,
+// so that a small answer takes one read. The first read of a call waits in
+// the socket (one system call where a poll and a read would be two); later
+// ones wait for what is left of the deadline.
+void TROSuperTcpChannel::fill(qsizetype size, const QDeadlineTimer &deadline, bool &waited)
 {
     while (fInbox.size() < size) {
-        if (!waitFor(fSocket, POLLIN, deadline))
-            throw EROException(QString::fromLatin1(kRequestTimeout));
         // Room grows with what arrives, not with what a header announces.
         const qsizetype have = fInbox.size();
         fInbox.resize(qMax(have + 64 * 1024, qMin(size, have * 2)));
-        const ssize_t n = ::recv(fSocket, fInbox.data() + have, size_t(fInbox.size() - have), 0);
+        ssize_t n;
+        if (!waited) {
+            waited = true;
+            n = ::recv(fSocket, fInbox.data() + have, size_t(fInbox.size() - have), 0);
+            if (n < 0 && errno == EAGAIN) {
+                fInbox.resize(have);
+                throw EROException(QString::fromLatin1(kRequestTimeout));
+            }
+        } else {
+            if (!waitFor(fSocket, POLLIN, deadline)) {
+                fInbox.resize(have);
+                throw EROException(QString::fromLatin1(kRequestTimeout));
+            }
+            n = ::recv(fSocket, fInbox.data() + have, size_t(fInbox.size() - have), MSG_DONTWAIT);
+        }
         fInbox.resize(have + qMax<ssize_t>(n, 0));
         if (n == 0)
             connectionLost();
@@ -399,18 +437,34 @@ void TROSuperTcpChannel::fill(qsizetype size, const QDeadlineTimer &deadline)
     }
 }
 
-QByteArray TROSuperTcpChannel::receive(quint32 id, const QDeadlineTimer &deadline)
+// Reads frames until the one of the request id, and the message from it.
+void TROSuperTcpChannel::receive(quint32 id, TROBinMessage &message)
 {
+    applyReceiveTimeout();
+    const QDeadlineTimer deadline = deadlineIn(fRequestTimeout);
+    bool waited = false;
     for (;;) {
-        fill(ROSuperTcp::PrefixSize, deadline);
+        fill(ROSuperTcp::PrefixSize, deadline, waited);
         const QByteArrayView header(fInbox.constData() + ROSuperTcp::IdSize, TROBinMessage::HeaderSize);
         const qint64 size = TROBinMessage::FrameSize(header, fMaxPackageSize);
-        fill(ROSuperTcp::IdSize + size, deadline);
+        fill(ROSuperTcp::IdSize + size, deadline, waited);
         const quint32 answerId = qFromLittleEndian<quint32>(fInbox.constData());
-        QByteArray answer = fInbox.mid(ROSuperTcp::IdSize, size);
-        fInbox.remove(0, ROSuperTcp::IdSize + size);
-        if (answerId == id)
-            return answer;
-        // The answer to an earlier call that gave up waiting.
+        if (answerId != id) {
+            // The answer to an earlier call that gave up waiting.
+            fInbox.remove(0, ROSuperTcp::IdSize + size);
+            continue;
+        }
+        if (fInbox.size() == ROSuperTcp::IdSize + size && size >= 4096) {
+            // The inbox holds this large answer alone: the message reads it
+            // in place. A small one is copied, and the inbox kept for the
+            // next call.
+            const QByteArray answer = std::exchange(fInbox, QByteArray());
+            message.ReadFromStream(answer, ROSuperTcp::IdSize, size);
+        } else {
+            const QByteArray answer = fInbox.mid(ROSuperTcp::IdSize, size);
+            fInbox.remove(0, ROSuperTcp::IdSize + size);
+            message.ReadFromStream(answer);
+        }
+        return;
     }
 }

@@ -6,6 +6,7 @@
 #include "TROBinMessage.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 
 #include <functional>
@@ -94,8 +95,9 @@ private:
     void disconnect();
     bool peerClosed() const;
     bool send(quint32 id, const QByteArray &message);
-    QByteArray receive(quint32 id, const QDeadlineTimer &deadline);
-    void fill(qsizetype size, const QDeadlineTimer &deadline);
+    void receive(quint32 id, TROBinMessage &message);
+    void fill(qsizetype size, const QDeadlineTimer &deadline, bool &waited);
+    void applyReceiveTimeout();
 
     QString fHost = QStringLiteral("localhost");
     quint16 fPort = 7333;
@@ -110,7 +112,9 @@ private:
 
     mutable QMutex fLock; // one call at a time
     int fSocket = -1;
+    int fSocketTimeout = -1; // the receive time-out the socket has, ms
     QByteArray fInbox; // bytes read and not yet taken
+    QElapsedTimer fLastAnswer; // since the last answer came
     quint32 fNextId = 0;
     // Connections made (true) and lost (false) under the lock, told to the
     // handlers once it is released.

@@ -5,11 +5,7 @@
 #include "TROClassFactory.h"
 #include "TROInMemoryEventRepository.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QMutex>
-#include <QtCore/QThread>
-#include <QtCore/QThreadPool>
 #include <QtCore/QtEndian>
 
 #include <cxxabi.h>
@@ -17,14 +13,19 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <semaphore>
 #include <thread>
 #include <typeinfo>
 
@@ -54,31 +55,16 @@ QByteArray exceptionAnswer(const TROBinMessage &request, const QString &classNam
     return answer.Finalize();
 }
 
-} // namespace
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
-// --- the connections, on the server's own thread ---------------------------------
-//
-// One thread waits on every connection (epoll) and reads whole frames; each
-// request runs on the worker pool, and the worker that served it writes the
-// answer itself, so that an answer does not wait for the connections' thread.
-// What a socket does not take at once stays with the connection until the
-// thread sees the socket writable again.
-
-namespace {
-
-// A connection's requests that run at once; beyond them the server stops
-// reading from it until answers have gone out, so that a client cannot pile
-// up work by sending without waiting.
-constexpr int kMaxInFlight = 32;
-// Read from one connection in one turn, so that one sender cannot hold up
-// the others.
-constexpr qsizetype kReadChunk = 64 * 1024;
-constexpr int kReadChunksPerTurn = 16;
-// How long a connection that is being closed waits for the client to read
-// the last answer and hang up.
-constexpr int kLingerMs = 2000;
-const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
-const char kStopping[] = "服务器正在停止，请稍后再试！";
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QString peerText(const sockaddr_storage &address)
 {
@@ -86,11 +72,6 @@ QString peerText(const sockaddr_storage &address)
     bool v4 = false;
     const quint32 ip4 = peer.toIPv4Address(&v4);
     return v4 ? QHostAddress(ip4).toString() : peer.toString();
-}
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // A listening socket on the address; raises with the reason.
@@ -116,7 +97,7 @@ int listenOn(const QHostAddress &address, quint16 port, quint16 *bound)
         a4->sin_addr.s_addr = htonl(address == QHostAddress::AnyIPv4 ? INADDR_ANY : address.toIPv4Address());
         len = sizeof *a4;
     }
-    const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1, zero = 0;
     if (fd >= 0) {
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -140,442 +121,797 @@ int listenOn(const QHostAddress &address, quint16 port, quint16 *bound)
     return fd;
 }
 
+// A connection's requests that run at once; beyond them nobody reads from
+// it until answers have gone out, so that a client cannot pile up work by
+// sending without waiting.
+constexpr int kMaxInFlight = 32;
+// Room for one read; a frame that is still coming gets what it lacks.
+constexpr qsizetype kReadChunk = 64 * 1024;
+// A frame up to this size is copied out of the read buffer, which is kept
+// for the next read; a larger one takes the buffer along.
+constexpr qsizetype kCopyBelow = 4096;
+// How long a connection that is being closed waits for the client to read
+// the last answer and hang up.
+constexpr qint64 kLingerMs = 2000;
+// How often time-outs and long calls are looked for.
+constexpr int kHousekeepingMs = 50;
+// A call that has run this long while its client sent more gets another
+// thread to read the connection on.
+constexpr qint64 kHandOverMs = 50;
+// How long an answer may wait for a client that does not read it.
+constexpr int kSendTimeoutMs = 60000;
+const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
+const char kStopping[] = "服务器正在停止，请稍后再试！";
+
 } // namespace
 
-// What the connections' threads share: the listening socket, the count of
-// connections served and the worker pool.
-struct TROSuperTcpServer::Running
+// What the server was told when it became active.
+struct TROSuperTcpServer::Settings
 {
-    explicit Running(const TROSuperTcpServer &owner) : owner(owner) {}
-    ~Running();
-
-    const TROSuperTcpServer &owner;
-    int listen = -1;
-    quint16 port = 0;
-    std::atomic<int> count = 0;
-    // Cleared by StopAccepting: no new connection, no new call.
-    std::atomic<bool> accepting = true;
-    QThreadPool pool;
-    std::vector<std::unique_ptr<Reactor>> reactors;
+    bool useCompression;
+    qint64 maxPackageSize;
+    qint64 maxPackageSizeWithoutLogin;
+    qint64 maxInflateMemory;
+    int maxConnections;
+    int maxConnectionsWithoutLogin;
+    int maxWorkerThreads;
+    int readTimeout;
+    int greetingTimeout;
+    QByteArray invalidConnectionAnswer;
+    LoggedInCheck loggedInCheck;
+    FailedCallHook onCallFailed;
+    TROInMemorySessionManager *sessions;
+    TROInMemoryEventRepository *events;
 };
 
-class TROSuperTcpServer::Reactor
+
+// --- the running server ---------------------------------------------------------
+//
+// Each connection has a thread of its own that waits in the socket's read,
+// takes the request it completes and runs the call itself, then writes the
+// answer: a call costs the two wake-ups that a plain request and answer over
+// TCP cost, with no hand-over between threads and no lock that all
+// connections share, and a client and the thread that serves it stay near
+// each other on the processors. MaxWorkerThreads bounds the calls that run
+// at once.
+//
+// While its thread runs a call, a connection is not read. A client may send
+// its next request before the answer comes: when a call has run for a while
+// and the connection has more to read, housekeeping gives the reading to a
+// new thread, and the first one ends with its call; so a call that waits on
+// the database or a lock never holds up the calls after it.
+//
+// Housekeeping also closes the connections whose greeting or request stops
+// arriving (it shuts the socket down, and the blocked read returns), and
+// those that linger after their last words.
+
+struct TROSuperTcpServer::Running
 {
-public:
-    explicit Reactor(Running &shared) : fShared(shared), fOwner(shared.owner) {}
-    ~Reactor()
-    {
-        for (int fd : {fEpoll, fWake})
-            if (fd >= 0)
-                ::close(fd);
-    }
-
-    // Starts the thread; raises when the system refuses.
-    void Start()
-    {
-        fEpoll = ::epoll_create1(EPOLL_CLOEXEC);
-        fWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (fEpoll < 0 || fWake < 0)
-            throw EROException(QStringLiteral("无法启动服务器：%1").arg(errnoText(errno)));
-        watch(fWake, kWakeTag, EPOLLIN);
-        // Every thread waits on the listener; one of them takes each client.
-        watch(fShared.listen, kListenTag, EPOLLIN | EPOLLEXCLUSIVE);
-        fThread = std::thread([this] { loop(); });
-    }
-
-    // No more connections for this thread; the listener itself is shut by
-    // the server.
-    void StopListening()
-    {
-        ::epoll_ctl(fEpoll, EPOLL_CTL_DEL, fShared.listen, nullptr);
-    }
-
-    // Ends the loop and lets go of every connection; answers still to come
-    // find no connection.
-    void Stop()
-    {
-        fStop = true;
-        wake();
-        if (fThread.joinable())
-            fThread.join();
-        for (auto &[id, c] : std::map(fConns))
-            drop(c);
-    }
-
-private:
     struct Conn
     {
         quint64 id = 0;
         int fd = -1;
         QString peer;
-        bool counted = false;
-        // the connections' thread only
-        QByteArray in;
-        qsizetype pos = 0; // bytes of `in` already taken
-        bool greeted = false;
-        bool closing = false;
-        QElapsedTimer lastByte, closingSince;
-        // under the lock: the workers write answers
-        QMutex lock;
-        QByteArray out;
-        qsizetype outPos = 0;
-        int inFlight = 0;
-        bool paused = false;
-        bool resumeQueued = false;
-        bool dropped = false;
+        qint64 acceptedMs = 0;
+        bool counted = false; // against MaxConnections; fixed once admitted
+
+        // The reading thread's own.
+        QByteArray in; // bytes [pos, len) are not taken yet
+        qsizetype len = 0, pos = 0;
+
+        std::atomic<bool> greeted = false;
+        std::atomic<bool> partial = false; // a greeting or frame is half-way
+        std::atomic<bool> closing = false;
+        std::atomic<bool> loggedIn = false;
+        std::atomic<bool> dropped = false;
+        std::atomic<qint64> lastByteMs = 0;
+        std::atomic<qint64> closingSinceMs = 0;
+        std::atomic<int> inFlight = 0;
+
+        // Which thread reads, and whether it is in a call.
+        std::mutex stateLock;
+        quint64 reader = 0;
+        bool readerInCall = false;
+        qint64 callSinceMs = 0;
+
+        // Answers go out one at a time.
+        std::mutex writeLock;
         bool shutDown = false;
-        quint32 interest = 0;
 
         ~Conn() { ::close(fd); }
     };
     using ConnPtr = std::shared_ptr<Conn>;
-    static constexpr quint64 kWakeTag = 0;
-    static constexpr quint64 kListenTag = 1;
 
-    void watch(int fd, quint64 tag, quint32 events)
+    // A request: where its message lies in which buffer.
+    struct Job
     {
-        epoll_event e{};
-        e.events = events;
-        e.data.u64 = tag;
-        ::epoll_ctl(fEpoll, EPOLL_CTL_ADD, fd, &e);
-    }
+        ConnPtr conn;
+        quint32 requestId = 0;
+        QByteArray buffer;
+        qsizetype offset = 0, size = 0;
+    };
 
-    void wake()
+    explicit Running(const Settings &settings)
+        : settings(settings), fCalls(qMax(1, settings.maxWorkerThreads))
     {
-        const quint64 one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(fWake, &one, sizeof one);
     }
+    ~Running();
 
-    void loop()
-    {
-        epoll_event events[64];
-        QElapsedTimer sinceCheck;
-        sinceCheck.start();
-        while (!fStop) {
-            const int n = ::epoll_wait(fEpoll, events, 64, 250);
-            for (int i = 0; i < n && !fStop; ++i) {
-                const quint64 tag = events[i].data.u64;
-                if (tag == kWakeTag) {
-                    quint64 count;
-                    [[maybe_unused]] const ssize_t r = ::read(fWake, &count, sizeof count);
-                    resumeQueued();
-                } else if (tag == kListenTag) {
-                    accept();
-                } else if (const auto it = fConns.find(tag); it != fConns.end()) {
-                    const ConnPtr c = it->second;
-                    if (events[i].events & EPOLLOUT)
-                        flush(c);
-                    if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR | EPOLLRDHUP))
-                        read(c);
-                }
-            }
-            if (sinceCheck.elapsed() >= 250) {
-                closeStalled();
-                sinceCheck.restart();
-            }
-        }
-    }
+    void Start(const QHostAddress &address, quint16 port);
+    void StopAccepting();
+    bool WaitForCalls(int timeoutMs);
 
-    void accept()
-    {
-        for (;;) {
-            sockaddr_storage address{};
-            socklen_t len = sizeof address;
-            const int fd = ::accept4(fShared.listen, reinterpret_cast<sockaddr *>(&address), &len,
-                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) {
-                if (errno == EMFILE || errno == ENFILE) {
-                    // The client stays queued; without a pause every thread
-                    // would wake for it again at once.
-                    qCWarning(lcServer, "No descriptor left for a new connection: %s", qPrintable(errnoText(errno)));
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-                return;
-            }
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            auto c = std::make_shared<Conn>();
-            c->id = ++fNextId;
-            c->fd = fd;
-            c->peer = peerText(address);
-            c->lastByte.start();
-            c->interest = EPOLLIN | EPOLLRDHUP;
-            fConns[c->id] = c;
-            watch(fd, c->id, c->interest);
-            const int max = fOwner.fMaxConnections;
-            if (max > 0 && fShared.count.load() >= max) {
-                qCWarning(lcServer, "Refused a connection from %s: %d connections are open", qPrintable(c->peer),
-                          fShared.count.load());
-                closeAfter(c, QByteArray(kTooManyConnections));
-                continue;
-            }
-            c->counted = true;
-            ++fShared.count;
-        }
-    }
+    const Settings settings;
+    int listen = -1;
+    quint16 port = 0;
+    std::atomic<int> count = 0; // connections counted against the cap
+    // Cleared by StopAccepting: no new connection, no new call.
+    std::atomic<bool> accepting = true;
 
-    void read(const ConnPtr &c)
-    {
-        char chunk[kReadChunk];
-        for (int turn = 0; turn < kReadChunksPerTurn; ++turn) {
-            const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
-            if (n > 0) {
-                if (!c->closing) {
-                    c->in.append(chunk, n);
-                    c->lastByte.restart();
-                }
-                if (n < qsizetype(sizeof chunk))
-                    break;
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                return drop(c); // the client has gone
-            } else if (errno == EAGAIN) {
-                break;
-            }
-        }
-        if (!c->closing)
-            parse(c);
-    }
+private:
+    void acceptLoop();
+    bool admit(const ConnPtr &c);
+    void markLoggedIn(Conn &c);
+    bool startReader(const ConnPtr &c, bool takeOver = false);
+    void threadDone();
+    void serve(const ConnPtr &c, quint64 token);
 
-    void parse(const ConnPtr &c)
-    {
-        using namespace ROSuperTcp;
-        if (!c->greeted) {
-            const qsizetype have = qMin<qsizetype>(c->in.size(), HelloSize);
-            if (std::memcmp(c->in.constData(), Hello, size_t(have)) != 0) {
-                qCWarning(lcServer, "Refused a connection from %s: no greeting", qPrintable(c->peer));
-                return closeAfter(c, fOwner.fInvalidConnectionAnswer.toUtf8());
-            }
-            if (have < HelloSize)
-                return;
-            c->greeted = true;
-            c->pos = HelloSize;
-            QMutexLocker lock(&c->lock);
-            send(*c, Hello, HelloSize);
-        }
-        while (c->in.size() - c->pos >= PrefixSize) {
-            const char *p = c->in.constData() + c->pos;
-            const quint32 requestId = qFromLittleEndian<quint32>(p);
-            qint64 size = 0;
-            try {
-                size = TROBinMessage::FrameSize(QByteArrayView(p + IdSize, TROBinMessage::HeaderSize),
-                                                fOwner.fMaxPackageSize);
-            } catch (const EROException &e) {
-                // Where the next frame would begin is unknown: answer and close.
-                qCWarning(lcServer, "Refused a frame from %s: %s", qPrintable(c->peer), qPrintable(e.Message()));
-                return closeAfter(c, frame(requestId, exceptionAnswer(TROBinMessage(),
-                                                                      QStringLiteral("EROMessageError"), e.Message())));
-            }
-            if (c->in.size() - c->pos < IdSize + size)
-                break;
-            {
-                QMutexLocker lock(&c->lock);
-                if (c->inFlight >= kMaxInFlight) {
-                    c->paused = true;
-                    setInterest(*c);
-                    break;
-                }
-                ++c->inFlight;
-            }
-            QByteArray request = c->in.mid(c->pos + IdSize, size);
-            c->pos += IdSize + size;
-            run(c, requestId, std::move(request));
-        }
-        if (c->pos > 0 && (c->pos == c->in.size() || c->pos >= kReadChunk)) {
-            c->in.remove(0, c->pos);
-            c->pos = 0;
-        }
-    }
+    enum class Step { Frame, More, Stop };
+    Step takeFrame(const ConnPtr &c, Job &job);
+    bool receive(const ConnPtr &c);
+    void refuseFrame(const ConnPtr &c, quint32 requestId, const QString &text);
+    void run(Job &job);
 
-    void run(const ConnPtr &c, quint32 requestId, QByteArray request)
-    {
-        if (!fShared.accepting) {
-            const QByteArray answer = frame(requestId, exceptionAnswer(TROBinMessage(), QStringLiteral("EROException"),
-                                                                       QString::fromUtf8(kStopping)));
-            QMutexLocker lock(&c->lock);
-            send(*c, answer.constData(), answer.size());
-            --c->inFlight;
-            return;
-        }
-        fShared.pool.start([this, c, requestId, request = std::move(request)] {
-            const QByteArray answer = frame(requestId, fOwner.process(request, c->peer));
-            QMutexLocker lock(&c->lock);
-            send(*c, answer.constData(), answer.size());
-            --c->inFlight;
-            if (c->paused && !c->resumeQueued && !c->dropped) {
-                c->resumeQueued = true;
-                {
-                    QMutexLocker queue(&fResumeLock);
-                    fResume.push_back(c->id);
-                }
-                wake();
-            }
-        });
-    }
+    bool send(Conn &c, const char *prefix, qsizetype prefixSize, const QByteArray &message);
+    void closeAfter(const ConnPtr &c, const QByteArray &last);
+    void drop(const ConnPtr &c);
 
-    // Connections that stopped reading for their answers to go out.
-    void resumeQueued()
-    {
-        std::vector<quint64> ids;
-        {
-            QMutexLocker queue(&fResumeLock);
-            ids.swap(fResume);
-        }
-        for (quint64 id : ids) {
-            const auto it = fConns.find(id);
-            if (it == fConns.end())
-                continue;
-            const ConnPtr c = it->second;
-            {
-                QMutexLocker lock(&c->lock);
-                c->paused = false;
-                c->resumeQueued = false;
-                setInterest(*c);
-            }
-            parse(c);
-        }
-    }
+    void housekeeping();
+    void handOver(const ConnPtr &c, qint64 now);
 
-    static QByteArray frame(quint32 requestId, const QByteArray &message)
-    {
-        QByteArray out(ROSuperTcp::IdSize, Qt::Uninitialized);
-        qToLittleEndian<quint32>(requestId, out.data());
-        return out + message;
-    }
+    QByteArray answer(const Job &job, bool *loggedIn);
 
-    // Under the connection's lock, on any thread: sends what the socket
-    // takes now and keeps the rest for when it is writable.
-    void send(Conn &c, const char *data, qsizetype size)
-    {
-        if (c.dropped)
-            return;
-        if (c.outPos == c.out.size()) {
-            const ssize_t n = ::send(c.fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
-                return; // the connection is broken; reading will find it out
-            const qsizetype sent = qMax<ssize_t>(n, 0);
-            if (sent == size)
-                return;
-            data += sent;
-            size -= sent;
-        }
-        c.out.append(data, size);
-        setInterest(c);
-    }
+    std::atomic<bool> fStopping = false;
+    std::thread fAcceptor, fHousekeeper;
+    std::mutex fHousekeeperLock;
+    std::condition_variable fHousekeeperWake;
 
-    void flush(const ConnPtr &c)
-    {
-        QMutexLocker lock(&c->lock);
-        while (c->outPos < c->out.size()) {
-            const ssize_t n = ::send(c->fd, c->out.constData() + c->outPos, size_t(c->out.size() - c->outPos),
-                                     MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0) {
-                if (errno == EAGAIN || errno == EINTR)
-                    return;
-                lock.unlock();
-                return drop(c);
-            }
-            c->outPos += n;
-        }
-        c->out.clear();
-        c->outPos = 0;
-        setInterest(*c);
-        finishClosing(*c);
-    }
-
-    // Under the lock.
-    void setInterest(Conn &c)
-    {
-        if (c.dropped)
-            return;
-        const quint32 want = (c.paused ? 0u : quint32(EPOLLIN | EPOLLRDHUP)) | (c.outPos < c.out.size() ? quint32(EPOLLOUT) : 0u);
-        if (want == c.interest)
-            return;
-        c.interest = want;
-        epoll_event e{};
-        e.events = want;
-        e.data.u64 = c.id;
-        ::epoll_ctl(fEpoll, EPOLL_CTL_MOD, c.fd, &e);
-    }
-
-    // Sends the last words and reads nothing more; the connection goes when
-    // the client hangs up or the linger time is over.
-    void closeAfter(const ConnPtr &c, const QByteArray &last)
-    {
-        c->closing = true;
-        c->closingSince.start();
-        QMutexLocker lock(&c->lock);
-        send(*c, last.constData(), last.size());
-        finishClosing(*c);
-    }
-
-    // Under the lock: once all is sent, tell the client that nothing more
-    // comes.
-    static void finishClosing(Conn &c)
-    {
-        if (c.closing && !c.shutDown && c.outPos == c.out.size()) {
-            ::shutdown(c.fd, SHUT_WR);
-            c.shutDown = true;
-        }
-    }
-
-    void drop(const ConnPtr &c)
-    {
-        if (!fConns.erase(c->id))
-            return;
-        if (c->counted)
-            --fShared.count;
-        QMutexLocker lock(&c->lock);
-        c->dropped = true;
-        ::epoll_ctl(fEpoll, EPOLL_CTL_DEL, c->fd, nullptr);
-        // Calls that still run hold the connection; the descriptor closes
-        // with the last of them.
-        ::shutdown(c->fd, SHUT_RDWR);
-    }
-
-    void closeStalled()
-    {
-        std::vector<ConnPtr> doomed;
-        for (const auto &[id, c] : fConns) {
-            if (c->closing) {
-                if (c->closingSince.hasExpired(kLingerMs))
-                    doomed.push_back(c);
-                continue;
-            }
-            bool paused;
-            {
-                QMutexLocker lock(&c->lock);
-                paused = c->paused;
-            }
-            const bool partial = !c->greeted || (c->in.size() > c->pos && !paused);
-            if (partial && c->lastByte.hasExpired(fOwner.fReadTimeout)) {
-                qCWarning(lcServer, "Closed a connection from %s: its request stopped arriving", qPrintable(c->peer));
-                doomed.push_back(c);
-            }
-        }
-        for (const ConnPtr &c : doomed)
-            drop(c);
-    }
-
-    Running &fShared;
-    const TROSuperTcpServer &fOwner;
-    int fEpoll = -1, fWake = -1;
-    std::thread fThread;
-    std::atomic<bool> fStop = false;
+    // The connections by id; the lock also keeps two connections from
+    // being admitted at once.
+    std::mutex fConnsLock;
     std::map<quint64, ConnPtr> fConns;
-    quint64 fNextId = 1; // 0 and 1 tag the wake-up and the listener
-    QMutex fResumeLock;
-    std::vector<quint64> fResume;
+    std::map<quint64, std::weak_ptr<Conn>> fWithoutLogin; // oldest first
+    quint64 fNextId = 1;
+    std::atomic<quint64> fNextToken = 1;
+
+    // The connections' threads, waited for when the server stops.
+    std::mutex fThreadsLock;
+    std::condition_variable fThreadsDone;
+    int fThreads = 0;
+
+    std::counting_semaphore<std::numeric_limits<int>::max()> fCalls;
+    // Calls that have started and not yet sent their answers.
+    std::atomic<int> fRunningCalls = 0;
+    std::atomic<qint64> fInflating = 0; // bytes of compressed requests once inflated
 };
+
+// The listener is shut rather than closed: the blocked accept returns with
+// an error instead of a descriptor that may have been reused, and clients
+// that connect from now on are refused. It is closed with the rest when the
+// server goes inactive.
+void TROSuperTcpServer::Running::StopAccepting()
+{
+    if (accepting.exchange(false))
+        ::shutdown(listen, SHUT_RDWR);
+}
+
+// Looks every few milliseconds: the calls keep no lock in common to be
+// told by.
+bool TROSuperTcpServer::Running::WaitForCalls(int timeoutMs)
+{
+    const qint64 deadline = nowMs() + qMax(0, timeoutMs);
+    while (fRunningCalls.load() > 0) {
+        if (nowMs() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void TROSuperTcpServer::Running::Start(const QHostAddress &address, quint16 wantedPort)
+{
+    listen = listenOn(address, wantedPort, &port);
+    fAcceptor = std::thread([this] { acceptLoop(); });
+    fHousekeeper = std::thread([this] { housekeeping(); });
+}
 
 TROSuperTcpServer::Running::~Running()
 {
-    for (auto &reactor : reactors)
-        reactor->Stop();
-    // Calls that still run finish; their answers find no connection.
-    pool.waitForDone();
-    reactors.clear();
+    fStopping = true;
+    if (listen >= 0)
+        ::shutdown(listen, SHUT_RDWR); // the blocked accept returns
+    if (fAcceptor.joinable())
+        fAcceptor.join();
+    {
+        std::lock_guard lock(fHousekeeperLock);
+        fHousekeeperWake.notify_all();
+    }
+    if (fHousekeeper.joinable())
+        fHousekeeper.join();
+    // Every connection's read returns; calls that still run finish, and
+    // their answers find no connection.
+    std::vector<ConnPtr> all;
+    {
+        std::lock_guard lock(fConnsLock);
+        for (const auto &[id, c] : fConns)
+            all.push_back(c);
+    }
+    for (const ConnPtr &c : all)
+        drop(c);
+    std::unique_lock lock(fThreadsLock);
+    fThreadsDone.wait(lock, [this] { return fThreads == 0; });
     if (listen >= 0)
         ::close(listen);
+}
+
+// --- accepting -----------------------------------------------------------------
+
+void TROSuperTcpServer::Running::acceptLoop()
+{
+    while (!fStopping && accepting) {
+        sockaddr_storage address{};
+        socklen_t len = sizeof address;
+        const int fd = ::accept4(listen, reinterpret_cast<sockaddr *>(&address), &len, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) {
+                // The client stays queued; without a pause the loop would
+                // spin on it.
+                qCWarning(lcServer, "No descriptor left for a new connection: %s", qPrintable(errnoText(errno)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            continue;
+        }
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const timeval sendTimeout{kSendTimeoutMs / 1000, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+        auto c = std::make_shared<Conn>();
+        c->fd = fd;
+        c->peer = peerText(address);
+        c->acceptedMs = nowMs();
+        c->lastByteMs = c->acceptedMs;
+        if (admit(c)) {
+            if (!startReader(c))
+                drop(c);
+        } else {
+            // The last words go out, and housekeeping closes the connection
+            // once the linger time is over.
+            closeAfter(c, QByteArray(kTooManyConnections));
+        }
+    }
+}
+
+// Whether the connection may be served: lists it, and counts it when it may.
+// Beyond the share of connections without a login, the one of them that
+// waited longest without a call running makes room.
+bool TROSuperTcpServer::Running::admit(const ConnPtr &c)
+{
+    ConnPtr evicted;
+    {
+        std::lock_guard lock(fConnsLock);
+        c->id = fNextId++;
+        fConns.emplace(c->id, c);
+        const int max = settings.maxConnections;
+        if (max > 0 && count.load() >= max) {
+            qCWarning(lcServer, "Refused a connection from %s: %d connections are open", qPrintable(c->peer),
+                      count.load());
+            return false;
+        }
+        if (!settings.loggedInCheck) {
+            c->loggedIn = true;
+        } else {
+            const int share = settings.maxConnectionsWithoutLogin;
+            if (share > 0 && int(fWithoutLogin.size()) >= share) {
+                for (auto it = fWithoutLogin.begin(); it != fWithoutLogin.end() && !evicted; ++it) {
+                    const ConnPtr old = it->second.lock();
+                    if (old && old->inFlight.load() == 0)
+                        evicted = old;
+                }
+                if (!evicted) {
+                    qCWarning(lcServer, "Refused a connection from %s: %d connections without a login are busy",
+                              qPrintable(c->peer), int(fWithoutLogin.size()));
+                    return false;
+                }
+                fWithoutLogin.erase(evicted->id);
+            }
+            fWithoutLogin.emplace(c->id, c);
+        }
+        c->counted = true;
+        ++count;
+    }
+    if (evicted) {
+        qCInfo(lcServer, "Closed an idle connection from %s without a login to make room for %s",
+               qPrintable(evicted->peer), qPrintable(c->peer));
+        drop(evicted);
+    }
+    return true;
+}
+
+void TROSuperTcpServer::Running::markLoggedIn(Conn &c)
+{
+    if (c.loggedIn.exchange(true))
+        return;
+    std::lock_guard lock(fConnsLock);
+    fWithoutLogin.erase(c.id);
+}
+
+// A new thread reads the connection from now on; false when the system
+// gives no thread, and the reading stays with the thread that had it. A
+// thread takes the reading over only from one that is in a call (which
+// reads no more until it has seen that it lost it). The connection's state
+// stays locked until that is decided, so that a thread that ends its call
+// meanwhile does not read on, nor stop reading, before it knows.
+bool TROSuperTcpServer::Running::startReader(const ConnPtr &c, bool takeOver)
+{
+    std::lock_guard lock(c->stateLock);
+    if (takeOver && !c->readerInCall)
+        return false;
+    const quint64 token = fNextToken++;
+    {
+        std::lock_guard threads(fThreadsLock);
+        ++fThreads;
+    }
+    try {
+        std::thread([this, c, token] {
+            try {
+                serve(c, token);
+            } catch (const std::exception &e) {
+                qCWarning(lcServer, "A connection from %s failed: %s", qPrintable(c->peer), e.what());
+                drop(c);
+            }
+            threadDone();
+        }).detach();
+    } catch (const std::system_error &e) {
+        qCWarning(lcServer, "No thread for a connection from %s: %s", qPrintable(c->peer), e.what());
+        threadDone();
+        return false;
+    }
+    c->reader = token;
+    c->readerInCall = false;
+    return true;
+}
+
+void TROSuperTcpServer::Running::threadDone()
+{
+    std::lock_guard lock(fThreadsLock);
+    if (--fThreads == 0)
+        fThreadsDone.notify_all();
+}
+
+// --- reading -------------------------------------------------------------------
+
+// The loop of the thread that reads the connection: takes a request, runs
+// it, and goes on unless the reading passed to another thread meanwhile.
+void TROSuperTcpServer::Running::serve(const ConnPtr &c, quint64 token)
+{
+    for (;;) {
+        Job job;
+        switch (takeFrame(c, job)) {
+        case Step::Stop: return;
+        case Step::More:
+            if (!receive(c))
+                return;
+            continue;
+        case Step::Frame: break;
+        }
+        {
+            std::lock_guard lock(c->stateLock);
+            c->readerInCall = true;
+            c->callSinceMs = nowMs();
+        }
+        run(job);
+        std::lock_guard lock(c->stateLock);
+        if (c->reader != token)
+            return; // another thread reads now
+        c->readerInCall = false;
+    }
+}
+
+// Waits for what comes and reads it into the buffer; false when the
+// connection has ended.
+bool TROSuperTcpServer::Running::receive(const ConnPtr &c)
+{
+    if (c->closing) {
+        // Nothing more is taken; what comes is dropped until the client hangs
+        // up.
+        char scratch[4096];
+        for (;;) {
+            const ssize_t n = ::recv(c->fd, scratch, sizeof scratch, 0);
+            if (n > 0 || (n < 0 && errno == EINTR))
+                continue;
+            drop(c);
+            return false;
+        }
+    }
+    // Room at the end of the buffer; taken bytes make room first.
+    if (c->pos > 0 && (c->pos == c->len || c->in.size() - c->len < kReadChunk)) {
+        std::memmove(c->in.data(), c->in.constData() + c->pos, size_t(c->len - c->pos));
+        c->len -= c->pos;
+        c->pos = 0;
+    }
+    if (c->in.size() - c->len < kReadChunk)
+        c->in.resize(c->len + kReadChunk);
+    for (;;) {
+        const ssize_t n = ::recv(c->fd, c->in.data() + c->len, size_t(c->in.size() - c->len), 0);
+        if (n > 0) {
+            c->len += n;
+            c->lastByteMs = nowMs();
+            return true;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        drop(c); // the client has gone, or housekeeping shut the socket
+        return false;
+    }
+}
+
+// The next whole request of the buffer, or More when there is none yet.
+TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const ConnPtr &c, Job &job)
+{
+    using namespace ROSuperTcp;
+    if (c->dropped)
+        return Step::Stop;
+    if (c->closing)
+        return Step::More;
+    if (!c->greeted) {
+        const qsizetype have = qMin<qsizetype>(c->len - c->pos, HelloSize);
+        if (std::memcmp(c->in.constData() + c->pos, Hello, size_t(have)) != 0) {
+            qCWarning(lcServer, "Refused a connection from %s: no greeting", qPrintable(c->peer));
+            closeAfter(c, settings.invalidConnectionAnswer);
+            return Step::More;
+        }
+        if (have < HelloSize) {
+            c->partial = true;
+            return Step::More;
+        }
+        c->pos += HelloSize;
+        c->greeted = true;
+        if (!send(*c, Hello, HelloSize, QByteArray()))
+            return Step::Stop;
+    }
+    if (c->len - c->pos < PrefixSize) {
+        c->partial = c->len > c->pos;
+        return Step::More;
+    }
+    const char *p = c->in.constData() + c->pos;
+    const quint32 requestId = qFromLittleEndian<quint32>(p);
+    const QByteArrayView header(p + IdSize, TROBinMessage::HeaderSize);
+    qint64 size = 0;
+    try {
+        if (c->loggedIn) {
+            size = TROBinMessage::FrameSize(header, settings.maxPackageSize);
+        } else {
+            const qint64 small = qMin(settings.maxPackageSize, settings.maxPackageSizeWithoutLogin);
+            try {
+                size = TROBinMessage::FrameSize(header, small);
+            } catch (const EROMessageError &) {
+                // A large request needs a client that has logged in,
+                // perhaps over another connection.
+                size = TROBinMessage::FrameSize(header, settings.maxPackageSize);
+                if (!settings.loggedInCheck(TROBinMessage::HeaderClientID(header)))
+                    throw;
+                markLoggedIn(*c);
+            }
+        }
+    } catch (const EROException &e) {
+        // Where the next frame would begin is unknown: answer and close.
+        refuseFrame(c, requestId, e.Message());
+        return Step::More;
+    }
+    if (c->len - c->pos < IdSize + size) {
+        // The rest of the frame is read straight where it belongs; the room
+        // grows with what arrives, not with what a header announces.
+        const qsizetype end = c->pos + IdSize + size;
+        if (c->in.size() < end && c->in.size() - c->len < kReadChunk)
+            c->in.resize(qMin(end, qMax(c->len + kReadChunk, c->in.size() * 2)));
+        c->partial = true;
+        return Step::More;
+    }
+    ++c->inFlight;
+    job.conn = c;
+    job.requestId = requestId;
+    job.size = size;
+    if (size < kCopyBelow || c->pos != 0 || c->len != IdSize + size) {
+        job.buffer = QByteArray(p + IdSize, size);
+        c->pos += IdSize + size;
+        if (c->pos == c->len)
+            c->pos = c->len = 0;
+    } else {
+        // The buffer holds this frame alone: it goes with the call.
+        job.buffer = std::move(c->in);
+        job.offset = IdSize;
+        c->in = QByteArray();
+        c->pos = c->len = 0;
+    }
+    c->partial = c->len > c->pos;
+    return Step::Frame;
+}
+
+void TROSuperTcpServer::Running::refuseFrame(const ConnPtr &c, quint32 requestId, const QString &text)
+{
+    qCWarning(lcServer, "Refused a frame from %s: %s", qPrintable(c->peer), qPrintable(text));
+    QByteArray frame(ROSuperTcp::IdSize, Qt::Uninitialized);
+    qToLittleEndian<quint32>(requestId, frame.data());
+    closeAfter(c, frame + exceptionAnswer(TROBinMessage(), QStringLiteral("EROMessageError"), text));
+}
+
+void TROSuperTcpServer::Running::run(Job &job)
+{
+    Conn &c = *job.conn;
+    char prefix[ROSuperTcp::IdSize];
+    qToLittleEndian<quint32>(job.requestId, prefix);
+    // Counted first and then checked: once StopAccepting has cleared the
+    // flag, a call either sees it cleared or is counted where WaitForCalls
+    // sees it.
+    ++fRunningCalls;
+    if (!accepting) {
+        --fRunningCalls;
+        send(c, prefix, sizeof prefix,
+             exceptionAnswer(TROBinMessage(), QStringLiteral("EROException"), QString::fromUtf8(kStopping)));
+        --c.inFlight;
+        return;
+    }
+    struct Done
+    {
+        std::atomic<int> &calls;
+        ~Done() { --calls; }
+    } const done{fRunningCalls};
+    bool loggedIn = false;
+    QByteArray message;
+    fCalls.acquire();
+    struct Release
+    {
+        Running *self;
+        ~Release() { self->fCalls.release(); }
+    };
+    {
+        const Release release{this};
+        message = answer(job, &loggedIn);
+    }
+    job.buffer = QByteArray(); // the request's bytes go before the answer is sent
+    if (loggedIn)
+        markLoggedIn(c);
+    send(c, prefix, sizeof prefix, message);
+    --c.inFlight;
+}
+
+// --- writing -------------------------------------------------------------------
+
+// Sends it all, waiting for a client that reads slowly; false when the
+// connection is broken (its reading finds that out too).
+bool TROSuperTcpServer::Running::send(Conn &c, const char *prefix, qsizetype prefixSize, const QByteArray &message)
+{
+    std::lock_guard lock(c.writeLock);
+    if (c.dropped || c.shutDown)
+        return false;
+    iovec parts[2] = {{const_cast<char *>(prefix), size_t(prefixSize)},
+                      {const_cast<char *>(message.constData()), size_t(message.size())}};
+    const int count = message.isEmpty() ? 1 : 2;
+    for (int first = 0; first < count;) {
+        msghdr m{};
+        m.msg_iov = parts + first;
+        m.msg_iovlen = size_t(count - first);
+        ssize_t n = ::sendmsg(c.fd, &m, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN)
+                qCWarning(lcServer, "Closed a connection from %s: it does not read its answers", qPrintable(c.peer));
+            ::shutdown(c.fd, SHUT_RDWR);
+            return false;
+        }
+        while (first < count && size_t(n) >= parts[first].iov_len) {
+            n -= ssize_t(parts[first].iov_len);
+            ++first;
+        }
+        if (first < count) {
+            parts[first].iov_base = static_cast<char *>(parts[first].iov_base) + n;
+            parts[first].iov_len -= size_t(n);
+        }
+    }
+    return true;
+}
+
+// Sends the last words and takes nothing more; the connection goes when the
+// client hangs up or the linger time is over.
+void TROSuperTcpServer::Running::closeAfter(const ConnPtr &c, const QByteArray &last)
+{
+    if (!c->closing.exchange(true))
+        c->closingSinceMs = nowMs();
+    if (send(*c, last.constData(), last.size(), QByteArray())) {
+        std::lock_guard lock(c->writeLock);
+        ::shutdown(c->fd, SHUT_WR);
+        c->shutDown = true;
+    }
+}
+
+void TROSuperTcpServer::Running::drop(const ConnPtr &c)
+{
+    if (c->dropped.exchange(true))
+        return;
+    {
+        std::lock_guard lock(fConnsLock);
+        fConns.erase(c->id);
+        if (c->counted) {
+            --count;
+            if (!c->loggedIn)
+                fWithoutLogin.erase(c->id);
+        }
+    }
+    // The read waiting on it returns; calls that still run hold the
+    // connection, and the descriptor closes with the last of them.
+    ::shutdown(c->fd, SHUT_RDWR);
+}
+
+// --- time-outs and long calls ------------------------------------------------------
+
+void TROSuperTcpServer::Running::housekeeping()
+{
+    std::unique_lock lock(fHousekeeperLock);
+    while (!fStopping) {
+        fHousekeeperWake.wait_for(lock, std::chrono::milliseconds(kHousekeepingMs));
+        if (fStopping)
+            return;
+        std::vector<ConnPtr> all;
+        {
+            std::lock_guard conns(fConnsLock);
+            all.reserve(fConns.size());
+            for (const auto &[id, c] : fConns)
+                all.push_back(c);
+        }
+        const qint64 now = nowMs();
+        for (const ConnPtr &c : all) {
+            if (c->closing) {
+                if (now - c->closingSinceMs >= kLingerMs)
+                    drop(c);
+                continue;
+            }
+            if (!c->greeted && settings.greetingTimeout > 0 && now - c->acceptedMs >= settings.greetingTimeout) {
+                qCWarning(lcServer, "Closed a connection from %s: it did not greet in time", qPrintable(c->peer));
+                drop(c);
+            } else if ((!c->greeted || c->partial) && settings.readTimeout > 0
+                       && now - c->lastByteMs >= settings.readTimeout) {
+                qCWarning(lcServer, "Closed a connection from %s: its request stopped arriving", qPrintable(c->peer));
+                drop(c);
+            } else {
+                handOver(c, now);
+            }
+        }
+    }
+}
+
+// A connection whose reading thread has been in a call for a while, and
+// whose client has sent more meanwhile, gets a new thread to read it; the
+// thread in the call sees that it no longer reads when the call ends.
+void TROSuperTcpServer::Running::handOver(const ConnPtr &c, qint64 now)
+{
+    {
+        std::lock_guard lock(c->stateLock);
+        if (!c->readerInCall || now - c->callSinceMs < kHandOverMs || c->inFlight.load() >= kMaxInFlight)
+            return;
+    }
+    pollfd p{c->fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || c->dropped)
+        return;
+    startReader(c, true);
+}
+
+// --- serving one request -----------------------------------------------------------
+
+namespace {
+
+// Reserves inflating room from the server's budget for as long as it lives.
+class InflateReservation
+{
+public:
+    InflateReservation(std::atomic<qint64> &inUse, qint64 bytes, qint64 budget) : fInUse(inUse)
+    {
+        if (bytes <= 0)
+            return;
+        if (fInUse.fetch_add(bytes) + bytes > budget) {
+            fInUse.fetch_sub(bytes);
+            throw EROServerTooBusy(QStringLiteral("服务器解压请求的内存已达上限，请稍后再试！"));
+        }
+        fBytes = bytes;
+    }
+    ~InflateReservation() { fInUse.fetch_sub(fBytes); }
+    InflateReservation(const InflateReservation &) = delete;
+    InflateReservation &operator=(const InflateReservation &) = delete;
+
+private:
+    std::atomic<qint64> &fInUse;
+    qint64 fBytes = 0;
+};
+
+} // namespace
+
+// The answer message to one request; loggedIn tells whether its client has
+// logged in by then (only asked while the connection is without a login).
+QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *loggedIn)
+{
+    const Settings &s = settings;
+    TROBinMessage request;
+    request.SetMaxMessageSize(s.maxPackageSize);
+    const QByteArrayView header(job.buffer.constData() + job.offset, TROBinMessage::HeaderSize);
+    QByteArray out;
+    try {
+        const InflateReservation room(fInflating, TROBinMessage::InflatedBodySize(header), s.maxInflateMemory);
+        try {
+            request.ReadFromStream(job.buffer, job.offset, job.size);
+        } catch (const EROServerException &) {
+            throw EROMessageError(QStringLiteral("远程消息格式错误：客户端发来的不是请求"));
+        }
+        if (request.Kind() != TROBinMessage::MessageKind::Request)
+            throw EROMessageError(QStringLiteral("远程消息格式错误：客户端发来的不是请求"));
+        const QUuid client = request.ClientID();
+        if (client.isNull())
+            throw EROMessageError(QStringLiteral("远程消息格式错误：请求没有客户端标识"));
+
+        TROClassFactory *factory = TROClassFactory::Find(request.InterfaceName());
+        if (!factory)
+            throw EROException(QStringLiteral("服务器上没有服务 %1").arg(request.InterfaceName()));
+        const bool poll = request.MessageName() == QLatin1StringView(ROSuperTcp::GetEventsOperation);
+        const ROOperationInfo *operation = poll ? nullptr : factory->Invoker().FindOperation(request.MessageName());
+        if (!poll && !operation)
+            throw EROException(QStringLiteral("服务 %1 没有操作 %2").arg(factory->ServiceName(), request.MessageName()));
+
+        TROCallContext call;
+        call.ClientID = client;
+        call.Session = factory->RequiresSession() ? s.sessions->GetSession(client) : s.sessions->FindOrCreateSession(client);
+        call.Session->SetLastAccessed(s.sessions->Now());
+        call.ClientAddress = job.conn->peer;
+        call.SessionManager = s.sessions;
+        call.EventRepository = s.events;
+        call.Request = &request;
+
+        TROBinMessage response;
+        response.SetClientID(client);
+        response.SetUseCompression(s.useCompression);
+        response.SetMaxMessageSize(s.maxPackageSize);
+        if (poll) {
+            factory->Activate(call);
+            bool more = false;
+            const QList<QByteArray> events =
+                s.events->GetEventData(client, qMin(ROSuperTcp::MaxEventBytesPerPoll, s.maxPackageSize / 2), &more);
+            response.InitializeResponseMessage(request.LibraryName(), factory->ServiceName(),
+                                               QString::fromLatin1(ROSuperTcp::GetEventsOperation));
+            response.Write(u"More").WriteBoolean(more);
+            for (const QByteArray &event : events)
+                response.Write(u"Event").WriteBinary(ROBinary(event));
+        } else {
+            factory->Invoke(call, *operation, response);
+        }
+        out = response.Finalize();
+    } catch (const std::exception &e) {
+        if (s.onCallFailed) {
+            // The log must never keep the client from its answer.
+            try {
+                s.onCallFailed(request, e);
+            } catch (...) {
+            }
+        }
+        out = exceptionAnswer(request, exceptionClassName(e), ExceptionText(e));
+    } catch (...) {
+        out = exceptionAnswer(request, QStringLiteral("Exception"), QStringLiteral("服务器发生未知错误"));
+    }
+    if (!job.conn->loggedIn && s.loggedInCheck && !request.ClientID().isNull()) {
+        try {
+            *loggedIn = s.loggedInCheck(request.ClientID());
+        } catch (...) {
+            *loggedIn = false;
+        }
+    }
+    return out;
 }
 
 // --- TROSuperTcpServer ---------------------------------------------------------
@@ -626,13 +962,22 @@ void TROSuperTcpServer::SetActive(bool active)
     if (active) {
         if (!fEvents->SessionManager())
             fEvents->SetSessionManager(fSessions);
-        auto running = std::make_unique<Running>(*this);
-        running->pool.setMaxThreadCount(qMax(1, fMaxWorkerThreads));
-        running->listen = listenOn(fAddress, fPort, &running->port);
-        for (int i = 0; i < qBound(1, QThread::idealThreadCount() / 2, 4); ++i) {
-            running->reactors.push_back(std::make_unique<Reactor>(*running));
-            running->reactors.back()->Start();
-        }
+        const Settings settings{fUseCompression,
+                                fMaxPackageSize,
+                                fMaxPackageSizeWithoutLogin,
+                                fMaxInflateMemory,
+                                fMaxConnections,
+                                fMaxConnectionsWithoutLogin,
+                                fMaxWorkerThreads,
+                                fReadTimeout,
+                                fGreetingTimeout,
+                                fInvalidConnectionAnswer.toUtf8(),
+                                fLoggedInCheck,
+                                fOnCallFailed,
+                                fSessions,
+                                fEvents};
+        auto running = std::make_unique<Running>(settings);
+        running->Start(fAddress, fPort);
         fPort = running->port;
         fRunning = std::move(running);
     } else {
@@ -640,90 +985,18 @@ void TROSuperTcpServer::SetActive(bool active)
     }
 }
 
-// The listener is shut rather than closed: a thread that is accepting on it
-// right now gets an error instead of a descriptor that may have been reused,
-// and clients that connect from now on are refused. It is closed with the
-// rest when the server goes inactive.
 void TROSuperTcpServer::StopAccepting()
 {
-    if (!fRunning || !fRunning->accepting.exchange(false))
-        return;
-    for (const auto &reactor : fRunning->reactors)
-        reactor->StopListening();
-    ::shutdown(fRunning->listen, SHUT_RDWR);
+    if (fRunning)
+        fRunning->StopAccepting();
 }
 
 bool TROSuperTcpServer::WaitForCalls(int timeoutMs)
 {
-    return !fRunning || fRunning->pool.waitForDone(timeoutMs);
+    return !fRunning || fRunning->WaitForCalls(timeoutMs);
 }
 
 int TROSuperTcpServer::ConnectionCount() const
 {
     return fRunning ? fRunning->count.load() : 0;
-}
-
-QByteArray TROSuperTcpServer::process(const QByteArray &frame, const QString &peer) const
-{
-    TROBinMessage request;
-    request.SetMaxMessageSize(fMaxPackageSize);
-    try {
-        try {
-            request.ReadFromStream(frame);
-        } catch (const EROServerException &) {
-            throw EROMessageError(QStringLiteral("远程消息格式错误：客户端发来的不是请求"));
-        }
-        if (request.Kind() != TROBinMessage::MessageKind::Request)
-            throw EROMessageError(QStringLiteral("远程消息格式错误：客户端发来的不是请求"));
-        const QUuid client = request.ClientID();
-        if (client.isNull())
-            throw EROMessageError(QStringLiteral("远程消息格式错误：请求没有客户端标识"));
-
-        TROClassFactory *factory = TROClassFactory::Find(request.InterfaceName());
-        if (!factory)
-            throw EROException(QStringLiteral("服务器上没有服务 %1").arg(request.InterfaceName()));
-        const bool poll = request.MessageName() == QLatin1StringView(ROSuperTcp::GetEventsOperation);
-        const ROOperationInfo *operation = poll ? nullptr : factory->Invoker().FindOperation(request.MessageName());
-        if (!poll && !operation)
-            throw EROException(QStringLiteral("服务 %1 没有操作 %2").arg(factory->ServiceName(), request.MessageName()));
-
-        TROCallContext call;
-        call.ClientID = client;
-        call.Session = factory->RequiresSession() ? fSessions->GetSession(client) : fSessions->FindOrCreateSession(client);
-        call.Session->SetLastAccessed(fSessions->Now());
-        call.ClientAddress = peer;
-        call.SessionManager = fSessions;
-        call.EventRepository = fEvents;
-        call.Request = &request;
-
-        TROBinMessage response;
-        response.SetClientID(client);
-        response.SetUseCompression(fUseCompression);
-        response.SetMaxMessageSize(fMaxPackageSize);
-        if (poll) {
-            factory->Activate(call);
-            bool more = false;
-            const QList<QByteArray> events =
-                fEvents->GetEventData(client, qMin(ROSuperTcp::MaxEventBytesPerPoll, fMaxPackageSize / 2), &more);
-            response.InitializeResponseMessage(request.LibraryName(), factory->ServiceName(),
-                                               QString::fromLatin1(ROSuperTcp::GetEventsOperation));
-            response.Write(u"More").WriteBoolean(more);
-            for (const QByteArray &event : events)
-                response.Write(u"Event").WriteBinary(ROBinary(event));
-        } else {
-            factory->Invoke(call, *operation, response);
-        }
-        return response.Finalize();
-    } catch (const std::exception &e) {
-        if (fOnCallFailed) {
-            // The log must never keep the client from its answer.
-            try {
-                fOnCallFailed(request, e);
-            } catch (...) {
-            }
-        }
-        return exceptionAnswer(request, exceptionClassName(e), ExceptionText(e));
-    } catch (...) {
-        return exceptionAnswer(request, QStringLiteral("Exception"), QStringLiteral("服务器发生未知错误"));
-    }
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The server's side of the connections: listens, reads framed request
-// messages, runs each call on a pool of worker threads through the class
-// factory of its service and sends the answer back. The conversation on a
+// messages, runs each call through the class factory of its service on one
+// of its worker threads and sends the answer back. The conversation on a
 // connection is in docs/remoting.md.
 
 #include "ROTypes.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QUuid>
 #include <QtNetwork/QHostAddress>
 
 #include <functional>
@@ -20,17 +21,25 @@ class TROSuperTcpServer : public QObject
 {
     Q_OBJECT
 public:
+    // Whether a client id belongs to a client that has logged in.
+    using LoggedInCheck = std::function<bool(const QUuid &clientId)>;
+
     static constexpr quint16 DefaultPort = 7333;
     static constexpr int DefaultMaxConnections = 500;
+    static constexpr int DefaultMaxConnectionsWithoutLogin = 100;
     static constexpr int DefaultMaxWorkerThreads = 128;
     static constexpr int DefaultReadTimeout = 60000;
+    static constexpr int DefaultGreetingTimeout = 5000;
     static constexpr qint64 DefaultMaxPackageSize = 64 * 1024 * 1024;
+    static constexpr qint64 DefaultMaxPackageSizeWithoutLogin = 1024 * 1024;
+    static constexpr qint64 DefaultMaxInflateMemory = 256 * 1024 * 1024;
 
     explicit TROSuperTcpServer(QObject *parent = nullptr);
-    // Stops listening, closes the connections and waits for running calls.
+    // Stops listening, waits for running calls and closes the connections.
     ~TROSuperTcpServer() override;
 
-    // The settings take effect at the next activation.
+    // The settings are copied when the server becomes active and take
+    // effect at the next activation.
     QHostAddress Address() const { return fAddress; }
     void SetAddress(const QHostAddress &address) { fAddress = address; }
     // 0 lets the system choose; while active, the port listened on.
@@ -45,20 +54,45 @@ public:
     // Connections served at once; one more is refused with a text.
     int MaxConnections() const { return fMaxConnections; }
     void SetMaxConnections(int count) { fMaxConnections = count; }
-    // Calls that run at once; further calls wait for a free thread.
+    // Calls that run at once; further requests wait for a free thread.
     int MaxWorkerThreads() const { return fMaxWorkerThreads; }
     void SetMaxWorkerThreads(int count) { fMaxWorkerThreads = count; }
     // A connection whose greeting or request stops arriving half-way is
     // closed after this many milliseconds without a byte.
     int ReadTimeout() const { return fReadTimeout; }
     void SetReadTimeout(int ms) { fReadTimeout = ms; }
+    // A connection that has not greeted this many milliseconds after it
+    // was accepted is closed.
+    int GreetingTimeout() const { return fGreetingTimeout; }
+    void SetGreetingTimeout(int ms) { fGreetingTimeout = ms; }
     // What a connection that does not begin with the greeting is told.
     QString InvalidConnectionAnswer() const { return fInvalidConnectionAnswer; }
     void SetInvalidConnectionAnswer(const QString &text) { fInvalidConnectionAnswer = text; }
-    // Hears every call that failed, on the worker that served it, before its
+    // Hears every call that failed, on the thread that served it, before its
     // exception answer goes out: the log of where failures were raised.
     using FailedCallHook = std::function<void(const TROBinMessage &request, const std::exception &failure)>;
     void SetOnCallFailed(FailedCallHook hook) { fOnCallFailed = std::move(hook); }
+
+    // Once a check is set, a connection counts as without a login until one
+    // of its requests carries the id of a client the check accepts (checked
+    // as a large request arrives and after each call). Such connections:
+    // - send requests of at most MaxPackageSizeWithoutLogin bytes (as sent
+    //   and once inflated); a larger one is answered EROMessageError and the
+    //   connection closed;
+    // - are at most MaxConnectionsWithoutLogin at once: a new connection
+    //   beyond them closes the one of them that waited longest without a
+    //   call running, or is refused when every one of them is in a call.
+    // Without a check every connection is served as logged in.
+    void SetLoggedInCheck(LoggedInCheck check) { fLoggedInCheck = std::move(check); }
+    qint64 MaxPackageSizeWithoutLogin() const { return fMaxPackageSizeWithoutLogin; }
+    void SetMaxPackageSizeWithoutLogin(qint64 bytes) { fMaxPackageSizeWithoutLogin = bytes; }
+    int MaxConnectionsWithoutLogin() const { return fMaxConnectionsWithoutLogin; }
+    void SetMaxConnectionsWithoutLogin(int count) { fMaxConnectionsWithoutLogin = count; }
+    // Bytes that the compressed requests being served may take once
+    // inflated, all connections together; a request that would go beyond
+    // it is answered EROServerTooBusy.
+    qint64 MaxInflateMemory() const { return fMaxInflateMemory; }
+    void SetMaxInflateMemory(qint64 bytes) { fMaxInflateMemory = bytes; }
 
     // Where sessions and events live. Not owned; without them the server
     // uses its own.
@@ -81,18 +115,22 @@ public:
     int ConnectionCount() const;
 
 private:
-    class Reactor;
-    // Serves one request frame; the answer frame's message.
-    QByteArray process(const QByteArray &frame, const QString &peer) const;
+    struct Settings;
+    struct Running;
 
     QHostAddress fAddress = QHostAddress::Any;
     quint16 fPort = DefaultPort;
     bool fUseCompression = true;
     qint64 fMaxPackageSize = DefaultMaxPackageSize;
+    qint64 fMaxPackageSizeWithoutLogin = DefaultMaxPackageSizeWithoutLogin;
+    qint64 fMaxInflateMemory = DefaultMaxInflateMemory;
     int fMaxConnections = DefaultMaxConnections;
+    int fMaxConnectionsWithoutLogin = DefaultMaxConnectionsWithoutLogin;
     int fMaxWorkerThreads = DefaultMaxWorkerThreads;
     int fReadTimeout = DefaultReadTimeout;
+    int fGreetingTimeout = DefaultGreetingTimeout;
     QString fInvalidConnectionAnswer = QStringLiteral("ROSC:Invalid connection string");
+    LoggedInCheck fLoggedInCheck;
     FailedCallHook fOnCallFailed;
 
     std::unique_ptr<TROInMemorySessionManager> fOwnSessions;
@@ -100,6 +138,5 @@ private:
     TROInMemorySessionManager *fSessions;
     TROInMemoryEventRepository *fEvents;
 
-    struct Running;
     std::unique_ptr<Running> fRunning;
 };

@@ -4,6 +4,8 @@
 #include "DAWhere.h"
 #include "DataAccessFixture.h"
 
+#include <QtCore/QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -212,6 +214,33 @@ TEST(DAWhereTest, ConditionsInTheirXmlFormBecomeBoundConditions)
         deep += QStringLiteral("</Or>");
     EXPECT_THROW(TDAWhere().AddXml(deep + QStringLiteral("</Where>")), EDAException);
     EXPECT_TRUE(TDAWhere().AddXml(QStringLiteral("  ")).IsEmpty());
+}
+
+// Brackets nested n deep around one condition with its value.
+QString nestedWhere(int n)
+{
+    QString xml = QStringLiteral("<Where>") + QStringLiteral("<And>").repeated(n);
+    xml += QStringLiteral("<Condition Field=\"A\" Operator=\"Equal\"><Value>1</Value></Condition>");
+    return xml + QStringLiteral("</And>").repeated(n) + QStringLiteral("</Where>");
+}
+
+TEST(DAWhere, XmlNestedBeyondTheLimitIsRefusedWhileReading)
+{
+    // 32 brackets are taken, 33 refused.
+    TDAWhere taken;
+    EXPECT_NO_THROW(taken.AddXml(nestedWhere(32)));
+    EXPECT_TRUE(render(taken).contains(QStringLiteral("A = :DAWHERE_1")));
+    try {
+        TDAWhere().AddXml(nestedWhere(33));
+        ADD_FAILURE() << "33 brackets were taken";
+    } catch (const EDAException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid where clause: nested too deep"));
+    }
+    // A document nested 100,000 deep is refused without being read whole.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(TDAWhere().AddXml(nestedWhere(100000)), EDAException);
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 } // namespace

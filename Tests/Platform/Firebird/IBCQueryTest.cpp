@@ -374,3 +374,100 @@ TEST_F(FirebirdTest, ConnectionsOnTwoThreadsWorkAtOnce)
     EXPECT_EQ(countGoods(*ca), rows);
     EXPECT_EQ(countGoods(*cb), rows);
 }
+
+TEST_F(FirebirdTest, DaysTimesAndTextComeStraightFromTheRow)
+{
+    auto c = createDatabase();
+    TIBCQuery q(*c);
+    q.SetSQL(QStringLiteral(
+        "SELECT TIMESTAMP '1858-11-17 00:00:00' AS DAYZERO, TIMESTAMP '0001-01-01 00:00:00.001' AS FIRST, "
+        "TIMESTAMP '9999-12-31 23:59:59.999' AS LAST, DATE '2024-02-29' AS LEAP, TIME '12:00:00' AS NOON, "
+        "CAST('镕钢螺丝刀' AS VARCHAR(20)) AS NAME, CAST('镕' AS CHAR(4)) AS CODE, "
+        "CAST(x'00FF' AS VARCHAR(2) CHARACTER SET OCTETS) AS RAW, CAST(NULL AS TIMESTAMP) AS NOTHING "
+        "FROM RDB$DATABASE"));
+    q.Open();
+    struct Case
+    {
+        const char *field;
+        QDate date;
+        int msecs;
+    };
+    const Case cases[] = {
+        {"DAYZERO", QDate(1858, 11, 17), 0},
+        {"FIRST", QDate(1, 1, 1), 1},
+        {"LAST", QDate(9999, 12, 31), 86399999},
+        {"LEAP", QDate(2024, 2, 29), 0},
+    };
+    for (const Case &c : cases) {
+        const TIBCField &f = q.FieldByName(QLatin1String(c.field));
+        qint64 day = 0;
+        int ms = -1;
+        ASSERT_TRUE(f.DayAndTime(&day, &ms)) << c.field;
+        EXPECT_EQ(day, c.date.toJulianDay()) << c.field;
+        EXPECT_EQ(ms, c.msecs) << c.field;
+        // The same day and time as a local date-time of the wall clock.
+        EXPECT_EQ(f.AsDateTime(), QDateTime(c.date, QTime::fromMSecsSinceStartOfDay(c.msecs))) << c.field;
+        EXPECT_EQ(f.AsDate(), c.date) << c.field;
+    }
+    qint64 day = 0;
+    int ms = 0;
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("NOON")).DayAndTime(&day, &ms)); // a time has no day
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("NOTHING")).DayAndTime(&day, &ms));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NOON")).AsTime(), QTime(12, 0));
+
+    const std::optional<QByteArrayView> name = q.FieldByName(QStringLiteral("NAME")).Utf8Text();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->toByteArray(), QStringLiteral("镕钢螺丝刀").toUtf8());
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("CODE")).Utf8Text()); // CHAR: its padding counts
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("RAW")).Utf8Text());
+    EXPECT_FALSE(q.FieldByName(QStringLiteral("NOTHING")).Utf8Text());
+}
+
+TEST_F(FirebirdTest, StatementsServeAgainUntilTheTablesChange)
+{
+    // A statement a query let go serves the connection's next query of the
+    // same text; it keeps no other connection from changing the table, and
+    // after the change the next query sees the new column.
+    auto c = goodsDatabase();
+    const QString sql = QStringLiteral("SELECT * FROM GOODS");
+    int before = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        TIBCQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        before = q.FieldCount();
+    }
+    auto other = connect();
+    other->ExecSQL(QStringLiteral("ALTER TABLE GOODS ADD EXTRA_ INTEGER"));
+    TIBCQuery q(*c);
+    q.SetSQL(sql);
+    q.Open();
+    EXPECT_EQ(q.FieldCount(), before + 1);
+    EXPECT_EQ(q.Field(before).FieldName(), QStringLiteral("EXTRA_"));
+}
+
+TEST_F(FirebirdTest, ReadTransactionSeesWhatIsCommittedAndWritesNothing)
+{
+    auto c = goodsDatabase();
+    TIBCTransaction &read = c->ReadTransaction();
+    TIBCQuery count(*c);
+    count.SetTransaction(&read);
+    count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM GOODS"));
+    count.Open();
+    const int before = count.Field(0).AsInteger();
+    count.Close();
+
+    auto other = connect();
+    other->ExecSQL(QStringLiteral("INSERT INTO GOODS (NAME_) VALUES ('镕钢')"));
+    count.Open();
+    EXPECT_EQ(count.Field(0).AsInteger(), before + 1); // committed meanwhile
+    count.Close();
+    EXPECT_TRUE(read.Active());
+    EXPECT_EQ(&c->ReadTransaction(), &read);
+
+    TIBCQuery write(*c);
+    write.SetTransaction(&read);
+    write.SetSQL(QStringLiteral("DELETE FROM GOODS"));
+    EXPECT_THROW(write.ExecSQL(), EIBCError);
+    EXPECT_EQ(countGoods(*c), before + 1);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Private to the Firebird layer: what a result column knows of itself, and
+// the character sets its text comes in.
+
+#include "IBCField.h"
+#include "IBCQuery.h"
+
+#include "AnsiCodePage.h"
+
+#include <QtCore/QString>
+
+namespace IBCInternal {
+
+// Character set ids of the engine.
+constexpr unsigned csNone = 0;
+constexpr unsigned csOctets = 1;
+constexpr unsigned csUnicodeFss = 3;
+constexpr unsigned csUtf8 = 4;
+
+inline unsigned bytesPerChar(unsigned charSet)
+{
+    switch (charSet) {
+    case csUtf8: return 4;
+    case csUnicodeFss: return 3;
+    default: return 1;
+    }
+}
+
+inline bool isBinaryCharSet(unsigned charSet)
+{
+    return charSet == csOctets;
+}
+
+// Text of a column: the connection's UTF-8, or GBK bytes of an OCTETS one.
+inline QString decodeText(const char *data, int size, unsigned charSet)
+{
+    if (isBinaryCharSet(charSet))
+        return AnsiCodePage::toUnicode(data, size);
+    return QString::fromUtf8(data, size);
+}
+
+} // namespace IBCInternal
+
+struct TIBCField::Data
+{
+    TIBCQuery::Private *q = nullptr;
+    unsigned index = 0;
+    QString alias, origin, relation;
+    unsigned type = 0;
+    int subType = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    bool nullable = true;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    TIBCFieldType dataType = TIBCFieldType::Unknown;
+
+    const unsigned char *raw() const;
+    bool isNull() const;
+    qint64 integer() const;
+    TIBCDecimal decimal() const;
+    QString text() const;
+    // The day and the time of a TIMESTAMP or DATE; false for other types.
+    bool dateParts(qint64 *julianDay, int *msecs) const;
+};
