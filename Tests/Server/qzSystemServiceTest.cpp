@@ -536,6 +536,41 @@ TEST_F(qzSystemService, CommissionPlansAreCheckedByTheDatabaseBeforeTheyAreKept)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PUSHMONEYPLANDETAIL WHERE PLANID = 40002")), 0);
 }
 
+// --- print styles and price protections -------------------------------------------------
+
+TEST_F(qzSystemService, StylesAndPriceProtectionsRoundTrip)
+{
+    db->Exec(QStringLiteral("INSERT INTO PRINTSTYLES (ID_, OWNER, NAME_, ISDEFAULT, STYLE, PAGESUM) "
+                            "VALUES (40201, 109, '销售单A', 1, 'template', 1)"));
+    db->Exec(QStringLiteral("INSERT INTO PRINTBARCODESTYLES (ID_, NAME_, PLUSRULE, QTY) VALUES (40211, '标签', 'A', 2)"));
+    const auto admin = Admin();
+    const auto style = TestSupport::ReadTable((*admin)->GetStyle(40201), "PrintStyles");
+    EXPECT_EQ(TestSupport::ColumnTexts(*style, QStringLiteral("STYLE")), QStringList{"template"});
+    EXPECT_EQ(TestSupport::ColumnTexts(*style, QStringLiteral("PAGESUM")), QStringList{"1"});
+    EXPECT_EQ(Column((*admin)->GetStyles(109), "PrintStyles", "NAME_"), QStringList{"销售单A"});
+    EXPECT_TRUE(Column((*admin)->GetStyles(1660), "PrintStyles", "ID_").isEmpty());
+    EXPECT_EQ(Column((*admin)->GetBarCodePrintStyles(), "PrintBarCodeStyles", "NAME_"), QStringList{"标签"});
+    EXPECT_TRUE(Column((*admin)->GetBarCodePrintStyle(1), "PrintBarCodeStyles", "ID_").isEmpty());
+
+    TDADelta head(QStringLiteral("PriceProtect"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                   TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 200),
+                                                   TDAFieldDef(QStringLiteral("TYPE"), TDADataType::SmallInt)});
+    head.AddInsert({{"ID_", 40301}, {"NAME_", QStringLiteral("春季价保")}, {"TYPE", 1}});
+    TDADelta prices(QStringLiteral("PriceProtectDetail"),
+                    {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                     TDAFieldDef(QStringLiteral("GOODSID"), TDADataType::LargeInt),
+                     TDAFieldDef(QStringLiteral("PRICEPROTECTID"), TDADataType::LargeInt),
+                     TDAFieldDef(QStringLiteral("PRICE"), TDADataType::Float)});
+    prices.AddInsert({{"ID_", 40311}, {"GOODSID", kCola}, {"PRICEPROTECTID", 40301}, {"PRICE", 2.5}});
+    (*admin)->SavePriceProtect(0, TestSupport::DeltaStream({prices, head}));
+    const ROBinary saved = (*admin)->GetPriceProtect(40301, nullptr);
+    EXPECT_EQ(DatasetNames(saved), (QStringList{"PRICEPROTECT", "PRICEPROTECTDETAIL"}));
+    EXPECT_EQ(Column(saved, "PriceProtectDetail", "GOODSNAME"), QStringList{"可乐"});
+    EXPECT_TRUE(Value(QStringLiteral("SELECT CD_ FROM PRICEPROTECT WHERE ID_ = 40301")).toDateTime().isValid());
+    (*admin)->DeletePriceProtect(40301);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PRICEPROTECTDETAIL WHERE PRICEPROTECTID = 40301")), 0);
+}
+
 // --- stock limits and goods lists ------------------------------------------------------------
 
 TEST_F(qzSystemService, StockLimitsAndGoodsLists)
