@@ -9,6 +9,7 @@
 #include "RemoteRefusal.h"
 #include "TestFolders.h"
 
+#include "qzServerLocks.h"
 #include "qzServerObject.h"
 #include "qzXml.h"
 
@@ -402,6 +403,9 @@ TEST_F(qzSystemService, IdsColumnsAndBillTypes)
     EXPECT_EQ((*admin)->GetQueryParamObject(0)->Count(), 0);
     EXPECT_EQ((*admin)->GetQueryParamObject(3)->Count(), 3);
     EXPECT_FALSE((*admin)->IsPostingBill());
+    ServerLocks().Lock(sltPostBill, QStringLiteral("正在过账"), 5000);
+    EXPECT_TRUE((*admin)->IsPostingBill());
+    ServerLocks().Unlock(sltPostBill);
 }
 
 TEST_F(qzSystemService, PermitsAreReadByAllAndSetByTheAdministratorOnly)
