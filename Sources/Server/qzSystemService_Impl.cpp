@@ -3,7 +3,7 @@
 #include "fServerDataModule.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzSystemService_Invk.h"
 #include "qzMessageTypes.h"
 #include "qzProfileIntf.h"
 #include "qzServerLocks.h"

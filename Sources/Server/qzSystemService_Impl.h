@@ -15,7 +15,7 @@
 // The operations are grouped by topic below; each topic lives in a source
 // file of its own (qzSystemService_<Topic>.cpp).
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzSystemService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzSystemService : public TqzSuperService, public IqzSystemService
