@@ -1,0 +1,126 @@
+// Opening the business, closing and reopening months, closing years and
+// resetting a profile. The books' rules are the profile's procedures
+// (Template/README.md, "Periods"); the service adds the sole-user rule, the
+// check for unposted retail sales and the backup before a year closing, and
+// tells the clients afterwards.
+//
+// The sole-user rule is tested before any transaction begins, so a refusal
+// changes nothing. A session that logs in meanwhile is not held off: the
+// rule keeps other users from working through a closing they would not
+// see, it is no lock.
+
+#include "qzSystemService_Impl.h"
+
+#include "qzExceptions.h"
+#include "qzServerObject.h"
+#include "qzSessions.h"
+
+#include "DADataset.h"
+#include "IBCQuery.h"
+
+namespace {
+
+using Op = TDAWhereOperator;
+
+const QString kReopenRefusal = QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行重建操作！");
+
+QVariant flag(bool on)
+{
+    return on ? 1 : 0;
+}
+
+} // namespace
+
+void TqzSystemService::OpenBusiness(qint64 AShopId, RODateTime AOpenBusinessDate)
+{
+    RequireSoleSession(QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行开账操作!"));
+    RunBooksWork([&] {
+        RunCommand(QStringLiteral("P_OPENBUSINESS"), {{QStringLiteral("ASHOPID"), IdValue(AShopId)},
+                                                      {QStringLiteral("AOPENBUSINESSDATE"), AOpenBusinessDate.toDateTime()}});
+    });
+    AnnounceChanged(QStringLiteral("Partner"));
+    AnnounceChanged(QStringLiteral("MaterialFlowCompany"));
+}
+
+void TqzSystemService::ProfileReset(qint64 AShopId, bool ARemainIni, bool AReaminDraft, bool ARemainOrderBill)
+{
+    RequireSoleSession(kReopenRefusal);
+    RunBooksWork([&] {
+        const auto reset = NewDataSet(QStringLiteral("P_ProfileReset"));
+        reset->ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(AShopId));
+        reset->ParamByName(QStringLiteral("AREMAININI")).SetValue(flag(ARemainIni));
+        reset->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(AReaminDraft));
+        reset->ParamByName(QStringLiteral("AREMAINORDERBILL")).SetValue(flag(ARemainOrderBill));
+        RaiseProcedureText(*reset, QStringLiteral("ERRORTEXT"));
+        const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
+        RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
+    });
+    AnnounceChanged(QStringLiteral("Partner"));
+    AnnounceChanged(QStringLiteral("MaterialFlowCompany"));
+}
+
+ROBinary TqzSystemService::GetMonthBalanceHistoryData(qint64 AShopId)
+{
+    return ReadDataSet(QStringLiteral("MONTHBALANCEHISTORY"), [&](TDADataset &ds) {
+        ds.Where().AddCondition(QStringLiteral("SHOPID"), Op::Equal, IdValue(AShopId));
+    });
+}
+
+void TqzSystemService::MonthBalance(const QString &AName, RODateTime AEndDate, const QString &ARemark, qint64 AShopId)
+{
+    RequireSoleSession(QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行月结操作!"));
+    RunBooksWork([&] {
+        RunCommand(QStringLiteral("P_MONTHBALANCE"), {{QStringLiteral("AENDDATE"), AEndDate.toDateTime()},
+                                                      {QStringLiteral("ASHOPID"), IdValue(AShopId)},
+                                                      {QStringLiteral("ANAME"), AName},
+                                                      {QStringLiteral("AREMARK"), ARemark}});
+    });
+}
+
+ROBinary TqzSystemService::GetAccountHistoryData(const QString &AAcountCode, qint64 AShopId)
+{
+    return ReadDataSet(QStringLiteral("ACCOUNTHISTORY"), [&](TDADataset &ds) {
+        ds.ParamByName(QStringLiteral("AACCOUNTCODE")).SetValue(AAcountCode);
+        ds.ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(AShopId));
+    });
+}
+
+void TqzSystemService::UnMonthBalance(qint64 AHistoryId, qint64 AShopId)
+{
+    RequireSoleSession(QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行反月结操作"));
+    RunBooksWork([&] {
+        RunCommand(QStringLiteral("P_UNMONTHBALANCE"),
+                   {{QStringLiteral("AHISTORYID"), IdValue(AHistoryId)}, {QStringLiteral("ASHOPID"), IdValue(AShopId)}});
+    });
+}
+
+void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, bool AREMAINPROMOTIONRULES,
+                                   bool AREMAINPRICEBILL)
+{
+    RequireSoleSession(kReopenRefusal);
+    const qint64 shop = SessionObject()->GetShopId();
+    {
+        // A retail sale left unposted would lose its stock and money in the
+        // closing: none may be open, and nothing is backed up before.
+        TIBCQuery open(Connection());
+        open.SetSQL(QStringLiteral("SELECT 1 FROM BILL WHERE BILLTYPE_ID = 1670 AND BILLSTATUS = 0 AND SRCSHOP_ID = :SHOP"));
+        open.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(shop);
+        open.Open();
+        if (!open.Eof())
+            throw EqzError(QStringLiteral("系统检查到有未审核的零售单，不能进行年结存操作！"));
+    }
+    // The profile manager names the file and puts it in the backup folder;
+    // a backup that fails stops the closing.
+    ServerObject().BackupProfile(SessionObject()->ConnectionName(), false, QString());
+    RunBooksWork([&] {
+        const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
+        close->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(ARemainDraft));
+        close->ParamByName(QStringLiteral("AREMAINORDERBILL")).SetValue(flag(AREMAINORDERBILL));
+        close->ParamByName(QStringLiteral("AREMAINPROMOTIONRULES")).SetValue(flag(AREMAINPROMOTIONRULES));
+        close->ParamByName(QStringLiteral("AREMAINPRICEBILL")).SetValue(flag(AREMAINPRICEBILL));
+        close->ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(shop));
+        RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
+        const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
+        RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
+    });
+}
