@@ -29,16 +29,24 @@ void report(const char *what, int clients, double seconds, const BillWorkload::C
               << ", refused " << counts.refused << std::endl;
 }
 
-// The clients' loops on threads of their own, for the time given; then
-// `interrupt` (if any) runs while they still call, and they are stopped.
-void runClients(const std::vector<std::shared_ptr<IqzBillService>> &services, int firstClient, int seconds,
-                BillWorkload::Counts &counts, bool tolerateGoing, const std::function<void()> &interrupt = {})
+// The clients' loops on threads of their own, each with the service that
+// client() gives it on its thread, for the time given; then `interrupt`
+// (if any) runs while they still call, and they are stopped.
+void runClients(int clients, const std::function<std::shared_ptr<IqzBillService>(int)> &client, int firstClient,
+                int seconds, BillWorkload::Counts &counts, bool tolerateGoing,
+                const std::function<void()> &interrupt = {})
 {
     std::atomic<bool> stop{false};
     std::vector<std::jthread> threads;
-    for (size_t i = 0; i < services.size(); ++i)
+    for (int i = 0; i < clients; ++i)
         threads.emplace_back([&, i] {
-            BillWorkload::Run(*services[i], firstClient + int(i), stop, counts, tolerateGoing);
+            try {
+                BillWorkload::Run(*client(i), firstClient + i, stop, counts, tolerateGoing);
+            } catch (const std::exception &e) {
+                ++counts.failed;
+                QMutexLocker locker(&counts.mutex);
+                counts.failures << QString::fromUtf8(e.what());
+            }
         });
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     if (interrupt)
@@ -57,7 +65,7 @@ TEST_F(qzBillServiceReliability, ClientsSavingAndPostingAtOnceLeaveConsistentBoo
     BillWorkload::Counts counts;
     QElapsedTimer timer;
     timer.start();
-    runClients(services, 0, seconds, counts, false);
+    runClients(clients, [&](int i) { return services[size_t(i)]; }, 0, seconds, counts, false);
     report("in the test's server", clients, double(timer.elapsed()) / 1000, counts);
 
     EXPECT_EQ(counts.failed, 0) << counts.failures.join(u'\n').toStdString();
@@ -76,14 +84,15 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
     const int seconds = BillWorkload::Setting("QZ_BILL_RELIABILITY_SECONDS", 3);
     TestSupport::ServerHome home;
     BillWorkload::Counts counts;
+    // Each client logs in on its own thread just before it starts: a
+    // session that waits without a call expires.
     const auto logIn = [&](int port) {
-        std::vector<std::shared_ptr<IqzBillService>> services;
-        for (int i = 0; i < clients; ++i) {
+        return [port](int) {
             const auto channel = TestSupport::LocalChannel(quint16(port));
             LogInAs(channel, kAdministrator, kAdministratorPassword, QStringLiteral("演示账套"));
-            services.push_back(CoqzBillService::Create(std::make_shared<TROBinMessage>(), channel));
-        }
-        return services;
+            return std::shared_ptr<IqzBillService>(
+                CoqzBillService::Create(std::make_shared<TROBinMessage>(), channel));
+        };
     };
 
     int postedBeforeKill = 0;
@@ -92,7 +101,7 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
         TestSupport::ServerProcess server(home);
         const int tcp = server.Port(QStringLiteral("TCP"));
         ASSERT_GT(tcp, 0) << server.Output().toStdString();
-        runClients(logIn(tcp), 0, seconds, counts, true, [&] {
+        runClients(clients, logIn(tcp), 0, seconds, counts, true, [&] {
             postedBeforeKill = counts.posted;
             refusedBeforeKill = counts.refused;
             server.Kill();
@@ -108,8 +117,9 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
         TestSupport::ServerProcess server(home);
         const int tcp = server.Port(QStringLiteral("TCP"));
         ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
-        runClients(logIn(tcp), clients, seconds, counts, false);
-        ASSERT_TRUE(server.Stop(SIGTERM));
+        runClients(clients, logIn(tcp), clients, seconds, counts, false);
+        // Every client's pooled connection is closed on the way out.
+        ASSERT_TRUE(server.Stop(SIGTERM, 60000));
         EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
     }
     report("in all", clients, 2 * seconds, counts);
