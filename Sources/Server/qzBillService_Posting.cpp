@@ -33,7 +33,7 @@ using Op = TDAWhereOperator;
 const QString kPostLockMessage = QStringLiteral("服务器正在处理其它客户端的审核操作，请稍后再试！");
 const QString kPrepareLockMessage = QStringLiteral("预审核单据失败，可能其它用户正在操作，请稍后再试！");
 const QString kCopyLockMessage = QStringLiteral("其它用户正在拷贝单据，请稍后再试！");
-constexpr int kLockWaitMs = 5000;
+constexpr int kPostingLockWaitMs = 5000;
 
 bool listed(const QString &code, std::initializer_list<const char *> list)
 {
@@ -103,9 +103,9 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
     if (info.UserId != SessionUserId())
         throw EqzError(QStringLiteral("只能以当前登录的操作员审核单据！"));
 
-    ServerLocks().Lock(sltSaveBill, kPostLockMessage, kLockWaitMs);
+    ServerLocks().Lock(sltSaveBill, kPostLockMessage, kPostingLockWaitMs);
     const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
-    ServerLocks().Lock(sltPostBill, kPostLockMessage, kLockWaitMs);
+    ServerLocks().Lock(sltPostBill, kPostLockMessage, kPostingLockWaitMs);
     const auto releasePost = qScopeGuard([] { ServerLocks().Unlock(sltPostBill); });
 
     qint64 partnerId = 0;
@@ -204,7 +204,7 @@ std::unique_ptr<AuditedError> TqzBillService::PreparePostBill(qint64 ABillId, bo
         return nullptr;
 
     qint64 detailId = -1;
-    ServerLocks().Lock(sltPreparePostBill, kPrepareLockMessage, kLockWaitMs);
+    ServerLocks().Lock(sltPreparePostBill, kPrepareLockMessage, kPostingLockWaitMs);
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltPreparePostBill); });
     TIBCTransactionGuard transaction(Connection());
 
@@ -411,7 +411,7 @@ ROBinary TqzBillService::GetNegativeStockGoodsList(qint64 ABillId, qint32 AIsRed
 void TqzBillService::CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool ANeedBuildCode, qint64 ABillTypeId)
 {
     Q_UNUSED(ABillTypeId);
-    ServerLocks().Lock(sltCopyBill, kCopyLockMessage, kLockWaitMs);
+    ServerLocks().Lock(sltCopyBill, kCopyLockMessage, kPostingLockWaitMs);
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltCopyBill); });
     if (!FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), ASrcBillId).isValid())
         return;

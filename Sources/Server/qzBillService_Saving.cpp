@@ -26,7 +26,7 @@
 namespace {
 
 const QString kSaveLockMessage = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
-constexpr int kLockWaitMs = 5000;
+constexpr int kSavingLockWaitMs = 5000;
 
 // The datasets a bill save applies, in their order, with the table and
 // the column that names the bill of a row.
@@ -170,7 +170,7 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
     for (const BillDataset &d : kBillDatasets)
         order << QLatin1String(d.name);
 
-    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kLockWaitMs);
+    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
     QString code;
     TqzSaveOptions options;
@@ -207,7 +207,7 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
     const QString prefix = QStringLiteral("作废单据发生错误!");
     // A voided bill is a save like any other: under the save lock, refused
     // once posted, and only with rows of its own.
-    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kLockWaitMs);
+    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
     bool openingStock = false;
     TqzSaveOptions options;

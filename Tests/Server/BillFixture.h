@@ -33,6 +33,8 @@ class BillFixture : public ::testing::Test
 protected:
     static constexpr qint64 kSale = 109;
     static constexpr qint64 kPurchase = 41;
+    static constexpr qint64 kSaleOrder = 108;
+    static constexpr qint64 kCola = 10701; // moving average, 240 @1.6 in 主仓库
     static constexpr qint64 kClerk = 10101; // 张三
     static constexpr qint64 kMainStore = 10301; // 主仓库
     static constexpr qint64 kVendor = 10801;

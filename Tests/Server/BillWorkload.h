@@ -46,7 +46,8 @@ inline bool isLockText(const QString &text)
 inline void Run(IqzBillService &bills, int client, const std::atomic<bool> &stop, Counts &counts,
                 bool tolerateGoing = false)
 {
-    for (qint64 n = 0; !stop; ++n) {
+    // Every client makes at least a purchase and a sale with its red word.
+    for (qint64 n = 0; n < 2 || !stop; ++n) {
         const qint64 id = kFirstId + qint64(client) * 1000000 + n * 10;
         const bool sale = n % 2 == 1;
         const QList<BillFixture::LineSpec> lines = {{10701, sale ? 3.0 : 5.0, sale ? 3.0 : 1.9, sale ? -1 : 1},

@@ -84,10 +84,13 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
     const int seconds = BillWorkload::Setting("QZ_BILL_RELIABILITY_SECONDS", 3);
     TestSupport::ServerHome home;
     BillWorkload::Counts counts;
-    // Each client logs in on its own thread just before it starts: a
-    // session that waits without a call expires.
+    // Each client logs in on its own thread just before it starts (a
+    // session that waits without a call expires), one at a time (the
+    // server limits connections that have not logged in yet).
     const auto logIn = [&](int port) {
         return [port](int) {
+            static QMutex oneAtATime;
+            QMutexLocker locker(&oneAtATime);
             const auto channel = TestSupport::LocalChannel(quint16(port));
             LogInAs(channel, kAdministrator, kAdministratorPassword, QStringLiteral("演示账套"));
             return std::shared_ptr<IqzBillService>(
@@ -102,6 +105,9 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
         const int tcp = server.Port(QStringLiteral("TCP"));
         ASSERT_GT(tcp, 0) << server.Output().toStdString();
         runClients(clients, logIn(tcp), 0, seconds, counts, true, [&] {
+            // Killed once bills were posted, while the clients still call.
+            for (int i = 0; i < 600 && counts.posted < clients; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             postedBeforeKill = counts.posted;
             refusedBeforeKill = counts.refused;
             server.Kill();

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr qint64 kSaleOrder = 108;
-constexpr qint64 kCola = 10701;
-
 class qzBillServiceSaving : public BillFixture
 {
 protected:
