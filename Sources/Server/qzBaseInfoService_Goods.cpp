@@ -28,11 +28,6 @@ QVariant id(qint64 value)
     return QVariant::fromValue<qlonglong>(value);
 }
 
-bool isName(const QString &text, const char *name)
-{
-    return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 // A floating-point figure of the database as a Currency value reads it: the
 // decimal it stands for, to four places, halves to the even neighbour.
 TqzDecimal currencyOf(const TDAField &field)
@@ -56,7 +51,7 @@ QVariant nullable(const TDAField &field)
 QString childText(const QDomElement &element, const char *name)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (isName(child.tagName(), name))
+        if (Internal::IsName(child.tagName(), name))
             return child.text();
     }
     return QString();
@@ -65,7 +60,7 @@ QString childText(const QDomElement &element, const char *name)
 bool hasChild(const QDomElement &element, const char *name)
 {
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (isName(child.tagName(), name))
+        if (Internal::IsName(child.tagName(), name))
             return true;
     }
     return false;
@@ -325,7 +320,7 @@ void TqzBaseInfoService::CheckGoodsInfo(const QString &AObjectName, const QStrin
     // looked at (and none from the client goes into a statement).
     QString column;
     for (const char *name : {"NAME_", "CODE_", "BARCODE"}) {
-        if (isName(AObjectName, name))
+        if (Internal::IsName(AObjectName, name))
             column = QLatin1String(name);
     }
     if (column.isEmpty())
@@ -382,7 +377,7 @@ qint64 TqzBaseInfoService::BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bo
                 TDAParam *param = params.Find(u'A' + value.tagName());
                 if (!param)
                     throw EqzError(QStringLiteral("商品资料中有未知的项目“%1”！").arg(value.tagName()));
-                if (isName(value.tagName(), "RetailPrice") || isName(value.tagName(), "SalePrice")) {
+                if (Internal::IsName(value.tagName(), "RetailPrice") || Internal::IsName(value.tagName(), "SalePrice")) {
                     bool ok = false;
                     const double price = value.text().trimmed().toDouble(&ok);
                     param->SetValue(ok ? price : 0.0);

@@ -28,18 +28,18 @@ QString classColumn(const QString &logicalName)
         {"RepairFault", "RepairFaultClassId"}, {"Factory", "FactoryClass_Id"},
     };
     for (const auto &[name, column] : columns) {
-        if (logicalName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+        if (Internal::IsName(logicalName, name))
             return QLatin1String(column);
     }
     return QString();
 }
 
-bool isName(const QString &text, const char *name)
+} // namespace
+
+bool Internal::IsName(const QString &text, const char *name)
 {
     return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 // --- the service -----------------------------------------------------
 
@@ -139,8 +139,8 @@ bool TqzBaseInfoService::BaseInfoObjectExists(qint64 AObjectId, const QString &A
 ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName, qint32 AQueryType,
                                                   const QVariant &AQueryCondition, const QString &AQueryFields)
 {
-    const bool goods = isName(ADataTableName, "PRINT_GOODS");
-    const bool materialFlow = isName(ADataTableName, "PRINT_MATERIALFLOWCOMPANY");
+    const bool goods = Internal::IsName(ADataTableName, "PRINT_GOODS");
+    const bool materialFlow = Internal::IsName(ADataTableName, "PRINT_MATERIALFLOWCOMPANY");
     const std::unique_ptr<TDADataset> ds = NewDataSet(ADataTableName);
     const QString baseGoods = QStringLiteral("B.ID_ = B.BASEGOODSID");
     TDAWhere &where = ds->Where();
@@ -180,10 +180,10 @@ ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName,
 ROBinary TqzBaseInfoService::GetBaseInfoById(const QString &ALogicalName, qint64 AObjectId, const StringArray *)
 {
     const std::unique_ptr<TDADataset> record =
-        NewDataSet(isName(ALogicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : ALogicalName);
+        NewDataSet(Internal::IsName(ALogicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : ALogicalName);
     record->Where().AddCondition(QStringLiteral("id_"), TDAWhereOperator::Equal, AObjectId);
     record->Open();
-    if (!isName(ALogicalName, "Employees"))
+    if (!Internal::IsName(ALogicalName, "Employees"))
         return StreamDataSets({record.get()});
     // An employee comes with the push-money plans of the session's shop.
     const std::unique_ptr<TDADataset> plans = NewDataSet(QStringLiteral("EMPLOYEEPUSHMONEYPLAN"));
@@ -215,10 +215,10 @@ ROBinary TqzBaseInfoService::GetValidateBaseInfo(const QString &ATableName, qint
 {
     return ReadDataSet(ATableName, [&](TDADataset &ds) {
         TDAWhere &where = ds.Where();
-        if (isName(ATableName, "PARTNERFINACIAL")) {
+        if (Internal::IsName(ATableName, "PARTNERFINACIAL")) {
             where.AddCondition(QStringLiteral("Partner_Id"), TDAWhereOperator::Equal, AObjectId)
                 .AddCondition(QStringLiteral("SHOP_ID"), TDAWhereOperator::Equal, SessionShopId());
-        } else if (isName(ATableName, "MATERIALFLOWFINACIAL")) {
+        } else if (Internal::IsName(ATableName, "MATERIALFLOWFINACIAL")) {
             where.AddCondition(QStringLiteral("MATERIALFLOWCOMPANY_ID"), TDAWhereOperator::Equal, AObjectId)
                 .AddCondition(QStringLiteral("SHOP_ID"), TDAWhereOperator::Equal, SessionShopId());
         } else {

@@ -171,3 +171,11 @@ protected:
     // table's name.
     void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix);
 };
+
+namespace Internal {
+
+// Whether a name a caller gave (of a table, dataset, object or XML element)
+// is `name`, in any letter case: how the service's files compare names.
+bool IsName(const QString &text, const char *name);
+
+} // namespace Internal

@@ -63,7 +63,7 @@ void TqzBaseInfoService::SaveBaseInfo(const QString &ALogicalName, const ROBinar
         return;
     AnnounceChanged(ALogicalName);
     RefreshRegistry(ALogicalName);
-    if (ALogicalName.compare(QLatin1String("Pos"), Qt::CaseInsensitive) == 0 && BaseInfoManager())
+    if (Internal::IsName(ALogicalName, "Pos") && BaseInfoManager())
         BaseInfoManager()->RefreshBaseInfo(bitPos);
 }
 

@@ -1,13 +1,12 @@
 #include "dbcCompObj.h"
 
+#include "TestText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QString Text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 TEST(dbcCompObjTest, ParseDbPath)
 {

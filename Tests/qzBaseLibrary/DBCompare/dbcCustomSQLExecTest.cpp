@@ -4,6 +4,8 @@
 #include "Raised.h"
 #include "TestFolders.h"
 #include "dbcMsg.h"
+#include "ShownMessages.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +13,7 @@
 
 namespace {
 
-QString Text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 // A list that keeps what LoadScript was given, and every error reported.
 class RecordingExec : public TCustomSQLExec
@@ -279,11 +278,8 @@ TEST(dbcCustomSQLExecTest, LoadScriptHandlerSuppliesTheLines)
     EXPECT_EQ(exec.loads, 2);
 }
 
-QStringList gShown;
-void Collect(const QString &text)
-{
-    gShown << text;
-}
+using dbcTest::Collect;
+using dbcTest::gShown;
 
 TEST(dbcCustomSQLExecTest, ErrorsWithoutAHandlerGoToShowMessageAndAreCounted)
 {

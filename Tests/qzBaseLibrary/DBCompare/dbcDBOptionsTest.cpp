@@ -1,5 +1,7 @@
 #include "dbcDBOptions.h"
 
+#include "TestText.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QMetaProperty>
@@ -8,10 +10,7 @@
 
 namespace {
 
-QString Text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 // The text of the assign error that a copy raised; empty when it raised none.
 template <class Call>

@@ -4,6 +4,7 @@
 #include "IBCError.h"
 #include "IBCQuery.h"
 #include "TestFolders.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@
 
 namespace {
 
-QString Text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 constexpr TIBSQLServerVersionType kVersions[] = {
     st_InterBase_4x, st_FireBird_1x, st_FireBird_15, st_FireBird_2x,

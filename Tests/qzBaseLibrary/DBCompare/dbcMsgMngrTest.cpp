@@ -1,5 +1,7 @@
 #include "dbcMsg.h"
 #include "dbcMsgMngr.h"
+#include "ShownMessages.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +10,7 @@
 
 namespace {
 
-QString Text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 // Stands for a model object: the messages only point at it.
 TDbObj *Object(int n)
@@ -110,14 +109,12 @@ TEST(dbcMsgMngrTest, CopyFromAppendsCopiesThatReferToTheSameObjects)
 }
 
 // The default ShowMessage never blocks; an installed one takes every text.
-QStringList gShown;
-void Collect(const QString &text)
-{
-    gShown << text;
-}
+using dbcTest::Collect;
+using dbcTest::gShown;
 
 TEST(dbcMsgTest, ShowMessageGoesToTheInstalledProcOrTheLog)
 {
+    gShown.clear();
     dbcMsg::ShowMessage(Text("logged\r\nonly"));
     const dbcMsg::TShowMessageProc before = dbcMsg::SetShowMessageProc(&Collect);
     dbcMsg::ShowMessage(Text("boxed"));

@@ -1,5 +1,7 @@
 #include "dbcTypes.h"
 
+#include "TestText.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QMetaEnum>
@@ -8,10 +10,7 @@
 
 namespace {
 
-QString Text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 TEST(dbcTypesTest, GenScriptTermPerDialect)
 {

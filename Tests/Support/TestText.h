@@ -1,0 +1,13 @@
+#pragma once
+// A text written in the test's source (UTF-8) as a QString: Text("客户").
+
+#include <QtCore/QString>
+
+namespace TestSupport {
+
+inline QString Text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace TestSupport
