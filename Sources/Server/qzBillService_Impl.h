@@ -5,15 +5,18 @@
 // protections, attachments). A business service: it serves logged-in
 // sessions only, on a connection of the caller's profile (pooled, 50
 // instances). Its schema is the file Schemas/qzBillService.xml, compiled
-// into the program; none of its commands runs for clients. Saving,
-// posting, red word, copies and the bills built from others are not served
-// yet: they answer the remote exception that says so.
+// into the program; none of its commands runs for clients. The bills built
+// from others and repair bills are not served yet: they answer the remote
+// exception that says so.
 //
 // The operations are grouped by topic below; each topic lives in a source
 // file of its own (qzBillService_<Topic>.cpp).
 
 #include "qzLibrary_qzBillService_Intf.h"
 #include "qzSuperService.h"
+
+#include <initializer_list>
+#include <utility>
 
 class TqzBillService : public TqzSuperService, public IqzBillService
 {
@@ -46,6 +49,41 @@ public:
     qint64 BillCodeToId(const QString &ABillCode) override;
     QString BillIdToCode(qint64 ABillId) override;
     qint64 GetBillTypeIdByBillId(qint64 ABillId) override;
+
+    // --- saving (qzBillService_Saving.cpp) ------------------------------------------
+    // Applies the deltas "Bill", "BillDetail", "BillPayment", "RetailPayment",
+    // "BillExtra" and "SequenceDetail" of one bill, in that order, in one
+    // transaction under the save lock; every row must belong to the bill.
+    // A posted or red-worded bill (orders excepted) is refused. Answers the
+    // new code when AFillCode asks for one, else an empty text.
+    QString SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bool AFillCode) override;
+    // The changes of a bill being voided ("BillPayment", "BillExtra",
+    // "BillDetail", "Bill"); failures answer "作废单据发生错误!" and their text.
+    void SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADeltas) override;
+
+    // --- posting (qzBillService_Posting.cpp) -------------------------------------------
+    // Posts or red-words a bill by the profile's P_AUDITBILL_EX, for the
+    // session's own user only; a red word (of a posted bill only) posts a
+    // reversing copy with the id RedWordBillId, except for orders and price
+    // lists, which are red-worded in place. Announces the bill's partner and
+    // logistics company afterwards.
+    void PostBill(const BillPostInfo *BillPostInfo_) override;
+    // The checks before posting, and the cost prices of a draft's lines
+    // filled in: no record when the bill passes, otherwise ErrorText is
+    // "TipNegativeStock", "NegativeStock" (Param1 the line), "No CostPrice",
+    // "BelowCostPrice" or a message.
+    std::unique_ptr<AuditedError> PreparePostBill(qint64 ABillId, bool IsRedWord, const QString &ABillTypeCode,
+                                                  bool ACanNegtiveStock, bool ATipWhenBelowCostPrice,
+                                                  bool ATipWhenNegativeStock, bool AReloadCostPrice) override;
+    // The lines the checks complain about; no stream when there is none
+    // (the negative-stock list always answers one).
+    ROBinary GetNoCostPriceGoodsList(qint64 ABillId) override;
+    ROBinary GetBelowCostPriceGoodsList(qint64 ABillId) override;
+    ROBinary GetNegativeStockGoodsList(qint64 ABillId, qint32 AIsRedWording) override;
+    // A new draft ADestBillId copied from the bill ASrcBillId, made by the
+    // session's user, with a new code when asked; nothing for a source that
+    // does not exist.
+    void CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool ANeedBuildCode, qint64 ABillTypeId) override;
 
     // --- bill codes (qzBillService_Codes.cpp) -----------------------------------------
     // The bill's new code from its type's code rule and counter, under the
@@ -84,6 +122,33 @@ public:
     void AttachmentControl(qint32 AControlType, qint64 AId, qint32 AToAll) override;
 
 protected:
+    // The CODE_ of the bill's type; empty when there is none.
+    QString ReadBillTypeCodeOfBill(qint64 billId);
+    // The profile's opening-stock procedures for the session's shop; the
+    // second fails with its ERRORTEXT.
+    void RunBeforeSaveIniStock();
+    void RunAfterSaveIniStock();
+    // Opens the profile's check of that name with the parameters and fails
+    // with the text of its first row's textField unless it is empty.
+    void RefuseByCheck(const char *dataset, const char *textField,
+                       std::initializer_list<std::pair<const char *, QVariant>> params);
+    // Fails with the auditor and time of a bill that is no longer editable.
+    void RefuseUnlessEditable(qint64 billId);
+    // Fails when a row of the deltas of those names would belong, before or
+    // after the change, to another bill than billId.
+    void RefuseRowsOfOtherBills(qint64 billId, const ROBinary &deltas, const QStringList &names);
+    // Marks the bill red-worded and makes its reversing copy.
+    void RedWordCopyBill(qint64 userId, qint64 redWordBillId, qint64 billId);
+    // The checks of PreparePostBill; a failure is the answer, detailId the
+    // line it concerns (-1 for none).
+    void PrepareChecks(qint64 billId, bool redWord, const QString &typeCode, bool canNegativeStock,
+                       bool tipBelowCost, bool tipNegativeStock, bool reloadCost, qint64 &detailId);
+    void WriteCost(qint64 detailId, qint64 goodsId, double qty, qint64 storeId, int costEcc, qint64 batchId);
+    // The lines without a cost price, below their cost price; opened, or
+    // nullptr when there is none.
+    std::unique_ptr<TDADataset> NoCostPriceLines(qint64 billId, const QString &typeCode);
+    std::unique_ptr<TDADataset> BelowCostPriceLines(qint64 billId);
+
     // Gives the bill a new code (GetBillCode) and stores it, in the
     // caller's open transaction.
     void AssignNewBillCode(qint64 billId);

@@ -573,6 +573,8 @@ bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &ord
         std::vector<TDADelta> applied;
         RunInTransaction(
             [&] {
+                if (options.first)
+                    options.first();
                 applyCopies(deltas, applied);
                 if (options.then)
                     options.then();

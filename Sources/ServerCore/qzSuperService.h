@@ -68,6 +68,9 @@ private:
 // What ApplyDeltas does besides applying the deltas.
 struct TqzSaveOptions
 {
+    // Work before the deltas, in their transaction (checks of what the
+    // deltas may touch).
+    std::function<void()> first = {};
     // Work after the deltas, in their transaction (checks, recalculations).
     std::function<void()> then = {};
     // A failure is raised as this text followed by its own.
@@ -192,8 +195,8 @@ protected:
     // names (a name the stream does not hold is passed by): every delta is
     // read before anything is written, then in one RunInTransaction each is
     // stamped (MD_, and CD_ on inserts) and applied through the business
-    // processor of its dataset, rows found by the key fields only, and
-    // options.then runs; after the commit options.announce is announced.
+    // processor of its dataset, rows found by the key fields only, between
+    // options.first and options.then; after the commit options.announce is announced.
     // Answers whether the stream held any of the names.
     bool ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options = {});
 

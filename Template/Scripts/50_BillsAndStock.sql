@@ -353,6 +353,23 @@ CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
 CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
 CREATE INDEX IDX_STOCKIO_BATCH ON STOCKIO (BATCH_ID);
 
+/* The part of a store house's opening stock (STOCK.INIQTY, INICOSTSUM)
+   that the shop's opening-stock bills gave it, per goods: taken off and
+   given again each time such a bill is saved (P_BEFORE_SAVEINISTOCK,
+   P_AFTER_SAVEINISTOCK). Opening stock entered otherwise is left alone. */
+CREATE TABLE INISTOCKFROMBILLS (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  SHOP_ID      T_ID NOT NULL,
+  STOREHOUSE_ID T_ID NOT NULL,
+  GOODSID      T_ID NOT NULL,
+  QTY          T_QTY DEFAULT 0,
+  COSTSUM      T_FLOAT DEFAULT 0,
+  CONSTRAINT PK_INISTOCKFROMBILLS PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_INISTOCKFROMBILLS_SHOP ON INISTOCKFROMBILLS (SHOP_ID);
+
 /* What posting a bill of a type does, one row per effect (P_AUDITBILL_EX
    reads them; a type without rows cannot be posted). ITEM:
    - 'STOCK': each line moves stock by its INOUT (1 in, -1 out) in its

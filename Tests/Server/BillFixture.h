@@ -17,6 +17,7 @@
 
 #include "qzLibrary_Intf.h"
 
+#include "DADelta.h"
 #include "ROTypes.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,12 @@ class BillFixture : public ::testing::Test
 protected:
     static constexpr qint64 kSale = 109;
     static constexpr qint64 kPurchase = 41;
+    static constexpr qint64 kSaleOrder = 108;
+    static constexpr qint64 kCola = 10701; // moving average, 240 @1.6 in 主仓库
     static constexpr qint64 kClerk = 10101; // 张三
+    static constexpr qint64 kMainStore = 10301; // 主仓库
+    static constexpr qint64 kVendor = 10801;
+    static constexpr qint64 kCustomer = 10803; // 东方便利店, may owe up to 10000
 
     void SetUp() override
     {
@@ -71,6 +77,124 @@ protected:
         db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, PRICE, "
                                 "TOTALMONEY, INOUT, POSINDEX) VALUES (?, ?, ?, 10701, ?, 3, ?, -1, ?)"),
                  {id, billId, goodsId, qty, qty * 3, position});
+    }
+
+public:
+    // --- bills as the bill form saves and posts them -------------------------------
+    static QDateTime DaysAgo(int days) { return QDateTime(QDate::currentDate().addDays(-days), QTime(10, 0)); }
+
+    // A line in the goods' own unit; inOut 1 in, -1 out. The discounted
+    // price is the price times the discount rate.
+    struct LineSpec
+    {
+        qint64 goods;
+        double qty;
+        double price;
+        int inOut;
+        QVariant batch = {};
+        double discRate = 100;
+        qint64 store = kMainStore;
+        QVariant srcStore = {};
+        qint64 baseGoods = 0; // the goods itself when 0
+        double rate = 1;
+    };
+    static TDADelta BillDelta()
+    {
+        using F = TDAFieldDef;
+        using T = TDADataType;
+        return TDADelta(QStringLiteral("Bill"),
+                        {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILLDATE"), T::DateTime),
+                         F(QStringLiteral("BILLTYPE_ID"), T::LargeInt), F(QStringLiteral("SRCSHOP_ID"), T::LargeInt),
+                         F(QStringLiteral("DESTSTOREHOUSE_ID"), T::LargeInt),
+                         F(QStringLiteral("SRCSTOREHOUSE_ID"), T::LargeInt), F(QStringLiteral("PARTNER_ID"), T::LargeInt),
+                         F(QStringLiteral("BILLSTATUS"), T::SmallInt), F(QStringLiteral("BILLMAKER_ID"), T::LargeInt),
+                         F(QStringLiteral("TOTALMONEY"), T::Float), F(QStringLiteral("REMARK"), T::String, 400)});
+    }
+    static TDADelta LineDelta()
+    {
+        using F = TDAFieldDef;
+        using T = TDADataType;
+        return TDADelta(QStringLiteral("BillDetail"),
+                        {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILL_ID"), T::LargeInt),
+                         F(QStringLiteral("GOODS_ID"), T::LargeInt), F(QStringLiteral("BASEGOODSID"), T::LargeInt),
+                         F(QStringLiteral("GOODSRATE"), T::Float), F(QStringLiteral("QTY"), T::Float),
+                         F(QStringLiteral("PRICE"), T::Float), F(QStringLiteral("DISCRATE"), T::Float),
+                         F(QStringLiteral("DISCPRICE"), T::Float), F(QStringLiteral("TOTALMONEY"), T::Float),
+                         F(QStringLiteral("COSTPRICE"), T::Float), F(QStringLiteral("INOUT"), T::SmallInt),
+                         F(QStringLiteral("DESTSTOREHOUSE_ID"), T::LargeInt),
+                         F(QStringLiteral("SRCSTOREHOUSE_ID"), T::LargeInt), F(QStringLiteral("BATCH_ID"), T::LargeInt),
+                         F(QStringLiteral("POSINDEX"), T::Float)});
+    }
+    // The deltas of a new bill with its lines (ids id + 1, id + 2 ...).
+    static ROBinary NewBillDeltas(qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner,
+                                  const QList<LineSpec> &lines, qint64 maker = 0)
+    {
+        TDADelta header = BillDelta();
+        TDADelta detail = LineDelta();
+        double total = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            const LineSpec &l = lines[i];
+            const double discPrice = l.price * l.discRate / 100;
+            total += l.qty * discPrice;
+            detail.AddInsert({{"ID_", id + 1 + i}, {"BILL_ID", id}, {"GOODS_ID", l.goods},
+                              {"BASEGOODSID", l.baseGoods ? l.baseGoods : l.goods}, {"GOODSRATE", l.rate},
+                              {"QTY", l.qty}, {"PRICE", l.price}, {"DISCRATE", l.discRate}, {"DISCPRICE", discPrice},
+                              {"TOTALMONEY", l.qty * discPrice}, {"COSTPRICE", 0}, {"INOUT", l.inOut},
+                              {"DESTSTOREHOUSE_ID", l.store}, {"SRCSTOREHOUSE_ID", l.srcStore},
+                              {"BATCH_ID", l.batch}, {"POSINDEX", i + 1}});
+        }
+        header.AddInsert({{"ID_", id}, {"BILLDATE", date}, {"BILLTYPE_ID", typeId}, {"SRCSHOP_ID", 2},
+                          {"DESTSTOREHOUSE_ID", lines.isEmpty() ? QVariant() : QVariant(lines[0].store)},
+                          {"SRCSTOREHOUSE_ID", lines.isEmpty() ? QVariant() : lines[0].srcStore},
+                          {"PARTNER_ID", partner}, {"BILLSTATUS", 0}, {"BILLMAKER_ID", maker},
+                          {"TOTALMONEY", total}});
+        return TestSupport::DeltaStream({header, detail});
+    }
+    // What the client sends to post (or red-word) a bill as the user.
+    static std::unique_ptr<BillPostInfo> PostInfo(qint64 billId, qint64 userId = 0, bool redWord = false,
+                                                  qint64 redWordBillId = 0)
+    {
+        auto info = std::make_unique<BillPostInfo>();
+        info->BillId = billId;
+        info->UserId = userId;
+        info->IsRedWord = redWord;
+        info->RedWordBillId = redWordBillId;
+        info->BillDate = RODateTime::fromDateTime(QDateTime::currentDateTime());
+        info->PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        return info;
+    }
+
+protected:
+    // Stock of a base goods in a store house: quantity and cost.
+    std::pair<double, double> StockOf(qint64 goods, qint64 store = kMainStore)
+    {
+        return {Value(QStringLiteral("SELECT COALESCE(SUM(QTY), 0) FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                      {goods, store})
+                    .toDouble(),
+                Value(QStringLiteral("SELECT COALESCE(SUM(COSTSUM), 0) FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                      {goods, store})
+                    .toDouble()};
+    }
+    double Remain(const QString &accountCode)
+    {
+        return Value(QStringLiteral("SELECT COALESCE(TOTALREMAIN, 0) FROM ACCOUNT WHERE CODE_ = ? AND SHOP_ID = 2"),
+                     {accountCode})
+            .toDouble();
+    }
+    double Receivable(qint64 partner)
+    {
+        return Value(QStringLiteral("SELECT COALESCE(SUM(RECIEVE), 0) FROM PARTNERFINACIAL WHERE PARTNER_ID = ? "
+                                    "AND SHOP_ID = 2"),
+                     {partner})
+            .toDouble();
+    }
+    double LinesCost(qint64 billId)
+    {
+        return Value(QStringLiteral("SELECT SUM(QTY * COSTPRICE) FROM BILLDETAIL WHERE BILL_ID = ?"), {billId}).toDouble();
+    }
+    int Status(qint64 billId)
+    {
+        return Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {billId}).toInt();
     }
 
     QVariant Value(const QString &sql, const QVariantList &values = {}) { return db->Value(sql, values); }

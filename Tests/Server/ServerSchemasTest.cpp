@@ -19,16 +19,10 @@
 namespace {
 
 // Procedures that the schemas name and the template does not have yet
-// (bill checks, opening stock and the bills built from others). A statement that
+// (the bills built from others and repair bills). A statement that
 // names one fails to prepare with "Procedure unknown"; once the template
 // has the procedure, it leaves this list.
 const QStringList kPendingProcedures = {
-    QStringLiteral("P_NEGATIVESTOCKDETAIL"),
-    QStringLiteral("P_WRITECOST"),
-    QStringLiteral("P_CHECKSEQUENCECODE"),
-    QStringLiteral("P_CHECKDOREPAIRBILL"),
-    QStringLiteral("P_BEFORE_SAVEINISTOCK"),
-    QStringLiteral("P_AFTER_SAVEINISTOCK"),
     QStringLiteral("P_BUILDBILLFROMORDERBILL"),
     QStringLiteral("P_MERGESTOCKCHECKBILL"),
     QStringLiteral("P_BUILCOMMONFEEBILL"),

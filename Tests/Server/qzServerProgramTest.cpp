@@ -5,6 +5,7 @@
 
 #include "FirebirdTools.h"
 #include "LoginSupport.h"
+#include "ServerProcess.h"
 #include "TestApplication.h"
 #include "TestFolders.h"
 #include "TestRemoting.h"
@@ -35,121 +36,10 @@ namespace {
 
 const QString kDemoProfile = QStringLiteral("演示账套");
 const QString kSecondProfile = QStringLiteral("账套二");
-constexpr int kStopLimitMs = 10000;
+constexpr int kStopLimitMs = TestSupport::ServerProcess::StopLimitMs;
 
-// A home folder for qzServer: "Config/qzServer.xml" with the ports, no
-// automatic backup, and a profile list that start-up completes with the
-// demo profile.
-class Home
-{
-public:
-    explicit Home(int tcpPort = 0, int httpPort = 0)
-    {
-        TestSupport::WriteFile(file(QStringLiteral("Config/qzServer.xml")),
-                               QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
-                                              "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
-                                              "  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n")
-                                   .arg(tcpPort)
-                                   .arg(httpPort)
-                                   .toUtf8());
-        TestSupport::CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
-        listProfiles({});
-    }
-
-    QString path() const { return m_dir.path(); }
-    QString file(const QString &relative) const { return QDir(path()).filePath(relative); }
-
-    // Lists copies of the demo profile under these names (Data/<n>.WDB);
-    // start-up adds the demo profile itself after them.
-    void listProfiles(const QStringList &names)
-    {
-        QString definitions;
-        for (int i = 0; i < names.size(); ++i) {
-            const QString data = QStringLiteral("Data/Profile%1.WDB").arg(i);
-            TestSupport::CopyDemoProfile(file(data));
-            definitions += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>IBDAC?Database=%2;"
-                                          "UserID=SYSDBA;Password=plumbweed;Dialect=3;Charset=GB_2312"
-                                          "</ConnectionString><Default>False</Default></Definition>")
-                               .arg(names[i], file(data));
-        }
-        TestSupport::WriteFile(file(QStringLiteral("Config/Profiles.xml")),
-                               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager>"
-                                              "<Definitions>%1</Definitions></ConnectionManager>\n")
-                                   .arg(definitions)
-                                   .toUtf8());
-    }
-
-private:
-    TestSupport::TempDir m_dir{QStringLiteral("program")};
-};
-
-// qzServer running on a home folder, its output collected.
-class Server
-{
-public:
-    Server(const Home &home, const QStringList &arguments = {QStringLiteral("--service")})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_process.setProcessEnvironment(environment);
-        m_process.setProgram(TestSupport::BinFile(QStringLiteral("qzServer")));
-        m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
-        m_process.start();
-        m_process.waitForStarted();
-    }
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // The port a line "<what> port N" of the output names; 0 when none
-    // came, or the port was not free.
-    int Port(const QString &what)
-    {
-        const QRegularExpression line(what + QStringLiteral(" port (\\d+)(.*)\n"));
-        for (int i = 0; i < 300; ++i) {
-            const QRegularExpressionMatch m = line.match(QString::fromUtf8(m_output));
-            if (m.hasMatch())
-                return m.captured(2).isEmpty() ? m.captured(1).toInt() : 0;
-            if (m_process.state() == QProcess::NotRunning)
-                break;
-            m_process.waitForReadyRead(100);
-            m_output += m_process.readAllStandardOutput();
-        }
-        return 0;
-    }
-
-    // Sends the signal; true when the program then ended within the limit.
-    bool Stop(int signal, int limitMs = kStopLimitMs)
-    {
-        ::kill(pid_t(m_process.processId()), signal);
-        return Finish(limitMs);
-    }
-    bool Finish(int limitMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        const bool finished = m_process.waitForFinished(limitMs) && timer.elapsed() <= limitMs;
-        m_output += m_process.readAllStandardOutput();
-        m_errors += m_process.readAllStandardError();
-        return finished;
-    }
-    bool EndedWithZero() const
-    {
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-    int ExitCode() const { return m_process.exitCode(); }
-    bool Running() const { return m_process.state() == QProcess::Running; }
-    QString Output() const { return QString::fromUtf8(m_output); }
-    QString Errors() const { return QString::fromUtf8(m_errors); }
-
-private:
-    QProcess m_process;
-    QByteArray m_output, m_errors;
-};
+using Home = TestSupport::ServerHome;
+using Server = TestSupport::ServerProcess;
 
 QString profileNames(int httpPort)
 {

@@ -1,0 +1,434 @@
+// Posting bills: the checks before posting (negative stock, serial
+// numbers, cost prices), the posting and red word by the profile's
+// P_AUDITBILL_EX, the lists of the lines the checks complain about, and
+// copying a bill into a new draft.
+//
+// Locks are always taken in one order: saving, then posting, then bill
+// codes (GetBillCode). Posting takes the save lock first, so a save and a
+// posting of one bill never run at once, and two postings never write the
+// same stock row at once (the second would fail on it with an update
+// conflict). The pre-check's lock is never combined with another, and a
+// copy takes only the code lock inside its own. Every failure rolls the
+// transaction back before the locks are released: the guards are made in
+// that order.
+
+#include "qzBillService_Impl.h"
+
+#include "ExceptionText.h"
+#include "qzExceptions.h"
+#include "qzServerLocks.h"
+#include "qzServerMessageBroker.h"
+
+#include "DACommand.h"
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+#include "IBCTransaction.h"
+
+#include <QtCore/QScopeGuard>
+
+namespace {
+
+using Op = TDAWhereOperator;
+
+const QString kPostLockMessage = QStringLiteral("服务器正在处理其它客户端的审核操作，请稍后再试！");
+const QString kPrepareLockMessage = QStringLiteral("预审核单据失败，可能其它用户正在操作，请稍后再试！");
+const QString kCopyLockMessage = QStringLiteral("其它用户正在拷贝单据，请稍后再试！");
+constexpr int kPostingLockWaitMs = 5000;
+
+bool listed(const QString &code, std::initializer_list<const char *> list)
+{
+    for (const char *item : list) {
+        if (code.compare(QLatin1String(item), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool is(const QString &code, const char *type)
+{
+    return code.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
+}
+
+// Types whose posting checks nothing before it.
+bool withoutChecks(const QString &code)
+{
+    return listed(code, {"SaleOrder", "PurchaseOrder", "CashFee", "CommonFee", "OtherIncome", "EquipmentBuy",
+                         "EquipmentSale", "EquipmentDepreciation", "ShiftMoney", "AccountCredence", "Pay",
+                         "RECEIVE", "ShareFeeIncrease", "ShareFeeDecrease", "RecieveIncrease", "RecieveDecrease",
+                         "PayIncrease", "PayDecrease", "IncreaseMoney", "DecreaseMoney", "PurchasePrice",
+                         "SalePrice", "PurchasePriceProtect", "SalePriceProtect"});
+}
+
+// Types red-worded in place, without a copy.
+bool redWordedInPlace(const QString &code)
+{
+    return listed(code, {"PurchasePrice", "PurchaseOrder", "SalePrice", "SaleOrder"});
+}
+
+// Incoming lines of these types are goods coming back: they cost what
+// they cost when they left, not their price.
+bool incomingReturn(const QString &code)
+{
+    return listed(code, {"SaleReturn", "OverFlow", "RETAILRETURN", "SALEANDRETURN", "REPAIRIN",
+                         "ANGENCYOUTRETURN", "ProduceOutReturn"});
+}
+
+bool withoutCostRewriting(const QString &code)
+{
+    return listed(code, {"AngencyInChangePrice", "AngencyOutChangePrice", "AngencyInConfirm",
+                         "PurchasePriceProtect", "SalePriceProtect"});
+}
+
+bool mayLackCostPrices(const QString &code)
+{
+    return listed(code, {"CostChange", "AngencyInConfirm", "AngencyOutConfirm"});
+}
+
+bool listedBothWays(const QString &code)
+{
+    return listed(code, {"SaleReturn", "SaleAndReturn", "OverFlow", "COSTCHANGE", "StockCheck", "MoveGoods",
+                         "REPAIRIN", "ProduceOutReturn"});
+}
+
+} // namespace
+
+// --- PostBill -----------------------------------------------------------------------------
+
+void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
+{
+    if (!BillPostInfo_)
+        throw EqzError(QStringLiteral("没有指定审核的单据！"));
+    const BillPostInfo &info = *BillPostInfo_;
+    // The auditor is whoever is logged in; the red-word copy names him too.
+    if (info.UserId != SessionUserId())
+        throw EqzError(QStringLiteral("只能以当前登录的操作员审核单据！"));
+
+    ServerLocks().Lock(sltSaveBill, kPostLockMessage, kPostingLockWaitMs);
+    const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    ServerLocks().Lock(sltPostBill, kPostLockMessage, kPostingLockWaitMs);
+    const auto releasePost = qScopeGuard([] { ServerLocks().Unlock(sltPostBill); });
+
+    qint64 partnerId = 0;
+    qint64 logisticsId = 0;
+    RunInTransaction([&] {
+        if (info.BillDate.toDateTime() < info.PeromidBeginDate.toDateTime())
+            throw EqzError(QStringLiteral("单据日期不能小于本期开始日期！"));
+
+        // The bill as it stands under the locks.
+        TIBCQuery bill(Connection());
+        bill.SetSQL(QStringLiteral("SELECT CODE_, BILLSTATUS FROM BILL WHERE ID_ = :ID"));
+        bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
+        bill.Open();
+        if (bill.Eof())
+            throw EqzError(QStringLiteral("指定的审核单据不存在！"));
+        const QString code = bill.Field(0).AsString();
+        const int status = bill.Field(1).AsInteger();
+        bill.Close();
+        if (info.IsRedWord && status == 0)
+            throw EqzError(QStringLiteral("单据还没有审核，不能红冲！"));
+
+        QString newCode;
+        if ((info.NewBillNumberAfterPost && !info.IsRedWord) || code.isEmpty())
+            newCode = GetBillCode(info.BillId);
+
+        qint64 postedId = info.BillId;
+        if (info.IsRedWord && !redWordedInPlace(ReadBillTypeCodeOfBill(info.BillId))) {
+            RedWordCopyBill(info.UserId, info.RedWordBillId, info.BillId);
+            postedId = info.RedWordBillId;
+        }
+
+        TDACommand audit(Connection(), Schema()->CommandByName(QStringLiteral("P_AUDITBILL_EX")));
+        audit.ParamByName(QStringLiteral("ABILLID")).SetValue(IdValue(postedId));
+        audit.ParamByName(QStringLiteral("AUDITOR_ID")).SetValue(IdValue(info.UserId));
+        audit.ParamByName(QStringLiteral("ISREDWORD")).SetValue(info.IsRedWord ? 1 : 0);
+        audit.ParamByName(QStringLiteral("IGNOROVERCREDIT")).SetValue(info.IgnorOverCredit ? 1 : 0);
+        audit.ParamByName(QStringLiteral("BILLCODE")).SetValue(newCode);
+        audit.Execute();
+        const QString error = audit.ParamByName(QStringLiteral("ERRORTEXT")).Value().toString();
+        if (!error.isEmpty())
+            throw EqzError(error);
+
+        TIBCQuery posted(Connection());
+        posted.SetSQL(QStringLiteral("SELECT PARTNER_ID, MATERIALFLOWCOMPANY_ID FROM BILL WHERE ID_ = :ID"));
+        posted.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
+        posted.Open();
+        partnerId = posted.Eof() ? 0 : posted.Field(0).AsLargeInt();
+        logisticsId = posted.Eof() ? 0 : posted.Field(1).AsLargeInt();
+    });
+
+    // Every session hears of the partner's and the logistics company's new
+    // amounts, the sender's too.
+    if (partnerId > 0)
+        MessageBroker().NotifyPartnerChanged(ClientID(), partnerId);
+    if (logisticsId > 0)
+        AnnounceChanged(QStringLiteral("MaterialFlowCompany"));
+}
+
+void TqzBillService::RedWordCopyBill(qint64 userId, qint64 redWordBillId, qint64 billId)
+{
+    TIBCQuery source(Connection());
+    source.SetSQL(QStringLiteral("SELECT BILLSTATUS, MD_ FROM BILL WHERE ID_ = :ID"));
+    source.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
+    source.Open();
+    if (!source.Eof() && source.Field(0).AsInteger() == 2)
+        throw EqzError(QStringLiteral("此单已被红冲！红冲时间 \"%1\" ").arg(source.Field(1).AsString()));
+    source.Close();
+
+    TIBCQuery mark(Connection());
+    mark.SetSQL(QStringLiteral("update bill set billstatus = :billstatus where id_ = :id"));
+    mark.ParamByName(QStringLiteral("billstatus")).SetAsInteger(2);
+    mark.ParamByName(QStringLiteral("id")).SetAsLargeInt(billId);
+    mark.ExecSQL();
+
+    const auto run = [&](const char *name, std::initializer_list<std::pair<const char *, QVariant>> params) {
+        TDACommand command(Connection(), Schema()->CommandByName(QLatin1String(name)));
+        for (const auto &[param, value] : params)
+            command.ParamByName(QLatin1String(param)).SetValue(value);
+        command.Execute();
+    };
+    run("cmdCopyBill", {{"DESTBILL_ID", IdValue(redWordBillId)}, {"BILL_ID", IdValue(billId)},
+                        {"AUDITOR_ID", IdValue(userId)}});
+    run("cmdCopyBillDetail", {{"SRCBILL_ID", IdValue(billId)}, {"DESTBILL_ID", IdValue(redWordBillId)}, {"INOUT", -1}});
+    run("cmdCopyBillPayment", {{"SRCBILL_ID", IdValue(billId)}, {"DESTBILL_ID", IdValue(redWordBillId)}});
+    run("cmdCopySequenceDetail", {{"SRCBILL_ID", IdValue(billId)}, {"DESTBILL_ID", IdValue(redWordBillId)}});
+}
+
+// --- PreparePostBill ----------------------------------------------------------------------
+
+std::unique_ptr<AuditedError> TqzBillService::PreparePostBill(qint64 ABillId, bool IsRedWord,
+                                                              const QString &ABillTypeCode, bool ACanNegtiveStock,
+                                                              bool ATipWhenBelowCostPrice, bool ATipWhenNegativeStock,
+                                                              bool AReloadCostPrice)
+{
+    if (withoutChecks(ABillTypeCode))
+        return nullptr;
+
+    qint64 detailId = -1;
+    ServerLocks().Lock(sltPreparePostBill, kPrepareLockMessage, kPostingLockWaitMs);
+    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltPreparePostBill); });
+    TIBCTransactionGuard transaction(Connection());
+
+    std::unique_ptr<AuditedError> answer;
+    try {
+        PrepareChecks(ABillId, IsRedWord, ABillTypeCode, ACanNegtiveStock, ATipWhenBelowCostPrice,
+                      ATipWhenNegativeStock, AReloadCostPrice, detailId);
+    } catch (const std::exception &e) {
+        answer = std::make_unique<AuditedError>();
+        answer->ErrorText = ExceptionText(e);
+        answer->Param1 = QVariant::fromValue<qlonglong>(detailId);
+    }
+    // The cost prices written are kept whatever the answer; a commit that
+    // fails leaves them out and keeps the answer.
+    try {
+        transaction.Commit();
+    } catch (const std::exception &) {
+        if (Connection().InTransaction())
+            Connection().Rollback();
+    }
+    return answer;
+}
+
+void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &typeCode, bool canNegativeStock,
+                                   bool tipBelowCost, bool tipNegativeStock, bool reloadCost, qint64 &detailId)
+{
+    // Logistics receipts and payments: only a red word of one that a
+    // settlement used is refused.
+    if (is(typeCode, "MATERIALFLOWRECEIVE") || is(typeCode, "MATERIALFLOWPAY")) {
+        if (redWord && FirstValue(QStringLiteral("SELECT 1 FROM MATERIALFLOWBILLASSIGN WHERE MONEY <> 0 "
+                                                 "AND REFBILLID = :ID"),
+                                  billId)
+                           .isValid())
+            throw EqzError(QStringLiteral("此单已被物流结算过，请先红冲结算过此单的物流代收/付款单"));
+        return;
+    }
+
+    if (is(typeCode, "DoRepair")) {
+        RefuseByCheck("P_CHECKDOREPAIRBILL", "ERRORTEXT", {{"AISREDWORD", redWord ? 1 : 0}, {"ABILLID", IdValue(billId)}});
+    }
+
+    // Negative stock.
+    {
+        const auto shortfall = NewDataSet(QStringLiteral("P_NEGATIVESTOCKDETAIL"));
+        shortfall->ParamByName(QStringLiteral("ABILLID")).SetValue(IdValue(billId));
+        shortfall->ParamByName(QStringLiteral("ISREDWORDING")).SetValue(redWord ? 1 : 0);
+        shortfall->Open();
+        struct Row
+        {
+            QVariant type, detail;
+            QString error;
+        };
+        QList<Row> rows;
+        for (; !shortfall->Eof(); shortfall->Next()) {
+            rows << Row{shortfall->FieldByName(QStringLiteral("ATYPE")).Value(),
+                        shortfall->FieldByName(QStringLiteral("DETAILID")).Value(),
+                        shortfall->FieldByName(QStringLiteral("ERRORTEXT")).AsString()};
+        }
+        // One row of nothing but nulls is no row.
+        if (rows.size() == 1 && rows[0].type.isNull() && rows[0].detail.isNull() && rows[0].error.isEmpty())
+            rows.clear();
+        if (!rows.isEmpty()) {
+            const auto first = [&](int type) -> const Row * {
+                for (const Row &row : rows) {
+                    if (!row.type.isNull() && row.type.toInt() == type)
+                        return &row;
+                }
+                return nullptr;
+            };
+            const Row *never = first(0);
+            const Row *message = first(2);
+            if (!never && !message && canNegativeStock && !is(typeCode, "COSTCHANGE")) {
+                if (tipNegativeStock)
+                    throw EqzError(QStringLiteral("TipNegativeStock"));
+            } else if (message) {
+                throw EqzError(message->error);
+            } else {
+                const Row &row = never ? *never : rows.first();
+                detailId = row.detail.isNull() ? -1 : row.detail.toLongLong();
+                throw EqzError(QStringLiteral("NegativeStock"));
+            }
+        }
+    }
+
+    // The lines: serial numbers, and the cost prices of a draft.
+    const bool draft = FirstValue(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = :ID"), billId).toInt() == 0;
+    const bool fromSource = is(typeCode, "MoveGoods") || is(typeCode, "REPAIRCONVERT") || is(typeCode, "Split");
+    const auto lines = NewDataSet(QStringLiteral("BillDetail"));
+    lines->Where().AddCondition(QStringLiteral("BILL_ID"), Op::Equal, IdValue(billId));
+    int lastInOut = 0;
+    for (lines->Open(); !lines->Eof(); lines->Next()) {
+        const auto f = [&](const char *name) -> TDAField & { return lines->FieldByName(QLatin1String(name)); };
+        const int costEcc = f("COSTECC").AsInteger();
+        const qint64 batchId = f("BATCH_ID").AsLargeInt();
+        const qint64 baseGoodsId = f("BASEGOODSID").AsLargeInt();
+        detailId = f("ID_").AsLargeInt();
+        const qint64 storeId = f(fromSource ? "SRCSTOREHOUSE_ID" : "DESTSTOREHOUSE_ID").AsLargeInt();
+        lastInOut = f("INOUT").AsInteger();
+
+        if (redWord && is(typeCode, "RepairIn")
+            && FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE BILLSTATUS <> 2 AND BILLTYPE_ID = 1677 "
+                                         "AND REFORDERBILL_ID = :ID"),
+                          detailId)
+                   .isValid())
+            throw EqzError(QStringLiteral("此单已生成维修单，请先删除或红冲相关的维修单"));
+        if (baseGoodsId <= 0)
+            throw EqzError(QStringLiteral("单据明细（%1）没有对应的基本商品，单据数据不完整！").arg(detailId));
+
+        RefuseByCheck("P_CHECKSEQUENCECODE", "AMESSAGE", {{"ADETAILID", IdValue(detailId)}, {"ABILLTYPECODE", typeCode}});
+
+        // A red word reverses what the lines cost; a bill already posted
+        // keeps the costs its posting wrote.
+        if (redWord || !draft)
+            continue;
+        if (lastInOut == 1 && !incomingReturn(typeCode)) {
+            if (f("COSTPRICE").AsFloat() == 0) {
+                TIBCQuery fill(Connection());
+                fill.SetSQL(QStringLiteral("Update BillDetail set CostPrice=:CostPrice where ID_ = :ID_"));
+                fill.ParamByName(QStringLiteral("CostPrice"))
+                    .SetValue(f("DISCRATE").AsFloat() == 100 ? f("PRICE").Value() : f("DISCPRICE").Value());
+                fill.ParamByName(QStringLiteral("ID_")).SetAsLargeInt(detailId);
+                fill.ExecSQL();
+            }
+            continue;
+        }
+        if (!reloadCost)
+            continue;
+        if ((is(typeCode, "STOCKCHECK") && costEcc != 2) || withoutCostRewriting(typeCode))
+            continue;
+        const qint64 goodsId = is(typeCode, "REPAIRIN") ? f("REPLACEGOODSID").AsLargeInt() : baseGoodsId;
+        WriteCost(detailId, goodsId, f("QTY").AsFloat() * f("GOODSRATE").AsFloat(), storeId, costEcc, batchId);
+    }
+    if (redWord)
+        return;
+
+    if (!mayLackCostPrices(typeCode) && NoCostPriceLines(billId, typeCode))
+        throw EqzError(QStringLiteral("No CostPrice"));
+    if ((is(typeCode, "Sale") || (is(typeCode, "SaleAndReturn") && lastInOut == -1)) && tipBelowCost
+        && BelowCostPriceLines(billId))
+        throw EqzError(QStringLiteral("BelowCostPrice"));
+}
+
+void TqzBillService::WriteCost(qint64 detailId, qint64 goodsId, double qty, qint64 storeId, int costEcc,
+                               qint64 batchId)
+{
+    RefuseByCheck("P_WRITECOST", "ARRORTEXT",
+                  {{"ABILLDETAILID", IdValue(detailId)}, {"ABASEGOODSID", IdValue(goodsId)},
+                   {"ASTOREHOUSEID", IdValue(storeId)}, {"ACOSTECC", costEcc}, {"ABATCHID", IdValue(batchId)},
+                   {"AQTY", qty}});
+}
+
+// --- the lines the checks complain about ------------------------------------------------------
+
+std::unique_ptr<TDADataset> TqzBillService::NoCostPriceLines(qint64 billId, const QString &typeCode)
+{
+    auto lines = NewDataSet(QStringLiteral("BILLDETAILWITHNOCOST"));
+    TDAWhere &where = lines->Where();
+    where.AddCondition(QStringLiteral("A.BILL_ID"), Op::Equal, IdValue(billId));
+    where.AddCondition(QStringLiteral("A.COSTPRICE"), Op::Equal, 0);
+    if (is(typeCode, "REPAIRIN"))
+        where.AddCondition(QStringLiteral("A.REPLACEGOODSID"), Op::Greater, 0);
+    if (!listedBothWays(typeCode))
+        where.AddCondition(QStringLiteral("A.INOUT"), Op::Equal, -1);
+    lines->Open();
+    if (lines->Eof())
+        return nullptr;
+    return lines;
+}
+
+std::unique_ptr<TDADataset> TqzBillService::BelowCostPriceLines(qint64 billId)
+{
+    auto lines = NewDataSet(QStringLiteral("BillDetail"));
+    lines->Where().AddCondition(QStringLiteral("A.BILL_ID"), Op::Equal, IdValue(billId));
+    lines->Where().AddCondition(QStringLiteral("A.INOUT"), Op::Equal, -1);
+    lines->Where().AddFieldCondition(QStringLiteral("A.COSTPRICE"), Op::Greater, QStringLiteral("A.DISCPRICE"));
+    lines->Open();
+    if (lines->Eof())
+        return nullptr;
+    return lines;
+}
+
+ROBinary TqzBillService::GetNoCostPriceGoodsList(qint64 ABillId)
+{
+    const auto lines = NoCostPriceLines(ABillId, ReadBillTypeCodeOfBill(ABillId));
+    return lines ? StreamDataSets({lines.get()}) : ROBinary();
+}
+
+ROBinary TqzBillService::GetBelowCostPriceGoodsList(qint64 ABillId)
+{
+    const auto lines = BelowCostPriceLines(ABillId);
+    return lines ? StreamDataSets({lines.get()}) : ROBinary();
+}
+
+ROBinary TqzBillService::GetNegativeStockGoodsList(qint64 ABillId, qint32 AIsRedWording)
+{
+    return ReadDataSet(QStringLiteral("P_NEGATIVESTOCKDETAIL"), [&](TDADataset &ds) {
+        ds.ParamByName(QStringLiteral("ABILLID")).SetValue(IdValue(ABillId));
+        ds.ParamByName(QStringLiteral("ISREDWORDING")).SetValue(AIsRedWording);
+    });
+}
+
+// --- CopyBillToDraft --------------------------------------------------------------------------
+
+void TqzBillService::CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool ANeedBuildCode, qint64 ABillTypeId)
+{
+    Q_UNUSED(ABillTypeId);
+    ServerLocks().Lock(sltCopyBill, kCopyLockMessage, kPostingLockWaitMs);
+    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltCopyBill); });
+    if (!FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), ASrcBillId).isValid())
+        return;
+    RunInTransaction([&] {
+        const auto run = [&](const char *name, bool withMaker) {
+            TDACommand command(Connection(), Schema()->CommandByName(QLatin1String(name)));
+            command.ParamByName(QStringLiteral("DESTBILL_ID")).SetValue(IdValue(ADestBillId));
+            command.ParamByName(QStringLiteral("SRCBILL_ID")).SetValue(IdValue(ASrcBillId));
+            if (withMaker)
+                command.ParamByName(QStringLiteral("BILLMAKER_ID")).SetValue(IdValue(SessionUserId()));
+            command.Execute();
+        };
+        run("cmdCreateBillDraft", true);
+        if (ANeedBuildCode)
+            AssignNewBillCode(ADestBillId);
+        run("cmdCreateBillDetailDraft", false);
+        run("cmdCopyBillPayment", false);
+        run("cmdCopySequenceDetail", false);
+    });
+}

@@ -1,0 +1,227 @@
+// Saving bills: the deltas of one bill's datasets applied in one
+// transaction under the server lock of saving, the opening-stock
+// procedures of the profile after them, and the bill's code when asked.
+//
+// A posted bill is never changed by a save. The status is looked at before
+// the lock is taken (a refused save waits for nobody) and again under the
+// lock inside the transaction: between the two a posting may have finished,
+// and the posting takes the save lock first, so under it the status is the
+// one the save works on. Each delta row must belong to the bill being
+// saved: the rows are found by their key alone, so a row of another bill
+// named in a delta would otherwise be changed or deleted with this one.
+
+#include "qzBillService_Impl.h"
+
+#include "ExceptionText.h"
+#include "qzDateTime.h"
+#include "qzExceptions.h"
+#include "qzServerLocks.h"
+
+#include "DACommand.h"
+#include "DADelta.h"
+#include "IBCQuery.h"
+
+#include <QtCore/QScopeGuard>
+
+namespace {
+
+const QString kSaveLockMessage = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
+constexpr int kSavingLockWaitMs = 5000;
+
+// The datasets a bill save applies, in their order, with the table and
+// the column that names the bill of a row.
+struct BillDataset
+{
+    const char *name;
+    const char *table;
+    const char *owner;
+};
+constexpr BillDataset kBillDatasets[] = {
+    {"Bill", "BILL", "ID_"},
+    {"BillDetail", "BILLDETAIL", "BILL_ID"},
+    {"BillPayment", "BILLPAYMENT", "BILL_ID"},
+    {"RetailPayment", "RETAILPAYMENT", "BILL_ID"},
+    {"BillExtra", "BILLEXTRA", "BILL_ID"},
+    {"SequenceDetail", "SEQUENCEDETAIL", "BILLID"},
+};
+
+const BillDataset *billDataset(const QString &name)
+{
+    for (const BillDataset &d : kBillDatasets) {
+        if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
+            return &d;
+    }
+    return nullptr;
+}
+
+bool isOpeningStockType(const QString &typeCode, bool discarding)
+{
+    if (typeCode.compare(QLatin1String("INIGOODSSTOCK"), Qt::CaseInsensitive) == 0)
+        return true;
+    return !discarding && (typeCode.compare(QLatin1String("INIANGENCYIN"), Qt::CaseInsensitive) == 0
+                           || typeCode.compare(QLatin1String("INIANGENCYOUT"), Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
+QString TqzBillService::ReadBillTypeCodeOfBill(qint64 billId)
+{
+    return FirstValue(QStringLiteral("SELECT T.CODE_ FROM BILLTYPE T WHERE T.ID_ = "
+                                     "(SELECT B.BILLTYPE_ID FROM BILL B WHERE B.ID_ = :ID)"),
+                      billId)
+        .toString();
+}
+
+void TqzBillService::RunBeforeSaveIniStock()
+{
+    TDACommand command(Connection(), Schema()->CommandByName(QStringLiteral("P_BEFORE_SAVEINISTOCK")));
+    command.ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(SessionShopId()));
+    command.Execute();
+}
+
+void TqzBillService::RunAfterSaveIniStock()
+{
+    RefuseByCheck("P_AFTER_SAVEINISTOCK", "ERRORTEXT", {{"ASHOPID", IdValue(SessionShopId())}});
+}
+
+void TqzBillService::RefuseByCheck(const char *dataset, const char *textField,
+                                   std::initializer_list<std::pair<const char *, QVariant>> params)
+{
+    const auto check = NewDataSet(QLatin1String(dataset));
+    for (const auto &[name, value] : params)
+        check->ParamByName(QLatin1String(name)).SetValue(value);
+    check->Open();
+    const QString error = check->Eof() ? QString() : check->FieldByName(QLatin1String(textField)).AsString();
+    if (!error.isEmpty())
+        throw EqzError(error);
+}
+
+void TqzBillService::RefuseUnlessEditable(qint64 billId)
+{
+    TIBCQuery bill(Connection());
+    bill.SetSQL(QStringLiteral("SELECT B.BILLSTATUS, B.BILLTYPE_ID, B.MD_, E.NAME_ FROM BILL B "
+                               "LEFT JOIN EMPLOYEES E ON E.ID_ = B.AUDITOR_ID WHERE B.ID_ = :ID"));
+    bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
+    bill.Open();
+    if (bill.Eof())
+        return;
+    const qint64 type = bill.Field(1).AsLargeInt();
+    // Orders stay editable once posted: what was delivered is kept on them.
+    if (bill.Field(0).AsInteger() == 0 || type == 106 || type == 108)
+        return;
+    throw EqzError(QStringLiteral("当前单据已被\"%1\"于\"%2\"审核(红冲)，不能再进行保存操作！")
+                       .arg(bill.Field(3).AsString(),
+                            FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), bill.Field(2).AsDateTime())));
+}
+
+void TqzBillService::RefuseRowsOfOtherBills(qint64 billId, const ROBinary &deltas, const QStringList &names)
+{
+    const auto refuse = [&](const QString &dataset, const QVariant &id) {
+        throw EqzError(QStringLiteral("单据数据中有不属于此单据的记录（%1 %2），不能保存！").arg(dataset, id.toString()));
+    };
+    const auto isBill = [&](const QVariant &value) { return !value.isNull() && value.toLongLong() == billId; };
+
+    for (const std::unique_ptr<TDADelta> &delta : ReadDeltas(deltas, names)) {
+        const BillDataset *d = billDataset(delta->LogicalName());
+        if (!d)
+            continue;
+        const QString owner = QLatin1String(d->owner);
+        const bool keyIsBill = owner == QLatin1String("ID_");
+        const bool ownerSent = delta->HasField(owner);
+        TIBCQuery stored(Connection());
+        stored.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE ID_ = :ID").arg(owner, QLatin1String(d->table)));
+        for (int i = 0; i < delta->Count(); ++i) {
+            const TDADeltaChange &change = delta->Change(i);
+            const bool inserting = change.ChangeType == TDAChangeType::Insert;
+            // What the row will say: an insert must name the bill, a change
+            // may not move the row to another.
+            if (change.ChangeType != TDAChangeType::Delete) {
+                if (!ownerSent) {
+                    if (inserting)
+                        refuse(delta->LogicalName(), delta->NewValue(i, QStringLiteral("ID_")));
+                } else if (!isBill(delta->NewValue(i, owner))) {
+                    if (inserting || !delta->NewValue(i, owner).isNull())
+                        refuse(delta->LogicalName(), delta->NewValue(i, owner));
+                }
+            }
+            if (inserting)
+                continue;
+            // What the row says now: the key finds it, whatever the old
+            // values the client sent.
+            const QVariant id = delta->OldValue(i, QStringLiteral("ID_"));
+            if (id.isNull())
+                refuse(delta->LogicalName(), id);
+            stored.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id.toLongLong());
+            stored.Open();
+            const bool foreign = !stored.Eof() && !isBill(stored.Field(0).Value());
+            stored.Close();
+            if (foreign || (keyIsBill && id.toLongLong() != billId))
+                refuse(delta->LogicalName(), id);
+        }
+    }
+}
+
+QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bool AFillCode)
+{
+    // A posted bill is refused before the lock: it waits for nobody.
+    RefuseUnlessEditable(ABillId);
+
+    QStringList order;
+    for (const BillDataset &d : kBillDatasets)
+        order << QLatin1String(d.name);
+
+    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
+    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    QString code;
+    TqzSaveOptions options;
+    options.first = [&] {
+        code.clear();
+        RefuseUnlessEditable(ABillId);
+        RefuseRowsOfOtherBills(ABillId, ADeltas, order);
+    };
+    options.then = [&] {
+        if (isOpeningStockType(ReadBillTypeCodeOfBill(ABillId), false)) {
+            RunBeforeSaveIniStock();
+            RunAfterSaveIniStock();
+        }
+        if (AFillCode) {
+            code = GetBillCode(ABillId);
+            TIBCQuery update(Connection());
+            update.SetSQL(QStringLiteral("UPDATE BILL SET CODE_ = :CODE WHERE ID_ = :ID"));
+            update.ParamByName(QStringLiteral("CODE")).SetAsString(code);
+            update.ParamByName(QStringLiteral("ID")).SetAsLargeInt(ABillId);
+            update.ExecSQL();
+        }
+    };
+    // The transaction is rolled back before the lock is released.
+    ApplyDeltas(ADeltas, order, options);
+    return code;
+}
+
+void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADeltas)
+{
+    // The payments and extra rows go before the lines and the header they
+    // refer to.
+    const QStringList order = {QStringLiteral("BillPayment"), QStringLiteral("BillExtra"),
+                               QStringLiteral("BillDetail"), QStringLiteral("Bill")};
+    const QString prefix = QStringLiteral("作废单据发生错误!");
+    // A voided bill is a save like any other: under the save lock, refused
+    // once posted, and only with rows of its own.
+    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
+    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    bool openingStock = false;
+    TqzSaveOptions options;
+    options.errorPrefix = prefix;
+    options.first = [&] {
+        RefuseUnlessEditable(ABillId);
+        RefuseRowsOfOtherBills(ABillId, ADeltas, order);
+        openingStock = isOpeningStockType(ReadBillTypeCodeOfBill(ABillId), true);
+        if (openingStock)
+            RunBeforeSaveIniStock();
+    };
+    options.then = [&] {
+        if (openingStock)
+            RunAfterSaveIniStock();
+    };
+    ApplyDeltas(ADeltas, order, options);
+}

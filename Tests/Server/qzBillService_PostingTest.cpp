@@ -1,0 +1,380 @@
+// Posting through the bill service over 127.0.0.1, each test on a copy of
+// the demo profile: bills saved, checked and posted as the bill form does
+// it, with the costs of the four cost methods, red word, the checks before
+// posting with their answers, the refusals, the lock time-outs, the notices
+// and copies into drafts.
+
+#include "BaseInfoClient.h"
+#include "BillFixture.h"
+
+#include "RemoteRefusal.h"
+#include "qzServerLocks.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+constexpr qint64 kTransfer = 1667;
+constexpr qint64 kShopStore = 10302; // 门店仓库
+
+constexpr qint64 kWater = 10711;    // 480 @0.9
+constexpr qint64 kNoodles = 10721;  // first in first out, 120 @2.2
+constexpr qint64 kTissue = 10731;   // none in 主仓库
+constexpr qint64 kPen = 10741;      // no stock, no cost
+constexpr qint64 kPhone = 10751;    // kept by serial number, no stock
+
+class qzBillServicePosting : public BillFixture
+{
+protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        bills = LogIn();
+    }
+
+    // Saves a new draft and posts it; answers the refusal, empty when posted.
+    QString SaveAndPost(qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner,
+                        const QList<LineSpec> &lines)
+    {
+        bills->SaveBillData(id, NewBillDeltas(id, typeId, date, partner, lines), true);
+        return Post(id);
+    }
+    QString Post(qint64 id)
+    {
+        const auto info = PostInfo(id);
+        try {
+            bills->PostBill(info.get());
+        } catch (const EROServerException &e) {
+            return e.Message();
+        }
+        return QString();
+    }
+    // The answer of the checks; "" when the bill passes.
+    QString Prepare(qint64 id, const QString &type, bool canNegative, bool tipNegative, bool tipBelowCost = false,
+                    bool reload = true, QVariant *param = nullptr)
+    {
+        const auto answer = bills->PreparePostBill(id, false, type, canNegative, tipBelowCost, tipNegative, reload);
+        if (param)
+            *param = answer ? answer->Param1 : QVariant();
+        return answer ? answer->ErrorText : QString();
+    }
+    qint64 Batch(qint64 lineId)
+    {
+        return Value(QStringLiteral("SELECT BATCH_ID FROM BILLDETAIL WHERE ID_ = ?"), {lineId}).toLongLong();
+    }
+
+    std::shared_ptr<IqzBillService> bills;
+};
+
+// The worked figures of the four cost methods, saved and posted through
+// the service.
+TEST_F(qzBillServicePosting, CostsOfTheFourMethodsThroughTheService)
+{
+    const double stockAccount = Remain(QStringLiteral("1243"));
+    const double income = Remain(QStringLiteral("5101"));
+
+    // 可乐 at the moving average, sold on credit.
+    ASSERT_EQ(SaveAndPost(50001, kPurchase, DaysAgo(2), kVendor, {{kCola, 120, 1.9, 1}}), QString());
+    EXPECT_NEAR(StockOf(kCola).first, 360, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 612, 1e-9);
+    ASSERT_EQ(SaveAndPost(50011, kSale, DaysAgo(0), kCustomer, {{kCola, 100, 3.0, -1}}), QString());
+    EXPECT_NEAR(LinesCost(50011), 170, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).first, 260, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 442, 1e-9);
+    EXPECT_NEAR(Receivable(kCustomer), 300, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1131")), 300, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5101")) - income, 300, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 170, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1243")) - stockAccount, 228 - 170, 1e-9);
+    EXPECT_FALSE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50011")).toString().isEmpty());
+
+    // A purchase dated between the two: the sale costs 892 / 500 a bottle.
+    ASSERT_EQ(SaveAndPost(50021, kPurchase, DaysAgo(1), kVendor, {{kCola, 140, 2.0, 1}}), QString());
+    EXPECT_NEAR(LinesCost(50011), 178.4, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 178.4, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).first, 400, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 713.6, 1e-9);
+
+    // 红烧牛肉面 first in first out: the opening layer, then the purchase.
+    ASSERT_EQ(SaveAndPost(50031, kPurchase, DaysAgo(0), kVendor, {{kNoodles, 60, 2.5, 1}}), QString());
+    ASSERT_EQ(SaveAndPost(50041, kSale, DaysAgo(0), kCustomer, {{kNoodles, 150, 3.5, -1}}), QString());
+    EXPECT_NEAR(LinesCost(50041), 339, 1e-9);
+    EXPECT_NEAR(StockOf(kNoodles).first, 30, 1e-9);
+    EXPECT_NEAR(StockOf(kNoodles).second, 75, 1e-9);
+
+    // 矿泉水 last in first out.
+    db->Exec(QStringLiteral("UPDATE GOODS SET COSTECC = 1 WHERE BASEGOODSID = ?"), {kWater});
+    ASSERT_EQ(SaveAndPost(50051, kPurchase, DaysAgo(0), kVendor, {{kWater, 120, 1.0, 1}}), QString());
+    ASSERT_EQ(SaveAndPost(50061, kSale, DaysAgo(0), kCustomer, {{kWater, 200, 1.5, -1}}), QString());
+    EXPECT_NEAR(LinesCost(50061), 192, 1e-9);
+    EXPECT_NEAR(StockOf(kWater).first, 400, 1e-9);
+    EXPECT_NEAR(StockOf(kWater).second, 360, 1e-9);
+
+    // 抽纸 by batch: ten from the second batch.
+    db->Exec(QStringLiteral("UPDATE GOODS SET COSTECC = 3 WHERE BASEGOODSID = ?"), {kTissue});
+    ASSERT_EQ(SaveAndPost(50071, kPurchase, DaysAgo(0), kVendor, {{kTissue, 20, 4.0, 1}, {kTissue, 20, 5.0, 1}}),
+              QString());
+    ASSERT_EQ(SaveAndPost(50081, kSale, DaysAgo(0), kCustomer, {{kTissue, 10, 8.0, -1, Batch(50073)}}), QString());
+    EXPECT_NEAR(LinesCost(50081), 50, 1e-9);
+
+    // A transfer carries its cost unchanged.
+    ASSERT_EQ(SaveAndPost(50091, kTransfer, DaysAgo(0), QVariant(),
+                          {{kCola, 100, 0, 0, {}, 100, kShopStore, kMainStore}}),
+              QString());
+    EXPECT_NEAR(StockOf(kCola, kShopStore).first, 100, 1e-9);
+    EXPECT_NEAR(StockOf(kCola, kShopStore).second + StockOf(kCola).second, 713.6, 1e-9);
+}
+
+TEST_F(qzBillServicePosting, RedWordRestoresEverythingOnceAndOnlyForAPostedBill)
+{
+    ASSERT_EQ(SaveAndPost(50001, kPurchase, DaysAgo(1), kVendor, {{kCola, 120, 1.9, 1}}), QString());
+    const auto stock = StockOf(kCola);
+    const double stockAccount = Remain(QStringLiteral("1243"));
+    const double income = Remain(QStringLiteral("5101"));
+    ASSERT_EQ(SaveAndPost(50011, kSale, DaysAgo(0), kCustomer, {{kCola, 100, 3.0, -1}}), QString());
+    const QString code = Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50011")).toString();
+
+    EXPECT_EQ(bills->PreparePostBill(50011, true, QStringLiteral("SALE"), false, false, false, true), nullptr);
+    const auto red = PostInfo(50011, 0, true, 50019);
+    bills->PostBill(red.get());
+    EXPECT_EQ(Status(50011), 2);
+    EXPECT_EQ(Status(50019), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50019")).toString(), code + "-红冲");
+    EXPECT_EQ(Value(QStringLiteral("SELECT SPECIAL_ID FROM BILL WHERE ID_ = 50019")).toLongLong(), 50011);
+    EXPECT_EQ(Value(QStringLiteral("SELECT INOUT FROM BILLDETAIL WHERE BILL_ID = 50019")).toInt(), 1);
+    EXPECT_NEAR(StockOf(kCola).first, stock.first, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, stock.second, 1e-9);
+    EXPECT_NEAR(Receivable(kCustomer), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1131")), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5101")), income, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1243")), stockAccount, 1e-9);
+
+    // Again: refused with the time of the first, nothing written.
+    const auto again = PostInfo(50011, 0, true, 50029);
+    EXPECT_TRUE(RemoteRefusal([&] { bills->PostBill(again.get()); }).startsWith(QStringLiteral("此单已被红冲！红冲时间 \"")));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50029")), 0);
+
+    // A draft is not red-worded; a sale order is red-worded in place.
+    bills->SaveBillData(50031, NewBillDeltas(50031, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3.0, -1}}), false);
+    const auto draft = PostInfo(50031, 0, true, 50039);
+    EXPECT_EQ(RemoteRefusal([&] { bills->PostBill(draft.get()); }), QStringLiteral("单据还没有审核，不能红冲！"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50039")), 0);
+    EXPECT_EQ(Status(50031), 0);
+    ASSERT_EQ(SaveAndPost(50041, kSaleOrder, DaysAgo(0), kCustomer, {{kCola, 5, 3.0, -1}}), QString());
+    const auto order = PostInfo(50041, 0, true, 50049);
+    bills->PostBill(order.get());
+    EXPECT_EQ(Status(50041), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50049")), 0);
+}
+
+TEST_F(qzBillServicePosting, PostingRefusalsLeaveTheBillAsItWas)
+{
+    bills->SaveBillData(50001, NewBillDeltas(50001, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 3.0, -1}}), false);
+
+    // Another auditor than the session's user.
+    const auto other = PostInfo(50001, kClerk);
+    EXPECT_EQ(RemoteRefusal([&] { bills->PostBill(other.get()); }), QStringLiteral("只能以当前登录的操作员审核单据！"));
+    // The period the client names, and the one the profile keeps.
+    auto early = PostInfo(50001);
+    early->PeromidBeginDate = RODateTime::fromDateTime(QDateTime::currentDateTime().addDays(1));
+    EXPECT_EQ(RemoteRefusal([&] { bills->PostBill(early.get()); }), QStringLiteral("单据日期不能小于本期开始日期！"));
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = ? WHERE NAME_ = 'PeromidBeginDate' AND SHOPID = 2"),
+             {QString::number(QDate(1858, 11, 17).daysTo(QDate::currentDate().addDays(1)))});
+    EXPECT_EQ(Post(50001), QStringLiteral("单据日期不能小于本期开始日期！"));
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'PeromidBeginDate' AND SHOPID = 2"));
+    EXPECT_EQ(Post(59999), QStringLiteral("指定的审核单据不存在！"));
+    EXPECT_EQ(Status(50001), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STOCKIO")), 0);
+    EXPECT_FALSE(ServerLocks().IsLocked(sltPostBill));
+    EXPECT_FALSE(ServerLocks().IsLocked(sltSaveBill));
+    // Now the draft posts: nothing of the refusals stayed behind.
+    EXPECT_EQ(Post(50001), QString());
+
+    // Over the customer's credit limit unless told to ignore it.
+    bills->SaveBillData(50011, NewBillDeltas(50011, kSale, DaysAgo(0), kCustomer, {{kCola, 200, 60.0, -1}}), false);
+    EXPECT_TRUE(Post(50011).startsWith(QStringLiteral("OVERRECIEVE")));
+    EXPECT_EQ(Status(50011), 0);
+    auto ignoring = PostInfo(50011);
+    ignoring->IgnorOverCredit = true;
+    bills->PostBill(ignoring.get());
+    EXPECT_EQ(Status(50011), 1);
+    EXPECT_EQ(Post(50011), QStringLiteral("单据“%1”已经审核，不能重复审核！")
+                               .arg(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50011")).toString()));
+}
+
+// The negative-stock rows of a bill against the caller's flags: the answer
+// and the line it names.
+TEST_F(qzBillServicePosting, NegativeStockAnswersByTheKindOfShortfallAndTheFlags)
+{
+    db->Exec(QStringLiteral("UPDATE GOODS SET COSTECC = 3 WHERE BASEGOODSID = ?"), {kTissue});
+    const auto draft = [&](qint64 id, const QList<LineSpec> &lines) {
+        bills->SaveBillData(id, NewBillDeltas(id, kSale, DaysAgo(0), kCustomer, lines), false);
+    };
+    draft(50001, {{kCola, 10, 3.0, -1}});                                   // enough stock
+    draft(50011, {{kCola, 5, 3.0, -1}, {kCola, 1000, 3.0, -1}});            // short: may go negative
+    draft(50021, {{kCola, 1000, 3.0, -1}, {kPhone, 1, 2000, -1}});          // short of a serial number
+    draft(50031, {{kPhone, 1, 2000, -1}, {kTissue, 2, 8.0, -1}, {kCola, 1000, 3.0, -1}}); // a batch is missing
+
+    const QString batchText = QStringLiteral("商品“抽纸”按批次计价，出库时必须指定批次！");
+    const struct {
+        qint64 bill;
+        bool canNegative;
+        bool tip;
+        QString answer;
+        qint64 line;
+    } cases[] = {
+        {50001, false, false, "", -2},
+        {50011, true, false, "", -2},
+        {50011, true, true, "TipNegativeStock", -1},
+        {50011, false, true, "NegativeStock", 50012},
+        {50021, true, false, "NegativeStock", 50023},
+        {50031, true, false, batchText, -1},
+        {50031, false, true, batchText, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bill << " can " << c.canNegative << " tip " << c.tip);
+        QVariant line;
+        EXPECT_EQ(Prepare(c.bill, QStringLiteral("Sale"), c.canNegative, c.tip, false, true, &line), c.answer);
+        if (c.line != -2)
+            EXPECT_EQ(line.toLongLong(), c.line);
+    }
+
+    const auto rows = TestSupport::ReadTable(bills->GetNegativeStockGoodsList(50031, 0), "P_NEGATIVESTOCKDETAIL");
+    EXPECT_EQ(TestSupport::ColumnTexts(*rows, "ATYPE"), (QStringList{"0", "2", "1"}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*rows, "OUTQTY"), (QStringList{"1", "2", "1000"}));
+    EXPECT_EQ(TestSupport::ReadTable(bills->GetNegativeStockGoodsList(50001, 0), "P_NEGATIVESTOCKDETAIL")->RecordCount(),
+              0);
+}
+
+TEST_F(qzBillServicePosting, ChecksFillCostPricesAndComplainOfMissingOrHigherCosts)
+{
+    // Incoming lines without a cost price cost their price after discount.
+    bills->SaveBillData(50001, NewBillDeltas(50001, kPurchase, DaysAgo(0), kVendor,
+                                             {{kCola, 10, 12.5, 1}, {kCola, 10, 12.5, 1, {}, 90}}),
+                        false);
+    EXPECT_EQ(Prepare(50001, QStringLiteral("Purchase"), false, false), QString());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = 50002")).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = 50003")).toDouble(), 11.25);
+
+    // Goods going out at the cost they will leave with; none known.
+    bills->SaveBillData(50011, NewBillDeltas(50011, kSale, DaysAgo(0), kCustomer,
+                                             {{kCola, 10, 3.0, -1}, {kPen, 1, 2.0, -1}}),
+                        false);
+    EXPECT_EQ(Prepare(50011, QStringLiteral("Sale"), true, false), QStringLiteral("No CostPrice"));
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = 50012")).toDouble(), 1.6);
+    EXPECT_EQ(Column(bills->GetNoCostPriceGoodsList(50011), "BillDetailWithNoCost", "ID_"), QStringList{"50013"});
+
+    // Sold below cost: a complaint only when the user asked for it.
+    bills->SaveBillData(50021, NewBillDeltas(50021, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 1.0, -1}}), false);
+    EXPECT_EQ(Prepare(50021, QStringLiteral("Sale"), false, false, true), QStringLiteral("BelowCostPrice"));
+    EXPECT_EQ(Prepare(50021, QStringLiteral("Sale"), false, false, false), QString());
+    EXPECT_EQ(Column(bills->GetBelowCostPriceGoodsList(50021), "BillDetail", "ID_"), QStringList{"50022"});
+    EXPECT_TRUE(bills->GetBelowCostPriceGoodsList(50001).IsNil());
+
+    // A posted bill keeps the costs its posting wrote.
+    ASSERT_EQ(Post(50021), QString());
+    db->Exec(QStringLiteral("UPDATE STOCK SET COSTPRICE = 9 WHERE GOODSID = ?"), {kCola});
+    EXPECT_EQ(Prepare(50021, QStringLiteral("Sale"), false, false), QString());
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = 50022")).toDouble(), 1.6);
+}
+
+// Every lock kind held by someone else: each operation waits its 5 s and
+// answers its own text, and nothing is written.
+TEST_F(qzBillServicePosting, LockTimeOutsAnswerTheirOwnTextsAndWriteNothing)
+{
+    bills->SaveBillData(50001, NewBillDeltas(50001, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 3.0, -1}}), false);
+    bills->SaveBillData(50011, NewBillDeltas(50011, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 3.0, -1}}), false);
+
+    // Types without checks take no lock.
+    ServerLocks().Lock(sltPreparePostBill, QStringLiteral("held"), 100);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(bills->PreparePostBill(50001, false, QStringLiteral("Pay"), false, false, false, false), nullptr);
+    EXPECT_LT(timer.elapsed(), 1000);
+    ServerLocks().Unlock(sltPreparePostBill);
+
+    const QString save = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
+    const QString post = QStringLiteral("服务器正在处理其它客户端的审核操作，请稍后再试！");
+    const QString prepare = QStringLiteral("预审核单据失败，可能其它用户正在操作，请稍后再试！");
+    const QString code = QStringLiteral("获取单据编号失败，系统忙，可能其它用户正在进行操作，请稍后再试！");
+    const QString copy = QStringLiteral("其它用户正在拷贝单据，请稍后再试！");
+    // Locks held by someone else, and the calls that meet them; the calls
+    // of one round run at once, each on a client of its own. Posting takes
+    // the save lock first; a code is drawn under the save lock.
+    using Call = std::function<void(IqzBillService &)>;
+    const struct {
+        QList<TqzServerLockType> held;
+        QList<std::pair<Call, QString>> calls;
+    } rounds[] = {
+        {{sltSaveBill, sltPreparePostBill, sltCopyBill},
+         {{[](IqzBillService &s) { s.SaveBillData(50021, NewBillDeltas(50021, kSale, DaysAgo(0), QVariant(), {}), false); }, save},
+          {[](IqzBillService &s) { const auto i = PostInfo(50001); s.PostBill(i.get()); }, post},
+          {[](IqzBillService &s) { s.PreparePostBill(50001, false, QStringLiteral("Sale"), true, false, false, true); }, prepare},
+          {[](IqzBillService &s) { s.CopyBillToDraft(50041, 50001, false, kSale); }, copy}}},
+        {{sltPostBill}, {{[](IqzBillService &s) { const auto i = PostInfo(50011); s.PostBill(i.get()); }, post}}},
+        {{sltBillCode},
+         {{[](IqzBillService &s) { s.SaveBillData(50031, NewBillDeltas(50031, kSale, DaysAgo(0), QVariant(), {}), true); }, code}}},
+    };
+    for (const auto &round : rounds) {
+        for (const TqzServerLockType held : round.held)
+            ServerLocks().Lock(held, QStringLiteral("held"), 100);
+        std::vector<std::future<QString>> answers;
+        for (const auto &[call, answer] : round.calls) {
+            const auto client = LogIn();
+            answers.push_back(std::async(std::launch::async, [client, call = call] {
+                try {
+                    call(*client);
+                } catch (const EROServerException &e) {
+                    return e.Message();
+                }
+                return QStringLiteral("(answered)");
+            }));
+        }
+        for (qsizetype i = 0; i < round.calls.size(); ++i)
+            EXPECT_EQ(answers[size_t(i)].get(), round.calls[i].second) << i;
+        for (const TqzServerLockType held : round.held)
+            ServerLocks().Unlock(held);
+    }
+
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ IN (50021, 50031, 50041)")), 0);
+    EXPECT_EQ(Status(50001), 0);
+    EXPECT_EQ(Status(50011), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STOCKIO")), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = 50002")).toDouble(), 0);
+    // Free again: the same calls go through.
+    EXPECT_EQ(Post(50001), QString());
+}
+
+TEST_F(qzBillServicePosting, APartnerOnlyBillIsAnnouncedOnceToEverySession)
+{
+    ServerTest::BaseInfoClient listener(profile, kClerk, QStringLiteral("张三"));
+    listener.NoticeTexts();
+    ASSERT_EQ(SaveAndPost(50001, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 3.0, -1}}), QString());
+    EXPECT_EQ(listener.NoticeTexts(), QStringList{"Partner:-1"});
+    const auto notices = listener.Notices();
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(qzBillServicePosting, CopyToDraftMakesANewDraftOfTheSessionsUser)
+{
+    ASSERT_EQ(SaveAndPost(50001, kSale, DaysAgo(3), kCustomer, {{kCola, 10, 3.0, -1}, {kCola, 2, 3.0, -1}}), QString());
+    const auto clerk = LogIn(kClerk, QStringLiteral("张三"));
+    clerk->CopyBillToDraft(50101, 50001, true, kSale);
+    EXPECT_EQ(Status(50101), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT BILLMAKER_ID FROM BILL WHERE ID_ = 50101")).toLongLong(), kClerk);
+    EXPECT_TRUE(Value(QStringLiteral("SELECT AUDITOR_ID FROM BILL WHERE ID_ = 50101")).isNull());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = 50101 AND COALESCE(COSTPRICE, 0) = 0")), 2);
+    const QString code = Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50101")).toString();
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_NE(code, Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 50001")).toString());
+    // The draft posts on its own; a missing source copies nothing.
+    EXPECT_EQ(Post(50101), QString());
+    clerk->CopyBillToDraft(50201, 59999, true, kSale);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50201")), 0);
+}
+
+} // namespace

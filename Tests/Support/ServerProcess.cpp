@@ -1,0 +1,108 @@
+#include "ServerProcess.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+
+#include <csignal>
+
+namespace TestSupport {
+
+ServerHome::ServerHome(int tcpPort, int httpPort)
+{
+    WriteFile(file(QStringLiteral("Config/qzServer.xml")),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
+                             "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
+                             "  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n")
+                  .arg(tcpPort)
+                  .arg(httpPort)
+                  .toUtf8());
+    CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
+    listProfiles({});
+}
+
+QString ServerHome::file(const QString &relative) const
+{
+    return QDir(path()).filePath(relative);
+}
+
+void ServerHome::listProfiles(const QStringList &names)
+{
+    QString definitions;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString data = QStringLiteral("Data/Profile%1.WDB").arg(i);
+        CopyDemoProfile(file(data));
+        definitions += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>IBDAC?Database=%2;"
+                                      "UserID=SYSDBA;Password=plumbweed;Dialect=3;Charset=GB_2312"
+                                      "</ConnectionString><Default>False</Default></Definition>")
+                           .arg(names[i], file(data));
+    }
+    WriteFile(file(QStringLiteral("Config/Profiles.xml")),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager>"
+                             "<Definitions>%1</Definitions></ConnectionManager>\n")
+                  .arg(definitions)
+                  .toUtf8());
+}
+
+ServerProcess::ServerProcess(const ServerHome &home, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProgram(BinFile(QStringLiteral("qzServer")));
+    m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
+    m_process.start();
+    m_process.waitForStarted();
+}
+
+ServerProcess::~ServerProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+int ServerProcess::Port(const QString &what)
+{
+    const QRegularExpression line(what + QStringLiteral(" port (\\d+)(.*)\n"));
+    for (int i = 0; i < 300; ++i) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(m_output));
+        if (m.hasMatch())
+            return m.captured(2).isEmpty() ? m.captured(1).toInt() : 0;
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        m_process.waitForReadyRead(100);
+        m_output += m_process.readAllStandardOutput();
+    }
+    return 0;
+}
+
+bool ServerProcess::Stop(int signal, int limitMs)
+{
+    ::kill(pid_t(m_process.processId()), signal);
+    return Finish(limitMs);
+}
+
+bool ServerProcess::Finish(int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool finished = m_process.waitForFinished(limitMs) && timer.elapsed() <= limitMs;
+    m_output += m_process.readAllStandardOutput();
+    m_errors += m_process.readAllStandardError();
+    return finished;
+}
+
+void ServerProcess::Kill()
+{
+    m_process.kill();
+    Finish(StopLimitMs);
+}
+
+bool ServerProcess::EndedWithZero() const
+{
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,68 @@
+#pragma once
+// The server program qzServer of the build as a child process on a home
+// folder of its own, as the tests of the program and of crashes run it.
+//
+//     TestSupport::ServerHome home;                 // Config/qzServer.xml, the demo profile
+//     TestSupport::ServerProcess server(home);      // qzServer --home <home> --service
+//     const int tcp = server.Port("TCP");           // the port it listens on
+//     ...
+//     server.Stop(SIGTERM);
+
+#include "TestFolders.h"
+
+#include <QtCore/QProcess>
+#include <QtCore/QStringList>
+
+namespace TestSupport {
+
+// A home folder for qzServer: "Config/qzServer.xml" with the ports (0: of
+// the system's choice), no automatic backup, and a profile list that
+// start-up completes with the demo profile "演示账套" (Data/Demo.WDB).
+class ServerHome
+{
+public:
+    explicit ServerHome(int tcpPort = 0, int httpPort = 0);
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const;
+
+    // Lists copies of the demo profile under these names (Data/<n>.WDB);
+    // start-up adds the demo profile itself after them.
+    void listProfiles(const QStringList &names);
+
+private:
+    TempDir m_dir{QStringLiteral("program")};
+};
+
+// qzServer running on a home folder (offscreen), its output collected; it
+// is killed when it is still running at the end.
+class ServerProcess
+{
+public:
+    static constexpr int StopLimitMs = 10000;
+
+    explicit ServerProcess(const ServerHome &home, const QStringList &arguments = {QStringLiteral("--service")});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+
+    // The port a line "<what> port N" of the output names; 0 when none
+    // came, or the port was not free.
+    int Port(const QString &what);
+    // Sends the signal; true when the program then ended within the limit.
+    bool Stop(int signal, int limitMs = StopLimitMs);
+    bool Finish(int limitMs);
+    // SIGKILL: the program ends at once, with nothing put in order.
+    void Kill();
+    bool EndedWithZero() const;
+    int ExitCode() const { return m_process.exitCode(); }
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    QString Output() const { return QString::fromUtf8(m_output); }
+    QString Errors() const { return QString::fromUtf8(m_errors); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output, m_errors;
+};
+
+} // namespace TestSupport
