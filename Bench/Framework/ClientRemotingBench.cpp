@@ -12,10 +12,10 @@
 //   once per process) beside the typed proxy, and what reading the
 //   definition costs.
 
+#include "DemoProfileRows.h"
 #include "LoginSupport.h"
 #include "ServerProgram.h"
 #include "TcpEcho.h"
-#include "TestDatabase.h"
 #include "TestFolders.h"
 #include "TestHome.h"
 
@@ -50,15 +50,7 @@ struct Server
     Server()
     {
         const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
-        // Goods of one class and unit, each its own base goods.
-        TestSupport::Database(database).Exec(QStringLiteral(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
-            "WHILE (I < %1) DO BEGIN "
-            "INSERT INTO GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
-            "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC) VALUES (300000 + :I, '不锈钢内六角螺丝 M' || :I, "
-            "'BXGNLJLS M' || :I, 'WJ' || :I, '69' || (10000000000 + :I), '8mm', 10222, '个', 300000 + :I, 1, 0, 0, "
-            "1000 + :I, 2); I = I + 1; END END")
-                                                     .arg(kGoods));
+        TestSupport::AddHardwareGoods(database, kGoods, 300000);
         program = std::make_unique<TestSupport::ServerProgram>();
         program->ListProfiles({{kProfile, database}});
         channel = program->NewChannel();

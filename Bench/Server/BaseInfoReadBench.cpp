@@ -10,12 +10,8 @@
 // per call less what the client threads spent themselves: the server's
 // share of the work.
 
+#include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
-#include "TestDatabase.h"
-
-#include "IBCConnection.h"
-#include "IBCQuery.h"
-#include "IBCTransaction.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -34,24 +30,7 @@ constexpr int kPartners = 100;
 // Partners up to 100 (the demo has 4).
 void addPartners(const QString &database)
 {
-    TestSupport::Database db(database);
-    TIBCConnection &connection = db.Connection();
-    TIBCTransactionGuard guard(connection);
-    TIBCQuery insert(connection);
-    insert.SetSQL(QStringLiteral(
-        "insert into PARTNER (ID_, NAME_, PY_, CODE_, PARTNERCLASS_ID, PARTNERTYPE, LINKMAN, ADDRESS, TELEPHONE1, "
-        "MOBILPHONE, STOPED, POSINDEX, MAKERID) "
-        "values (:ID, :NAME, :PY, :CODE, 10213, 2, '王经理', '广州市天河区体育西路8号', '020-87654321', :MOBILE, 0, :POS, 0)"));
-    for (int i = 4; i < kPartners; ++i) {
-        insert.ParamByName(QStringLiteral("ID")).SetAsLargeInt(300000 + i);
-        insert.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("天河五金建材商行%1号店").arg(i));
-        insert.ParamByName(QStringLiteral("PY")).SetAsString(QStringLiteral("THWJJCSH%1HD").arg(i));
-        insert.ParamByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')));
-        insert.ParamByName(QStringLiteral("MOBILE")).SetAsString(QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')));
-        insert.ParamByName(QStringLiteral("POS")).SetAsInteger(i + 1);
-        insert.ExecSQL();
-    }
-    guard.Commit();
+    TestSupport::AddPartners(database, kPartners);
 }
 
 // Made by main and gone before the program ends.

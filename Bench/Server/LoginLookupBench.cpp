@@ -7,12 +7,10 @@
 // The profile is a copy of the demo profile of the build, made in a
 // temporary home folder, with the goods added in one transaction.
 
+#include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
-#include "TestDatabase.h"
 
 #include "DADataStreamer.h"
-#include "IBCQuery.h"
-#include "IBCTransaction.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -23,36 +21,10 @@ namespace {
 constexpr int kGoods = 10000;
 const QString kProfile = QStringLiteral("性能账套");
 
-// Goods of a hardware shop: each article in one unit, in the classes of
-// the demo, with bar codes and a few texts filled.
+// 10,000 goods of a hardware shop.
 void addGoods(const QString &database)
 {
-    TestSupport::Database db(database);
-    TIBCConnection &connection = db.Connection();
-    TIBCTransactionGuard guard(connection);
-    TIBCQuery insert(connection);
-    insert.SetSQL(QStringLiteral(
-        "insert into GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
-        "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC, REMARK, P1) "
-        "values (:ID, :NAME, :PY, :CODE, :BARCODE, :SPECIAL, :CLASS, :UNIT, :ID, 1, 0, 0, :POS, 2, :REMARK, :P1)"));
-    insert.Prepare();
-    const qint64 classes[] = {10222, 10223, 10224, 10225};
-    for (int i = 0; i < kGoods; ++i) {
-        const qint64 id = 200000 + i;
-        insert.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
-        insert.ParamByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("不锈钢内六角螺丝 M%1").arg(i));
-        insert.ParamByName(QStringLiteral("PY")).SetAsString(QStringLiteral("BXGNLJLS M%1").arg(i));
-        insert.ParamByName(QStringLiteral("CODE")).SetAsString(QStringLiteral("WJ%1").arg(i, 6, 10, QLatin1Char('0')));
-        insert.ParamByName(QStringLiteral("BARCODE")).SetAsString(QStringLiteral("69%1").arg(id, 11, 10, QLatin1Char('0')));
-        insert.ParamByName(QStringLiteral("SPECIAL")).SetAsString(QStringLiteral("%1mm").arg(i % 60 + 5));
-        insert.ParamByName(QStringLiteral("CLASS")).SetAsLargeInt(classes[i % 4]);
-        insert.ParamByName(QStringLiteral("UNIT")).SetAsString(QStringLiteral("个"));
-        insert.ParamByName(QStringLiteral("POS")).SetAsLargeInt(100 + i);
-        insert.ParamByName(QStringLiteral("REMARK")).SetAsString(i % 5 ? QString() : QStringLiteral("进口货"));
-        insert.ParamByName(QStringLiteral("P1")).SetAsString(QStringLiteral("五金"));
-        insert.ExecSQL();
-    }
-    guard.Commit();
+    TestSupport::AddHardwareGoods(database, kGoods, 200000);
 }
 
 // Made by main and gone before the program ends.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 using namespace Firebird;
 using IBCApi::Ref;
@@ -105,10 +106,19 @@ void TIBCConnection::Private::releaseAll()
 // text. A statement that changes the database's metadata in this process
 // makes every statement prepared before it stale: a query then prepares
 // anew, so that it sees the changed tables and procedures.
+//
+// Another program's change is not told to us: the engine runs a statement
+// prepared before it as the tables were then, without a word (a dropped
+// column still reads its old values, a new one is missing). A statement
+// therefore serves only for kMaxStatementAgeMs after it was prepared, which
+// bounds how long such a change goes unseen, while a connection that runs
+// the same text hundreds of times a second still prepares it once in that
+// time.
 
 namespace {
 
 constexpr size_t kMaxCachedStatements = 64;
+constexpr qint64 kMaxStatementAgeMs = 2000;
 std::atomic<quint64> gMetadataGeneration = 0;
 
 } // namespace
@@ -123,50 +133,75 @@ void IBCInternal::metadataChanged()
     gMetadataGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
-IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, QByteArray *row, QByteArray *nextRow)
+qint64 IBCInternal::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+namespace {
+
+bool stale(const TIBCConnection::Private::CachedStatement &c, quint64 generation, qint64 now)
+{
+    return c.generation != generation || now - c.preparedMs >= kMaxStatementAgeMs;
+}
+
+void freeStatement(IBCApi::Status &status, IStatement *statement)
+{
+    statement->free(&status);
+    if (status.failed()) {
+        status.get()->init();
+        statement->release();
+    }
+}
+
+} // namespace
+
+IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, qint64 *preparedMs, QByteArray *row,
+                                                   QByteArray *nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
-    for (auto it = statements.end(); it != statements.begin();) {
-        --it;
-        if (it->text == text && it->generation == generation) {
-            IStatement *s = it->statement;
-            *row = std::move(it->row);
-            *nextRow = std::move(it->nextRow);
-            statements.erase(it);
-            return s;
+    const qint64 now = IBCInternal::steadyMs();
+    for (size_t i = statements.size(); i-- > 0;) {
+        CachedStatement &c = statements[i];
+        if (c.text != text)
+            continue;
+        if (stale(c, generation, now)) {
+            freeStatement(status, c.statement);
+            statements.erase(statements.begin() + qsizetype(i));
+            continue;
         }
+        IStatement *s = c.statement;
+        *preparedMs = c.preparedMs;
+        *row = std::move(c.row);
+        *nextRow = std::move(c.nextRow);
+        statements.erase(statements.begin() + qsizetype(i));
+        return s;
     }
     return nullptr;
 }
 
-void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement, QByteArray row, QByteArray nextRow)
+void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement, qint64 preparedMs, QByteArray row,
+                                            QByteArray nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
+    const qint64 now = IBCInternal::steadyMs();
     // Stale statements and the oldest beyond the size go first.
     for (auto it = statements.begin(); it != statements.end();) {
-        if (it->generation != generation || statements.size() >= kMaxCachedStatements) {
-            it->statement->free(&status);
-            if (status.failed()) {
-                status.get()->init();
-                it->statement->release();
-            }
+        if (stale(*it, generation, now) || statements.size() >= kMaxCachedStatements) {
+            freeStatement(status, it->statement);
             it = statements.erase(it);
         } else {
             ++it;
         }
     }
-    statements.push_back({std::move(text), statement, generation, std::move(row), std::move(nextRow)});
+    statements.push_back({std::move(text), statement, generation, preparedMs, std::move(row), std::move(nextRow)});
 }
 
 void TIBCConnection::Private::freeStatements()
 {
-    for (CachedStatement &c : statements) {
-        c.statement->free(&status);
-        if (status.failed()) {
-            status.get()->init();
-            c.statement->release();
-        }
-    }
+    for (CachedStatement &c : statements)
+        freeStatement(status, c.statement);
     statements.clear();
 }
 

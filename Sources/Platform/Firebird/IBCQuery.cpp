@@ -97,7 +97,7 @@ void TIBCQuery::Private::unprepare(bool keep)
                           || stmtType == isc_info_sql_stmt_insert || stmtType == isc_info_sql_stmt_update
                           || stmtType == isc_info_sql_stmt_delete || stmtType == isc_info_sql_stmt_exec_procedure;
     if (stmt && keep && reusable && connection && connection->Connected()) {
-        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::exchange(row, QByteArray()),
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), stmtPreparedMs, std::exchange(row, QByteArray()),
                                             std::exchange(nextRow, QByteArray()));
         stmt.forget();
     } else if (stmt) {
@@ -127,9 +127,10 @@ void TIBCQuery::Private::prepare()
     IAttachment *att = conn().d_func()->att();
     QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
-    if (IStatement *cached = conn().d_func()->takeStatement(text, &row, &nextRow)) {
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &stmtPreparedMs, &row, &nextRow)) {
         stmt.reset(cached);
     } else {
+        stmtPreparedMs = steadyMs();
         // The engine prepares DDL only inside a transaction. One that is
         // started just for preparing is ended again, so that Prepare leaves
         // none open.

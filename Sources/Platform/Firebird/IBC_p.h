@@ -42,6 +42,9 @@ QString checkedIdentifier(const QString &name, const char *what);
 quint64 metadataGeneration();
 void metadataChanged();
 
+// Milliseconds of a steady clock: the age of prepared statements.
+qint64 steadyMs();
+
 } // namespace IBCInternal
 
 struct TIBCConnection::Private
@@ -63,15 +66,19 @@ struct TIBCConnection::Private
         QByteArray text;
         Firebird::IStatement *statement;
         quint64 generation;
+        qint64 preparedMs; // steadyMs() when it was prepared
         QByteArray row, nextRow;
     };
     std::vector<CachedStatement> statements;
-    // A prepared statement of that text taken out of the cache, with its
-    // buffers; nullptr when there is none.
-    Firebird::IStatement *takeStatement(const QByteArray &text, QByteArray *row, QByteArray *nextRow);
+    // A prepared statement of that text taken out of the cache, with when
+    // it was prepared and its buffers; nullptr when there is none young
+    // enough.
+    Firebird::IStatement *takeStatement(const QByteArray &text, qint64 *preparedMs, QByteArray *row,
+                                        QByteArray *nextRow);
     // Keeps a statement that a query lets go; the oldest beyond the cache's
     // size is freed.
-    void keepStatement(QByteArray text, Firebird::IStatement *statement, QByteArray row, QByteArray nextRow);
+    void keepStatement(QByteArray text, Firebird::IStatement *statement, qint64 preparedMs, QByteArray row,
+                       QByteArray nextRow);
     void freeStatements();
 
     IBCApi::DatabaseName name() const { return IBCApi::DatabaseName::parse(server, port, database); }

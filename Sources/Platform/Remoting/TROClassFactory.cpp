@@ -2,6 +2,8 @@
 
 #include <QtCore/QMutexLocker>
 
+#include <atomic>
+
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -10,7 +12,11 @@ namespace {
 
 // Every call looks its service up here, from every thread at once, while
 // factories come and go only as libraries load: readers share the lock, and
-// names compare without regard to case in place.
+// names compare without regard to case in place. Even a shared lock is a
+// write to one place that every processor then fights over; a thread that
+// serves one connection asks for the same service call after call, so it
+// keeps its last answer and looks again only when the registry changed
+// (the generation, only ever read on the way).
 struct CaseInsensitiveLess
 {
     using is_transparent = void;
@@ -21,6 +27,14 @@ struct Registry
 {
     std::shared_mutex lock;
     std::map<QString, TROClassFactory *, CaseInsensitiveLess> byName;
+    std::atomic<quint64> generation = 1; // raised under the lock by every change
+};
+
+struct LastFound
+{
+    quint64 generation = 0;
+    QString name;
+    TROClassFactory *factory = nullptr;
 };
 
 Registry &registry()
@@ -38,6 +52,7 @@ TROClassFactory::TROClassFactory(const QString &serviceName, Creator creator, co
     std::unique_lock lock(r.lock);
     if (!r.byName.emplace(serviceName, this).second)
         throw EROException(QStringLiteral("服务 %1 已经注册了类工厂").arg(serviceName));
+    r.generation.fetch_add(1, std::memory_order_release);
 }
 
 TROClassFactory::~TROClassFactory()
@@ -45,16 +60,24 @@ TROClassFactory::~TROClassFactory()
     Registry &r = registry();
     std::unique_lock lock(r.lock);
     const auto it = r.byName.find(fServiceName);
-    if (it != r.byName.end() && it->second == this)
+    if (it != r.byName.end() && it->second == this) {
         r.byName.erase(it);
+        r.generation.fetch_add(1, std::memory_order_release);
+    }
 }
 
 TROClassFactory *TROClassFactory::Find(QStringView serviceName)
 {
     Registry &r = registry();
+    thread_local LastFound last;
+    if (last.generation == r.generation.load(std::memory_order_acquire) && last.name == serviceName)
+        return last.factory;
     std::shared_lock lock(r.lock);
     const auto it = r.byName.find(serviceName);
-    return it == r.byName.end() ? nullptr : it->second;
+    last.generation = r.generation.load(std::memory_order_relaxed);
+    last.name = serviceName.toString();
+    last.factory = it == r.byName.end() ? nullptr : it->second;
+    return last.factory;
 }
 
 void TROClassFactory::Activate(const TROCallContext &call) const

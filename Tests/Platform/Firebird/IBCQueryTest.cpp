@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -470,4 +471,27 @@ TEST_F(FirebirdTest, ReadTransactionSeesWhatIsCommittedAndWritesNothing)
     write.SetSQL(QStringLiteral("DELETE FROM GOODS"));
     EXPECT_THROW(write.ExecSQL(), EIBCError);
     EXPECT_EQ(countGoods(*c), before + 1);
+}
+
+TEST_F(FirebirdTest, StatementsServeNoLongerThanTwoSecondsAfterAnotherProgramsChange)
+{
+    // A change this process does not see as one (made here through EXECUTE
+    // STATEMENT, as another program's would be): the engine would go on
+    // running the kept statement against the table as it was, reading the
+    // dropped column's old values.
+    auto c = goodsDatabase();
+    c->ExecSQL(QStringLiteral("INSERT INTO GOODS (NAME_, QTY) VALUES ('镕钢', 7)"));
+    const QString sql = QStringLiteral("SELECT NAME_, QTY FROM GOODS");
+    {
+        TIBCQuery q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        EXPECT_EQ(q.Field(1).AsInteger(), 7);
+    }
+    auto other = connect();
+    other->ExecSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'ALTER TABLE GOODS DROP QTY'; END"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    TIBCQuery q(*c);
+    q.SetSQL(sql);
+    EXPECT_THROW(q.Open(), EIBCError); // prepared anew: QTY is gone
 }

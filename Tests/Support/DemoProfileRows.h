@@ -1,0 +1,21 @@
+#pragma once
+// Rows that benchmarks and tests add to a copy of the demo profile before a
+// server opens it, so that reads have something to carry: goods of a
+// hardware shop and partners, in the demo's own classes.
+
+#include <QtCore/QString>
+
+namespace TestSupport {
+
+// `count` goods with the ids firstId, firstId + 1, …, each in one unit
+// ("个", its own base goods), spread over the demo's four goods classes:
+// name "不锈钢内六角螺丝 M<i>", pinyin "BXGNLJLS M<i>", code "WJ" and i in six
+// digits, bar code "69" and the id in eleven digits; every fifth one has a
+// remark.
+void AddHardwareGoods(const QString &database, int count, qint64 firstId);
+
+// Partners of the demo's first class up to `total` (the demo has 4), with
+// ids from 300004 on, codes "K0004" on and a contact, an address and phones.
+void AddPartners(const QString &database, int total);
+
+} // namespace TestSupport
