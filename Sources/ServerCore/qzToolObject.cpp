@@ -2,17 +2,8 @@
 
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "qzAdminPassword.h"
 #include "qzUtils.h"
-
-namespace {
-
-QString &adminPassword()
-{
-    static QString password = QStringLiteral("plumbweed");
-    return password;
-}
-
-} // namespace
 
 // Every tool has a connection of its own, so two tools never disturb each
 // other's open datasets or transactions.
@@ -32,12 +23,12 @@ TqzToolObject::~TqzToolObject()
 
 QString TqzToolObject::AdminPassword()
 {
-    return adminPassword();
+    return qzAdminPassword();
 }
 
 void TqzToolObject::SetAdminPassword(const QString &password)
 {
-    adminPassword() = password;
+    qzSetAdminPassword(password);
 }
 
 // File names are compared exactly: on this system two spellings that differ

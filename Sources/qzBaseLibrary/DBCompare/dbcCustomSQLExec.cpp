@@ -1,6 +1,10 @@
 #include "dbcCustomSQLExec.h"
 
 #include "AnsiCodePage.h"
+#include "dbcComp_Prc.h"
+#include "dbcComp_Tbl.h"
+#include "dbcComp_Viw.h"
+#include "dbcDbObj.h"
 #include "dbcMsg.h"
 #include "qzExceptions.h"
 
@@ -275,4 +279,42 @@ void TCustomSQLExec::DoMsgWrn(const QString &Text, TDbObj *Obj)
 {
     DoLogNextLine(QStringLiteral("Warning: ") + Text);
     m_msgManager.AddMsg(Text, mt_Wrn, Obj);
+}
+
+TStatement *TCustomSQLExec::AddDescription(TDbObj *Obj)
+{
+    if (!Obj)
+        return nullptr;
+    TDbObject kind = dboUnknown;
+    QString owner;
+    switch (Obj->ObjCode) {
+    case ocDomain: kind = dboDomain; break;
+    case ocTable: kind = dboTable; break;
+    case ocView: kind = dboView; break;
+    case ocIndex: kind = dboIndex; break;
+    case ocProcedure: kind = dboProcedure; break;
+    case ocTrigger: kind = dboTrigger; break;
+    case ocGenerator: kind = dboGenerator; break;
+    case ocException: kind = dboException; break;
+    case ocFunction: kind = dboFunction; break;
+    case ocRole: kind = dboRole; break;
+    case ocPackage: kind = dboPackage; break;
+    case ocDatabase: kind = dboDatabase; break;
+    case ocField:
+        if (auto col = dynamic_cast<TFldData *>(Obj)) {
+            if (dynamic_cast<TTblData *>(col->Owner) || dynamic_cast<TViwData *>(col->Owner)) {
+                kind = dboField;
+                owner = col->Owner->ObjName;
+            } else if (dynamic_cast<TPrcData *>(col->Owner)) {
+                kind = dboParam;
+                owner = col->Owner->ObjName;
+            }
+        }
+        break;
+    default: break;
+    }
+    TStatement *st = Add(Obj->DescriptionDef(), stDescription, Obj->ObjName, kind, odbDescription, owner);
+    if (st)
+        st->Description = Obj->Description;
+    return st;
 }

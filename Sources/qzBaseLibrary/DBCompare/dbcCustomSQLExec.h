@@ -128,6 +128,10 @@ public:
     virtual void Clear();
     virtual void Delete(int Index);
     virtual void Add_Commit() {}
+    // Adds the description statement of a model object (a column with its
+    // table or view as owner, a parameter as dboParam with its procedure)
+    // and answers it; none when the object has no description text.
+    virtual TStatement *AddDescription(TDbObj *Obj);
     // Writes the script text into Lines; nothing in the base.
     virtual void GetScript(QStringList &Lines, bool SetStartLines) {}
     virtual bool ExecuteScript();

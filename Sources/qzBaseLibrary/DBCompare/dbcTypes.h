@@ -320,6 +320,9 @@ public:
     void Def(QString &Text) const;
 };
 
+// The line break of scripts.
+inline const QString CRLF = QStringLiteral("\r\n");
+
 // The terminator written after a statement of the dialect: CR LF "go" CR LF
 // for SQL Anywhere and ASE, CR LF "GO" CR LF for MS SQL Server, ";" CR LF
 // for every other dialect.
@@ -329,6 +332,13 @@ QString GenScriptTerm(TDatabaseType DatabaseType);
 // PostgreSQL with doubled quotes and escapes of backslash, backspace, tab and
 // NUL, every other dialect in single quotes with each quote doubled.
 QString ScriptQuotedStr(const QString &S, TDatabaseType DatabaseType);
+
+// S in single quotes with each quote doubled: the string literal of every
+// SQL dialect's own statements.
+inline QString SQLString(const QString &S)
+{
+    return ScriptQuotedStr(S, dbInterBase);
+}
 
 // Schema + "." + Name, or Name alone when Schema is empty.
 QString SchObjName(const QString &Schema, const QString &Name);

@@ -1,6 +1,7 @@
 #include "dbcCustomSQLExec.h"
 
 #include "AnsiCodePage.h"
+#include "FixtureBuilder.h"
 #include "Raised.h"
 #include "TestFolders.h"
 #include "dbcMsg.h"
@@ -316,6 +317,47 @@ TEST(dbcCustomSQLExecTest, EventsReachTheirHandlers)
     quiet.DoBeforeStatementExecute(0);
     quiet.DoLogNextLine(Text("x"));
     quiet.DoProgressUpdate(1, 1);
+}
+
+// A description names its object's kind; a column's statement carries its
+// table, a parameter's its procedure.
+TEST(dbcCustomSQLExecTest, AddDescriptionByKindWithTheOwner)
+{
+    TObjs side;
+    side.SetDatabaseType(dbInterBase);
+    side.IBServerOptions.IBCompareOptions()->UpdateDescriptionMode = udComment;
+    FixtureBuilder fb(side);
+    TTblData *goods = fb.Table("GOODS", {Col("NAME", iftVarchar, 40)});
+    TPrcData *proc = fb.Procedure("P_PRICE", {Col("GOODSID", iftBigInt)}, {Col("PRICE", iftDouble)}, "BEGIN END");
+    TCustomSQLExec exec;
+    exec.DatabaseType = dbInterBase;
+
+    const struct {
+        TDbObj *obj;
+        TDbObject kind;
+        const char *owner;
+    } cases[] = {
+        {goods, dboTable, ""},
+        {goods->Fields.At(0), dboField, "GOODS"},
+        {proc, dboProcedure, ""},
+        {proc->InputParams.At(0), dboParam, "P_PRICE"},
+        {proc->OutputParams.At(0), dboParam, "P_PRICE"},
+    };
+    for (const auto &c : cases) {
+        c.obj->SetDescription(Text("价格"));
+        TStatement *st = exec.AddDescription(c.obj);
+        ASSERT_NE(st, nullptr) << c.obj->ObjName.toStdString();
+        EXPECT_EQ(st->ObjType, c.kind);
+        EXPECT_EQ(st->OwnName, Text(c.owner));
+        EXPECT_EQ(st->ObjName, c.obj->ObjName);
+        EXPECT_EQ(st->StatType, stDescription);
+        EXPECT_EQ(st->Operation, odbDescription);
+        EXPECT_EQ(st->Description, Text("价格"));
+        EXPECT_EQ(st->Terminator, Text(";\r\n"));
+    }
+    EXPECT_EQ(exec.GetStatement(3)->Lines.join(u'\n'), Text("COMMENT ON PARAMETER P_PRICE.GOODSID IS\n'价格'"));
+    side.CompareObjects = AllCmpObjects - TCmpObjSetType{coDescription};
+    EXPECT_EQ(exec.AddDescription(goods), nullptr);
 }
 
 } // namespace

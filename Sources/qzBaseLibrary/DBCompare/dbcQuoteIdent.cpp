@@ -1,0 +1,81 @@
+#include "dbcQuoteIdent.h"
+
+namespace {
+
+bool IsUpper(QChar c) { return c >= u'A' && c <= u'Z'; }
+bool IsLower(QChar c) { return c >= u'a' && c <= u'z'; }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsLetter(QChar c) { return IsUpper(c) || IsLower(c); }
+
+// True when Ident is not empty, its first character passes First and every
+// later one passes Next.
+template <typename F, typename N>
+bool IsPlain(const QString &Ident, F First, N Next)
+{
+    if (Ident.isEmpty() || !First(Ident.at(0)))
+        return false;
+    for (qsizetype i = 1; i < Ident.size(); ++i)
+        if (!Next(Ident.at(i)))
+            return false;
+    return true;
+}
+
+QString Enclose(const QString &Ident, QChar open, QChar close)
+{
+    if (Ident.isEmpty())
+        return Ident;
+    QString inner = Ident;
+    inner.replace(close, QString(2, close));
+    return open + inner + close;
+}
+
+bool IsPlainUpper(const QString &Ident)
+{
+    return IsPlain(Ident, IsUpper, [](QChar c) {
+        return IsUpper(c) || IsDigit(c) || c == u'_' || c == u'$' || c == u'#';
+    });
+}
+
+} // namespace
+
+QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType)
+{
+    const auto first = [](QChar c) { return IsLetter(c) || c == u'_' || c == u'@' || c == u'#' || c == u'$'; };
+    const auto next = [first](QChar c) { return first(c) || IsDigit(c); };
+    return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'"', u'"');
+}
+
+QString MySQLQuoteIdent(const QString &Ident)
+{
+    return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'`', u'`');
+}
+
+QString OracleQuoteIdent(const QString &Ident)
+{
+    return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'"', u'"');
+}
+
+QString MSSQLQuoteIdent(const QString &Ident)
+{
+    const auto first = [](QChar c) { return IsLetter(c) || c == u'_' || c == u'@' || c == u'#'; };
+    const auto next = [first](QChar c) { return first(c) || IsDigit(c) || c == u'$'; };
+    return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'[', u']');
+}
+
+QString PGSQLQuoteIdent(const QString &Ident)
+{
+    const auto first = [](QChar c) { return IsLower(c) || c == u'_'; };
+    const auto next = [first](QChar c) { return first(c) || IsDigit(c) || c == u'$'; };
+    return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'"', u'"');
+}
+
+QString DB2QuoteIdent(const QString &Ident)
+{
+    return OracleQuoteIdent(Ident);
+}
+
+QString LocalSQLQuoteIdent(const QString &Ident)
+{
+    const auto next = [](QChar c) { return IsLetter(c) || IsDigit(c) || c == u'_'; };
+    return IsPlain(Ident, IsLetter, next) ? Ident : Enclose(Ident, u'"', u'"');
+}

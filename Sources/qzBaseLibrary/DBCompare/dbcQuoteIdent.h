@@ -1,0 +1,30 @@
+#pragma once
+// Identifier quoting of the dialects other than Firebird. A name is quoted
+// when it is not a plain identifier of the dialect (the letters, digits and
+// marks the dialect accepts unquoted, in the case it folds names to); inner
+// quote characters are doubled. The dialects' reserved-word lists join these
+// rules with their script readers.
+
+#include "dbcDBOptions.h"
+
+#include <QtCore/QString>
+
+// SQL Anywhere: double quotes unless a plain identifier (letter, "_", "@",
+// "#" or "$" first; then also digits).
+QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType Version);
+// MySQL: back quotes unless a plain upper-case identifier.
+QString MySQLQuoteIdent(const QString &Ident);
+// Oracle: double quotes unless a plain upper-case identifier (A..Z first;
+// then A..Z, 0..9, "_", "$", "#").
+QString OracleQuoteIdent(const QString &Ident);
+// MS SQL Server: square brackets unless a plain identifier (letter, "_",
+// "@" or "#" first; then also digits and "$").
+QString MSSQLQuoteIdent(const QString &Ident);
+// PostgreSQL: double quotes unless a plain lower-case identifier (a..z or
+// "_" first; then also digits and "$").
+QString PGSQLQuoteIdent(const QString &Ident);
+// DB2: as Oracle.
+QString DB2QuoteIdent(const QString &Ident);
+// Local SQL (Paradox, dBASE): double quotes unless a plain identifier of
+// ASCII letters, digits and "_" beginning with a letter.
+QString LocalSQLQuoteIdent(const QString &Ident);

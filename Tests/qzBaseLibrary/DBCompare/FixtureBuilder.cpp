@@ -1,0 +1,166 @@
+#include "FixtureBuilder.h"
+
+#include <stdexcept>
+
+namespace {
+
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+void FixtureBuilder::Fill(TFldData *field, const Col &col)
+{
+    field->FieldType = col.type;
+    field->Length = col.length;
+    field->Precision = col.precision;
+    field->Scale = col.scale;
+    field->Nullable = !col.notNull;
+    field->DefaultValue = col.def;
+    field->Body = col.computed;
+    field->Description = col.description;
+}
+
+// Tables first, then views, then procedures: an object is used by name.
+TDbObj *FixtureBuilder::Find(const QString &name) const
+{
+    if (TDbObj *o = m_side.GetTable(name))
+        return o;
+    if (TDbObj *o = m_side.GetView(name))
+        return o;
+    if (TDbObj *o = m_side.GetProcedure(name))
+        return o;
+    throw std::logic_error("fixture: no object " + name.toStdString());
+}
+
+void FixtureBuilder::Link(TDbObj *obj, std::initializer_list<Uses> uses)
+{
+    for (const Uses &u : uses) {
+        TDbObj *target = Find(u.object);
+        if (u.fields.isEmpty())
+            m_side.LinkDepend(obj, target);
+        for (const QString &f : u.fields)
+            m_side.LinkDepend(obj, target, f);
+    }
+}
+
+TTblData *FixtureBuilder::Table(const char *name, std::initializer_list<Col> columns)
+{
+    auto table = new TTblData(&m_side);
+    table->SetObjName(S(name));
+    for (const Col &c : columns)
+        Fill(table->AddField(c.name), c);
+    if (!m_side.AddObj(table, false)) {
+        delete table;
+        return nullptr;
+    }
+    return table;
+}
+
+TCtrData *FixtureBuilder::Key(const char *name, const char *table, QStringList fields, TConstraintType type)
+{
+    auto key = new TCtrData(&m_side);
+    key->SetObjName(S(name));
+    key->SetCtType(type);
+    key->TblName = S(table);
+    key->Fields = fields;
+    m_side.AddObj(key, true);
+    for (const QString &f : fields)
+        m_side.LinkDepend(key, Find(S(table)), f);
+    return key;
+}
+
+TCtrData *FixtureBuilder::ForeignKey(const char *name, const char *table, QStringList fields, const char *refTable,
+                                     QStringList refFields)
+{
+    TCtrData *fk = Key(name, table, fields, ctFKey);
+    fk->RefTblName = S(refTable);
+    fk->RefFlds = refFields;
+    // A foreign key depends on the key that holds the referenced columns.
+    for (int i = 0; i < m_side.Constraints().Count(); ++i) {
+        auto c = static_cast<TCtrData *>(m_side.Constraints().Object(i));
+        if ((c->CtType == ctPKey || c->CtType == ctUnique) && c->TblName == fk->RefTblName && c->Fields == refFields)
+            m_side.LinkDepend(fk, c);
+    }
+    return fk;
+}
+
+TIdxData *FixtureBuilder::Index(const char *name, const char *table, QStringList fields, bool unique)
+{
+    auto index = new TIdxData(&m_side);
+    index->SetObjName(S(name));
+    index->TblName = S(table);
+    index->Fields = fields;
+    index->Unique = unique;
+    m_side.AddObj(index, true);
+    for (const QString &f : fields)
+        m_side.LinkDepend(index, Find(S(table)), f);
+    return index;
+}
+
+TViwData *FixtureBuilder::View(const char *name, QStringList columns, const char *body, std::initializer_list<Uses> uses)
+{
+    auto view = new TViwData(&m_side);
+    view->SetObjName(S(name));
+    for (const QString &c : columns)
+        view->AddField(c);
+    view->Body = S(body);
+    m_side.AddObj(view, true);
+    Link(view, uses);
+    return view;
+}
+
+TPrcData *FixtureBuilder::Procedure(const char *name, std::initializer_list<Col> inputs, std::initializer_list<Col> outputs,
+                                    const char *body, std::initializer_list<Uses> uses)
+{
+    auto proc = new TPrcData(&m_side);
+    proc->SetObjName(S(name));
+    for (const Col &c : inputs)
+        Fill(proc->AddParam(c.name, ioIn), c);
+    for (const Col &c : outputs)
+        Fill(proc->AddParam(c.name, ioOut), c);
+    proc->Body = S(body);
+    m_side.AddObj(proc, true);
+    Link(proc, uses);
+    return proc;
+}
+
+TTrgData *FixtureBuilder::Trigger(const char *name, const char *owner, int type, const char *body,
+                                  std::initializer_list<Uses> uses)
+{
+    auto trigger = new TTrgData(&m_side);
+    trigger->SetObjName(S(name));
+    trigger->SetOwnName(S(owner));
+    trigger->TrgType = type;
+    trigger->Body = S(body);
+    m_side.AddObj(trigger, true);
+    if (trigger->OwnObj)
+        m_side.LinkDepend(trigger, trigger->OwnObj);
+    Link(trigger, uses);
+    return trigger;
+}
+
+TGnrData *FixtureBuilder::Generator(const char *name)
+{
+    auto gen = new TGnrData(&m_side);
+    gen->SetObjName(S(name));
+    m_side.AddObj(gen, true);
+    return gen;
+}
+
+TGntData *FixtureBuilder::Grant(TGrantPrivilegeSet privileges, const char *object, int objectType, const char *grantee,
+                                QStringList columns)
+{
+    auto grant = new TGntData(&m_side);
+    grant->Privileges = privileges;
+    grant->ObjectName = S(object);
+    grant->ObjectType = objectType;
+    grant->Grantee = S(grantee);
+    grant->Columns = columns;
+    TGntData *filed = m_side.AddGrant(grant);
+    if (!filed)
+        delete grant;
+    return filed;
+}
