@@ -1,4 +1,47 @@
-# Helpers shared by every target of the project.
+# Helpers shared by every target of the project. docs/building.md says how a
+# target is added and what each of these settings costs or saves.
+
+# How much debug information the compilers write: "full" (-g, for stepping
+# through the code in a debugger), "lines" (-g1: functions and line numbers,
+# enough for a backtrace; what ./test.sh builds) or "none". Only the
+# RelWithDebInfo and Debug build types write debug information.
+set(QZ_DEBUG_INFO full CACHE STRING "Debug information: full, lines or none")
+set_property(CACHE QZ_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(QZ_DEBUG_INFO STREQUAL "full")
+  set(qz_g -g)
+elseif(QZ_DEBUG_INFO STREQUAL "lines")
+  set(qz_g -g1)
+elseif(QZ_DEBUG_INFO STREQUAL "none")
+  set(qz_g "")
+else()
+  message(FATAL_ERROR "QZ_DEBUG_INFO is full, lines or none, not \"${QZ_DEBUG_INFO}\"")
+endif()
+foreach(lang C CXX)
+  foreach(config RELWITHDEBINFO DEBUG)
+    string(REGEX REPLACE "(^| )-g[0-9a-z-]*" "" flags "${CMAKE_${lang}_FLAGS_${config}}")
+    set(CMAKE_${lang}_FLAGS_${config} "${flags} ${qz_g}")
+    string(STRIP "${CMAKE_${lang}_FLAGS_${config}}" CMAKE_${lang}_FLAGS_${config})
+  endforeach()
+endforeach()
+
+# Libraries and test programs compile their sources in batches of
+# QZ_UNITY_BATCH_SIZE files, one unit per batch: the headers and templates the
+# files share are then compiled once per batch instead of once per file, which
+# cuts the cost of a clean build to a third. Names at file scope, in anonymous
+# namespaces included, must therefore differ between the files of one target;
+# a file that cannot follow this is compiled on its own
+# (qz_compile_separately). Turn the batches off while editing one file over
+# and over, so that only that file is compiled again: -DQZ_UNITY_BUILD=OFF.
+option(QZ_UNITY_BUILD "Compile the sources of libraries and test programs in batches" ON)
+set(QZ_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch (0: all of a target in one)")
+
+# A faster linker than the system's ld where one is installed: lld links the
+# programs and libraries with their debug information several times faster.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QZ_HAVE_LLD)
+if(QZ_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # Compiles a version into the binary of a target as an ELF note: the stand-in
 # for the file version of a Windows version resource. Every target of the
@@ -9,24 +52,106 @@ function(qz_version_note target version)
   set(note ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.c)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/qz_version_note.c.in ${note} @ONLY)
   target_sources(${target} PRIVATE ${note})
+  # A few lines of C: a precompiled header would cost more than it saves.
+  set_source_files_properties(${note} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# Warnings, the version and the precompiled Qt header for one of our own targets.
+# The precompiled headers: built once each, in the targets below, and reused
+# by every target of the project (a header precompiled per target costs more
+# than it saves). qz_pch.h holds the Qt and standard headers that most units
+# include; qz_test_pch.h adds GoogleTest for the test programs. The flags that
+# decide whether a precompiled header can be used (debug information,
+# optimisation, position-independent code, the macros it tests) come from the
+# build type and the project's settings and are the same for every target.
+set(qz_pch_source ${CMAKE_BINARY_DIR}/qz_pch.cpp)
+file(CONFIGURE OUTPUT ${qz_pch_source} CONTENT "// Builds the shared precompiled headers.\n")
+add_library(qzPrecompiled OBJECT ${qz_pch_source})
+target_link_libraries(qzPrecompiled PRIVATE Qt6::Core)
+target_precompile_headers(qzPrecompiled PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qz_pch.h)
+add_library(qzPrecompiledTests OBJECT ${qz_pch_source})
+target_link_libraries(qzPrecompiledTests PRIVATE Qt6::Core GTest::gtest)
+target_precompile_headers(qzPrecompiledTests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qz_test_pch.h)
+foreach(donor qzPrecompiled qzPrecompiledTests)
+  target_compile_options(${donor} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  target_compile_definitions(${donor} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
+endforeach()
+
+# Whether a target needs the meta-object compiler: one of its listed files, or
+# the header of the same name beside a listed source, declares a Q_OBJECT,
+# Q_GADGET or Q_NAMESPACE, or a source includes its own .moc file. Automatic
+# moc costs a scan and a compilation per target, so only those targets get it.
+function(qz_enable_moc_if_needed target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    set(candidates ${path})
+    if(path MATCHES "^(.*)\\.(cpp|cc|cxx)$")
+      foreach(ext h hpp hxx hh)
+        list(APPEND candidates ${CMAKE_MATCH_1}.${ext} ${CMAKE_MATCH_1}_p.${ext})
+      endforeach()
+    endif()
+    foreach(file ${candidates})
+      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+        file(STRINGS ${file} hits LIMIT_COUNT 1
+             REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#[ \t]*include[ \t]*[\"<][^\">]*\\.moc[\">]")
+        if(hits)
+          set_target_properties(${target} PROPERTIES AUTOMOC ON)
+          return()
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Compiles the target's sources in batches (see QZ_UNITY_BUILD).
+function(qz_unity_build target)
+  if(QZ_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_BATCH_SIZE})
+    # A class in an anonymous namespace is fine in a source file; included
+    # into a batch, GCC takes the file for a header and would warn about it.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# Sources of a library or test program that are compiled on their own, not in
+# a batch: qz_compile_separately(<target> <source>...), for files that define
+# a name at file scope that another file of the target defines too. Call it
+# in the folder that adds the target.
+function(qz_compile_separately target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Warnings, the version, the shared precompiled header and moc where it is
+# needed, for one of our own targets; call it after the target's sources are
+# listed. TESTS: the target is test code and uses the header with GoogleTest.
 function(qz_target_defaults target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
-  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qz_pch.h)
+  if(ARG_TESTS)
+    target_precompile_headers(${target} REUSE_FROM qzPrecompiledTests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM qzPrecompiled)
+  endif()
+  qz_enable_moc_if_needed(${target})
   qz_version_note(${target} ${PROJECT_VERSION})
 endfunction()
 
 # A shared library of the project: qz_add_library(name SOURCES ... LINKS ...).
+# TESTS: a library of test code (helpers that test programs link).
 function(qz_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
-  qz_target_defaults(${name})
+  if(ARG_TESTS)
+    qz_target_defaults(${name} TESTS)
+  else()
+    qz_target_defaults(${name})
+  endif()
+  qz_unity_build(${name})
 endfunction()
 
 # A GoogleTest executable registered with CTest. Every test gets a temporary
@@ -36,7 +161,8 @@ function(qz_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} qzTestSupport GTest::gtest GTest::gmock)
-  qz_target_defaults(${name})
+  qz_target_defaults(${name} TESTS)
+  qz_unity_build(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QZ_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"

@@ -1,6 +1,7 @@
-// Precompiled header: the Qt and standard headers nearly every unit includes.
+// Precompiled header: the Qt and standard headers most units include. It is
+// built once and shared by every target (cmake/QzTargets.cmake); a header
+// added here costs every unit of the project the time to load it.
 #pragma once
-#ifdef __cplusplus
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -14,4 +15,3 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-#endif

@@ -6,7 +6,7 @@ QZ_BUILD=${QZ_BUILD:-$QZ_ROOT/build}
 
 # Debian 12 packages the build, the tests and the programs need.
 QZ_PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache python3
+  build-essential cmake ninja-build pkg-config ccache python3 lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-httpserver-dev qt6-websockets-dev qt6-charts-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   zlib1g-dev libssl-dev openssl
@@ -31,7 +31,18 @@ qz_install_packages() {
   fi
 }
 
+# How ./test.sh and ./run.sh configure a new build folder: optimised as the
+# programs ship, with line tables for backtraces instead of full debug
+# information, which would cost a third more to compile. A folder that is
+# already configured keeps its settings (a developer's full debug build stays
+# one). tools/build-cost.sh measures this configuration.
+QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines)
+
 qz_build() {
-  cmake -S "$QZ_ROOT" -B "$QZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if [ -f "$QZ_BUILD/CMakeCache.txt" ]; then
+    cmake -S "$QZ_ROOT" -B "$QZ_BUILD" >/dev/null
+  else
+    cmake -S "$QZ_ROOT" -B "$QZ_BUILD" "${QZ_CI_CMAKE_ARGS[@]}" >/dev/null
+  fi
   cmake --build "$QZ_BUILD" --parallel "$(nproc)"
 }

@@ -1,6 +1,6 @@
 #include "LoginService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_LoginService_Invk.h"
 #include "qzPasswordHash.h"
 #include "qzServerObject.h"
 #include "qzServiceRegistration.h"

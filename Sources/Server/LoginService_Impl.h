@@ -12,7 +12,7 @@
 // others serve, so it needs none itself; a new instance for every call.
 
 #include "TROService.h"
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_LoginService_Intf.h"
 
 class TLoginService : public TROService, public ILoginService
 {

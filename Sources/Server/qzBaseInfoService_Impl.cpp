@@ -3,7 +3,7 @@
 #include "fServerDataModule.h"
 #include "qzBaseInfoQueryHelper.h"
 #include "qzExceptions.h"
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzBaseInfoService_Invk.h"
 #include "qzServerMessageBroker.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"

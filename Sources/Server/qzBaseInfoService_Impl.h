@@ -15,7 +15,7 @@
 // source file of its own (qzBaseInfoService_<Topic>.cpp). Every topic is
 // written on the frame of TqzSuperService.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzBaseInfoService_Intf.h"
 #include "qzSuperService.h"
 #include "qzTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include "fServerDataModule.h"
 #include "qzExceptions.h"
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzBillService_Invk.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 

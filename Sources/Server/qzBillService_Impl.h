@@ -12,7 +12,7 @@
 // The operations are grouped by topic below; each topic lives in a source
 // file of its own (qzBillService_<Topic>.cpp).
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzBillService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzBillService : public TqzSuperService, public IqzBillService

@@ -1,6 +1,6 @@
 #include "qzFinanceService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzFinanceService_Invk.h"
 #include "qzServiceRegistration.h"
 
 namespace {

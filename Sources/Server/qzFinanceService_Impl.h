@@ -5,7 +5,7 @@
 // instances). An operation without an implementation yet answers the remote
 // exception that says so.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzFinanceService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzFinanceService : public TqzSuperService, public IqzFinanceService

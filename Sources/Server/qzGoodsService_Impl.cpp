@@ -3,7 +3,7 @@
 #include "fServerDataModule.h"
 #include "qzPushMoneyPlanCheck.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzGoodsService_Invk.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 

@@ -13,7 +13,7 @@
 // id of an article's base unit) as their goods id. Operations that write
 // run in one transaction, rolled back on any failure.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzGoodsService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzGoodsService : public TqzSuperService, public IqzGoodsService

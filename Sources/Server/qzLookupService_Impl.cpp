@@ -1,7 +1,7 @@
 #include "qzLookupService_Impl.h"
 
 #include "fServerDataModule.h"
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzLookupService_Invk.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 

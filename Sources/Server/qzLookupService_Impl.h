@@ -11,7 +11,7 @@
 // fields and all of its rows. For a user other than the administrator
 // (id 0) the price and discount kinds are those the user is permitted.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzLookupService_Intf.h"
 #include "qzSuperService.h"
 
 class TDADataset;

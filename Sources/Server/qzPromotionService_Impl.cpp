@@ -1,6 +1,6 @@
 #include "qzPromotionService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzPromotionService_Invk.h"
 #include "qzServiceRegistration.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // profile (pooled, 50 instances). An operation without an implementation yet
 // answers the remote exception that says so.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzPromotionService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzPromotionService : public TqzSuperService, public IqzPromotionService

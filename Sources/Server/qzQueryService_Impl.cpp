@@ -1,6 +1,6 @@
 #include "qzQueryService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzQueryService_Invk.h"
 #include "qzServiceRegistration.h"
 
 namespace {

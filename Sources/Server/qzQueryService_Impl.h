@@ -5,7 +5,7 @@
 // operation without an implementation yet answers the remote exception that
 // says so.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzQueryService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzQueryService : public TqzSuperService, public IqzQueryService

@@ -1,6 +1,6 @@
 #include "qzRetailService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzRetailService_Invk.h"
 #include "qzServiceRegistration.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // connection of the caller's profile (pooled, 50 instances). An operation
 // without an implementation yet answers the remote exception that says so.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzRetailService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzRetailService : public TqzSuperService, public IqzRetailService

@@ -1,6 +1,6 @@
 #include "qzService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzService_Invk.h"
 #include "qzProfileIntf.h"
 #include "qzServerObject.h"
 #include "qzServerUtils.h"

@@ -17,7 +17,7 @@
 // as plain XML.
 
 #include "DataAbstractService.h"
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzService_Intf.h"
 
 class TqzService : public TDataAbstractService, public IqzService
 {

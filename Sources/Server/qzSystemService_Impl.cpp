@@ -1,6 +1,6 @@
 #include "qzSystemService_Impl.h"
 
-#include "qzLibrary_Invk.h"
+#include "qzLibrary_qzSystemService_Invk.h"
 #include "qzServiceRegistration.h"
 
 namespace {

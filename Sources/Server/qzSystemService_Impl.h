@@ -5,7 +5,7 @@
 // new instance for every call). An operation without an implementation yet
 // answers the remote exception that says so.
 
-#include "qzLibrary_Intf.h"
+#include "qzLibrary_qzSystemService_Intf.h"
 #include "qzSuperService.h"
 
 class TqzSystemService : public TqzSuperService, public IqzSystemService
