@@ -110,7 +110,7 @@ TqzMultiEditListProperties *TqzMultiEditList::Properties() const
 
 namespace {
 
-void fill(const QString &text, TqzMultiEditValueList &values)
+void fillItems(const QString &text, TqzMultiEditValueList &values)
 {
     const QStringList items = TqzMultiEditListProperties::SplitKeys(text);
     if (items.isEmpty())
@@ -124,10 +124,10 @@ void fill(const QString &text, TqzMultiEditValueList &values)
 
 void TqzMultiEditList::GetDisplayValueList(TqzMultiEditValueList &values) const
 {
-    fill(DisplayValue(), values);
+    fillItems(DisplayValue(), values);
 }
 
 void TqzMultiEditList::GetEditValueList(TqzMultiEditValueList &values) const
 {
-    fill(EditValue().isNull() ? QString() : EditValue().toString(), values);
+    fillItems(EditValue().isNull() ? QString() : EditValue().toString(), values);
 }
