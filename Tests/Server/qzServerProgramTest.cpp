@@ -156,7 +156,9 @@ QString profileNames(int httpPort)
     QProcess curl;
     curl.start(QStringLiteral("curl"),
                {QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/RODL/GetProfileNames").arg(httpPort)});
-    if (!curl.waitForFinished(10000))
+    // Generous: on a machine busy with other builds the first answer can take
+    // well over ten seconds.
+    if (!curl.waitForFinished(60000))
         return QStringLiteral("(no answer)");
     return QString::fromUtf8(curl.readAllStandardOutput());
 }
