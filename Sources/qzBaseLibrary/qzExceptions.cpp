@@ -20,3 +20,8 @@ QString EqzError::where() const
         .arg(m_where.line())
         .arg(QString::fromUtf8(m_where.function_name()));
 }
+
+void Abort()
+{
+    throw EqzAbort();
+}

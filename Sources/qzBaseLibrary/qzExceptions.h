@@ -32,3 +32,16 @@ private:
     QByteArray m_utf8;
     std::source_location m_where;
 };
+
+// The silent abort: ends an operation that already told the user why (or
+// that the user cancelled). The boundaries that catch failures (the action
+// controller, the application's event handler) discard it without a
+// message.
+class EqzAbort : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "Operation aborted"; }
+};
+
+// Raises the silent abort.
+[[noreturn]] void Abort();

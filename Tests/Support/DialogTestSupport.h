@@ -14,10 +14,12 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,13 +29,41 @@ namespace DialogTest {
 // How long a window may take to show, and a modal window may stay open.
 inline constexpr int kLimitMs = 10000;
 
+// The message of a message box: the library's box, or any box that shows
+// its text in a read-only memo (the client's); empty for other windows.
+inline QString MessageOf(QWidget *window)
+{
+    if (auto *box = qobject_cast<TMessageDialog *>(window))
+        return box->Message()->text();
+    if (auto *memo = window->findChild<QPlainTextEdit *>(); memo && memo->isReadOnly())
+        return memo->toPlainText();
+    return QString();
+}
+
+// The buttons of a box in the order they stand, left to right: the
+// library's box's own list, else the shown push buttons by position.
+inline QList<QPushButton *> ButtonsOf(QWidget *window)
+{
+    if (auto *box = qobject_cast<TMessageDialog *>(window))
+        return box->Buttons();
+    QList<QPushButton *> shown;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!button->isHidden())
+            shown << button;
+    }
+    std::sort(shown.begin(), shown.end(), [](QPushButton *a, QPushButton *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    return shown;
+}
+
 // The class, title and (for a message box) text of a window, for failures.
 inline std::string Describe(QWidget *window)
 {
     QString text = QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" \"")
                    + window->windowTitle() + u'"';
-    if (auto *box = qobject_cast<TMessageDialog *>(window))
-        text += QStringLiteral(": ") + box->Message()->text();
+    if (const QString message = MessageOf(window); !message.isEmpty())
+        text += QStringLiteral(": ") + message;
     return text.toStdString();
 }
 

@@ -48,18 +48,23 @@ public:
         EXPECT_TRUE(m_answers.isEmpty()) << m_answers.size() << " windows did not open";
     }
 
-    // A message box's button, by its index.
+    // A message box's button, by its index from the left.
     static Answer Button(int index)
     {
         return [index](QWidget *w) {
-            auto *box = qobject_cast<TMessageDialog *>(w);
-            if (!box || index >= box->Buttons().size()) {
+            const QList<QPushButton *> buttons = DialogTest::ButtonsOf(w);
+            if (index >= buttons.size()) {
                 ADD_FAILURE() << "not a message box with button " << index << ": " << DialogTest::Describe(w);
                 DialogTest::Dismiss(w);
                 return;
             }
-            box->Buttons().at(index)->click();
+            buttons.at(index)->click();
         };
+    }
+    // Closes the window as its close box would.
+    static Answer Close()
+    {
+        return [](QWidget *w) { DialogTest::Dismiss(w); };
     }
 
     QStringList texts;
@@ -80,8 +85,8 @@ private:
         }
         m_answered = modal;
         m_since.start();
-        if (auto *box = qobject_cast<TMessageDialog *>(modal))
-            texts << box->Message()->text();
+        if (const QString message = DialogTest::MessageOf(modal); !message.isEmpty())
+            texts << message;
         if (m_answers.isEmpty()) {
             ADD_FAILURE() << "a window opened unasked: " << DialogTest::Describe(modal);
             DialogTest::Dismiss(modal);

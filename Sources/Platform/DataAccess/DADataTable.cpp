@@ -9,7 +9,14 @@ TDADataTable::TDADataTable(const QString &logicalName)
 {
 }
 
-TDADataTable::~TDADataTable() = default;
+TDADataTable::~TDADataTable()
+{
+    const std::map<int, Listener> listeners = std::move(m_listeners);
+    for (const auto &[id, listener] : listeners) {
+        if (listener.gone)
+            listener.gone();
+    }
+}
 
 TDAField &TDADataTable::AddField(const TDAFieldDef &def)
 {
@@ -33,6 +40,7 @@ void TDADataTable::Open()
     m_active = true;
     m_state = TDADatasetState::Browse;
     First();
+    changed();
 }
 
 void TDADataTable::Close()
@@ -40,6 +48,7 @@ void TDADataTable::Close()
     ClearRows();
     m_active = false;
     m_state = TDADatasetState::Inactive;
+    changed();
 }
 
 void TDADataTable::ClearRows()
@@ -50,11 +59,42 @@ void TDADataTable::ClearRows()
     m_eof = m_bof = true;
     if (m_active)
         m_state = TDADatasetState::Browse;
+    changed();
 }
 
 TDADatasetState TDADataTable::State() const
 {
     return m_active ? m_state : TDADatasetState::Inactive;
+}
+
+int TDADataTable::AddDataListener(std::function<void()> listener, std::function<void()> tableGone)
+{
+    m_listeners.emplace(m_nextListener, Listener{std::move(listener), std::move(tableGone)});
+    return m_nextListener++;
+}
+
+void TDADataTable::RemoveDataListener(int id)
+{
+    m_listeners.erase(id);
+}
+
+void TDADataTable::EnableControls()
+{
+    if (m_controlsDisabled > 0 && --m_controlsDisabled == 0)
+        changed();
+}
+
+// A listener may remove itself while it is told: the listeners are told
+// from a copy.
+void TDADataTable::changed()
+{
+    if (m_controlsDisabled > 0 || m_listeners.empty())
+        return;
+    const std::map<int, Listener> listeners = m_listeners;
+    for (const auto &[id, listener] : listeners) {
+        if (m_listeners.count(id))
+            listener.changed();
+    }
 }
 
 void TDADataTable::checkActive() const
@@ -73,6 +113,7 @@ void TDADataTable::First()
     m_current = m_rows.empty() ? -1 : 0;
     m_eof = m_rows.empty();
     m_bof = true;
+    changed();
 }
 
 void TDADataTable::Next()
@@ -86,6 +127,7 @@ void TDADataTable::Next()
         m_eof = true;
     }
     m_bof = false;
+    changed();
 }
 
 void TDADataTable::Prior()
@@ -99,6 +141,7 @@ void TDADataTable::Prior()
         m_bof = true;
     }
     m_eof = false;
+    changed();
 }
 
 void TDADataTable::Last()
@@ -108,6 +151,7 @@ void TDADataTable::Last()
     m_current = RecordCount() - 1;
     m_eof = true;
     m_bof = m_rows.empty();
+    changed();
 }
 
 const QList<QVariant> &TDADataTable::RowValues(int index) const
@@ -129,6 +173,7 @@ void TDADataTable::SetRecNo(int recNo)
     Post();
     m_current = recNo - 1;
     m_eof = m_bof = false;
+    changed();
 }
 
 QVariant TDADataTable::FieldValue(int index) const
@@ -146,8 +191,14 @@ void TDADataTable::SetFieldValue(int index, const QVariant &value)
 {
     if (m_state != TDADatasetState::Edit && m_state != TDADatasetState::Insert)
         throw EDAException(QStringLiteral("Dataset '%1' is not in edit or insert state").arg(LogicalName()));
-    const TDAField &f = m_fields.Field(index);
+    TDAField &f = m_fields.Field(index);
     m_buffer.values[index] = TDAValue::Coerce(value, f.DataType(), f.Scale());
+    if (m_onFieldChange) {
+        // A copy: the handler may replace itself while it runs.
+        const FieldChangeHandler handler = m_onFieldChange;
+        handler(*this, f);
+    }
+    changed();
 }
 
 void TDADataTable::Append()
@@ -156,6 +207,7 @@ void TDADataTable::Append()
     Post();
     m_buffer = Row{QList<QVariant>(m_fields.Count()), 0};
     m_state = TDADatasetState::Insert;
+    changed();
 }
 
 void TDADataTable::Edit()
@@ -169,6 +221,7 @@ void TDADataTable::Edit()
     }
     m_buffer = m_rows[size_t(m_current)];
     m_state = TDADatasetState::Edit;
+    changed();
 }
 
 void TDADataTable::Post()
@@ -193,6 +246,7 @@ void TDADataTable::Post()
     }
     m_state = TDADatasetState::Browse;
     m_buffer = Row();
+    changed();
 }
 
 void TDADataTable::Cancel()
@@ -200,6 +254,7 @@ void TDADataTable::Cancel()
     if (m_state == TDADatasetState::Edit || m_state == TDADatasetState::Insert)
         m_state = TDADatasetState::Browse;
     m_buffer = Row();
+    changed();
 }
 
 void TDADataTable::Delete()
@@ -217,6 +272,7 @@ void TDADataTable::Delete()
     if (m_current >= RecordCount())
         m_current = RecordCount() - 1;
     m_eof = m_rows.empty();
+    changed();
 }
 
 void TDADataTable::log(const Row &before, TDAChangeType type)
@@ -262,6 +318,7 @@ void TDADataTable::AddLoadedRow(QList<QVariant> values)
         m_current = 0;
         m_eof = m_bof = false;
     }
+    changed();
 }
 
 void TDADataTable::LoadFromDataset(TDAAbstractDataset &source, int maxRows)
@@ -376,6 +433,7 @@ void TDADataTable::MergeDelta(const TDADelta *result)
         }
     }
     m_log.clear();
+    changed();
 }
 
 void TDADataTable::CancelUpdates()
@@ -395,4 +453,5 @@ void TDADataTable::CancelUpdates()
     m_log.clear();
     if (m_active)
         First();
+    changed();
 }

@@ -14,6 +14,9 @@
 #include "DAAbstractDataset.h"
 #include "DADelta.h"
 
+#include <functional>
+#include <map>
+
 class TDADataTable : public TDAAbstractDataset
 {
 public:
@@ -76,6 +79,23 @@ public:
     // Undoes every logged change.
     void CancelUpdates();
 
+    // The field-change handler: runs after a field of the row being edited
+    // took a value (empty: none). A handler may set fields again.
+    using FieldChangeHandler = std::function<void(TDADataTable &table, TDAField &field)>;
+    const FieldChangeHandler &OnFieldChange() const { return m_onFieldChange; }
+    void SetOnFieldChange(FieldChangeHandler handler) { m_onFieldChange = std::move(handler); }
+
+    // The controls shown over the table (grids) hear of every change of its
+    // rows, values, state or current row. While controls are disabled
+    // (nested) they hear nothing; enabling them tells them once. A control
+    // that may outlive the table gives what to do when the table goes; the
+    // listener is gone then.
+    int AddDataListener(std::function<void()> listener, std::function<void()> tableGone = nullptr);
+    void RemoveDataListener(int id);
+    void DisableControls() { ++m_controlsDisabled; }
+    void EnableControls();
+    bool ControlsDisabled() const { return m_controlsDisabled > 0; }
+
 private:
     struct Row
     {
@@ -90,6 +110,7 @@ private:
     };
 
     void checkActive() const;
+    void changed();
     Row *rowByRecId(int recId);
     void log(const Row &before, TDAChangeType type);
 
@@ -104,4 +125,12 @@ private:
     bool m_logChanges = true;
     QHash<int, Logged> m_log; // by record id
     int m_nextOrder = 0;
+    FieldChangeHandler m_onFieldChange;
+    struct Listener
+    {
+        std::function<void()> changed, gone;
+    };
+    std::map<int, Listener> m_listeners;
+    int m_nextListener = 1;
+    int m_controlsDisabled = 0;
 };

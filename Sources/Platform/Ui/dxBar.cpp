@@ -1,0 +1,183 @@
+#include "dxBar.h"
+
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+
+TdxBarItem::TdxBarItem(TdxBarManager *manager) : QAction(manager) {}
+
+TdxBarManager *TdxBarItem::BarManager() const
+{
+    return static_cast<TdxBarManager *>(parent());
+}
+
+void TdxBarItem::SetHint(const QString &hint)
+{
+    setToolTip(hint);
+    setStatusTip(hint);
+}
+
+void TdxBarItem::SetImageIndex(int index)
+{
+    m_imageIndex = index;
+    setIcon(BarManager()->Image(index));
+}
+
+void TdxBarItem::SetBeginGroup(bool on)
+{
+    if (m_beginGroup == on)
+        return;
+    m_beginGroup = on;
+    emit Changed();
+}
+
+void TdxBarItem::AddSubItem(TdxBarItem *item)
+{
+    m_subItems << item;
+    rebuildMenu();
+}
+
+void TdxBarItem::ClearSubItems()
+{
+    m_subItems.clear();
+    rebuildMenu();
+}
+
+// The drop-down shows the sub-items that are still there, a separator before
+// each that begins a group.
+void TdxBarItem::rebuildMenu()
+{
+    if (!m_menu)
+        m_menu = new QMenu();
+    m_menu->clear();
+    for (const QPointer<TdxBarItem> &item : m_subItems) {
+        if (!item)
+            continue;
+        if (item->BeginGroup() && !m_menu->isEmpty())
+            m_menu->addSeparator();
+        m_menu->addAction(item);
+    }
+    setMenu(m_subItems.isEmpty() ? nullptr : m_menu);
+    emit Changed();
+}
+
+TdxBar::TdxBar(TdxBarManager *manager, const QString &name, QToolBar *control)
+    : QObject(manager), m_control(control)
+{
+    setObjectName(name);
+}
+
+QString TdxBar::Caption() const
+{
+    return m_control ? m_control->windowTitle() : QString();
+}
+
+void TdxBar::SetVisible(bool visible)
+{
+    if (m_control)
+        m_control->setVisible(visible);
+}
+
+bool TdxBar::Visible() const
+{
+    return m_control && !m_control->isHidden();
+}
+
+void TdxBar::AddItem(TdxBarItem *item, TdxBarItem *before)
+{
+    const qsizetype at = before ? m_items.indexOf(before) : -1;
+    if (at >= 0)
+        m_items.insert(at, item);
+    else
+        m_items << item;
+    connect(item, &TdxBarItem::Changed, this, &TdxBar::rebuild, Qt::UniqueConnection);
+    rebuild();
+}
+
+void TdxBar::RemoveItem(TdxBarItem *item)
+{
+    m_items.removeAll(item);
+    rebuild();
+}
+
+void TdxBar::rebuild()
+{
+    if (!m_control)
+        return;
+    m_control->clear();
+    for (const QPointer<TdxBarItem> &item : m_items) {
+        if (!item)
+            continue;
+        if (item->BeginGroup() && !m_control->actions().isEmpty())
+            m_control->addSeparator();
+        m_control->addAction(item);
+        if (item->menu()) {
+            if (auto *button = qobject_cast<QToolButton *>(m_control->widgetForAction(item)))
+                button->setPopupMode(QToolButton::InstantPopup);
+        }
+    }
+}
+
+TdxBarManager::TdxBarManager(QObject *owner) : QObject(owner) {}
+
+TdxBar *TdxBarManager::AddBar(const QString &name, QMainWindow *window)
+{
+    auto *toolBar = new QToolBar(name, window);
+    toolBar->setObjectName(name);
+    if (window)
+        window->addToolBar(toolBar);
+    return new TdxBar(this, name, toolBar);
+}
+
+TdxBar *TdxBarManager::BarByName(const QString &name) const
+{
+    return cxChildByName<TdxBar>(this, name);
+}
+
+QList<TdxBar *> TdxBarManager::Bars() const
+{
+    return findChildren<TdxBar *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TdxBarItem *TdxBarManager::AddItem(const QString &name, const QString &caption)
+{
+    auto *item = new TdxBarItem(this);
+    item->setObjectName(name);
+    item->SetCaption(caption);
+    return item;
+}
+
+TdxBarItem *TdxBarManager::ItemByName(const QString &name) const
+{
+    return cxChildByName<TdxBarItem>(this, name);
+}
+
+void TdxBarManager::SetImages(const QList<QIcon> &images)
+{
+    m_images = images;
+    for (TdxBarItem *item : findChildren<TdxBarItem *>(QString(), Qt::FindDirectChildrenOnly))
+        item->setIcon(Image(item->ImageIndex()));
+}
+
+void TdxBarManager::BeginUpdate()
+{
+    if (m_updates++ > 0)
+        return;
+    for (TdxBar *bar : Bars()) {
+        if (bar->Control())
+            bar->Control()->setUpdatesEnabled(false);
+    }
+}
+
+void TdxBarManager::EndUpdate()
+{
+    if (m_updates == 0 || --m_updates > 0)
+        return;
+    for (TdxBar *bar : Bars()) {
+        if (bar->Control()) {
+            bar->Control()->setUpdatesEnabled(true);
+            bar->Control()->update();
+        }
+    }
+}

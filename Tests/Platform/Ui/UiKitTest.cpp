@@ -1,0 +1,188 @@
+// The kit's pieces that the client's tests do not reach through the
+// framework: formats, footers and hints of a grid view, the bar manager,
+// the repositories and the text table.
+#include "TestApplication.h"
+
+#include "DADataTable.h"
+#include "cxEditRepository.h"
+#include "cxFormatFloat.h"
+#include "cxGrid.h"
+#include "cxResourceStrings.h"
+#include "cxStyles.h"
+#include "dxBar.h"
+
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] const bool application =
+    TestSupport::UseApplication(TestSupport::ApplicationKind::Widgets, "PlatformUiTest");
+
+TEST(cxFormatFloat, DisplayFormats)
+{
+    const struct
+    {
+        const char *format;
+        double value;
+        const char *text;
+    } cases[] = {
+        {"#,##0.00", 1234567.891, "1,234,567.89"}, {"#,##0.00", -1234.5, "-1,234.50"},
+        {"0.00", 0.005, "0.01"},                   {"0.00", 1.005, "1.01"},
+        {"#.##", 0.5, ".5"},                       {"#,##0.##", 3, "3"},
+        {"0", 2.5, "3"},                           {"0000", 42, "0042"},
+        {"¥#,##0.00元", 1000, "¥1,000.00元"},      {"0.00;(0.00)", -3.14159, "(3.14)"},
+        {"0.00", -0.001, "0.00"},                  {"", 0.1, "0.1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cxFormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format;
+}
+
+struct Goods
+{
+    Goods()
+    {
+        table.AddField(TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 20));
+        table.AddField(TDAFieldDef(QStringLiteral("QTY"), TDADataType::Float));
+        table.AddField(TDAFieldDef(QStringLiteral("MONEY"), TDADataType::Float));
+        table.AddLoadedRow({QStringLiteral("钢笔"), 2.0, 1234.5});
+        table.AddLoadedRow({QStringLiteral("铅笔"), 3.0, 0.125});
+        table.AddLoadedRow({QStringLiteral("橡皮"), QVariant(), 10.0});
+        table.First();
+        view = grid.CreateView();
+        view->SetDataTable(&table);
+        name = view->CreateColumn(QStringLiteral("NAME_"), QStringLiteral("名称"));
+        qty = view->CreateColumn(QStringLiteral("QTY"), QStringLiteral("数量"));
+        money = view->CreateColumn(QStringLiteral("money"), QStringLiteral("金额"));
+    }
+    TDADataTable table;
+    TcxGrid grid;
+    TcxGridDBTableView *view;
+    TcxGridDBColumn *name, *qty, *money;
+};
+
+TEST(cxGrid, ColumnsShowTheirFieldsAndFootersSumThem)
+{
+    Goods g;
+    EXPECT_EQ(g.view->RecordCount(), 3);
+    EXPECT_EQ(g.view->model()->data(g.view->model()->index(1, 0)).toString(), QStringLiteral("铅笔"));
+    EXPECT_EQ(g.view->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("金额"));
+    g.money->FooterKind = TcxSummaryKind::Sum;
+    g.money->FooterFormat = QStringLiteral("#,##0.00");
+    g.qty->FooterKind = TcxSummaryKind::Count;
+    EXPECT_EQ(g.view->FooterText(g.money), QStringLiteral("1,244.63"));
+    EXPECT_EQ(g.view->FooterText(g.qty), QStringLiteral("3"));
+    EXPECT_EQ(g.view->FooterText(g.name), QString());
+
+    // The footer follows the table; the row being edited shows its new value.
+    g.table.SetRecNo(3);
+    g.table.Edit();
+    g.table.FieldByName(QStringLiteral("MONEY")).SetValue(20.0);
+    EXPECT_EQ(g.view->model()->data(g.view->model()->index(2, 2)).toString(), QStringLiteral("20"));
+    EXPECT_EQ(g.view->FooterText(g.money), QStringLiteral("1,254.63"));
+    g.table.Post();
+    EXPECT_EQ(g.view->FocusedRowIndex(), 2);
+
+    // Setting a cell through the view writes the field.
+    g.view->model()->setData(g.view->model()->index(0, 1), 5.0, Qt::EditRole);
+    EXPECT_DOUBLE_EQ(g.table.RowValues(0).value(1).toDouble(), 5.0);
+    EXPECT_EQ(g.table.State(), TDADatasetState::Browse);
+}
+
+TEST(cxGrid, StylesHintsAndSelection)
+{
+    Goods g;
+    TcxStyleRepository styles;
+    g.view->ContentEven = styles.CreateStyle(QStringLiteral("ColEven"), QColor(Qt::white));
+    g.view->ContentOdd = styles.CreateStyle(QStringLiteral("ColOdd"), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(g.view->model()->data(g.view->model()->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(g.view->model()->data(g.view->model()->index(1, 0), Qt::BackgroundRole).value<QColor>(),
+              QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(styles.StyleByName(QStringLiteral("colodd")), g.view->ContentOdd);
+
+    g.view->OnGetCellHint = [](TcxGridDBTableView *view, TcxGridDBColumn *column, int row, QString &hint, QRect &,
+                               bool &) { hint = view->Value(row, column).toString() + QStringLiteral("!"); };
+    EXPECT_EQ(g.view->model()->data(g.view->model()->index(2, 0), Qt::ToolTipRole).toString(), QStringLiteral("橡皮!"));
+
+    g.view->SetMultiSelect(true);
+    g.view->SelectRow(0);
+    g.view->SelectRow(2);
+    EXPECT_EQ(g.view->SelectedRowCount(), 2);
+    EXPECT_EQ(g.view->SelectedRowIndex(1), 2);
+    g.view->SetMultiSelect(false);
+    g.view->SelectRow(1);
+    EXPECT_EQ(g.view->SelectedRowCount(), 1);
+    // Adding a row keeps the selection.
+    g.table.AddLoadedRow({QStringLiteral("尺子"), 1.0, 1.0});
+    EXPECT_EQ(g.view->RecordCount(), 4);
+    EXPECT_EQ(g.view->SelectedRowIndex(0), 1);
+}
+
+TEST(dxBar, BarsByNameAndItemsWithTheirSettings)
+{
+    QMainWindow window;
+    TdxBarManager bars(&window);
+    bars.SetImages({QIcon(), QIcon(QPixmap(16, 16))});
+    TdxBar *tools = bars.AddBar(QStringLiteral("barTools"), &window);
+    bars.AddBar(QStringLiteral("barMain"), &window);
+    EXPECT_EQ(bars.BarByName(QStringLiteral("BARTOOLS")), tools);
+    EXPECT_EQ(bars.BarByName(QStringLiteral("none")), nullptr);
+
+    TdxBarItem *open = bars.AddItem(QStringLiteral("biOpen"), QStringLiteral("打开"));
+    open->Tag = 7;
+    open->SetHint(QStringLiteral("打开单据"));
+    open->SetImageIndex(1);
+    TdxBarItem *recent = bars.AddItem(QStringLiteral("biRecent"), QStringLiteral("最近使用"));
+    recent->SetBeginGroup(true);
+    TdxBarItem *first = bars.AddItem(QStringLiteral("biFirst"), QStringLiteral("销售单"));
+    recent->AddSubItem(first);
+    tools->AddItem(open);
+    tools->AddItem(recent);
+
+    EXPECT_EQ(bars.ItemByName(QStringLiteral("biopen")), open);
+    EXPECT_EQ(open->Tag, 7);
+    EXPECT_EQ(open->Hint(), QStringLiteral("打开单据"));
+    EXPECT_FALSE(open->icon().isNull());
+    const QList<QAction *> shown = tools->Control()->actions();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.at(0), open);
+    EXPECT_TRUE(shown.at(1)->isSeparator());
+    EXPECT_EQ(shown.at(2), recent);
+    ASSERT_NE(recent->menu(), nullptr);
+    EXPECT_EQ(recent->menu()->actions(), QList<QAction *>{first});
+
+    bars.BeginUpdate();
+    bars.BeginUpdate();
+    bars.EndUpdate();
+    EXPECT_TRUE(bars.Updating());
+    bars.EndUpdate();
+    EXPECT_FALSE(bars.Updating());
+}
+
+TEST(cxEditRepository, SpinItemsFormatAndClamp)
+{
+    TcxEditRepository repository;
+    TcxEditRepositorySpinItem *money = repository.CreateSpinItem(QStringLiteral("StyleMoney"));
+    money->DisplayFormat = QStringLiteral("#,##0.00");
+    money->MinValue = -10;
+    money->MaxValue = 10;
+    EXPECT_EQ(repository.SpinItemByName(QStringLiteral("stylemoney")), money);
+    EXPECT_EQ(money->DisplayText(1234.5), QStringLiteral("1,234.50"));
+    EXPECT_EQ(money->Clamp(11), 10);
+    TcxEditRepositorySpinItem *open = repository.CreateSpinItem(QStringLiteral("StyleQty"));
+    EXPECT_EQ(open->Clamp(-1e9), -1e9);
+    EXPECT_EQ(open->DisplayText(2.5), QStringLiteral("2.5"));
+}
+
+TEST(cxResourceStrings, TextsByName)
+{
+    EXPECT_EQ(cxGetResourceString(QStringLiteral("scxGridNoDataInfoText"), QStringLiteral("<No data>")),
+              QStringLiteral("<No data>"));
+    cxSetResourceString(QStringLiteral("scxGridNoDataInfoText"), QStringLiteral("<没有数据>"));
+    EXPECT_EQ(cxGetResourceString(QStringLiteral("scxGridNoDataInfoText")), QStringLiteral("<没有数据>"));
+}
+
+} // namespace
