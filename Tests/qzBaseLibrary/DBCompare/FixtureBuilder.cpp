@@ -1,13 +1,12 @@
 #include "FixtureBuilder.h"
 
+#include "TestText.h"
+
 #include <stdexcept>
 
 namespace {
 
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 } // namespace
 
@@ -49,7 +48,7 @@ void FixtureBuilder::Link(TDbObj *obj, std::initializer_list<Uses> uses)
 TTblData *FixtureBuilder::Table(const char *name, std::initializer_list<Col> columns)
 {
     auto table = new TTblData(&m_side);
-    table->SetObjName(S(name));
+    table->SetObjName(Text(name));
     for (const Col &c : columns)
         Fill(table->AddField(c.name), c);
     if (!m_side.AddObj(table, false)) {
@@ -62,13 +61,13 @@ TTblData *FixtureBuilder::Table(const char *name, std::initializer_list<Col> col
 TCtrData *FixtureBuilder::Key(const char *name, const char *table, QStringList fields, TConstraintType type)
 {
     auto key = new TCtrData(&m_side);
-    key->SetObjName(S(name));
+    key->SetObjName(Text(name));
     key->SetCtType(type);
-    key->TblName = S(table);
+    key->TblName = Text(table);
     key->Fields = fields;
     m_side.AddObj(key, true);
     for (const QString &f : fields)
-        m_side.LinkDepend(key, Find(S(table)), f);
+        m_side.LinkDepend(key, Find(Text(table)), f);
     return key;
 }
 
@@ -76,7 +75,7 @@ TCtrData *FixtureBuilder::ForeignKey(const char *name, const char *table, QStrin
                                      QStringList refFields)
 {
     TCtrData *fk = Key(name, table, fields, ctFKey);
-    fk->RefTblName = S(refTable);
+    fk->RefTblName = Text(refTable);
     fk->RefFlds = refFields;
     // A foreign key depends on the key that holds the referenced columns.
     for (int i = 0; i < m_side.Constraints().Count(); ++i) {
@@ -90,23 +89,23 @@ TCtrData *FixtureBuilder::ForeignKey(const char *name, const char *table, QStrin
 TIdxData *FixtureBuilder::Index(const char *name, const char *table, QStringList fields, bool unique)
 {
     auto index = new TIdxData(&m_side);
-    index->SetObjName(S(name));
-    index->TblName = S(table);
+    index->SetObjName(Text(name));
+    index->TblName = Text(table);
     index->Fields = fields;
     index->Unique = unique;
     m_side.AddObj(index, true);
     for (const QString &f : fields)
-        m_side.LinkDepend(index, Find(S(table)), f);
+        m_side.LinkDepend(index, Find(Text(table)), f);
     return index;
 }
 
 TViwData *FixtureBuilder::View(const char *name, QStringList columns, const char *body, std::initializer_list<Uses> uses)
 {
     auto view = new TViwData(&m_side);
-    view->SetObjName(S(name));
+    view->SetObjName(Text(name));
     for (const QString &c : columns)
         view->AddField(c);
-    view->Body = S(body);
+    view->Body = Text(body);
     m_side.AddObj(view, true);
     Link(view, uses);
     return view;
@@ -116,12 +115,12 @@ TPrcData *FixtureBuilder::Procedure(const char *name, std::initializer_list<Col>
                                     const char *body, std::initializer_list<Uses> uses)
 {
     auto proc = new TPrcData(&m_side);
-    proc->SetObjName(S(name));
+    proc->SetObjName(Text(name));
     for (const Col &c : inputs)
         Fill(proc->AddParam(c.name, ioIn), c);
     for (const Col &c : outputs)
         Fill(proc->AddParam(c.name, ioOut), c);
-    proc->Body = S(body);
+    proc->Body = Text(body);
     m_side.AddObj(proc, true);
     Link(proc, uses);
     return proc;
@@ -131,10 +130,10 @@ TTrgData *FixtureBuilder::Trigger(const char *name, const char *owner, int type,
                                   std::initializer_list<Uses> uses)
 {
     auto trigger = new TTrgData(&m_side);
-    trigger->SetObjName(S(name));
-    trigger->SetOwnName(S(owner));
+    trigger->SetObjName(Text(name));
+    trigger->SetOwnName(Text(owner));
     trigger->TrgType = type;
-    trigger->Body = S(body);
+    trigger->Body = Text(body);
     m_side.AddObj(trigger, true);
     if (trigger->OwnObj)
         m_side.LinkDepend(trigger, trigger->OwnObj);
@@ -145,7 +144,7 @@ TTrgData *FixtureBuilder::Trigger(const char *name, const char *owner, int type,
 TGnrData *FixtureBuilder::Generator(const char *name)
 {
     auto gen = new TGnrData(&m_side);
-    gen->SetObjName(S(name));
+    gen->SetObjName(Text(name));
     m_side.AddObj(gen, true);
     return gen;
 }
@@ -155,9 +154,9 @@ TGntData *FixtureBuilder::Grant(TGrantPrivilegeSet privileges, const char *objec
 {
     auto grant = new TGntData(&m_side);
     grant->Privileges = privileges;
-    grant->ObjectName = S(object);
+    grant->ObjectName = Text(object);
     grant->ObjectType = objectType;
-    grant->Grantee = S(grantee);
+    grant->Grantee = Text(grantee);
     grant->Columns = columns;
     TGntData *filed = m_side.AddGrant(grant);
     if (!filed)

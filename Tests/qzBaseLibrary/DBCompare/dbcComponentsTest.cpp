@@ -5,16 +5,15 @@
 #include "dbcDBStructure.h"
 #include "dbcMsg.h"
 
+#include "TestText.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 // An extractor of a given dialect that reads nothing.
 class DialectExtract : public TCustomExtract
@@ -128,7 +127,7 @@ TEST(dbcComponentsTest, BaseComparerAndExtractor)
 
     comparer.IBServerOptions.SetSQLDialect(3);
     comparer.DatabaseType = dbInterBase;
-    EXPECT_EQ(comparer.QuoteIdent(S("goods")), S("\"goods\""));
+    EXPECT_EQ(comparer.QuoteIdent(Text("goods")), Text("\"goods\""));
 
     // An extractor error without a handler reaches the message hook and is
     // recorded; with a handler only the handler sees it.
@@ -136,16 +135,16 @@ TEST(dbcComponentsTest, BaseComparerAndExtractor)
     shown.clear();
     const auto old = dbcMsg::SetShowMessageProc([](const QString &text) { shown << text; });
     DialectExtract extractor(dbInterBase);
-    extractor.DoErrorMessage(S("cannot read RDB$RELATIONS"));
+    extractor.DoErrorMessage(Text("cannot read RDB$RELATIONS"));
     QStringList handled;
     extractor.OnErrorMessage = [&](QObject *sender, const QString &text) {
         EXPECT_EQ(sender, &extractor);
         handled << text;
     };
-    extractor.DoErrorMessage(S("second"));
+    extractor.DoErrorMessage(Text("second"));
     dbcMsg::SetShowMessageProc(old);
-    EXPECT_EQ(shown, QStringList{S("cannot read RDB$RELATIONS")});
-    EXPECT_EQ(handled, QStringList{S("second")});
+    EXPECT_EQ(shown, QStringList{Text("cannot read RDB$RELATIONS")});
+    EXPECT_EQ(handled, QStringList{Text("second")});
     EXPECT_EQ(extractor.GetMsgManager().GetErrCount(), 2);
     EXPECT_FALSE(extractor.ExtractDatabase());
     EXPECT_EQ(extractor.GetMsgManager().GetErrCount(), 0) << "a new extraction starts without messages";
@@ -154,7 +153,7 @@ TEST(dbcComponentsTest, BaseComparerAndExtractor)
     TDBStructure side;
     extractor.SetDBStructure(&side);
     side.Metadata()->AddObj(new TDependObj(side.Metadata()), true);
-    EXPECT_EQ(handled.last(), S("Unknown DbObject to add (TDependObj)"));
+    EXPECT_EQ(handled.last(), Text("Unknown DbObject to add (TDependObj)"));
 }
 
 } // namespace

@@ -2,14 +2,13 @@
 #include "dbcCustomSQLExec.h"
 #include "NoMessageBox.h"
 
+#include "TestText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 // "NAME: operation" of every statement, in order.
 QStringList Captions(const TCustomSQLExec &exec)
@@ -60,12 +59,12 @@ TEST_F(dbcDbObjTest, ViewIsDroppedBeforeItsTableAndOnlyOnce)
     TViwData *view = fb.View("V_GOODS", {"ID"}, "SELECT ID FROM GOODS", {{"GOODS"}});
     goods->DropDependDef();
     EXPECT_EQ(Captions(exec), (QStringList{"V_GOODS: drop", "GOODS: drop"}));
-    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), S("DROP VIEW V_GOODS"));
-    EXPECT_EQ(exec.GetStatement(1)->Lines.join(u'\n'), S("DROP TABLE GOODS"));
+    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), Text("DROP VIEW V_GOODS"));
+    EXPECT_EQ(exec.GetStatement(1)->Lines.join(u'\n'), Text("DROP TABLE GOODS"));
     EXPECT_EQ(exec.GetStatement(1)->ObjType, dboTable);
     EXPECT_FALSE(view->ObjCreated);
     EXPECT_FALSE(goods->ObjCreated);
-    EXPECT_FALSE(goods->Fields.Find(S("NAME"))->ObjCreated);
+    EXPECT_FALSE(goods->Fields.Find(Text("NAME"))->ObjCreated);
     view->DropDependDef();
     goods->DropDependDef();
     EXPECT_EQ(exec.GetStatementsCount(), 2) << "a second drop adds nothing";
@@ -85,7 +84,7 @@ TEST_F(dbcDbObjTest, TargetTableOrGeneratorTheMasterHasIsNeverDropped)
     EXPECT_TRUE(goods->ObjCreated);
     old->DropDependDef();
     EXPECT_EQ(Captions(exec), QStringList{"GEN_OLD: drop"});
-    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), S("DROP GENERATOR GEN_OLD"));
+    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), Text("DROP GENERATOR GEN_OLD"));
 }
 
 // A trigger that calls a procedure the target lacks gets the procedure
@@ -106,7 +105,7 @@ TEST_F(dbcDbObjTest, TriggerCreatesTheProcedureItNeedsEmptyFirst)
     const TStatement *empty = exec.GetStatement(1);
     EXPECT_EQ(empty->StatType, stProcedure);
     EXPECT_EQ(empty->Operation, odbEmptyCreate);
-    EXPECT_EQ(empty->Lines.join(u'\n'), S("CREATE PROCEDURE P_TOUCH(ID BIGINT)\n AS\n BEGIN EXIT; END"));
+    EXPECT_EQ(empty->Lines.join(u'\n'), Text("CREATE PROCEDURE P_TOUCH(ID BIGINT)\n AS\n BEGIN EXIT; END"));
     EXPECT_TRUE(touch->RestoreBody);
     EXPECT_TRUE(touch->ObjCreated);
     EXPECT_EQ(exec.GetStatement(2)->StatType, stTrigger);
@@ -151,9 +150,9 @@ TEST_F(dbcDbObjTest, DroppingWhatAProcedureUsesEmptiesItFirst)
     FixtureBuilder(master).Procedure("P_COUNT", {}, {Col("N", iftInteger)}, "BEGIN END");
     goods->DropDependDef();
     EXPECT_EQ(Captions(exec), (QStringList{"P_COUNT: empty body", "GOODS: drop"}));
-    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), S("ALTER PROCEDURE P_COUNT RETURNS(N INTEGER)\n AS\n BEGIN EXIT; END"));
+    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), Text("ALTER PROCEDURE P_COUNT RETURNS(N INTEGER)\n AS\n BEGIN EXIT; END"));
     EXPECT_EQ(proc->Body, proc->EmptyBody());
-    EXPECT_TRUE(master.GetProcedure(S("P_COUNT"))->RestoreBody);
+    EXPECT_TRUE(master.GetProcedure(Text("P_COUNT"))->RestoreBody);
 }
 
 TEST_F(dbcDbObjTest, QuoteIdent)
@@ -183,16 +182,16 @@ TEST_F(dbcDbObjTest, QuoteIdent)
         {dbAbstract, 3, "bill no", "bill no"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Quote_Ident(S(c.name), c.db, st_FireBird_2x, c.dialect), S(c.quoted)) << c.name << " " << c.db;
+        EXPECT_EQ(Quote_Ident(Text(c.name), c.db, st_FireBird_2x, c.dialect), Text(c.quoted)) << c.name << " " << c.db;
 
     TObjs side;
     side.SetDatabaseType(dbCustomOLEDB);
     TTblData t(&side);
     side.IdentQuoteType = iqBrackQuote;
-    EXPECT_EQ(t.QuoteIdent(S("a b")), S("[a b]"));
+    EXPECT_EQ(t.QuoteIdent(Text("a b")), Text("[a b]"));
     side.IdentQuoteType = iqAutoQuote;
-    EXPECT_EQ(t.QuoteIdent(S("a b")), S("a b"));
-    EXPECT_EQ(TTblData(nullptr).QuoteIdent(S("a b")), S("a b"));
+    EXPECT_EQ(t.QuoteIdent(Text("a b")), Text("a b"));
+    EXPECT_EQ(TTblData(nullptr).QuoteIdent(Text("a b")), Text("a b"));
 }
 
 // Description statements per dialect and mode. A Firebird 3 side never
@@ -243,8 +242,8 @@ TEST_F(dbcDbObjTest, DescriptionTexts)
         case Generator: obj = gen; break;
         case Grant: obj = grant; break;
         }
-        obj->SetDescription(S("it's"));
-        EXPECT_EQ(obj->DescriptionDef(), S(c.text)) << c.db << " " << c.mode << " " << c.kind;
+        obj->SetDescription(Text("it's"));
+        EXPECT_EQ(obj->DescriptionDef(), Text(c.text)) << c.db << " " << c.mode << " " << c.kind;
         side.CompareObjects = AllCmpObjects - TCmpObjSetType{coDescription};
         EXPECT_EQ(obj->DescriptionDef(), QString()) << "without coDescription " << c.db << " " << c.kind;
     }
@@ -257,11 +256,11 @@ TEST_F(dbcDbObjTest, MSSQL2005ColumnDescriptionIsAnExtendedProperty)
     side.MSSQLServerOptions.SQLServerVersion = st_MSSQL2005;
     side.MSSQLServerOptions.DatabaseOptions()->CompatibilityLevel = 90;
     TTblData *goods = FixtureBuilder(side).Table("GOODS", {Col("NAME", iftVarchar, 40)});
-    goods->SetSchema(S("dbo"));
+    goods->SetSchema(Text("dbo"));
     TFldData *name = goods->Fields.At(0);
-    name->SetDescription(S("name"));
+    name->SetDescription(Text("name"));
     EXPECT_EQ(name->DescriptionDef(),
-              S("exec dbo.sp_addextendedproperty @name=N'MS_Description', @value=N'name', @level0type=N'SCHEMA', "
+              Text("exec dbo.sp_addextendedproperty @name=N'MS_Description', @value=N'name', @level0type=N'SCHEMA', "
                 "@level0name=N'DBO', @level1type=N'TABLE', @level1name=N'GOODS', @level2type=N'COLUMN', "
                 "@level2name=N'NAME'"));
 }
@@ -271,12 +270,12 @@ TEST_F(dbcDbObjTest, DropDefOfTheBaseKinds)
     FixtureBuilder fb(target);
     TTblData *goods = fb.Table("GOODS", {Col("a\"b", iftInteger)});
     TIdxData *index = fb.Index("IX_GOODS", "GOODS", {"a\"b"});
-    EXPECT_EQ(index->DropDef(), S("/* Drop: IX_GOODS (TIdxData) */\r\nDROP INDEX IX_GOODS"));
-    EXPECT_EQ(goods->Fields.At(0)->DropDef(), S("ALTER TABLE GOODS DROP \"a\"\"b\""));
-    EXPECT_EQ(index->Def(), S("CREATE INDEX IX_GOODS ON GOODS(\"a\"\"b\")"));
+    EXPECT_EQ(index->DropDef(), Text("/* Drop: IX_GOODS (TIdxData) */\r\nDROP INDEX IX_GOODS"));
+    EXPECT_EQ(goods->Fields.At(0)->DropDef(), Text("ALTER TABLE GOODS DROP \"a\"\"b\""));
+    EXPECT_EQ(index->Def(), Text("CREATE INDEX IX_GOODS ON GOODS(\"a\"\"b\")"));
     TDbObj base(&target);
-    base.ObjName = S("X");
-    EXPECT_EQ(base.DropDef(), S("/* Drop: X (TDbObj) */\r\n"));
+    base.ObjName = Text("X");
+    EXPECT_EQ(base.DropDef(), Text("/* Drop: X (TDbObj) */\r\n"));
 }
 
 } // namespace

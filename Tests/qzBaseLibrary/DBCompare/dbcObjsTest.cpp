@@ -3,14 +3,13 @@
 #include "NoMessageBox.h"
 #include "qzAdminPassword.h"
 
+#include "TestText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using TestSupport::Text;
 
 QStringList Keys(const TObjList &list)
 {
@@ -42,8 +41,8 @@ TEST_F(dbcObjsTest, KeysOrderAndCaseRulePerDialect)
     for (const char *n : names)
         fb.Table(n, {Col("ID", iftInteger)});
     EXPECT_EQ(Keys(firebird.Tables()), (QStringList{"T", "T$", "T1", "TA", "T_A", "ta"}));
-    EXPECT_EQ(firebird.GetTable(S("ta"))->ObjName, S("ta"));
-    EXPECT_EQ(firebird.GetTable(S("Ta")), nullptr);
+    EXPECT_EQ(firebird.GetTable(Text("ta"))->ObjName, Text("ta"));
+    EXPECT_EQ(firebird.GetTable(Text("Ta")), nullptr);
 
     TObjs mssql;
     mssql.SetDatabaseType(dbMSSQL);
@@ -51,8 +50,8 @@ TEST_F(dbcObjsTest, KeysOrderAndCaseRulePerDialect)
     FixtureBuilder ms(mssql);
     ASSERT_NE(ms.Table("TA", {Col("ID", iftInteger)}), nullptr);
     EXPECT_EQ(ms.Table("ta", {Col("ID", iftInteger)}), nullptr) << "one key after folding: the first stays";
-    ASSERT_NE(mssql.GetTable(S("ta")), nullptr);
-    EXPECT_EQ(mssql.GetTable(S("ta"))->ObjName, S("TA"));
+    ASSERT_NE(mssql.GetTable(Text("ta")), nullptr);
+    EXPECT_EQ(mssql.GetTable(Text("ta"))->ObjName, Text("TA"));
 }
 
 TEST_F(dbcObjsTest, KeyIsBareForFirebirdAndSchemaQualifiedForMSSQL)
@@ -60,20 +59,20 @@ TEST_F(dbcObjsTest, KeyIsBareForFirebirdAndSchemaQualifiedForMSSQL)
     TObjs firebird;
     firebird.SetDatabaseType(dbInterBase);
     auto fbTable = FixtureBuilder(firebird).Table("GOODS", {Col("ID", iftInteger)});
-    fbTable->Schema = S("dbo");
-    EXPECT_EQ(fbTable->ObjKeyDef(), S("GOODS"));
+    fbTable->Schema = Text("dbo");
+    EXPECT_EQ(fbTable->ObjKeyDef(), Text("GOODS"));
 
     TObjs mssql;
     mssql.SetDatabaseType(dbMSSQL);
     TTblData table(&mssql);
-    table.SetSchema(S("dbo"));
-    table.SetObjName(S("Goods"));
-    EXPECT_EQ(table.ObjName, S("GOODS")) << "upper-cased without case-sensitive identifiers";
-    EXPECT_EQ(table.ObjKeyDef(), S("DBO.GOODS"));
+    table.SetSchema(Text("dbo"));
+    table.SetObjName(Text("Goods"));
+    EXPECT_EQ(table.ObjName, Text("GOODS")) << "upper-cased without case-sensitive identifiers";
+    EXPECT_EQ(table.ObjKeyDef(), Text("DBO.GOODS"));
     mssql.MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
-    table.SetSchema(S("dbo"));
-    table.SetObjName(S("Goods"));
-    EXPECT_EQ(table.ObjKeyDef(), S("dbo.Goods"));
+    table.SetSchema(Text("dbo"));
+    table.SetObjName(Text("Goods"));
+    EXPECT_EQ(table.ObjKeyDef(), Text("dbo.Goods"));
 }
 
 TEST_F(dbcObjsTest, FilingAnObjectOfNoKindIsReported)
@@ -95,34 +94,34 @@ TEST_F(dbcObjsTest, LinkDependRedirections)
     TViwData *view = fb.View("V_GOODS", {"NAME"}, "SELECT NAME FROM GOODS", {});
     TPrcData *proc = fb.Procedure("P_GOODS", {}, {}, "BEGIN END");
     TCtrData *key = new TCtrData(&side);
-    key->SetObjName(S("PK_GOODS"));
+    key->SetObjName(Text("PK_GOODS"));
     key->SetCtType(ctPKey);
     side.AddObj(key, true);
 
-    side.LinkDepend(view, goods, S("NAME"));
+    side.LinkDepend(view, goods, Text("NAME"));
     ASSERT_EQ(view->DependsOn.size(), 1u);
-    TFldData *name = goods->Fields.Find(S("NAME"));
+    TFldData *name = goods->Fields.Find(Text("NAME"));
     EXPECT_EQ(view->DependsOn[0]->DependObj, name);
     EXPECT_EQ(view->DependsOn[0]->FieldName, QString());
     ASSERT_EQ(name->UsedBy.size(), 1u);
     EXPECT_EQ(name->UsedBy[0]->DependObj, view);
 
-    side.LinkDepend(view, goods, S("NAME"));
+    side.LinkDepend(view, goods, Text("NAME"));
     EXPECT_EQ(view->DependsOn.size(), 1u) << "the same link twice is one link";
     EXPECT_EQ(name->UsedBy.size(), 1u);
 
-    side.LinkDepend(view, goods, S("PRICE"));
+    side.LinkDepend(view, goods, Text("PRICE"));
     EXPECT_EQ(view->DependsOn.size(), 1u) << "a column the table lacks gives no link";
 
-    side.LinkDepend(goods, key, S("ID"));
-    TFldData *id = goods->Fields.Find(S("ID"));
+    side.LinkDepend(goods, key, Text("ID"));
+    TFldData *id = goods->Fields.Find(Text("ID"));
     ASSERT_EQ(goods->DependsOn.size(), 1u);
     EXPECT_EQ(goods->DependsOn[0]->DependObj, key);
     ASSERT_EQ(id->DependsOn.size(), 1u);
     EXPECT_EQ(id->DependsOn[0]->DependObj, key);
     EXPECT_EQ(key->UsedBy.size(), 2u);
 
-    side.LinkDepend(view, proc, S("ANY"));
+    side.LinkDepend(view, proc, Text("ANY"));
     ASSERT_EQ(view->DependsOn.size(), 2u);
     EXPECT_EQ(view->DependsOn[1]->DependObj, proc);
     EXPECT_EQ(view->DependsOn[1]->FieldName, QString());
@@ -141,7 +140,7 @@ TEST_F(dbcObjsTest, GrantsMergeAndSort)
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(fb.Grant({gntUpdate}, "GOODS", 0, "CLERK"), nullptr) << "merged: privileges united";
     EXPECT_EQ(select->Privileges, (TGrantPrivilegeSet{gntSelect, gntUpdate}));
-    EXPECT_EQ(select->Def(), S("GRANT SELECT, UPDATE ON GOODS TO CLERK"));
+    EXPECT_EQ(select->Def(), Text("GRANT SELECT, UPDATE ON GOODS TO CLERK"));
 
     TGntData *cols = fb.Grant({gntUpdate}, "PARTNER", 0, "CLERK", {"NAME"});
     ASSERT_NE(cols, nullptr);
@@ -157,8 +156,8 @@ TEST_F(dbcObjsTest, GrantsMergeAndSort)
     EXPECT_FALSE(Keys(side.Grants()).contains(select->Def()));
     side.SortGrants();
     const QStringList keys = Keys(side.Grants());
-    EXPECT_TRUE(keys.contains(S("GRANT SELECT, UPDATE ON GOODS TO CLERK")));
-    EXPECT_TRUE(keys.contains(S("GRANT UPDATE (NAME, PHONE) ON PARTNER TO CLERK")));
+    EXPECT_TRUE(keys.contains(Text("GRANT SELECT, UPDATE ON GOODS TO CLERK")));
+    EXPECT_TRUE(keys.contains(Text("GRANT UPDATE (NAME, PHONE) ON PARTNER TO CLERK")));
     QStringList sorted = keys;
     std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
     EXPECT_EQ(keys, sorted);
@@ -169,8 +168,8 @@ void BuildSample(TObjs &side)
 {
     side.SetDatabaseType(dbInterBase);
     side.IBServerOptions.SetServerVersion(st_FireBird_2x);
-    side.IBServerOptions.SetDbCharSet(S("GBK"));
-    side.ConnectionOptions.DatabaseName = S("/srv/qz/Data/Demo.wdb");
+    side.IBServerOptions.SetDbCharSet(Text("GBK"));
+    side.ConnectionOptions.DatabaseName = Text("/srv/qz/Data/Demo.wdb");
     FixtureBuilder fb(side);
     fb.Table("GOODS", {Col("ID", iftBigInt).NotNull(), Col("NAME", iftVarchar, 60).Describe("goods name"),
                        Col("PRICE", iftNumeric).Numeric(18, 4).Default("0"), Col("a\"b", iftInteger)});
@@ -279,9 +278,9 @@ SET TERM ; ^
 GRANT EXECUTE ON PROCEDURE P_PRICE TO CLERK;
 GRANT SELECT ON GOODS TO CLERK;
 )"));
-    EXPECT_EQ(side.Terminator, S(";"));
-    EXPECT_EQ(lines.filter(S("SET TERM ^ ;")).size(), 2);
-    EXPECT_FALSE(Joined(lines).contains(S("PASSWORD")));
+    EXPECT_EQ(side.Terminator, Text(";"));
+    EXPECT_EQ(lines.filter(Text("SET TERM ^ ;")).size(), 2);
+    EXPECT_FALSE(Joined(lines).contains(Text("PASSWORD")));
     EXPECT_EQ(side.IBServerOptions.IBCompareOptions()->UpdateDescriptionMode, udSysTables) << "restored";
 }
 
@@ -290,11 +289,11 @@ TEST_F(dbcObjsTest, ExtractTable)
     TObjs side;
     BuildSample(side);
     QStringList missing;
-    side.ExtractTable(missing, S("PARTNER"), AllCmpObjects, true);
-    EXPECT_EQ(missing, QStringList{S("/* Table \"PARTNER\" not found */")});
+    side.ExtractTable(missing, Text("PARTNER"), AllCmpObjects, true);
+    EXPECT_EQ(missing, QStringList{Text("/* Table \"PARTNER\" not found */")});
 
     QStringList goods;
-    side.ExtractTable(goods, S("GOODS"), AllCmpObjects, false);
+    side.ExtractTable(goods, Text("GOODS"), AllCmpObjects, false);
     EXPECT_EQ(Joined(goods).toStdString(), std::string(R"(CREATE TABLE GOODS(ID BIGINT NOT NULL,
 NAME VARCHAR(60),
 PRICE NUMERIC(18,4) DEFAULT 0,
@@ -327,17 +326,17 @@ SET TERM ; ^)"));
 TEST_F(dbcObjsTest, ConnectionOfASide)
 {
     const QString old = qzAdminPassword();
-    qzSetAdminPassword(S("site secret"));
+    qzSetAdminPassword(Text("site secret"));
     TObjs firebird;
     qzSetAdminPassword(old);
-    EXPECT_EQ(firebird.ConnectionOptions.UserName, S("SYSDBA"));
-    EXPECT_EQ(firebird.ConnectionOptions.Password, S("site secret")) << "the setting, not a literal";
+    EXPECT_EQ(firebird.ConnectionOptions.UserName, Text("SYSDBA"));
+    EXPECT_EQ(firebird.ConnectionOptions.Password, Text("site secret")) << "the setting, not a literal";
     firebird.SetDatabaseType(dbInterBase);
-    firebird.ConnectionOptions.DatabaseName = S("/srv/a.fdb");
-    EXPECT_TRUE(firebird.DbConnectStr().startsWith(S("CONNECT '/srv/a.fdb'")));
+    firebird.ConnectionOptions.DatabaseName = Text("/srv/a.fdb");
+    EXPECT_TRUE(firebird.DbConnectStr().startsWith(Text("CONNECT '/srv/a.fdb'")));
     TObjs mssql;
     mssql.SetDatabaseType(dbMSSQL);
-    mssql.ConnectionOptions.DatabaseName = S("a");
+    mssql.ConnectionOptions.DatabaseName = Text("a");
     EXPECT_EQ(mssql.DbConnectStr(), QString());
 }
 
