@@ -79,7 +79,7 @@ END^
 /* The goods lines of the price manager and the bar-code list: goods in use
    of a class (AGOODSCLASS_ID 0 or below: every class; LINEMODE 1: the
    class with all its sub-classes, 0: the class alone), whose name, code,
-   pinyin, bar code, unit or specification holds QUERYSTR (any case; null:
+   pinyin, bar code, unit or size and model (SPECIAL) holds QUERYSTR (any case; null:
    no search), only base units when ONLYBASEGOODS is 1. P0 is the most
    recent purchase price, P1 to P9 the prices of the price kinds 1 to 9 in
    the shop of the session (2). ASESSIONID is the caller's key of
