@@ -5,6 +5,7 @@
 // clients' SQL and backups.
 
 #include "BillFixture.h"
+#include "FirebirdTools.h"
 
 #include "RemoteRefusal.h"
 #include "TestFolders.h"
@@ -17,7 +18,6 @@
 #include "TROEventReceiver.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -342,12 +342,9 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
     // The backup restores with the engine's own tool and holds the year.
     QTemporaryDir restored;
     const QString copy = restored.filePath(QStringLiteral("restored.fdb"));
-    QProcess gbak;
-    gbak.setProcessChannelMode(QProcess::MergedChannels);
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                        backups.filePath(backupFiles().first()), copy});
-    ASSERT_TRUE(gbak.waitForFinished(120000));
-    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+    FirebirdTools::Restore(backups.filePath(backupFiles().first()), copy);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(TestSupport::Value(copy, QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ IN (40100, 40110)")).toInt(), 2);
 }
 

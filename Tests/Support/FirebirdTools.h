@@ -15,4 +15,9 @@ void ExpectValidDatabase(const QString &file);
 // fails when isql does not succeed.
 QString Isql(const QString &file, const QByteArray &script);
 
+// gbak, as SYSDBA: a backup of the database file (-b), a database file
+// created from a backup (-c); the test fails when gbak does not succeed.
+void Backup(const QString &file, const QString &backup);
+void Restore(const QString &backup, const QString &file);
+
 } // namespace FirebirdTools

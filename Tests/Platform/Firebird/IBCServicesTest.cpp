@@ -1,10 +1,10 @@
 #include "FirebirdFixture.h"
+#include "FirebirdTools.h"
 #include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCServices.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 
 namespace {
 
@@ -40,17 +40,6 @@ Content read(const QString &file)
                             "FROM GOODS G CROSS JOIN MON$DATABASE M WHERE G.ID_ = 7"));
     q.Open();
     return Content{q.Field(0).AsInteger(), q.Field(1).AsString(), q.Field(2).AsInteger(), q.Field(3).AsBytes()};
-}
-
-int gbak(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("gbak"), args);
-    if (!p.waitForFinished(120000))
-        return -1;
-    if (p.exitCode() != 0)
-        ADD_FAILURE() << p.readAllStandardError().toStdString() << p.readAllStandardOutput().toStdString();
-    return p.exitCode();
 }
 
 class ServicesTest : public FirebirdTest
@@ -108,16 +97,16 @@ TEST_F(ServicesTest, BackupAndRestoreThroughTheServiceManager)
     EXPECT_EQ(read(path(QStringLiteral("restored.fdb"))).pageSize, 16384);
 
     // gbak reads our backup ...
-    ASSERT_EQ(gbak({QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), backup,
-                    path(QStringLiteral("bygbak.fdb"))}),
-              0);
+    FirebirdTools::Restore(backup, path(QStringLiteral("bygbak.fdb")));
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(read(path(QStringLiteral("bygbak.fdb"))).name, QStringLiteral("镕6"));
 
     // ... and we restore gbak's.
     const QString gbakBackup = path(QStringLiteral("gbak.fbk"));
-    ASSERT_EQ(gbak({QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                    path(QStringLiteral("bygbak.fdb")), gbakBackup}),
-              0);
+    FirebirdTools::Backup(path(QStringLiteral("bygbak.fdb")), gbakBackup);
+    if (HasFatalFailure())
+        return;
     TIBCRestoreService fromGbak;
     fromGbak.SetDatabase(path(QStringLiteral("fromgbak.fdb")));
     fromGbak.SetBackupFile(gbakBackup);
