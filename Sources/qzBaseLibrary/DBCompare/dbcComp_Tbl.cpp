@@ -1267,6 +1267,9 @@ void GenScriptTblFldPosition(TCustomDBComparer *Comparer)
                                 QStringLiteral(" POSITION ") + number;
             exec->Add(text, stStatement, f->ObjName, dboField, odbAlter, table->ObjName);
         }
+        if (oldServer)
+            Comparer->ConversionNotes << QStringLiteral("Column positions of %1 written into RDB$RELATION_FIELDS")
+                                             .arg(table->ObjName);
         table->UpdFldPos = false;
     });
 }

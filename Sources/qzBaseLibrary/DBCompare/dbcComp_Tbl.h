@@ -1,8 +1,9 @@
 #pragma once
 // Tables and columns of the schema comparison model. A column (TFldData) is
 // also the type holder of the whole model: procedure parameters, view
-// columns and index segments are columns too. The Firebird type text is
-// written here; the other dialects' type texts join with their back ends.
+// columns and index segments are columns too. Each column writes its type
+// in the text of its side's dialect; the table and column comparison and
+// the table and column steps of the upgrade script are here too.
 
 #include "dbcDbObj.h"
 

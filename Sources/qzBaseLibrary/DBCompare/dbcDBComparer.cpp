@@ -449,6 +449,8 @@ void TDBComparer::CompareDatabases()
     }
     TCustomSQLExec *exec = GetSQLExec();
     exec->Clear();
+    // The Firebird executor, once it joins, takes the target's server and
+    // connection options here.
     TCustomObjs *master = DBStructureMaster()->Metadata();
     TCustomObjs *target = DBStructureTarget()->Metadata();
     master->IBServerOptions.IBCompareOptions()->Assign(IBServerOptions.IBCompareOptions());

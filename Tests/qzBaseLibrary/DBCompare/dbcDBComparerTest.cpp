@@ -172,7 +172,7 @@ struct HeaderCase
     QStringList expected;
 };
 
-TEST_F(dbcDBComparerTest, FirebirdHeader)
+TEST_F(dbcDBComparerTest, HeaderPerDialect)
 {
     const HeaderCase cases[] = {
         {"dialect 3",
@@ -204,6 +204,43 @@ TEST_F(dbcDBComparerTest, FirebirdHeader)
          [](Comparison &c) { c.master.charSet = QStringLiteral("UTF8"); },
          {QStringLiteral("SET NAMES GBK"), QStringLiteral("SET SQL DIALECT 3"),
           QStringLiteral("CONNECT '/srv/profile.fdb' USER 'SYSDBA'"), QStringLiteral("SET AUTODDL ON")}},
+        {"MySQL",
+         [](Comparison &c) {
+             c.master.DatabaseType = c.target.DatabaseType = dbMySQL;
+             c.target.databaseName = QStringLiteral("shop");
+             // The names come from the target's options, copied back after
+             // it is read.
+             c.comparer.OnAfterExtractTarget = [&c](QObject *) {
+                 c.comparer.MySQLServerOptions.Names = QStringLiteral("utf8mb4");
+             };
+         },
+         {QStringLiteral("SET NAMES utf8mb4"), QStringLiteral("USE shop")}},
+        {"Oracle",
+         [](Comparison &c) {
+             c.master.DatabaseType = c.target.DatabaseType = dbOracle;
+             c.target.databaseName = QStringLiteral("SHOP");
+         },
+         {QStringLiteral("-- CONNECT SYSDBA/*****@SHOP;"), QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = SHOP")}},
+        {"MS SQL",
+         [](Comparison &c) {
+             c.master.DatabaseType = c.target.DatabaseType = dbMSSQL;
+             c.target.databaseName = QStringLiteral("shop");
+             c.comparer.OnAfterExtractMaster = [&c](QObject *) {
+                 c.Master().MSSQLServerOptions.DatabaseOptions()->RecursiveTriggersEnabled = true;
+             };
+         },
+         {QStringLiteral("USE shop"), QStringLiteral("ALTER DATABASE shop SET RECURSIVE_TRIGGERS ON")}},
+        {"Adaptive Server Enterprise",
+         [](Comparison &c) {
+             c.master.DatabaseType = c.target.DatabaseType = dbSybaseASE;
+             c.target.databaseName = QStringLiteral("shop");
+             c.comparer.OnAfterExtractMaster = [&c](QObject *) {
+                 c.Master().ASEServerOptions.DatabaseOptions()->DBOptions = {dbcDBOptions::asedboDdlInTran};
+             };
+         },
+         {QStringLiteral("-- Database: shop"), QStringLiteral("use shop"),
+          QStringLiteral("exec master.dbo.sp_dboption shop, 'ddl in tran', True"),
+          QStringLiteral("checkpoint")}},
     };
     for (const HeaderCase &c : cases) {
         Comparison run;
@@ -214,16 +251,18 @@ TEST_F(dbcDBComparerTest, FirebirdHeader)
     }
 }
 
-TEST_F(dbcDBComparerTest, MySQLHeader)
+TEST_F(dbcDBComparerTest, OldServersGetColumnPositionsThroughTheCatalogueWithANote)
 {
     Comparison run;
-    run.master.DatabaseType = dbMySQL;
-    run.target.DatabaseType = dbMySQL;
-    run.target.databaseName = QStringLiteral("shop");
-    // The names come from the target's options, copied back after it is read.
-    run.comparer.OnAfterExtractTarget = [&](QObject *) { run.comparer.MySQLServerOptions.Names = QStringLiteral("utf8mb4"); };
+    run.comparer.IBServerOptions.SetServerVersion(st_InterBase_5x);
+    run.master.fill = [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60)}); };
+    run.target.fill = [](FixtureBuilder &b) { b.Table("GOODS", {Col("NAME", iftVarchar, 60), IdCol()}); };
     ASSERT_TRUE(run.Run());
-    EXPECT_EQ(Texts(run.exec), (QStringList{QStringLiteral("SET NAMES utf8mb4"), QStringLiteral("USE shop")}));
+    const QStringList texts = Texts(run.exec);
+    EXPECT_TRUE(texts.contains(QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 1\n"
+                                              " WHERE RDB$RELATION_NAME = 'GOODS' AND RDB$FIELD_NAME = 'ID'")))
+        << texts.join(u'\n').toStdString();
+    EXPECT_EQ(run.comparer.ConversionNotes.size(), 1);
 }
 
 } // namespace
