@@ -356,6 +356,27 @@ TEST(dbcTablesTest, ColumnsAndTheirTableAreEqualOnlyWhenEveryClauseIs)
     }
 }
 
+// MySQL writes a table's keys and indexes inside its CREATE TABLE, and they
+// count as created with it.
+TEST(dbcTablesTest, MySQLTableCarriesItsKeysAndIndexes)
+{
+    TObjs side;
+    side.SetDatabaseType(dbMySQL);
+    FixtureBuilder b(side);
+    TTblData *table = b.Table("goods", {IdCol(), Col("code", iftVarchar, 20)});
+    table->MySQLOptions()->Engine = QStringLiteral("InnoDB");
+    TCtrData *key = b.Key("pk_goods", "goods", {QStringLiteral("id")});
+    TIdxData *index = b.Index("ix_code", "goods", {QStringLiteral("code")}, true);
+    key->ObjCreated = index->ObjCreated = false;
+    EXPECT_EQ(table->CreateDef(), QStringLiteral("CREATE TABLE `goods`(ID INTEGER NOT NULL,\r\n"
+                                                 "`code` VARCHAR(20),\r\n"
+                                                 "CONSTRAINT `pk_goods` PRIMARY KEY(`id`),\r\n"
+                                                 "UNIQUE KEY `ix_code`(`code`))\r\n"
+                                                 "ENGINE=InnoDB"));
+    EXPECT_TRUE(key->GetObjCreated());
+    EXPECT_TRUE(index->GetObjCreated());
+}
+
 TEST(dbcTablesTest, MySQLTableOptionsInOrder)
 {
     TObjs side;
