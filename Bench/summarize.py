@@ -38,7 +38,7 @@ PAIRS = {
 # Figures shown without a yardstick.
 ALONE = {
     'remoting': [],
-    'baseinfo': [(r'BM_Get', 'items_per_second'), (r'BM_Get', 'server_cpu_us')],
+    'baseinfo': [(r'BM_GetData', 'items_per_second'), (r'BM_Get', 'server_cpu_us')],
     'dataaccess': [],
     'pinyin': [],
     'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],
@@ -72,8 +72,8 @@ def fmt(v, unit=''):
         return f'{v:.4g} {unit}'
     if v >= 1e6:
         return f'{v / 1e6:.2f}M'
-    if v >= 1e4:
-        return f'{v / 1e3:.1f}k'
+    if v >= 1e3:
+        return f'{v / 1e3:.2f}k'
     return f'{v:.3g}'
 
 
