@@ -5,9 +5,8 @@
 // protections, attachments). A business service: it serves logged-in
 // sessions only, on a connection of the caller's profile (pooled, 50
 // instances). Its schema is the file Schemas/qzBillService.xml, compiled
-// into the program; none of its commands runs for clients. The bills built
-// from others and repair bills are not served yet: they answer the remote
-// exception that says so.
+// into the program; none of its commands runs for clients. Repair bills
+// are not served yet: they answer the remote exception that says so.
 //
 // The operations are grouped by topic below; each topic lives in a source
 // file of its own (qzBillService_<Topic>.cpp).
@@ -84,6 +83,31 @@ public:
     // session's user, with a new code when asked; nothing for a source that
     // does not exist.
     void CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool ANeedBuildCode, qint64 ABillTypeId) override;
+
+    // --- bills built from others (qzBillService_Building.cpp) ----------------------------
+    // The bills of the type a new bill may refer to, newest first: a
+    // negative maker, operator or partner means any, completed state 2
+    // either, a blank remark any (otherwise a LIKE pattern).
+    ROBinary GetRefBill(const QString &ABillTypeCode, RODateTime ABeginDate, RODateTime AEnddate, qint64 AShopId,
+                        qint64 ABillMakerId, qint64 AOperatorId, qint64 APartnerId, qint32 ACompletedStatus,
+                        const QString &ARemark, qint32 ABillStatus) override;
+    ROBinary GetRefBillDetail(qint64 ARefBillId) override;
+    // The stock at the end of the day, of one store house or (0) of all.
+    ROBinary GetBillDataByStock(qint64 AStoreHouseId, RODateTime AStockCheckDate) override;
+    // The draft ADestBillId from an order, or the order's lines added to it
+    // (AIsMerge, never given a new code), made by the session's own user
+    // only; failures answer "生成单据数据发生错误!" and their text.
+    void BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillId, qint32 ADestBillTypeId, bool AIsMerge,
+                                bool AIsNewBillCodeAfterSave, qint64 ABillMakerId, bool AIsRefBill,
+                                qint64 AShopId) override;
+    // Marks the order completed and stopped; failures answer "订单终止错误:".
+    void StopOrderBill(qint64 ABillId) override;
+    // Merges the stock-check drafts of the id list ("~1~;~2~") into the new
+    // draft ADestBillId; failures answer "发生错误:" and their text.
+    void MergeStockCheckBill(const QString &ABillIdListStr, RODateTime AStockCheckDate, qint64 ADestBillId,
+                             bool ANeedFillCode) override;
+    // The bill's fee bill: the one it has (not red-worded), or a new draft.
+    qint64 BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode) override;
 
     // --- bill codes (qzBillService_Codes.cpp) -----------------------------------------
     // The bill's new code from its type's code rule and counter, under the
