@@ -139,17 +139,24 @@ qint64 TqzBillService::BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode
         return existing.Field(0).AsLargeInt();
     existing.Close();
 
+    return BuildNewBill(ANeedBuildCode, [&](qint64 newId) {
+        TDACommand build(Connection(), Schema()->CommandByName(QStringLiteral("P_BUILCOMMONFEEBILL")));
+        build.ParamByName(QStringLiteral("NEWBILLID")).SetValue(IdValue(newId));
+        build.ParamByName(QStringLiteral("SRCBILLID")).SetValue(IdValue(ASrcBillId));
+        build.ParamByName(QStringLiteral("MAKERID")).SetValue(IdValue(SessionUserId()));
+        build.ParamByName(QStringLiteral("SHOPID")).SetValue(IdValue(SessionShopId()));
+        build.Execute();
+    });
+}
+
+qint64 TqzBillService::BuildNewBill(bool needCode, const std::function<void(qint64)> &build)
+{
     qint64 newId = 0;
     RunInTransaction(
         [&] {
             newId = GetId();
-            TDACommand build(Connection(), Schema()->CommandByName(QStringLiteral("P_BUILCOMMONFEEBILL")));
-            build.ParamByName(QStringLiteral("NEWBILLID")).SetValue(IdValue(newId));
-            build.ParamByName(QStringLiteral("SRCBILLID")).SetValue(IdValue(ASrcBillId));
-            build.ParamByName(QStringLiteral("MAKERID")).SetValue(IdValue(SessionUserId()));
-            build.ParamByName(QStringLiteral("SHOPID")).SetValue(IdValue(SessionShopId()));
-            build.Execute();
-            if (ANeedBuildCode)
+            build(newId);
+            if (needCode)
                 AssignNewBillCode(newId);
         },
         QStringLiteral("发生错误:"));

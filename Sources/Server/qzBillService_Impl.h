@@ -5,8 +5,7 @@
 // protections, attachments). A business service: it serves logged-in
 // sessions only, on a connection of the caller's profile (pooled, 50
 // instances). Its schema is the file Schemas/qzBillService.xml, compiled
-// into the program; none of its commands runs for clients. Repair bills
-// are not served yet: they answer the remote exception that says so.
+// into the program; none of its commands runs for clients.
 //
 // The operations are grouped by topic below; each topic lives in a source
 // file of its own (qzBillService_<Topic>.cpp).
@@ -14,6 +13,7 @@
 #include "qzLibrary_qzBillService_Intf.h"
 #include "qzSuperService.h"
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -109,6 +109,16 @@ public:
     // The bill's fee bill: the one it has (not red-worded), or a new draft.
     qint64 BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode) override;
 
+    // --- repair bills (qzBillService_Repair.cpp) -----------------------------------------
+    // Zero dates, 0 and empty texts for a goods the profile does not know.
+    std::unique_ptr<GoodsRepairInfo> GetGoodsRepairInfo(qint64 AGoodsId, const QString &ASequenceCode) override;
+    // The repair bill of the task (the repair-in line): the one it has (not
+    // red-worded), or a new draft; a stopped task is refused.
+    qint64 BuildDoRepairBill(qint64 ARepairInBillId, qint64 ARepairInBillDetailId, bool ANeedBuildCode) override;
+    // The repair-over bill of the task, found or built the same way.
+    qint64 BuildRepairOverBill(qint64 ARepairInBillId, qint64 ARepairInBillDetailId, bool ANeedBuildCode) override;
+    ROBinary GetMaterialsData(qint64 ARepairInBillDetailId) override;
+
     // --- bill codes (qzBillService_Codes.cpp) -----------------------------------------
     // The bill's new code from its type's code rule and counter, under the
     // server lock of bill codes, in the caller's transaction.
@@ -172,6 +182,14 @@ protected:
     // nullptr when there is none.
     std::unique_ptr<TDADataset> NoCostPriceLines(qint64 billId, const QString &typeCode);
     std::unique_ptr<TDADataset> BelowCostPriceLines(qint64 billId);
+
+    // Runs build with a new bill id in one transaction, then gives the bill
+    // a new code when asked; answers the id. Failures roll everything back
+    // and answer "发生错误:" followed by their text.
+    qint64 BuildNewBill(bool needCode, const std::function<void(qint64 newId)> &build);
+    // The repair or repair-over bill (by its type) of a repair task that is
+    // not red-worded; 0 when there is none.
+    qint64 ExistingRepairBill(qint64 billType, qint64 repairInBillId, qint64 repairInLineId);
 
     // Gives the bill a new code (GetBillCode) and stores it, in the
     // caller's open transaction.

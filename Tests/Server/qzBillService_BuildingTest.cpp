@@ -1,7 +1,8 @@
 // Bills made from other bills through the bill service over 127.0.0.1,
 // each test on a copy of the demo profile: sales from their orders (what is
 // left of them, merged, stopped), the bills an order may become, the stock
-// a stock check starts from, stock checks merged and posted, fee bills.
+// a stock check starts from, stock checks merged and posted, fee bills,
+// the repair and repair-over bills of a repair task.
 
 #include "BillFixture.h"
 
@@ -236,4 +237,67 @@ TEST_F(qzBillServiceBuilding, ABillHasOneFeeBillUntilThatIsRedWorded)
     EXPECT_EQ(Value(QStringLiteral("SELECT BILLTYPE_ID FROM BILL WHERE ID_ = ?"), {another}).toLongLong(), kCommonFee);
 
     EXPECT_TRUE(RemoteRefusal([&] { bills->BuildCommonFeeBill(69999, true); }).startsWith(QStringLiteral("发生错误:")));
+}
+
+TEST_F(qzBillServiceBuilding, ARepairTaskHasOneRepairBillAndOneRepairOverBill)
+{
+    constexpr qint64 kRepairIn = 1676;
+    constexpr qint64 kTask = 70001;
+    Bill(70000, kRepairIn, 1, DaysAgo(1), QStringLiteral("WJ-1"), kCustomer);
+    OrderLine(kTask, 70000, kCola, 1, 0, 1);
+
+    const qint64 repair = bills->BuildDoRepairBill(70000, kTask, true);
+    EXPECT_EQ(Value(QStringLiteral("SELECT BILLTYPE_ID || ' ' || BILLSTATUS || ' ' || REFBILL_ID || ' ' || "
+                                   "REFORDERBILL_ID || ' ' || PARTNER_ID || ' ' || OPERATOR_ID FROM BILL WHERE ID_ = ?"),
+                    {repair})
+                  .toString(),
+              QStringLiteral("1677 0 70000 70001 10803 0"));
+    EXPECT_TRUE(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {repair}).toString().startsWith("WX-"));
+    EXPECT_EQ(bills->BuildDoRepairBill(70000, kTask, true), repair);
+
+    // Not before the repair bill is posted; then with its money and the item.
+    const QString early = RemoteRefusal([&] { bills->BuildRepairOverBill(70000, kTask, true); });
+    EXPECT_TRUE(early.startsWith(QStringLiteral("发生错误:")) && early.contains(QStringLiteral("维修单还没有审核")))
+        << early.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE BILLTYPE_ID = 1678")).toInt(), 0);
+    db->Exec(QStringLiteral("UPDATE BILL SET BILLSTATUS = 1, TOTALMONEY = 50 WHERE ID_ = ?"), {repair});
+    OrderLine(70101, repair, kNoodles, 2, 5.0, 1);
+    db->Exec(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, BILLID, BILLDETAILID, SEQUENCECODE) "
+                            "VALUES (70102, ?, 70101, 'SN-9')"),
+             {repair});
+    const ROBinary materials = bills->GetMaterialsData(kTask);
+    EXPECT_EQ(Column(materials, QStringLiteral("P_GETMATERIALS"), QStringLiteral("QTY")), QStringList{"2"});
+    EXPECT_EQ(Column(materials, QStringLiteral("P_GETMATERIALS"), QStringLiteral("SEQUENCECODE")),
+              QStringList{"SN-9"});
+
+    const qint64 over = bills->BuildRepairOverBill(70000, kTask, true);
+    EXPECT_NEAR(Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ? AND BILLTYPE_ID = 1678"), {over})
+                    .toDouble(),
+                50, 1e-9);
+    EXPECT_EQ(Lines(over), QStringList{"10701 1 -1"});
+    EXPECT_EQ(bills->BuildRepairOverBill(70000, kTask, false), over);
+
+    // A red-worded repair bill is no longer the task's.
+    db->Exec(QStringLiteral("UPDATE BILL SET BILLSTATUS = 2 WHERE ID_ = ?"), {repair});
+    EXPECT_NE(bills->BuildDoRepairBill(70000, kTask, false), repair);
+
+    // A stopped task takes none, not even the one it has; a repair-in
+    // bill not yet posted takes none either.
+    db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, STOPED) "
+                            "VALUES (70201, ?, 1, 1)"),
+             {kTask});
+    EXPECT_EQ(RemoteRefusal([&] { bills->BuildDoRepairBill(70000, kTask, false); }),
+              QStringLiteral("维修任务已终止，无法生成和查看维修单，请刷新再执行"));
+    Bill(70300, kRepairIn, 0, DaysAgo(1), QStringLiteral("WJ-2"), kCustomer);
+    OrderLine(70301, 70300, kCola, 1, 0, 1);
+    EXPECT_TRUE(RemoteRefusal([&] { bills->BuildDoRepairBill(70300, 70301, false); })
+                    .contains(QStringLiteral("还没有审核")));
+
+    // Warranty data: the goods' period; nothing for goods the profile
+    // does not know.
+    const auto info = bills->GetGoodsRepairInfo(kCola, QString());
+    EXPECT_EQ(info->AWarranty, Value(QStringLiteral("SELECT COALESCE(WARRANTY, 0) FROM GOODS WHERE ID_ = ?"), {kCola}).toInt());
+    const auto unknown = bills->GetGoodsRepairInfo(99999, QStringLiteral("X"));
+    EXPECT_EQ(unknown->AWarranty, 0);
+    EXPECT_EQ(unknown->AInvoice, QString());
 }
