@@ -59,6 +59,11 @@ public:
     // The changes of a bill being voided ("BillPayment", "BillExtra",
     // "BillDetail", "Bill"); failures answer "作废单据发生错误!" and their text.
     void SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADeltas) override;
+    // The inherited UpdateData: a row of a bill's tables (the bill, its
+    // lines, payments, retail payment, extra row and serial numbers) is
+    // changed or deleted only while its bill is editable (as SaveBillData
+    // refuses it), and no bill is made or marked posted by it.
+    void ProcessDeltas(QList<TDADelta *> &deltas) override;
 
     // --- posting (qzBillService_Posting.cpp) -------------------------------------------
     // Posts or red-words a bill by the profile's P_AUDITBILL_EX, for the
