@@ -86,7 +86,7 @@ void BM_RawSelect1M(benchmark::State &state)
     TIBCConnection connection;
     connection.SetDatabase(gDatabase);
     connection.SetUsername(QStringLiteral("SYSDBA"));
-    connection.Open();
+    connection.Connect();
     qint64 rows = 0;
     for (auto _ : state) {
         TIBCQuery q(connection);

@@ -68,8 +68,12 @@ protected:
     // the line from `from` into `store`. Fails the test when refused.
     void Post(qint64 billId, qint64 typeId, const QDateTime &date, const QVariant &partner, double qty, double price,
               int inOut, qint64 store = kMainStore, const QVariant &from = QVariant(), qint64 goods = kCola,
-              const QStringList &serials = {})
+              const QStringList &serials = {}, double cash = 0)
     {
+        if (cash != 0)
+            db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) "
+                                    "VALUES (?, ?, 3001, ?)"),
+                     {billId + 99, billId, cash});
         db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, "
                                 "PARTNER_ID, TOTALMONEY, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, OPERATOR_ID) "
                                 "VALUES (?, ?, ?, ?, 2, 0, ?, ?, ?, ?, ?)"),
@@ -224,6 +228,13 @@ TEST_F(qzQueryService, StockReportsFollowThePostedBills)
     ExpectFigures(RowOf(*all, QStringLiteral("GOODSID"), kCola),
                   {{"QTY", 320}, {"COSTSUM", costNow + StockOf(kCola, kShopStore).second}}, "stock, all");
     EXPECT_NEAR(qtyNow, 270, 1e-9);
+    const auto spread = Report(*query, QStringLiteral("P_REPORT_STOCK_DISTTRIBUTE"), {{"LINEMODE", 0, 1}});
+    QList<double> perStore;
+    for (spread->First(); !spread->Eof(); spread->Next()) {
+        if (spread->FieldByName(QStringLiteral("GOODSID")).AsLargeInt() == kCola)
+            perStore << spread->FieldByName(QStringLiteral("QTY")).AsFloat();
+    }
+    EXPECT_EQ(perStore, (QList<double>{270, 50})) << "主仓库, 门店仓库";
     const auto main = Report(*query, QStringLiteral("P_REPORT_STOCK"), {{"ASTOREHOUSE_ID", 0, id(kMainStore)}});
     ExpectFigures(RowOf(*main, QStringLiteral("GOODSID"), kCola), {{"QTY", 270}, {"COSTSUM", costNow}}, "stock, 主仓库");
 
@@ -274,11 +285,41 @@ TEST_F(qzQueryService, SalesAndAccountsCountReturnsNegative)
     ExpectFigures(RowOf(*purchases, QStringLiteral("GOODSID"), kCola),
                   {{"QTY", 160}, {"TOTALMONEY", 352}, {"PRICE", 2.2}}, "purchases");
 
+    // By partner and by operator: the sale and the return of 东方便利店,
+    // both handled by 张三.
+    const QList<std::pair<const char *, double>> byWhom = {
+        {"BILLCOUNT", 2}, {"QTY", 80}, {"TOTALMONEY", 400}, {"PROFIT", 400 - saleCost + returnCost}};
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_CUSTOMER"), period), QStringLiteral("PARTNERID"),
+                        kCustomer),
+                  byWhom, "sales by partner");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_STOREHOUSE"), period),
+                        QStringLiteral("STOREHOUSEID"), kMainStore),
+                  byWhom, "sales by store house");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_PROFIT_EMPLOYEE"),
+                                {{"ASTARTDATE", 0, period[0].value}, {"AENDDATE", 0, period[1].value}}),
+                        QStringLiteral("EMPLOYEEID"), kClerk),
+                  byWhom, "profit by operator");
+
     const auto accounts = Report(*query, QStringLiteral("P_REPORT_PARTNERACCOUNT"), {{"LINEMODE", 0, 1}});
     ExpectFigures(RowOf(*accounts, QStringLiteral("PARTNERID"), kCustomer),
                   {{"RECIEVE", 400}, {"PAY", 0}, {"REMAIN", 400}}, "customer");
     ExpectFigures(RowOf(*accounts, QStringLiteral("PARTNERID"), kVendor), {{"PAY", 352}, {"REMAIN", -352}},
                   "supplier");
+}
+
+TEST_F(qzQueryService, CashAndBankOverAPeriod)
+{
+    // Water (10711) sold for cash on day -2: 10 @3, paid at once.
+    Post(93100, kSale, DaysAgo(2), kCustomer, 10, 3, -1, kMainStore, QVariant(), 10711, {}, 30);
+    const auto query = Query();
+    const auto cash = [&](int fromDaysAgo, int toDaysAgo) {
+        return RowOf(*Report(*query, QStringLiteral("P_REPORT_CASHBANK"),
+                             {{"STARTDATE", 0, day(DaysAgo(fromDaysAgo))}, {"ENDDATE", 0, day(DaysAgo(toDaysAgo))}}),
+                     QStringLiteral("ACCOUNTID"), 2001);
+    };
+    ExpectFigures(cash(3, 1), {{"INIREMAIN", 0}, {"DEBIT", 30}, {"CREDIT", 0}, {"REMAIN", 30}}, "the day of the sale");
+    ExpectFigures(cash(30, 5), {{"INIREMAIN", 0}, {"DEBIT", 0}, {"REMAIN", 0}}, "before it");
+    ExpectFigures(cash(1, -1), {{"INIREMAIN", 30}, {"DEBIT", 0}, {"REMAIN", 30}}, "after it");
 }
 
 TEST_F(qzQueryService, SerialNumbersAreTrackedThroughTheirBills)
@@ -350,6 +391,35 @@ TEST_F(qzQueryService, AgencyStockBeforeADayFiltersBothPartsAlike)
     EXPECT_NEAR(info->Qty, 13, 1e-9);
     info = query->GetPreAngencyStockInfo(0, 10701, 0, 2, today);
     EXPECT_NEAR(info->Qty, 0, 1e-9);
+
+    // The agency reports over the same rows.
+    const auto stock = Report(*query, QStringLiteral("P_R_ANGENCYSTOCK"), {{"ANGENCYTYPE", 0, 1}, {"LINEMODE", 0, 1}});
+    ExpectFigures(RowOf(*stock, QStringLiteral("GOODSID"), 10711), {{"INIQTY", 4}, {"INIMONEY", 8}}, "agency stock");
+    const auto detail = Report(*query, QStringLiteral("P_R_ANGENCYSTOCK_DETAIL"),
+                               {{"AGOODSID", 0, id(10702)}, {"ANGENCYTYPE", 0, 1}});
+    ExpectFigures(RowOf(*detail, QStringLiteral("BILL_ID"), 92010), {{"QTY", 3}, {"MONEY", 15}, {"COSTSUM", 4.8}},
+                  "agency movements of the goods, asked for by its box");
+}
+
+TEST_F(qzQueryService, BatchesAreTrackedThroughTheirMovements)
+{
+    // Noodles (10721) leave the oldest layer first: the sale takes from the
+    // opening stock, which becomes a layer of its own, not from the
+    // purchase's layer.
+    constexpr qint64 kNoodles = 10721;
+    Post(93200, kPurchase, DaysAgo(5), kVendor, 20, 2.5, 1, kMainStore, QVariant(), kNoodles);
+    Post(93210, kSale, DaysAgo(3), kCustomer, 10, 4, -1, kMainStore, QVariant(), kNoodles);
+    const auto query = Query();
+    const auto track = Report(*query, QStringLiteral("P_REPORT_BATCHTRACK"),
+                              {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AGOODSID", 0, id(kNoodles)}});
+    ASSERT_EQ(track->RecordCount(), 2);
+    const QVariantList quantities = TestSupport::Column(*track, QStringLiteral("QTY"));
+    EXPECT_NEAR(quantities[0].toDouble(), 20, 1e-9);
+    EXPECT_NEAR(quantities[1].toDouble(), -10, 1e-9);
+    const QVariantList batches = TestSupport::Column(*track, QStringLiteral("BATCH_ID"));
+    EXPECT_NE(batches[0], batches[1]);
+    const auto one = Report(*query, QStringLiteral("P_REPORT_BATCHTRACK"), {{"ABATCHID", 0, batches[0]}});
+    EXPECT_EQ(TestSupport::Column(*one, QStringLiteral("BILL_ID")), QVariantList{QVariant(qlonglong(93200))});
 }
 
 TEST_F(qzQueryService, StockWarningsAnswerTheFirstStoreHouseElseTheShop)
