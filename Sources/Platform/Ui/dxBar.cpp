@@ -114,7 +114,8 @@ void TdxBar::rebuild()
         m_control->addAction(item);
         if (item->menu()) {
             if (auto *button = qobject_cast<QToolButton *>(m_control->widgetForAction(item)))
-                button->setPopupMode(QToolButton::InstantPopup);
+                button->setPopupMode(item->DropDownButton ? QToolButton::MenuButtonPopup
+                                                          : QToolButton::InstantPopup);
         }
     }
 }

@@ -38,6 +38,10 @@ public:
     void SetBeginGroup(bool on);
     bool BeginGroup() const { return m_beginGroup; }
 
+    // With a drop-down, a click runs the item and the arrow beside it opens
+    // the drop-down; otherwise a click opens it.
+    bool DropDownButton = false;
+
     // The items of the drop-down (a sub-item); they stay the manager's.
     void AddSubItem(TdxBarItem *item);
     void ClearSubItems();

@@ -1,0 +1,7 @@
+#include "qzFrameworkHooks.h"
+
+TqzFrameworkHooks &FrameworkHooks()
+{
+    static TqzFrameworkHooks hooks;
+    return hooks;
+}

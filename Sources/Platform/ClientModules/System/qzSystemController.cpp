@@ -1,0 +1,31 @@
+#include "qzSystemController.h"
+
+#include "qzClientSystem.h"
+
+#include "HYModuleExports.h"
+#include "HYModuleManager.h"
+
+HY_MODULE_EXPORTS(TqzSystemController)
+
+TqzSystemController::TqzSystemController()
+    : THYModuleController(QStringLiteral("qzSystem.Library"), QStringLiteral("系统模块"))
+{
+}
+
+TqzSystemController::~TqzSystemController() = default;
+
+// The main object (with its images and styles) lives while a host holds
+// the module, so nothing of it waits for the library's own end.
+void TqzSystemController::SetHost(THYModuleManager *host)
+{
+    THYModuleController::SetHost(host);
+    if (host)
+        m_system = std::make_unique<TqzClientSystem>(host);
+    else
+        m_system.reset();
+}
+
+QObject *TqzSystemController::MainObject()
+{
+    return m_system.get();
+}
