@@ -13,7 +13,9 @@
 // rows/s counts rows per second; peak_rss_mb is the process's peak resident
 // memory after the run (server and client share the process). The answer
 // of a million rows is larger than the 64 MB that server and client accept
-// by default: the benchmark raises both limits.
+// by default, and takes longer than a client waits by default (60 s): the
+// benchmark raises both limits. A call that fails ends its benchmark with
+// the error.
 
 #include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
@@ -65,6 +67,7 @@ std::shared_ptr<IqzQueryService> query()
         gServer->DataModule().Server().SetMaxPackageSize(kAnswerLimit);
         const auto channel = gServer->Channel();
         channel->SetMaxPackageSize(kAnswerLimit);
+        channel->SetRequestTimeout(30 * 60 * 1000);
         if (!gServer->LogIn(channel))
             return nullptr;
         auto message = std::make_shared<TROBinMessage>();
@@ -115,10 +118,14 @@ void BM_ExecuteQuery1M(benchmark::State &state)
     }
     qint64 rows = 0;
     for (auto _ : state) {
-        qzQueryParamList list;
-        const ROBinary stream = q->ExecuteQuery(QStringLiteral("SALECOSTREPORT"), &list);
-        const auto table = TestSupport::ReadTable(stream, QStringLiteral("SALECOSTREPORT"));
-        rows = table->RecordCount();
+        try {
+            qzQueryParamList list;
+            const ROBinary stream = q->ExecuteQuery(QStringLiteral("SALECOSTREPORT"), &list);
+            rows = TestSupport::ReadTable(stream, QStringLiteral("SALECOSTREPORT"))->RecordCount();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
     }
     state.counters["rows"] = double(rows);
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
@@ -141,7 +148,12 @@ void report(benchmark::State &state, const QString &name, const QList<std::pair<
             p->ParamName = param;
             p->ParamValue = value;
         }
-        rows = TestSupport::ReadTable(q->ExecuteQueryBySP(name, &list), name)->RecordCount();
+        try {
+            rows = TestSupport::ReadTable(q->ExecuteQueryBySP(name, &list), name)->RecordCount();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
     }
     state.counters["rows"] = double(rows);
 }
