@@ -278,7 +278,7 @@ TEST_F(qzLibraryProfileCalls, LoggedInCallsReachTheBusinessServices)
                   call.Write(u"AParamList").WriteArray(nullptr);
                   call.Dispatch();
               }),
-              QStringLiteral("服务 qzQueryService 的操作 ExecuteQueryBySP 尚未实现"));
+              QStringLiteral("Dataset 'GoodsStock' not found in schema 'qzQueryService'"));
 }
 
 } // namespace

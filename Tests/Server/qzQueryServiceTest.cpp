@@ -1,0 +1,587 @@
+// The query service over 127.0.0.1, each test on a copy of the demo
+// profile: named queries with the clients' condition lists, the report
+// procedures on bills posted by the profile's engine, and the dedicated
+// queries (stock before a day, warnings, trees, promotions, checked marks,
+// repair control data).
+
+#include "BillFixture.h"
+
+#include "RemoteRefusal.h"
+
+#include <algorithm>
+
+namespace {
+
+[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzQueryServiceTest");
+
+constexpr qint64 kShopStore = 10302; // 门店仓库
+constexpr qint64 kSaleReturn = 110;
+constexpr qint64 kTransfer = 1667;
+constexpr qint64 kRetail = 1670;
+
+QVariant day(const QDateTime &at)
+{
+    return QVariant::fromValue(RODateTime::fromDateTime(at));
+}
+
+QVariant id(qint64 value)
+{
+    return QVariant::fromValue<qlonglong>(value);
+}
+
+// One item of a client's condition list.
+struct Item
+{
+    const char *name;
+    int condition = 0;
+    QVariant value = {};
+    QVariant upper = {};
+    bool between = false;
+};
+
+std::unique_ptr<qzQueryParamList> ParamList(const QList<Item> &items)
+{
+    auto list = std::make_unique<qzQueryParamList>();
+    for (const Item &i : items) {
+        qzQueryParam *p = list->Add();
+        p->ParamName = QString::fromUtf8(i.name);
+        p->Condition = i.condition;
+        p->ParamValue = i.value;
+        p->ParamValue_2 = i.upper;
+        p->IsBetween = i.between;
+    }
+    return list;
+}
+
+class qzQueryService : public BillFixture
+{
+protected:
+    std::shared_ptr<IqzQueryService> Query(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))
+    {
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, userId, profile, userName);
+        return CoqzQueryService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+    }
+
+    // A bill of the shop with one line of the goods in its base unit,
+    // posted by the profile's engine; inOut 1 in, -1 out. A transfer moves
+    // the line from `from` into `store`. Fails the test when refused.
+    void Post(qint64 billId, qint64 typeId, const QDateTime &date, const QVariant &partner, double qty, double price,
+              int inOut, qint64 store = kMainStore, const QVariant &from = QVariant(), qint64 goods = kCola,
+              const QStringList &serials = {}, double cash = 0)
+    {
+        if (cash != 0)
+            db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) "
+                                    "VALUES (?, ?, 3001, ?)"),
+                     {billId + 99, billId, cash});
+        db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, "
+                                "PARTNER_ID, TOTALMONEY, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, OPERATOR_ID) "
+                                "VALUES (?, ?, ?, ?, 2, 0, ?, ?, ?, ?, ?)"),
+                 {billId, QStringLiteral("B%1").arg(billId), date, typeId, partner, qty * price, store, from, kClerk});
+        db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                                "DISCRATE, DISCPRICE, TOTALMONEY, TAX, INOUT, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, "
+                                "POSINDEX) VALUES (?, ?, ?, ?, 1, ?, ?, 100, ?, ?, 0, ?, ?, ?, 1)"),
+                 {billId + 1, billId, goods, goods, qty, price, price, qty * price, inOut, store, from});
+        for (int i = 0; i < serials.size(); ++i)
+            db->Exec(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE, "
+                                    "ISNEW) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {billId + 2 + i, goods, billId, billId + 1, serials[i], inOut == 1 ? 1 : 0});
+        const QString refusal =
+            Value(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL_EX(?, 0, '', 0, 1)"), {billId}).toString();
+        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    }
+
+    // The scenario the reports are checked on, cola (10701: 240 @1.6 in
+    // 主仓库 at the start):
+    //   day -10 purchase 160 @2.2 from the supplier
+    //   day -8  sale of 100 @5 to 东方便利店
+    //   day -6  sale return of 20 @5 from 东方便利店
+    //   day -4  transfer of 50 from 主仓库 to 门店仓库
+    void PostScenario()
+    {
+        Post(91000, kPurchase, DaysAgo(10), kVendor, 160, 2.2, 1);
+        Post(91010, kSale, DaysAgo(8), kCustomer, 100, 5, -1);
+        Post(91020, kSaleReturn, DaysAgo(6), kCustomer, 20, 5, 1);
+        Post(91030, kTransfer, DaysAgo(4), QVariant(), 50, 0, 1, kShopStore, kMainStore);
+    }
+
+    // The rows of a report opened by name with parameters by name.
+    std::unique_ptr<TDADataTable> Report(IqzQueryService &query, const QString &name, const QList<Item> &params)
+    {
+        return TestSupport::ReadTable(query.ExecuteQueryBySP(name, ParamList(params).get()), name.trimmed());
+    }
+
+    // The row of the goods in a report, as field -> value.
+    static QVariantMap RowOf(TDADataTable &table, const QString &keyField, qint64 key)
+    {
+        for (table.First(); !table.Eof(); table.Next()) {
+            if (table.FieldByName(keyField).AsLargeInt() != key)
+                continue;
+            QVariantMap row;
+            for (int i = 0; i < table.FieldCount(); ++i)
+                row.insert(table.Field(i).Name().toUpper(), table.Field(i).Value());
+            return row;
+        }
+        return {};
+    }
+
+    static void ExpectFigures(const QVariantMap &row, const QList<std::pair<const char *, double>> &expected,
+                              const char *what)
+    {
+        ASSERT_FALSE(row.isEmpty()) << what << ": no row";
+        for (const auto &[field, value] : expected)
+            EXPECT_NEAR(row.value(QLatin1String(field)).toDouble(), value, 1e-6) << what << " " << field;
+    }
+
+    static QList<qint64> Ids(const ROBinary &stream, const QString &dataset, const QString &field = QStringLiteral("ID_"))
+    {
+        QList<qint64> ids;
+        for (const QString &text : Column(stream, dataset, field))
+            ids << text.toLongLong();
+        return ids;
+    }
+};
+
+// --- named queries ---------------------------------------------------------------------
+
+TEST_F(qzQueryService, ConditionListsRestrictTheNamedQuery)
+{
+    // Bills of the search: three days in December 2012; 90004 is a hung-up
+    // retail sale (status 3), which the search never lists.
+    Bill(90001, kSale, 1, QDateTime(QDate(2012, 12, 1), QTime(9, 0)), QStringLiteral("Q-1"));
+    Bill(90002, kSale, 0, QDateTime(QDate(2012, 12, 2), QTime(23, 0)), QStringLiteral("Q-2"));
+    Bill(90003, kPurchase, 2, QDateTime(QDate(2012, 12, 3), QTime(0, 0)), QStringLiteral("Q-3"));
+    Bill(90004, kRetail, 3, QDateTime(QDate(2012, 12, 2), QTime(12, 0)), QStringLiteral("Q-4"));
+    const auto query = Query();
+    const QVariant first = day(QDateTime(QDate(2012, 12, 1), QTime(0, 0)));
+    const QVariant third = day(QDateTime(QDate(2012, 12, 3), QTime(0, 0)));
+    const Item december = {"Y_BILLDATE", 4, day(QDateTime(QDate(2012, 11, 1), QTime(0, 0))),
+                           day(QDateTime(QDate(2013, 1, 1), QTime(0, 0))), true};
+    const Item ours = {"Y_CODE", 6, QStringLiteral("Q-%")};
+
+    const struct {
+        const char *what;
+        QList<Item> items;
+        QList<qint64> ids;
+    } cases[] = {
+        {"every value null: no restriction", {{"Y_BILLTYPE_ID", 0}, {"Y_BILLSTATUS", 1}, ours},
+         {90001, 90002, 90003}},
+        {"a range without upper bound is skipped", {ours, {"Y_BILLDATE", 4, first, ROVariant::Null(), true}},
+         {90001, 90002, 90003}},
+        {"the upper bound is exclusive", {ours, {"Y_BILLDATE", 4, first, third, true}}, {90001, 90002}},
+        {"a value compared by its condition", {ours, december, {"Y_BILLTYPE_ID", 0, id(kPurchase)}}, {90003}},
+        {"Order by in any case, last", {ours, {"oRDER bY", 0, QStringLiteral("Y_BILLDATE DESC")}},
+         {90003, 90002, 90001}},
+    };
+    for (const auto &c : cases) {
+        const ROBinary stream = query->ExecuteQuery(QStringLiteral("BillSearch"), ParamList(c.items).get());
+        EXPECT_EQ(Ids(stream, QStringLiteral("BillSearch")), c.ids) << c.what;
+    }
+
+    EXPECT_EQ(RemoteRefusal([&] {
+                  query->ExecuteQuery(QStringLiteral("BillSearch"),
+                                      ParamList({{"Order by", 0, QStringLiteral("Y_BILLDATE")}, december}).get());
+              }),
+              QStringLiteral("Order by 参数只能在最后！"));
+    EXPECT_EQ(RemoteRefusal([&] { query->ExecuteQuery(QStringLiteral("NoSuchQuery"), ParamList({}).get()); }),
+              QStringLiteral("找不到名为NoSuchQuery的数据集！"));
+    const ROBinary empty = query->ExecuteQuery(QString(), ParamList({december}).get());
+    EXPECT_FALSE(empty.IsNil());
+    EXPECT_TRUE(empty.Bytes().isEmpty());
+}
+
+TEST_F(qzQueryService, ProcedureReportsRunForTheSessionsShop)
+{
+    // Two drafts of shop 2 and one of another shop; the client asks for
+    // shop 99 and a session of its own, and names a parameter the report
+    // does not have.
+    Bill(90101, kSale, 0);
+    Bill(90102, kPurchase, 0);
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS) "
+                            "VALUES (90103, CURRENT_TIMESTAMP, 109, 99, 0)"));
+    const qint64 drafts = Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE SRCSHOP_ID = 2 AND BILLSTATUS = 0 "
+                                               "AND BILLTYPE_ID NOT IN (1670, 1671)"));
+    const auto query = Query();
+    const auto rows = Report(*query, QStringLiteral(" P_BILLCOUNTTIP "),
+                             {{"ATIPTYPE", 0, 0}, {"ASHOPID", 0, id(99)}, {"NOSUCHPARAM", 0, 1}});
+    ASSERT_EQ(rows->RecordCount(), 1);
+    rows->First();
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("ACOUNT")).AsLargeInt(), drafts);
+    EXPECT_GE(drafts, 2);
+    EXPECT_EQ(query->GetTipBillCount(0), drafts);
+
+    EXPECT_FALSE(RemoteRefusal([&] { query->ExecuteQueryBySP(QStringLiteral("NoSuchReport"), ParamList({}).get()); })
+                     .isEmpty());
+}
+
+// --- reports on posted bills ----------------------------------------------------------------
+
+TEST_F(qzQueryService, StockReportsFollowThePostedBills)
+{
+    PostScenario();
+    const auto query = Query();
+
+    // Stock now: all store houses of the shop, and 主仓库 alone.
+    const auto all = Report(*query, QStringLiteral("P_REPORT_STOCK"),
+                            {{"ASTOREHOUSE_ID", 0, id(0)}, {"LINEMODE", 0, 1}, {"APRICEMODE", 0, 0}});
+    const auto [qtyNow, costNow] = StockOf(kCola);
+    ExpectFigures(RowOf(*all, QStringLiteral("GOODSID"), kCola),
+                  {{"QTY", 320}, {"COSTSUM", costNow + StockOf(kCola, kShopStore).second}}, "stock, all");
+    EXPECT_NEAR(qtyNow, 270, 1e-9);
+    const auto spread = Report(*query, QStringLiteral("P_REPORT_STOCK_DISTTRIBUTE"), {{"LINEMODE", 0, 1}});
+    QList<double> perStore;
+    for (spread->First(); !spread->Eof(); spread->Next()) {
+        if (spread->FieldByName(QStringLiteral("GOODSID")).AsLargeInt() == kCola)
+            perStore << spread->FieldByName(QStringLiteral("QTY")).AsFloat();
+    }
+    EXPECT_EQ(perStore, (QList<double>{270, 50})) << "主仓库, 门店仓库";
+    const auto main = Report(*query, QStringLiteral("P_REPORT_STOCK"), {{"ASTOREHOUSE_ID", 0, id(kMainStore)}});
+    ExpectFigures(RowOf(*main, QStringLiteral("GOODSID"), kCola), {{"QTY", 270}, {"COSTSUM", costNow}}, "stock, 主仓库");
+
+    // The period from day -7 up to day -3: the return and the transfer.
+    const QList<Item> period = {{"ABEGINDATE", 0, day(DaysAgo(7))}, {"AENDDATE", 0, day(DaysAgo(3))}};
+    auto history = Report(*query, QStringLiteral("P_REPORT_STOCK_HISTORY"), period);
+    ExpectFigures(RowOf(*history, QStringLiteral("GOODSID"), kCola),
+                  {{"INIQTY", 300}, {"INQTY", 70}, {"OUTQTY", 50}, {"QTY", 320}}, "history, all");
+    history = Report(*query, QStringLiteral("P_REPORT_STOCK_HISTORY"),
+                     period + QList<Item>{{"ASTOREHOUSE_ID", 0, id(kMainStore)}});
+    ExpectFigures(RowOf(*history, QStringLiteral("GOODSID"), kCola),
+                  {{"INIQTY", 300}, {"INQTY", 20}, {"OUTQTY", 50}, {"QTY", 270}}, "history, 主仓库");
+
+    // Every movement of 主仓库 since day -11 by kind of bill.
+    const auto io = Report(*query, QStringLiteral("P_REPORT_GOODSIOANALYZE"),
+                           {{"STARTDATE", 0, day(DaysAgo(11))}, {"ENDDATE", 0, day(DaysAgo(-1))},
+                            {"STOREHOUSE_ID", 0, id(kMainStore)}, {"LINEMODE", 0, 1}});
+    ExpectFigures(RowOf(*io, QStringLiteral("GOODSID"), kCola),
+                  {{"INIQTY", 240}, {"INICOSTSUM", 384}, {"PURCHASEQTY", 160}, {"PURCHASECOSTSUM", 352},
+                   {"SALEQTY", 100}, {"SALERETURNQTY", 20}, {"MOVEINQTY", 0}, {"MOVEOUTQTY", 50},
+                   {"OTHERINQTY", 0}, {"OTHEROUTQTY", 0}, {"ENDQTY", 270}, {"ENDCOSTSUM", costNow}},
+                  "in and out");
+}
+
+TEST_F(qzQueryService, SalesAndAccountsCountReturnsNegative)
+{
+    PostScenario();
+    const auto query = Query();
+    const QList<Item> period = {{"STARTDATE", 0, day(DaysAgo(30))}, {"ENDDATE", 0, day(DaysAgo(-1))},
+                                {"INCLUDESALEBILL", 0, 1}, {"INCLUDESALERETURNBILL", 0, 1}};
+    const double saleCost = LinesCost(91010);
+    const double returnCost = LinesCost(91020);
+    auto sales = Report(*query, QStringLiteral("P_REPORT_SALE_GOODS"), period);
+    ExpectFigures(RowOf(*sales, QStringLiteral("GOODSID"), kCola),
+                  {{"QTY", 80}, {"TAXTOTALMONEY", 400}, {"TOTALMONEY", 400}, {"COSTSUM", saleCost - returnCost},
+                   {"PROFIT", 400 - saleCost + returnCost}, {"PRICE", 5}},
+                  "sales with returns");
+    sales = Report(*query, QStringLiteral("P_REPORT_SALE_GOODS"),
+                   {period[0], period[1], {"INCLUDESALERETURNBILL", 0, 1}});
+    ExpectFigures(RowOf(*sales, QStringLiteral("GOODSID"), kCola), {{"QTY", -20}, {"TOTALMONEY", -100}},
+                  "returns alone");
+
+    sales = Report(*query, QStringLiteral("P_REPORT_SALERETURN_GOODS"), {period[0], period[1]});
+    ExpectFigures(RowOf(*sales, QStringLiteral("GOODSID"), kCola), {{"QTY", -20}, {"TOTALMONEY", -100}},
+                  "sale returns");
+    const auto purchases = Report(*query, QStringLiteral("P_REPORT_PURCHASE_GOODS"),
+                                  {period[0], period[1], {"ISWITHRETURN", 0, 1}, {"PARTNER_ID", 0, id(kVendor)}});
+    ExpectFigures(RowOf(*purchases, QStringLiteral("GOODSID"), kCola),
+                  {{"QTY", 160}, {"TOTALMONEY", 352}, {"PRICE", 2.2}}, "purchases");
+
+    // By partner and by operator: the sale and the return of 东方便利店,
+    // both handled by 张三.
+    const QList<std::pair<const char *, double>> byWhom = {
+        {"BILLCOUNT", 2}, {"QTY", 80}, {"TOTALMONEY", 400}, {"PROFIT", 400 - saleCost + returnCost}};
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_CUSTOMER"), period), QStringLiteral("PARTNERID"),
+                        kCustomer),
+                  byWhom, "sales by partner");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_STOREHOUSE"), period),
+                        QStringLiteral("STOREHOUSEID"), kMainStore),
+                  byWhom, "sales by store house");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_PROFIT_EMPLOYEE"),
+                                {{"ASTARTDATE", 0, period[0].value}, {"AENDDATE", 0, period[1].value}}),
+                        QStringLiteral("EMPLOYEEID"), kClerk),
+                  byWhom, "profit by operator");
+
+    const auto accounts = Report(*query, QStringLiteral("P_REPORT_PARTNERACCOUNT"), {{"LINEMODE", 0, 1}});
+    ExpectFigures(RowOf(*accounts, QStringLiteral("PARTNERID"), kCustomer),
+                  {{"RECIEVE", 400}, {"PAY", 0}, {"REMAIN", 400}}, "customer");
+    ExpectFigures(RowOf(*accounts, QStringLiteral("PARTNERID"), kVendor), {{"PAY", 352}, {"REMAIN", -352}},
+                  "supplier");
+}
+
+TEST_F(qzQueryService, CashAndBankOverAPeriod)
+{
+    // Water (10711) sold for cash on day -2: 10 @3, paid at once.
+    Post(93100, kSale, DaysAgo(2), kCustomer, 10, 3, -1, kMainStore, QVariant(), 10711, {}, 30);
+    const auto query = Query();
+    const auto cash = [&](int fromDaysAgo, int toDaysAgo) {
+        return RowOf(*Report(*query, QStringLiteral("P_REPORT_CASHBANK"),
+                             {{"STARTDATE", 0, day(DaysAgo(fromDaysAgo))}, {"ENDDATE", 0, day(DaysAgo(toDaysAgo))}}),
+                     QStringLiteral("ACCOUNTID"), 2001);
+    };
+    ExpectFigures(cash(3, 1), {{"INIREMAIN", 0}, {"DEBIT", 30}, {"CREDIT", 0}, {"REMAIN", 30}}, "the day of the sale");
+    ExpectFigures(cash(30, 5), {{"INIREMAIN", 0}, {"DEBIT", 0}, {"REMAIN", 0}}, "before it");
+    ExpectFigures(cash(1, -1), {{"INIREMAIN", 30}, {"DEBIT", 0}, {"REMAIN", 30}}, "after it");
+}
+
+TEST_F(qzQueryService, SerialNumbersAreTrackedThroughTheirBills)
+{
+    constexpr qint64 kPhone = 10751; // kept by serial number
+    Post(93000, kPurchase, DaysAgo(5), kVendor, 2, 1500, 1, kMainStore, QVariant(), kPhone,
+         {QStringLiteral("SN-001"), QStringLiteral("SN-002")});
+    Post(93010, kSale, DaysAgo(3), kCustomer, 1, 1999, -1, kMainStore, QVariant(), kPhone, {QStringLiteral("SN-001")});
+    const auto query = Query();
+    const auto track = Report(*query, QStringLiteral("P_REPORT_SEQUENCETRACK "),
+                              {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))},
+                               {"AGoodsId", 0, id(kPhone)}, {"ASequenceCode", 0, QStringLiteral("sn-00")}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*track, QStringLiteral("SEQUENCECODE")),
+              (QStringList{QStringLiteral("SN-001"), QStringLiteral("SN-002"), QStringLiteral("SN-001")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*track, QStringLiteral("INSTOREHOUSENAME")),
+              (QStringList{QStringLiteral("主仓库"), QStringLiteral("主仓库"), QString()}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*track, QStringLiteral("OUTSTOREHOUSENAME")),
+              (QStringList{QString(), QString(), QStringLiteral("主仓库")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*track, QStringLiteral("BILLTYPEID")),
+              (QStringList{QStringLiteral("41"), QStringLiteral("41"), QStringLiteral("109")}));
+
+    const auto stock = Report(*query, QStringLiteral("P_R_SEQUENCESTOCK"), {{"AGoodsId", 0, id(kPhone)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*stock, QStringLiteral("SEQUENCECODE")), QStringList{QStringLiteral("SN-002")});
+    const ROBinary inStock = query->GetSequenceCode(kPhone, id(kMainStore), false, RODateTime(), RODateTime());
+    EXPECT_EQ(Column(inStock, QStringLiteral("P_GETSEQUENCECODE"), QStringLiteral("SEQUENCECODE")),
+              QStringList{QStringLiteral("SN-002")});
+    const ROBinary moves = query->GetSequenceCode(kPhone, QVariant(), true, RODateTime::fromDateTime(DaysAgo(4)),
+                                                  RODateTime::fromDateTime(DaysAgo(0)));
+    EXPECT_EQ(Column(moves, QStringLiteral("P_GETSEQUENCECODE"), QStringLiteral("INOUT")),
+              QStringList{QStringLiteral("-1")});
+}
+
+// --- dedicated queries --------------------------------------------------------------------
+
+TEST_F(qzQueryService, StockBeforeADayLeavesTheDayOut)
+{
+    PostScenario();
+    const auto query = Query();
+    // Day -6 itself (the return) is not before day -6.
+    auto info = query->GetPreGoodsStockInfo(kCola, 0, 2, RODateTime::fromDateTime(QDateTime(DaysAgo(6).date(), QTime(18, 0))));
+    EXPECT_NEAR(info->Qty, 300, 1e-9);
+    EXPECT_EQ(info->CostSum, ROCurrency::fromDouble(384 + 352 - LinesCost(91010)));
+    // All store houses for 0, one for its id.
+    info = query->GetPreGoodsStockInfo(kCola, 0, 2, RODateTime::fromDateTime(DaysAgo(3)));
+    EXPECT_NEAR(info->Qty, 320, 1e-9);
+    info = query->GetPreGoodsStockInfo(kCola, kShopStore, 2, RODateTime::fromDateTime(DaysAgo(3)));
+    EXPECT_NEAR(info->Qty, 50, 1e-9);
+    EXPECT_EQ(info->CostPrice, ROCurrency());
+}
+
+TEST_F(qzQueryService, AgencyStockBeforeADayFiltersBothPartsAlike)
+{
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCK (ID_, GOODSID, PARTNERID, ANGENCYTYPE, SHOPID, INIQTY, INIMONEY, "
+                            "INICOSTSUM) VALUES (92001, 10701, 10803, 1, 2, 10, 50, 16)"));
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCK (ID_, GOODSID, PARTNERID, ANGENCYTYPE, SHOPID, INIQTY, INIMONEY, "
+                            "INICOSTSUM) VALUES (92002, 10711, 10803, 1, 2, 4, 8, 3.6)"));
+    Bill(92010, 1686, 1, DaysAgo(5), QString(), kCustomer);
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, "
+                            "COSTSUM) VALUES (92011, 92010, 10701, 10803, 1, 3, 15, 4.8)"));
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, "
+                            "COSTSUM) VALUES (92012, 92010, 10711, 10803, 1, 2, 4, 1.8)"));
+    const auto query = Query();
+    const RODateTime today = RODateTime::fromDateTime(DaysAgo(0));
+    auto info = query->GetPreAngencyStockInfo(1, 0, -1, 2, today);
+    EXPECT_NEAR(info->Qty, 10 + 4 + 3 + 2, 1e-9);
+    EXPECT_NEAR(info->AngencyStockSum, 50 + 8 + 15 + 4, 1e-9);
+    EXPECT_NEAR(info->CostSum, 16 + 3.6 + 4.8 + 1.8, 1e-9);
+    info = query->GetPreAngencyStockInfo(1, 10701, 10803, 2, today);
+    EXPECT_NEAR(info->Qty, 13, 1e-9);
+    info = query->GetPreAngencyStockInfo(0, 10701, 0, 2, today);
+    EXPECT_NEAR(info->Qty, 0, 1e-9);
+
+    // The agency reports over the same rows.
+    const auto stock = Report(*query, QStringLiteral("P_R_ANGENCYSTOCK"), {{"ANGENCYTYPE", 0, 1}, {"LINEMODE", 0, 1}});
+    ExpectFigures(RowOf(*stock, QStringLiteral("GOODSID"), 10711), {{"INIQTY", 4}, {"INIMONEY", 8}}, "agency stock");
+    const auto detail = Report(*query, QStringLiteral("P_R_ANGENCYSTOCK_DETAIL"),
+                               {{"AGOODSID", 0, id(10702)}, {"ANGENCYTYPE", 0, 1}});
+    ExpectFigures(RowOf(*detail, QStringLiteral("BILL_ID"), 92010), {{"QTY", 3}, {"MONEY", 15}, {"COSTSUM", 4.8}},
+                  "agency movements of the goods, asked for by its box");
+}
+
+TEST_F(qzQueryService, BatchesAreTrackedThroughTheirMovements)
+{
+    // Noodles (10721) leave the oldest layer first: the sale takes from the
+    // opening stock, which becomes a layer of its own, not from the
+    // purchase's layer.
+    constexpr qint64 kNoodles = 10721;
+    Post(93200, kPurchase, DaysAgo(5), kVendor, 20, 2.5, 1, kMainStore, QVariant(), kNoodles);
+    Post(93210, kSale, DaysAgo(3), kCustomer, 10, 4, -1, kMainStore, QVariant(), kNoodles);
+    const auto query = Query();
+    const auto track = Report(*query, QStringLiteral("P_REPORT_BATCHTRACK"),
+                              {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AGOODSID", 0, id(kNoodles)}});
+    ASSERT_EQ(track->RecordCount(), 2);
+    const QVariantList quantities = TestSupport::Column(*track, QStringLiteral("QTY"));
+    EXPECT_NEAR(quantities[0].toDouble(), 20, 1e-9);
+    EXPECT_NEAR(quantities[1].toDouble(), -10, 1e-9);
+    const QVariantList batches = TestSupport::Column(*track, QStringLiteral("BATCH_ID"));
+    EXPECT_NE(batches[0], batches[1]);
+    const auto one = Report(*query, QStringLiteral("P_REPORT_BATCHTRACK"), {{"ABATCHID", 0, batches[0]}});
+    EXPECT_EQ(TestSupport::Column(*one, QStringLiteral("BILL_ID")), QVariantList{QVariant(qlonglong(93200))});
+}
+
+TEST_F(qzQueryService, StockWarningsAnswerTheFirstStoreHouseElseTheShop)
+{
+    const auto query = Query();
+    qint32 count = -1;
+    qint64 storeHouse = -1;
+    query->CheckStockWarn(2, count, storeHouse);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(storeHouse, 0);
+
+    // Shop-wide: cola's 240 + 0 passes an upper limit of 200.
+    db->Exec(QStringLiteral("INSERT INTO STOCKLIMIT (GOODS_ID, STOREHOUSE_ID, UPLIMIT, DOWNLIMIT) VALUES (10701, -2, 200, 0)"));
+    query->CheckStockWarn(2, count, storeHouse);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(storeHouse, -2);
+    EXPECT_EQ(Column(query->GetStockWarnData(-2, 2), QStringLiteral("STOCKWARNINALLSTOREHOUSE"),
+                     QStringLiteral("WARNTYPE")),
+              QStringList{QStringLiteral("上限报警")});
+
+    // 门店仓库 (second in order) has two warnings, 主仓库 one: 主仓库 comes first.
+    db->Exec(QStringLiteral("INSERT INTO STOCKLIMIT (GOODS_ID, STOREHOUSE_ID, UPLIMIT, DOWNLIMIT) "
+                            "VALUES (10711, 10301, 0, 500)"));
+    db->Exec(QStringLiteral("INSERT INTO STOCKLIMIT (GOODS_ID, STOREHOUSE_ID, UPLIMIT, DOWNLIMIT) "
+                            "VALUES (10731, 10302, 10, 0)"));
+    db->Exec(QStringLiteral("INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, QTY) VALUES (92101, 10302, 10721, 1)"));
+    db->Exec(QStringLiteral("INSERT INTO STOCKLIMIT (GOODS_ID, STOREHOUSE_ID, UPLIMIT, DOWNLIMIT) "
+                            "VALUES (10721, 10302, 0, 5)"));
+    query->CheckStockWarn(2, count, storeHouse);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(storeHouse, kMainStore);
+    QStringList kinds = Column(query->GetStockWarnData(kShopStore, 2), QStringLiteral("STOCKWARNED"),
+                               QStringLiteral("WARNTYPE"));
+    kinds.sort();
+    QStringList expected = {QStringLiteral("上限报警"), QStringLiteral("下限报警")};
+    expected.sort();
+    EXPECT_EQ(kinds, expected);
+}
+
+TEST_F(qzQueryService, TreesByType)
+{
+    const auto query = Query();
+    const qint64 departments = Count(QStringLiteral("SELECT COUNT(*) FROM DEPARTMENT"));
+    EXPECT_EQ(Column(query->GetTreeDataSet(3), QStringLiteral("DEPARTMENT"), QStringLiteral("ID_")).size(), departments);
+    const struct {
+        int type;
+        const char *kind;
+    } kinds[] = {{0, "PARTNERCLASS"}, {1, "GOODSCLASS"}, {2, "STOREHOUSECLASS"}};
+    for (const auto &k : kinds) {
+        const QStringList classTypes = Column(query->GetTreeDataSet(k.type), QStringLiteral("SYSCLASS"),
+                                              QStringLiteral("CLASSTYPE"));
+        EXPECT_FALSE(classTypes.isEmpty()) << k.kind;
+        EXPECT_EQ(classTypes.filter(QLatin1String(k.kind)).size(), classTypes.size()) << k.kind;
+    }
+    for (int type : {4, -1})
+        EXPECT_EQ(RemoteRefusal([&] { query->GetTreeDataSet(type); }),
+                  QStringLiteral("不支持的树类型：%1").arg(type));
+}
+
+TEST_F(qzQueryService, CheckedMarksOnlyOnTheThreeTables)
+{
+    Bill(92201, kSale, 1);
+    const auto query = Query();
+    query->SetCheckedFlag(1, 92201, 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT ISCHECKED FROM BILL WHERE ID_ = 92201")).toInt(), 1);
+    const QString refusal = RemoteRefusal([&] { query->SetCheckedFlag(0, 92201, 3); });
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("设置对账错误!"))) << refusal.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT ISCHECKED FROM BILL WHERE ID_ = 92201")).toInt(), 1);
+}
+
+TEST_F(qzQueryService, PromotionsOfAPeriodAndTheirLinks)
+{
+    const auto promotion = [&](qint64 id, const QDateTime &made) {
+        db->Exec(QStringLiteral("INSERT INTO PROMOTION (ID_, CD_, NAME_, SHOPID) VALUES (?, ?, ?, 2)"),
+                 {id, made, QStringLiteral("促销%1").arg(id)});
+    };
+    promotion(92301, QDateTime(QDate(2012, 12, 1), QTime(10, 0)));
+    promotion(92302, QDateTime(QDate(2012, 12, 5), QTime(10, 0)));
+    promotion(92303, QDateTime(QDate(2013, 1, 5), QTime(10, 0)));
+    db->Exec(QStringLiteral("INSERT INTO PROMOTIONWITHGOODS (ID_, PROMOTIONID, GOODSID, PRICE) VALUES (92311, 92302, 10701, 2)"));
+    const auto query = Query();
+    const RODateTime from = RODateTime::fromDateTime(QDateTime(QDate(2012, 12, 1), QTime(0, 0)));
+    const RODateTime to = RODateTime::fromDateTime(QDateTime(QDate(2012, 12, 31), QTime(23, 59)));
+    QList<qint64> made = Ids(query->GetPromotions(from, to, -1, -1, -1), QStringLiteral("PROMOTION"));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (QList<qint64>{92301, 92302}));
+    EXPECT_EQ(Ids(query->GetPromotions(from, to, -1, -1, 10701), QStringLiteral("PROMOTION")), QList<qint64>{92302});
+    EXPECT_TRUE(Ids(query->GetPromotions(from, to, kMainStore, -1, -1), QStringLiteral("PROMOTION")).isEmpty());
+}
+
+TEST_F(qzQueryService, RepairControlMarks)
+{
+    const auto query = Query();
+    const auto control = [&](qint64 id, qint64 line, int type, const QVariant &limit, const QVariant &stoped) {
+        db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, REPAIRMANID, "
+                                "COMPLETELIMIT, LIMITDAYS, PREDAYS, STOPED, STOPWHY) VALUES (?, ?, ?, 10101, ?, 3, 1, ?, ?)"),
+                 {id, line, type, limit, stoped, stoped.isValid() ? QVariant(QStringLiteral("缺件")) : QVariant()});
+    };
+    auto info = query->LoadRepairControlInfo(92400);
+    EXPECT_EQ(info->REPAIRINDETIALIDLISTS, QString());
+    EXPECT_EQ(info->REPAIRMANID, 0);
+    control(92401, 92410, 0, 1, QVariant());
+    info = query->LoadRepairControlInfo(92410);
+    EXPECT_EQ(info->REPAIRINDETIALIDLISTS, QStringLiteral("0"));
+    EXPECT_EQ(info->REPAIRMANID, kClerk);
+    EXPECT_EQ(info->COMPLETELIMIT, 1);
+    EXPECT_NEAR(info->LIMITDAYS, 3, 1e-9);
+    control(92402, 92410, 1, QVariant(), 1);
+    info = query->LoadRepairControlInfo(92410);
+    EXPECT_EQ(info->REPAIRINDETIALIDLISTS, QStringLiteral("01"));
+    EXPECT_EQ(info->STOPED, 1);
+    EXPECT_EQ(info->STOPWHY, QStringLiteral("缺件"));
+}
+
+TEST_F(qzQueryService, GiveUpAndCostChangeQueriesCountTheirBills)
+{
+    // A posted sale and a draft retail sale with money given up, a draft
+    // sale that does not count.
+    const auto giveUp = [&](qint64 id, qint64 type, int status, double total, double given) {
+        db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                                "TOTALMONEY, GIVEUPMONEY) VALUES (?, CURRENT_TIMESTAMP, ?, 2, ?, 10803, ?, ?)"),
+                 {id, type, status, total, given});
+    };
+    giveUp(92501, kSale, 1, 95, 5);
+    giveUp(92502, kRetail, 0, 48, 2);
+    giveUp(92503, kSale, 0, 1000, 100);
+    const auto query = Query();
+    const auto rows = TestSupport::ReadTable(
+        query->ExecuteQuery(QStringLiteral("SALEGIVEUPBYPARTNER"), ParamList({{"B.PARTNER_ID", 0, id(kCustomer)}}).get()),
+        QStringLiteral("SALEGIVEUPBYPARTNER"));
+    ExpectFigures(RowOf(*rows, QStringLiteral("PARTNER_ID"), kCustomer),
+                  {{"TOTALTAXMONEY", 150}, {"TOTALMONEY", 143}, {"GIVEUPMONEY", 7}, {"GIVEUPRATE", 7 * 100.0 / 150}},
+                  "give-up");
+
+    // Cost changes of 10 cola from 1.6 to 2.0: one red-worded (the source,
+    // status 2, and its copy), which the detail shows with the copy negated
+    // and the report counts as 0, and one that stands.
+    const auto change = [&](qint64 id, int day, int status, const QVariant &special) {
+        db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, SPECIAL_ID) "
+                                "VALUES (?, ?, 1660, 2, ?, ?)"),
+                 {id, QDateTime(QDate(2012, 12, day), QTime(10, 0)), status, special});
+        db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, COSTPRICE, "
+                                "COSTPRICE2, INOUT) VALUES (?, ?, 10701, 10701, 10, 1.6, 2.0, 1)"),
+                 {id + 1, id});
+    };
+    change(92601, 1, 2, QVariant());
+    change(92611, 2, 1, 92601);
+    change(92621, 3, 1, QVariant());
+    const auto report = TestSupport::ReadTable(
+        query->ExecuteQuery(QStringLiteral("COSTCHANGEREPORT"), ParamList({}).get()), QStringLiteral("COSTCHANGEREPORT"));
+    ExpectFigures(RowOf(*report, QStringLiteral("GOODS_ID"), kCola), {{"DELTASUM", 4}}, "cost change report");
+    const auto detail = TestSupport::ReadTable(
+        query->ExecuteQuery(QStringLiteral("COSTCHANGEDETAIL"), ParamList({}).get()), QStringLiteral("COSTCHANGEDETAIL"));
+    QList<double> quantities, deltas;
+    for (const QVariant &v : TestSupport::Column(*detail, QStringLiteral("QTY")))
+        quantities << v.toDouble();
+    for (const QVariant &v : TestSupport::Column(*detail, QStringLiteral("DELTASUM")))
+        deltas << v.toDouble();
+    EXPECT_EQ(quantities, (QList<double>{10, -10, 10}));
+    ASSERT_EQ(deltas.size(), 3);
+    EXPECT_NEAR(deltas[0] + deltas[1], 0, 1e-9);
+    EXPECT_NEAR(deltas[2], 4, 1e-9);
+}
+
+} // namespace

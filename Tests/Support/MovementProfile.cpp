@@ -1,0 +1,79 @@
+#include "MovementProfile.h"
+
+#include "TestDatabase.h"
+
+namespace TestSupport {
+
+int AddPostedMovements(const QString &database, const MovementProfile &p)
+{
+    const int lines = qMax(1, p.linesPerBill);
+    const int bills = (p.movements + lines - 1) / lines;
+    const int ids = bills * (1 + 2 * lines);
+    const QDate firstDay = p.lastDay.addDays(-(qMax(1, p.days) - 1));
+    // The engine loops: a bill head, then each line with its movement; a
+    // line's goods walk through the goods so that each is moved alike.
+    Exec(database, QStringLiteral(
+        "EXECUTE BLOCK AS "
+        "DECLARE B INTEGER = 0; DECLARE L INTEGER; DECLARE FIRSTID BIGINT; DECLARE BID BIGINT; "
+        "DECLARE DID BIGINT; DECLARE T BIGINT; DECLARE IO SMALLINT; DECLARE D TIMESTAMP; DECLARE G BIGINT; "
+        "DECLARE Q DOUBLE PRECISION; DECLARE PRICE DOUBLE PRECISION; DECLARE PARTNER BIGINT; "
+        "DECLARE TOTAL DOUBLE PRECISION; "
+        "BEGIN "
+        "  FIRSTID = GEN_ID(GEN_QUILLMERE_ID, %1) - %1 + 1; "
+        "  WHILE (B < %2) DO BEGIN "
+        "    BID = FIRSTID + B * (1 + 2 * %3); "
+        "    T = IIF(MOD(B, 5) = 0, 41, IIF(MOD(B, 20) = 7, 110, 109)); "
+        "    IO = IIF(T = 109, -1, 1); "
+        "    PRICE = IIF(T = 41, 1, 2); "
+        "    PARTNER = IIF(T = 41, 10801 + MOD(B / 5, 2), 10803 + MOD(B, 2)); "
+        "    D = DATEADD(MINUTE, 480 + MOD(B, 600), CAST(DATEADD(DAY, CAST(B AS BIGINT) * %4 / %2, "
+        "          DATE '%5') AS TIMESTAMP)); "
+        "    TOTAL = 0; L = 0; "
+        "    WHILE (L < %3) DO BEGIN "
+        "      DID = BID + 1 + 2 * L; "
+        "      G = %6 + MOD(CAST(B AS BIGINT) * %3 + L, %7); "
+        "      Q = (1 + MOD(B + L, 10)) * IIF(T = 41, 5, 1); "
+        "      INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, DISCRATE, "
+        "        DISCPRICE, TAXPRICE, TAX, TOTALMONEY, COSTPRICE, INOUT, DESTSTOREHOUSE_ID, BILLTYPE_ID, POSINDEX) "
+        "        VALUES (:DID, :BID, :G, :G, 1, :Q, :PRICE, 100, :PRICE, :PRICE, 0, :Q * :PRICE, 1, :IO, 10301, "
+        "        :T, :L + 1); "
+        "      INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, "
+        "        HELPQTY, BILLDATE) VALUES (:DID + 1, :BID, :DID, :G, 10301, :IO * :Q, 1, :IO * :Q, 0, :D); "
+        "      TOTAL = TOTAL + Q * PRICE; "
+        "      L = L + 1; "
+        "    END "
+        "    INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, DESTSTOREHOUSE_ID, PARTNER_ID, "
+        "      OPERATOR_ID, BILLMAKER_ID, AUDITOR_ID, BILLSTATUS, TOTALMONEY, LEFTMONEY, CURMONEY, COSTSUM) "
+        "      VALUES (:BID, 'GEN-' || :BID, :D, :T, 2, 10301, :PARTNER, 10101, 10101, 0, 1, :TOTAL, "
+        "      IIF(:T = 110, -1, 1) * :TOTAL, 0, :TOTAL / :PRICE); "
+        "    B = B + 1; "
+        "  END "
+        "  MERGE INTO STOCK S "
+        "    USING (SELECT GOODS_ID, SUM(QTY) Q, SUM(COSTSUM) C FROM STOCKIO "
+        "           WHERE BILL_ID BETWEEN :FIRSTID AND :FIRSTID + %1 - 1 GROUP BY GOODS_ID) M "
+        "    ON S.GOODSID = M.GOODS_ID AND S.STOREHOUSE_ID = 10301 "
+        "    WHEN MATCHED THEN UPDATE SET QTY = S.QTY + M.Q, COSTSUM = S.COSTSUM + M.C, "
+        "      COSTPRICE = IIF(ABS(S.QTY + M.Q) > 0.0000001, (S.COSTSUM + M.C) / (S.QTY + M.Q), S.COSTPRICE) "
+        "    WHEN NOT MATCHED THEN INSERT (ID_, STOREHOUSE_ID, GOODSID, QTY, COSTPRICE, COSTSUM) "
+        "      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), 10301, M.GOODS_ID, M.Q, 1, M.C); "
+        "  MERGE INTO PARTNERFINACIAL F "
+        "    USING (SELECT PARTNER_ID, SUM(IIF(BILLTYPE_ID = 41, 0, LEFTMONEY)) R, "
+        "                  SUM(IIF(BILLTYPE_ID = 41, LEFTMONEY, 0)) P FROM BILL "
+        "           WHERE ID_ BETWEEN :FIRSTID AND :FIRSTID + %1 - 1 GROUP BY PARTNER_ID) M "
+        "    ON F.PARTNER_ID = M.PARTNER_ID AND F.SHOP_ID = 2 "
+        "    WHEN MATCHED THEN UPDATE SET RECIEVE = COALESCE(F.RECIEVE, 0) + M.R, PAY = COALESCE(F.PAY, 0) + M.P, "
+        "      REMAIN = COALESCE(F.INIREMAIN, 0) + COALESCE(F.RECIEVE, 0) + M.R - COALESCE(F.PAY, 0) - M.P "
+        "    WHEN NOT MATCHED THEN INSERT (ID_, SHOP_ID, PARTNER_ID, RECIEVE, PAY, REMAIN) "
+        "      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), 2, M.PARTNER_ID, M.R, M.P, M.R - M.P); "
+        "END")
+                             .arg(ids)
+                             .arg(bills)
+                             .arg(lines)
+                             .arg(qMax(1, p.days))
+                             .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd")))
+                             .arg(p.firstGoodsId)
+                             .arg(qMax(1, p.goodsCount)));
+    return bills;
+}
+
+} // namespace TestSupport
