@@ -72,59 +72,18 @@ BEGIN
   SUSPEND;
 END^
 
-/* The promotion that applies to a goods unit on a sale bill: an active
-   sale promotion (PROMOTIONTYPE 0, FLAG 1) of the shop (or of every shop)
-   whose period, time of day and weekday or day-of-month rule cover the
-   bill date, and whose partner and store-house lists (when it has any)
-   hold the bill's partner and store house. Of several the one that began
-   last wins. No row when none applies. A price or discount of 0 counts as
-   none (null). */
+/* The promotion that applies to a goods unit on a sale bill: price and
+   discount (null for none), the promotion and whether it is for card
+   holders only. Declared here for P_GOODSINFO_LIST; its body, on the
+   profile's one promotion rule, is in 98_PromotionProcedures.sql. */
 CREATE PROCEDURE P_GETPROMOTIONINFO (AGOODSID BIGINT, ASHOPID BIGINT,
   ASTOREHOUSEID BIGINT, APARTNERID BIGINT, ABILLDATE TIMESTAMP)
 RETURNS (APRICE DOUBLE PRECISION, ADISCOUNT DOUBLE PRECISION,
   APROMOTIONID BIGINT, AVIPONLY SMALLINT)
 AS
-DECLARE D DATE;
-DECLARE T TIME;
-DECLARE WD INTEGER;
-DECLARE MD INTEGER;
-DECLARE PRICE NUMERIC(18, 4);
-DECLARE DISCOUNT NUMERIC(18, 4);
 BEGIN
-  D = CAST(COALESCE(ABILLDATE, CURRENT_TIMESTAMP) AS DATE);
-  T = CAST(COALESCE(ABILLDATE, CURRENT_TIMESTAMP) AS TIME);
-  WD = EXTRACT(WEEKDAY FROM D);
-  IF (WD = 0) THEN
-    WD = 7;
-  MD = EXTRACT(DAY FROM D);
-  FOR SELECT FIRST 1 P.ID_, G.PRICE, G.DISCOUNT, COALESCE(G.VIPONLY, 0)
-      FROM PROMOTION P
-      JOIN PROMOTIONWITHGOODS G ON G.PROMOTIONID = P.ID_ AND G.GOODSID = :AGOODSID
-      WHERE COALESCE(P.FLAG, 1) = 1
-        AND COALESCE(P.PROMOTIONTYPE, 0) = 0
-        AND (COALESCE(P.SHOPID, 0) <= 0 OR P.SHOPID = :ASHOPID)
-        AND (P.BEGINDATE IS NULL OR CAST(P.BEGINDATE AS DATE) <= :D)
-        AND (P.ENDDATE IS NULL OR CAST(P.ENDDATE AS DATE) >= :D)
-        AND (:T = TIME '00:00:00' OR P.BEGINTIME IS NULL OR P.ENDTIME IS NULL
-             OR :T BETWEEN CAST(P.BEGINTIME AS TIME) AND CAST(P.ENDTIME AS TIME))
-        AND (COALESCE(P.DATEKIND, 0) = 0
-             OR (P.DATEKIND = 1 AND (',' || REPLACE(COALESCE(P.WEEK_DAYS, ''), ' ', '') || ',')
-                 CONTAINING (',' || :WD || ','))
-             OR (P.DATEKIND = 2 AND (',' || REPLACE(COALESCE(P.MONTHDAYS, ''), ' ', '') || ',')
-                 CONTAINING (',' || :MD || ',')))
-        AND (NOT EXISTS (SELECT 1 FROM PROMOTIONWITHPARTNER X WHERE X.PROMOTIONID = P.ID_)
-             OR EXISTS (SELECT 1 FROM PROMOTIONWITHPARTNER X
-                        WHERE X.PROMOTIONID = P.ID_ AND X.PARTNERID = :APARTNERID))
-        AND (NOT EXISTS (SELECT 1 FROM PROMOTIONWITHSTOREHOUSE X WHERE X.PROMOTIONID = P.ID_)
-             OR EXISTS (SELECT 1 FROM PROMOTIONWITHSTOREHOUSE X
-                        WHERE X.PROMOTIONID = P.ID_ AND X.STOREHOUSEID = :ASTOREHOUSEID))
-      ORDER BY P.BEGINDATE DESC NULLS LAST, P.ID_ DESC
-      INTO :APROMOTIONID, :PRICE, :DISCOUNT, :AVIPONLY DO
-  BEGIN
-    APRICE = NULLIF(PRICE, 0);
-    ADISCOUNT = NULLIF(DISCOUNT, 0);
+  IF (1 = 0) THEN
     SUSPEND;
-  END
 END^
 
 /* What the posted (and red-worded) bills dated after the day ADATE moved

@@ -492,6 +492,15 @@ BEGIN
       SUSPEND;
 END^
 
+/* The settlement side of posting, called by P_AUDITBILL_EX after a bill
+   is posted (AREDWORD 0) or a red-word copy is posted (1): the bills a
+   receipt or payment settles, and the partners' and logistics companies'
+   amounts. Its body is in 96_SettlementPosting.sql. */
+CREATE PROCEDURE P_POSTSETTLEMENT (ABILLID BIGINT, AREDWORD SMALLINT)
+AS
+BEGIN
+END^
+
 /* Posts (ISREDWORD 0) or red-words (1) a bill for the auditor AUDITOR_ID,
    giving it the code BILLCODE unless that is empty. Answers in ERRORTEXT
    why the bill cannot be posted, empty when it was; the caller rolls its
@@ -746,6 +755,7 @@ BEGIN
         BILLSTATUS = 1, AUDITOR_ID = :AUDITOR_ID, CODE_ = :BCODE, MD_ = CURRENT_TIMESTAMP
       WHERE C.ID_ = :ABILLID;
     UPDATE BILL SET BILLSTATUS = 2, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :SPECIALID;
+    EXECUTE PROCEDURE P_POSTSETTLEMENT(:ABILLID, 1);
     EXIT;
   END
 
@@ -1021,6 +1031,7 @@ BEGIN
       COSTSUM = IIF(:ISMOVE = 1, :COSTOUT, :COSTIN + :COSTOUT),
       MD_ = CURRENT_TIMESTAMP
     WHERE ID_ = :ABILLID;
+  EXECUTE PROCEDURE P_POSTSETTLEMENT(:ABILLID, 0);
 END^
 
 /* P_AUDITBILL_EX for callers that want an error instead of an answer: the

@@ -17,7 +17,7 @@ constexpr qint64 kPurchase = 41;
 constexpr qint64 kSale = 109;
 constexpr qint64 kSaleOrder = 108;
 constexpr qint64 kTransfer = 1667;
-constexpr qint64 kPayment = 1664;
+constexpr qint64 kNoRules = 9901; // a bill type of the test's own, without posting rules
 
 constexpr qint64 kMainStore = 10301;  // 主仓库
 constexpr qint64 kShopStore = 10302;  // 门店仓库
@@ -361,7 +361,8 @@ TEST_F(PostingProceduresTest, RefusesWhatCannotBePosted)
 
     // A type without posting rules, a bill that does not exist, red word
     // of a draft and of a bill that is no red-word copy.
-    bill(4, kPayment, daysAgo(0), kVendor, 10);
+    exec(QStringLiteral("insert into billtype (id_, name_, code_, prefix, shop_id) values (?, 'X', 'NORULES', 'X', 2)"), {kNoRules});
+    bill(4, kNoRules, daysAgo(0), kVendor, 10);
     EXPECT_TRUE(post(4).contains(QStringLiteral("没有过账规则")));
     EXPECT_EQ(post(99), QStringLiteral("指定的审核单据不存在！"));
     bill(5, kSaleOrder, daysAgo(0), kCustomer, 10);

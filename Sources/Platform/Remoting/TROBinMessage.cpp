@@ -1,5 +1,7 @@
 #include "TROBinMessage.h"
 
+#include "ROInternedName.h"
+
 #include <QtCore/QtEndian>
 
 #include <zlib.h>
@@ -107,6 +109,26 @@ QByteArray deflateBody(QByteArrayView body)
     return out;
 }
 
+// "<operation>Response": put together where it costs nothing for the ASCII
+// names of the definitions, and then shared like a name read.
+QString responseName(const QString &operation)
+{
+    constexpr char suffix[] = "Response";
+    constexpr qsizetype suffixSize = sizeof suffix - 1;
+    char bytes[64];
+    const qsizetype n = operation.size();
+    if (n > qsizetype(sizeof bytes) - suffixSize)
+        return operation + QLatin1StringView(suffix);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = operation.at(i).unicode();
+        if (c >= 0x80)
+            return operation + QLatin1StringView(suffix);
+        bytes[i] = char(c);
+    }
+    std::memcpy(bytes + n, suffix, size_t(suffixSize));
+    return ROInternedName(QByteArrayView(bytes, n + suffixSize));
+}
+
 } // namespace
 
 TROBinMessage::TROBinMessage() = default;
@@ -136,7 +158,7 @@ void TROBinMessage::InitializeRequestMessage(const QString &library, const QStri
 void TROBinMessage::InitializeResponseMessage(const QString &library, const QString &interfaceName,
                                               const QString &operation)
 {
-    initialize(MessageKind::Response, library, interfaceName, operation + QLatin1StringView("Response"));
+    initialize(MessageKind::Response, library, interfaceName, responseName(operation));
 }
 
 void TROBinMessage::InitializeEventMessage(const QString &library, const QString &sinkName,
@@ -183,7 +205,10 @@ QByteArray TROBinMessage::Finalize()
             out.append(packed);
         }
     }
-    char *p = out.data();
+    // The writer's store is shared only with the thread's spare, which keeps
+    // the room for the next message and never reads it: the header is
+    // written in place rather than into a copy.
+    char *p = const_cast<char *>(out.constData());
     std::memcpy(p, kMagic, 4);
     p[4] = char(FormatVersion);
     p[5] = char(fKind);

@@ -1,6 +1,7 @@
 #include "TROBinSerializer.h"
 
 #include "AnsiCodePage.h"
+#include "ROInternedName.h"
 #include "TROArray.h"
 #include "TROComplexType.h"
 
@@ -69,8 +70,24 @@ QString tagName(quint8 tag)
 
 // --- Writer ----------------------------------------------------------------
 
+namespace {
+
+// The store of the last message a thread wrote, kept when the message was
+// small: once its bytes have been sent and let go, the thread's next
+// message is written into it, so that a call's answer or request costs no
+// allocation. While someone still holds the bytes a new store is made.
+constexpr qsizetype kSpareStoreMax = 16 * 1024;
+thread_local QByteArray tSpareStore;
+
+} // namespace
+
 TROBinWriter::TROBinWriter(bool recordStrictOrder, qsizetype prefix) : fStrict(recordStrictOrder)
 {
+    if (tSpareStore.capacity() > 0 && tSpareStore.isDetached()) {
+        fBuf = std::move(tSpareStore);
+        tSpareStore = QByteArray();
+        fBuf.resize(fBuf.capacity()); // within the store: nothing moves
+    }
     std::memset(grow(prefix), 0, size_t(prefix));
 }
 
@@ -83,7 +100,10 @@ QByteArray TROBinWriter::TakeBuffer()
 {
     fBuf.resize(fLen);
     fLen = 0;
-    return std::exchange(fBuf, QByteArray());
+    QByteArray out = std::exchange(fBuf, QByteArray());
+    if (out.capacity() <= kSpareStoreMax)
+        tSpareStore = out;
+    return out;
 }
 
 void TROBinWriter::u16(quint16 v)
@@ -129,13 +149,21 @@ void TROBinWriter::WriteName(QAnyStringView name)
             const qsizetype n = view.size();
             if (n > 0xFFFF)
                 return;
-            for (qsizetype i = 0; i < n; ++i)
-                if (view[i].unicode() >= 0x80)
-                    return;
+            // Copied and checked in one pass; a name that is not ASCII
+            // after all is taken back and written as UTF-8 below.
+            const qsizetype start = fLen;
             u16(quint16(n));
             char *p = grow(n);
-            for (qsizetype i = 0; i < n; ++i)
-                p[i] = char(view[i].unicode());
+            uint seen = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                const uint c = view[i].unicode();
+                seen |= c;
+                p[i] = char(c);
+            }
+            if (seen >= 0x80) {
+                fLen = start;
+                return;
+            }
             written = true;
         }
     });
@@ -425,7 +453,7 @@ bool TROBinReader::expect(ROWireType type, bool nilAllowed)
 QString TROBinReader::ReadName()
 {
     const quint16 n = u16();
-    return QString::fromUtf8(take(n), n);
+    return ROInternedName(QByteArrayView(take(n), n));
 }
 
 ROWireType TROBinReader::PeekType()

@@ -1,5 +1,7 @@
 #include "TROProxy.h"
 
+#include "ROInternedName.h"
+
 #include <QtCore/QMutexLocker>
 
 #include <map>
@@ -20,7 +22,8 @@ TROProxy::~TROProxy() = default;
 TROProxyCall::TROProxyCall(TROProxy &proxy, const char *operation)
     : fProxy(proxy), fMessage(*proxy.fMessage), fOperation(operation)
 {
-    fMessage.InitializeRequestMessage(proxy.fLibraryName, proxy.fInterfaceNameText, QString::fromLatin1(operation));
+    fMessage.InitializeRequestMessage(proxy.fLibraryName, proxy.fInterfaceNameText,
+                                      ROInternedName(QLatin1StringView(operation)));
 }
 
 TROProxyCall::~TROProxyCall()

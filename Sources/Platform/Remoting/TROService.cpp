@@ -1,5 +1,7 @@
 #include "TROService.h"
 
+#include "ROInternedName.h"
+
 const ROOperationInfo *ROServiceInfo::FindOperation(QStringView name) const
 {
     // A few dozen entries: a scan costs less than hashing the folded name.
@@ -66,10 +68,34 @@ void TROInvocation::EndOfRequest() const
     Request.EndOfParameters();
 }
 
+namespace {
+
+// The names of the last answer a thread began, by the generated code's own
+// strings: a thread that serves one client answers the same operation
+// call after call.
+struct LastAnswerNames
+{
+    const char *library = nullptr;
+    const char *service = nullptr;
+    const char *operation = nullptr;
+    QString libraryName, serviceName, operationName;
+};
+thread_local LastAnswerNames tLastAnswer;
+
+} // namespace
+
 void TROInvocation::InitializeResponse(const char *operation)
 {
-    Response.InitializeResponseMessage(QString::fromLatin1(fService.library), QString::fromLatin1(fService.name),
-                                       QString::fromLatin1(operation));
+    LastAnswerNames &last = tLastAnswer;
+    if (last.library != fService.library || last.service != fService.name || last.operation != operation) {
+        last.libraryName = ROInternedName(QLatin1StringView(fService.library));
+        last.serviceName = ROInternedName(QLatin1StringView(fService.name));
+        last.operationName = ROInternedName(QLatin1StringView(operation));
+        last.library = fService.library;
+        last.service = fService.name;
+        last.operation = operation;
+    }
+    Response.InitializeResponseMessage(last.libraryName, last.serviceName, last.operationName);
 }
 
 void TROInvocation::noInterface(const char *interfaceName) const

@@ -127,9 +127,13 @@ int listenOn(const QHostAddress &address, quint16 port, quint16 *bound)
 constexpr int kMaxInFlight = 32;
 // Room for one read; a frame that is still coming gets what it lacks.
 constexpr qsizetype kReadChunk = 64 * 1024;
-// A frame up to this size is copied out of the read buffer, which is kept
-// for the next read; a larger one takes the buffer along.
-constexpr qsizetype kCopyBelow = 4096;
+// A call reads its request where it lies in the connection's read buffer,
+// which it shares until it has its answer: the thread that reads next has
+// let go of it by then and reads into the same bytes. Only a thread that
+// takes over the reading while a call runs writes into a copy of its own.
+// A frame from this size on that fills the buffer alone takes the buffer
+// along, so that such a copy is never large.
+constexpr qsizetype kMoveFrom = 4096;
 // How long a connection that is being closed waits for the client to read
 // the last answer and hang up.
 constexpr qint64 kLingerMs = 2000;
@@ -621,8 +625,9 @@ TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const Con
     job.conn = c;
     job.requestId = requestId;
     job.size = size;
-    if (size < kCopyBelow || c->pos != 0 || c->len != IdSize + size) {
-        job.buffer = QByteArray(p + IdSize, size);
+    if (size < kMoveFrom || c->pos != 0 || c->len != IdSize + size) {
+        job.buffer = c->in;
+        job.offset = c->pos + IdSize;
         c->pos += IdSize + size;
         if (c->pos == c->len)
             c->pos = c->len = 0;

@@ -1,6 +1,15 @@
 #include "dbcComp_Tbl.h"
 
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
+#include "dbcComp_Trg.h"
+#include "dbcCompObj.h"
+#include "dbcCustomDBComparer.h"
+#include "dbcCustomExtract.h"
+#include "dbcDBStructure.h"
+#include "dbcCustomSQLExec.h"
+#include "dbcMsg.h"
 #include "dbcComp_Viw.h"
 #include "dbcCustomObjs.h"
 
@@ -77,9 +86,195 @@ TFldData *TFldList::Find(const QString &Name) const
 
 // --- TFldData -------------------------------------------------------------
 
+namespace {
+
+QString InParens(int Value)
+{
+    return u'(' + QString::number(Value) + u')';
+}
+
+// "(p,s)" when both are set, "(p)" for the precision alone, else nothing.
+QString PrecisionScale(int Precision, int Scale)
+{
+    if (Precision > 0 && Scale > 0)
+        return u'(' + QString::number(Precision) + u',' + QString::number(Scale) + u')';
+    if (Precision > 0)
+        return InParens(Precision);
+    return QString();
+}
+
+bool IsFirebird(TDatabaseType db)
+{
+    return db == dbInterBase || db == dbAbstract;
+}
+
+bool IsCharType(TDBFieldType t)
+{
+    return t == iftVarchar || t == iftChar || t == iftNChar || t == iftCstring;
+}
+
+// The character and binary types whose length MS SQL and ASE write.
+bool HasMSSQLLength(TDBFieldType t)
+{
+    switch (t) {
+    case iftVarchar:
+    case iftChar:
+    case iftBinary:
+    case iftNChar:
+    case iftNVarChar:
+    case iftVarBinary: return true;
+    default: return false;
+    }
+}
+
+QString LengthOrMax(int Length)
+{
+    if (Length == -1)
+        return QStringLiteral("(MAX)");
+    return Length > 0 ? InParens(Length) : QString();
+}
+
+// A default written in single quotes, as MySQL quotes literals.
+QString MySQLDefault(const QString &Value)
+{
+    if (Value.size() >= 2 && Value.startsWith(u'\'') && Value.endsWith(u'\'')) {
+        QString inner = Value.mid(1, Value.size() - 2);
+        inner.replace(QStringLiteral("''"), QStringLiteral("'"));
+        return ScriptQuotedStr(inner, dbMySQL);
+    }
+    return Value;
+}
+
+// MS SQL's and ASE's type name with its length, or precision and scale.
+QString SizedTypeName(const TFldData &f)
+{
+    QString text = FieldTypeName(f.FieldType);
+    if (HasMSSQLLength(f.FieldType))
+        text += LengthOrMax(f.Length);
+    else if (f.FieldType == iftFloat || f.FieldType == iftNumeric || f.FieldType == iftDecimal)
+        text += PrecisionScale(f.Precision, f.Scale);
+    return text;
+}
+
+// " = default" for a parameter, " DEFAULT default" for the rest; empty
+// without a default.
+QString DefaultClause(const TFldData &f)
+{
+    if (f.DefaultValue.isEmpty())
+        return QString();
+    return (f.IsParam() ? QStringLiteral(" = ") : QStringLiteral(" DEFAULT ")) + f.GetDefValue();
+}
+
+} // namespace
+
 TFldData::TFldData(TCustomObjs *Objs) : TDbObj(Objs)
 {
     ObjCode = ocField;
+}
+
+bool TFldData::IsParam() const
+{
+    return dynamic_cast<const TPrcData *>(Owner) != nullptr;
+}
+
+void TFldData::Assign(const TFldData &Other)
+{
+    SetObjName(Other.ObjName);
+    AssignDataType(Other);
+    Nullable = Other.Nullable;
+    Position = Other.Position;
+    DefaultValue = Other.GetDefValue();
+    ExistsInTarget = Other.ExistsInTarget;
+    IsEqual = Other.IsEqual;
+    Check = Other.Check;
+    Description = Other.Description;
+    ParamMode = Other.ParamMode;
+    ByValue = Other.ByValue;
+    ByDescriptor = Other.ByDescriptor;
+    ParamRef = Other.ParamRef;
+    SortOrder = Other.SortOrder;
+}
+
+void TFldData::AssignDataType(const TFldData &Other)
+{
+    FieldType = Other.FieldType;
+    StorageLength = Other.StorageLength;
+    Length = Other.Length;
+    NativeType = Other.NativeType;
+    Precision = Other.Precision;
+    Scale = Other.Scale;
+    Domain = Other.Domain;
+    CharSet = Other.CharSet;
+    CharSetId = Other.CharSetId;
+    Body = Other.Body;
+    Collation = Other.Collation;
+    CollationId = Other.CollationId;
+    SubType = Other.SubType;
+    SegmentSize = Other.SegmentSize;
+    TypeOf = Other.TypeOf;
+}
+
+bool TFldData::ArrayBoundsDiff(const TFldData &Other) const
+{
+    return ArrayBounds != Other.ArrayBounds;
+}
+
+TDBFieldType TFldData::FldTypeFromIbType(int Code)
+{
+    switch (Code) {
+    case 7: return iftSmallInt;
+    case 8: return iftInteger;
+    case 9: return iftQuad;
+    case 10: return iftFloat;
+    case 12: return iftDate;
+    case 13: return iftTime;
+    case 14: return iftChar;
+    case 16: return iftBigInt;
+    // 17 is how InterBase stored BOOLEAN, 23 how Firebird 3 stores it.
+    case 17:
+    case 23: return iftBoolean;
+    case 27: return iftDoublePrecision;
+    case 35: return (!Objs || Objs->IBServerOptions.SQLDialect() == 3) ? iftTimeStamp : iftDate;
+    case 37: return iftVarchar;
+    case 40: return iftCstring;
+    case 261: return iftBlob;
+    default: break;
+    }
+    // A type the model does not know would reach the script as a type name
+    // no server accepts: the column is an extraction error instead.
+    if (Objs)
+        Objs->ErrMsg(QStringLiteral("Unknown data type %1 of column %2.%3").arg(Code).arg(TableName, ObjName));
+    return iftUnknown;
+}
+
+void TFldData::GetCharsetCollation(int CharSetNo, const QString &CharSetName, const QString &CollationName,
+                                   int CollationNo)
+{
+    const bool textBlob = FieldType == iftBlob && SubType == 1;
+    if (IsCharType(FieldType) || textBlob) {
+        CharSetId = CharSetNo;
+        CharSet = CharSetName;
+        Collation = CollationName;
+        CollationId = CollationNo;
+        if (Collation == CharSet) {
+            Collation.clear();
+            CollationId = 0;
+        }
+        const QString dbCharSet = Objs ? Objs->IBServerOptions.DBCharSet() : QString();
+        if (CharSet == dbCharSet || (CharSet == QLatin1String("NONE") && dbCharSet.isEmpty())) {
+            CharSet.clear();
+            CharSetId = 0;
+        }
+    } else {
+        Collation.clear();
+        CollationId = 0;
+    }
+    if (Computed()) {
+        CharSet.clear();
+        CharSetId = 0;
+        Collation.clear();
+        CollationId = 0;
+    }
 }
 
 QString TFldData::GetDefValue() const
@@ -95,31 +290,53 @@ QString TFldData::GetDefValue() const
 QString TFldData::FieldTypeDef() const
 {
     const TDatabaseType db = GetDatabaseType();
+    if (ParamRef != 0)
+        return QStringLiteral("PARAMETER ") + QString::number(ParamRef);
     if (FieldType == iftDomain)
         return (TypeOf ? QStringLiteral("TYPE OF ") : QString()) + QuoteIdent(Domain);
     if (Computed())
         return (db == dbMSSQL ? QStringLiteral("AS ") : QStringLiteral("COMPUTED BY ")) + Body;
-    const bool firebird = db == dbInterBase || db == dbAbstract;
+    const bool firebird = IsFirebird(db);
     const bool dialect3 = !Objs || Objs->IBServerOptions.SQLDialect() == 3;
     if (firebird && !dialect3 && (FieldType == iftTime || FieldType == iftTimeStamp))
         return QStringLiteral("DATE");
     QString text = FieldTypeName(FieldType);
+    if (db == dbPostgreSQL && (FieldType == iftTimeTZ || FieldType == iftTimeStampTZ)) {
+        if (Precision != 0)
+            text += InParens(Precision);
+        text += QStringLiteral(" with time zone");
+    }
+    if (firebird) {
+        if (((FieldType == iftChar || FieldType == iftNChar) && Length > 1) ||
+            ((FieldType == iftVarchar || FieldType == iftNVarChar || FieldType == iftCstring) && Length > 0))
+            text += InParens(Length);
+    } else {
+        switch (FieldType) {
+        case iftVarchar:
+        case iftChar:
+        case iftVarChar2:
+        case iftBinary:
+        case iftNChar:
+        case iftNVarChar:
+        case iftCstring:
+        case iftVarBinary:
+            if (Length > 1 || Length == -1)
+                text += LengthOrMax(Length);
+            break;
+        default: break;
+        }
+    }
+    if (firebird && !ArrayBounds.empty()) {
+        QStringList dims;
+        for (const auto &[lower, upper] : ArrayBounds)
+            dims << QString::number(lower) + u':' + QString::number(upper);
+        text += QStringLiteral(" [") + dims.join(QStringLiteral(", ")) + u']';
+    }
     switch (FieldType) {
-    case iftChar:
-    case iftNChar:
-        if (Length > 1)
-            text += u'(' + QString::number(Length) + u')';
-        break;
-    case iftVarchar:
-    case iftNVarChar:
-    case iftCstring:
-        if (Length > 0)
-            text += u'(' + QString::number(Length) + u')';
-        break;
     case iftBlob:
         if (SubType != 0)
             text += QStringLiteral(" SUB_TYPE ") + QString::number(SubType);
-        if (SegmentSize != 0 && SegmentSize != 80)
+        if (SegmentSize != 0 && SegmentSize != 80 && !(Owner && Owner->ObjCode == ocFunction))
             text += QStringLiteral(" SEGMENT SIZE ") + QString::number(SegmentSize);
         break;
     case iftNumber:
@@ -131,19 +348,47 @@ QString TFldData::FieldTypeDef() const
         break;
     default: break;
     }
-    return text;
+    return db == dbPostgreSQL ? text.toLower() : text;
 }
 
 QString TFldData::TypeDef() const
 {
+    switch (GetDatabaseType()) {
+    case dbSybaseASA: return ASATypeDef();
+    case dbMySQL: return MySQLTypeDef();
+    case dbOracle: return OracleTypeDef();
+    case dbMSSQL: return MSSQLTypeDef();
+    case dbPostgreSQL: return PGSQLTypeDef();
+    case dbDB2: return DB2TypeDef();
+    case dbSybaseASE: return ASETypeDef();
+    default: return IBTypeDef();
+    }
+}
+
+QString TFldData::DomainDefault() const
+{
+    if (Domain.isEmpty() || !Objs)
+        return QString();
+    auto domain = dynamic_cast<const TFldData *>(Objs->FindObj(okDomains, Domain));
+    return domain ? domain->GetDefValue() : QString();
+}
+
+QString TFldData::IBTypeDef() const
+{
     QString text = FieldTypeDef();
+    if (ParamRef != 0)
+        return text;
+    if (ByDescriptor)
+        text += QStringLiteral(" BY DESCRIPTOR");
+    if (ByValue)
+        text += QStringLiteral(" BY VALUE");
     const bool charsets = Objs && Objs->IBServerOptions.IBCompareOptions()->FldCharsetCompare;
     if (charsets && !CharSet.isEmpty() && Domain.isEmpty() && !Computed() &&
-        (CharSet.compare(Objs->IBServerOptions.DBCharSet(), Qt::CaseInsensitive) != 0 || !Collation.isEmpty()))
+        (CharSet != Objs->IBServerOptions.DBCharSet() || !Collation.isEmpty()))
         text += QStringLiteral(" CHARACTER SET ") + CharSet;
-    if (!DefaultValue.isEmpty())
-        text += (dynamic_cast<const TPrcData *>(Owner) ? QStringLiteral(" = ") : QStringLiteral(" DEFAULT ")) +
-                GetDefValue();
+    const QString def = GetDefValue();
+    if (!def.isEmpty() && (def != DomainDefault() || TypeOf))
+        text += (IsParam() ? QStringLiteral(" = ") : QStringLiteral(" DEFAULT ")) + def;
     if (!Nullable)
         text += QStringLiteral(" NOT NULL");
     if (!Check.isEmpty())
@@ -153,19 +398,385 @@ QString TFldData::TypeDef() const
     return text;
 }
 
+QString TFldData::MySQLTypeDef() const
+{
+    QString text = FieldTypeName(FieldType);
+    switch (FieldType) {
+    case iftVarchar:
+    case iftChar:
+    case iftNationalChar:
+        if (Length > 0)
+            text += InParens(Length);
+        break;
+    case iftFloat:
+    case iftDouble:
+    case iftNumeric:
+    case iftDecimal: text += PrecisionScale(Precision, Scale); break;
+    case iftEnum:
+    case iftSet: {
+        QStringList values;
+        for (const QString &v : EnumValues)
+            values << v;
+        text += u'(' + values.join(QStringLiteral(", ")) + u')';
+        break;
+    }
+    default:
+        if (Precision > 0)
+            text += InParens(Precision);
+        break;
+    }
+    if (!CharSet.isEmpty())
+        text += QStringLiteral(" CHARACTER SET ") + CharSet;
+    if (!Collation.isEmpty())
+        text += QStringLiteral(" COLLATE ") + Collation;
+    if (Unsigned)
+        text += QStringLiteral(" UNSIGNED");
+    if (Zerofill)
+        text += QStringLiteral(" ZEROFILL");
+    if (Binary)
+        text += QStringLiteral(" BINARY");
+    if (!Nullable)
+        text += QStringLiteral(" NOT NULL");
+    if (!DefaultValue.isEmpty())
+        text += QStringLiteral(" DEFAULT ") + MySQLDefault(GetDefValue());
+    if (AutoIncrement)
+        text += QStringLiteral(" AUTO_INCREMENT");
+    return text;
+}
+
+QString TFldData::PGSQLTypeDef() const
+{
+    QString text;
+    if (FieldType == iftDomain) {
+        text = QuoteIdent(Domain);
+    } else {
+        text = FieldTypeName(FieldType).toLower();
+        if ((FieldType == iftVarchar || FieldType == iftChar) && Length > 0)
+            text += InParens(Length);
+        else if (FieldType == iftNumeric || FieldType == iftDecimal)
+            text += PrecisionScale(Precision, Scale);
+        else if (FieldType == iftTimeTZ || FieldType == iftTimeStampTZ)
+            text += QStringLiteral(" with time zone");
+        if (!CharSet.isEmpty())
+            text += QStringLiteral(" character set ") + CharSet;
+        if (!Collation.isEmpty())
+            text += QStringLiteral(" collate ") + Collation;
+    }
+    for (const auto &bounds : ArrayBounds)
+        text += u'[' + (bounds.second != 0 ? QString::number(bounds.second) : QString()) + u']';
+    if (!Nullable)
+        text += QStringLiteral(" not null");
+    if (!DefaultValue.isEmpty())
+        text += QStringLiteral(" default ") + GetDefValue();
+    return text;
+}
+
+QString TFldData::ASATypeDef() const
+{
+    QString text;
+    if (!Domain.isEmpty()) {
+        text = QuoteIdent(Domain);
+    } else {
+        text = FieldTypeName(FieldType);
+        if (HasMSSQLLength(FieldType) && Length >= 2)
+            text += InParens(Length);
+    }
+    const bool param = IsParam();
+    text += DefaultClause(*this);
+    if (param && ParamMode == ioOut)
+        text += QStringLiteral(" OUTPUT");
+    if (!Collation.isEmpty())
+        text += QStringLiteral(" COLLATE ") + Collation;
+    if (Identity)
+        text += QStringLiteral(" IDENTITY (") + QString::number(IdentitySeed) + QStringLiteral(", ") +
+                QString::number(IdentityIncrement) + u')';
+    if (RowGuidCol)
+        text += QStringLiteral(" ROWGUIDCOL");
+    if (!param)
+        text += Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    return text;
+}
+
+QString TFldData::ASETypeDef() const
+{
+    QString text;
+    if (!JavaClass.isEmpty()) {
+        text = QStringLiteral("java.lang.") + JavaClass + PrecisionScale(Precision, Scale);
+    } else if (FieldType == iftDomain) {
+        text = QuoteIdent(Domain);
+    } else if (Computed()) {
+        return QStringLiteral("AS ") + Body;
+    } else if (FieldType == iftTable) {
+        return QStringLiteral("TABLE");
+    } else {
+        text = SizedTypeName(*this);
+    }
+    const bool param = IsParam();
+    text += DefaultClause(*this);
+    if (!Collation.isEmpty())
+        text += QStringLiteral(" COLLATE ") + Collation;
+    if (Identity)
+        text += QStringLiteral(" IDENTITY");
+    if (!param)
+        text += Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    return text;
+}
+
+QString TFldData::MSSQLTypeDef() const
+{
+    QString text;
+    if (FieldType == iftDomain) {
+        text = (DomainSchema.isEmpty() ? QString() : QuoteIdent(DomainSchema) + u'.') + QuoteIdent(Domain);
+    } else if (Computed()) {
+        text = QStringLiteral("AS ") + Body;
+        if (Persisted)
+            text += QStringLiteral(" PERSISTED");
+    } else if (FieldType == iftXml) {
+        text = QStringLiteral("XML");
+        if (!XmlSchemaCollection.isEmpty())
+            text += u' ' + XmlSchemaCollection;
+    } else if (FieldType == iftTable) {
+        return QStringLiteral("TABLE");
+    } else {
+        text = SizedTypeName(*this);
+    }
+    const bool param = IsParam();
+    text += DefaultClause(*this);
+    if (param && ParamMode == ioOut)
+        text += QStringLiteral(" OUTPUT");
+    if (!Collation.isEmpty() && !(Owner && Owner->ObjCode == ocDomain))
+        text += QStringLiteral(" COLLATE ") + Collation;
+    if (Identity) {
+        text += QStringLiteral(" IDENTITY");
+        if (IdentityIncrement != 0)
+            text += QStringLiteral(" (") + QString::number(IdentitySeed) + QStringLiteral(", ") +
+                    QString::number(IdentityIncrement) + u')';
+    }
+    if (RowGuidCol)
+        text += QStringLiteral(" ROWGUIDCOL");
+    if (!Computed() && !param)
+        text += Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    return text;
+}
+
+QString TFldData::OracleTypeDef() const
+{
+    QString text = IsRef ? QStringLiteral("REF ") : QString();
+    if (!Domain.isEmpty()) {
+        text += Domain;
+    } else if (FieldType == iftIntervalYearToMonth && Precision > 0) {
+        text += QStringLiteral("INTERVAL YEAR(") + QString::number(Precision) + QStringLiteral(") TO MONTH");
+    } else if (FieldType == iftIntervalDayToSecond && (Precision > 0 || Scale > 0)) {
+        text += QStringLiteral("INTERVAL DAY") + (Precision > 0 ? InParens(Precision) : QString()) +
+                QStringLiteral(" TO SECOND") + (Scale > 0 ? InParens(Scale) : QString());
+    } else {
+        text += FieldTypeName(FieldType);
+        switch (FieldType) {
+        case iftVarchar:
+        case iftChar:
+        case iftVarChar2:
+        case iftNChar:
+        case iftNVarChar:
+        case iftNVarChar2:
+        case iftRaw: text += InParens(Length); break;
+        case iftFloat:
+        case iftNumber:
+        case iftNumeric:
+        case iftDecimal:
+        case iftURowID: text += PrecisionScale(Precision, Scale); break;
+        case iftTimeStamp:
+            if (WithTimeZone)
+                text += QStringLiteral(" WITH TIME ZONE");
+            else if (WithLocalTimeZone)
+                text += QStringLiteral(" WITH LOCAL TIME ZONE");
+            break;
+        default: break;
+        }
+    }
+    if (!DefaultValue.isEmpty())
+        text += (text.isEmpty() ? QStringLiteral("DEFAULT ") : QStringLiteral(" DEFAULT ")) + GetDefValue();
+    if (!Nullable)
+        text += QStringLiteral(" NOT NULL");
+    return text;
+}
+
+QString TFldData::DB2TypeDef() const
+{
+    QString text;
+    if (FieldType == iftDomain) {
+        text = Domain;
+    } else {
+        text = FieldTypeName(FieldType);
+        switch (FieldType) {
+        case iftVarchar:
+        case iftChar:
+        case iftBlob:
+        case iftClob:
+            if (Length > 0)
+                text += InParens(Length);
+            break;
+        case iftNumeric:
+        case iftDecimal:
+            if (Precision > 0)
+                text += u'(' + QString::number(Precision) + u',' + QString::number(Scale) + u')';
+            break;
+        default: break;
+        }
+    }
+    if (ForBitData)
+        text += QStringLiteral(" FOR BIT DATA");
+    if (Logged == 0)
+        text += QStringLiteral(" NOT LOGGED");
+    else if (Logged == 1)
+        text += QStringLiteral(" LOGGED");
+    if (Compact == 0)
+        text += QStringLiteral(" NOT COMPACT");
+    else if (Compact == 1)
+        text += QStringLiteral(" COMPACT");
+    if (!Nullable)
+        text += QStringLiteral(" NOT NULL");
+    if (GeneratedKind == u'A' || GeneratedKind == u'D') {
+        text += QStringLiteral(" GENERATED ") +
+                (GeneratedKind == u'A' ? QStringLiteral("ALWAYS ") : QStringLiteral("BY DEFAULT "));
+        // The identity's generator parameters join with the generators.
+        text += Identity ? QStringLiteral("AS IDENTITY") : QStringLiteral("AS(") + GeneratedExpr + u')';
+    }
+    if (!DefaultValue.isEmpty())
+        text += QStringLiteral(" WITH DEFAULT ") + GetDefValue();
+    return text;
+}
+
 QString TFldData::Def() const
 {
     return GetObjFullName() + u' ' + TypeDef();
 }
 
+namespace {
+
+// The table a column statement names: schema-qualified where the dialect
+// qualifies it.
+QString ColumnTable(const TFldData &Field)
+{
+    QString prefix;
+    switch (Field.GetDatabaseType()) {
+    case dbOracle:
+    case dbMSSQL:
+    case dbPostgreSQL:
+        if (Field.Owner && !Field.Owner->Schema.isEmpty())
+            prefix = Field.QuoteIdent(Field.Owner->Schema) + u'.';
+        break;
+    case dbSybaseASA:
+        if (Field.Owner && !Field.Owner->OwnerName.isEmpty())
+            prefix = Field.QuoteIdent(Field.Owner->OwnerName) + u'.';
+        break;
+    default: break;
+    }
+    return prefix + Field.QuoteIdent(Field.TableName);
+}
+
+} // namespace
+
 QString TFldData::CreateDef() const
 {
-    return QStringLiteral("ALTER TABLE ") + QuoteIdent(TableName) + QStringLiteral(" ADD ") + Def();
+    QString text = QStringLiteral("ALTER TABLE ") + ColumnTable(*this) + QStringLiteral(" ADD ") + Def();
+    // MS SQL adds a NOT NULL column to a table with rows only together with
+    // its default: the column's own default constraint goes with it.
+    if (GetDatabaseType() == dbMSSQL && !Nullable)
+        for (const auto &link : UsedBy) {
+            auto c = dynamic_cast<TCtrData *>(link->DependObj);
+            if (c && c->CtType == ctDefault && c->Fields.size() == 1 &&
+                c->Fields.first().compare(ObjName, Qt::CaseInsensitive) == 0) {
+                text += u' ' + c->ConstraintDef();
+                c->SetObjCreated(true);
+            }
+        }
+    return text;
 }
 
 QString TFldData::DropDef() const
 {
-    return QStringLiteral("ALTER TABLE ") + QuoteIdent(TableName) + QStringLiteral(" DROP ") + QuoteIdent(ObjName);
+    switch (GetDatabaseType()) {
+    case dbMSSQL:
+        return QStringLiteral("ALTER TABLE ") + ColumnTable(*this) + QStringLiteral(" DROP COLUMN ") + QuoteIdent(ObjName);
+    case dbOracle:
+        return QStringLiteral("ALTER TABLE ") + ColumnTable(*this) + QStringLiteral(" DROP (") + QuoteIdent(ObjName) +
+               u')';
+    default:
+        return QStringLiteral("ALTER TABLE ") + ColumnTable(*this) + QStringLiteral(" DROP ") + QuoteIdent(ObjName);
+    }
+}
+
+void TFldData::DoBeforeCreate()
+{
+    if (DebugLog && Objs)
+        Objs->DoLogNextLine(QStringLiteral("DoBedoreCreate1 / ") + QLatin1String(ClassName()) + QStringLiteral(": ") +
+                            TableName + QStringLiteral(" / ") + ObjName);
+    TDbObj::DoBeforeCreate();
+    if (DebugLog && Objs)
+        Objs->DoLogNextLine(QStringLiteral("DoBedoreCreate2 / ") + QLatin1String(ClassName()) + QStringLiteral(": ") +
+                            TableName + QStringLiteral(" / ") + ObjName);
+    if (FieldType == iftDomain && Objs)
+        if (TDbObj *domain = Objs->FindObj(okDomains, Domain); domain && !domain->GetObjCreated())
+            domain->CreateDependDef();
+    if (Computed())
+        for (auto &link : DependsOn)
+            if (link->Active && link->DependObj && link->DependObj->ObjCode == ocFunction) {
+                if (!link->DependObj->GetObjCreated())
+                    link->DependObj->CreateDependDef();
+                link->Active = false;
+            }
+}
+
+void TFldData::DoBeforeDrop()
+{
+    TCustomSQLExec *exec = GetSQLExec();
+    const QString self = TableName + u'(' + ObjName + u')';
+    for (size_t i = 0; i < UsedBy.size(); ++i) {
+        TDependObj *link = UsedBy[i].get();
+        TDbObj *o = link->DependObj;
+        if (!link->Active || !o || o == Owner)
+            continue;
+        if (auto proc = dynamic_cast<TPrcData *>(o)) {
+            if (proc->Body != proc->EmptyBody()) {
+                if (exec)
+                    exec->AddComment(GenComment(QStringLiteral("Empty ") + proc->ObjName + QStringLiteral(" for drop ") +
+                                                self));
+                proc->AssignEmptyBody(true);
+            }
+        } else if (auto col = dynamic_cast<TFldData *>(o); col && col->Computed()) {
+            if (col->GetObjCreated()) {
+                if (exec)
+                    exec->AddComment(GenComment(QStringLiteral("Drop ") + col->TableName + u'(' + col->ObjName +
+                                                QStringLiteral(") for drop ") + self));
+                col->DropDependDef();
+            }
+        } else if (o->ObjCode == ocIndex || o->KindList() == okConstraints || o->ObjCode == ocPublication) {
+            o->DropDependDef();
+        } else {
+            continue;
+        }
+        link->Active = false;
+    }
+    if (Objs) {
+        const TObjList &views = Objs->Views();
+        for (int i = 0; i < views.Count(); ++i) {
+            TDbObj *view = views.Object(i);
+            for (auto &link : view->DependsOn)
+                if (link->Active && link->DependObj && dynamic_cast<TTblData *>(link->DependObj) &&
+                    link->DependObj->ObjName == TableName) {
+                    link->Active = false;
+                    view->DropDependDef();
+                }
+        }
+    }
+    TDbObj::DoBeforeDrop();
+}
+
+void TFldData::DoAfterDrop()
+{
+    TDbObj::DoAfterDrop();
+    if (auto table = dynamic_cast<TTblData *>(Owner))
+        table->SetUpdFldPos(true);
 }
 
 const TFldList *ColumnsOf(const TDbObj *Obj)
@@ -179,11 +790,13 @@ const TFldList *ColumnsOf(const TDbObj *Obj)
 
 // --- TTblData -------------------------------------------------------------
 
-TTblData::TTblData(TCustomObjs *Objs) : TDbObj(Objs)
+TTblData::TTblData(TCustomObjs *Objs) : TDbObj(Objs), m_mySQLOptions(std::make_unique<TMySQLTableOptions>())
 {
     ObjCode = ocTable;
     Fields.CaseSensitive = !(Objs && Objs->DatabaseType == dbMSSQL);
 }
+
+TTblData::~TTblData() = default;
 
 TFldData *TTblData::AddField(const QString &Name)
 {
@@ -198,29 +811,147 @@ bool TTblData::HasComputedColumns() const
     return false;
 }
 
+bool TTblData::HasIdentity() const
+{
+    for (const auto &f : Fields)
+        if (f->Identity)
+            return true;
+    return false;
+}
+
+void TTblData::SetUpdFldPos(bool Value)
+{
+    UpdFldPos = Value;
+    if (auto other = dynamic_cast<TTblData *>(RefObj))
+        other->UpdFldPos = true;
+}
+
+void TTblData::CreateComputedFields()
+{
+    for (const auto &f : Fields)
+        if (f->Computed() && !f->GetObjCreated())
+            f->CreateDependDef();
+}
+
 QString TTblData::TypeDef() const
 {
+    const TDatabaseType db = GetDatabaseType();
     QString text = (GlobalTemporary ? QStringLiteral("GLOBAL TEMPORARY ") : QString()) + QStringLiteral("TABLE ") +
                    GetObjFullName();
-    if (GetDatabaseType() == dbInterBase && !ExternalFile.isEmpty())
+    if (db == dbInterBase && !ExternalFile.isEmpty())
         text += CRLF + QStringLiteral("EXTERNAL FILE ") + ScriptQuotedStr(ExternalFile, dbInterBase) + CRLF;
+    if (db == dbOracle) {
+        if (!OfType.isEmpty())
+            text += QStringLiteral(" OF ") + OfType;
+        if (!NestedTable.isEmpty())
+            text += CRLF + QStringLiteral("NESTED TABLE ") + NestedTable;
+    }
     if (Fields.Count() > 0) {
         QString cols;
         for (const auto &f : Fields)
             if (!(SkipComputedDef && f->Computed()))
                 cols += f->Def() + u',' + CRLF;
+        if (db == dbMySQL)
+            for (const auto &f : Fields)
+                if (!f->KeyName.isEmpty())
+                    cols += QStringLiteral("KEY ") + QuoteIdent(f->KeyName) + u'(' + QuoteIdent(f->ObjName) + u')' +
+                            u',' + CRLF;
         cols.chop(3);
         text += u'(' + cols + u')';
     }
-    if (OnCommit == tocDelete && GetDatabaseType() != dbSybaseASA)
+    if (!AsQuery.isEmpty())
+        text += CRLF + QStringLiteral("AS ") + AsQuery;
+    if (WithOids)
+        text += QStringLiteral(" WITH OIDS");
+    if (OnCommit == tocDelete && db != dbSybaseASA)
         text += CRLF + QStringLiteral(" ON COMMIT DELETE ROWS");
     else if (OnCommit == tocPreserve)
         text += CRLF + QStringLiteral(" ON COMMIT PRESERVE ROWS");
+    if (db == dbOracle) {
+        auto line = [&text](const QString &part) {
+            if (!part.isEmpty())
+                text += CRLF + part;
+        };
+        if (!TableSpace.IsEmpty())
+            line(TableSpace.Def());
+        if (!TableSpaceName.isEmpty())
+            line(QStringLiteral("TABLESPACE ") + TableSpaceName);
+        if (Compress)
+            line(QStringLiteral("COMPRESS"));
+        if (NoLogging)
+            line(QStringLiteral("NOLOGGING"));
+        if (!Storage.isEmpty())
+            line(QStringLiteral("STORAGE") + Storage);
+        if (!Cluster.isEmpty())
+            line(QStringLiteral("CLUSTER ") + Cluster);
+        if (!Lob.isEmpty())
+            line(QStringLiteral("LOB") + Lob);
+        if (!StoreAs.isEmpty())
+            line(QStringLiteral("STORE AS ") + StoreAs);
+        line(MoreStorage);
+        if (!PartitionColumns.isEmpty())
+            line(QStringLiteral("PARTITION BY RANGE ") + PartitionColumns + u' ' + Partitions);
+    }
+    if (db == dbMySQL)
+        text += MySQLOptionsDef();
     return text;
+}
+
+QString TTblData::MySQLOptionsDef() const
+{
+    QString text;
+    if (!m_mySQLOptions->Engine.isEmpty())
+        text += QStringLiteral("\r\nENGINE=") + m_mySQLOptions->Engine;
+    if (!m_mySQLOptions->PackKeys.isEmpty())
+        text += QStringLiteral("\r\nPACK_KEYS=") + m_mySQLOptions->PackKeys;
+    if (!m_mySQLOptions->DefaultCharset.isEmpty())
+        text += CRLF + QStringLiteral("DEFAULT CHARSET=") + m_mySQLOptions->DefaultCharset;
+    return text;
+}
+
+// MySQL writes a table's keys and indexes inside its CREATE TABLE; they are
+// then created with it.
+QString TTblData::MySQLCreateDef() const
+{
+    QString text = QStringLiteral("CREATE TABLE ") + QuoteIdent(ObjName);
+    if (Fields.Count() > 0) {
+        QString body;
+        for (const auto &f : Fields)
+            body += f->Def() + u',' + CRLF;
+        if (Objs) {
+            const TObjList &constraints = Objs->Constraints();
+            for (int i = 0; i < constraints.Count(); ++i) {
+                auto c = dynamic_cast<TCtrData *>(constraints.Object(i));
+                if (!c || c->TblName != ObjName || (c->CtType != ctPKey && c->CtType != ctUnique))
+                    continue;
+                const QString kind = c->CtType == ctPKey ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE");
+                if (c->ObjName.isEmpty())
+                    body += kind;
+                else
+                    body += QStringLiteral("CONSTRAINT ") + QuoteIdent(c->ObjName) + u' ' + kind;
+                body += u'(' + c->GetFields() + u')' + u',' + CRLF;
+                c->ObjCreated = true;
+            }
+            const TObjList &indexes = Objs->Indexes();
+            for (int i = 0; i < indexes.Count(); ++i) {
+                auto x = dynamic_cast<TIdxData *>(indexes.Object(i));
+                if (!x || x->TblName != ObjName)
+                    continue;
+                body += (x->Unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("KEY ") +
+                        QuoteIdent(x->ObjName) + u'(' + x->GetFlds() + u')' + u',' + CRLF;
+                x->ObjCreated = true;
+            }
+        }
+        body.chop(3);
+        text += u'(' + body + u')';
+    }
+    return text + MySQLOptionsDef();
 }
 
 QString TTblData::CreateDef() const
 {
+    if (GetDatabaseType() == dbMySQL)
+        return MySQLCreateDef();
     return QStringLiteral("CREATE ") + TypeDef();
 }
 
@@ -228,3 +959,319 @@ QString TTblData::DropDef() const
 {
     return QStringLiteral("DROP TABLE ") + GetObjFullName();
 }
+
+void TTblData::CreateDependDef()
+{
+    TCustomSQLExec *exec = GetSQLExec();
+    if (GetObjCreated()) {
+        if (!SkipComputedDef)
+            for (const auto &f : Fields)
+                if (f->Computed() && !f->GetObjCreated() && !f->UseOfActive()) {
+                    f->CreateDependDef();
+                    SetUpdFldPos(true);
+                }
+        return;
+    }
+    DoBeforeCreate();
+    if (GetObjCreated())
+        return;
+    if (exec) {
+        exec->Add(CreateDef(), stStatement, ObjName, dboTable, odbCreate);
+        exec->AddComment(CRLF);
+    }
+    SetObjCreated(true);
+    DoAfterCreate();
+}
+
+void TTblData::DoBeforeCreate()
+{
+    if (DebugLog && Objs)
+        Objs->DoLogNextLine(QLatin1String(ClassName()) + QStringLiteral(": ") + ObjName);
+    for (const auto &f : Fields)
+        if (!(SkipComputedDef && f->Computed()))
+            f->SetObjCreated(true);
+    if (!SkipComputedDef)
+        for (const auto &f : Fields)
+            if (f->Computed())
+                f->DoBeforeCreate();
+}
+
+void TTblData::DoBeforeDrop()
+{
+    if (Objs) {
+        const TObjList &triggers = Objs->Triggers();
+        for (int i = 0; i < triggers.Count(); ++i)
+            if (auto t = dynamic_cast<TTrgData *>(triggers.Object(i)); t && t->GetObjCreated() && t->OwnName == ObjName)
+                t->DropDependDef();
+        const TObjList &indexes = Objs->Indexes();
+        for (int i = 0; i < indexes.Count(); ++i)
+            if (auto x = dynamic_cast<TIdxData *>(indexes.Object(i)); x && x->TblName == ObjName)
+                x->DropDependDef();
+    }
+    for (size_t i = 0; i < UsedBy.size(); ++i) {
+        TDependObj *link = UsedBy[i].get();
+        TDbObj *o = link->DependObj;
+        if (!link->Active || !o)
+            continue;
+        if (o == this) {
+            link->Active = false;
+        } else if (o->KindList() == okConstraints || o->ObjCode == ocPublication) {
+            o->DropDependDef();
+            link->Active = false;
+        } else if (auto col = dynamic_cast<TFldData *>(o); col && col->Computed()) {
+            col->DropDependDef();
+        }
+    }
+    for (const auto &f : Fields)
+        if (f->Computed() && f->GetObjCreated())
+            f->DoBeforeDrop();
+    TDbObj::DoBeforeDrop();
+}
+
+// --- table and column steps ------------------------------------------------
+
+namespace dbcTables {
+
+namespace {
+
+template <typename F>
+void ForEachTable(TCustomObjs *Side, F f)
+{
+    if (!Side)
+        return;
+    const TObjList &tables = Side->Tables();
+    for (int i = 0; i < tables.Count(); ++i)
+        if (auto t = dynamic_cast<TTblData *>(tables.Object(i)))
+            f(t);
+}
+
+void Comment(TCustomSQLExec *Exec, const TDbObj *Obj, const QString &Text)
+{
+    Exec->AddComment(Obj->GenComment(Text));
+}
+
+bool SameColumn(const TFldData &a, const TFldData &b)
+{
+    if (a.Computed())
+        return a.Body == b.Body;
+    const bool sameClauses = a.Nullable == b.Nullable && a.GetDefValue() == b.GetDefValue();
+    if (a.FieldType == iftDomain && b.FieldType == iftDomain)
+        return a.Domain == b.Domain && sameClauses;
+    return a.FieldTypeDef() == b.FieldTypeDef() && a.StorageLength == b.StorageLength && a.Domain == b.Domain &&
+           sameClauses;
+}
+
+} // namespace
+
+void CompareTables(TCustomDBComparer *Comparer)
+{
+    const TDatabaseType db = Comparer->DatabaseType;
+    ForEachTable(Comparer->GetMObjs(), [db](TTblData *table) {
+        auto other = dynamic_cast<TTblData *>(table->RefObj);
+        if (!other)
+            return;
+        table->ExistsInTarget = true;
+        table->SetObjCreated(true);
+        bool equal = table->Description == other->Description;
+        if ((db == dbInterBase || db == dbSybaseASA || db == dbMSSQL) &&
+            (table->GlobalTemporary != other->GlobalTemporary || table->OnCommit != other->OnCommit))
+            equal = false;
+        if (db == dbMySQL && table->MySQLOptions()->Engine != other->MySQLOptions()->Engine)
+            equal = false;
+        for (const auto &f : table->Fields) {
+            const int i = other->Fields.IndexOf(f->ObjName);
+            if (i < 0) {
+                equal = false;
+                continue;
+            }
+            TFldData *o = other->Fields.At(i);
+            f->ExistsInTarget = true;
+            f->SetObjCreated(true);
+            o->SetObjCreated(true);
+            f->RefPosition = o->Position;
+            o->RefPosition = f->Position;
+            f->IsEqual = SameColumn(*f, *o);
+            o->IsEqual = f->IsEqual;
+            equal = equal && f->IsEqual;
+        }
+        table->IsEqual = equal;
+    });
+}
+
+void GenScriptTablCreate(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    const bool descriptions = Comparer->CompareObjects.contains(coDescription);
+    bool any = false;
+    TTblData *last = nullptr;
+    ForEachTable(Comparer->GetMObjs(), [&](TTblData *table) {
+        if (table->NoDDL || table->GetObjCreated())
+            return;
+        if (!any)
+            Comment(exec, table, QStringLiteral("Create Table..."));
+        any = true;
+        last = table;
+        table->SetSkipComputedDef(true);
+        table->CreateDependDef();
+        table->SetSkipComputedDef(false);
+        table->CreateDependDef();
+        if (descriptions) {
+            if (!table->Description.isEmpty())
+                exec->AddDescription(table);
+            // A computed column's own creation wrote its description.
+            for (const auto &f : table->Fields)
+                if (!f->Computed() && !f->Description.isEmpty())
+                    exec->AddDescription(f.get());
+        }
+    });
+    if (any)
+        exec->AddComment(CRLF);
+}
+
+void GenScriptTblFldCreate(TCustomDBComparer *Comparer)
+{
+    for (bool firstPass : {true, false}) {
+        ForEachTable(Comparer->GetMObjs(), [firstPass](TTblData *table) {
+            if (table->NoDDL || (firstPass && !table->RefObj))
+                return;
+            table->SetSkipComputedDef(firstPass);
+            for (const auto &f : table->Fields) {
+                if (f->NoDDL || f->GetObjCreated() || (firstPass && f->Computed()))
+                    continue;
+                try {
+                    f->CreateDependDef();
+                    table->SetUpdFldPos(true);
+                } catch (const std::exception &e) {
+                    dbcMsg::ShowMessage(QStringLiteral("Create field: ") + table->ObjName + u'/' + f->ObjName +
+                                        QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                }
+            }
+            table->SetSkipComputedDef(false);
+        });
+    }
+}
+
+void GenScriptTablAlter(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    const bool descriptions = Comparer->CompareObjects.contains(coDescription);
+    ForEachTable(Comparer->GetMObjs(), [&](TTblData *table) {
+        auto other = dynamic_cast<TTblData *>(table->RefObj);
+        if (!other || !table->ExistsInTarget || table->IsEqual)
+            return;
+        if (descriptions && table->Description != other->Description)
+            exec->AddDescription(table);
+        if (table->GlobalTemporary != other->GlobalTemporary) {
+            // Re-creating a table loses its rows: only a temporary target,
+            // which keeps none, may be re-created as a plain table.
+            if (!other->GlobalTemporary) {
+                Comparer->DoCompareError(QStringLiteral("Table %1 cannot be changed from a plain table to a global "
+                                                        "temporary one: its rows would be lost.")
+                                             .arg(table->ObjName));
+                return;
+            }
+            exec->Add(other->DropDef(), stStatement, other->ObjName, dboTable, odbDrop);
+            exec->Add(table->Def(), stStatement, table->ObjName, dboTable, odbCreate);
+            // The columns only the old table had went with it.
+            for (const auto &o : other->Fields)
+                if (!o->RefObj)
+                    o->ObjCreated = false;
+            if (descriptions)
+                for (const auto &f : table->Fields)
+                    if (!f->Description.isEmpty())
+                        exec->AddDescription(f.get());
+        }
+        if (Comparer->DatabaseType == dbMySQL) {
+            const QString &engine = table->MySQLOptions()->Engine;
+            const QString &otherEngine = other->MySQLOptions()->Engine;
+            if (!engine.isEmpty() && !otherEngine.isEmpty() && engine != otherEngine)
+                exec->Add(QStringLiteral("ALTER TABLE ") + table->QuoteIdent(table->ObjName) +
+                              QStringLiteral(" ENGINE=") + engine,
+                          stStatement, table->ObjName, dboTable, odbAlter);
+        }
+    });
+    // The column alteration of each dialect joins here.
+    ForEachTable(Comparer->GetMObjs(), [](TTblData *table) {
+        auto other = dynamic_cast<TTblData *>(table->RefObj);
+        if (!other || other->Fields.Count() != table->Fields.Count())
+            return;
+        bool moved = false;
+        for (const auto &f : table->Fields) {
+            const TFldData *o = other->Fields.Find(f->ObjName);
+            if (!o)
+                return;
+            moved = moved || o->Position != f->Position;
+        }
+        if (moved)
+            table->SetUpdFldPos(true);
+    });
+}
+
+void GenScriptTablDrop(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    bool any = false;
+    ForEachTable(Comparer->GetTObjs(), [&](TTblData *table) {
+        auto master = dynamic_cast<TTblData *>(table->RefObj);
+        if (table->NoDDL || !master)
+            return;
+        for (const auto &f : table->Fields) {
+            if (!f->GetObjCreated() || master->Fields.IndexOf(f->ObjName) >= 0)
+                continue;
+            if (!any)
+                Comment(exec, table, QStringLiteral("Drop table-fields..."));
+            any = true;
+            f->DropDependDef();
+            master->SetUpdFldPos(true);
+        }
+    });
+    if (any)
+        exec->AddComment(CRLF);
+    any = false;
+    ForEachTable(Comparer->GetTObjs(), [&](TTblData *table) {
+        if (table->RefObj || !table->GetObjCreated())
+            return;
+        if (!any) {
+            exec->AddReConnect();
+            Comment(exec, table, QStringLiteral("Drop tables..."));
+        }
+        any = true;
+        table->DropDependDef();
+    });
+    if (any)
+        exec->AddComment(CRLF);
+}
+
+void GenScriptTblFldPosition(TCustomDBComparer *Comparer)
+{
+    // MS SQL re-creates the marked tables in the master's column order; that
+    // joins with its column alteration.
+    if (Comparer->DatabaseType != dbInterBase ||
+        !Comparer->IBServerOptions.IBCompareOptions()->UpdateFieldPosition)
+        return;
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    const bool oldServer = Comparer->IBServerOptions.GetServerVersion() < st_InterBase_6x;
+    ForEachTable(Comparer->GetMObjs(), [&](TTblData *table) {
+        if (table->NoDDL || !table->UpdFldPos)
+            return;
+        for (int i = 0; i < table->Fields.Count(); ++i) {
+            const TFldData *f = table->Fields.At(i);
+            const QString number = QString::number(i + 1);
+            const QString text =
+                oldServer ? QStringLiteral("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = ") + number + CRLF +
+                                QStringLiteral(" WHERE RDB$RELATION_NAME = ") +
+                                ScriptQuotedStr(table->ObjName, dbInterBase) + QStringLiteral(" AND RDB$FIELD_NAME = ") +
+                                ScriptQuotedStr(f->ObjName, dbInterBase)
+                          : QStringLiteral("ALTER TABLE ") + table->QuoteIdent(table->ObjName) +
+                                QStringLiteral(" ALTER COLUMN ") + f->QuoteIdent(f->ObjName) +
+                                QStringLiteral(" POSITION ") + number;
+            exec->Add(text, stStatement, f->ObjName, dboField, odbAlter, table->ObjName);
+        }
+        if (oldServer)
+            Comparer->ConversionNotes << QStringLiteral("Column positions of %1 written into RDB$RELATION_FIELDS")
+                                             .arg(table->ObjName);
+        table->UpdFldPos = false;
+    });
+}
+
+} // namespace dbcTables

@@ -1,10 +1,16 @@
 #pragma once
 // Tables and columns of the schema comparison model. A column (TFldData) is
 // also the type holder of the whole model: procedure parameters, view
-// columns and index segments are columns too. The Firebird type text is
-// written here; the other dialects' type texts join with their back ends.
+// columns and index segments are columns too. Each column writes its type
+// in the text of its side's dialect; the table and column comparison and
+// the table and column steps of the upgrade script are here too.
 
 #include "dbcDbObj.h"
+
+#include <QtCore/QStringList>
+
+#include <utility>
+#include <vector>
 
 #include <QtCore/QObject>
 
@@ -75,33 +81,118 @@ public:
 
     QString DefaultValue;
     TDBFieldType FieldType = iftUnknown;
+    // For a NUMERIC or DECIMAL read from Firebird: the type that holds the
+    // value; iftUnknown otherwise. Assign does not copy it.
+    TDBFieldType StorageType = iftUnknown;
+    // Byte length as the server stores it.
+    int StorageLength = 0;
+    // Character or byte length; -1 means MAX.
     int Length = 0;
+    // The server's own type code (RDB$FIELD_TYPE on Firebird).
+    int NativeType = 0;
+    // Precision of numbers; fraction digits of times.
     int Precision = 0;
     int Scale = 0;
     bool Nullable = true;
     int Position = 0;
+    // The counterpart's position, set by CompareTables; -1 before.
+    int RefPosition = -1;
+    // The position number the server stores.
+    int StoredPosition = 0;
+    // Set by CompareTables: the counterpart exists; the column equals it.
+    bool ExistsInTarget = false;
+    bool IsEqual = false;
     QString Domain;
+    // The schema of an MS SQL user type.
+    QString DomainSchema;
     bool TypeOf = false;
     // The owning table's (view's, procedure's) name and object.
     QString TableName;
     TDbObj *Owner = nullptr;
+    // Empty when equal to the database's default (GetCharsetCollation).
     QString CharSet;
+    int CharSetId = 0;
+    // Empty when equal to the character set.
     QString Collation;
+    int CollationId = 0;
     // The check expression without the word CHECK.
     QString Check;
     int SubType = 0;
     int SegmentSize = 0;
     TParamInOutType ParamMode = ioUnknown;
+    // Dimensions of an array column: lower and upper bound each.
+    std::vector<std::pair<int, int>> ArrayBounds;
+    // Passing of external-function arguments.
+    bool ByValue = false;
+    bool ByDescriptor = false;
+    // For an external function's result: the number of the argument
+    // returned; 0 otherwise.
+    int ParamRef = 0;
+    // Index columns: 1 ascending, 2 descending, 0 not given.
+    int SortOrder = 0;
+    // MySQL attributes.
+    bool Unsigned = false;
+    bool Zerofill = false;
+    bool Binary = false;
+    bool AutoIncrement = false;
+    QString KeyName;
+    // Values of MySQL ENUM and SET.
+    QStringList EnumValues;
+    // Identity columns (MS SQL, SQL Anywhere, ASE, DB2).
+    bool Identity = false;
+    qint64 IdentitySeed = 0;
+    qint64 IdentityIncrement = 0;
+    // MS SQL.
+    bool RowGuidCol = false;
+    bool Persisted = false;
+    QString XmlSchemaCollection;
+    // Oracle.
+    bool IsRef = false;
+    bool WithTimeZone = false;
+    bool WithLocalTimeZone = false;
+    // DB2: -1 unset, 0 no, 1 yes; generated kind 'A' (always), 'D' (by
+    // default) or none, with its expression.
+    int Logged = -1;
+    int Compact = -1;
+    bool ForBitData = false;
+    QChar GeneratedKind;
+    QString GeneratedExpr;
+    // ASE: the Java class of a Java column.
+    QString JavaClass;
 
     // True when the column is computed (it has an expression).
     bool Computed() const { return !Body.isEmpty(); }
     // The default; a value in double quotes comes back in single quotes.
     QString GetDefValue() const;
+    // Copies the column's definition and compare marks (not the object
+    // code, not the storage type).
+    void Assign(const TFldData &Other);
+    // Copies only the type.
+    void AssignDataType(const TFldData &Other);
+    bool ArrayBoundsDiff(const TFldData &Other) const;
+    // The type of a Firebird RDB$FIELD_TYPE code (35 is DATE in SQL dialect
+    // 1). An unknown code is reported as an extraction error naming the
+    // column and answers iftUnknown.
+    TDBFieldType FldTypeFromIbType(int Code);
+    // Stores the character set and collation of a character column or text
+    // blob, leaving out what equals the database's default; clears them
+    // for every other type and for computed columns.
+    void GetCharsetCollation(int CharSetNo, const QString &CharSetName, const QString &CollationName,
+                             int CollationNo);
     // The dialect-neutral type text, used to compare columns.
     QString FieldTypeDef() const;
-    // The full type text of the side's dialect (the Firebird text for every
-    // dialect until the others' join).
+    // The full type text of the side's dialect.
     QString TypeDef() const;
+    QString IBTypeDef() const;
+    QString MySQLTypeDef() const;
+    QString PGSQLTypeDef() const;
+    QString ASATypeDef() const;
+    QString ASETypeDef() const;
+    QString MSSQLTypeDef() const;
+    QString OracleTypeDef() const;
+    QString DB2TypeDef() const;
+    // The owner is a procedure (or function) parameter list.
+    bool IsParam() const;
 
     QString GetCaption() const override { return ObjName; }
     QString Def() const override;
@@ -109,6 +200,18 @@ public:
     QString DropDef() const override;
     QString OwnerObjName() const override { return TableName; }
     TDbObj *OwnerObj() const override { return Owner; }
+    // Creates the domain the column is of, and the external functions a
+    // computed column uses, first.
+    void DoBeforeCreate() override;
+    // Empties the procedures and drops the computed columns, indexes,
+    // constraints and views that use the column first.
+    void DoBeforeDrop() override;
+    // The owning table's columns are to be put in order again.
+    void DoAfterDrop() override;
+
+private:
+    // The default of the column's domain on its side; empty without one.
+    QString DomainDefault() const;
 };
 
 // The columns of a table or view; none for any other object.
@@ -118,24 +221,87 @@ class TTblData : public TDbObj
 {
 public:
     explicit TTblData(TCustomObjs *Objs);
+    ~TTblData() override;
     const char *ClassName() const override { return "TTblData"; }
     TObjKindList KindList() const override { return okTables; }
 
     TFldList Fields;
     // While set, table creation leaves computed columns out.
     bool SkipComputedDef = false;
+    // The column positions are to be written (GenScriptTblFldPosition).
+    bool UpdFldPos = false;
+    // Set by CompareTables: the counterpart exists; the table and all its
+    // columns equal it.
+    bool ExistsInTarget = false;
+    bool IsEqual = false;
     bool GlobalTemporary = false;
     TTblOnCommit OnCommit = tocUnknown;
     QString ExternalFile;
+    // PostgreSQL.
+    bool WithOids = false;
+    // "AS query" of a table made from a query.
+    QString AsQuery;
+    // Oracle storage.
+    TTableSpace TableSpace;
+    QString OfType;
+    QString NestedTable;
+    QString TableSpaceName;
+    bool Compress = false;
+    bool NoLogging = false;
+    QString Storage;
+    QString Cluster;
+    QString Lob;
+    QString StoreAs;
+    QString MoreStorage;
+    QString PartitionColumns;
+    QString Partitions;
+    // MySQL table options (owned).
+    TMySQLTableOptions *MySQLOptions() const { return m_mySQLOptions.get(); }
 
     // Appends a column owned by this table.
     TFldData *AddField(const QString &Name);
     bool HasComputedColumns() const;
+    bool HasIdentity() const;
     void SetSkipComputedDef(bool Value) { SkipComputedDef = Value; }
+    // Sets the mark; the counterpart's is set whatever the value.
+    void SetUpdFldPos(bool Value);
+    // Creates every computed column not yet created.
+    void CreateComputedFields();
 
     // "TABLE name (columns)" and the table's clauses.
     QString TypeDef() const;
+    QString MySQLOptionsDef() const;
+    QString MySQLCreateDef() const;
     QString Def() const override { return CreateDef(); }
     QString CreateDef() const override;
     QString DropDef() const override;
+    // Creates the table (or, once it exists, its computed columns that
+    // became possible).
+    void CreateDependDef() override;
+    // Marks the columns created with the table and creates what computed
+    // columns need.
+    void DoBeforeCreate() override;
+    // Drops the table's triggers and indexes and what uses it first.
+    void DoBeforeDrop() override;
+
+private:
+    std::unique_ptr<TMySQLTableOptions> m_mySQLOptions;
 };
+
+class TCustomDBComparer;
+
+// The table and column comparison and script steps; each takes the
+// comparer, whose sides are paired.
+namespace dbcTables {
+// Marks equal tables and columns and exchanges the positions of paired
+// columns.
+void CompareTables(TCustomDBComparer *Comparer);
+void GenScriptTablCreate(TCustomDBComparer *Comparer);
+void GenScriptTblFldCreate(TCustomDBComparer *Comparer);
+// Table-level changes. Changing a table between global temporary and plain
+// re-creates it, which is allowed only when the target is the temporary
+// one; otherwise the table is reported as an error and left alone.
+void GenScriptTablAlter(TCustomDBComparer *Comparer);
+void GenScriptTablDrop(TCustomDBComparer *Comparer);
+void GenScriptTblFldPosition(TCustomDBComparer *Comparer);
+} // namespace dbcTables

@@ -80,6 +80,9 @@ public:
     void DoLogNextLine(const QString &Text);
     // The error handler, else the library's ShowMessage; records nothing.
     virtual void DoErrorMessage(const QString &Text);
+    // A fault of the comparison itself: reported as DoErrorMessage; a
+    // comparer with a message manager records it there as an error too.
+    virtual void DoCompareError(const QString &Text) { DoErrorMessage(Text); }
     // The assigned statement list, else the comparer's own (none before the
     // first comparison that needed one).
     TCustomSQLExec *GetSQLExec() const;

@@ -511,6 +511,61 @@ TEST(TROBinMessage, ParametersAreReadInOrderUnderTheirNames)
     EXPECT_THROW(m.Read(u"P"), EROMessageError); // nothing left
 }
 
+// A thread keeps the names it met lately: names alike in length and at
+// both ends, names of other scripts and long ones still read back as
+// written, first and second time alike, and answers are named after them.
+TEST(TROBinMessage, NamesReadBackAsWrittenWhateverTheyShare)
+{
+    const QString longName = QString(60, u'N') + u"End"_qs;
+    const QStringList names = {u"GetStoreHousesById"_qs, u"GetStoreHousesAaMiddleById"_qs, u"GetStoreHousesBbMiddleById"_qs,
+                               u"A"_qs, u"B"_qs, u"ab"_qs, u"商品名称"_qs, u"商品名字"_qs, u"Größe"_qs, longName,
+                               longName + u"s"_qs};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names[i];
+            TROBinMessage m;
+            m.InitializeRequestMessage(u"Lib"_qs + name, name, name);
+            m.Write(name).WriteInteger(int(i));
+            TROBinMessage in;
+            in.ReadFromStream(m.Finalize());
+            EXPECT_EQ(in.LibraryName(), u"Lib"_qs + name);
+            EXPECT_EQ(in.InterfaceName(), name);
+            EXPECT_EQ(in.MessageName(), name);
+            EXPECT_EQ(in.Read(name).ReadInteger(), int(i)) << qPrintable(name);
+
+            m.InitializeResponseMessage(u"Lib"_qs, name, name);
+            in.ReadFromStream(m.Finalize());
+            EXPECT_EQ(in.MessageName(), name + u"Response"_qs);
+        }
+    }
+}
+
+// A thread writes its next message into the room of its last one only once
+// nobody holds that one's bytes any more.
+TEST(TROBinMessage, BytesKeptStayAsTheyWereWhileTheNextMessageIsWritten)
+{
+    TROBinMessage m;
+    m.SetClientID(QUuid::createUuid());
+    m.InitializeRequestMessage(u"Lib"_qs, u"Svc"_qs, u"First"_qs);
+    m.Write(u"Value").WriteInteger(1);
+    const QByteArray first = m.Finalize();
+    const QByteArray copy(first.constData(), first.size());
+    for (int i = 0; i < 3; ++i) {
+        m.SetClientID(QUuid::createUuid());
+        m.InitializeRequestMessage(u"Other"_qs, u"Service"_qs, u"Second"_qs);
+        m.Write(u"Value").WriteInteger(2 + i);
+        const QByteArray next = m.Finalize();
+        EXPECT_EQ(first, copy);
+        TROBinMessage in;
+        in.ReadFromStream(next);
+        EXPECT_EQ(in.Read(u"Value").ReadInteger(), 2 + i);
+    }
+    TROBinMessage in;
+    in.ReadFromStream(first);
+    EXPECT_EQ(in.MessageName(), u"First"_qs);
+    EXPECT_EQ(in.Read(u"Value").ReadInteger(), 1);
+}
+
 TEST(TROBinMessage, FrameSizeNeedsAWholeHeader)
 {
     const QByteArray bytes = writeSample(true);

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the benchmarks that hold the hot paths' figures in a Release build
+# folder and runs each of them three times, printing for every figure the
+# minimum and the median of the three repetitions beside its yardstick from
+# the same run, the ratio, and the machine's load before and after.
+#
+#   Bench/run-all.sh [-b build-dir] [-j jobs] [-o out-dir] [name ...]
+#
+# names: remoting baseinfo dataaccess pinyin flood (all when none is given).
+# The raw figures stay in out-dir as Google Benchmark JSON files.
+set -euo pipefail
+
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$src/build-rel
+jobs=3
+out=
+while getopts b:j:o:h opt; do
+  case $opt in
+    b) build=$OPTARG ;;
+    j) jobs=$OPTARG ;;
+    o) out=$OPTARG ;;
+    *) sed -n '2,11p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(remoting baseinfo dataaccess pinyin flood)
+out=${out:-$(mktemp -d /tmp/qz-bench.XXXXXX)}
+mkdir -p "$out"
+
+target_of() {
+  case $1 in
+    remoting) echo RemotingRuntimeBench ;;
+    baseinfo) echo BaseInfoReadBench ;;
+    dataaccess) echo DataAccessBench ;;
+    pinyin) echo StrFuncsBench ;;
+    flood) echo FloodBench ;;
+    *) echo "unknown benchmark: $1" >&2; exit 2 ;;
+  esac
+}
+
+targets=()
+for n in "${names[@]}"; do targets+=("$(target_of "$n")"); done
+
+start=$(date +%s)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" \
+  || { echo "$build is not a Release build folder" >&2; exit 2; }
+echo "== building ${targets[*]} in $build"
+cmake --build "$build" -j"$jobs" --target "${targets[@]}" >"$out/build.log" 2>&1 \
+  || { tail -30 "$out/build.log"; exit 1; }
+built=$(date +%s)
+
+# Runs one program with three repetitions into <name>.json and prints what
+# its figures are measured against.
+run() {
+  local name=$1 target; target=$(target_of "$1"); shift
+  echo
+  echo "== $name ($target)   load before: $(uptime | sed 's/.*load average: //')"
+  "$build/bin/$target" --benchmark_repetitions=3 --benchmark_out="$out/$name.json" \
+    --benchmark_out_format=json "$@" >"$out/$name.txt" 2>&1 \
+    || { tail -20 "$out/$name.txt"; return 1; }
+  python3 "$src/Bench/summarize.py" "$name" "$out/$name.json"
+  echo "   load after: $(uptime | sed 's/.*load average: //')"
+}
+
+for n in "${names[@]}"; do
+  case $n in
+    remoting) run remoting --benchmark_min_time=2 ;;
+    baseinfo) run baseinfo ;;
+    # The stream's time zone conversions are measured as a tool meets them:
+    # without TZ.
+    dataaccess) (unset TZ; run dataaccess) ;;
+    pinyin) run pinyin --benchmark_filter='GetPYCode|GbkToUnicode_Iconv' ;;
+    flood) run flood ;;
+  esac
+done
+
+end=$(date +%s)
+echo
+echo "== build $((built - start)) s, runs $((end - built)) s; JSON and output in $out"

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Prints a benchmark program's figures from its Google Benchmark JSON file
+(three repetitions or more): the minimum and the median of each, the
+yardstick beside it and the ratio of the two, with the goal it is held to.
+
+    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood> <file.json>
+"""
+import json
+import re
+import statistics
+import sys
+
+# Per program: (label, figure, yardstick, ratio, goal). A figure or a
+# yardstick is (benchmark name pattern, value); the ratio is "a/b" or "b/a".
+PAIRS = {
+    'remoting': [
+        ('empty call, 1 client (round trip)', (r'BM_RemoteEmptyCall/.*threads:1$', 'real_time'),
+         (r'BM_PlainTcpEcho/.*threads:1$', 'real_time'), 'a/b', '<= 1.5'),
+        ('calls/s, 10 client threads', (r'BM_RemoteEmptyCall/.*threads:10$', 'items_per_second'),
+         (r'BM_PlainTcpEcho/.*threads:10$', 'items_per_second'), 'a/b', '>= 0.70'),
+        ('calls/s, 50 client threads', (r'BM_RemoteEmptyCall/.*threads:50$', 'items_per_second'),
+         (r'BM_PlainTcpEcho/.*threads:50$', 'items_per_second'), 'a/b', '>= 0.70'),
+    ],
+    'baseinfo': [
+        ('GetStoreHouses calls/s, 50 sessions vs 1', (r'BM_GetStoreHouses/.*threads:50$', 'items_per_second'),
+         (r'BM_GetStoreHouses/.*threads:1$', 'items_per_second'), 'a/b', '>= 4'),
+    ],
+    'dataaccess': [
+        ('database -> stream, 100k rows (share of raw select speed)',
+         (r'BM_StreamFromDatabase100k', 'real_time'), (r'BM_RawSelect100k', 'real_time'), 'b/a', '>= 0.60'),
+    ],
+    'pinyin': [
+        ('GetPYCode MB/s vs iconv GBK decoding', (r'GetPYCode', 'bytes_per_second'),
+         (r'GbkToUnicode_Iconv', 'bytes_per_second'), 'a/b', '>= 1'),
+    ],
+    'flood': [],
+}
+# Figures shown without a yardstick.
+ALONE = {
+    'remoting': [],
+    'baseinfo': [(r'BM_GetData', 'items_per_second'), (r'BM_Get', 'server_cpu_us')],
+    'dataaccess': [],
+    'pinyin': [],
+    'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],
+}
+
+
+def load(path):
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    for b in data['benchmarks']:
+        if b.get('run_type') != 'iteration':
+            continue
+        runs.setdefault(b['run_name'], []).append(b)
+    return runs
+
+
+def values(runs, pattern, key):
+    for name, reps in runs.items():
+        if re.search(pattern, name):
+            vals = [r[key] for r in reps if key in r]
+            if vals:
+                return name, vals, reps[0].get('time_unit', '') if key.endswith('_time') else ''
+    return None, [], ''
+
+
+def fmt(v, unit=''):
+    if unit == 'ns':
+        return f'{v / 1e3:.2f} µs'
+    if unit:
+        return f'{v:.4g} {unit}'
+    if v >= 1e6:
+        return f'{v / 1e6:.2f}M'
+    if v >= 1e3:
+        return f'{v / 1e3:.2f}k'
+    return f'{v:.3g}'
+
+
+def main():
+    program, path = sys.argv[1], sys.argv[2]
+    runs = load(path)
+    for label, a, b, how, goal in PAIRS[program]:
+        na, va, ua = values(runs, *a)
+        nb, vb, ub = values(runs, *b)
+        if not va or not vb:
+            print(f'   {label}: not measured')
+            continue
+        ma, mb = min(va), min(vb)
+        meda, medb = statistics.median(va), statistics.median(vb)
+        # The best of each side: the least time, the most per second.
+        best_a = ma if a[1].endswith('_time') else max(va)
+        best_b = mb if b[1].endswith('_time') else max(vb)
+        ratio = (lambda x, y: x / y) if how == 'a/b' else (lambda x, y: y / x)
+        print(f'   {label}  (goal {goal})')
+        print(f'      {na}: {a[1]} min {fmt(ma, ua)} median {fmt(meda, ua)}')
+        print(f'      {nb}: {b[1]} min {fmt(mb, ub)} median {fmt(medb, ub)}')
+        print(f'      ratio of medians {ratio(meda, medb):.2f}, of the best {ratio(best_a, best_b):.2f}')
+    for pattern, key in ALONE[program]:
+        for name, reps in runs.items():
+            vals = [r[key] for r in reps if re.search(pattern, name) and key in r]
+            if vals:
+                print(f'   {name}: {key} min {fmt(min(vals))} median {fmt(statistics.median(vals))}')
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,597 @@
+#include "dbcDBComparer.h"
+
+#include "dbcComp_Tbl.h"
+#include "dbcComp_Viw.h"
+#include "dbcCompObj.h"
+#include "dbcCustomExtract.h"
+#include "dbcCustomSQLExec.h"
+#include "dbcDBStructure.h"
+
+namespace {
+
+// The kind lists in the order the two sides are paired.
+constexpr TObjKindList kPairingOrder[] = {
+    okSchemas, okDomains, okTables, okProcedures, okTriggers, okGenerators, okExceptions,
+    okFunctions, okViews, okIndexes, okRoles, okGrants, okConstraints, okPackages,
+    okDefaults, okRules, okPublications, okOperators, okOperatorClasses, okConversions, okEvents};
+
+const QString kCheckOption = QStringLiteral("WITH CHECK OPTION");
+
+void Raise(const TNotifyEvent &Event, QObject *Sender)
+{
+    if (Event)
+        Event(Sender);
+}
+
+void PairColumns(const TFldList *A, const TFldList *B)
+{
+    if (!A || !B)
+        return;
+    for (const auto &f : *A)
+        if (TFldData *other = B->Find(f->ObjName)) {
+            f->SetRefObj(other);
+            other->SetRefObj(f.get());
+        }
+}
+
+template <typename F>
+void ForEachObj(TCustomObjs *Side, F f)
+{
+    if (!Side)
+        return;
+    for (TObjKindList kind : kPairingOrder) {
+        const TObjList &list = Side->List(kind);
+        for (int i = 0; i < list.Count(); ++i)
+            f(list.Object(i));
+    }
+}
+
+// The steps of the script in their fixed order. The kinds whose generators
+// are not part of the model yet hold their place here: each joins by
+// running its step in RunStep.
+enum class Step {
+    SchCreate, SchAlter, PgCnvOprOpcCreateAlter, MsRulDefCreateAlter, CtrDrop, DmnCreate, UdfCreate,
+    DropTrgEmpty, ProcDrop, TrigDrop, IdxDrop, ViewDrop, UdfAlter, ExptDrop, UdfDrop, DmnAlter,
+    TablCreate, TblFldCreateTablAlter, TablDrop, ProcCreate, DmnDrop, ViewCreateReported, ViewAlter,
+    IdxCreate, IdxAlter, GenrCreate, ExptCreate, ExptAlter, CtrCreate, ProcAlter, CtrCreateDefaults,
+    TrigCreate, ViewCreate, TrigAlter, GenrAlterDrop, ProcAlterAgain, MsDefRulDrop, OraPkg,
+    TblFldPosition, Pbl, RoleCreateAlter, PgOpcOprCnvDrop, Evt, SchDrop, Gnt, RoleDrop, Count
+};
+
+bool StepGate(const TDBComparer &c, Step step)
+{
+    const TCmpObjSetType &co = c.CompareObjects;
+    const bool keys = co.contains(coPrimaryKey) || co.contains(coForeignKey) || co.contains(coUnique) ||
+                      co.contains(coCheck);
+    const bool grants = co.contains(coGrant) || co.contains(coRoleGrant) || co.contains(coUserGrant);
+    switch (step) {
+    case Step::SchCreate:
+    case Step::SchAlter:
+    case Step::Evt:
+    case Step::SchDrop: return true;
+    case Step::PgCnvOprOpcCreateAlter:
+    case Step::PgOpcOprCnvDrop: return c.DatabaseType == dbPostgreSQL;
+    case Step::MsRulDefCreateAlter:
+    case Step::MsDefRulDrop: return c.DatabaseType == dbMSSQL;
+    case Step::OraPkg: return c.DatabaseType == dbOracle;
+    case Step::CtrDrop:
+    case Step::CtrCreate: return keys;
+    case Step::CtrCreateDefaults: return keys && co.contains(coProcedure);
+    case Step::DmnCreate:
+    case Step::DmnAlter:
+    case Step::DmnDrop: return co.contains(coDomain);
+    case Step::UdfCreate:
+    case Step::UdfAlter:
+    case Step::UdfDrop: return co.contains(coFunction);
+    case Step::DropTrgEmpty:
+    case Step::TrigDrop:
+    case Step::TrigCreate:
+    case Step::TrigAlter: return co.contains(coTrigger);
+    case Step::ProcDrop:
+    case Step::ProcCreate:
+    case Step::ProcAlter:
+    case Step::ProcAlterAgain: return co.contains(coProcedure);
+    case Step::IdxDrop:
+    case Step::IdxCreate:
+    case Step::IdxAlter: return co.contains(coIndex);
+    case Step::ViewDrop:
+    case Step::ViewCreateReported:
+    case Step::ViewAlter:
+    case Step::ViewCreate: return co.contains(coView);
+    case Step::ExptDrop:
+    case Step::ExptCreate:
+    case Step::ExptAlter: return co.contains(coException);
+    case Step::TablCreate:
+    case Step::TblFldCreateTablAlter:
+    case Step::TablDrop:
+    case Step::TblFldPosition:
+    case Step::Pbl: return co.contains(coTable);
+    case Step::GenrCreate:
+    case Step::GenrAlterDrop: return co.contains(coGenerator);
+    case Step::RoleCreateAlter:
+    case Step::RoleDrop: return co.contains(coRole);
+    case Step::Gnt: return grants;
+    case Step::Count: break;
+    }
+    return false;
+}
+
+void RunStep(TDBComparer *c, Step step)
+{
+    switch (step) {
+    case Step::TablCreate: dbcTables::GenScriptTablCreate(c); break;
+    case Step::TblFldCreateTablAlter:
+        dbcTables::GenScriptTblFldCreate(c);
+        dbcTables::GenScriptTablAlter(c);
+        break;
+    case Step::TablDrop: dbcTables::GenScriptTablDrop(c); break;
+    case Step::TblFldPosition: dbcTables::GenScriptTblFldPosition(c); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+TDBComparer::TDBComparer(QObject *Owner) : TCustomDBComparer(Owner) {}
+
+TDBComparer::~TDBComparer() = default;
+
+void TDBComparer::DoCompareError(const QString &Text)
+{
+    DoErrorMessage(Text);
+    m_msgManager.AddMsg(Text, mt_Err);
+}
+
+QString TDBComparer::MissingText(const char *Property) const
+{
+    return QLatin1String(metaObject()->className()) + u'(' + objectName() + QStringLiteral("): property ") +
+           QLatin1String(Property) + QStringLiteral(" not assigned.");
+}
+
+// Both parts of a side are checked, so both can be reported.
+bool TDBComparer::CheckAssign(bool HasExtractor, const char *Extractor, bool HasStructure, const char *Structure)
+{
+    if (!HasExtractor)
+        DoCompareError(MissingText(Extractor));
+    if (!HasStructure)
+        DoCompareError(MissingText(Structure));
+    return HasExtractor && HasStructure;
+}
+
+bool TDBComparer::CheckAssignTarget()
+{
+    return CheckAssign(ExtractorTarget(), "ExtractorTarget", DBStructureTarget(), "DBStructureTarget");
+}
+
+bool TDBComparer::CheckAssignMaster()
+{
+    return CheckAssign(ExtractorMaster(), "ExtractorMaster", DBStructureMaster(), "DBStructureMaster");
+}
+
+void TDBComparer::ExtractSide(TCustomExtract *Extractor, TCustomDBStructure *Side)
+{
+    Extractor->SetDBStructure(Side);
+    Extractor->ShowFullLog = ShowFullLog();
+    TCustomObjs *objs = Side->Metadata();
+    objs->IBServerOptions.IBCompareOptions()->Assign(IBServerOptions.IBCompareOptions());
+    objs->MSSQLServerOptions.MSSQLCompareOptions()->Assign(MSSQLServerOptions.MSSQLCompareOptions());
+    objs->MySQLServerOptions.MySQLCompareOptions()->Assign(MySQLServerOptions.MySQLCompareOptions());
+    objs->ASAServerOptions.ASACompareOptions()->Assign(ASAServerOptions.ASACompareOptions());
+    objs->ASEServerOptions.ASECompareOptions()->Assign(ASEServerOptions.ASECompareOptions());
+    DatabaseType = Extractor->DatabaseType;
+    Extractor->CompareObjects =
+        IBServerOptions.IBCompareOptions()->ExtractOnlyComparedObjects ? CompareObjects : AllCmpObjects;
+    objs->CompareObjects = CompareObjects;
+    Extractor->ExtractDatabase();
+}
+
+bool TDBComparer::ExtractDatabases()
+{
+    m_msgManager.Clear();
+    ExtractTarget = true;
+    ExtractMaster = true;
+    CanCompare = true;
+    DoBeforeExtract();
+    bool targetRead = false;
+    bool masterRead = false;
+    if (ExtractTarget) {
+        DoBeforeExtractTarget();
+        if (ExtractTarget) {
+            if (!CheckAssignTarget())
+                return false;
+            ExtractSide(ExtractorTarget(), DBStructureTarget());
+            TCustomObjs *target = DBStructureTarget()->Metadata();
+            ConnectionOptions.Assign(&target->ConnectionOptions);
+            IBServerOptions.DatabaseOptions()->Assign(target->IBServerOptions.DatabaseOptions());
+            MSSQLServerOptions.DatabaseOptions()->Assign(target->MSSQLServerOptions.DatabaseOptions());
+            MySQLServerOptions.Assign(&target->MySQLServerOptions);
+            ASAServerOptions.DatabaseOptions()->Assign(target->ASAServerOptions.DatabaseOptions());
+            m_msgManager.CopyFrom(&ExtractorTarget()->GetMsgManager());
+            targetRead = true;
+            DoAfterExtractTarget();
+        }
+    }
+    if (m_msgManager.GetIsErr())
+        CanCompare = false;
+    if (!m_msgManager.GetIsErr() && ExtractMaster) {
+        DoBeforeExtractMaster();
+        if (ExtractMaster) {
+            if (!CheckAssignMaster())
+                return false;
+            ExtractSide(ExtractorMaster(), DBStructureMaster());
+            m_msgManager.CopyFrom(&ExtractorMaster()->GetMsgManager());
+            masterRead = true;
+            DoAfterExtractMaster();
+        }
+    }
+    if (m_msgManager.GetIsErr())
+        CanCompare = false;
+    TCustomDBStructure *source = nullptr;
+    if (targetRead) {
+        DatabaseType = ExtractorTarget()->DatabaseType;
+        source = DBStructureTarget();
+    } else if (masterRead) {
+        DatabaseType = ExtractorMaster()->DatabaseType;
+        source = DBStructureMaster();
+    }
+    if (source) {
+        TCustomObjs *objs = source->Metadata();
+        ConnectionOptions.Assign(&objs->ConnectionOptions);
+        if (DatabaseType == dbInterBase) {
+            IBServerOptions.DatabaseOptions()->Assign(objs->IBServerOptions.DatabaseOptions());
+            IBServerOptions.SetSQLDialect(objs->IBServerOptions.SQLDialect());
+            IBServerOptions.SetDbCharSet(objs->IBServerOptions.DBCharSet());
+        }
+    }
+    if (!m_msgManager.GetIsErr() && DBStructureMaster() && DBStructureTarget() &&
+        DBStructureMaster()->GetDatabaseType() != DBStructureTarget()->GetDatabaseType())
+        ConvertDatabases();
+    DoAfterExtract();
+    return !m_msgManager.GetIsErr();
+}
+
+// The conversion of the master model to another dialect joins here.
+void TDBComparer::ConvertDatabases() {}
+
+void TDBComparer::LinkReferences(TCustomObjs *A, TCustomObjs *B)
+{
+    if (!A || !B)
+        return;
+    for (TObjKindList kind : kPairingOrder) {
+        const TObjList &list = A->List(kind);
+        const TObjList &other = B->List(kind);
+        for (int i = 0; i < list.Count(); ++i) {
+            TDbObj *obj = list.Object(i);
+            TDbObj *ref = other.Find(obj->ObjKeyDef());
+            if (!ref)
+                continue;
+            obj->SetRefObj(ref);
+            ref->SetRefObj(obj);
+            if (kind == okTables || kind == okViews)
+                PairColumns(ColumnsOf(obj), ColumnsOf(ref));
+        }
+    }
+}
+
+void TDBComparer::LinkRefs()
+{
+    TObjs *master = GetMObjs();
+    TObjs *target = GetTObjs();
+    LinkReferences(master, target);
+    LinkReferences(target, master);
+    if (!master || !target || master->DatabaseType != dbInterBase || target->DatabaseType != dbInterBase)
+        return;
+    // A closing check-option clause that differs only in letter case is no
+    // difference.
+    const TObjList &views = master->Views();
+    for (int i = 0; i < views.Count(); ++i) {
+        TDbObj *view = views.Object(i);
+        TDbObj *other = view->RefObj;
+        if (!other)
+            continue;
+        const QString mine = view->Body.right(kCheckOption.size());
+        const QString theirs = other->Body.right(kCheckOption.size());
+        if (mine.toUpper() == kCheckOption && theirs.toUpper() == kCheckOption && mine != theirs)
+            other->Body = other->Body.left(other->Body.size() - kCheckOption.size()) + mine;
+    }
+}
+
+void TDBComparer::SetObjsCreated()
+{
+    ForEachObj(GetMObjs(), [](TDbObj *obj) {
+        obj->SetObjCreated(obj->RefObj != nullptr);
+        if (auto table = dynamic_cast<TTblData *>(obj))
+            for (const auto &f : table->Fields)
+                f->SetObjCreated(f->RefObj != nullptr);
+    });
+    ForEachObj(GetTObjs(), [](TDbObj *obj) {
+        obj->SetObjCreated(true);
+        if (auto table = dynamic_cast<TTblData *>(obj))
+            for (const auto &f : table->Fields)
+                f->SetObjCreated(true);
+    });
+}
+
+void TDBComparer::AssignDiffs()
+{
+    TObjs *master = GetMObjs();
+    TObjs *target = GetTObjs();
+    if (!master || !target)
+        return;
+    if (DatabaseType == dbMySQL) {
+        const TObjList &tables = master->Tables();
+        for (int i = 0; i < tables.Count(); ++i) {
+            auto table = dynamic_cast<TTblData *>(tables.Object(i));
+            auto other = table ? dynamic_cast<TTblData *>(table->RefObj) : nullptr;
+            if (!other)
+                continue;
+            TMySQLTableOptions *m = table->MySQLOptions();
+            TMySQLTableOptions *t = other->MySQLOptions();
+            for (auto member : {&TMySQLTableOptions::Engine, &TMySQLTableOptions::DefaultCharset,
+                                &TMySQLTableOptions::Collation}) {
+                if ((m->*member).isEmpty())
+                    m->*member = t->*member;
+                else if ((t->*member).isEmpty())
+                    t->*member = m->*member;
+            }
+        }
+    } else if (DatabaseType == dbOracle) {
+        const TConnectionOptions &conn = target->ConnectionOptions;
+        const QString schema = conn.DatabaseName != conn.HostName ? conn.DatabaseName : QString();
+        if (!schema.isEmpty()) {
+            for (TObjKindList kind : {okGenerators, okTables, okViews, okConstraints, okIndexes, okTriggers}) {
+                TObjList &list = master->List(kind);
+                for (int i = 0; i < list.Count(); ++i)
+                    list.Object(i)->SetSchema(schema);
+                list.Rekey();
+            }
+        }
+        const TObjList &tables = master->Tables();
+        for (int i = 0; i < tables.Count(); ++i) {
+            auto table = dynamic_cast<TTblData *>(tables.Object(i));
+            auto other = table ? dynamic_cast<TTblData *>(table->RefObj) : nullptr;
+            if (!other)
+                continue;
+            table->TableSpace.AssignDiffs(other->TableSpace);
+            for (auto member : {&TTblData::Storage, &TTblData::MoreStorage}) {
+                if ((table->*member).isEmpty() != (other->*member).isEmpty()) {
+                    (table->*member).clear();
+                    (other->*member).clear();
+                }
+            }
+        }
+    }
+}
+
+void TDBComparer::ClearDbObjs(TCustomObjs *Objs, TObjList &List)
+{
+    for (int i = List.Count() - 1; i >= 0; --i) {
+        TDbObj *obj = List.Object(i);
+        if (Objs)
+            Objs->RemoveDepend(obj);
+        delete obj;
+        List.Remove(i);
+    }
+}
+
+void TDBComparer::PairSides()
+{
+    LinkRefs();
+    if (TObjs *master = GetMObjs())
+        master->SetSourceDefinition();
+    if (TObjs *target = GetTObjs())
+        target->SetSourceDefinition();
+    SetObjsCreated();
+}
+
+void TDBComparer::DoBeforeExtract()
+{
+    ConversionNotes.clear();
+    m_msgManager.Clear();
+    Raise(OnBeforeExtract, this);
+}
+
+void TDBComparer::DoAfterExtract()
+{
+    PairSides();
+    AssignDiffs();
+    Raise(OnAfterExtract, this);
+}
+
+void TDBComparer::DoBeforeExtractTarget() { Raise(OnBeforeExtractTarget, this); }
+
+void TDBComparer::DoAfterExtractTarget() { Raise(OnAfterExtractTarget, this); }
+
+void TDBComparer::DoBeforeExtractMaster() { Raise(OnBeforeExtractMaster, this); }
+
+void TDBComparer::DoAfterExtractMaster() { Raise(OnAfterExtractMaster, this); }
+
+void TDBComparer::DoBeforeCompare()
+{
+    ConversionNotes.clear();
+    m_msgManager.Clear();
+    for (TObjs *side : {GetMObjs(), GetTObjs()})
+        if (side) {
+            side->CurrentSchema.clear();
+            side->CurrentFuncPath.clear();
+        }
+    PairSides();
+    Raise(OnBeforeCompare, this);
+}
+
+void TDBComparer::DoAfterCompare() { Raise(OnAfterCompare, this); }
+
+// Firebird's own executor takes this place with the executors of the
+// back ends.
+std::unique_ptr<TCustomSQLExec> TDBComparer::CreateOwnSQLExec()
+{
+    return std::make_unique<TCustomSQLExec>();
+}
+
+void TDBComparer::CompareDatabases()
+{
+    if (!CanCompare)
+        return;
+    if (!DBStructureTarget()) {
+        DoCompareError(MissingText("DBStructureTarget"));
+        return;
+    }
+    if (!DBStructureMaster()) {
+        DoCompareError(MissingText("DBStructureMaster"));
+        return;
+    }
+    DoBeforeCompare();
+    if (!GetSQLExec()) {
+        OwnSQLExec = CreateOwnSQLExec();
+        OwnSQLExec->OnErrorMessage = OnErrorMessage;
+        OwnSQLExec->OnLogNextLine = OnLogNextLine;
+        OwnSQLExec->OnProgressUpdate = OnProgressUpdate;
+    }
+    TCustomSQLExec *exec = GetSQLExec();
+    exec->Clear();
+    // The Firebird executor, once it joins, takes the target's server and
+    // connection options here.
+    TCustomObjs *master = DBStructureMaster()->Metadata();
+    TCustomObjs *target = DBStructureTarget()->Metadata();
+    master->IBServerOptions.IBCompareOptions()->Assign(IBServerOptions.IBCompareOptions());
+    target->IBServerOptions.IBCompareOptions()->Assign(IBServerOptions.IBCompareOptions());
+    master->SQLExec = exec;
+    target->SQLExec = exec;
+    ConnectionOptions.Assign(&target->ConnectionOptions);
+    DoLogNextLine(QStringLiteral("Comparing databases..."));
+    dbcTables::CompareTables(this);
+    MakeScriptHeader();
+    GenScriptDBCharSet();
+    GenerateSteps();
+    DoAfterCompare();
+}
+
+void TDBComparer::GenerateSteps()
+{
+    for (int s = 0; s < int(Step::Count); ++s)
+        if (StepGate(*this, Step(s)))
+            RunStep(this, Step(s));
+}
+
+void TDBComparer::MakeScriptHeader()
+{
+    TCustomSQLExec *exec = GetSQLExec();
+    TObjs *target = GetTObjs();
+    if (!exec || !target)
+        return;
+    switch (DatabaseType) {
+    case dbInterBase: {
+        const TIBServerOptions &options = target->IBServerOptions;
+        const QString info = options.DBInfoDef();
+        if (!info.trimmed().isEmpty())
+            exec->AddComment(info + CRLF);
+        const QString names = options.DBCharSetDef();
+        if (!names.trimmed().isEmpty())
+            exec->Add(names, stSetNames, options.DBCharSet(), dboUnknown, odbUnknown);
+        if (options.SQLDialect() == 2 || options.SQLDialect() == 3)
+            exec->Add(options.SQLDialectDef(), stSqlDialect, QString::number(options.SQLDialect()), dboUnknown,
+                      odbUnknown);
+        // The executor connects with its own credentials: the script never
+        // carries a password.
+        TConnectionOptions conn;
+        conn.Assign(&target->ConnectionOptions);
+        conn.Password.clear();
+        exec->Add(IBServerOptions.ConnectDatabaseDef(conn), stConnect, conn.DatabaseName, dboDatabase, odbUnknown);
+        if (!IBServerOptions.IBCompareOptions()->GenerateCOMMIT)
+            exec->Add(QStringLiteral("SET AUTODDL ON"), stSet, QString(), dboUnknown, odbSet);
+        break;
+    }
+    case dbMySQL:
+        if (!MySQLServerOptions.CharSet.isEmpty())
+            exec->Add(QStringLiteral("SET CHARACTER SET ") + MySQLServerOptions.CharSet, stCharSet,
+                      MySQLServerOptions.CharSet, dboUnknown, odbSet);
+        if (!MySQLServerOptions.Names.isEmpty())
+            exec->Add(QStringLiteral("SET NAMES ") + MySQLServerOptions.Names, stSetNames, MySQLServerOptions.Names,
+                      dboUnknown, odbSet);
+        if (!ConnectionOptions.DatabaseName.isEmpty())
+            exec->Add(QStringLiteral("USE ") + ConnectionOptions.DatabaseName, stConnect,
+                      ConnectionOptions.DatabaseName, dboDatabase, odbUnknown);
+        break;
+    case dbOracle:
+        if (!ConnectionOptions.UserName.isEmpty())
+            exec->AddComment(QStringLiteral("-- CONNECT ") + ConnectionOptions.UserName + QStringLiteral("/*****@") +
+                             ConnectionOptions.DatabaseName + u';');
+        if (!ConnectionOptions.DatabaseName.isEmpty() && ConnectionOptions.DatabaseName != ConnectionOptions.HostName)
+            exec->Add(QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = ") + ConnectionOptions.DatabaseName, stSet,
+                      ConnectionOptions.DatabaseName, dboDatabase, odbSet);
+        break;
+    case dbMSSQL: {
+        const TMSSQLServerOptions &options = target->MSSQLServerOptions;
+        if (!options.DBCharSet.isEmpty())
+            exec->Add(QStringLiteral("-- Default character set: ") + options.DBCharSet + CRLF, stComment, QString(),
+                      dboUnknown, odbComment);
+        if (!options.Collation.isEmpty())
+            exec->Add(QStringLiteral("-- Default collation: ") + options.Collation + CRLF, stComment, QString(),
+                      dboUnknown, odbComment);
+        const QString db = ConnectionOptions.DatabaseName;
+        if (!db.isEmpty())
+            exec->Add(QStringLiteral("USE ") + db, stConnect, db, dboDatabase, odbUnknown);
+        TObjs *masterObjs = GetMObjs();
+        if (masterObjs && masterObjs->MSSQLServerOptions.DatabaseOptions()->RecursiveTriggersEnabled &&
+            !options.DatabaseOptions()->RecursiveTriggersEnabled)
+            exec->Add(QStringLiteral("ALTER DATABASE ") + QuoteIdent(db) + QStringLiteral(" SET RECURSIVE_TRIGGERS ON"),
+                      stStatement, db, dboDatabase, odbAlter);
+        break;
+    }
+    case dbSybaseASE: {
+        const TASEDatabaseOptions *options = target->ASEServerOptions.DatabaseOptions();
+        const QString db = ConnectionOptions.DatabaseName;
+        if (!options->ServerVersion.isEmpty())
+            exec->AddComment(QStringLiteral("-- ") + options->ServerVersion);
+        const std::pair<const char *, QString> lines[] = {{"-- Database: ", db},
+                                                          {"-- Size    : ", options->Size},
+                                                          {"-- Owner   : ", options->Owner},
+                                                          {"-- Created : ", options->Created},
+                                                          {"-- Options : ", options->Status}};
+        for (const auto &[label, value] : lines)
+            if (!value.isEmpty())
+                exec->AddComment(QLatin1String(label) + value);
+        if (!options->ServerVersion.isEmpty())
+            exec->AddComment(CRLF);
+        if (!db.isEmpty())
+            exec->Add(QStringLiteral("use ") + db, stConnect, db, dboDatabase, odbUnknown);
+        TObjs *masterObjs = GetMObjs();
+        const TASEDatabaseOptions *wanted = masterObjs ? masterObjs->ASEServerOptions.DatabaseOptions() : nullptr;
+        if (ASEServerOptions.ASECompareOptions()->CompareDBOptions && wanted &&
+            !(wanted->DBOptions == options->DBOptions) && !db.isEmpty()) {
+            for (int o = asedboAbortTranOnLogFull; o <= asedboUniqueAutoIdentityIndex; ++o) {
+                const auto option = TASEDBOption(o);
+                const bool has = wanted->DBOptions.contains(option);
+                if (has == options->DBOptions.contains(option))
+                    continue;
+                exec->Add(QStringLiteral("exec master.dbo.sp_dboption ") + db + QStringLiteral(", ") +
+                              ScriptQuotedStr(TASEDatabaseOptions::DBOptionStr(option), dbSybaseASE) +
+                              QStringLiteral(", ") + (has ? QStringLiteral("True") : QStringLiteral("False")),
+                          stStatement, db, dboDatabase, odbAlter);
+            }
+            exec->Add(QStringLiteral("checkpoint"), stStatement, db, dboDatabase, odbUnknown);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void TDBComparer::GenScriptDBCharSet()
+{
+    TCustomSQLExec *exec = GetSQLExec();
+    TObjs *master = GetMObjs();
+    TObjs *target = GetTObjs();
+    if (!exec || !master || !target || DatabaseType != dbInterBase ||
+        !IBServerOptions.IBCompareOptions()->DbCharsetCompare)
+        return;
+    const QString wanted = master->IBServerOptions.DBCharSet();
+    if (wanted == target->IBServerOptions.DBCharSet())
+        return;
+    // Firebird 3 keeps RDB$DATABASE read-only; this statement sets the same.
+    const QString name = wanted.isEmpty() ? QStringLiteral("NONE") : wanted;
+    exec->Add(QStringLiteral("ALTER DATABASE SET DEFAULT CHARACTER SET ") + name, stStatement, name, dboDatabase,
+              odbAlter);
+    exec->Add(QStringLiteral("SET NAMES ") + name, stCharSet, name, dboUnknown, odbSet);
+    exec->AddReConnect();
+}

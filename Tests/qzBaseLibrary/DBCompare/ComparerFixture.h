@@ -1,0 +1,153 @@
+#pragma once
+// What the comparer's tests share: a statement list that keeps comments and
+// reconnections as statements, an extractor that fills its side from the
+// fixture builder, a comparer wired to both, and the text form of a script
+// that the case files hold.
+
+#include "FixtureBuilder.h"
+
+#include "dbcCustomExtract.h"
+#include "dbcCustomSQLExec.h"
+#include "dbcDBComparer.h"
+#include "dbcDBStructure.h"
+
+#include <QtCore/QMetaEnum>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+namespace dbcTest {
+
+// Keeps every statement, comments and reconnections included, and every
+// error reported to it.
+class ScriptRecorder : public TCustomSQLExec
+{
+public:
+    ScriptRecorder()
+    {
+        OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+    }
+    TStatement *AddComment(const QString &Text) override
+    {
+        return Add(Text, stComment, QString(), dboUnknown, odbComment);
+    }
+    void AddReConnect() override { Add(QStringLiteral("RECONNECT"), stReconnect, QString(), dboDatabase, odbUnknown); }
+    QStringList errors;
+};
+
+// The key column most fixture tables start with.
+inline Col IdCol()
+{
+    return Col("ID", iftInteger).NotNull();
+}
+
+using Fill = std::function<void(FixtureBuilder &)>;
+
+// Fills its side from a builder function, as a Firebird extractor would
+// leave it; Fail makes the next extraction report an error instead.
+class FixtureExtract : public TCustomExtract
+{
+public:
+    explicit FixtureExtract(TDatabaseType db = dbInterBase)
+    {
+        DatabaseType = db;
+        OnErrorMessage = [](QObject *, const QString &) {};
+    }
+    bool ExtractDatabase() override
+    {
+        TCustomExtract::ExtractDatabase();
+        ++extractions;
+        receivedObjects = CompareObjects;
+        TObjs *side = static_cast<TDBStructure *>(DBStructure())->GetMetadata();
+        side->Clear();
+        side->SetDatabaseType(DatabaseType);
+        side->IBServerOptions.SetSQLDialect(sqlDialect);
+        side->IBServerOptions.SetDbCharSet(charSet);
+        side->IBServerOptions.SetServerVersion(st_FireBird_2x);
+        side->ConnectionOptions.DatabaseName = databaseName;
+        side->ConnectionOptions.UserName = QStringLiteral("SYSDBA");
+        side->ConnectionOptions.Password = QStringLiteral("masterkey");
+        if (fill) {
+            FixtureBuilder build(*side);
+            fill(build);
+        }
+        if (!failure.isEmpty()) {
+            DoErrorMessage(failure);
+            return false;
+        }
+        return true;
+    }
+
+    Fill fill;
+    QString failure;
+    int sqlDialect = 3;
+    QString charSet = QStringLiteral("GBK");
+    QString databaseName;
+    int extractions = 0;
+    TCmpObjSetType receivedObjects;
+};
+
+// A Firebird comparison as the profile upgrade sets it up, with a recording
+// statement list.
+struct Comparison
+{
+    Comparison()
+    {
+        master.databaseName = QStringLiteral("/srv/template.fdb");
+        target.databaseName = QStringLiteral("/srv/profile.fdb");
+        comparer.setObjectName(QStringLiteral("Comparer"));
+        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+        comparer.IBServerOptions.SetServerVersion(st_FireBird_2x);
+        master.SetDBStructure(&masterSide);
+        target.SetDBStructure(&targetSide);
+        comparer.SetDBMaster(&masterSide);
+        comparer.SetDBTarget(&targetSide);
+        comparer.SetExtractorMaster(&master);
+        comparer.SetExtractorTarget(&target);
+        comparer.SetSQLExec(&exec);
+    }
+    // Runs the extraction and the comparison once.
+    bool Run(TCmpObjSetType objects = AllCmpObjects)
+    {
+        comparer.CompareObjects = objects;
+        const bool ok = comparer.ExtractDatabases();
+        if (ok)
+            comparer.CompareDatabases();
+        return ok;
+    }
+    TObjs &Master() { return *masterSide.GetMetadata(); }
+    TObjs &Target() { return *targetSide.GetMetadata(); }
+
+    FixtureExtract master;
+    FixtureExtract target;
+    TDBStructure masterSide;
+    TDBStructure targetSide;
+    ScriptRecorder exec;
+    TDBComparer comparer;
+    QStringList errors;
+};
+
+template <typename E>
+QString EnumKey(E value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(value));
+}
+
+// Per statement "-- <type> <kind> <operation> <object> [<owner>]", then its
+// lines and its terminator, line breaks as "\n".
+inline QString Render(const TCustomSQLExec &exec)
+{
+    QString out;
+    for (int i = 0; i < exec.GetStatementsCount(); ++i) {
+        const TStatement *st = exec.GetStatement(i);
+        out += QStringLiteral("-- ") + EnumKey(st->StatType) + u' ' + EnumKey(st->ObjType) + u' ' +
+               EnumKey(st->Operation) + u' ' + st->ObjName;
+        if (!st->OwnName.isEmpty())
+            out += QStringLiteral(" [") + st->OwnName + u']';
+        out += u'\n' + st->Lines.join(u'\n') + st->Terminator + u'\n';
+    }
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
+} // namespace dbcTest
