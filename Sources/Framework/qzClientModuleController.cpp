@@ -1,6 +1,7 @@
 #include "qzClientModuleController.h"
 
 #include "qzExceptions.h"
+#include "qzClientModuleManager.h"
 #include "qzFramework.h"
 
 #include "HYModuleManager.h"

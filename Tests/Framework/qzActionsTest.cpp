@@ -16,7 +16,11 @@ class TStubbornAction : public TqzActionHandler
     Q_OBJECT
 public:
     bool CanExit() override { return mayExit; }
-    bool Execute() override { return executedWith = Params().Count(), true; }
+    bool Execute() override
+    {
+        executedWith = Params().Count();
+        return true;
+    }
     bool mayExit = false;
     int executedWith = -1;
 };
@@ -44,7 +48,7 @@ TEST(qzActions, StopClosesTheFormDestroysHandlerAndTabAndActivatesThePageLeftOfI
     // The action refuses: nothing changes.
     EXPECT_FALSE(descriptor.Stop(true));
     EXPECT_TRUE(descriptor.GetIsRunning());
-    EXPECT_EQ(descriptor.Form, form);
+    EXPECT_EQ(descriptor.Form.data(), form.data());
     EXPECT_EQ(pages.count(), 4);
     EXPECT_EQ(pages.currentIndex(), 2);
 
@@ -53,7 +57,7 @@ TEST(qzActions, StopClosesTheFormDestroysHandlerAndTabAndActivatesThePageLeftOfI
     EXPECT_FALSE(descriptor.GetIsRunning());
     EXPECT_TRUE(handler.isNull());
     EXPECT_TRUE(form.isNull()) << "the form went with its tab";
-    EXPECT_EQ(descriptor.TabSheet, nullptr);
+    EXPECT_TRUE(descriptor.TabSheet.isNull());
     EXPECT_EQ(pages.count(), 3);
     EXPECT_EQ(pages.currentIndex(), 1);
 

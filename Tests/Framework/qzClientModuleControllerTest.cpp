@@ -54,11 +54,6 @@ protected:
         delete std::exchange(barManager, nullptr);
     }
 
-    static QString name(const char *module, const char *action)
-    {
-        return QLatin1StringView(module) + Text(action);
-    }
-
     static inline TdxBarManager *barManager = nullptr;
     static inline TcxPageControl *pages = nullptr;
     static inline TqzClientModuleManager *host = nullptr;
