@@ -5,9 +5,7 @@
 // protections, attachments). A business service: it serves logged-in
 // sessions only, on a connection of the caller's profile (pooled, 50
 // instances). Its schema is the file Schemas/qzBillService.xml, compiled
-// into the program; none of its commands runs for clients. The bills built
-// from others and repair bills are not served yet: they answer the remote
-// exception that says so.
+// into the program; none of its commands runs for clients.
 //
 // The operations are grouped by topic below; each topic lives in a source
 // file of its own (qzBillService_<Topic>.cpp).
@@ -15,6 +13,7 @@
 #include "qzLibrary_qzBillService_Intf.h"
 #include "qzSuperService.h"
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -60,6 +59,11 @@ public:
     // The changes of a bill being voided ("BillPayment", "BillExtra",
     // "BillDetail", "Bill"); failures answer "作废单据发生错误!" and their text.
     void SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADeltas) override;
+    // The inherited UpdateData: a row of a bill's tables (the bill, its
+    // lines, payments, retail payment, extra row and serial numbers) is
+    // changed or deleted only while its bill is editable (as SaveBillData
+    // refuses it), and no bill is made or marked posted by it.
+    void ProcessDeltas(QList<TDADelta *> &deltas) override;
 
     // --- posting (qzBillService_Posting.cpp) -------------------------------------------
     // Posts or red-words a bill by the profile's P_AUDITBILL_EX, for the
@@ -84,6 +88,41 @@ public:
     // session's user, with a new code when asked; nothing for a source that
     // does not exist.
     void CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool ANeedBuildCode, qint64 ABillTypeId) override;
+
+    // --- bills built from others (qzBillService_Building.cpp) ----------------------------
+    // The bills of the type a new bill may refer to, newest first: a
+    // negative maker, operator or partner means any, completed state 2
+    // either, a blank remark any (otherwise a LIKE pattern).
+    ROBinary GetRefBill(const QString &ABillTypeCode, RODateTime ABeginDate, RODateTime AEnddate, qint64 AShopId,
+                        qint64 ABillMakerId, qint64 AOperatorId, qint64 APartnerId, qint32 ACompletedStatus,
+                        const QString &ARemark, qint32 ABillStatus) override;
+    ROBinary GetRefBillDetail(qint64 ARefBillId) override;
+    // The stock at the end of the day, of one store house or (0) of all.
+    ROBinary GetBillDataByStock(qint64 AStoreHouseId, RODateTime AStockCheckDate) override;
+    // The draft ADestBillId from an order, or the order's lines added to it
+    // (AIsMerge, never given a new code), made by the session's own user
+    // only; failures answer "生成单据数据发生错误!" and their text.
+    void BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillId, qint32 ADestBillTypeId, bool AIsMerge,
+                                bool AIsNewBillCodeAfterSave, qint64 ABillMakerId, bool AIsRefBill,
+                                qint64 AShopId) override;
+    // Marks the order completed and stopped; failures answer "订单终止错误:".
+    void StopOrderBill(qint64 ABillId) override;
+    // Merges the stock-check drafts of the id list ("~1~;~2~") into the new
+    // draft ADestBillId; failures answer "发生错误:" and their text.
+    void MergeStockCheckBill(const QString &ABillIdListStr, RODateTime AStockCheckDate, qint64 ADestBillId,
+                             bool ANeedFillCode) override;
+    // The bill's fee bill: the one it has (not red-worded), or a new draft.
+    qint64 BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode) override;
+
+    // --- repair bills (qzBillService_Repair.cpp) -----------------------------------------
+    // Zero dates, 0 and empty texts for a goods the profile does not know.
+    std::unique_ptr<GoodsRepairInfo> GetGoodsRepairInfo(qint64 AGoodsId, const QString &ASequenceCode) override;
+    // The repair bill of the task (the repair-in line): the one it has (not
+    // red-worded), or a new draft; a stopped task is refused.
+    qint64 BuildDoRepairBill(qint64 ARepairInBillId, qint64 ARepairInBillDetailId, bool ANeedBuildCode) override;
+    // The repair-over bill of the task, found or built the same way.
+    qint64 BuildRepairOverBill(qint64 ARepairInBillId, qint64 ARepairInBillDetailId, bool ANeedBuildCode) override;
+    ROBinary GetMaterialsData(qint64 ARepairInBillDetailId) override;
 
     // --- bill codes (qzBillService_Codes.cpp) -----------------------------------------
     // The bill's new code from its type's code rule and counter, under the
@@ -148,6 +187,14 @@ protected:
     // nullptr when there is none.
     std::unique_ptr<TDADataset> NoCostPriceLines(qint64 billId, const QString &typeCode);
     std::unique_ptr<TDADataset> BelowCostPriceLines(qint64 billId);
+
+    // Runs build with a new bill id in one transaction, then gives the bill
+    // a new code when asked; answers the id. Failures roll everything back
+    // and answer "发生错误:" followed by their text.
+    qint64 BuildNewBill(bool needCode, const std::function<void(qint64 newId)> &build);
+    // The repair or repair-over bill (by its type) of a repair task that is
+    // not red-worded; 0 when there is none.
+    qint64 ExistingRepairBill(qint64 billType, qint64 repairInBillId, qint64 repairInLineId);
 
     // Gives the bill a new code (GetBillCode) and stores it, in the
     // caller's open transaction.

@@ -19,6 +19,7 @@
 
 #include "DACommand.h"
 #include "DADelta.h"
+#include "DASchema.h"
 #include "IBCQuery.h"
 
 #include <QtCore/QScopeGuard>
@@ -44,6 +45,16 @@ constexpr BillDataset kBillDatasets[] = {
     {"BillExtra", "BILLEXTRA", "BILL_ID"},
     {"SequenceDetail", "SEQUENCEDETAIL", "BILLID"},
 };
+
+// The table of a bill dataset's rows: the same tables, found by name.
+const BillDataset *billTable(const QString &table)
+{
+    for (const BillDataset &d : kBillDatasets) {
+        if (table.compare(QLatin1String(d.table), Qt::CaseInsensitive) == 0)
+            return &d;
+    }
+    return nullptr;
+}
 
 const BillDataset *billDataset(const QString &name)
 {
@@ -224,4 +235,53 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
             RunAfterSaveIniStock();
     };
     ApplyDeltas(ADeltas, order, options);
+}
+
+// --- UpdateData -------------------------------------------------------------------------
+
+void TqzBillService::ProcessDeltas(QList<TDADelta *> &deltas)
+{
+    // The inherited UpdateData writes whatever rows it is sent, by their
+    // keys alone. The rows of a bill's tables are the books' once the bill
+    // is posted, so they change only while the bill is editable, and only
+    // posting makes a bill posted. Every dataset that writes one of those
+    // tables is looked at, whatever its name (several read the same table).
+    for (const TDADelta *delta : deltas) {
+        const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
+        const BillDataset *d = definition ? billTable(definition->TargetTable) : nullptr;
+        if (!d)
+            continue;
+        const QString owner = QLatin1String(d->owner);
+        const bool isBillTable = owner == QLatin1String("ID_");
+        TIBCQuery stored(Connection());
+        stored.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE ID_ = :ID").arg(owner, QLatin1String(d->table)));
+        for (int i = 0; i < delta->Count(); ++i) {
+            const TDADeltaChange &change = delta->Change(i);
+            if (change.ChangeType != TDAChangeType::Delete) {
+                if (isBillTable && delta->HasField(QStringLiteral("BILLSTATUS"))) {
+                    const QVariant status = delta->NewValue(i, QStringLiteral("BILLSTATUS"));
+                    const bool unchanged = change.ChangeType == TDAChangeType::Update
+                                           && status == delta->OldValue(i, QStringLiteral("BILLSTATUS"));
+                    if (!unchanged && !status.isNull() && status.toInt() != 0)
+                        throw EqzError(QStringLiteral("单据只能通过审核或红冲改变状态，不能直接保存！"));
+                }
+                if (delta->HasField(owner) && !delta->NewValue(i, owner).isNull())
+                    RefuseUnlessEditable(delta->NewValue(i, owner).toLongLong());
+            }
+            if (change.ChangeType == TDAChangeType::Insert)
+                continue;
+            // The row as it is stored, found by its key as the change will
+            // find it.
+            const QVariant id = delta->OldValue(i, QStringLiteral("ID_"));
+            if (id.isNull())
+                continue;
+            stored.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id.toLongLong());
+            stored.Open();
+            const QVariant bill = stored.Eof() ? QVariant() : stored.Field(0).Value();
+            stored.Close();
+            if (!bill.isNull())
+                RefuseUnlessEditable(bill.toLongLong());
+        }
+    }
+    TqzSuperService::ProcessDeltas(deltas);
 }

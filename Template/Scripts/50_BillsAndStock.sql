@@ -383,7 +383,8 @@ CREATE INDEX IDX_INISTOCKFROMBILLS_SHOP ON INISTOCKFROMBILLS (SHOP_ID);
      bill's shop): 'TOTAL' the bill's money, 'LEFT' the money left open,
      'PAID' each payment (ACCOUNTCODE empty: the payment type's account),
      'COSTIN' the cost of the goods that came in, 'COSTOUT' of those that
-     went out. */
+     went out, 'LINES' the money of the lines on each line's ACCOUNT_ID
+     (fee and money bills; ACCOUNTCODE empty). */
 CREATE TABLE BILLPOSTRULE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -395,7 +396,7 @@ CREATE TABLE BILLPOSTRULE (
   REMARK       T_REMARK,
   CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
   CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
-    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT'))
+    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES'))
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 

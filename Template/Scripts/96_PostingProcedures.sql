@@ -994,11 +994,23 @@ BEGIN
 
   /* The credences. */
   FOR SELECT ITEM, ACCOUNTCODE, SIGN FROM BILLPOSTRULE
-      WHERE BILLTYPECODE = :TCODE AND ITEM IN ('TOTAL', 'LEFT', 'COSTIN', 'COSTOUT', 'PAID')
+      WHERE BILLTYPECODE = :TCODE AND ITEM IN ('TOTAL', 'LEFT', 'COSTIN', 'COSTOUT', 'PAID', 'LINES')
       ORDER BY ID_
       INTO :ITEM, :ACCOUNTCODE, :SIGN DO
   BEGIN
-    IF (ITEM = 'PAID') THEN
+    IF (ITEM = 'LINES') THEN
+    BEGIN
+      /* Fee and money bills: each line's money on the account it names. */
+      IF (EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND ACCOUNT_ID IS NULL
+                    AND COALESCE(TOTALMONEY, 0) <> 0)) THEN
+        EXCEPTION E_QZ_ERROR '单据明细没有指定科目，不能审核！';
+      FOR SELECT ACCOUNT_ID, SUM(COALESCE(TOTALMONEY, 0)) FROM BILLDETAIL
+          WHERE BILL_ID = :ABILLID AND ACCOUNT_ID IS NOT NULL
+          GROUP BY ACCOUNT_ID
+          INTO :AID, :AMOUNT DO
+        EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :PARTNERID, :AMOUNT, :SIGN, :BCODE);
+    END
+    ELSE IF (ITEM = 'PAID') THEN
     BEGIN
       FOR SELECT COALESCE(A.ID_, PT.ACCOUNT_ID), SUM(P.MONEY)
           FROM BILLPAYMENT P
@@ -1023,6 +1035,15 @@ BEGIN
       EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :PARTNERID, :AMOUNT, :SIGN, :BCODE);
     END
   END
+  /* A bill of money alone has equal debits and credits, or its money does
+     not add up: a total other than the sum of its lines, or money left
+     open by a bill whose type keeps no partner's account. */
+  AMOUNT = 0;
+  IF (ISSTOCK = 0 AND ISMOVE = 0) THEN
+    SELECT COALESCE(SUM(COALESCE(DEBIT, 0) - COALESCE(CREDIT, 0)), 0) FROM CREDENCE WHERE BILL_ID = :ABILLID
+      INTO :AMOUNT;
+  IF (ABS(AMOUNT) >= 0.005) THEN
+    EXCEPTION E_QZ_ERROR '单据的借方与贷方金额不相等，不能审核！';
   EXECUTE PROCEDURE P_ACCOUNT_ROLLUP(:SHOPID);
 
   UPDATE BILL SET

@@ -11,6 +11,7 @@
 // card 12301 (score 100). Bill types of the template: 109 'SALE' (XS), 41
 // 'PURCHASE' (JH).
 
+#include "BillDeltas.h"
 #include "ServerEnvironment.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
@@ -83,72 +84,13 @@ public:
     // --- bills as the bill form saves and posts them -------------------------------
     static QDateTime DaysAgo(int days) { return QDateTime(QDate::currentDate().addDays(-days), QTime(10, 0)); }
 
-    // A line in the goods' own unit; inOut 1 in, -1 out. The discounted
-    // price is the price times the discount rate.
-    struct LineSpec
-    {
-        qint64 goods;
-        double qty;
-        double price;
-        int inOut;
-        QVariant batch = {};
-        double discRate = 100;
-        qint64 store = kMainStore;
-        QVariant srcStore = {};
-        qint64 baseGoods = 0; // the goods itself when 0
-        double rate = 1;
-    };
-    static TDADelta BillDelta()
-    {
-        using F = TDAFieldDef;
-        using T = TDADataType;
-        return TDADelta(QStringLiteral("Bill"),
-                        {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILLDATE"), T::DateTime),
-                         F(QStringLiteral("BILLTYPE_ID"), T::LargeInt), F(QStringLiteral("SRCSHOP_ID"), T::LargeInt),
-                         F(QStringLiteral("DESTSTOREHOUSE_ID"), T::LargeInt),
-                         F(QStringLiteral("SRCSTOREHOUSE_ID"), T::LargeInt), F(QStringLiteral("PARTNER_ID"), T::LargeInt),
-                         F(QStringLiteral("BILLSTATUS"), T::SmallInt), F(QStringLiteral("BILLMAKER_ID"), T::LargeInt),
-                         F(QStringLiteral("TOTALMONEY"), T::Float), F(QStringLiteral("REMARK"), T::String, 400)});
-    }
-    static TDADelta LineDelta()
-    {
-        using F = TDAFieldDef;
-        using T = TDADataType;
-        return TDADelta(QStringLiteral("BillDetail"),
-                        {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILL_ID"), T::LargeInt),
-                         F(QStringLiteral("GOODS_ID"), T::LargeInt), F(QStringLiteral("BASEGOODSID"), T::LargeInt),
-                         F(QStringLiteral("GOODSRATE"), T::Float), F(QStringLiteral("QTY"), T::Float),
-                         F(QStringLiteral("PRICE"), T::Float), F(QStringLiteral("DISCRATE"), T::Float),
-                         F(QStringLiteral("DISCPRICE"), T::Float), F(QStringLiteral("TOTALMONEY"), T::Float),
-                         F(QStringLiteral("COSTPRICE"), T::Float), F(QStringLiteral("INOUT"), T::SmallInt),
-                         F(QStringLiteral("DESTSTOREHOUSE_ID"), T::LargeInt),
-                         F(QStringLiteral("SRCSTOREHOUSE_ID"), T::LargeInt), F(QStringLiteral("BATCH_ID"), T::LargeInt),
-                         F(QStringLiteral("POSINDEX"), T::Float)});
-    }
-    // The deltas of a new bill with its lines (ids id + 1, id + 2 ...).
+    using LineSpec = TestSupport::BillLine;
+    static TDADelta BillDelta() { return TestSupport::BillDelta(); }
+    static TDADelta LineDelta() { return TestSupport::BillLineDelta(); }
     static ROBinary NewBillDeltas(qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner,
                                   const QList<LineSpec> &lines, qint64 maker = 0)
     {
-        TDADelta header = BillDelta();
-        TDADelta detail = LineDelta();
-        double total = 0;
-        for (int i = 0; i < lines.size(); ++i) {
-            const LineSpec &l = lines[i];
-            const double discPrice = l.price * l.discRate / 100;
-            total += l.qty * discPrice;
-            detail.AddInsert({{"ID_", id + 1 + i}, {"BILL_ID", id}, {"GOODS_ID", l.goods},
-                              {"BASEGOODSID", l.baseGoods ? l.baseGoods : l.goods}, {"GOODSRATE", l.rate},
-                              {"QTY", l.qty}, {"PRICE", l.price}, {"DISCRATE", l.discRate}, {"DISCPRICE", discPrice},
-                              {"TOTALMONEY", l.qty * discPrice}, {"COSTPRICE", 0}, {"INOUT", l.inOut},
-                              {"DESTSTOREHOUSE_ID", l.store}, {"SRCSTOREHOUSE_ID", l.srcStore},
-                              {"BATCH_ID", l.batch}, {"POSINDEX", i + 1}});
-        }
-        header.AddInsert({{"ID_", id}, {"BILLDATE", date}, {"BILLTYPE_ID", typeId}, {"SRCSHOP_ID", 2},
-                          {"DESTSTOREHOUSE_ID", lines.isEmpty() ? QVariant() : QVariant(lines[0].store)},
-                          {"SRCSTOREHOUSE_ID", lines.isEmpty() ? QVariant() : lines[0].srcStore},
-                          {"PARTNER_ID", partner}, {"BILLSTATUS", 0}, {"BILLMAKER_ID", maker},
-                          {"TOTALMONEY", total}});
-        return TestSupport::DeltaStream({header, detail});
+        return TestSupport::NewBillDeltas(id, typeId, date, partner, lines, maker);
     }
     // What the client sends to post (or red-word) a bill as the user.
     static std::unique_ptr<BillPostInfo> PostInfo(qint64 billId, qint64 userId = 0, bool redWord = false,

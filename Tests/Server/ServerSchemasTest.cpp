@@ -19,18 +19,9 @@
 namespace {
 
 // Procedures that the schemas name and the template does not have yet
-// (the bills built from others and repair bills). A statement that
-// names one fails to prepare with "Procedure unknown"; once the template
-// has the procedure, it leaves this list.
-const QStringList kPendingProcedures = {
-    QStringLiteral("P_BUILDBILLFROMORDERBILL"),
-    QStringLiteral("P_MERGESTOCKCHECKBILL"),
-    QStringLiteral("P_BUILCOMMONFEEBILL"),
-    QStringLiteral("P_BILLDETAILFROMSTOCK"),
-    QStringLiteral("P_REPAIR_BUILDDOREPAIRBILL"),
-    QStringLiteral("P_REPAIR_BUILDREPAIROVERBILL"),
-    QStringLiteral("P_GETMATERIALS"),
-};
+// (none now). A statement that names one fails to prepare with "Procedure
+// unknown"; once the template has the procedure, it leaves this list.
+const QStringList kPendingProcedures = {};
 
 struct SchemaFile
 {

@@ -133,7 +133,7 @@ TEST(qzBillServiceCrash, KilledInTheMiddleAndStartedAgainTheBooksHold)
     EXPECT_EQ(counts.failed, 0) << counts.failures.join(u'\n').toStdString();
     EXPECT_EQ(counts.refused, refusedAtTheKill) << counts.failures.join(u'\n').toStdString();
 
-    FirebirdTools::ExpectValidDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
+    FirebirdTools::ExpectValidDatabaseAfterKill(home.file(QStringLiteral("Data/Demo.WDB")));
     TestSupport::Database db(home.file(QStringLiteral("Data/Demo.WDB")));
     BillWorkload::ExpectConsistentBooks(db, counts);
 }

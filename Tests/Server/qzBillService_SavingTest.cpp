@@ -207,4 +207,56 @@ TEST_F(qzBillServiceSaving, OpeningStockBillsGiveTheOpeningStockOnEachSave)
     EXPECT_NEAR(StockOf(kCola).first, 240, 1e-9);
 }
 
+
+// The inherited UpdateData is no way around the save's refusal: a posted
+// bill's rows stay as posting left them, under any dataset name that writes
+// them, and no bill becomes posted by it.
+TEST_F(qzBillServiceSaving, UpdateDataLeavesPostedBillsAlone)
+{
+    bills->SaveBillData(50001, NewBillDeltas(50001, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 3.0, -1}}), true);
+    bills->SaveBillData(50011, NewBillDeltas(50011, kSale, DaysAgo(0), kCustomer, {{kCola, 10, 3.0, -1}}), true);
+    const auto info = PostInfo(50001);
+    bills->PostBill(info.get());
+
+    const auto changeLine = [](const char *dataset, qint64 line, qint64 bill, double qty) {
+        TDADelta delta(QLatin1String(dataset), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                TDAFieldDef(QStringLiteral("BILL_ID"), TDADataType::LargeInt),
+                                                TDAFieldDef(QStringLiteral("QTY"), TDADataType::Float)});
+        delta.AddUpdate({{"ID_", line}}, {{"ID_", line}, {"BILL_ID", bill}, {"QTY", qty}});
+        return TestSupport::DeltaStream({delta});
+    };
+    for (const char *dataset : {"BillDetail", "RefBillDetail", "BILLDETAILWITHNOCOST"}) {
+        EXPECT_TRUE(RemoteRefusal([&] { bills->UpdateData(changeLine(dataset, 50002, 50001, 99)); })
+                        .contains(QStringLiteral("不能再进行保存操作")))
+            << dataset;
+    }
+    // Nor moved into a draft, nor a draft's line moved into it.
+    EXPECT_TRUE(RemoteRefusal([&] { bills->UpdateData(changeLine("BillDetail", 50002, 50011, 99)); })
+                    .contains(QStringLiteral("不能再进行保存操作")));
+    EXPECT_TRUE(RemoteRefusal([&] { bills->UpdateData(changeLine("BillDetail", 50012, 50001, 99)); })
+                    .contains(QStringLiteral("不能再进行保存操作")));
+    TDADelta payment = PaymentDelta();
+    payment.AddInsert({{"ID_", 50021}, {"BILL_ID", 50001}, {"PAYMENTTYPE_ID", 3001}, {"MONEY", 30}});
+    EXPECT_TRUE(RemoteRefusal([&] { bills->UpdateData(TestSupport::DeltaStream({payment})); })
+                    .contains(QStringLiteral("不能再进行保存操作")));
+    TDADelta header = BillDelta();
+    header.AddDelete({{"ID_", 50001}});
+    EXPECT_TRUE(RemoteRefusal([&] { bills->UpdateData(TestSupport::DeltaStream({header})); })
+                    .contains(QStringLiteral("不能再进行保存操作")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT SUM(QTY) FROM BILLDETAIL WHERE BILL_ID IN (50001, 50011)")).toDouble(), 20);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILLPAYMENT WHERE BILL_ID = 50001")).toInt(), 0);
+    EXPECT_EQ(Status(50001), 1);
+
+    // A draft is marked posted only by posting.
+    TDADelta marked = BillDelta();
+    marked.AddUpdate({{"ID_", 50011}, {"BILLSTATUS", 0}}, {{"ID_", 50011}, {"BILLSTATUS", 1}});
+    EXPECT_TRUE(RemoteRefusal([&] { bills->UpdateData(TestSupport::DeltaStream({marked})); })
+                    .contains(QStringLiteral("只能通过审核")));
+    EXPECT_EQ(Status(50011), 0);
+
+    // A draft's rows change as before.
+    bills->UpdateData(changeLine("BillDetail", 50012, 50011, 7));
+    EXPECT_EQ(Value(QStringLiteral("SELECT QTY FROM BILLDETAIL WHERE ID_ = 50012")).toDouble(), 7);
+}
+
 } // namespace

@@ -268,8 +268,7 @@ TEST_F(qzLibraryProfileCalls, LoggedInCallsReachTheBusinessServices)
     // The inherited data-access operations answer on the service's schema.
     auto bills = CoqzBillService::Create(message, channel);
     EXPECT_TRUE(bills->GetSchema(QStringLiteral("Bill")).contains(QStringLiteral("qzBillService")));
-    EXPECT_EQ(RemoteRefusal([&] { bills->StopOrderBill(1); }),
-              QStringLiteral("服务 qzBillService 的操作 StopOrderBill 尚未实现"));
+    EXPECT_FALSE(bills->CheckBillExists(1));
 
     // Some callers spell an operation in another case.
     TqzQueryService_Proxy queries(message, channel);

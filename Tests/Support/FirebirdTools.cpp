@@ -1,6 +1,7 @@
 #include "FirebirdTools.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
 #include <gtest/gtest.h>
@@ -24,16 +25,41 @@ std::pair<int, QString> run(const QString &program, const QStringList &arguments
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 
+std::pair<int, QString> validate(const QString &file)
+{
+    return run(QStringLiteral("gfix"),
+               {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), file},
+               {});
+}
+
 } // namespace
 
 void ExpectValidDatabase(const QString &file)
 {
-    const auto [code, text] = run(QStringLiteral("gfix"),
-                                  {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                   QStringLiteral("SYSDBA"), file},
-                                  {});
+    const auto [code, text] = validate(file);
     EXPECT_EQ(code, 0) << file.toStdString() << ": " << text.toStdString();
     EXPECT_TRUE(text.trimmed().isEmpty()) << file.toStdString() << ": " << text.toStdString();
+}
+
+void ExpectValidDatabaseAfterKill(const QString &file)
+{
+    const auto [code, text] = validate(file);
+    // gfix prints nothing for a sound database, otherwise a summary with a
+    // line "Number of <kind> errors|warnings : <count>" per kind it found.
+    static const QRegularExpression warningCount(QStringLiteral("^Number of [A-Za-z ]+ warnings\\s*:\\s*\\d+$"));
+    QStringList serious;
+    int warnings = 0;
+    for (const QString &line : text.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed == QLatin1String("Summary of validation errors"))
+            continue;
+        if (warningCount.match(trimmed).hasMatch())
+            ++warnings;
+        else
+            serious << trimmed;
+    }
+    EXPECT_TRUE(serious.isEmpty()) << file.toStdString() << ": " << text.toStdString();
+    EXPECT_TRUE(code == 0 || (warnings > 0 && serious.isEmpty())) << file.toStdString() << ": " << text.toStdString();
 }
 
 QString Isql(const QString &file, const QByteArray &script)

@@ -11,6 +11,12 @@ namespace FirebirdTools {
 // failure of the test otherwise.
 void ExpectValidDatabase(const QString &file);
 
+// The same for a database whose server process was killed: the engine's
+// validation may count warnings then (the pointer pages' free-space and
+// swept bits are hints that a killed process can leave behind), and those
+// pass; any error fails the test.
+void ExpectValidDatabaseAfterKill(const QString &file);
+
 // What isql-fb prints for the script, run as SYSDBA on the file; the test
 // fails when isql does not succeed.
 QString Isql(const QString &file, const QByteArray &script);

@@ -18,6 +18,14 @@ constexpr qint64 kSale = 109;
 constexpr qint64 kSaleOrder = 108;
 constexpr qint64 kTransfer = 1667;
 constexpr qint64 kNoRules = 9901; // a bill type of the test's own, without posting rules
+constexpr qint64 kStockCheck = 1650;
+constexpr qint64 kProduceOut = 1656;
+constexpr qint64 kProduceIn = 1655;
+constexpr qint64 kCommonFee = 118;
+constexpr qint64 kOtherIncome = 120;
+constexpr qint64 kReceivableDown = 1695;
+constexpr qint64 kShiftMoney = 1668;
+constexpr qint64 kDepreciation = 1666;
 
 constexpr qint64 kMainStore = 10301;  // 主仓库
 constexpr qint64 kShopStore = 10302;  // 门店仓库
@@ -101,6 +109,24 @@ protected:
     double remain(const QString &accountCode)
     {
         return value(QStringLiteral("select totalremain from account where code_ = ? and shop_id = 2"), {accountCode})
+            .toDouble();
+    }
+    // The credences of a bill per account code, debit less credit.
+    QMap<QString, double> credences(qint64 billId)
+    {
+        QMap<QString, double> byAccount;
+        for (const Row &row : rows(QStringLiteral("select a.code_, sum(c.debit) - sum(c.credit) from credence c "
+                                                  "join account a on a.id_ = c.account_id where c.bill_id = ? "
+                                                  "group by a.code_"),
+                                   {billId}))
+            byAccount.insert(row[0].toString(), row[1].toDouble());
+        return byAccount;
+    }
+    double payable(qint64 partner)
+    {
+        return value(QStringLiteral("select coalesce(pay, 0) from partnerfinacial where partner_id = ? "
+                                    "and shop_id = 2"),
+                     {partner})
             .toDouble();
     }
     double receivable(qint64 partner)
@@ -371,4 +397,104 @@ TEST_F(PostingProceduresTest, RefusesWhatCannotBePosted)
     EXPECT_EQ(post(5, 1), QString());
     EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 5")).toInt(), 2);
     EXPECT_TRUE(post(1, 1).contains(QStringLiteral("不是红冲单")));
+}
+
+TEST_F(PostingProceduresTest, ProductionAndStockCheckMoveStockAgainstTheirAccounts)
+{
+    // Materials out to production at the average 1.6, finished goods in at
+    // the cost the line names.
+    bill(1, kProduceOut, daysAgo(1), QVariant(), 0);
+    line(11, 1, kCola, 40, 0, -1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kProduceIn, daysAgo(0), QVariant(), 0);
+    line(21, 2, kCola, 10, 0, 1);
+    exec(QStringLiteral("update billdetail set costprice = 2 where id_ = 21"));
+    ASSERT_EQ(post(2), QString());
+    EXPECT_EQ(credences(1), (QMap<QString, double>{{QStringLiteral("1243"), -64}, {QStringLiteral("4101"), 64}}));
+    EXPECT_EQ(credences(2), (QMap<QString, double>{{QStringLiteral("1243"), 20}, {QStringLiteral("4101"), -20}}));
+    EXPECT_NEAR(stock(kCola).qty, 210, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 340, 1e-9);
+
+    // A stock check finds 5 more 可乐 (at the store's cost, 340 / 210 each)
+    // and 20 方便面 fewer (first in first out at 2.2).
+    bill(3, kStockCheck, daysAgo(0), QVariant(), 0);
+    line(31, 3, kCola, 5, 0, 1);
+    line(32, 3, kNoodles, 20, 0, -1);
+    ASSERT_EQ(post(3), QString());
+    const QMap<QString, double> check = credences(3);
+    EXPECT_NEAR(check.value(QStringLiteral("1243")), 8.10 - 44, 1e-9);
+    EXPECT_NEAR(check.value(QStringLiteral("5601")), 44 - 8.10, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).qty, 100, 1e-9);
+    expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner)
+{
+    struct Case {
+        const char *name;
+        qint64 type;
+        QVariant partner;
+        QList<QPair<qint64, double>> lines;  // account, money
+        double paid;                         // in cash
+        double total;
+        QMap<QString, double> credences;
+        double receivable;
+        double payable;
+    };
+    const QVariant none;
+    const QList<Case> cases{
+        {"fee owed to the vendor, partly paid", kCommonFee, kVendor, {{12002, 80}, {12003, 20}}, 30, 100,
+         {{QStringLiteral("550101"), 80}, {QStringLiteral("550102"), 20}, {QStringLiteral("2121"), -70},
+          {QStringLiteral("1001"), -30}},
+         0, 70},
+        {"other income received", kOtherIncome, kCustomer, {{2016, 50}}, 50, 50,
+         {{QStringLiteral("5102"), -50}, {QStringLiteral("1001"), 50}}, 0, 0},
+        {"receivable written off", kReceivableDown, kCustomer, {{2021, 40}}, 0, 40,
+         {{QStringLiteral("5601"), 40}, {QStringLiteral("1131"), -40}}, -40, 0},
+        {"cash into the bank", kShiftMoney, none, {{12001, 500}}, 500, 500,
+         {{QStringLiteral("100201"), 500}, {QStringLiteral("1001"), -500}}, 0, 0},
+        {"depreciation", kDepreciation, none, {}, 0, 30,
+         {{QStringLiteral("5502"), 30}, {QStringLiteral("1502"), -30}}, 0, 0},
+    };
+    qint64 id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double receivableBefore = receivable(kCustomer);
+        const double payableBefore = payable(kVendor);
+        const qint64 billId = ++id;
+        bill(billId, c.type, daysAgo(0), c.partner, c.total);
+        for (const auto &[account, money] : c.lines)
+            exec(QStringLiteral("insert into billdetail (id_, bill_id, account_id, totalmoney, posindex) "
+                                "values (?, ?, ?, ?, ?)"),
+                 {++id, billId, account, money, id});
+        if (c.paid != 0)
+            exec(QStringLiteral("insert into billpayment (id_, bill_id, paymenttype_id, money) values (?, ?, ?, ?)"),
+                 {++id, billId, kCash, c.paid});
+        ASSERT_EQ(post(billId), QString());
+        EXPECT_EQ(credences(billId), c.credences);
+        EXPECT_NEAR(receivable(kCustomer) - receivableBefore, c.receivable, 1e-9);
+        EXPECT_NEAR(payable(kVendor) - payableBefore, c.payable, 1e-9);
+
+        // Red word gives every account back.
+        redWordCopy(billId, ++id);
+        ASSERT_EQ(post(id, 1), QString());
+        EXPECT_TRUE(credences(billId).keys() == credences(id).keys());
+        for (const QString &code : c.credences.keys())
+            EXPECT_NEAR(credences(id).value(code), -c.credences.value(code), 1e-9) << code.toStdString();
+        EXPECT_NEAR(receivable(kCustomer), receivableBefore, 1e-9);
+        EXPECT_NEAR(payable(kVendor), payableBefore, 1e-9);
+    }
+
+    // Money that does not add up, and a line without an account.
+    bill(1, kShiftMoney, daysAgo(0), QVariant(), 500);
+    exec(QStringLiteral("insert into billdetail (id_, bill_id, account_id, totalmoney, posindex) "
+                        "values (11, 1, 12001, 500, 1)"));
+    exec(QStringLiteral("insert into billpayment (id_, bill_id, paymenttype_id, money) values (12, 1, ?, 400)"),
+         {kCash});
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 1, '', 0, 0)"))
+                    .contains(QStringLiteral("借方与贷方金额不相等")));
+    bill(2, kCommonFee, daysAgo(0), kVendor, 10);
+    exec(QStringLiteral("insert into billdetail (id_, bill_id, totalmoney, posindex) values (21, 2, 10, 1)"));
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 2, '', 0, 0)"))
+                    .contains(QStringLiteral("没有指定科目")));
 }

@@ -1,0 +1,214 @@
+// Saving and posting bills through the bill service over 127.0.0.1, with
+// the server's own data module on a copy of the demo profile grown to
+// 1,000,000 stock movements:
+//
+//   RawInsertBill         the yardstick: the same rows as a saved bill (one
+//                         BILL row and 10 lines) inserted through prepared
+//                         statements and committed, on the same database
+//   SaveAndPost/threads   a 10-line purchase saved with its code and posted,
+//                         as the bill form does it, from 1 and 50 clients;
+//                         lock_timeouts counts the calls that gave up on a
+//                         server lock
+//   BackDatedPost         a purchase of 可乐 dated two days back posted by
+//                         the profile's procedure: the 10,000 movements of
+//                         可乐 dated after it are taken back and put again
+//                         with their costs
+//
+// Every server lock waits 10 ms when it is released, so one lock kind
+// passes at most 100 pieces of work a second; a bill takes the save lock
+// twice (saving, posting), which allows at most 50 saved-and-posted bills
+// a second however many clients there are.
+
+#include "BillDeltas.h"
+#include "DemoProfileServer.h"
+#include "TestDatabase.h"
+
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+#include "IBCTransaction.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+
+namespace {
+
+const QString kProfile = QStringLiteral("过账账套");
+constexpr qint64 kClerk = 10101; // 张三, who the clients log in as
+constexpr qint64 kVendor = 10801;
+constexpr qint64 kCola = 10701;
+constexpr qint64 kWater = 10711;
+constexpr qint64 kPurchase = 41;
+constexpr int kLines = 10;
+constexpr int kMovements = 1000000;
+constexpr int kLaterColaBills = 10000;
+
+std::unique_ptr<DemoProfileServer> gServer;
+QString gDatabase;
+std::atomic<qint64> gNextId{500000000};
+
+// Movements of goods the benchmarks do not touch up to 1,000,000 in all,
+// and 10,000 posted bills of 可乐 today, in turn purchases of 2 and sales
+// of 1, one line each.
+void grow(const QString &database)
+{
+    gDatabase = database;
+    TestSupport::Database db(database);
+    db.Exec(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
+                "WHILE (I < %1) DO BEGIN "
+                "INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, QTY, COSTPRICE, "
+                "COSTSUM, BILLDATE) VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), -1, -1, 90000000 + MOD(:I, 1000), "
+                "10301, 1, 1, 1, DATEADD(-MOD(:I, 700) DAY TO CURRENT_DATE)); "
+                "I = I + 1; END END")
+                .arg(kMovements - kLaterColaBills));
+    db.Exec(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE B BIGINT; BEGIN "
+                "WHILE (I < %1) DO BEGIN "
+                "B = 400000000 + :I * 2; "
+                "INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                "TOTALMONEY, DESTSTOREHOUSE_ID) VALUES (:B, 'BK' || :B, "
+                "DATEADD(:I SECOND TO CAST(CURRENT_DATE AS TIMESTAMP)), IIF(MOD(:I, 2) = 0, 41, 109), 2, 0, "
+                "IIF(MOD(:I, 2) = 0, 10801, 10803), IIF(MOD(:I, 2) = 0, 3.8, 3), 10301); "
+                "INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, DISCRATE, "
+                "DISCPRICE, TOTALMONEY, INOUT, DESTSTOREHOUSE_ID, POSINDEX) VALUES (:B + 1, :B, 10701, 10701, 1, "
+                "IIF(MOD(:I, 2) = 0, 2, 1), IIF(MOD(:I, 2) = 0, 1.9, 3), 100, IIF(MOD(:I, 2) = 0, 1.9, 3), "
+                "IIF(MOD(:I, 2) = 0, 3.8, 3), IIF(MOD(:I, 2) = 0, 1, -1), 10301, 1); "
+                "EXECUTE PROCEDURE P_AUDITBILL(0, :B, '', 0, 1); "
+                "I = I + 1; END END")
+                .arg(kLaterColaBills));
+}
+
+// One logged-in client per benchmark thread, kept for the whole run.
+std::shared_ptr<IqzBillService> client(int thread)
+{
+    static std::vector<std::shared_ptr<IqzBillService>> clients(64);
+    auto &c = clients[size_t(thread)];
+    if (!c) {
+        const auto channel = gServer->Channel();
+        if (!gServer->LogIn(channel))
+            return nullptr;
+        c = CoqzBillService::Create(std::make_shared<TROBinMessage>(), channel);
+    }
+    return c;
+}
+
+QList<TestSupport::BillLine> purchaseLines()
+{
+    QList<TestSupport::BillLine> lines;
+    for (int i = 0; i < kLines; ++i)
+        lines.append({i % 2 ? kWater : kCola, double(i + 1), i % 2 ? 1.0 : 1.9, 1});
+    return lines;
+}
+
+// Saves the bill with its code and posts it; false when a server lock
+// timed out.
+bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date)
+{
+    try {
+        bills.SaveBillData(id, TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(), kClerk),
+                           true);
+        BillPostInfo info;
+        info.BillId = id;
+        info.UserId = kClerk;
+        // The vendor's payable grows with every bill of the run.
+        info.IgnorOverCredit = true;
+        info.BillDate = RODateTime::fromDateTime(date);
+        info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        bills.PostBill(&info);
+    } catch (const EROServerException &e) {
+        if (e.Message().contains(QStringLiteral("请稍后再试")))
+            return false;
+        throw;
+    }
+    return true;
+}
+
+void BM_RawInsertBill(benchmark::State &state)
+{
+    TestSupport::Database db(gDatabase);
+    TIBCQuery bill(db.Connection());
+    bill.SetSQL(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, DESTSTOREHOUSE_ID, "
+                               "PARTNER_ID, BILLSTATUS, BILLMAKER_ID, TOTALMONEY, CD_, MD_) "
+                               "VALUES (:ID, CURRENT_TIMESTAMP, 41, 2, 10301, 10801, 0, 10101, 77.5, "
+                               "CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)"));
+    TIBCQuery line(db.Connection());
+    line.SetSQL(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, "
+                               "PRICE, DISCRATE, DISCPRICE, TOTALMONEY, COSTPRICE, INOUT, DESTSTOREHOUSE_ID, "
+                               "POSINDEX, CD_, MD_) VALUES (:ID, :BILL, :GOODS, :BASEGOODS, 1, :QTY, :PRICE, 100, "
+                               ":DISCPRICE, :TOTAL, 0, 1, 10301, :POS, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)"));
+    const QList<TestSupport::BillLine> lines = purchaseLines();
+    for (auto _ : state) {
+        TIBCTransactionGuard guard(db.Connection());
+        const qint64 id = gNextId.fetch_add(kLines + 1);
+        bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+        bill.ExecSQL();
+        for (int i = 0; i < kLines; ++i) {
+            const TestSupport::BillLine &l = lines[i];
+            line.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id + 1 + i);
+            line.ParamByName(QStringLiteral("BILL")).SetAsLargeInt(id);
+            line.ParamByName(QStringLiteral("GOODS")).SetAsLargeInt(l.goods);
+            line.ParamByName(QStringLiteral("BASEGOODS")).SetAsLargeInt(l.goods);
+            line.ParamByName(QStringLiteral("QTY")).SetAsFloat(l.qty);
+            line.ParamByName(QStringLiteral("PRICE")).SetAsFloat(l.price);
+            line.ParamByName(QStringLiteral("DISCPRICE")).SetAsFloat(l.price);
+            line.ParamByName(QStringLiteral("TOTAL")).SetAsFloat(l.qty * l.price);
+            line.ParamByName(QStringLiteral("POS")).SetAsInteger(i + 1);
+            line.ExecSQL();
+        }
+        guard.Commit();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawInsertBill)->UseRealTime()->MinTime(3);
+
+void BM_SaveAndPost(benchmark::State &state)
+{
+    static std::atomic<int> timeOuts;
+    const auto bills = client(state.thread_index());
+    if (!bills) {
+        state.SkipWithError("the login was refused");
+        return;
+    }
+    if (state.thread_index() == 0)
+        timeOuts = 0;
+    for (auto _ : state) {
+        if (!saveAndPost(*bills, gNextId.fetch_add(kLines + 1), QDateTime::currentDateTime()))
+            ++timeOuts;
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0)
+        state.counters["lock_timeouts"] = double(timeOuts.load());
+}
+BENCHMARK(BM_SaveAndPost)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+
+void BM_BackDatedPost(benchmark::State &state)
+{
+    // Posted by the profile's procedure on the database itself: the
+    // recompute may take longer than a client waits for an answer.
+    TestSupport::Database db(gDatabase);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = gNextId.fetch_add(kLines + 1);
+        db.Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                               "TOTALMONEY, DESTSTOREHOUSE_ID) VALUES (?, ?, 41, 2, 0, 10801, 19, 10301)"),
+                {id, QDateTime(QDate::currentDate().addDays(-2), QTime(10, 0))});
+        db.Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                               "DISCRATE, DISCPRICE, TOTALMONEY, INOUT, DESTSTOREHOUSE_ID, POSINDEX) "
+                               "VALUES (?, ?, 10701, 10701, 1, 10, 1.9, 100, 1.9, 19, 1, 10301, 1)"),
+                {id + 1, id});
+        state.ResumeTiming();
+        db.Exec(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL(0, ?, '', 0, 1)"), {id});
+    }
+    state.counters["later_movements"] = kLaterColaBills;
+}
+BENCHMARK(BM_BackDatedPost)->UseRealTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunServerBenchmarks(argc, argv, gServer, kProfile, grow);
+}

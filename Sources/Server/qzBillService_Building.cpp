@@ -1,0 +1,164 @@
+// Bills made from other bills: the bills and lines a new bill may refer
+// to, purchases and sales built from their orders, stopping an order, the
+// stock a stock check starts from, stock checks merged into one, and the
+// fee bill of a bill. The profile's procedures build the bills; the
+// service passes them their parameters, gives the new bill its code when
+// asked and runs everything in one transaction, so a failure of any step,
+// the code's included, leaves nothing behind.
+
+#include "qzBillService_Impl.h"
+
+#include "qzExceptions.h"
+
+#include "DACommand.h"
+#include "IBCConnection.h"
+#include "IBCQuery.h"
+
+namespace {
+
+using Op = TDAWhereOperator;
+
+// A completed-state filter of 2 lists open and completed orders alike.
+constexpr qint32 kAnyCompletedState = 2;
+constexpr qint64 kCommonFeeBillType = 118;
+
+} // namespace
+
+ROBinary TqzBillService::GetRefBill(const QString &ABillTypeCode, RODateTime ABeginDate, RODateTime AEnddate,
+                                    qint64 AShopId, qint64 ABillMakerId, qint64 AOperatorId, qint64 APartnerId,
+                                    qint32 ACompletedStatus, const QString &ARemark, qint32 ABillStatus)
+{
+    const qint64 typeId = BillTypeCodeToId(ABillTypeCode);
+    return ReadDataSet(QStringLiteral("RefBill"), [&](TDADataset &ds) {
+        TDAWhere &where = ds.Where();
+        where.AddCondition(QStringLiteral("BILLTYPE_ID"), Op::Equal, IdValue(typeId));
+        where.AddCondition(QStringLiteral("BILLDATE"), Op::GreaterOrEqual, ABeginDate.toDateTime());
+        where.AddCondition(QStringLiteral("BILLDATE"), Op::LessOrEqual, AEnddate.toDateTime());
+        where.AddCondition(QStringLiteral("BILLSTATUS"), Op::Equal, ABillStatus);
+        if (ACompletedStatus != kAnyCompletedState)
+            where.AddCondition(QStringLiteral("REFCOMPLETED"), Op::Equal, ACompletedStatus);
+        where.AddCondition(QStringLiteral("SRCSHOP_ID"), Op::Equal, IdValue(AShopId));
+        // A negative id means any.
+        if (ABillMakerId >= 0)
+            where.AddCondition(QStringLiteral("BILLMAKER_ID"), Op::Equal, IdValue(ABillMakerId));
+        if (AOperatorId >= 0)
+            where.AddCondition(QStringLiteral("OPERATOR_ID"), Op::Equal, IdValue(AOperatorId));
+        if (APartnerId >= 0)
+            where.AddCondition(QStringLiteral("PARTNER_ID"), Op::Equal, IdValue(APartnerId));
+        // The user's pattern is a bound value of LIKE, never SQL text.
+        if (!ARemark.trimmed().isEmpty())
+            where.AddCondition(QStringLiteral("REMARK"), Op::Like, ARemark);
+    });
+}
+
+ROBinary TqzBillService::GetRefBillDetail(qint64 ARefBillId)
+{
+    return ReadDataSet(QStringLiteral("RefBillDetail"), [&](TDADataset &ds) {
+        ds.Where().AddCondition(QStringLiteral("A.BILL_ID"), Op::Equal, IdValue(ARefBillId));
+    });
+}
+
+ROBinary TqzBillService::GetBillDataByStock(qint64 AStoreHouseId, RODateTime AStockCheckDate)
+{
+    return ReadDataSet(QStringLiteral("P_BILLDETAILFROMSTOCK"), [&](TDADataset &ds) {
+        ds.ParamByName(QStringLiteral("ASTOCKCHECKDATE")).SetValue(AStockCheckDate.toDateTime());
+        // No store house (0 or less): the stock of every store house.
+        ds.ParamByName(QStringLiteral("ASTOREHOUSEID"))
+            .SetValue(AStoreHouseId > 0 ? IdValue(AStoreHouseId) : QVariant());
+    });
+}
+
+void TqzBillService::BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillId, qint32 ADestBillTypeId,
+                                            bool AIsMerge, bool AIsNewBillCodeAfterSave, qint64 ABillMakerId,
+                                            bool AIsRefBill, qint64 AShopId)
+{
+    Q_UNUSED(AShopId);
+    // The bill is made in the name of the one who asks for it.
+    if (ABillMakerId != SessionUserId())
+        throw EqzError(QStringLiteral("只能以当前登录的用户作为制单人生成单据！"));
+    RunInTransaction(
+        [&] {
+            TDACommand build(Connection(), Schema()->CommandByName(QStringLiteral("P_BUILDBILLFROMORDERBILL")));
+            build.ParamByName(QStringLiteral("ADESTBILLID")).SetValue(IdValue(ADestBillId));
+            build.ParamByName(QStringLiteral("ASRCBILLID")).SetValue(IdValue(ASrcBillId));
+            build.ParamByName(QStringLiteral("ADESTBILLTYPEID")).SetValue(IdValue(ADestBillTypeId));
+            build.ParamByName(QStringLiteral("AISMERGE")).SetValue(AIsMerge ? 1 : 0);
+            build.ParamByName(QStringLiteral("ABILLMAKERID")).SetValue(IdValue(ABillMakerId));
+            build.ParamByName(QStringLiteral("AISREFBILL")).SetValue(AIsRefBill ? 1 : 0);
+            build.Execute();
+            // A merge adds to a bill that already has its code.
+            if (AIsNewBillCodeAfterSave && !AIsMerge)
+                AssignNewBillCode(ADestBillId);
+        },
+        QStringLiteral("生成单据数据发生错误!"));
+}
+
+void TqzBillService::StopOrderBill(qint64 ABillId)
+{
+    RunInTransaction(
+        [&] {
+            TIBCQuery stop(Connection());
+            stop.SetSQL(QStringLiteral("UPDATE BILL SET REFCOMPLETED = 1, FORCESTOPED = 1 WHERE ID_ = :ID"));
+            stop.ParamByName(QStringLiteral("ID")).SetAsLargeInt(ABillId);
+            stop.ExecSQL();
+        },
+        QStringLiteral("订单终止错误:"));
+}
+
+void TqzBillService::MergeStockCheckBill(const QString &ABillIdListStr, RODateTime AStockCheckDate,
+                                         qint64 ADestBillId, bool ANeedFillCode)
+{
+    RunInTransaction(
+        [&] {
+            // The procedure reads the list itself and refuses anything in
+            // it that is not an id.
+            TDACommand merge(Connection(), Schema()->CommandByName(QStringLiteral("P_MERGESTOCKCHECKBILL")));
+            merge.ParamByName(QStringLiteral("ABILLIDLISTSTR")).SetValue(ABillIdListStr);
+            merge.ParamByName(QStringLiteral("ASTOCKCHECKDATE")).SetValue(AStockCheckDate.toDateTime());
+            merge.ParamByName(QStringLiteral("ADESTBILLID")).SetValue(IdValue(ADestBillId));
+            merge.ParamByName(QStringLiteral("AUSERID")).SetValue(IdValue(SessionUserId()));
+            merge.Execute();
+            if (ANeedFillCode)
+                AssignNewBillCode(ADestBillId);
+        },
+        QStringLiteral("发生错误:"));
+}
+
+qint64 TqzBillService::BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode)
+{
+    // The bill's fee bill, unless it was red-worded: only fee bills count,
+    // other bills may refer to the same bill (the bills built from an
+    // order refer to the order).
+    TIBCQuery existing(Connection());
+    existing.SetSQL(QStringLiteral("SELECT FIRST 1 ID_ FROM BILL WHERE BILLSTATUS <> 2 AND REFBILL_ID = :ID "
+                                   "AND BILLTYPE_ID = :FEETYPE ORDER BY ID_"));
+    existing.ParamByName(QStringLiteral("ID")).SetAsLargeInt(ASrcBillId);
+    existing.ParamByName(QStringLiteral("FEETYPE")).SetAsLargeInt(kCommonFeeBillType);
+    existing.Open();
+    if (!existing.Eof())
+        return existing.Field(0).AsLargeInt();
+    existing.Close();
+
+    return BuildNewBill(ANeedBuildCode, [&](qint64 newId) {
+        TDACommand build(Connection(), Schema()->CommandByName(QStringLiteral("P_BUILCOMMONFEEBILL")));
+        build.ParamByName(QStringLiteral("NEWBILLID")).SetValue(IdValue(newId));
+        build.ParamByName(QStringLiteral("SRCBILLID")).SetValue(IdValue(ASrcBillId));
+        build.ParamByName(QStringLiteral("MAKERID")).SetValue(IdValue(SessionUserId()));
+        build.ParamByName(QStringLiteral("SHOPID")).SetValue(IdValue(SessionShopId()));
+        build.Execute();
+    });
+}
+
+qint64 TqzBillService::BuildNewBill(bool needCode, const std::function<void(qint64)> &build)
+{
+    qint64 newId = 0;
+    RunInTransaction(
+        [&] {
+            newId = GetId();
+            build(newId);
+            if (needCode)
+                AssignNewBillCode(newId);
+        },
+        QStringLiteral("发生错误:"));
+    return newId;
+}
