@@ -52,9 +52,14 @@ bool isSecret(const QString &name)
 
 TqzFramework *TqzFramework::InitFramework(TqzClientModuleManager *moduleManager)
 {
+    AttachFramework(moduleManager)->AppInit();
+    return theFramework;
+}
+
+TqzFramework *TqzFramework::AttachFramework(TqzClientModuleManager *moduleManager)
+{
     if (!theFramework)
         theFramework = new TqzFramework(moduleManager);
-    theFramework->AppInit();
     return theFramework;
 }
 

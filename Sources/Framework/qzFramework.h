@@ -42,6 +42,9 @@ public:
     // Makes the framework on the host and runs AppInit. The host's channel
     // must be set already.
     static TqzFramework *InitFramework(TqzClientModuleManager *moduleManager);
+    // Makes the framework on the host without AppInit, for a host that
+    // loads its modules itself; answers the framework there is already.
+    static TqzFramework *AttachFramework(TqzClientModuleManager *moduleManager);
     // The framework, or nullptr before InitFramework.
     static TqzFramework *CreateInstance();
     // Frees the framework: the tick stops and every cached pointer goes

@@ -68,7 +68,12 @@ THYModule *THYModuleManager::load(const QString &fileName, bool managed)
         return nullptr;
 
     auto module = std::make_unique<THYModule>(path, managed);
-    if (!bringUp(*module)) {
+    // A controller registering its actions looks its own module up by name
+    // before the module is in the list.
+    m_loading = module.get();
+    const bool up = bringUp(*module);
+    m_loading = nullptr;
+    if (!up) {
         tearDown(*module);
         module->m_state = THYModule::State::Failed;
         throw EHYModuleError(QStringLiteral("模块%1载入失败：%2").arg(path, module->ErrorString()));
@@ -187,6 +192,8 @@ THYModule *THYModuleManager::FindModuleByFileName(const QString &fileName) const
 
 THYModule *THYModuleManager::FindModuleByName(const QString &moduleName) const
 {
+    if (m_loading && m_loading->ModuleName().compare(moduleName, Qt::CaseInsensitive) == 0)
+        return m_loading;
     for (const auto &module : m_modules) {
         if (module->ModuleName().compare(moduleName, Qt::CaseInsensitive) == 0)
             return module.get();

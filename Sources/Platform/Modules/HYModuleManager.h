@@ -66,7 +66,8 @@ public:
     THYModule *Module(int index) const { return m_modules.at(size_t(index)).get(); }
     // By file name without folder, or by full path; letter case ignored.
     THYModule *FindModuleByFileName(const QString &fileName) const;
-    // By the controller's module name; letter case ignored.
+    // By the controller's module name; letter case ignored. A module being
+    // loaded is found too, from its controller's calls.
     THYModule *FindModuleByName(const QString &moduleName) const;
 
 signals:
@@ -88,4 +89,5 @@ private:
     std::shared_ptr<TROSuperTcpChannel> m_channel;
     std::shared_ptr<TROBinMessage> m_message;
     std::vector<std::unique_ptr<THYModule>> m_modules;
+    THYModule *m_loading = nullptr;
 };
