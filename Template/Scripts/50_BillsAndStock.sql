@@ -327,7 +327,10 @@ CREATE TABLE STOCK_BATCH (
   BUYDATE      TIMESTAMP,
   CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
 );
-CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID);
+/* The layers of a goods in a store house in the order goods leave them:
+   posting walks them along these instead of sorting them. */
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, BUYDATE, ID_);
+CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, BUYDATE, ID_);
 
 /* Stock movements written when bills are posted: one row per line, store
    house and stock layer (batch), quantities in base units, positive in and

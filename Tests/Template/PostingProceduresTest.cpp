@@ -233,6 +233,63 @@ TEST_F(PostingProceduresTest, BackDatedPurchaseRecomputesTheSaleAfterIt)
     EXPECT_TRUE(post(7).contains(QStringLiteral("在单据日期之后已调拨出库"))) << post(7).toStdString();
 }
 
+TEST_F(PostingProceduresTest, BackDatedPurchaseRetakesLayersInDateOrder)
+{
+    // 红烧牛肉面 first in first out: 120 @2.2 opening, 60 @2.5 bought.
+    bill(1, kPurchase, daysAgo(3), kVendor, 150);
+    line(11, 1, kNoodles, 60, 2.5, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(1), kCustomer, 600);
+    line(21, 2, kNoodles, 150, 4.0, -1);
+    ASSERT_EQ(post(2), QString());
+    ASSERT_NEAR(costOfLines(2), 339, 1e-9);
+    bill(3, kSale, daysAgo(0), kCustomer, 80);
+    line(31, 3, kNoodles, 20, 4.0, -1);
+    ASSERT_EQ(post(3), QString());
+    ASSERT_NEAR(costOfLines(3), 50, 1e-9);
+    // The first sale red-worded: its goods go back into the opening layer
+    // and the first purchase's.
+    redWordCopy(2, 4);
+    ASSERT_EQ(post(4, 1), QString());
+
+    // Bought before everything but the opening stock: the first sale takes
+    // the opening stock and then this purchase; its copy gives them back,
+    // so the second sale, after the copy, takes the opening stock again.
+    bill(5, kPurchase, daysAgo(4), kVendor, 120);
+    line(51, 5, kNoodles, 40, 3.0, 1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(costOfLines(2), 120 * 2.2 + 30 * 3.0, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 4")).toDouble(), -354, 1e-9);
+    EXPECT_NEAR(costOfLines(3), 20 * 2.2, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).qty, 200, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).cost, 490, 1e-9);
+
+    // 矿泉水 last in first out: 480 @0.9 opening, 120 @1.0 bought; the sales
+    // take the newest layers dated up to themselves.
+    exec(QStringLiteral("update goods set costecc = 1 where basegoodsid = ?"), {kWater});
+    bill(6, kPurchase, daysAgo(3), kVendor, 120);
+    line(61, 6, kWater, 120, 1.0, 1);
+    ASSERT_EQ(post(6), QString());
+    bill(7, kSale, daysAgo(1), kCustomer, 400);
+    line(71, 7, kWater, 200, 2.0, -1);
+    ASSERT_EQ(post(7), QString());
+    ASSERT_NEAR(costOfLines(7), 192, 1e-9);
+    bill(8, kSale, daysAgo(0), kCustomer, 100);
+    line(81, 8, kWater, 50, 2.0, -1);
+    ASSERT_EQ(post(8), QString());
+    ASSERT_NEAR(costOfLines(8), 45, 1e-9);
+
+    bill(9, kPurchase, daysAgo(2), kVendor, 120);
+    line(91, 9, kWater, 100, 1.2, 1);
+    ASSERT_EQ(post(9), QString());
+    EXPECT_NEAR(costOfLines(7), 100 * 1.2 + 100 * 1.0, 1e-9);
+    EXPECT_NEAR(costOfLines(8), 20 * 1.0 + 30 * 0.9, 1e-9);
+    EXPECT_NEAR(stock(kWater).qty, 450, 1e-9);
+    EXPECT_NEAR(stock(kWater).cost, 405, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 44 + 220 + 47, 1e-9);
+    expectStockMatchesMovements();
+}
+
 TEST_F(PostingProceduresTest, LayeredCostMethodsTakeTheirLayersInTurn)
 {
     // 红烧牛肉面 first in first out: 120 @2.2 opening, 60 @2.5 bought.
