@@ -26,6 +26,11 @@ constexpr qint64 kOtherIncome = 120;
 constexpr qint64 kReceivableDown = 1695;
 constexpr qint64 kShiftMoney = 1668;
 constexpr qint64 kDepreciation = 1666;
+constexpr qint64 kExchange = 1672;
+constexpr qint64 kRetail = 1670;
+constexpr qint64 kRetailReturn = 1671;
+constexpr qint64 kSplit = 1658;
+constexpr qint64 kEquipmentSale = 131;
 
 constexpr qint64 kMainStore = 10301;  // 主仓库
 constexpr qint64 kShopStore = 10302;  // 门店仓库
@@ -485,6 +490,88 @@ TEST_F(PostingProceduresTest, ProductionAndStockCheckMoveStockAgainstTheirAccoun
     expectStockMatchesMovements();
 }
 
+TEST_F(PostingProceduresTest, ExchangeRetailAndSplitMoveStockByTheirLines)
+{
+    // 可乐 240 @1.6 and 矿泉水 480 @0.9, both at the moving average.
+    struct Line {
+        qint64 goods;
+        double qty;
+        double price;
+        int inOut;
+        double cost; // the line's own cost price, 0 for none
+    };
+    struct Case {
+        const char *name;
+        qint64 type;
+        QVariant partner;
+        QList<Line> lines;
+        double total;
+        double paid; // in cash
+        QMap<QString, double> credences;
+        double receivable;
+        Stock cola; // change
+        Stock water;
+    };
+    const QVariant none;
+    const QList<Case> cases{
+        {"exchange on credit: 可乐 sold, 矿泉水 taken back at the store's cost", kExchange, kCustomer,
+         {{kCola, 50, 3.0, -1, 0}, {kWater, 20, 1.5, 1, 0}}, 150 - 30, 0,
+         {{QStringLiteral("5101"), -120}, {QStringLiteral("1131"), 120}, {QStringLiteral("5401"), 80 - 18},
+          {QStringLiteral("1243"), 18 - 80}},
+         120, {-50, -80}, {20, 18}},
+        {"retail paid in cash", kRetail, none, {{kCola, 2, 3.5, -1, 0}}, 7, 7,
+         {{QStringLiteral("5101"), -7}, {QStringLiteral("1001"), 7}, {QStringLiteral("5401"), 3.2},
+          {QStringLiteral("1243"), -3.2}},
+         0, {-2, -3.2}, {}},
+        {"retail return paid back", kRetailReturn, none, {{kCola, 1, 3.5, 1, 0}}, 3.5, 3.5,
+         {{QStringLiteral("5101"), 3.5}, {QStringLiteral("1001"), -3.5}, {QStringLiteral("5401"), -1.6},
+          {QStringLiteral("1243"), 1.6}},
+         0, {1, 1.6}, {}},
+        {"split: 可乐 taken apart into 矿泉水 costing more", kSplit, none,
+         {{kCola, 10, 0, -1, 0}, {kWater, 10, 0, 1, 1.8}}, 0, 0,
+         {{QStringLiteral("1243"), 18 - 16}, {QStringLiteral("5601"), 16 - 18}}, 0, {-10, -16}, {10, 18}},
+    };
+    qint64 id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stock cola = stock(kCola);
+        const Stock water = stock(kWater);
+        const double receivableBefore = receivable(kCustomer);
+        const qint64 billId = ++id;
+        bill(billId, c.type, daysAgo(0), c.partner, c.total);
+        for (const Line &l : c.lines) {
+            line(++id, billId, l.goods, l.qty, l.price, l.inOut);
+            if (l.cost != 0)
+                exec(QStringLiteral("update billdetail set costprice = ? where id_ = ?"), {l.cost, id});
+        }
+        if (c.paid != 0)
+            exec(QStringLiteral("insert into billpayment (id_, bill_id, paymenttype_id, money) values (?, ?, ?, ?)"),
+                 {++id, billId, kCash, c.paid});
+        ASSERT_EQ(post(billId), QString());
+        const QMap<QString, double> written = credences(billId);
+        EXPECT_EQ(written.keys(), c.credences.keys());
+        for (const QString &code : c.credences.keys())
+            EXPECT_NEAR(written.value(code), c.credences.value(code), 1e-9) << code.toStdString();
+        EXPECT_NEAR(receivable(kCustomer) - receivableBefore, c.receivable, 1e-9);
+        EXPECT_NEAR(stock(kCola).qty - cola.qty, c.cola.qty, 1e-9);
+        EXPECT_NEAR(stock(kCola).cost - cola.cost, c.cola.cost, 1e-9);
+        EXPECT_NEAR(stock(kWater).qty - water.qty, c.water.qty, 1e-9);
+        EXPECT_NEAR(stock(kWater).cost - water.cost, c.water.cost, 1e-9);
+
+        // Red word puts the stock, the accounts and the partner back.
+        redWordCopy(billId, ++id);
+        ASSERT_EQ(post(id, 1), QString());
+        for (const QString &code : c.credences.keys())
+            EXPECT_NEAR(credences(id).value(code), -c.credences.value(code), 1e-9) << code.toStdString();
+        EXPECT_NEAR(receivable(kCustomer), receivableBefore, 1e-9);
+        EXPECT_NEAR(stock(kCola).qty, cola.qty, 1e-9);
+        EXPECT_NEAR(stock(kCola).cost, cola.cost, 1e-9);
+        EXPECT_NEAR(stock(kWater).qty, water.qty, 1e-9);
+        EXPECT_NEAR(stock(kWater).cost, water.cost, 1e-9);
+    }
+    expectStockMatchesMovements();
+}
+
 TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner)
 {
     struct Case {
@@ -512,6 +599,8 @@ TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner
          {{QStringLiteral("100201"), 500}, {QStringLiteral("1001"), -500}}, 0, 0},
         {"depreciation", kDepreciation, none, {}, 0, 30,
          {{QStringLiteral("5502"), 30}, {QStringLiteral("1502"), -30}}, 0, 0},
+        {"fixed asset sold, partly paid", kEquipmentSale, kCustomer, {}, 50, 200,
+         {{QStringLiteral("1501"), -200}, {QStringLiteral("1131"), 150}, {QStringLiteral("1001"), 50}}, 150, 0},
     };
     qint64 id = 100;
     for (const Case &c : cases) {
