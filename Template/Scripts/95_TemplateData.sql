@@ -322,7 +322,9 @@ INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
    sales and sale returns do. A split takes its parts out and puts what
    they make in at the cost its lines name; a difference counts against
    5601 as a stock check's does. A fixed asset sold leaves 1501 for the
-   buyer's receivable or the money received. */
+   buyer's receivable or the money received. A cost change moves no goods:
+   each line's quantity takes its new cost price, the difference into
+   stock 1243 against 5601. */
 INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
   SELECT ID_, TRIM(C), TRIM(I), NULLIF(TRIM(A), ''), S FROM (
               SELECT 5288 AS ID_, 'SALEANDRETURN' AS C, 'COSTIN' AS I, '5401' AS A, -1 AS S FROM RDB$DATABASE
@@ -331,6 +333,10 @@ INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
     UNION ALL SELECT 5322, 'EQUIPMENTSALE', 'TOTAL', '1501', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5323, 'EQUIPMENTSALE', 'LEFT', '1131', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5324, 'EQUIPMENTSALE', 'PAID', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5331, 'COSTCHANGE', 'STOCK', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5332, 'COSTCHANGE', 'COSTCHANGE', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5333, 'COSTCHANGE', 'COSTIN', '1243', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5334, 'COSTCHANGE', 'COSTIN', '5601', -1 FROM RDB$DATABASE
   ) T;
 INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
   SELECT ID_ + 270, IIF(BILLTYPECODE = 'SALE', 'RETAIL', 'RETAILRETURN'), ITEM, ACCOUNTCODE, SIGN

@@ -31,6 +31,7 @@ constexpr qint64 kRetail = 1670;
 constexpr qint64 kRetailReturn = 1671;
 constexpr qint64 kSplit = 1658;
 constexpr qint64 kEquipmentSale = 131;
+constexpr qint64 kCostChange = 1660;
 
 constexpr qint64 kMainStore = 10301;  // 主仓库
 constexpr qint64 kShopStore = 10302;  // 门店仓库
@@ -569,6 +570,50 @@ TEST_F(PostingProceduresTest, ExchangeRetailAndSplitMoveStockByTheirLines)
         EXPECT_NEAR(stock(kWater).qty, water.qty, 1e-9);
         EXPECT_NEAR(stock(kWater).cost, water.cost, 1e-9);
     }
+    expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, CostChangeRevaluesTheStockAndItsLayers)
+{
+    const auto costChange = [this](qint64 id, qint64 goods, double qty, double oldCost, double newCost,
+                                   qint64 store = kMainStore) {
+        bill(id, kCostChange, daysAgo(0), QVariant(), 0, store);
+        line(id * 10 + 1, id, goods, qty, 0, 0, store);
+        exec(QStringLiteral("update billdetail set costprice = ?, costprice2 = ? where id_ = ?"),
+             {oldCost, newCost, id * 10 + 1});
+    };
+
+    // 可乐 at the average, 240 @1.6: 1.8 each from now on.
+    costChange(1, kCola, 240, 1.6, 1.8);
+    ASSERT_EQ(post(1), QString());
+    EXPECT_NEAR(stock(kCola).qty, 240, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 432, 1e-9);
+    EXPECT_EQ(credences(1), (QMap<QString, double>{{QStringLiteral("1243"), 48}, {QStringLiteral("5601"), -48}}));
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 1")).toDouble(), 48, 1e-9);
+    redWordCopy(1, 2);
+    ASSERT_EQ(post(2, 1), QString());
+    EXPECT_NEAR(stock(kCola).cost, 384, 1e-9);
+    EXPECT_NEAR(credences(2).value(QStringLiteral("1243")), -48, 1e-9);
+
+    // 红烧牛肉面 first in first out, 120 @2.2 opening and 60 @2.5 bought:
+    // 18.00 more shared by the layers' quantities, 12.00 and 6.00, which
+    // the sale then takes with them.
+    bill(3, kPurchase, daysAgo(1), kVendor, 150);
+    line(31, 3, kNoodles, 60, 2.5, 1);
+    ASSERT_EQ(post(3), QString());
+    costChange(4, kNoodles, 180, 2.3, 2.4);
+    ASSERT_EQ(post(4), QString());
+    EXPECT_NEAR(stock(kNoodles).cost, 264 + 150 + 18, 1e-9);
+    bill(5, kSale, daysAgo(0), kCustomer, 600);
+    line(51, 5, kNoodles, 150, 4.0, -1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(costOfLines(5), 264 + 12 + 30 * (156 / 60.0), 1e-9);
+    EXPECT_NEAR(stock(kNoodles).cost, 156 / 2.0, 1e-9);
+
+    // No stock, no cost to change.
+    costChange(6, kCola, 10, 1.6, 1.8, kShopStore);
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 6, '', 0, 0)"))
+                    .contains(QStringLiteral("没有库存")));
     expectStockMatchesMovements();
 }
 
