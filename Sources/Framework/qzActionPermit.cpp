@@ -382,7 +382,7 @@ void TqzPermitController::RefreshUI()
             descriptor->ActionHandler->RefreshControlsEditingStyle();
 }
 
-std::shared_ptr<TqzActionPermit> TqzPermitController::GetActionPermit(qint64 actionId) const
+const std::shared_ptr<TqzActionPermit> &TqzPermitController::GetActionPermit(qint64 actionId) const
 {
     const auto found = std::lower_bound(m_permits.begin(), m_permits.end(), actionId,
                                         [](const auto &permit, qint64 id) { return permit->ActionId < id; });
