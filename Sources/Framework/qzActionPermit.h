@@ -212,6 +212,7 @@ public:
 private:
     qint64 m_userId = -1;
     std::vector<std::shared_ptr<TqzActionPermit>> m_permits;
+    std::vector<qint64> m_actionIds; // of m_permits, searched
     std::unique_ptr<TqzUserPermit> m_userPermit;
     std::shared_ptr<TqzActionPermit> m_null;
 };
