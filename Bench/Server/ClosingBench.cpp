@@ -21,6 +21,17 @@
 // copy of its own, made before the server starts (three copies: run with
 // --benchmark_repetitions=3 at most). Every benchmark runs one iteration
 // per repetition.
+//
+//   Bench/run-all.sh closing
+//
+// Figures (Release, load 16 to 28 from other builds, three repetitions,
+// min / median): the profile took 410 s to grow, its credences and layers
+// 190 s more, the three copies of 1,459 MB 81 s; raw sums 11.1 / 14.0 s,
+// MonthBalance 14.7 / 15.2 s (1.09 × the raw sums' median); engine backup
+// (289 MB) 88.0 / 95.3 s, YearBalance 326.6 / 328.2 s (3.44 ×): the backup
+// is under a third of the year closing, the rest is deleting the year's
+// 100,000 bills one by one with their rows. The whole run takes about 35
+// minutes.
 
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"
