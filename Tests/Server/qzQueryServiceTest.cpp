@@ -307,6 +307,96 @@ TEST_F(qzQueryService, SalesAndAccountsCountReturnsNegative)
                   "supplier");
 }
 
+TEST_F(qzQueryService, PurchasesAndSalesByObjectAndLine)
+{
+    PostScenario();
+    const auto query = Query();
+    const QList<Item> period = {{"STARTDATE", 0, day(DaysAgo(30))}, {"ENDDATE", 0, day(DaysAgo(-1))}};
+    const Item sales = {"INCLUDESALEBILL", 0, 1};
+    const Item returns = {"INCLUDESALERETURNBILL", 0, 1};
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_PURCHASE_VENDOR"),
+                                period + QList<Item>{{"ISWITHRETURN", 0, 1}}),
+                        QStringLiteral("PARTNERID"), kVendor),
+                  {{"BILLCOUNT", 1}, {"QTY", 160}, {"TOTALMONEY", 352}}, "purchases by supplier");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALERETURN_PARTNER"), period),
+                        QStringLiteral("PARTNERID"), kCustomer),
+                  {{"BILLCOUNT", 1}, {"QTY", -20}, {"TOTALMONEY", -100}}, "returns by partner");
+    EXPECT_TRUE(Report(*query, QStringLiteral("P_REPORT_PCRETURN_EMPLOYEE"), period)->RecordCount() == 0);
+
+    // The lines of the partner, oldest first, and the lines by kind.
+    auto lines = Report(*query, QStringLiteral("P_REPORT_SALE_PARTNER_DT"),
+                        period + QList<Item>{sales, returns, {"PARTNER_ID", 0, id(kCustomer)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("BILLCODE")),
+              (QStringList{QStringLiteral("B91010"), QStringLiteral("B91020")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("QTY")), (QStringList{QStringLiteral("100"), QStringLiteral("-20")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("OPERATORNAME")),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("张三")}));
+    lines = Report(*query, QStringLiteral("P_REPORT_SALE_BILLDETAIL"), period + QList<Item>{returns});
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("TOTALMONEY")), QStringList{QStringLiteral("-100")});
+    lines = Report(*query, QStringLiteral("P_REPORT_SLRETURN_STOREHOUSE_DT"),
+                   period + QList<Item>{{"STOREHOUSE_ID", 0, id(kShopStore)}});
+    EXPECT_EQ(lines->RecordCount(), 0) << "the return came into 主仓库";
+    lines = Report(*query, QStringLiteral("P_REPORT_PURCHASEPRICEHISTORY"),
+                   {period[0], period[1], {"AGOODSID", 0, id(10702)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("PRICE")), QStringList{QStringLiteral("2.2")})
+        << "a goods of any unit stands for its base goods";
+
+    // Red-wording the sale takes it out of every sales figure: its copy's
+    // lines cancel it.
+    const auto bills = LogIn();
+    bills->PostBill(PostInfo(91010, 0, true, 91019).get());
+    ASSERT_EQ(Status(91010), 2);
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_GOODS"), period + QList<Item>{sales, returns}),
+                        QStringLiteral("GOODSID"), kCola),
+                  {{"QTY", -20}, {"TOTALMONEY", -100}}, "after the red word");
+    lines = Report(*query, QStringLiteral("P_REPORT_SALE_GOODS_DT"),
+                   period + QList<Item>{sales, {"GOODS_ID", 0, id(kCola)}});
+    double sum = 0;
+    for (const QString &qty : TestSupport::ColumnTexts(*lines, QStringLiteral("QTY")))
+        sum += qty.toDouble();
+    EXPECT_EQ(lines->RecordCount(), 2);
+    EXPECT_NEAR(sum, 0, 1e-9);
+}
+
+TEST_F(qzQueryService, TransfersAndLossesByGoodsAndBill)
+{
+    PostScenario();
+    Post(91040, 1652, DaysAgo(2), QVariant(), 5, 0, -1); // 5 cola lost in 主仓库
+    const auto query = Query();
+    const QList<Item> period = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))}};
+    const double movedCost = Value(QStringLiteral("SELECT SUM(COSTSUM) FROM STOCKIO WHERE BILL_ID = 91030 AND "
+                                                  "STOREHOUSE_ID = ?"),
+                                   {kShopStore})
+                                 .toDouble();
+    const double lostCost = -Value(QStringLiteral("SELECT SUM(COSTSUM) FROM STOCKIO WHERE BILL_ID = 91040")).toDouble();
+    ASSERT_GT(movedCost, 0);
+    ASSERT_GT(lostCost, 0);
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_MOVEGOODS"), period), QStringLiteral("GOODSID"), kCola),
+                  {{"BILLCOUNT", 1}, {"QTY", 50}, {"COSTSUM", movedCost}}, "transfers");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_MOVEGOODS"),
+                     period + QList<Item>{{"ADSTSTOREHOUSE_ID", 0, id(kMainStore)}})
+                  ->RecordCount(),
+              0);
+    const auto moves = Report(*query, QStringLiteral("P_REPORT_MOVEGOODS_DT"),
+                              {{"STARTDATE", 0, period[0].value}, {"ENDDATE", 0, period[1].value},
+                               {"GOODS_ID", 0, id(kCola)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*moves, QStringLiteral("SRCSTOREHOUSENAME")), QStringList{QStringLiteral("主仓库")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*moves, QStringLiteral("DESTSTOREHOUSENAME")), QStringList{QStringLiteral("门店仓库")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*moves, QStringLiteral("QTY")), QStringList{QStringLiteral("50")});
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_LOSS"), period), QStringLiteral("GOODSID"), kCola),
+                  {{"QTY", 5}, {"COSTSUM", lostCost}, {"COSTPRICE", lostCost / 5}}, "losses");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_OVERFLOW"), period)->RecordCount(), 0);
+    const auto lost = [&](qint64 store) {
+        return Report(*query, QStringLiteral("P_REPORT_LOSS_DT"),
+                      {{"STARTDATE", 0, period[0].value}, {"ENDDATE", 0, period[1].value}, {"STOREHOUSE_ID", 0, id(store)}});
+    };
+    EXPECT_EQ(TestSupport::ColumnTexts(*lost(kMainStore), QStringLiteral("BILLCODE")), QStringList{QStringLiteral("B91040")});
+    EXPECT_EQ(lost(kShopStore)->RecordCount(), 0);
+}
+
 TEST_F(qzQueryService, CashAndBankOverAPeriod)
 {
     // Water (10711) sold for cash on day -2: 10 @3, paid at once.
