@@ -397,6 +397,90 @@ TEST_F(qzQueryService, TransfersAndLossesByGoodsAndBill)
     EXPECT_EQ(lost(kShopStore)->RecordCount(), 0);
 }
 
+TEST_F(qzQueryService, AccountsAndMoneyFollowTheReceipt)
+{
+    // The scenario, then today a receipt of 150 in cash from 东方便利店,
+    // saved and posted as the bill form does it and assigned to the sale
+    // through the finance service.
+    PostScenario();
+    const auto bills = LogIn();
+    {
+        using F = TDAFieldDef;
+        using T = TDADataType;
+        TDADelta header = BillDelta();
+        header.AddInsert({{"ID_", 91100}, {"BILLDATE", DaysAgo(0)},
+                          {"BILLTYPE_ID", 1663}, {"SRCSHOP_ID", 2}, {"PARTNER_ID", kCustomer}, {"BILLSTATUS", 0},
+                          {"BILLMAKER_ID", 0}, {"TOTALMONEY", 150}});
+        TDADelta payment(QStringLiteral("BillPayment"),
+                         {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILL_ID"), T::LargeInt),
+                          F(QStringLiteral("PAYMENTTYPE_ID"), T::LargeInt), F(QStringLiteral("MONEY"), T::Float)});
+        payment.AddInsert({{"ID_", 91101}, {"BILL_ID", 91100}, {"PAYMENTTYPE_ID", 3001}, {"MONEY", 150}});
+        bills->SaveBillData(91100, TestSupport::DeltaStream({header, payment}), true);
+        db->Exec(QStringLiteral("UPDATE BILL SET OPERATOR_ID = ? WHERE ID_ = 91100"), {kClerk});
+        TDADelta assign(QStringLiteral("BILLASSIGN"),
+                        {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILLID"), T::LargeInt),
+                         F(QStringLiteral("REFBILLID"), T::LargeInt), F(QStringLiteral("SHOP_ID"), T::LargeInt),
+                         F(QStringLiteral("MONEY"), T::Float), F(QStringLiteral("AUDITED"), T::SmallInt),
+                         F(QStringLiteral("ISREDWORD"), T::SmallInt)});
+        assign.AddInsert({{"ID_", 91102}, {"BILLID", 91100}, {"REFBILLID", 91010}, {"SHOP_ID", 2}, {"MONEY", 150},
+                          {"AUDITED", 0}, {"ISREDWORD", 0}});
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        CoqzFinanceService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
+            ->UpdateData(TestSupport::DeltaStream({assign}));
+        bills->PostBill(PostInfo(91100).get());
+        ASSERT_EQ(Status(91100), 1);
+    }
+    const auto query = Query();
+    const QVariant start = day(DaysAgo(30));
+    const QVariant end = day(DaysAgo(-1));
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_BACKMONEYBYPARTNER"),
+                                {{"BEGINDATE", 0, start}, {"ENDDATE", 0, end}, {"LINEMODE", 0, 1}}),
+                        QStringLiteral("PARTNERID"), kCustomer),
+                  {{"BILLCOUNT", 1}, {"MONEY", 150}}, "money back");
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_BKMONEYBYEMPLOYEE_DT"),
+                                               {{"EMPLOYEEID", 0, id(kClerk)}, {"BEGINDATE", 0, start}}),
+                                       QStringLiteral("BILL_ID")),
+              QStringList{QStringLiteral("91100")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_BILLPAYMENTHISTORY"), {{"ABILLID", 0, id(91010)}}),
+                                       QStringLiteral("MONEY")),
+              QStringList{QStringLiteral("150")});
+
+    // The customer's account: the sale (500) on day -8, the return (-100)
+    // on day -6 and the receipt (-150) today.
+    const auto history = [&](int from, int to) {
+        return RowOf(*Report(*query, QStringLiteral("P_REPORT_PA_HISTORY"),
+                             {{"ABEGINDATE", 0, day(DaysAgo(from))}, {"AENDDATE", 0, day(DaysAgo(to))}}),
+                     QStringLiteral("PARTNERID"), kCustomer);
+    };
+    ExpectFigures(history(7, 5), {{"INIRECIEVE", 500}, {"RECIEVE", -100}, {"ENDRECIEVE", 400}, {"REMAIN", 400}},
+                  "the week of the return");
+    ExpectFigures(history(30, -1), {{"INIRECIEVE", 0}, {"RECIEVE", 250}, {"ENDRECIEVE", 250}}, "the month");
+    const auto statement = Report(*query, QStringLiteral("P_REPORT_PARTNERACCOUNTBYDETAIL"),
+                                  {{"PARTNERID", 0, id(kCustomer)}, {"BEGINDATE", 0, day(DaysAgo(7))}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*statement, QStringLiteral("REMAIN")),
+              (QStringList{QStringLiteral("400"), QStringLiteral("250")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*statement, QStringLiteral("INIREMAIN")),
+              (QStringList{QStringLiteral("500"), QStringLiteral("500")}));
+
+    const auto cash = Report(*query, QStringLiteral("P_REPORT_CREDENCE_DT"),
+                             {{"STARTDATE", 0, start}, {"ENDDATE", 0, end}, {"ACCOUNT_ID", 0, id(2001)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*cash, QStringLiteral("DEBIT")), QStringList{QStringLiteral("150")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*cash, QStringLiteral("REMAIN")), QStringList{QStringLiteral("150")});
+
+    const auto business = Report(*query, QStringLiteral("P_REPORT_BUSINESSPERMONTH"), {});
+    double sales = 0, purchases = 0, received = 0;
+    for (business->First(); !business->Eof(); business->Next()) {
+        sales += business->FieldByName(QStringLiteral("SALEMONEY")).AsFloat();
+        purchases += business->FieldByName(QStringLiteral("PURCHASEMONEY")).AsFloat();
+        received += business->FieldByName(QStringLiteral("RECEIVEMONEY")).AsFloat();
+    }
+    EXPECT_NEAR(sales, 400, 1e-9);
+    EXPECT_NEAR(purchases, 352, 1e-9);
+    EXPECT_NEAR(received, 150, 1e-9);
+}
+
 TEST_F(qzQueryService, CashAndBankOverAPeriod)
 {
     // Water (10711) sold for cash on day -2: 10 @3, paid at once.
