@@ -23,16 +23,6 @@ namespace {
 // names one fails to prepare with "Procedure unknown"; once the template
 // has the procedure, it leaves this list.
 const QStringList kPendingProcedures = {
-    QStringLiteral("P_PUSHMONEY_REPORT"),
-    QStringLiteral("P_REPORT_RETAILMONEY"),
-    QStringLiteral("P_REPORT_RETAILDETAILMONEY"),
-    QStringLiteral("P_GETRETAILDRAFT"),
-    QStringLiteral("P_REPORT_VIPCONSUME"),
-    QStringLiteral("P_REPORT_SCOREDETAIL"),
-    QStringLiteral("P_REPORT_CONSUMEDBILLDETAIL"),
-    QStringLiteral("P_REPORT_CONSUMEDGOODSDETAIL"),
-    QStringLiteral("P_PUSHMONEYDETAIL_REPORT"),
-    QStringLiteral("P_R_PRICEPROTECT"),
     QStringLiteral("P_R_FOODREPORT"),
     QStringLiteral("P_R_ANGENCYCONFIRM"),
     QStringLiteral("P_R_ANGENCYCONFIRM_DETAIL"),

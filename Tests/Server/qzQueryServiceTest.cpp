@@ -481,6 +481,72 @@ TEST_F(qzQueryService, AccountsAndMoneyFollowTheReceipt)
     EXPECT_NEAR(received, 150, 1e-9);
 }
 
+TEST_F(qzQueryService, RetailMembersAndCommissions)
+{
+    // Water (10711) sold at 收银台一 (10401) to the card V0001 (12301) by
+    // 张三 on day -1: 10 @3, 20 paid in cash and 10 by bank transfer
+    // (12101); a sale hung up at the till; 5% commission on the money
+    // water brings in.
+    constexpr qint64 kWater = 10711;
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, POSID, "
+                            "CARD_ID, OPERATOR_ID, TOTALMONEY, VIPSCORE) VALUES (94000, 'LS-1', ?, 1670, 2, 1, 10401, "
+                            "12301, ?, 30, 3)"),
+             {DaysAgo(1), kClerk});
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                            "DISCPRICE, TOTALMONEY, TAX, INOUT, DESTSTOREHOUSE_ID, POSINDEX) "
+                            "VALUES (94001, 94000, ?, ?, 1, 10, 3, 3, 30, 0, -1, ?, 1)"),
+             {kWater, kWater, kShopStore});
+    db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES "
+                            "(94002, 94000, 3001, 20)"));
+    db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES "
+                            "(94003, 94000, 12101, 10)"));
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, POSID, TOTALMONEY) "
+                            "VALUES (94010, ?, 1670, 2, 3, 10401, 12)"),
+             {DaysAgo(0)});
+    db->Exec(QStringLiteral("INSERT INTO PUSHMONEYPLAN (ID_, NAME_, \"TYPE\", SHOPID) VALUES (94100, '水提成', 1, 2)"));
+    db->Exec(QStringLiteral("INSERT INTO PUSHMONEYPLANDETAIL (ID_, PLANID, MONEY1, MONEY2, PUSHRATE) "
+                            "VALUES (94101, 94100, 0, NULL, 5)"));
+    db->Exec(QStringLiteral("INSERT INTO GOODSPUSHMONEYPLAN (ID_, GOODSID, PLANID) VALUES (94102, ?, 94100)"), {kWater});
+    const auto query = Query();
+    const QList<Item> period = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))}};
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_RETAILMONEY"), period), QStringLiteral("POSID"), 10401),
+                  {{"BILLCOUNT", 1}, {"TOTALMONEY", 30}, {"CASHTOTAL", 20}, {"BANKMONEYTOTAL", 10}, {"PARTNERTOTAL", 0}},
+                  "retail money");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_RETAILDETAILMONEY"), period),
+                        QStringLiteral("BILL_ID"), 94000),
+                  {{"QTY", 10}, {"PRICE", 3}, {"CASHTOTAL", 20}, {"BANKTOTAL", 10}}, "retail bills");
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_GETRETAILDRAFT"), {{"APOSID", 0, id(10401)}}),
+                                       QStringLiteral("BILL_ID")),
+              QStringList{QStringLiteral("94010")});
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_VIPCONSUME"),
+                                {period[0], period[1], {"ACARDCODE", 0, QStringLiteral("v0001")}}),
+                        QStringLiteral("CARDID"), 12301),
+                  {{"BILLCOUNT", 1}, {"TOTALMONEY", 30}, {"VIPSCORE", 3}}, "the card");
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_CONSUMEDGOODSDETAIL"),
+                                               {{"CARDID", 0, id(12301)}}),
+                                       QStringLiteral("QTY")),
+              QStringList{QStringLiteral("10")});
+
+    // Retail counts among the sales when asked for, and earns the
+    // commission.
+    const QList<Item> sales = {{"STARTDATE", 0, period[0].value}, {"ENDDATE", 0, period[1].value},
+                               {"INCLUDERETAILBILL", 0, 1}};
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_GOODS"), sales), QStringLiteral("GOODSID"), kWater),
+                  {{"QTY", 10}, {"TOTALMONEY", 30}}, "retail among the sales");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_PUSHMONEY_REPORT"), sales), QStringLiteral("EMPLOYEEID"), kClerk),
+                  {{"GOODSMONEYPUSHMONEY", 1.5}, {"GOODSQTYPUSHMONEY", 0}, {"PUSHMONEY", 1.5}}, "commission");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_PUSHMONEY_REPORT"),
+                     {sales[0], sales[1], {"INCLUDESALEBILL", 0, 1}})
+                  ->RecordCount(),
+              0);
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_PUSHMONEYDETAIL_REPORT"),
+                                               {{"AEMPLOYEEID", 0, id(kClerk)}, {"ABEGINDATE", 0, period[0].value}}),
+                                       QStringLiteral("AMOUNT")),
+              QStringList{QStringLiteral("30")});
+}
+
 TEST_F(qzQueryService, CashAndBankOverAPeriod)
 {
     // Water (10711) sold for cash on day -2: 10 @3, paid at once.
