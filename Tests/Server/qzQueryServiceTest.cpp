@@ -547,6 +547,99 @@ TEST_F(qzQueryService, RetailMembersAndCommissions)
               QStringList{QStringLiteral("30")});
 }
 
+TEST_F(qzQueryService, AgencySettlementsByGoodsAndPartner)
+{
+    // Cola and water given to 东方便利店 to sell (kind 1) on day -5; one
+    // cola settled on day -2.
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCK (ID_, GOODSID, PARTNERID, ANGENCYTYPE, SHOPID, INIQTY, INIMONEY, "
+                            "INICOSTSUM) VALUES (92001, 10701, 10803, 1, 2, 10, 50, 16)"));
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCK (ID_, GOODSID, PARTNERID, ANGENCYTYPE, SHOPID, INIQTY, INIMONEY, "
+                            "INICOSTSUM) VALUES (92002, 10711, 10803, 1, 2, 4, 8, 3.6)"));
+    Bill(92010, 1686, 1, DaysAgo(5), QStringLiteral("DC-1"), kCustomer);
+    Bill(92020, 1688, 1, DaysAgo(2), QStringLiteral("DCJ-1"), kCustomer);
+    const auto move = [&](qint64 id, qint64 bill, qint64 goods, double qty, double money, double cost) {
+        db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, "
+                                "COSTSUM) VALUES (?, ?, ?, 10803, 1, ?, ?, ?)"),
+                 {id, bill, goods, qty, money, cost});
+    };
+    move(92011, 92010, 10701, 3, 15, 4.8);
+    move(92012, 92010, 10711, 2, 4, 1.8);
+    move(92021, 92020, 10701, -1, -5, -1.6);
+    const auto query = Query();
+    const QList<Item> period = {{"ABEGINDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))},
+                                {"ANGENCYTYPE", 0, 1}, {"LINEMODE", 0, 1}};
+
+    const auto settled = Report(*query, QStringLiteral("P_R_ANGENCYCONFIRM"), period);
+    EXPECT_EQ(settled->RecordCount(), 1);
+    ExpectFigures(RowOf(*settled, QStringLiteral("GOODSID"), 10701),
+                  {{"QTY", 1}, {"MONEY", 5}, {"COSTSUM", 1.6}, {"PRICE", 5}}, "settled");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_R_ANGENCYCONFIRM"),
+                     {period[0], period[1], {"ANGENCYTYPE", 0, 0}, period[3]})
+                  ->RecordCount(),
+              0)
+        << "goods received to sell are another kind";
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_R_ANGENCYCONFIRM_DETAIL"),
+                                               {{"AGOODSID", 0, id(10702)}, {"ANGENCYTYPE", 0, 1}}),
+                                       QStringLiteral("BILLCODE")),
+              QStringList{QStringLiteral("DCJ-1")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_R_ANGENCYPARTNER_DETAIL"),
+                                               {{"APARTNERID", 0, id(kCustomer)}, {"ANGENCYTYPE", 0, 1}}),
+                                       QStringLiteral("QTY")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("-1")}));
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_R_ANGENCYPARNTER"), {{"ANGENCYTYPE", 0, 1}, {"LINEMODE", 0, 1}}),
+                        QStringLiteral("PARTNERID"), kCustomer),
+                  {{"INIQTY", 14}, {"INIMONEY", 58}}, "per partner");
+}
+
+TEST_F(qzQueryService, RepairTasksFromTakeInToHandBack)
+{
+    // A phone (10751, SN-9) taken in for repair from 东方便利店 on day -6
+    // and dispatched to 张三; its repair bill (30 of parts, 80 in all)
+    // posted on day -3; a second take-in still a draft.
+    Bill(95000, 1676, 1, DaysAgo(6), QStringLiteral("WJ-1"), kCustomer);
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, INOUT, POSINDEX, "
+                            "ERRORDESC, WARRANTTYPE) VALUES (95001, 95000, 10751, 10751, 1, 1, 1, '不开机', 1)"));
+    db->Exec(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE, ISNEW) "
+                            "VALUES (95002, 10751, 95000, 95001, 'SN-9', 1)"));
+    db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, REPAIRMANID, "
+                            "REPAIRSTARTDATE) VALUES (95003, 95001, 0, ?, ?)"),
+             {kClerk, DaysAgo(5)});
+    Bill(95010, 1677, 1, DaysAgo(3), QStringLiteral("WX-1"), kCustomer);
+    db->Exec(QStringLiteral("UPDATE BILL SET REFORDERBILL_ID = 95001, TOTALMONEY = 80 WHERE ID_ = 95010"));
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, TOTALMONEY, INOUT, "
+                            "POSINDEX) VALUES (95011, 95010, 10721, 10721, 1, 30, -1, 1)"));
+    Bill(95020, 1676, 0, DaysAgo(1), QStringLiteral("WJ-2"), kCustomer);
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, INOUT, POSINDEX) "
+                            "VALUES (95021, 95020, 10751, 10751, 1, 1, 1)"));
+    const auto query = Query();
+    const QList<Item> period = {{"ABEGINDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))}};
+
+    const auto manage = Report(*query, QStringLiteral("P_REPORT_REPAIRMANAGE"), period);
+    EXPECT_EQ(TestSupport::ColumnTexts(*manage, QStringLiteral("STATE")),
+              (QStringList{QStringLiteral("维修完成"), QStringLiteral("接件待审核")}));
+    ExpectFigures(RowOf(*manage, QStringLiteral("REPAIRINBILLDETAILID"), 95001),
+                  {{"FEE1", 30}, {"FEE2", 50}, {"TOTALMONEY", 80}, {"DOREPAIRBILLID", 95010}}, "the task");
+    EXPECT_EQ(TestSupport::ColumnTexts(*manage, QStringLiteral("REPAIRMAN")), (QStringList{QStringLiteral("张三"), QString()}));
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_REPAIRMANAGE"),
+                     period + QList<Item>{{"ASEQUENCECODE", 0, QStringLiteral("sn-9")}})
+                  ->RecordCount(),
+              1);
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_REPAIRSTOCK"), {}),
+                                       QStringLiteral("SEQUENCECODE")),
+              QStringList{QStringLiteral("SN-9")});
+    const auto history = Report(*query, QStringLiteral("P_REPORT_REPAIRHISTORY"), {{"APARTNERID", 0, id(kCustomer)}});
+    EXPECT_EQ(history->RecordCount(), 1) << "drafts are no history";
+    ExpectFigures(RowOf(*history, QStringLiteral("REPAIRINBILLDETAILID"), 95001), {{"TOTALMONEY", 80}}, "history");
+
+    // Handed back today: out of the repair stock.
+    Bill(95030, 1678, 1, DaysAgo(0), QStringLiteral("WQ-1"), kCustomer);
+    db->Exec(QStringLiteral("UPDATE BILL SET REFORDERBILL_ID = 95001 WHERE ID_ = 95030"));
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_REPAIRSTOCK"), {})->RecordCount(), 0);
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_REPAIRHISTORY"), {}),
+                                       QStringLiteral("STATE")),
+              QStringList{QStringLiteral("已取件")});
+}
+
 TEST_F(qzQueryService, CashAndBankOverAPeriod)
 {
     // Water (10711) sold for cash on day -2: 10 @3, paid at once.
@@ -660,6 +753,17 @@ TEST_F(qzQueryService, BatchesAreTrackedThroughTheirMovements)
     EXPECT_NE(batches[0], batches[1]);
     const auto one = Report(*query, QStringLiteral("P_REPORT_BATCHTRACK"), {{"ABATCHID", 0, batches[0]}});
     EXPECT_EQ(TestSupport::Column(*one, QStringLiteral("BILL_ID")), QVariantList{QVariant(qlonglong(93200))});
+
+    // Where the noodles came from and went to.
+    const QList<Item> days = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))},
+                              {"AGOODSID", 0, id(kNoodles)}};
+    const auto in = Report(*query, QStringLiteral("P_R_FOODREPORT"), days + QList<Item>{{"AREPORTTYPE", 0, 0}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*in, QStringLiteral("BILL_ID")), QStringList{QStringLiteral("93200")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*in, QStringLiteral("QTY")), QStringList{QStringLiteral("20")});
+    const auto out = Report(*query, QStringLiteral("P_R_FOODREPORT"),
+                            days + QList<Item>{{"AREPORTTYPE", 0, 1}, {"APARTNERID", 0, id(kCustomer)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*out, QStringLiteral("QTY")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*out, QStringLiteral("PARTNERNAME")), QStringList{QStringLiteral("东方便利店")});
 }
 
 TEST_F(qzQueryService, StockWarningsAnswerTheFirstStoreHouseElseTheShop)
