@@ -117,6 +117,36 @@ TEST_F(qzRetailService, SaleWithPostMovesStockMoneyCostAndTheCardsScore)
     EXPECT_NEAR(StockOf(kCola).first, 230, 1e-9);
 }
 
+TEST_F(qzRetailService, TheCardEarnsByItsClasssRuleAndAReturnTakesItBack)
+{
+    const auto retail = Retail();
+    struct Case
+    {
+        int canScore, scoreType;
+        bool isReturn;
+        double earned;
+    } cases[] = {
+        {1, 0, false, 2},    // 25 yuan: two whole 10s, one point each
+        {1, 1, false, 2.5},  // in proportion
+        {0, 0, false, 0},    // the class does not score
+        {1, 0, true, -2},    // a return takes back what the sale gave
+    };
+    qint64 id = 9250;
+    for (const Case &c : cases) {
+        db->Exec(QStringLiteral("UPDATE VIPCARDCLASS SET CANSCORE = ?, SCORETYPE = ? WHERE ID_ = 12201"),
+                 {c.canScore, c.scoreType});
+        RetailBill bill{id += 10};
+        bill.lines = {{kCola, 5, 3.0}, {10711, 5, 2.0}};
+        bill.cardId = kGoldCard;
+        bill.isReturn = c.isReturn;
+        const double before = Score(kGoldCard);
+        retail->SaveRetailBill(bill.id, Deltas(bill), true, QStringLiteral("V%1").arg(bill.id), 0);
+        EXPECT_NEAR(Score(kGoldCard) - before, c.earned, 1e-9) << bill.id;
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM VIPSCOREHISTORY WHERE BILLID = ?"), {bill.id}),
+                  c.earned == 0 ? 0 : 1);
+    }
+}
+
 TEST_F(qzRetailService, ABillWithoutCardOrOfAnUnknownIdReadsEmptyDatasets)
 {
     const auto retail = Retail();
