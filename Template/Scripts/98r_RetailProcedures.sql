@@ -1,7 +1,8 @@
 /*
  * Retail: the codes of retail bills per terminal and day, the prices a
- * point of sale charges a goods for a card, the score a VIP card earns by
- * a retail bill, and what posting a retail sale or return does.
+ * point of sale charges a goods for a card, and the score a VIP card earns
+ * by a retail bill (retail bills post by the rules of BILLPOSTRULE, as
+ * sales and sale returns do).
  */
 
 /* The running numbers of retail bill codes: one row per code stem (the
@@ -19,35 +20,6 @@ CREATE TABLE RETAILCODECOUNTER (
   CONSTRAINT PK_RETAILCODECOUNTER PRIMARY KEY (ID_),
   CONSTRAINT UNQ_RETAILCODECOUNTER_STEM UNIQUE (CODESTEM)
 );
-
-/* Posting a retail sale is posting a sale without a partner: goods out at
-   their cost into the cost of sales, the money as income 5101 and into
-   the accounts of the payment types of its BILLPAYMENT rows; a return the
-   reverse. What is not paid stays open on the partner (1131), so a retail
-   bill without a partner must be paid in full. These rows are written
-   only where the template has none for the type yet. */
-INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
-  SELECT ID_, TRIM(C), TRIM(I), NULLIF(TRIM(A), ''), S FROM (
-              SELECT 5901 AS ID_, 'RETAIL' AS C, 'STOCK' AS I, '' AS A, 1 AS S FROM RDB$DATABASE
-    UNION ALL SELECT 5902, 'RETAIL', 'RECIEVE', '', 1 FROM RDB$DATABASE
-    UNION ALL SELECT 5903, 'RETAIL', 'TOTAL', '5101', -1 FROM RDB$DATABASE
-    UNION ALL SELECT 5904, 'RETAIL', 'LEFT', '1131', 1 FROM RDB$DATABASE
-    UNION ALL SELECT 5905, 'RETAIL', 'PAID', '', 1 FROM RDB$DATABASE
-    UNION ALL SELECT 5906, 'RETAIL', 'COSTOUT', '5401', 1 FROM RDB$DATABASE
-    UNION ALL SELECT 5907, 'RETAIL', 'COSTOUT', '1243', -1 FROM RDB$DATABASE
-  ) T
-  WHERE NOT EXISTS (SELECT 1 FROM BILLPOSTRULE R WHERE R.BILLTYPECODE = 'RETAIL');
-INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
-  SELECT ID_, TRIM(C), TRIM(I), NULLIF(TRIM(A), ''), S FROM (
-              SELECT 5911 AS ID_, 'RETAILRETURN' AS C, 'STOCK' AS I, '' AS A, 1 AS S FROM RDB$DATABASE
-    UNION ALL SELECT 5912, 'RETAILRETURN', 'RECIEVE', '', -1 FROM RDB$DATABASE
-    UNION ALL SELECT 5913, 'RETAILRETURN', 'TOTAL', '5101', 1 FROM RDB$DATABASE
-    UNION ALL SELECT 5914, 'RETAILRETURN', 'LEFT', '1131', -1 FROM RDB$DATABASE
-    UNION ALL SELECT 5915, 'RETAILRETURN', 'PAID', '', -1 FROM RDB$DATABASE
-    UNION ALL SELECT 5916, 'RETAILRETURN', 'COSTIN', '5401', -1 FROM RDB$DATABASE
-    UNION ALL SELECT 5917, 'RETAILRETURN', 'COSTIN', '1243', 1 FROM RDB$DATABASE
-  ) T
-  WHERE NOT EXISTS (SELECT 1 FROM BILLPOSTRULE R WHERE R.BILLTYPECODE = 'RETAILRETURN');
 
 COMMIT;
 
