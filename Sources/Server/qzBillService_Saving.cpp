@@ -12,8 +12,9 @@
 
 #include "qzBillService_Impl.h"
 
+#include "qzBillRows.h"
+
 #include "ExceptionText.h"
-#include "qzDateTime.h"
 #include "qzExceptions.h"
 #include "qzServerLocks.h"
 
@@ -28,42 +29,6 @@ namespace {
 
 const QString kSaveLockMessage = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
 constexpr int kSavingLockWaitMs = 5000;
-
-// The datasets a bill save applies, in their order, with the table and
-// the column that names the bill of a row.
-struct BillDataset
-{
-    const char *name;
-    const char *table;
-    const char *owner;
-};
-constexpr BillDataset kBillDatasets[] = {
-    {"Bill", "BILL", "ID_"},
-    {"BillDetail", "BILLDETAIL", "BILL_ID"},
-    {"BillPayment", "BILLPAYMENT", "BILL_ID"},
-    {"RetailPayment", "RETAILPAYMENT", "BILL_ID"},
-    {"BillExtra", "BILLEXTRA", "BILL_ID"},
-    {"SequenceDetail", "SEQUENCEDETAIL", "BILLID"},
-};
-
-// The table of a bill dataset's rows: the same tables, found by name.
-const BillDataset *billTable(const QString &table)
-{
-    for (const BillDataset &d : kBillDatasets) {
-        if (table.compare(QLatin1String(d.table), Qt::CaseInsensitive) == 0)
-            return &d;
-    }
-    return nullptr;
-}
-
-const BillDataset *billDataset(const QString &name)
-{
-    for (const BillDataset &d : kBillDatasets) {
-        if (name.compare(QLatin1String(d.name), Qt::CaseInsensitive) == 0)
-            return &d;
-    }
-    return nullptr;
-}
 
 bool isOpeningStockType(const QString &typeCode, bool discarding)
 {
@@ -109,67 +74,12 @@ void TqzBillService::RefuseByCheck(const char *dataset, const char *textField,
 
 void TqzBillService::RefuseUnlessEditable(qint64 billId)
 {
-    TIBCQuery bill(Connection());
-    bill.SetSQL(QStringLiteral("SELECT B.BILLSTATUS, B.BILLTYPE_ID, B.MD_, E.NAME_ FROM BILL B "
-                               "LEFT JOIN EMPLOYEES E ON E.ID_ = B.AUDITOR_ID WHERE B.ID_ = :ID"));
-    bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
-    bill.Open();
-    if (bill.Eof())
-        return;
-    const qint64 type = bill.Field(1).AsLargeInt();
-    // Orders stay editable once posted: what was delivered is kept on them.
-    if (bill.Field(0).AsInteger() == 0 || type == 106 || type == 108)
-        return;
-    throw EqzError(QStringLiteral("当前单据已被\"%1\"于\"%2\"审核(红冲)，不能再进行保存操作！")
-                       .arg(bill.Field(3).AsString(),
-                            FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), bill.Field(2).AsDateTime())));
+    RefuseBillNotEditable(Connection(), billId);
 }
 
 void TqzBillService::RefuseRowsOfOtherBills(qint64 billId, const ROBinary &deltas, const QStringList &names)
 {
-    const auto refuse = [&](const QString &dataset, const QVariant &id) {
-        throw EqzError(QStringLiteral("单据数据中有不属于此单据的记录（%1 %2），不能保存！").arg(dataset, id.toString()));
-    };
-    const auto isBill = [&](const QVariant &value) { return !value.isNull() && value.toLongLong() == billId; };
-
-    for (const std::unique_ptr<TDADelta> &delta : ReadDeltas(deltas, names)) {
-        const BillDataset *d = billDataset(delta->LogicalName());
-        if (!d)
-            continue;
-        const QString owner = QLatin1String(d->owner);
-        const bool keyIsBill = owner == QLatin1String("ID_");
-        const bool ownerSent = delta->HasField(owner);
-        TIBCQuery stored(Connection());
-        stored.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE ID_ = :ID").arg(owner, QLatin1String(d->table)));
-        for (int i = 0; i < delta->Count(); ++i) {
-            const TDADeltaChange &change = delta->Change(i);
-            const bool inserting = change.ChangeType == TDAChangeType::Insert;
-            // What the row will say: an insert must name the bill, a change
-            // may not move the row to another.
-            if (change.ChangeType != TDAChangeType::Delete) {
-                if (!ownerSent) {
-                    if (inserting)
-                        refuse(delta->LogicalName(), delta->NewValue(i, QStringLiteral("ID_")));
-                } else if (!isBill(delta->NewValue(i, owner))) {
-                    if (inserting || !delta->NewValue(i, owner).isNull())
-                        refuse(delta->LogicalName(), delta->NewValue(i, owner));
-                }
-            }
-            if (inserting)
-                continue;
-            // What the row says now: the key finds it, whatever the old
-            // values the client sent.
-            const QVariant id = delta->OldValue(i, QStringLiteral("ID_"));
-            if (id.isNull())
-                refuse(delta->LogicalName(), id);
-            stored.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id.toLongLong());
-            stored.Open();
-            const bool foreign = !stored.Eof() && !isBill(stored.Field(0).Value());
-            stored.Close();
-            if (foreign || (keyIsBill && id.toLongLong() != billId))
-                refuse(delta->LogicalName(), id);
-        }
-    }
+    ::RefuseRowsOfOtherBills(Connection(), billId, ReadDeltas(deltas, names));
 }
 
 QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bool AFillCode)
@@ -178,8 +88,8 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
     RefuseUnlessEditable(ABillId);
 
     QStringList order;
-    for (const BillDataset &d : kBillDatasets)
-        order << QLatin1String(d.name);
+    for (const TqzBillRowTable &t : BillRowTables())
+        order << QLatin1String(t.dataset);
 
     ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
@@ -248,7 +158,7 @@ void TqzBillService::ProcessDeltas(QList<TDADelta *> &deltas)
     // tables is looked at, whatever its name (several read the same table).
     for (const TDADelta *delta : deltas) {
         const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
-        const BillDataset *d = definition ? billTable(definition->TargetTable) : nullptr;
+        const TqzBillRowTable *d = definition ? FindBillRowTableOfTable(definition->TargetTable) : nullptr;
         if (!d)
             continue;
         const QString owner = QLatin1String(d->owner);

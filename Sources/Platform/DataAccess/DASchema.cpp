@@ -181,6 +181,24 @@ void check(TDASchemaCommand &c)
     checkParams(what, c.Name, c.Params);
 }
 
+void check(const TDASchema &schema, TDASchemaRelationship &r)
+{
+    const QString what = QStringLiteral("Relationship");
+    if (r.Name.trimmed().isEmpty())
+        throw EDAException(QStringLiteral("A relationship of the schema has no name"));
+    // The names the schema knows them by.
+    for (QString *dataset : {&r.MasterDataset, &r.DetailDataset}) {
+        const TDASchemaDataTable *d = schema.FindDataset(*dataset);
+        if (!d)
+            fail(what, r.Name, QStringLiteral("the schema has no dataset '%1'").arg(*dataset));
+        *dataset = d->Name;
+    }
+    if (r.MasterFields.isEmpty() || r.MasterFields.size() != r.DetailFields.size())
+        fail(what, r.Name, QStringLiteral("it needs as many detail fields as master fields, at least one"));
+    for (const QString &f : r.MasterFields + r.DetailFields)
+        checkName(what, r.Name, f);
+}
+
 void load(TDASchema &schema, const QDomDocument &doc, const TDADataDictionary *dictionary)
 {
     const QDomElement root = doc.documentElement();
@@ -215,6 +233,16 @@ void load(TDASchema &schema, const QDomDocument &doc, const TDADataDictionary *d
         c.Params = readParams(e, QStringLiteral("Command"), c.Name);
         schema.AddCommand(std::move(c));
     }
+    for (const QDomElement &e :
+         DAXml::Children(root.firstChildElement(QStringLiteral("Relationships")), QStringLiteral("Relationship"))) {
+        TDASchemaRelationship r;
+        r.Name = e.attribute(QStringLiteral("Name")).trimmed();
+        r.MasterDataset = e.attribute(QStringLiteral("MasterDataset")).trimmed();
+        r.MasterFields = DASqlText::SplitNames(e.attribute(QStringLiteral("MasterFields")));
+        r.DetailDataset = e.attribute(QStringLiteral("DetailDataset")).trimmed();
+        r.DetailFields = DASqlText::SplitNames(e.attribute(QStringLiteral("DetailFields")));
+        schema.AddRelationship(std::move(r));
+    }
 }
 
 } // namespace
@@ -244,6 +272,7 @@ void TDASchema::Clear()
     m_name.clear();
     m_datasets.clear();
     m_commands.clear();
+    m_relationships.clear();
 }
 
 void TDASchema::AddDataset(TDASchemaDataTable dataset)
@@ -260,6 +289,19 @@ void TDASchema::AddCommand(TDASchemaCommand command)
     if (FindCommand(command.Name))
         fail(QStringLiteral("Command"), command.Name, QStringLiteral("the schema holds it twice"));
     m_commands << std::move(command);
+}
+
+void TDASchema::AddRelationship(TDASchemaRelationship relationship)
+{
+    check(*this, relationship);
+    if (FindRelationship(relationship.Name))
+        fail(QStringLiteral("Relationship"), relationship.Name, QStringLiteral("the schema holds it twice"));
+    m_relationships << std::move(relationship);
+}
+
+const TDASchemaRelationship *TDASchema::FindRelationship(const QString &name) const
+{
+    return findByName(m_relationships, name.trimmed());
 }
 
 const TDASchemaDataTable *TDASchema::FindDataset(const QString &name) const

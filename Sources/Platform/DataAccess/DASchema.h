@@ -28,6 +28,10 @@
 //       </Command>
 //       <Command Name="P_ACCOUNT_RECALC" Type="StoredProcedure" Procedure="P_ACCOUNT_RECALC"/>
 //     </Commands>
+//     <Relationships>
+//       <Relationship Name="FK_BILLDETAIL_BILL" MasterDataset="BILL" MasterFields="ID_"
+//                     DetailDataset="BILLDETAIL" DetailFields="BILL_ID"/>
+//     </Relationships>
 //   </Schema>
 //
 // Statements: {Where} stands for the conditions that a caller adds (and the
@@ -37,7 +41,11 @@
 // columns not listed are described by the database. Only columns of the
 // target table are ever written back. A command runs for a client (the
 // service's ExecuteCommand) only when it says ClientCallable="true"; the
-// others serve the server's own code.
+// others serve the server's own code. A relationship ties the rows of a
+// detail dataset to those of a master dataset of the schema: the detail
+// fields, in order, hold the values of the master fields (several fields
+// separated by ";" or ","). It tells clients how datasets belong together;
+// the server enforces nothing by it.
 
 #include "DAField.h"
 #include "DAParam.h"
@@ -82,6 +90,15 @@ struct TDASchemaCommand
     QList<TDAParamDef> Params;
 };
 
+struct TDASchemaRelationship
+{
+    QString Name;
+    QString MasterDataset;
+    QStringList MasterFields;
+    QString DetailDataset;
+    QStringList DetailFields;
+};
+
 class TDASchema
 {
 public:
@@ -98,6 +115,8 @@ public:
     // Checked as a loaded one is; a name that is taken raises.
     void AddDataset(TDASchemaDataTable dataset);
     void AddCommand(TDASchemaCommand command);
+    // Its datasets must be in the schema already.
+    void AddRelationship(TDASchemaRelationship relationship);
 
     int DatasetCount() const { return int(m_datasets.size()); }
     const TDASchemaDataTable &Dataset(int index) const { return m_datasets[index]; }
@@ -111,8 +130,13 @@ public:
     const TDASchemaCommand &CommandByName(const QString &name) const; // raises when unknown
     QStringList CommandNames() const;
 
+    int RelationshipCount() const { return int(m_relationships.size()); }
+    const TDASchemaRelationship &Relationship(int index) const { return m_relationships[index]; }
+    const TDASchemaRelationship *FindRelationship(const QString &name) const;
+
 private:
     QString m_name;
     QList<TDASchemaDataTable> m_datasets;
     QList<TDASchemaCommand> m_commands;
+    QList<TDASchemaRelationship> m_relationships;
 };

@@ -144,6 +144,33 @@ QString schemaXml(const TDASchema &schema, TIBCConnection *connection, const QLi
         }
         w.writeEndElement();
     }
+    // The relationships between the datasets answered: both ends among them.
+    const auto answered = [&](const QString &name) {
+        for (const TDASchemaDataTable *d : datasets) {
+            if (d->Name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    QList<const TDASchemaRelationship *> relationships;
+    for (int i = 0; i < schema.RelationshipCount(); ++i) {
+        const TDASchemaRelationship &r = schema.Relationship(i);
+        if (answered(r.MasterDataset) && answered(r.DetailDataset))
+            relationships << &r;
+    }
+    if (!relationships.isEmpty()) {
+        w.writeStartElement(QStringLiteral("Relationships"));
+        for (const TDASchemaRelationship *r : relationships) {
+            w.writeStartElement(QStringLiteral("Relationship"));
+            w.writeAttribute(QStringLiteral("Name"), r->Name);
+            w.writeAttribute(QStringLiteral("MasterDataset"), r->MasterDataset);
+            w.writeAttribute(QStringLiteral("MasterFields"), r->MasterFields.join(u';'));
+            w.writeAttribute(QStringLiteral("DetailDataset"), r->DetailDataset);
+            w.writeAttribute(QStringLiteral("DetailFields"), r->DetailFields.join(u';'));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
     w.writeEndElement();
     w.writeEndDocument();
     return xml;

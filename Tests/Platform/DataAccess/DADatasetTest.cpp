@@ -250,6 +250,26 @@ TEST(DASchemaTest, DefinitionsThatDoNotHoldTogetherAreRefused)
         "<Schema><Datasets><Dataset Name='A' Type='Table' TargetTable='T' KeyFields='ID_ OR 1'/></Datasets></Schema>",
         "<Schema><Commands><Command Name='C'><SQL>x</SQL><Params><Param Name='N' Type='Integer' Default='many'/></Params></Command></Commands></Schema>",
         "<Schema><Commands><Command Name='C' Type='Table'/></Commands></Schema>",
+        // Relationships between datasets the schema has, field for field.
+        "<Schema><Datasets><Dataset Name='A' Type='Table' TargetTable='T'/></Datasets><Relationships>"
+        "<Relationship Name='R' MasterDataset='A' MasterFields='ID_' DetailDataset='B' DetailFields='A_ID'/>"
+        "</Relationships></Schema>",
+        "<Schema><Datasets><Dataset Name='A' Type='Table' TargetTable='T'/></Datasets><Relationships>"
+        "<Relationship Name='R' MasterDataset='A' MasterFields='ID_;CODE_' DetailDataset='A' DetailFields='ID_'/>"
+        "</Relationships></Schema>",
+        "<Schema><Datasets><Dataset Name='A' Type='Table' TargetTable='T'/></Datasets><Relationships>"
+        "<Relationship Name='R' MasterDataset='A' MasterFields='' DetailDataset='A' DetailFields=''/>"
+        "</Relationships></Schema>",
+        "<Schema><Datasets><Dataset Name='A' Type='Table' TargetTable='T'/></Datasets><Relationships>"
+        "<Relationship MasterDataset='A' MasterFields='ID_' DetailDataset='A' DetailFields='PARENT_ID'/>"
+        "</Relationships></Schema>",
+        "<Schema><Datasets><Dataset Name='A' Type='Table' TargetTable='T'/></Datasets><Relationships>"
+        "<Relationship Name='R' MasterDataset='A' MasterFields='ID_' DetailDataset='A' DetailFields='PARENT_ID'/>"
+        "<Relationship Name='r' MasterDataset='A' MasterFields='ID_' DetailDataset='A' DetailFields='PARENT_ID'/>"
+        "</Relationships></Schema>",
+        "<Schema><Datasets><Dataset Name='A' Type='Table' TargetTable='T'/></Datasets><Relationships>"
+        "<Relationship Name='R' MasterDataset='A' MasterFields='ID_' DetailDataset='A' DetailFields='1 = 1'/>"
+        "</Relationships></Schema>",
     };
     for (const char *xml : bad) {
         TDASchema schema;
