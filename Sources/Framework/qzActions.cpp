@@ -2,6 +2,7 @@
 
 #include "qzActionHistory.h"
 #include "qzActionManager.h"
+#include "qzActionPermit.h"
 #include "qzClientModuleManager.h"
 #include "qzExceptions.h"
 #include "qzFramework.h"
@@ -12,6 +13,13 @@
 #include <QtWidgets/QTabWidget>
 
 #include <algorithm>
+
+namespace {
+
+// The process's repository, once made; kept until the process ends.
+TqzActionManager *processRepository = nullptr;
+
+} // namespace
 
 void TqzActionPemitTypes::AddType(TqzPermitType type)
 {
@@ -44,6 +52,12 @@ TqzActionDescriptor::~TqzActionDescriptor() = default;
 void TqzActionDescriptor::AddPermitTypes(const std::vector<TqzPermitType> &types, bool clearFirst)
 {
     PermitTypes.AddTypes(types, clearFirst);
+}
+
+TqzActionPermit *TqzActionDescriptor::GetPermitObject()
+{
+    PermitObject = PermitController()->GetActionPermit(Id);
+    return PermitObject.get();
 }
 
 void TqzActionDescriptor::SetModule(THYModule *module)
@@ -120,14 +134,45 @@ bool TqzActionHandler::ExecuteWithParams(const TqzParams &params)
     return Execute();
 }
 
+bool TqzActionHandler::HasPermit(TqzPermitType kind)
+{
+    return GetPermitObject()->HasPermit(kind);
+}
+
+bool TqzActionHandler::HasPermits(const std::vector<TqzPermitType> &kinds)
+{
+    return std::any_of(kinds.begin(), kinds.end(), [this](TqzPermitType kind) { return HasPermit(kind); });
+}
+
+TqzActionPermit *TqzActionHandler::GetPermitObject()
+{
+    return Properties()->GetPermitObject();
+}
+
+// The client frees its framework before the host unloads the modules, and
+// each module's actions must still go before its library does: taking a
+// registration away needs only the repository that holds it, not the host.
 void TqzActionHandler::UnRegisterSelf(const TqzActionClass &cls)
 {
-    ActionRepository()->UnRegisterAction(cls);
+    if (processRepository)
+        processRepository->UnRegisterAction(cls);
 }
 
 void TqzActionHandler::RegisterPermitTypes(TqzActionDescriptor &descriptor)
 {
     descriptor.AddPermitTypes({ptDo}, true);
+}
+
+void TqzActionHandler::UpdateActionUIStatus(const TqzActionClass &cls, bool &enabled, bool &visible,
+                                            bool &needBusinessOpened)
+{
+    bool allowed = PermitController()->GetIsAdmin();
+    if (!allowed)
+        if (TqzActionDescriptor *descriptor = ActionRepository()->GetActionProperties(cls))
+            allowed = descriptor->GetPermitObject()->HasPermit(ptDo);
+    enabled = allowed;
+    visible = allowed;
+    needBusinessOpened = false;
 }
 
 void TqzActionHandler::BeforeExecute()
@@ -150,6 +195,7 @@ IqzActionRepository *ActionRepository()
     TqzFramework *framework = Framework();
     if (!framework || !framework->ModuleHost())
         throw EqzError(QStringLiteral("未指定ModuleManager!"));
-    static TqzActionManager *repository = new TqzActionManager(framework->ModuleHost());
-    return repository;
+    if (!processRepository)
+        processRepository = new TqzActionManager(framework->ModuleHost());
+    return processRepository;
 }

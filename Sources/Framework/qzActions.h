@@ -2,7 +2,8 @@
 // Actions: every function a user can start in the client is a handler class
 // registered once under a 64-bit id and a name. A class's operations that
 // run without an instance (RegisterSelf, UnRegisterSelf,
-// RegisterPermitTypes, BeforeExecute) are static members gathered into one
+// RegisterPermitTypes, UpdateActionUIStatus, BeforeExecute) are static
+// members gathered into one
 // TqzActionClass record, made from the most derived class:
 //
 //     class TSaleAction : public TqzNonFormAction
@@ -34,6 +35,7 @@ class THYModule;
 class THYModuleController;
 class TqzActionDescriptor;
 class TqzActionHandler;
+class TqzActionPermit;
 class TqzParams;
 
 // The class of an action: its name, how to make an instance, and its class
@@ -46,6 +48,8 @@ struct TqzActionClass
     void (*RegisterSelf)(const TqzActionClass &) = nullptr;
     void (*UnRegisterSelf)(const TqzActionClass &) = nullptr;
     void (*RegisterPermitTypes)(TqzActionDescriptor &) = nullptr;
+    void (*UpdateActionUIStatus)(const TqzActionClass &, bool &enabled, bool &visible,
+                                 bool &needBusinessOpened) = nullptr;
     void (*BeforeExecute)() = nullptr;
 };
 
@@ -86,6 +90,8 @@ public:
     TqzActionType ActionType = atSystem;
     QPointer<QWidget> Form;
     TqzActionHandler *ActionHandler = nullptr;
+    // The user's permits for the action as GetPermitObject last answered.
+    std::shared_ptr<TqzActionPermit> PermitObject;
     TqzActionPemitTypes PermitTypes;
     QPointer<QWidget> TabSheet;
     // Set by the registering module after RegisterAction.
@@ -100,6 +106,10 @@ public:
     void AddPermitTypes(const std::vector<TqzPermitType> &types, bool clearFirst);
     bool GetIsRunning() const { return ActionHandler != nullptr; }
     void SetActionHandler(TqzActionHandler *handler) { ActionHandler = handler; }
+    // The user's permits for the action, asked anew each time, so that a
+    // new load of the permits counts at once; kept in PermitObject until
+    // the next call.
+    TqzActionPermit *GetPermitObject();
     // Records the module, its controller and their names; the same module
     // again changes nothing.
     void SetModule(THYModule *module);
@@ -133,7 +143,14 @@ public:
     virtual void AssignParams(const TqzParams &params);
     virtual bool ExecuteWithParams(const TqzParams &params);
     virtual void RefreshUIStyle() {}
+    // Applies the user's rights to the form's controls again (form actions).
+    virtual void RefreshControlsEditingStyle() {}
     virtual bool CanExit() { return true; }
+    // Whether the user's permits for the action grant the kind; with
+    // several, whether one does (asked in order, up to the first granted).
+    virtual bool HasPermit(TqzPermitType kind);
+    bool HasPermits(const std::vector<TqzPermitType> &kinds);
+    TqzActionPermit *GetPermitObject();
     virtual bool AddToHistoryAfterExecute() { return true; }
     virtual bool AutoFree() { return false; }
 
@@ -143,9 +160,15 @@ public:
 
     // The class operations' defaults.
     static void RegisterSelf(const TqzActionClass &) {}
+    // Takes the class's registration away; works after the framework went
+    // too, as modules are unloaded at the end.
     static void UnRegisterSelf(const TqzActionClass &cls);
     // Only ptDo.
     static void RegisterPermitTypes(TqzActionDescriptor &descriptor);
+    // Enabled and visible when the user may do the action (the
+    // administrator always); never waits for the business to be opened.
+    static void UpdateActionUIStatus(const TqzActionClass &cls, bool &enabled, bool &visible,
+                                     bool &needBusinessOpened);
     // The connection is tested, and restored if lost.
     static void BeforeExecute();
 
@@ -179,6 +202,7 @@ const TqzActionClass &ActionClassOf()
         &T::RegisterSelf,
         &T::UnRegisterSelf,
         &T::RegisterPermitTypes,
+        &T::UpdateActionUIStatus,
         &T::BeforeExecute,
     };
     return cls;

@@ -1,4 +1,5 @@
-// Stopping a running action, offscreen; an action's parameters.
+// Stopping a running action, offscreen; an action's parameters; asking
+// for several permits.
 #include "qzActions.h"
 
 #include "qzParams.h"
@@ -6,6 +7,8 @@
 #include "cxPageControl.h"
 
 #include <QtCore/QPointer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,40 @@ public:
     int executedWith = -1;
 };
 
+// Grants the kinds listed and records each kind it is asked for.
+class TCountingAction : public TqzActionHandler
+{
+    Q_OBJECT
+public:
+    bool HasPermit(TqzPermitType kind) override
+    {
+        asked.push_back(kind);
+        return std::find(granted.begin(), granted.end(), kind) != granted.end();
+    }
+    std::vector<TqzPermitType> granted, asked;
+};
+
 } // namespace
+
+TEST(qzActions, HasPermitsAsksInOrderUpToTheFirstGrantedKind)
+{
+    struct Case {
+        std::vector<TqzPermitType> granted, kinds;
+        bool expected;
+        std::vector<TqzPermitType> asked;
+    };
+    for (const Case &c : {
+             Case{{ptDo}, {}, false, {}},
+             Case{{ptEdit}, {ptNew, ptEdit, ptDelete}, true, {ptNew, ptEdit}},
+             Case{{ptNew, ptEdit}, {ptNew, ptEdit}, true, {ptNew}},
+             Case{{}, {ptDo, ptPrint}, false, {ptDo, ptPrint}},
+         }) {
+        TCountingAction action;
+        action.granted = c.granted;
+        EXPECT_EQ(action.HasPermits(c.kinds), c.expected);
+        EXPECT_EQ(action.asked, c.asked);
+    }
+}
 
 TEST(qzActions, StopClosesTheFormDestroysHandlerAndTabAndActivatesThePageLeftOfIt)
 {

@@ -161,6 +161,18 @@ TEST_F(qzClientModuleController, NoHostRegistersNothingAndUnknownNamesUnregister
     EXPECT_TRUE(ActionRepository()->GetFullActionList().empty());
 }
 
+// The client frees the framework first and then the host, which unloads
+// the modules.
+TEST_F(qzClientModuleController, AModuleUnloadedAfterTheFrameworkWentStillTakesItsActionsAway)
+{
+    THYModule *a = host->LoadModule(moduleFile("qzTestActionsA.so"));
+    ASSERT_TRUE(ActionRepository()->ActionExists(-7));
+    TqzFramework::DestroyInstance();
+    host->UnloadModule(a);
+    TqzFramework::AttachFramework(host);
+    EXPECT_TRUE(ActionRepository()->GetFullActionList().empty());
+}
+
 TEST(qzActionsAccess, TheRepositoryNeedsTheFrameworksHost)
 {
     ASSERT_EQ(Framework(), nullptr);

@@ -8,6 +8,8 @@
 
 #include "HYModuleManager.h"
 
+#include "DADataTable.h"
+#include "DARemoteDataAdapter.h"
 #include "ExceptionText.h"
 #include "TRODefinition.h"
 #include "TROEventReceiver.h"
@@ -23,6 +25,20 @@ namespace {
 Q_LOGGING_CATEGORY(lcSystemModule, "qz.client")
 
 const QString kMessageService = QStringLiteral("qzMessageService");
+const QString kSystemService = QStringLiteral("qzSystemService");
+
+// The system tables by the names the client asks, each with the name of
+// the system service's dataset that fills it.
+const struct
+{
+    const char *name;
+    const char *dataset;
+} kSystemTables[] = {
+    {"cdsPermit", "PERMIT"},
+    {"cdsShopPermit", "PERMIT_SHOP"},
+    {"cdsStorehousePermit", "PERMIT_STOREHOUSE"},
+    {"cdsUserPermit", "USERPERMIT"},
+};
 
 struct SpinStyle
 {
@@ -60,6 +76,11 @@ TqzClientSystem::TqzClientSystem(THYModuleManager *host)
     m_colorStyles->CreateStyle(QStringLiteral("ColOdd"), QColor(0xF4, 0xF8, 0xFC));
     m_colorStyles->CreateStyle(QStringLiteral("ColSelected"), QColor(0xC6, 0xD9, 0xF1));
     m_eventSink = std::make_unique<TqzSystemEventSink>();
+    for (const auto &table : kSystemTables) {
+        auto own = std::make_unique<TDADataTable>(QLatin1StringView(table.dataset));
+        m_tables.insert(QString::fromLatin1(table.name).toLower(), own.get());
+        m_ownTables.push_back(std::move(own));
+    }
 }
 
 TqzClientSystem::~TqzClientSystem()
@@ -154,6 +175,22 @@ QString TqzClientSystem::LoadDBConfig(qint64 shopId)
 void TqzClientSystem::SaveDBConfig(qint64 shopId, const QString &contentXML)
 {
     proxy<CoqzSystemService>()->SaveDBConfig(shopId, contentXML);
+}
+
+TDARemoteDataAdapter *TqzClientSystem::GetSystemDataAdapter()
+{
+    if (!m_adapter) {
+        const auto service = GetROService(kSystemService);
+        if (!service)
+            return nullptr;
+        m_adapter = std::make_unique<TDARemoteDataAdapter>(service);
+    }
+    return m_adapter.get();
+}
+
+TDADataTable *TqzClientSystem::GetSystemDataTable(const QString &dataTableName)
+{
+    return m_tables.value(dataTableName.toLower());
 }
 
 QDateTime TqzClientSystem::GetServerTime()

@@ -8,9 +8,12 @@
 #include <QtCore/QHash>
 
 #include <memory>
+#include <vector>
 
 class THYModuleManager;
 class TcxEditRepository;
+class TDADataTable;
+class TDARemoteDataAdapter;
 class TcxStyleRepository;
 class TRODefinition;
 class TROEventReceiver;
@@ -35,9 +38,12 @@ public:
     qint64 GetId() override;
     QString LoadDBConfig(qint64 shopId) override;
     void SaveDBConfig(qint64 shopId, const QString &contentXML) override;
-    TDARemoteDataAdapter *GetSystemDataAdapter() override { return nullptr; }
+    // On the system service; nullptr while the host has no channel.
+    TDARemoteDataAdapter *GetSystemDataAdapter() override;
     TDADataStreamer *GetSystemDataStreamer() override { return nullptr; }
-    TDADataTable *GetSystemDataTable(const QString &) override { return nullptr; }
+    // The permit tables "cdsPermit", "cdsShopPermit", "cdsStorehousePermit"
+    // and "cdsUserPermit" (letter case ignored); nullptr for another name.
+    TDADataTable *GetSystemDataTable(const QString &dataTableName) override;
     QDateTime GetServerTime() override;
     IROEventSink *GetEventSinkImplObject() override;
     void StartMessageListen() override;
@@ -74,4 +80,7 @@ private:
     std::unique_ptr<TcxImageList> m_largeImages;
     std::unique_ptr<TqzSystemEventSink> m_eventSink;
     std::unique_ptr<TROEventReceiver> m_receiver;
+    std::unique_ptr<TDARemoteDataAdapter> m_adapter;
+    QHash<QString, TDADataTable *> m_tables;
+    std::vector<std::unique_ptr<TDADataTable>> m_ownTables;
 };
