@@ -29,9 +29,12 @@ endforeach()
 # libraries and programs of the project, is compiled as the build type says
 # and is the code that ships; the test code around it spends its time
 # waiting for that code and for the database, and compiles a third faster
-# at -Og than at -O2. Empty: as the build type says. Debug builds keep -O0.
+# at -Og than at -O2. Empty: as the build type says. It applies to
+# RelWithDebInfo builds only: a Debug build keeps -O0, and a Release build,
+# where the benchmarks are measured, compiles the test-support code they use
+# as it compiles the rest.
 set(QZ_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation of the tests' own code (e.g. -Og, -O1; empty: the build type's)")
-set(qz_test_opt $<$<NOT:$<CONFIG:Debug>>:${QZ_TEST_OPTIMIZATION}>)
+set(qz_test_opt $<$<CONFIG:RelWithDebInfo>:${QZ_TEST_OPTIMIZATION}>)
 
 # Libraries and test programs compile their sources in batches of
 # QZ_UNITY_BATCH_SIZE files, one unit per batch: the headers and templates the
