@@ -13,102 +13,9 @@
 #include "fServerDataModule.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 namespace {
-
-// Procedures that the schemas name and the template does not have yet
-// (the query service's reports still to be written). A statement that
-// names one fails to prepare with "Procedure unknown"; once the template
-// has the procedure, it leaves this list.
-const QStringList kPendingProcedures = {
-    QStringLiteral("P_REPORT_LOSS"),
-    QStringLiteral("P_REPORT_OVERFLOW"),
-    QStringLiteral("P_REPORT_SENDIN"),
-    QStringLiteral("P_REPORT_SENDOUT"),
-    QStringLiteral("P_REPORT_MOVEGOODS"),
-    QStringLiteral("P_REPORT_PRODUCEIN"),
-    QStringLiteral("P_REPORT_PRODUCEOUT"),
-    QStringLiteral("P_REPORT_LOSS_DT"),
-    QStringLiteral("P_REPORT_OVERFLOW_DT"),
-    QStringLiteral("P_REPORT_SENDIN_DT"),
-    QStringLiteral("P_REPORT_SENDOUT_DT"),
-    QStringLiteral("P_REPORT_MOVEGOODS_DT"),
-    QStringLiteral("P_REPORT_PRODUCEIN_DT"),
-    QStringLiteral("P_REPORT_PRODUCEOUT_DT"),
-    QStringLiteral("P_REPORT_PCRETURN_GOODS_DT"),
-    QStringLiteral("P_REPORT_SALERETURN_GOODS_DT"),
-    QStringLiteral("P_REPORT_PCRETURN_EMPLOYEE_DT"),
-    QStringLiteral("P_REPORT_SALERETURN_EMPLOYEE_DT"),
-    QStringLiteral("P_REPORT_PCRETURN_PARTNER_DT"),
-    QStringLiteral("P_REPORT_SALERETURN_PARTNER_DT"),
-    QStringLiteral("P_REPORT_PCRETURN_STOREHOUSE_DT"),
-    QStringLiteral("P_REPORT_SLRETURN_STOREHOUSE_DT"),
-    QStringLiteral("CUSTOMIZE_SALERETURN_GOODS_DT"),
-    QStringLiteral("P_REPORT_PURCHASE_GOODS_DT"),
-    QStringLiteral("P_REPORT_PURCHASE_EMPLOYEE_DT"),
-    QStringLiteral("P_REPORT_PURCHASE_PARTNER_DT"),
-    QStringLiteral("P_REPORT_PURCHASE_STOREHOUSE_DT"),
-    QStringLiteral("P_REPORT_SALE_GOODS_DT"),
-    QStringLiteral("CUSTOMIZE_SALE_GOODS_DT"),
-    QStringLiteral("P_REPORT_SALE_EMPLOYEE_DT"),
-    QStringLiteral("P_REPORT_SALE_PARTNER_DT"),
-    QStringLiteral("P_REPORT_SALE_STOREHOUSE_DT"),
-    QStringLiteral("P_REPORT_PURCHASE_EMPLOYEE"),
-    QStringLiteral("P_REPORT_PURCHASE_VENDOR"),
-    QStringLiteral("P_REPORT_PURCHASE_STOREHOUSE"),
-    QStringLiteral("CUSTOMIZE_SALERETURN_GOODS"),
-    QStringLiteral("P_REPORT_PURCHASERETURN_PARTNER"),
-    QStringLiteral("P_REPORT_SALERETURN_PARTNER"),
-    QStringLiteral("P_REPORT_PCRETURN_STOREHOUSE"),
-    QStringLiteral("P_REPORT_SALERETURN_STOREHOUSE"),
-    QStringLiteral("P_REPORT_PCRETURN_EMPLOYEE"),
-    QStringLiteral("P_REPORT_SALERETURN_EMPLOYEE"),
-    QStringLiteral("CUSTOMIZE_SALE_GOODS"),
-    QStringLiteral("P_PUSHMONEY_REPORT"),
-    QStringLiteral("P_REPORT_SALE_BILLDETAIL"),
-    QStringLiteral("P_REPORT_PURCHASE_BILLDETAIL"),
-    QStringLiteral("P_REPORT_SALEPRICEHISTORY"),
-    QStringLiteral("P_REPORT_PURCHASEPRICEHISTORY"),
-    QStringLiteral("P_REPORT_EMPLOYEEACCOUNT"),
-    QStringLiteral("P_INI_PARTNERACCOUNT"),
-    QStringLiteral("P_REPORT_PA_HISTORY"),
-    QStringLiteral("P_INI_ACCOUNT"),
-    QStringLiteral("P_REPORT_PARTNERACCOUNTBYDETAIL"),
-    QStringLiteral("P_REPORT_MFACCOUNT"),
-    QStringLiteral("P_REPORT_BACKMONEYBYPARTNER"),
-    QStringLiteral("P_REPORT_BACKMONEYBYEMPLOYEE"),
-    QStringLiteral("P_REPORT_FEEBYPARTNER"),
-    QStringLiteral("P_REPORT_FEEBYEMPLOYEE"),
-    QStringLiteral("P_REPORT_BKMONEYBYPARTNER_DT"),
-    QStringLiteral("P_REPORT_FEEBYPARTNER_DT"),
-    QStringLiteral("P_REPORT_BKMONEYBYEMPLOYEE_DT"),
-    QStringLiteral("P_REPORT_FEEBYEMPLOYEE_DT"),
-    QStringLiteral("P_REPORT_FEE"),
-    QStringLiteral("P_REPORT_CREDENCE_DT"),
-    QStringLiteral("P_REPORT_BUSINESSPERDAY"),
-    QStringLiteral("P_REPORT_BUSINESSPERMONTH"),
-    QStringLiteral("P_BILLPAYMENTHISTORY"),
-    QStringLiteral("P_MFBILLPAYMENTHISTORY"),
-    QStringLiteral("P_REPORT_RETAILMONEY"),
-    QStringLiteral("P_REPORT_RETAILDETAILMONEY"),
-    QStringLiteral("P_GETRETAILDRAFT"),
-    QStringLiteral("P_REPORT_VIPCONSUME"),
-    QStringLiteral("P_REPORT_SCOREDETAIL"),
-    QStringLiteral("P_REPORT_CONSUMEDBILLDETAIL"),
-    QStringLiteral("P_REPORT_CONSUMEDGOODSDETAIL"),
-    QStringLiteral("P_PUSHMONEYDETAIL_REPORT"),
-    QStringLiteral("P_R_PRICEPROTECT"),
-    QStringLiteral("P_R_FOODREPORT"),
-    QStringLiteral("P_R_ANGENCYCONFIRM"),
-    QStringLiteral("P_R_ANGENCYCONFIRM_DETAIL"),
-    QStringLiteral("P_R_ANGENCYPARTNER_DETAIL"),
-    QStringLiteral("P_R_ANGENCYPARNTER"),
-    QStringLiteral("P_REPORT_REPAIRMANAGE"),
-    QStringLiteral("P_REPORT_REPAIRSTOCK"),
-    QStringLiteral("P_REPORT_REPAIRHISTORY"),
-};
 
 struct SchemaFile
 {
@@ -126,18 +33,6 @@ QList<SchemaFile> schemaFiles()
         files.append({name, schema});
     }
     return files;
-}
-
-// The pending procedure a failure names; empty when it names none.
-QString pendingProcedureOf(const QString &message)
-{
-    if (!message.contains(QLatin1String("Procedure unknown"), Qt::CaseInsensitive))
-        return QString();
-    for (const QString &procedure : kPendingProcedures) {
-        if (message.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(procedure))))
-            return procedure;
-    }
-    return QString();
 }
 
 } // namespace
@@ -162,17 +57,6 @@ protected:
         }
         return QString();
     }
-
-    // A failure is expected only where the statement names a procedure the
-    // template does not have yet.
-    void expectPrepared(const QString &what, const QString &failure, QSet<QString> &pendingSeen)
-    {
-        if (failure.isEmpty())
-            return;
-        const QString pending = pendingProcedureOf(failure);
-        EXPECT_FALSE(pending.isEmpty()) << what.toStdString() << ": " << failure.toStdString();
-        pendingSeen.insert(pending);
-    }
 };
 
 TEST_F(ServerSchemasTest, EveryDatasetAndCommandPreparesOnTheTemplate)
@@ -185,7 +69,6 @@ TEST_F(ServerSchemasTest, EveryDatasetAndCommandPreparesOnTheTemplate)
                                  "qzLookupService.xml"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
 
-    QSet<QString> pendingSeen;
     for (const SchemaFile &file : files) {
         const TDASchema &schema = *file.schema;
         for (int i = 0; i < schema.DatasetCount(); ++i) {
@@ -194,7 +77,7 @@ TEST_F(ServerSchemasTest, EveryDatasetAndCommandPreparesOnTheTemplate)
             const TDADataset dataset(db(), definition);
             QSet<QString> columns;
             const QString failure = prepare(dataset.SQLText(), &columns);
-            expectPrepared(what, failure, pendingSeen);
+            EXPECT_TRUE(failure.isEmpty()) << what.toStdString() << ": " << failure.toStdString();
             if (!failure.isEmpty())
                 continue;
             for (const TDAFieldDef &field : definition.Fields)
@@ -207,16 +90,9 @@ TEST_F(ServerSchemasTest, EveryDatasetAndCommandPreparesOnTheTemplate)
         for (int i = 0; i < schema.CommandCount(); ++i) {
             const TDASchemaCommand &definition = schema.Command(i);
             const TDACommand command(db(), definition);
-            expectPrepared(file.name + QLatin1Char('/') + definition.Name, prepare(command.SQLText()), pendingSeen);
+            const QString failure = prepare(command.SQLText());
+            EXPECT_TRUE(failure.isEmpty()) << file.name.toStdString() << '/' << definition.Name.toStdString() << ": "
+                                           << failure.toStdString();
         }
-    }
-
-    // The list holds only procedures that some statement still waits for
-    // and that the template indeed lacks.
-    for (const QString &procedure : kPendingProcedures) {
-        EXPECT_TRUE(pendingSeen.contains(procedure)) << "no statement names " << procedure.toStdString();
-        EXPECT_FALSE(value(QStringLiteral("select 1 from rdb$procedures where rdb$procedure_name = ?"), {procedure})
-                         .isValid())
-            << procedure.toStdString() << " is in the template now";
     }
 }

@@ -307,6 +307,339 @@ TEST_F(qzQueryService, SalesAndAccountsCountReturnsNegative)
                   "supplier");
 }
 
+TEST_F(qzQueryService, PurchasesAndSalesByObjectAndLine)
+{
+    PostScenario();
+    const auto query = Query();
+    const QList<Item> period = {{"STARTDATE", 0, day(DaysAgo(30))}, {"ENDDATE", 0, day(DaysAgo(-1))}};
+    const Item sales = {"INCLUDESALEBILL", 0, 1};
+    const Item returns = {"INCLUDESALERETURNBILL", 0, 1};
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_PURCHASE_VENDOR"),
+                                period + QList<Item>{{"ISWITHRETURN", 0, 1}}),
+                        QStringLiteral("PARTNERID"), kVendor),
+                  {{"BILLCOUNT", 1}, {"QTY", 160}, {"TOTALMONEY", 352}}, "purchases by supplier");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALERETURN_PARTNER"), period),
+                        QStringLiteral("PARTNERID"), kCustomer),
+                  {{"BILLCOUNT", 1}, {"QTY", -20}, {"TOTALMONEY", -100}}, "returns by partner");
+    EXPECT_TRUE(Report(*query, QStringLiteral("P_REPORT_PCRETURN_EMPLOYEE"), period)->RecordCount() == 0);
+
+    // The lines of the partner, oldest first, and the lines by kind.
+    auto lines = Report(*query, QStringLiteral("P_REPORT_SALE_PARTNER_DT"),
+                        period + QList<Item>{sales, returns, {"PARTNER_ID", 0, id(kCustomer)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("BILLCODE")),
+              (QStringList{QStringLiteral("B91010"), QStringLiteral("B91020")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("QTY")), (QStringList{QStringLiteral("100"), QStringLiteral("-20")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("OPERATORNAME")),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("张三")}));
+    lines = Report(*query, QStringLiteral("P_REPORT_SALE_BILLDETAIL"), period + QList<Item>{returns});
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("TOTALMONEY")), QStringList{QStringLiteral("-100")});
+    lines = Report(*query, QStringLiteral("P_REPORT_SLRETURN_STOREHOUSE_DT"),
+                   period + QList<Item>{{"STOREHOUSE_ID", 0, id(kShopStore)}});
+    EXPECT_EQ(lines->RecordCount(), 0) << "the return came into 主仓库";
+    lines = Report(*query, QStringLiteral("P_REPORT_PURCHASEPRICEHISTORY"),
+                   {period[0], period[1], {"AGOODSID", 0, id(10702)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("PRICE")), QStringList{QStringLiteral("2.2")})
+        << "a goods of any unit stands for its base goods";
+
+    // Red-wording the sale takes it out of every sales figure: its copy's
+    // lines cancel it.
+    const auto bills = LogIn();
+    bills->PostBill(PostInfo(91010, 0, true, 91019).get());
+    ASSERT_EQ(Status(91010), 2);
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_GOODS"), period + QList<Item>{sales, returns}),
+                        QStringLiteral("GOODSID"), kCola),
+                  {{"QTY", -20}, {"TOTALMONEY", -100}}, "after the red word");
+    lines = Report(*query, QStringLiteral("P_REPORT_SALE_GOODS_DT"),
+                   period + QList<Item>{sales, {"GOODS_ID", 0, id(kCola)}});
+    double sum = 0;
+    for (const QString &qty : TestSupport::ColumnTexts(*lines, QStringLiteral("QTY")))
+        sum += qty.toDouble();
+    EXPECT_EQ(lines->RecordCount(), 2);
+    EXPECT_NEAR(sum, 0, 1e-9);
+}
+
+TEST_F(qzQueryService, TransfersAndLossesByGoodsAndBill)
+{
+    PostScenario();
+    Post(91040, 1652, DaysAgo(2), QVariant(), 5, 0, -1); // 5 cola lost in 主仓库
+    const auto query = Query();
+    const QList<Item> period = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))}};
+    const double movedCost = Value(QStringLiteral("SELECT SUM(COSTSUM) FROM STOCKIO WHERE BILL_ID = 91030 AND "
+                                                  "STOREHOUSE_ID = ?"),
+                                   {kShopStore})
+                                 .toDouble();
+    const double lostCost = -Value(QStringLiteral("SELECT SUM(COSTSUM) FROM STOCKIO WHERE BILL_ID = 91040")).toDouble();
+    ASSERT_GT(movedCost, 0);
+    ASSERT_GT(lostCost, 0);
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_MOVEGOODS"), period), QStringLiteral("GOODSID"), kCola),
+                  {{"BILLCOUNT", 1}, {"QTY", 50}, {"COSTSUM", movedCost}}, "transfers");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_MOVEGOODS"),
+                     period + QList<Item>{{"ADSTSTOREHOUSE_ID", 0, id(kMainStore)}})
+                  ->RecordCount(),
+              0);
+    const auto moves = Report(*query, QStringLiteral("P_REPORT_MOVEGOODS_DT"),
+                              {{"STARTDATE", 0, period[0].value}, {"ENDDATE", 0, period[1].value},
+                               {"GOODS_ID", 0, id(kCola)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*moves, QStringLiteral("SRCSTOREHOUSENAME")), QStringList{QStringLiteral("主仓库")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*moves, QStringLiteral("DESTSTOREHOUSENAME")), QStringList{QStringLiteral("门店仓库")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*moves, QStringLiteral("QTY")), QStringList{QStringLiteral("50")});
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_LOSS"), period), QStringLiteral("GOODSID"), kCola),
+                  {{"QTY", 5}, {"COSTSUM", lostCost}, {"COSTPRICE", lostCost / 5}}, "losses");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_OVERFLOW"), period)->RecordCount(), 0);
+    const auto lost = [&](qint64 store) {
+        return Report(*query, QStringLiteral("P_REPORT_LOSS_DT"),
+                      {{"STARTDATE", 0, period[0].value}, {"ENDDATE", 0, period[1].value}, {"STOREHOUSE_ID", 0, id(store)}});
+    };
+    EXPECT_EQ(TestSupport::ColumnTexts(*lost(kMainStore), QStringLiteral("BILLCODE")), QStringList{QStringLiteral("B91040")});
+    EXPECT_EQ(lost(kShopStore)->RecordCount(), 0);
+}
+
+TEST_F(qzQueryService, AccountsAndMoneyFollowTheReceipt)
+{
+    // The scenario, then today a receipt of 150 in cash from 东方便利店,
+    // saved and posted as the bill form does it and assigned to the sale
+    // through the finance service.
+    PostScenario();
+    const auto bills = LogIn();
+    {
+        using F = TDAFieldDef;
+        using T = TDADataType;
+        TDADelta header = BillDelta();
+        header.AddInsert({{"ID_", 91100}, {"BILLDATE", DaysAgo(0)},
+                          {"BILLTYPE_ID", 1663}, {"SRCSHOP_ID", 2}, {"PARTNER_ID", kCustomer}, {"BILLSTATUS", 0},
+                          {"BILLMAKER_ID", 0}, {"TOTALMONEY", 150}});
+        TDADelta payment(QStringLiteral("BillPayment"),
+                         {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILL_ID"), T::LargeInt),
+                          F(QStringLiteral("PAYMENTTYPE_ID"), T::LargeInt), F(QStringLiteral("MONEY"), T::Float)});
+        payment.AddInsert({{"ID_", 91101}, {"BILL_ID", 91100}, {"PAYMENTTYPE_ID", 3001}, {"MONEY", 150}});
+        bills->SaveBillData(91100, TestSupport::DeltaStream({header, payment}), true);
+        db->Exec(QStringLiteral("UPDATE BILL SET OPERATOR_ID = ? WHERE ID_ = 91100"), {kClerk});
+        TDADelta assign(QStringLiteral("BILLASSIGN"),
+                        {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILLID"), T::LargeInt),
+                         F(QStringLiteral("REFBILLID"), T::LargeInt), F(QStringLiteral("SHOP_ID"), T::LargeInt),
+                         F(QStringLiteral("MONEY"), T::Float), F(QStringLiteral("AUDITED"), T::SmallInt),
+                         F(QStringLiteral("ISREDWORD"), T::SmallInt)});
+        assign.AddInsert({{"ID_", 91102}, {"BILLID", 91100}, {"REFBILLID", 91010}, {"SHOP_ID", 2}, {"MONEY", 150},
+                          {"AUDITED", 0}, {"ISREDWORD", 0}});
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        CoqzFinanceService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
+            ->UpdateData(TestSupport::DeltaStream({assign}));
+        bills->PostBill(PostInfo(91100).get());
+        ASSERT_EQ(Status(91100), 1);
+    }
+    const auto query = Query();
+    const QVariant start = day(DaysAgo(30));
+    const QVariant end = day(DaysAgo(-1));
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_BACKMONEYBYPARTNER"),
+                                {{"BEGINDATE", 0, start}, {"ENDDATE", 0, end}, {"LINEMODE", 0, 1}}),
+                        QStringLiteral("PARTNERID"), kCustomer),
+                  {{"BILLCOUNT", 1}, {"MONEY", 150}}, "money back");
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_BKMONEYBYEMPLOYEE_DT"),
+                                               {{"EMPLOYEEID", 0, id(kClerk)}, {"BEGINDATE", 0, start}}),
+                                       QStringLiteral("BILL_ID")),
+              QStringList{QStringLiteral("91100")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_BILLPAYMENTHISTORY"), {{"ABILLID", 0, id(91010)}}),
+                                       QStringLiteral("MONEY")),
+              QStringList{QStringLiteral("150")});
+
+    // The customer's account: the sale (500) on day -8, the return (-100)
+    // on day -6 and the receipt (-150) today.
+    const auto history = [&](int from, int to) {
+        return RowOf(*Report(*query, QStringLiteral("P_REPORT_PA_HISTORY"),
+                             {{"ABEGINDATE", 0, day(DaysAgo(from))}, {"AENDDATE", 0, day(DaysAgo(to))}}),
+                     QStringLiteral("PARTNERID"), kCustomer);
+    };
+    ExpectFigures(history(7, 5), {{"INIRECIEVE", 500}, {"RECIEVE", -100}, {"ENDRECIEVE", 400}, {"REMAIN", 400}},
+                  "the week of the return");
+    ExpectFigures(history(30, -1), {{"INIRECIEVE", 0}, {"RECIEVE", 250}, {"ENDRECIEVE", 250}}, "the month");
+    const auto statement = Report(*query, QStringLiteral("P_REPORT_PARTNERACCOUNTBYDETAIL"),
+                                  {{"PARTNERID", 0, id(kCustomer)}, {"BEGINDATE", 0, day(DaysAgo(7))}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*statement, QStringLiteral("REMAIN")),
+              (QStringList{QStringLiteral("400"), QStringLiteral("250")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*statement, QStringLiteral("INIREMAIN")),
+              (QStringList{QStringLiteral("500"), QStringLiteral("500")}));
+
+    const auto cash = Report(*query, QStringLiteral("P_REPORT_CREDENCE_DT"),
+                             {{"STARTDATE", 0, start}, {"ENDDATE", 0, end}, {"ACCOUNT_ID", 0, id(2001)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*cash, QStringLiteral("DEBIT")), QStringList{QStringLiteral("150")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*cash, QStringLiteral("REMAIN")), QStringList{QStringLiteral("150")});
+
+    const auto business = Report(*query, QStringLiteral("P_REPORT_BUSINESSPERMONTH"), {});
+    double sales = 0, purchases = 0, received = 0;
+    for (business->First(); !business->Eof(); business->Next()) {
+        sales += business->FieldByName(QStringLiteral("SALEMONEY")).AsFloat();
+        purchases += business->FieldByName(QStringLiteral("PURCHASEMONEY")).AsFloat();
+        received += business->FieldByName(QStringLiteral("RECEIVEMONEY")).AsFloat();
+    }
+    EXPECT_NEAR(sales, 400, 1e-9);
+    EXPECT_NEAR(purchases, 352, 1e-9);
+    EXPECT_NEAR(received, 150, 1e-9);
+}
+
+TEST_F(qzQueryService, RetailMembersAndCommissions)
+{
+    // Water (10711) sold at 收银台一 (10401) to the card V0001 (12301) by
+    // 张三 on day -1: 10 @3, 20 paid in cash and 10 by bank transfer
+    // (12101); a sale hung up at the till; 5% commission on the money
+    // water brings in.
+    constexpr qint64 kWater = 10711;
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, POSID, "
+                            "CARD_ID, OPERATOR_ID, TOTALMONEY, VIPSCORE) VALUES (94000, 'LS-1', ?, 1670, 2, 1, 10401, "
+                            "12301, ?, 30, 3)"),
+             {DaysAgo(1), kClerk});
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                            "DISCPRICE, TOTALMONEY, TAX, INOUT, DESTSTOREHOUSE_ID, POSINDEX) "
+                            "VALUES (94001, 94000, ?, ?, 1, 10, 3, 3, 30, 0, -1, ?, 1)"),
+             {kWater, kWater, kShopStore});
+    db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES "
+                            "(94002, 94000, 3001, 20)"));
+    db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES "
+                            "(94003, 94000, 12101, 10)"));
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, POSID, TOTALMONEY) "
+                            "VALUES (94010, ?, 1670, 2, 3, 10401, 12)"),
+             {DaysAgo(0)});
+    db->Exec(QStringLiteral("INSERT INTO PUSHMONEYPLAN (ID_, NAME_, \"TYPE\", SHOPID) VALUES (94100, '水提成', 1, 2)"));
+    db->Exec(QStringLiteral("INSERT INTO PUSHMONEYPLANDETAIL (ID_, PLANID, MONEY1, MONEY2, PUSHRATE) "
+                            "VALUES (94101, 94100, 0, NULL, 5)"));
+    db->Exec(QStringLiteral("INSERT INTO GOODSPUSHMONEYPLAN (ID_, GOODSID, PLANID) VALUES (94102, ?, 94100)"), {kWater});
+    const auto query = Query();
+    const QList<Item> period = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))}};
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_RETAILMONEY"), period), QStringLiteral("POSID"), 10401),
+                  {{"BILLCOUNT", 1}, {"TOTALMONEY", 30}, {"CASHTOTAL", 20}, {"BANKMONEYTOTAL", 10}, {"PARTNERTOTAL", 0}},
+                  "retail money");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_RETAILDETAILMONEY"), period),
+                        QStringLiteral("BILL_ID"), 94000),
+                  {{"QTY", 10}, {"PRICE", 3}, {"CASHTOTAL", 20}, {"BANKTOTAL", 10}}, "retail bills");
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_GETRETAILDRAFT"), {{"APOSID", 0, id(10401)}}),
+                                       QStringLiteral("BILL_ID")),
+              QStringList{QStringLiteral("94010")});
+
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_VIPCONSUME"),
+                                {period[0], period[1], {"ACARDCODE", 0, QStringLiteral("v0001")}}),
+                        QStringLiteral("CARDID"), 12301),
+                  {{"BILLCOUNT", 1}, {"TOTALMONEY", 30}, {"VIPSCORE", 3}}, "the card");
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_CONSUMEDGOODSDETAIL"),
+                                               {{"CARDID", 0, id(12301)}}),
+                                       QStringLiteral("QTY")),
+              QStringList{QStringLiteral("10")});
+
+    // Retail counts among the sales when asked for, and earns the
+    // commission.
+    const QList<Item> sales = {{"STARTDATE", 0, period[0].value}, {"ENDDATE", 0, period[1].value},
+                               {"INCLUDERETAILBILL", 0, 1}};
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_SALE_GOODS"), sales), QStringLiteral("GOODSID"), kWater),
+                  {{"QTY", 10}, {"TOTALMONEY", 30}}, "retail among the sales");
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_PUSHMONEY_REPORT"), sales), QStringLiteral("EMPLOYEEID"), kClerk),
+                  {{"GOODSMONEYPUSHMONEY", 1.5}, {"GOODSQTYPUSHMONEY", 0}, {"PUSHMONEY", 1.5}}, "commission");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_PUSHMONEY_REPORT"),
+                     {sales[0], sales[1], {"INCLUDESALEBILL", 0, 1}})
+                  ->RecordCount(),
+              0);
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_PUSHMONEYDETAIL_REPORT"),
+                                               {{"AEMPLOYEEID", 0, id(kClerk)}, {"ABEGINDATE", 0, period[0].value}}),
+                                       QStringLiteral("AMOUNT")),
+              QStringList{QStringLiteral("30")});
+}
+
+TEST_F(qzQueryService, AgencySettlementsByGoodsAndPartner)
+{
+    // Cola and water given to 东方便利店 to sell (kind 1) on day -5; one
+    // cola settled on day -2.
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCK (ID_, GOODSID, PARTNERID, ANGENCYTYPE, SHOPID, INIQTY, INIMONEY, "
+                            "INICOSTSUM) VALUES (92001, 10701, 10803, 1, 2, 10, 50, 16)"));
+    db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCK (ID_, GOODSID, PARTNERID, ANGENCYTYPE, SHOPID, INIQTY, INIMONEY, "
+                            "INICOSTSUM) VALUES (92002, 10711, 10803, 1, 2, 4, 8, 3.6)"));
+    Bill(92010, 1686, 1, DaysAgo(5), QStringLiteral("DC-1"), kCustomer);
+    Bill(92020, 1688, 1, DaysAgo(2), QStringLiteral("DCJ-1"), kCustomer);
+    const auto move = [&](qint64 id, qint64 bill, qint64 goods, double qty, double money, double cost) {
+        db->Exec(QStringLiteral("INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, "
+                                "COSTSUM) VALUES (?, ?, ?, 10803, 1, ?, ?, ?)"),
+                 {id, bill, goods, qty, money, cost});
+    };
+    move(92011, 92010, 10701, 3, 15, 4.8);
+    move(92012, 92010, 10711, 2, 4, 1.8);
+    move(92021, 92020, 10701, -1, -5, -1.6);
+    const auto query = Query();
+    const QList<Item> period = {{"ABEGINDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))},
+                                {"ANGENCYTYPE", 0, 1}, {"LINEMODE", 0, 1}};
+
+    const auto settled = Report(*query, QStringLiteral("P_R_ANGENCYCONFIRM"), period);
+    EXPECT_EQ(settled->RecordCount(), 1);
+    ExpectFigures(RowOf(*settled, QStringLiteral("GOODSID"), 10701),
+                  {{"QTY", 1}, {"MONEY", 5}, {"COSTSUM", 1.6}, {"PRICE", 5}}, "settled");
+    EXPECT_EQ(Report(*query, QStringLiteral("P_R_ANGENCYCONFIRM"),
+                     {period[0], period[1], {"ANGENCYTYPE", 0, 0}, period[3]})
+                  ->RecordCount(),
+              0)
+        << "goods received to sell are another kind";
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_R_ANGENCYCONFIRM_DETAIL"),
+                                               {{"AGOODSID", 0, id(10702)}, {"ANGENCYTYPE", 0, 1}}),
+                                       QStringLiteral("BILLCODE")),
+              QStringList{QStringLiteral("DCJ-1")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_R_ANGENCYPARTNER_DETAIL"),
+                                               {{"APARTNERID", 0, id(kCustomer)}, {"ANGENCYTYPE", 0, 1}}),
+                                       QStringLiteral("QTY")),
+              (QStringList{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("-1")}));
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_R_ANGENCYPARNTER"), {{"ANGENCYTYPE", 0, 1}, {"LINEMODE", 0, 1}}),
+                        QStringLiteral("PARTNERID"), kCustomer),
+                  {{"INIQTY", 14}, {"INIMONEY", 58}}, "per partner");
+}
+
+TEST_F(qzQueryService, RepairTasksFromTakeInToHandBack)
+{
+    // A phone (10751, SN-9) taken in for repair from 东方便利店 on day -6
+    // and dispatched to 张三; its repair bill (30 of parts, 80 in all)
+    // posted on day -3; a second take-in still a draft.
+    Bill(95000, 1676, 1, DaysAgo(6), QStringLiteral("WJ-1"), kCustomer);
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, INOUT, POSINDEX, "
+                            "ERRORDESC, WARRANTTYPE) VALUES (95001, 95000, 10751, 10751, 1, 1, 1, '不开机', 1)"));
+    db->Exec(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE, ISNEW) "
+                            "VALUES (95002, 10751, 95000, 95001, 'SN-9', 1)"));
+    db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, REPAIRMANID, "
+                            "REPAIRSTARTDATE) VALUES (95003, 95001, 0, ?, ?)"),
+             {kClerk, DaysAgo(5)});
+    Bill(95010, 1677, 1, DaysAgo(3), QStringLiteral("WX-1"), kCustomer);
+    db->Exec(QStringLiteral("UPDATE BILL SET REFORDERBILL_ID = 95001, TOTALMONEY = 80 WHERE ID_ = 95010"));
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, TOTALMONEY, INOUT, "
+                            "POSINDEX) VALUES (95011, 95010, 10721, 10721, 1, 30, -1, 1)"));
+    Bill(95020, 1676, 0, DaysAgo(1), QStringLiteral("WJ-2"), kCustomer);
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, INOUT, POSINDEX) "
+                            "VALUES (95021, 95020, 10751, 10751, 1, 1, 1)"));
+    const auto query = Query();
+    const QList<Item> period = {{"ABEGINDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))}};
+
+    const auto manage = Report(*query, QStringLiteral("P_REPORT_REPAIRMANAGE"), period);
+    EXPECT_EQ(TestSupport::ColumnTexts(*manage, QStringLiteral("STATE")),
+              (QStringList{QStringLiteral("维修完成"), QStringLiteral("接件待审核")}));
+    ExpectFigures(RowOf(*manage, QStringLiteral("REPAIRINBILLDETAILID"), 95001),
+                  {{"FEE1", 30}, {"FEE2", 50}, {"TOTALMONEY", 80}, {"DOREPAIRBILLID", 95010}}, "the task");
+    EXPECT_EQ(TestSupport::ColumnTexts(*manage, QStringLiteral("REPAIRMAN")), (QStringList{QStringLiteral("张三"), QString()}));
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_REPAIRMANAGE"),
+                     period + QList<Item>{{"ASEQUENCECODE", 0, QStringLiteral("sn-9")}})
+                  ->RecordCount(),
+              1);
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_REPAIRSTOCK"), {}),
+                                       QStringLiteral("SEQUENCECODE")),
+              QStringList{QStringLiteral("SN-9")});
+    const auto history = Report(*query, QStringLiteral("P_REPORT_REPAIRHISTORY"), {{"APARTNERID", 0, id(kCustomer)}});
+    EXPECT_EQ(history->RecordCount(), 1) << "drafts are no history";
+    ExpectFigures(RowOf(*history, QStringLiteral("REPAIRINBILLDETAILID"), 95001), {{"TOTALMONEY", 80}}, "history");
+
+    // Handed back today: out of the repair stock.
+    Bill(95030, 1678, 1, DaysAgo(0), QStringLiteral("WQ-1"), kCustomer);
+    db->Exec(QStringLiteral("UPDATE BILL SET REFORDERBILL_ID = 95001 WHERE ID_ = 95030"));
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_REPAIRSTOCK"), {})->RecordCount(), 0);
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_REPAIRHISTORY"), {}),
+                                       QStringLiteral("STATE")),
+              QStringList{QStringLiteral("已取件")});
+}
+
 TEST_F(qzQueryService, CashAndBankOverAPeriod)
 {
     // Water (10711) sold for cash on day -2: 10 @3, paid at once.
@@ -420,6 +753,17 @@ TEST_F(qzQueryService, BatchesAreTrackedThroughTheirMovements)
     EXPECT_NE(batches[0], batches[1]);
     const auto one = Report(*query, QStringLiteral("P_REPORT_BATCHTRACK"), {{"ABATCHID", 0, batches[0]}});
     EXPECT_EQ(TestSupport::Column(*one, QStringLiteral("BILL_ID")), QVariantList{QVariant(qlonglong(93200))});
+
+    // Where the noodles came from and went to.
+    const QList<Item> days = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))},
+                              {"AGOODSID", 0, id(kNoodles)}};
+    const auto in = Report(*query, QStringLiteral("P_R_FOODREPORT"), days + QList<Item>{{"AREPORTTYPE", 0, 0}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*in, QStringLiteral("BILL_ID")), QStringList{QStringLiteral("93200")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*in, QStringLiteral("QTY")), QStringList{QStringLiteral("20")});
+    const auto out = Report(*query, QStringLiteral("P_R_FOODREPORT"),
+                            days + QList<Item>{{"AREPORTTYPE", 0, 1}, {"APARTNERID", 0, id(kCustomer)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*out, QStringLiteral("QTY")), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(TestSupport::ColumnTexts(*out, QStringLiteral("PARTNERNAME")), QStringList{QStringLiteral("东方便利店")});
 }
 
 TEST_F(qzQueryService, StockWarningsAnswerTheFirstStoreHouseElseTheShop)
