@@ -24,6 +24,18 @@ foreach(lang C CXX)
   endforeach()
 endforeach()
 
+# How far the tests' own code is optimised: the test programs, the
+# test-support library and the test modules. The code under test, the
+# libraries and programs of the project, is compiled as the build type says
+# and is the code that ships; the test code around it spends its time
+# waiting for that code and for the database, and compiles a third faster
+# at -Og than at -O2. Empty: as the build type says. It applies to
+# RelWithDebInfo builds only: a Debug build keeps -O0, and a Release build,
+# where the benchmarks are measured, compiles the test-support code they use
+# as it compiles the rest.
+set(QZ_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation of the tests' own code (e.g. -Og, -O1; empty: the build type's)")
+set(qz_test_opt $<$<CONFIG:RelWithDebInfo>:${QZ_TEST_OPTIMIZATION}>)
+
 # Libraries and test programs compile their sources in batches of
 # QZ_UNITY_BATCH_SIZE files, one unit per batch: the headers and templates the
 # files share are then compiled once per batch instead of once per file, which
@@ -75,6 +87,7 @@ foreach(donor qzPrecompiled qzPrecompiledTests)
   target_compile_options(${donor} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${donor} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
 endforeach()
+target_compile_options(qzPrecompiledTests PRIVATE ${qz_test_opt})
 
 # Whether a target needs the meta-object compiler: one of its listed files, or
 # the header of the same name beside a listed source, declares a Q_OBJECT,
@@ -122,19 +135,34 @@ function(qz_compile_separately target)
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# Warnings, the version, the shared precompiled header and moc where it is
-# needed, for one of our own targets; call it after the target's sources are
-# listed. TESTS: the target is test code and uses the header with GoogleTest.
-function(qz_target_defaults target)
+# Warnings, the shared precompiled header and moc where it is needed, for
+# code of our own that is not a binary of its own (an object library) or
+# that has a version of its own (a test module); call it after the target's
+# sources are listed. TESTS: test code, which uses the header with
+# GoogleTest and is optimised as QZ_TEST_OPTIMIZATION says.
+function(qz_compile_defaults target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
   if(ARG_TESTS)
+    target_compile_options(${target} PRIVATE ${qz_test_opt})
     target_precompile_headers(${target} REUSE_FROM qzPrecompiledTests)
   else()
     target_precompile_headers(${target} REUSE_FROM qzPrecompiled)
   endif()
   qz_enable_moc_if_needed(${target})
+endfunction()
+
+# Warnings, the version, the shared precompiled header and moc where it is
+# needed, for one of our own targets; call it after the target's sources are
+# listed. TESTS: the target is test code (see qz_compile_defaults).
+function(qz_target_defaults target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(ARG_TESTS)
+    qz_compile_defaults(${target} TESTS)
+  else()
+    qz_compile_defaults(${target})
+  endif()
   qz_version_note(${target} ${PROJECT_VERSION})
 endfunction()
 
@@ -157,16 +185,29 @@ endfunction()
 # A GoogleTest executable registered with CTest. Every test gets a temporary
 # home folder through QZ_HOME and runs Qt without a display; its main
 # (Tests/Support) shuts the database engine down after the tests.
+# TEST_PER_FILE: one CTest test per source file *Test.cpp, named after the
+# file, that runs the tests defined in it (QZ_TEST_FILE, read by the main):
+# the files of one program then run side by side, and a program of several
+# small files costs one link instead of one per file.
 function(qz_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_PER_FILE" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} qzTestSupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} qzTestSupport GTest::gtest)
   qz_target_defaults(${name} TESTS)
   qz_unity_build(${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QZ_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp"
-    TIMEOUT 600)
+  set(env "QT_QPA_PLATFORM=offscreen;QZ_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+  if(ARG_TEST_PER_FILE)
+    foreach(source ${ARG_SOURCES})
+      get_filename_component(file ${source} NAME)
+      if(file MATCHES "^(.+Test)\\.cpp$")
+        add_test(NAME ${CMAKE_MATCH_1} COMMAND ${name})
+        set_tests_properties(${CMAKE_MATCH_1} PROPERTIES ENVIRONMENT "${env};QZ_TEST_FILE=${file}" TIMEOUT 600)
+      endif()
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  endif()
 endfunction()
 
 # A Google Benchmark executable (not run by CTest).

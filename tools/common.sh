@@ -33,10 +33,12 @@ qz_install_packages() {
 
 # How ./test.sh and ./run.sh configure a new build folder: optimised as the
 # programs ship, with line tables for backtraces instead of full debug
-# information, which would cost a third more to compile. A folder that is
-# already configured keeps its settings (a developer's full debug build stays
-# one). tools/build-cost.sh measures this configuration.
-QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines)
+# information, which would cost a third more to compile, and without the
+# benchmarks, which the tests do not run (each is still built when asked for
+# by name). A folder that is already configured keeps its settings (a
+# developer's full debug build stays one). tools/build-cost.sh measures this
+# configuration.
+QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF)
 
 qz_build() {
   if [ -f "$QZ_BUILD/CMakeCache.txt" ]; then

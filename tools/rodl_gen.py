@@ -665,7 +665,7 @@ def emit_types_source(lib):
             o.append(f'void {c}::SaveToArray({arr} &array) const {{ SaveItems(array); }}\n')
         o.append('\n')
     o.append('namespace {\n// The classes a message can create by name, while the library is loaded.\n')
-    o.append('const TROClassRegistration registration(\n    {')
+    o.append(f'const TROClassRegistration k{n}Registration(\n    {{')
     o.append(', '.join(f'&{s["name"]}_Info' for s in lib.structs))
     o.append('},\n    {')
     o.append(', '.join(f'&{a["name"]}_Info' for a in lib.arrays))
@@ -681,8 +681,8 @@ def emit_definition_source(lib):
     # Octal escapes: a hex escape would swallow the letters that follow it.
     pieces = [f'\\{b:03o}' if b >= 0x80 or b in (0x22, 0x5c) or b < 0x20 else chr(b) for b in lib.served_document()]
     chunks = [''.join(pieces[i:i + 1000]) for i in range(0, len(pieces), 1000)]
-    o.append('namespace {\nconst char kDefinition[] =\n' + '\n'.join(f'    "{c}"' for c in chunks) + ';\n} // namespace\n\n')
-    o.append(f'QByteArray {n}::Definition()\n{{\n    return QByteArray::fromRawData(kDefinition, sizeof(kDefinition) - 1);\n}}\n')
+    o.append(f'namespace {{\nconst char k{n}Definition[] =\n' + '\n'.join(f'    "{c}"' for c in chunks) + ';\n} // namespace\n\n')
+    o.append(f'QByteArray {n}::Definition()\n{{\n    return QByteArray::fromRawData(k{n}Definition, sizeof(k{n}Definition) - 1);\n}}\n')
     return ''.join(o)
 
 
@@ -876,7 +876,7 @@ def emit_service_intf_source(lib, s):
                  f'    return std::make_shared<{cls}>(std::move(message), std::move(channel));\n}}\n')
         if s['iid']:
             o.append('\nnamespace {\n// The proxy class by interface id, while the library is loaded.\n')
-            o.append(f'const TROProxyRegistration proxyRegistration({{\n'
+            o.append(f'const TROProxyRegistration k{sn}ProxyRegistration({{\n'
                      f'    {{{cpp_string(s["iid"])}, &ROCreateProxy<{cls}>}}}});\n}} // namespace\n')
     return ''.join(o)
 
@@ -943,7 +943,7 @@ def emit_sinks_source(lib):
         o.append('} // namespace\n\n')
         o.append(f'const ROSinkInfo &T{sn}_Invoker::SinkInfo()\n{{\n    return k{sn}Info;\n}}\n\n')
     o.append('namespace {\n// The sink invokers by sink name, while the library is loaded.\n')
-    o.append('const TROEventSinkRegistration sinkRegistration({')
+    o.append(f'const TROEventSinkRegistration k{n}SinkRegistration({{')
     o.append(', '.join(f'&k{sink["name"]}Info' for sink in lib.sinks))
     o.append('});\n} // namespace\n')
     return ''.join(o)

@@ -1,14 +1,65 @@
 // Runs the tests, then closes whatever a test left attached to a database
 // (the test environments keep their servers to the end) and shuts the
 // database engine down, as every program that opens databases does.
+//
+// QZ_TEST_FILE=<file name> runs only the tests defined in that source file
+// of the program: a test program of several files is registered with CTest
+// once per file this way (qz_add_test ... TEST_PER_FILE), so that CTest runs
+// the files side by side. A --gtest_filter given on the command line wins.
 
 #include "IBCEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool EndsWithFile(const char *path, const std::string &file)
+{
+    const std::string p = path ? path : "";
+    if (p.size() < file.size() || p.compare(p.size() - file.size(), file.size(), file) != 0)
+        return false;
+    return p.size() == file.size() || p[p.size() - file.size() - 1] == '/';
+}
+
+// The filter that selects the tests of one source file, or an empty string
+// when the program defines no test there (a misspelt file name must not
+// pass as a run of zero tests).
+std::string FilterForFile(const std::string &file)
+{
+    std::string filter;
+    const testing::UnitTest &all = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < all.total_test_suite_count(); ++i) {
+        const testing::TestSuite &suite = *all.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const testing::TestInfo &test = *suite.GetTestInfo(j);
+            if (!EndsWithFile(test.file(), file))
+                continue;
+            if (!filter.empty())
+                filter += ':';
+            filter += std::string(test.test_suite_name()) + '.' + test.name();
+        }
+    }
+    return filter;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    if (const char *file = std::getenv("QZ_TEST_FILE"); file && *file) {
+        const std::string filter = FilterForFile(file);
+        if (filter.empty()) {
+            fprintf(stderr, "QZ_TEST_FILE: no test of this program is defined in %s\n", file);
+            return 1;
+        }
+        if (GTEST_FLAG_GET(filter) == "*")
+            GTEST_FLAG_SET(filter, filter);
+    }
     const int result = RUN_ALL_TESTS();
     TIBCEngine::Shutdown();
     return result;
