@@ -336,6 +336,7 @@ TDADataTable &TqzPermitController::DataTable(const QString &name) const
 void TqzPermitController::Refresh()
 {
     m_permits.clear();
+    m_actionIds.clear();
     TDADataTable &permits = DataTable(QStringLiteral("cdsPermit"));
     const QList<TDADataTable *> tables{&permits, &DataTable(QStringLiteral("cdsShopPermit")),
                                        &DataTable(QStringLiteral("cdsStorehousePermit")),
@@ -370,6 +371,9 @@ void TqzPermitController::Refresh()
     // Stable: of two rows for one action, the first loaded is the one found.
     std::stable_sort(m_permits.begin(), m_permits.end(),
                      [](const auto &a, const auto &b) { return a->ActionId < b->ActionId; });
+    m_actionIds.reserve(m_permits.size());
+    for (const auto &permit : m_permits)
+        m_actionIds.push_back(permit->ActionId);
 }
 
 void TqzPermitController::RefreshUI()
@@ -382,11 +386,13 @@ void TqzPermitController::RefreshUI()
             descriptor->ActionHandler->RefreshControlsEditingStyle();
 }
 
-std::shared_ptr<TqzActionPermit> TqzPermitController::GetActionPermit(qint64 actionId) const
+const std::shared_ptr<TqzActionPermit> &TqzPermitController::GetActionPermit(qint64 actionId) const
 {
-    const auto found = std::lower_bound(m_permits.begin(), m_permits.end(), actionId,
-                                        [](const auto &permit, qint64 id) { return permit->ActionId < id; });
-    return found != m_permits.end() && (*found)->ActionId == actionId ? *found : m_null;
+    // The ids are searched in an array of their own: the search touches
+    // no permit object but the one found.
+    const auto found = std::lower_bound(m_actionIds.begin(), m_actionIds.end(), actionId);
+    return found != m_actionIds.end() && *found == actionId ? m_permits[size_t(found - m_actionIds.begin())]
+                                                            : m_null;
 }
 
 bool TqzPermitController::CanDoAction(qint64 actionId) const

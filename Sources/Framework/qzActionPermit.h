@@ -192,9 +192,10 @@ public:
     void RefreshUI();
 
     // The action's permit, or the null permit when the user has no row
-    // for it. Stays valid after a later Refresh (with the old rights).
-    virtual std::shared_ptr<TqzActionPermit> GetActionPermit(qint64 actionId) const;
-    std::shared_ptr<TqzActionPermit> NullPermitItem() const { return m_null; }
+    // for it. The reference lasts until the next Refresh; a copy keeps the
+    // permit (with the rights it had) as long as it is held.
+    virtual const std::shared_ptr<TqzActionPermit> &GetActionPermit(qint64 actionId) const;
+    const std::shared_ptr<TqzActionPermit> &NullPermitItem() const { return m_null; }
     // The loaded permits in ascending action id.
     int GetPermitCount() const { return int(m_permits.size()); }
     TqzActionPermit *GetPermit(int index) const { return m_permits.at(size_t(index)).get(); }
@@ -211,6 +212,7 @@ public:
 private:
     qint64 m_userId = -1;
     std::vector<std::shared_ptr<TqzActionPermit>> m_permits;
+    std::vector<qint64> m_actionIds; // of m_permits, searched
     std::unique_ptr<TqzUserPermit> m_userPermit;
     std::shared_ptr<TqzActionPermit> m_null;
 };

@@ -107,7 +107,8 @@ public:
     bool GetIsRunning() const { return ActionHandler != nullptr; }
     void SetActionHandler(TqzActionHandler *handler) { ActionHandler = handler; }
     // The user's permits for the action, asked anew each time, so that a
-    // new load of the permits counts at once.
+    // new load of the permits counts at once; kept in PermitObject until
+    // the next call.
     TqzActionPermit *GetPermitObject();
     // Records the module, its controller and their names; the same module
     // again changes nothing.

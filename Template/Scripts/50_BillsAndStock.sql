@@ -327,7 +327,10 @@ CREATE TABLE STOCK_BATCH (
   BUYDATE      TIMESTAMP,
   CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
 );
-CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID);
+/* The layers of a goods in a store house in the order goods leave them:
+   posting walks them along these instead of sorting them. */
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, BUYDATE, ID_);
+CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, BUYDATE, ID_);
 
 /* Stock movements written when bills are posted: one row per line, store
    house and stock layer (batch), quantities in base units, positive in and
@@ -377,6 +380,9 @@ CREATE INDEX IDX_INISTOCKFROMBILLS_SHOP ON INISTOCKFROMBILLS (SHOP_ID);
    - 'MOVE': each line leaves SRCSTOREHOUSE_ID and enters DESTSTOREHOUSE_ID
      (of the line, else of the bill) at the cost it left with;
    - 'STATUS': the bill is only marked posted (orders, price lists);
+   - 'COSTCHANGE': with 'STOCK', the lines move no goods but change the
+     cost of the stock they name from COSTPRICE to COSTPRICE2 (cost
+     change bills);
    - 'RECIEVE', 'PAY': the partner's receivable or payable changes by SIGN
      times the money the bill leaves open;
    - credence rows, SIGN 1 debit and -1 credit of ACCOUNTCODE (of the
@@ -396,7 +402,7 @@ CREATE TABLE BILLPOSTRULE (
   REMARK       T_REMARK,
   CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
   CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
-    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES'))
+    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE'))
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 

@@ -34,7 +34,7 @@ constexpr qint64 kOpen = -7;  // no row for 张三
 constexpr qint64 kBill = -6;  // flags 5 for 张三
 constexpr qint64 kNullFlags = 1001;
 constexpr qint64 kHighBit = 1002;
-constexpr qint64 kWithoutRows = 10102; // 李四, allowed to log in here
+constexpr qint64 kWithoutRows = 10102; // 李四, allowed to log in here; no PERMIT row
 
 const std::vector<TqzPermitType> kEveryKind{ptDo,        ptNew,    ptEdit,         ptDelete,  ptPrint,
                                              ptPrintPreview, ptAudit, ptRed,     ptViewCost,
@@ -57,9 +57,11 @@ protected:
                  "INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (90012, 10101, '可补单', 'true')",
                  "INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (90013, 10101, '允许零售退货', '1')",
                  "INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") "
-                 "VALUES (90014, 10101, '零售最高折让金额', '12.5')",
+                 "VALUES (90014, 10101, '零售最高折让金额', 'abc')",
                  "INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") "
-                 "VALUES (90015, 10101, '最低销售折扣权限', '')",
+                 "VALUES (90015, 10102, '零售最高折让金额', '12.5')",
+                 "INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") "
+                 "VALUES (90016, 10102, '最低销售折扣权限', '85.5')",
                  "UPDATE EMPLOYEES SET CANLOGIN = 1 WHERE ID_ = 10102",
                  "INSERT INTO EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) "
                  "SELECT 10102, PASSWD FROM EMPLOYEEPASSWD WHERE EMPLOYEE_ID = 10101",
@@ -190,8 +192,8 @@ TEST_F(qzActionPermit, AClerksUserPermitsAreHisRowsOrTheDefaults)
     EXPECT_EQ(TestSupport::Raised([&] { user.GetShop(1); }), Text("访问门店列表超出范围！"));
     EXPECT_EQ(TestSupport::Raised([&] { user.GetStoreHouse(-1); }), Text("访问仓库列表超出范围！"));
 
-    // Defaults where he has no row, "1" alone granting a Boolean permit; a
-    // discount that is no number keeps the default.
+    // Defaults where he has no row, "1" alone granting a Boolean permit; an
+    // amount that is no number keeps the default.
     EXPECT_TRUE(user.GetViewOtherBill());
     EXPECT_TRUE(user.GetModifyOtherBill());
     EXPECT_FALSE(user.GetCanBelowMinSalePrice());
@@ -199,7 +201,7 @@ TEST_F(qzActionPermit, AClerksUserPermitsAreHisRowsOrTheDefaults)
     EXPECT_FALSE(user.GetViewCost()) << "'1 '";
     EXPECT_FALSE(user.GetCanResupplyBill()) << "'true'";
     EXPECT_TRUE(user.GetCanDoRetailReturn()) << "'1'";
-    EXPECT_EQ(user.RetailMaxGiveupMoney, ROCurrency::fromRaw(125000));
+    EXPECT_EQ(user.RetailMaxGiveupMoney, ROCurrency()) << "'abc'";
     EXPECT_EQ(user.GetUserPermitDefaultValue(Text("查看其它人单据")), QVariant(true));
     EXPECT_FALSE(user.GetUserPermitDefaultValue(Text("没有这个权限")).isValid());
 
@@ -245,6 +247,10 @@ TEST_F(qzActionPermit, AUserWithoutRowsIsRefusedEverything)
     EXPECT_EQ(UIStatus(kBill), std::pair(false, false));
     EXPECT_FALSE(UserPermit()->CanAccessShop(2));
     EXPECT_EQ(UserPermit()->StorehouseListAsString(), QString());
+
+    // His named permits are his own rows.
+    EXPECT_EQ(UserPermit()->MinSaleDiscount, 85.5);
+    EXPECT_EQ(UserPermit()->RetailMaxGiveupMoney, ROCurrency::fromRaw(125000));
 }
 
 TEST_F(qzActionPermit, AChangedPermitCountsAfterTheNextRefresh)

@@ -319,3 +319,38 @@ TEST_F(BillProceduresTest, DeletingADraftTakesAllItsRowsAndRefusesPostedBills)
     EXPECT_EQ(value(QStringLiteral("select count(*) from billdetail where bill_id = 1712")).toInt(), 1);
     exec(QStringLiteral("execute procedure p_batch_deletebills(424242)")); // no such bill: nothing to do
 }
+
+TEST_F(BillProceduresTest, RepairGoodsInfoDescribesTheItemOfTheBillsTask)
+{
+    constexpr qint64 kRepairIn = 1676;
+    constexpr qint64 kDoRepair = 1677;
+    constexpr qint64 kRepairOver = 1678;
+    goods(1801, QStringLiteral("手机"), QStringLiteral("台"));
+    bill(1810, kRepairIn, 1, QDateTime(QDate(2012, 12, 3), QTime(10, 0)), QStringLiteral("WJ-1"));
+    exec(QStringLiteral("insert into billdetail (id_, bill_id, goods_id, basegoodsid, qty, oldsequencecode, "
+                        "buydate, warranty, warranttype, totalmoney2, errordesc, suggest, posindex) "
+                        "values (1811, 1810, 1801, 1801, 1, 'SN-1', ?, 365, 0, 80, '不开机', '换主板', 1)"),
+         {QDateTime(QDate(2012, 6, 1), QTime(0, 0))});
+    for (const auto &[id, type] : {std::pair<qint64, qint64>{1820, kDoRepair}, {1830, kRepairOver}}) {
+        bill(id, type, 0);
+        exec(QStringLiteral("update bill set refbill_id = 1810, reforderbill_id = 1811 where id_ = ?"), {id});
+        const QList<Row> info = rows(QStringLiteral("select goodsid, goodsname, unit, buydate, warranty, "
+                                                    "sequencecode, warranttype, tmpfee, errordesc, suggest, "
+                                                    "refbillcode from p_getrepairingoodsinfo(?)"),
+                                     {id});
+        ASSERT_EQ(info.size(), 1) << id;
+        EXPECT_EQ(info[0], (Row{1801, QStringLiteral("手机"), QStringLiteral("台"),
+                                QDateTime(QDate(2012, 6, 1), QTime(0, 0)), 365, QStringLiteral("SN-1"), 0, 80.0,
+                                QStringLiteral("不开机"), QStringLiteral("换主板"), QStringLiteral("WJ-1")}))
+            << id;
+    }
+
+    // A bill of no repair task, or one that points at a line of another
+    // kind of bill, has no item.
+    bill(1840, kSale, 0);
+    EXPECT_TRUE(rows(QStringLiteral("select * from p_getrepairingoodsinfo(1840)")).isEmpty());
+    bill(1850, kSale, 0);
+    line(1851, 1850, 1801, 1);
+    exec(QStringLiteral("update bill set reforderbill_id = 1851 where id_ = 1840"));
+    EXPECT_TRUE(rows(QStringLiteral("select * from p_getrepairingoodsinfo(1840)")).isEmpty());
+}

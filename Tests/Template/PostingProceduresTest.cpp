@@ -26,6 +26,12 @@ constexpr qint64 kOtherIncome = 120;
 constexpr qint64 kReceivableDown = 1695;
 constexpr qint64 kShiftMoney = 1668;
 constexpr qint64 kDepreciation = 1666;
+constexpr qint64 kExchange = 1672;
+constexpr qint64 kRetail = 1670;
+constexpr qint64 kRetailReturn = 1671;
+constexpr qint64 kSplit = 1658;
+constexpr qint64 kEquipmentSale = 131;
+constexpr qint64 kCostChange = 1660;
 
 constexpr qint64 kMainStore = 10301;  // 主仓库
 constexpr qint64 kShopStore = 10302;  // 门店仓库
@@ -233,6 +239,63 @@ TEST_F(PostingProceduresTest, BackDatedPurchaseRecomputesTheSaleAfterIt)
     EXPECT_TRUE(post(7).contains(QStringLiteral("在单据日期之后已调拨出库"))) << post(7).toStdString();
 }
 
+TEST_F(PostingProceduresTest, BackDatedPurchaseRetakesLayersInDateOrder)
+{
+    // 红烧牛肉面 first in first out: 120 @2.2 opening, 60 @2.5 bought.
+    bill(1, kPurchase, daysAgo(3), kVendor, 150);
+    line(11, 1, kNoodles, 60, 2.5, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(1), kCustomer, 600);
+    line(21, 2, kNoodles, 150, 4.0, -1);
+    ASSERT_EQ(post(2), QString());
+    ASSERT_NEAR(costOfLines(2), 339, 1e-9);
+    bill(3, kSale, daysAgo(0), kCustomer, 80);
+    line(31, 3, kNoodles, 20, 4.0, -1);
+    ASSERT_EQ(post(3), QString());
+    ASSERT_NEAR(costOfLines(3), 50, 1e-9);
+    // The first sale red-worded: its goods go back into the opening layer
+    // and the first purchase's.
+    redWordCopy(2, 4);
+    ASSERT_EQ(post(4, 1), QString());
+
+    // Bought before everything but the opening stock: the first sale takes
+    // the opening stock and then this purchase; its copy gives them back,
+    // so the second sale, after the copy, takes the opening stock again.
+    bill(5, kPurchase, daysAgo(4), kVendor, 120);
+    line(51, 5, kNoodles, 40, 3.0, 1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(costOfLines(2), 120 * 2.2 + 30 * 3.0, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 4")).toDouble(), -354, 1e-9);
+    EXPECT_NEAR(costOfLines(3), 20 * 2.2, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).qty, 200, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).cost, 490, 1e-9);
+
+    // 矿泉水 last in first out: 480 @0.9 opening, 120 @1.0 bought; the sales
+    // take the newest layers dated up to themselves.
+    exec(QStringLiteral("update goods set costecc = 1 where basegoodsid = ?"), {kWater});
+    bill(6, kPurchase, daysAgo(3), kVendor, 120);
+    line(61, 6, kWater, 120, 1.0, 1);
+    ASSERT_EQ(post(6), QString());
+    bill(7, kSale, daysAgo(1), kCustomer, 400);
+    line(71, 7, kWater, 200, 2.0, -1);
+    ASSERT_EQ(post(7), QString());
+    ASSERT_NEAR(costOfLines(7), 192, 1e-9);
+    bill(8, kSale, daysAgo(0), kCustomer, 100);
+    line(81, 8, kWater, 50, 2.0, -1);
+    ASSERT_EQ(post(8), QString());
+    ASSERT_NEAR(costOfLines(8), 45, 1e-9);
+
+    bill(9, kPurchase, daysAgo(2), kVendor, 120);
+    line(91, 9, kWater, 100, 1.2, 1);
+    ASSERT_EQ(post(9), QString());
+    EXPECT_NEAR(costOfLines(7), 100 * 1.2 + 100 * 1.0, 1e-9);
+    EXPECT_NEAR(costOfLines(8), 20 * 1.0 + 30 * 0.9, 1e-9);
+    EXPECT_NEAR(stock(kWater).qty, 450, 1e-9);
+    EXPECT_NEAR(stock(kWater).cost, 405, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 44 + 220 + 47, 1e-9);
+    expectStockMatchesMovements();
+}
+
 TEST_F(PostingProceduresTest, LayeredCostMethodsTakeTheirLayersInTurn)
 {
     // 红烧牛肉面 first in first out: 120 @2.2 opening, 60 @2.5 bought.
@@ -428,6 +491,132 @@ TEST_F(PostingProceduresTest, ProductionAndStockCheckMoveStockAgainstTheirAccoun
     expectStockMatchesMovements();
 }
 
+TEST_F(PostingProceduresTest, ExchangeRetailAndSplitMoveStockByTheirLines)
+{
+    // 可乐 240 @1.6 and 矿泉水 480 @0.9, both at the moving average.
+    struct Line {
+        qint64 goods;
+        double qty;
+        double price;
+        int inOut;
+        double cost; // the line's own cost price, 0 for none
+    };
+    struct Case {
+        const char *name;
+        qint64 type;
+        QVariant partner;
+        QList<Line> lines;
+        double total;
+        double paid; // in cash
+        QMap<QString, double> credences;
+        double receivable;
+        Stock cola; // change
+        Stock water;
+    };
+    const QVariant none;
+    const QList<Case> cases{
+        {"exchange on credit: 可乐 sold, 矿泉水 taken back at the store's cost", kExchange, kCustomer,
+         {{kCola, 50, 3.0, -1, 0}, {kWater, 20, 1.5, 1, 0}}, 150 - 30, 0,
+         {{QStringLiteral("5101"), -120}, {QStringLiteral("1131"), 120}, {QStringLiteral("5401"), 80 - 18},
+          {QStringLiteral("1243"), 18 - 80}},
+         120, {-50, -80}, {20, 18}},
+        {"retail paid in cash", kRetail, none, {{kCola, 2, 3.5, -1, 0}}, 7, 7,
+         {{QStringLiteral("5101"), -7}, {QStringLiteral("1001"), 7}, {QStringLiteral("5401"), 3.2},
+          {QStringLiteral("1243"), -3.2}},
+         0, {-2, -3.2}, {}},
+        {"retail return paid back", kRetailReturn, none, {{kCola, 1, 3.5, 1, 0}}, 3.5, 3.5,
+         {{QStringLiteral("5101"), 3.5}, {QStringLiteral("1001"), -3.5}, {QStringLiteral("5401"), -1.6},
+          {QStringLiteral("1243"), 1.6}},
+         0, {1, 1.6}, {}},
+        {"split: 可乐 taken apart into 矿泉水 costing more", kSplit, none,
+         {{kCola, 10, 0, -1, 0}, {kWater, 10, 0, 1, 1.8}}, 0, 0,
+         {{QStringLiteral("1243"), 18 - 16}, {QStringLiteral("5601"), 16 - 18}}, 0, {-10, -16}, {10, 18}},
+    };
+    qint64 id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stock cola = stock(kCola);
+        const Stock water = stock(kWater);
+        const double receivableBefore = receivable(kCustomer);
+        const qint64 billId = ++id;
+        bill(billId, c.type, daysAgo(0), c.partner, c.total);
+        for (const Line &l : c.lines) {
+            line(++id, billId, l.goods, l.qty, l.price, l.inOut);
+            if (l.cost != 0)
+                exec(QStringLiteral("update billdetail set costprice = ? where id_ = ?"), {l.cost, id});
+        }
+        if (c.paid != 0)
+            exec(QStringLiteral("insert into billpayment (id_, bill_id, paymenttype_id, money) values (?, ?, ?, ?)"),
+                 {++id, billId, kCash, c.paid});
+        ASSERT_EQ(post(billId), QString());
+        const QMap<QString, double> written = credences(billId);
+        EXPECT_EQ(written.keys(), c.credences.keys());
+        for (const QString &code : c.credences.keys())
+            EXPECT_NEAR(written.value(code), c.credences.value(code), 1e-9) << code.toStdString();
+        EXPECT_NEAR(receivable(kCustomer) - receivableBefore, c.receivable, 1e-9);
+        EXPECT_NEAR(stock(kCola).qty - cola.qty, c.cola.qty, 1e-9);
+        EXPECT_NEAR(stock(kCola).cost - cola.cost, c.cola.cost, 1e-9);
+        EXPECT_NEAR(stock(kWater).qty - water.qty, c.water.qty, 1e-9);
+        EXPECT_NEAR(stock(kWater).cost - water.cost, c.water.cost, 1e-9);
+
+        // Red word puts the stock, the accounts and the partner back.
+        redWordCopy(billId, ++id);
+        ASSERT_EQ(post(id, 1), QString());
+        for (const QString &code : c.credences.keys())
+            EXPECT_NEAR(credences(id).value(code), -c.credences.value(code), 1e-9) << code.toStdString();
+        EXPECT_NEAR(receivable(kCustomer), receivableBefore, 1e-9);
+        EXPECT_NEAR(stock(kCola).qty, cola.qty, 1e-9);
+        EXPECT_NEAR(stock(kCola).cost, cola.cost, 1e-9);
+        EXPECT_NEAR(stock(kWater).qty, water.qty, 1e-9);
+        EXPECT_NEAR(stock(kWater).cost, water.cost, 1e-9);
+    }
+    expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, CostChangeRevaluesTheStockAndItsLayers)
+{
+    const auto costChange = [this](qint64 id, qint64 goods, double qty, double oldCost, double newCost,
+                                   qint64 store = kMainStore) {
+        bill(id, kCostChange, daysAgo(0), QVariant(), 0, store);
+        line(id * 10 + 1, id, goods, qty, 0, 0, store);
+        exec(QStringLiteral("update billdetail set costprice = ?, costprice2 = ? where id_ = ?"),
+             {oldCost, newCost, id * 10 + 1});
+    };
+
+    // 可乐 at the average, 240 @1.6: 1.8 each from now on.
+    costChange(1, kCola, 240, 1.6, 1.8);
+    ASSERT_EQ(post(1), QString());
+    EXPECT_NEAR(stock(kCola).qty, 240, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 432, 1e-9);
+    EXPECT_EQ(credences(1), (QMap<QString, double>{{QStringLiteral("1243"), 48}, {QStringLiteral("5601"), -48}}));
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 1")).toDouble(), 48, 1e-9);
+    redWordCopy(1, 2);
+    ASSERT_EQ(post(2, 1), QString());
+    EXPECT_NEAR(stock(kCola).cost, 384, 1e-9);
+    EXPECT_NEAR(credences(2).value(QStringLiteral("1243")), -48, 1e-9);
+
+    // 红烧牛肉面 first in first out, 120 @2.2 opening and 60 @2.5 bought:
+    // 18.00 more shared by the layers' quantities, 12.00 and 6.00, which
+    // the sale then takes with them.
+    bill(3, kPurchase, daysAgo(1), kVendor, 150);
+    line(31, 3, kNoodles, 60, 2.5, 1);
+    ASSERT_EQ(post(3), QString());
+    costChange(4, kNoodles, 180, 2.3, 2.4);
+    ASSERT_EQ(post(4), QString());
+    EXPECT_NEAR(stock(kNoodles).cost, 264 + 150 + 18, 1e-9);
+    bill(5, kSale, daysAgo(0), kCustomer, 600);
+    line(51, 5, kNoodles, 150, 4.0, -1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(costOfLines(5), 264 + 12 + 30 * (156 / 60.0), 1e-9);
+    EXPECT_NEAR(stock(kNoodles).cost, 156 / 2.0, 1e-9);
+
+    // No stock, no cost to change.
+    costChange(6, kCola, 10, 1.6, 1.8, kShopStore);
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 6, '', 0, 0)"))
+                    .contains(QStringLiteral("没有库存")));
+    expectStockMatchesMovements();
+}
+
 TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner)
 {
     struct Case {
@@ -455,6 +644,8 @@ TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner
          {{QStringLiteral("100201"), 500}, {QStringLiteral("1001"), -500}}, 0, 0},
         {"depreciation", kDepreciation, none, {}, 0, 30,
          {{QStringLiteral("5502"), 30}, {QStringLiteral("1502"), -30}}, 0, 0},
+        {"fixed asset sold, partly paid", kEquipmentSale, kCustomer, {}, 50, 200,
+         {{QStringLiteral("1501"), -200}, {QStringLiteral("1131"), 150}, {QStringLiteral("1001"), 50}}, 150, 0},
     };
     qint64 id = 100;
     for (const Case &c : cases) {
