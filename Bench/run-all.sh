@@ -6,7 +6,9 @@
 #
 #   Bench/run-all.sh [-b build-dir] [-j jobs] [-o out-dir] [name ...]
 #
-# names: remoting baseinfo dataaccess pinyin flood (all when none is given).
+# names: remoting baseinfo dataaccess pinyin flood (all these when none is
+# given), and closing: month and year closing on a profile of a million
+# movements, asked for by name only (it takes about half an hour).
 # The raw figures stay in out-dir as Google Benchmark JSON files.
 set -euo pipefail
 
@@ -19,7 +21,7 @@ while getopts b:j:o:h opt; do
     b) build=$OPTARG ;;
     j) jobs=$OPTARG ;;
     o) out=$OPTARG ;;
-    *) sed -n '2,11p' "$0"; exit 2 ;;
+    *) sed -n '2,13p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -35,6 +37,7 @@ target_of() {
     dataaccess) echo DataAccessBench ;;
     pinyin) echo StrFuncsBench ;;
     flood) echo FloodBench ;;
+    closing) echo ClosingBench ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
@@ -63,6 +66,8 @@ run() {
     --benchmark_out_format=json "$@" >"$out/$name.txt" 2>&1 \
     || { tail -20 "$out/$name.txt"; return 1; }
   python3 "$src/Bench/summarize.py" "$name" "$out/$name.json"
+  # What a program says about the data it made for its run.
+  grep -h 'made in' "$out/$name.txt" | sed 's/^/   /' || true
   echo "   load after: $(uptime | sed 's/.*load average: //')"
 }
 
@@ -75,6 +80,7 @@ for n in "${names[@]}"; do
     dataaccess) (unset TZ; run dataaccess) ;;
     pinyin) run pinyin --benchmark_filter='GetPYCode|GbkToUnicode_Iconv' ;;
     flood) run flood ;;
+    closing) run closing ;;
   esac
 done
 

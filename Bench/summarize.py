@@ -3,7 +3,7 @@
 (three repetitions or more): the minimum and the median of each, the
 yardstick beside it and the ratio of the two, with the goal it is held to.
 
-    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood> <file.json>
+    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|closing> <file.json>
 """
 import json
 import re
@@ -34,6 +34,12 @@ PAIRS = {
          (r'GbkToUnicode_Iconv', 'bytes_per_second'), 'a/b', '>= 1'),
     ],
     'flood': [],
+    'closing': [
+        ('month closing vs the raw sums of its credences (times)', (r'BM_MonthBalance', 'real_time'),
+         (r'BM_RawCredenceSums', 'real_time'), 'a/b', 'none: a figure'),
+        ('year closing vs the engine backup of the same file (times)', (r'BM_YearBalance', 'real_time'),
+         (r'BM_EngineBackup', 'real_time'), 'a/b', 'none: a figure'),
+    ],
 }
 # Figures shown without a yardstick.
 ALONE = {
@@ -42,6 +48,7 @@ ALONE = {
     'dataaccess': [],
     'pinyin': [],
     'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],
+    'closing': [],
 }
 
 
@@ -68,6 +75,8 @@ def values(runs, pattern, key):
 def fmt(v, unit=''):
     if unit == 'ns':
         return f'{v / 1e3:.2f} µs'
+    if unit == 'ms':
+        return f'{v / 1e3:.2f} s'
     if unit:
         return f'{v:.4g} {unit}'
     if v >= 1e6:

@@ -1,10 +1,15 @@
 // The comparison of two Firebird models of 500 tables of 20 columns each,
-// one table in ten different (tables added and dropped, columns added,
-// dropped, changed and reordered): extraction into the model, pairing,
-// script generation and the script written as text. Beside it, the
-// yardstick: filling the same two models alone, which every comparison
-// pays before it compares.
+// each table with a primary key, two indexes, a foreign key and a grant,
+// one table in ten different in its columns (tables added and dropped,
+// columns added, dropped, changed and reordered) and one in ten in its
+// keys, indexes or grants: extraction into the model, pairing, script
+// generation and the script written as text. Beside it, the yardstick:
+// filling the same two models alone, which every comparison pays before it
+// compares.
 
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Rol.h"
 #include "dbcComp_Tbl.h"
 #include "dbcCompObj.h"
 #include "dbcCustomExtract.h"
@@ -45,6 +50,68 @@ void AddColumn(TTblData *table, const QString &name, int k, bool changed = false
         f->DefaultValue = QStringLiteral("0");
 }
 
+QString Column(int k)
+{
+    return QStringLiteral("COLUMN_%1").arg(k, 2, 10, QLatin1Char('0'));
+}
+
+// Which of the four kinds of key, index or grant difference table i has; 0
+// for none (every tenth table, offset by five, the kinds in turn).
+int KeyDifference(int i)
+{
+    return i % 10 == 5 ? 1 + (i / 10) % 4 : 0;
+}
+
+TCtrData *AddConstraint(TObjs &side, TTblData *table, const QString &name, TConstraintType type, int column)
+{
+    auto c = new TCtrData(&side);
+    c->SetObjName(name);
+    c->SetCtType(type);
+    c->TblName = table->ObjName;
+    c->Fields << Column(column);
+    side.AddObj(c, true);
+    side.LinkDepend(c, table, Column(column));
+    return c;
+}
+
+// A primary key on the first column, indexes on the second and on the third
+// and fourth, a foreign key from the fifth column to the key of the first
+// table of its ten, and a grant. Kinds of difference: 1 an index's columns
+// changed, 2 an index made inactive, 3 a grant's privileges changed, 4 a
+// foreign key's delete action changed.
+void AddKeysIndexesGrant(TObjs &side, TTblData *table, int i, bool master)
+{
+    const int diff = master ? KeyDifference(i) : 0;
+    const QString name = table->ObjName;
+    AddConstraint(side, table, QStringLiteral("PK_") + name, ctPKey, 0);
+    for (int n : {1, 2}) {
+        auto x = new TIdxData(&side);
+        x->SetObjName(QStringLiteral("IX_%1_%2").arg(name).arg(n));
+        x->TblName = name;
+        x->AddFld(Column(n));
+        if (n == 2)
+            x->AddFld(Column(diff == 1 ? 5 : 3));
+        x->Active = !(n == 1 && diff == 2);
+        side.AddObj(x, true);
+        for (const auto &f : x->Flds)
+            side.LinkDepend(x, table, f->ObjName);
+    }
+    TCtrData *fk = AddConstraint(side, table, QStringLiteral("FK_") + name, ctFKey, 4);
+    const QString refTable = QStringLiteral("TABLE_%1").arg(i / 10 * 10 + 1, 3, 10, QLatin1Char('0'));
+    fk->RefTblName = refTable;
+    fk->RefFlds << Column(0);
+    fk->OnDelete = diff == 4 ? udaCascade : udaNoAction;
+    if (TDbObj *key = side.GetConstraint(QStringLiteral("PK_") + refTable))
+        side.LinkDepend(fk, key);
+    auto grant = new TGntData(&side);
+    grant->ObjectName = name;
+    grant->ObjectType = 0;
+    grant->Grantee = QStringLiteral("CLERK");
+    grant->Privileges = diff == 3 ? TGrantPrivilegeSet{gntSelect, gntUpdate} : TGrantPrivilegeSet{gntSelect};
+    if (!side.AddGrant(grant))
+        delete grant;
+}
+
 // One side. Difference kinds: 1 table only in the master, 2 table only in
 // the target, 3 column added, 4 column dropped, 5 column changed, 6
 // columns reordered.
@@ -66,8 +133,9 @@ void Fill(TObjs &side, bool master)
         if (diff == 4 && master)
             order.removeLast();
         for (int k : order)
-            AddColumn(table, QStringLiteral("COLUMN_%1").arg(k, 2, 10, QLatin1Char('0')), k, diff == 5 && master);
+            AddColumn(table, Column(k), k, diff == 5 && master);
         side.AddObj(table, true);
+        AddKeysIndexesGrant(side, table, i, master);
     }
 }
 

@@ -76,4 +76,65 @@ int AddPostedMovements(const QString &database, const MovementProfile &p)
     return bills;
 }
 
+// The generator's bills are those coded "GEN-<id>". A rule's amount is
+// the bill's total, its open money or its cost, written on the rule's side
+// whatever the sign the bill keeps it with (a sale return's open money is
+// negative); no row for an amount of 0, as posting writes none.
+int AddBooksOfMovements(const QString &database, const MovementProfile &p)
+{
+    const int layers = qMax(1, p.layersPerGoods);
+    Exec(database, QStringLiteral(
+        "EXECUTE BLOCK AS "
+        "DECLARE FIRSTC BIGINT; DECLARE G BIGINT; DECLARE Q DOUBLE PRECISION; DECLARE C DOUBLE PRECISION; "
+        "DECLARE PART DOUBLE PRECISION; DECLARE K INTEGER; "
+        "BEGIN "
+        "  FIRSTC = GEN_ID(GEN_QUILLMERE_ID, 0) + 1; "
+        "  INSERT INTO CREDENCE (ID_, CODE_, SHOP_ID, BILL_ID, ACCOUNT_ID, PARTNER_ID, DEBIT, CREDIT, DELTASUM, "
+        "      PARTNERRECIEVE, PARTNERPAY, ISCHECKED) "
+        "    SELECT GEN_ID(GEN_QUILLMERE_ID, 1), LEFT(X.BCODE, 40), 2, X.BID, X.AID, X.PID, "
+        "           IIF(X.S = 1, X.AMOUNT, 0), IIF(X.S = 1, 0, X.AMOUNT), X.S * X.AMOUNT * X.DIR, "
+        "           IIF(X.ACODE = '1131', X.S * X.AMOUNT, 0), IIF(X.ACODE = '2121', -X.S * X.AMOUNT, 0), 0 "
+        "    FROM (SELECT B.ID_ BID, B.CODE_ BCODE, B.PARTNER_ID PID, R.SIGN S, A.ID_ AID, A.CODE_ ACODE, "
+        "                 A.DIRECTION DIR, R.ID_ RID, "
+        "                 ABS(DECODE(R.ITEM, 'TOTAL', B.TOTALMONEY, 'LEFT', B.LEFTMONEY, B.COSTSUM)) AMOUNT "
+        "          FROM BILL B "
+        "          INNER JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID "
+        "          INNER JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) "
+        "            AND R.ITEM IN ('TOTAL', 'LEFT', 'COSTIN', 'COSTOUT') "
+        "          INNER JOIN ACCOUNT A ON A.CODE_ = R.ACCOUNTCODE AND A.SHOP_ID = 2 "
+        "          WHERE B.CODE_ STARTING WITH 'GEN-' AND B.BILLSTATUS = 1 "
+        "            AND NOT EXISTS (SELECT 1 FROM CREDENCE E WHERE E.BILL_ID = B.ID_)) X "
+        "    WHERE X.AMOUNT <> 0 "
+        "    ORDER BY X.BID, X.RID; "
+        "  MERGE INTO ACCOUNT A "
+        "    USING (SELECT ACCOUNT_ID, SUM(DEBIT) D, SUM(CREDIT) C FROM CREDENCE WHERE ID_ >= :FIRSTC "
+        "           GROUP BY ACCOUNT_ID) M "
+        "    ON A.ID_ = M.ACCOUNT_ID "
+        "    WHEN MATCHED THEN UPDATE SET DEBIT = COALESCE(A.DEBIT, 0) + M.D, "
+        "      CREDIT = COALESCE(A.CREDIT, 0) + M.C; "
+        "  EXECUTE PROCEDURE P_ACCOUNT_ROLLUP(2); "
+        "  FOR SELECT GOODSID, QTY, COSTSUM FROM STOCK "
+        "      WHERE STOREHOUSE_ID = 10301 AND GOODSID BETWEEN %1 AND %1 + %2 - 1 AND QTY > 0 "
+        "        AND NOT EXISTS (SELECT 1 FROM STOCK_BATCH B WHERE B.GOODSID = STOCK.GOODSID "
+        "                        AND B.STOREHOUSE_ID = 10301) "
+        "      INTO :G, :Q, :C DO "
+        "  BEGIN "
+        "    PART = TRUNC(Q / %3); K = 0; "
+        "    WHILE (K < %3) DO BEGIN "
+        "      IF (K = %3 - 1) THEN PART = Q - PART * (%3 - 1); "
+        "      IF (PART > 0) THEN "
+        "        INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, PARTNER_ID, BUYDATE) "
+        "          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :G, 10301, :PART, :C / :Q, :C * :PART / :Q, 10801, "
+        "                  DATEADD(DAY, :K - %3, CAST(DATE '%4' AS TIMESTAMP))); "
+        "      K = K + 1; "
+        "    END "
+        "  END "
+        "END")
+                             .arg(p.firstGoodsId)
+                             .arg(qMax(1, p.goodsCount))
+                             .arg(layers)
+                             .arg(p.lastDay.toString(QStringLiteral("yyyy-MM-dd"))));
+    return Value(database, QStringLiteral("SELECT COUNT(*) FROM CREDENCE WHERE CODE_ STARTING WITH 'GEN-'")).toInt();
+}
+
 } // namespace TestSupport

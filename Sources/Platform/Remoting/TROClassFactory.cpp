@@ -128,7 +128,8 @@ void TROClassFactory::ReleaseInstance(TROService *instance)
 
 TROPooledClassFactory::TROPooledClassFactory(const QString &serviceName, Creator creator,
                                              const ROServiceInfo &invoker, int poolSize)
-    : TROClassFactory(serviceName, std::move(creator), invoker), fPoolSize(qMax(1, poolSize))
+    : TROClassFactory(serviceName, std::move(creator), invoker), fPoolSize(qMax(1, poolSize)),
+      fSlots(new Slot[size_t(fPoolSize)])
 {
 }
 
@@ -136,49 +137,87 @@ TROPooledClassFactory::~TROPooledClassFactory() = default;
 
 int TROPooledClassFactory::InstanceCount() const
 {
-    QMutexLocker lock(&fLock);
-    return int(fInstances.size());
+    return fMade.load();
 }
 
 int TROPooledClassFactory::BusyCount() const
 {
-    QMutexLocker lock(&fLock);
-    return int(fInstances.size() - fFree.size());
+    return fMade.load() - fFreeCount.load();
 }
 
+namespace {
+
+// Where a thread starts looking among the slots: threads spread over them,
+// and a thread that calls in a loop mostly takes back the instance it gave
+// back, from a slot no other thread touches.
+int slotHint(int slotCount)
+{
+    static std::atomic<unsigned> nextThread = 0;
+    thread_local const unsigned thread = nextThread.fetch_add(1, std::memory_order_relaxed);
+    return int(thread % unsigned(slotCount));
+}
+
+} // namespace
+
+// Every call of every session comes through here: a lock would make the
+// calls of all connections queue on it (and, when its holder loses its
+// processor, wait for it), so the pool takes and gives back with atomic
+// operations. A call first reserves a free instance by the count, and only
+// then looks for it: the count never exceeds the instances in the slots,
+// so the one it reserved is there. When none is free and the pool is full,
+// every instance is serving a call at that moment: the call is refused.
 TROService *TROPooledClassFactory::AcquireInstance()
 {
-    {
-        QMutexLocker lock(&fLock);
-        if (!fFree.empty()) {
-            TROService *instance = fFree.back();
-            fFree.pop_back();
-            return instance;
+    for (;;) {
+        int free = fFreeCount.load(std::memory_order_relaxed);
+        while (free > 0)
+            if (fFreeCount.compare_exchange_weak(free, free - 1, std::memory_order_acquire))
+                return takeFree();
+        int made = fMade.load(std::memory_order_relaxed);
+        while (made < fPoolSize) {
+            if (!fMade.compare_exchange_weak(made, made + 1))
+                continue;
+            std::unique_ptr<TROService> instance;
+            try {
+                instance = CreateInstance();
+                QMutexLocker lock(&fLock);
+                fInstances.push_back(std::move(instance));
+                return fInstances.back().get();
+            } catch (...) {
+                --fMade;
+                throw;
+            }
         }
-        if (int(fInstances.size()) >= fPoolSize)
-            throw EROServerTooBusy(QStringLiteral("服务 %1 的 %2 个实例都在使用中，请稍后再试！")
-                                       .arg(ServiceName())
-                                       .arg(fPoolSize));
-        fInstances.emplace_back(); // the slot is taken before the instance is made
+        // One was given back meanwhile: take it.
+        if (fFreeCount.load() > 0)
+            continue;
+        throw EROServerTooBusy(QStringLiteral("服务 %1 的 %2 个实例都在使用中，请稍后再试！")
+                                   .arg(ServiceName())
+                                   .arg(fPoolSize));
     }
-    std::unique_ptr<TROService> made;
-    try {
-        made = CreateInstance();
-    } catch (...) {
-        QMutexLocker lock(&fLock);
-        const auto slot = std::find(fInstances.begin(), fInstances.end(), nullptr);
-        if (slot != fInstances.end())
-            fInstances.erase(slot);
-        throw;
-    }
-    QMutexLocker lock(&fLock);
-    const auto slot = std::find(fInstances.begin(), fInstances.end(), nullptr);
-    *slot = std::move(made);
-    return slot->get();
 }
 
+TROService *TROPooledClassFactory::takeFree()
+{
+    for (int i = slotHint(fPoolSize);; i = (i + 1) % fPoolSize) {
+        std::atomic<TROService *> &slot = fSlots[i].instance;
+        TROService *instance = slot.load(std::memory_order_relaxed);
+        if (instance && slot.compare_exchange_strong(instance, nullptr, std::memory_order_acquire))
+            return instance;
+    }
+}
+
+// The instance lies in a slot before it is counted free. There is always an
+// empty slot: the pool holds at most one instance per slot, and this one is
+// in none.
 void TROPooledClassFactory::ReleaseInstance(TROService *instance)
 {
-    QMutexLocker lock(&fLock);
-    fFree.push_back(instance);
+    for (int i = slotHint(fPoolSize);; i = (i + 1) % fPoolSize) {
+        std::atomic<TROService *> &slot = fSlots[i].instance;
+        TROService *empty = nullptr;
+        if (!slot.load(std::memory_order_relaxed)
+            && slot.compare_exchange_strong(empty, instance, std::memory_order_release))
+            break;
+    }
+    fFreeCount.fetch_add(1, std::memory_order_release);
 }

@@ -8,7 +8,10 @@
 
 #include <QtCore/QMutex>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Every instance of a pooled service is serving a call.
 class EROServerTooBusy : public EROException
@@ -86,8 +89,19 @@ protected:
     void ReleaseInstance(TROService *instance) override;
 
 private:
+    TROService *takeFree();
+
     const int fPoolSize;
-    mutable QMutex fLock;
+    // The free instances lie in slots, one slot per instance the pool may
+    // hold, each on a cache line of its own; fFreeCount counts those that a
+    // call may take.
+    struct alignas(64) Slot
+    {
+        std::atomic<TROService *> instance = nullptr;
+    };
+    const std::unique_ptr<Slot[]> fSlots;
+    std::atomic<int> fFreeCount = 0;
+    std::atomic<int> fMade = 0; // made or being made
+    QMutex fLock; // the owners' list
     std::vector<std::unique_ptr<TROService>> fInstances;
-    std::vector<TROService *> fFree;
 };

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The largest store of an answer the channel keeps for the next one.
+constexpr qsizetype kKeptStoreMax = 256 * 1024;
+
 // Milliseconds after an answer within which the connection is taken to be
 // open without looking.
 constexpr qint64 kFreshMs = 200;
@@ -344,6 +347,7 @@ void TROSuperTcpChannel::disconnect()
         fSocket = -1;
     }
     fInbox.clear();
+    fAnswerStore.clear();
     fLastAnswer.invalidate();
     // A connection that was never greeted was never told as made.
     if (std::exchange(fGreeted, false))
@@ -411,6 +415,11 @@ void TROSuperTcpChannel::applyReceiveTimeout()
 void TROSuperTcpChannel::fill(qsizetype size, const QDeadlineTimer &deadline, bool &waited)
 {
     while (fInbox.size() < size) {
+        // The store of the last answer, when its message no longer holds it.
+        if (fInbox.isEmpty() && fAnswerStore.isDetached()) {
+            fInbox = std::exchange(fAnswerStore, QByteArray());
+            fInbox.resize(0); // keeps its room
+        }
         // Room grows with what arrives, not with what a header announces.
         const qsizetype have = fInbox.size();
         fInbox.resize(qMax(have + 64 * 1024, qMin(size, have * 2)));
@@ -454,11 +463,14 @@ void TROSuperTcpChannel::receive(quint32 id, TROBinMessage &message)
             fInbox.remove(0, ROSuperTcp::IdSize + size);
             continue;
         }
-        if (fInbox.size() == ROSuperTcp::IdSize + size && size >= 4096) {
-            // The inbox holds this large answer alone: the message reads it
-            // in place. A small one is copied, and the inbox kept for the
-            // next call.
-            const QByteArray answer = std::exchange(fInbox, QByteArray());
+        if (fInbox.size() == ROSuperTcp::IdSize + size) {
+            // The inbox holds this answer alone, as it mostly does: the
+            // message reads it in place. The channel keeps a share of a
+            // store of common size, and reads the next answer into it once
+            // the message has let go of it.
+            QByteArray answer = std::exchange(fInbox, QByteArray());
+            if (answer.capacity() <= kKeptStoreMax)
+                fAnswerStore = answer;
             message.ReadFromStream(answer, ROSuperTcp::IdSize, size);
         } else {
             const QByteArray answer = fInbox.mid(ROSuperTcp::IdSize, size);

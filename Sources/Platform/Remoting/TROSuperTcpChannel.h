@@ -114,6 +114,7 @@ private:
     int fSocket = -1;
     int fSocketTimeout = -1; // the receive time-out the socket has, ms
     QByteArray fInbox; // bytes read and not yet taken
+    QByteArray fAnswerStore; // the last answer's store, shared with its message
     QElapsedTimer fLastAnswer; // since the last answer came
     quint32 fNextId = 0;
     // Connections made (true) and lost (false) under the lock, told to the

@@ -1,25 +1,184 @@
 #include "dbcComp_Gnr.h"
 
+#include "dbcCompObj.h"
+#include "dbcCustomDBComparer.h"
 #include "dbcCustomObjs.h"
+#include "dbcCustomSQLExec.h"
 
 TGnrData::TGnrData(TCustomObjs *Objs) : TDbObj(Objs)
 {
     ObjCode = ocGenerator;
+    SetNoCache(false);
+    SetCache(QStringLiteral("20"));
+    SetMaxValue(QString());
 }
+
+void TGnrData::SetMaxValue(const QString &Value)
+{
+    if (Value == QStringLiteral("999999999999999999999999999")) {
+        MaxValue.clear();
+        NoMaxValue = true;
+    } else {
+        MaxValue = Value;
+    }
+}
+
+void TGnrData::SetCache(const QString &Value)
+{
+    if (Value == QStringLiteral("0")) {
+        Cache.clear();
+        SetNoCache(true);
+    } else {
+        Cache = Value;
+    }
+}
+
+void TGnrData::SetNoCache(bool Value)
+{
+    NoCache = Value;
+    if (Value)
+        Cache.clear();
+}
+
+QString TGnrData::ParamDef() const
+{
+    if (GetDatabaseType() != dbDB2)
+        return QString();
+    return QStringLiteral("(START WITH ") + StartValue + QStringLiteral(", INCREMENT BY ") + IncrementBy +
+           QStringLiteral(", CACHE ") + Cache + u')';
+}
+
+namespace {
+
+QString SequenceName(const TGnrData &G)
+{
+    return (G.Schema.isEmpty() ? QString() : G.QuoteIdent(G.Schema) + u'.') + G.QuoteIdent(G.ObjName);
+}
+
+} // namespace
 
 QString TGnrData::Def() const
 {
-    return QStringLiteral("CREATE GENERATOR ") + QuoteIdent(ObjName);
+    if (GetDatabaseType() != dbOracle)
+        return QStringLiteral("CREATE GENERATOR ") + QuoteIdent(ObjName);
+    QString text = QStringLiteral("CREATE SEQUENCE ") + SequenceName(*this);
+    if (!MinValue.isEmpty() && MinValue != u'1')
+        text += CRLF + QStringLiteral("minvalue ") + MinValue;
+    if (!MaxValue.isEmpty())
+        text += CRLF + QStringLiteral("maxvalue ") + MaxValue;
+    if (!IncrementBy.isEmpty() && IncrementBy != u'1')
+        text += CRLF + QStringLiteral("increment by ") + IncrementBy;
+    if (!Cache.isEmpty())
+        text += CRLF + QStringLiteral("cache ") + Cache;
+    else if (NoCache)
+        text += CRLF + QStringLiteral("nocache");
+    if (Order)
+        text += CRLF + QStringLiteral("order");
+    if (Cycle)
+        text += CRLF + QStringLiteral("cycle");
+    return text;
 }
 
 // InterBase before Firebird 1 has no DROP GENERATOR: the catalogue row is
 // deleted instead.
 QString TGnrData::DropDef() const
 {
-    const TIBSQLServerVersionType version = Objs ? Objs->IBServerOptions.GetServerVersion() : st_FireBird_15;
-    if (GetDatabaseType() == dbInterBase && version <= st_InterBase_6x)
-        return QStringLiteral("/* Drop generator: ") + QuoteIdent(ObjName) + QStringLiteral(" */\r\n") +
-               QStringLiteral("DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ") +
-               ScriptQuotedStr(ObjName, dbInterBase);
-    return QStringLiteral("DROP GENERATOR ") + QuoteIdent(ObjName);
+    switch (GetDatabaseType()) {
+    case dbInterBase: {
+        const TIBSQLServerVersionType version = Objs ? Objs->IBServerOptions.GetServerVersion() : st_FireBird_15;
+        if (version <= st_InterBase_6x)
+            return QStringLiteral("/* Drop generator: ") + QuoteIdent(ObjName) + QStringLiteral(" */") + CRLF +
+                   QStringLiteral("DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ") + SQLString(ObjName);
+        return QStringLiteral("DROP GENERATOR ") + QuoteIdent(ObjName);
+    }
+    case dbOracle: return QStringLiteral("DROP SEQUENCE ") + SequenceName(*this);
+    default: return QString();
+    }
 }
+
+// --- generator steps ------------------------------------------------------
+
+namespace dbcGenerators {
+
+namespace {
+
+// The group comment of Firebird generators or Oracle sequences; none for
+// the other dialects.
+QString KindHeader(const TCustomDBComparer *Comparer, const char *Verb)
+{
+    const char *kind = Comparer->DatabaseType == dbInterBase ? "generator"
+                       : Comparer->DatabaseType == dbOracle  ? "sequence"
+                                                             : nullptr;
+    return kind ? QStringLiteral("/* %1 %2... */").arg(QLatin1String(Verb), QLatin1String(kind)) : QString();
+}
+
+} // namespace
+
+// A new generator starts where the engine starts it; the value the master
+// reached is not carried over.
+void GenScriptGenrCreate(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    const bool descriptions = Comparer->CompareObjects.contains(coDescription);
+    TScriptGroup group(exec, KindHeader(Comparer, "Create"));
+    ForEachObjOf<TGnrData>(Comparer->GetMObjs(), okGenerators, [&](TGnrData *g) {
+        if (g->RefObj || g->GetObjCreated())
+            return;
+        group.Begin();
+        exec->Add(g->CreateDef(), stStatement, g->ObjName, dboGenerator, odbCreate);
+        if (descriptions && !g->Description.isEmpty())
+            exec->AddDescription(g);
+    });
+    group.End();
+}
+
+void GenScriptGenrAlter(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    const bool descriptions = Comparer->CompareObjects.contains(coDescription);
+    const bool oracle = Comparer->DatabaseType == dbOracle;
+    ForEachObjOf<TGnrData>(Comparer->GetMObjs(), okGenerators, [&](TGnrData *g) {
+        auto other = static_cast<TGnrData *>(g->RefObj);
+        if (!other)
+            return;
+        if (oracle) {
+            const QString head = QStringLiteral("ALTER SEQUENCE ") + Comparer->QuoteIdent(g->ObjName);
+            auto alter = [&](const QString &clause) {
+                exec->Add(head + clause, stStatement, g->ObjName, dboGenerator, odbAlter);
+            };
+            if (!g->IncrementBy.isEmpty() && g->IncrementBy != other->IncrementBy)
+                alter(QStringLiteral(" increment by ") + g->IncrementBy);
+            if (!g->MaxValue.isEmpty() && g->MaxValue != other->MaxValue)
+                alter(QStringLiteral(" maxvalue ") + g->MaxValue);
+            if (g->Cycle != other->Cycle)
+                alter(g->Cycle ? QStringLiteral(" cycle") : QStringLiteral(" nocycle"));
+            if (g->Order != other->Order)
+                alter(g->Order ? QStringLiteral(" order") : QStringLiteral(" noorder"));
+            if (g->NoCache && !other->NoCache)
+                alter(QStringLiteral(" nocache"));
+            else if (!g->Cache.isEmpty() && g->Cache != other->Cache)
+                alter(QStringLiteral(" cache ") + g->Cache);
+        }
+        if (descriptions && g->Description != other->Description)
+            exec->AddDescription(g);
+    });
+}
+
+void GenScriptGenrDrop(TCustomDBComparer *Comparer)
+{
+    TObjs *target = Comparer->GetTObjs();
+    const bool catalogueRow = target && target->DatabaseType == dbInterBase &&
+                              target->IBServerOptions.GetServerVersion() <= st_InterBase_6x;
+    TScriptGroup group(Comparer->GetSQLExec(), KindHeader(Comparer, "Drop"));
+    ForEachObjOf<TGnrData>(target, okGenerators, [&](TGnrData *g) {
+        if (g->RefObj || !g->GetObjCreated())
+            return;
+        group.Begin();
+        g->DropDependDef();
+        if (catalogueRow && !g->GetObjCreated())
+            Comparer->ConversionNotes << QStringLiteral("Generator %1 dropped from RDB$GENERATORS").arg(g->ObjName);
+    });
+    group.End();
+}
+
+} // namespace dbcGenerators

@@ -686,7 +686,7 @@ QString TFldData::CreateDef() const
             auto c = dynamic_cast<TCtrData *>(link->DependObj);
             if (c && c->CtType == ctDefault && c->Fields.size() == 1 &&
                 c->Fields.first().compare(ObjName, Qt::CaseInsensitive) == 0) {
-                text += u' ' + c->ConstraintDef();
+                text += u' ' + c->ConstraintDef(true);
                 c->SetObjCreated(true);
             }
         }

@@ -155,3 +155,15 @@ protected:
 private:
     std::array<TObjList, okKindListCount> m_lists;
 };
+
+// Calls F with every object of the kind list Kind of Side, in list order, as
+// a T; nothing without a side.
+template <typename T = TDbObj, typename F>
+void ForEachObjOf(TCustomObjs *Side, TObjKindList Kind, F f)
+{
+    if (!Side)
+        return;
+    const TObjList &list = Side->List(Kind);
+    for (int i = 0; i < list.Count(); ++i)
+        f(static_cast<T *>(list.Object(i)));
+}

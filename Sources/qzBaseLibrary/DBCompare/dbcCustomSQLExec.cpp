@@ -318,3 +318,18 @@ TStatement *TCustomSQLExec::AddDescription(TDbObj *Obj)
         st->Description = Obj->Description;
     return st;
 }
+
+// --- TScriptGroup ---------------------------------------------------------
+
+void TScriptGroup::Begin()
+{
+    if (!m_begun && !m_header.isEmpty())
+        m_exec->AddComment(m_header);
+    m_begun = true;
+}
+
+void TScriptGroup::End()
+{
+    if (m_begun)
+        m_exec->AddComment(CRLF);
+}

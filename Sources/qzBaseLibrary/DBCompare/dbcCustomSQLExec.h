@@ -64,6 +64,26 @@ using TStatementCreateEvent = std::function<void(QObject *Sender, TStatement *&S
 // May veto a statement before it enters the list.
 using TStatementAddEvent = std::function<void(TStatement *st, bool &Accept)>;
 
+// The statements one script step writes for one group of objects: the
+// group's header comment goes before its first statement, a comment of a
+// line break after its last; a group that writes nothing writes no comment.
+class TScriptGroup
+{
+public:
+    // An empty Header writes no header comment.
+    TScriptGroup(TCustomSQLExec *Exec, const QString &Header) : m_exec(Exec), m_header(Header) {}
+    // Before each statement of the group: the header, the first time.
+    void Begin();
+    // After the group: the closing comment, when it began.
+    void End();
+    bool Begun() const { return m_begun; }
+
+private:
+    TCustomSQLExec *m_exec;
+    QString m_header;
+    bool m_begun = false;
+};
+
 class TCustomSQLExec : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,10 @@
 #include "dbcDBComparer.h"
 
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Exc.h"
+#include "dbcComp_Gnr.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Rol.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
@@ -118,14 +123,48 @@ bool StepGate(const TDBComparer &c, Step step)
 
 void RunStep(TDBComparer *c, Step step)
 {
+    TCustomObjs *master = c->GetMObjs();
+    TCustomObjs *target = c->GetTObjs();
+    TCustomSQLExec *exec = c->GetSQLExec();
     switch (step) {
+    case Step::CtrDrop: dbcConstraints::GenScriptCtrDrop(c); break;
+    case Step::IdxDrop: dbcIndexes::GenScriptIdxDrop(c); break;
+    case Step::ExptDrop: dbcExceptions::GenScriptExptDrop(master, target, exec, c->CompareObjects); break;
     case Step::TablCreate: dbcTables::GenScriptTablCreate(c); break;
     case Step::TblFldCreateTablAlter:
         dbcTables::GenScriptTblFldCreate(c);
         dbcTables::GenScriptTablAlter(c);
         break;
     case Step::TablDrop: dbcTables::GenScriptTablDrop(c); break;
+    case Step::IdxCreate: dbcIndexes::GenScriptIdxCreate(c); break;
+    case Step::IdxAlter: dbcIndexes::GenScriptIdxAlter(c); break;
+    case Step::GenrCreate: dbcGenerators::GenScriptGenrCreate(c); break;
+    case Step::ExptCreate: dbcExceptions::GenScriptExptCreate(master, target, exec, c->CompareObjects); break;
+    case Step::ExptAlter: dbcExceptions::GenScriptExptAlter(master, target, exec, c->CompareObjects); break;
+    case Step::CtrCreate:
+        dbcConstraints::GenScriptCtrCreate(c, TConstraintTypeSet{ctPKey, ctUnique, ctFKey, ctCheck, ctKey, ctNotNull,
+                                                                 ctReferences});
+        break;
+    case Step::CtrCreateDefaults: dbcConstraints::GenScriptCtrCreate(c, TConstraintTypeSet{ctDefault}); break;
+    case Step::GenrAlterDrop:
+        dbcGenerators::GenScriptGenrAlter(c);
+        dbcGenerators::GenScriptGenrDrop(c);
+        break;
     case Step::TblFldPosition: dbcTables::GenScriptTblFldPosition(c); break;
+    case Step::RoleCreateAlter:
+        dbcRoles::GenScriptRoleCreate(c);
+        dbcRoles::GenScriptRoleAlter(c);
+        break;
+    case Step::Evt:
+        dbcEvents::GenScriptEvtCreate(c);
+        dbcEvents::GenScriptEvtAlter(c);
+        dbcEvents::GenScriptEvtDrop(c);
+        break;
+    case Step::Gnt:
+        dbcRoles::GenScriptGntDrop(c);
+        dbcRoles::GenScriptGntCreate(c);
+        break;
+    case Step::RoleDrop: dbcRoles::GenScriptRoleDrop(c); break;
     default: break;
     }
 }

@@ -91,7 +91,8 @@ TIdxData *FixtureBuilder::Index(const char *name, const char *table, QStringList
     auto index = new TIdxData(&m_side);
     index->SetObjName(Text(name));
     index->TblName = Text(table);
-    index->Fields = fields;
+    for (const QString &f : fields)
+        index->AddFld(f);
     index->Unique = unique;
     m_side.AddObj(index, true);
     for (const QString &f : fields)
@@ -162,4 +163,22 @@ TGntData *FixtureBuilder::Grant(TGrantPrivilegeSet privileges, const char *objec
     if (!filed)
         delete grant;
     return filed;
+}
+
+TExcData *FixtureBuilder::Exception(const char *name, const char *message)
+{
+    auto e = new TExcData(&m_side);
+    e->SetObjName(Text(name));
+    e->Message = Text(message);
+    m_side.AddObj(e, true);
+    return e;
+}
+
+TRolData *FixtureBuilder::Role(const char *name, TUserType type)
+{
+    auto role = new TRolData(&m_side);
+    role->SetObjName(Text(name));
+    role->UserType = type;
+    m_side.AddObj(role, true);
+    return role;
 }

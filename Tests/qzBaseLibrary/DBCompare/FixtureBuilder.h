@@ -6,6 +6,7 @@
 
 #include "dbcCompObj.h"
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Exc.h"
 #include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
@@ -70,6 +71,10 @@ public:
     TGnrData *Generator(const char *name);
     TGntData *Grant(TGrantPrivilegeSet privileges, const char *object, int objectType, const char *grantee,
                     QStringList columns = {});
+    TExcData *Exception(const char *name, const char *message);
+    TRolData *Role(const char *name, TUserType type = usrRol);
+    // The side itself, for its options.
+    TObjs &Side() { return m_side; }
 
 private:
     void Fill(TFldData *field, const Col &col);

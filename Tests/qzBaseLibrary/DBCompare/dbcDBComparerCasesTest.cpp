@@ -38,11 +38,37 @@ struct Case
     std::vector<TCmpObjSetType> passes = {AllCmpObjects};
     // After the passes the target's tables are the master's.
     bool converges = true;
+    // The script runs on the engine (false for texts the engine refuses).
+    bool runs = true;
 };
 
 void PrintTo(const Case &c, std::ostream *os)
 {
     *os << c.name;
+}
+
+// The partners and bills of every key case; the master alone has the
+// bill's foreign key.
+void PartnerAndBill(FixtureBuilder &b)
+{
+    b.Table("PARTNER", {IdCol()});
+    b.Table("BILL", {IdCol(), Col("PARTNER_ID", iftInteger)});
+    b.Key("PK_PARTNER", "PARTNER", {"ID"});
+}
+
+// A foreign key with a referential action added on a target database of
+// on-disk structure Ods.
+Case ForeignKeyOnOds(const char *name, int ods)
+{
+    return {name,
+            [](FixtureBuilder &b) {
+                PartnerAndBill(b);
+                b.ForeignKey("FK_BILL_PARTNER", "BILL", {"PARTNER_ID"}, "PARTNER", {"ID"})->OnDelete = udaCascade;
+            },
+            [ods](FixtureBuilder &b) {
+                b.Side().IBServerOptions.DatabaseOptions()->ODSMajorVersion = ods;
+                PartnerAndBill(b);
+            }};
 }
 
 const std::vector<Case> kCases = {
@@ -107,6 +133,123 @@ const std::vector<Case> kCases = {
      [](FixtureBuilder &b) { b.Table("PARTNER", {IdCol(), Col("OLD", iftInteger)}); },
      {TCmpObjSetType{coForeignKey}},
      false},
+    {"primary_key_changed_under_foreign_key",
+     [](FixtureBuilder &b) {
+         b.Table("PARTNER", {IdCol()});
+         b.Table("BILL", {IdCol(), Col("PARTNER_ID", iftInteger)});
+         b.Key("PK_PARTNER", "PARTNER", {"ID"})->IndexName = Text("IX_PARTNER_PK");
+         TCtrData *fk = b.ForeignKey("FK_BILL_PARTNER", "BILL", {"PARTNER_ID"}, "PARTNER", {"ID"});
+         fk->OnUpdate = udaCascade;
+         fk->OnDelete = udaNull;
+     },
+     [](FixtureBuilder &b) {
+         b.Table("PARTNER", {IdCol()});
+         b.Table("BILL", {IdCol(), Col("PARTNER_ID", iftInteger)});
+         b.Key("PK_PARTNER", "PARTNER", {"ID"});
+         TCtrData *fk = b.ForeignKey("FK_BILL_PARTNER", "BILL", {"PARTNER_ID"}, "PARTNER", {"ID"});
+         fk->OnUpdate = udaCascade;
+         fk->OnDelete = udaNull;
+     }},
+    ForeignKeyOnOds("foreign_key_on_ods8", 8),
+    ForeignKeyOnOds("foreign_key_on_ods10", 10),
+    {"unique_and_check_added_and_dropped",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("QTY", iftInteger)});
+         b.Key("UQ_GOODS_CODE", "GOODS", {"CODE"}, ctUnique);
+         b.Key("CK_GOODS_QTY", "GOODS", {"QTY"}, ctCheck)->Body = Text("(QTY >= 0)");
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("QTY", iftInteger)});
+         b.Key("UQ_GOODS_ID", "GOODS", {"ID"}, ctUnique);
+         b.Key("CK_GOODS_OLD", "GOODS", {"QTY"}, ctCheck)->Body = Text("(QTY < 1000000)");
+     }},
+    {"index_made_inactive",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20)});
+         b.Index("IX_GOODS_CODE", "GOODS", {"CODE"})->Active = false;
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20)});
+         b.Index("IX_GOODS_CODE", "GOODS", {"CODE"});
+     }},
+    {"index_new_inactive_and_expression",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("NAME", iftVarchar, 60)});
+         b.Index("IX_GOODS_CODE", "GOODS", {"CODE"})->Active = false;
+         b.Index("IX_GOODS_UPNAME", "GOODS", {})->Body = Text("(UPPER(NAME))");
+     },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("NAME", iftVarchar, 60)}); }},
+    {"index_changed_and_dropped",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("NAME", iftVarchar, 60)});
+         b.Index("IX_GOODS_CODE", "GOODS", {"CODE", "NAME"}, true);
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("NAME", iftVarchar, 60)});
+         b.Index("IX_GOODS_CODE", "GOODS", {"CODE"});
+         b.Index("IX_GOODS_NAME", "GOODS", {"NAME"});
+     }},
+    {"generator_added_and_dropped",
+     [](FixtureBuilder &b) {
+         b.Generator("GEN_QUILLMERE_ID");
+         b.Generator("GEN_BILLCODE");
+     },
+     [](FixtureBuilder &b) {
+         b.Generator("GEN_QUILLMERE_ID");
+         b.Generator("GEN_OLDCODE");
+     }},
+    {"exceptions",
+     [](FixtureBuilder &b) {
+         b.Exception("E_NOSTOCK", "库存不足");
+         b.Exception("E_POSTED", "Bill's already posted");
+     },
+     [](FixtureBuilder &b) {
+         b.Exception("E_POSTED", "Bill posted");
+         b.Exception("E_OLD", "old");
+     }},
+    {"roles_added_and_dropped",
+     [](FixtureBuilder &b) { b.Role("CASHIER")->Owner = Text("SYSDBA"); },
+     [](FixtureBuilder &b) { b.Role("OLDROLE"); }},
+    {"grants",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("PRICE", iftInteger), Col("COST", iftInteger)});
+         b.Procedure("P_SETPRICE", {}, {}, "BEGIN END");
+         b.Role("CASHIER");
+         b.Grant({gntSelect, gntInsert, gntUpdate, gntDelete, gntReferences}, "GOODS", 0, "CLERK");
+         TGntData *cols = b.Grant({gntUpdate}, "GOODS", 0, "P_SETPRICE", {"PRICE", "COST"});
+         cols->GranteeType = 5;
+         b.Grant({}, "CASHIER", 13, "CLERK")->GrantOption = 1;
+         b.Grant({gntSelect, gntUpdate}, "GOODS", 0, "AUDITOR");
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("PRICE", iftInteger), Col("COST", iftInteger)});
+         b.Procedure("P_SETPRICE", {}, {}, "BEGIN END");
+         b.Role("CASHIER");
+         b.Grant({}, "CASHIER", 13, "OLDCLERK")->GrantOption = 1;
+         b.Grant({gntSelect}, "GOODS", 0, "AUDITOR");
+         b.Grant({gntSelect}, "RDB$RELATIONS", 0, "PUBLIC");
+     }},
+    {"grant_privileges_one_by_one",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol()});
+         b.Grant({gntSelect, gntInsert, gntUpdate, gntDelete, gntReferences, gntExecute}, "GOODS", 0, "CLERK");
+         b.Grant({gntAll, gntExecute}, "GOODS", 0, "BOSS");
+     },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol()}); },
+     {AllCmpObjects},
+     true,
+     false},
+    {"user_grants_switched_off",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol()});
+         b.Grant({gntSelect}, "GOODS", 0, "CLERK")->GrantKind = coUserGrant;
+         b.Grant({gntInsert}, "GOODS", 0, "AUDITOR");
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol()});
+         b.Grant({gntDelete}, "GOODS", 0, "OLDCLERK")->GrantKind = coUserGrant;
+     },
+     {AllCmpObjects - TCmpObjSetType{coUserGrant}}},
     {"no_difference",
      [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60)}); },
      [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60)}); }},
@@ -162,6 +305,71 @@ QStringList EngineColumns(TestSupport::Database &db, const QString &table)
     return names;
 }
 
+// One sorted column of text the engine answers.
+QStringList EngineList(TestSupport::Database &db, const QString &sql)
+{
+    TIBCQuery query(db.Connection());
+    query.SetSQL(sql);
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next())
+        rows << query.Field(0).AsString();
+    rows.sort();
+    return rows;
+}
+
+// The kinds whose objects the engine lists as the model writes them in
+// ModelEntry: user keys and checks; indexes that back no key, with their
+// state; generators; exceptions with their messages; roles.
+const std::pair<TObjKindList, const char *> kEngineObjects[] = {
+    {okConstraints, "SELECT TRIM(C.RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS R "
+                    "ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
+                    "AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'"},
+    {okIndexes, "SELECT TRIM(TRIM(I.RDB$INDEX_NAME) || IIF(I.RDB$INDEX_INACTIVE = 1, ' INACTIVE', '')) "
+                "FROM RDB$INDICES I WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
+                "RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"},
+    {okGenerators, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {okExceptions, "SELECT TRIM(RDB$EXCEPTION_NAME) || ': ' || RDB$MESSAGE FROM RDB$EXCEPTIONS"},
+    {okRoles, "SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+};
+
+QString ModelEntry(const TDbObj *obj)
+{
+    if (auto x = dynamic_cast<const TIdxData *>(obj); x && !x->Active)
+        return x->ObjName + QStringLiteral(" INACTIVE");
+    if (auto e = dynamic_cast<const TExcData *>(obj))
+        return e->ObjName + QStringLiteral(": ") + e->Message;
+    return obj->ObjName;
+}
+
+// The target's other objects, each kind after those it needs.
+void CreateTargetObjects(TestSupport::Database &db, TObjs &target)
+{
+    auto each = [&target](TObjKindList kind, auto f) {
+        const TObjList &list = target.List(kind);
+        for (int i = 0; i < list.Count(); ++i)
+            f(list.Object(i));
+    };
+    each(okProcedures, [&](TDbObj *o) { db.Exec(o->CreateDef()); });
+    for (TConstraintType type : {ctPKey, ctUnique, ctFKey, ctCheck})
+        each(okConstraints, [&](TDbObj *o) {
+            if (static_cast<TCtrData *>(o)->CtType == type)
+                db.Exec(o->CreateDef());
+        });
+    each(okIndexes, [&](TDbObj *o) {
+        db.Exec(o->CreateDef());
+        if (!static_cast<TIdxData *>(o)->Active)
+            db.Exec(QStringLiteral("ALTER INDEX ") + o->ObjName + QStringLiteral(" INACTIVE"));
+    });
+    for (TObjKindList kind : {okGenerators, okExceptions, okRoles})
+        each(kind, [&](TDbObj *o) { db.Exec(o->CreateDef()); });
+    // The engine keeps its own grants on its own tables.
+    each(okGrants, [&](TDbObj *o) {
+        if (!static_cast<TGntData *>(o)->ObjectName.startsWith(QStringLiteral("RDB$")))
+            db.Exec(o->CreateDef());
+    });
+}
+
 TEST_P(ComparerCases, ScriptRunsOnTheEngine)
 {
     const Case &c = GetParam();
@@ -179,15 +387,21 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
     run.master.fill = c.master;
     run.target.fill = c.target;
     ASSERT_TRUE(run.comparer.ExtractDatabases());
+    if (!c.runs)
+        GTEST_SKIP() << "the script holds a text the engine refuses";
     // The target as it is, with a row in every table.
     const TObjList &targetTables = run.Target().Tables();
     for (int i = 0; i < targetTables.Count(); ++i) {
         db.Exec(targetTables.Object(i)->CreateDef());
         db.Exec(QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(targetTables.Object(i)->ObjName));
     }
+    CreateTargetObjects(db, run.Target());
     for (const TCmpObjSetType &pass : c.passes) {
         ASSERT_TRUE(run.Run(pass));
-        ASSERT_EQ(run.exec.GetStatement(2)->StatType, stConnect);
+        bool connects = false;
+        for (int i = 0; i < run.exec.GetStatementsCount(); ++i)
+            connects = connects || run.exec.GetStatement(i)->StatType == stConnect;
+        ASSERT_TRUE(connects);
         for (int i = 0; i < run.exec.GetStatementsCount(); ++i) {
             const TStatement *st = run.exec.GetStatement(i);
             // The script's executor attaches afresh where the script
@@ -222,6 +436,17 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
         if (!table->RefObj) {
             EXPECT_TRUE(EngineColumns(db, table->ObjName).isEmpty()) << table->ObjName.toStdString() << " is dropped";
         }
+    }
+    // The engine's keys, indexes, generators, exceptions and roles are the
+    // master's.
+    for (const auto &[kind, query] : kEngineObjects) {
+        QStringList wanted;
+        const TObjList &list = run.Master().List(kind);
+        for (int i = 0; i < list.Count(); ++i)
+            wanted << ModelEntry(list.Object(i));
+        wanted.sort();
+        EXPECT_EQ(EngineList(db, QLatin1String(query)).join(u'|').toStdString(), wanted.join(u'|').toStdString())
+            << query;
     }
 }
 

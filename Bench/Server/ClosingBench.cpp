@@ -1,0 +1,248 @@
+// Closing a month and a year through the system service on a large
+// profile: a copy of the demo profile grown by the test-support generator
+// to 1,000 goods and 1,000,000 posted stock movements (100,000 bills of 10
+// lines over a year) with their credences and stock layers, served over
+// 127.0.0.1 by the server's own data module to the administrator, alone on
+// the profile as the closings require.
+//
+//   RawCredenceSums     the month closing's yardstick: the credences of the
+//                       bills up to the closing day summed per account
+//                       straight from the database file
+//   MonthBalance        MonthBalance at the middle of the year (reopened
+//                       with UnMonthBalance between repetitions, untimed)
+//   EngineBackup        the year closing's yardstick for its backup share:
+//                       the engine's backup (gbak's service) of the same
+//                       profile into a file
+//   YearBalance         YearBalance: the backup, the closing amounts made
+//                       the opening ones, the year's bills deleted with
+//                       their rows, the stock checked against its layers
+//
+// A year closing changes its profile for good: each repetition closes a
+// copy of its own, made before the server starts (three copies: run with
+// --benchmark_repetitions=3 at most). Every benchmark runs one iteration
+// per repetition.
+//
+//   Bench/run-all.sh closing
+//
+// Figures (Release, load 16 to 28 from other builds, three repetitions,
+// min / median): the profile took 410 s to grow, its credences and layers
+// 190 s more, the three copies of 1,459 MB 81 s; raw sums 11.1 / 14.0 s,
+// MonthBalance 14.7 / 15.2 s (1.09 × the raw sums' median); engine backup
+// (289 MB) 88.0 / 95.3 s, YearBalance 326.6 / 328.2 s (3.44 ×): the backup
+// is under a third of the year closing, the rest is deleting the year's
+// 100,000 bills one by one with their rows. The whole run takes about 35
+// minutes.
+
+#include "DemoProfileRows.h"
+#include "MovementProfile.h"
+#include "ServerProgram.h"
+#include "TestDatabase.h"
+#include "TestFolders.h"
+#include "TestHome.h"
+
+#include "qzLibrary_Intf.h"
+
+#include "IBCConnection.h"
+#include "IBCEngine.h"
+#include "IBCQuery.h"
+#include "IBCServices.h"
+#include "TROSuperTcpChannel.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kMonthProfile = QStringLiteral("月结账套");
+constexpr int kYearCopies = 3;
+constexpr qint64 kFirstGoods = 500000;
+constexpr int kGoods = 1000;
+constexpr int kMovements = 1000000;
+constexpr int kShop = 2;
+constexpr int kCallTimeoutMs = 60 * 60 * 1000;
+
+struct Bench
+{
+    std::unique_ptr<TestSupport::TempHome> home;
+    std::unique_ptr<TestSupport::ServerProgram> program;
+    QString monthDatabase;
+    QList<QString> yearProfiles;
+    int nextYear = 0;
+    QDate closingDay;
+};
+
+Bench gBench;
+
+QString yearProfile(int i)
+{
+    return QStringLiteral("年结账套%1").arg(i + 1);
+}
+
+// The profile the benchmarks start from, and the copies the year closings
+// take; says how long each took.
+void makeProfiles()
+{
+    Bench &b = gBench;
+    b.home = std::make_unique<TestSupport::TempHome>(QStringLiteral("closing"),
+                                                     QStringList{QStringLiteral("Data"), QStringLiteral("Config")});
+    b.monthDatabase = TestSupport::CopyDemoProfile(b.home->File(QStringLiteral("Data/Month.WDB")));
+    QElapsedTimer timer;
+    timer.start();
+    TestSupport::AddHardwareGoods(b.monthDatabase, kGoods, kFirstGoods);
+    TestSupport::MovementProfile profile;
+    profile.movements = kMovements;
+    profile.firstGoodsId = kFirstGoods;
+    profile.goodsCount = kGoods;
+    TestSupport::AddPostedMovements(b.monthDatabase, profile);
+    const qint64 moved = timer.elapsed();
+    const int credences = TestSupport::AddBooksOfMovements(b.monthDatabase, profile);
+    const QDate firstDay = profile.lastDay.addDays(-(profile.days - 1));
+    TestSupport::Exec(b.monthDatabase, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(%1, DATE '%2')")
+                                           .arg(kShop)
+                                           .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
+    b.closingDay = firstDay.addDays(profile.days / 2);
+    std::fprintf(stderr, "profile of %d movements made in %.1f s, its %d credences and stock layers in %.1f s\n",
+                 kMovements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
+
+    timer.restart();
+    QList<std::pair<QString, QString>> listed{{kMonthProfile, b.monthDatabase}};
+    for (int i = 0; i < kYearCopies; ++i) {
+        const QString copy = TestSupport::CopyFile(b.monthDatabase, b.home->File(QStringLiteral("Data/Year%1.WDB").arg(i + 1)));
+        listed.append({yearProfile(i), copy});
+        b.yearProfiles.append(yearProfile(i));
+    }
+    std::fprintf(stderr, "%d copies of %.0f MB for the year closings made in %.1f s\n", kYearCopies,
+                 double(QFile(b.monthDatabase).size()) / (1024 * 1024), double(timer.elapsed()) / 1000);
+    b.program = std::make_unique<TestSupport::ServerProgram>();
+    b.program->ListProfiles(listed);
+}
+
+// The administrator's client of the system service on a profile, the only
+// session there.
+std::shared_ptr<IqzSystemService> administrator(const QString &profile)
+{
+    const auto channel = gBench.program->NewChannel();
+    channel->SetRequestTimeout(kCallTimeoutMs);
+    gBench.program->LogIn(channel->ClientID(), 0, profile, QStringLiteral("超级用户"));
+    return CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel);
+}
+
+RODateTime closingDay()
+{
+    return RODateTime::fromDateTime(QDateTime(gBench.closingDay, QTime(0, 0)));
+}
+
+void BM_RawCredenceSums(benchmark::State &state)
+{
+    TIBCConnection connection;
+    connection.SetDatabase(gBench.monthDatabase);
+    connection.SetUsername(QStringLiteral("SYSDBA"));
+    connection.Connect();
+    qint64 rows = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        TIBCQuery q(connection);
+        q.SetSQL(QStringLiteral(
+            "SELECT CR.ACCOUNT_ID, COALESCE(SUM(CR.DEBIT), 0), COALESCE(SUM(CR.CREDIT), 0), COUNT(*) FROM CREDENCE CR "
+            "LEFT JOIN BILL B ON B.ID_ = COALESCE(CR.BILL_ID, CR.RETAILBILL_ID) "
+            "WHERE B.ID_ IS NULL OR CAST(B.BILLDATE AS DATE) <= :ENDD GROUP BY CR.ACCOUNT_ID"));
+        q.ParamByName(QStringLiteral("ENDD")).SetAsDate(gBench.closingDay);
+        rows = 0;
+        sum = 0;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            sum += q.Field(1).AsFloat() - q.Field(2).AsFloat();
+            rows += q.Field(3).AsLargeInt();
+        }
+    }
+    state.counters["credences"] = double(rows);
+    // Every bill's credences balance: so do all of them together.
+    state.counters["debit_minus_credit"] = sum;
+}
+
+void BM_MonthBalance(benchmark::State &state)
+{
+    static const auto admin = administrator(kMonthProfile);
+    TestSupport::Database db(gBench.monthDatabase);
+    for (auto _ : state) {
+        try {
+            admin->MonthBalance(QStringLiteral("上半年"), closingDay(), QString(), kShop);
+            state.PauseTiming();
+            const qint64 history = db.Value(QStringLiteral("SELECT MAX(ID_) FROM MONTHBALANCEHISTORY WHERE MOTION = 0"))
+                                       .toLongLong();
+            admin->UnMonthBalance(history, kShop);
+            state.ResumeTiming();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    state.counters["credences"] =
+        double(db.Count(QStringLiteral("SELECT COUNT(*) FROM CREDENCE")));
+}
+
+void BM_EngineBackup(benchmark::State &state)
+{
+    const QString target = gBench.home->File(QStringLiteral("Data/Yardstick.WBK"));
+    for (auto _ : state) {
+        QFile::remove(target);
+        TIBCBackupService backup;
+        backup.SetDatabase(gBench.monthDatabase);
+        backup.SetBackupFile(target);
+        backup.SetUsername(QStringLiteral("SYSDBA"));
+        try {
+            backup.Execute();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+    state.counters["backup_mb"] = double(QFile(target).size()) / (1024 * 1024);
+    QFile::remove(target);
+}
+
+void BM_YearBalance(benchmark::State &state)
+{
+    Bench &b = gBench;
+    for (auto _ : state) {
+        if (b.nextYear >= b.yearProfiles.size()) {
+            state.SkipWithError("no fresh copy of the profile left: at most three repetitions");
+            return;
+        }
+        state.PauseTiming();
+        const auto admin = administrator(b.yearProfiles[b.nextYear++]);
+        state.ResumeTiming();
+        try {
+            admin->YearBalance(true, true, true, true);
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_RawCredenceSums)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonthBalance)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineBackup)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_YearBalance)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TIBCEngine::Guard engine;
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    makeProfiles();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gBench.program.reset();
+    return 0;
+}
