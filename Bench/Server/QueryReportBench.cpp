@@ -13,8 +13,8 @@
 // rows/s counts rows per second; peak_rss_mb is the process's peak resident
 // memory after the run (server and client share the process). The answer
 // of a million rows is larger than the 64 MB that server and client accept
-// by default, and takes longer than a client waits by default (60 s): the
-// benchmark raises both limits. A call that fails ends its benchmark with
+// by default from logged-in clients, and takes longer than a client waits
+// by default (60 s): the benchmark raises both limits. A call that fails ends its benchmark with
 // the error.
 
 #include "DemoProfileRows.h"
@@ -64,7 +64,13 @@ std::shared_ptr<IqzQueryService> query()
 {
     static std::shared_ptr<IqzQueryService> client;
     if (!client) {
-        gServer->DataModule().Server().SetMaxPackageSize(kAnswerLimit);
+        // The server takes its limits when it starts listening: it starts
+        // again with the larger one for logged-in clients (the limit for
+        // clients that have not logged in stays as it is).
+        TROSuperTcpServer &server = gServer->DataModule().Server();
+        server.SetActive(false);
+        server.SetMaxPackageSize(kAnswerLimit);
+        server.SetActive(true);
         const auto channel = gServer->Channel();
         channel->SetMaxPackageSize(kAnswerLimit);
         channel->SetRequestTimeout(30 * 60 * 1000);
