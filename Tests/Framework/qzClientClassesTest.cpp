@@ -28,6 +28,8 @@ protected:
         TqzClientConfig::SetPasswordKey(QStringLiteral("Morvi_Tqel_Bhask"));
         TqzClientConfig::DestroyInstance();
         QFile::remove(FileName());
+        // The other suites of the program keep the home folder they set.
+        SetHomeFolder(previousHome);
     }
 
     static QString FileName() { return HomeFilePath(QStringLiteral("Config/qzClient.xml")); }
@@ -46,6 +48,7 @@ protected:
         return config;
     }
 
+    const QString previousHome = HomeFolder();
     TestSupport::TempHome home{QStringLiteral("client-config"), {QStringLiteral("Config")}};
 };
 
