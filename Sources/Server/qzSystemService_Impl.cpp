@@ -12,6 +12,7 @@
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 #include "qzDateTime.h"
+#include "FBDoubleText.h"
 #include "qzUtils.h"
 #include "qzXml.h"
 
@@ -125,7 +126,7 @@ QString storedConfigValue(const ROFieldInfo &field, const QString &text)
         double value = 0;
         if (!readConfigReal(text, value))
             value = 0;
-        return configReal(value);
+        return isDateName(QLatin1String(field.name)) ? FBDoubleText(value) : configReal(value);
     }
     default:
         return text;
@@ -226,10 +227,10 @@ QString TqzSystemService::LoadDBConfig(qint64 AShopId)
                 const QDateTime date = readConfigDate(stored);
                 double value = 0;
                 if (date.isValid() && date.date() != QDate(1900, 1, 1)) {
-                    text = configReal(TqzUtils::DateTimeToFBDouble(DateTimeFromQDateTime(date)));
+                    text = FBDoubleText(TqzUtils::DateTimeToFBDouble(DateTimeFromQDateTime(date)));
                     normalise = true;
                 } else if (readConfigReal(stored, value) && value != 0) {
-                    text = configReal(value);
+                    text = FBDoubleText(value);
                 }
             } else {
                 double value = 0;

@@ -184,6 +184,13 @@ TEST_F(qzSystemService, SavingTheDBConfigStoresKnownFieldsAllOrNone)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SYSCONFIG WHERE NAME_ = 'NoSuchOption'")), 0);
     EXPECT_EQ(admin->ConfigChanges(), 1);
 
+    // A date keeps its time of day (15:30 of 2012-12-01) to six decimals.
+    (*admin)->SaveDBConfig(2, QStringLiteral("<Root><LastOpenBusinessDateTime>56262.6458333333</LastOpenBusinessDateTime>"
+                                             "<PeromidBeginDate>56262.000000</PeromidBeginDate></Root>"));
+    EXPECT_EQ(Config(QStringLiteral("LastOpenBusinessDateTime")), QStringLiteral("56262.645833"));
+    EXPECT_EQ(Config(QStringLiteral("PeromidBeginDate")), QStringLiteral("56262"));
+    EXPECT_EQ(Element((*admin)->LoadDBConfig(2), QStringLiteral("LastOpenBusinessDateTime")), QStringLiteral("56262.645833"));
+
     // A shop without the row gets one.
     (*admin)->SaveDBConfig(7, QStringLiteral("<Root><MultiUnitsMode>2</MultiUnitsMode></Root>"));
     EXPECT_EQ(Config(QStringLiteral("MultiUnitsMode"), 7), QStringLiteral("2"));
