@@ -11,6 +11,13 @@ TCustomDBComparer::TCustomDBComparer(QObject *Owner) : QObject(Owner) {}
 
 TCustomDBComparer::~TCustomDBComparer() = default;
 
+TCustomDBStructure *TCustomDBComparer::DBStructureMaster() const { return m_master; }
+TCustomDBStructure *TCustomDBComparer::DBStructureTarget() const { return m_target; }
+TCustomExtract *TCustomDBComparer::ExtractorMaster() const { return m_extractorMaster; }
+TCustomExtract *TCustomDBComparer::ExtractorTarget() const { return m_extractorTarget; }
+void TCustomDBComparer::SetExtractorMaster(TCustomExtract *Value) { m_extractorMaster = Value; }
+void TCustomDBComparer::SetExtractorTarget(TCustomExtract *Value) { m_extractorTarget = Value; }
+
 void TCustomDBComparer::SetSide(QPointer<TCustomDBStructure> &Side, TCustomDBStructure *Value, TCompareRoleType Role)
 {
     if (Side && Side != Value && Side->Metadata())

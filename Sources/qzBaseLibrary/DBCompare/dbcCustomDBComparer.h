@@ -18,6 +18,9 @@ class TCustomExtract;
 class TCustomSQLExec;
 class TObjs;
 
+// The accessors of the sides and extractors are defined in the .cpp: the
+// guarded pointers convert only where the guarded classes are complete.
+
 class TCustomDBComparer : public QObject
 {
     Q_OBJECT
@@ -45,10 +48,10 @@ public:
     TPGSQLServerOptions PGSQLServerOptions;
     TDB2ServerOptions DB2ServerOptions;
 
-    TCustomDBStructure *DBStructureMaster() const { return m_master; }
-    TCustomDBStructure *DBStructureTarget() const { return m_target; }
-    TCustomExtract *ExtractorMaster() const { return m_extractorMaster; }
-    TCustomExtract *ExtractorTarget() const { return m_extractorTarget; }
+    TCustomDBStructure *DBStructureMaster() const;
+    TCustomDBStructure *DBStructureTarget() const;
+    TCustomExtract *ExtractorMaster() const;
+    TCustomExtract *ExtractorTarget() const;
     TCustomSQLExec *SQLExec() const { return m_sqlExec; }
     bool ShowFullLog() const { return m_showFullLog; }
 
@@ -57,8 +60,8 @@ public:
     // linked when both are set.
     void SetDBMaster(TCustomDBStructure *Value);
     void SetDBTarget(TCustomDBStructure *Value);
-    void SetExtractorMaster(TCustomExtract *Value) { m_extractorMaster = Value; }
-    void SetExtractorTarget(TCustomExtract *Value) { m_extractorTarget = Value; }
+    void SetExtractorMaster(TCustomExtract *Value);
+    void SetExtractorTarget(TCustomExtract *Value);
     // Gives the containers their roles and makes each the other's side.
     void LinkDB();
     void SetCompareObjects(TCmpObjSetType Value) { CompareObjects = Value; }
