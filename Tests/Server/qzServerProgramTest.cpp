@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -88,7 +89,11 @@ public:
 
     int Calls() const { return m_calls; }
     bool Ended() const { return m_ended; }
-    QString Refusal() const { return m_refusal; }
+    QString Refusal() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_refusal;
+    }
 
 private:
     void run(int port, const QString &profile, qint64 userId, const QString &password)
@@ -97,7 +102,7 @@ private:
         try {
             QString error;
             if (!ClientLogin(channel, QString::number(userId), password, profile, &error)) {
-                m_refusal = error;
+                setRefusal(error);
             } else {
                 const auto service = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
                 for (int i = 0; !m_stop; ++i) {
@@ -107,15 +112,23 @@ private:
                     ++m_calls;
                 }
             }
-        } catch (const std::exception &) {
-            // The server stopped.
+        } catch (const std::exception &e) {
+            // The server stopped (or, before it did, the reason the calls
+            // could not go on).
+            setRefusal(QString::fromUtf8(e.what()));
         }
         m_ended = true;
+    }
+    void setRefusal(const QString &text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_refusal = text;
     }
 
     std::atomic<int> m_calls{0};
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
     QString m_refusal;
     std::thread m_thread;
 };
@@ -200,19 +213,20 @@ TEST(ServerProgram, StopsInOrderOnASignalWhileClientsCall)
 // logged in and calling when the signal comes.
 TEST(ServerProgram, WithItsWindowStopsInOrderOnASignal)
 {
-    const int tcp = freePort();
-    Home home(tcp, 0);
+    // The window prints nothing: the server is up once it listens on a port
+    // of the system's choice besides its HTTP port.
+    const int http = freePort();
+    Home home(0, http);
     Server server(home, {});
-    // The window prints nothing: the server is up once the port answers.
-    bool listening = false;
-    for (int i = 0; i < 300 && !listening && server.Running(); ++i) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(tcp));
-        listening = probe.waitForConnected(1000);
-        if (!listening)
+    int tcp = 0;
+    for (int i = 0; i < 600 && tcp == 0 && server.Running(); ++i) {
+        for (const int port : server.ListeningPorts())
+            if (port != http)
+                tcp = port;
+        if (tcp == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_TRUE(listening) << server.Errors().toStdString();
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
     BusyClient clerk(tcp, kDemoProfile, kClerk, kClerkPassword);
     for (int i = 0; i < 300 && clerk.Calls() < 5 && !clerk.Ended(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

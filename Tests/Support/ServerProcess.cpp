@@ -2,6 +2,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QRegularExpression>
 
 #include <csignal>
@@ -76,6 +78,37 @@ int ServerProcess::Port(const QString &what)
         m_output += m_process.readAllStandardOutput();
     }
     return 0;
+}
+
+QList<int> ServerProcess::ListeningPorts() const
+{
+    // The socket inodes among the process's open files ...
+    QSet<QString> inodes;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(m_process.processId()));
+    for (const QString &name : fds.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(name));
+        const QString prefix = QStringLiteral("socket:[");
+        const int at = target.lastIndexOf(prefix);
+        if (at >= 0)
+            inodes.insert(target.mid(at + prefix.size()).chopped(1));
+    }
+    // ... that the kernel's tables show listening (state 0A).
+    QList<int> ports;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QStringList fields = QString::fromLatin1(file.readLine()).simplified().split(QLatin1Char(' '));
+            if (fields.size() < 10 || fields.at(3) != QLatin1String("0A") || !inodes.contains(fields.at(9)))
+                continue;
+            const int port = fields.at(1).section(QLatin1Char(':'), -1).toInt(nullptr, 16);
+            if (!ports.contains(port))
+                ports.append(port);
+        }
+    }
+    return ports;
 }
 
 bool ServerProcess::Stop(int signal, int limitMs)

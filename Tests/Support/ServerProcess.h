@@ -10,6 +10,7 @@
 
 #include "TestFolders.h"
 
+#include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
@@ -49,6 +50,10 @@ public:
     // The port a line "<what> port N" of the output names; 0 when none
     // came, or the port was not free.
     int Port(const QString &what);
+    // The TCP ports the program itself listens on now, from its open
+    // sockets: for the window, which prints nothing, and free of the race a
+    // port chosen beforehand has with other programs.
+    QList<int> ListeningPorts() const;
     // Sends the signal; true when the program then ended within the limit.
     bool Stop(int signal, int limitMs = StopLimitMs);
     bool Finish(int limitMs);
