@@ -79,8 +79,6 @@ public:
                     QStringList columns = {});
     TExcData *Exception(const char *name, const char *message);
     TRolData *Role(const char *name, TUserType type = usrRol);
-    // Records that Obj uses the objects named.
-    void UseObjects(TDbObj *obj, std::initializer_list<Uses> uses) { Link(obj, uses); }
     // The side itself, for its options.
     TObjs &Side() { return m_side; }
 
