@@ -17,6 +17,7 @@
 #include "dxBar.h"
 
 #include <QtCore/QMetaObject>
+#include <QtGui/QCloseEvent>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QVBoxLayout>
 
