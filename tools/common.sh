@@ -12,7 +12,7 @@ QZ_PACKAGES=(
   zlib1g-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev
-  fonts-wqy-microhei curl xvfb
+  fonts-wqy-microhei curl xvfb catdoc
 )
 
 qz_sudo() {

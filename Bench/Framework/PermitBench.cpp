@@ -9,26 +9,13 @@
 // - 1,000,000 GetActionPermit look-ups (nine in ten ids with a row), beside
 //   a binary search for the same ids in a sorted array of the ids.
 
-#include "LoginSupport.h"
-#include "ServerProgram.h"
+#include "ClerkClient.h"
 #include "TestDatabase.h"
-#include "TestFolders.h"
-#include "TestHome.h"
-
-#include "qzActionPermit.h"
-#include "qzClientModuleManager.h"
-#include "qzFramework.h"
-#include "qzUtils.h"
 
 #include "DADataTable.h"
 #include "DARemoteDataAdapter.h"
-#include "IBCEngine.h"
-#include "TRORemoteService.h"
-#include "TROSuperTcpChannel.h"
 #include "cxPageControl.h"
 #include "dxBar.h"
-
-#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -39,51 +26,27 @@ namespace {
 
 constexpr int kPermits = 5000;
 constexpr int kLookups = 1000000;
-const QString kProfile = QStringLiteral("性能账套");
 
-// The server, a client's framework on qzSystem.so logged in as the clerk,
-// and his permits loaded once.
+// The clerk's client with his 5,000 permits loaded once.
 struct Client
 {
-    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
-    TestSupport::TempDir program{QStringLiteral("program")};
-    std::unique_ptr<TestSupport::ServerProgram> server;
     TdxBarManager barManager;
     TcxPageControl pages;
-    TqzClientModuleManager host;
+    ClerkClient clerk{&barManager, &pages, [](ClerkClient &, const QString &database) {
+                          TestSupport::Exec(database,
+                                            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                                           "WHILE (I <= %1) DO BEGIN "
+                                                           "INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) "
+                                                           "VALUES (90000000 + :I, 10101, :I * 7, MOD(:I, 8191)); "
+                                                           "I = I + 1; END END")
+                                                .arg(kPermits));
+                      }};
 
     Client()
     {
-        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
-        TestSupport::Exec(database, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
-                                                   "WHILE (I <= %1) DO BEGIN "
-                                                   "INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) "
-                                                   "VALUES (90000000 + :I, 10101, :I * 7, MOD(:I, 8191)); "
-                                                   "I = I + 1; END END")
-                                        .arg(kPermits));
-        server = std::make_unique<TestSupport::ServerProgram>();
-        server->ListProfiles({{kProfile, database}});
-
-        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzSystem.so")),
-                              program.filePath(QStringLiteral("qzSystem.so")));
-        GlobClientAppPath = program.path() + QLatin1Char('/');
-        host.BarManager = &barManager;
-        host.PageControl = &pages;
-        host.SetChannel(server->NewChannel());
-        host.OnGetROService = [this](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host.GetSystemIntf()->GetROService(name);
-        };
-        TqzFramework::InitFramework(&host);
-        QString error;
-        if (!Framework()->GetLoginInterface()->ClientLogin(QString::number(kClerk), kClerkPassword, kProfile, error))
-            qFatal("the login was refused: %s", qPrintable(error));
-        PermitController()->InitUser(kClerk);
-        PermitController()->Refresh();
         if (PermitController()->GetPermitCount() != kPermits)
             qFatal("%d permits loaded", PermitController()->GetPermitCount());
     }
-    // The framework first, then the host unloads the system module.
-    ~Client() { TqzFramework::DestroyInstance(); }
 };
 
 // Made in main after the application, and gone before it.
@@ -175,18 +138,5 @@ BENCHMARK(BM_SortedIdSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TIBCEngine::Guard engine;
-    QApplication app(argc, argv);
-    theClient = std::make_unique<Client>();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theClient.reset();
-    return 0;
+    return RunClientBenchmarks(argc, argv, theClient);
 }

@@ -18,6 +18,7 @@
 //
 // The repository (ActionRepository()) holds one descriptor per action.
 
+#include "cxLookAndFeels.h"
 #include "qzConsts.h"
 #include "qzModuleTypes.h"
 
@@ -44,6 +45,8 @@ struct TqzActionClass
 {
     QString ClassName;
     bool NonForm = false;
+    // A dialog action: may run any number of times at once.
+    bool Dialog = false;
     std::function<TqzActionHandler *()> Create;
     void (*RegisterSelf)(const TqzActionClass &) = nullptr;
     void (*UnRegisterSelf)(const TqzActionClass &) = nullptr;
@@ -102,6 +105,12 @@ public:
     THYModule *Module = nullptr;
     THYModuleController *ModuleController = nullptr;
     TqzModuleType ModuleKind = mtSystem;
+    // Set by the menus: the caption, a separator before the item, the
+    // small and the large image (-1: none).
+    QString DisplayName;
+    bool BeginGroup = false;
+    int ImageIndex = -1;
+    int BigImageIndex = -1;
 
     void AddPermitTypes(const std::vector<TqzPermitType> &types, bool clearFirst);
     bool GetIsRunning() const { return ActionHandler != nullptr; }
@@ -142,6 +151,9 @@ public:
     virtual bool Execute();
     virtual void AssignParams(const TqzParams &params);
     virtual bool ExecuteWithParams(const TqzParams &params);
+    // Applies a look-and-feel style (DoChangeStyle).
+    void ChangeStyle(TcxLookAndFeelKind style) { DoChangeStyle(style); }
+    virtual void DoChangeStyle(TcxLookAndFeelKind) {}
     virtual void RefreshUIStyle() {}
     // Applies the user's rights to the form's controls again (form actions).
     virtual void RefreshControlsEditingStyle() {}
@@ -157,6 +169,9 @@ public:
     // The class this instance was made as; set by whoever makes it, before
     // first use.
     const TqzActionClass *Class = nullptr;
+
+    // Whether the class is a dialog action (TqzDialogFormAction says so).
+    static constexpr bool IsDialogAction = false;
 
     // The class operations' defaults.
     static void RegisterSelf(const TqzActionClass &) {}
@@ -193,6 +208,7 @@ const TqzActionClass &ActionClassOf()
     static const TqzActionClass cls{
         QString::fromLatin1(T::staticMetaObject.className()),
         std::is_base_of_v<TqzNonFormAction, T>,
+        T::IsDialogAction,
         [] {
             auto *handler = new T();
             handler->Class = &ActionClassOf<T>();

@@ -4,6 +4,7 @@
 #include "qzEditStyleController.h"
 #include "qzFramework.h"
 #include "qzFrameworkIntf.h"
+#include "qzLogin.h"
 #include "qzModuleManager.h"
 
 #include "AES.h"
@@ -319,6 +320,7 @@ void TqzClientConfig::LoadXMLConfig(bool clear)
     CanCompanyAccountWarn = r.boolean(QStringLiteral("CanCompanyAccountWarn"), false);
     CanCompleteLimitWarn = r.boolean(QStringLiteral("CanCompleteLimitWarn"), false);
     CanGoodsOverDateWarn = r.boolean(QStringLiteral("CanGoodsOverDateWarn"), false);
+    HttpPort = int(r.integer(QStringLiteral("HttpPort"), 7332));
 }
 
 void TqzClientConfig::SaveXMLConfig()
@@ -369,6 +371,7 @@ void TqzClientConfig::SaveXMLConfig()
     w.boolean(QStringLiteral("CanCompanyAccountWarn"), CanCompanyAccountWarn);
     w.boolean(QStringLiteral("CanCompleteLimitWarn"), CanCompleteLimitWarn);
     w.boolean(QStringLiteral("CanGoodsOverDateWarn"), CanGoodsOverDateWarn);
+    w.integer(QStringLiteral("HttpPort"), HttpPort);
 
     // Written whole into a new file that replaces the old one, so a failed
     // write never leaves half a configuration; a file holding a password is
@@ -428,6 +431,19 @@ void TqzClientConfig::ReadDBConfig(const QString &contentXML)
     CanSaleWithZeroCost = r.boolean(QStringLiteral("CanSaleWithZeroCost"), false);
     CanSaleOverDateGoods = r.boolean(QStringLiteral("CanSaleOverDateGoods"), true);
     DefaultGoodsUnit = r.text(QStringLiteral("DefaultGoodsUnit"), {});
+}
+
+void TqzClientConfig::LoadDBConfig()
+{
+    ShopId = 2;
+    if (!TqzLoginObject::IsLoggedIn())
+        throw EqzError(QStringLiteral("尚未登录系统，无法读取系统配置"));
+    ReadDBConfig(Framework()->GetSystemInterface()->LoadDBConfig(ShopId));
+}
+
+void TqzClientConfig::SaveDBConfig()
+{
+    Framework()->GetSystemInterface()->SaveDBConfig(2, DBConfigText());
 }
 
 QString TqzClientConfig::DBConfigText() const

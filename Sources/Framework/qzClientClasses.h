@@ -50,6 +50,10 @@ public:
     // time of day as six decimals.
     void ReadDBConfig(const QString &contentXML);
     QString DBConfigText() const;
+    // The profile's settings through the system module; loading raises
+    // "尚未登录系统，无法读取系统配置" while no user is logged in.
+    void LoadDBConfig();
+    void SaveDBConfig();
 
     QString GetMenuData();
     void SaveMenuData(const QString &menuData);
@@ -107,6 +111,8 @@ public:
     bool CanCompanyAccountWarn = false;
     bool CanCompleteLimitWarn = false;
     bool CanGoodsOverDateWarn = false;
+    // The server's port of HTTP functions (the profile list before login).
+    int HttpPort = 7332;
 
     // Settings of the profile (DB config).
     qint64 ShopId = 2;

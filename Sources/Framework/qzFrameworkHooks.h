@@ -22,7 +22,8 @@ struct TqzFrameworkHooks
     std::function<QString()> ServerHost;
     std::function<QString()> ServerPort;
     // The menu controller's state update, for every item when the name is
-    // empty; the action controller's run of an action by name.
+    // empty (once menus were built); the action controller's run of an
+    // action by name. Both set from the start.
     std::function<void(const QString &actionName)> UpdateUIStatus;
     std::function<void(const QString &actionName)> ExecuteAction;
     // The client message broker, made on first use (nullptr when unset).

@@ -89,6 +89,7 @@ TEST_F(qzClientConfigFile, ASavedFileReadsBackTheSameSettingsInTheSystemsBytes)
     config.ShowWarnGroup = true;
     config.TipAccount = false;
     config.CanGoodsOverDateWarn = true;
+    config.HttpPort = 8332;
     config.SaveXMLConfig();
 
     const auto read = Reloaded();
@@ -114,6 +115,7 @@ TEST_F(qzClientConfigFile, ASavedFileReadsBackTheSameSettingsInTheSystemsBytes)
     EXPECT_FALSE(read->TipAccount);
     EXPECT_TRUE(read->CanGoodsOverDateWarn);
     EXPECT_TRUE(read->ShowChartGroup);
+    EXPECT_EQ(read->HttpPort, 8332);
 
     const QByteArray bytes = FileBytes();
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<qzClient>\r\n  <CommonConfig>\r\n"

@@ -1,5 +1,6 @@
 #pragma once
-// The kit's page control: tabs of pages, drawn in a named style.
+// The kit's page control: tabs of pages, drawn in a named style. A page
+// made as a TcxTabSheet keeps the index of its tab's image.
 
 #include "cxLookAndFeels.h"
 
@@ -13,4 +14,13 @@ public:
     // "OneNote", "Office11" and the like; only remembered here.
     QString StyleName;
     TcxLookAndFeel LookAndFeel;
+};
+
+class TcxTabSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // The image of the tab in the host's image list (-1: none).
+    int ImageIndex = -1;
 };

@@ -62,6 +62,62 @@ void TdxBarItem::rebuildMenu()
     emit Changed();
 }
 
+TdxBarListItem::TdxBarListItem(TdxBarManager *manager) : TdxBarItem(manager), m_list(new QMenu())
+{
+    // The texts are put into the drop-down when it opens, so that long
+    // lists change cheaply.
+    QObject::connect(m_list, &QMenu::aboutToShow, this, &TdxBarListItem::fillMenu);
+    setMenu(m_list);
+}
+
+TdxBarListItem::~TdxBarListItem()
+{
+    delete m_list;
+}
+
+void TdxBarListItem::AddItem(const QString &text)
+{
+    m_items << text;
+}
+
+void TdxBarListItem::DeleteItem(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items.removeAt(index);
+    if (m_itemIndex >= m_items.size())
+        m_itemIndex = int(m_items.size()) - 1;
+}
+
+void TdxBarListItem::ClearItems()
+{
+    m_items.clear();
+    m_itemIndex = -1;
+}
+
+void TdxBarListItem::SetItemIndex(int index)
+{
+    m_itemIndex = index >= 0 && index < m_items.size() ? index : -1;
+}
+
+void TdxBarListItem::Click(int index)
+{
+    SetItemIndex(index);
+    if (OnClick)
+        OnClick(this);
+}
+
+void TdxBarListItem::fillMenu()
+{
+    m_list->clear();
+    for (int i = 0; i < m_items.size(); ++i) {
+        QAction *entry = m_list->addAction(m_items.at(i));
+        entry->setCheckable(true);
+        entry->setChecked(i == m_itemIndex);
+        QObject::connect(entry, &QAction::triggered, this, [this, i] { Click(i); });
+    }
+}
+
 TdxBar::TdxBar(TdxBarManager *manager, const QString &name, QToolBar *control)
     : QObject(manager), m_control(control)
 {
@@ -93,6 +149,11 @@ void TdxBar::AddItem(TdxBarItem *item, TdxBarItem *before)
         m_items << item;
     connect(item, &TdxBarItem::Changed, this, &TdxBar::rebuild, Qt::UniqueConnection);
     rebuild();
+}
+
+void TdxBar::InsertItem(int position, TdxBarItem *item)
+{
+    AddItem(item, position >= 0 ? m_items.value(position).data() : nullptr);
 }
 
 void TdxBar::RemoveItem(TdxBarItem *item)
@@ -141,12 +202,32 @@ QList<TdxBar *> TdxBarManager::Bars() const
     return findChildren<TdxBar *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-TdxBarItem *TdxBarManager::AddItem(const QString &name, const QString &caption)
+namespace {
+
+template <class T>
+T *newNamedItem(TdxBarManager *manager, const QString &name, const QString &caption)
 {
-    auto *item = new TdxBarItem(this);
+    auto *item = new T(manager);
     item->setObjectName(name);
     item->SetCaption(caption);
     return item;
+}
+
+} // namespace
+
+TdxBarItem *TdxBarManager::AddItem(const QString &name, const QString &caption)
+{
+    return newNamedItem<TdxBarItem>(this, name, caption);
+}
+
+TdxBarSubItem *TdxBarManager::AddSubItem(const QString &name, const QString &caption)
+{
+    return newNamedItem<TdxBarSubItem>(this, name, caption);
+}
+
+TdxBarListItem *TdxBarManager::AddListItem(const QString &name, const QString &caption)
+{
+    return newNamedItem<TdxBarListItem>(this, name, caption);
 }
 
 TdxBarItem *TdxBarManager::ItemByName(const QString &name) const

@@ -1,7 +1,8 @@
 #pragma once
 // The kit's bars: a manager owns named toolbars and the items they show.
 // An item carries a tag, caption, hint, image, visibility, whether a group
-// begins before it, and (a sub-item) the items of its drop-down.
+// begins before it, and (a sub-item) the items of its drop-down. A list
+// item shows a drop-down of texts and tells which one was clicked.
 //
 //     TdxBarManager bars(window);
 //     TdxBar *bar = bars.AddBar("Tools", window);
@@ -14,6 +15,8 @@
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtWidgets/QToolBar>
+
+#include <functional>
 
 class QMainWindow;
 class QMenu;
@@ -37,6 +40,15 @@ public:
     int ImageIndex() const { return m_imageIndex; }
     void SetBeginGroup(bool on);
     bool BeginGroup() const { return m_beginGroup; }
+    // The image shown on a large button (-1: none).
+    int LargeImageIndex = -1;
+    // Whether a disabled image is greyed by the kit.
+    bool AutoGrayScale = true;
+    // A command the item runs in place of its own click (not owned).
+    QPointer<QAction> Action;
+    // Always or never shown (the kit's item visibility).
+    void SetVisibleAlways(bool visible) { setVisible(visible); }
+    bool VisibleAlways() const { return isVisible(); }
 
     // With a drop-down, a click runs the item and the arrow beside it opens
     // the drop-down; otherwise a click opens it.
@@ -59,6 +71,44 @@ private:
     QMenu *m_menu = nullptr;
 };
 
+// A drop-down menu of items (the kit's sub-item).
+class TdxBarSubItem : public TdxBarItem
+{
+    Q_OBJECT
+public:
+    using TdxBarItem::TdxBarItem;
+};
+
+// A drop-down list of texts; a click makes the text current and runs
+// OnClick.
+class TdxBarListItem : public TdxBarItem
+{
+    Q_OBJECT
+public:
+    explicit TdxBarListItem(TdxBarManager *manager);
+    ~TdxBarListItem() override;
+
+    const QStringList &Items() const { return m_items; }
+    void AddItem(const QString &text);
+    void DeleteItem(int index);
+    void ClearItems();
+    // -1 when no text is current.
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int index);
+    // The current text ("" when none).
+    QString CurrentText() const { return m_items.value(m_itemIndex); }
+    // As a click on the text at the index does.
+    void Click(int index);
+    std::function<void(TdxBarListItem *)> OnClick;
+
+private:
+    void fillMenu();
+
+    QStringList m_items;
+    int m_itemIndex = -1;
+    QMenu *m_list;
+};
+
 class TdxBar : public QObject
 {
     Q_OBJECT
@@ -71,6 +121,8 @@ public:
 
     // Shows the item at the end of the bar (or before another item).
     void AddItem(TdxBarItem *item, TdxBarItem *before = nullptr);
+    // Shows the item at the position (at the end when beyond it).
+    void InsertItem(int position, TdxBarItem *item);
     void RemoveItem(TdxBarItem *item);
     const QList<QPointer<TdxBarItem>> &ItemLinks() const { return m_items; }
 
@@ -95,6 +147,8 @@ public:
 
     // A new item owned by the manager.
     TdxBarItem *AddItem(const QString &name, const QString &caption = QString());
+    TdxBarSubItem *AddSubItem(const QString &name, const QString &caption = QString());
+    TdxBarListItem *AddListItem(const QString &name, const QString &caption = QString());
     TdxBarItem *ItemByName(const QString &name) const;
 
     // The images items refer to by index.

@@ -1,0 +1,6 @@
+#include "qzGoodsUtils.h"
+
+ROCurrency TqzGoodsUtils::SelectGoodsPrice(qint64)
+{
+    return ROCurrency();
+}

@@ -1,0 +1,402 @@
+// The client's login against the test server (over 127.0.0.1, on a copy of
+// the demo profile) through the framework on the built qzSystem.so, and the
+// profile names over the server's HTTP functions.
+#include "qzLogin.h"
+
+#include "fuProfileSelect.h"
+#include "LoginSupport.h"
+#include "ModalAnswers.h"
+#include "Raised.h"
+#include "ServerEnvironment.h"
+#include "TestFolders.h"
+#include "TestText.h"
+
+#include "qzActionPermit.h"
+#include "qzClientCall.h"
+#include "qzClientClasses.h"
+#include "qzClientModuleManager.h"
+#include "qzFramework.h"
+#include "qzFrameworkHooks.h"
+
+#include "duAssistServer.h"
+#include "fServerDataModule.h"
+#include "qzUserObjects.h"
+#include "qzUtils.h"
+
+#include "TRORemoteService.h"
+#include "TROSuperTcpServer.h"
+#include "TRtcHttpClient.h"
+#include "TRtcHttpServer.h"
+
+#include <QtNetwork/QTcpServer>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+using TestSupport::Text;
+
+[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzLoginTest");
+
+namespace {
+
+// The framework's event sink: what the login asked of it, in order.
+class RecordingSink : public IqzClientEventSink
+{
+public:
+    void NotifyMessage(const QString &) override {}
+    void Start() override { calls << QStringLiteral("Start"); }
+    void Stop() override { calls << QStringLiteral("Stop"); }
+    QStringList calls;
+};
+
+// A login whose permit loads fail a given number of times, counting the
+// server logins it makes.
+class FlakyPermitsLogin : public TqzLoginObject
+{
+public:
+    explicit FlakyPermitsLogin(int failures) : m_failures(failures) {}
+    int logins = 0;
+    int refreshes = 0;
+
+protected:
+    bool clientLogin(QString &errorMessage) override
+    {
+        ++logins;
+        return TqzLoginObject::clientLogin(errorMessage);
+    }
+    void refreshPermits() override
+    {
+        ++refreshes;
+        if (refreshes <= m_failures)
+            throw EqzError(QStringLiteral("权限读取失败 %1").arg(refreshes));
+        TqzLoginObject::refreshPermits();
+    }
+
+private:
+    int m_failures;
+};
+
+// The client as it starts: its host and framework on qzSystem.so, and a
+// configuration naming the test server and the demo profile.
+class qzLogin : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        database = ServerTest::CopyDemoProfile(QStringLiteral("Login.WDB"));
+        ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
+
+        folder = new TestSupport::TempDir(QStringLiteral("program"));
+        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzSystem.so")),
+                              folder->filePath(QStringLiteral("qzSystem.so")));
+        GlobClientAppPath = folder->path() + QLatin1Char('/');
+        host = new TqzClientModuleManager();
+        host->SetChannel(ServerTest::NewChannel());
+        host->OnGetROService = [](const QString &name, std::shared_ptr<TRORemoteService> &service) {
+            service = host->GetSystemIntf()->GetROService(name);
+        };
+        FrameworkHooks().ClientMessageBroker = [] { return &sink; };
+        TqzFramework::InitFramework(host);
+
+        TqzClientConfig *config = ClientConfig();
+        config->Server = QStringLiteral("127.0.0.1");
+        config->Port = ServerTest::DataModule().Server().Port();
+        config->ProfileName = kProfile;
+        config->UserId = kAdministrator;
+        config->SaveXMLConfig();
+    }
+    static void TearDownTestSuite()
+    {
+        TqzLoginObject::FreeInstance();
+        TqzFramework::DestroyInstance();
+        delete std::exchange(host, nullptr);
+        FrameworkHooks() = TqzFrameworkHooks();
+        TqzClientConfig::DestroyInstance();
+        delete std::exchange(folder, nullptr);
+    }
+    void SetUp() override { sink.calls.clear(); }
+    void TearDown() override
+    {
+        if (TqzLoginObject::HasInstance())
+            LoginObject()->LoggedIn = false;
+        Framework()->StopTick();
+        ServerTest::LogOutEveryone();
+    }
+
+    static void UsePassword(TqzLoginObject &login, const QString &password)
+    {
+        login.GetLoginInfo()->UserId = kAdministrator;
+        login.GetLoginInfo()->Password = password;
+    }
+
+    static inline const QString kProfile = QStringLiteral("演示账套");
+    static inline const QString kBranch = QStringLiteral("Branch Shop");
+    static inline QString database;
+    static inline TestSupport::TempDir *folder = nullptr;
+    static inline TqzClientModuleManager *host = nullptr;
+    static inline RecordingSink sink;
+};
+
+TEST_F(qzLogin, AtStartTheHelperReadsTheLastLoginAndFetchesTheServersLists)
+{
+    TqzLoginHelper &helper = *LoginObject()->Helper();
+    EXPECT_EQ(helper.LastLoginInfo.Server, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(helper.LoginInfo.ProfileName, kProfile);
+    EXPECT_TRUE(helper.ServerReachable);
+    EXPECT_TRUE(helper.LoginParamsValid);
+    EXPECT_TRUE(helper.CanLogin());
+    EXPECT_TRUE(helper.ProfileNames().contains(kProfile));
+    EXPECT_TRUE(helper.ProfileExists(QStringLiteral("BRANCH shop"))) << "letter case ignored";
+    EXPECT_FALSE(helper.ProfileExists(QStringLiteral("没有的账套")));
+
+    EXPECT_EQ(helper.GetUserNameById(kAdministrator), Text("超级用户"));
+    EXPECT_EQ(helper.GetUserCodeById(kAdministrator), QStringLiteral("admin"));
+    EXPECT_EQ(helper.GetUserNameById(kClerk), Text("张三"));
+    EXPECT_EQ(helper.GetUserNameById(424242), QString());
+    ASSERT_NE(helper.GetUserObject(kClerk), nullptr);
+    EXPECT_TRUE(helper.GetUserObject(kClerk)->Password().isEmpty()) << "passwords stay on the server";
+}
+
+TEST_F(qzLogin, AWrongPasswordIsRefusedWithTheServersReason)
+{
+    TqzLoginObject &login = *LoginObject();
+    EXPECT_EQ(TestSupport::Raised([] { ClientConfig()->LoadDBConfig(); }), Text("尚未登录系统，无法读取系统配置"));
+    UsePassword(login, QStringLiteral("88888"));
+    QString reason;
+    EXPECT_FALSE(login.TryLogin(reason));
+    EXPECT_EQ(reason, Text("登录密码不正确！"));
+    EXPECT_FALSE(login.LoggedIn);
+    EXPECT_TRUE(sink.calls.isEmpty());
+    EXPECT_FALSE(Framework()->ChannelTimer().isActive());
+}
+
+TEST_F(qzLogin, TheAdministratorLogsInWithTheProfilesSettingsPermitsSinkAndTick)
+{
+    TqzLoginObject &login = *LoginObject();
+    UsePassword(login, kAdministratorPassword);
+    PermitController()->InitUser(-1);
+    QString reason;
+    ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
+    EXPECT_TRUE(login.LoggedIn);
+    EXPECT_EQ(login.GetLoginInfo()->UserName, Text("超级用户"));
+    EXPECT_EQ(login.GetLoginInfo()->UserCode, QStringLiteral("admin"));
+    EXPECT_EQ(PermitController()->UserId(), kAdministrator);
+    EXPECT_EQ(sink.calls, QStringList{QStringLiteral("Start")}) << "a first login only starts the sink";
+    EXPECT_TRUE(Framework()->ChannelTimer().isActive());
+
+    // The profile's settings come from the server at each login.
+    TqzClientConfig *config = ClientConfig();
+    config->QtyFormat = QStringLiteral("0.000");
+    config->SaveDBConfig();
+    config->QtyFormat = QStringLiteral("0");
+    sink.calls.clear();
+    ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
+    EXPECT_EQ(config->QtyFormat, QStringLiteral("0.000"));
+    EXPECT_EQ(sink.calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Start")}))
+        << "a second login stops the sink before starting it again";
+    EXPECT_EQ(config->ShopId, 2);
+}
+
+TEST_F(qzLogin, PermitsThatFailTwiceCostTwoMoreLogins)
+{
+    FlakyPermitsLogin login(2);
+    UsePassword(login, kAdministratorPassword);
+    QString reason;
+    // The profile's settings ask the process's login object.
+    LoginObject()->LoggedIn = true;
+    ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
+    EXPECT_EQ(login.logins, 3);
+    EXPECT_EQ(login.refreshes, 3);
+    EXPECT_TRUE(login.LoggedIn);
+}
+
+TEST_F(qzLogin, PermitsThatFailFourTimesEndTheLoginOnTheServer)
+{
+    FlakyPermitsLogin login(4);
+    UsePassword(login, kAdministratorPassword);
+    LoginObject()->LoggedIn = true;
+    QString reason;
+    EXPECT_EQ(TestSupport::Raised([&] { login.TryLogin(reason); }), Text("权限读取失败 4"));
+    EXPECT_EQ(login.logins, 4);
+    EXPECT_FALSE(login.LoggedIn);
+    EXPECT_TRUE(sink.calls.isEmpty());
+}
+
+TEST_F(qzLogin, LogoutEndsTheLoginAndTheSinkWhetherOrNotTheServerIsReached)
+{
+    TqzLoginObject &login = *LoginObject();
+    UsePassword(login, kAdministratorPassword);
+    QString reason;
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "offline");
+        ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
+        sink.calls.clear();
+        Framework()->Connected = connected;
+        login.Logout();
+        EXPECT_FALSE(login.LoggedIn);
+        EXPECT_EQ(sink.calls, QStringList{QStringLiteral("Stop")});
+        EXPECT_FALSE(Framework()->ChannelTimer().isActive());
+        Framework()->Connected = true;
+    }
+}
+
+TEST_F(qzLogin, AProfileOfAnotherVersionIsRefusedWithTheThreeVersions)
+{
+    const QString version = TqzSysUtils::GetApplicationVersion();
+    ServerTest::SetProfileVersion(database, QStringLiteral("0.9.0.1"));
+    ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        EXPECT_THROW(LoginObject()->CheckVersions(kProfile), EqzAbort);
+        // The box shows the text's lines.
+        const QString pad(17, QLatin1Char(' '));
+        EXPECT_EQ(answers.texts, QStringList{Text("系统版本号不一致，不能登录！\n\n客户端版本：%1%2\n服务器版本：%1%2\n"
+                                                  "账套版本：  0.9.0.1%2\n")
+                                                 .arg(version, pad)});
+    }
+    ServerTest::SetProfileVersion(database, version);
+    ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
+    EXPECT_NO_THROW(LoginObject()->CheckVersions(kProfile));
+}
+
+// The auxiliary HTTP server of the test server's profiles, on a port of the
+// system's choice.
+class qzProfileSelector : public qzLogin
+{
+protected:
+    void SetUp() override
+    {
+        qzLogin::SetUp();
+        LoginObject(); // reads the configuration once, at its making
+        assist = std::make_unique<TdmAssistServer>();
+        ASSERT_TRUE(assist->HttpServer().isListening());
+        ClientConfig()->HttpPort = assist->HttpServer().ListeningPort();
+    }
+    void TearDown() override
+    {
+        ClientConfig()->HttpPort = 7332;
+        assist.reset();
+        qzLogin::TearDown();
+    }
+    std::unique_ptr<TdmAssistServer> assist;
+};
+
+TEST_F(qzProfileSelector, ListsTheServersProfilesOverHttp)
+{
+    const QString odd = Text("分店, \"一\"号");
+    ServerTest::ListProfiles({{kProfile, database}, {odd, database}});
+    TqzProfileSelector selector(LoginObject());
+    EXPECT_EQ(selector.Context.ProfileName, kProfile) << "a copy of the login's context";
+    EXPECT_EQ(selector.GetProfileList(QStringLiteral("127.0.0.1")), (QStringList{kProfile, odd}));
+    ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
+}
+
+TEST_F(qzProfileSelector, AClosedPortOrAFailingFunctionIsTold)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    ClientConfig()->HttpPort = port;
+    TqzProfileSelector selector(LoginObject());
+    EXPECT_EQ(TestSupport::Raised([&] { selector.GetProfileList(QStringLiteral("127.0.0.1")); }),
+              Text("不能连接到服务器,请检查服务器地址是否正确！"));
+
+    TRtcHttpClient client;
+    client.ServerAddr = QStringLiteral("127.0.0.1");
+    client.ServerPort = assist->HttpServer().ListeningPort();
+    TqzRtcCall call(client, QStringLiteral("/RODL"));
+    EXPECT_EQ(TestSupport::Raised([&] { call.Execute(QStringLiteral("NoSuchFunction")); }),
+              Text("服务器上没有远程函数 /RODL/NoSuchFunction"));
+    EXPECT_FALSE(call.Execute(QStringLiteral("GetServerInfo")).isValid()) << "no value";
+}
+
+TEST_F(qzProfileSelector, TheDialogAsksForTheProfilesAsTheListDropsDown)
+{
+    ClientConfig()->ServerHistory = QStringLiteral("127.0.0.1");
+    TqzProfileSelector selector(LoginObject());
+    TfmProfileSelect dialog;
+    EXPECT_EQ(dialog.edPort->text(), QStringLiteral("7333"));
+    EXPECT_EQ(dialog.edServer->count(), 1);
+    dialog.SetProfileSelector(&selector);
+    EXPECT_EQ(dialog.edPort->text(), QString::number(ServerTest::DataModule().Server().Port()));
+
+    // A new server goes into the history once.
+    dialog.edServer->setEditText(QStringLiteral("localhost"));
+    for (int i = 0; i < 2; ++i) {
+        dialog.cbProfiles->showPopup();
+        dialog.cbProfiles->hidePopup();
+    }
+    ASSERT_EQ(dialog.cbProfiles->count(), 2);
+    EXPECT_EQ(dialog.cbProfiles->itemText(1), kBranch);
+    EXPECT_EQ(dialog.cbProfiles->currentText(), kProfile) << "the chosen profile stays chosen";
+    EXPECT_EQ(ClientConfig()->ServerHistory, QStringLiteral("127.0.0.1,localhost"));
+
+    // No server, or one whose port is closed: told, and the list stays.
+    dialog.edServer->setEditText(QStringLiteral("  "));
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        dialog.cbProfiles->showPopup();
+        dialog.cbProfiles->hidePopup();
+        EXPECT_EQ(answers.texts, QStringList{Text("请输入服务器域名或IP地址！")});
+    }
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    ClientConfig()->HttpPort = closed.serverPort();
+    closed.close();
+    dialog.edServer->setEditText(QStringLiteral("127.0.0.1"));
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        dialog.cbProfiles->showPopup();
+        dialog.cbProfiles->hidePopup();
+        EXPECT_EQ(answers.texts, QStringList{Text("不能连接到服务器,请检查服务器地址是否正确！")});
+    }
+    EXPECT_EQ(dialog.cbProfiles->count(), 2);
+
+    // A port that is no number keeps the dialog open.
+    dialog.edPort->setText(QStringLiteral("73a3"));
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        dialog.btnOk->click();
+        EXPECT_EQ(answers.texts, QStringList{Text("端口号不正确！")});
+    }
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.edPort->setText(QStringLiteral("7333"));
+    dialog.btnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(qzProfileSelector, SetupTakesTheChosenProfileIntoTheLogin)
+{
+    TqzLoginObject &login = *LoginObject();
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            auto *dialog = qobject_cast<TfmProfileSelect *>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->cbProfiles->showPopup();
+            dialog->cbProfiles->hidePopup();
+            dialog->cbProfiles->setCurrentIndex(dialog->cbProfiles->findText(kBranch));
+            dialog->btnOk->click();
+        }});
+        EXPECT_TRUE(login.Setup());
+    }
+    EXPECT_EQ(login.GetLoginInfo()->ProfileName, kBranch);
+    EXPECT_TRUE(login.GetLoginParamsValid());
+    login.Helper()->ChangeServer(QStringLiteral("127.0.0.1"), ServerTest::DataModule().Server().Port(), kProfile);
+    EXPECT_EQ(login.GetLoginInfo()->ProfileName, kProfile);
+}
+
+TEST(qzRtcCall, AServerThatDoesNotAnswerRunsIntoTheLimit)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TRtcHttpClient client;
+    client.ServerAddr = QStringLiteral("127.0.0.1");
+    client.ServerPort = silent.serverPort();
+    client.Timeout = 300;
+    EXPECT_EQ(TestSupport::Raised([&] { TqzRtcCall(client, QStringLiteral("/RODL")).Execute(QStringLiteral("GetProfileNames")); }),
+              QStringLiteral("Error waiting for a response."));
+}
+
+} // namespace
