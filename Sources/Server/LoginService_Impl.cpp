@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PerCallService<TLoginService>(
+const std::unique_ptr<TROClassFactory> kLoginServiceFactory = qzServiceRegistration::PerCallService<TLoginService>(
     QStringLiteral("LoginService"), TLoginService_Invoker::ServiceInfo(), false);
 
 // The user id a client sends, as an integer. Only a plain decimal number is

@@ -11,6 +11,7 @@
 #include "qzBaseInfoService_Impl.h"
 
 #include "qzDecimal.h"
+#include "qzIdValue.h"
 
 #include "qzExceptions.h"
 #include "qzXml.h"
@@ -22,11 +23,6 @@
 namespace {
 
 using Op = TDAWhereOperator;
-
-QVariant id(qint64 value)
-{
-    return QVariant::fromValue<qlonglong>(value);
-}
 
 // A floating-point figure of the database as a Currency value reads it: the
 // decimal it stands for, to four places, halves to the even neighbour.
@@ -99,12 +95,12 @@ std::unique_ptr<GoodsInfoArray> TqzBaseInfoService::GetGoodsInfoList(
         const auto param = [&](const char *name, const QVariant &value) {
             ds->ParamByName(QLatin1String(name)).SetValue(value);
         };
-        param("ASESSIONID", id(listId));
-        param("APARTNERID", id(APartnerId));
-        param("ASTOREHOUSEID", id(AStoreHouseId));
+        param("ASESSIONID", idValue(listId));
+        param("APARTNERID", idValue(APartnerId));
+        param("ASTOREHOUSEID", idValue(AStoreHouseId));
         param("ABILLDATE", ABillDate.toDateTime());
         param("ASTOCKCHECKDATE", AStockCheckDate.toDateTime());
-        param("ASHOPID", id(AShopId));
+        param("ASHOPID", idValue(AShopId));
         param("AINOUTFLAG", AInOutFlag);
         param("GETRECENTPRICE", AGetRecentPrice ? 1 : 0);
         param("GETTRACKINFO", AGetTrackInfo ? 1 : 0);
@@ -174,8 +170,8 @@ ROBinary TqzBaseInfoService::GetGoodsClasses()
 std::unique_ptr<GoodsBaseInfo> TqzBaseInfoService::GetGoodsBaseInfo(qint64 AGoodsId)
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSBASEINFO"));
-    ds->Where().AddCondition(QStringLiteral("A.ID_"), Op::Equal, id(AGoodsId));
-    ds->ParamByName(QStringLiteral("ASHOPID")).SetValue(id(SessionShopId()));
+    ds->Where().AddCondition(QStringLiteral("A.ID_"), Op::Equal, idValue(AGoodsId));
+    ds->ParamByName(QStringLiteral("ASHOPID")).SetValue(idValue(SessionShopId()));
     ds->Open();
     if (ds->Eof())
         throw EqzError(QStringLiteral("没有找到对应的商品！"));
@@ -209,7 +205,7 @@ std::unique_ptr<GoodsInfoArray> TqzBaseInfoService::GetGoodsBaseInfoList(qint64 
                                                                           qint32 AInOutFlag)
 {
     const auto units = NewDataSet(QStringLiteral("Goods"));
-    units->Where().AddCondition(QStringLiteral("BASEGOODSID"), Op::Equal, id(ABaseGoodsId));
+    units->Where().AddCondition(QStringLiteral("BASEGOODSID"), Op::Equal, idValue(ABaseGoodsId));
     QStringList ids;
     for (units->Open(); !units->Eof(); units->Next())
         ids << u'~' + units->FieldByName(QStringLiteral("ID_")).AsString() + u'~';
@@ -223,7 +219,7 @@ std::unique_ptr<GoodsInfoArray> TqzBaseInfoService::GetGoodsBaseInfoList(qint64 
 ROBinary TqzBaseInfoService::GetGoodsByClassId(qint64 AClassId, bool AShowPhoto)
 {
     return ReadDataSet(AShowPhoto ? QStringLiteral("GoodsWithPhoto") : QStringLiteral("Goods"), [&](TDADataset &ds) {
-        ds.Where().AddCondition(QStringLiteral("GOODSCLASS_ID"), Op::Equal, id(AClassId))
+        ds.Where().AddCondition(QStringLiteral("GOODSCLASS_ID"), Op::Equal, idValue(AClassId))
             .AddCondition(QStringLiteral("RATE"), Op::Equal, 1);
     });
 }
@@ -231,7 +227,7 @@ ROBinary TqzBaseInfoService::GetGoodsByClassId(qint64 AClassId, bool AShowPhoto)
 ROBinary TqzBaseInfoService::GetBaseGoodsById(qint64 AID)
 {
     return ReadDataSet(QStringLiteral("Goods"), [&](TDADataset &ds) {
-        ds.Where().AddCondition(QStringLiteral("ID_"), Op::Equal, id(AID))
+        ds.Where().AddCondition(QStringLiteral("ID_"), Op::Equal, idValue(AID))
             .AddFieldCondition(QStringLiteral("BASEGOODSID"), Op::Equal, QStringLiteral("ID_"));
     });
 }
@@ -239,15 +235,15 @@ ROBinary TqzBaseInfoService::GetBaseGoodsById(qint64 AID)
 ROBinary TqzBaseInfoService::GetMutiGoodsByBaseGoodsId(qint64 ABaseGoodsId)
 {
     return ReadDataSet(QStringLiteral("Goods"), [&](TDADataset &ds) {
-        ds.Where().AddCondition(QStringLiteral("BASEGOODSID"), Op::Equal, id(ABaseGoodsId))
-            .AddCondition(QStringLiteral("ID_"), Op::NotEqual, id(ABaseGoodsId));
+        ds.Where().AddCondition(QStringLiteral("BASEGOODSID"), Op::Equal, idValue(ABaseGoodsId))
+            .AddCondition(QStringLiteral("ID_"), Op::NotEqual, idValue(ABaseGoodsId));
     });
 }
 
 ROBinary TqzBaseInfoService::GetAnyGoodsById(qint64 AGoodsId)
 {
     return ReadDataSet(QStringLiteral("Goods"), [&](TDADataset &ds) {
-        ds.Where().AddCondition(QStringLiteral("ID_"), Op::Equal, id(AGoodsId));
+        ds.Where().AddCondition(QStringLiteral("ID_"), Op::Equal, idValue(AGoodsId));
     });
 }
 
@@ -258,7 +254,7 @@ std::unique_ptr<goodsStockInfo> TqzBaseInfoService::GetGoodsStockInfo(qint64 AGo
     if (AGoodsId <= 0 || StoreHouseId <= 0)
         return nullptr;
     const auto goods = NewDataSet(QStringLiteral("Goods"));
-    goods->Where().AddCondition(QStringLiteral("ID_"), Op::Equal, id(AGoodsId));
+    goods->Where().AddCondition(QStringLiteral("ID_"), Op::Equal, idValue(AGoodsId));
     goods->Open();
     if (goods->Eof())
         return nullptr;
@@ -270,10 +266,10 @@ std::unique_ptr<goodsStockInfo> TqzBaseInfoService::GetGoodsStockInfo(qint64 AGo
 
     // The database answers for the base goods, in base units.
     const auto stock = NewDataSet(QStringLiteral("P_GETSTOCKINFO"));
-    stock->ParamByName(QStringLiteral("ABASEGOODSID")).SetValue(id(baseGoodsId));
-    stock->ParamByName(QStringLiteral("ASTOREHOUSEID")).SetValue(id(StoreHouseId));
+    stock->ParamByName(QStringLiteral("ABASEGOODSID")).SetValue(idValue(baseGoodsId));
+    stock->ParamByName(QStringLiteral("ASTOREHOUSEID")).SetValue(idValue(StoreHouseId));
     stock->ParamByName(QStringLiteral("ADATE")).SetValue(AStockCheckDate.toDateTime());
-    stock->ParamByName(QStringLiteral("ABATCHID")).SetValue(id(ABatchId));
+    stock->ParamByName(QStringLiteral("ABATCHID")).SetValue(idValue(ABatchId));
     stock->ParamByName(QStringLiteral("AQTY")).SetValue(AQty);
     stock->Open();
     if (stock->Eof())
@@ -289,7 +285,7 @@ std::unique_ptr<goodsStockInfo> TqzBaseInfoService::GetGoodsStockInfo(qint64 AGo
 ROBinary TqzBaseInfoService::GetBaseGoodsByClassId(qint64 AClassId)
 {
     return ReadDataSet(QStringLiteral("Goods"), [&](TDADataset &ds) {
-        ds.Where().AddCondition(QStringLiteral("GOODSCLASS_ID"), Op::Equal, id(AClassId))
+        ds.Where().AddCondition(QStringLiteral("GOODSCLASS_ID"), Op::Equal, idValue(AClassId))
             .AddFieldCondition(QStringLiteral("ID_"), Op::Equal, QStringLiteral("BASEGOODSID"));
     });
 }
@@ -328,8 +324,8 @@ void TqzBaseInfoService::CheckGoodsInfo(const QString &AObjectName, const QStrin
     const auto ds = NewDataSet(QStringLiteral("Goods"));
     // The units of the article being saved do not count.
     ds->Where().AddCondition(column, Op::Equal, AObjectValue)
-        .AddCondition(QStringLiteral("BASEGOODSID"), Op::NotEqual, id(AId))
-        .AddCondition(QStringLiteral("ID_"), Op::NotEqual, id(AId));
+        .AddCondition(QStringLiteral("BASEGOODSID"), Op::NotEqual, idValue(AId))
+        .AddCondition(QStringLiteral("ID_"), Op::NotEqual, idValue(AId));
     ds->Open();
     if (ds->Eof())
         return;
@@ -370,7 +366,7 @@ qint64 TqzBaseInfoService::BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bo
             for (int i = 0; i < params.Count(); ++i)
                 params.Param(i).Clear();
             params.ByName(QStringLiteral("AMATCHTYPE")).SetValue(qint32(matchType));
-            params.ByName(QStringLiteral("AGOODSCLASSID")).SetValue(id(classId));
+            params.ByName(QStringLiteral("AGOODSCLASSID")).SetValue(idValue(classId));
             params.ByName(QStringLiteral("ACOSTECC")).SetValue(qint32(costEcc));
             params.ByName(QStringLiteral("ACREATEIT")).SetValue(ACreateIt ? 1 : 0);
             for (QDomElement value = goods.firstChildElement(); !value.isNull(); value = value.nextSiblingElement()) {
@@ -408,9 +404,9 @@ ROBinary TqzBaseInfoService::GetPrintBarCodeData(qint64 ABillId, const QString &
     RunInTransaction([&] {
         const qint64 listId = ABillId == 0 ? BatchInsertSelectIds(AIdText) : 0;
         labels = ReadDataSet(QStringLiteral("P_PRINTBARCODEDATA"), [&](TDADataset &ds) {
-            ds.ParamByName(QStringLiteral("ASESSIONID")).SetValue(id(listId));
-            ds.ParamByName(QStringLiteral("ABILLID")).SetValue(id(ABillId));
-            ds.ParamByName(QStringLiteral("ABARCODETYPEID")).SetValue(id(ABarCodeTypeId));
+            ds.ParamByName(QStringLiteral("ASESSIONID")).SetValue(idValue(listId));
+            ds.ParamByName(QStringLiteral("ABILLID")).SetValue(idValue(ABillId));
+            ds.ParamByName(QStringLiteral("ABARCODETYPEID")).SetValue(idValue(ABarCodeTypeId));
             ds.ParamByName(QStringLiteral("APLUSRULE")).SetValue(APlusRule);
             ds.ParamByName(QStringLiteral("AQTY")).SetValue(AQTY);
             ds.ParamByName(QStringLiteral("AQTYKIND")).SetValue(AQtyKind);

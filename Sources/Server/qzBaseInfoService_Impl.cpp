@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzBaseInfoService>(
+const std::unique_ptr<TROClassFactory> kBaseInfoServiceFactory = qzServiceRegistration::PooledBusinessService<TqzBaseInfoService>(
     QStringLiteral("qzBaseInfoService"), TqzBaseInfoService_Invoker::ServiceInfo());
 
 // The class column of the records of a logical name; empty for the names

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzBillService>(
+const std::unique_ptr<TROClassFactory> kBillServiceFactory = qzServiceRegistration::PooledBusinessService<TqzBillService>(
     QStringLiteral("qzBillService"), TqzBillService_Invoker::ServiceInfo());
 
 using Op = TDAWhereOperator;

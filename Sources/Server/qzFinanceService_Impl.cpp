@@ -3,6 +3,7 @@
 #include "fServerDataModule.h"
 #include "qzDecimal.h"
 #include "qzExceptions.h"
+#include "qzIdValue.h"
 #include "qzLibrary_qzFinanceService_Invk.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
@@ -12,15 +13,10 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzFinanceService>(
+const std::unique_ptr<TROClassFactory> kFinanceServiceFactory = qzServiceRegistration::PooledBusinessService<TqzFinanceService>(
     QStringLiteral("qzFinanceService"), TqzFinanceService_Invoker::ServiceInfo());
 
 using Op = TDAWhereOperator;
-
-QVariant idValue(qint64 id)
-{
-    return QVariant::fromValue<qlonglong>(id);
-}
 
 // A float of the database as Currency counts it: rounded to four places
 // (halves to the even neighbour) before it is added; null is 0.

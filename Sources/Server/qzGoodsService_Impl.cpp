@@ -1,6 +1,7 @@
 #include "qzGoodsService_Impl.h"
 
 #include "fServerDataModule.h"
+#include "qzIdValue.h"
 #include "qzPushMoneyPlanCheck.h"
 
 #include "qzLibrary_qzGoodsService_Invk.h"
@@ -15,15 +16,10 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzGoodsService>(
+const std::unique_ptr<TROClassFactory> kGoodsServiceFactory = qzServiceRegistration::PooledBusinessService<TqzGoodsService>(
     QStringLiteral("qzGoodsService"), TqzGoodsService_Invoker::ServiceInfo());
 
 using Op = TDAWhereOperator;
-
-QVariant id(qint64 value)
-{
-    return QVariant::fromValue<qlonglong>(value);
-}
 
 // The deltas of a goods record, in the order they are applied: the goods
 // row first, its units, then the rows that hang on them.
@@ -80,8 +76,8 @@ TqzGoodsService::~TqzGoodsService() = default;
 ROBinary TqzGoodsService::GetGoodsPriceInfo(qint64 AGoodsid, qint64 AShopId)
 {
     const auto ds = NewDataSet(QStringLiteral("PRICEANDDISCOUNTDICT"));
-    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsid))
-        .AddCondition(QStringLiteral("SHOPID"), Op::Equal, id(AShopId));
+    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, idValue(AGoodsid))
+        .AddCondition(QStringLiteral("SHOPID"), Op::Equal, idValue(AShopId));
     return StreamDataSets({ds.get()});
 }
 
@@ -90,31 +86,31 @@ ROBinary TqzGoodsService::GetGoodsInfoById(qint64 AGoodsId, const StringArray *)
     const qint64 shopId = SessionObject()->GetShopId();
 
     const auto goods = NewDataSet(QStringLiteral("Goods"));
-    goods->Where().AddCondition(QStringLiteral("ID_"), Op::Equal, id(AGoodsId));
+    goods->Where().AddCondition(QStringLiteral("ID_"), Op::Equal, idValue(AGoodsId));
 
     const auto prices = NewDataSet(QStringLiteral("GoodsPrices"));
-    prices->Where().AddCondition(QStringLiteral("B.BASEGOODSID"), Op::Equal, id(AGoodsId))
-        .AddCondition(QStringLiteral("A.SHOPID"), Op::Equal, id(shopId));
+    prices->Where().AddCondition(QStringLiteral("B.BASEGOODSID"), Op::Equal, idValue(AGoodsId))
+        .AddCondition(QStringLiteral("A.SHOPID"), Op::Equal, idValue(shopId));
 
     // The discounts of every unit of the article in the caller's shop.
     const auto discs = NewDataSet(QStringLiteral("GoodsDiscs"));
-    discs->Params().Add(TDAParamDef{QStringLiteral("ABASEGOODSID"), TDADataType::LargeInt}).SetValue(id(AGoodsId));
-    discs->Where().AddCondition(QStringLiteral("SHOPID"), Op::Equal, id(shopId))
+    discs->Params().Add(TDAParamDef{QStringLiteral("ABASEGOODSID"), TDADataType::LargeInt}).SetValue(idValue(AGoodsId));
+    discs->Where().AddCondition(QStringLiteral("SHOPID"), Op::Equal, idValue(shopId))
         .AddText(QStringLiteral("EXISTS (SELECT 1 FROM GOODS WHERE GOODSDISCS.GOODSID = GOODS.ID_ "
                                 "AND GOODS.BASEGOODSID = :ABASEGOODSID)"));
 
     const auto units = NewDataSet(QStringLiteral("GoodsUnits"));
-    units->Where().AddCondition(QStringLiteral("BASEGOODSID"), Op::Equal, id(AGoodsId));
+    units->Where().AddCondition(QStringLiteral("BASEGOODSID"), Op::Equal, idValue(AGoodsId));
 
     const auto plans = NewDataSet(QStringLiteral("GOODSPUSHMONEYPLAN"));
-    plans->Where().AddCondition(QStringLiteral("A.GOODSID"), Op::Equal, id(AGoodsId))
-        .AddCondition(QStringLiteral("B.SHOPID"), Op::Equal, id(shopId));
+    plans->Where().AddCondition(QStringLiteral("A.GOODSID"), Op::Equal, idValue(AGoodsId))
+        .AddCondition(QStringLiteral("B.SHOPID"), Op::Equal, idValue(shopId));
 
     const auto barCodes = NewDataSet(QStringLiteral("GoodsBarCodes"));
-    barCodes->Where().AddCondition(QStringLiteral("B.BASEGOODSID"), Op::Equal, id(AGoodsId));
+    barCodes->Where().AddCondition(QStringLiteral("B.BASEGOODSID"), Op::Equal, idValue(AGoodsId));
 
     const auto reports = NewDataSet(QStringLiteral("QSReport"));
-    reports->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId));
+    reports->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, idValue(AGoodsId));
 
     return StreamDataSets({goods.get(), prices.get(), discs.get(), units.get(), plans.get(), barCodes.get(), reports.get()});
 }
@@ -122,9 +118,9 @@ ROBinary TqzGoodsService::GetGoodsInfoById(qint64 AGoodsId, const StringArray *)
 ROBinary TqzGoodsService::presets(const QString &procedure, qint64 goodsId)
 {
     const auto ds = NewDataSet(procedure);
-    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(goodsId));
-    ds->ParamByName(QStringLiteral("AUSERID")).SetValue(id(SessionObject()->UserId()));
-    ds->ParamByName(QStringLiteral("ASHOPID")).SetValue(id(SessionObject()->GetShopId()));
+    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(idValue(goodsId));
+    ds->ParamByName(QStringLiteral("AUSERID")).SetValue(idValue(SessionObject()->UserId()));
+    ds->ParamByName(QStringLiteral("ASHOPID")).SetValue(idValue(SessionObject()->GetShopId()));
     return StreamDataSets({ds.get()});
 }
 
@@ -141,16 +137,16 @@ ROBinary TqzGoodsService::GetPreDiscs(qint64 AGoodsId)
 ROBinary TqzGoodsService::GetAllGoodsPrices()
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSALLPRICES"));
-    ds->Where().AddCondition(QStringLiteral("SHOPID"), Op::Equal, id(SessionObject()->GetShopId()));
+    ds->Where().AddCondition(QStringLiteral("SHOPID"), Op::Equal, idValue(SessionObject()->GetShopId()));
     return StreamDataSets({ds.get()});
 }
 
 ROBinary TqzGoodsService::GetGoodsBatch(qint64 AGoodsId, qint64 AStorehouseId, bool AIncludeZeroQty)
 {
     const auto ds = NewDataSet(QStringLiteral("STOCK_BATCH"));
-    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId));
+    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, idValue(AGoodsId));
     if (AStorehouseId > 0)
-        ds->Where().AddCondition(QStringLiteral("STOREHOUSE_ID"), Op::Equal, id(AStorehouseId));
+        ds->Where().AddCondition(QStringLiteral("STOREHOUSE_ID"), Op::Equal, idValue(AStorehouseId));
     if (!AIncludeZeroQty)
         ds->Where().AddCondition(QStringLiteral("QTY"), Op::Greater, 0);
     return StreamDataSets({ds.get()});
@@ -159,15 +155,15 @@ ROBinary TqzGoodsService::GetGoodsBatch(qint64 AGoodsId, qint64 AStorehouseId, b
 ROBinary TqzGoodsService::GetGoodsPhoto(qint64 AGoodsId)
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSPHOTO"));
-    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId));
+    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, idValue(AGoodsId));
     return StreamDataSets({ds.get()});
 }
 
 ROBinary TqzGoodsService::GetGoodsBatchForSelect(qint64 AGoodsId, qint64 AStorehouseId, RODateTime ADate)
 {
     const auto ds = NewDataSet(QStringLiteral("P_BATCHSELECTOR"));
-    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(AGoodsId));
-    ds->ParamByName(QStringLiteral("ASTOREHOUSEID")).SetValue(id(AStorehouseId));
+    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(idValue(AGoodsId));
+    ds->ParamByName(QStringLiteral("ASTOREHOUSEID")).SetValue(idValue(AStorehouseId));
     ds->ParamByName(QStringLiteral("ADATE")).SetValue(ADate.toDateTime());
     return StreamDataSets({ds.get()});
 }
@@ -175,14 +171,14 @@ ROBinary TqzGoodsService::GetGoodsBatchForSelect(qint64 AGoodsId, qint64 AStoreh
 std::unique_ptr<GoodsInfo> TqzGoodsService::GetGoodsInfoBySeqCode(qint64 AGoodsId, const QString &ASeqCode)
 {
     const auto serial = NewDataSet(QStringLiteral("SEQUENCESTOCK"));
-    serial->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId))
+    serial->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, idValue(AGoodsId))
         .AddCondition(QStringLiteral("SEQUENCECODE"), Op::Equal, ASeqCode);
     serial->Open();
     if (serial->Eof())
         return nullptr;
 
     const auto goods = NewDataSet(QStringLiteral("Goods"));
-    goods->Where().AddCondition(QStringLiteral("ID_"), Op::Equal, id(serial->FieldByName(QStringLiteral("GOODSID")).AsLargeInt()));
+    goods->Where().AddCondition(QStringLiteral("ID_"), Op::Equal, idValue(serial->FieldByName(QStringLiteral("GOODSID")).AsLargeInt()));
     goods->Open();
     if (goods->Eof())
         return nullptr;
@@ -208,7 +204,7 @@ std::unique_ptr<GoodsInfo> TqzGoodsService::GetGoodsInfoBySeqCode(qint64 AGoodsI
 ROBinary TqzGoodsService::GetGoodsUsedInfo(qint64 ABaseGoodsId)
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSUSEDINFO"));
-    ds->Where().AddCondition(QStringLiteral("F.BASEGOODSID"), Op::Equal, id(ABaseGoodsId));
+    ds->Where().AddCondition(QStringLiteral("F.BASEGOODSID"), Op::Equal, idValue(ABaseGoodsId));
     return StreamDataSets({ds.get()});
 }
 
@@ -240,7 +236,7 @@ void TqzGoodsService::GetGoodsPlaceInfos(qint64 AGoodsId, QString &AStorePlaceLi
 ROBinary TqzGoodsService::GetGoodsStorePalce(qint64 AGoodsId)
 {
     const auto ds = NewDataSet(QStringLiteral("GOODSSTOREPLACE"));
-    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, id(AGoodsId));
+    ds->Where().AddCondition(QStringLiteral("GOODSID"), Op::Equal, idValue(AGoodsId));
     return StreamDataSets({ds.get()});
 }
 
@@ -249,7 +245,7 @@ ROBinary TqzGoodsService::GetGoodsStorePalce(qint64 AGoodsId)
 bool TqzGoodsService::CanChangeSequenceFlag(qint64 AGoodsId, bool ANewCan, QString &AMessage)
 {
     const auto ds = NewDataSet(QStringLiteral("P_CANCHANGE_SEQUENCEMANAGE"));
-    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(AGoodsId));
+    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(idValue(AGoodsId));
     ds->ParamByName(QStringLiteral("ANEWMANAGE")).SetValue(ANewCan ? 1 : 0);
     ds->Open();
     AMessage = ds->FieldByName(QStringLiteral("AMESSAGE")).AsString();
@@ -268,7 +264,7 @@ bool TqzGoodsService::IsGoodsUsed(qint64 AGoodsId)
 bool TqzGoodsService::CanChangeCostEcc(qint64 AGoodsId, QString &AMessage)
 {
     const auto ds = NewDataSet(QStringLiteral("P_CANCHANGE_COSTECC"));
-    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(AGoodsId));
+    ds->ParamByName(QStringLiteral("AGOODSID")).SetValue(idValue(AGoodsId));
     ds->Open();
     AMessage = ds->FieldByName(QStringLiteral("AMESSAGE")).AsString();
     return ds->FieldByName(QStringLiteral("ACANCHANGE")).AsInteger() == 1;
@@ -282,7 +278,7 @@ void TqzGoodsService::SaveGoodsInfo(qint64 AGoodsId, const ROBinary &ADeltas)
                     // The plan and the employee stay unset: every plan of
                     // the goods is checked.
                     const auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
-                    check->ParamByName(QStringLiteral("AGOODSID")).SetValue(id(AGoodsId));
+                    check->ParamByName(QStringLiteral("AGOODSID")).SetValue(idValue(AGoodsId));
                     CheckPushMoneyPlans(*check);
                 }});
 }

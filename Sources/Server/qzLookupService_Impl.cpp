@@ -15,7 +15,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcLookup, "qz.server.lookup")
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzLookupService>(
+const std::unique_ptr<TROClassFactory> kLookupServiceFactory = qzServiceRegistration::PooledBusinessService<TqzLookupService>(
     QStringLiteral("qzLookupService"), TqzLookupService_Invoker::ServiceInfo());
 
 const QString kPartner = QStringLiteral("Partner");

@@ -1,6 +1,7 @@
 #include "qzPromotionService_Impl.h"
 
 #include "fServerDataModule.h"
+#include "qzIdValue.h"
 #include "qzLibrary_qzPromotionService_Invk.h"
 #include "qzServiceRegistration.h"
 
@@ -13,15 +14,10 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzPromotionService>(
+const std::unique_ptr<TROClassFactory> kPromotionServiceFactory = qzServiceRegistration::PooledBusinessService<TqzPromotionService>(
     QStringLiteral("qzPromotionService"), TqzPromotionService_Invoker::ServiceInfo());
 
 using Op = TDAWhereOperator;
-
-QVariant idValue(qint64 id)
-{
-    return QVariant::fromValue<qlonglong>(id);
-}
 
 // A client's moment to the second, as promotions' creation times are
 // compared.

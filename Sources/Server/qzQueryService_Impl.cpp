@@ -3,6 +3,7 @@
 #include "fServerDataModule.h"
 #include "qzDecimal.h"
 #include "qzExceptions.h"
+#include "qzIdValue.h"
 #include "qzLibrary_qzQueryService_Invk.h"
 #include "qzServerUtils.h"
 #include "qzServiceRegistration.h"
@@ -16,15 +17,10 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzQueryService>(
+const std::unique_ptr<TROClassFactory> kQueryServiceFactory = qzServiceRegistration::PooledBusinessService<TqzQueryService>(
     QStringLiteral("qzQueryService"), TqzQueryService_Invoker::ServiceInfo());
 
 using Op = TDAWhereOperator;
-
-QVariant idValue(qint64 id)
-{
-    return QVariant::fromValue<qlonglong>(id);
-}
 
 // Money is summed with four decimals, each addition rounded, so that the
 // sum of the two stock parts is the one the books show and never carries a

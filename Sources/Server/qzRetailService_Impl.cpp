@@ -7,6 +7,7 @@
 
 #include "fServerDataModule.h"
 #include "qzDecimal.h"
+#include "qzIdValue.h"
 #include "qzLibrary_qzRetailService_Invk.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
@@ -16,15 +17,10 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PooledBusinessService<TqzRetailService>(
+const std::unique_ptr<TROClassFactory> kRetailServiceFactory = qzServiceRegistration::PooledBusinessService<TqzRetailService>(
     QStringLiteral("qzRetailService"), TqzRetailService_Invoker::ServiceInfo());
 
 using Op = TDAWhereOperator;
-
-QVariant idValue(qint64 id)
-{
-    return QVariant::fromValue<qlonglong>(id);
-}
 
 // A price of the procedure as the client's Currency: rounded to four places.
 ROCurrency currencyOf(const TDAField &field)

@@ -14,6 +14,7 @@
 
 #include "qzBillRows.h"
 #include "qzExceptions.h"
+#include "qzIdValue.h"
 #include "qzServerLocks.h"
 #include "qzServerMessageBroker.h"
 #include "qzServerOnlinePos.h"
@@ -44,11 +45,6 @@ const QStringList kBillDeltas = {QStringLiteral("Bill"), QStringLiteral("BillDet
 const QString kHungUpBills = QStringLiteral("SELECT ID_ FROM BILL WHERE CD_ >= CURRENT_TIMESTAMP - 30 "
                                             "AND BILLTYPE_ID = 1670 AND BILLSTATUS = 3 AND POSID = :POSID");
 
-QVariant idValue(qint64 id)
-{
-    return QVariant::fromValue<qlonglong>(id);
-}
-
 void copyEntry(const TqzOnlinePos &from, TqzOnlinePos &to)
 {
     to.SetPosId(from.PosId());
@@ -67,15 +63,15 @@ ROBinary TqzRetailService::NewRetailBill(qint64 &ABillId, const StringArray *)
 {
     ABillId = GetId();
     const auto bill = NewDataSet(QStringLiteral("Bill"));
-    bill->Where().AddCondition(QStringLiteral("ID_"), TDAWhereOperator::Equal, rw::idValue(ABillId));
+    bill->Where().AddCondition(QStringLiteral("ID_"), TDAWhereOperator::Equal, idValue(ABillId));
     const auto lines = NewDataSet(QStringLiteral("BillDetail"));
-    lines->Where().AddCondition(QStringLiteral("ID_"), TDAWhereOperator::Equal, rw::idValue(ABillId));
+    lines->Where().AddCondition(QStringLiteral("ID_"), TDAWhereOperator::Equal, idValue(ABillId));
     const auto payments = NewDataSet(QStringLiteral("BillPayment"));
-    payments->Where().AddCondition(QStringLiteral("BILL_ID"), TDAWhereOperator::Equal, rw::idValue(ABillId));
+    payments->Where().AddCondition(QStringLiteral("BILL_ID"), TDAWhereOperator::Equal, idValue(ABillId));
     const auto retailPayment = NewDataSet(QStringLiteral("RETAILPAYMENT"));
-    retailPayment->Where().AddCondition(QStringLiteral("BILL_ID"), TDAWhereOperator::Equal, rw::idValue(ABillId));
+    retailPayment->Where().AddCondition(QStringLiteral("BILL_ID"), TDAWhereOperator::Equal, idValue(ABillId));
     const auto serials = NewDataSet(QStringLiteral("SequenceDetail"));
-    serials->Where().AddCondition(QStringLiteral("BILLID"), TDAWhereOperator::Equal, rw::idValue(ABillId));
+    serials->Where().AddCondition(QStringLiteral("BILLID"), TDAWhereOperator::Equal, idValue(ABillId));
     return StreamDataSets({bill.get(), lines.get(), payments.get(), retailPayment.get(), serials.get()});
 }
 
@@ -160,9 +156,9 @@ void TqzRetailService::PostInTransaction(qint64 billId, const QString &billCode,
     bill.Close();
 
     TDACommand audit(Connection(), Schema()->CommandByName(QStringLiteral("P_AUDITBILL_EX")));
-    audit.ParamByName(QStringLiteral("ABILLID")).SetValue(rw::idValue(billId));
+    audit.ParamByName(QStringLiteral("ABILLID")).SetValue(idValue(billId));
     audit.ParamByName(QStringLiteral("BILLCODE")).SetValue(billCode);
-    audit.ParamByName(QStringLiteral("AUDITOR_ID")).SetValue(rw::idValue(auditorId));
+    audit.ParamByName(QStringLiteral("AUDITOR_ID")).SetValue(idValue(auditorId));
     audit.ParamByName(QStringLiteral("IGNOROVERCREDIT")).SetValue(1);
     audit.ParamByName(QStringLiteral("ISREDWORD")).SetValue(0);
     audit.Execute();
@@ -185,7 +181,7 @@ QString TqzRetailService::GetRetailBillCode(const QString &, qint64 APosId, bool
     QString code;
     RunInTransaction([&] {
         const auto next = NewDataSet(QStringLiteral("P_NEW_RETAILBILLCODE"));
-        next->ParamByName(QStringLiteral("APOSID")).SetValue(rw::idValue(APosId));
+        next->ParamByName(QStringLiteral("APOSID")).SetValue(idValue(APosId));
         next->ParamByName(QStringLiteral("AISRETURN")).SetValue(AIsReturn ? 1 : 0);
         next->Open();
         code = next->Eof() ? QString() : next->FieldByName(QStringLiteral("ARETAILCODE")).AsString();

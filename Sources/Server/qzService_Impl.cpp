@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PerCallService<TqzService>(
+const std::unique_ptr<TROClassFactory> kServiceFactory = qzServiceRegistration::PerCallService<TqzService>(
     QStringLiteral("qzService"), TqzService_Invoker::ServiceInfo(), false);
 
 QMutex menuKeyLock;

@@ -28,7 +28,7 @@
 
 namespace {
 
-const std::unique_ptr<TROClassFactory> factory = qzServiceRegistration::PerCallService<TqzSystemService>(
+const std::unique_ptr<TROClassFactory> kSystemServiceFactory = qzServiceRegistration::PerCallService<TqzSystemService>(
     QStringLiteral("qzSystemService"), TqzSystemService_Invoker::ServiceInfo(), true);
 
 using Op = TDAWhereOperator;

@@ -14,7 +14,7 @@ namespace {
 using TestSupport::DescribeMessage;
 using TestSupport::RecordingChannel;
 
-const qint64 kBig = (qint64(1) << 41) + 11;
+const qint64 kBigBillId = (qint64(1) << 41) + 11;
 
 struct RequestCase
 {
@@ -37,7 +37,7 @@ std::unique_ptr<StringArray> tableNames()
 std::unique_ptr<BillInfo> billInfo()
 {
     auto info = std::make_unique<BillInfo>();
-    info->BillId = kBig;
+    info->BillId = kBigBillId;
     info->BillCode = QStringLiteral("XSD-001");
     return info;
 }
@@ -58,7 +58,7 @@ TEST(qzLibraryRequests, TheTypedProxyAndTheCallByNameSendTheSameRequest)
              const ROBinary result = ServiceProxy().GetBillService()->NewBill(u"XSD"_qs, info, &names);
              EXPECT_EQ(result.Bytes(), QByteArray("stream"));
              ASSERT_TRUE(info);
-             EXPECT_EQ(info->BillId, kBig);
+             EXPECT_EQ(info->BillId, kBigBillId);
          },
          [&](TRODynamicRequest &r) {
              r.ParamByName(u"abilltypecode").SetValue(u"XSD"_qs);
@@ -69,7 +69,7 @@ TEST(qzLibraryRequests, TheTypedProxyAndTheCallByNameSendTheSameRequest)
                        u"XSD-001"_qs);
          }},
         {"qzBaseInfoService", "GetPartnerFinanceInfo",
-         {u"APartnerId: Int64 %1"_qs.arg(kBig), u"AShopId: Int64 2"_qs, u"AReceive: Currency 1.5000"_qs,
+         {u"APartnerId: Int64 %1"_qs.arg(kBigBillId), u"AShopId: Int64 2"_qs, u"AReceive: Currency 1.5000"_qs,
           u"APay: Currency 0.0000"_qs, u"ARemain: Currency -0.0001"_qs},
          [](TROBinMessage &a) {
              a.Write(u"AReceive").WriteCurrency(ROCurrency::fromRaw(100000));
@@ -78,13 +78,13 @@ TEST(qzLibraryRequests, TheTypedProxyAndTheCallByNameSendTheSameRequest)
          },
          [] {
              ROCurrency receive = ROCurrency::fromRaw(15000), pay, remain = ROCurrency::fromRaw(-1);
-             ServiceProxy().GetBaseInfoService()->GetPartnerFinanceInfo(kBig, 2, receive, pay, remain);
+             ServiceProxy().GetBaseInfoService()->GetPartnerFinanceInfo(kBigBillId, 2, receive, pay, remain);
              EXPECT_EQ(receive, ROCurrency::fromRaw(100000));
              EXPECT_EQ(pay, ROCurrency::fromRaw(200000));
              EXPECT_EQ(remain, ROCurrency::fromRaw(-100000));
          },
          [](TRODynamicRequest &r) {
-             r.ParamByName(u"APartnerId").SetValue(kBig);
+             r.ParamByName(u"APartnerId").SetValue(kBigBillId);
              r.ParamByName(u"AShopId").SetValue(2);
              r.ParamByName(u"AReceive").SetValue(1.5);
              r.ParamByName(u"APay").SetValue(QVariant::fromValue(ROCurrency()));
@@ -96,20 +96,20 @@ TEST(qzLibraryRequests, TheTypedProxyAndTheCallByNameSendTheSameRequest)
          {u"AShopId: Int64 2"_qs},
          [](TROBinMessage &a) {
              a.Write(u"ACount").WriteInteger(3);
-             a.Write(u"AStoreHouseId").WriteInt64(kBig);
+             a.Write(u"AStoreHouseId").WriteInt64(kBigBillId);
          },
          [] {
              qint32 count = -1;
              qint64 storeHouse = -1;
              ServiceProxy().GetQueryService()->CheckStockWarn(2, count, storeHouse);
              EXPECT_EQ(count, 3);
-             EXPECT_EQ(storeHouse, kBig);
+             EXPECT_EQ(storeHouse, kBigBillId);
          },
          [](TRODynamicRequest &r) {
              r.ParamByName(u"AShopId").SetValue(2);
              r.Execute();
              EXPECT_EQ(r.ParamByName(u"ACount").Value().toInt(), 3);
-             EXPECT_EQ(r.ParamByName(u"AStoreHouseId").Value().toLongLong(), kBig);
+             EXPECT_EQ(r.ParamByName(u"AStoreHouseId").Value().toLongLong(), kBigBillId);
          }},
         {"LoginService", "ClientLogin",
          {u"AUserId: String \"0\""_qs, u"APassword: String \"888888\""_qs,
@@ -135,21 +135,21 @@ TEST(qzLibraryRequests, TheTypedProxyAndTheCallByNameSendTheSameRequest)
         {"qzBaseInfoService", "ReCalcAccount", {}, [](TROBinMessage &) {},
          [] { ServiceProxy().GetBaseInfoService()->ReCalcAccount(); }, [](TRODynamicRequest &r) { r.Execute(); }},
         {"qzBillService", "PrevBillId",
-         {u"ABillId: Int64 %1"_qs.arg(kBig), u"ABillTypecode: String \"XSD\""_qs},
-         [](TROBinMessage &a) { a.Write(u"Result").WriteInt64(kBig - 1); },
-         [] { EXPECT_EQ(ServiceProxy().GetBillService()->PrevBillId(kBig, u"XSD"_qs), kBig - 1); },
+         {u"ABillId: Int64 %1"_qs.arg(kBigBillId), u"ABillTypecode: String \"XSD\""_qs},
+         [](TROBinMessage &a) { a.Write(u"Result").WriteInt64(kBigBillId - 1); },
+         [] { EXPECT_EQ(ServiceProxy().GetBillService()->PrevBillId(kBigBillId, u"XSD"_qs), kBigBillId - 1); },
          [](TRODynamicRequest &r) {
-             r.ParamByName(u"ABillId").SetValue(kBig);
+             r.ParamByName(u"ABillId").SetValue(kBigBillId);
              r.ParamByName(u"ABillTypeCode").SetValue(u"XSD"_qs);
              r.Execute();
-             EXPECT_EQ(r.Result()->Value().toLongLong(), kBig - 1);
+             EXPECT_EQ(r.Result()->Value().toLongLong(), kBigBillId - 1);
          }},
         {"qzBillService", "NextBillId",
-         {u"ABillId: Int64 %1"_qs.arg(kBig), u"ABillTypeCode: String \"XSD\""_qs},
-         [](TROBinMessage &a) { a.Write(u"Result").WriteInt64(kBig + 1); },
-         [] { EXPECT_EQ(ServiceProxy().GetBillService()->NextBillId(kBig, u"XSD"_qs), kBig + 1); },
+         {u"ABillId: Int64 %1"_qs.arg(kBigBillId), u"ABillTypeCode: String \"XSD\""_qs},
+         [](TROBinMessage &a) { a.Write(u"Result").WriteInt64(kBigBillId + 1); },
+         [] { EXPECT_EQ(ServiceProxy().GetBillService()->NextBillId(kBigBillId, u"XSD"_qs), kBigBillId + 1); },
          [](TRODynamicRequest &r) {
-             r.ParamByName(u"ABillId").SetValue(kBig);
+             r.ParamByName(u"ABillId").SetValue(kBigBillId);
              r.ParamByName(u"abilltypecode").SetValue(u"XSD"_qs);
              r.Execute();
          }},

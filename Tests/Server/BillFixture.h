@@ -15,6 +15,7 @@
 #include "ServerEnvironment.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
+#include "TestText.h"
 
 #include "qzLibrary_Intf.h"
 
@@ -23,11 +24,11 @@
 
 #include <gtest/gtest.h>
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+// Bill types of the template and the shop's store house of the demo that
+// suites of several services use.
+inline constexpr qint64 kTransfer = 1667;
+inline constexpr qint64 kRetail = 1670;
+inline constexpr qint64 kShopStore = 10302; // 门店仓库
 
 class BillFixture : public ::testing::Test
 {

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kProfile = QStringLiteral("演示账套");
+using ServerTest::kDemoProfile;
 const QString kSQLData = QStringLiteral("SQLData");
 
 QStringList column(const ROBinary &stream, const QString &dataset, const QString &field)
@@ -54,11 +54,11 @@ DataParameter *param(DataParameterArray &params, const char *name, const QVarian
 }
 
 // A logged-in client with the proxies of the services it calls.
-struct Client
+struct ConfinedClient
 {
-    Client(qint64 user, const QString &password)
+    ConfinedClient(qint64 user, const QString &password)
     {
-        LogInAs(channel, user, password, kProfile);
+        LogInAs(channel, user, password, kDemoProfile);
         base = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
         general = CoqzService::Create(std::make_shared<TROBinMessage>(), channel);
         messages = CoqzMessageService::Create(std::make_shared<TROBinMessage>(), channel);
@@ -75,14 +75,14 @@ protected:
     static void SetUpTestSuite()
     {
         database = ServerTest::CopyDemoProfile(QStringLiteral("Demo.WDB"));
-        ServerTest::ListProfiles({{kProfile, database}});
+        ServerTest::ListProfiles({{kDemoProfile, database}});
     }
     void SetUp() override { ServerTest::LogOutEveryone(); }
     void TearDown() override { ServerTest::LogOutEveryone(); }
 
     static bool canLogIn(qint64 user, const QString &password)
     {
-        return ClientLogin(ServerTest::NewChannel(), QString::number(user), password, kProfile);
+        return ClientLogin(ServerTest::NewChannel(), QString::number(user), password, kDemoProfile);
     }
     // A value read by the owner, beside the server.
     static QVariant ownerValue(const QString &sql) { return ServerTest::Value(database, sql); }
@@ -92,7 +92,7 @@ protected:
 
 TEST_F(ClientConfinement, ClerkReachesNeitherHashesNorLoginsNorPermitsNorDDL)
 {
-    Client clerk(kClerk, kClerkPassword);
+    ConfinedClient clerk(kClerk, kClerkPassword);
     const QString hashes = ownerValue(QStringLiteral("select list(passwd) from employeepasswd")).toString();
 
     // Reading the hashes, by every road a client's text takes.
@@ -172,13 +172,13 @@ TEST_F(ClientConfinement, ClerkReachesNeitherHashesNorLoginsNorPermitsNorDDL)
 
 TEST_F(ClientConfinement, OnlyChangePasswordSetsAPasswordAndOnlyForOneselfOrByTheAdministrator)
 {
-    Client clerk(kClerk, kClerkPassword);
+    ConfinedClient clerk(kClerk, kClerkPassword);
     EXPECT_EQ(RemoteRefusal([&] { clerk.base->ChangePassword(kAdministrator, kClerkPassword); }),
               QStringLiteral("只能修改自己的密码！"));
     EXPECT_TRUE(canLogIn(kAdministrator, kAdministratorPassword));
     EXPECT_FALSE(canLogIn(kAdministrator, kClerkPassword));
 
-    Client administrator(kAdministrator, kAdministratorPassword);
+    ConfinedClient administrator(kAdministrator, kAdministratorPassword);
     administrator.base->ChangePassword(kClerk, QStringLiteral("新密码-2"));
     EXPECT_TRUE(canLogIn(kClerk, QStringLiteral("新密码-2")));
     EXPECT_FALSE(canLogIn(kClerk, kClerkPassword));
@@ -188,19 +188,19 @@ TEST_F(ClientConfinement, OnlyChangePasswordSetsAPasswordAndOnlyForOneselfOrByTh
 
 TEST_F(ClientConfinement, BackupsGoOnlyToBackupFilesAndRestoresAreTheAdministrators)
 {
-    Client clerk(kClerk, kClerkPassword);
+    ConfinedClient clerk(kClerk, kClerkPassword);
     const QString home = ServerTest::Home();
     const QString profiles = QDir(home).filePath(QStringLiteral("Config/Profiles.xml"));
     const QByteArray databaseBefore = fileHash(database), profilesBefore = fileHash(profiles);
     ASSERT_FALSE(profilesBefore.isEmpty());
 
-    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Data/Demo.WDB")); }),
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kDemoProfile, QStringLiteral("Data/Demo.WDB")); }),
               QStringLiteral("备份文件<Data/Demo.WDB>的扩展名必须是.WBK！"));
-    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Config/Profiles.xml")); }),
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kDemoProfile, QStringLiteral("Config/Profiles.xml")); }),
               QStringLiteral("备份文件<Config/Profiles.xml>的扩展名必须是.WBK！"));
-    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Config/Profiles.WBK")); }),
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kDemoProfile, QStringLiteral("Config/Profiles.WBK")); }),
               QStringLiteral("文件<Config/Profiles.WBK>在服务器的Config目录中，不能用作备份文件！"));
-    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("template/Profile.wbk")); }),
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kDemoProfile, QStringLiteral("template/Profile.wbk")); }),
               QStringLiteral("文件<template/Profile.wbk>在服务器的Template目录中，不能用作备份文件！"));
     // An existing file that is no backup stays as it is.
     const QString notes = QDir(home).filePath(QStringLiteral("Data/notes.WBK"));
@@ -209,10 +209,10 @@ TEST_F(ClientConfinement, BackupsGoOnlyToBackupFilesAndRestoresAreTheAdministrat
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a backup");
     }
-    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kProfile, QStringLiteral("Data/notes.WBK")); }),
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->BackupProfile(kDemoProfile, QStringLiteral("Data/notes.WBK")); }),
               QStringLiteral("文件<Data/notes.WBK>已经存在且不是备份文件，不能覆盖！"));
     EXPECT_EQ(fileHash(notes), QCryptographicHash::hash("not a backup", QCryptographicHash::Sha256));
-    EXPECT_EQ(RemoteRefusal([&] { clerk.general->RestoreProfile(QStringLiteral("Data/notes.WBK"), kProfile); }),
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->RestoreProfile(QStringLiteral("Data/notes.WBK"), kDemoProfile); }),
               QStringLiteral("只有系统管理员才能恢复账套！"));
     EXPECT_EQ(fileHash(database), databaseBefore);
     EXPECT_EQ(fileHash(profiles), profilesBefore);
@@ -220,12 +220,12 @@ TEST_F(ClientConfinement, BackupsGoOnlyToBackupFilesAndRestoresAreTheAdministrat
     // A new backup file in the home folder, and an earlier backup replaced.
     const QString backup = QDir(home).filePath(QStringLiteral("Data/张三的备份.wbk"));
     QFile::remove(backup);
-    clerk.general->BackupProfile(kProfile, QStringLiteral("Data/张三的备份.wbk"));
+    clerk.general->BackupProfile(kDemoProfile, QStringLiteral("Data/张三的备份.wbk"));
     ASSERT_TRUE(QFile::exists(backup));
     const QByteArray first = fileHash(backup);
-    clerk.general->BackupProfile(kProfile, QStringLiteral("Data/张三的备份.wbk"));
+    clerk.general->BackupProfile(kDemoProfile, QStringLiteral("Data/张三的备份.wbk"));
     EXPECT_TRUE(QFile::exists(backup));
-    EXPECT_EQ(RemoteRefusal([&] { clerk.general->RestoreProfile(QStringLiteral("Data/张三的备份.wbk"), kProfile); }),
+    EXPECT_EQ(RemoteRefusal([&] { clerk.general->RestoreProfile(QStringLiteral("Data/张三的备份.wbk"), kDemoProfile); }),
               QStringLiteral("只有系统管理员才能恢复账套！"));
     EXPECT_TRUE(canLogIn(kClerk, kClerkPassword));
     EXPECT_FALSE(first.isEmpty());
@@ -235,7 +235,7 @@ TEST_F(ClientConfinement, BackupsGoOnlyToBackupFilesAndRestoresAreTheAdministrat
 
 TEST_F(ClientConfinement, WhatClientsDoWithinTheirGrantsAnswersAsBefore)
 {
-    Client clerk(kClerk, kClerkPassword);
+    ConfinedClient clerk(kClerk, kClerkPassword);
     // A client's SELECT of the employees' names, through two services.
     const QStringList names = {QStringLiteral("超级用户"), QStringLiteral("张三"), QStringLiteral("李四"),
                                QStringLiteral("王五"), QStringLiteral("赵敏")};

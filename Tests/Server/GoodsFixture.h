@@ -7,16 +7,11 @@
 #include "ServerEnvironment.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
+#include "TestText.h"
 
 #include "ROTypes.h"
 
 #include <gtest/gtest.h>
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class GoodsFixture : public ::testing::Test
 {

@@ -32,7 +32,7 @@ QString storedPassword(const QString &password)
     return QStringLiteral("pbkdf2$1000$%1$%2").arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
 }
 
-const QString kProfile = QStringLiteral("演示账套");
+using ServerTest::kDemoProfile;
 
 class LoginService : public ServerTest::WindowedTest
 {
@@ -45,7 +45,7 @@ protected:
         ServerTest::ExecSQL(demo, QStringLiteral("update EMPLOYEES set CANLOGIN = 1 where ID_ in (10103, 10104)"));
         ServerTest::ExecSQL(demo, QStringLiteral("insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (10103, '%1')")
                           .arg(storedPassword(QStringLiteral("Secret-密码"))));
-        ServerTest::ListProfiles({{kProfile, demo},
+        ServerTest::ListProfiles({{kDemoProfile, demo},
                                   {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))}});
     }
     std::shared_ptr<TROSession> session(const QUuid &client) const
@@ -60,7 +60,7 @@ protected:
 TEST_F(LoginService, GoodLoginStoresTheSessionValuesAndAddsTheSessionObject)
 {
     QString error = QStringLiteral("unchanged");
-    ASSERT_TRUE(ClientLogin(channel, QStringLiteral("10101"), kClerkPassword, kProfile, &error));
+    ASSERT_TRUE(ClientLogin(channel, QStringLiteral("10101"), kClerkPassword, kDemoProfile, &error));
     EXPECT_EQ(error, QStringLiteral("unchanged"));
 
     const auto s = session(client);
@@ -69,7 +69,7 @@ TEST_F(LoginService, GoodLoginStoresTheSessionValuesAndAddsTheSessionObject)
     EXPECT_EQ(s->ValueNames(),
               (QStringList{"ClientAddress", "ConnectionName", "UserCode", "UserID", "UserName"}));
     EXPECT_EQ(s->Value(u"ClientAddress").toString(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(s->Value(u"ConnectionName").toString(), kProfile);
+    EXPECT_EQ(s->Value(u"ConnectionName").toString(), kDemoProfile);
     EXPECT_EQ(s->Value(u"UserID").toString(), QStringLiteral("10101"));
     EXPECT_EQ(s->Value(u"UserCode").toString(), QStringLiteral("001"));
     EXPECT_EQ(s->Value(u"UserName").toString(), QStringLiteral("张三"));
@@ -83,11 +83,11 @@ TEST_F(LoginService, GoodLoginStoresTheSessionValuesAndAddsTheSessionObject)
     EXPECT_TRUE(window.messages.contains(WM_REFRESH_CONNECTIONS));
 
     // The administrator logs in as well; passwords are compared exactly.
-    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("0"), kAdministratorPassword, kProfile));
-    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10103"), QStringLiteral("Secret-密码"), kProfile));
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("0"), kAdministratorPassword, kDemoProfile));
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10103"), QStringLiteral("Secret-密码"), kDemoProfile));
     // A user without a password logs in with an empty one.
-    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10104"), QString(), kProfile));
-    EXPECT_EQ(SessionObjectList().GetSessionCount(kProfile), 4);
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10104"), QString(), kDemoProfile));
+    EXPECT_EQ(SessionObjectList().GetSessionCount(kDemoProfile), 4);
 }
 
 TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
@@ -98,12 +98,12 @@ TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
         QString password, profile, reason;
     };
     const Case cases[] = {
-        {"10101", QStringLiteral("654321"), kProfile, QStringLiteral("登录密码不正确！")},
-        {"10103", QStringLiteral("secret-密码"), kProfile, QStringLiteral("登录密码不正确！")},
-        {"10104", QStringLiteral("x"), kProfile, QStringLiteral("登录密码不正确！")},
-        {"10101", QString(), kProfile, QStringLiteral("登录密码不正确！")},
-        {"99999", kClerkPassword, kProfile, QStringLiteral("登录用户名不存在！")},
-        {"10102", QString(), kProfile, QStringLiteral("已被禁止登录，请与管理员联系！")},
+        {"10101", QStringLiteral("654321"), kDemoProfile, QStringLiteral("登录密码不正确！")},
+        {"10103", QStringLiteral("secret-密码"), kDemoProfile, QStringLiteral("登录密码不正确！")},
+        {"10104", QStringLiteral("x"), kDemoProfile, QStringLiteral("登录密码不正确！")},
+        {"10101", QString(), kDemoProfile, QStringLiteral("登录密码不正确！")},
+        {"99999", kClerkPassword, kDemoProfile, QStringLiteral("登录用户名不存在！")},
+        {"10102", QString(), kDemoProfile, QStringLiteral("已被禁止登录，请与管理员联系！")},
         {"10101", kClerkPassword, QStringLiteral("无此账套"), QStringLiteral("指定名称的账套不存在，不能登录！无此账套")},
         // Listed, but its database file is gone.
         {"10101", kClerkPassword, QStringLiteral("丢失账套"), QStringLiteral("指定名称的账套不存在，不能登录！丢失账套")},
@@ -122,12 +122,12 @@ TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
 
 TEST_F(LoginService, RefusalEndsAnEarlierLoginOfTheSession)
 {
-    LogInAs(channel, kClerk, kClerkPassword, kProfile);
-    EXPECT_FALSE(ClientLogin(channel, QStringLiteral("10101"), QStringLiteral("wrong"), kProfile));
+    LogInAs(channel, kClerk, kClerkPassword, kDemoProfile);
+    EXPECT_FALSE(ClientLogin(channel, QStringLiteral("10101"), QStringLiteral("wrong"), kDemoProfile));
     EXPECT_FALSE(session(client));
     EXPECT_FALSE(SessionObjectList().GetSessionObject(client));
     // The next call starts afresh.
-    LogInAs(channel, kClerk, kClerkPassword, kProfile);
+    LogInAs(channel, kClerk, kClerkPassword, kDemoProfile);
     EXPECT_TRUE(SessionObjectList().GetSessionObject(client));
 }
 
@@ -140,7 +140,7 @@ TEST_F(LoginService, UserIdThatIsNoPlainNumberRaisesAndLeavesNoSession)
         const QString refused = RemoteRefusal([&] {
             QString error;
             CoLoginService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(id))
-                ->ClientLogin(userId, kAdministratorPassword, kProfile, error);
+                ->ClientLogin(userId, kAdministratorPassword, kDemoProfile, error);
         });
         EXPECT_EQ(refused, QStringLiteral("'%1' is not a valid integer value").arg(userId));
         EXPECT_FALSE(session(id));
@@ -149,8 +149,8 @@ TEST_F(LoginService, UserIdThatIsNoPlainNumberRaisesAndLeavesNoSession)
 
 TEST_F(LoginService, SecondLoginAsAnotherUserReplacesTheSessionObject)
 {
-    LogInAs(channel, kClerk, kClerkPassword, kProfile);
-    LogInAs(channel, kAdministrator, kAdministratorPassword, kProfile);
+    LogInAs(channel, kClerk, kClerkPassword, kDemoProfile);
+    LogInAs(channel, kAdministrator, kAdministratorPassword, kDemoProfile);
     const auto object = SessionObjectList().GetSessionObject(client);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->UserId(), kAdministrator);
@@ -163,7 +163,7 @@ TEST_F(LoginService, LogoutRemovesTheSessionAndIsUserLoginFollows)
     auto login = CoLoginService::Create(std::make_shared<TROBinMessage>(), channel);
     auto other = CoLoginService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel());
     EXPECT_FALSE(other->IsUserLogin(kClerk));
-    LogInAs(channel, kClerk, kClerkPassword, kProfile);
+    LogInAs(channel, kClerk, kClerkPassword, kDemoProfile);
     EXPECT_TRUE(other->IsUserLogin(kClerk));
     EXPECT_FALSE(other->IsUserLogin(kAdministrator));
     window.messages.clear();
@@ -180,7 +180,7 @@ TEST_F(LoginService, InheritedLoginAnswersTheUserInfo)
 {
     auto login = CoLoginService::Create(std::make_shared<TROBinMessage>(), channel);
     std::unique_ptr<UserInfo> info;
-    ASSERT_TRUE(login->Login(QStringLiteral("10101"), kClerkPassword, kProfile, info));
+    ASSERT_TRUE(login->Login(QStringLiteral("10101"), kClerkPassword, kDemoProfile, info));
     ASSERT_TRUE(info);
     EXPECT_EQ(info->SessionID, client.toString(QUuid::WithBraces).toUpper());
     EXPECT_EQ(info->UserID, QStringLiteral("10101"));
@@ -189,7 +189,7 @@ TEST_F(LoginService, InheritedLoginAnswersTheUserInfo)
     const QUuid refusedClient = QUuid::createUuid();
     std::unique_ptr<UserInfo> refused;
     EXPECT_FALSE(CoLoginService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(refusedClient))
-                     ->Login(QStringLiteral("10101"), QStringLiteral("x"), kProfile, refused));
+                     ->Login(QStringLiteral("10101"), QStringLiteral("x"), kDemoProfile, refused));
     ASSERT_TRUE(refused && refused->Attributes);
     ASSERT_EQ(refused->Attributes->Count(), 1);
     EXPECT_EQ(refused->Attributes->Items(0).toString(), QStringLiteral("登录密码不正确！"));

@@ -16,8 +16,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerTest");
-
 class ServerDataModule : public ServerTest::WindowedTest
 {
 protected:

@@ -31,7 +31,6 @@
 namespace {
 
 using Client = ServerTest::BaseInfoClient;
-using TestSupport::DatasetNames;
 using TestSupport::DeltaStream;
 
 // A dataset of a stream as the client holds it.
@@ -40,7 +39,7 @@ std::unique_ptr<TDADataTable> Table(const ROBinary &stream, const QString &name)
     return TestSupport::ReadTable(stream, name);
 }
 
-QList<qint64> Ids(TDADataTable &table, const QString &field = QStringLiteral("ID_"))
+QList<qint64> TableIds(TDADataTable &table, const QString &field = QStringLiteral("ID_"))
 {
     QList<qint64> ids;
     for (const QVariant &id : TestSupport::Column(table, field))
@@ -147,7 +146,7 @@ TEST_F(qzBaseInfoService, ClassReadsFilterByTheClassColumnOfTheLogicalName)
         SCOPED_TRACE(c.logicalName);
         const ROBinary stream = clerk->service->GetBaseInfoByClassId(QLatin1String(c.logicalName), c.classId);
         auto table = Table(stream, QLatin1String(c.logicalName));
-        QList<qint64> ids = Ids(*table);
+        QList<qint64> ids = TableIds(*table);
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, c.ids);
     }
@@ -161,7 +160,7 @@ TEST_F(qzBaseInfoService, ClassReadsFilterByTheClassColumnOfTheLogicalName)
 TEST_F(qzBaseInfoService, RecordByIdComesWithItsPhotoOrItsPlans)
 {
     const ROBinary goods = clerk->service->GetBaseInfoById(QStringLiteral("GOODS"), 10701, nullptr);
-    EXPECT_EQ(DatasetNames(goods), QStringList{QStringLiteral("GOODSWITHPHOTO")});
+    EXPECT_EQ(TestSupport::DatasetNames(goods), QStringList{QStringLiteral("GOODSWITHPHOTO")});
     auto row = Table(goods, QStringLiteral("GoodsWithPhoto"));
     ASSERT_EQ(row->RecordCount(), 1);
     EXPECT_TRUE(row->FindField(QStringLiteral("PHOTO")));
@@ -170,9 +169,9 @@ TEST_F(qzBaseInfoService, RecordByIdComesWithItsPhotoOrItsPlans)
 
     // An employee without plans: two datasets, the second empty.
     const ROBinary employee = clerk->service->GetBaseInfoById(QStringLiteral("employees"), 10102, nullptr);
-    ASSERT_EQ(DatasetNames(employee),
+    ASSERT_EQ(TestSupport::DatasetNames(employee),
               (QStringList{QStringLiteral("EMPLOYEES"), QStringLiteral("EMPLOYEEPUSHMONEYPLAN")}));
-    EXPECT_EQ(Ids(*Table(employee, QStringLiteral("Employees"))), QList<qint64>{10102});
+    EXPECT_EQ(TableIds(*Table(employee, QStringLiteral("Employees"))), QList<qint64>{10102});
     EXPECT_EQ(Table(employee, QStringLiteral("EmployeePushMoneyPlan"))->RecordCount(), 0);
 
     // Plans of another shop stay out.
@@ -184,7 +183,7 @@ TEST_F(qzBaseInfoService, RecordByIdComesWithItsPhotoOrItsPlans)
     Exec(QStringLiteral("insert into EMPLOYEEPUSHMONEYPLAN (ID_, EMPLOYEEID, PLANID) values (30012, 10102, 30002)"));
     auto plans = Table(clerk->service->GetBaseInfoById(QStringLiteral("Employees"), 10102, nullptr),
                        QStringLiteral("EmployeePushMoneyPlan"));
-    ASSERT_EQ(Ids(*plans), QList<qint64>{30011});
+    ASSERT_EQ(TableIds(*plans), QList<qint64>{30011});
     EXPECT_EQ(plans->FieldByName(QStringLiteral("NAME_")).AsString(), QStringLiteral("饮料提成"));
     EXPECT_EQ(plans->FieldByName(QStringLiteral("MAKERNAME")).AsString(), QStringLiteral("超级用户"));
     EXPECT_EQ(plans->FieldByName(QStringLiteral("TYPENAME")).AsString(), QStringLiteral("商品销售数量提成"));
@@ -198,7 +197,7 @@ TEST_F(qzBaseInfoService, EmployeesTravelWithoutTheirPasswords)
     for (employees->First(); !employees->Eof(); employees->Next())
         EXPECT_TRUE(employees->FieldByName(QStringLiteral("PASSWD")).AsString().isEmpty());
     auto sales = Table(clerk->service->GetEmployeesByDeptId(10002), QStringLiteral("Employees"));
-    EXPECT_EQ(Ids(*sales), QList<qint64>{10101});
+    EXPECT_EQ(TableIds(*sales), QList<qint64>{10101});
 }
 
 TEST_F(qzBaseInfoService, PrintDataHoldsBaseGoodsFoundByTextOrByClass)
@@ -230,7 +229,7 @@ TEST_F(qzBaseInfoService, PrintDataHoldsBaseGoodsFoundByTextOrByClass)
         const ROBinary stream = clerk->service->GetBaseInfoPrintData(QLatin1String(c.dataset), c.queryType, c.condition,
                                                                      QLatin1String(c.fields));
         auto table = Table(stream, QLatin1String(c.dataset));
-        QList<qint64> ids = Ids(*table);
+        QList<qint64> ids = TableIds(*table);
         std::sort(ids.begin(), ids.end());
         EXPECT_EQ(ids, c.ids);
     }
@@ -291,10 +290,10 @@ TEST_F(qzBaseInfoService, ValidationRowIsTheSessionShopsOne)
     Exec(QStringLiteral("insert into PARTNERFINACIAL (ID_, SHOP_ID, PARTNER_ID) values (30301, 3, 10801)"));
     auto rows = Table(clerk->service->GetValidateBaseInfo(QStringLiteral("partnerfinacial"), 10801),
                       QStringLiteral("PartnerFinacial"));
-    EXPECT_EQ(Ids(*rows), QList<qint64>{10851});
+    EXPECT_EQ(TableIds(*rows), QList<qint64>{10851});
     auto store = Table(clerk->service->GetValidateBaseInfo(QStringLiteral("StoreHouse"), 10302),
                        QStringLiteral("StoreHouse"));
-    EXPECT_EQ(Ids(*store), QList<qint64>{10302});
+    EXPECT_EQ(TableIds(*store), QList<qint64>{10302});
 }
 
 TEST_F(qzBaseInfoService, BillTypesCompanyReportAndFreeSearch)
@@ -315,7 +314,7 @@ TEST_F(qzBaseInfoService, BillTypesCompanyReportAndFreeSearch)
     auto found = Table(clerk->service->QueryAnyBaseInfo(QStringLiteral("Partner"), QStringLiteral("NAME_;CODE_"),
                                                         QStringLiteral("K001"), QString()),
                        QStringLiteral("Partner"));
-    EXPECT_EQ(Ids(*found), QList<qint64>{10803});
+    EXPECT_EQ(TableIds(*found), QList<qint64>{10803});
 }
 
 // --- checks ------------------------------------------------------------------------

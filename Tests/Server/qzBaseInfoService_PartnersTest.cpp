@@ -11,8 +11,6 @@ using namespace PartiesTest;
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerPartnersTest");
-
 const TDAFieldDef kBlId(QStringLiteral("BLID"), TDADataType::LargeInt);
 const TDAFieldDef kClId(QStringLiteral("CLID"), TDADataType::LargeInt);
 

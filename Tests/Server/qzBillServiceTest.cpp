@@ -11,8 +11,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzBillServiceTest");
-
 class qzBillService : public BillFixture
 {
 protected:

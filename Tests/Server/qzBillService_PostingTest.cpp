@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr qint64 kTransfer = 1667;
-constexpr qint64 kShopStore = 10302; // 门店仓库
-
 constexpr qint64 kWater = 10711;    // 480 @0.9
 constexpr qint64 kNoodles = 10721;  // first in first out, 120 @2.2
 constexpr qint64 kTissue = 10731;   // none in 主仓库

@@ -13,8 +13,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzFinanceServiceTest");
-
 constexpr qint64 kReceipt = 1663;
 constexpr qint64 kCash = 3001;          // 现金, into account 1001
 constexpr qint64 kCashAccount = 2001;   // 1001

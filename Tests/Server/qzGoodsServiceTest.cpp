@@ -15,8 +15,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerGoodsTest");
-
 class qzGoodsService : public GoodsFixture
 {
 protected:

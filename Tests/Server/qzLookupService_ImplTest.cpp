@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kProfile = QStringLiteral("演示账套");
+using ServerTest::kDemoProfile;
 
 std::unique_ptr<StringArray> names(const QStringList &list)
 {
@@ -26,7 +26,7 @@ std::unique_ptr<StringArray> names(const QStringList &list)
 }
 
 // One dataset of a stream, as a client reads it.
-struct Table
+struct LookupTable
 {
     TDADataTable table;
     QVariantList column(const QString &field)
@@ -59,16 +59,16 @@ QStringList datasetNames(const ROBinary &stream)
     return names;
 }
 
-std::unique_ptr<Table> dataset(ROBinary stream, const QString &name)
+std::unique_ptr<LookupTable> dataset(ROBinary stream, const QString &name)
 {
-    auto result = std::make_unique<Table>();
+    auto result = std::make_unique<LookupTable>();
     TDADataStreamer reader;
     reader.Initialize(stream.Stream());
     reader.ReadDataset(name, result->table);
     return result;
 }
 
-QList<qint64> ids(Table &table)
+QList<qint64> ids(LookupTable &table)
 {
     QList<qint64> list;
     for (const QVariant &v : table.column(QStringLiteral("ID_")))
@@ -89,7 +89,7 @@ protected:
                                "values (90001, 3, 10803, 9999, 1)"));
         execute(QStringLiteral("insert into GOODS (ID_, NAME_, PY_, CODE_, UNIT, BASEGOODSID, RATE, POSINDEX) "
                                "values (90101, 'O''Brien 饼干', 'OBRBG', 'T001', '包', 90101, 1, 99)"));
-        ServerTest::ListProfiles({{kProfile, demo}});
+        ServerTest::ListProfiles({{kDemoProfile, demo}});
     }
     static void execute(const QString &sql) { ServerTest::ExecSQL(demo, sql); }
     void SetUp() override { ServerTest::LogOutEveryone(); }
@@ -99,7 +99,7 @@ protected:
                                               const QString &password = kClerkPassword)
     {
         const auto channel = ServerTest::NewChannel();
-        LogInAs(channel, userId, password, kProfile);
+        LogInAs(channel, userId, password, kDemoProfile);
         return CoqzLookupService::Create(std::make_shared<TROBinMessage>(), channel);
     }
 

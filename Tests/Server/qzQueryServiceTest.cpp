@@ -12,12 +12,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzQueryServiceTest");
-
-constexpr qint64 kShopStore = 10302; // 门店仓库
 constexpr qint64 kSaleReturn = 110;
-constexpr qint64 kTransfer = 1667;
-constexpr qint64 kRetail = 1670;
 
 QVariant day(const QDateTime &at)
 {

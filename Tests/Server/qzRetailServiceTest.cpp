@@ -10,8 +10,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QScopeGuard>
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzRetailServiceTest");
-
 namespace {
 
 class qzRetailService : public RetailFixture

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kProfile = QStringLiteral("演示账套");
+using ServerTest::kDemoProfile;
 const QString kNotLoggedIn = QStringLiteral("不存在或已过期，请重新登录！");
 
 QString homeFile(const QString &name)
@@ -50,7 +50,7 @@ protected:
     static void SetUpTestSuite()
     {
         demo = ServerTest::CopyDemoProfile(QStringLiteral("GeneralDemo.WDB"));
-        ServerTest::ListProfiles({{kProfile, demo}});
+        ServerTest::ListProfiles({{kDemoProfile, demo}});
     }
     void SetUp() override { ServerTest::LogOutEveryone(); }
     void TearDown() override
@@ -66,9 +66,9 @@ protected:
     {
         const auto channel = ServerTest::NewChannel();
         if (loggedIn && administrator)
-            LogInAs(channel, kAdministrator, kAdministratorPassword, kProfile);
+            LogInAs(channel, kAdministrator, kAdministratorPassword, kDemoProfile);
         else if (loggedIn)
-            LogInAs(channel, kClerk, kClerkPassword, kProfile);
+            LogInAs(channel, kClerk, kClerkPassword, kDemoProfile);
         return CoqzService::Create(std::make_shared<TROBinMessage>(), channel);
     }
 
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(GeneralService, UserListCarriesTheDemoUsersWithoutPasswords)
 {
-    const QString xml = service(false)->GetUserInfosAsXML(kProfile);
+    const QString xml = service(false)->GetUserInfosAsXML(kDemoProfile);
     EXPECT_FALSE(xml.contains(QStringLiteral("pbkdf2")));
 
     TqzUserObjectList users;
@@ -167,9 +167,9 @@ TEST_F(GeneralService, MenuFileIsReadAsPlainXmlOrAsCipherText)
 
 TEST_F(GeneralService, BackupAndRestoreNeedALoginAndStayInTheHomeFolder)
 {
-    EXPECT_TRUE(RemoteRefusal([&] { service(false)->BackupProfile(kProfile, QStringLiteral("Data/x.WBK")); })
+    EXPECT_TRUE(RemoteRefusal([&] { service(false)->BackupProfile(kDemoProfile, QStringLiteral("Data/x.WBK")); })
                     .contains(kNotLoggedIn));
-    EXPECT_TRUE(RemoteRefusal([&] { service(false)->RestoreProfile(QStringLiteral("Data/x.WBK"), kProfile); })
+    EXPECT_TRUE(RemoteRefusal([&] { service(false)->RestoreProfile(QStringLiteral("Data/x.WBK"), kDemoProfile); })
                     .contains(kNotLoggedIn));
 
     const auto general = service(true);
@@ -185,17 +185,17 @@ TEST_F(GeneralService, BackupAndRestoreNeedALoginAndStayInTheHomeFolder)
                                QStringLiteral("/etc/passwd")}) {
         SCOPED_TRACE(name.toStdString());
         const QString refused = QStringLiteral("文件<%1>不在服务器的程序目录中，不能使用！").arg(name);
-        EXPECT_EQ(RemoteRefusal([&] { general->BackupProfile(kProfile, name); }), refused);
-        EXPECT_EQ(RemoteRefusal([&] { administrator->RestoreProfile(name, kProfile); }), refused);
+        EXPECT_EQ(RemoteRefusal([&] { general->BackupProfile(kDemoProfile, name); }), refused);
+        EXPECT_EQ(RemoteRefusal([&] { administrator->RestoreProfile(name, kDemoProfile); }), refused);
     }
     EXPECT_TRUE(QDir(outside).isEmpty());
 
     // A name relative to the home folder, and an absolute one inside it.
-    general->BackupProfile(kProfile, QStringLiteral("Backups/演示.WBK"));
+    general->BackupProfile(kDemoProfile, QStringLiteral("Backups/演示.WBK"));
     ASSERT_TRUE(QFile::exists(homeFile(QStringLiteral("Backups/演示.WBK"))));
-    administrator->RestoreProfile(homeFile(QStringLiteral("Backups/演示.WBK")), kProfile);
+    administrator->RestoreProfile(homeFile(QStringLiteral("Backups/演示.WBK")), kDemoProfile);
     // The restored profile serves logins again.
-    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10101"), kClerkPassword, kProfile));
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10101"), kClerkPassword, kDemoProfile));
     QDir(outside).removeRecursively();
 }
 

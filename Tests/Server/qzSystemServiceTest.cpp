@@ -23,13 +23,10 @@
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzSystemServiceTest");
-
 constexpr qint64 kVendor = 10801;
 constexpr qint64 kCustomer = 10803; // 东方便利店
 constexpr qint64 kCola = 10701;
 constexpr qint64 kMainStore = 10301;
-constexpr qint64 kRetail = 1670;
 
 // A client of the system service that hears the server's messages.
 class SystemClient : public ISendMessageSink

@@ -14,14 +14,11 @@
 #include "TestDatabase.h"
 #include "Raised.h"
 #include "TestFolders.h"
+#include "TestText.h"
 
 #include <gtest/gtest.h>
 
 // Readable failures: values print as their texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QVariant &value, std::ostream *os)
 {
     *os << (value.isValid() ? '"' + value.toString().toStdString() + '"' : std::string("<null>"));

@@ -68,8 +68,13 @@ private:
 
 bool UseServerEnvironment(const char *programName)
 {
-    ::testing::AddGlobalTestEnvironment(new Environment(programName));
-    return true;
+    // One server per program: the files of a program that each ask for it
+    // share the first one.
+    static const bool registered = [programName] {
+        ::testing::AddGlobalTestEnvironment(new Environment(programName));
+        return true;
+    }();
+    return registered;
 }
 
 TServerDataModule &DataModule() { return state->program->DataModule(); }

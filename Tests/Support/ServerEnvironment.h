@@ -7,7 +7,8 @@
 // modal window may open unasked meanwhile (UnaskedModalGuard), and nothing
 // reaches out to the internet.
 //
-// A test program takes it once, from one of its sources:
+// A test program takes it from one of its sources (a later call, from a
+// file of a program that already has it, changes nothing):
 //     [[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzServerTest");
 
 #include "TROSuperTcpChannel.h"
@@ -28,6 +29,10 @@ class TServerDataModule;
 namespace ServerTest {
 
 bool UseServerEnvironment(const char *programName);
+
+// The demo profile's name, under which the tests list a copy of the build's
+// Data/Demo.WDB.
+inline const QString kDemoProfile = QStringLiteral("演示账套");
 
 TServerDataModule &DataModule();
 QString Home();

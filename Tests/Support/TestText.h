@@ -3,6 +3,8 @@
 
 #include <QtCore/QString>
 
+#include <ostream>
+
 namespace TestSupport {
 
 inline QString Text(const char *utf8)
@@ -11,3 +13,9 @@ inline QString Text(const char *utf8)
 }
 
 } // namespace TestSupport
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

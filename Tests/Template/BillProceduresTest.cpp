@@ -12,8 +12,8 @@ using ProfileTest::Row;
 
 namespace {
 
-constexpr qint64 kSale = 109;     // 'SALE', prefix XS
-constexpr qint64 kPurchase = 41;  // 'PURCHASE', prefix JH
+using ProfileTest::kPurchase;
+using ProfileTest::kSale;
 
 } // namespace
 

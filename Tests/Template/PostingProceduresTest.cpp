@@ -13,8 +13,8 @@ using ProfileTest::Row;
 
 namespace {
 
-constexpr qint64 kPurchase = 41;
-constexpr qint64 kSale = 109;
+using ProfileTest::kPurchase;
+using ProfileTest::kSale;
 constexpr qint64 kSaleOrder = 108;
 constexpr qint64 kTransfer = 1667;
 constexpr qint64 kNoRules = 9901; // a bill type of the test's own, without posting rules

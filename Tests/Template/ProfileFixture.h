@@ -26,6 +26,10 @@ namespace ProfileTest {
 
 using TestSupport::BinFile;
 
+// Bill types of the template: 'SALE' (codes XS...) and 'PURCHASE' (JH...).
+inline constexpr qint64 kSale = 109;
+inline constexpr qint64 kPurchase = 41;
+
 inline std::unique_ptr<QTemporaryDir> NewTempDir()
 {
     return std::make_unique<TestSupport::TempDir>(QStringLiteral("profile"));

@@ -13,8 +13,8 @@ namespace {
 
 using TestSupport::RecordingChannel;
 
-const QString kBeyondGbk = QStringLiteral("堃𠀀"); // GBK holds the first, not the second
-const qint64 kBig = (qint64(1) << 41) + 7;
+const QString kPartlyGbk = QStringLiteral("堃𠀀"); // GBK holds the first, not the second
+const qint64 kBigId = (qint64(1) << 41) + 7;
 const RODateTime kLeapSecond = RODateTime::fromDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 500));
 
 std::shared_ptr<TRORemoteService> remoteService(std::shared_ptr<TROTransportChannel> channel,
@@ -28,12 +28,12 @@ std::shared_ptr<TRORemoteService> remoteService(std::shared_ptr<TROTransportChan
 void setScalars(TRODynamicRequest &r)
 {
     r.ParamByName(u"acolor").SetValue(QStringLiteral("blue"));
-    r.ParamByName(u"ASTRING").SetValue(kBeyondGbk);
-    r.ParamByName(u"AUtf8").SetValue(kBeyondGbk);
-    r.ParamByName(u"AWide").SetValue(kBeyondGbk);
+    r.ParamByName(u"ASTRING").SetValue(kPartlyGbk);
+    r.ParamByName(u"AUtf8").SetValue(kPartlyGbk);
+    r.ParamByName(u"AWide").SetValue(kPartlyGbk);
     r.ParamByName(u"AXml").SetValue(QStringLiteral("<a>文</a>"));
     r.ParamByName(u"AInteger").SetValue(-7);
-    r.ParamByName(u"AInt64").SetValue(kBig);
+    r.ParamByName(u"AInt64").SetValue(kBigId);
     r.ParamByName(u"ADouble").SetValue(0.125);
     r.ParamByName(u"ACurrency").SetValue(QVariant::fromValue(ROCurrency::fromRaw(-123456789)));
     r.ParamByName(u"ADateTime").SetValue(QVariant::fromValue(kLeapSecond));
@@ -62,11 +62,11 @@ TEST_F(TRODynamicRequestTest, EveryWireTypeGoesByNameAndComesBack)
     ASSERT_TRUE(answer);
     const auto &all = static_cast<const AllTypes &>(*answer);
     EXPECT_EQ(all.AString, QStringLiteral("堃?"));
-    EXPECT_EQ(all.AUtf8, kBeyondGbk);
-    EXPECT_EQ(all.AWide, kBeyondGbk);
+    EXPECT_EQ(all.AUtf8, kPartlyGbk);
+    EXPECT_EQ(all.AWide, kPartlyGbk);
     EXPECT_EQ(all.AXml, QStringLiteral("<a>文</a>"));
     EXPECT_EQ(all.AInteger, -7);
-    EXPECT_EQ(all.AInt64, kBig);
+    EXPECT_EQ(all.AInt64, kBigId);
     EXPECT_EQ(all.ADouble, 0.125);
     EXPECT_EQ(all.ACurrency, ROCurrency::fromRaw(-123456789));
     EXPECT_EQ(all.ADateTime, kLeapSecond);
@@ -87,20 +87,20 @@ TEST_F(TRODynamicRequestTest, InOutAndOutParametersAreReadBackAfterTheResult)
     Point point;
     point.X = 41;
     Int64Values ids;
-    ids.Add(kBig);
+    ids.Add(kBigId);
     r.ParamByName(u"AText").SetValue(QStringLiteral("问"));
-    r.ParamByName(u"ANumber").SetValue(kBig);
+    r.ParamByName(u"ANumber").SetValue(kBigId);
     r.ParamByName(u"APoint").SetAsComplex(&point);
     r.ParamByName(u"AIds").SetValue(QVariant::fromValue(static_cast<TROArray *>(&ids)));
     r.ParamByName(u"AData").SetValue(QByteArray("abc"));
     r.Execute();
     EXPECT_EQ(r.ParamByName(u"AText").Value().toString(), QStringLiteral("问！"));
-    EXPECT_EQ(r.ParamByName(u"ANumber").Value().toLongLong(), -kBig);
+    EXPECT_EQ(r.ParamByName(u"ANumber").Value().toLongLong(), -kBigId);
     EXPECT_EQ(static_cast<const Point *>(r.ParamByName(u"APoint").AsComplex())->X, 42);
     EXPECT_EQ(point.X, 41) << "the caller's structure is not written";
     const auto *answered = static_cast<const Int64Values *>(r.ParamByName(u"AIds").AsArray());
     ASSERT_EQ(answered->Count(), 2);
-    EXPECT_EQ(answered->Items(0), kBig);
+    EXPECT_EQ(answered->Items(0), kBigId);
     EXPECT_EQ(r.ParamByName(u"AData").Value().value<ROBinary>().Bytes(), QByteArray("cba"));
 
     // Out parameters start nil and empty whatever they held.
@@ -151,7 +151,7 @@ TEST(TRODynamicRequestWire, PutsOnTheWireWhatTheGeneratedProxyPuts)
         answer.Write(u"Result").WriteStruct(nullptr);
     });
     TTestService_Proxy proxy(std::make_shared<TROBinMessage>(), channel);
-    proxy.EchoScalars(kBeyondGbk, kBeyondGbk, kBeyondGbk, QStringLiteral("<a>文</a>"), -7, kBig, 0.125,
+    proxy.EchoScalars(kPartlyGbk, kPartlyGbk, kPartlyGbk, QStringLiteral("<a>文</a>"), -7, kBigId, 0.125,
                       ROCurrency::fromRaw(-123456789), kLeapSecond, true, QVariant(QByteArray("\0\xFF", 2)),
                       RODecimal::fromString(QStringLiteral("-1.05")), ROBinary(QByteArray()),
                       QUuid::fromString(QLatin1StringView("{0D6C3B8E-2F1A-4C55-9E07-5B2A7D1C9F10}")), Color::Blue);

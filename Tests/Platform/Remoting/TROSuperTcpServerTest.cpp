@@ -14,8 +14,8 @@
 
 namespace {
 
-const QString kChinese = QStringLiteral("商品名称：镕铸（GBK）");
-const QString kBeyondGbk = QStringLiteral("表情😀𠀀");
+const QString kGbkText = QStringLiteral("商品名称：镕铸（GBK）");
+const QString kPastGbkText = QStringLiteral("表情😀𠀀");
 
 // A connection that speaks the bytes a test gives it.
 class RawClient
@@ -127,14 +127,14 @@ TEST_F(ServerTest, InParametersOfEveryWireTypeArrive)
     const QUuid guid = QUuid::fromString(QStringLiteral("{358BF6BD-D1B0-4AA1-AE91-57AF987FD108}"));
     const RODateTime old = RODateTime::fromDateTime(QDate(1850, 3, 4), QTime(12, 34, 56, 789));
     const RODecimal decimal = RODecimal::fromString(QStringLiteral("-79228162514264337593543950.335"));
-    auto v = proxy->EchoScalars(kChinese, kBeyondGbk, kBeyondGbk + kChinese, QStringLiteral("<Root a=\"中\"/>"),
+    auto v = proxy->EchoScalars(kGbkText, kPastGbkText, kPastGbkText + kGbkText, QStringLiteral("<Root a=\"中\"/>"),
                                 std::numeric_limits<qint32>::min(), std::numeric_limits<qint64>::max(), -1.5e-300,
                                 ROCurrency::fromRaw(std::numeric_limits<qint64>::min()), old, true, ROVariant::Null(),
                                 decimal, ROBinary(QByteArray("\0\xFF", 2)), guid, Color::Blue);
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->AString, kChinese);
-    EXPECT_EQ(v->AUtf8, kBeyondGbk);
-    EXPECT_EQ(v->AWide, kBeyondGbk + kChinese);
+    EXPECT_EQ(v->AString, kGbkText);
+    EXPECT_EQ(v->AUtf8, kPastGbkText);
+    EXPECT_EQ(v->AWide, kPastGbkText + kGbkText);
     EXPECT_EQ(v->AXml, QStringLiteral("<Root a=\"中\"/>"));
     EXPECT_EQ(v->AInteger, std::numeric_limits<qint32>::min());
     EXPECT_EQ(v->AInt64, std::numeric_limits<qint64>::max());
@@ -161,25 +161,25 @@ TEST_F(ServerTest, ObjectsGoBothWaysAndNilStaysNil)
 {
     auto proxy = NewProxy();
     AllTypes value;
-    value.AString = kChinese;
+    value.AString = kGbkText;
     value.APoint = std::make_unique<Point>();
     value.APoint->X = 7;
     value.AIds = std::make_unique<Int64Values>(); // empty, not nil
     PointArray points;
-    points.Add()->Label = kChinese;
+    points.Add()->Label = kGbkText;
     points.Add(nullptr); // an empty slot
 
     std::unique_ptr<AllTypes> copy;
     auto echoed = proxy->EchoObjects(&value, copy, &points);
     ASSERT_TRUE(copy && echoed);
-    EXPECT_EQ(copy->AString, kChinese);
+    EXPECT_EQ(copy->AString, kGbkText);
     ASSERT_TRUE(copy->APoint);
     EXPECT_EQ(copy->APoint->X, 7);
     ASSERT_TRUE(copy->AIds);
     EXPECT_EQ(copy->AIds->Count(), 0);
     EXPECT_FALSE(copy->APoints);
     ASSERT_EQ(echoed->Count(), 2);
-    EXPECT_EQ(echoed->Items(0)->Label, kChinese);
+    EXPECT_EQ(echoed->Items(0)->Label, kGbkText);
     EXPECT_EQ(echoed->Items(1), nullptr);
 
     // An Out object left from an earlier call is not taken for an answer.
@@ -191,7 +191,7 @@ TEST_F(ServerTest, ObjectsGoBothWaysAndNilStaysNil)
 TEST_F(ServerTest, InOutAndOutParametersComeBack)
 {
     auto proxy = NewProxy();
-    QString text = kChinese;
+    QString text = kGbkText;
     qint64 number = std::numeric_limits<qint64>::max();
     auto point = std::make_unique<Point>();
     point->X = 41;
@@ -202,7 +202,7 @@ TEST_F(ServerTest, InOutAndOutParametersComeBack)
     big[0] = 'z';
     ROBinary data(big);
     proxy->Exchange(text, number, point, ids, data);
-    EXPECT_EQ(text, kChinese + QStringLiteral("！"));
+    EXPECT_EQ(text, kGbkText + QStringLiteral("！"));
     EXPECT_EQ(number, -std::numeric_limits<qint64>::max());
     ASSERT_TRUE(point);
     EXPECT_EQ(point->X, 42);
@@ -235,7 +235,7 @@ TEST_F(ServerTest, InOutAndOutParametersComeBack)
     EXPECT_EQ(made->Label, QStringLiteral("点"));
 
     // An operation of the ancestor service, and one without any parameter.
-    EXPECT_EQ(proxy->Ping(kBeyondGbk), QStringLiteral("pong:") + kBeyondGbk);
+    EXPECT_EQ(proxy->Ping(kPastGbkText), QStringLiteral("pong:") + kPastGbkText);
     proxy->NoParams();
 }
 
