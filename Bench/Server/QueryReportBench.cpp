@@ -123,11 +123,13 @@ void BM_ExecuteQuery1M(benchmark::State &state)
         return;
     }
     qint64 rows = 0;
+    QByteArray bytes;
     for (auto _ : state) {
         try {
             qzQueryParamList list;
             const ROBinary stream = q->ExecuteQuery(QStringLiteral("SALECOSTREPORT"), &list);
             rows = TestSupport::ReadTable(stream, QStringLiteral("SALECOSTREPORT"))->RecordCount();
+            bytes = stream.Bytes();
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             return;
@@ -136,6 +138,10 @@ void BM_ExecuteQuery1M(benchmark::State &state)
     state.counters["rows"] = double(rows);
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_mb"] = peakRssMb();
+    // The data stream, and about what travels of it (compressed as the
+    // message compresses it), against the 64 MB limit.
+    state.counters["stream_mb"] = double(bytes.size()) / (1 << 20);
+    state.counters["deflated_mb"] = double(qCompress(bytes, 1).size()) / (1 << 20);
 }
 
 // A report through ExecuteQueryBySP with its parameters by name.
