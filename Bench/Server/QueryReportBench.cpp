@@ -11,11 +11,13 @@
 //   P_REPORT_...          the five reports through ExecuteQueryBySP
 //
 // rows/s counts rows per second; peak_rss_mb is the process's peak resident
-// memory after the run (server and client share the process). The answer
-// of a million rows is larger than the 64 MB that server and client accept
-// by default from logged-in clients, and takes longer than a client waits
-// by default (60 s): the benchmark raises both limits. A call that fails ends its benchmark with
-// the error.
+// memory after the run (server and client share the process); stream_mb
+// and deflated_mb the answer's data stream and about what of it travels.
+// The answer of a million rows (about 200 MB, under 20 MB compressed)
+// travels within the 64 MB that server and client accept by default, but
+// takes longer than a client waits by default (60 s): the benchmark raises
+// the time and, as a margin, the size limits. A call that fails ends its
+// benchmark with the error.
 
 #include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
