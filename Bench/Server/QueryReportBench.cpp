@@ -11,11 +11,13 @@
 //   P_REPORT_...          the five reports through ExecuteQueryBySP
 //
 // rows/s counts rows per second; peak_rss_mb is the process's peak resident
-// memory after the run (server and client share the process). The answer
-// of a million rows is larger than the 64 MB that server and client accept
-// by default from logged-in clients, and takes longer than a client waits
-// by default (60 s): the benchmark raises both limits. A call that fails ends its benchmark with
-// the error.
+// memory after the run (server and client share the process); stream_mb
+// and deflated_mb the answer's data stream and about what of it travels.
+// The answer of a million rows (about 200 MB, under 20 MB compressed)
+// travels within the 64 MB that server and client accept by default, but
+// takes longer than a client waits by default (60 s): the benchmark raises
+// the time and, as a margin, the size limits. A call that fails ends its
+// benchmark with the error.
 
 #include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
@@ -123,11 +125,13 @@ void BM_ExecuteQuery1M(benchmark::State &state)
         return;
     }
     qint64 rows = 0;
+    QByteArray bytes;
     for (auto _ : state) {
         try {
             qzQueryParamList list;
             const ROBinary stream = q->ExecuteQuery(QStringLiteral("SALECOSTREPORT"), &list);
             rows = TestSupport::ReadTable(stream, QStringLiteral("SALECOSTREPORT"))->RecordCount();
+            bytes = stream.Bytes();
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             return;
@@ -136,6 +140,10 @@ void BM_ExecuteQuery1M(benchmark::State &state)
     state.counters["rows"] = double(rows);
     state.counters["rows/s"] = benchmark::Counter(double(rows), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_mb"] = peakRssMb();
+    // The data stream, and about what travels of it (compressed as the
+    // message compresses it), against the 64 MB limit.
+    state.counters["stream_mb"] = double(bytes.size()) / (1 << 20);
+    state.counters["deflated_mb"] = double(qCompress(bytes, 1).size()) / (1 << 20);
 }
 
 // A report through ExecuteQueryBySP with its parameters by name.

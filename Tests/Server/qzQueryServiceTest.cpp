@@ -7,6 +7,9 @@
 #include "BillFixture.h"
 
 #include "RemoteRefusal.h"
+#include "fServerDataModule.h"
+
+#include <QtCore/QElapsedTimer>
 
 #include <algorithm>
 
@@ -185,6 +188,40 @@ TEST_F(qzQueryService, ConditionListsRestrictTheNamedQuery)
     EXPECT_TRUE(empty.Bytes().isEmpty());
 }
 
+TEST_F(qzQueryService, AnAnswerOverTheServersLimitComesBackAsAnError)
+{
+    // The server listens again with a small limit for the test and as it was
+    // after it.
+    TROSuperTcpServer &server = ServerTest::DataModule().Server();
+    const qint64 limit = server.MaxPackageSize();
+    const auto restart = [&](qint64 bytes) {
+        server.SetActive(false);
+        server.SetMaxPackageSize(bytes);
+        server.SetActive(true);
+    };
+    PostScenario();
+    restart(1024);
+    struct Restore
+    {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } const restore{[&] { restart(limit); }};
+
+    const QUuid client = QUuid::createUuid();
+    ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+    const auto channel = ServerTest::NewChannel(client);
+    channel->SetRequestTimeout(10 * 60 * 1000); // what a caller of a large report waits
+    const auto query = CoqzQueryService::Create(std::make_shared<TROBinMessage>(), channel);
+    QElapsedTimer timer;
+    timer.start();
+    const QString refusal =
+        RemoteRefusal([&] { query->ExecuteQuery(QStringLiteral("BillSearch"), ParamList({}).get()); });
+    EXPECT_TRUE(refusal.contains(QStringLiteral("1024"))) << refusal.toStdString();
+    EXPECT_LT(timer.elapsed(), 20000);
+    // A small answer on the same channel.
+    EXPECT_TRUE(query->ExecuteQuery(QString(), ParamList({}).get()).Bytes().isEmpty());
+}
+
 TEST_F(qzQueryService, ProcedureReportsRunForTheSessionsShop)
 {
     // Two drafts of shop 2 and one of another shop; the client asks for
@@ -300,6 +337,11 @@ TEST_F(qzQueryService, SalesAndAccountsCountReturnsNegative)
                   {{"RECIEVE", 400}, {"PAY", 0}, {"REMAIN", 400}}, "customer");
     ExpectFigures(RowOf(*accounts, QStringLiteral("PARTNERID"), kVendor), {{"PAY", 352}, {"REMAIN", -352}},
                   "supplier");
+    // 张三 handled all three: what they wrote on the partners' accounts.
+    const auto byOperator = Report(*query, QStringLiteral("P_REPORT_EMPLOYEEACCOUNT"), {{"LINEMODE", 0, 1}});
+    ExpectFigures(RowOf(*byOperator, QStringLiteral("EMPLOYEEID"), kClerk),
+                  {{"RECIEVE", 400}, {"PAY", 352}, {"REMAIN", 48}}, "accounts by operator");
+    EXPECT_EQ(byOperator->RecordCount(), 1);
 }
 
 TEST_F(qzQueryService, PurchasesAndSalesByObjectAndLine)
@@ -352,6 +394,23 @@ TEST_F(qzQueryService, PurchasesAndSalesByObjectAndLine)
         sum += qty.toDouble();
     EXPECT_EQ(lines->RecordCount(), 2);
     EXPECT_NEAR(sum, 0, 1e-9);
+
+    // The plain sales statements sign the copy by its reversed lines alone.
+    const auto customer = ParamList({{"B.PARTNER_ID", 0, id(kCustomer)}});
+    const auto byBill = TestSupport::ReadTable(query->ExecuteQuery(QStringLiteral("SALEREPORT_BILL"), customer.get()),
+                                               QStringLiteral("SALEREPORT_BILL"));
+    ExpectFigures(RowOf(*byBill, QStringLiteral("ID_"), 91010), {{"TOTALMONEY", 500}}, "the red-worded sale");
+    ExpectFigures(RowOf(*byBill, QStringLiteral("ID_"), 91019), {{"TOTALMONEY", -500}}, "its copy");
+    ExpectFigures(RowOf(*byBill, QStringLiteral("ID_"), 91020), {{"TOTALMONEY", -100}}, "the return");
+    const auto costLines = TestSupport::ReadTable(
+        query->ExecuteQuery(QStringLiteral("SALECOSTREPORT"), customer.get()), QStringLiteral("SALECOSTREPORT"));
+    EXPECT_EQ(costLines->RecordCount(), 3);
+    ExpectFigures(RowOf(*costLines, QStringLiteral("BILL_ID"), 91010), {{"QTY", 100}, {"TOTALMONEY", 500}},
+                  "the red-worded sale's line");
+    ExpectFigures(RowOf(*costLines, QStringLiteral("BILL_ID"), 91019), {{"QTY", -100}, {"TOTALMONEY", -500}},
+                  "its copy's line");
+    ExpectFigures(RowOf(*costLines, QStringLiteral("BILL_ID"), 91020), {{"QTY", -20}, {"TOTALMONEY", -100}},
+                  "the return's line");
 }
 
 TEST_F(qzQueryService, TransfersAndLossesByGoodsAndBill)
@@ -540,6 +599,64 @@ TEST_F(qzQueryService, RetailMembersAndCommissions)
                                                {{"AEMPLOYEEID", 0, id(kClerk)}, {"ABEGINDATE", 0, period[0].value}}),
                                        QStringLiteral("AMOUNT")),
               QStringList{QStringLiteral("30")});
+}
+
+TEST_F(qzQueryService, PriceProtectionsAndScoreChanges)
+{
+    // Price protections of cola: the supplier's (2 @0.3) red-worded, with
+    // its copy; the customer's (5 @0.5); a draft of the customer's.
+    const auto bill = [&](qint64 billId, qint64 typeId, int status, const QVariant &partner, int daysAgo,
+                          const QVariant &source, double qty, double price) {
+        db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, "
+                                "PARTNER_ID, SPECIAL_ID, OPERATOR_ID) VALUES (?, ?, ?, ?, 2, ?, ?, ?, ?)"),
+                 {billId, QStringLiteral("P%1").arg(billId), DaysAgo(daysAgo), typeId, status, partner, source, kClerk});
+        db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                                "TOTALMONEY, POSINDEX) VALUES (?, ?, ?, ?, 1, ?, ?, ?, 1)"),
+                 {billId + 1, billId, kCola, kCola, qty, price, qty * price});
+    };
+    bill(95000, 1682, 2, kVendor, 3, QVariant(), 2, 0.3);
+    bill(95010, 1682, 1, kVendor, 3, 95000, 2, 0.3);
+    bill(95020, 1683, 1, kCustomer, 2, QVariant(), 5, 0.5);
+    bill(95030, 1683, 0, kCustomer, 1, QVariant(), 7, 0.5);
+    const auto query = Query();
+    const QList<Item> period = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))}};
+    const struct
+    {
+        const char *what;
+        QList<Item> items;
+        QStringList bills, totals;
+    } cases[] = {
+        {"suppliers'", {{"APRICEPROTECTTYPE", 0, 0}}, {"95000", "95010"}, {"0.6", "-0.6"}},
+        {"customers'", {{"APRICEPROTECTTYPE", 0, 1}}, {"95020"}, {"2.5"}},
+        {"both", {{"APRICEPROTECTTYPE", 0, 2}}, {"95000", "95010", "95020"}, {"0.6", "-0.6", "2.5"}},
+        {"of a partner", {{"APRICEPROTECTTYPE", 0, 2}, {"APARTNERID", 0, id(kCustomer)}}, {"95020"}, {"2.5"}},
+        {"before the period", {{"APRICEPROTECTTYPE", 0, 2}, {"AENDDATE", 0, day(DaysAgo(3))}}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        QList<Item> items = c.items;
+        for (const Item &p : period)
+            if (std::none_of(items.begin(), items.end(), [&](const Item &i) { return qstrcmp(i.name, p.name) == 0; }))
+                items << p;
+        const auto lines = Report(*query, QStringLiteral("P_R_PRICEPROTECT"), items);
+        EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("BILL_ID")), c.bills) << c.what;
+        EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("TOTALMONEY")), c.totals) << c.what;
+    }
+
+    // The card's score changes: one by the customer's bill, one by hand.
+    constexpr qint64 kCard = 12301;
+    db->Exec(QStringLiteral("EXECUTE PROCEDURE P_DEALWITHVIPSCORE(?, 95020, 3, ?, 2.5, '消费')"), {kCard, kClerk});
+    db->Exec(QStringLiteral("EXECUTE PROCEDURE P_DEALWITHVIPSCORE(?, -1, -1, ?, NULL, '手工调整')"), {kCard, kClerk});
+    const auto changes = Report(*query, QStringLiteral("P_REPORT_SCOREDETAIL"),
+                                {{"CARDID", 0, id(kCard)}, {"STARTDATE", 0, day(QDateTime::currentDateTime().addSecs(-600))},
+                                 {"ENDDATE", 0, day(DaysAgo(-1))}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*changes, QStringLiteral("DELTASCORE")), (QStringList{QStringLiteral("3"), QStringLiteral("-1")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*changes, QStringLiteral("BILLCODE")), (QStringList{QStringLiteral("P95020"), QString()}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*changes, QStringLiteral("BILL_ID")), (QStringList{QStringLiteral("95020"), QString()}))
+        << "a change by hand names no bill";
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_SCOREDETAIL"),
+                     {{"CARDID", 0, id(kCard)}, {"STARTDATE", 0, day(DaysAgo(30))}, {"ENDDATE", 0, day(DaysAgo(1))}})
+                  ->RecordCount(),
+              0);
 }
 
 TEST_F(qzQueryService, AgencySettlementsByGoodsAndPartner)

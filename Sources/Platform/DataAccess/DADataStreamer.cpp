@@ -30,10 +30,17 @@ constexpr int kMaxScale = 18;
 constexpr qsizetype kMinFieldBytes = 2 + 1 + 4 + 1 + 1 + 2 + 4;
 constexpr qsizetype kMinChangeBytes = 1 + 1 + 4 + 4;
 constexpr quint32 kMsPerDay = 86400000;
-// A null costs one bit in the stream and a whole value in memory: the
-// values one read may hold are bounded (about 512 MiB), so that a short
-// stream of null rows cannot ask for gigabytes.
+// A null costs one bit in the stream and a whole value in memory: one read
+// holds at most as many values as its entry has bytes, or this many when
+// that is more (about 512 MiB), so that a short stream of null rows cannot
+// ask for gigabytes. A stream of real rows takes more than a byte a value,
+// and the message that brought it bounds its bytes.
 constexpr qint64 kMaxValues = qint64(1) << 24;
+
+qint64 maxValues(qint64 entryBytes)
+{
+    return qMax(kMaxValues, entryBytes);
+}
 
 [[noreturn]] void damaged(const QString &what)
 {
@@ -666,7 +673,7 @@ void TDADataStreamer::ReadDataset(const QString &name, TDADataTable &table, bool
     Reader r(d->bytes.constData() + e->offset, e->length);
     const QList<TDAFieldDef> fields = readFields(r);
     const quint32 rowCount = r.Count32(fields.isEmpty() ? 0 : (fields.size() + 7) / 8, QStringLiteral("rows"));
-    if (qint64(rowCount) * fields.size() > kMaxValues)
+    if (qint64(rowCount) * fields.size() > maxValues(e->length))
         damaged(QStringLiteral("%1 rows of %2 fields are more values than one read takes").arg(rowCount).arg(fields.size()));
 
     // Everything is read before the table changes, so that a damaged
@@ -722,7 +729,7 @@ bool TDADataStreamer::ReadDelta(const QString &name, TDADelta &delta)
     TDADelta result(e->name, readFields(r));
     const qsizetype rowBytes = (result.Fields().size() + 7) / 8;
     const quint32 count = r.Count32(kMinChangeBytes + rowBytes, QStringLiteral("changes"));
-    if (2 * qint64(count) * result.Fields().size() > kMaxValues)
+    if (2 * qint64(count) * result.Fields().size() > maxValues(e->length))
         damaged(QStringLiteral("%1 changes of %2 fields are more values than one read takes").arg(count).arg(result.Fields().size()));
     for (quint32 i = 0; i < count; ++i) {
         TDADeltaChange c;

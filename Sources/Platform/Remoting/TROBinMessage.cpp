@@ -16,6 +16,17 @@ constexpr quint8 kFlagSortedFields = 0x02;
 constexpr quint8 kKnownFlags = kFlagCompressed | kFlagSortedFields;
 // zlib cannot expand its input by more than about 1032 times.
 constexpr qint64 kMaxInflateRatio = 1032;
+// What a message may take once inflated, when its limit as it travels is
+// less: a large answer travels compressed, and its reader still allocates
+// nothing beyond this for a body that claims more. The header counts a body
+// of at most 4 GiB.
+constexpr qint64 kMaxInflatedSize = qint64(1) << 30;
+constexpr qint64 kMaxBodySize = 0xFFFFFFFFLL;
+
+qint64 inflatedLimit(qint64 maxSize)
+{
+    return qMin(qMax(maxSize, kMaxInflatedSize), TROBinMessage::HeaderSize + kMaxBodySize);
+}
 
 struct Header
 {
@@ -51,9 +62,12 @@ Header parseHeader(QByteArrayView bytes, qint64 maxSize)
     h.clientId = QUuid::fromRfc4122(QByteArrayView(p + 8, 16));
     h.stored = qFromLittleEndian<quint32>(p + 24);
     h.plain = qFromLittleEndian<quint32>(p + 28);
-    // The limit holds for the message as sent and as it is once inflated.
-    if (h.stored > maxSize - TROBinMessage::HeaderSize || h.plain > maxSize - TROBinMessage::HeaderSize)
+    // The limit holds for the message as it travels; once inflated it may
+    // take more, up to the inflated limit.
+    if (h.stored > maxSize - TROBinMessage::HeaderSize)
         fail(QStringLiteral("消息超过 %1 字节的上限").arg(maxSize));
+    if (h.plain > inflatedLimit(maxSize) - TROBinMessage::HeaderSize)
+        fail(QStringLiteral("消息解压后超过 %1 字节的上限").arg(inflatedLimit(maxSize)));
     if (h.flags & kFlagCompressed) {
         if (qint64(h.plain) > qint64(h.stored) * kMaxInflateRatio + 64)
             fail(QStringLiteral("压缩数据的长度不符"));
@@ -192,8 +206,9 @@ QByteArray TROBinMessage::Finalize()
     QByteArray out = fWriter->TakeBuffer();
     fWriter.reset();
     const qsizetype plain = out.size() - HeaderSize;
-    if (qint64(out.size()) > fMaxMessageSize)
-        throw EROException(QStringLiteral("消息超过 %1 字节的上限").arg(fMaxMessageSize));
+    // The reader's limits: the message once inflated, and as it travels.
+    if (qint64(out.size()) > inflatedLimit(fMaxMessageSize))
+        throw EROException(QStringLiteral("消息解压后超过 %1 字节的上限").arg(inflatedLimit(fMaxMessageSize)));
     qsizetype stored = plain;
     fCompressed = false;
     if (fUseCompression && plain >= fCompressionThreshold) {
@@ -205,6 +220,8 @@ QByteArray TROBinMessage::Finalize()
             out.append(packed);
         }
     }
+    if (qint64(HeaderSize) + stored > fMaxMessageSize)
+        throw EROException(QStringLiteral("消息超过 %1 字节的上限").arg(fMaxMessageSize));
     // The writer's store is shared only with the thread's spare, which keeps
     // the room for the next message and never reads it: the header is
     // written in place rather than into a copy.

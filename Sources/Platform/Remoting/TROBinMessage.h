@@ -31,8 +31,8 @@ public:
     void SetUseCompression(bool on) { fUseCompression = on; }
     int CompressionThreshold() const { return fCompressionThreshold; }
     void SetCompressionThreshold(int bytes) { fCompressionThreshold = bytes; }
-    // No message may exceed this many bytes, written or read, neither as
-    // sent nor once its body is inflated.
+    // No message may exceed this many bytes as it travels, written or read;
+    // once inflated it may take 1 GiB, or this when more (docs/remoting.md).
     qint64 MaxMessageSize() const { return fMaxMessageSize; }
     void SetMaxMessageSize(qint64 bytes) { fMaxMessageSize = bytes; }
     // Field order of the structures this message writes; a read message

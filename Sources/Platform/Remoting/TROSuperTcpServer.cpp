@@ -559,6 +559,22 @@ bool TROSuperTcpServer::Running::receive(const ConnPtr &c)
     }
 }
 
+namespace {
+
+// The length of a request's frame. A message may take more once inflated
+// than as it travels (large answers do); a request may not: its limit holds
+// for both, so that requests before a login stay small however they are
+// packed.
+qint64 requestFrameSize(QByteArrayView header, qint64 limit)
+{
+    const qint64 size = TROBinMessage::FrameSize(header, limit);
+    if (TROBinMessage::HeaderSize + TROBinMessage::InflatedBodySize(header) > limit)
+        throw EROMessageError(QStringLiteral("远程消息格式错误：消息解压后超过 %1 字节的上限").arg(limit));
+    return size;
+}
+
+} // namespace
+
 // The next whole request of the buffer, or More when there is none yet.
 TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const ConnPtr &c, Job &job)
 {
@@ -593,15 +609,15 @@ TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const Con
     qint64 size = 0;
     try {
         if (c->loggedIn) {
-            size = TROBinMessage::FrameSize(header, settings.maxPackageSize);
+            size = requestFrameSize(header, settings.maxPackageSize);
         } else {
             const qint64 small = qMin(settings.maxPackageSize, settings.maxPackageSizeWithoutLogin);
             try {
-                size = TROBinMessage::FrameSize(header, small);
+                size = requestFrameSize(header, small);
             } catch (const EROMessageError &) {
                 // A large request needs a client that has logged in,
                 // perhaps over another connection.
-                size = TROBinMessage::FrameSize(header, settings.maxPackageSize);
+                size = requestFrameSize(header, settings.maxPackageSize);
                 if (!settings.loggedInCheck(TROBinMessage::HeaderClientID(header)))
                     throw;
                 markLoggedIn(*c);

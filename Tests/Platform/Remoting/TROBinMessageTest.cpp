@@ -271,29 +271,53 @@ QByteArray messageOfSize(qint64 total, bool compress)
 
 TEST(TROBinMessage, SizeLimitIsExact)
 {
+    // The limit holds for the message as it travels: a compressed body may
+    // take more once inflated.
     const qint64 limit = 10000;
-    const QByteArray atLimit = messageOfSize(limit, false);
-    ASSERT_EQ(atLimit.size(), limit);
     TROBinMessage in;
     in.SetMaxMessageSize(limit);
+    const QByteArray atLimit = messageOfSize(limit, false);
+    ASSERT_EQ(atLimit.size(), limit);
     EXPECT_NO_THROW(in.ReadFromStream(atLimit));
     EXPECT_EQ(TROBinMessage::FrameSize(QByteArrayView(atLimit).first(32), limit), limit);
-
     const QByteArray over = messageOfSize(limit + 1, false);
     EXPECT_THROW(in.ReadFromStream(over), EROMessageError);
     EXPECT_THROW(TROBinMessage::FrameSize(QByteArrayView(over).first(32), limit), EROMessageError);
+    const QByteArray packed = messageOfSize(20 * limit, true);
+    ASSERT_LT(packed.size(), 1000);
+    EXPECT_NO_THROW(in.ReadFromStream(packed));
 
-    // A small compressed message whose body inflates past the limit.
-    const QByteArray bomb = messageOfSize(limit + 1, true);
-    ASSERT_LT(bomb.size(), 1000);
-    EXPECT_THROW(in.ReadFromStream(bomb), EROMessageError);
+    // Once inflated, a message may take 1 GiB (or its limit when that is
+    // more): a header that claims more is refused before anything is
+    // allocated.
+    constexpr qint64 kInflated = qint64(1) << 30;
+    QByteArray header = packed.first(32);
+    const auto claim = [&](quint32 stored, quint32 plain) {
+        qToLittleEndian<quint32>(stored, header.data() + 24);
+        qToLittleEndian<quint32>(plain, header.data() + 28);
+        return QByteArrayView(header);
+    };
+    EXPECT_EQ(TROBinMessage::FrameSize(claim(2 << 20, kInflated - 32)), 32 + (2 << 20));
+    try {
+        TROBinMessage::FrameSize(claim(2 << 20, kInflated - 31));
+        ADD_FAILURE() << "a body past the inflated limit was taken";
+    } catch (const EROMessageError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("消息解压后超过 1073741824 字节的上限"))) << e.what();
+    }
+    EXPECT_NO_THROW(TROBinMessage::FrameSize(claim(2 << 20, kInflated), 2 * kInflated));
 
-    TROBinMessage out;
-    out.SetMaxMessageSize(limit);
-    out.SetUseCompression(false);
-    out.InitializeRequestMessage(u"L"_qs, u"S"_qs, u"Op"_qs);
-    out.Write(u"B").WriteBinary(ROBinary(QByteArray(limit, 'x')));
-    EXPECT_THROW(out.Finalize(), EROException);
+    // The writer keeps to the same limits: a body that compresses below the
+    // limit goes, the same uncompressed does not.
+    const auto write = [&](qint64 bytes, bool compress) {
+        TROBinMessage out;
+        out.SetMaxMessageSize(limit);
+        out.SetUseCompression(compress);
+        out.InitializeRequestMessage(u"L"_qs, u"S"_qs, u"Op"_qs);
+        out.Write(u"B").WriteBinary(ROBinary(QByteArray(bytes, 'x')));
+        return out.Finalize();
+    };
+    EXPECT_LT(write(2 * limit, true).size(), limit);
+    EXPECT_THROW(write(2 * limit, false), EROException);
 }
 
 // Reads the sample and answers the error text, or an empty text.

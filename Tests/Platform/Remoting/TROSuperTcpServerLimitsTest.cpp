@@ -1,11 +1,14 @@
 // What keeps one client from starving the others: the greeting's time, the
 // share of connections without a login, the size of requests before a
 // login and the memory that inflating requests may take. Each limit is met
-// exactly once and then passed.
+// exactly once and then passed. And the answers too large for one end: the
+// caller learns so at once, and the channel serves on.
 
 #include "RemotingTestServer.h"
 #include "WireClient.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
 
 #include <thread>
@@ -193,6 +196,58 @@ TEST_F(LimitsTest, InflatingRequestsIsBoundByTheServersBudget)
     // The connection serves on.
     ASSERT_TRUE(wire.Send(WireClient::Frame(3, Ping(client, QStringLiteral("after")))));
     EXPECT_EQ(PingResult(wire.Answer().second), QStringLiteral("pong:after"));
+}
+
+TEST_F(LimitsTest, AnAnswerOverALimitReachesTheCallerAsAnError)
+{
+    constexpr qint64 kLimit = 64 * 1024;
+    const auto channel = NewChannel();
+    channel->SetRequestTimeout(120 * 1000); // what a caller of large answers waits
+    const auto proxy = NewProxy(channel);
+    // A session value whose answer is larger than the limit: random bytes,
+    // which no compression makes smaller.
+    QByteArray noise(3 * kLimit, Qt::Uninitialized);
+    QRandomGenerator(29).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    proxy->SetSessionValue(QStringLiteral("Noise"), noise);
+    ASSERT_EQ(proxy->GetSessionValue(QStringLiteral("Noise")).toByteArray(), noise);
+    const QByteArray zeros(3 * kLimit, '\0');
+    proxy->SetSessionValue(QStringLiteral("Zeros"), zeros);
+
+    struct Case
+    {
+        const char *what;
+        qint64 serverLimit, channelLimit;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"the server's limit", kLimit, TROBinMessage::DefaultMaxMessageSize, "消息超过 65536 字节的上限"},
+        {"the client's limit", TROBinMessage::DefaultMaxMessageSize, kLimit, "消息超过 65536 字节的上限"},
+    };
+    for (const Case &c : cases) {
+        Restart([&](TROSuperTcpServer &s) { s.SetMaxPackageSize(c.serverLimit); }, false);
+        channel->SetActive(false); // the restart closed its connection
+        channel->SetMaxPackageSize(c.channelLimit);
+        QElapsedTimer timer;
+        timer.start();
+        QString text;
+        try {
+            proxy->GetSessionValue(QStringLiteral("Noise"));
+            ADD_FAILURE() << c.what << ": the answer was taken";
+        } catch (const EROException &e) {
+            text = e.Message();
+        }
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.refusal))) << c.what << ": " << text.toStdString();
+        EXPECT_LT(timer.elapsed(), 10000) << c.what;
+        // The next call is served.
+        EXPECT_EQ(proxy->Ping(QStringLiteral("after")), QStringLiteral("pong:after")) << c.what;
+    }
+
+    // The limits hold for what travels: an answer larger than both that
+    // compresses below them comes whole.
+    Restart([&](TROSuperTcpServer &s) { s.SetMaxPackageSize(kLimit); }, false);
+    channel->SetActive(false);
+    channel->SetMaxPackageSize(kLimit);
+    EXPECT_EQ(proxy->GetSessionValue(QStringLiteral("Zeros")).toByteArray(), zeros);
 }
 
 } // namespace
