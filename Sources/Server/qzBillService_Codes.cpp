@@ -4,7 +4,8 @@
 //
 // Every code is taken under the server lock of bill codes; callers that
 // hold the save, post or copy lock take it second, and nothing is taken
-// while it is held. The counter itself is written by the profile in a
+// while it is held. A save that fills in the code takes it before its
+// transaction and frees it after the save lock (see qzBillService_Saving). The counter itself is written by the profile in a
 // transaction of its own, so a caller's open transaction never holds it:
 // saves, posts, copies and builds run under different locks and would
 // otherwise meet on the counter row and fail with an update conflict.
@@ -33,8 +34,18 @@ QString TqzBillService::GetBillCode(qint64 ABillId)
 {
     // The lock's own message reaches the caller as it is; failures while it
     // is held are reworded.
-    ServerLocks().Lock(sltBillCode, kCodeLockMessage, kCodeLockWaitMs);
+    LockBillCodes();
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltBillCode); });
+    return ComposeBillCode(ABillId);
+}
+
+void TqzBillService::LockBillCodes()
+{
+    ServerLocks().Lock(sltBillCode, kCodeLockMessage, kCodeLockWaitMs);
+}
+
+QString TqzBillService::ComposeBillCode(qint64 ABillId)
+{
     try {
         TDACommand info(Connection(), Schema()->CommandByName(QStringLiteral("P_GETBILLCODEINFO")));
         info.ParamByName(QStringLiteral("ABILLID")).SetValue(QVariant::fromValue<qlonglong>(ABillId));

@@ -199,6 +199,10 @@ protected:
     // Gives the bill a new code (GetBillCode) and stores it, in the
     // caller's open transaction.
     void AssignNewBillCode(qint64 billId);
+    // Takes the code lock with its own refusal; the caller frees it.
+    void LockBillCodes();
+    // GetBillCode for a caller that holds the code lock already.
+    QString ComposeBillCode(qint64 billId);
 
     qint64 SessionUserId();
     qint64 SessionShopId();

@@ -103,10 +103,17 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
     if (info.UserId != SessionUserId())
         throw EqzError(QStringLiteral("只能以当前登录的操作员审核单据！"));
 
+    // The save lock is freed first: each release waits 10 ms before the
+    // lock is free, and every save waits for the save lock, so its wait is
+    // not spent while the posting lock's runs too.
     ServerLocks().Lock(sltSaveBill, kPostLockMessage, kPostingLockWaitMs);
-    const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
     ServerLocks().Lock(sltPostBill, kPostLockMessage, kPostingLockWaitMs);
-    const auto releasePost = qScopeGuard([] { ServerLocks().Unlock(sltPostBill); });
+    releaseSave.dismiss();
+    const auto release = qScopeGuard([] {
+        ServerLocks().Unlock(sltSaveBill);
+        ServerLocks().Unlock(sltPostBill);
+    });
 
     qint64 partnerId = 0;
     qint64 logisticsId = 0;

@@ -91,8 +91,23 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
     for (const TqzBillRowTable &t : BillRowTables())
         order << QLatin1String(t.dataset);
 
+    // Every save waits for the save lock, so the save lock bounds how many
+    // bills all clients save a second. Each release of a lock waits 10 ms
+    // before the lock is free; the save lock is therefore freed first, and
+    // the code lock (taken second, as always) after it, so that the code
+    // lock's wait is not spent holding the save lock too.
     ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
-    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    if (AFillCode) {
+        LockBillCodes();
+        releaseSave.dismiss();
+    }
+    const auto release = qScopeGuard([AFillCode] {
+        if (AFillCode) {
+            ServerLocks().Unlock(sltSaveBill);
+            ServerLocks().Unlock(sltBillCode);
+        }
+    });
     QString code;
     TqzSaveOptions options;
     options.first = [&] {
@@ -106,7 +121,7 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
             RunAfterSaveIniStock();
         }
         if (AFillCode) {
-            code = GetBillCode(ABillId);
+            code = ComposeBillCode(ABillId);
             TIBCQuery update(Connection());
             update.SetSQL(QStringLiteral("UPDATE BILL SET CODE_ = :CODE WHERE ID_ = :ID"));
             update.ParamByName(QStringLiteral("CODE")).SetAsString(code);

@@ -165,17 +165,11 @@ void TqzSystemService::RunBooksWork(const std::function<void()> &work)
     try {
         RunInTransaction(work);
     } catch (const EIBCError &e) {
-        // The procedures refuse with the one exception E_QZ_ERROR, whose
-        // text is the user's message; the engine puts the exception's name
-        // before it and the place after it.
-        const QStringList lines = e.Message().split(u'\n');
-        const qsizetype at = lines.indexOf(QStringLiteral("-E_QZ_ERROR"));
-        if (at < 0 || at + 1 >= lines.size())
+        // A refusal of the procedures is the user's message alone.
+        const QString text = ClientErrorText(e);
+        if (text == ExceptionText(e))
             throw;
-        QString text = lines.at(at + 1);
-        if (text.startsWith(u'-'))
-            text.remove(0, 1);
-        throw EqzError(text);
+        throw EqzError(text, e);
     }
 }
 

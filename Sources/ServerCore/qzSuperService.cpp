@@ -277,6 +277,42 @@ void TqzSuperService::DoActivate(const QUuid &, TROSession &session, const TROBi
         object.Load();
 }
 
+QString TqzSuperService::ClientErrorText(const std::exception &failure)
+{
+    // The engine writes a user exception as its number, its name and its
+    // message, each on a line of its own, and then where it was raised:
+    //   exception 1 / -E_QZ_ERROR / -<message> / -At procedure 'P_X' line: ...
+    // The profile refuses with E_QZ_ERROR only, whose message is written
+    // for the user.
+    const auto *engine = dynamic_cast<const EIBCError *>(&failure);
+    if (!engine)
+        return ExceptionText(failure);
+    const QStringList lines = engine->Message().split(u'\n');
+    const qsizetype at = lines.indexOf(QStringLiteral("-E_QZ_ERROR"));
+    if (at < 0 || at + 1 >= lines.size())
+        return ExceptionText(failure);
+    QStringList message;
+    for (qsizetype i = at + 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (i > at + 1 && line.startsWith(QLatin1String("-At ")))
+            break;
+        message << line;
+    }
+    QString text = message.join(u'\n');
+    if (text.startsWith(u'-'))
+        text.remove(0, 1);
+    return text;
+}
+
+void TqzSuperService::DoFailed(const std::exception &failure)
+{
+    if (!dynamic_cast<const EIBCError *>(&failure))
+        return;
+    const QString text = ClientErrorText(failure);
+    if (text != ExceptionText(failure))
+        throw EqzError(text, failure);
+}
+
 void TqzSuperService::DoDeactivate()
 {
     fSessionCall.reset();
@@ -540,7 +576,7 @@ void TqzSuperService::RunInTransaction(const std::function<void()> &work, const 
             }
             if (errorPrefix.isEmpty())
                 throw;
-            throw EqzError(errorPrefix + ExceptionText(e), e);
+            throw EqzError(errorPrefix + ClientErrorText(e), e);
         }
     }
 }

@@ -141,6 +141,10 @@ public:
     static std::unique_ptr<TDADataTable> CreateCDS(TDAAbstractDataset &dataset);
     static TqzServerMessageBroker &MessageBroker();
     static void LogIt(const QString &text);
+    // The text of a failure as a client is to read it: a refusal that the
+    // profile's procedures and triggers raise with their exception
+    // E_QZ_ERROR is its message alone; any other failure keeps its text.
+    static QString ClientErrorText(const std::exception &failure);
 
     // The schema dataset of that name, not opened, on the call's
     // connection or on the one given.
@@ -230,6 +234,9 @@ protected:
     virtual void DoBeforeProcessDelta(TDABusinessProcessor &processor, TDADelta &delta);
 
     void DoActivate(const TROCallContext &call) override;
+    // A refusal of the profile (ClientErrorText) reaches the client as its
+    // message alone.
+    void DoFailed(const std::exception &failure) override;
     void DoDeactivate() override;
 
 private:

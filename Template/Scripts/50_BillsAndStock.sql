@@ -325,12 +325,25 @@ CREATE TABLE STOCK_BATCH (
   FACTORYID    T_ID,
   PARTNER_ID   T_ID,
   BUYDATE      TIMESTAMP,
+  HOLDSGOODS   T_FLAG,
   CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
 );
-/* The layers of a goods in a store house in the order goods leave them:
-   posting walks them along these instead of sorting them. */
-CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, BUYDATE, ID_);
-CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, BUYDATE, ID_);
+/* The layers of a goods in a store house that hold goods (HOLDSGOODS 1),
+   in the order goods leave them: posting walks them along these instead
+   of sorting them, and passes none of the emptied layers, which stay as
+   long as the goods are kept. */
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, ID_);
+CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, ID_);
+
+SET TERM ^ ;
+/* HOLDSGOODS is 1 while the layer's quantity is above 0, whoever writes
+   the layer. */
+CREATE TRIGGER T_STOCK_BATCH_HOLDSGOODS FOR STOCK_BATCH ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+  NEW.HOLDSGOODS = IIF(NEW.QTY > 0, 1, 0);
+END^
+SET TERM ; ^
 
 /* Stock movements written when bills are posted: one row per line, store
    house and stock layer (batch), quantities in base units, positive in and
@@ -383,6 +396,10 @@ CREATE INDEX IDX_INISTOCKFROMBILLS_SHOP ON INISTOCKFROMBILLS (SHOP_ID);
    - 'COSTCHANGE': with 'STOCK', the lines move no goods but change the
      cost of the stock they name from COSTPRICE to COSTPRICE2 (cost
      change bills);
+   - 'SEQUENCE': the lines move no goods but give the serial number
+     OLDSEQUENCECODE of their goods in their store house (of the line,
+     else of the bill) the number NEWSEQUENCECODE (serial-number change
+     bills);
    - 'RECIEVE', 'PAY': the partner's receivable or payable changes by SIGN
      times the money the bill leaves open;
    - credence rows, SIGN 1 debit and -1 credit of ACCOUNTCODE (of the
@@ -402,7 +419,7 @@ CREATE TABLE BILLPOSTRULE (
   REMARK       T_REMARK,
   CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
   CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
-    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE'))
+    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE'))
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 

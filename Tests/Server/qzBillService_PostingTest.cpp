@@ -184,6 +184,11 @@ TEST_F(qzBillServicePosting, PostingRefusalsLeaveTheBillAsItWas)
     EXPECT_EQ(Post(50001), QStringLiteral("单据日期不能小于本期开始日期！"));
     db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'PeromidBeginDate' AND SHOPID = 2"));
     EXPECT_EQ(Post(59999), QStringLiteral("指定的审核单据不存在！"));
+    // A refusal the profile raises while it posts: its message alone.
+    db->Exec(QStringLiteral("UPDATE GOODS SET COSTECC = 3 WHERE BASEGOODSID = ?"), {kTissue});
+    bills->SaveBillData(50021, NewBillDeltas(50021, kSale, DaysAgo(0), kCustomer, {{kTissue, 2, 8.0, -1}}), false);
+    EXPECT_EQ(Post(50021), QStringLiteral("商品“抽纸”按批次计价，出库时必须指定批次！"));
+    EXPECT_EQ(Status(50021), 0);
     EXPECT_EQ(Status(50001), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STOCKIO")), 0);
     EXPECT_FALSE(ServerLocks().IsLocked(sltPostBill));

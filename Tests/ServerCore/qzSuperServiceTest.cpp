@@ -9,6 +9,7 @@
 #include "DADataset.h"
 #include "DASchema.h"
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 #include "RemoteRefusal.h"
 #include "TROClassFactory.h"
@@ -16,6 +17,7 @@
 #include "TestStreams.h"
 #include "qzBaseInfoQueryHelper.h"
 #include "qzServiceTestLib_Invk.h"
+#include "qzExceptions.h"
 #include "qzSessions.h"
 #include "qzSuperService.h"
 
@@ -230,6 +232,32 @@ TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
         << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains(QStringLiteral("(raised at "))) << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains(QStringLiteral("qzSuperService.cpp:"))) << lines.first().toStdString();
+}
+
+// What a client reads of a failure: the profile's refusals without the
+// engine's exception name and place, anything else whole.
+TEST(ClientErrorTextTest, RefusalsOfTheProfileLoseTheEnginesDecoration)
+{
+    const QString place = QStringLiteral("-At procedure 'P_STOCKTAKE' line: 25, col: 5\n"
+                                         "At procedure 'P_AUDITBILL_EX' line: 310, col: 9");
+    const QString unique = QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_BILL\" on table \"BILL\"\n"
+                                          "-Problematic key value is (\"ID_\" = 1)");
+    const struct {
+        QString message;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("exception 1\n-E_QZ_ERROR\n-数量不能为负数！\n") + place, QStringLiteral("数量不能为负数！")},
+        {QStringLiteral("exception 7\n-E_QZ_ERROR\n-第一行\n第二行\n") + place, QStringLiteral("第一行\n第二行")},
+        {QStringLiteral("exception 1\n-E_QZ_ERROR\n-没有位置"), QStringLiteral("没有位置")},
+        {QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place,
+         QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place},
+        {unique, unique},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TqzSuperService::ClientErrorText(EIBCError(c.message, -836, 335544517)), c.text)
+            << c.message.toStdString();
+    EXPECT_EQ(TqzSuperService::ClientErrorText(EqzError(QStringLiteral("exception 1\n-E_QZ_ERROR\n-x"))),
+              QStringLiteral("exception 1\n-E_QZ_ERROR\n-x"));
 }
 
 TEST_F(SuperServiceTest, IdsComeFromTheGenerator)

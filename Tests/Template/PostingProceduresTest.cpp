@@ -32,6 +32,7 @@ constexpr qint64 kRetailReturn = 1671;
 constexpr qint64 kSplit = 1658;
 constexpr qint64 kEquipmentSale = 131;
 constexpr qint64 kCostChange = 1660;
+constexpr qint64 kSequenceChange = 1662;
 
 constexpr qint64 kMainStore = 10301;  // 主仓库
 constexpr qint64 kShopStore = 10302;  // 门店仓库
@@ -43,6 +44,7 @@ constexpr qint64 kCola = 10701;
 constexpr qint64 kWater = 10711;
 constexpr qint64 kNoodles = 10721;
 constexpr qint64 kTissue = 10731;
+constexpr qint64 kPhone = 10751; // kept by serial number
 
 struct Stock {
     double qty = 0;
@@ -615,6 +617,55 @@ TEST_F(PostingProceduresTest, CostChangeRevaluesTheStockAndItsLayers)
     EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 6, '', 0, 0)"))
                     .contains(QStringLiteral("没有库存")));
     expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, SerialNumberChangeRenamesNumbersInStock)
+{
+    for (const auto &[id, code] : {std::pair{901, "SN-1"}, std::pair{902, "SN-2"}})
+        exec(QStringLiteral("insert into sequencestock (id_, storehouseid, goodsid, sequencecode) values (?, ?, ?, ?)"),
+             {id, kMainStore, kPhone, QString::fromUtf8(code)});
+    const auto change = [this](qint64 id, const QString &from, const QString &to) {
+        bill(id, kSequenceChange, daysAgo(0), QVariant(), 0);
+        exec(QStringLiteral("insert into billdetail (id_, bill_id, goods_id, basegoodsid, goodsrate, qty, inout, "
+                            "oldsequencecode, newsequencecode, posindex) values (?, ?, ?, ?, 1, 0, 0, ?, ?, 1)"),
+             {id * 10 + 1, id, kPhone, kPhone, from, to});
+    };
+    const auto serials = [this] {
+        QStringList codes;
+        for (const Row &row : rows(QStringLiteral("select sequencecode from sequencestock where goodsid = ? "
+                                                  "and storehouseid = ? order by sequencecode"),
+                                   {kPhone, kMainStore}))
+            codes << row[0].toString();
+        return codes;
+    };
+
+    change(1, QStringLiteral("SN-1"), QStringLiteral("SN-9"));
+    ASSERT_EQ(post(1), QString());
+    EXPECT_EQ(serials(), (QStringList{QStringLiteral("SN-2"), QStringLiteral("SN-9")}));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 1")).toInt(), 0);
+    EXPECT_TRUE(credences(1).isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 1")).toInt(), 1);
+    // Red word gives the number back.
+    redWordCopy(1, 2);
+    ASSERT_EQ(post(2, 1), QString());
+    EXPECT_EQ(serials(), (QStringList{QStringLiteral("SN-1"), QStringLiteral("SN-2")}));
+
+    // A number in stock already, one that is not, a line without a number.
+    const struct {
+        QString from, to, refusal;
+    } refused[] = {
+        {QStringLiteral("SN-1"), QStringLiteral("SN-2"), QStringLiteral("序列号“SN-2”已在库存中！")},
+        {QStringLiteral("SN-7"), QStringLiteral("SN-8"), QStringLiteral("序列号“SN-7”不在库存中！")},
+        {QStringLiteral("SN-1"), QString(), QStringLiteral("单据第1行没有调整前或调整后的序列号！")},
+    };
+    qint64 id = 10;
+    for (const auto &c : refused) {
+        change(++id, c.from, c.to);
+        EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, ?, '', 0, 0)"), {id}).contains(c.refusal))
+            << c.refusal.toStdString();
+        EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = ?"), {id}).toInt(), 0);
+    }
+    EXPECT_EQ(serials(), (QStringList{QStringLiteral("SN-1"), QStringLiteral("SN-2")}));
 }
 
 TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner)

@@ -111,7 +111,12 @@ void TROClassFactory::Invoke(const TROCallContext &call, const ROOperationInfo &
         ~Deactivate() { instance->Deactivate(); }
     } deactivate{instance};
     TROInvocation invocation(*instance, fInvoker, const_cast<TROBinMessage &>(*call.Request), response);
-    operation.invoke(invocation);
+    try {
+        operation.invoke(invocation);
+    } catch (const std::exception &failure) {
+        instance->DoFailed(failure);
+        throw;
+    }
 }
 
 TROService *TROClassFactory::AcquireInstance()

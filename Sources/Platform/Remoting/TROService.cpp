@@ -32,6 +32,8 @@ void TROService::DestroySession()
 
 void TROService::DoActivate(const TROCallContext &) {}
 
+void TROService::DoFailed(const std::exception &) {}
+
 void TROService::DoDeactivate() {}
 
 void TROService::Activate(const TROCallContext &call)

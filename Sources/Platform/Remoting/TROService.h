@@ -7,6 +7,7 @@
 #include "TROBinMessage.h"
 #include "TROInMemorySessionManager.h"
 
+#include <exception>
 #include <span>
 
 class TROInMemoryEventRepository;
@@ -73,6 +74,10 @@ protected:
     // Before the operation runs, with the call's session; raising refuses
     // the call.
     virtual void DoActivate(const TROCallContext &call);
+    // After the operation raised, before DoDeactivate: may raise in its
+    // place what the caller is to be told; returning lets the failure go
+    // to the caller as it is.
+    virtual void DoFailed(const std::exception &failure);
     // After the operation, also when it failed.
     virtual void DoDeactivate();
 
