@@ -5,6 +5,7 @@
 // embedded Firebird database made from the target side, whose tables then
 // have the master's columns in the master's order.
 #include "ComparerFixture.h"
+#include "EngineCheck.h"
 #include "NoMessageBox.h"
 
 #include "IBCConnection.h"
@@ -465,6 +466,24 @@ TEST_F(NoMessageBox, EqualSidesGiveNothingToRun)
     run.target.fill = [](FixtureBuilder &b) { b.Table("GOODS", {IdCol()}); };
     ASSERT_TRUE(run.Run());
     EXPECT_TRUE(run.exec.HasRunnableStatements());
+}
+
+} // namespace
+
+// Every Firebird case's script runs on the engine through the executor, on
+// a database made from the target side's own script.
+namespace {
+
+TEST_P(ComparerCases, ScriptRunsThroughTheExecutor)
+{
+    const Case &c = GetParam();
+    if (!c.runs)
+        GTEST_SKIP() << "the script holds a text the engine refuses";
+    TestSupport::TempDir dir(QStringLiteral("dbc-exec"));
+    Comparison run;
+    run.master.fill = c.master;
+    run.target.fill = c.target;
+    dbcTest::RunOnEngine(run, c.passes, QDir(dir.path()).filePath(QStringLiteral("target.fdb")));
 }
 
 } // namespace
