@@ -10,7 +10,7 @@
 
 namespace {
 
-QString Names(const TDBCParams &params)
+QString ParamNames(const TDBCParams &params)
 {
     QStringList names;
     for (int i = 0; i < params.Count(); ++i)
@@ -43,24 +43,24 @@ TEST(dbcDBEngine, ParamsParseSQL)
         TDBCParams params;
         params.Add(QStringLiteral("stale"));
         EXPECT_EQ(ParamsParseSQL(&params, QString::fromUtf8(c.sql), true).toStdString(), c.rewritten) << c.sql;
-        EXPECT_EQ(Names(params).toStdString(), c.names) << c.sql;
+        EXPECT_EQ(ParamNames(params).toStdString(), c.names) << c.sql;
     }
     TDBCParams kept;
     kept.Add(QStringLiteral("old"));
     EXPECT_EQ(ParamsParseSQL(&kept, QStringLiteral("a = :A"), false).toStdString(), "a = ?");
-    EXPECT_EQ(Names(kept).toStdString(), "[old]") << "without DoCreate the parameters stay";
+    EXPECT_EQ(ParamNames(kept).toStdString(), "[old]") << "without DoCreate the parameters stay";
 }
 
 TEST(dbcDBEngine, Params_ParseSQL)
 {
     TDBCParams params;
     EXPECT_EQ(Params_ParseSQL(&params, QStringLiteral("P(:ABC, :D_1)"), true).toStdString(), "P(?, ?)");
-    EXPECT_EQ(Names(params).toStdString(), "[:ABC] [:D_1]");
+    EXPECT_EQ(ParamNames(params).toStdString(), "[:ABC] [:D_1]");
     EXPECT_TRUE(params.Items(0)->IsNull());
     TDBCParams plain;
     EXPECT_EQ(Params_ParseSQL(&plain, QStringLiteral("x = ? and y = ':Z?' and z = \"it's\" and :"), true).toStdString(),
               "x = ? and y = ':Z?' and z = \"it's\" and :");
-    EXPECT_EQ(Names(plain).toStdString(), "[]") << "a question mark: a parameter without a name";
+    EXPECT_EQ(ParamNames(plain).toStdString(), "[]") << "a question mark: a parameter without a name";
 }
 
 TEST(dbcDBEngine, IsSelectSQL)

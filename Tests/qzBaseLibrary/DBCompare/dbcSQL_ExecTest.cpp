@@ -22,7 +22,7 @@ using dbcTest::EmbeddedDatabase;
 const char *const kProcA = "CREATE PROCEDURE P_A AS\r\nBEGIN\r\n  EXIT;\r\nEND";
 const char *const kProcB = "CREATE PROCEDURE P_B AS\r\nBEGIN\r\n  EXECUTE PROCEDURE P_A;\r\nEND";
 
-std::string Script(TSQLExec &exec, bool positions = false)
+std::string WrittenScript(TSQLExec &exec, bool positions = false)
 {
     QStringList lines;
     exec.GetScript(lines, positions);
@@ -37,7 +37,7 @@ TEST(dbcSQL_ExecScript, ProceduresShareOneSetTermBlock)
     exec.AddComment(QStringLiteral("/* between */"));
     exec.Add(QLatin1String(kProcB), stProcedure, QStringLiteral("P_B"), dboProcedure, odbCreate);
     exec.Add(QStringLiteral("CREATE TABLE T (ID INTEGER)"), stStatement, QStringLiteral("T"), dboTable, odbCreate);
-    EXPECT_EQ(Script(exec, true), "SET TERM ^ ;\n"
+    EXPECT_EQ(WrittenScript(exec, true), "SET TERM ^ ;\n"
                                   "\n"
                                   "CREATE PROCEDURE P_A AS\n"
                                   "BEGIN\n"
@@ -72,7 +72,7 @@ TEST(dbcSQL_ExecScript, BlockOpenAtTheEndIsClosed)
              odbDescription);
     exec.Add(QStringLiteral("CREATE TRIGGER TR2 FOR T BEFORE INSERT AS\r\nBEGIN\r\nEND"), stTrigger,
              QStringLiteral("TR2"), dboTrigger, odbCreate);
-    EXPECT_EQ(Script(exec), "CREATE TABLE T (ID INTEGER);\n"
+    EXPECT_EQ(WrittenScript(exec), "CREATE TABLE T (ID INTEGER);\n"
                             "\n"
                             "SET TERM ^ ;\n"
                             "\n"
@@ -103,7 +103,7 @@ TEST(dbcSQL_ExecScript, GenerateCommitAndStatementKinds)
              QString(), QStringLiteral("!"));
     TStatement *done = exec.Add(QStringLiteral("DROP TABLE X"), stStatement, QStringLiteral("X"), dboTable, odbDrop);
     done->Executed = true;
-    EXPECT_EQ(Script(exec), "SET NAMES GBK;\n"
+    EXPECT_EQ(WrittenScript(exec), "SET NAMES GBK;\n"
                             "\n"
                             "CREATE TABLE T (ID INTEGER);\n"
                             "\n"
@@ -135,7 +135,7 @@ TEST(dbcSQL_ExecScript, MSSQLBatchesEndWithGO)
              odbCreate);
     exec.Add_Commit();
     exec.AddReConnect();
-    EXPECT_EQ(Script(exec), "CREATE TABLE T (ID INT)\n"
+    EXPECT_EQ(WrittenScript(exec), "CREATE TABLE T (ID INT)\n"
                             "GO\n"
                             "\n"
                             "CREATE PROCEDURE P AS\n"
