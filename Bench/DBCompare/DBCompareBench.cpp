@@ -237,7 +237,7 @@ BENCHMARK(BM_CompareAndWriteScript)->Unit(benchmark::kMillisecond);
 // to run on it. Made before the clock starts.
 struct EngineRun
 {
-    explicit EngineRun(const QString &file)
+    EngineRun() : file(QDir(dir.path()).filePath(QStringLiteral("profile.fdb")))
     {
         ModelExtract master(true);
         ModelExtract target(false, file);
@@ -264,6 +264,8 @@ struct EngineRun
             failure = script.Errors().first().Statement.left(200) + QStringLiteral(": ")
                       + script.Errors().first().Message;
     }
+    QTemporaryDir dir;
+    QString file;
     TDBStructure masterSide;
     TDBStructure targetSide;
     TSQLExec exec;
@@ -271,6 +273,13 @@ struct EngineRun
     // The first statement of the target's script that the engine refused.
     QString failure;
 };
+
+void StatementCounters(benchmark::State &state, int statements)
+{
+    state.counters["statements"] = statements;
+    state.counters["statements/s"] =
+        benchmark::Counter(double(statements) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
 
 // The number of statements that run on the engine.
 int Runnable(const TCustomSQLExec &exec)
@@ -286,11 +295,9 @@ void BM_ExecuteScript(benchmark::State &state)
     int statements = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("profile.fdb"));
-        EngineRun run(file);
+        EngineRun run;
         TIBCConnection ib;
-        ib.SetDatabase(file);
+        ib.SetDatabase(run.file);
         ib.SetUsername(QStringLiteral("SYSDBA"));
         TDBCConnectionIBDAC binding;
         binding.SetDatabase(&ib);
@@ -307,9 +314,7 @@ void BM_ExecuteScript(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    state.counters["statements"] = statements;
-    state.counters["statements/s"] =
-        benchmark::Counter(double(statements) * double(state.iterations()), benchmark::Counter::kIsRate);
+    StatementCounters(state, statements);
 }
 BENCHMARK(BM_ExecuteScript)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -321,11 +326,9 @@ void BM_ExecuteScriptDirect(benchmark::State &state)
     int statements = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("profile.fdb"));
-        EngineRun run(file);
+        EngineRun run;
         TIBCConnection ib;
-        ib.SetDatabase(file);
+        ib.SetDatabase(run.file);
         ib.SetUsername(QStringLiteral("SYSDBA"));
         statements = Runnable(run.exec);
         QString failure;
@@ -359,9 +362,7 @@ void BM_ExecuteScriptDirect(benchmark::State &state)
         }
         state.ResumeTiming();
     }
-    state.counters["statements"] = statements;
-    state.counters["statements/s"] =
-        benchmark::Counter(double(statements) * double(state.iterations()), benchmark::Counter::kIsRate);
+    StatementCounters(state, statements);
 }
 BENCHMARK(BM_ExecuteScriptDirect)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
