@@ -2,8 +2,9 @@
 // each table with a primary key, two indexes, a foreign key and a grant,
 // one table in ten different in its columns (tables added and dropped,
 // columns added, dropped, changed and reordered) and one in ten in its
-// keys, indexes or grants: extraction into the model, pairing, script
-// generation and the script written as text. Beside it, the yardstick:
+// keys, indexes or grants; with 300 procedures in call chains five deep,
+// 100 views and 200 triggers, one body in ten changed: extraction into the
+// model, pairing, script generation and the script written as text. Beside it, the yardstick:
 // filling the same two models alone, which every comparison pays before it
 // compares. Then the script of the same comparison run on an embedded
 // database made from the target side's script, through the executor on the
@@ -12,8 +13,11 @@
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
 #include "dbcComp_Tbl.h"
+#include "dbcComp_Trg.h"
+#include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
 #include "dbcConnection_IBDAC.h"
 #include "dbcCustomExtract.h"
@@ -128,6 +132,82 @@ void AddKeysIndexesGrant(TObjs &side, TTblData *table, int i, bool master)
         delete grant;
 }
 
+constexpr int kChains = 60;
+constexpr int kDepth = 5;
+constexpr int kViews = 100;
+constexpr int kTriggers = 200;
+
+QString TableName(int i)
+{
+    return QStringLiteral("TABLE_%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QString ProcName(int chain, int level)
+{
+    return QStringLiteral("P_%1_%2").arg(chain, 2, 10, QLatin1Char('0')).arg(level);
+}
+
+// A body of the master that differs from the target's: one in ten.
+QString Changed(const QString &body, bool master, int n)
+{
+    return master && n % 10 == 7 ? body + QStringLiteral(" /* v2 */") : body;
+}
+
+// Tables on both sides: their numbers end neither in 0 nor in 5.
+TDbObj *SharedTable(TObjs &side, int n)
+{
+    return side.GetTable(TableName(n % 50 * 10 + 1 + n % 4));
+}
+
+// Chains of procedures, each calling the next and the last writing a
+// table; views over tables; triggers on tables calling the first procedure
+// of a chain.
+void AddRoutines(TObjs &side, bool master)
+{
+    for (int c = 0; c < kChains; ++c) {
+        for (int d = kDepth - 1; d >= 0; --d) {
+            auto p = new TPrcData(&side);
+            p->SetObjName(ProcName(c, d));
+            p->AddParam(QStringLiteral("ID"), ioIn)->FieldType = iftInteger;
+            TDbObj *uses = nullptr;
+            if (d < kDepth - 1) {
+                uses = side.GetProcedure(ProcName(c, d + 1));
+                p->Body = QStringLiteral("BEGIN EXECUTE PROCEDURE %1(:ID); END").arg(ProcName(c, d + 1));
+            } else {
+                uses = SharedTable(side, c);
+                p->Body = QStringLiteral("BEGIN UPDATE %1 SET COLUMN_01 = COLUMN_01 WHERE COLUMN_00 = :ID; END")
+                              .arg(uses->ObjName);
+            }
+            p->Body = Changed(p->Body, master, c * kDepth + d);
+            side.AddObj(p, true);
+            side.LinkDepend(p, uses);
+        }
+    }
+    for (int v = 0; v < kViews; ++v) {
+        auto view = new TViwData(&side);
+        view->SetObjName(QStringLiteral("V_%1").arg(v, 3, 10, QLatin1Char('0')));
+        view->AddField(QStringLiteral("COLUMN_00"));
+        view->AddField(QStringLiteral("COLUMN_01"));
+        TDbObj *table = SharedTable(side, v);
+        view->Body = Changed(QStringLiteral("SELECT COLUMN_00, COLUMN_01 FROM ") + table->ObjName, master, v);
+        side.AddObj(view, true);
+        side.LinkDepend(view, table);
+    }
+    for (int t = 0; t < kTriggers; ++t) {
+        auto trg = new TTrgData(&side);
+        trg->SetObjName(QStringLiteral("TR_%1").arg(t, 3, 10, QLatin1Char('0')));
+        trg->SetOwnName(SharedTable(side, t + 7)->ObjName);
+        trg->TrgType = 1 + t % 6;
+        trg->Position = t / 50;
+        TDbObj *proc = side.GetProcedure(ProcName(t % kChains, 0));
+        trg->Body = Changed(QStringLiteral("AS BEGIN EXECUTE PROCEDURE %1(NEW.COLUMN_00); END").arg(proc->ObjName),
+                            master, t + 3);
+        side.AddObj(trg, true);
+        side.LinkDepend(trg, trg->OwnObj);
+        side.LinkDepend(trg, proc);
+    }
+}
+
 // One side. Difference kinds: 1 table only in the master, 2 table only in
 // the target, 3 column added, 4 column dropped, 5 column changed, 6
 // columns reordered.
@@ -153,6 +233,7 @@ void Fill(TObjs &side, bool master)
         side.AddObj(table, true);
         AddKeysIndexesGrant(side, table, i, master);
     }
+    AddRoutines(side, master);
 }
 
 class ModelExtract : public TCustomExtract

@@ -211,9 +211,9 @@ void TObjs::ExtractDescription(TDbObj *Obj, QStringList &Lines)
         for (const auto &f : table->Fields)
             describe(f.get());
     } else if (auto proc = dynamic_cast<TPrcData *>(Obj)) {
-        for (const auto &p : proc->InputParams)
+        for (const auto &p : proc->InParams)
             describe(p.get());
-        for (const auto &p : proc->OutputParams)
+        for (const auto &p : proc->OutParams)
             describe(p.get());
     }
 }
@@ -490,9 +490,9 @@ TFldData *TObjs::GetProcParam(const QString &Proc, const QString &Param) const
     TPrcData *p = GetProcedure(Proc);
     if (!p)
         return nullptr;
-    if (TFldData *f = p->InputParams.Find(Param))
+    if (TFldData *f = p->InParams.Find(Param))
         return f;
-    return p->OutputParams.Find(Param);
+    return p->OutParams.Find(Param);
 }
 
 TRolData *TObjs::FindRole(const QString &Name, int UserType) const

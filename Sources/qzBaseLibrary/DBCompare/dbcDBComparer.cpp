@@ -2,16 +2,21 @@
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Exc.h"
+#include "dbcComp_Fnc.h"
 #include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
 #include "dbcComp_Tbl.h"
+#include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
 #include "dbcCustomExtract.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcDBStructure.h"
 #include "dbcSQL_Exec.h"
+
+#include "qzExceptions.h"
 
 namespace {
 
@@ -129,14 +134,32 @@ void RunStep(TDBComparer *c, Step step)
     TCustomSQLExec *exec = c->GetSQLExec();
     switch (step) {
     case Step::CtrDrop: dbcConstraints::GenScriptCtrDrop(c); break;
+    case Step::UdfCreate: dbcFunctions::GenScriptUdfCreate(master, target, exec, c->CompareObjects); break;
+    case Step::DropTrgEmpty: dbcTriggers::GenScriptDropTrgEmpty(master, target, exec, c->CompareObjects); break;
+    case Step::ProcDrop: dbcProcedures::GenScriptProcDrop(c); break;
+    case Step::TrigDrop: dbcTriggers::GenScriptTrigDrop(master, target, exec, c->CompareObjects); break;
     case Step::IdxDrop: dbcIndexes::GenScriptIdxDrop(c); break;
+    case Step::ViewDrop: dbcViews::GenScriptViewDrop(master, target, exec, c->CompareObjects); break;
+    case Step::UdfAlter: dbcFunctions::GenScriptUdfAlter(c); break;
     case Step::ExptDrop: dbcExceptions::GenScriptExptDrop(master, target, exec, c->CompareObjects); break;
+    case Step::UdfDrop: dbcFunctions::GenScriptUdfDrop(master, target, exec, c->CompareObjects); break;
     case Step::TablCreate: dbcTables::GenScriptTablCreate(c); break;
     case Step::TblFldCreateTablAlter:
         dbcTables::GenScriptTblFldCreate(c);
         dbcTables::GenScriptTablAlter(c);
         break;
     case Step::TablDrop: dbcTables::GenScriptTablDrop(c); break;
+    case Step::ProcCreate: dbcProcedures::GenScriptProcCreate(c); break;
+    case Step::ViewCreateReported:
+        // The first creation of views goes on past a fault and reports it;
+        // the second, after the triggers, does not catch.
+        try {
+            dbcViews::GenScriptViewCreate(c);
+        } catch (const std::exception &e) {
+            c->DoErrorMessage(QString::fromUtf8(e.what()));
+        }
+        break;
+    case Step::ViewAlter: dbcViews::GenScriptViewAlter(master, target, exec, c->CompareObjects); break;
     case Step::IdxCreate: dbcIndexes::GenScriptIdxCreate(c); break;
     case Step::IdxAlter: dbcIndexes::GenScriptIdxAlter(c); break;
     case Step::GenrCreate: dbcGenerators::GenScriptGenrCreate(c); break;
@@ -146,7 +169,12 @@ void RunStep(TDBComparer *c, Step step)
         dbcConstraints::GenScriptCtrCreate(c, TConstraintTypeSet{ctPKey, ctUnique, ctFKey, ctCheck, ctKey, ctNotNull,
                                                                  ctReferences});
         break;
+    case Step::ProcAlter:
+    case Step::ProcAlterAgain: dbcProcedures::GenScriptProcAlter(c); break;
     case Step::CtrCreateDefaults: dbcConstraints::GenScriptCtrCreate(c, TConstraintTypeSet{ctDefault}); break;
+    case Step::TrigCreate: dbcTriggers::GenScriptTrigCreate(master, target, exec, c->CompareObjects); break;
+    case Step::ViewCreate: dbcViews::GenScriptViewCreate(c); break;
+    case Step::TrigAlter: dbcTriggers::GenScriptTrigAlter(c); break;
     case Step::GenrAlterDrop:
         dbcGenerators::GenScriptGenrAlter(c);
         dbcGenerators::GenScriptGenrDrop(c);
@@ -510,11 +538,19 @@ void TDBComparer::CompareDatabases()
     DoAfterCompare();
 }
 
+// A model whose links contradict its lists stops generation half-way; the
+// script written so far would leave the target half-upgraded, so it is
+// cleared and the fault recorded as an error that callers see in the count.
 void TDBComparer::GenerateSteps()
 {
-    for (int s = 0; s < int(Step::Count); ++s)
-        if (StepGate(*this, Step(s)))
-            RunStep(this, Step(s));
+    try {
+        for (int s = 0; s < int(Step::Count); ++s)
+            if (StepGate(*this, Step(s)))
+                RunStep(this, Step(s));
+    } catch (const EqzError &e) {
+        GetSQLExec()->Clear();
+        DoCompareError(e.message());
+    }
 }
 
 void TDBComparer::MakeScriptHeader()

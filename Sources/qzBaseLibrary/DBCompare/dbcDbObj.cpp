@@ -266,7 +266,7 @@ void TDbObj::CreateDependDef()
             } else if (auto proc = dynamic_cast<TPrcData *>(this)) {
                 if (!Description.isEmpty())
                     exec->AddDescription(this);
-                for (const TFldList *params : {&proc->InputParams, &proc->OutputParams})
+                for (const TFldList *params : {&proc->InParams, &proc->OutParams})
                     for (const auto &p : *params)
                         if (!p->Description.isEmpty())
                             exec->AddDescription(p.get());

@@ -31,6 +31,8 @@ TDbObj *FixtureBuilder::Find(const QString &name) const
         return o;
     if (TDbObj *o = m_side.GetProcedure(name))
         return o;
+    if (TDbObj *o = m_side.GetFunction(name))
+        return o;
     throw std::logic_error("fixture: no object " + name.toStdString());
 }
 
@@ -125,6 +127,35 @@ TPrcData *FixtureBuilder::Procedure(const char *name, std::initializer_list<Col>
     m_side.AddObj(proc, true);
     Link(proc, uses);
     return proc;
+}
+
+TPrcData *FixtureBuilder::Function(const char *name, std::initializer_list<Col> inputs, Col result, const char *body,
+                                   std::initializer_list<Uses> uses)
+{
+    auto f = new TPrcData(&m_side);
+    f->SetObjName(Text(name));
+    f->IsFunction = true;
+    for (const Col &c : inputs)
+        Fill(f->AddParam(c.name, ioIn), c);
+    Fill(f->AddParam(result.name, ioOut), result);
+    f->Body = Text(body);
+    m_side.AddObj(f, true);
+    Link(f, uses);
+    return f;
+}
+
+TUdfData *FixtureBuilder::Udf(const char *name, const char *module, const char *entry, std::initializer_list<Col> args,
+                              Col result)
+{
+    auto f = new TUdfData(&m_side);
+    f->SetObjName(Text(name));
+    f->ModuleName = Text(module);
+    f->EntryPoint = Text(entry);
+    for (const Col &c : args)
+        Fill(f->AddParam(), c);
+    Fill(&f->ResultFld, result);
+    m_side.AddObj(f, true);
+    return f;
 }
 
 TTrgData *FixtureBuilder::Trigger(const char *name, const char *owner, int type, const char *body,

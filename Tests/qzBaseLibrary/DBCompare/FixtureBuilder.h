@@ -7,6 +7,7 @@
 #include "dbcCompObj.h"
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Exc.h"
+#include "dbcComp_Fnc.h"
 #include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
@@ -65,6 +66,11 @@ public:
     TViwData *View(const char *name, QStringList columns, const char *body, std::initializer_list<Uses> uses);
     TPrcData *Procedure(const char *name, std::initializer_list<Col> inputs, std::initializer_list<Col> outputs,
                         const char *body, std::initializer_list<Uses> uses = {});
+    // A function written in PSQL with its one result.
+    TPrcData *Function(const char *name, std::initializer_list<Col> inputs, Col result, const char *body,
+                       std::initializer_list<Uses> uses = {});
+    // An external function of a module library.
+    TUdfData *Udf(const char *name, const char *module, const char *entry, std::initializer_list<Col> args, Col result);
     // A trigger of a table or view; uses names procedures, tables or views.
     TTrgData *Trigger(const char *name, const char *owner, int type, const char *body,
                       std::initializer_list<Uses> uses = {});

@@ -340,8 +340,8 @@ TEST(dbcCustomSQLExecTest, AddDescriptionByKindWithTheOwner)
         {goods, dboTable, ""},
         {goods->Fields.At(0), dboField, "GOODS"},
         {proc, dboProcedure, ""},
-        {proc->InputParams.At(0), dboParam, "P_PRICE"},
-        {proc->OutputParams.At(0), dboParam, "P_PRICE"},
+        {proc->InParams.At(0), dboParam, "P_PRICE"},
+        {proc->OutParams.At(0), dboParam, "P_PRICE"},
     };
     for (const auto &c : cases) {
         c.obj->SetDescription(Text("价格"));

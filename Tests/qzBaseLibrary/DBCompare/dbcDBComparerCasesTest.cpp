@@ -251,6 +251,111 @@ const std::vector<Case> kCases = {
          b.Grant({gntDelete}, "GOODS", 0, "OLDCLERK")->GrantKind = coUserGrant;
      },
      {AllCmpObjects - TCmpObjSetType{coUserGrant}}},
+    {"procedures_new_calling_new",
+     [](FixtureBuilder &b) {
+         b.Procedure("P_STOCK", {Col("GOODS_ID", iftInteger)}, {Col("QTY", iftInteger)}, "BEGIN QTY = 0; END");
+         b.Procedure("P_CHECK", {Col("GOODS_ID", iftInteger)}, {},
+                     "DECLARE Q INTEGER; BEGIN EXECUTE PROCEDURE P_STOCK(:GOODS_ID) RETURNING_VALUES :Q; END",
+                     {{"P_STOCK"}});
+     },
+     [](FixtureBuilder &) {}},
+    {"procedure_params_changed_under_caller",
+     [](FixtureBuilder &b) {
+         b.Procedure("P_PRICE", {Col("GOODS_ID", iftInteger), Col("QTY", iftInteger)},
+                     {Col("PRICE", iftNumeric).Numeric(18, 4)}, "BEGIN PRICE = :QTY; SUSPEND; END");
+         b.Procedure("P_SUM", {Col("BILL_ID", iftInteger)}, {},
+                     "DECLARE P NUMERIC(18, 4); BEGIN SELECT PRICE FROM P_PRICE(:BILL_ID, 1) INTO :P; END",
+                     {{"P_PRICE"}});
+     },
+     [](FixtureBuilder &b) {
+         b.Procedure("P_PRICE", {Col("GOODS_ID", iftInteger)}, {Col("PRICE", iftNumeric).Numeric(18, 4)},
+                     "BEGIN PRICE = 0; SUSPEND; END");
+         b.Procedure("P_SUM", {Col("BILL_ID", iftInteger)}, {},
+                     "DECLARE P NUMERIC(18, 4); BEGIN SELECT PRICE FROM P_PRICE(:BILL_ID) INTO :P; END",
+                     {{"P_PRICE"}});
+     }},
+    {"procedure_dropped_before_its_table",
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol()}); },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol()});
+         b.Table("OLDLOG", {IdCol()});
+         b.Procedure("P_LOG", {}, {}, "BEGIN INSERT INTO OLDLOG (ID) VALUES (1); END", {{"OLDLOG"}});
+     }},
+    {"triggers",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger)});
+         b.Procedure("P_CHECK", {Col("QTY", iftBigInt)}, {}, "BEGIN END");
+         b.Trigger("TR_GOODS_BODY", "GOODS", 1, "AS BEGIN NEW.QTY = 1; END");
+         b.Trigger("TR_GOODS_HEADER", "GOODS", 17, "AS BEGIN NEW.QTY = 2; END");
+         b.Trigger("TR_GOODS_CHECK", "GOODS", 3, "AS BEGIN EXECUTE PROCEDURE P_CHECK(NEW.QTY); END", {{"P_CHECK"}});
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger)});
+         b.Procedure("P_CHECK", {Col("QTY", iftInteger)}, {}, "BEGIN END");
+         b.Trigger("TR_GOODS_BODY", "GOODS", 1, "AS BEGIN NEW.QTY = 0; END");
+         b.Trigger("TR_GOODS_HEADER", "GOODS", 1, "AS BEGIN NEW.QTY = 2; END");
+         b.Trigger("TR_GOODS_CHECK", "GOODS", 3, "AS BEGIN EXECUTE PROCEDURE P_CHECK(NEW.QTY); END", {{"P_CHECK"}});
+     }},
+    {"view_on_changed_view",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60), Col("PRICE", iftInteger)});
+         b.View("V_GOODS", {"ID", "NAME", "PRICE"}, "SELECT ID, NAME, PRICE FROM GOODS", {{"GOODS"}});
+         b.View("V_CHEAP", {"ID"}, "SELECT ID FROM V_GOODS", {{"V_GOODS"}});
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60), Col("PRICE", iftInteger)});
+         b.View("V_GOODS", {"ID", "NAME"}, "SELECT ID, NAME FROM GOODS", {{"GOODS"}});
+         b.View("V_CHEAP", {"ID"}, "SELECT ID FROM V_GOODS", {{"V_GOODS"}});
+     }},
+    {"view_with_trigger_and_grant_recreated",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger)});
+         b.View("V_STOCK", {"ID", "QTY"}, "SELECT ID, QTY FROM GOODS WHERE QTY > 0", {{"GOODS"}});
+         b.Trigger("TR_V_STOCK", "V_STOCK", 1, "AS BEGIN INSERT INTO GOODS (ID, QTY) VALUES (NEW.ID, NEW.QTY); END",
+                   {{"GOODS"}});
+         b.Grant({gntSelect}, "V_STOCK", 0, "CLERK");
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger)});
+         b.View("V_STOCK", {"ID", "QTY"}, "SELECT ID, QTY FROM GOODS", {{"GOODS"}});
+         b.Trigger("TR_V_STOCK", "V_STOCK", 1, "AS BEGIN INSERT INTO GOODS (ID, QTY) VALUES (NEW.ID, NEW.QTY); END",
+                   {{"GOODS"}});
+         b.Grant({gntSelect}, "V_STOCK", 0, "CLERK");
+     }},
+    {"external_function_module_changed",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol()});
+         b.Udf("F_ROUND", "qzudf", "fn_round", {Col("", iftInteger)}, Col("", iftInteger));
+         b.Procedure("P_ROUND", {}, {}, "DECLARE R INTEGER; BEGIN R = F_ROUND(1); END", {{"F_ROUND"}});
+         b.View("V_ROUNDED", {"R"}, "SELECT F_ROUND(ID) FROM GOODS", {{"GOODS"}, {"F_ROUND"}});
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol()});
+         b.Udf("F_ROUND", "oldudf", "fn_round", {Col("", iftInteger)}, Col("", iftInteger));
+         b.Procedure("P_ROUND", {}, {}, "DECLARE R INTEGER; BEGIN R = F_ROUND(1); END", {{"F_ROUND"}});
+         b.View("V_ROUNDED", {"R"}, "SELECT F_ROUND(ID) FROM GOODS", {{"GOODS"}, {"F_ROUND"}});
+     },
+     {AllCmpObjects},
+     true,
+     // The engine compiles no body that calls a function whose module it
+     // cannot load.
+     false},
+    {"psql_functions",
+     [](FixtureBuilder &b) {
+         b.Function("F_DAYS", {Col("A", iftDate), Col("B", iftDate)}, Col("DAYS", iftInteger),
+                    "BEGIN RETURN DATEDIFF(DAY FROM A TO B); END");
+         b.Procedure("P_AGE", {Col("D", iftDate)}, {Col("AGE", iftInteger)},
+                     "BEGIN AGE = F_DAYS(D, CURRENT_DATE); END", {{"F_DAYS"}});
+         b.Function("F_UP", {Col("S", iftVarchar, 60)}, Col("R", iftVarchar, 60), "BEGIN RETURN UPPER(S); END");
+         b.Procedure("P_NAME", {Col("S", iftVarchar, 60)}, {Col("R", iftVarchar, 60)}, "BEGIN R = F_UP(S); END",
+                     {{"F_UP"}});
+     },
+     [](FixtureBuilder &b) {
+         b.Function("F_DAYS", {Col("A", iftDate), Col("B", iftDate)}, Col("DAYS", iftInteger),
+                    "BEGIN RETURN B - A; END");
+         b.Procedure("P_AGE", {Col("D", iftDate)}, {Col("AGE", iftInteger)},
+                     "BEGIN AGE = F_DAYS(D, CURRENT_DATE); END", {{"F_DAYS"}});
+     }},
     {"no_difference",
      [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60)}); },
      [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60)}); }},
@@ -321,7 +426,9 @@ QStringList EngineList(TestSupport::Database &db, const QString &sql)
 
 // The kinds whose objects the engine lists as the model writes them in
 // ModelEntry: user keys and checks; indexes that back no key, with their
-// state; generators; exceptions with their messages; roles.
+// state; generators; exceptions with their messages; roles; procedures and
+// functions; external functions with their modules; views; triggers with
+// their types.
 const std::pair<TObjKindList, const char *> kEngineObjects[] = {
     {okConstraints, "SELECT TRIM(C.RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS R "
                     "ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 "
@@ -332,7 +439,21 @@ const std::pair<TObjKindList, const char *> kEngineObjects[] = {
     {okGenerators, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
     {okExceptions, "SELECT TRIM(RDB$EXCEPTION_NAME) || ': ' || RDB$MESSAGE FROM RDB$EXCEPTIONS"},
     {okRoles, "SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {okProcedures, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES UNION ALL SELECT TRIM(RDB$FUNCTION_NAME) "
+                   "FROM RDB$FUNCTIONS WHERE RDB$MODULE_NAME IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {okFunctions, "SELECT TRIM(RDB$FUNCTION_NAME) || ': ' || TRIM(RDB$MODULE_NAME) FROM RDB$FUNCTIONS "
+                  "WHERE RDB$MODULE_NAME IS NOT NULL"},
+    {okViews, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL "
+              "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
+    {okTriggers, "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || RDB$TRIGGER_TYPE FROM RDB$TRIGGERS "
+                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"},
 };
+
+// Bodies the script empties for a while: none is left when it ends.
+const char *const kEmptiedBodies =
+    "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_SOURCE CONTAINING 'BEGIN EXIT; END' "
+    "UNION ALL SELECT TRIM(RDB$FUNCTION_NAME) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_SOURCE CONTAINING 'RETURN NULL;' "
+    "UNION ALL SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_SOURCE CONTAINING 'BEGIN I = 0; END'";
 
 QString ModelEntry(const TDbObj *obj)
 {
@@ -340,6 +461,10 @@ QString ModelEntry(const TDbObj *obj)
         return x->ObjName + QStringLiteral(" INACTIVE");
     if (auto e = dynamic_cast<const TExcData *>(obj))
         return e->ObjName + QStringLiteral(": ") + e->Message;
+    if (auto f = dynamic_cast<const TUdfData *>(obj))
+        return f->ObjName + QStringLiteral(": ") + f->ModuleName;
+    if (auto t = dynamic_cast<const TTrgData *>(obj))
+        return t->ObjName + u' ' + QString::number(t->TrgType);
     return obj->ObjName;
 }
 
@@ -351,7 +476,25 @@ void CreateTargetObjects(TestSupport::Database &db, TObjs &target)
         for (int i = 0; i < list.Count(); ++i)
             f(list.Object(i));
     };
-    each(okProcedures, [&](TDbObj *o) { db.Exec(o->CreateDef()); });
+    each(okFunctions, [&](TDbObj *o) { db.Exec(o->CreateDef()); });
+    // Procedures and functions call each other: all are declared first.
+    each(okProcedures, [&](TDbObj *o) { db.Exec(static_cast<TPrcData *>(o)->EmptyDef()); });
+    each(okProcedures, [&](TDbObj *o) { db.Exec(o->AlterDef()); });
+    // Views over views: each as soon as what it reads exists.
+    std::vector<TDbObj *> views;
+    each(okViews, [&](TDbObj *o) { views.push_back(o); });
+    for (size_t round = 0; round <= views.size() && !views.empty(); ++round)
+        std::erase_if(views, [&](TDbObj *o) {
+            try {
+                db.Exec(o->CreateDef());
+                return true;
+            } catch (const std::exception &) {
+                return false;
+            }
+        });
+    for (TDbObj *o : views)
+        ADD_FAILURE() << "view " << o->ObjName.toStdString() << " not created";
+    each(okTriggers, [&](TDbObj *o) { db.Exec(o->CreateDef()); });
     for (TConstraintType type : {ctPKey, ctUnique, ctFKey, ctCheck})
         each(okConstraints, [&](TDbObj *o) {
             if (static_cast<TCtrData *>(o)->CtType == type)
@@ -412,7 +555,8 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
                 db.Connection().Connect();
                 continue;
             }
-            if (st->StatType != stStatement && st->StatType != stDescription)
+            if (st->StatType != stStatement && st->StatType != stDescription && st->StatType != stProcedure &&
+                st->StatType != stTrigger)
                 continue;
             const QString text = st->Lines.join(QStringLiteral("\r\n"));
             try {
@@ -449,6 +593,7 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
         EXPECT_EQ(EngineList(db, QLatin1String(query)).join(u'|').toStdString(), wanted.join(u'|').toStdString())
             << query;
     }
+    EXPECT_EQ(EngineList(db, QLatin1String(kEmptiedBodies)).join(u'|').toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Firebird, ComparerCases, ::testing::ValuesIn(kCases),

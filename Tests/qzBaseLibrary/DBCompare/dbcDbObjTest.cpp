@@ -237,7 +237,7 @@ TEST_F(dbcDbObjTest, DescriptionTexts)
         case Table: obj = goods; break;
         case Column: obj = goods->Fields.At(0); break;
         case ViewColumn: obj = view->Flds.At(0); break;
-        case Param: obj = proc->InputParams.At(0); break;
+        case Param: obj = proc->InParams.At(0); break;
         case Procedure: obj = proc; break;
         case Generator: obj = gen; break;
         case Grant: obj = grant; break;
