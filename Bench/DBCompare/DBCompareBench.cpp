@@ -6,7 +6,10 @@
 // 100 views and 200 triggers, one body in ten changed: extraction into the
 // model, pairing, script generation and the script written as text. Beside it, the yardstick:
 // filling the same two models alone, which every comparison pays before it
-// compares.
+// compares. Then the script of the same comparison run on an embedded
+// database made from the target side's script, through the executor on the
+// Firebird binding, beside the same statements sent straight through the
+// engine's connection.
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Idx.h"
@@ -16,14 +19,22 @@
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
+#include "dbcConnection_IBDAC.h"
 #include "dbcCustomExtract.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcDBComparer.h"
 #include "dbcDBStructure.h"
+#include "dbcSQL_Exec.h"
+#include "IBCConnection.h"
+#include "IBCEngine.h"
+#include "IBCQuery.h"
+#include "IBCScript.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 
 namespace {
 
@@ -50,7 +61,8 @@ void AddColumn(TTblData *table, const QString &name, int k, bool changed = false
         f->Scale = 4;
     }
     f->Nullable = k % 3 != 0;
-    if (k % 5 == 0)
+    // Numbers only: the engine refuses a default of 0 for a time or a blob.
+    if (k % 5 == 0 && (f->FieldType == iftInteger || f->FieldType == iftNumeric || f->FieldType == iftBigInt))
         f->DefaultValue = QStringLiteral("0");
 }
 
@@ -79,7 +91,8 @@ TCtrData *AddConstraint(TObjs &side, TTblData *table, const QString &name, TCons
 }
 
 // A primary key on the first column, indexes on the second and on the third
-// and fourth, a foreign key from the fifth column to the key of the first
+// and fourth, a foreign key from the seventh column (an integer, as the
+// key) to the key of the first
 // table of its ten, and a grant. Kinds of difference: 1 an index's columns
 // changed, 2 an index made inactive, 3 a grant's privileges changed, 4 a
 // foreign key's delete action changed.
@@ -94,13 +107,13 @@ void AddKeysIndexesGrant(TObjs &side, TTblData *table, int i, bool master)
         x->TblName = name;
         x->AddFld(Column(n));
         if (n == 2)
-            x->AddFld(Column(diff == 1 ? 5 : 3));
+            x->AddFld(Column(diff == 1 ? 7 : 3));
         x->Active = !(n == 1 && diff == 2);
         side.AddObj(x, true);
         for (const auto &f : x->Flds)
             side.LinkDepend(x, table, f->ObjName);
     }
-    TCtrData *fk = AddConstraint(side, table, QStringLiteral("FK_") + name, ctFKey, 4);
+    TCtrData *fk = AddConstraint(side, table, QStringLiteral("FK_") + name, ctFKey, 6);
     const QString refTable = QStringLiteral("TABLE_%1").arg(i / 10 * 10 + 1, 3, 10, QLatin1Char('0'));
     fk->RefTblName = refTable;
     fk->RefFlds << Column(0);
@@ -112,7 +125,10 @@ void AddKeysIndexesGrant(TObjs &side, TTblData *table, int i, bool master)
     grant->ObjectType = 0;
     grant->Grantee = QStringLiteral("CLERK");
     grant->Privileges = diff == 3 ? TGrantPrivilegeSet{gntSelect, gntUpdate} : TGrantPrivilegeSet{gntSelect};
-    if (!side.AddGrant(grant))
+    // Linked to its table as the extractors link a grant to its object.
+    if (TGntData *filed = side.AddGrant(grant))
+        side.LinkDepend(filed, table);
+    else
         delete grant;
 }
 
@@ -223,7 +239,11 @@ void Fill(TObjs &side, bool master)
 class ModelExtract : public TCustomExtract
 {
 public:
-    explicit ModelExtract(bool master) : m_master(master) { DatabaseType = dbInterBase; }
+    explicit ModelExtract(bool master, const QString &database = QStringLiteral("/srv/profile.fdb"))
+        : m_master(master), m_database(database)
+    {
+        DatabaseType = dbInterBase;
+    }
     bool ExtractDatabase() override
     {
         TCustomExtract::ExtractDatabase();
@@ -231,13 +251,15 @@ public:
         side->Clear();
         side->SetDatabaseType(dbInterBase);
         side->IBServerOptions.SetDbCharSet(QStringLiteral("GBK"));
-        side->ConnectionOptions.DatabaseName = QStringLiteral("/srv/profile.fdb");
+        side->ConnectionOptions.DatabaseName = m_database;
+        side->ConnectionOptions.UserName = QStringLiteral("SYSDBA");
         Fill(*side, m_master);
         return true;
     }
 
 private:
     bool m_master;
+    QString m_database;
 };
 
 // The statements as script text, as the executor writes it.
@@ -291,12 +313,147 @@ void BM_CompareAndWriteScript(benchmark::State &state)
 }
 BENCHMARK(BM_CompareAndWriteScript)->Unit(benchmark::kMillisecond);
 
+// The upgrade of the 500-table case on the engine: a new embedded database
+// made from the target side's own script, and the comparison's statements
+// to run on it. Made before the clock starts.
+struct EngineRun
+{
+    EngineRun() : file(QDir(dir.path()).filePath(QStringLiteral("profile.fdb")))
+    {
+        ModelExtract master(true);
+        ModelExtract target(false, file);
+        master.SetDBStructure(&masterSide);
+        target.SetDBStructure(&targetSide);
+        TDBComparer comparer;
+        comparer.IBServerOptions.SetServerVersion(st_FireBird_2x);
+        comparer.SetDBMaster(&masterSide);
+        comparer.SetDBTarget(&targetSide);
+        comparer.SetExtractorMaster(&master);
+        comparer.SetExtractorTarget(&target);
+        comparer.SetSQLExec(&exec);
+        exec.DatabaseType = dbInterBase;
+        comparer.ExtractAndCompareDatabases();
+        QStringList current;
+        targetSide.GetMetadata()->ExtractMetadata(current);
+        TIBCConnection make;
+        make.SetUsername(QStringLiteral("SYSDBA"));
+        TIBCScript script(make);
+        script.SetSQL(current.join(QStringLiteral("\r\n")));
+        made = script.Execute();
+        make.Disconnect();
+        if (!script.Errors().isEmpty())
+            failure = script.Errors().first().Statement.left(200) + QStringLiteral(": ")
+                      + script.Errors().first().Message;
+    }
+    QTemporaryDir dir;
+    QString file;
+    TDBStructure masterSide;
+    TDBStructure targetSide;
+    TSQLExec exec;
+    bool made = false;
+    // The first statement of the target's script that the engine refused.
+    QString failure;
+};
+
+void StatementCounters(benchmark::State &state, int statements)
+{
+    state.counters["statements"] = statements;
+    state.counters["statements/s"] =
+        benchmark::Counter(double(statements) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The number of statements that run on the engine.
+int Runnable(const TCustomSQLExec &exec)
+{
+    int n = 0;
+    for (int i = 0; i < exec.GetStatementsCount(); ++i)
+        n += IsRunnableStatType(exec.GetStatement(i)->StatType) ? 1 : 0;
+    return n;
+}
+
+void BM_ExecuteScript(benchmark::State &state)
+{
+    int statements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EngineRun run;
+        TIBCConnection ib;
+        ib.SetDatabase(run.file);
+        ib.SetUsername(QStringLiteral("SYSDBA"));
+        TDBCConnectionIBDAC binding;
+        binding.SetDatabase(&ib);
+        run.exec.SetConnection(&binding);
+        QStringList errors;
+        run.exec.OnErrorMessage = [&errors](QObject *, const QString &t) { errors << t; };
+        statements = Runnable(run.exec);
+        state.ResumeTiming();
+        const bool ok = run.exec.ExecuteScript();
+        state.PauseTiming();
+        if (!run.made || !ok) {
+            state.SkipWithError(("the script failed: " + run.failure + errors.join(u'\n').left(400)).toStdString().c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    StatementCounters(state, statements);
+}
+BENCHMARK(BM_ExecuteScript)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The yardstick: the same statements straight through the engine's
+// connection, each in a transaction of its own as the executor runs them,
+// reconnecting where the script does.
+void BM_ExecuteScriptDirect(benchmark::State &state)
+{
+    int statements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EngineRun run;
+        TIBCConnection ib;
+        ib.SetDatabase(run.file);
+        ib.SetUsername(QStringLiteral("SYSDBA"));
+        statements = Runnable(run.exec);
+        QString failure;
+        state.ResumeTiming();
+        try {
+            ib.Connect();
+            for (int i = 0; i < run.exec.GetStatementsCount(); ++i) {
+                const TStatement *st = run.exec.GetStatement(i);
+                if (st->StatType == stConnect || st->StatType == stReconnect) {
+                    ib.Disconnect();
+                    ib.Connect();
+                    continue;
+                }
+                if (!IsRunnableStatType(st->StatType))
+                    continue;
+                ib.StartTransaction();
+                TIBCQuery q(ib);
+                q.SetParamCheck(false);
+                q.SQL() = st->Lines;
+                q.ExecSQL();
+                ib.Commit();
+            }
+            ib.Disconnect();
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        state.PauseTiming();
+        if (!run.made || !failure.isEmpty()) {
+            state.SkipWithError(("the script failed: " + run.failure + failure.left(400)).toStdString().c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    StatementCounters(state, statements);
+}
+BENCHMARK(BM_ExecuteScriptDirect)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 } // namespace
 
 // The first models a process builds pay for growing its heap; one round
 // before the measurements keeps that out of whichever runs first.
 int main(int argc, char **argv)
 {
+    TIBCEngine::Guard engine;
     {
         TObjs master;
         TObjs target;

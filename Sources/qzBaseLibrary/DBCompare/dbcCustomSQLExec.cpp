@@ -48,7 +48,9 @@ QString DecodeScript(const QByteArray &bytes)
     return text;
 }
 
-bool IsRunnable(TStatType type)
+} // namespace
+
+bool IsRunnableStatType(TStatType type)
 {
     switch (type) {
     case stStatement:
@@ -63,8 +65,6 @@ bool IsRunnable(TStatType type)
         return false;
     }
 }
-
-} // namespace
 
 // --- TStatement -----------------------------------------------------------
 
@@ -210,7 +210,7 @@ TStatement *TCustomSQLExec::Add(const QString &aText, TStatType aTyp, const QStr
     if (!accept)
         return nullptr;
     m_runningLineCount += statement->LineCount + 1;
-    m_hasRunnable = m_hasRunnable || IsRunnable(aTyp);
+    m_hasRunnable = m_hasRunnable || IsRunnableStatType(aTyp);
     m_statements.push_back(std::move(statement));
     return m_statements.back().get();
 }

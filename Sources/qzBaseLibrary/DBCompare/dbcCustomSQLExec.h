@@ -58,6 +58,10 @@ public:
     QString GetCaption() const;
 };
 
+// A statement, procedure, trigger, description, insert, update or delete:
+// the types that change the database.
+bool IsRunnableStatType(TStatType Type);
+
 using TStatementExecuteEvent = std::function<void(QObject *Sender, int index)>;
 // May supply the statement that Add fills (none: a new TStatement).
 using TStatementCreateEvent = std::function<void(QObject *Sender, TStatement *&Statement)>;

@@ -14,6 +14,7 @@
 #include "dbcCustomExtract.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcDBStructure.h"
+#include "dbcSQL_Exec.h"
 
 #include "qzExceptions.h"
 
@@ -488,11 +489,12 @@ void TDBComparer::DoBeforeCompare()
 
 void TDBComparer::DoAfterCompare() { Raise(OnAfterCompare, this); }
 
-// Firebird's own executor takes this place with the executors of the
-// back ends.
+// The generic executor, in the comparer's dialect.
 std::unique_ptr<TCustomSQLExec> TDBComparer::CreateOwnSQLExec()
 {
-    return std::make_unique<TCustomSQLExec>();
+    auto exec = std::make_unique<TSQLExec>();
+    exec->DatabaseType = DatabaseType;
+    return exec;
 }
 
 void TDBComparer::CompareDatabases()
@@ -516,12 +518,15 @@ void TDBComparer::CompareDatabases()
     }
     TCustomSQLExec *exec = GetSQLExec();
     exec->Clear();
-    // The Firebird executor, once it joins, takes the target's server and
-    // connection options here.
     TCustomObjs *master = DBStructureMaster()->Metadata();
     TCustomObjs *target = DBStructureTarget()->Metadata();
     master->IBServerOptions.IBCompareOptions()->Assign(IBServerOptions.IBCompareOptions());
     target->IBServerOptions.IBCompareOptions()->Assign(IBServerOptions.IBCompareOptions());
+    // An executor writes its reconnections for the target's database.
+    if (auto sqlExec = qobject_cast<TSQLExec *>(exec)) {
+        sqlExec->SetConnectionOptions(&target->ConnectionOptions);
+        sqlExec->SetIBServerOptions(&target->IBServerOptions);
+    }
     master->SQLExec = exec;
     target->SQLExec = exec;
     ConnectionOptions.Assign(&target->ConnectionOptions);

@@ -5,6 +5,7 @@
 // embedded Firebird database made from the target side, whose tables then
 // have the master's columns in the master's order.
 #include "ComparerFixture.h"
+#include "EngineCheck.h"
 #include "NoMessageBox.h"
 
 #include "IBCConnection.h"
@@ -610,6 +611,28 @@ TEST_F(NoMessageBox, EqualSidesGiveNothingToRun)
     run.target.fill = [](FixtureBuilder &b) { b.Table("GOODS", {IdCol()}); };
     ASSERT_TRUE(run.Run());
     EXPECT_TRUE(run.exec.HasRunnableStatements());
+}
+
+} // namespace
+
+// Every Firebird case's script runs on the engine through the executor, on
+// a database made from the target side's own script.
+namespace {
+
+TEST_P(ComparerCases, ScriptRunsThroughTheExecutor)
+{
+    const Case &c = GetParam();
+    if (!c.runs)
+        GTEST_SKIP() << "the script holds a text the engine refuses";
+    // ExtractMetadata writes views in the order of their names, so a view
+    // that selects from a later one cannot be made from the target's script.
+    if (std::string(c.name) == "view_on_changed_view")
+        GTEST_SKIP() << "the target's script creates V_CHEAP before the view it selects from";
+    TestSupport::TempDir dir(QStringLiteral("dbc-exec"));
+    Comparison run;
+    run.master.fill = c.master;
+    run.target.fill = c.target;
+    dbcTest::RunOnEngine(run, c.passes, QDir(dir.path()).filePath(QStringLiteral("target.fdb")));
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+#include "dbcConnection_IBDAC.h"
+
+#include "dbcDB_IBDAC.h"
+
+#include "IBCConnection.h"
+
+TDBCConnectionIBDAC::TDBCConnectionIBDAC(QObject *Owner) : TDBCCustomConnection(Owner)
+{
+    SetDatabaseType(dbInterBase);
+    SetConnectionType(cnIBDAC);
+}
+
+TDBCConnectionIBDAC::~TDBCConnectionIBDAC() = default;
+
+bool TDBCConnectionIBDAC::HasDatabase()
+{
+    if (m_database)
+        return true;
+    DoErrorMessage(QLatin1String(ClassName()) + QStringLiteral(" (") + objectName()
+                   + QStringLiteral("): Database property not assigned."));
+    return false;
+}
+
+bool TDBCConnectionIBDAC::GetConnected()
+{
+    return m_database && m_database->Connected();
+}
+
+void TDBCConnectionIBDAC::SetConnected(bool Value)
+{
+    if (Value) {
+        if (!HasDatabase() || m_database->Connected())
+            return;
+        DoBeforeConnect();
+        try {
+            m_database->Connect();
+        } catch (const std::exception &e) {
+            DoErrorMessage(QString::fromUtf8(e.what()));
+        }
+        if (GetConnected())
+            DoAfterConnect();
+        return;
+    }
+    if (!GetConnected())
+        return;
+    DoBeforeDisconnect();
+    // What the caller left uncommitted is kept, not lost with the
+    // attachment.
+    if (m_database->InTransaction())
+        m_database->Commit();
+    m_database->Disconnect();
+    DoAfterDisconnect();
+}
+
+TDBCQuery *TDBCConnectionIBDAC::CreateQuery(QObject *Owner)
+{
+    auto *q = new TDBCIBDACQuery(Owner, m_database);
+    q->Connection = this;
+    return q;
+}
+
+void TDBCConnectionIBDAC::StartTransaction()
+{
+    if (HasDatabase())
+        m_database->StartTransaction();
+}
+
+void TDBCConnectionIBDAC::Commit()
+{
+    if (HasDatabase())
+        m_database->Commit();
+}
+
+void TDBCConnectionIBDAC::Rollback()
+{
+    if (HasDatabase())
+        m_database->Rollback();
+}
+
+bool TDBCConnectionIBDAC::InTransaction()
+{
+    return m_database && m_database->InTransaction();
+}
+
+bool TDBCConnectionIBDAC::CreateDatabase()
+{
+    DoErrorMessage(QLatin1String(ClassName()) + QStringLiteral(" (") + objectName()
+                   + QStringLiteral("): CreateDatabase not supported."));
+    return false;
+}
+
+// The engine's connection reads every character set into QString through
+// UTF8, so exception messages read as stored whatever the database's own
+// character set: the one asked for is not needed.
+void TDBCConnectionIBDAC::ReConnect(const QString &)
+{
+    if (!HasDatabase())
+        return;
+    if (m_database->Connected())
+        m_database->Disconnect();
+    m_database->Connect();
+}
