@@ -9,6 +9,11 @@
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
 
+#include <QtCore/QSet>
+
+#include <functional>
+#include <vector>
+
 namespace {
 
 void NoLog(const QString &) {}
@@ -218,11 +223,44 @@ void TObjs::ExtractDescription(TDbObj *Obj, QStringList &Lines)
     }
 }
 
+namespace {
+
+// The objects of a list in the order a script must create them: a view
+// after the views of the same list it selects from, otherwise in list
+// order. A cycle (which no database accepts) keeps the list order.
+std::vector<TDbObj *> extractCreationOrder(const TObjList &list, bool byDependencies)
+{
+    std::vector<TDbObj *> order;
+    order.reserve(size_t(list.Count()));
+    if (!byDependencies) {
+        for (int i = 0; i < list.Count(); ++i)
+            order.push_back(list.Object(i));
+        return order;
+    }
+    QSet<const TDbObj *> inList, placed, visiting;
+    for (int i = 0; i < list.Count(); ++i)
+        inList.insert(list.Object(i));
+    std::function<void(TDbObj *)> place = [&](TDbObj *o) {
+        if (placed.contains(o) || visiting.contains(o))
+            return;
+        visiting.insert(o);
+        for (const auto &link : o->DependsOn)
+            if (link->DependObj && link->DependObj != o && inList.contains(link->DependObj))
+                place(link->DependObj);
+        visiting.remove(o);
+        placed.insert(o);
+        order.push_back(o);
+    };
+    for (int i = 0; i < list.Count(); ++i)
+        place(list.Object(i));
+    return order;
+}
+
+} // namespace
+
 void TObjs::ExtractKind(TObjKindList Kind, bool BlankAfter, bool UseCreateDef, bool SetLines)
 {
-    const TObjList &list = List(Kind);
-    for (int i = 0; i < list.Count(); ++i) {
-        TDbObj *o = list.Object(i);
+    for (TDbObj *o : extractCreationOrder(List(Kind), Kind == okViews)) {
         if (SetLines)
             MsCheckOptions(o->QuotedIdentifier, o->AnsiNulls, ScriptLines);
         ScriptLines << (UseCreateDef ? o->CreateDef() : o->Def()) + Terminator;

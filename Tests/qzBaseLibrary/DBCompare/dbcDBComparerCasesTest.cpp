@@ -624,10 +624,6 @@ TEST_P(ComparerCases, ScriptRunsThroughTheExecutor)
     const Case &c = GetParam();
     if (!c.runs)
         GTEST_SKIP() << "the script holds a text the engine refuses";
-    // ExtractMetadata writes views in the order of their names, so a view
-    // that selects from a later one cannot be made from the target's script.
-    if (std::string(c.name) == "view_on_changed_view")
-        GTEST_SKIP() << "the target's script creates V_CHEAP before the view it selects from";
     TestSupport::TempDir dir(QStringLiteral("dbc-exec"));
     Comparison run;
     run.master.fill = c.master;
