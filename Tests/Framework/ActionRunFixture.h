@@ -12,6 +12,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
+#include "SystemModuleHost.h"
 #include "TestFolders.h"
 #include "TestText.h"
 
@@ -52,10 +53,7 @@ protected:
                                                         "VALUES (89001, 10101, '查看其它人单据', '0')"));
         ServerTest::ListProfiles({{kProfile, database}});
 
-        folder = new TestSupport::TempDir(QStringLiteral("program"));
-        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzSystem.so")),
-                              folder->filePath(QStringLiteral("qzSystem.so")));
-        GlobClientAppPath = folder->path() + QLatin1Char('/');
+        folder = FrameworkTest::NewProgramFolder();
 
         window = new QMainWindow();
         barManager = new TdxBarManager(window);
@@ -71,13 +69,9 @@ protected:
         pages->addTab(new QWidget(), QStringLiteral("首页"));
         window->setCentralWidget(pages);
 
-        host = new TqzClientModuleManager();
+        host = FrameworkTest::NewSystemModuleHost();
         host->BarManager = barManager;
         host->PageControl = pages;
-        host->SetChannel(ServerTest::NewChannel());
-        host->OnGetROService = [](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host->GetSystemIntf()->GetROService(name);
-        };
         TqzFramework::InitFramework(host);
         host->LoadModule(QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(QStringLiteral("qzTestRun.so")));
         ActionController()->SetWindowList(windowList);

@@ -7,6 +7,7 @@
 #include "LoginSupport.h"
 #include "Raised.h"
 #include "ServerEnvironment.h"
+#include "SystemModuleHost.h"
 #include "TestFolders.h"
 #include "TestText.h"
 
@@ -69,19 +70,12 @@ protected:
             ServerTest::ExecSQL(database, Text(sql));
         ServerTest::ListProfiles({{kProfile, database}});
 
-        folder = new TestSupport::TempDir(QStringLiteral("program"));
-        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzSystem.so")),
-                              folder->filePath(QStringLiteral("qzSystem.so")));
-        GlobClientAppPath = folder->path() + QLatin1Char('/');
+        folder = FrameworkTest::NewProgramFolder();
         barManager = new TdxBarManager();
         pages = new TcxPageControl();
-        host = new TqzClientModuleManager();
+        host = FrameworkTest::NewSystemModuleHost();
         host->BarManager = barManager;
         host->PageControl = pages;
-        host->SetChannel(ServerTest::NewChannel());
-        host->OnGetROService = [](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host->GetSystemIntf()->GetROService(name);
-        };
         TqzFramework::InitFramework(host);
         host->LoadModule(QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(QStringLiteral("qzTestActionsA.so")));
     }

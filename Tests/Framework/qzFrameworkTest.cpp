@@ -5,6 +5,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
+#include "SystemModuleHost.h"
 #include "TestFolders.h"
 #include "TestRemoting.h"
 #include "Raised.h"
@@ -85,19 +86,12 @@ protected:
     static void SetUpTestSuite()
     {
         ServerTest::ListProfiles({{kProfile, ServerTest::CopyDemoProfile(QStringLiteral("Framework.WDB"))}});
-        folder = new TestSupport::TempDir(QStringLiteral("program"));
-        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzSystem.so")),
-                              folder->filePath(QStringLiteral("qzSystem.so")));
+        folder = FrameworkTest::NewProgramFolder();
         for (const char *name : {"qzBillActions.so", "qzQueries.so", "qzSequence.so"})
             TestSupport::CopyFile(QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(QLatin1StringView(name)),
                                   folder->filePath(QLatin1StringView(name)));
-        GlobClientAppPath = folder->path() + QLatin1Char('/');
 
-        host = new TqzClientModuleManager();
-        host->SetChannel(ServerTest::NewChannel());
-        host->OnGetROService = [](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host->GetSystemIntf()->GetROService(name);
-        };
+        host = FrameworkTest::NewSystemModuleHost();
         FrameworkHooks().ClientMessageBroker = [] { return &sink; };
         FrameworkHooks().TryLogin = [] {
             QString error;

@@ -8,6 +8,7 @@
 #include "ModalAnswers.h"
 #include "Raised.h"
 #include "ServerEnvironment.h"
+#include "SystemModuleHost.h"
 #include "TestFolders.h"
 #include "TestText.h"
 
@@ -87,15 +88,8 @@ protected:
         database = ServerTest::CopyDemoProfile(QStringLiteral("Login.WDB"));
         ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
 
-        folder = new TestSupport::TempDir(QStringLiteral("program"));
-        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzSystem.so")),
-                              folder->filePath(QStringLiteral("qzSystem.so")));
-        GlobClientAppPath = folder->path() + QLatin1Char('/');
-        host = new TqzClientModuleManager();
-        host->SetChannel(ServerTest::NewChannel());
-        host->OnGetROService = [](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host->GetSystemIntf()->GetROService(name);
-        };
+        folder = FrameworkTest::NewProgramFolder();
+        host = FrameworkTest::NewSystemModuleHost();
         FrameworkHooks().ClientMessageBroker = [] { return &sink; };
         TqzFramework::InitFramework(host);
 
