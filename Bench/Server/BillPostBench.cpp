@@ -9,6 +9,8 @@
 //                         as the bill form does it, from 1 and 50 clients;
 //                         lock_timeouts counts the calls that gave up on a
 //                         server lock
+//   SaveBill              the same purchase saved with its code by one
+//                         client, not posted: the save's share
 //   PostingProcedure/0,1  the profile's posting procedure alone on the
 //                         database, for a 10-line purchase (0) and a
 //                         10-line sale (1) of 可乐 and 矿泉水 saved before
@@ -188,6 +190,24 @@ void BM_SaveAndPost(benchmark::State &state)
         state.counters["lock_timeouts"] = double(timeOuts.load());
 }
 BENCHMARK(BM_SaveAndPost)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+
+void BM_SaveBill(benchmark::State &state)
+{
+    const auto bills = client(state.thread_index());
+    if (!bills) {
+        state.SkipWithError("the login was refused");
+        return;
+    }
+    for (auto _ : state) {
+        const qint64 id = gNextId.fetch_add(kLines + 1);
+        bills->SaveBillData(id,
+                            TestSupport::NewBillDeltas(id, kPurchase, QDateTime::currentDateTime(), kVendor,
+                                                       purchaseLines(), kClerk),
+                            true);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SaveBill)->UseRealTime()->MinTime(3);
 
 void BM_PostingProcedure(benchmark::State &state)
 {

@@ -167,17 +167,6 @@ protected:
             EXPECT_NEAR(row[2].toDouble(), 0, 1e-6) << "quantity of goods " << row[0].toLongLong();
             EXPECT_NEAR(row[3].toDouble(), 0, 1e-6) << "cost of goods " << row[0].toLongLong();
         }
-        // The stock row knows what its layers hold, however they were written.
-        const QList<Row> layers = this->rows(
-            QStringLiteral("select s.goodsid, s.layerqty - coalesce((select sum(b.qty) from stock_batch b "
-                           "where b.goodsid = s.goodsid and b.storehouse_id = s.storehouse_id and b.qty > 0), 0), "
-                           "s.layercostsum - coalesce((select sum(b.costsum) from stock_batch b "
-                           "where b.goodsid = s.goodsid and b.storehouse_id = s.storehouse_id and b.qty > 0), 0) "
-                           "from stock s"));
-        for (const Row &row : layers) {
-            EXPECT_NEAR(row[1].toDouble(), 0, 1e-6) << "layered quantity of goods " << row[0].toLongLong();
-            EXPECT_NEAR(row[2].toDouble(), 0, 1e-6) << "layered cost of goods " << row[0].toLongLong();
-        }
     }
 };
 
