@@ -1,6 +1,7 @@
 #include "qzClientMessageBroker.h"
 
 #include "qzBaseInfoChangeListener.h"
+#include "qzClientPosList.h"
 #include "qzFramework.h"
 #include "qzOnlinPosChangedListener.h"
 #include "qzSysConfigChangeListener.h"
@@ -48,7 +49,7 @@ bool TqzClientMessageBroker::isCommon(const IqzClientEventListener *listener) co
 void TqzClientMessageBroker::RegisterCommonListeners()
 {
     m_commonListeners.push_back(std::make_unique<TqzBaseInfoChangeListener>(this));
-    m_commonListeners.push_back(std::make_unique<TqzOnlinePosChangeListener>(this));
+    m_commonListeners.push_back(std::make_unique<TqzOnlinePosChangeListener>(this, ClientPosList()));
     m_commonListeners.push_back(std::make_unique<TqzSysConfigChangeListener>(this));
     for (const auto &listener : m_commonListeners)
         RegisterListener(listener.get());

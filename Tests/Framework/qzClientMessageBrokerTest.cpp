@@ -11,7 +11,7 @@
 #include "Selectors/qzSelectorInterfaces.h"
 #include "qzBaseInfoChangeListener.h"
 #include "qzClientMessageBroker.h"
-#include "qzOnlinPosChangedListener.h"
+#include "qzClientPosList.h"
 
 #include "qzOnlinePos.h"
 #include "qzServerCoreLib_Intf.h"
@@ -183,13 +183,12 @@ TEST_F(qzClientMessageBroker, OnlyAnotherClientsSettingsNoticeReloadsTheSettings
 
 TEST_F(qzClientMessageBroker, ATerminalComingOnLineReplacesWhatTheListKnewOfIt)
 {
-    TqzPosList terminals;
-    TqzOnlinePosChangeListener listener(ClientMessageBroker(), &terminals);
-    ClientMessageBroker()->RegisterListener(&listener);
+    TqzPosList &terminals = *ClientPosList();
+    const int before = terminals.Count();
     const auto notice = [](TqzPosChangeType change, const char *user, const QUuid &session) {
         TqzPosChangedMessageObject message;
         message.SetPosChangeType(change);
-        message.SetPosId(3);
+        message.SetPosId(9003);
         message.SetUserId(7);
         message.SetUserName(Text(user));
         message.SetSender(session);
@@ -198,15 +197,15 @@ TEST_F(qzClientMessageBroker, ATerminalComingOnLineReplacesWhatTheListKnewOfIt)
     const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
     ClientMessageBroker()->NotifyMessage(notice(pctEnter, "张三", first));
     ClientMessageBroker()->NotifyMessage(notice(pctEnter, "李四", second));
-    ASSERT_EQ(terminals.Count(), 1);
-    ASSERT_NE(terminals.FindPos(3), nullptr);
-    EXPECT_EQ(terminals.FindPos(3)->UserName(), Text("李四"));
-    EXPECT_EQ(terminals.FindPos(3)->SessionId(), second.toString(QUuid::WithBraces).toUpper());
-    EXPECT_EQ(terminals.FindPos(second.toString(QUuid::WithBraces)), terminals.FindPos(3));
+    ASSERT_EQ(terminals.Count(), before + 1);
+    ASSERT_NE(terminals.FindPos(9003), nullptr);
+    EXPECT_EQ(terminals.FindPos(9003)->UserName(), Text("李四"));
+    EXPECT_EQ(terminals.FindPos(9003)->SessionId(), second.toString(QUuid::WithBraces).toUpper());
+    EXPECT_EQ(terminals.FindPos(second.toString(QUuid::WithBraces)), terminals.FindPos(9003));
 
     ClientMessageBroker()->NotifyMessage(notice(pctLeave, "李四", second));
-    EXPECT_EQ(terminals.Count(), 0);
-    ClientMessageBroker()->UnregisterListener(&listener);
+    EXPECT_EQ(terminals.Count(), before);
+    EXPECT_EQ(terminals.FindPos(9003), nullptr);
 }
 
 TEST_F(qzClientMessageBroker, NoticesGoOnlyToTheKindsTheyAreForAndBadOnesAreDropped)
