@@ -395,12 +395,8 @@ void GenScriptDmnCreate(TCustomDBComparer *Comparer)
             exec->AddComment(GroupComment(db, "Create User datatypes...", "Create types...", "Create Domains..."));
         any = true;
         d->CreateDependDef();
-        if (describe) {
-            if (!d->TypeColumn()->Description.isEmpty())
-                exec->AddDescription(d);
-            else if (!d->Description.isEmpty())
-                exec->AddDescription(d);
-        }
+        if (describe && !d->Description.isEmpty())
+            exec->AddDescription(d);
     });
     if (any)
         exec->AddComment(CRLF);
