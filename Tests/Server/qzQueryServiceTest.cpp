@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -1091,16 +1092,30 @@ TEST_F(qzQueryService, ShelfLifeWarningsByTheLayersInStock)
 
 TEST_F(qzQueryService, RepairWarningsOnlyForUnfinishedTasksAndTheirVisits)
 {
-    // Posted take-ins of phones, each dispatched to 张三 with a limit of
-    // LIMITDAYS days and a warning PREDAYS days before it ends.
+    // Posted take-ins of phones, each dispatched to 张三 through the query
+    // service with a limit of LIMITDAYS days and a warning PREDAYS days
+    // before it ends.
+    const auto query = Query();
+    const auto apply = [&](qint64 line, int type, const std::function<void(RepairControls &)> &fill) {
+        RepairControls controls;
+        controls.REPAIRINDETIALIDLISTS = QStringLiteral("~%1~").arg(line);
+        controls.CONTROLTYPE = type;
+        fill(controls);
+        query->ApplyRepairControls(&controls);
+    };
     const auto task = [&](qint64 billId, int dispatchedDaysAgo, double limitDays, double preDays) {
         Bill(billId, 1676, 1, DaysAgo(dispatchedDaysAgo + 1), QStringLiteral("WJ-%1").arg(billId), kCustomer);
         db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, INOUT, POSINDEX) "
                                 "VALUES (?, ?, 10751, 10751, 1, 1, 1)"),
                  {billId + 1, billId});
-        db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, REPAIRMANID, "
-                                "REPAIRSTARTDATE, COMPLETELIMIT, LIMITDAYS, PREDAYS) VALUES (?, ?, 0, ?, ?, 1, ?, ?)"),
-                 {billId + 2, billId + 1, kClerk, DaysAgo(dispatchedDaysAgo), limitDays, preDays});
+        apply(billId + 1, 0, [&](RepairControls &c) {
+            c.MODIFYREPAIRMAN = 1;
+            c.REPAIRMANID = kClerk;
+            c.COMPLETELIMIT = 1;
+            c.RepairStartDate = RODateTime::fromDateTime(DaysAgo(dispatchedDaysAgo));
+            c.LIMITDAYS = limitDays;
+            c.PREDAYS = preDays;
+        });
         return billId + 1;
     };
     const auto bill = [&](qint64 billId, qint64 type, int status, qint64 taskLine, const QVariant &special = {}) {
@@ -1117,11 +1132,13 @@ TEST_F(qzQueryService, RepairWarningsOnlyForUnfinishedTasksAndTheirVisits)
     bill(96645, 1678, 2, reopened);
     bill(96646, 1678, 1, reopened, id(96645));
     const qint64 stopped = task(96650, 5, 3, 1);   // stopped
-    db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, STOPED, STOPWHY) "
-                            "VALUES (96655, ?, 1, 1, '客户放弃')"),
-             {stopped});
+    apply(stopped, 1, [](RepairControls &c) {
+        c.STOPED = 1;
+        c.STOPWHY = QStringLiteral("客户放弃");
+    });
+    EXPECT_EQ(query->LoadRepairControlInfo(stopped)->REPAIRINDETIALIDLISTS, QStringLiteral("01"));
+    EXPECT_EQ(RemoteRefusal([&] { apply(due, 3, [](RepairControls &) {}); }), QStringLiteral("维修控制类型不正确！"));
 
-    const auto query = Query();
     const auto warned = Report(*query, QStringLiteral("P_REPORT_REPAIRUNCOMPLETEWARN"), {});
     EXPECT_EQ(TestSupport::ColumnTexts(*warned, QStringLiteral("REPAIRINDETAILID")),
               (QStringList{QString::number(overdue), QString::number(reopened), QString::number(due)}));
@@ -1131,13 +1148,17 @@ TEST_F(qzQueryService, RepairWarningsOnlyForUnfinishedTasksAndTheirVisits)
     EXPECT_EQ(query->CheckRepairUnCompleteWarn(), 3);
 
     // The customer was called on day -3 and visited on day -1.
-    const auto visit = [&](qint64 id, int daysAgo, int type, const char *feedback) {
-        db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, FBDATE, FBOPERATORID, "
-                                "FBTYPE, SATISFACTION, FEEDBACK) VALUES (?, ?, 2, ?, ?, ?, 1, ?)"),
-                 {id, overdue, DaysAgo(daysAgo), kClerk, type, QString::fromUtf8(feedback)});
+    const auto visit = [&](int daysAgo, int type, const QString &feedback) {
+        apply(overdue, 2, [&](RepairControls &c) {
+            c.FBDATE = RODateTime::fromDateTime(DaysAgo(daysAgo));
+            c.FBOPERATORID = kClerk;
+            c.FBType = type;
+            c.SATISFACTION = 1;
+            c.FEEDBACK = feedback;
+        });
     };
-    visit(96662, 1, 1, "上门取件");
-    visit(96661, 3, 0, "电话告知延期");
+    visit(1, 1, QStringLiteral("上门取件"));
+    visit(3, 0, QStringLiteral("电话告知延期"));
     const ROBinary visits = query->GetFeedBackHistory(overdue);
     EXPECT_EQ(Column(visits, QStringLiteral("P_GETFEEDBACKHISTORY"), QStringLiteral("FEEDBACK")),
               (QStringList{QStringLiteral("电话告知延期"), QStringLiteral("上门取件")}));
