@@ -2,9 +2,9 @@
  * Queries of the repair service and the reminders of the home page (the
  * query service). A repair task is a line of a posted repair take-in bill
  * (type 1676); its dispatch, stop and visit rows are in REPAIRCONTROL; it
- * is completed by a posted repair hand-back bill (1678) whose
- * REFORDERBILL_ID is the line. docs/reports.md lists every procedure's
- * columns.
+ * is repaired by a posted repair bill (1677) and handed back by a posted
+ * repair hand-back bill (1678), both with the line as REFORDERBILL_ID.
+ * docs/reports.md lists every procedure's columns.
  */
 
 SET TERM ^ ;
@@ -28,9 +28,11 @@ BEGIN
 END^
 
 /* Repair tasks of the shop dispatched with a completion limit, neither
-   stopped nor completed, whose warning day has come: the limit ends
-   DAYS after the dispatch (COMLETEDATE), the warning begins PREDAYS
-   before that (WARNDATE). STATUS '已超期' after the limit, else '即将到期'. */
+   stopped, repaired (a posted repair bill) nor handed back, whose warning
+   day has come: the limit ends DAYS after the dispatch (COMLETEDATE), the
+   warning begins PREDAYS before that (WARNDATE). STATUS '已超期' after the
+   limit, else '即将到期'. A red-word copy of a repair or hand-back bill
+   (status 1, SPECIAL_ID set) finishes nothing: its source is red-worded. */
 CREATE PROCEDURE P_REPORT_REPAIRUNCOMPLETEWARN (SHOPID BIGINT)
 RETURNS (REPAIRINDETAILID BIGINT, REPAIRINBILLID BIGINT, REPAIRINBILLCODE VARCHAR(200),
   REPAIRINBILLDATE TIMESTAMP, PARTNER_ID BIGINT, GOODSID BIGINT, GOODSCODE VARCHAR(60),
@@ -55,8 +57,8 @@ BEGIN
         AND C.COMPLETELIMIT = 1 AND C.REPAIRSTARTDATE IS NOT NULL
         AND NOT EXISTS (SELECT 1 FROM REPAIRCONTROL S WHERE S.REPAIRINDETIALID = D.ID_
                         AND S.CONTROLTYPE = 1 AND S.STOPED = 1)
-        AND NOT EXISTS (SELECT 1 FROM BILL O WHERE O.BILLTYPE_ID = 1678 AND O.REFORDERBILL_ID = D.ID_
-                        AND O.BILLSTATUS = 1)
+        AND NOT EXISTS (SELECT 1 FROM BILL O WHERE O.BILLTYPE_ID IN (1677, 1678) AND O.REFORDERBILL_ID = D.ID_
+                        AND O.BILLSTATUS = 1 AND COALESCE(O.SPECIAL_ID, 0) = 0)
       ORDER BY C.REPAIRSTARTDATE, D.ID_
       INTO :REPAIRINDETAILID, :REPAIRINBILLID, :REPAIRINBILLCODE, :REPAIRINBILLDATE, :PARTNER_ID,
            :GOODSID, :GOODSCODE, :GOODSNAME, :BARCODE, :SPECIAL, :UNIT, :SEQUENCECODE, :REPAIRMANID,

@@ -4,7 +4,7 @@
 // queries (stock before a day, warnings, trees, promotions, checked marks,
 // repair control data).
 
-#include "BillFixture.h"
+#include "QueryFixture.h"
 
 #include "RemoteRefusal.h"
 #include "fServerDataModule.h"
@@ -12,132 +12,13 @@
 #include <QtCore/QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
-constexpr qint64 kSaleReturn = 110;
-
-QVariant day(const QDateTime &at)
+class qzQueryService : public QueryFixture
 {
-    return QVariant::fromValue(RODateTime::fromDateTime(at));
-}
-
-QVariant id(qint64 value)
-{
-    return QVariant::fromValue<qlonglong>(value);
-}
-
-// One item of a client's condition list.
-struct Item
-{
-    const char *name;
-    int condition = 0;
-    QVariant value = {};
-    QVariant upper = {};
-    bool between = false;
-};
-
-std::unique_ptr<qzQueryParamList> ParamList(const QList<Item> &items)
-{
-    auto list = std::make_unique<qzQueryParamList>();
-    for (const Item &i : items) {
-        qzQueryParam *p = list->Add();
-        p->ParamName = QString::fromUtf8(i.name);
-        p->Condition = i.condition;
-        p->ParamValue = i.value;
-        p->ParamValue_2 = i.upper;
-        p->IsBetween = i.between;
-    }
-    return list;
-}
-
-class qzQueryService : public BillFixture
-{
-protected:
-    std::shared_ptr<IqzQueryService> Query(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))
-    {
-        const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, userId, profile, userName);
-        return CoqzQueryService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
-    }
-
-    // A bill of the shop with one line of the goods in its base unit,
-    // posted by the profile's engine; inOut 1 in, -1 out. A transfer moves
-    // the line from `from` into `store`. Fails the test when refused.
-    void Post(qint64 billId, qint64 typeId, const QDateTime &date, const QVariant &partner, double qty, double price,
-              int inOut, qint64 store = kMainStore, const QVariant &from = QVariant(), qint64 goods = kCola,
-              const QStringList &serials = {}, double cash = 0)
-    {
-        if (cash != 0)
-            db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) "
-                                    "VALUES (?, ?, 3001, ?)"),
-                     {billId + 99, billId, cash});
-        db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, "
-                                "PARTNER_ID, TOTALMONEY, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, OPERATOR_ID) "
-                                "VALUES (?, ?, ?, ?, 2, 0, ?, ?, ?, ?, ?)"),
-                 {billId, QStringLiteral("B%1").arg(billId), date, typeId, partner, qty * price, store, from, kClerk});
-        db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
-                                "DISCRATE, DISCPRICE, TOTALMONEY, TAX, INOUT, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, "
-                                "POSINDEX) VALUES (?, ?, ?, ?, 1, ?, ?, 100, ?, ?, 0, ?, ?, ?, 1)"),
-                 {billId + 1, billId, goods, goods, qty, price, price, qty * price, inOut, store, from});
-        for (int i = 0; i < serials.size(); ++i)
-            db->Exec(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE, "
-                                    "ISNEW) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {billId + 2 + i, goods, billId, billId + 1, serials[i], inOut == 1 ? 1 : 0});
-        const QString refusal =
-            Value(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL_EX(?, 0, '', 0, 1)"), {billId}).toString();
-        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-    }
-
-    // The scenario the reports are checked on, cola (10701: 240 @1.6 in
-    // 主仓库 at the start):
-    //   day -10 purchase 160 @2.2 from the supplier
-    //   day -8  sale of 100 @5 to 东方便利店
-    //   day -6  sale return of 20 @5 from 东方便利店
-    //   day -4  transfer of 50 from 主仓库 to 门店仓库
-    void PostScenario()
-    {
-        Post(91000, kPurchase, DaysAgo(10), kVendor, 160, 2.2, 1);
-        Post(91010, kSale, DaysAgo(8), kCustomer, 100, 5, -1);
-        Post(91020, kSaleReturn, DaysAgo(6), kCustomer, 20, 5, 1);
-        Post(91030, kTransfer, DaysAgo(4), QVariant(), 50, 0, 1, kShopStore, kMainStore);
-    }
-
-    // The rows of a report opened by name with parameters by name.
-    std::unique_ptr<TDADataTable> Report(IqzQueryService &query, const QString &name, const QList<Item> &params)
-    {
-        return TestSupport::ReadTable(query.ExecuteQueryBySP(name, ParamList(params).get()), name.trimmed());
-    }
-
-    // The row of the goods in a report, as field -> value.
-    static QVariantMap RowOf(TDADataTable &table, const QString &keyField, qint64 key)
-    {
-        for (table.First(); !table.Eof(); table.Next()) {
-            if (table.FieldByName(keyField).AsLargeInt() != key)
-                continue;
-            QVariantMap row;
-            for (int i = 0; i < table.FieldCount(); ++i)
-                row.insert(table.Field(i).Name().toUpper(), table.Field(i).Value());
-            return row;
-        }
-        return {};
-    }
-
-    static void ExpectFigures(const QVariantMap &row, const QList<std::pair<const char *, double>> &expected,
-                              const char *what)
-    {
-        ASSERT_FALSE(row.isEmpty()) << what << ": no row";
-        for (const auto &[field, value] : expected)
-            EXPECT_NEAR(row.value(QLatin1String(field)).toDouble(), value, 1e-6) << what << " " << field;
-    }
-
-    static QList<qint64> Ids(const ROBinary &stream, const QString &dataset, const QString &field = QStringLiteral("ID_"))
-    {
-        QList<qint64> ids;
-        for (const QString &text : Column(stream, dataset, field))
-            ids << text.toLongLong();
-        return ids;
-    }
 };
 
 // --- named queries ---------------------------------------------------------------------
@@ -413,6 +294,112 @@ TEST_F(qzQueryService, PurchasesAndSalesByObjectAndLine)
                   "the return's line");
 }
 
+TEST_F(qzQueryService, EveryViewOfThePurchasesAndSales)
+{
+    // The scenario and a purchase return of 10 cola @2.2 to the supplier
+    // on day -3, all handled by 张三 in 主仓库. Cola costs 736 / 400 = 1.84
+    // from the purchase on: the sale takes 184 out, the return brings 36.8
+    // back, the transfer moves 92 and the purchase return takes 18.4.
+    PostScenario();
+    Post(91050, 107, DaysAgo(3), kVendor, 10, 2.2, -1);
+    const auto query = Query();
+    const QList<Item> period = {{"STARTDATE", 0, day(DaysAgo(30))}, {"ENDDATE", 0, day(DaysAgo(-1))}};
+    const Item withReturns = {"ISWITHRETURN", 0, 1};
+    const QList<Item> sales = {{"INCLUDESALEBILL", 0, 1}, {"INCLUDESALERETURNBILL", 0, 1}};
+
+    // Summaries: the row of the object with its bills, quantity and money.
+    const struct
+    {
+        const char *procedure;
+        QList<Item> items;
+        const char *keyField;
+        qint64 key;
+        QList<std::pair<const char *, double>> figures;
+    } summaries[] = {
+        {"P_REPORT_PURCHASE_EMPLOYEE", period + QList<Item>{withReturns}, "EMPLOYEEID", kClerk,
+         {{"BILLCOUNT", 2}, {"QTY", 150}, {"TOTALMONEY", 330}}},
+        {"P_REPORT_PURCHASE_EMPLOYEE", period, "EMPLOYEEID", kClerk, {{"BILLCOUNT", 1}, {"QTY", 160}, {"TOTALMONEY", 352}}},
+        {"P_REPORT_PURCHASE_STOREHOUSE", period + QList<Item>{withReturns}, "STOREHOUSEID", kMainStore,
+         {{"BILLCOUNT", 2}, {"QTY", 150}, {"TOTALMONEY", 330}}},
+        {"P_REPORT_PURCHASERETURN_GOODS", period, "GOODSID", kCola, {{"QTY", -10}, {"TOTALMONEY", -22}, {"PRICE", 2.2}}},
+        {"P_REPORT_PURCHASERETURN_PARTNER", period, "PARTNERID", kVendor,
+         {{"BILLCOUNT", 1}, {"QTY", -10}, {"TOTALMONEY", -22}}},
+        {"P_REPORT_PCRETURN_STOREHOUSE", period, "STOREHOUSEID", kMainStore,
+         {{"BILLCOUNT", 1}, {"QTY", -10}, {"TOTALMONEY", -22}}},
+        {"P_REPORT_SALE_EMPLOYEE", period + sales, "EMPLOYEEID", kClerk,
+         {{"BILLCOUNT", 2}, {"QTY", 80}, {"TOTALMONEY", 400}, {"COSTSUM", 147.2}, {"PROFIT", 252.8}}},
+        {"P_REPORT_SALERETURN_EMPLOYEE", period, "EMPLOYEEID", kClerk,
+         {{"BILLCOUNT", 1}, {"QTY", -20}, {"TOTALMONEY", -100}, {"COSTSUM", -36.8}}},
+        {"P_REPORT_SALERETURN_STOREHOUSE", period, "STOREHOUSEID", kMainStore,
+         {{"BILLCOUNT", 1}, {"QTY", -20}, {"TOTALMONEY", -100}}},
+        {"P_REPORT_PROFIT_PARTNER", {{"ASTARTDATE", 0, period[0].value}, {"AENDDATE", 0, period[1].value}}, "PARTNERID",
+         kCustomer, {{"BILLCOUNT", 2}, {"QTY", 80}, {"TOTALMONEY", 400}, {"COSTSUM", 147.2}, {"PROFIT", 252.8}}},
+    };
+    for (const auto &c : summaries)
+        ExpectFigures(RowOf(*Report(*query, QLatin1String(c.procedure), c.items), QLatin1String(c.keyField), c.key),
+                      c.figures, c.procedure);
+
+    // Line details, oldest first: the lines' bills and signed quantities.
+    const struct
+    {
+        const char *procedure;
+        QList<Item> items;
+        QStringList bills;
+        QStringList quantities;
+    } details[] = {
+        {"P_REPORT_PURCHASE_BILLDETAIL",
+         period + QList<Item>{{"INCLUDEPURCHASEBILL", 0, 1}, {"INCLUDEPURCHASERETURNBILL", 0, 1}},
+         {"91000", "91050"}, {"160", "-10"}},
+        {"P_REPORT_PURCHASE_GOODS_DT", period + QList<Item>{withReturns, {"GOODS_ID", 0, id(10702)}}, {"91000", "91050"},
+         {"160", "-10"}},
+        {"P_REPORT_PURCHASE_EMPLOYEE_DT", period + QList<Item>{{"EMPLOYEE_ID", 0, id(kClerk)}}, {"91000"}, {"160"}},
+        {"P_REPORT_PURCHASE_PARTNER_DT", period + QList<Item>{withReturns, {"PARTNER_ID", 0, id(kVendor)}},
+         {"91000", "91050"}, {"160", "-10"}},
+        {"P_REPORT_PURCHASE_STOREHOUSE_DT", period + QList<Item>{{"STOREHOUSE_ID", 0, id(kShopStore)}}, {}, {}},
+        {"P_REPORT_PCRETURN_GOODS_DT", period + QList<Item>{{"GOODS_ID", 0, id(kCola)}}, {"91050"}, {"-10"}},
+        {"P_REPORT_PCRETURN_EMPLOYEE_DT", period + QList<Item>{{"EMPLOYEE_ID", 0, id(kClerk)}}, {"91050"}, {"-10"}},
+        {"P_REPORT_PCRETURN_PARTNER_DT", period + QList<Item>{{"PARTNER_ID", 0, id(kCustomer)}}, {}, {}},
+        {"P_REPORT_PCRETURN_STOREHOUSE_DT", period + QList<Item>{{"STOREHOUSE_ID", 0, id(kMainStore)}}, {"91050"},
+         {"-10"}},
+        {"P_REPORT_SALE_EMPLOYEE_DT", period + QList<Item>{sales[0], {"EMPLOYEE_ID", 0, id(kClerk)}}, {"91010"}, {"100"}},
+        {"P_REPORT_SALE_STOREHOUSE_DT", period + sales + QList<Item>{{"STOREHOUSE_ID", 0, id(kMainStore)}},
+         {"91010", "91020"}, {"100", "-20"}},
+        {"P_REPORT_SALERETURN_EMPLOYEE_DT", period + QList<Item>{{"EMPLOYEE_ID", 0, id(kClerk)}}, {"91020"}, {"-20"}},
+        {"P_REPORT_SALERETURN_PARTNER_DT", period + QList<Item>{{"PARTNER_ID", 0, id(kCustomer)}}, {"91020"}, {"-20"}},
+        {"P_REPORT_SALEPRICEHISTORY", period + QList<Item>{{"AGOODSID", 0, id(10702)}, {"APARTNERID", 0, id(kCustomer)}},
+         {"91010"}, {"100"}},
+    };
+    for (const auto &c : details) {
+        const auto lines = Report(*query, QLatin1String(c.procedure), c.items);
+        EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("BILL_ID")), c.bills) << c.procedure;
+        EXPECT_EQ(TestSupport::ColumnTexts(*lines, QStringLiteral("QTY")), c.quantities) << c.procedure;
+    }
+
+    // Cola per store house, and its movements in 主仓库 from day -9 with
+    // the stock after each: 400 after the purchase.
+    const auto stores = Report(*query, QStringLiteral("P_REPORT_STOCK_STOREHOUSE"), {{"AGOODS_ID", 0, id(10702)}});
+    ExpectFigures(RowOf(*stores, QStringLiteral("STOREHOUSE_ID"), kMainStore),
+                  {{"QTY", 260}, {"COSTSUM", 478.4}, {"COSTPRICE", 1.84}}, "主仓库");
+    ExpectFigures(RowOf(*stores, QStringLiteral("STOREHOUSE_ID"), kShopStore), {{"QTY", 50}, {"COSTSUM", 92}}, "门店仓库");
+    const auto moves = Report(*query, QStringLiteral("P_REPORT_STOCK_DETAIL"),
+                              {{"AGOODSID", 0, id(kCola)}, {"ASTARTDATE", 0, day(DaysAgo(9))},
+                               {"AENDDATE", 0, day(DaysAgo(-1))}, {"ASTOREHOUSE_ID", 0, id(kMainStore)}});
+    EXPECT_EQ(TestSupport::ColumnTexts(*moves, QStringLiteral("BILL_ID")),
+              (QStringList{QStringLiteral("91010"), QStringLiteral("91020"), QStringLiteral("91030"),
+                           QStringLiteral("91050")}));
+    const auto numbers = [&](const char *field) {
+        QList<double> values;
+        for (const QVariant &v : TestSupport::Column(*moves, QLatin1String(field)))
+            values << std::round(v.toDouble() * 10000) / 10000;
+        return values;
+    };
+    EXPECT_EQ(numbers("INQTY"), (QList<double>{0, 20, 0, 0}));
+    EXPECT_EQ(numbers("OUTQTY"), (QList<double>{100, 0, 50, 10}));
+    EXPECT_EQ(numbers("OUTCOSTSUM"), (QList<double>{184, 0, 92, 18.4}));
+    EXPECT_EQ(numbers("BALANCEQTY"), (QList<double>{300, 320, 270, 260}));
+    EXPECT_EQ(numbers("BALANCECOSTSUM"), (QList<double>{552, 588.8, 496.8, 478.4}));
+}
+
 TEST_F(qzQueryService, TransfersAndLossesByGoodsAndBill)
 {
     PostScenario();
@@ -497,6 +484,14 @@ TEST_F(qzQueryService, AccountsAndMoneyFollowTheReceipt)
                                                {{"EMPLOYEEID", 0, id(kClerk)}, {"BEGINDATE", 0, start}}),
                                        QStringLiteral("BILL_ID")),
               QStringList{QStringLiteral("91100")});
+    ExpectFigures(RowOf(*Report(*query, QStringLiteral("P_REPORT_BACKMONEYBYEMPLOYEE"),
+                                {{"BEGINDATE", 0, start}, {"ENDDATE", 0, end}}),
+                        QStringLiteral("EMPLOYEEID"), kClerk),
+                  {{"BILLCOUNT", 1}, {"MONEY", 150}}, "money back by operator");
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_BKMONEYBYPARTNER_DT"),
+                                               {{"PARTNER_ID", 0, id(kCustomer)}, {"BEGINDATE", 0, start}}),
+                                       QStringLiteral("BILL_ID")),
+              QStringList{QStringLiteral("91100")});
     EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_BILLPAYMENTHISTORY"), {{"ABILLID", 0, id(91010)}}),
                                        QStringLiteral("MONEY")),
               QStringList{QStringLiteral("150")});
@@ -533,6 +528,21 @@ TEST_F(qzQueryService, AccountsAndMoneyFollowTheReceipt)
     EXPECT_NEAR(sales, 400, 1e-9);
     EXPECT_NEAR(purchases, 352, 1e-9);
     EXPECT_NEAR(received, 150, 1e-9);
+
+    // Per day: the purchase, the sale, the return and the receipt (the
+    // transfer moves no money).
+    const auto perDay = Report(*query, QStringLiteral("P_REPORT_BUSINESSPERDAY"),
+                               {{"BEGINDATE", 0, start}, {"ENDDATE", 0, end}});
+    const auto figures = [&](const char *field) {
+        QList<double> values;
+        for (const QVariant &v : TestSupport::Column(*perDay, QLatin1String(field)))
+            values << v.toDouble();
+        return values;
+    };
+    EXPECT_EQ(figures("SALEMONEY"), (QList<double>{0, 500, -100, 0}));
+    EXPECT_EQ(figures("PURCHASEMONEY"), (QList<double>{352, 0, 0, 0}));
+    EXPECT_EQ(figures("RECEIVEMONEY"), (QList<double>{0, 0, 0, 150}));
+    EXPECT_EQ(TestSupport::Column(*perDay, QStringLiteral("BILLDAY")).last().toDate(), QDate::currentDate());
 }
 
 TEST_F(qzQueryService, RetailMembersAndCommissions)
@@ -583,6 +593,11 @@ TEST_F(qzQueryService, RetailMembersAndCommissions)
                                        QStringLiteral("QTY")),
               QStringList{QStringLiteral("10")});
 
+    EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_REPORT_CONSUMEDBILLDETAIL"),
+                                               {{"CARDID", 0, id(12301)}}),
+                                       QStringLiteral("BILL_ID")),
+              QStringList{QStringLiteral("94000")});
+
     // Retail counts among the sales when asked for, and earns the
     // commission.
     const QList<Item> sales = {{"STARTDATE", 0, period[0].value}, {"ENDDATE", 0, period[1].value},
@@ -595,6 +610,13 @@ TEST_F(qzQueryService, RetailMembersAndCommissions)
                      {sales[0], sales[1], {"INCLUDESALEBILL", 0, 1}})
                   ->RecordCount(),
               0);
+    EXPECT_EQ(Column(query->GetPusMoneyhPlanUsedInfo(94100, 0), QStringLiteral("P_PUSMONEYHPLANUSEDINFO"),
+                     QStringLiteral("OBJECTID")),
+              QStringList{QString::number(kWater)});
+    EXPECT_TRUE(Column(query->GetPusMoneyhPlanUsedInfo(94100, 1), QStringLiteral("P_PUSMONEYHPLANUSEDINFO"),
+                       QStringLiteral("OBJECTID"))
+                    .isEmpty())
+        << "no employee has the plan";
     EXPECT_EQ(TestSupport::ColumnTexts(*Report(*query, QStringLiteral("P_PUSHMONEYDETAIL_REPORT"),
                                                {{"AEMPLOYEEID", 0, id(kClerk)}, {"ABEGINDATE", 0, period[0].value}}),
                                        QStringLiteral("AMOUNT")),
@@ -866,6 +888,30 @@ TEST_F(qzQueryService, BatchesAreTrackedThroughTheirMovements)
     const auto one = Report(*query, QStringLiteral("P_REPORT_BATCHTRACK"), {{"ABATCHID", 0, batches[0]}});
     EXPECT_EQ(TestSupport::Column(*one, QStringLiteral("BILL_ID")), QVariantList{QVariant(qlonglong(93200))});
 
+    // The layers of noodles in 主仓库 now: the opening one less the sale,
+    // and the purchase's; those that moved from day -4 on: the opening one.
+    const auto layers = [&](bool history) {
+        const auto rows = TestSupport::ReadTable(query->GetBatchList(kNoodles, id(kMainStore), history,
+                                                                      RODateTime::fromDateTime(DaysAgo(4)),
+                                                                      RODateTime::fromDateTime(DaysAgo(0))),
+                                                 QStringLiteral("P_GETBATCHLIST"));
+        QList<std::pair<qint64, QList<double>>> found;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            found.append({rows->FieldByName(QStringLiteral("BATCH_ID")).AsLargeInt(),
+                          {rows->FieldByName(QStringLiteral("QTY")).AsFloat(),
+                           rows->FieldByName(QStringLiteral("INQTY")).AsFloat(),
+                           rows->FieldByName(QStringLiteral("OUTQTY")).AsFloat()}});
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const qint64 opening = batches[1].toLongLong();
+    const qint64 bought = batches[0].toLongLong();
+    auto inStock = layers(false);
+    auto expected = QList<std::pair<qint64, QList<double>>>{{opening, {110, 0, 0}}, {bought, {20, 0, 0}}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(inStock, expected);
+    EXPECT_EQ(layers(true), (QList<std::pair<qint64, QList<double>>>{{opening, {110, 0, 10}}}));
+
     // Where the noodles came from and went to.
     const QList<Item> days = {{"ASTARTDATE", 0, day(DaysAgo(30))}, {"AENDDATE", 0, day(DaysAgo(-1))},
                               {"AGOODSID", 0, id(kNoodles)}};
@@ -988,6 +1034,138 @@ TEST_F(qzQueryService, RepairControlMarks)
     EXPECT_EQ(info->REPAIRINDETIALIDLISTS, QStringLiteral("01"));
     EXPECT_EQ(info->STOPED, 1);
     EXPECT_EQ(info->STOPWHY, QStringLiteral("缺件"));
+}
+
+TEST_F(qzQueryService, ShelfLifeWarningsByTheLayersInStock)
+{
+    // Noodles (10721) keep 180 days from their making and warn 15 days
+    // before their last day; the demo's 120 are of a recent batch. A
+    // purchase on day -2 brings four more batches: one past its day, one 10
+    // days from it, one far from it and one made 200 days ago without a
+    // last day of its own.
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                            "TOTALMONEY, DESTSTOREHOUSE_ID, OPERATOR_ID) VALUES (96500, 'B96500', ?, 41, 2, 0, ?, 0, "
+                            "?, ?)"),
+             {DaysAgo(2), kVendor, kMainStore, kClerk});
+    const struct
+    {
+        const char *code;
+        double qty;
+        QVariant made, over;
+        int daysLeft;
+        const char *status;
+    } batches[] = {
+        {"B-PAST", 5, QVariant(), DaysAgo(1), -1, "过期"},
+        {"B-NEAR", 6, QVariant(), DaysAgo(-10), 10, "报警"},
+        {"B-FAR", 7, QVariant(), DaysAgo(-100), 100, "正常"},
+        {"B-MADE", 8, DaysAgo(200), QVariant(), -20, "过期"},
+    };
+    qint64 line = 96500;
+    for (const auto &b : batches)
+        db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                                "DISCRATE, DISCPRICE, TOTALMONEY, INOUT, DESTSTOREHOUSE_ID, POSINDEX, BATCH_CODE, "
+                                "MADE_DATE, OVER_DATE) VALUES (?, 96500, 10721, 10721, 1, ?, 0, 100, 0, 0, 1, ?, ?, ?, ?, ?)"),
+                 {++line, b.qty, kMainStore, line, QString::fromLatin1(b.code), b.made, b.over});
+    ASSERT_TRUE(Value(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL_EX(96500, 0, '', 0, 1)")).toString().isEmpty());
+
+    const auto query = Query();
+    const auto rows = Report(*query, QStringLiteral("P_REPORT_GOODSOVERDATE"), {{"ASTOREHOUSEID", 0, id(kMainStore)}});
+    ASSERT_EQ(rows->RecordCount(), 5) << "with the demo's opening batch, far from its last day";
+    for (const auto &b : batches) {
+        bool found = false;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (rows->FieldByName(QStringLiteral("BATCH_CODE")).AsString() != QLatin1String(b.code))
+                continue;
+            found = true;
+            EXPECT_EQ(rows->FieldByName(QStringLiteral("DAYSLEFT")).AsInteger(), b.daysLeft) << b.code;
+            EXPECT_EQ(rows->FieldByName(QStringLiteral("STATUS")).AsString(), QString::fromUtf8(b.status)) << b.code;
+            EXPECT_NEAR(rows->FieldByName(QStringLiteral("QTY")).AsFloat(), b.qty, 1e-9) << b.code;
+        }
+        EXPECT_TRUE(found) << b.code;
+    }
+    EXPECT_EQ(query->CheckGoodsOverDateWarn(0), 1);
+    EXPECT_EQ(query->CheckGoodsOverDateWarn(1), 2);
+    EXPECT_EQ(Report(*query, QStringLiteral("P_REPORT_GOODSOVERDATE"), {{"ASTOREHOUSEID", 0, id(kShopStore)}})
+                  ->RecordCount(),
+              0);
+}
+
+TEST_F(qzQueryService, RepairWarningsOnlyForUnfinishedTasksAndTheirVisits)
+{
+    // Posted take-ins of phones, each dispatched to 张三 through the query
+    // service with a limit of LIMITDAYS days and a warning PREDAYS days
+    // before it ends.
+    const auto query = Query();
+    const auto apply = [&](qint64 line, int type, const std::function<void(RepairControls &)> &fill) {
+        RepairControls controls;
+        controls.REPAIRINDETIALIDLISTS = QStringLiteral("~%1~").arg(line);
+        controls.CONTROLTYPE = type;
+        fill(controls);
+        query->ApplyRepairControls(&controls);
+    };
+    const auto task = [&](qint64 billId, int dispatchedDaysAgo, double limitDays, double preDays) {
+        Bill(billId, 1676, 1, DaysAgo(dispatchedDaysAgo + 1), QStringLiteral("WJ-%1").arg(billId), kCustomer);
+        db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, INOUT, POSINDEX) "
+                                "VALUES (?, ?, 10751, 10751, 1, 1, 1)"),
+                 {billId + 1, billId});
+        apply(billId + 1, 0, [&](RepairControls &c) {
+            c.MODIFYREPAIRMAN = 1;
+            c.REPAIRMANID = kClerk;
+            c.COMPLETELIMIT = 1;
+            c.RepairStartDate = RODateTime::fromDateTime(DaysAgo(dispatchedDaysAgo));
+            c.LIMITDAYS = limitDays;
+            c.PREDAYS = preDays;
+        });
+        return billId + 1;
+    };
+    const auto bill = [&](qint64 billId, qint64 type, int status, qint64 taskLine, const QVariant &special = {}) {
+        Bill(billId, type, status, DaysAgo(1));
+        db->Exec(QStringLiteral("UPDATE BILL SET REFORDERBILL_ID = ?, SPECIAL_ID = ? WHERE ID_ = ?"),
+                 {taskLine, special, billId});
+    };
+    const qint64 overdue = task(96600, 5, 3, 1);   // ended on day -2
+    const qint64 due = task(96610, 1, 2, 2);       // ends on day +1, warned from day -1
+    task(96620, 1, 5, 1);                          // warned from day +3
+    const qint64 repaired = task(96630, 5, 3, 1);  // its repair bill posted
+    bill(96635, 1677, 1, repaired);
+    const qint64 reopened = task(96640, 5, 3, 1);  // handed back, then red-worded
+    bill(96645, 1678, 2, reopened);
+    bill(96646, 1678, 1, reopened, id(96645));
+    const qint64 stopped = task(96650, 5, 3, 1);   // stopped
+    apply(stopped, 1, [](RepairControls &c) {
+        c.STOPED = 1;
+        c.STOPWHY = QStringLiteral("客户放弃");
+    });
+    EXPECT_EQ(query->LoadRepairControlInfo(stopped)->REPAIRINDETIALIDLISTS, QStringLiteral("01"));
+    EXPECT_EQ(RemoteRefusal([&] { apply(due, 3, [](RepairControls &) {}); }), QStringLiteral("维修控制类型不正确！"));
+
+    const auto warned = Report(*query, QStringLiteral("P_REPORT_REPAIRUNCOMPLETEWARN"), {});
+    EXPECT_EQ(TestSupport::ColumnTexts(*warned, QStringLiteral("REPAIRINDETAILID")),
+              (QStringList{QString::number(overdue), QString::number(reopened), QString::number(due)}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*warned, QStringLiteral("STATUS")),
+              (QStringList{QStringLiteral("已超期"), QStringLiteral("已超期"), QStringLiteral("即将到期")}));
+    EXPECT_EQ(TestSupport::ColumnTexts(*warned, QStringLiteral("REPAIRMAN")).first(), QStringLiteral("张三"));
+    EXPECT_EQ(query->CheckRepairUnCompleteWarn(), 3);
+
+    // The customer was called on day -3 and visited on day -1.
+    const auto visit = [&](int daysAgo, int type, const QString &feedback) {
+        apply(overdue, 2, [&](RepairControls &c) {
+            c.FBDATE = RODateTime::fromDateTime(DaysAgo(daysAgo));
+            c.FBOPERATORID = kClerk;
+            c.FBType = type;
+            c.SATISFACTION = 1;
+            c.FEEDBACK = feedback;
+        });
+    };
+    visit(1, 1, QStringLiteral("上门取件"));
+    visit(3, 0, QStringLiteral("电话告知延期"));
+    const ROBinary visits = query->GetFeedBackHistory(overdue);
+    EXPECT_EQ(Column(visits, QStringLiteral("P_GETFEEDBACKHISTORY"), QStringLiteral("FEEDBACK")),
+              (QStringList{QStringLiteral("电话告知延期"), QStringLiteral("上门取件")}));
+    EXPECT_EQ(Column(visits, QStringLiteral("P_GETFEEDBACKHISTORY"), QStringLiteral("FBOPERATORNAME")),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("张三")}));
+    EXPECT_TRUE(Column(query->GetFeedBackHistory(due), QStringLiteral("P_GETFEEDBACKHISTORY"), QStringLiteral("ID_"))
+                    .isEmpty());
 }
 
 TEST_F(qzQueryService, GiveUpAndCostChangeQueriesCountTheirBills)
