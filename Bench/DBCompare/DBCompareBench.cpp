@@ -200,7 +200,9 @@ void AddRoutines(TObjs &side, bool master)
         trg->TrgType = 1 + t % 6;
         trg->Position = t / 50;
         TDbObj *proc = side.GetProcedure(ProcName(t % kChains, 0));
-        trg->Body = Changed(QStringLiteral("AS BEGIN EXECUTE PROCEDURE %1(NEW.COLUMN_00); END").arg(proc->ObjName),
+        // Delete triggers (types 5 and 6) have no NEW row.
+        const QString row = trg->TrgType >= 5 ? QStringLiteral("OLD") : QStringLiteral("NEW");
+        trg->Body = Changed(QStringLiteral("AS BEGIN EXECUTE PROCEDURE %1(%2.COLUMN_00); END").arg(proc->ObjName, row),
                             master, t + 3);
         side.AddObj(trg, true);
         side.LinkDepend(trg, trg->OwnObj);
@@ -318,7 +320,7 @@ BENCHMARK(BM_CompareAndWriteScript)->Unit(benchmark::kMillisecond);
 // to run on it. Made before the clock starts.
 struct EngineRun
 {
-    EngineRun() : file(QDir(dir.path()).filePath(QStringLiteral("profile.fdb")))
+    explicit EngineRun(bool forcedWrites) : file(QDir(dir.path()).filePath(QStringLiteral("profile.fdb")))
     {
         ModelExtract master(true);
         ModelExtract target(false, file);
@@ -337,6 +339,7 @@ struct EngineRun
         targetSide.GetMetadata()->ExtractMetadata(current);
         TIBCConnection make;
         make.SetUsername(QStringLiteral("SYSDBA"));
+        make.SetForcedWrites(forcedWrites);
         TIBCScript script(make);
         script.SetSQL(current.join(QStringLiteral("\r\n")));
         made = script.Execute();
@@ -376,7 +379,7 @@ void BM_ExecuteScript(benchmark::State &state)
     int statements = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        EngineRun run;
+        EngineRun run(state.range(0) != 0);
         TIBCConnection ib;
         ib.SetDatabase(run.file);
         ib.SetUsername(QStringLiteral("SYSDBA"));
@@ -397,7 +400,7 @@ void BM_ExecuteScript(benchmark::State &state)
     }
     StatementCounters(state, statements);
 }
-BENCHMARK(BM_ExecuteScript)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExecuteScript)->ArgName("forced_writes")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The yardstick: the same statements straight through the engine's
 // connection, each in a transaction of its own as the executor runs them,
@@ -407,7 +410,7 @@ void BM_ExecuteScriptDirect(benchmark::State &state)
     int statements = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        EngineRun run;
+        EngineRun run(state.range(0) != 0);
         TIBCConnection ib;
         ib.SetDatabase(run.file);
         ib.SetUsername(QStringLiteral("SYSDBA"));
@@ -445,7 +448,7 @@ void BM_ExecuteScriptDirect(benchmark::State &state)
     }
     StatementCounters(state, statements);
 }
-BENCHMARK(BM_ExecuteScriptDirect)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExecuteScriptDirect)->ArgName("forced_writes")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -72,6 +72,10 @@ QByteArray TIBCConnection::Private::dpb(bool create, int pageSize, const QString
         b.string(isc_dpb_sql_role_name, role);
     b.string(isc_dpb_lc_ctype, QByteArrayLiteral("UTF8"));
     b.integer(isc_dpb_sql_dialect, 3);
+    // The engine keeps this in the database's header: an attachment that
+    // names it changes the database for every later one.
+    if (forcedWrites)
+        b.integer(isc_dpb_force_write, *forcedWrites ? 1 : 0);
     if (create) {
         if (pageSize > 0)
             b.integer(isc_dpb_page_size, pageSize);
@@ -236,6 +240,8 @@ void TIBCConnection::SetRole(const QString &role) { d->role = role; }
 QString TIBCConnection::CharSet() const { return d->charSet; }
 void TIBCConnection::SetCharSet(const QString &charSet) { d->charSet = charSet; }
 int TIBCConnection::SQLDialect() const { return d->dialect; }
+std::optional<bool> TIBCConnection::ForcedWrites() const { return d->forcedWrites; }
+void TIBCConnection::SetForcedWrites(std::optional<bool> forced) { d->forcedWrites = forced; }
 
 void TIBCConnection::SetSQLDialect(int dialect)
 {

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <optional>
 
 class TIBCTransaction;
 
@@ -37,6 +38,12 @@ public:
     void SetCharSet(const QString &charSet);
     int SQLDialect() const;
     void SetSQLDialect(int dialect); // only 3
+    // Whether the database writes every page through to the disk before a
+    // commit returns. Unset (the default) leaves the database's own setting
+    // (on for a new database); set, it is given when creating or connecting
+    // and stays the database's setting afterwards.
+    std::optional<bool> ForcedWrites() const;
+    void SetForcedWrites(std::optional<bool> forced);
 
     // "Key=Value;..." (Server, Port, Database, User ID, Password, Role,
     // Charset, Dialect, with an optional "IBDAC?" in front) or a plain

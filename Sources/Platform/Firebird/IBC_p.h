@@ -51,6 +51,7 @@ struct TIBCConnection::Private
 {
     QString server, port, database, user, password, role, charSet;
     int dialect = 3;
+    std::optional<bool> forcedWrites;
     IBCApi::Ref<Firebird::IAttachment> attachment;
     IBCApi::Status status;
     std::unique_ptr<TIBCTransaction> defaultTransaction;

@@ -226,8 +226,9 @@ void TObjs::ExtractDescription(TDbObj *Obj, QStringList &Lines)
 namespace {
 
 // The objects of a list in the order a script must create them: a view
-// after the views of the same list it selects from, otherwise in list
-// order. A cycle (which no database accepts) keeps the list order.
+// after the views of the same list it selects from, a procedure after the
+// procedures it calls (the engine refuses a body that names a procedure
+// not yet made), otherwise in list order. A cycle keeps the list order.
 std::vector<TDbObj *> extractCreationOrder(const TObjList &list, bool byDependencies)
 {
     std::vector<TDbObj *> order;
@@ -260,7 +261,7 @@ std::vector<TDbObj *> extractCreationOrder(const TObjList &list, bool byDependen
 
 void TObjs::ExtractKind(TObjKindList Kind, bool BlankAfter, bool UseCreateDef, bool SetLines)
 {
-    for (TDbObj *o : extractCreationOrder(List(Kind), Kind == okViews)) {
+    for (TDbObj *o : extractCreationOrder(List(Kind), Kind == okViews || Kind == okProcedures)) {
         if (SetLines)
             MsCheckOptions(o->QuotedIdentifier, o->AnsiNulls, ScriptLines);
         ScriptLines << (UseCreateDef ? o->CreateDef() : o->Def()) + Terminator;

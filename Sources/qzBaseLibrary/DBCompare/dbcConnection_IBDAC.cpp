@@ -96,7 +96,43 @@ void TDBCConnectionIBDAC::ReConnect(const QString &)
 {
     if (!HasDatabase())
         return;
+    HoldDatabaseOpen(true);
     if (m_database->Connected())
         m_database->Disconnect();
-    m_database->Connect();
+    try {
+        m_database->Connect();
+    } catch (...) {
+        HoldDatabaseOpen(false);
+        throw;
+    }
+    HoldDatabaseOpen(false);
+}
+
+// The embedded engine (and a server for its last attachment) closes a
+// database when its last attachment goes: its page and metadata caches are
+// dropped and the next attachment reads the database afresh. A script that
+// reconnects after each group of drops pays that dozens of times; a second
+// attachment held meanwhile keeps the database open, while the reconnected
+// attachment still starts without the requests the old one had compiled.
+void TDBCConnectionIBDAC::HoldDatabaseOpen(bool Hold)
+{
+    if (!Hold) {
+        m_holder.reset();
+        return;
+    }
+    if (m_holder || !m_database)
+        return;
+    auto holder = std::make_unique<TIBCConnection>();
+    holder->SetServer(m_database->Server());
+    holder->SetPort(m_database->Port());
+    holder->SetDatabase(m_database->Database());
+    holder->SetUsername(m_database->Username());
+    holder->SetPassword(m_database->Password());
+    holder->SetRole(m_database->Role());
+    try {
+        holder->Connect();
+        m_holder = std::move(holder);
+    } catch (const std::exception &) {
+        // Without it the reconnection only costs more.
+    }
 }

@@ -10,6 +10,8 @@
 
 #include <QtCore/QPointer>
 
+#include <memory>
+
 
 class TDBCConnectionIBDAC : public TDBCCustomConnection
 {
@@ -40,10 +42,14 @@ public:
     // Disconnects and connects again, without events; the character set
     // stays UTF8 whatever is asked for. Failures raise.
     void ReConnect(const QString &CharSet) override;
+    // The second attachment has the settings of the TIBCConnection; one
+    // that cannot attach leaves the connection to report its own errors.
+    void HoldDatabaseOpen(bool Hold) override;
 
 private:
     // Reports and answers false when no TIBCConnection is set.
     bool HasDatabase();
 
     QPointer<TIBCConnection> m_database;
+    std::unique_ptr<TIBCConnection> m_holder;
 };

@@ -177,6 +177,11 @@ public:
     virtual bool CreateDatabase();
     // Opens the connection again, with CharSet where the binding can.
     virtual void ReConnect(const QString &CharSet) {}
+    // While held, a second attachment keeps the database open, so that the
+    // connection's own disconnecting and connecting again costs an
+    // attachment rather than the engine closing and reopening the database.
+    // Nothing in the base.
+    virtual void HoldDatabaseOpen(bool Hold) {}
     // The handler, else the library's ShowMessage.
     virtual void DoErrorMessage(const QString &Text);
     // A description of server and database; queries the server for most

@@ -347,11 +347,15 @@ bool TSQLExec::RunReConnect()
 {
     try {
         DoLogNextLine(QStringLiteral("ReConnect..."));
+        // The database stays open meanwhile: only the attachment is new.
+        m_connection->HoldDatabaseOpen(true);
         m_connection->SetConnected(false);
         CopyOptionsToConnection(true);
         m_connection->SetConnected(true);
+        m_connection->HoldDatabaseOpen(false);
         return true;
     } catch (const std::exception &e) {
+        m_connection->HoldDatabaseOpen(false);
         DoErrorMessage(QString::fromUtf8(e.what()));
         return false;
     }

@@ -34,6 +34,39 @@ TEST_F(FirebirdTest, CreatedDatabaseHasPageSizeAndCharacterSet)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("test.fdb"))));
 }
 
+// A new database writes through to the disk unless told otherwise; the
+// setting given when creating or connecting stays the database's.
+TEST_F(FirebirdTest, ForcedWritesAreTheDatabasesSettingUntilChanged)
+{
+    auto forced = [](TIBCConnection &c) {
+        TIBCQuery q(c);
+        q.SetSQL(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+        q.Open();
+        return q.Field(0).AsInteger();
+    };
+    auto made = createDatabase();
+    EXPECT_FALSE(made->ForcedWrites().has_value());
+    EXPECT_EQ(forced(*made), 1);
+    made->Disconnect();
+
+    auto off = std::make_unique<TIBCConnection>();
+    off->SetDatabase(path(QStringLiteral("quick.fdb")));
+    off->SetUsername(QStringLiteral("SYSDBA"));
+    off->SetForcedWrites(false);
+    off->CreateDatabase();
+    EXPECT_EQ(forced(*off), 0);
+    off->Disconnect();
+    // Later connections that name nothing find it as it was left.
+    EXPECT_EQ(forced(*connect(QStringLiteral("quick.fdb"))), 0);
+
+    auto on = std::make_unique<TIBCConnection>();
+    on->SetDatabase(path(QStringLiteral("quick.fdb")));
+    on->SetUsername(QStringLiteral("SYSDBA"));
+    on->SetForcedWrites(true);
+    on->Connect();
+    EXPECT_EQ(forced(*on), 1);
+}
+
 TEST_F(FirebirdTest, GB2312ConnectStringStoresCharactersOutsideGB2312)
 {
     goodsDatabase();

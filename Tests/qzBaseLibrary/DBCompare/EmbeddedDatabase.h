@@ -17,6 +17,8 @@ public:
     {
         TIBCConnection create;
         Configure(create);
+        // A scratch database need not wait for the disk at each commit.
+        create.SetForcedWrites(false);
         create.CreateDatabase(16384, QStringLiteral("GBK"));
         create.Disconnect();
     }

@@ -19,6 +19,9 @@ void RunOnEngine(Comparison &run, const std::vector<TCmpObjSetType> &passes, con
         run.Target().ExtractMetadata(current);
         TIBCConnection make;
         make.SetUsername(QStringLiteral("SYSDBA"));
+        // A scratch database: nothing is gained waiting for the disk at
+        // each of its many DDL commits.
+        make.SetForcedWrites(false);
         TIBCScript script(make);
         script.SetBreakOnError(false);
         script.SetSQL(current.join(QStringLiteral("\r\n")));

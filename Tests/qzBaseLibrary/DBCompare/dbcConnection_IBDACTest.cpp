@@ -125,6 +125,34 @@ TEST_F(dbcConnection_IBDAC, ReConnectKeepsTheConnectionOpen)
     EXPECT_EQ(q->Field(0)->AsString().toStdString(), "库存不足") << "messages read as stored";
 }
 
+// A second attachment keeps the database open while held; the connection's
+// own attachment is new after a reconnection.
+TEST_F(dbcConnection_IBDAC, HeldDatabaseStaysAttachedAcrossAReconnection)
+{
+    auto attachments = [this] {
+        std::unique_ptr<TDBCQuery> q(binding.CreateQuery(nullptr));
+        *q->GetSQL() = QStringList{QStringLiteral("SELECT COUNT(*), MIN(CURRENT_CONNECTION) FROM MON$ATTACHMENTS "
+                                                  "WHERE MON$SYSTEM_FLAG = 0")};
+        q->Open();
+        const std::pair<int, qint64> r{q->Field(0)->AsInteger(), q->Field(1)->AsLargeInt()};
+        q->Close();
+        return r;
+    };
+    binding.SetConnected(true);
+    const auto [alone, first] = attachments();
+    EXPECT_EQ(alone, 1);
+    binding.HoldDatabaseOpen(true);
+    EXPECT_EQ(attachments().first, 2);
+    binding.SetConnected(false);
+    binding.SetConnected(true);
+    const auto [held, second] = attachments();
+    EXPECT_EQ(held, 2);
+    EXPECT_NE(second, first) << "a new attachment";
+    binding.HoldDatabaseOpen(false);
+    EXPECT_EQ(attachments().first, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(dbcConnection_IBDAC, QueryReadsFieldsAndBindsParameters)
 {
     binding.SetConnected(true);
