@@ -16,6 +16,7 @@
 #include "qzActionPermit.h"
 #include "qzClientCall.h"
 #include "qzClientClasses.h"
+#include "qzClientHooks.h"
 #include "qzClientModuleManager.h"
 #include "qzClientPosList.h"
 #include "qzFramework.h"
@@ -32,6 +33,7 @@
 #include "TROSuperTcpServer.h"
 #include "TRtcHttpClient.h"
 #include "TRtcHttpServer.h"
+#include "cxPageControl.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtNetwork/QTcpServer>
@@ -341,6 +343,9 @@ protected:
 TEST_F(qzLoginDialog, RefusesAWrongPasswordAtThePasswordBoxThenLogsIn)
 {
     TqzLoginObject &login = *LoginObject();
+    TcxPageControl pages;
+    pages.addTab(new QWidget, Text("首页"));
+    host->PageControl = &pages;
     TfmLogin dialog;
     EXPECT_EQ(Framework()->LoginWindowHandle.data(), &dialog);
     dialog.SetLoginObject(&login);
@@ -384,6 +389,9 @@ TEST_F(qzLoginDialog, RefusesAWrongPasswordAtThePasswordBoxThenLogsIn)
     EXPECT_TRUE(Framework()->ChannelTimer().isActive());
     EXPECT_EQ(sink.calls, QStringList{QStringLiteral("Start")});
     EXPECT_FALSE(dialog.pbLogin->isVisible());
+    EXPECT_FALSE(pages.tabIcon(0).isNull()) << "the home page's image";
+    EXPECT_FALSE(ClientHooks().SmallImages.isEmpty());
+    host->PageControl = nullptr;
     EXPECT_TRUE(ClientConfig()->StorePassword);
     EXPECT_EQ(ClientConfig()->Password, kAdministratorPassword);
 }
