@@ -11,6 +11,7 @@
 #include "qzClientUtils.h"
 #include "qzFramework.h"
 #include "qzFrameworkHooks.h"
+#include "qzLocalCache.h"
 
 #include "qzExceptions.h"
 #include "qzUserObjects.h"
@@ -423,6 +424,9 @@ void TqzLoginObject::Logout()
 {
     TqzFramework *framework = Framework();
     framework->StopTick();
+    // The next login starts with no units, which may be another profile's.
+    if (TqzLocalCache *units = LocalCacheManager()->FindCache(TqzLocalGoodsUnitCache::CacheName))
+        units->Clear();
     if (!LoggedIn)
         return;
     if (IqzClientEventSink *sink = framework->EventSink())
