@@ -10,7 +10,7 @@
 #include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
 
-#include "DADataStreamer.h"
+#include "TestStreams.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -72,14 +72,7 @@ void lookups(benchmark::State &state, const QStringList &names)
         ROBinary stream = service->GetLookups(&array, nullptr);
         bytes = stream.Stream().size();
         state.PauseTiming();
-        TDADataStreamer reader;
-        reader.Initialize(stream.Stream());
-        rows = 0;
-        for (const QString &name : reader.DatasetNames()) {
-            TDADataTable table;
-            reader.ReadDataset(name, table);
-            rows += table.RecordCount();
-        }
+        rows = TestSupport::ReadAllRows(stream);
         state.ResumeTiming();
     }
     state.counters["stream_bytes"] = double(bytes);

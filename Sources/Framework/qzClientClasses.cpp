@@ -3,6 +3,7 @@
 #include "qzClientHooks.h"
 #include "qzClientModuleManager.h"
 #include "qzClientUtils.h"
+#include "Selectors/qzSelectorInterfaces.h"
 #include "qzEditStyleController.h"
 #include "qzFramework.h"
 #include "qzFrameworkIntf.h"
@@ -17,6 +18,7 @@
 #include "qzUtils.h"
 #include "qzXml.h"
 
+#include "DADataTable.h"
 #include "cxImageList.h"
 #include "cxPageControl.h"
 #include "cxStyles.h"
@@ -33,6 +35,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -563,6 +566,33 @@ bool TqzClientConfig::GetCanCompleteLimitWarn() const
            framework->GetModuleManager()->RepairLoaded();
 }
 
+// The table's current row and its controls are left as they were, the row
+// found or not.
+qint64 TqzClientConfig::GetDefaultPaymentTypeId()
+{
+    TDADataTable *table = Framework()->GetLookupInterface()->GetTableByName(QStringLiteral("tbl_PAYMENTTYPE"));
+    std::optional<qint64> found;
+    if (table && table->Active()) {
+        table->DisableControls();
+        const int recNo = table->RecNo();
+        for (table->First(); !table->Eof(); table->Next()) {
+            if (table->FieldByName(QStringLiteral("IsDefault")).AsInteger() == 1 &&
+                table->FieldByName(QStringLiteral("Stoped")).AsInteger() == 0) {
+                found = table->FieldByName(QStringLiteral("ID_")).AsLargeInt();
+                break;
+            }
+        }
+        if (recNo > 0)
+            table->SetRecNo(recNo);
+        table->EnableControls();
+    }
+    if (!found) {
+        ShowTip(QStringLiteral("请先在基本信息中配置缺省支付方式!"));
+        Abort();
+    }
+    return *found;
+}
+
 TqzClientConfig *ClientConfig()
 {
     return TqzClientConfig::GetInstance();
@@ -635,6 +665,9 @@ bool TqzClientObject::Login()
 void TqzClientObject::InitSysData()
 {
     TqzFramework *framework = Framework();
+    framework->GetLookupInterface()->LoadLookups();
+    if (IqzBaseInfoSelectController *controller = SelectController())
+        controller->InitFindCache();
     TqzClientModuleManager *host = framework->ModuleHost();
     TcxPageControl *pages = framework->GetPageControl();
     if (TcxImageList *images = host ? host->GetSmallImageList() : nullptr) {

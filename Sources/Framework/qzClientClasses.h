@@ -70,6 +70,10 @@ public:
     bool GetVIPBirthPrompt() const;
     bool GetCanCompleteLimitWarn() const;
     bool GetCanGoodsOverDateWarn() const { return CanGoodsOverDateWarn; }
+    // The id of the payment type marked default and not stopped, from the
+    // lookup table "tbl_PAYMENTTYPE"; without one a tip
+    // ("请先在基本信息中配置缺省支付方式!") and a silent abort.
+    qint64 GetDefaultPaymentTypeId();
 
     // The document of "Config/qzClient.xml"; other parts keep their own
     // elements in it.

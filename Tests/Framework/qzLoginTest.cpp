@@ -8,6 +8,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "Raised.h"
+#include "RecordingSelectController.h"
 #include "ServerEnvironment.h"
 #include "SystemModuleHost.h"
 #include "TestFolders.h"
@@ -16,6 +17,7 @@
 #include "qzActionPermit.h"
 #include "qzClientCall.h"
 #include "qzClientClasses.h"
+#include "qzClientHooks.h"
 #include "qzClientModuleManager.h"
 #include "qzClientPosList.h"
 #include "qzFramework.h"
@@ -28,10 +30,12 @@
 #include "qzUserObjects.h"
 #include "qzUtils.h"
 
+#include "DADataTable.h"
 #include "TRORemoteService.h"
 #include "TROSuperTcpServer.h"
 #include "TRtcHttpClient.h"
 #include "TRtcHttpServer.h"
+#include "cxPageControl.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtNetwork/QTcpServer>
@@ -338,9 +342,28 @@ protected:
     }
 };
 
+// A select controller that notes how many partners the lookups held when
+// it was asked to fill its caches.
+class FindCacheRecorder : public TestSupport::RecordingSelectController
+{
+public:
+    FindCacheRecorder() : RecordingSelectController({}) {}
+    void InitFindCache() override
+    {
+        TDADataTable *partners = Framework()->GetLookupInterface()->GetPartnerTable();
+        partnersAtInitFindCache = partners ? partners->RecordCount() : -1;
+    }
+    int partnersAtInitFindCache = -1;
+};
+
 TEST_F(qzLoginDialog, RefusesAWrongPasswordAtThePasswordBoxThenLogsIn)
 {
     TqzLoginObject &login = *LoginObject();
+    FindCacheRecorder selectController;
+    SetSelectController(&selectController);
+    TcxPageControl pages;
+    pages.addTab(new QWidget, Text("首页"));
+    host->PageControl = &pages;
     TfmLogin dialog;
     EXPECT_EQ(Framework()->LoginWindowHandle.data(), &dialog);
     dialog.SetLoginObject(&login);
@@ -384,6 +407,15 @@ TEST_F(qzLoginDialog, RefusesAWrongPasswordAtThePasswordBoxThenLogsIn)
     EXPECT_TRUE(Framework()->ChannelTimer().isActive());
     EXPECT_EQ(sink.calls, QStringList{QStringLiteral("Start")});
     EXPECT_FALSE(dialog.pbLogin->isVisible());
+    // The base information: the lookups, then the select controller's caches.
+    TDADataTable *partners = Framework()->GetLookupInterface()->GetTableByName(QStringLiteral("tbl_PARTNER"));
+    ASSERT_NE(partners, nullptr);
+    EXPECT_GT(partners->RecordCount(), 0);
+    EXPECT_EQ(selectController.partnersAtInitFindCache, partners->RecordCount());
+    EXPECT_FALSE(pages.tabIcon(0).isNull()) << "the home page's image";
+    EXPECT_FALSE(ClientHooks().SmallImages.isEmpty());
+    host->PageControl = nullptr;
+    SetSelectController(nullptr);
     EXPECT_TRUE(ClientConfig()->StorePassword);
     EXPECT_EQ(ClientConfig()->Password, kAdministratorPassword);
 }
@@ -448,6 +480,42 @@ TEST_F(qzLoginDialog, EscapeCancelsAndALogOffDialogCancelledKeepsTheEarlierLogin
     EXPECT_EQ(login.GetLoginInfo()->Password, kAdministratorPassword);
     EXPECT_EQ(sink.calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Start")}));
     login.ReLogin = false;
+}
+
+TEST_F(qzLogin, TheDefaultPaymentTypeIsTheDefaultOneNotStopped)
+{
+    TqzLoginObject &login = *LoginObject();
+    UsePassword(login, kAdministratorPassword);
+    QString reason;
+    ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
+    TqzClientObject::InitSysData();
+    TDADataTable &types = *Framework()->GetLookupInterface()->GetTableByName(QStringLiteral("tbl_PAYMENTTYPE"));
+    types.SetRecNo(types.RecordCount());
+    EXPECT_EQ(ClientConfig()->GetDefaultPaymentTypeId(), 3001) << "现金";
+    EXPECT_EQ(types.RecNo(), types.RecordCount()) << "the current row stays";
+
+    // Stopped, it is no default; nor is a table without one.
+    const auto setFlags = [&](qint64 id, int isDefault, int stoped) {
+        for (types.First(); !types.Eof(); types.Next()) {
+            if (types.FieldByName(QStringLiteral("ID_")).AsLargeInt() == id) {
+                types.Edit();
+                types.FieldByName(QStringLiteral("ISDEFAULT")).SetValue(isDefault);
+                types.FieldByName(QStringLiteral("STOPED")).SetValue(stoped);
+                types.Post();
+            }
+        }
+    };
+    setFlags(3001, 1, 1);
+    setFlags(12102, 1, 0);
+    EXPECT_EQ(ClientConfig()->GetDefaultPaymentTypeId(), 12102);
+    setFlags(12102, 0, 0);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        EXPECT_THROW(ClientConfig()->GetDefaultPaymentTypeId(), EqzAbort);
+        EXPECT_EQ(answers.texts, QStringList{Text("请先在基本信息中配置缺省支付方式!")});
+    }
+    EXPECT_FALSE(types.ControlsDisabled());
+    types.CancelUpdates();
 }
 
 // The auxiliary HTTP server of the test server's profiles, on a port of the

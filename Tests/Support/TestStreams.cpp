@@ -27,6 +27,19 @@ QStringList DatasetNames(const ROBinary &stream)
     return reader.DatasetNames();
 }
 
+qint64 ReadAllRows(const ROBinary &stream)
+{
+    TDADataStreamer reader;
+    reader.Initialize(stream.Bytes());
+    qint64 rows = 0;
+    for (const QString &name : reader.DatasetNames()) {
+        TDADataTable table;
+        reader.ReadDataset(name, table);
+        rows += table.RecordCount();
+    }
+    return rows;
+}
+
 std::unique_ptr<TDADataTable> ReadTable(const ROBinary &stream, const QString &dataset)
 {
     auto table = std::make_unique<TDADataTable>();

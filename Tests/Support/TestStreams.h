@@ -21,6 +21,9 @@ ROBinary DeltaStream(const TDADataTable &table);
 
 // The names of a stream's datasets, in stream order.
 QStringList DatasetNames(const ROBinary &stream);
+// Reads every dataset of the stream into a table of its own; answers the
+// rows of all of them.
+qint64 ReadAllRows(const ROBinary &stream);
 // One dataset of a stream, with the stream's fields and its name as the
 // stream spells it; raises when the stream has none of that name.
 std::unique_ptr<TDADataTable> ReadTable(const ROBinary &stream, const QString &dataset);
