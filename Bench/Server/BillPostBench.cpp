@@ -9,6 +9,13 @@
 //                         as the bill form does it, from 1 and 50 clients;
 //                         lock_timeouts counts the calls that gave up on a
 //                         server lock
+//   SaveBill              the same purchase saved with its code by one
+//                         client, not posted: the save's share
+//   PostingProcedure/0,1  the profile's posting procedure alone on the
+//                         database, for a 10-line purchase (0) and a
+//                         10-line sale (1) of 可乐 and 矿泉水 saved before
+//                         the clock runs: the work a posting does under
+//                         the server's locks, without the remote call
 //   BackDatedPost         a purchase of 可乐 dated two days back posted by
 //                         the profile's procedure: the 10,000 movements of
 //                         可乐 dated after it are taken back and put again
@@ -183,6 +190,52 @@ void BM_SaveAndPost(benchmark::State &state)
         state.counters["lock_timeouts"] = double(timeOuts.load());
 }
 BENCHMARK(BM_SaveAndPost)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+
+void BM_SaveBill(benchmark::State &state)
+{
+    const auto bills = client(state.thread_index());
+    if (!bills) {
+        state.SkipWithError("the login was refused");
+        return;
+    }
+    for (auto _ : state) {
+        const qint64 id = gNextId.fetch_add(kLines + 1);
+        bills->SaveBillData(id,
+                            TestSupport::NewBillDeltas(id, kPurchase, QDateTime::currentDateTime(), kVendor,
+                                                       purchaseLines(), kClerk),
+                            true);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SaveBill)->UseRealTime()->MinTime(3);
+
+void BM_PostingProcedure(benchmark::State &state)
+{
+    const bool sale = state.range(0) == 1;
+    TestSupport::Database db(gDatabase);
+    const QList<TestSupport::BillLine> lines = purchaseLines();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = gNextId.fetch_add(kLines + 1);
+        db.Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                               "TOTALMONEY, DESTSTOREHOUSE_ID) VALUES (?, CURRENT_TIMESTAMP, ?, 2, 0, ?, 0, 10301)"),
+                {id, sale ? 109 : kPurchase, sale ? 10803 : kVendor});
+        for (int i = 0; i < kLines; ++i) {
+            const TestSupport::BillLine &l = lines[i];
+            const double price = sale ? 3.0 : l.price;
+            db.Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, "
+                                   "PRICE, DISCRATE, DISCPRICE, TOTALMONEY, INOUT, DESTSTOREHOUSE_ID, POSINDEX) "
+                                   "VALUES (?, ?, ?, ?, 1, ?, ?, 100, ?, ?, ?, 10301, ?)"),
+                    {id + 1 + i, id, l.goods, l.goods, l.qty, price, price, l.qty * price, sale ? -1 : 1, i + 1});
+        }
+        db.Exec(QStringLiteral("UPDATE BILL SET TOTALMONEY = (SELECT SUM(TOTALMONEY) FROM BILLDETAIL "
+                               "WHERE BILL_ID = ?) WHERE ID_ = ?"),
+                {id, id});
+        state.ResumeTiming();
+        db.Exec(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL(0, ?, '', 0, 1)"), {id});
+    }
+}
+BENCHMARK(BM_PostingProcedure)->Arg(0)->Arg(1)->UseRealTime()->MinTime(3)->Unit(benchmark::kMillisecond);
 
 void BM_BackDatedPost(benchmark::State &state)
 {

@@ -1,5 +1,7 @@
 #include "qzClientClasses.h"
 
+#include "qzClientHooks.h"
+#include "qzClientModuleManager.h"
 #include "qzClientUtils.h"
 #include "qzEditStyleController.h"
 #include "qzFramework.h"
@@ -15,6 +17,8 @@
 #include "qzUtils.h"
 #include "qzXml.h"
 
+#include "cxImageList.h"
+#include "cxPageControl.h"
 #include "cxStyles.h"
 
 #include <QtCore/QDir>
@@ -36,6 +40,9 @@ Q_LOGGING_CATEGORY(lcClientConfig, "qz.client")
 
 const QString configFile = QStringLiteral("Config/qzClient.xml");
 const QString commonConfig = QStringLiteral("CommonConfig");
+
+// The home page's image among the host's small images.
+constexpr int kHomePageImage = 28;
 
 QString &passwordKey()
 {
@@ -615,6 +622,26 @@ void TqzClientObject::SetLocalSystemTime(const QDateTime &serverTime)
 QDateTime TqzClientObject::ServerNow() const
 {
     return QDateTime::currentDateTime().addMSecs(m_offsetMSecs);
+}
+
+bool TqzClientObject::Login()
+{
+    if (!LoginObject()->Login())
+        return false;
+    SetLocalSystemTime(Framework()->GetFrameworkService()->GetServerTime());
+    return true;
+}
+
+void TqzClientObject::InitSysData()
+{
+    TqzFramework *framework = Framework();
+    TqzClientModuleManager *host = framework->ModuleHost();
+    TcxPageControl *pages = framework->GetPageControl();
+    if (TcxImageList *images = host ? host->GetSmallImageList() : nullptr) {
+        ClientHooks().SmallImages = images->Images();
+        if (pages && pages->count() > 0)
+            pages->setTabIcon(0, images->Image(kHomePageImage));
+    }
 }
 
 void TqzClientObject::ShowHelp()

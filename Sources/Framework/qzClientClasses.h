@@ -188,6 +188,14 @@ public:
     QDateTime ServerNow() const;
     qint64 ServerOffsetMSecs() const { return m_offsetMSecs; }
 
+    // The login dialog (LoginObject()->Login()); after a login the server's
+    // time is taken (SetLocalSystemTime).
+    bool Login();
+    // After the modules of a login are loaded: the base-information lookups
+    // and the search caches, and the host's images for the page control
+    // (the home page's tab shows image 28).
+    static void InitSysData();
+
     // Opens "HELP.chm" of the home folder with the program associated to it;
     // a tip when there is none.
     static void ShowHelp();

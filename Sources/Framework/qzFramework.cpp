@@ -1,6 +1,7 @@
 #include "qzFramework.h"
 
 #include "Actions/qzBillIntf.h"
+#include "Selectors/qzSelectorInterfaces.h"
 #include "TestConnect.h"
 #include "qzClientModuleManager.h"
 #include "qzClientUtils.h"
@@ -194,6 +195,11 @@ IqzFrameworkService *TqzFramework::GetFrameworkService()
 IqzClientBaseInfo *TqzFramework::GetBaseInfoInterface()
 {
     return castOrRaise<IqzClientBaseInfo>(SystemModuleObject);
+}
+
+IqzBaseInfoLookupEx *TqzFramework::GetLookupInterface()
+{
+    return castOrRaise<IqzBaseInfoLookupEx>(SystemModuleObject);
 }
 
 // clang-format off

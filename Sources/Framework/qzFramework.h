@@ -19,6 +19,7 @@
 
 #include <memory>
 
+class IqzBaseInfoLookupEx;
 class IqzBillSupport;
 class TDARemoteDataAdapter;
 class TqzClientModuleManager;
@@ -93,6 +94,8 @@ public:
     IqzBillSupport *GetBillSupportInterface();
     IqzFrameworkService *GetFrameworkService();
     IqzClientBaseInfo *GetBaseInfoInterface();
+    // The system module's base-information lists (raising when it lacks them).
+    IqzBaseInfoLookupEx *GetLookupInterface();
     IqzClientBillPrint *GetBillPrintInterface() const;
     IqzClientQuery *GetQueryInterface() const;
     IqzPromotion *GetPromotionInterface() const;

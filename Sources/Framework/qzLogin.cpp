@@ -1,13 +1,17 @@
 #include "qzLogin.h"
 
 #include "TestConnect.h"
+#include "fuLogin.h"
 #include "fuProfileSelect.h"
+#include "qzActionHistory.h"
 #include "qzActionPermit.h"
 #include "qzClientClasses.h"
 #include "qzClientCall.h"
+#include "qzClientPosList.h"
 #include "qzClientUtils.h"
 #include "qzFramework.h"
 #include "qzFrameworkHooks.h"
+#include "qzLocalCache.h"
 
 #include "qzExceptions.h"
 #include "qzUserObjects.h"
@@ -16,6 +20,7 @@
 #include "ExceptionText.h"
 #include "RtcCallData.h"
 #include "TRtcHttpClient.h"
+#include "dxBar.h"
 #include "TROSuperTcpChannel.h"
 #include "qzServerCoreLib_Types.h"
 
@@ -307,6 +312,40 @@ void TqzLoginObject::CheckVersions(const QString &profileName)
     Abort();
 }
 
+bool TqzLoginObject::Login()
+{
+    TfmLogin dialog;
+    if (ReLogin) {
+        m_helper->SaveContext();
+        m_helper->RefreshUserList();
+    }
+    dialog.SetLoginObject(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        m_helper->SaveLoginInfo();
+        LoggedIn = true;
+        TqzClientConfig *config = ClientConfig();
+        config->LoadXMLConfig(false);
+        renewActionHistory(config->UserId);
+        return true;
+    }
+    if (LoggedIn && ReLogin) {
+        m_helper->RestoreContext();
+        QString reason;
+        return TryLogin(reason);
+    }
+    return false;
+}
+
+// The recent actions are kept per user on the bar manager's second bar.
+void TqzLoginObject::renewActionHistory(qint64 userId)
+{
+    delete ActionHistory.data();
+    TdxBarManager *bars = Framework()->GetBarManager();
+    if (!bars || bars->Bars().size() < 2)
+        return;
+    ActionHistory = new TqzActionHistory(bars->Bars().at(1), userId);
+}
+
 bool TqzLoginObject::clientLogin(QString &errorMessage)
 {
     const TqzLoginContext &info = *GetLoginInfo();
@@ -374,6 +413,7 @@ bool TqzLoginObject::TryLogin(QString &errorMessage)
         sink->Start();
     }
     framework->StartTick();
+    ClientPosList()->InitRegisteredPosList();
     return true;
 }
 
@@ -384,6 +424,9 @@ void TqzLoginObject::Logout()
 {
     TqzFramework *framework = Framework();
     framework->StopTick();
+    // The next login starts with no units, which may be another profile's.
+    if (TqzLocalCache *units = LocalCacheManager()->FindCache(TqzLocalGoodsUnitCache::CacheName))
+        units->Clear();
     if (!LoggedIn)
         return;
     if (IqzClientEventSink *sink = framework->EventSink())

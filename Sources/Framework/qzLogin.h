@@ -111,10 +111,16 @@ public:
     TqzLoginObject(const TqzLoginObject &) = delete;
     TqzLoginObject &operator=(const TqzLoginObject &) = delete;
 
+    // The login dialog. On OK the login is saved to the configuration and
+    // the recent actions are the new user's. When a log-off dialog (ReLogin)
+    // is cancelled while a user is still logged in, the earlier login
+    // parameters come back and the login is renewed silently.
+    bool Login();
     // Logs in with LoginInfo without a dialog. False with the server's
     // reason when the server refuses the user or the password. Afterwards
     // the profile's settings and the user's permits are loaded, the event
-    // sink and the keep-alive tick run. Raises for a version mismatch
+    // sink and the keep-alive tick run, and the online terminals are
+    // loaded. Raises for a version mismatch
     // (silently, after a tip) and for permits that cannot be read four
     // times, after logging out on the server.
     bool TryLogin(QString &errorMessage);
@@ -146,6 +152,7 @@ protected:
 
 private:
     void loadPermits(QString &errorMessage);
+    void renewActionHistory(qint64 userId);
 
     std::unique_ptr<TqzLoginHelper> m_helper;
 };

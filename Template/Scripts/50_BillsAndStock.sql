@@ -407,7 +407,10 @@ CREATE INDEX IDX_INISTOCKFROMBILLS_SHOP ON INISTOCKFROMBILLS (SHOP_ID);
      'PAID' each payment (ACCOUNTCODE empty: the payment type's account),
      'COSTIN' the cost of the goods that came in, 'COSTOUT' of those that
      went out, 'LINES' the money of the lines on each line's ACCOUNT_ID
-     (fee and money bills; ACCOUNTCODE empty). */
+     (fee and money bills; ACCOUNTCODE empty);
+   - 'VOUCHER': each line of the bill debits its ACCOUNT_ID by its
+     TOTALMONEY and credits it by its TOTALMONEY2 (accounting vouchers);
+     the bill's partner takes over what lines on 1131 and 2121 change. */
 CREATE TABLE BILLPOSTRULE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -419,7 +422,7 @@ CREATE TABLE BILLPOSTRULE (
   REMARK       T_REMARK,
   CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
   CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
-    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE'))
+    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER'))
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 

@@ -3,6 +3,7 @@
 // profile names over the server's HTTP functions.
 #include "qzLogin.h"
 
+#include "fuLogin.h"
 #include "fuProfileSelect.h"
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
@@ -16,11 +17,14 @@
 #include "qzClientCall.h"
 #include "qzClientClasses.h"
 #include "qzClientModuleManager.h"
+#include "qzClientPosList.h"
 #include "qzFramework.h"
 #include "qzFrameworkHooks.h"
+#include "qzModuleManager.h"
 
 #include "duAssistServer.h"
 #include "fServerDataModule.h"
+#include "qzLibrary_Intf.h"
 #include "qzUserObjects.h"
 #include "qzUtils.h"
 
@@ -29,7 +33,12 @@
 #include "TRtcHttpClient.h"
 #include "TRtcHttpServer.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtNetwork/QTcpServer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -125,6 +134,7 @@ protected:
     }
 
     static inline const QString kProfile = QStringLiteral("演示账套");
+    static constexpr qint64 kPos = 10401;
     static inline const QString kBranch = QStringLiteral("Branch Shop");
     static inline QString database;
     static inline TestSupport::TempDir *folder = nullptr;
@@ -252,6 +262,192 @@ TEST_F(qzLogin, AProfileOfAnotherVersionIsRefusedWithTheThreeVersions)
     ServerTest::SetProfileVersion(database, version);
     ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
     EXPECT_NO_THROW(LoginObject()->CheckVersions(kProfile));
+}
+
+// The terminals the server knows at the login replace the client's list;
+// a list text that cannot be read keeps the one there is.
+TEST_F(qzLogin, TheLoginLoadsTheServersOnlineTerminals)
+{
+    const QUuid cashier = QUuid::createUuid();
+    ServerTest::LogIn(cashier, kClerk, kProfile, Text("张三"));
+    CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(cashier))->RegisterPos(kPos);
+
+    TqzClientPosList &terminals = *ClientPosList();
+    {
+        auto stale = std::make_unique<TqzOnlinePos>();
+        stale->SetPosId(999);
+        terminals.AddPos(stale);
+    }
+    TqzLoginObject &login = *LoginObject();
+    UsePassword(login, kAdministratorPassword);
+    QString reason;
+    ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
+    EXPECT_EQ(terminals.Count(), 1);
+    EXPECT_EQ(terminals.FindPos(999), nullptr) << "what the notices added before the login goes";
+    ASSERT_NE(terminals.FindPos(kPos), nullptr);
+    EXPECT_EQ(terminals.FindPos(kPos)->UserName(), Text("张三"));
+    EXPECT_EQ(terminals.FindPos(kPos)->UserId(), kClerk);
+
+    for (const QString &bad : {QStringLiteral("<PosList><TqzOnlinePos><PosId>7</PosId>"),
+                               QStringLiteral("<PosList><TqzOnlinePos><PosId>seven</PosId></TqzOnlinePos></PosList>"),
+                               QString()}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(terminals.TakeXML(bad));
+        EXPECT_EQ(terminals.Count(), 1);
+        EXPECT_NE(terminals.FindPos(kPos), nullptr);
+    }
+    terminals.Clear();
+}
+
+// The login dialog over the process's login object. The program folder
+// holds no module beyond qzSystem.so: the first load after a login tells
+// each missing one, once per process, which happens here beforehand.
+class qzLoginDialog : public qzLogin
+{
+protected:
+    void SetUp() override
+    {
+        qzLogin::SetUp();
+        static bool refused = false;
+        if (!std::exchange(refused, true)) {
+            ModalAnswers answers(QList<ModalAnswers::Answer>(4, ModalAnswers::Button(0)));
+            ModuleManager()->LoadModules();
+        }
+        TqzClientConfig *config = ClientConfig();
+        config->StorePassword = false;
+        config->Password.clear();
+        config->UserId = kAdministrator;
+        config->SaveXMLConfig();
+        LoginObject()->GetLoginInfo()->UserId = kAdministrator;
+    }
+
+    static ModalAnswers::Answer OnDialog(std::function<void(TfmLogin &)> steps)
+    {
+        return [steps](QWidget *w) {
+            auto *dialog = qobject_cast<TfmLogin *>(w);
+            ASSERT_NE(dialog, nullptr) << "not the login dialog";
+            steps(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        };
+    }
+    static void PressEscape(QWidget &w)
+    {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &escape);
+    }
+};
+
+TEST_F(qzLoginDialog, RefusesAWrongPasswordAtThePasswordBoxThenLogsIn)
+{
+    TqzLoginObject &login = *LoginObject();
+    TfmLogin dialog;
+    EXPECT_EQ(Framework()->LoginWindowHandle.data(), &dialog);
+    dialog.SetLoginObject(&login);
+    dialog.show();
+    EXPECT_EQ(dialog.StatusText->text(), Text("当前服务器：127.0.0.1  当前账套：演示账套"));
+    QStringList users;
+    for (int i = 0; i < dialog.cbUserList->count(); ++i)
+        users << dialog.cbUserList->itemText(i);
+    EXPECT_TRUE(users.contains(Text("超级用户")));
+    EXPECT_TRUE(users.contains(Text("张三")));
+    EXPECT_EQ(dialog.cbUserList->currentData().toLongLong(), kAdministrator) << "the last user";
+
+    const int admin = dialog.cbUserList->currentIndex();
+    dialog.cbUserList->setCurrentIndex(-1);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        dialog.btnLogin->click();
+        EXPECT_EQ(answers.texts, QStringList{Text("请选择登录系统的用户名！")});
+    }
+    dialog.cbUserList->setCurrentIndex(admin);
+    dialog.edPassword->setText(QStringLiteral("88888"));
+    dialog.cbUserList->setFocus();
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        dialog.btnLogin->click();
+        EXPECT_EQ(answers.texts, QStringList{Text("登录失败！登录密码不正确！")});
+    }
+    EXPECT_EQ(dialog.focusWidget(), dialog.edPassword);
+    EXPECT_TRUE(dialog.btnLogin->isEnabled());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(login.LoggedIn);
+
+    // Logged in: the profile's settings, the permits, the tick, the sink;
+    // the password remembered as typed.
+    dialog.edPassword->setText(kAdministratorPassword);
+    dialog.ckStorePassWord->setChecked(true);
+    dialog.btnLogin->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(login.LoggedIn);
+    EXPECT_EQ(PermitController()->UserId(), kAdministrator);
+    EXPECT_TRUE(Framework()->ChannelTimer().isActive());
+    EXPECT_EQ(sink.calls, QStringList{QStringLiteral("Start")});
+    EXPECT_FALSE(dialog.pbLogin->isVisible());
+    EXPECT_TRUE(ClientConfig()->StorePassword);
+    EXPECT_EQ(ClientConfig()->Password, kAdministratorPassword);
+}
+
+TEST_F(qzLoginDialog, OKSavesTheLoginWithTheRememberedPassword)
+{
+    TqzLoginObject &login = *LoginObject();
+    {
+        ModalAnswers answers({OnDialog([](TfmLogin &dialog) {
+            dialog.edPassword->setText(kAdministratorPassword);
+            dialog.ckStorePassWord->setChecked(true);
+            dialog.btnLogin->click();
+        })});
+        EXPECT_TRUE(login.Login());
+    }
+    EXPECT_TRUE(login.LoggedIn);
+    TqzClientConfig *config = ClientConfig();
+    EXPECT_EQ(config->ProfileName, kProfile);
+    config->Password.clear();
+    config->LoadXMLConfig(false);
+    EXPECT_EQ(config->Password, kAdministratorPassword) << "saved";
+
+    // Unticked, the next login forgets it.
+    {
+        ModalAnswers answers({OnDialog([](TfmLogin &dialog) {
+            EXPECT_EQ(dialog.edPassword->text(), kAdministratorPassword);
+            dialog.ckStorePassWord->setChecked(false);
+            dialog.btnLogin->click();
+        })});
+        EXPECT_TRUE(login.Login());
+    }
+    config->LoadXMLConfig(false);
+    EXPECT_TRUE(config->Password.isEmpty());
+}
+
+TEST_F(qzLoginDialog, EscapeCancelsAndALogOffDialogCancelledKeepsTheEarlierLogin)
+{
+    TqzLoginObject &login = *LoginObject();
+    {
+        ModalAnswers answers({OnDialog([](TfmLogin &dialog) { PressEscape(dialog); })});
+        EXPECT_FALSE(login.Login());
+    }
+    EXPECT_FALSE(login.LoggedIn);
+    EXPECT_TRUE(sink.calls.isEmpty());
+
+    // Logged in, the user logs off and cancels: the earlier parameters come
+    // back and the login is renewed without a word.
+    UsePassword(login, kAdministratorPassword);
+    QString reason;
+    ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
+    login.ReLogin = true;
+    sink.calls.clear();
+    {
+        ModalAnswers answers({OnDialog([](TfmLogin &dialog) {
+            // What the dialog changed in the login parameters is undone.
+            LoginInfo()->Password = QStringLiteral("不是这个");
+            PressEscape(dialog);
+        })});
+        EXPECT_TRUE(login.Login());
+    }
+    EXPECT_TRUE(login.LoggedIn);
+    EXPECT_EQ(login.GetLoginInfo()->Password, kAdministratorPassword);
+    EXPECT_EQ(sink.calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Start")}));
+    login.ReLogin = false;
 }
 
 // The auxiliary HTTP server of the test server's profiles, on a port of the

@@ -33,6 +33,15 @@ constexpr qint64 kSplit = 1658;
 constexpr qint64 kEquipmentSale = 131;
 constexpr qint64 kCostChange = 1660;
 constexpr qint64 kSequenceChange = 1662;
+constexpr qint64 kPurchasePriceProtect = 1682;
+constexpr qint64 kSalePriceProtect = 1683;
+constexpr qint64 kVoucher = 1669;
+constexpr qint64 kRepairIn = 1676;
+constexpr qint64 kDoRepair = 1677;
+constexpr qint64 kRepairOver = 1678;
+constexpr qint64 kRepairConvert = 1700;
+constexpr qint64 kRepairLoss = 1701;
+constexpr qint64 kRepairOverflow = 1702;
 
 constexpr qint64 kMainStore = 10301;  // 主仓库
 constexpr qint64 kShopStore = 10302;  // 门店仓库
@@ -697,6 +706,12 @@ TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner
          {{QStringLiteral("5502"), 30}, {QStringLiteral("1502"), -30}}, 0, 0},
         {"fixed asset sold, partly paid", kEquipmentSale, kCustomer, {}, 50, 200,
          {{QStringLiteral("1501"), -200}, {QStringLiteral("1131"), 150}, {QStringLiteral("1001"), 50}}, 150, 0},
+        {"the vendor's price protection, partly paid back", kPurchasePriceProtect, kVendor, {}, 20, 60,
+         {{QStringLiteral("5401"), -60}, {QStringLiteral("2121"), 40}, {QStringLiteral("1001"), 20}}, 0, -40},
+        {"price protection for a customer, partly paid", kSalePriceProtect, kCustomer, {}, 10, 30,
+         {{QStringLiteral("5101"), 30}, {QStringLiteral("1131"), -20}, {QStringLiteral("1001"), -10}}, -20, 0},
+        {"repair handed back, partly paid", kRepairOver, kCustomer, {}, 30, 80,
+         {{QStringLiteral("5102"), -80}, {QStringLiteral("1131"), 50}, {QStringLiteral("1001"), 30}}, 50, 0},
     };
     qint64 id = 100;
     for (const Case &c : cases) {
@@ -739,4 +754,87 @@ TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner
     exec(QStringLiteral("insert into billdetail (id_, bill_id, totalmoney, posindex) values (21, 2, 10, 1)"));
     EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 2, '', 0, 0)"))
                     .contains(QStringLiteral("没有指定科目")));
+}
+
+TEST_F(PostingProceduresTest, VoucherBooksItsLinesAndThePartnerFollows)
+{
+    const auto voucher = [this](qint64 id, double debit, double credit) {
+        bill(id, kVoucher, daysAgo(0), kCustomer, 0);
+        // Cash in, the customer's receivable settled.
+        exec(QStringLiteral("insert into billdetail (id_, bill_id, account_id, totalmoney, totalmoney2, posindex) "
+                            "values (?, ?, 2001, ?, 0, 1)"),
+             {id * 10 + 1, id, debit});
+        exec(QStringLiteral("insert into billdetail (id_, bill_id, account_id, totalmoney, totalmoney2, posindex) "
+                            "values (?, ?, 2003, 0, ?, 2)"),
+             {id * 10 + 2, id, credit});
+    };
+    const double receivableBefore = receivable(kCustomer);
+    const double cashBefore = remain(QStringLiteral("1001"));
+    voucher(1, 120, 120);
+    ASSERT_EQ(post(1), QString());
+    EXPECT_EQ(credences(1), (QMap<QString, double>{{QStringLiteral("1001"), 120}, {QStringLiteral("1131"), -120}}));
+    EXPECT_NEAR(receivable(kCustomer) - receivableBefore, -120, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("1001")) - cashBefore, 120, 1e-9);
+
+    redWordCopy(1, 2);
+    ASSERT_EQ(post(2, 1), QString());
+    EXPECT_EQ(credences(2), (QMap<QString, double>{{QStringLiteral("1001"), -120}, {QStringLiteral("1131"), 120}}));
+    EXPECT_NEAR(receivable(kCustomer), receivableBefore, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("1001")), cashBefore, 1e-9);
+    redWordCopy(1, 3);
+    EXPECT_EQ(post(3, 1), QStringLiteral("此单已被红冲！"));
+
+    // Debits and credits that differ.
+    voucher(4, 120, 100);
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 4, '', 0, 0)"))
+                    .contains(QStringLiteral("借方与贷方金额不相等")));
+    EXPECT_NEAR(receivable(kCustomer), receivableBefore, 1e-9);
+}
+
+TEST_F(PostingProceduresTest, RepairBillsMoveOnlyTheShopsOwnGoods)
+{
+    const Stock before = stock(kCola);
+
+    // The customer's item taken in is no stock of the shop; red word once.
+    bill(1, kRepairIn, daysAgo(0), kCustomer, 0);
+    line(11, 1, kPhone, 1, 0, 1);
+    ASSERT_EQ(post(1), QString());
+    EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 1")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where goods_id = ?"), {kPhone}).toInt(), 0);
+    redWordCopy(1, 2);
+    ASSERT_EQ(post(2, 1), QString());
+    redWordCopy(1, 3);
+    EXPECT_EQ(post(3, 1), QStringLiteral("此单已被红冲！"));
+
+    // Materials used on a repair: 10 可乐 at 1.60 into the cost of sales.
+    bill(4, kDoRepair, daysAgo(0), kCustomer, 0);
+    line(41, 4, kCola, 10, 5.0, -1);
+    ASSERT_EQ(post(4), QString());
+    EXPECT_NEAR(costOfLines(4), 16, 1e-9);
+    EXPECT_EQ(credences(4), (QMap<QString, double>{{QStringLiteral("5401"), 16}, {QStringLiteral("1243"), -16}}));
+    EXPECT_NEAR(receivable(kCustomer), 0, 1e-9);
+
+    // Repair goods lost, found and moved to the shop's store house.
+    bill(5, kRepairLoss, daysAgo(0), QVariant(), 0);
+    line(51, 5, kCola, 5, 0, -1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_EQ(credences(5), (QMap<QString, double>{{QStringLiteral("5601"), 8}, {QStringLiteral("1243"), -8}}));
+    bill(6, kRepairOverflow, daysAgo(0), QVariant(), 0);
+    line(61, 6, kCola, 5, 0, 1);
+    ASSERT_EQ(post(6), QString());
+    EXPECT_EQ(credences(6), (QMap<QString, double>{{QStringLiteral("1243"), 8}, {QStringLiteral("5601"), -8}}));
+    bill(7, kRepairConvert, daysAgo(0), QVariant(), 0, kShopStore);
+    line(71, 7, kCola, 20, 0, 0, kShopStore, QVariant(), kMainStore);
+    ASSERT_EQ(post(7), QString());
+    EXPECT_NEAR(stock(kCola, kShopStore).cost, 32, 1e-9);
+    EXPECT_NEAR(stock(kCola).qty, before.qty - 10 - 20, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, before.cost - 16 - 32, 1e-9);
+
+    // Red word of the repair bill puts its materials back.
+    redWordCopy(4, 8);
+    ASSERT_EQ(post(8, 1), QString());
+    EXPECT_NEAR(stock(kCola).qty, before.qty - 20, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, before.cost - 32, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 0, 1e-9);
+    expectStockMatchesMovements();
 }

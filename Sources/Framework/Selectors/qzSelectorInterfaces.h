@@ -6,8 +6,16 @@
 
 #include "qzTypes.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QVariant>
+
+#include <memory>
+
+class TDADataSource;
+class TDADataStreamer;
+class TDADataTable;
+class TDARemoteDataAdapter;
 
 // A selector lets the user pick one record of one kind of base
 // information and answers its id.
@@ -26,6 +34,35 @@ public:
     virtual void SetOnlyBaseGoods(bool value) = 0;
 };
 
+// The records of one kind that the selectors and the edit controls read,
+// kept current by the notices of changed base information.
+class IqzBaseInfoCache
+{
+public:
+    virtual ~IqzBaseInfoCache() = default;
+    // Rebuilds the records from the kind's lookup table, loading the table
+    // again from the server first when asked.
+    virtual void Refresh(bool fromServer) = 0;
+    // Reads that one record again from the server (partners; other kinds do
+    // nothing).
+    virtual void RefreshById(qint64 id) = 0;
+    // Forgets the record of that id and deletes its lookup row.
+    virtual void RemoveItem(qint64 id) = 0;
+    // Forgets the goods record remembered last.
+    virtual void ClearGoodsCache() = 0;
+};
+
+// One kind of base information as the select controller registered it.
+struct TqzSelectorSetup
+{
+    TqzSelectType SelectType = stGoods;
+    TqzBaseInfoType BaseInfoType = bitNone;
+    // The logical name of the kind's lookup table.
+    QString TableName;
+    // The controller's (never nullptr for a registered kind).
+    IqzBaseInfoCache *Cache = nullptr;
+};
+
 class IqzBaseInfoSelectController
 {
 public:
@@ -35,12 +72,87 @@ public:
     virtual IqzBaseInfoSelector *GetSelector(TqzSelectType selectType, bool multiSelect) = 0;
     // A field of the record of that key (null when unknown).
     virtual QVariant GetFieldValueByKey(TqzSelectType selectType, const QVariant &key, const QString &fieldName) = 0;
+    // The setup of the kind, or of the kind whose table has that logical
+    // name (letter case ignored); nullptr when none is registered.
+    virtual const TqzSelectorSetup *FindSelectorSetup(TqzSelectType) { return nullptr; }
+    virtual const TqzSelectorSetup *FindSelectorSetupByTableName(const QString &) { return nullptr; }
+    // Fills every kind's cache from its lookup table; called once the
+    // lookups are loaded after a login.
+    virtual void InitFindCache() {}
+};
+
+// The base-information lists the client looks names up in (users,
+// departments, store houses, partners, accounts, shops, points of sale,
+// bill types, payment types, goods classes, material-flow companies,
+// factories and the class trees), held by the system module. Tables and
+// sources stay the module's; each table's logical name is the name that
+// change notices carry. The module's errors reach the caller.
+class IqzBaseInfoLookup
+{
+public:
+    virtual ~IqzBaseInfoLookup() = default;
+    // The binary data streamer that reads datasets out of streams.
+    virtual TDADataStreamer *GetLookupStreamer() = 0;
+    // The adapter on the lookup service (nullptr while there is no channel).
+    virtual TDARemoteDataAdapter *GetLookupAdapter() = 0;
+    // The table of that logical name, or named "tbl_<NAME>" (letter case
+    // ignored both ways); nullptr when the module has none.
+    virtual TDADataTable *GetTableByLogicalName(const QString &logicalName) = 0;
+    virtual TDADataTable *GetTableByName(const QString &name) = 0;
+    // The source named "ds_<NAME>"; nullptr when none.
+    virtual TDADataSource *GetSourceByName(const QString &name) = 0;
+    // Loads the list of that kind again; nothing for a kind without one.
+    // The second argument is kept for callers that pass it; it is not read.
+    virtual void RefreshLookup(TqzBaseInfoType baseInfoType, qint64 reserved = 0) = 0;
+    // Loads every list in one call; after each login.
+    virtual void LoadLookups() = 0;
+    // Loads the list of that logical name again; nothing for a name the
+    // module does not hold.
+    virtual void RefreshLookupByTableName(const QString &tableName) = 0;
+    // The partners changed since then; nullptr when none did.
+    virtual std::unique_ptr<TDADataTable> GetPartnerChanges(const QDateTime &since) = 0;
+    // The name of the bill type of that code (empty when unknown).
+    virtual QString GetBillTypeName(const QString &code) = 0;
+    virtual TDADataSource *GetStoreHouseClassSource() = 0;
+};
+
+// The lists one by one.
+class IqzBaseInfoLookupEx : public IqzBaseInfoLookup
+{
+public:
+    virtual TDADataSource *GetPartnerClassSource() = 0;
+    virtual TDADataTable *GetBillTypeTable() = 0;
+    virtual TDADataSource *GetBillTypeSource() = 0;
+    virtual TDADataTable *GetDepartmentTable() = 0;
+    virtual TDADataSource *GetDepartmentSource() = 0;
+    virtual TDADataTable *GetUserTable() = 0;
+    virtual TDADataSource *GetUserSource() = 0;
+    virtual TDADataTable *GetAccountTable() = 0;
+    virtual TDADataSource *GetAccountSource() = 0;
+    virtual TDADataTable *GetPartnerTable() = 0;
+    virtual TDADataSource *GetPartnerSource() = 0;
+    virtual TDADataTable *GetPOSTable() = 0;
+    virtual TDADataSource *GetPOSSource() = 0;
+    virtual TDADataTable *GetShopTable() = 0;
+    virtual TDADataSource *GetShopSource() = 0;
+    virtual TDADataTable *GetStoreHouseTable() = 0;
+    virtual TDADataSource *GetStoreHouseSource() = 0;
+    virtual TDADataSource *GetPaymentTypeSource() = 0;
+    virtual TDADataTable *GetGoodsClassTable() = 0;
+    virtual TDADataSource *GetGoodsClassSource() = 0;
+    virtual TDADataTable *GetMaterialFlowCompanyTable() = 0;
+    virtual TDADataSource *GetMaterialFlowCompanySource() = 0;
+    virtual TDADataSource *GetFactoryClassSource() = 0;
+    virtual TDADataTable *GetFactoryTable() = 0;
+    virtual TDADataSource *GetFactorySource() = 0;
 };
 
 #define IqzBaseInfoSelector_iid "{448CA321-FBD0-41F4-833C-B53AAB261E20}"
 #define IqzBaseInfoSelectController_iid "{395E99E0-EEA3-4F8A-8F08-B86DA3C18089}"
 Q_DECLARE_INTERFACE(IqzBaseInfoSelector, IqzBaseInfoSelector_iid)
 Q_DECLARE_INTERFACE(IqzBaseInfoSelectController, IqzBaseInfoSelectController_iid)
+#define IqzBaseInfoLookupEx_iid "{17826ECE-8A59-490B-AA82-1FFFBBBC7176}"
+Q_DECLARE_INTERFACE(IqzBaseInfoLookupEx, IqzBaseInfoLookupEx_iid)
 
 // The process-wide controller (borrowed; nullptr clears the slot).
 void SetSelectController(IqzBaseInfoSelectController *controller);

@@ -1,6 +1,8 @@
 #include "dbcComp_Tbl.h"
 
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
+#include "dbcCompColumn.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Trg.h"
@@ -369,8 +371,8 @@ QString TFldData::DomainDefault() const
 {
     if (Domain.isEmpty() || !Objs)
         return QString();
-    auto domain = dynamic_cast<const TFldData *>(Objs->FindObj(okDomains, Domain));
-    return domain ? domain->GetDefValue() : QString();
+    const TFldData *type = DomainTypeOf(*this);
+    return type ? type->GetDefValue() : QString();
 }
 
 QString TFldData::IBTypeDef() const
@@ -833,6 +835,24 @@ void TTblData::CreateComputedFields()
             f->CreateDependDef();
 }
 
+void TTblData::SetViewsReCreateFlag()
+{
+    TCustomObjs *target = Objs ? Objs->GetObjsTarget() : nullptr;
+    ForEachObjOf<TViwData>(target, okViews, [this](TViwData *view) {
+        if (!view->GetObjCreated() || !view->RefObj)
+            return;
+        for (const auto &link : view->DependsOn) {
+            const TDbObj *used = link->DependObj;
+            if (used && used->OwnerObj())
+                used = used->OwnerObj();
+            if (dynamic_cast<const TTblData *>(used) && used->ObjName == ObjName) {
+                view->SetReCreate(true);
+                return;
+            }
+        }
+    });
+}
+
 QString TTblData::TypeDef() const
 {
     const TDatabaseType db = GetDatabaseType();
@@ -1190,7 +1210,7 @@ void GenScriptTablAlter(TCustomDBComparer *Comparer)
                           stStatement, table->ObjName, dboTable, odbAlter);
         }
     });
-    // The column alteration of each dialect joins here.
+    dbcColumns::GenScriptColumnsAlter(Comparer);
     ForEachTable(Comparer->GetMObjs(), [](TTblData *table) {
         auto other = dynamic_cast<TTblData *>(table->RefObj);
         if (!other || other->Fields.Count() != table->Fields.Count())
@@ -1244,8 +1264,11 @@ void GenScriptTablDrop(TCustomDBComparer *Comparer)
 
 void GenScriptTblFldPosition(TCustomDBComparer *Comparer)
 {
-    // MS SQL re-creates the marked tables in the master's column order; that
-    // joins with its column alteration.
+    if (Comparer->DatabaseType == dbMSSQL) {
+        if (Comparer->MSSQLServerOptions.MSSQLCompareOptions()->UpdateColumnPosition)
+            dbcColumns::MSSQLUpdateColumnPositionRecreateTable(Comparer);
+        return;
+    }
     if (Comparer->DatabaseType != dbInterBase ||
         !Comparer->IBServerOptions.IBCompareOptions()->UpdateFieldPosition)
         return;

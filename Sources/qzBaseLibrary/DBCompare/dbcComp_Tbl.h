@@ -267,6 +267,9 @@ public:
     void SetUpdFldPos(bool Value);
     // Creates every computed column not yet created.
     void CreateComputedFields();
+    // Marks the target's views on this table to be dropped and created
+    // again by the view alteration step.
+    void SetViewsReCreateFlag();
 
     // "TABLE name (columns)" and the table's clauses.
     QString TypeDef() const;

@@ -1,6 +1,7 @@
 #include "dbcDBComparer.h"
 
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
 #include "dbcComp_Exc.h"
 #include "dbcComp_Fnc.h"
 #include "dbcComp_Gnr.h"
@@ -133,7 +134,15 @@ void RunStep(TDBComparer *c, Step step)
     TCustomObjs *target = c->GetTObjs();
     TCustomSQLExec *exec = c->GetSQLExec();
     switch (step) {
+    case Step::PgCnvOprOpcCreateAlter:
+        dbcDomains::GenScriptCnvCreate(c);
+        dbcDomains::GenScriptCnvAlter(c);
+        break;
     case Step::CtrDrop: dbcConstraints::GenScriptCtrDrop(c); break;
+    case Step::DmnCreate: dbcDomains::GenScriptDmnCreate(c); break;
+    case Step::DmnAlter: dbcDomains::GenScriptDmnAlter(c); break;
+    case Step::DmnDrop: dbcDomains::GenScriptDmnDrop(c); break;
+    case Step::PgOpcOprCnvDrop: dbcDomains::GenScriptCnvDrop(c); break;
     case Step::UdfCreate: dbcFunctions::GenScriptUdfCreate(master, target, exec, c->CompareObjects); break;
     case Step::DropTrgEmpty: dbcTriggers::GenScriptDropTrgEmpty(master, target, exec, c->CompareObjects); break;
     case Step::ProcDrop: dbcProcedures::GenScriptProcDrop(c); break;

@@ -20,6 +20,18 @@ void FixtureBuilder::Fill(TFldData *field, const Col &col)
     field->DefaultValue = col.def;
     field->Body = col.computed;
     field->Description = col.description;
+    field->Domain = col.domain;
+    field->Check = col.check;
+    field->CharSet = col.charSet;
+}
+
+TDmnData *FixtureBuilder::Domain(const char *name, const Col &type)
+{
+    auto domain = new TDmnData(&m_side);
+    domain->SetObjName(Text(name));
+    Fill(domain->TypeColumn(), type);
+    m_side.AddObj(domain, true);
+    return domain;
 }
 
 // Tables first, then views, then procedures: an object is used by name.
@@ -32,6 +44,8 @@ TDbObj *FixtureBuilder::Find(const QString &name) const
     if (TDbObj *o = m_side.GetProcedure(name))
         return o;
     if (TDbObj *o = m_side.GetFunction(name))
+        return o;
+    if (TDbObj *o = m_side.GetDomain(name))
         return o;
     throw std::logic_error("fixture: no object " + name.toStdString());
 }
@@ -47,7 +61,7 @@ void FixtureBuilder::Link(TDbObj *obj, std::initializer_list<Uses> uses)
     }
 }
 
-TTblData *FixtureBuilder::Table(const char *name, std::initializer_list<Col> columns)
+TTblData *FixtureBuilder::Table(const char *name, const std::vector<Col> &columns)
 {
     auto table = new TTblData(&m_side);
     table->SetObjName(Text(name));
@@ -57,6 +71,9 @@ TTblData *FixtureBuilder::Table(const char *name, std::initializer_list<Col> col
         delete table;
         return nullptr;
     }
+    for (const Col &c : columns)
+        if (!c.domain.isEmpty())
+            m_side.LinkDepend(table, m_side.GetDomain(c.domain), c.name);
     return table;
 }
 

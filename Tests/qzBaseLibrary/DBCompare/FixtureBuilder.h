@@ -6,6 +6,7 @@
 
 #include "dbcCompObj.h"
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
 #include "dbcComp_Exc.h"
 #include "dbcComp_Fnc.h"
 #include "dbcComp_Gnr.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QStringList>
 
 #include <initializer_list>
+#include <vector>
 
 // A column or parameter: name, type and its sizes and clauses.
 struct Col
@@ -30,6 +32,10 @@ struct Col
     Col &Default(const char *text) { def = QString::fromUtf8(text); return *this; }
     Col &ComputedBy(const char *expr) { computed = QString::fromUtf8(expr); return *this; }
     Col &Describe(const char *text) { description = QString::fromUtf8(text); return *this; }
+    // A column of a domain's type.
+    Col &Of(const char *d) { type = iftDomain; domain = QString::fromUtf8(d); return *this; }
+    Col &CheckBy(const char *expr) { check = QString::fromUtf8(expr); return *this; }
+    Col &CharSet(const char *cs) { charSet = QString::fromUtf8(cs); return *this; }
 
     QString name;
     TDBFieldType type;
@@ -40,6 +46,9 @@ struct Col
     QString def;
     QString computed;
     QString description;
+    QString domain;
+    QString check;
+    QString charSet;
 };
 
 // A table (and optionally some of its columns) an object uses.
@@ -55,7 +64,7 @@ class FixtureBuilder
 public:
     explicit FixtureBuilder(TObjs &side) : m_side(side) {}
 
-    TTblData *Table(const char *name, std::initializer_list<Col> columns);
+    TTblData *Table(const char *name, const std::vector<Col> &columns);
     // A primary key (or unique key) on the table's columns.
     TCtrData *Key(const char *name, const char *table, QStringList fields, TConstraintType type = ctPKey);
     TCtrData *ForeignKey(const char *name, const char *table, QStringList fields, const char *refTable,
@@ -74,6 +83,8 @@ public:
     // A trigger of a table or view; uses names procedures, tables or views.
     TTrgData *Trigger(const char *name, const char *owner, int type, const char *body,
                       std::initializer_list<Uses> uses = {});
+    // A domain of the column's type, sizes and clauses.
+    TDmnData *Domain(const char *name, const Col &type);
     TGnrData *Generator(const char *name);
     TGntData *Grant(TGrantPrivilegeSet privileges, const char *object, int objectType, const char *grantee,
                     QStringList columns = {});

@@ -41,6 +41,8 @@ struct Case
     bool converges = true;
     // The script runs on the engine (false for texts the engine refuses).
     bool runs = true;
+    // AllowDataTypeConversion.
+    bool conversion = false;
 };
 
 void PrintTo(const Case &c, std::ostream *os)
@@ -356,6 +358,133 @@ const std::vector<Case> kCases = {
          b.Procedure("P_AGE", {Col("D", iftDate)}, {Col("AGE", iftInteger)},
                      "BEGIN AGE = F_DAYS(D, CURRENT_DATE); END", {{"F_DAYS"}});
      }},
+    {"column_longer",
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 40)}); },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 20)}); }},
+    {"column_shorter_refused",
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 20)}); },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 40)}); },
+     {AllCmpObjects},
+     false},
+    {"column_shorter_copied",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 20).Describe("名称"), Col("QTY", iftInteger)});
+         b.Index("IX_GOODS_NAME", "GOODS", {"NAME"});
+         b.View("V_GOODS", {"ID", "NAME"}, "SELECT ID, NAME FROM GOODS", {{"GOODS", {"ID", "NAME"}}});
+         b.Procedure("P_NAME", {Col("GOODS_ID", iftInteger)}, {Col("NAME", iftVarchar, 20)},
+                     "BEGIN SELECT NAME FROM GOODS WHERE ID = :GOODS_ID INTO :NAME; SUSPEND; END",
+                     {{"GOODS", {"NAME"}}});
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 40).Describe("名称"), Col("QTY", iftInteger)});
+         b.Index("IX_GOODS_NAME", "GOODS", {"NAME"});
+         b.View("V_GOODS", {"ID", "NAME"}, "SELECT ID, NAME FROM GOODS", {{"GOODS", {"ID", "NAME"}}});
+         b.Procedure("P_NAME", {Col("GOODS_ID", iftInteger)}, {Col("NAME", iftVarchar, 20)},
+                     "BEGIN SELECT NAME FROM GOODS WHERE ID = :GOODS_ID INTO :NAME; SUSPEND; END",
+                     {{"GOODS", {"NAME"}}});
+     },
+     {AllCmpObjects},
+     true,
+     true,
+     true},
+    {"integer_to_smallint_refused",
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftSmallInt)}); },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftInteger)}); },
+     {AllCmpObjects},
+     false},
+    {"integer_to_smallint_copied",
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftSmallInt).NotNull().Default("0"), Col("NOTE", iftVarchar, 20)}); },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftInteger), Col("NOTE", iftVarchar, 20)}); },
+     {AllCmpObjects},
+     true,
+     true,
+     true},
+    {"not_null_with_default",
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftInteger).NotNull().Default("0")}); },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftInteger)}); }},
+    {"not_null_without_default",
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftInteger).NotNull()}); },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("QTY", iftInteger)}); },
+     {AllCmpObjects},
+     true,
+     // The engine refuses NOT NULL over the NULL of the row the engine check
+     // writes: the refusal ends the upgrade.
+     false},
+    {"default_changed_and_dropped",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger).Default("1"), Col("UNIT", iftVarchar, 10), Col("FLAG", iftSmallInt).NotNull()});
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger).Default("0"), Col("UNIT", iftVarchar, 10).Default("'个'"), Col("FLAG", iftSmallInt).NotNull().Default("0")});
+     }},
+    {"domain_swap",
+     [](FixtureBuilder &b) {
+         b.Domain("D_NAME20", Col("", iftVarchar, 20));
+         b.Domain("D_NAME40", Col("", iftVarchar, 40));
+         b.Table("GOODS", {IdCol(), Col("NAME", iftDomain).Of("D_NAME40")});
+     },
+     [](FixtureBuilder &b) {
+         b.Domain("D_NAME20", Col("", iftVarchar, 20));
+         b.Domain("D_NAME40", Col("", iftVarchar, 40));
+         b.Table("GOODS", {IdCol(), Col("NAME", iftDomain).Of("D_NAME20")});
+     }},
+    {"computed_column_changed",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger), Col("PRICE", iftInteger),
+                           Col("AMOUNT", iftUnknown).ComputedBy("(QTY * PRICE)")});
+         b.View("V_AMOUNT", {"ID", "AMOUNT"}, "SELECT ID, AMOUNT FROM GOODS", {{"GOODS", {"ID", "AMOUNT"}}});
+     },
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("QTY", iftInteger), Col("PRICE", iftInteger),
+                           Col("AMOUNT", iftUnknown).ComputedBy("(QTY * 2)")});
+         b.View("V_AMOUNT", {"ID", "AMOUNT"}, "SELECT ID, AMOUNT FROM GOODS", {{"GOODS", {"ID", "AMOUNT"}}});
+     }},
+    {"domains_altered",
+     [](FixtureBuilder &b) {
+         b.Domain("D_CODE", Col("", iftVarchar, 40));
+         b.Domain("D_QTY", Col("", iftBigInt));
+         b.Domain("D_PRICE", Col("", iftInteger).CheckBy("(VALUE >= 0)"));
+         b.Domain("D_UNIT", Col("", iftVarchar, 10).Default("'件'"));
+         b.Domain("D_FLAG", Col("", iftSmallInt).NotNull().Default("0"));
+         b.Table("GOODS", {IdCol(), Col("CODE", iftDomain).Of("D_CODE"), Col("QTY", iftDomain).Of("D_QTY"),
+                           Col("PRICE", iftDomain).Of("D_PRICE"), Col("UNIT", iftDomain).Of("D_UNIT"),
+                           Col("FLAG", iftDomain).Of("D_FLAG")});
+     },
+     [](FixtureBuilder &b) {
+         b.Domain("D_CODE", Col("", iftVarchar, 20));
+         b.Domain("D_QTY", Col("", iftInteger));
+         b.Domain("D_PRICE", Col("", iftInteger).CheckBy("(VALUE > 0)"));
+         b.Domain("D_UNIT", Col("", iftVarchar, 10));
+         b.Domain("D_FLAG", Col("", iftSmallInt));
+         b.Table("GOODS", {IdCol(), Col("CODE", iftDomain).Of("D_CODE"), Col("QTY", iftDomain).Of("D_QTY"),
+                           Col("PRICE", iftDomain).Of("D_PRICE"), Col("UNIT", iftDomain).Of("D_UNIT"),
+                           Col("FLAG", iftDomain).Of("D_FLAG")});
+     }},
+    {"domain_shorter_copied",
+     [](FixtureBuilder &b) {
+         b.Domain("D_CODE", Col("", iftVarchar, 10));
+         b.Table("GOODS", {IdCol(), Col("CODE", iftDomain).Of("D_CODE")});
+         b.Table("PARTNER", {IdCol(), Col("CODE", iftDomain).Of("D_CODE")});
+     },
+     [](FixtureBuilder &b) {
+         b.Domain("D_CODE", Col("", iftVarchar, 40));
+         b.Table("GOODS", {IdCol(), Col("CODE", iftDomain).Of("D_CODE")});
+         b.Table("PARTNER", {IdCol(), Col("CODE", iftDomain).Of("D_CODE")});
+     },
+     {AllCmpObjects},
+     true,
+     true,
+     true},
+    {"domain_dropped_under_view",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 20)});
+         b.View("V_GOODS", {"ID", "NAME"}, "SELECT ID, NAME FROM GOODS", {{"GOODS", {"ID", "NAME"}}});
+     },
+     [](FixtureBuilder &b) {
+         b.Domain("D_OLDNAME", Col("", iftVarchar, 20));
+         b.Table("GOODS", {IdCol(), Col("NAME", iftDomain).Of("D_OLDNAME")});
+         b.View("V_GOODS", {"ID", "NAME"}, "SELECT ID, NAME FROM GOODS", {{"GOODS", {"ID", "NAME"}}, {"D_OLDNAME"}});
+     }},
     {"no_difference",
      [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60)}); },
      [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("NAME", iftVarchar, 60)}); }},
@@ -376,6 +505,7 @@ TEST_P(ComparerCases, ScriptMatchesTheCaseFile)
     Comparison run;
     run.master.fill = c.master;
     run.target.fill = c.target;
+    run.comparer.IBServerOptions.IBCompareOptions()->AllowDataTypeConversion = c.conversion;
     QString actual;
     for (size_t i = 0; i < c.passes.size(); ++i) {
         if (c.passes.size() > 1)
@@ -385,6 +515,8 @@ TEST_P(ComparerCases, ScriptMatchesTheCaseFile)
         actual += Render(run.exec);
         for (int m = 0; m < run.comparer.MsgManager().Count(); ++m)
             actual += QStringLiteral("-- error ") + run.comparer.MsgManager().Msg(m).Text + u'\n';
+        for (const QString &note : run.comparer.ConversionNotes)
+            actual += QStringLiteral("-- note ") + note + u'\n';
         EXPECT_EQ(run.errors.size(), run.comparer.MsgManager().GetErrCount()) << "every error is reported and counted";
     }
     QFile file(CasePath(c.name));
@@ -409,6 +541,64 @@ QStringList EngineColumns(TestSupport::Database &db, const QString &table)
     for (; !query.Eof(); query.Next())
         names << query.Field(0).AsString();
     return names;
+}
+
+// What the engine keeps of each column of a table or each domain: type,
+// sizes, character set, collation, nullability, default, check, computed
+// source and domain.
+QStringList EngineColumnTypes(TestSupport::Database &db, const QString &table)
+{
+    TIBCQuery query(db.Connection());
+    query.SetSQL(QStringLiteral(
+        "SELECT TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || '/' || F.RDB$FIELD_LENGTH || '/' || "
+        "COALESCE(F.RDB$CHARACTER_LENGTH, 0) || '/' || COALESCE(F.RDB$FIELD_SCALE, 0) || '/' || "
+        "COALESCE(F.RDB$FIELD_PRECISION, 0) || '/' || COALESCE(F.RDB$FIELD_SUB_TYPE, 0) || '/' || "
+        "COALESCE(F.RDB$CHARACTER_SET_ID, -1) || '/' || COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) || "
+        "' null ' || COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) || ' default ' || "
+        "COALESCE(CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(200)), CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(200)), '') || "
+        "' check ' || COALESCE(CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(200)), '') || "
+        "' computed ' || COALESCE(CAST(F.RDB$COMPUTED_SOURCE AS VARCHAR(500)), '') || ' domain ' || "
+        "IIF(RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$', '', TRIM(RF.RDB$FIELD_SOURCE)) "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_NAME"));
+    query.Param(0).SetValue(table);
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next())
+        rows << query.Field(0).AsString();
+    return rows;
+}
+
+// Each master table's columns and each master domain are, in the engine,
+// what the master's own definitions make: a table and a domain made there
+// from them serve as the yardstick.
+void ExpectColumnsAsMaster(TestSupport::Database &db, TObjs &master)
+{
+    const TObjList &domains = master.List(okDomains);
+    for (int i = 0; i < domains.Count(); ++i) {
+        auto d = static_cast<TDmnData *>(domains.Object(i));
+        db.Exec(QStringLiteral("CREATE DOMAIN \"REF$%1\" AS %2").arg(d->ObjName, d->TypeColumn()->TypeDef()));
+        db.Exec(QStringLiteral("CREATE TABLE \"REFD$%1\" (\"D\" \"%1\", \"R\" \"REF$%1\")").arg(d->ObjName));
+        const QStringList both = EngineColumnTypes(db, QStringLiteral("REFD$") + d->ObjName);
+        ASSERT_EQ(both.size(), 2);
+        QString mine = both[0];
+        QString wanted = both[1];
+        mine.remove(QStringLiteral(" domain ") + d->ObjName);
+        wanted.remove(QStringLiteral(" domain REF$") + d->ObjName);
+        EXPECT_EQ(mine.mid(2).toStdString(), wanted.mid(2).toStdString()) << "domain " << d->ObjName.toStdString();
+    }
+    const TObjList &tables = master.Tables();
+    for (int i = 0; i < tables.Count(); ++i) {
+        auto table = static_cast<TTblData *>(tables.Object(i));
+        QStringList columns;
+        for (const auto &f : table->Fields)
+            columns << f->Def();
+        const QString yardstick = QStringLiteral("REF$") + table->ObjName;
+        db.Exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(yardstick, columns.join(QStringLiteral(", "))));
+        EXPECT_EQ(EngineColumnTypes(db, table->ObjName).join(u'\n').toStdString(),
+                  EngineColumnTypes(db, yardstick).join(u'\n').toStdString())
+            << table->ObjName.toStdString();
+    }
 }
 
 // One sorted column of text the engine answers.
@@ -530,10 +720,14 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
     Comparison run;
     run.master.fill = c.master;
     run.target.fill = c.target;
+    run.comparer.IBServerOptions.IBCompareOptions()->AllowDataTypeConversion = c.conversion;
     ASSERT_TRUE(run.comparer.ExtractDatabases());
     if (!c.runs)
         GTEST_SKIP() << "the script holds a text the engine refuses";
     // The target as it is, with a row in every table.
+    const TObjList &targetDomains = run.Target().List(okDomains);
+    for (int i = 0; i < targetDomains.Count(); ++i)
+        db.Exec(targetDomains.Object(i)->CreateDef());
     const TObjList &targetTables = run.Target().Tables();
     for (int i = 0; i < targetTables.Count(); ++i) {
         db.Exec(targetTables.Object(i)->CreateDef());
@@ -576,6 +770,7 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
             wanted << f->ObjName;
         EXPECT_EQ(EngineColumns(db, table->ObjName), wanted) << table->ObjName.toStdString();
     }
+    ExpectColumnsAsMaster(db, run.Master());
     for (int i = 0; i < targetTables.Count(); ++i) {
         const TDbObj *table = targetTables.Object(i);
         if (!table->RefObj) {
@@ -628,6 +823,7 @@ TEST_P(ComparerCases, ScriptRunsThroughTheExecutor)
     Comparison run;
     run.master.fill = c.master;
     run.target.fill = c.target;
+    run.comparer.IBServerOptions.IBCompareOptions()->AllowDataTypeConversion = c.conversion;
     dbcTest::RunOnEngine(run, c.passes, QDir(dir.path()).filePath(QStringLiteral("target.fdb")));
 }
 

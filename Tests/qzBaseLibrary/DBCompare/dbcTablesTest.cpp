@@ -110,10 +110,10 @@ const TypeCase kTypeCases[] = {
      "VARCHAR(20)"},
     {"domain default equal to the domain's", dbInterBase,
      [](TObjs &s, TFldData &f) {
-         auto domain = new TFldData(&s);
+         auto domain = new TDmnData(&s);
          domain->SetObjName(QStringLiteral("D_MONEY"));
-         domain->DefaultValue = QStringLiteral("0");
-         s.List(okDomains).Add(domain->ObjName, domain);
+         domain->TypeColumn()->DefaultValue = QStringLiteral("0");
+         s.AddObj(domain, true);
          Type(f, iftDomain);
          f.Domain = QStringLiteral("D_MONEY");
          f.DefaultValue = QStringLiteral("0");
@@ -121,10 +121,10 @@ const TypeCase kTypeCases[] = {
      "D_MONEY"},
     {"domain with its own default", dbInterBase,
      [](TObjs &s, TFldData &f) {
-         auto domain = new TFldData(&s);
+         auto domain = new TDmnData(&s);
          domain->SetObjName(QStringLiteral("D_MONEY"));
-         domain->DefaultValue = QStringLiteral("0");
-         s.List(okDomains).Add(domain->ObjName, domain);
+         domain->TypeColumn()->DefaultValue = QStringLiteral("0");
+         s.AddObj(domain, true);
          Type(f, iftDomain);
          f.Domain = QStringLiteral("D_MONEY");
          f.DefaultValue = QStringLiteral("1");

@@ -26,6 +26,7 @@ Q_LOGGING_CATEGORY(lcSystemModule, "qz.client")
 
 const QString kMessageService = QStringLiteral("qzMessageService");
 const QString kSystemService = QStringLiteral("qzSystemService");
+const QString kLookupService = QStringLiteral("qzLookupService");
 
 // The system tables by the names the client asks, each with the name of
 // the system service's dataset that fills it.
@@ -49,7 +50,8 @@ struct SpinStyle
 } // namespace
 
 TqzClientSystem::TqzClientSystem(THYModuleManager *host)
-    : m_host(host), m_definition(TRODefinition::Parse(qzLibrary::Definition()))
+    : TqzSystemLookups([this] { return GetROService(kLookupService); }),
+      m_host(host), m_definition(TRODefinition::Parse(qzLibrary::Definition()))
 {
     // The spin styles follow the profile's digits as the client knows them
     // when the module is taken; the colour styles are the grid's.

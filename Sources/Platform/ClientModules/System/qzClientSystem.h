@@ -1,6 +1,9 @@
 #pragma once
 // The main object of qzSystem.so: the system interface, the framework
-// service and the login interface, over the host's channel.
+// service, the login interface and the base-information lists, over the
+// host's channel.
+
+#include "qzSystemLookups.h"
 
 #include "qzClientIntf.h"
 #include "qzFrameworkIntf.h"
@@ -19,10 +22,14 @@ class TRODefinition;
 class TROEventReceiver;
 class TqzSystemEventSink;
 
-class TqzClientSystem : public QObject, public IqzClientSystem, public IqzFrameworkService, public IqzClientLogin
+class TqzClientSystem : public QObject,
+                        public IqzClientSystem,
+                        public IqzFrameworkService,
+                        public IqzClientLogin,
+                        public TqzSystemLookups
 {
     Q_OBJECT
-    Q_INTERFACES(IqzClientSystem IqzFrameworkService IqzClientLogin)
+    Q_INTERFACES(IqzClientSystem IqzFrameworkService IqzClientLogin IqzBaseInfoLookupEx)
 public:
     explicit TqzClientSystem(THYModuleManager *host);
     ~TqzClientSystem() override;

@@ -1,0 +1,705 @@
+#include "dbcCompColumn.h"
+
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
+#include "dbcComp_Tbl.h"
+#include "dbcCompObj.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
+#include "dbcComp_Trg.h"
+#include "dbcComp_Viw.h"
+#include "dbcCustomDBComparer.h"
+#include "dbcCustomObjs.h"
+#include "dbcCustomSQLExec.h"
+
+#include <algorithm>
+
+namespace dbcColumns {
+
+namespace {
+
+// --- Firebird types ---------------------------------------------------------
+
+bool IsIbString(TDBFieldType t)
+{
+    return t == iftChar || t == iftVarchar || t == iftCstring;
+}
+
+bool IsIbExact(TDBFieldType t)
+{
+    return t == iftSmallInt || t == iftInteger || t == iftBigInt || t == iftNumeric || t == iftDecimal;
+}
+
+bool IsIbDouble(TDBFieldType t)
+{
+    return t == iftDoublePrecision || t == iftDouble;
+}
+
+// Bytes of the integer an exact number is stored in; 0 for other types. A
+// NUMERIC keeps the type it was read with; one written by hand is stored by
+// its precision, a DECIMAL never in fewer than four bytes.
+int ExactBytes(const TFldData &f)
+{
+    switch (f.FieldType) {
+    case iftSmallInt: return 2;
+    case iftInteger: return 4;
+    case iftBigInt: return 8;
+    case iftNumeric:
+    case iftDecimal:
+        switch (f.StorageType) {
+        case iftSmallInt: return 2;
+        case iftInteger: return 4;
+        case iftBigInt: return 8;
+        case iftUnknown: break;
+        default: return 0;
+        }
+        if (f.Precision <= 4)
+            return f.FieldType == iftNumeric ? 2 : 4;
+        return f.Precision <= 9 ? 4 : 8;
+    default: return 0;
+    }
+}
+
+// The shortest text column the engine converts a value of f's type into
+// in place; 0 when it converts none.
+int MinTextLength(const TFldData &f)
+{
+    if (IsIbString(f.FieldType))
+        return f.Length;
+    if (const int bytes = ExactBytes(f)) {
+        const int digits = bytes == 2 ? 5 : bytes == 4 ? 10 : 19;
+        return digits + 1 + (f.Scale > 0 ? 1 : 0);
+    }
+    switch (f.FieldType) {
+    case iftFloat: return 15;
+    case iftDoublePrecision:
+    case iftDouble: return 24;
+    case iftDate: return 10;
+    case iftTime: return 13;
+    case iftTimeStamp: return 25;
+    default: return 0;
+    }
+}
+
+// Firebird 3 decides a type change by the base types alone; these rules
+// are the ones its ALTER ... TYPE accepts.
+int IbTypeChange(const TFldData &n, const TFldData &o)
+{
+    if (n.FieldType == iftBlob || o.FieldType == iftBlob)
+        return -1;
+    if (IsIbString(n.FieldType)) {
+        const int need = MinTextLength(o);
+        return need > 0 && n.Length >= need ? 1 : -1;
+    }
+    if (IsIbString(o.FieldType))
+        return -1;
+    if (const int oldBytes = ExactBytes(o)) {
+        if (const int newBytes = ExactBytes(n)) {
+            if (newBytes < oldBytes)
+                return -1;
+            // A declared NUMERIC keeps its scale within the same storage.
+            const bool declared = o.FieldType == iftNumeric || o.FieldType == iftDecimal;
+            return newBytes == oldBytes && declared && n.Scale > o.Scale ? -1 : 1;
+        }
+        if (n.FieldType == iftFloat)
+            return oldBytes == 2 ? 1 : -1;
+        if (IsIbDouble(n.FieldType))
+            return oldBytes <= 4 ? 1 : -1;
+        return -1;
+    }
+    switch (o.FieldType) {
+    case iftFloat: return IsIbDouble(n.FieldType) ? 1 : -1;
+    case iftDate: return n.FieldType == iftTimeStamp ? 1 : -1;
+    case iftTimeStamp: return n.FieldType == iftDate || n.FieldType == iftTime ? 1 : -1;
+    default: return -1;
+    }
+}
+
+bool IsTextBlob(const TFldData &f)
+{
+    return f.FieldType == iftBlob && f.SubType == 1;
+}
+
+QString DatabaseCharSet(const TFldData &f)
+{
+    const QString cs = f.Objs ? f.Objs->IBServerOptions.DBCharSet() : QString();
+    return cs.isEmpty() ? QStringLiteral("NONE") : cs;
+}
+
+// --- the Firebird column step ----------------------------------------------
+
+struct ColumnStep
+{
+    TCustomDBComparer *comparer;
+    TCustomSQLExec *exec;
+    TTblData *table;
+    TFldData *n;
+    TFldData *o;
+
+    QString Q(const QString &name) const { return comparer->QuoteIdent(name); }
+    QString AlterColumn() const
+    {
+        return QStringLiteral("ALTER TABLE ") + Q(table->ObjName) + QStringLiteral(" ALTER COLUMN ") + Q(n->ObjName);
+    }
+    TStatement *Add(const QString &text, TDbOperation op = odbAlter) const
+    {
+        return exec->Add(text, stStatement, n->ObjName, dboField, op, table->ObjName);
+    }
+    QString Where() const { return QStringLiteral(" /") + table->ObjName + u'(' + n->ObjName + QStringLiteral(")/"); }
+};
+
+// What the Firebird step reports back to the loop.
+struct IbStepResult
+{
+    // A computed column re-created, a length or nullability changed.
+    bool separating = false;
+    // The column was copied: its description went with the old one.
+    bool copied = false;
+};
+
+// A column that left its domain no longer holds the domain up: dropping
+// the domain later takes nothing of the column's down.
+void ReleaseDomain(TFldData *Column)
+{
+    if (Column->Domain.isEmpty())
+        return;
+    auto release = [](TDependList &links, auto match) {
+        for (auto &link : links)
+            if (link->DependObj && match(link.get()))
+                link->Active = false;
+    };
+    for (auto &link : Column->DependsOn) {
+        TDbObj *domain = link->DependObj;
+        if (!domain || domain->ObjCode != ocDomain || domain->ObjName != Column->Domain)
+            continue;
+        link->Active = false;
+        release(domain->UsedBy, [Column](TDependObj *back) {
+            return back->DependObj == Column || (back->DependObj == Column->Owner && back->FieldName == Column->ObjName);
+        });
+    }
+}
+
+IbStepResult IbColumnStep(const ColumnStep &s)
+{
+    IbStepResult result;
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    const TIBCompareOptions *options = s.comparer->IBServerOptions.IBCompareOptions();
+
+    // A computed column holds no data: a changed one is dropped and added
+    // again, which also covers a column that becomes or stops being one.
+    if (n->Computed() || o->Computed()) {
+        if (n->Body == o->Body)
+            return result;
+        s.exec->AddComment(n->GenComment(QStringLiteral("Alter Field (Computed)...")));
+        result.separating = true;
+        o->DropDependDef();
+        n->SetObjCreated(false);
+        n->CreateDependDef();
+        s.table->SetViewsReCreateFlag();
+        return result;
+    }
+
+    QString oldDefault = o->GetDefValue();
+    bool oldNullable = o->Nullable;
+
+    const bool charsets = options->FldCharsetCompare && n->FieldType != iftDomain && o->FieldType != iftDomain;
+    const bool charSetDiff = charsets && (IsIbString(n->FieldType) || IsTextBlob(*n)) && n->CharSet != o->CharSet;
+    const bool collationDiff = charsets && IsIbString(n->FieldType) && n->Collation != o->Collation;
+    const bool typeDiff = n->FieldTypeDef() != o->FieldTypeDef();
+    if (typeDiff || charSetDiff || collationDiff) {
+        // A column moved between a domain and its own type of the same
+        // kind still changes.
+        int allow = typeDiff ? IBAllowDataTypeAlter(*n, *o) : 1;
+        if (allow == 0)
+            allow = 1;
+        if (charSetDiff && IsTextBlob(*n))
+            allow = -1;
+        // ALTER ... TYPE names no collation.
+        if (collationDiff)
+            allow = -1;
+        const bool withCharSet = charSetDiff || collationDiff;
+        QString from = o->FieldTypeDef();
+        QString to = n->FieldTypeDef();
+        if (withCharSet) {
+            from = IBAlterTypeText(*o, true);
+            to = IBAlterTypeText(*n, true);
+        }
+        if (collationDiff)
+            for (auto [text, f] : {std::pair<QString *, const TFldData *>{&from, o}, {&to, n}})
+                if (!f->Collation.isEmpty())
+                    *text += QStringLiteral(" COLLATE ") + f->Collation;
+        const QString note = QStringLiteral("DataType conversion: ") + from + QStringLiteral(" -> ") + to + s.Where();
+        if (allow > 0) {
+            if (IsIbString(n->FieldType) && n->FieldType == o->FieldType && n->Length != o->Length) {
+                s.exec->AddComment(n->GenComment(QStringLiteral("Alter Field (Length): from %1 to %2...")
+                                                     .arg(o->Length)
+                                                     .arg(n->Length)));
+                result.separating = true;
+            }
+            s.Add(s.AlterColumn() + QStringLiteral(" TYPE ") + IBAlterTypeText(*n, charSetDiff));
+            s.comparer->ConversionNotes << note;
+            ReleaseDomain(o);
+            s.table->SetViewsReCreateFlag();
+        } else if (allow < 0 && !options->AllowDataTypeConversion) {
+            // Left out, the column would stay different while the upgrade
+            // reports success: the comparison fails instead.
+            s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot be changed from %3 to %4 in place; "
+                                                      "it needs AllowDataTypeConversion.")
+                                           .arg(s.table->ObjName, n->ObjName, from, to));
+        } else if (allow < 0) {
+            s.exec->AddComment(n->GenComment(QStringLiteral("Alter Field (copy): ") + s.table->ObjName + u'(' +
+                                             n->ObjName + QStringLiteral("): ") + from + QStringLiteral(" -> ") + to));
+            QString typeText = IBAlterTypeText(*n, withCharSet);
+            if (collationDiff && !n->Collation.isEmpty())
+                typeText += QStringLiteral(" COLLATE ") + n->Collation;
+            IBCopyColumn(s.comparer, o, typeText, IBAlterTypeText(*n, withCharSet));
+            s.comparer->ConversionNotes << QStringLiteral("DataType conversion (copy): ") + from + QStringLiteral(" -> ") +
+                                               to + s.Where();
+            ReleaseDomain(o);
+            s.table->SetViewsReCreateFlag();
+            result.separating = true;
+            result.copied = true;
+            oldDefault.clear();
+            oldNullable = true;
+        }
+    }
+
+    if (n->FieldType == iftUnknown && o->FieldType == iftUnknown && n->Domain != o->Domain)
+        s.comparer->ConversionNotes << QStringLiteral("-- Table: ") + s.table->ObjName + QStringLiteral(" Field: ") +
+                                           n->ObjName + QStringLiteral(" [Domain-defined Field's difference]");
+
+    const QString def = n->GetDefValue();
+    if (def != oldDefault)
+        s.Add(s.AlterColumn() + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def));
+
+    if (n->Nullable != oldNullable) {
+        s.exec->AddComment(n->GenComment(QStringLiteral("Alter Field (Null / Not Null)...")));
+        result.separating = true;
+        if (n->Nullable) {
+            s.Add(s.AlterColumn() + QStringLiteral(" DROP NOT NULL"));
+        } else {
+            // The engine refuses NOT NULL while rows hold NULL: with a
+            // default those rows take it; without one the refusal stands and
+            // ends the upgrade.
+            QString fill = def;
+            if (fill.isEmpty())
+                if (const TFldData *type = DomainTypeOf(*n))
+                    fill = type->GetDefValue();
+            if (!fill.isEmpty() && fill.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+                s.Add(QStringLiteral("UPDATE ") + s.Q(s.table->ObjName) + QStringLiteral(" SET ") + s.Q(n->ObjName) +
+                          QStringLiteral(" = ") + fill + QStringLiteral(" WHERE ") + s.Q(n->ObjName) +
+                          QStringLiteral(" IS NULL"),
+                      odbUpdate);
+            s.Add(s.AlterColumn() + QStringLiteral(" SET NOT NULL"));
+        }
+    }
+    return result;
+}
+
+// --- the other dialects -------------------------------------------------------
+
+void AsaColumnStep(const ColumnStep &s)
+{
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    QString table = s.Q(s.table->ObjName);
+    if (!s.table->OwnerName.isEmpty())
+        table = s.Q(s.table->OwnerName) + u'.' + table;
+    const QString modify = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" MODIFY ") + s.Q(n->ObjName);
+    const QString alter = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER ") + s.Q(n->ObjName);
+    if (n->FieldTypeDef() != o->FieldTypeDef())
+        s.Add(modify + u' ' + n->FieldTypeDef());
+    if (n->Nullable != o->Nullable)
+        s.Add(modify + (n->Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL")));
+    const QString def = n->GetDefValue();
+    if (def != o->GetDefValue()) {
+        if (def.isEmpty())
+            s.Add(alter + QStringLiteral(" DROP DEFAULT"));
+        else if (!o->GetDefValue().isEmpty())
+            s.Add(modify + QStringLiteral(" DEFAULT ") + def);
+        else
+            s.Add(alter + QStringLiteral(" SET DEFAULT ") + def);
+    }
+}
+
+void MySQLColumnStep(const ColumnStep &s)
+{
+    if (s.n->TypeDef() == s.o->TypeDef())
+        return;
+    s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" MODIFY COLUMN ") + s.Q(s.n->ObjName) +
+          u' ' + s.n->TypeDef());
+    s.comparer->ConversionNotes << QStringLiteral("Modify column: ") + s.table->ObjName + u'(' + s.n->ObjName +
+                                       QStringLiteral(")/");
+}
+
+// Columns out of place are moved after their new predecessor; MySQL names
+// are written as they are stored here.
+void MySQLColumnOrder(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Other)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    for (int i = 0; i < Table->Fields.Count(); ++i) {
+        const TFldData *f = Table->Fields.At(i);
+        if (f->ObjName == Other->Fields.At(i)->ObjName)
+            continue;
+        const QString place = i > 0 ? QStringLiteral(" AFTER ") + Table->Fields.At(i - 1)->ObjName : QStringLiteral(" FIRST");
+        exec->Add(QStringLiteral("ALTER TABLE ") + Table->ObjName + QStringLiteral(" MODIFY COLUMN ") + f->ObjName + u' ' +
+                      f->TypeDef() + place,
+                  stStatement, f->ObjName, dboField, odbAlter, Table->ObjName);
+    }
+}
+
+void OracleColumnStep(const ColumnStep &s)
+{
+    const QString head = QStringLiteral("ALTER TABLE ") + s.n->TableName + QStringLiteral(" MODIFY(") + s.n->ObjName;
+    if (s.n->FieldTypeDef() != s.o->FieldTypeDef()) {
+        s.Add(head + u' ' + s.n->FieldTypeDef() + u')');
+        s.table->SetViewsReCreateFlag();
+    }
+    // A removed default is written as DEFAULT NULL, which Oracle takes as
+    // no default.
+    const QString def = s.n->GetDefValue();
+    if (def != s.o->GetDefValue())
+        s.Add(head + QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def) + u')');
+}
+
+void MSSQLColumnStep(const ColumnStep &s)
+{
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    if (!n->Nullable && o->Nullable)
+        for (size_t i = 0; i < n->UsedBy.size(); ++i) {
+            auto c = dynamic_cast<TCtrData *>(n->UsedBy[i]->DependObj);
+            if (c && c->CtType == ctDefault && !c->GetObjCreated())
+                c->CreateDependDef();
+        }
+    // A removed default is a default constraint of the target: the
+    // constraint steps drop it.
+    const QString def = n->GetDefValue();
+    if (def != o->GetDefValue() && !def.isEmpty()) {
+        o->DoBeforeDrop();
+        s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ADD DEFAULT ") + def +
+              QStringLiteral(" FOR ") + s.Q(n->ObjName));
+        s.table->SetViewsReCreateFlag();
+    }
+    if (n->FieldTypeDef() != o->FieldTypeDef() || n->Collation != o->Collation || n->Nullable != o->Nullable) {
+        o->DoBeforeDrop();
+        const QString table = n->Owner ? n->Owner->GetObjFullName() : n->TableName;
+        if (n->Computed() || o->Computed()) {
+            o->DropDependDef();
+            n->SetObjCreated(false);
+            n->CreateDependDef();
+            s.table->SetViewsReCreateFlag();
+        } else {
+            QString text = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + s.Q(n->ObjName) +
+                           u' ' + n->FieldTypeDef();
+            if (!n->Collation.isEmpty())
+                text += QStringLiteral(" COLLATE ") + n->Collation;
+            text += n->Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+            if (MSSQLColumnConversionAllowed(*n, *o)) {
+                s.Add(text);
+                s.table->SetViewsReCreateFlag();
+            } else {
+                s.exec->AddComment(QStringLiteral("/* Datatype conversion is not allowed: ") + o->FieldTypeDef() +
+                                   QStringLiteral(" -> ") + n->FieldTypeDef() + CRLF + text + QStringLiteral(" */"));
+            }
+        }
+    }
+    if (n->RowGuidCol != o->RowGuidCol) {
+        s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ALTER COLUMN ") + s.Q(n->ObjName) +
+              (n->RowGuidCol ? QStringLiteral(" ADD ROWGUIDCOL") : QStringLiteral(" DROP ROWGUIDCOL")));
+        s.table->SetViewsReCreateFlag();
+    }
+}
+
+void PGSQLColumnStep(const ColumnStep &s)
+{
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    const QString head = QStringLiteral("ALTER TABLE ") + s.table->GetObjFullName() + QStringLiteral(" ALTER COLUMN ") +
+                         s.Q(n->ObjName);
+    if (n->FieldTypeDef() != o->FieldTypeDef()) {
+        o->DoBeforeDrop();
+        s.Add(head + QStringLiteral(" TYPE ") + n->FieldTypeDef());
+    }
+    const QString def = n->GetDefValue();
+    if (def != o->GetDefValue()) {
+        o->DoBeforeDrop();
+        s.Add(head + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def));
+    }
+    if (n->Nullable != o->Nullable) {
+        o->DoBeforeDrop();
+        s.Add(head + (n->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")));
+    }
+}
+
+void ASEColumnStep(const ColumnStep &s)
+{
+    const QString def = s.n->GetDefValue();
+    if (def == s.o->GetDefValue())
+        return;
+    s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" REPLACE ") + s.Q(s.n->ObjName) +
+          QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def));
+}
+
+// --- MS SQL conversions -------------------------------------------------------
+
+using TypeSet = std::initializer_list<TDBFieldType>;
+
+bool In(TDBFieldType t, TypeSet set)
+{
+    return std::find(set.begin(), set.end(), t) != set.end();
+}
+
+} // namespace
+
+int IBAllowDataTypeAlter(const TFldData &NewField, const TFldData &OldField)
+{
+    const TFldData *n = &NewField;
+    const TFldData *o = &OldField;
+    for (const TFldData **f : {&n, &o}) {
+        if ((*f)->FieldType != iftDomain)
+            continue;
+        const TFldData *type = DomainTypeOf(**f);
+        if (!type)
+            return 1;
+        *f = type;
+    }
+    int answer;
+    if (n->FieldType == o->FieldType && n->StorageType == o->StorageType && n->FieldTypeDef() == o->FieldTypeDef())
+        answer = 0;
+    else
+        answer = IbTypeChange(*n, *o);
+    return n->ArrayBoundsDiff(*o) ? -1 : answer;
+}
+
+QString IBAlterTypeText(const TFldData &Field, bool WithCharSet)
+{
+    QString text = Field.FieldTypeDef();
+    if (WithCharSet && (IsIbString(Field.FieldType) || IsTextBlob(Field)))
+        text += QStringLiteral(" CHARACTER SET ") + (Field.CharSet.isEmpty() ? DatabaseCharSet(Field) : Field.CharSet);
+    return text;
+}
+
+QString IBCopyColumn(TCustomDBComparer *Comparer, TFldData *Old, const QString &TypeText, const QString &CastType)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    auto table = dynamic_cast<TTblData *>(Old->Owner);
+    const QString t = Old->TableName;
+    const QString c = Old->ObjName;
+    // A name the table does not use yet holds the copy for a moment.
+    QString temp = QStringLiteral("IBCTEMP");
+    for (int i = 1; table && table->Fields.Find(temp); ++i)
+        temp = QStringLiteral("IBCTEMP%1").arg(i);
+    const QString qt = Comparer->QuoteIdent(t);
+    const QString qc = Comparer->QuoteIdent(c);
+    const QString qtemp = Comparer->QuoteIdent(temp);
+    const int position = table ? table->Fields.IndexOf(c) + 1 : Old->Position + 1;
+    auto add = [&](const QString &text, TDbOperation op) { exec->Add(text, stStatement, c, dboField, op, t); };
+    add(QStringLiteral("ALTER TABLE ") + qt + QStringLiteral(" ADD ") + qtemp + u' ' + TypeText, odbAlter);
+    const QString update = QStringLiteral("UPDATE ") + qt + QStringLiteral(" SET ") + qtemp + QStringLiteral(" = CAST(") +
+                           qc + QStringLiteral(" AS ") + CastType + u')';
+    add(update, odbUpdate);
+    Old->DoBeforeDrop();
+    add(QStringLiteral("ALTER TABLE ") + qt + QStringLiteral(" DROP ") + qc, odbAlter);
+    add(QStringLiteral("ALTER TABLE ") + qt + QStringLiteral(" ALTER ") + qtemp + QStringLiteral(" TO ") + qc, odbAlter);
+    add(QStringLiteral("ALTER TABLE ") + qt + QStringLiteral(" ALTER ") + qc + QStringLiteral(" POSITION ") +
+            QString::number(position),
+        odbAlter);
+    return update;
+}
+
+bool MSSQLColumnConversionAllowed(const TFldData &NewField, const TFldData &OldField)
+{
+    const TDBFieldType n = NewField.FieldType;
+    const TDBFieldType o = OldField.FieldType;
+    if (n == o)
+        return true;
+    if (n >= iftCursor)
+        return false;
+    static const TypeSet fromText = {iftInteger, iftBigInt, iftFloat, iftTinyInt, iftReal, iftVarchar, iftChar,
+                                     iftSmallDateTime, iftNumeric, iftDecimal, iftText, iftNChar, iftNVarChar,
+                                     iftNText, iftSmallInt, iftDateTime, iftBit, iftImage, iftUniqueIdent,
+                                     iftSqlVariant};
+    static const TypeSet fromNText = {iftInteger, iftBigInt, iftFloat, iftTinyInt, iftReal, iftVarchar, iftChar,
+                                      iftSmallDateTime, iftNumeric, iftDecimal, iftText, iftNChar, iftNVarChar,
+                                      iftNText, iftSmallInt, iftDateTime, iftBit, iftUniqueIdent, iftSqlVariant};
+    switch (o) {
+    case iftInteger:
+    case iftBigInt:
+    case iftTinyInt:
+    case iftNumeric:
+    case iftDecimal:
+    case iftSmallInt:
+    case iftBit:
+        return In(n, {iftInteger, iftBigInt, iftFloat, iftTinyInt, iftReal, iftVarchar, iftChar, iftTimeStamp,
+                      iftSmallDateTime, iftBinary, iftNumeric, iftDecimal, iftNChar, iftNVarChar, iftSmallInt,
+                      iftDateTime, iftBit, iftMoney, iftSmallMoney, iftVarBinary, iftSqlVariant});
+    case iftFloat:
+    case iftReal:
+        return In(n, {iftInteger, iftBigInt, iftFloat, iftTinyInt, iftReal, iftVarchar, iftChar, iftSmallDateTime,
+                      iftBinary, iftNumeric, iftDecimal, iftNChar, iftNVarChar, iftSmallInt, iftDateTime, iftBit,
+                      iftMoney, iftSmallMoney, iftVarBinary, iftSqlVariant});
+    case iftMoney:
+    case iftSmallMoney:
+        return In(n, {iftInteger, iftBigInt, iftFloat, iftTinyInt, iftReal, iftTimeStamp, iftSmallDateTime, iftBinary,
+                      iftNumeric, iftDecimal, iftSmallInt, iftDateTime, iftBit, iftMoney, iftSmallMoney, iftVarBinary,
+                      iftSqlVariant});
+    case iftVarchar:
+    case iftChar: return In(n, fromText);
+    case iftNChar:
+    case iftNVarChar: return In(n, fromNText);
+    case iftText: return In(n, {iftVarchar, iftChar, iftNText});
+    case iftNText: return In(n, {iftText, iftNChar, iftNVarChar});
+    case iftSmallDateTime:
+    case iftDateTime:
+        return In(n, {iftVarchar, iftChar, iftSmallDateTime, iftNChar, iftNVarChar, iftDateTime, iftSqlVariant});
+    case iftTimeStamp:
+        return In(n, {iftInteger, iftBigInt, iftTinyInt, iftVarchar, iftChar, iftTimeStamp, iftSmallDateTime, iftBinary,
+                      iftNumeric, iftDecimal, iftSmallInt, iftDateTime, iftBit, iftMoney, iftSmallMoney, iftVarBinary,
+                      iftImage});
+    case iftBinary:
+    case iftVarBinary:
+        return In(n, {iftInteger, iftBigInt, iftTinyInt, iftVarchar, iftChar, iftTimeStamp, iftSmallDateTime, iftBinary,
+                      iftNumeric, iftDecimal, iftNChar, iftNVarChar, iftSmallInt, iftDateTime, iftBit, iftMoney,
+                      iftSmallMoney, iftVarBinary, iftImage, iftUniqueIdent, iftSqlVariant});
+    case iftImage: return In(n, {iftTimeStamp, iftBinary, iftVarBinary});
+    case iftUniqueIdent:
+        return In(n, {iftVarchar, iftChar, iftBinary, iftNChar, iftNVarChar, iftVarBinary, iftSqlVariant});
+    default: return false;
+    }
+}
+
+void GenScriptColumnsAlter(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    TCustomObjs *master = Comparer->GetMObjs();
+    if (!exec || !master)
+        return;
+    const TDatabaseType db = Comparer->DatabaseType;
+    const bool descriptions = Comparer->CompareObjects.contains(coDescription);
+    bool separating = false;
+    ForEachObjOf<TTblData>(master, okTables, [&](TTblData *table) {
+        auto other = dynamic_cast<TTblData *>(table->RefObj);
+        if (!other)
+            return;
+        if (db == dbMySQL && table->Fields.Count() == other->Fields.Count())
+            MySQLColumnOrder(Comparer, table, other);
+        for (int i = 0; i < table->Fields.Count(); ++i) {
+            TFldData *n = table->Fields.At(i);
+            TFldData *o = other->Fields.Find(n->ObjName);
+            if (!o)
+                continue;
+            bool copied = false;
+            if (n->Def() != o->Def()) {
+                const ColumnStep step{Comparer, exec, table, n, o};
+                switch (db) {
+                case dbInterBase: {
+                    const IbStepResult r = IbColumnStep(step);
+                    separating = separating || r.separating;
+                    copied = r.copied;
+                    break;
+                }
+                case dbSybaseASA: AsaColumnStep(step); break;
+                case dbMySQL: MySQLColumnStep(step); break;
+                case dbOracle: OracleColumnStep(step); break;
+                case dbMSSQL: MSSQLColumnStep(step); break;
+                case dbPostgreSQL: PGSQLColumnStep(step); break;
+                case dbSybaseASE: ASEColumnStep(step); break;
+                default: break;
+                }
+            }
+            // A copied column starts without the old one's description.
+            if (descriptions && (n->Description != o->Description || (copied && !n->Description.isEmpty())))
+                exec->AddDescription(n);
+        }
+        // The computed columns a dropped column took with it come back.
+        if (table->GetObjCreated())
+            table->CreateDependDef();
+    });
+    if (separating)
+        exec->AddComment(CRLF);
+}
+
+// --- MS SQL re-creation for column order ------------------------------------
+
+namespace {
+
+void MsCopyRows(TCustomSQLExec *Exec, TTblData *Table, const QString &From, const QString &To)
+{
+    QStringList columns;
+    for (const auto &f : Table->Fields)
+        if (!f->Computed())
+            columns << Table->QuoteIdent(f->ObjName);
+    const QString list = columns.join(QStringLiteral(", "));
+    const bool identity = Table->HasIdentity();
+    if (identity)
+        Exec->Add(QStringLiteral("SET IDENTITY_INSERT ") + To + QStringLiteral(" ON"), stStatement, To, dboTable,
+                  odbUnknown);
+    Exec->Add(QStringLiteral("insert into ") + To + u'(' + list + u')' + CRLF + QStringLiteral("select ") + list +
+                  QStringLiteral(" from ") + From,
+              stInsert, To, dboTable, odbInsert);
+    if (identity)
+        Exec->Add(QStringLiteral("SET IDENTITY_INSERT ") + To + QStringLiteral(" OFF"), stStatement, To, dboTable,
+                  odbUnknown);
+}
+
+} // namespace
+
+void MSSQLUpdateColumnPositionRecreateTable(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    TCustomObjs *master = Comparer->GetMObjs();
+    if (!exec || !master || Comparer->DatabaseType != dbMSSQL)
+        return;
+    std::vector<TTblData *> marked;
+    ForEachObjOf<TTblData>(master, okTables, [&](TTblData *t) {
+        if (t->UpdFldPos && !t->NoDDL)
+            marked.push_back(t);
+    });
+    if (marked.empty())
+        return;
+    // Every dependant of the tables in the database goes before any table
+    // is re-created.
+    for (TTblData *t : marked)
+        if (t->RefObj)
+            t->RefObj->DoBeforeDrop();
+    for (TTblData *t : marked) {
+        const QString full = t->GetObjFullName();
+        const QString name = t->ObjName;
+        Comparer->DoLogNextLine(QStringLiteral("ReCreate table (upd. column position): ") + full);
+        t->ObjName = QStringLiteral("dbc$") + name;
+        const QString temp = t->GetObjFullName();
+        exec->Add(t->CreateDef(), stStatement, temp, dboTable, odbCreate);
+        t->ObjName = name;
+        MsCopyRows(exec, t, full, temp);
+        // The target table is dropped here itself: the common drop never
+        // drops a table the master also has, and copying back into the old
+        // table would double its rows.
+        if (auto target = dynamic_cast<TTblData *>(t->RefObj)) {
+            target->DoBeforeDrop();
+            exec->Add(target->DropDef(), stStatement, target->ObjName, dboTable, odbDrop);
+            for (const auto &f : target->Fields)
+                f->ObjCreated = false;
+            target->SetObjCreated(false);
+            target->DoAfterDrop();
+            t->CreateDependDef();
+        }
+        MsCopyRows(exec, t, temp, full);
+        t->ObjName = QStringLiteral("dbc$") + name;
+        exec->Add(t->DropDef(), stStatement, temp, dboTable, odbDrop);
+        t->ObjName = name;
+        t->SetUpdFldPos(false);
+    }
+    // This step runs after the steps that create indexes, keys, views,
+    // triggers and restore procedure bodies: what the re-creation took down
+    // comes back here.
+    dbcIndexes::GenScriptIdxCreate(Comparer);
+    dbcConstraints::GenScriptCtrCreate(Comparer, TConstraintTypeSet{ctPKey, ctUnique, ctFKey, ctCheck, ctKey, ctNotNull,
+                                                                    ctReferences, ctDefault});
+    dbcViews::GenScriptViewCreate(Comparer);
+    dbcTriggers::GenScriptTrigCreate(master, Comparer->GetTObjs(), exec, Comparer->CompareObjects);
+    dbcProcedures::GenScriptProcAlter(Comparer);
+}
+
+} // namespace dbcColumns

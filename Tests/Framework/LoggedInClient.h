@@ -1,0 +1,72 @@
+#pragma once
+// A client logged in as the administrator through the framework on the
+// built qzSystem.so, over 127.0.0.1 to the server program on a copy of the
+// demo profile, as the client program is after its login dialog.
+
+#include "LoginSupport.h"
+#include "ServerEnvironment.h"
+#include "SystemModuleHost.h"
+#include "TestFolders.h"
+
+#include "qzClientClasses.h"
+#include "qzClientModuleManager.h"
+#include "qzFramework.h"
+#include "qzFrameworkHooks.h"
+#include "qzLogin.h"
+
+#include "fServerDataModule.h"
+
+#include "TROSuperTcpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+namespace FrameworkTest {
+
+class LoggedInClient : public ::testing::Test
+{
+protected:
+    // The database copy is named after the suite; the event sink, when
+    // given, is what the framework takes as its own.
+    static void LogIn(const QString &databaseName, std::function<IqzClientEventSink *()> sink = nullptr)
+    {
+        database = ServerTest::CopyDemoProfile(databaseName);
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+        folder = NewProgramFolder();
+        host = NewSystemModuleHost();
+        host->SetMessage(std::make_shared<TROBinMessage>());
+        FrameworkHooks().ClientMessageBroker = std::move(sink);
+        TqzFramework::InitFramework(host);
+
+        TqzClientConfig *config = ClientConfig();
+        config->Server = QStringLiteral("127.0.0.1");
+        config->Port = ServerTest::DataModule().Server().Port();
+        config->ProfileName = ServerTest::kDemoProfile;
+        config->UserId = kAdministrator;
+        config->SaveXMLConfig();
+        LoginObject()->GetLoginInfo()->UserId = kAdministrator;
+        LoginObject()->GetLoginInfo()->Password = kAdministratorPassword;
+        QString reason;
+        ASSERT_TRUE(LoginObject()->TryLogin(reason)) << reason.toStdString();
+    }
+    static void LogOut()
+    {
+        if (TqzLoginObject::HasInstance())
+            LoginObject()->Logout();
+        TqzLoginObject::FreeInstance();
+        TqzFramework::DestroyInstance();
+        delete std::exchange(host, nullptr);
+        FrameworkHooks() = TqzFrameworkHooks();
+        TqzClientConfig::DestroyInstance();
+        delete std::exchange(folder, nullptr);
+        ServerTest::LogOutEveryone();
+    }
+
+    static inline QString database;
+    static inline TestSupport::TempDir *folder = nullptr;
+    static inline TqzClientModuleManager *host = nullptr;
+};
+
+} // namespace FrameworkTest
