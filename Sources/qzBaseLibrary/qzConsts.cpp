@@ -18,5 +18,5 @@ const QString PERMIT_GROUP[20] = {
 };
 
 namespace {
-const bool registered = TqzSetInfo::registerSet<TqzPermitType>() && TqzSetInfo::registerSet<TqzActionType>();
+const bool kConstSetsRegistered = TqzSetInfo::registerSet<TqzPermitType>() && TqzSetInfo::registerSet<TqzActionType>();
 }

@@ -1,5 +1,5 @@
 #include "qzMessageTypes.h"
 
 namespace {
-const bool registered = TqzSetInfo::registerSet<TqzMessageType>();
+const bool kMessageTypeSetRegistered = TqzSetInfo::registerSet<TqzMessageType>();
 }

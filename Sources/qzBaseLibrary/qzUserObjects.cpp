@@ -5,6 +5,6 @@
 namespace {
 
 // The user list creates its items by the class name it declares.
-[[maybe_unused]] const bool registered = (RegisterClass(TqzUserObject::staticMetaObject), true);
+[[maybe_unused]] const bool kUserObjectRegistered = (RegisterClass(TqzUserObject::staticMetaObject), true);
 
 } // namespace

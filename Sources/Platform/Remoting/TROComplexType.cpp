@@ -62,16 +62,16 @@ const ROFieldInfo *ROStructInfo::findField(QStringView name) const
 
 namespace {
 
-struct Registry
+struct ComplexTypeRegistry
 {
     QReadWriteLock lock;
     QHash<QString, const ROStructInfo *> structs;
     QHash<QString, const ROArrayInfo *> arrays;
 };
 
-Registry &registry()
+ComplexTypeRegistry &complexTypeRegistry()
 {
-    static Registry r;
+    static ComplexTypeRegistry r;
     return r;
 }
 
@@ -84,42 +84,42 @@ QString key(QAnyStringView name)
 
 void TROClassRegistry::RegisterStruct(const ROStructInfo &info)
 {
-    QWriteLocker lock(&registry().lock);
-    registry().structs.insert(key(QLatin1StringView(info.name)), &info);
+    QWriteLocker lock(&complexTypeRegistry().lock);
+    complexTypeRegistry().structs.insert(key(QLatin1StringView(info.name)), &info);
 }
 
 void TROClassRegistry::UnregisterStruct(const ROStructInfo &info)
 {
-    QWriteLocker lock(&registry().lock);
+    QWriteLocker lock(&complexTypeRegistry().lock);
     const QString k = key(QLatin1StringView(info.name));
-    if (registry().structs.value(k) == &info)
-        registry().structs.remove(k);
+    if (complexTypeRegistry().structs.value(k) == &info)
+        complexTypeRegistry().structs.remove(k);
 }
 
 void TROClassRegistry::RegisterArray(const ROArrayInfo &info)
 {
-    QWriteLocker lock(&registry().lock);
-    registry().arrays.insert(key(QLatin1StringView(info.name)), &info);
+    QWriteLocker lock(&complexTypeRegistry().lock);
+    complexTypeRegistry().arrays.insert(key(QLatin1StringView(info.name)), &info);
 }
 
 void TROClassRegistry::UnregisterArray(const ROArrayInfo &info)
 {
-    QWriteLocker lock(&registry().lock);
+    QWriteLocker lock(&complexTypeRegistry().lock);
     const QString k = key(QLatin1StringView(info.name));
-    if (registry().arrays.value(k) == &info)
-        registry().arrays.remove(k);
+    if (complexTypeRegistry().arrays.value(k) == &info)
+        complexTypeRegistry().arrays.remove(k);
 }
 
 const ROStructInfo *TROClassRegistry::FindStruct(QStringView name)
 {
-    QReadLocker lock(&registry().lock);
-    return registry().structs.value(key(name));
+    QReadLocker lock(&complexTypeRegistry().lock);
+    return complexTypeRegistry().structs.value(key(name));
 }
 
 const ROArrayInfo *TROClassRegistry::FindArray(QStringView name)
 {
-    QReadLocker lock(&registry().lock);
-    return registry().arrays.value(key(name));
+    QReadLocker lock(&complexTypeRegistry().lock);
+    return complexTypeRegistry().arrays.value(key(name));
 }
 
 TROClassRegistration::TROClassRegistration(std::initializer_list<const ROStructInfo *> structs,

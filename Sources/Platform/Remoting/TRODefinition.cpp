@@ -6,12 +6,12 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &what)
+[[noreturn]] void failDefinition(const QString &what)
 {
     throw EROException(QStringLiteral("服务定义无效：%1").arg(what));
 }
 
-QString key(QStringView name)
+QString definitionKey(QStringView name)
 {
     return name.toString().toLower();
 }
@@ -48,7 +48,7 @@ ROParamFlag flagOf(QStringView flag, const QString &where)
         return ROParamFlag::InOut;
     if (flag == u"Result")
         return ROParamFlag::Result;
-    fail(QStringLiteral("%1 的参数方向 %2 未知").arg(where, flag));
+    failDefinition(QStringLiteral("%1 的参数方向 %2 未知").arg(where, flag));
 }
 
 } // namespace
@@ -85,13 +85,13 @@ TRODefinition::TRODefinition(const QByteArray &document)
     const auto required = [&](const char *name) {
         QString value = attribute(name);
         if (value.isEmpty())
-            fail(QStringLiteral("<%1> 缺少属性 %2").arg(xml.name(), QLatin1StringView(name)));
+            failDefinition(QStringLiteral("<%1> 缺少属性 %2").arg(xml.name(), QLatin1StringView(name)));
         return value;
     };
     const auto addType = [&](ROWireType kind, const QString &name) {
-        if (scalarTypes().contains(key(name)) || typeNames.contains(key(name)))
-            fail(QStringLiteral("类型 %1 重复定义").arg(name));
-        typeNames.insert(key(name), {kind, name});
+        if (scalarTypes().contains(definitionKey(name)) || typeNames.contains(definitionKey(name)))
+            failDefinition(QStringLiteral("类型 %1 重复定义").arg(name));
+        typeNames.insert(definitionKey(name), {kind, name});
     };
 
     while (!xml.atEnd()) {
@@ -113,16 +113,16 @@ TRODefinition::TRODefinition(const QByteArray &document)
         path << name.toString();
         if (path.size() == 1) {
             if (name != u"Library")
-                fail(QStringLiteral("根元素应为 <Library>"));
+                failDefinition(QStringLiteral("根元素应为 <Library>"));
             fLibrary = required("Name");
         } else if (name == u"Service" && parent == u"Services") {
             auto s = std::make_unique<RODefService>();
             s->name = required("Name");
             s->ancestor = attribute("Ancestor");
-            if (fServiceByName.contains(key(s->name)))
-                fail(QStringLiteral("服务 %1 重复定义").arg(s->name));
+            if (fServiceByName.contains(definitionKey(s->name)))
+                failDefinition(QStringLiteral("服务 %1 重复定义").arg(s->name));
             service = s.get();
-            fServiceByName.insert(key(s->name), s.get());
+            fServiceByName.insert(definitionKey(s->name), s.get());
             fServices.push_back(std::move(s));
         } else if (name == u"Interface" && service) {
             service->interfaceID = QUuid::fromString(attribute("UID"));
@@ -137,7 +137,7 @@ TRODefinition::TRODefinition(const QByteArray &document)
             p.name = required("Name");
             p.flag = flagOf(attribute("Flag"), where);
             if (p.flag == ROParamFlag::Result && !operation->params.empty())
-                fail(QStringLiteral("%1 的 Result 必须是第一个参数").arg(where));
+                failDefinition(QStringLiteral("%1 的 Result 必须是第一个参数").arg(where));
             operation->params.push_back(std::move(p));
             // The operation's parameters stay where they are until the
             // service is read: the address is taken once the list is whole.
@@ -151,14 +151,14 @@ TRODefinition::TRODefinition(const QByteArray &document)
             e->name = required("Name");
             addType(ROWireType::Enumeration, e->name);
             enumeration = e.get();
-            fEnumByName.insert(key(e->name), e.get());
+            fEnumByName.insert(definitionKey(e->name), e.get());
             fEnums.push_back(std::move(e));
         } else if (name == u"EnumValue" && enumeration) {
             enumeration->members.push_back(required("Name").toLatin1());
         }
     }
     if (xml.hasError())
-        fail(QStringLiteral("第 %1 行：%2").arg(xml.lineNumber()).arg(xml.errorString()));
+        failDefinition(QStringLiteral("第 %1 行：%2").arg(xml.lineNumber()).arg(xml.errorString()));
 
     // Pair every pending type with its parameter, in document order.
     size_t next = 0;
@@ -167,21 +167,21 @@ TRODefinition::TRODefinition(const QByteArray &document)
             for (RODefParam &p : op.params)
                 pending[next++].param = &p;
     for (const Pending &p : pending) {
-        if (const auto scalar = scalarTypes().find(key(p.typeName)); scalar != scalarTypes().end()) {
+        if (const auto scalar = scalarTypes().find(definitionKey(p.typeName)); scalar != scalarTypes().end()) {
             p.param->type = *scalar;
             continue;
         }
-        const auto named = typeNames.find(key(p.typeName));
+        const auto named = typeNames.find(definitionKey(p.typeName));
         if (named == typeNames.end())
-            fail(QStringLiteral("%1 的参数 %2 的类型 %3 未知").arg(p.where, p.param->name, p.typeName));
+            failDefinition(QStringLiteral("%1 的参数 %2 的类型 %3 未知").arg(p.where, p.param->name, p.typeName));
         p.param->type = named->first;
         p.param->typeName = named->second;
         if (p.param->type == ROWireType::Enumeration)
-            p.param->enumType = fEnumByName.value(key(p.param->typeName));
+            p.param->enumType = fEnumByName.value(definitionKey(p.param->typeName));
     }
     for (const auto &e : fEnums) {
         if (e->members.empty())
-            fail(QStringLiteral("枚举 %1 没有成员").arg(e->name));
+            failDefinition(QStringLiteral("枚举 %1 没有成员").arg(e->name));
         for (const QByteArray &m : e->members)
             e->memberNames.push_back(m.constData());
         e->nameText = e->name.toLatin1();
@@ -193,14 +193,14 @@ TRODefinition::TRODefinition(const QByteArray &document)
         for (const RODefService *a = s.get(); !a->ancestor.isEmpty();) {
             a = FindService(a->ancestor);
             if (!a)
-                fail(QStringLiteral("服务 %1 的上级服务未知").arg(chain.last()));
+                failDefinition(QStringLiteral("服务 %1 的上级服务未知").arg(chain.last()));
             if (chain.contains(a->name, Qt::CaseInsensitive))
-                fail(QStringLiteral("服务 %1 的上级服务构成循环").arg(s->name));
+                failDefinition(QStringLiteral("服务 %1 的上级服务构成循环").arg(s->name));
             chain << a->name;
         }
         for (auto name = chain.crbegin(); name != chain.crend(); ++name)
             for (const RODefOperation &op : FindService(*name)->operations)
-                s->operationsByName.insert(key(op.name), &op);
+                s->operationsByName.insert(definitionKey(op.name), &op);
     }
 }
 
@@ -229,13 +229,13 @@ std::shared_ptr<const TRODefinition> TRODefinition::Parse(const QByteArray &docu
 
 const RODefService *TRODefinition::FindService(QStringView name) const
 {
-    return fServiceByName.value(key(name));
+    return fServiceByName.value(definitionKey(name));
 }
 
 const RODefOperation *TRODefinition::FindOperation(QStringView service, QStringView operation) const
 {
     const RODefService *s = FindService(service);
-    return s ? s->operationsByName.value(key(operation)) : nullptr;
+    return s ? s->operationsByName.value(definitionKey(operation)) : nullptr;
 }
 
 const RODefOperation &TRODefinition::Operation(QStringView service, QStringView operation) const
@@ -251,5 +251,5 @@ const RODefOperation &TRODefinition::Operation(QStringView service, QStringView 
 
 const RODefEnum *TRODefinition::FindEnum(QStringView name) const
 {
-    return fEnumByName.value(key(name));
+    return fEnumByName.value(definitionKey(name));
 }

@@ -12,15 +12,15 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcReceiver, "qz.remoting.events")
 
-struct Registry
+struct SinkRegistry
 {
     QMutex lock;
     std::map<QString, const ROSinkInfo *> byName; // upper-cased name
 };
 
-Registry &registry()
+SinkRegistry &sinkRegistry()
 {
-    static Registry r;
+    static SinkRegistry r;
     return r;
 }
 
@@ -43,14 +43,14 @@ const ROEventInfo *ROSinkInfo::FindEvent(QStringView name) const
 
 void TROEventSinks::Register(const ROSinkInfo &sink)
 {
-    Registry &r = registry();
+    SinkRegistry &r = sinkRegistry();
     QMutexLocker lock(&r.lock);
     r.byName[QString::fromLatin1(sink.name).toUpper()] = &sink;
 }
 
 void TROEventSinks::Unregister(const ROSinkInfo &sink)
 {
-    Registry &r = registry();
+    SinkRegistry &r = sinkRegistry();
     QMutexLocker lock(&r.lock);
     const auto it = r.byName.find(QString::fromLatin1(sink.name).toUpper());
     if (it != r.byName.end() && it->second == &sink)
@@ -59,7 +59,7 @@ void TROEventSinks::Unregister(const ROSinkInfo &sink)
 
 const ROSinkInfo *TROEventSinks::Find(QStringView sinkName)
 {
-    Registry &r = registry();
+    SinkRegistry &r = sinkRegistry();
     QMutexLocker lock(&r.lock);
     const auto it = r.byName.find(sinkName.toString().toUpper());
     return it == r.byName.end() ? nullptr : it->second;

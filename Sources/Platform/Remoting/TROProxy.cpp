@@ -49,15 +49,15 @@ void TROProxyCall::Dispatch()
 
 namespace {
 
-struct Registry
+struct ProxyRegistry
 {
     QMutex lock;
     std::map<QUuid, TROProxyClasses::Creator> byID;
 };
 
-Registry &registry()
+ProxyRegistry &proxyRegistry()
 {
-    static Registry r;
+    static ProxyRegistry r;
     return r;
 }
 
@@ -65,14 +65,14 @@ Registry &registry()
 
 void TROProxyClasses::Register(const QUuid &interfaceID, Creator creator)
 {
-    Registry &r = registry();
+    ProxyRegistry &r = proxyRegistry();
     QMutexLocker lock(&r.lock);
     r.byID[interfaceID] = creator;
 }
 
 void TROProxyClasses::Unregister(const QUuid &interfaceID)
 {
-    Registry &r = registry();
+    ProxyRegistry &r = proxyRegistry();
     QMutexLocker lock(&r.lock);
     r.byID.erase(interfaceID);
 }
@@ -82,7 +82,7 @@ std::shared_ptr<TROProxy> TROProxyClasses::Create(const QUuid &interfaceID, std:
 {
     Creator creator = nullptr;
     {
-        Registry &r = registry();
+        ProxyRegistry &r = proxyRegistry();
         QMutexLocker lock(&r.lock);
         const auto it = r.byID.find(interfaceID);
         if (it != r.byID.end())

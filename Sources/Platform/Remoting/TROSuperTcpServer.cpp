@@ -61,7 +61,7 @@ qint64 nowMs()
         .count();
 }
 
-QString errnoText(int error)
+QString serverErrnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -112,7 +112,7 @@ int listenOn(const QHostAddress &address, quint16 port, quint16 *bound)
         throw EROException(QStringLiteral("无法在 %1:%2 上监听：%3")
                                .arg(address.toString())
                                .arg(port)
-                               .arg(errnoText(error)));
+                               .arg(serverErrnoText(error)));
     }
     len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
@@ -370,7 +370,7 @@ void TROSuperTcpServer::Running::acceptLoop()
             if (errno == EMFILE || errno == ENFILE) {
                 // The client stays queued; without a pause the loop would
                 // spin on it.
-                qCWarning(lcServer, "No descriptor left for a new connection: %s", qPrintable(errnoText(errno)));
+                qCWarning(lcServer, "No descriptor left for a new connection: %s", qPrintable(serverErrnoText(errno)));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             continue;

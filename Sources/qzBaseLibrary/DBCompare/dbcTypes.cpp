@@ -5,7 +5,7 @@ bool DebugLog = false;
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kTypeLineBreak = QStringLiteral("\r\n");
 
 bool IsLineBreakOrBlank(QChar c)
 {
@@ -113,14 +113,14 @@ QString TTableSpace::Def() const
     QString result;
     const auto add = [&result](const char *keyword, qint32 value) {
         if (value != 0)
-            result += QLatin1String(keyword) + QString::number(value) + kCrLf;
+            result += QLatin1String(keyword) + QString::number(value) + kTypeLineBreak;
     };
     add("   pctfree ", PctFree);
     add("   pctused ", PctUsed);
     add("   initrans ", IniTrans);
     add("   maxtrans ", MaxTrans);
     if (!Storage.isEmpty())
-        result += QStringLiteral("   storage") + kCrLf + Storage;
+        result += QStringLiteral("   storage") + kTypeLineBreak + Storage;
     qsizetype first = 0;
     qsizetype last = result.size();
     while (first < last && IsLineBreakOrBlank(result.at(first)))
