@@ -25,11 +25,6 @@ bool IsIbString(TDBFieldType t)
     return t == iftChar || t == iftVarchar || t == iftCstring;
 }
 
-bool IsIbExact(TDBFieldType t)
-{
-    return t == iftSmallInt || t == iftInteger || t == iftBigInt || t == iftNumeric || t == iftDecimal;
-}
-
 bool IsIbDouble(TDBFieldType t)
 {
     return t == iftDoublePrecision || t == iftDouble;
