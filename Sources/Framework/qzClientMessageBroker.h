@@ -27,6 +27,7 @@ class TqzClientMessageBroker;
 class TqzClientEventListener : public QObject, public IqzClientEventListener
 {
     Q_OBJECT
+    Q_INTERFACES(IqzClientEventListener)
 public:
     explicit TqzClientEventListener(TqzClientMessageBroker *broker);
 
@@ -44,6 +45,7 @@ private:
 class TqzClientMessageBroker : public TqzMessageBroker, public IqzClientEventSink
 {
     Q_OBJECT
+    Q_INTERFACES(IqzClientEventSink)
 public:
     // A notice text longer than this (in characters) is dropped unread.
     static constexpr qsizetype MaxMessageLength = 1024 * 1024;
