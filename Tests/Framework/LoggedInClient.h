@@ -55,12 +55,7 @@ protected:
     {
         if (TqzLoginObject::HasInstance())
             LoginObject()->Logout();
-        TqzLoginObject::FreeInstance();
-        TqzFramework::DestroyInstance();
-        delete std::exchange(host, nullptr);
-        FrameworkHooks() = TqzFrameworkHooks();
-        TqzClientConfig::DestroyInstance();
-        delete std::exchange(folder, nullptr);
+        FreeClientProgram(host, folder);
         ServerTest::LogOutEveryone();
     }
 

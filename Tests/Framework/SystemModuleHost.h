@@ -6,10 +6,16 @@
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
 
+#include "qzClientClasses.h"
 #include "qzClientModuleManager.h"
+#include "qzFramework.h"
+#include "qzFrameworkHooks.h"
+#include "qzLogin.h"
 #include "qzUtils.h"
 
 #include "TRORemoteService.h"
+
+#include <utility>
 
 namespace FrameworkTest {
 
@@ -34,6 +40,19 @@ inline TqzClientModuleManager *NewSystemModuleHost()
         service = host->GetSystemIntf()->GetROService(name);
     };
     return host;
+}
+
+// Frees the client singletons built on a host and folder of the two above
+// (login object, framework, hooks, configuration), then the host and the
+// folder, in the order the client program frees them.
+inline void FreeClientProgram(TqzClientModuleManager *&host, TestSupport::TempDir *&folder)
+{
+    TqzLoginObject::FreeInstance();
+    TqzFramework::DestroyInstance();
+    delete std::exchange(host, nullptr);
+    FrameworkHooks() = TqzFrameworkHooks();
+    TqzClientConfig::DestroyInstance();
+    delete std::exchange(folder, nullptr);
 }
 
 } // namespace FrameworkTest

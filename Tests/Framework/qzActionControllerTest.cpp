@@ -218,8 +218,9 @@ TEST_F(qzActionController, OpenBillChecksTheBillTheBusinessAndTheUser)
             EXPECT_EQ(ActionController()->GetActiveActionName(), Text(c.action));
             const char *received = c.billId >= 4 ? "qzRetailParams" : "qzOpenedBill";
             EXPECT_EQ(qApp->property(received).toLongLong(), c.billId);
-            if (c.billId < 4)
+            if (c.billId < 4) {
                 EXPECT_FALSE(qApp->property("qzAutoNewBill").toBool());
+            }
         }
         EXPECT_TRUE(ActionController()->CloseAll());
         ServerTest::LogOutEveryone();

@@ -113,15 +113,7 @@ protected:
         config->UserId = kAdministrator;
         config->SaveXMLConfig();
     }
-    static void TearDownTestSuite()
-    {
-        TqzLoginObject::FreeInstance();
-        TqzFramework::DestroyInstance();
-        delete std::exchange(host, nullptr);
-        FrameworkHooks() = TqzFrameworkHooks();
-        TqzClientConfig::DestroyInstance();
-        delete std::exchange(folder, nullptr);
-    }
+    static void TearDownTestSuite() { FrameworkTest::FreeClientProgram(host, folder); }
     void SetUp() override { sink.calls.clear(); }
     void TearDown() override
     {
