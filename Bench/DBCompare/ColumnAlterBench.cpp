@@ -12,10 +12,8 @@
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
-#include "dbcCustomExtract.h"
-#include "dbcCustomSQLExec.h"
-#include "dbcDBComparer.h"
-#include "dbcDBStructure.h"
+
+#include "ModelComparison.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,69 +114,15 @@ void Fill(TObjs &side, bool master)
     }
 }
 
-class ModelExtract : public TCustomExtract
-{
-public:
-    explicit ModelExtract(bool master) : m_master(master) { DatabaseType = dbInterBase; }
-    bool ExtractDatabase() override
-    {
-        TCustomExtract::ExtractDatabase();
-        TObjs *side = static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-        side->Clear();
-        side->SetDatabaseType(dbInterBase);
-        side->IBServerOptions.SetDbCharSet(QStringLiteral("GBK"));
-        side->ConnectionOptions.DatabaseName = QStringLiteral("/srv/profile.fdb");
-        side->ConnectionOptions.UserName = QStringLiteral("SYSDBA");
-        Fill(*side, m_master);
-        return true;
-    }
-
-private:
-    bool m_master;
-};
-
 void BM_FillColumnModels(benchmark::State &state)
 {
-    for (auto _ : state) {
-        TObjs master;
-        TObjs target;
-        master.SetDatabaseType(dbInterBase);
-        target.SetDatabaseType(dbInterBase);
-        Fill(master, true);
-        Fill(target, false);
-        benchmark::DoNotOptimize(master.Tables().Count() + target.Tables().Count());
-    }
+    ModelComparison::FillModels(state, Fill);
 }
 BENCHMARK(BM_FillColumnModels)->Unit(benchmark::kMillisecond);
 
 void BM_CompareColumnChanges(benchmark::State &state)
 {
-    int statements = 0;
-    for (auto _ : state) {
-        TDBStructure masterSide;
-        TDBStructure targetSide;
-        ModelExtract master(true);
-        ModelExtract target(false);
-        master.SetDBStructure(&masterSide);
-        target.SetDBStructure(&targetSide);
-        TCustomSQLExec exec;
-        TDBComparer comparer;
-        comparer.IBServerOptions.SetServerVersion(st_FireBird_2x);
-        comparer.SetDBMaster(&masterSide);
-        comparer.SetDBTarget(&targetSide);
-        comparer.SetExtractorMaster(&master);
-        comparer.SetExtractorTarget(&target);
-        comparer.SetSQLExec(&exec);
-        comparer.ExtractAndCompareDatabases();
-        QString text;
-        for (int i = 0; i < exec.GetStatementsCount(); ++i) {
-            const TStatement *st = exec.GetStatement(i);
-            text += st->Lines.join(QStringLiteral("\r\n")) + st->Terminator;
-        }
-        benchmark::DoNotOptimize(text.size());
-        statements = exec.GetStatementsCount();
-    }
-    state.counters["statements"] = statements;
+    ModelComparison::CompareAndWriteScript(state, Fill);
 }
 BENCHMARK(BM_CompareColumnChanges)->Unit(benchmark::kMillisecond);
 

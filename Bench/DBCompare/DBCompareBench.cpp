@@ -20,15 +20,14 @@
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
 #include "dbcConnection_IBDAC.h"
-#include "dbcCustomExtract.h"
 #include "dbcCustomSQLExec.h"
-#include "dbcDBComparer.h"
-#include "dbcDBStructure.h"
 #include "dbcSQL_Exec.h"
 #include "IBCConnection.h"
 #include "IBCEngine.h"
 #include "IBCQuery.h"
 #include "IBCScript.h"
+
+#include "ModelComparison.h"
 
 #include <benchmark/benchmark.h>
 
@@ -238,80 +237,15 @@ void Fill(TObjs &side, bool master)
     AddRoutines(side, master);
 }
 
-class ModelExtract : public TCustomExtract
-{
-public:
-    explicit ModelExtract(bool master, const QString &database = QStringLiteral("/srv/profile.fdb"))
-        : m_master(master), m_database(database)
-    {
-        DatabaseType = dbInterBase;
-    }
-    bool ExtractDatabase() override
-    {
-        TCustomExtract::ExtractDatabase();
-        TObjs *side = static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-        side->Clear();
-        side->SetDatabaseType(dbInterBase);
-        side->IBServerOptions.SetDbCharSet(QStringLiteral("GBK"));
-        side->ConnectionOptions.DatabaseName = m_database;
-        side->ConnectionOptions.UserName = QStringLiteral("SYSDBA");
-        Fill(*side, m_master);
-        return true;
-    }
-
-private:
-    bool m_master;
-    QString m_database;
-};
-
-// The statements as script text, as the executor writes it.
-qsizetype WriteScript(const TCustomSQLExec &exec)
-{
-    QString text;
-    for (int i = 0; i < exec.GetStatementsCount(); ++i) {
-        const TStatement *st = exec.GetStatement(i);
-        text += st->Lines.join(QStringLiteral("\r\n")) + st->Terminator;
-    }
-    return text.size();
-}
-
 void BM_FillModels(benchmark::State &state)
 {
-    for (auto _ : state) {
-        TObjs master;
-        TObjs target;
-        master.SetDatabaseType(dbInterBase);
-        target.SetDatabaseType(dbInterBase);
-        Fill(master, true);
-        Fill(target, false);
-        benchmark::DoNotOptimize(master.Tables().Count() + target.Tables().Count());
-    }
+    ModelComparison::FillModels(state, Fill);
 }
 BENCHMARK(BM_FillModels)->Unit(benchmark::kMillisecond);
 
 void BM_CompareAndWriteScript(benchmark::State &state)
 {
-    int statements = 0;
-    for (auto _ : state) {
-        TDBStructure masterSide;
-        TDBStructure targetSide;
-        ModelExtract master(true);
-        ModelExtract target(false);
-        master.SetDBStructure(&masterSide);
-        target.SetDBStructure(&targetSide);
-        TCustomSQLExec exec;
-        TDBComparer comparer;
-        comparer.IBServerOptions.SetServerVersion(st_FireBird_2x);
-        comparer.SetDBMaster(&masterSide);
-        comparer.SetDBTarget(&targetSide);
-        comparer.SetExtractorMaster(&master);
-        comparer.SetExtractorTarget(&target);
-        comparer.SetSQLExec(&exec);
-        comparer.ExtractAndCompareDatabases();
-        benchmark::DoNotOptimize(WriteScript(exec));
-        statements = exec.GetStatementsCount();
-    }
-    state.counters["statements"] = statements;
+    ModelComparison::CompareAndWriteScript(state, Fill);
 }
 BENCHMARK(BM_CompareAndWriteScript)->Unit(benchmark::kMillisecond);
 
@@ -320,23 +254,13 @@ BENCHMARK(BM_CompareAndWriteScript)->Unit(benchmark::kMillisecond);
 // to run on it. Made before the clock starts.
 struct EngineRun
 {
-    explicit EngineRun(bool forcedWrites) : file(QDir(dir.path()).filePath(QStringLiteral("profile.fdb")))
+    explicit EngineRun(bool forcedWrites)
+        : file(QDir(dir.path()).filePath(QStringLiteral("profile.fdb"))), sides(Fill, file)
     {
-        ModelExtract master(true);
-        ModelExtract target(false, file);
-        master.SetDBStructure(&masterSide);
-        target.SetDBStructure(&targetSide);
-        TDBComparer comparer;
-        comparer.IBServerOptions.SetServerVersion(st_FireBird_2x);
-        comparer.SetDBMaster(&masterSide);
-        comparer.SetDBTarget(&targetSide);
-        comparer.SetExtractorMaster(&master);
-        comparer.SetExtractorTarget(&target);
-        comparer.SetSQLExec(&exec);
         exec.DatabaseType = dbInterBase;
-        comparer.ExtractAndCompareDatabases();
+        ModelComparison::CompareSides(sides, exec);
         QStringList current;
-        targetSide.GetMetadata()->ExtractMetadata(current);
+        sides.targetSide.GetMetadata()->ExtractMetadata(current);
         TIBCConnection make;
         make.SetUsername(QStringLiteral("SYSDBA"));
         make.SetForcedWrites(forcedWrites);
@@ -350,8 +274,7 @@ struct EngineRun
     }
     QTemporaryDir dir;
     QString file;
-    TDBStructure masterSide;
-    TDBStructure targetSide;
+    ModelComparison::Sides sides;
     TSQLExec exec;
     bool made = false;
     // The first statement of the target's script that the engine refused.
