@@ -29,6 +29,7 @@
 
 #include "qzHomeFolder.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
@@ -80,6 +81,7 @@ struct Setup
     Setup()
     {
         server = std::make_unique<TestSupport::ServerProcess>(serverHome);
+        QDir(clientHome.path()).mkpath(QStringLiteral("Config"));
         SetHomeFolder(clientHome.path());
         TqzClientConfig *config = ClientConfig();
         config->Server = QStringLiteral("127.0.0.1");
