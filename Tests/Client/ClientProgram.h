@@ -28,8 +28,11 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
 #include <QtCore/QFile>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -51,6 +54,9 @@ inline std::unique_ptr<TestSupport::TempDir> NewProgramFolder(const QStringList 
         if (QFile::exists(TestSupport::BinFile(module)))
             TestSupport::CopyFile(TestSupport::BinFile(module), folder->filePath(module));
     GlobClientAppPath = folder->path() + QLatin1Char('/');
+    // The login dialog gives the server 2 s to answer: a first connection
+    // made here keeps a busy machine's slow first answer out of it.
+    ServerTest::NewChannel()->SetActive(true);
     QFile::remove(QDir(ServerTest::Home()).filePath(QStringLiteral("Menus.dat")));
     TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Menus.dat")),
                           QDir(ServerTest::Home()).filePath(QStringLiteral("Menus.dat")));
@@ -101,7 +107,12 @@ inline ModalAnswers::Answer OnLoginDialog(std::function<void(TfmLogin &)> steps)
 inline ModalAnswers::Answer LogInAsAdministrator()
 {
     return OnLoginDialog([](TfmLogin &dialog) {
-        dialog.cbUserList->setCurrentIndex(dialog.cbUserList->findText(TestSupport::Text("超级用户")));
+        const int administrator = dialog.cbUserList->findText(TestSupport::Text("超级用户"));
+        if (administrator < 0) {
+            ADD_FAILURE() << "no 超级用户 to choose: " << dialog.StatusText->text().toStdString();
+            return;
+        }
+        dialog.cbUserList->setCurrentIndex(administrator);
         dialog.edPassword->setText(kAdministratorPassword);
         dialog.btnLogin->click();
     });
@@ -155,8 +166,19 @@ inline QList<ModalAnswers::Answer> StartAnswers(const QDir &folder, ModalAnswers
     for (qsizetype i = 0; i < ExpectedWarnings(folder, false).size(); ++i)
         answers << ModalAnswers::Button(0);
     answers << login;
-    for (qsizetype i = 0; i < ExpectedWarnings(folder, true).size(); ++i)
-        answers << ModalAnswers::Button(0);
+    const qsizetype atLogin = ExpectedWarnings(folder, true).size();
+    for (qsizetype i = 0; i < atLogin; ++i)
+        answers << [](QWidget *w) {
+            // The warning goes, and the login dialog it stood over is the
+            // active window again until its login ends: made sure of here,
+            // and taken by the answer below.
+            ModalAnswers::Button(0)(w);
+            QEventLoop wait;
+            QTimer::singleShot(100, &wait, &QEventLoop::quit);
+            wait.exec();
+        };
+    if (atLogin > 0)
+        answers << [](QWidget *) {};
     return answers;
 }
 

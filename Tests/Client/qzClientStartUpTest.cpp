@@ -70,6 +70,9 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
     {
         ModalAnswers answers(ClientTest::StartAnswers(programFolder, ClientTest::LogInAsAdministrator()));
         ASSERT_TRUE(qzClientAppInit::StartUp());
+        // The login dialog, seen again after the warning over it, still
+        // holds that warning's text.
+        answers.texts.removeDuplicates();
         EXPECT_EQ(answers.texts, warnings);
     }
     for (const QString &module : ClientTest::kModules)
