@@ -9,8 +9,11 @@
 #include "IBCConnection.h"
 #include "IBCScript.h"
 #include "TestDatabase.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
 
 namespace {
 
@@ -240,6 +243,50 @@ TEST_F(dbcIBSQLExecRun, SingleStatementsCommitOrRollBackAlone)
     exec.ExecuteStatement(c);
     EXPECT_TRUE(c->Executed);
     EXPECT_FALSE(binding.GetConnected());
+}
+
+// The catalogue figures two databases built from the same scripts share.
+QStringList CatalogueCounts(const QString &file)
+{
+    const char *const queries[] = {
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL",
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL",
+        "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$'",
+        "SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'QZCLIENT'",
+    };
+    QStringList counts;
+    for (const char *q : queries)
+        counts << QString::fromLatin1(q).section(u' ', 3, 3) + u'=' + TestSupport::Value(file, QLatin1String(q)).toString();
+    return counts;
+}
+
+TEST_F(dbcIBSQLExecRun, LoadsAndRunsTheTemplateScriptsInOrder)
+{
+    const QDir scripts(QStringLiteral(DBC_TEMPLATE_DIR "/Scripts"));
+    const QStringList files = scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &f : files) {
+        exec.LoadFromFile(scripts.filePath(f));
+        ASSERT_EQ(exec.MsgManager().GetErrCount(), 0) << f.toStdString() << ": " << exec.MsgManager().ErrSummary().toStdString();
+        ASSERT_GT(exec.GetStatementsCount(), 0) << f.toStdString();
+        const bool ran = exec.ExecuteScript();
+        QString failed;
+        for (int i = 0; i < exec.GetStatementsCount(); ++i)
+            if (!exec.GetStatement(i)->ErrorText.isEmpty())
+                failed += exec.GetStatement(i)->Lines.join(u'\n') + QStringLiteral("\n=> ") + exec.GetStatement(i)->ErrorText + u'\n';
+        ASSERT_TRUE(ran) << f.toStdString() << ": " << failed.left(3000).toStdString();
+    }
+    exec.DisconnectFromDatabase();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QStringList loaded = CatalogueCounts(db.file);
+    EXPECT_EQ(loaded, CatalogueCounts(TestSupport::BinFile(QStringLiteral("Template/Template.wdb"))));
+    EXPECT_GT(loaded.first().section(u'=', 1).toInt(), 50) << loaded.first().toStdString();
 }
 
 } // namespace
