@@ -420,6 +420,28 @@ void TIbParser::DoGetSy()
     }
 }
 
+QString TIbParser::GetStr()
+{
+    const int line = LineNo;
+    const int col = ColNo;
+    const QChar quote = Ch;
+    const int start = TxtPos - 1;
+    const QString s = TCustomSQLParser::GetStr();
+    // Closed when the character before the reader is the quote, and it is
+    // not the opening one.
+    const int last = m_atEnd ? int(m_txt.size()) : TxtPos - 2;
+    if (last > start && m_txt.at(last - 1) == quote)
+        return s;
+    const int atLine = LineNo;
+    const int atCol = ColNo;
+    LineNo = line;
+    ColNo = col;
+    ErrMsg(QStringLiteral("Unterminated string"));
+    LineNo = atLine;
+    ColNo = atCol;
+    return s;
+}
+
 bool TIbParser::IsNameSy() const
 {
     return Sy == sy_Ident || (Sy >= 30 && Sy != ibINTRODUCER);
@@ -560,6 +582,10 @@ void TIbParser::ParseText()
         StmtStart = SyStart;
         LastStatement = nullptr;
         const int errors = ErrCount();
+        // A statement's first word is a keyword even where the server
+        // version lets it name things (DESCRIBE on Firebird 2).
+        if (Sy == sy_Ident && m_rawSy >= 30)
+            Sy = m_rawSy;
         switch (Sy) {
         case ibCREATE: ParseCreate(); break;
         case ibRECREATE: ParseCreate(); break;
@@ -1115,7 +1141,10 @@ void TIbParser::ParseDataType(TFldData *Fld)
             return;
         }
     }
-    switch (Kw(ibTYPE) ? ibTYPE : Sy) {
+    // The type words are types whether the version reserves them or not.
+    if (Sy == sy_Ident && m_rawSy >= 30 && TypeSySet.contains(m_rawSy))
+        Sy = m_rawSy;
+    switch (Sy) {
     case ibBLOB:
         Fld->FieldType = iftBlob;
         Fld->SegmentSize = 80;
@@ -1564,6 +1593,9 @@ void TIbParser::ParseTable(bool Temporary)
     auto table = std::make_unique<TTblData>(Objs);
     table->SetObjName(ReadName());
     table->GlobalTemporary = Temporary;
+    // Its expressions are read before it is filed.
+    m_newTable = table.get();
+    const auto unset = qScopeGuard([this] { m_newTable = nullptr; });
     DoLogNextLine(QStringLiteral("Table: ") + table->ObjName);
     if (Kw(ibEXTERNAL)) {
         GetSy();
@@ -1779,6 +1811,7 @@ void TIbParser::ParseProcedure(bool Alter, bool Function)
     proc->IsFunction = Function;
     proc->Body.clear();
     proc->ClearParams();
+    ClearUses(proc);
     DoLogNextLine((Function ? QStringLiteral("Function: ") : QStringLiteral("Procedure: ")) + name);
     ParseParams(proc, ioIn);
     if (Kw(ibRETURNS)) {
@@ -1808,12 +1841,23 @@ void TIbParser::ParseProcedure(bool Alter, bool Function)
         File(made.release());
 }
 
+// A body read again uses only what the new text uses.
+void TIbParser::ClearUses(TDbObj *Obj)
+{
+    for (const auto &d : Obj->DependsOn)
+        if (TDbObj *used = d->DependObj)
+            std::erase_if(used->UsedBy, [Obj](const auto &u) { return u->DependObj == Obj; });
+    Obj->DependsOn.clear();
+}
+
 void TIbParser::ParseTrigger(bool Alter)
 {
     const QString name = ReadName();
     TTrgData *trg = Alter && Objs ? Objs->GetTrigger(name) : nullptr;
     std::unique_ptr<TTrgData> made;
     const TDbOperation operation = trg ? odbAlter : odbCreate;
+    if (trg)
+        ClearUses(trg);
     if (!trg) {
         made = std::make_unique<TTrgData>(Objs);
         made->SetObjName(name);
@@ -1919,6 +1963,8 @@ void TIbParser::ParseView(bool Alter)
     TViwData *view = Alter && Objs ? Objs->GetView(name) : nullptr;
     std::unique_ptr<TViwData> made;
     const TDbOperation operation = view ? odbAlter : odbCreate;
+    if (view)
+        ClearUses(view);
     if (!view) {
         made = std::make_unique<TViwData>(Objs);
         made->SetObjName(name);

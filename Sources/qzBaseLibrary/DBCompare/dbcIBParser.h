@@ -102,6 +102,8 @@ public:
     TStatement *LastStatement = nullptr;
 
     void DoGetSy() override;
+    // A string the text ends inside is reported.
+    QString GetStr() override;
     void BuildResWords() override;
     // Then hands dialect, character set and database options to the model.
     void ParseScript(const QStringList &Lines, TCustomObjs *aObjs) override;
@@ -152,6 +154,8 @@ protected:
     // Files Obj in the model; answers false (and frees it) when it cannot.
     bool File(TDbObj *Obj);
     bool IgnoreZAZ(const QString &Name) const;
+    // Drops the links of what Obj uses (its body is read anew).
+    void ClearUses(TDbObj *Obj);
     int ErrCount() const;
 
     // A data type into Fld (the reader on its first word).
@@ -196,6 +200,8 @@ protected:
         TDbObject Kind;
         TDbOperation Operation;
     };
+    // The table CREATE TABLE is reading, not filed yet.
+    TTblData *m_newTable = nullptr;
     // The clauses of the ALTER TABLE being read; none elsewhere.
     std::vector<TAlterClause> *m_clauses = nullptr;
     // The word-table code of the current word, reserved or not.

@@ -163,7 +163,8 @@ void TIbExParser::ParseBody(TDbObj *Obj, int Pos)
     if (!Obj)
         return;
     const int start = Pos < 0 ? TxtPos - 1 : Pos;
-    if (!dynamic_cast<TFldData *>(Obj))
+    // The grammar stands on AS or CHECK, or already on an expression's "(".
+    if (!dynamic_cast<TFldData *>(Obj) && Sy != sy_LParent)
         GetSy();
     const QString savedTerm = TermStr;
     const bool swapTerm = TermStr == u";";
@@ -287,6 +288,8 @@ TDbObj *TIbExParser::FindRelation(const QString &Name) const
         return nullptr;
     if (TDbObj *t = Objs->GetTable(Name))
         return t;
+    if (m_newTable && m_newTable->ObjName == Name)
+        return m_newTable;
     if (TDbObj *v = Objs->GetView(Name))
         return v;
     return Objs->GetProcedure(Name);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 
 namespace {
@@ -243,6 +244,63 @@ TEST_F(dbcIBSQLExecRun, SingleStatementsCommitOrRollBackAlone)
     exec.ExecuteStatement(c);
     EXPECT_TRUE(c->Executed);
     EXPECT_FALSE(binding.GetConnected());
+}
+
+struct BadInputRow
+{
+    const char *script;
+    const char *error;
+    int line, column;
+    int statements;
+};
+
+TEST(dbcIBSQLExecLoad, BadInputIsReportedWithWhereItIs)
+{
+    const BadInputRow rows[] = {
+        {"CREATE TABLE A (X INTEGER);\nFROB THE TABLE;\nCREATE TABLE B (X INTEGER);", "Unknown statement: FROB", 2, 5, 2},
+        {"CREATE TABLE A (X INTEGER);\n!\nCREATE TABLE B (X INTEGER);", "Invalid char in source text: \"!\".", 2, 1, 2},
+        {"CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES ('open);\nCREATE TABLE B (X INTEGER);",
+         "Unterminated string", 2, 23, 2},
+        {"CREATE TABLE A (X INTEGER)\nCREATE TABLE B (X INTEGER);", "Missing: <TERM> (CREATE)", 2, 7, 1},
+        {"SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN X = ; END^\nSET TERM ; ^\nCREATE TABLE B (X INTEGER);",
+         "Procedure P: Invalid factor in expression (<;>)", 2, 34, 2},
+    };
+    for (const BadInputRow &row : rows) {
+        TIBSQLExec exec;
+        QStringList reported;
+        exec.OnErrorMessage = [&](QObject *, const QString &t) { reported << t; };
+        exec.ScriptFileName = QStringLiteral("bad.sql");
+        QBuffer buffer;
+        buffer.setData(QByteArray(row.script));
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_NO_THROW(exec.LoadFromStream(&buffer)) << row.script;
+        ASSERT_GE(exec.MsgManager().GetErrCount(), 1) << row.script;
+        const TMsgData &m = exec.MsgManager().Msg(0);
+        EXPECT_EQ(m.Text.toStdString(), row.error) << row.script;
+        EXPECT_EQ(m.PosY, row.line) << row.script;
+        EXPECT_EQ(m.PosX, row.column) << row.script;
+        EXPECT_EQ(m.ScriptName.toStdString(), "bad.sql");
+        EXPECT_EQ(exec.GetStatementsCount(), row.statements) << row.script;
+        ASSERT_EQ(reported.size(), 1) << row.script;
+        EXPECT_TRUE(reported.first().startsWith(m.Text)) << reported.first().toStdString();
+    }
+}
+
+TEST(dbcIBSQLExecLoad, AFileThatCannotBeReadIsCounted)
+{
+    TestSupport::TempDir dir;
+    for (const QString &file : {QDir(dir.path()).filePath(QStringLiteral("missing.sql")), dir.path()}) {
+        TIBSQLExec exec;
+        QStringList reported;
+        exec.OnErrorMessage = [&](QObject *, const QString &t) { reported << t; };
+        EXPECT_NO_THROW(exec.LoadFromFile(file));
+        EXPECT_EQ(exec.ErrorCount, 1);
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_TRUE(reported.first().startsWith(file == dir.path() ? QStringLiteral("Cannot read file: ")
+                                                                  : QStringLiteral("File not found: ") + file))
+            << reported.first().toStdString();
+        EXPECT_EQ(exec.GetStatementsCount(), 0);
+    }
 }
 
 // The catalogue figures two databases built from the same scripts share.
