@@ -129,6 +129,20 @@ QStringList Dump(TObjs &model)
     return out;
 }
 
+// The Firebird 3 forms the template is written with, beyond the older
+// grammar: the parse below covers them only while the scripts use them.
+TEST(dbcIbExParserTest, TheTemplateUsesTheFirebirdThreeForms)
+{
+    QString text;
+    for (const QString &file : TemplateScripts())
+        text += ReadLines(file).join(u'\n');
+    for (const char *form : {"CREATE FUNCTION", "RETURN ", "CREATE SEQUENCE", "RESTART WITH", "DATEDIFF(DAY FROM",
+                             "DATEADD(MONTH,", "POSITION(", "MINVALUE(", "SIMILAR TO", "WITH RECURSIVE",
+                             "EXECUTE STATEMENT (", "IIF(", "RETURNING", "LIST(", "DECODE(",
+                             "IN AUTONOMOUS TRANSACTION", "GRANT USAGE", " OVER ("})
+        EXPECT_TRUE(text.contains(QLatin1String(form))) << form;
+}
+
 TEST(dbcIbExParserTest, EveryTemplateScriptParsesCleanly)
 {
     for (const bool bodies : {false, true}) {
