@@ -1,6 +1,8 @@
 #include "dbcIBSQLExec.h"
 
+#include "dbcCompObj.h"
 #include "dbcDBEngine.h"
+#include "dbcIbExParser.h"
 
 #include <memory>
 
@@ -54,6 +56,40 @@ void TIBSQLExec::ParseConnect(const QString &Text)
             break;
         pos = next + 1;
     }
+}
+
+void TIBSQLExec::LoadScript(const QStringList &Lines)
+{
+    TCustomSQLExec::Clear();
+    MsgManager().Clear();
+    TObjs model;
+    model.SetDatabaseType(dbInterBase);
+    TIbExParser parser(&model);
+    parser.IBServerOptions()->SetServerVersion(IBServerOptions()->GetServerVersion());
+    // A script states its own dialect with SET SQL DIALECT.
+    parser.IBServerOptions()->SetSQLDialect(1);
+    parser.OnErrorMessage = OnErrorMessage;
+    parser.OnLogNextLine = OnLogNextLine;
+    parser.OnProgressUpdate = OnProgressUpdate;
+    parser.ScriptName = ScriptFileName;
+    // The statement text as the parser cut it; the terminator is the type's.
+    parser.OnAddStatement = [this](QObject *, const QString &text, TStatType type, const QString &name,
+                                   TDbObject kind, TDbOperation operation, const QString &owner,
+                                   TStatement *&statement) {
+        statement = Add(text, type, name, kind, operation, owner, QString());
+    };
+    DoLogNextLine(QStringLiteral("Loading script..."));
+    parser.ParseScript(Lines, &model);
+    if (!parser.ConnectionOptions.DatabaseName.isEmpty())
+        ConnectionOptions()->Assign(&parser.ConnectionOptions);
+    // A script without SET SQL DIALECT or SET NAMES leaves the executor's
+    // own: the parser's starting dialect 1 is no statement of the script.
+    if (parser.DialectSet())
+        IBServerOptions()->SetSQLDialect(parser.IBServerOptions()->SQLDialect());
+    if (!parser.IBServerOptions()->DBCharSet().isEmpty())
+        IBServerOptions()->SetDbCharSet(parser.IBServerOptions()->DBCharSet());
+    MsgManager().CopyFrom(&parser.MsgManager());
+    DoLogNextLine(QStringLiteral("Script loaded."));
 }
 
 void TIBSQLExec::ConnectToDatabase()

@@ -25,6 +25,14 @@ public:
     void ConnectToDatabase() override;
     // Logs "Disconnect: " and the database name and disconnects.
     void DisconnectFromDatabase() override;
+    // Replaces the statements with those of a Firebird script, read by the
+    // body parser into a scratch model: every statement the parser
+    // recognises is added with its type, object, kind, operation and owner.
+    // A CONNECT fills the connection options; a dialect or character set the
+    // script sets replaces the executor's. Errors of the script text go to
+    // the message manager with script, line and column, the first also to
+    // OnErrorMessage; nothing is thrown.
+    void LoadScript(const QStringList &Lines) override;
     // SET NAMES sets the character set of the IB options and runs nothing;
     // every other type runs as in the generic executor.
     bool ExecStatement(TStatement *Statement) override;

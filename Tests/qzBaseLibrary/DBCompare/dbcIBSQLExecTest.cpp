@@ -9,8 +9,12 @@
 #include "IBCConnection.h"
 #include "IBCScript.h"
 #include "TestDatabase.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
 
 namespace {
 
@@ -240,6 +244,107 @@ TEST_F(dbcIBSQLExecRun, SingleStatementsCommitOrRollBackAlone)
     exec.ExecuteStatement(c);
     EXPECT_TRUE(c->Executed);
     EXPECT_FALSE(binding.GetConnected());
+}
+
+struct BadInputRow
+{
+    const char *script;
+    const char *error;
+    int line, column;
+    int statements;
+};
+
+TEST(dbcIBSQLExecLoad, BadInputIsReportedWithWhereItIs)
+{
+    const BadInputRow rows[] = {
+        {"CREATE TABLE A (X INTEGER);\nFROB THE TABLE;\nCREATE TABLE B (X INTEGER);", "Unknown statement: FROB", 2, 5, 2},
+        {"CREATE TABLE A (X INTEGER);\n!\nCREATE TABLE B (X INTEGER);", "Invalid char in source text: \"!\".", 2, 1, 2},
+        {"CREATE TABLE A (X INTEGER);\nINSERT INTO A VALUES ('open);\nCREATE TABLE B (X INTEGER);",
+         "Unterminated string", 2, 23, 2},
+        {"CREATE TABLE A (X INTEGER)\nCREATE TABLE B (X INTEGER);", "Missing: <TERM> (CREATE)", 2, 7, 1},
+        {"SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN X = ; END^\nSET TERM ; ^\nCREATE TABLE B (X INTEGER);",
+         "Procedure P: Invalid factor in expression (<;>)", 2, 34, 2},
+    };
+    for (const BadInputRow &row : rows) {
+        TIBSQLExec exec;
+        QStringList reported;
+        exec.OnErrorMessage = [&](QObject *, const QString &t) { reported << t; };
+        exec.ScriptFileName = QStringLiteral("bad.sql");
+        QBuffer buffer;
+        buffer.setData(QByteArray(row.script));
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_NO_THROW(exec.LoadFromStream(&buffer)) << row.script;
+        ASSERT_GE(exec.MsgManager().GetErrCount(), 1) << row.script;
+        const TMsgData &m = exec.MsgManager().Msg(0);
+        EXPECT_EQ(m.Text.toStdString(), row.error) << row.script;
+        EXPECT_EQ(m.PosY, row.line) << row.script;
+        EXPECT_EQ(m.PosX, row.column) << row.script;
+        EXPECT_EQ(m.ScriptName.toStdString(), "bad.sql");
+        EXPECT_EQ(exec.GetStatementsCount(), row.statements) << row.script;
+        ASSERT_EQ(reported.size(), 1) << row.script;
+        EXPECT_TRUE(reported.first().startsWith(m.Text)) << reported.first().toStdString();
+    }
+}
+
+TEST(dbcIBSQLExecLoad, AFileThatCannotBeReadIsCounted)
+{
+    TestSupport::TempDir dir;
+    for (const QString &file : {QDir(dir.path()).filePath(QStringLiteral("missing.sql")), dir.path()}) {
+        TIBSQLExec exec;
+        QStringList reported;
+        exec.OnErrorMessage = [&](QObject *, const QString &t) { reported << t; };
+        EXPECT_NO_THROW(exec.LoadFromFile(file));
+        EXPECT_EQ(exec.ErrorCount, 1);
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_TRUE(reported.first().startsWith(file == dir.path() ? QStringLiteral("Cannot read file: ")
+                                                                  : QStringLiteral("File not found: ") + file))
+            << reported.first().toStdString();
+        EXPECT_EQ(exec.GetStatementsCount(), 0);
+    }
+}
+
+// The catalogue figures two databases built from the same scripts share.
+QStringList CatalogueCounts(const QString &file)
+{
+    const char *const queries[] = {
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL",
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL",
+        "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME NOT STARTING WITH 'RDB$'",
+        "SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+        "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'QZCLIENT'",
+    };
+    QStringList counts;
+    for (const char *q : queries)
+        counts << QString::fromLatin1(q).section(u' ', 3, 3) + u'=' + TestSupport::Value(file, QLatin1String(q)).toString();
+    return counts;
+}
+
+TEST_F(dbcIBSQLExecRun, LoadsAndRunsTheTemplateScriptsInOrder)
+{
+    const QDir scripts(QStringLiteral(DBC_TEMPLATE_DIR "/Scripts"));
+    const QStringList files = scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &f : files) {
+        exec.LoadFromFile(scripts.filePath(f));
+        ASSERT_EQ(exec.MsgManager().GetErrCount(), 0) << f.toStdString() << ": " << exec.MsgManager().ErrSummary().toStdString();
+        ASSERT_GT(exec.GetStatementsCount(), 0) << f.toStdString();
+        const bool ran = exec.ExecuteScript();
+        QString failed;
+        for (int i = 0; i < exec.GetStatementsCount(); ++i)
+            if (!exec.GetStatement(i)->ErrorText.isEmpty())
+                failed += exec.GetStatement(i)->Lines.join(u'\n') + QStringLiteral("\n=> ") + exec.GetStatement(i)->ErrorText + u'\n';
+        ASSERT_TRUE(ran) << f.toStdString() << ": " << failed.left(3000).toStdString();
+    }
+    exec.DisconnectFromDatabase();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    const QStringList loaded = CatalogueCounts(db.file);
+    EXPECT_EQ(loaded, CatalogueCounts(TestSupport::BinFile(QStringLiteral("Template/Template.wdb"))));
+    EXPECT_GT(loaded.first().section(u'=', 1).toInt(), 50) << loaded.first().toStdString();
 }
 
 } // namespace
