@@ -41,7 +41,9 @@ QString MSSQLQuoteIdent(const QString &Name)
     // The quoting list is the reserved words and DUMMY.
     if (!quote)
         quote = MSSQLSymbolByResWord(Name) != sy_Ident || Name.compare(QLatin1String("DUMMY"), Qt::CaseInsensitive) == 0;
-    return quote ? u'[' + Name + u']' : Name;
+    // A "]" inside doubles, as the server reads it: a name can never close
+    // its brackets early and change the statement around it.
+    return quote ? u'[' + QString(Name).replace(u']', QStringLiteral("]]")) + u']' : Name;
 }
 
 int MSSQLSymbolByResWord(const QString &Word)
@@ -1738,8 +1740,13 @@ void TMSSQLParser::StatementAlterTable()
                     ParseTableField(&scratch, true);
                 }
             } else if (Sy == sy_Less) {
-                while (Sy == sy_Less || Sy == sy_Comma)
-                    ReadNamePart(false);
+                while (Sy == sy_Less || Sy == sy_Comma) {
+                    const int at = TxtPos;
+                    if (Sy == sy_Less)
+                        ReadNamePart(false);
+                    if (TxtPos == at)
+                        GetSy();
+                }
                 return;
             } else if (Sy == tsy_DEFAULT || Sy == tsy_PRIMARY || Sy == tsy_FOREIGN || Sy == tsy_UNIQUE
                        || Sy == tsy_CHECK) {
@@ -2784,7 +2791,9 @@ void TMSSQLParser::Exec_sp_addextendedproperty()
         if (!valueTaken) {
             if (Sy == sy_String || Sy == sy_Integer || Sy == sy_Float)
                 value = StrValue;
-            GetSy();
+            // The batch end stays for the driver.
+            if (Sy != sy_Term && Sy != sy_EOF && Sy != sy_Comma)
+                GetSy();
         }
         if (!param.isEmpty())
             args.insert(param, value);

@@ -332,14 +332,17 @@ void TTSQLParser::DoGetSy()
         return;
     }
     case '[': {
-        // A bracketed name is taken whole, as written.
-        const qsizetype close = m_txt.indexOf(u']', at + 1);
+        // A bracketed name is taken whole, as written; "]]" inside stands
+        // for one "]".
+        qsizetype close = m_txt.indexOf(u']', at + 1);
+        while (close >= 0 && close + 1 < m_txt.size() && m_txt.at(close + 1) == u']')
+            close = m_txt.indexOf(u']', close + 2);
         if (close < 0) {
             ErrMsg(QStringLiteral("Unterminated bracket Identifier"));
-            IdentStr = m_txt.mid(at + 1);
+            IdentStr = m_txt.mid(at + 1).replace(QStringLiteral("]]"), QStringLiteral("]"));
             AdvanceTo(m_txt.size());
         } else {
-            IdentStr = m_txt.mid(at + 1, close - at - 1);
+            IdentStr = m_txt.mid(at + 1, close - at - 1).replace(QStringLiteral("]]"), QStringLiteral("]"));
             AdvanceTo(close + 1);
         }
         Sy = sy_Ident;

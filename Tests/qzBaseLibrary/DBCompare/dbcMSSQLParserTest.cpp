@@ -275,7 +275,7 @@ TEST(dbcMSSQLParserTest, BatchesEndAtGoLines)
 TEST(dbcMSSQLParserTest, TokensOfTheDialect)
 {
     MsParse p;
-    p.Parser->AssignTxt(QStringLiteral("#tmp ##Glob N'x' 0xABC $5 [Order Details] a::b lbl: \"q\" [unterminated"));
+    p.Parser->AssignTxt(QStringLiteral("#tmp ##Glob N'x' 0xABC $5 [Order]]s Details] a::b lbl: \"q\" [unterminated"));
     auto next = [&] {
         p.Parser->GetSy();
         return p.Parser->Sy;
@@ -291,7 +291,7 @@ TEST(dbcMSSQLParserTest, TokensOfTheDialect)
     EXPECT_EQ(next(), sy_Integer);
     EXPECT_EQ(p.Parser->IntValue, 5);
     EXPECT_EQ(next(), sy_Ident);
-    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("Order Details"));
+    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("Order]s Details"));
     EXPECT_EQ(next(), sy_Ident);
     EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("A"));
     EXPECT_EQ(next(), tsy_DblColon);
@@ -328,7 +328,7 @@ TEST(dbcMSSQLParserTest, QuoteIdent)
         {"Goods", "Goods"},       {"order", "[order]"},     {"Order", "[Order]"},       {"DUMMY", "[DUMMY]"},
         {"1st", "[1st]"},         {"@v", "[@v]"},           {"a b", "[a b]"},           {"a-b", "[a-b]"},
         {"a@b", "a@b"},           {"#t", "#t"},             {"$x", "$x"},               {"", ""},
-        {"<name>", "<name>"},     {"商品", "商品"},
+        {"<name>", "<name>"},     {"商品", "商品"},         {"a]b", "[a]]b]"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(MSSQLQuoteIdent(QString::fromUtf8(row.name)), QString::fromUtf8(row.quoted)) << row.name;
