@@ -110,7 +110,16 @@ QString TPrcData::ParamDef(bool WithReturns) const
         if (parens)
             text += u')';
         text += CRLF;
-        if (ReturnsTable)
+        // A multi-statement table function names its result variable and
+        // declares the result's columns.
+        const TFldData *result = OutParams.Count() == 1 ? OutParams.At(0) : nullptr;
+        if (ReturnsTable && result && result->ResultTable && result->ResultTable->Fields.Count() > 0) {
+            QStringList cols;
+            for (const auto &f : result->ResultTable->Fields)
+                cols << f->Def();
+            text += QStringLiteral(" RETURNS ") + result->ObjName + QStringLiteral(" TABLE (")
+                    + cols.join(QStringLiteral(", ")) + u')' + CRLF;
+        } else if (ReturnsTable)
             text += QStringLiteral(" RETURNS TABLE") + CRLF;
         else if (OutParams.Count() == 1)
             text += QStringLiteral(" RETURNS ") + OutParams.At(0)->Def() + CRLF;

@@ -35,6 +35,8 @@ public:
     // MS SQL numbered procedure (";n"), 0 for none.
     int ProcNumber = 0;
     bool IsFunction = false;
+    // MS SQL: the body holds a SELECT.
+    bool HasSelect = false;
     // PostgreSQL function written in C: its object file and link symbol.
     QString ObjFile;
     QString LinkSymbol;

@@ -63,6 +63,8 @@ public:
     // The column named Name; none when absent.
     TFldData *Find(const QString &Name) const;
     int IndexOf(const QString &Name) const;
+    // Frees the column at Index.
+    void RemoveAt(int Index) { m_fields.erase(m_fields.begin() + Index); }
     void Clear() { m_fields.clear(); }
     bool CaseSensitive = true;
 
@@ -142,10 +144,16 @@ public:
     bool Identity = false;
     qint64 IdentitySeed = 0;
     qint64 IdentityIncrement = 0;
+    // MS SQL: IDENTITY ... NOT FOR REPLICATION.
+    bool NotForReplication = false;
     // MS SQL.
     bool RowGuidCol = false;
     bool Persisted = false;
     QString XmlSchemaCollection;
+    // MS SQL, ASE: the rule bound to the column (sp_bindrule).
+    QString BoundRule;
+    // MS SQL: the columns of a function's table result.
+    std::shared_ptr<class TTblData> ResultTable;
     // Oracle.
     bool IsRef = false;
     bool WithTimeZone = false;

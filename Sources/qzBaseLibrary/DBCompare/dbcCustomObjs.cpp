@@ -92,6 +92,7 @@ void TCustomObjs::Clear()
     IBServerOptions.DatabaseOptions()->Clear();
     MSSQLServerOptions.DatabaseOptions()->Clear();
     ASAServerOptions.DatabaseOptions()->Clear();
+    DatabaseDescription.clear();
     Terminator = QStringLiteral(";");
     CurrentSchema.clear();
     CurrentFuncPath.clear();

@@ -86,6 +86,8 @@ public:
     TLogNextLineEvent OnLogNextLine;
     TIdentQuoteType IdentQuoteType = iqAutoQuote;
     TExtractFromType ExtractFrom = efUnknown;
+    // The description of the database itself (MS SQL).
+    QString DatabaseDescription;
     // The DDL export.
     QStringList ScriptLines;
     // Script-generation state of DB2.

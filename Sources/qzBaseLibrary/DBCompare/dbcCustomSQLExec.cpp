@@ -50,6 +50,11 @@ QString DecodeScript(const QByteArray &bytes)
 
 } // namespace
 
+QStringList ScriptLinesFromBytes(const QByteArray &Bytes)
+{
+    return SplitLines(DecodeScript(Bytes));
+}
+
 bool IsRunnableStatType(TStatType type)
 {
     switch (type) {
@@ -181,7 +186,7 @@ void TCustomSQLExec::LoadFromStream(QIODevice *Stream)
 {
     QStringList lines;
     if (Stream)
-        lines = SplitLines(DecodeScript(Stream->readAll()));
+        lines = ScriptLinesFromBytes(Stream->readAll());
     LoadScript(lines);
 }
 

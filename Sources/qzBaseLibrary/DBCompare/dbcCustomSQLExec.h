@@ -61,6 +61,9 @@ public:
 // A statement, procedure, trigger, description, insert, update or delete:
 // the types that change the database.
 bool IsRunnableStatType(TStatType Type);
+// The lines of a script file's bytes: UTF-8, or GBK when they are no valid
+// UTF-8.
+QStringList ScriptLinesFromBytes(const QByteArray &Bytes);
 
 using TStatementExecuteEvent = std::function<void(QObject *Sender, int index)>;
 // May supply the statement that Add fills (none: a new TStatement).

@@ -1,5 +1,7 @@
 #include "dbcDbObj.h"
 
+#include "dbcMSSQLParser.h"
+
 #include "dbcCompObj.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Tbl.h"

@@ -55,13 +55,6 @@ QString OracleQuoteIdent(const QString &Ident)
     return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'"', u'"');
 }
 
-QString MSSQLQuoteIdent(const QString &Ident)
-{
-    const auto first = [](QChar c) { return IsLetter(c) || c == u'_' || c == u'@' || c == u'#'; };
-    const auto next = [first](QChar c) { return first(c) || IsDigit(c) || c == u'$'; };
-    return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'[', u']');
-}
-
 QString PGSQLQuoteIdent(const QString &Ident)
 {
     const auto first = [](QChar c) { return IsLower(c) || c == u'_'; };

@@ -19,7 +19,6 @@ QString MySQLQuoteIdent(const QString &Ident);
 QString OracleQuoteIdent(const QString &Ident);
 // MS SQL Server: square brackets unless a plain identifier (letter, "_",
 // "@" or "#" first; then also digits and "$").
-QString MSSQLQuoteIdent(const QString &Ident);
 // PostgreSQL: double quotes unless a plain lower-case identifier (a..z or
 // "_" first; then also digits and "$").
 QString PGSQLQuoteIdent(const QString &Ident);

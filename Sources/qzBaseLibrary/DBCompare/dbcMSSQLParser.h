@@ -1,0 +1,153 @@
+#pragma once
+// The Microsoft SQL Server (2000 and 2005) script parser. It cuts a script
+// into batches (each reported through OnAddStatement with the object it
+// creates, alters or drops), reads tables, columns, constraints, indexes,
+// user types, rules, defaults, views, procedures, functions, triggers,
+// schemas, grants and descriptions into the model, and records what views,
+// procedures, functions and triggers use. Grammar errors never stop it:
+// each is collected with script, line and column, and only the first
+// raises OnErrorMessage.
+//
+// Names are stored upper-cased unless CaseSensitiveIdentifiers is set in
+// the container's MS SQL compare options; an absent schema reads DBO.
+
+#include "dbcComp_Tbl.h"
+#include "dbcTSQLParser.h"
+
+#include <memory>
+
+class TCtrData;
+class TIdxData;
+class TIndexOptions;
+class TPrcData;
+class TRulData;
+class TTblData;
+class TTrgData;
+class TViwData;
+
+// Name as an MS SQL script writes it: in brackets when it is a reserved
+// word (or DUMMY) or holds characters a plain name cannot; empty names and
+// template placeholders ("<name>") unchanged.
+QString MSSQLQuoteIdent(const QString &Name);
+// The symbol code of a reserved word (any case); 1 for any other word.
+int MSSQLSymbolByResWord(const QString &Word);
+
+class TMSSQLParser : public TTSQLParser
+{
+    Q_OBJECT
+public:
+    // With a container the parser also makes the nested parser that reads
+    // the text of dynamic SQL (sp_executesql).
+    explicit TMSSQLParser(TCustomObjs *Objs = nullptr);
+    ~TMSSQLParser() override;
+
+    const char *ClassName() const override { return "TMSSQLParser"; }
+
+    // The parser of dynamic SQL; none without a container.
+    TMSSQLParser *SubParser() const { return m_subParser.get(); }
+    // For the nested parser, its owner; its errors go to the owner's
+    // collector.
+    TMSSQLParser *ParentParser = nullptr;
+
+    // What the current batch reports; reset by every statement.
+    TStatType StmtType = stStatement;
+    QString StmtObjName;
+    TDbObject StmtObjType = dboUnknown;
+    TDbOperation StmtOperation = odbUnknown;
+    QString StmtOwnName;
+    TStatement *StmtRef = nullptr;
+
+    bool CaseSensitiveIdentifiers() const override;
+    QString QuoteIdent(const QString &Name) const override { return MSSQLQuoteIdent(Name); }
+
+    // Parses, then reads the bodies of views again (their dependencies on
+    // objects defined later) and links the dependencies.
+    void ParseScript(const QStringList &Lines, TCustomObjs *aObjs) override;
+    // A script file in UTF-8, or GBK when its bytes are no UTF-8. False
+    // (nothing parsed) when the file cannot be read.
+    bool ParseScriptFile(const QString &FileName, TCustomObjs *aObjs);
+    void ParseText() override;
+    void ErrMsg(const QString &Msg) override;
+    void Link_Depend() override;
+
+    // Reads an object's stored text again: an index's or constraint's column
+    // lists, or the CREATE statement of a rule, default, procedure,
+    // function, trigger or view.
+    void ParseObjText(TDbObj *Obj);
+    // Reads a view's query again to record its dependencies.
+    void ParseObjBody(TDbObj *Obj);
+    void ParsingScriptBodies();
+
+    // Statements.
+    void ParseStatSeq();
+    void ParseStatement(TDbObj *Obj);
+    void StatementSet(TDbObj *Obj);
+    void StatementInsert(TDbObj *Obj);
+    void StatementUpdate(TDbObj *Obj) override;
+    void StatementDelete(TDbObj *Obj);
+    void StatementBegin(TDbObj *Obj);
+    void StatementDeclare(TDbObj *Obj);
+    void StatementWith(TDbObj *Obj);
+    void StatementBackup();
+    void StatementRestore();
+
+    // DDL.
+    void StatementCreate(TDbObj *Obj);
+    void StatementAlter(TDbObj *Obj);
+    void StatementDrop();
+    void ParseTable(TTblData *Tbl);
+    void ParseTableField(TTblData *Tbl, bool AddCtr);
+    void ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed) override;
+    TDBFieldType GetFieldType() const;
+    void ParseFieldDesc(TFldData *Col, bool AddCtr);
+    QString ParseDefValue(TDbObj *Obj);
+    TCtrData *ParseConstraint(bool AddCtr, TCtrData *Ctr, bool NoCheck, bool Check, TFldData *Col, TTblData *Tbl);
+    void ParseCtr(bool AddCtr, TCtrData *Ctr, TTblData *Tbl);
+    // Column entries into List (none: read and dropped), each a new column
+    // with its sort order.
+    void FieldsSeq(TFldList *List);
+    void ParseIndex(bool Unique, bool Clustered);
+    void ParseXmlIndex();
+    void ParseIndexOptions(TIndexOptions *Opts);
+    void ParseFileGroup(QString &FG);
+    void StatementAlterTable();
+    void ParseRule(TRulData *Rul, bool IsDefault);
+    void StatementCreateType();
+    void StatementCreateXml();
+    void ParseView(TViwData *Viw);
+    void ParseProcFunc(TDbObj *Obj, TPrcData *Prc, bool IsFunction, bool IsAlter);
+    void ParseParams(TPrcData *Prc);
+    void ParseProcFuncBody(TDbObj *Obj, TPrcData *Prc, bool IsFunction, bool Altered, bool Given);
+    void ParseTrigger(TDbObj *Obj, TTrgData *Trg, bool IsAlter);
+    void StatementCreateSchema();
+    void StatementCreateDatabase();
+    void StatementAlterDatabase();
+    void GrantPrivileges(QStringList *Columns, TGrantPrivilegeSet &Privileges);
+    void StatementGrant();
+    void StatementRevoke();
+    void StatementDeny();
+    void ParseExec(TDbObj *Obj);
+    void Exec_sp_addtype();
+    void Exec_sp_bindrule();
+    void Exec_sp_addextendedproperty();
+    void Exec_sp_executesql(TDbObj *Obj);
+    void Exec_sp_dboption();
+
+private:
+    // A system procedure that changes the model, called with or without
+    // EXEC; false for any other name.
+    bool ExecSystemProc(const QString &Name, TDbObj *Obj);
+    // INDEX name ON table (columns) [INCLUDE (columns)].
+    void ParseIndexTarget(TIdxData *Idx);
+    // The statements of a routine's or trigger's body.
+    void ParseBodyStatements(TDbObj *Obj);
+    // Passes the rest of the batch (statements read but not modelled).
+    void SkipToBatchEnd();
+    // Loads Text as the source and reads its first symbol.
+    void LoadSource(const QString &Text);
+    void UnloadSource();
+    void ParseBackupOptions();
+    void ParseBackupDevice();
+
+    std::unique_ptr<TMSSQLParser> m_subParser;
+};

@@ -1,0 +1,425 @@
+#include "dbcMSSQLParser.h"
+
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
+#include "dbcComp_Rol.h"
+#include "dbcComp_Rul.h"
+#include "dbcComp_Tbl.h"
+#include "dbcComp_Trg.h"
+#include "dbcComp_Viw.h"
+#include "dbcCompObj.h"
+#include "TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QStringEncoder>
+
+namespace {
+
+// The corpus: one script per statement family, each with the statements it
+// reports, the model it builds, the dependencies it records and its errors
+// in <name>.expected. QZ_UPDATE_GOLDEN=1 writes the files instead.
+const char *const kCorpus[] = {"tables", "types", "indexes", "constraints", "views",
+                               "routines", "permissions", "descriptions", "batches"};
+
+template <typename E>
+QString EnumName(E value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
+}
+
+// One parse of a script with everything it reports.
+struct MsParse
+{
+    TObjs Objs;
+    QStringList Statements;
+    QStringList Events;
+    std::unique_ptr<TMSSQLParser> Parser;
+
+    explicit MsParse(bool caseSensitive = false)
+    {
+        Objs.SetDatabaseType(dbMSSQL);
+        Objs.MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers = caseSensitive;
+        Parser = std::make_unique<TMSSQLParser>(&Objs);
+        Parser->OnErrorMessage = [this](QObject *, const QString &text) { Events << text; };
+        Parser->OnAddStatement = [this](QObject *, const QString &text, TStatType type, const QString &name,
+                                        TDbObject kind, TDbOperation op, const QString &owner, TStatement *&) {
+            Statements << EnumName(type) + u' ' + EnumName(kind) + u' ' + EnumName(op) + u' ' + name + u' ' + owner
+                                  + QStringLiteral(" | ") + text.section(u'\n', 0, 0).trimmed();
+        };
+    }
+    void Parse(const QString &script)
+    {
+        Parser->ScriptName = QStringLiteral("test.sql");
+        Parser->ParseScript(script.split(QStringLiteral("\n")), &Objs);
+    }
+    TMsgManager &Messages() { return Parser->MsgManager(); }
+};
+
+QString ColumnLine(const TFldData &c)
+{
+    QString s = QStringLiteral("  column ") + c.ObjName + u' ' + EnumName(c.FieldType) + u' ' + c.TypeDef()
+                + QStringLiteral(" len=") + QString::number(c.Length) + QStringLiteral(" prec=")
+                + QString::number(c.Precision) + u',' + QString::number(c.Scale)
+                + (c.Nullable ? QStringLiteral(" null") : QStringLiteral(" not-null"));
+    if (c.Identity)
+        s += QStringLiteral(" identity(%1,%2)%3").arg(c.IdentitySeed).arg(c.IdentityIncrement)
+                 .arg(c.NotForReplication ? QStringLiteral(" nfr") : QString());
+    if (c.RowGuidCol)
+        s += QStringLiteral(" rowguidcol");
+    if (!c.Body.isEmpty())
+        s += QStringLiteral(" computed=") + c.Body + (c.Persisted ? QStringLiteral(" persisted") : QString());
+    if (!c.Collation.isEmpty())
+        s += QStringLiteral(" collate=") + c.Collation;
+    if (!c.XmlSchemaCollection.isEmpty())
+        s += QStringLiteral(" xml=") + c.XmlSchemaCollection;
+    if (!c.Domain.isEmpty())
+        s += QStringLiteral(" domain=") + c.DomainSchema + u'.' + c.Domain;
+    if (!c.BoundRule.isEmpty())
+        s += QStringLiteral(" rule=") + c.BoundRule;
+    if (!c.DefaultValue.isEmpty())
+        s += QStringLiteral(" default=") + c.DefaultValue;
+    if (c.ParamMode == ioOut)
+        s += QStringLiteral(" output");
+    if (c.SortOrder)
+        s += QStringLiteral(" sort=") + QString::number(c.SortOrder);
+    if (!c.Description.isEmpty())
+        s += QStringLiteral(" description=") + c.Description;
+    return s;
+}
+
+// The model as text: every kind list in key order, each object's
+// definition and the fields a definition does not show.
+QStringList DumpModel(TObjs &objs)
+{
+    QStringList out;
+    for (int kind = 0; kind < okKindListCount; ++kind) {
+        const TObjList &list = objs.List(TObjKindList(kind));
+        for (int i = 0; i < list.Count(); ++i) {
+            TDbObj *o = list.Object(i);
+            out << QString::fromLatin1(o->ClassName()) + u' ' + list.Key(i);
+            if (auto t = dynamic_cast<TTblData *>(o)) {
+                out << QStringLiteral("  schema=") + t->Schema + QStringLiteral(" filegroup=") + t->TableSpaceName;
+                for (const auto &c : t->Fields)
+                    out << ColumnLine(*c);
+            } else if (auto c = dynamic_cast<TCtrData *>(o)) {
+                out << QStringLiteral("  ") + QStringLiteral("type=%1").arg(c->CtType) + QStringLiteral(" table=") + c->Schema + u'.'
+                           + c->TblName + QStringLiteral(" fields=") + c->Fields.join(u',') + QStringLiteral(" ref=")
+                           + c->RefSchema + u'.' + c->RefTblName + u'(' + c->RefFlds.join(u',') + u')'
+                           + QStringLiteral(" upd=%1 del=%2").arg(c->OnUpdate).arg(c->OnDelete)
+                           + (c->Clustered ? QStringLiteral(" clustered") : QString())
+                           + (c->NoCheck ? QStringLiteral(" nocheck") : QString())
+                           + (c->NotForReplication ? QStringLiteral(" nfr") : QString())
+                           + QStringLiteral(" fill=") + QString::number(c->IndexOptions.FillFactor)
+                           + QStringLiteral(" sysname=") + c->SysName + QStringLiteral(" body=") + c->Body;
+            } else if (auto x = dynamic_cast<TIdxData *>(o)) {
+                out << QStringLiteral("  def=") + x->Def().replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                           + (x->XmlIndex ? QStringLiteral(" xml") : QString())
+                           + (x->PrimaryXml ? QStringLiteral(" primary") : QString()) + u' ' + x->XmlUsing
+                           + QStringLiteral(" pad=%1 fill=%2 ignoredup=%3 norecompute=%4")
+                                 .arg(x->IndexOptions.PadIndex).arg(x->IndexOptions.FillFactor)
+                                 .arg(x->IndexOptions.IgnoreDupKey).arg(x->IndexOptions.StatisticsNoRecompute);
+                for (const auto &f : x->Flds)
+                    out << ColumnLine(*f);
+                for (const auto &f : x->IncludeCols)
+                    out << QStringLiteral("  include ") + f->ObjName;
+            } else if (auto d = dynamic_cast<TDmnData *>(o)) {
+                out << QStringLiteral("  base=") + d->BaseTypeName + QStringLiteral(" createtype=%1").arg(d->CreateTypeSyntax)
+                           + QStringLiteral(" body=") + d->Body;
+                out << ColumnLine(*d->TypeColumn());
+            } else if (auto p = dynamic_cast<TPrcData *>(o)) {
+                out << QStringLiteral("  function=%1 number=%2 select=%3 returnstable=%4 with=")
+                               .arg(p->IsFunction).arg(p->ProcNumber).arg(p->HasSelect).arg(p->ReturnsTable)
+                           + p->WithOptions;
+                for (const auto &f : p->InParams)
+                    out << ColumnLine(*f);
+                for (const auto &f : p->OutParams) {
+                    out << QStringLiteral("  returns") + ColumnLine(*f);
+                    if (f->ResultTable)
+                        for (const auto &c : f->ResultTable->Fields)
+                            out << QStringLiteral("    result") + ColumnLine(*c);
+                }
+                out << QStringLiteral("  body: ") + p->Body.section(QStringLiteral("\r\n"), 0, 0);
+            } else if (auto t = dynamic_cast<TTrgData *>(o)) {
+                QStringList events;
+                for (TInsUpdDelType e : {iudInsert, iudUpdate, iudDelete})
+                    if (t->TrgEvents.contains(e))
+                        events << QString::number(e);
+                out << QStringLiteral("  on=") + t->OwnName + QStringLiteral(" time=%1 events=").arg(t->TrgTime)
+                           + events.join(u',') + QStringLiteral(" ddl=") + t->DbEvent
+                           + (t->NotForReplication ? QStringLiteral(" nfr") : QString())
+                           + QStringLiteral(" body: ") + t->Body.section(QStringLiteral("\r\n"), 0, 0);
+            } else if (auto v = dynamic_cast<TViwData *>(o)) {
+                QStringList cols;
+                for (const auto &c : v->Flds)
+                    cols << c->ObjName;
+                out << QStringLiteral("  columns=") + cols.join(u',') + QStringLiteral(" schemabinding=%1").arg(v->SchemaBinding)
+                           + QStringLiteral(" body: ") + v->Body.section(QStringLiteral("\r\n"), 0, 0);
+            } else if (auto g = dynamic_cast<TGntData *>(o)) {
+                out << QStringLiteral("  object=") + g->ObjectName + QStringLiteral(" type=%1 grantee=").arg(g->ObjectType)
+                           + g->Grantee + QStringLiteral(" option=%1 columns=").arg(g->GrantOption) + g->Columns.join(u',')
+                           + QStringLiteral(" privileges=%1").arg(g->Privileges.toMask());
+            } else {
+                out << QStringLiteral("  def=") + o->Def() + QStringLiteral(" owner=") + o->OwnerName;
+            }
+            if (!o->Description.isEmpty())
+                out << QStringLiteral("  description=") + o->Description;
+        }
+    }
+    return out;
+}
+
+QString ObjLabel(const TDbObj *o)
+{
+    if (auto c = dynamic_cast<const TFldData *>(o))
+        return c->TableName + u'.' + c->ObjName;
+    if (o->ObjName.isEmpty())
+        return o->ObjKeyDef();
+    return (o->Schema.isEmpty() ? QString() : o->Schema + u'.') + o->ObjName;
+}
+
+QStringList DumpLinks(TObjs &objs)
+{
+    QStringList out;
+    const auto links = [&](const TDbObj *o) {
+        for (const auto &d : o->DependsOn)
+            out << ObjLabel(o) + QStringLiteral(" -> ") + ObjLabel(d->DependObj)
+                       + (d->FieldName.isEmpty() ? QString() : u'.' + d->FieldName);
+    };
+    for (int kind = 0; kind < okKindListCount; ++kind)
+        ForEachObjOf(&objs, TObjKindList(kind), [&](TDbObj *o) {
+            links(o);
+            if (auto t = dynamic_cast<TTblData *>(o))
+                for (const auto &c : t->Fields)
+                    links(c.get());
+        });
+    return out;
+}
+
+QString CorpusFile(const QString &name)
+{
+    return QStringLiteral(DBC_MSSQL_CORPUS_DIR "/") + name;
+}
+
+class MSSQLCorpus : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(MSSQLCorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
+{
+    const QString name = QLatin1String(GetParam());
+    MsParse p;
+    p.Objs.MSSQLServerOptions.Collation = QStringLiteral("Chinese_PRC_CI_AS");
+    ASSERT_TRUE(p.Parser->ParseScriptFile(CorpusFile(name + QStringLiteral(".sql")), &p.Objs));
+    QStringList out{QStringLiteral("-- statements")};
+    out << p.Statements << QStringLiteral("-- model") << DumpModel(p.Objs) << QStringLiteral("-- links")
+        << DumpLinks(p.Objs) << QStringLiteral("-- errors");
+    for (int i = 0; i < p.Messages().Count(); ++i) {
+        const TMsgData &m = p.Messages().Msg(i);
+        out << QStringLiteral("%1:%2 ").arg(m.PosY).arg(m.PosX) + m.Text;
+    }
+    out << QStringLiteral("-- error events %1").arg(p.Events.size());
+    if (!p.Objs.DatabaseDescription.isEmpty())
+        out << QStringLiteral("-- database description ") + p.Objs.DatabaseDescription;
+    if (!p.Parser->ConnectionOptions.DatabaseName.isEmpty())
+        out << QStringLiteral("-- database ") + p.Parser->ConnectionOptions.DatabaseName
+                   + QStringLiteral(" collation ") + p.Objs.MSSQLServerOptions.DatabaseOptions()->Collation;
+    const QString actual = out.join(u'\n') + u'\n';
+    const QString golden = CorpusFile(name + QStringLiteral(".expected"));
+    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+        return;
+    }
+    QFile f(golden);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, MSSQLCorpus, ::testing::ValuesIn(kCorpus),
+                         [](const auto &info) { return std::string(info.param); });
+
+TEST(dbcMSSQLParserTest, BatchesEndAtGoLines)
+{
+    const struct
+    {
+        const char *script;
+        int batches;
+    } rows[] = {
+        {"SELECT 1\nGO\nSELECT 2", 2},
+        {"SELECT 1\ngo\nSELECT 2", 2},
+        {"SELECT 1\n   GO\nSELECT 2", 2},
+        {"SELECT 1\nGO -- done\nSELECT 2", 2},
+        {"SELECT 1\n[GO]\nSELECT 2", 2},
+        {"WHILE 1 = 1\nGOTO x\nx:\nSELECT 2", 1},
+        {"SELECT 'a\nGO\nb'", 1},
+        {"/* a\nGO\n*/ SELECT 1", 1},
+        {"SELECT 1 -- x\n-- GO\nSELECT 2", 1},
+        {"sp_who\nGO\nSELECT 2", 2},
+        {"GO\nGO\n", 0},
+    };
+    for (const auto &row : rows) {
+        MsParse p;
+        p.Parse(QString::fromUtf8(row.script));
+        EXPECT_EQ(p.Statements.size(), row.batches) << row.script;
+        EXPECT_EQ(p.Messages().GetErrCount(), 0) << row.script << "\n" << p.Messages().ErrSummary().toStdString();
+    }
+}
+
+TEST(dbcMSSQLParserTest, TokensOfTheDialect)
+{
+    MsParse p;
+    p.Parser->AssignTxt(QStringLiteral("#tmp ##Glob N'x' 0xABC $5 [Order]]s Details] a::b lbl: \"q\" [unterminated"));
+    auto next = [&] {
+        p.Parser->GetSy();
+        return p.Parser->Sy;
+    };
+    EXPECT_EQ(next(), sy_Ident);
+    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("#tmp"));
+    EXPECT_EQ(next(), sy_Ident);
+    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("##Glob"));
+    EXPECT_EQ(next(), sy_String);
+    EXPECT_EQ(p.Parser->StrValue, QStringLiteral("x"));
+    EXPECT_EQ(next(), sy_String);
+    EXPECT_EQ(p.Parser->StrValue, QString(QChar(0xAB)) + QChar(0x0C));
+    EXPECT_EQ(next(), sy_Integer);
+    EXPECT_EQ(p.Parser->IntValue, 5);
+    EXPECT_EQ(next(), sy_Ident);
+    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("Order]s Details"));
+    EXPECT_EQ(next(), sy_Ident);
+    EXPECT_EQ(p.Parser->IdentStr, QStringLiteral("A"));
+    EXPECT_EQ(next(), tsy_DblColon);
+    EXPECT_EQ(next(), sy_Ident);
+    EXPECT_EQ(next(), tsy_Label);
+    EXPECT_EQ(next(), sy_String);
+    p.Parser->QuotedIdentifier = true;
+    EXPECT_EQ(next(), sy_Ident);
+    EXPECT_EQ(p.Messages().ErrSummary(), QStringLiteral("Unterminated bracket Identifier"));
+}
+
+TEST(dbcMSSQLParserTest, InvalidCharactersAndOperators)
+{
+    MsParse p;
+    p.Parser->AssignTxt(QStringLiteral("# a ! < b !> c *= d = * e < = f"));
+    QList<int> symbols;
+    do {
+        p.Parser->GetSy();
+        symbols << p.Parser->Sy;
+    } while (p.Parser->Sy != sy_EOF);
+    const QList<int> expected{sy_Ident, tsy_NotLess, sy_Ident, tsy_NotGreater, sy_Ident, tsy_StarEqual, sy_Ident,
+                              tsy_EqualStar, sy_Ident, sy_LessEqual, sy_Ident, sy_EOF};
+    EXPECT_EQ(symbols, expected);
+    // "#" before a blank is refused; blanks may stand inside "! <" and "= *".
+    EXPECT_EQ(p.Messages().GetErrCount(), 1);
+}
+
+TEST(dbcMSSQLParserTest, QuoteIdent)
+{
+    const struct
+    {
+        const char *name, *quoted;
+    } rows[] = {
+        {"Goods", "Goods"},       {"order", "[order]"},     {"Order", "[Order]"},       {"DUMMY", "[DUMMY]"},
+        {"1st", "[1st]"},         {"@v", "[@v]"},           {"a b", "[a b]"},           {"a-b", "[a-b]"},
+        {"a@b", "a@b"},           {"#t", "#t"},             {"$x", "$x"},               {"", ""},
+        {"<name>", "<name>"},     {"商品", "商品"},         {"a]b", "[a]]b]"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(MSSQLQuoteIdent(QString::fromUtf8(row.name)), QString::fromUtf8(row.quoted)) << row.name;
+    EXPECT_EQ(MSSQLSymbolByResWord(QStringLiteral("execute")), MSSQLSymbolByResWord(QStringLiteral("EXEC")));
+    EXPECT_EQ(MSSQLSymbolByResWord(QStringLiteral("price")), sy_Ident);
+}
+
+TEST(dbcMSSQLParserTest, MultiPartNames)
+{
+    const struct
+    {
+        const char *text;
+        TDbObject kind;
+        bool caseSensitive;
+        const char *server, *database, *schema, *object, *sub;
+    } rows[] = {
+        {"srv.db.own.t", dboTable, false, "SRV", "DB", "OWN", "T", ""},
+        {"t", dboTable, false, "", "", "DBO", "T", ""},
+        {"t", dboTable, true, "", "", "dbo", "t", ""},
+        {"db..t", dboTable, false, "", "DB", "DBO", "T", ""},
+        {"T.C", dboField, false, "", "", "DBO", "T", "C"},
+        {"[My Table].x", dboTable, false, "", "", "MY TABLE", "X", ""},
+        {"<tbl>", dboTable, true, "", "", "dbo", "<tbl>", ""},
+    };
+    for (const auto &row : rows) {
+        MsParse p(row.caseSensitive);
+        p.Parser->AssignTxt(QString::fromUtf8(row.text));
+        p.Parser->GetSy();
+        p.Parser->Obj_Ident(row.kind, true);
+        EXPECT_EQ(p.Parser->PartServer, QLatin1String(row.server)) << row.text;
+        EXPECT_EQ(p.Parser->PartDatabase, QLatin1String(row.database)) << row.text;
+        EXPECT_EQ(p.Parser->PartSchema, QLatin1String(row.schema)) << row.text;
+        EXPECT_EQ(p.Parser->PartObject, QLatin1String(row.object)) << row.text;
+        EXPECT_EQ(p.Parser->PartSub, QLatin1String(row.sub)) << row.text;
+        EXPECT_EQ(p.Messages().GetErrCount(), 0) << row.text;
+    }
+}
+
+TEST(dbcMSSQLParserTest, BrokenBatchGivesOnePositionedErrorAndTheNextBatchParses)
+{
+    MsParse p;
+    p.Parse(QStringLiteral("CREATE TABLE A (X INT)\nGO\nCREATE TABLE B (X INT,, Y INT)\nGO\nCREATE TABLE C (X INT)\nGO"));
+    ASSERT_GE(p.Messages().Count(), 1);
+    EXPECT_EQ(p.Events.size(), 1);
+    const TMsgData &m = p.Messages().Msg(0);
+    EXPECT_EQ(m.ScriptName, QStringLiteral("test.sql"));
+    EXPECT_EQ(m.PosY, 3);
+    EXPECT_GT(m.PosX, 0);
+    EXPECT_TRUE(p.Events.first().contains(QStringLiteral("Script: test.sql Line:3")));
+    EXPECT_TRUE(p.Objs.GetTable(QStringLiteral("DBO.C")));
+    EXPECT_TRUE(p.Objs.GetTable(QStringLiteral("DBO.A")));
+}
+
+TEST(dbcMSSQLParserTest, CaseSensitiveIdentifiersKeepTheirCase)
+{
+    MsParse p(true);
+    p.Parse(QStringLiteral("CREATE TABLE Goods (Name INT)"));
+    TTblData *t = p.Objs.GetTable(QStringLiteral("dbo.Goods"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Fields.At(0)->ObjName, QStringLiteral("Name"));
+    MsParse upper;
+    upper.Parse(QStringLiteral("CREATE TABLE straße (i INT)"));
+    // Locale-free upper case: "ß" becomes "SS" whatever the machine's locale.
+    EXPECT_TRUE(upper.Objs.GetTable(QStringLiteral("DBO.STRASSE")));
+}
+
+TEST(dbcMSSQLParserTest, GbkScriptIsReadWhenItIsNoUtf8)
+{
+    TestSupport::TempDir dir;
+    const QString file = dir.filePath(QStringLiteral("gbk.sql"));
+    QStringEncoder gbk("GBK");
+    const QByteArray bytes = gbk(QStringLiteral("CREATE TABLE 商品 (名称 NVARCHAR(20))\r\nGO\r\n"));
+    TestSupport::WriteFile(file, bytes);
+    MsParse p;
+    ASSERT_TRUE(p.Parser->ParseScriptFile(file, &p.Objs));
+    TTblData *t = p.Objs.GetTable(QStringLiteral("DBO.商品"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Fields.At(0)->ObjName, QStringLiteral("名称"));
+    EXPECT_FALSE(p.Parser->ParseScriptFile(dir.filePath(QStringLiteral("missing.sql")), &p.Objs));
+}
+
+TEST(dbcMSSQLParserTest, ErrorsInsideStoredTextNameTheObject)
+{
+    MsParse p;
+    TPrcData *prc = new TPrcData(&p.Objs);
+    prc->SetObjName(QStringLiteral("P"));
+    prc->SourceDefinition = QStringLiteral("CREATE PROCEDURE P AS SELECT FROM");
+    p.Objs.AddObj(prc, true);
+    p.Parser->ParseObjText(prc);
+    ASSERT_GE(p.Messages().Count(), 1);
+    EXPECT_TRUE(p.Messages().Msg(0).Text.startsWith(QStringLiteral("Procedure P: "))) << p.Messages().Msg(0).Text.toStdString();
+}
+
+} // namespace
