@@ -358,7 +358,14 @@ QString TCmpTableOptions::FldValue(TDBCField *Field)
             break;
         case fkInteger:
         case fkAutoInc: text = Field->AsString(); break;
-        case fkBoolean: text = Field->AsVariant().toBool() ? QStringLiteral("-1") : QStringLiteral("0"); break;
+        case fkBoolean:
+            // Firebird's BOOLEAN refuses numbers ("conversion error from
+            // string "-1""): it takes its own literals.
+            if (type == dbInterBase)
+                text = Field->AsVariant().toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            else
+                text = Field->AsVariant().toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+            break;
         case fkFloat:
         case fkBCD:
         case fkFMTBCD: {
@@ -456,6 +463,16 @@ TTableDataComparer::TTableDataComparer(QObject *Owner) : QObject(Owner)
 }
 
 TTableDataComparer::~TTableDataComparer() = default;
+
+TCustomSQLExec *TTableDataComparer::SQLExec() const
+{
+    return m_sqlExec;
+}
+
+void TTableDataComparer::SetSQLExec(TCustomSQLExec *Value)
+{
+    m_sqlExec = Value;
+}
 
 void TTableDataComparer::SetUpdateImmediately(bool Value)
 {

@@ -182,8 +182,8 @@ public:
     void SetTableOptionsMaster(const TCmpTableOptions &Value) { m_master.Assign(Value); }
     void SetTableOptionsTarget(const TCmpTableOptions &Value) { m_target.Assign(Value); }
     // Also receives every statement (not owned).
-    TCustomSQLExec *SQLExec() const { return m_sqlExec; }
-    void SetSQLExec(TCustomSQLExec *Value) { m_sqlExec = Value; }
+    TCustomSQLExec *SQLExec() const;
+    void SetSQLExec(TCustomSQLExec *Value);
 
     bool UpdateImmediately() const { return m_updateImmediately; }
     // Also sets ScriptOptions.GenerateScript to the negation.

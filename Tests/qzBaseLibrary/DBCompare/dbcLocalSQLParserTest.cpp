@@ -34,16 +34,16 @@ TEST(dbcLocalSQLWords, CodesAndQuoting)
     }
 }
 
-struct Report
+struct LocalSQLReport
 {
     TStatType type;
     QString name;
     QString text;
 };
 
-std::vector<Report> Parse(const QString &script, QStringList *errors = nullptr)
+std::vector<LocalSQLReport> ParseLocalSQL(const QString &script, QStringList *errors = nullptr)
 {
-    std::vector<Report> reports;
+    std::vector<LocalSQLReport> reports;
     TLocalSQLParser parser;
     parser.OnAddStatement = [&](QObject *, const QString &text, TStatType type, const QString &name, TDbObject,
                                 TDbOperation, const QString &, TStatement *&) {
@@ -73,9 +73,9 @@ TEST(dbcLocalSQLParser, ReportsEachStatementWithItsTable)
         "SET DATE_FORMAT 'x';\n"
         "COMMIT;");
     QStringList errors;
-    const std::vector<Report> reports = Parse(script, &errors);
+    const std::vector<LocalSQLReport> reports = ParseLocalSQL(script, &errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    const std::vector<Report> expected = {
+    const std::vector<LocalSQLReport> expected = {
         {stUpdate, QStringLiteral("\"Order Lines\""), QStringLiteral("UPDATE \"Order Lines\" SET QTY = 1 WHERE ID = 2")},
         {stUpdate, QStringLiteral("CUSTOMER"), QStringLiteral("update CUSTOMER set NAME = 'a;b' where ID = 1")},
         {stDelete, QStringLiteral("CUSTOMER"), QStringLiteral("DELETE FROM CUSTOMER WHERE ID = 3")},
@@ -96,7 +96,7 @@ TEST(dbcLocalSQLParser, ReportsEachStatementWithItsTable)
 TEST(dbcLocalSQLParser, StatementWithoutTerminatorIsReportedAndFlagged)
 {
     QStringList errors;
-    const std::vector<Report> reports = Parse(QStringLiteral("UPDATE T SET A = 1"), &errors);
+    const std::vector<LocalSQLReport> reports = ParseLocalSQL(QStringLiteral("UPDATE T SET A = 1"), &errors);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].type, stUpdate);
     EXPECT_EQ(reports[0].name, QStringLiteral("T"));

@@ -54,9 +54,9 @@ TEST(dbcTableDataFormats, DatePatternsWriteDotsForSlashes)
 }
 
 // One side: an embedded database and the library's connection to it.
-struct Side
+struct TableDataSide
 {
-    Side()
+    TableDataSide()
     {
         db.Configure(ib);
         binding.SetDatabase(&ib);
@@ -72,7 +72,7 @@ struct Side
     TDBCConnectionIBDAC binding;
 };
 
-struct Emitted
+struct EmittedStatement
 {
     TStatType type;
     QString text;
@@ -110,19 +110,19 @@ protected:
     QStringList Rows() const
     {
         QStringList rows;
-        for (const Emitted &e : emitted)
+        for (const EmittedStatement &e : emitted)
             if (e.type == stInsert || e.type == stUpdate || e.type == stDelete)
                 rows << e.text;
         return rows;
     }
-    // Compares GOODS of the master with Target again, by ID: after the
+    // Compares Table of the master with Target again, by ID: after the
     // changes no statement is left.
-    void CompareAgain(TDBCCustomConnection *Target)
+    void CompareAgain(TDBCCustomConnection *Target, const QString &Table = QStringLiteral("GOODS"))
     {
         TTableDataComparer again;
         Wire(again);
         again.SetDBCConnectionTarget(Target);
-        again.TableNameMaster = again.TableNameTarget = QStringLiteral("GOODS");
+        again.TableNameMaster = again.TableNameTarget = Table;
         again.CustomKeyFields = {QStringLiteral("ID")};
         again.SetScriptFileName(QDir(dir.path()).filePath(QStringLiteral("again.sql")));
         log.clear();
@@ -140,12 +140,12 @@ protected:
     }
 
     TestSupport::TempDir dir{QStringLiteral("dbc-tabledata")};
-    Side master;
-    Side target;
+    TableDataSide master;
+    TableDataSide target;
     TTableDataComparer comparer;
     QStringList log;
     QStringList errors;
-    std::vector<Emitted> emitted;
+    std::vector<EmittedStatement> emitted;
 };
 
 TEST_F(dbcTableDataComparerTest, MergeGivesInsertDeleteUpdateInKeyOrder)
@@ -190,26 +190,38 @@ TEST_F(dbcTableDataComparerTest, NullKeyRowPairsWithItsCounterpart)
     EXPECT_EQ(Counts(), QStringLiteral("Equal: 1, Inserted: 0, Updated: 1, Deleted: 0, All: 2."));
 }
 
-TEST_F(dbcTableDataComparerTest, ValueTextsOfEachKind)
+TEST_F(dbcTableDataComparerTest, ValueTextsOfEachKindRunOnTheEngine)
 {
     const QString table = QStringLiteral(
         "CREATE TABLE V (ID INTEGER NOT NULL, B BOOLEAN, F DOUBLE PRECISION, BIG DOUBLE PRECISION, "
         "N NUMERIC(18,4), M BLOB SUB_TYPE 0, D DATE, TS TIMESTAMP, TM TIME, RAW CHAR(3) CHARACTER SET OCTETS, "
         "\"Date\" VARCHAR(10), BIGN NUMERIC(18,2))");
-    master.Exec(table);
+    BothSides(table);
     master.Exec(QStringLiteral("INSERT INTO V VALUES (1, TRUE, 2.5, 2147483647, 12.5, ?, '2026-12-14', "
                                "'2026-12-14 10:20:30.123', '23:59:58', x'01FF00', 'it''s', 1234567890123456.78)"),
                 {QByteArray("")});
-    comparer.TableNameMaster = QStringLiteral("V");
-    comparer.SetDBCConnectionTarget(nullptr);
+    Table(QStringLiteral("V"));
+    TIBSQLExec exec;
+    exec.DatabaseType = dbInterBase;
+    comparer.SetSQLExec(&exec);
 
     ASSERT_TRUE(comparer.CompareData());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     ASSERT_EQ(Rows().size(), 1);
     EXPECT_EQ(Rows().first().toStdString(),
               "INSERT INTO V (ID, B, F, BIG, N, M, D, TS, TM, RAW, \"Date\", BIGN)\r\n"
-              "VALUES(1, -1, 2.5, 2.147483647E9, 1.25E1, :h00000000_00000000, '14.12.2026', "
+              "VALUES(1, TRUE, 2.5, 2.147483647E9, 1.25E1, :h00000000_00000000, '14.12.2026', "
               "'14.12.2026 10:20:30.123', '23:59:58', x'01FF00', 'it''s', 1234567890123456.78)");
+
+    // The engine takes every literal back as the same value.
+    exec.SetConnection(&target.binding);
+    exec.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
+    for (int i = 0; i < exec.GetStatementsCount(); ++i)
+        if (exec.GetStatement(i)->StatType == stConnect)
+            exec.GetStatement(i)->Executed = true;
+    EXPECT_TRUE(exec.ExecuteScript()) << errors.join(u'\n').toStdString();
+    CompareAgain(&target.binding, QStringLiteral("V"));
+    EXPECT_EQ(Counts(), QStringLiteral("Equal: 1, Inserted: 0, Updated: 0, Deleted: 0, All: 1."));
 }
 
 TEST_F(dbcTableDataComparerTest, FloatsThatDifferGiveAnUpdate)
@@ -292,10 +304,10 @@ TEST_F(dbcTableDataComparerTest, ConfigurationAndPreparationErrors)
 }
 
 // A table of every kind the golden files show.
-const char *const kGoods = "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(40), "
+const char *const kGoodsTable = "CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(40), "
                            "PRICE NUMERIC(15,2), MADE DATE, STAMP TIMESTAMP, NOTE VARCHAR(20), PIC BLOB SUB_TYPE 0)";
 
-QByteArray ReadAll(const QString &file)
+QByteArray ReadFileBytes(const QString &file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing: ") + file.toUtf8() + '>';
@@ -303,7 +315,7 @@ QByteArray ReadAll(const QString &file)
 
 TEST_F(dbcTableDataComparerTest, ScriptAndBlobFilesAndRunningTheScript)
 {
-    BothSides(QLatin1String(kGoods));
+    BothSides(QLatin1String(kGoodsTable));
     const QString insert = QStringLiteral("INSERT INTO GOODS VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QDateTime made(QDate(2026, 3, 1), QTime(8, 30));
     master.Exec(insert, {1, QStringLiteral("Pen"), 12.5, made.date(), made, QStringLiteral("钢笔"),
@@ -324,12 +336,12 @@ TEST_F(dbcTableDataComparerTest, ScriptAndBlobFilesAndRunningTheScript)
 
     ASSERT_TRUE(comparer.CompareData());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    QByteArray script = ReadAll(QStringLiteral(DBC_CASES_DIR "/tabledata_goods.sql"));
+    QByteArray script = ReadFileBytes(QStringLiteral(DBC_CASES_DIR "/tabledata_goods.sql"));
     script.replace("@TARGET@", target.db.file.toUtf8());
-    EXPECT_EQ(ReadAll(comparer.ScriptFileName()).toStdString(), script.toStdString());
-    EXPECT_EQ(ReadAll(QDir(dir.path()).filePath(QStringLiteral("goods.LOB"))),
-              ReadAll(QStringLiteral(DBC_CASES_DIR "/tabledata_goods.LOB")));
-    EXPECT_FALSE(ReadAll(comparer.ScriptFileName()).contains("masterkey"));
+    EXPECT_EQ(ReadFileBytes(comparer.ScriptFileName()).toStdString(), script.toStdString());
+    EXPECT_EQ(ReadFileBytes(QDir(dir.path()).filePath(QStringLiteral("goods.LOB"))),
+              ReadFileBytes(QStringLiteral(DBC_CASES_DIR "/tabledata_goods.LOB")));
+    EXPECT_FALSE(ReadFileBytes(comparer.ScriptFileName()).contains("masterkey"));
 
     // The same statements run by the executor on a copy of the target; the
     // script's CONNECT names the original, so the copy is connected instead.
@@ -353,7 +365,7 @@ TEST_F(dbcTableDataComparerTest, ScriptAndBlobFilesAndRunningTheScript)
 
 TEST_F(dbcTableDataComparerTest, ImmediateModeBindsParametersAndChangesTheTarget)
 {
-    BothSides(QLatin1String(kGoods));
+    BothSides(QLatin1String(kGoodsTable));
     const QString insert = QStringLiteral("INSERT INTO GOODS VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QDateTime made(QDate(2026, 3, 1), QTime(8, 30, 0, 250));
     master.Exec(insert, {1, QStringLiteral("Pen'; DROP TABLE GOODS; --"), 12.5, made.date(), made,
