@@ -63,6 +63,7 @@ QString TIBCField::OriginName() const { return d->origin; }
 QString TIBCField::RelationName() const { return d->relation; }
 TIBCFieldType TIBCField::DataType() const { return d->dataType; }
 int TIBCField::SubType() const { return d->subType; }
+bool TIBCField::IsOctets() const { return isBinaryCharSet(d->charSet); }
 bool TIBCField::Nullable() const { return d->nullable; }
 int TIBCField::Scale() const { return d->scale < 0 ? -d->scale : 0; }
 

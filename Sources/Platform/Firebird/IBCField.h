@@ -28,6 +28,7 @@ public:
     int Scale() const;            // digits after the point of NUMERIC/DECIMAL
     int SubType() const;
     bool Nullable() const;
+    bool IsOctets() const;        // text of the OCTETS character set: bytes
 
     bool IsNull() const;
     QVariant Value() const;       // null QVariant for NULL

@@ -36,11 +36,23 @@ class TDBCDatabase;
 
 using TNotifyEvent = std::function<void(QObject *Sender)>;
 
+// The data-access field-type codes a binding reports for its columns (the
+// codes of the original component library, kept as stored numbers).
+enum TDBCFieldType : int {
+    dftUnknown = 0, dftString = 1, dftSmallint = 2, dftInteger = 3, dftWord = 4, dftBoolean = 5,
+    dftFloat = 6, dftCurrency = 7, dftBCD = 8, dftDate = 9, dftTime = 10, dftDateTime = 11,
+    dftBytes = 12, dftVarBytes = 13, dftAutoInc = 14, dftBlob = 15, dftMemo = 16, dftGraphic = 17,
+    dftFmtMemo = 18, dftFixedChar = 23, dftWideString = 24, dftLargeint = 25, dftOraClob = 31,
+    dftGuid = 35, dftTimeStamp = 36, dftFMTBcd = 37
+};
+
 // One column of a query's current row.
 class TDBCField
 {
 public:
     virtual ~TDBCField();
+    // The column's TDBCFieldType; dftUnknown where the binding does not say.
+    virtual int DataType() const { return dftUnknown; }
     virtual QString FieldName() const = 0;
     virtual bool IsNull() const = 0;
     virtual QString AsString() const = 0;

@@ -13,6 +13,29 @@ class TDBCIBDACField : public TDBCField
 public:
     TDBCIBDACField(TIBCQuery *q, int index) : m_q(q), m_index(index) {}
     QString FieldName() const override { return f().FieldName(); }
+    int DataType() const override
+    {
+        // NUMERIC and DECIMAL are exact: read as FMT-BCD. Text of the OCTETS
+        // character set is bytes.
+        switch (f().DataType()) {
+        case TIBCFieldType::SmallInt: return dftSmallint;
+        case TIBCFieldType::Integer: return dftInteger;
+        case TIBCFieldType::BigInt: return dftLargeint;
+        case TIBCFieldType::Numeric: return dftFMTBcd;
+        case TIBCFieldType::Float:
+        case TIBCFieldType::Double: return dftFloat;
+        case TIBCFieldType::Char: return f().IsOctets() ? dftBytes : dftFixedChar;
+        case TIBCFieldType::VarChar: return f().IsOctets() ? dftVarBytes : dftString;
+        case TIBCFieldType::Date: return dftDate;
+        case TIBCFieldType::Time: return dftTime;
+        case TIBCFieldType::TimeStamp: return dftDateTime;
+        case TIBCFieldType::Boolean: return dftBoolean;
+        case TIBCFieldType::Memo: return dftMemo;
+        case TIBCFieldType::Blob: return dftBlob;
+        case TIBCFieldType::Unknown: break;
+        }
+        return dftUnknown;
+    }
     bool IsNull() const override { return f().IsNull(); }
     QString AsString() const override { return f().AsString(); }
     int AsInteger() const override { return f().AsInteger(); }

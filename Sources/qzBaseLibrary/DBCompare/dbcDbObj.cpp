@@ -10,6 +10,7 @@
 #include "dbcCustomObjs.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcIBParser.h"
+#include "dbcLocalSQLParser.h"
 #include "dbcQuoteIdent.h"
 
 namespace {

@@ -66,9 +66,3 @@ QString DB2QuoteIdent(const QString &Ident)
 {
     return OracleQuoteIdent(Ident);
 }
-
-QString LocalSQLQuoteIdent(const QString &Ident)
-{
-    const auto next = [](QChar c) { return IsLetter(c) || IsDigit(c) || c == u'_'; };
-    return IsPlain(Ident, IsLetter, next) ? Ident : Enclose(Ident, u'"', u'"');
-}

@@ -24,6 +24,4 @@ QString OracleQuoteIdent(const QString &Ident);
 QString PGSQLQuoteIdent(const QString &Ident);
 // DB2: as Oracle.
 QString DB2QuoteIdent(const QString &Ident);
-// Local SQL (Paradox, dBASE): double quotes unless a plain identifier of
-// ASCII letters, digits and "_" beginning with a letter.
-QString LocalSQLQuoteIdent(const QString &Ident);
+// Local SQL (Paradox, dBASE): LocalSQLQuoteIdent in dbcLocalSQLParser.h.
