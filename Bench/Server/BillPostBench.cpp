@@ -21,10 +21,13 @@
 //                         可乐 dated after it are taken back and put again
 //                         with their costs
 //
-// Every server lock waits 10 ms when it is released, so one lock kind
-// passes at most 100 pieces of work a second; a bill takes the save lock
-// twice (saving, posting), which allows at most 50 saved-and-posted bills
-// a second however many clients there are.
+// Every server lock waits 10 ms when it is released, so one lock passes
+// at most 100 pieces of work a second. Saves and postings of different
+// bills hold different keys of the save lock and run side by side; the
+// postings pass one at a time through the posting lock, so at most
+// 1000 / (10 + W) bills a second are posted however many clients there
+// are, W being a posting's milliseconds under that lock (about
+// PostingProcedure/0 and its remote call).
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"

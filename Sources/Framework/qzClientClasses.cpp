@@ -331,6 +331,7 @@ void TqzClientConfig::LoadXMLConfig(bool clear)
     CanCompleteLimitWarn = r.boolean(QStringLiteral("CanCompleteLimitWarn"), false);
     CanGoodsOverDateWarn = r.boolean(QStringLiteral("CanGoodsOverDateWarn"), false);
     HttpPort = int(r.integer(QStringLiteral("HttpPort"), 7332));
+    RequestTimeout = int(r.integer(QStringLiteral("RequestTimeout"), 600000));
 }
 
 void TqzClientConfig::SaveXMLConfig()
@@ -382,6 +383,7 @@ void TqzClientConfig::SaveXMLConfig()
     w.boolean(QStringLiteral("CanCompleteLimitWarn"), CanCompleteLimitWarn);
     w.boolean(QStringLiteral("CanGoodsOverDateWarn"), CanGoodsOverDateWarn);
     w.integer(QStringLiteral("HttpPort"), HttpPort);
+    w.integer(QStringLiteral("RequestTimeout"), RequestTimeout);
 
     // Written whole into a new file that replaces the old one, so a failed
     // write never leaves half a configuration; a file holding a password is
@@ -679,7 +681,8 @@ void TqzClientObject::InitSysData()
 
 void TqzClientObject::ShowHelp()
 {
-    const QString help = HomeFilePath(QStringLiteral("HELP.chm"));
+    const QString help = QDir(GlobClientAppPath.isEmpty() ? QStringLiteral(".") : GlobClientAppPath)
+                             .filePath(QStringLiteral("HELP.chm"));
     if (!QFile::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
         ShowTip(QStringLiteral("找不到帮助文件：") + help);
 }

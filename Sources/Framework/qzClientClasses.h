@@ -117,6 +117,8 @@ public:
     bool CanGoodsOverDateWarn = false;
     // The server's port of HTTP functions (the profile list before login).
     int HttpPort = 7332;
+    // Milliseconds a remote call waits for its answer before it fails.
+    int RequestTimeout = 600000;
 
     // Settings of the profile (DB config).
     qint64 ShopId = 2;
@@ -200,7 +202,7 @@ public:
     // (the home page's tab shows image 28).
     static void InitSysData();
 
-    // Opens "HELP.chm" of the home folder with the program associated to it;
+    // Opens "HELP.chm" of the program folder with the program associated to it;
     // a tip when there is none.
     static void ShowHelp();
 

@@ -112,12 +112,22 @@ void TqzFramework::AppInit()
     if (!m_host->FindModuleByFileName(fileName)) {
         // Unmanaged: the services and styles it hands out may outlive it.
         const QDir folder(GlobClientAppPath.isEmpty() ? QStringLiteral(".") : GlobClientAppPath);
-        m_host->LoadUnmanagedModule(folder.filePath(fileName));
-        if (THYModule *module = m_host->FindModuleByName(kSystemModuleName))
-            SystemModuleObject = module->MainObject();
-        if (FrameworkHooks().RegisterAllSelectors)
-            FrameworkHooks().RegisterAllSelectors();
-        qzModuleCatalog()->SetModuleLoaded(mtSystem, true);
+        // A file that is missing or does not load leaves no system module:
+        // the user is told so below, and the loader's reason goes to the log.
+        bool loaded = true;
+        try {
+            m_host->LoadUnmanagedModule(folder.filePath(fileName));
+        } catch (const EHYModuleError &e) {
+            qCWarning(lcClient).noquote() << e.message();
+            loaded = false;
+        }
+        if (loaded) {
+            if (THYModule *module = m_host->FindModuleByName(kSystemModuleName))
+                SystemModuleObject = module->MainObject();
+            if (FrameworkHooks().RegisterAllSelectors)
+                FrameworkHooks().RegisterAllSelectors();
+            qzModuleCatalog()->SetModuleLoaded(mtSystem, true);
+        }
     }
     GetSystemInterface()->InitChannel();
     if (!m_eventSink && FrameworkHooks().ClientMessageBroker)

@@ -149,6 +149,9 @@ public:
     HWND MainWindowHandle;
     HWND LoginWindowHandle;
     bool Connected = false;
+    // Cleared by the client program before its first login and set once it
+    // succeeded; for the modules to read.
+    bool AppStarted = false;
 
 private:
     void onMainThread(void (TqzFramework::*step)());

@@ -34,18 +34,8 @@ QString TqzBillService::GetBillCode(qint64 ABillId)
 {
     // The lock's own message reaches the caller as it is; failures while it
     // is held are reworded.
-    LockBillCodes();
-    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltBillCode); });
-    return ComposeBillCode(ABillId);
-}
-
-void TqzBillService::LockBillCodes()
-{
     ServerLocks().Lock(sltBillCode, kCodeLockMessage, kCodeLockWaitMs);
-}
-
-QString TqzBillService::ComposeBillCode(qint64 ABillId)
-{
+    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltBillCode); });
     try {
         TDACommand info(Connection(), Schema()->CommandByName(QStringLiteral("P_GETBILLCODEINFO")));
         info.ParamByName(QStringLiteral("ABILLID")).SetValue(QVariant::fromValue<qlonglong>(ABillId));
@@ -66,7 +56,7 @@ QString TqzBillService::ComposeBillCode(qint64 ABillId)
     }
 }
 
-void TqzBillService::AssignNewBillCode(qint64 billId)
+QString TqzBillService::AssignNewBillCode(qint64 billId)
 {
     const QString code = GetBillCode(billId);
     TIBCQuery update(Connection());
@@ -74,4 +64,5 @@ void TqzBillService::AssignNewBillCode(qint64 billId)
     update.ParamByName(QStringLiteral("CODE")).SetAsString(code);
     update.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
     update.ExecSQL();
+    return code;
 }

@@ -197,12 +197,15 @@ protected:
     qint64 ExistingRepairBill(qint64 billType, qint64 repairInBillId, qint64 repairInLineId);
 
     // Gives the bill a new code (GetBillCode) and stores it, in the
-    // caller's open transaction.
-    void AssignNewBillCode(qint64 billId);
-    // Takes the code lock with its own refusal; the caller frees it.
-    void LockBillCodes();
-    // GetBillCode for a caller that holds the code lock already.
-    QString ComposeBillCode(qint64 billId);
+    // caller's open transaction; answers the code.
+    QString AssignNewBillCode(qint64 billId);
+    // Whether saving the bill (with these deltas) gives the shop's opening
+    // stock: by the type stored or the type the deltas give it.
+    bool SavesOpeningStock(qint64 billId, const ROBinary &deltas, bool discarding);
+    // Takes the save lock for the bill's work, of the bill's key or (for
+    // work that writes shared stock rows) of the whole kind, with the save's
+    // refusal; answers what frees it.
+    std::function<void()> LockBillSaving(qint64 billId, bool wholeKind);
 
     qint64 SessionUserId();
     qint64 SessionShopId();

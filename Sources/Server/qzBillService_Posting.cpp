@@ -103,16 +103,19 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
     if (info.UserId != SessionUserId())
         throw EqzError(QStringLiteral("只能以当前登录的操作员审核单据！"));
 
-    // The save lock is freed first: each release waits 10 ms before the
-    // lock is free, and every save waits for the save lock, so its wait is
-    // not spent while the posting lock's runs too.
-    ServerLocks().Lock(sltSaveBill, kPostLockMessage, kPostingLockWaitMs);
-    auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    // The bill's key of the save lock keeps its saves out; the posting lock
+    // keeps every other posting out, so no two postings write one stock row
+    // at once. Every posting waits for the posting lock, so it is freed
+    // first: each release waits 10 ms before the lock is free, and the
+    // bill's own key's wait is then not spent holding it.
+    const qint64 billId = info.BillId;
+    ServerLocks().Lock(sltSaveBill, billId, kPostLockMessage, kPostingLockWaitMs);
+    auto releaseSave = qScopeGuard([billId] { ServerLocks().Unlock(sltSaveBill, billId); });
     ServerLocks().Lock(sltPostBill, kPostLockMessage, kPostingLockWaitMs);
     releaseSave.dismiss();
-    const auto release = qScopeGuard([] {
-        ServerLocks().Unlock(sltSaveBill);
+    const auto release = qScopeGuard([billId] {
         ServerLocks().Unlock(sltPostBill);
+        ServerLocks().Unlock(sltSaveBill, billId);
     });
 
     qint64 partnerId = 0;

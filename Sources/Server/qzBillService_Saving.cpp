@@ -82,6 +82,43 @@ void TqzBillService::RefuseRowsOfOtherBills(qint64 billId, const ROBinary &delta
     ::RefuseRowsOfOtherBills(Connection(), billId, ReadDeltas(deltas, names));
 }
 
+bool TqzBillService::SavesOpeningStock(qint64 billId, const ROBinary &deltas, bool discarding)
+{
+    // The type as stored, and every type the deltas would give the bill.
+    if (isOpeningStockType(ReadBillTypeCodeOfBill(billId), discarding))
+        return true;
+    for (const std::unique_ptr<TDADelta> &delta : ReadDeltas(deltas, {QStringLiteral("Bill")})) {
+        if (!delta->HasField(QStringLiteral("BILLTYPE_ID")))
+            continue;
+        for (int i = 0; i < delta->Count(); ++i) {
+            const QVariant type = delta->NewValue(i, QStringLiteral("BILLTYPE_ID"));
+            if (!type.isNull()
+                && isOpeningStockType(FirstValue(QStringLiteral("SELECT CODE_ FROM BILLTYPE WHERE ID_ = :ID"),
+                                                 type.toLongLong())
+                                          .toString(),
+                                      discarding))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::function<void()> TqzBillService::LockBillSaving(qint64 billId, bool wholeKind)
+{
+    // Saves and postings of different bills touch different rows and work
+    // side by side; a save and a posting of one bill wait for each other
+    // (the bill's key of the save lock). A save that gives the shop's
+    // opening stock writes the stock rows postings write, so it waits for
+    // every bill's work and keeps the others out while it works, as retail
+    // saving and posting do.
+    if (wholeKind) {
+        ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
+        return [] { ServerLocks().Unlock(sltSaveBill); };
+    }
+    ServerLocks().Lock(sltSaveBill, billId, kSaveLockMessage, kSavingLockWaitMs);
+    return [billId] { ServerLocks().Unlock(sltSaveBill, billId); };
+}
+
 QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bool AFillCode)
 {
     // A posted bill is refused before the lock: it waits for nobody.
@@ -91,23 +128,7 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
     for (const TqzBillRowTable &t : BillRowTables())
         order << QLatin1String(t.dataset);
 
-    // Every save waits for the save lock, so the save lock bounds how many
-    // bills all clients save a second. Each release of a lock waits 10 ms
-    // before the lock is free; the save lock is therefore freed first, and
-    // the code lock (taken second, as always) after it, so that the code
-    // lock's wait is not spent holding the save lock too.
-    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
-    auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
-    if (AFillCode) {
-        LockBillCodes();
-        releaseSave.dismiss();
-    }
-    const auto release = qScopeGuard([AFillCode] {
-        if (AFillCode) {
-            ServerLocks().Unlock(sltSaveBill);
-            ServerLocks().Unlock(sltBillCode);
-        }
-    });
+    const auto release = qScopeGuard(LockBillSaving(ABillId, SavesOpeningStock(ABillId, ADeltas, false)));
     QString code;
     TqzSaveOptions options;
     options.first = [&] {
@@ -121,12 +142,10 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
             RunAfterSaveIniStock();
         }
         if (AFillCode) {
-            code = ComposeBillCode(ABillId);
-            TIBCQuery update(Connection());
-            update.SetSQL(QStringLiteral("UPDATE BILL SET CODE_ = :CODE WHERE ID_ = :ID"));
-            update.ParamByName(QStringLiteral("CODE")).SetAsString(code);
-            update.ParamByName(QStringLiteral("ID")).SetAsLargeInt(ABillId);
-            update.ExecSQL();
+            // The code lock is held only while the number is drawn: the
+            // counter counts in a transaction of its own, so no other save
+            // draws the same number whether or not this one commits.
+            code = AssignNewBillCode(ABillId);
         }
     };
     // The transaction is rolled back before the lock is released.
@@ -143,8 +162,7 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
     const QString prefix = QStringLiteral("作废单据发生错误!");
     // A voided bill is a save like any other: under the save lock, refused
     // once posted, and only with rows of its own.
-    ServerLocks().Lock(sltSaveBill, kSaveLockMessage, kSavingLockWaitMs);
-    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
+    const auto release = qScopeGuard(LockBillSaving(ABillId, SavesOpeningStock(ABillId, ADeltas, true)));
     bool openingStock = false;
     TqzSaveOptions options;
     options.errorPrefix = prefix;

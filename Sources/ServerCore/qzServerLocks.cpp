@@ -25,9 +25,28 @@ void TqzServerLocks::Lock(TqzServerLockType type, const QString &message, int ti
     Slot &s = slot(type);
     std::unique_lock<std::mutex> lock(s.mutex);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
-    if (!s.freed.wait_until(lock, deadline, [&] { return !s.taken; }))
+    // Keys asked for after this waiter wait behind it, so a stream of keyed
+    // work cannot keep the whole kind out for ever.
+    ++s.wholeWaiting;
+    const bool freed = s.freed.wait_until(lock, deadline, [&] { return !s.taken && s.keys.empty(); });
+    --s.wholeWaiting;
+    if (!freed) {
+        s.freed.notify_all();
         throw EqzError(message);
+    }
     s.taken = true;
+    s.mark = true;
+}
+
+void TqzServerLocks::Lock(TqzServerLockType type, qint64 key, const QString &message, int timeoutMs)
+{
+    Slot &s = slot(type);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
+    if (!s.freed.wait_until(lock, deadline,
+                            [&] { return !s.taken && s.wholeWaiting == 0 && !s.keys.contains(key); }))
+        throw EqzError(message);
+    s.keys.insert(key);
     s.mark = true;
 }
 
@@ -38,9 +57,23 @@ void TqzServerLocks::Unlock(TqzServerLockType type)
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.taken = false;
-        s.mark = false;
+        s.mark = !s.keys.empty();
     }
-    s.freed.notify_one();
+    // Waiters wait for different things (the kind, or one key of it): each
+    // looks again whether its own came free.
+    s.freed.notify_all();
+}
+
+void TqzServerLocks::Unlock(TqzServerLockType type, qint64 key)
+{
+    Slot &s = slot(type);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.keys.erase(key);
+        s.mark = s.taken || !s.keys.empty();
+    }
+    s.freed.notify_all();
 }
 
 bool TqzServerLocks::IsLocked(TqzServerLockType type) const

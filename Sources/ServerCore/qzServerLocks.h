@@ -7,6 +7,12 @@
 //     ServerLocks().Lock(sltSaveBill, QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！"), 5000);
 //     auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
 //
+// A lock of a kind may also be taken for one key (a bill's id) only:
+// holders of different keys work side by side, holders of one key one
+// after the other, and taking the whole kind waits for every key (and
+// keeps new keys out while it waits). Messages, time-outs and the release
+// delay are the same either way.
+//
 // A lock is not re-entrant: taking it twice on one thread waits for itself
 // and fails after the time-out. Lock order of the services: sltBillCode may
 // be taken while holding sltSaveBill, sltPostBill or sltCopyBill; retail
@@ -19,6 +25,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <unordered_set>
 
 enum TqzServerLockType {
     sltPreparePostBill, // the posting pre-check of bills
@@ -42,11 +49,14 @@ public:
     // Raises an exception whose text is exactly the message when the time
     // runs out; the lock is then left as it was.
     void Lock(TqzServerLockType type, const QString &message, int timeoutMs);
+    // The same for the key of a kind.
+    void Lock(TqzServerLockType type, qint64 key, const QString &message, int timeoutMs);
     // Frees the lock 10 ms after the call (at most one piece of work of a
-    // kind finishes per 10 ms). Does not check who holds it; a free lock
-    // stays free.
+    // kind, or of a key, finishes per 10 ms). Does not check who holds it;
+    // a free lock stays free.
     void Unlock(TqzServerLockType type);
-    // Whether the lock is taken (for display).
+    void Unlock(TqzServerLockType type, qint64 key);
+    // Whether the lock, or any key of it, is taken (for display).
     bool IsLocked(TqzServerLockType type) const;
     bool GetLockStatus(TqzServerLockType type) const { return IsLocked(type); }
 
@@ -56,6 +66,8 @@ private:
         mutable std::mutex mutex;
         std::condition_variable freed;
         bool taken = false;
+        int wholeWaiting = 0;
+        std::unordered_set<qint64> keys;
         std::atomic<bool> mark{false};
     };
     Slot &slot(TqzServerLockType type);

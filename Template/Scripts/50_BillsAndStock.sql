@@ -386,6 +386,24 @@ CREATE TABLE INISTOCKFROMBILLS (
 );
 CREATE INDEX IDX_INISTOCKFROMBILLS_SHOP ON INISTOCKFROMBILLS (SHOP_ID);
 
+/* The same for the opening agency stock (ANGENCYSTOCK.INIQTY, INIMONEY,
+   INICOSTSUM) that the shop's opening agency bills gave, per goods,
+   partner and kind. */
+CREATE TABLE INIANGENCYFROMBILLS (
+  ID_          T_KEYID NOT NULL,
+  CD_          T_CREATETIME,
+  MD_          T_CREATETIME,
+  SHOP_ID      T_ID NOT NULL,
+  GOODSID      T_ID NOT NULL,
+  PARTNERID    T_ID NOT NULL,
+  ANGENCYTYPE  T_FLAG NOT NULL,
+  QTY          T_QTY DEFAULT 0,
+  MONEY        T_FLOAT DEFAULT 0,
+  COSTSUM      T_FLOAT DEFAULT 0,
+  CONSTRAINT PK_INIANGENCYFROMBILLS PRIMARY KEY (ID_)
+);
+CREATE INDEX IDX_INIANGENCYFROMBILLS_SHOP ON INIANGENCYFROMBILLS (SHOP_ID);
+
 /* What posting a bill of a type does, one row per effect (P_AUDITBILL_EX
    reads them; a type without rows cannot be posted). ITEM:
    - 'STOCK': each line moves stock by its INOUT (1 in, -1 out) in its
@@ -410,7 +428,12 @@ CREATE INDEX IDX_INISTOCKFROMBILLS_SHOP ON INISTOCKFROMBILLS (SHOP_ID);
      (fee and money bills; ACCOUNTCODE empty);
    - 'VOUCHER': each line of the bill debits its ACCOUNT_ID by its
      TOTALMONEY and credits it by its TOTALMONEY2 (accounting vouchers);
-     the bill's partner takes over what lines on 1131 and 2121 change. */
+     the bill's partner takes over what lines on 1131 and 2121 change;
+   - 'AGENCYIN', 'AGENCYOUT': the lines go onto (SIGN 1) or come off (-1)
+     the agency stock of the bill's partner, of goods received to sell
+     (kind 0) or given to sell (kind 1), or change only its money (0);
+     'AGENCYCOST' a credence row of the agency stock's cost that moved
+     (see 96_AgencyPosting.sql). */
 CREATE TABLE BILLPOSTRULE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -422,7 +445,8 @@ CREATE TABLE BILLPOSTRULE (
   REMARK       T_REMARK,
   CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
   CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
-    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER'))
+    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER',
+    'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'))
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 

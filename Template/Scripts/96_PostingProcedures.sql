@@ -859,6 +859,9 @@ DECLARE IOQTY DOUBLE PRECISION;
 DECLARE IOCOST DOUBLE PRECISION;
 DECLARE IOHELP DOUBLE PRECISION;
 DECLARE IOPRICE DOUBLE PRECISION;
+DECLARE AGENCYKIND SMALLINT;
+DECLARE AGENCYSIGN SMALLINT;
+DECLARE AGENCYCOST NUMERIC(18, 4) = 0;
 BEGIN
   ERRORTEXT = '';
   SELECT B.BILLSTATUS, B.BILLDATE, UPPER(TRIM(T.CODE_)), COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
@@ -897,6 +900,10 @@ BEGIN
     INTO :RECIEVESIGN;
   SELECT COALESCE(SUM(SIGN), 0) FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'PAY'
     INTO :PAYSIGN;
+  AGENCYKIND = NULL;
+  SELECT FIRST 1 IIF(ITEM = 'AGENCYIN', 0, 1), SIGN FROM BILLPOSTRULE
+    WHERE BILLTYPECODE = :TCODE AND ITEM IN ('AGENCYIN', 'AGENCYOUT')
+    INTO :AGENCYKIND, :AGENCYSIGN;
 
   /* ------------------------------------------------------------ red word */
   IF (ISREDWORD = 1) THEN
@@ -940,6 +947,7 @@ BEGIN
     IF (EXISTS (SELECT 1 FROM BILL C WHERE C.SPECIAL_ID = :SPECIALID
                   AND ((C.ID_ <> :ABILLID AND C.BILLSTATUS = 1)
                        OR EXISTS (SELECT 1 FROM STOCKIO IO WHERE IO.BILL_ID = C.ID_)
+                       OR EXISTS (SELECT 1 FROM ANGENCYSTOCKIO A WHERE A.BILL_ID = C.ID_)
                        OR EXISTS (SELECT 1 FROM CREDENCE CR WHERE CR.BILL_ID = C.ID_)))) THEN
     BEGIN
       ERRORTEXT = '此单已被红冲！';
@@ -962,6 +970,10 @@ BEGIN
       IF (TBATCH IS NOT NULL) THEN
         EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, -:IOQTY, -:IOCOST);
     END
+
+    /* So do its agency movements. */
+    IF (AGENCYKIND IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_AGENCYREDWORD(:SPECIALID, :ABILLID, :SHOPID);
 
     /* Serial numbers go back where they were. */
     FOR SELECT S.SEQUENCECODE, D.BASEGOODSID, D.INOUT,
@@ -1116,6 +1128,12 @@ BEGIN
         INTO :GOODSID, :STORE DO
       EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :NEXTDAY);
 
+  /* Goods coming off the agency stock, or changing its money, first: a
+     return from agency comes into the store house at the cost it leaves
+     the agency stock with. */
+  IF (AGENCYKIND IS NOT NULL AND AGENCYSIGN <= 0) THEN
+    EXECUTE PROCEDURE P_AGENCYLINES(:ABILLID, :PARTNERID, :AGENCYKIND, :SHOPID, :AGENCYSIGN, :ISSTOCK);
+
   /* The lines: stock, costs, layers and serial numbers. */
   IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
   FOR SELECT D.ID_, D.BASEGOODSID, G.NAME_, COALESCE(D.GOODSRATE, 1), COALESCE(D.QTY, 0),
@@ -1192,19 +1210,23 @@ BEGIN
         STORE = LDEST;
         IF (STORE IS NULL) THEN
           EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有仓库！';
-        /* Goods coming in cost what the line says; a purchase line without
-           a cost price costs its price after discount; a return without
-           one comes back at the store house's cost. */
+        /* Goods coming in cost what the line says; a purchase line (or
+           goods received on agency) without a cost price costs its price
+           after discount; a return without one comes back at the store
+           house's cost, a return from agency at its agency cost. */
         UNITCOST = LCOSTPRICE;
         IF (UNITCOST = 0) THEN
         BEGIN
-          IF (PAYSIGN > 0) THEN
+          IF (PAYSIGN > 0 OR AGENCYSIGN = 1) THEN
             UNITCOST = IIF(LDISCRATE = 100, LPRICE, LDISCPRICE);
           ELSE
             SELECT COALESCE(MAX(COSTPRICE), 0) * :RATE FROM STOCK
               WHERE GOODSID = :GOODSID AND STOREHOUSE_ID = :STORE INTO :UNITCOST;
         END
         LC = ROUND(LQTY * UNITCOST, 2);
+        IF (AGENCYSIGN = -1) THEN
+          SELECT -COALESCE(SUM(COSTSUM), 0) FROM ANGENCYSTOCKIO WHERE BILL_ID = :ABILLID AND BILLDETAIL_ID = :DID
+            INTO :LC;
         EXECUTE PROCEDURE P_STOCKPUT(:GOODSID, :STORE, :BQTY, :LC, :BDATE, :LBATCHID, :LBATCHCODE,
                                      :LMADE, :LOVER, :LAREA, :LFACTORY, :PARTNERID)
           RETURNING_VALUES :LAYER;
@@ -1266,6 +1288,12 @@ BEGIN
         INTO :GOODSID, :STORE DO
       EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :STORE, :NEXTDAY);
 
+  /* Goods going onto the agency stock, with the cost they moved at. */
+  IF (AGENCYKIND IS NOT NULL AND AGENCYSIGN = 1) THEN
+    EXECUTE PROCEDURE P_AGENCYLINES(:ABILLID, :PARTNERID, :AGENCYKIND, :SHOPID, :AGENCYSIGN, :ISSTOCK);
+  IF (AGENCYKIND IS NOT NULL) THEN
+    SELECT ABS(COALESCE(SUM(COSTSUM), 0)) FROM ANGENCYSTOCKIO WHERE BILL_ID = :ABILLID INTO :AGENCYCOST;
+
   /* Serial numbers renamed, line by line. */
   IF (ISSEQUENCE = 1) THEN
   BEGIN
@@ -1299,7 +1327,8 @@ BEGIN
 
   /* The credences. */
   FOR SELECT ITEM, ACCOUNTCODE, SIGN FROM BILLPOSTRULE
-      WHERE BILLTYPECODE = :TCODE AND ITEM IN ('TOTAL', 'LEFT', 'COSTIN', 'COSTOUT', 'PAID', 'LINES', 'VOUCHER')
+      WHERE BILLTYPECODE = :TCODE
+        AND ITEM IN ('TOTAL', 'LEFT', 'COSTIN', 'COSTOUT', 'PAID', 'LINES', 'VOUCHER', 'AGENCYCOST')
       ORDER BY ID_
       INTO :ITEM, :ACCOUNTCODE, :SIGN DO
   BEGIN
@@ -1349,7 +1378,8 @@ BEGIN
     END
     ELSE
     BEGIN
-      AMOUNT = DECODE(ITEM, 'TOTAL', TOTAL, 'LEFT', OPENMONEY, 'COSTIN', COSTIN, 'COSTOUT', COSTOUT);
+      AMOUNT = DECODE(ITEM, 'TOTAL', TOTAL, 'LEFT', OPENMONEY, 'COSTIN', COSTIN, 'COSTOUT', COSTOUT,
+                      'AGENCYCOST', AGENCYCOST);
       AID = NULL;
       SELECT ID_ FROM ACCOUNT WHERE CODE_ = :ACCOUNTCODE AND SHOP_ID = :SHOPID INTO :AID;
       IF (AID IS NULL) THEN
@@ -1371,7 +1401,8 @@ BEGIN
   UPDATE BILL SET
       BILLSTATUS = 1, AUDITOR_ID = :AUDITOR_ID, CODE_ = :BCODE, BILLDATE = :BDATE,
       TOTALMONEY = :TOTAL, CURMONEY = :PAID, LEFTMONEY = :OPENMONEY,
-      COSTSUM = IIF(:ISMOVE = 1, :COSTOUT, :COSTIN + :COSTOUT),
+      COSTSUM = IIF(:ISMOVE = 1, :COSTOUT, IIF(:ISSTOCK = 0 AND :AGENCYKIND IS NOT NULL, :AGENCYCOST,
+                                               :COSTIN + :COSTOUT)),
       MD_ = CURRENT_TIMESTAMP
     WHERE ID_ = :ABILLID;
   EXECUTE PROCEDURE P_POSTSETTLEMENT(:ABILLID, 0);

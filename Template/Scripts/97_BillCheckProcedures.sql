@@ -278,7 +278,8 @@ BEGIN
 END^
 
 /* Takes off a shop's opening stock that its opening-stock bills gave
-   (INISTOCKFROMBILLS), from the opening and from the current stock. */
+   (INISTOCKFROMBILLS), from the opening and from the current stock, and
+   the opening agency stock of its opening agency bills. */
 CREATE PROCEDURE P_BEFORE_SAVEINISTOCK (ASHOPID BIGINT)
 AS
 DECLARE RID BIGINT;
@@ -300,14 +301,16 @@ BEGIN
       WHERE GOODSID = :GOODSID AND STOREHOUSE_ID = :STORE;
     DELETE FROM INISTOCKFROMBILLS WHERE ID_ = :RID;
   END
+  EXECUTE PROCEDURE P_AGENCYOPENINGSTAKEOFF(:ASHOPID);
 END^
 
 /* Gives a shop the opening stock of its opening-stock bills that are not
    red-worded: per goods and store house the base quantity of their lines,
    costing their cost price (their price when they have none), added to
    the opening and the current stock and recorded for
-   P_BEFORE_SAVEINISTOCK. ERRORTEXT is empty when all is well; otherwise
-   the caller rolls back. */
+   P_BEFORE_SAVEINISTOCK, and the opening agency stock of its opening
+   agency bills (P_AGENCYOPENINGSGIVE). ERRORTEXT is empty when all is
+   well; otherwise the caller rolls back. */
 CREATE PROCEDURE P_AFTER_SAVEINISTOCK (ASHOPID BIGINT)
 RETURNS (ERRORTEXT VARCHAR(400))
 AS
@@ -352,6 +355,7 @@ BEGIN
     INSERT INTO INISTOCKFROMBILLS (ID_, SHOP_ID, STOREHOUSE_ID, GOODSID, QTY, COSTSUM)
       VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASHOPID, :STORE, :GOODSID, :Q, :C);
   END
+  EXECUTE PROCEDURE P_AGENCYOPENINGSGIVE(:ASHOPID) RETURNING_VALUES :ERRORTEXT;
   SUSPEND;
 END^
 

@@ -1,51 +1,20 @@
 // The message box on a real X server (Xvfb): its text is drawn. Runs only
 // where Xvfb is installed.
 #include "TestFolders.h"
+#include "Xvfb.h"
 
 #include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// An X server of its own on a display it chooses, gone with the object.
-class Xvfb
-{
-public:
-    Xvfb()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(10000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && m_server.waitForReadyRead(10000))
-            out += m_server.readAllStandardOutput();
-        const QByteArray number = out.trimmed();
-        if (!number.isEmpty())
-            m_display = u':' + QString::fromLatin1(number);
-    }
-    ~Xvfb()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-    const QString &Display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
 TEST(qzDialogFormOnScreen, TheTextAreaOfAQuestionHasInk)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    if (!TestSupport::Xvfb::Installed())
         GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb x;
+    TestSupport::Xvfb x;
     ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb gave no display";
 
     TestSupport::TempDir folder(QStringLiteral("message-shot"));

@@ -39,11 +39,11 @@ protected:
         bills->SaveBillData(id, NewBillDeltas(id, typeId, date, partner, lines), true);
         return Post(id);
     }
-    QString Post(qint64 id)
+    QString Post(qint64 id) { return Post(*PostInfo(id)); }
+    QString Post(const BillPostInfo &info)
     {
-        const auto info = PostInfo(id);
         try {
-            bills->PostBill(info.get());
+            bills->PostBill(&info);
         } catch (const EROServerException &e) {
             return e.Message();
         }
@@ -380,3 +380,201 @@ TEST_F(qzBillServicePosting, CopyToDraftMakesANewDraftOfTheSessionsUser)
 }
 
 } // namespace
+
+// Goods on agency, both kinds, each bill saved and posted through the
+// service with its stock, agency stock, partner and accounts worked out by
+// hand; red word of a settlement restores them, and nothing takes more off
+// the agency stock than it holds.
+class qzBillServiceAgency : public qzBillServicePosting
+{
+protected:
+    static constexpr qint64 kAgencyIn = 1680, kAgencyInReturn = 1692, kAgencyInConfirm = 1684,
+                            kAgencyInPrice = 1685, kAgencyInOpening = 1681;
+    static constexpr qint64 kAgencyOut = 1686, kAgencyOutReturn = 1693, kAgencyOutConfirm = 1688,
+                            kAgencyOutPrice = 1689, kAgencyOutOpening = 1687;
+
+    struct Agency {
+        double qty = 0, money = 0, cost = 0, iniQty = 0, iniMoney = 0;
+    };
+    Agency AgencyOf(qint64 goods, qint64 partner, int kind)
+    {
+        const auto v = [&](const char *column) {
+            return Value(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM ANGENCYSTOCK WHERE GOODSID = ? AND "
+                                        "PARTNERID = ? AND ANGENCYTYPE = ? AND SHOPID = 2")
+                             .arg(QLatin1String(column)),
+                         {goods, partner, kind})
+                .toDouble();
+        };
+        return {v("QTY"), v("TOTALMONEY"), v("COSTSUM"), v("INIQTY"), v("INIMONEY")};
+    }
+    void ExpectAgency(qint64 goods, qint64 partner, int kind, double qty, double money, double cost)
+    {
+        const Agency a = AgencyOf(goods, partner, kind);
+        EXPECT_NEAR(a.qty, qty, 1e-9);
+        EXPECT_NEAR(a.money, money, 1e-9);
+        EXPECT_NEAR(a.cost, cost, 1e-9);
+        // The agency stock is its opening and its movements.
+        EXPECT_NEAR(Value(QStringLiteral("SELECT COALESCE(SUM(QTY), 0) FROM ANGENCYSTOCKIO WHERE GOODSID = ? "
+                                         "AND PARTNERID = ? AND ANGENCYTYPE = ?"),
+                          {goods, partner, kind})
+                            .toDouble()
+                        + a.iniQty,
+                    qty, 1e-9);
+    }
+    double Payable(qint64 partner)
+    {
+        return Value(QStringLiteral("SELECT COALESCE(SUM(PAY), 0) FROM PARTNERFINACIAL WHERE PARTNER_ID = ? "
+                                    "AND SHOP_ID = 2"),
+                     {partner})
+            .toDouble();
+    }
+    QString RedWord(qint64 id, qint64 copyId) { return Post(*PostInfo(id, 0, true, copyId)); }
+};
+
+TEST_F(qzBillServiceAgency, GoodsGivenToSellLeaveAndComeBackAtTheirCostAndSettleAsASale)
+{
+    const double income = Remain(QStringLiteral("5101"));
+    const double stockBefore = Remain(QStringLiteral("1243"));
+    // 50 可乐 (240 @1.6) given to 东方便利店 to sell at 3.0.
+    ASSERT_EQ(SaveAndPost(51001, kAgencyOut, DaysAgo(0), kCustomer, {{kCola, 50, 3.0, -1}}), QString());
+    EXPECT_NEAR(StockOf(kCola).first, 190, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 304, 1e-9);
+    ExpectAgency(kCola, kCustomer, 1, 50, 150, 80);
+    EXPECT_NEAR(Remain(QStringLiteral("1251")), 80, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1243")) - stockBefore, -80, 1e-9);
+    EXPECT_NEAR(LinesCost(51001), 80, 1e-9);
+
+    // 20 of them now at 3.5: their share of the money (60) becomes 70.
+    ASSERT_EQ(SaveAndPost(51011, kAgencyOutPrice, DaysAgo(0), kCustomer, {{kCola, 20, 3.5, 0}}), QString());
+    ExpectAgency(kCola, kCustomer, 1, 50, 160, 80);
+    EXPECT_NEAR(StockOf(kCola).first, 190, 1e-9);
+
+    // 10 come back at the agency cost of their share: 16 (money 32).
+    ASSERT_EQ(SaveAndPost(51021, kAgencyOutReturn, DaysAgo(0), kCustomer, {{kCola, 10, 3.2, 1}}), QString());
+    ExpectAgency(kCola, kCustomer, 1, 40, 128, 64);
+    EXPECT_NEAR(StockOf(kCola).first, 200, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 320, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1251")), 64, 1e-9);
+
+    // 30 sold by the partner, settled at 96 on credit: cost 48 from 1251.
+    const double stockAccount = Remain(QStringLiteral("1243"));
+    ASSERT_EQ(SaveAndPost(51031, kAgencyOutConfirm, DaysAgo(0), kCustomer, {{kCola, 30, 3.2, -1}}), QString());
+    ExpectAgency(kCola, kCustomer, 1, 10, 32, 16);
+    EXPECT_NEAR(StockOf(kCola).first, 200, 1e-9);
+    EXPECT_NEAR(Receivable(kCustomer), 96, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1131")), 96, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5101")) - income, 96, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 48, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1251")), 16, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1243")), stockAccount, 1e-9);
+    EXPECT_NEAR(LinesCost(51031), 48, 1e-9);
+    EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = 51031")).toDouble(), 48, 1e-9);
+
+    // More than the partner holds is refused, and leaves nothing.
+    bills->SaveBillData(51041, NewBillDeltas(51041, kAgencyOutConfirm, DaysAgo(0), kCustomer, {{kCola, 11, 3.2, -1}}),
+                        false);
+    EXPECT_EQ(Post(51041), QStringLiteral("商品“可乐”的代销库存不足！"));
+    EXPECT_EQ(Status(51041), 0);
+    ExpectAgency(kCola, kCustomer, 1, 10, 32, 16);
+
+    // Red word of the settlement gives everything back, once; the goods
+    // given can no longer be taken back whole.
+    EXPECT_EQ(RedWord(51031, 51039), QString());
+    ExpectAgency(kCola, kCustomer, 1, 40, 128, 64);
+    EXPECT_NEAR(Receivable(kCustomer), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1131")), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5101")), income, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1251")), 64, 1e-9);
+    EXPECT_TRUE(RedWord(51031, 51049).startsWith(QStringLiteral("此单已被红冲！")));
+    EXPECT_EQ(RedWord(51001, 51009), QStringLiteral("商品“可乐”的代销库存不足！"));
+    EXPECT_EQ(Status(51001), 1);
+    EXPECT_NEAR(StockOf(kCola).first, 200, 1e-9);
+}
+
+TEST_F(qzBillServiceAgency, GoodsReceivedToSellComeInOnAgencyAndSettleAsOwedToThePartner)
+{
+    constexpr qint64 kPen = 10741; // no stock anywhere
+    // 100 中性笔 received from the supplier to sell, at 1.0.
+    ASSERT_EQ(SaveAndPost(52001, kAgencyIn, DaysAgo(0), kVendor, {{kPen, 100, 1.0, 1}}), QString());
+    EXPECT_NEAR(StockOf(kPen).first, 100, 1e-9);
+    EXPECT_NEAR(StockOf(kPen).second, 100, 1e-9);
+    ExpectAgency(kPen, kVendor, 0, 100, 100, 100);
+    EXPECT_NEAR(Remain(QStringLiteral("2314")), 100, 1e-9);
+    EXPECT_NEAR(Payable(kVendor), 0, 1e-9);
+
+    // The supplier's price goes up to 1.2: money 120, cost unchanged.
+    ASSERT_EQ(SaveAndPost(52011, kAgencyInPrice, DaysAgo(0), kVendor, {{kPen, 100, 1.2, 0}}), QString());
+    ExpectAgency(kPen, kVendor, 0, 100, 120, 100);
+
+    // 20 go back: out of stock at 20, off the agency stock with 24 / 20.
+    const double stockAccount = Remain(QStringLiteral("1243"));
+    ASSERT_EQ(SaveAndPost(52021, kAgencyInReturn, DaysAgo(0), kVendor, {{kPen, 20, 1.2, -1}}), QString());
+    EXPECT_NEAR(StockOf(kPen).first, 80, 1e-9);
+    EXPECT_NEAR(StockOf(kPen).second, 80, 1e-9);
+    ExpectAgency(kPen, kVendor, 0, 80, 96, 80);
+    EXPECT_NEAR(Remain(QStringLiteral("2314")), 80, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1243")) - stockAccount, -20, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 0, 1e-9);
+
+    // 50 sold are settled at the new price: 60 owed, 50 of cost off 2314,
+    // the price rise (10) onto the cost of sales.
+    ASSERT_EQ(SaveAndPost(52031, kAgencyInConfirm, DaysAgo(0), kVendor, {{kPen, 50, 1.2, 1}}), QString());
+    ExpectAgency(kPen, kVendor, 0, 30, 36, 30);
+    EXPECT_NEAR(Payable(kVendor), 60, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("2121")), 60, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("2314")), 30, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 10, 1e-9);
+    EXPECT_NEAR(LinesCost(52031), 50, 1e-9);
+    EXPECT_NEAR(StockOf(kPen).first, 80, 1e-9);
+
+    EXPECT_EQ(RedWord(52031, 52039), QString());
+    ExpectAgency(kPen, kVendor, 0, 80, 96, 80);
+    EXPECT_NEAR(Payable(kVendor), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("2121")), 0, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("2314")), 80, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 0, 1e-9);
+    // Red word of the price change takes its 20 off again, whole, though
+    // 20 of the goods went back at the new price meanwhile.
+    EXPECT_EQ(RedWord(52011, 52019), QString());
+    ExpectAgency(kPen, kVendor, 0, 80, 76, 80);
+
+    // A price change of goods not on agency, and an agency bill without a
+    // partner, are refused.
+    bills->SaveBillData(52041, NewBillDeltas(52041, kAgencyInPrice, DaysAgo(0), kCustomer, {{kPen, 1, 2.0, 0}}),
+                        false);
+    EXPECT_EQ(Post(52041), QStringLiteral("商品“中性笔”没有代销库存，不能调价！"));
+    bills->SaveBillData(52051, NewBillDeltas(52051, kAgencyIn, DaysAgo(0), QVariant(), {{kPen, 1, 2.0, 1}}), false);
+    EXPECT_EQ(Post(52051), QStringLiteral("代销单据没有往来单位，不能审核！"));
+    EXPECT_NEAR(StockOf(kPen).first, 80, 1e-9);
+}
+
+// Opening agency bills give their opening when saved, and give it again
+// (not twice) when saved again.
+TEST_F(qzBillServiceAgency, OpeningBillsGiveTheOpeningAgencyStockOnSaving)
+{
+    constexpr qint64 kOtherVendor = 10802;
+    bills->SaveBillData(53001, NewBillDeltas(53001, kAgencyOutOpening, DaysAgo(30), kCustomer, {{kCola, 5, 3.0, -1}}),
+                        false);
+    bills->SaveBillData(53011, NewBillDeltas(53011, kAgencyInOpening, DaysAgo(30), kOtherVendor,
+                                             {{kCola, 4, 2.0, 1}}),
+                        false);
+    Agency out = AgencyOf(kCola, kCustomer, 1);
+    EXPECT_NEAR(out.iniQty, 5, 1e-9);
+    EXPECT_NEAR(out.iniMoney, 15, 1e-9);
+    ExpectAgency(kCola, kCustomer, 1, 5, 15, 15);
+    ExpectAgency(kCola, kOtherVendor, 0, 4, 8, 8);
+
+    // Saved again with 6: the opening is 6, and what was settled stays.
+    ASSERT_EQ(SaveAndPost(53021, kAgencyOutConfirm, DaysAgo(0), kCustomer, {{kCola, 2, 3.0, -1}}), QString());
+    ExpectAgency(kCola, kCustomer, 1, 3, 9, 9);
+    TDADelta lines = LineDelta();
+    lines.AddUpdate({{"ID_", 53002}, {"BILL_ID", 53001}},
+                    {{"ID_", 53002}, {"BILL_ID", 53001}, {"QTY", 6}, {"TOTALMONEY", 18.0}});
+    bills->SaveBillData(53001, TestSupport::DeltaStream({lines}), false);
+    out = AgencyOf(kCola, kCustomer, 1);
+    EXPECT_NEAR(out.iniQty, 6, 1e-9);
+    ExpectAgency(kCola, kCustomer, 1, 4, 12, 12);
+    // The store house's stock is not the agency's.
+    EXPECT_NEAR(StockOf(kCola).first, 240, 1e-9);
+}

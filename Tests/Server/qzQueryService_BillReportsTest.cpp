@@ -179,7 +179,7 @@ TEST_F(qzQueryBillReports, OpeningAccountsAsTheFinanceServiceStoresThem)
          {QStringLiteral("5501"), QStringLiteral("550101"), QStringLiteral("550102")}},
         {"the account alone", {{"TREE_ID", 0, id(2018)}, {"LINEMODE", 0, 0}}, {QStringLiteral("5501")}},
         {"liabilities", {{"ACCOUNTTYPE", 0, 2}},
-         {QStringLiteral("2121"), QStringLiteral("2131"), QStringLiteral("2171")}},
+         {QStringLiteral("2121"), QStringLiteral("2131"), QStringLiteral("2171"), QStringLiteral("2314")}},
         {"by name", {{"QUERYSTR", 0, QStringLiteral("运输")}}, {QStringLiteral("550101")}},
     };
     for (const auto &c : accountCases)

@@ -125,6 +125,52 @@ TEST(ServerLocks, TakingALockTwiceOnOneThreadTimesOut)
     ServerLocks().Unlock(sltCopyBill);
 }
 
+// Keys of a kind: different keys side by side, one key one holder at a
+// time with the caller's message; the whole kind waits for every key, and
+// a key waits while the whole kind is held or asked for.
+TEST(ServerLocks, KeysOfAKindAreHeldApartAndTheWholeKindWaitsForThemAll)
+{
+    const auto tryKey = [](qint64 key, int timeoutMs) {
+        return std::async(std::launch::async, [=] {
+                   try {
+                       ServerLocks().Lock(sltSaveBill, key, kSaveBusy, timeoutMs);
+                   } catch (const EqzError &e) {
+                       return e.message();
+                   }
+                   ServerLocks().Unlock(sltSaveBill, key);
+                   return QString();
+               })
+            .get();
+    };
+    ServerLocks().Lock(sltSaveBill, 1, kSaveBusy, 100);
+    EXPECT_TRUE(ServerLocks().IsLocked(sltSaveBill));
+    EXPECT_EQ(tryKey(2, 100), QString());
+    EXPECT_EQ(tryKey(1, 100), kSaveBusy);
+    EXPECT_EQ(std::async(std::launch::async, [] { return tryLock(sltSaveBill, kSaveBusy, 100); }).get(), kSaveBusy);
+    EXPECT_TRUE(ServerLocks().IsLocked(sltSaveBill)) << "failed waits leave the key as it was";
+
+    // The whole kind asked for while key 1 is held: it gets the lock once
+    // key 1 is free, and key 2 asked for meanwhile waits behind it.
+    auto whole = std::async(std::launch::async, [] {
+        const QString answer = tryLock(sltSaveBill, kSaveBusy, 2000);
+        if (answer.isEmpty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ServerLocks().Unlock(sltSaveBill);
+        }
+        return answer;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QElapsedTimer waited;
+    waited.start();
+    auto key2 = std::async(std::launch::async, [&] { return tryKey(2, 2000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ServerLocks().Unlock(sltSaveBill, 1);
+    EXPECT_EQ(whole.get(), QString());
+    EXPECT_EQ(key2.get(), QString());
+    EXPECT_GE(waited.elapsed(), 150);
+    EXPECT_FALSE(ServerLocks().IsLocked(sltSaveBill));
+}
+
 TEST(ServerLocks, UnlockDelaysTheReleaseByTenMilliseconds)
 {
     ServerLocks().Lock(sltBillCode, QStringLiteral("code"), 100);

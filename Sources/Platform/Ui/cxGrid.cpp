@@ -2,6 +2,7 @@
 
 #include "cxEdit.h"
 #include "cxFormatFloat.h"
+#include "cxResourceStrings.h"
 #include "cxStyles.h"
 
 #include "DADataTable.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -624,4 +626,20 @@ TcxGridDBTableView *cxGridViewOf(const QWidget *widget)
             break;
     }
     return nullptr;
+}
+
+QString TcxGridDBTableView::NoDataText()
+{
+    return cxGetResourceString(QStringLiteral("scxGridNoDataInfoText"), QStringLiteral("<No data to display>"));
+}
+
+// An empty view says so at the top of its rows' area.
+void TcxGridDBTableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (RecordCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, NoDataText());
 }

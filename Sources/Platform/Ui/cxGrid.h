@@ -143,7 +143,11 @@ public:
     // Repaints (the kit's Invalidate).
     void Invalidate();
 
+    // The text an empty view shows: the kit's text "scxGridNoDataInfoText".
+    static QString NoDataText();
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

@@ -1,0 +1,230 @@
+#include "qzClientAppInit.h"
+
+#include "UDevExpressToChinese.h"
+#include "duMain.h"
+#include "fMain.h"
+#include "fuSplash.h"
+
+#include "qzClientClasses.h"
+#include "qzClientMessageBroker.h"
+#include "qzClientModuleManager.h"
+#include "qzFramework.h"
+#include "qzFrameworkHooks.h"
+#include "qzLogin.h"
+#include "qzModuleManager.h"
+
+#include "ExceptionText.h"
+#include "MessageDlg.h"
+#include "qzExceptions.h"
+#include "qzHomeFolder.h"
+#include "qzModules.h"
+#include "qzUtils.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcClientApp, "qz.client.app")
+
+namespace qzClientAppInit {
+
+namespace {
+
+QPointer<TfmMain> fmMain;
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+// From here until the modules are loaded the splash is freed whatever
+// happens.
+struct SplashGuard
+{
+    ~SplashGuard() { FreeSplash(); }
+};
+
+bool silentLogin()
+{
+    TqzLoginObject *login = LoginObject();
+    login->SetConnectionParams();
+    if (ClientConfig()->StorePassword)
+        login->GetLoginInfo()->Password = ClientConfig()->Password;
+    QString reason;
+    if (!login->TryLogin(reason)) {
+        qCWarning(lcClientApp).noquote() << reason;
+        return false;
+    }
+    TqzClientObject::InitSysData();
+    return true;
+}
+
+} // namespace
+
+TfmMain *MainWindow()
+{
+    return fmMain;
+}
+
+void InitAppConstants()
+{
+    GlobClientAppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+void CreateSplash()
+{
+    fmSplash = new TfmSplash();
+}
+
+void ShowSplash()
+{
+    fmSplash->show();
+    fmSplash->repaint();
+}
+
+bool CreateMainForms()
+{
+    if (!dmMain)
+        new TdmMain(qApp);
+    if (!fmMain)
+        fmMain = new TfmMain();
+    return dmMain && fmMain;
+}
+
+void InitClientFramework()
+{
+    TqzFramework::InitFramework(dmMain->pcmmMain);
+    BindMainWindow();
+    Framework()->AppInit();
+}
+
+void BindMainWindow()
+{
+    Framework()->MainWindowHandle = fmMain.data();
+    fmMain->setWindowTitle(TfmMain::ProductCaption);
+}
+
+void FreeSplash()
+{
+    delete fmSplash.data();
+    fmSplash = nullptr;
+}
+
+void InitMainWindow()
+{
+    fmMain->RefreshCaption();
+    fmMain->BuildMenus();
+    fmMain->RefreshStatusBar();
+    fmMain->InitTipPanel();
+}
+
+void CloseMainWindow()
+{
+    if (!fmMain)
+        return;
+    fmMain->AskOnExit = false;
+    fmMain->close();
+    delete fmMain.data();
+    // Asked outside any event loop, the application would refuse every
+    // loop after (a dialog's too): the program simply does not enter its
+    // loop then.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+}
+
+bool StartUp(TLoginMode mode)
+{
+    CreateSplash();
+    {
+        SplashGuard splash;
+        ShowSplash();
+        if (!CreateMainForms())
+            return false;
+        InitClientFramework();
+        fmMain->showMaximized();
+        fmMain->repaint();
+        ModuleManager()->LoadSysModules();
+    }
+    Framework()->AppStarted = false;
+    if (!(mode == TLoginMode::Silent ? silentLogin() : ClientObject()->Login())) {
+        CloseMainWindow();
+        return false;
+    }
+    Framework()->AppStarted = true;
+    InitMainWindow();
+    return true;
+}
+
+int RunMessageLoop()
+{
+    if (!fmMain)
+        return 0;
+    QObject::connect(fmMain.data(), &TfmMain::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return QApplication::exec();
+}
+
+// The client object goes first (the login ends on the server, the
+// settings stay as the window saved them), then the framework with its
+// cached pointers, then the modules in reverse load order and the channel
+// with the data module.
+void Shutdown()
+{
+    FreeSplash();
+    delete fmMain.data();
+    if (TqzLoginObject::HasInstance()) {
+        if (LoginObject()->LoggedIn)
+            LoginObject()->Logout();
+        TqzLoginObject::FreeInstance();
+    }
+    TqzClientObject::FreeObject();
+    TqzFramework::DestroyInstance();
+    TqzModuleCatalog *catalog = qzModuleCatalog();
+    for (int i = 0; i < catalog->GetModuleCount(); ++i)
+        catalog->GetModule(i)->SetLoaded(false);
+    delete dmMain.data();
+    FreeClientMessageBroker();
+    TqzClientConfig::DestroyInstance();
+}
+
+int Run(int argc, char **argv)
+{
+    UDevExpressToChinese::SetChineseTexts();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    try {
+        SetHomeFolderFromArguments(arguments);
+    } catch (const std::exception &e) {
+        printError(ExceptionText(e));
+        return 2;
+    }
+    if (!QDir(HomeFolder()).exists()) {
+        printError(QStringLiteral("主文件夹不存在：") + HomeFolder());
+        return 2;
+    }
+
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qzClient"));
+    InitAppConstants();
+    FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+
+    int code = 0;
+    try {
+        if (StartUp())
+            code = RunMessageLoop();
+    } catch (const EqzAbort &) {
+        code = 1;
+    } catch (const std::exception &e) {
+        FreeSplash();
+        ShowException(e);
+        code = 1;
+    }
+    Shutdown();
+    return code;
+}
+
+} // namespace qzClientAppInit

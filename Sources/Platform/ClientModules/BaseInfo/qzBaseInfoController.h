@@ -1,0 +1,21 @@
+#pragma once
+// qzBaseInfo.so: the base-information module's controller. It registers
+// the four list actions of the home page under fixed ids.
+
+#include "qzClientModuleController.h"
+
+namespace qzBaseInfoIds {
+inline constexpr qint64 Goods = 10001;      // "商品信息"
+inline constexpr qint64 StoreHouse = 10002; // "仓库信息"
+inline constexpr qint64 Employees = 10003;  // "职员信息"
+inline constexpr qint64 Partner = 10004;    // "往来单位"
+} // namespace qzBaseInfoIds
+
+class TqzBaseInfoController : public TqzClientModuleController
+{
+    Q_OBJECT
+public:
+    TqzBaseInfoController();
+    TqzModuleType GetModuleType() override { return mtBaseInfo; }
+    void RegisterModuleActions() override;
+};

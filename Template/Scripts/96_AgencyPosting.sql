@@ -1,0 +1,338 @@
+/*
+ * Goods on agency (consignment). ANGENCYSTOCK holds per goods (base unit),
+ * partner, kind and shop what is on agency: kind 0 goods received from the
+ * partner to sell for him (受托代销), kind 1 goods given to the partner to
+ * sell for the shop (委托代销); its quantity, its money at the agreed
+ * price (TOTALMONEY) and its cost. ANGENCYSTOCKIO keeps one movement per
+ * line of each posted agency bill, so the stock on agency is its opening
+ * plus its movements, and a red word writes them again negated.
+ *
+ * What each agency bill does is in BILLPOSTRULE (item 'AGENCYIN' for kind
+ * 0, 'AGENCYOUT' for kind 1; SIGN 1 the lines go onto the agency stock, -1
+ * they come off it, 0 only its money changes) beside the stock and the
+ * credence rows of the other bill types:
+ *
+ *   受托代销入库单 ANGENCYIN: the goods come into the store house at the
+ *     line's cost (a purchase's), onto the agency stock with the line's
+ *     money and that cost; stock 1243 is debited, the money owed for goods
+ *     on agency (2314 代销商品款) credited by the same cost.
+ *   受托代销退货单 ANGENCYINRETURN: the goods leave the store house by the
+ *     cost method and go back to the partner; the agency stock gives up its
+ *     share (below) and 2314 is debited by that share's cost, 1243 credited
+ *     by the stock's cost, the difference onto the cost of sales 5401.
+ *   受托代销结算单 ANGENCYINCONFIRM: what the shop sold of the partner's
+ *     goods is settled: the agency stock gives up its share, the bill's
+ *     money is owed to the partner (payable, 2121, less what is paid),
+ *     2314 is debited by the share's cost and the difference between the
+ *     money and that cost goes onto the cost of sales 5401.
+ *   委托代销出库单 ANGENCYOUT: the goods leave the store house by the cost
+ *     method onto the partner's agency stock with the line's money and
+ *     their cost; 1251 委托代销商品 takes the cost from 1243.
+ *   委托代销退货单 ANGENCYOUTRETURN: the goods come back from the partner
+ *     into the store house at the cost of the agency stock's share; 1243
+ *     takes it back from 1251.
+ *   委托代销结算单 ANGENCYOUTCONFIRM: what the partner sold is settled as
+ *     a sale: the agency stock gives up its share, the bill's money is
+ *     income 5101 owed by the partner (receivable, 1131, less what is
+ *     received), the share's cost goes from 1251 into the cost of sales
+ *     5401.
+ *   受托代销调价单 ANGENCYINCHANGEPRICE, 委托代销调价单
+ *     ANGENCYOUTCHANGEPRICE: the agreed price of goods on agency changes:
+ *     each line's money (TOTALMONEY, for QTY of the goods) replaces the
+ *     money of that share of the agency stock; no goods move and nothing
+ *     is booked until they are settled.
+ *   受托代销期初单 INIANGENCYIN, 委托代销期初单 INIANGENCYOUT: the
+ *     opening agency stock, given when the bill is saved
+ *     (P_AGENCYOPENINGSTAKEOFF, P_AGENCYOPENINGSGIVE) as opening-stock
+ *     bills give theirs; they are not posted.
+ *
+ * Goods that come off the agency stock take their share of its money and
+ * cost: in proportion to their quantity, rounded to the cent, and all that
+ * is left when they empty it. The agency stock never goes below zero.
+ */
+
+/* The accounts of goods on agency in the chart of shop 2. */
+INSERT INTO ACCOUNT (ID_, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID, DIRECTION, ISSYSACCOUNT)
+  VALUES (2023, '委托代销商品', 'WTDXSP', '1251', 2, NULL, 1, 1);
+INSERT INTO ACCOUNT (ID_, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID, DIRECTION, ISSYSACCOUNT)
+  VALUES (2024, '代销商品款', 'DXSPK', '2314', 2, NULL, -1, 1);
+
+INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
+  SELECT ID_, TRIM(C), TRIM(I), NULLIF(TRIM(A), ''), S FROM (
+              SELECT 5501 AS ID_, 'ANGENCYIN' AS C, 'STOCK' AS I, '' AS A, 1 AS S FROM RDB$DATABASE
+    UNION ALL SELECT 5502, 'ANGENCYIN', 'AGENCYIN', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5503, 'ANGENCYIN', 'COSTIN', '1243', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5504, 'ANGENCYIN', 'AGENCYCOST', '2314', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5511, 'ANGENCYINRETURN', 'STOCK', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5512, 'ANGENCYINRETURN', 'AGENCYIN', '', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5513, 'ANGENCYINRETURN', 'AGENCYCOST', '2314', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5514, 'ANGENCYINRETURN', 'COSTOUT', '1243', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5515, 'ANGENCYINRETURN', 'COSTOUT', '5401', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5516, 'ANGENCYINRETURN', 'AGENCYCOST', '5401', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5521, 'ANGENCYINCONFIRM', 'AGENCYIN', '', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5522, 'ANGENCYINCONFIRM', 'PAY', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5523, 'ANGENCYINCONFIRM', 'AGENCYCOST', '2314', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5524, 'ANGENCYINCONFIRM', 'TOTAL', '5401', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5525, 'ANGENCYINCONFIRM', 'AGENCYCOST', '5401', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5526, 'ANGENCYINCONFIRM', 'LEFT', '2121', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5527, 'ANGENCYINCONFIRM', 'PAID', '', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5531, 'ANGENCYINCHANGEPRICE', 'AGENCYIN', '', 0 FROM RDB$DATABASE
+    UNION ALL SELECT 5541, 'ANGENCYOUT', 'STOCK', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5542, 'ANGENCYOUT', 'AGENCYOUT', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5543, 'ANGENCYOUT', 'COSTOUT', '1251', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5544, 'ANGENCYOUT', 'COSTOUT', '1243', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5551, 'ANGENCYOUTRETURN', 'STOCK', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5552, 'ANGENCYOUTRETURN', 'AGENCYOUT', '', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5553, 'ANGENCYOUTRETURN', 'COSTIN', '1243', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5554, 'ANGENCYOUTRETURN', 'COSTIN', '1251', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5561, 'ANGENCYOUTCONFIRM', 'AGENCYOUT', '', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5562, 'ANGENCYOUTCONFIRM', 'RECIEVE', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5563, 'ANGENCYOUTCONFIRM', 'TOTAL', '5101', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5564, 'ANGENCYOUTCONFIRM', 'LEFT', '1131', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5565, 'ANGENCYOUTCONFIRM', 'PAID', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5566, 'ANGENCYOUTCONFIRM', 'AGENCYCOST', '5401', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5567, 'ANGENCYOUTCONFIRM', 'AGENCYCOST', '1251', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5571, 'ANGENCYOUTCHANGEPRICE', 'AGENCYOUT', '', 0 FROM RDB$DATABASE
+  ) T;
+
+COMMIT;
+
+SET TERM ^ ;
+
+/* Adds AQTY, AMONEY and ACOSTSUM (each may be negative) to the agency
+   stock of a goods, partner, kind and shop, made when missing. Refuses to
+   take it below zero. */
+CREATE PROCEDURE P_AGENCYSTOCKADD (AGOODSID BIGINT, APARTNERID BIGINT, AKIND SMALLINT, ASHOPID BIGINT,
+  AQTY DOUBLE PRECISION, AMONEY NUMERIC(18, 4), ACOSTSUM NUMERIC(18, 4))
+AS
+DECLARE LEFTQTY DOUBLE PRECISION;
+BEGIN
+  UPDATE ANGENCYSTOCK SET
+      QTY = COALESCE(QTY, 0) + :AQTY,
+      TOTALMONEY = COALESCE(TOTALMONEY, 0) + :AMONEY,
+      COSTSUM = COALESCE(COSTSUM, 0) + :ACOSTSUM,
+      MD_ = CURRENT_TIMESTAMP
+    WHERE GOODSID = :AGOODSID AND PARTNERID = :APARTNERID AND ANGENCYTYPE = :AKIND AND SHOPID = :ASHOPID
+    RETURNING QTY INTO :LEFTQTY;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO ANGENCYSTOCK (ID_, GOODSID, PARTNERID, ANGENCYTYPE, SHOPID, INIQTY, INIMONEY, INICOSTSUM,
+                              QTY, TOTALMONEY, COSTSUM)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :AGOODSID, :APARTNERID, :AKIND, :ASHOPID, 0, 0, 0,
+              :AQTY, :AMONEY, :ACOSTSUM)
+      RETURNING QTY INTO :LEFTQTY;
+  IF (LEFTQTY < -0.0000001) THEN
+    EXCEPTION E_QZ_ERROR '商品“' || COALESCE((SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID), '')
+                         || '”的代销库存不足！';
+END^
+
+/* Posts one line of an agency bill onto the agency stock of its partner
+   and kind: ASIGN 1 puts AQTY base units with the line's money AMONEY and
+   cost ACOSTSUM on it; -1 takes AQTY off with their share of its money
+   and cost; 0 gives AQTY of it the money AMONEY instead of their share.
+   Writes the movement and answers the cost that moved (of the share for
+   -1, 0 for a price change). */
+CREATE PROCEDURE P_AGENCYLINE (ABILLID BIGINT, ADETAILID BIGINT, AGOODSID BIGINT, APARTNERID BIGINT,
+  AKIND SMALLINT, ASHOPID BIGINT, ASIGN SMALLINT, AQTY DOUBLE PRECISION, AMONEY NUMERIC(18, 4),
+  ACOSTSUM NUMERIC(18, 4))
+RETURNS (COSTSUM NUMERIC(18, 4))
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE HELD DOUBLE PRECISION = 0;
+DECLARE HELDMONEY NUMERIC(18, 4) = 0;
+DECLARE HELDCOST NUMERIC(18, 4) = 0;
+DECLARE M NUMERIC(18, 4);
+DECLARE GNAME VARCHAR(200);
+BEGIN
+  COSTSUM = 0;
+  IF (ASIGN = 1) THEN
+  BEGIN
+    M = AMONEY;
+    COSTSUM = ACOSTSUM;
+    EXECUTE PROCEDURE P_AGENCYSTOCKADD(:AGOODSID, :APARTNERID, :AKIND, :ASHOPID, :AQTY, :M, :COSTSUM);
+    INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, COSTSUM)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :APARTNERID, :AKIND, :AQTY, :M,
+              :COSTSUM);
+    EXIT;
+  END
+
+  SELECT COALESCE(QTY, 0), COALESCE(TOTALMONEY, 0), COALESCE(COSTSUM, 0) FROM ANGENCYSTOCK
+    WHERE GOODSID = :AGOODSID AND PARTNERID = :APARTNERID AND ANGENCYTYPE = :AKIND AND SHOPID = :ASHOPID
+    INTO :HELD, :HELDMONEY, :HELDCOST;
+  SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID INTO :GNAME;
+  IF (ASIGN = 0 AND HELD <= EPS) THEN
+    EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”没有代销库存，不能调价！';
+  IF (HELD < AQTY - EPS) THEN
+    EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”的代销库存不足！';
+  IF (ABS(HELD - AQTY) <= EPS) THEN
+  BEGIN
+    M = HELDMONEY;
+    COSTSUM = HELDCOST;
+  END
+  ELSE
+  BEGIN
+    M = ROUND(HELDMONEY * AQTY / HELD, 2);
+    COSTSUM = ROUND(HELDCOST * AQTY / HELD, 2);
+  END
+
+  IF (ASIGN = 0) THEN
+  BEGIN
+    M = AMONEY - M;
+    COSTSUM = 0;
+    EXECUTE PROCEDURE P_AGENCYSTOCKADD(:AGOODSID, :APARTNERID, :AKIND, :ASHOPID, 0, :M, 0);
+    INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, COSTSUM)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :APARTNERID, :AKIND, 0, :M, 0);
+    EXIT;
+  END
+  EXECUTE PROCEDURE P_AGENCYSTOCKADD(:AGOODSID, :APARTNERID, :AKIND, :ASHOPID, -:AQTY, -:M, -:COSTSUM);
+  INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, COSTSUM)
+    VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :APARTNERID, :AKIND, -:AQTY, -:M,
+            -:COSTSUM);
+END^
+
+/* Posts the lines of an agency bill onto the agency stock (P_AGENCYLINE)
+   with the rule's ASIGN. Lines that came in or went out of a store house
+   before (ASIGN 1) carry the cost of their movements. Lines that move no
+   stock take the cost of their share as their cost price. */
+CREATE PROCEDURE P_AGENCYLINES (ABILLID BIGINT, APARTNERID BIGINT, AKIND SMALLINT, ASHOPID BIGINT,
+  ASIGN SMALLINT, AWITHSTOCK SMALLINT)
+AS
+DECLARE DID BIGINT;
+DECLARE GOODSID BIGINT;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE BQTY DOUBLE PRECISION;
+DECLARE LMONEY NUMERIC(18, 4);
+DECLARE LCOST NUMERIC(18, 4);
+DECLARE LINENO INTEGER = 0;
+BEGIN
+  IF (COALESCE(APARTNERID, 0) <= 0) THEN
+    EXCEPTION E_QZ_ERROR '代销单据没有往来单位，不能审核！';
+  FOR SELECT D.ID_, D.BASEGOODSID, COALESCE(D.QTY, 0),
+             COALESCE(D.QTY, 0) * IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE),
+             COALESCE(D.TOTALMONEY, 0)
+      FROM BILLDETAIL D WHERE D.BILL_ID = :ABILLID
+      ORDER BY D.POSINDEX, D.ID_
+      INTO :DID, :GOODSID, :LQTY, :BQTY, :LMONEY DO
+  BEGIN
+    LINENO = LINENO + 1;
+    IF (COALESCE(GOODSID, 0) <= 0) THEN
+      EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有对应的基本商品！';
+    LCOST = 0;
+    IF (ASIGN = 1 AND AWITHSTOCK = 1) THEN
+      SELECT ABS(COALESCE(SUM(COSTSUM), 0)) FROM STOCKIO WHERE BILL_ID = :ABILLID AND BILLDETAIL_ID = :DID
+        INTO :LCOST;
+    ELSE IF (ASIGN = 1) THEN
+      LCOST = LMONEY;
+    EXECUTE PROCEDURE P_AGENCYLINE(:ABILLID, :DID, :GOODSID, :APARTNERID, :AKIND, :ASHOPID, :ASIGN, :BQTY,
+                                   :LMONEY, :LCOST)
+      RETURNING_VALUES :LCOST;
+    IF (ASIGN = -1 AND AWITHSTOCK = 0 AND LQTY <> 0) THEN
+      UPDATE BILLDETAIL SET COSTPRICE = :LCOST / :LQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :DID;
+  END
+END^
+
+/* Red word of an agency bill: the source's agency movements written again
+   negated under the copy ACOPYID (on its lines that copy the source's). */
+CREATE PROCEDURE P_AGENCYREDWORD (ASOURCEID BIGINT, ACOPYID BIGINT, ASHOPID BIGINT)
+AS
+DECLARE DID BIGINT;
+DECLARE COPYLINE BIGINT;
+DECLARE GOODSID BIGINT;
+DECLARE PARTNERID BIGINT;
+DECLARE KIND SMALLINT;
+DECLARE Q DOUBLE PRECISION;
+DECLARE M NUMERIC(18, 4);
+DECLARE C NUMERIC(18, 4);
+BEGIN
+  FOR SELECT BILLDETAIL_ID, GOODSID, PARTNERID, ANGENCYTYPE, COALESCE(QTY, 0), COALESCE(MONEY, 0),
+             COALESCE(COSTSUM, 0)
+      FROM ANGENCYSTOCKIO WHERE BILL_ID = :ASOURCEID ORDER BY ID_
+      INTO :DID, :GOODSID, :PARTNERID, :KIND, :Q, :M, :C DO
+  BEGIN
+    COPYLINE = NULL;
+    SELECT FIRST 1 ID_ FROM BILLDETAIL WHERE BILL_ID = :ACOPYID AND OLDID = :DID INTO :COPYLINE;
+    EXECUTE PROCEDURE P_AGENCYSTOCKADD(:GOODSID, :PARTNERID, :KIND, :ASHOPID, -:Q, -:M, -:C);
+    INSERT INTO ANGENCYSTOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, COSTSUM)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ACOPYID, :COPYLINE, :GOODSID, :PARTNERID, :KIND, -:Q, -:M, -:C);
+  END
+END^
+
+/* Takes off a shop's opening agency stock that its opening agency bills
+   gave (INIANGENCYFROMBILLS), from the opening and the current values. */
+CREATE PROCEDURE P_AGENCYOPENINGSTAKEOFF (ASHOPID BIGINT)
+AS
+DECLARE RID BIGINT;
+DECLARE GOODSID BIGINT;
+DECLARE PARTNERID BIGINT;
+DECLARE KIND SMALLINT;
+DECLARE Q DOUBLE PRECISION;
+DECLARE M DOUBLE PRECISION;
+DECLARE C DOUBLE PRECISION;
+BEGIN
+  FOR SELECT ID_, GOODSID, PARTNERID, ANGENCYTYPE, COALESCE(QTY, 0), COALESCE(MONEY, 0), COALESCE(COSTSUM, 0)
+      FROM INIANGENCYFROMBILLS WHERE SHOP_ID = :ASHOPID
+      INTO :RID, :GOODSID, :PARTNERID, :KIND, :Q, :M, :C DO
+  BEGIN
+    UPDATE ANGENCYSTOCK SET
+        INIQTY = COALESCE(INIQTY, 0) - :Q, INIMONEY = COALESCE(INIMONEY, 0) - :M,
+        INICOSTSUM = COALESCE(INICOSTSUM, 0) - :C,
+        QTY = COALESCE(QTY, 0) - :Q, TOTALMONEY = COALESCE(TOTALMONEY, 0) - :M,
+        COSTSUM = COALESCE(COSTSUM, 0) - :C, MD_ = CURRENT_TIMESTAMP
+      WHERE GOODSID = :GOODSID AND PARTNERID = :PARTNERID AND ANGENCYTYPE = :KIND AND SHOPID = :ASHOPID;
+    DELETE FROM INIANGENCYFROMBILLS WHERE ID_ = :RID;
+  END
+END^
+
+/* Gives a shop the opening agency stock of its opening agency bills
+   (INIANGENCYIN kind 0, INIANGENCYOUT kind 1) that are not red-worded: per
+   goods (base unit), partner and kind the base quantity of their lines,
+   their money and their cost (the cost price, else the price), added to
+   the opening and the current values and recorded for
+   P_AGENCYOPENINGSTAKEOFF. ERRORTEXT is empty when all is well. */
+CREATE PROCEDURE P_AGENCYOPENINGSGIVE (ASHOPID BIGINT)
+RETURNS (ERRORTEXT VARCHAR(400))
+AS
+DECLARE GOODSID BIGINT;
+DECLARE PARTNERID BIGINT;
+DECLARE KIND SMALLINT;
+DECLARE Q DOUBLE PRECISION;
+DECLARE M DOUBLE PRECISION;
+DECLARE C DOUBLE PRECISION;
+BEGIN
+  ERRORTEXT = '';
+  FOR SELECT D.BASEGOODSID, B.PARTNER_ID, IIF(UPPER(TRIM(T.CODE_)) = 'INIANGENCYIN', 0, 1),
+             SUM(COALESCE(D.QTY, 0) * IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE)),
+             SUM(COALESCE(D.TOTALMONEY, 0)),
+             SUM(ROUND(COALESCE(D.QTY, 0) * IIF(COALESCE(D.COSTPRICE, 0) <> 0, D.COSTPRICE,
+                                                  COALESCE(D.PRICE, 0)), 2))
+      FROM BILLDETAIL D
+      JOIN BILL B ON B.ID_ = D.BILL_ID
+      JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+      WHERE UPPER(TRIM(T.CODE_)) IN ('INIANGENCYIN', 'INIANGENCYOUT')
+        AND COALESCE(B.SRCSHOP_ID, T.SHOP_ID) = :ASHOPID AND B.BILLSTATUS <> 2
+      GROUP BY 1, 2, 3
+      INTO :GOODSID, :PARTNERID, :KIND, :Q, :M, :C DO
+  BEGIN
+    IF (GOODSID IS NULL OR COALESCE(PARTNERID, 0) <= 0) THEN
+    BEGIN
+      ERRORTEXT = '代销期初单的每一行都要有商品和往来单位！';
+      EXIT;
+    END
+    IF (Q < 0) THEN
+    BEGIN
+      ERRORTEXT = '商品“' || COALESCE((SELECT NAME_ FROM GOODS WHERE ID_ = :GOODSID), '')
+                  || '”的代销期初数量不能为负数！';
+      EXIT;
+    END
+    EXECUTE PROCEDURE P_AGENCYSTOCKADD(:GOODSID, :PARTNERID, :KIND, :ASHOPID, :Q, :M, :C);
+    UPDATE ANGENCYSTOCK SET
+        INIQTY = COALESCE(INIQTY, 0) + :Q, INIMONEY = COALESCE(INIMONEY, 0) + :M,
+        INICOSTSUM = COALESCE(INICOSTSUM, 0) + :C
+      WHERE GOODSID = :GOODSID AND PARTNERID = :PARTNERID AND ANGENCYTYPE = :KIND AND SHOPID = :ASHOPID;
+    INSERT INTO INIANGENCYFROMBILLS (ID_, SHOP_ID, GOODSID, PARTNERID, ANGENCYTYPE, QTY, MONEY, COSTSUM)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASHOPID, :GOODSID, :PARTNERID, :KIND, :Q, :M, :C);
+  END
+END^
+
+SET TERM ; ^
+
+COMMIT;

@@ -1,0 +1,194 @@
+#pragma once
+// The client program started in the test's process as qzClient starts it:
+// a program folder of the test's own holding the built modules, the client
+// settings pointing to the in-process server (127.0.0.1, a copy of the demo
+// profile) and the default menu data in the server's home folder. The login
+// dialog is answered as a user would: 超级用户, 888888, 登录.
+
+#include "LoginSupport.h"
+#include "ModalAnswers.h"
+#include "ServerEnvironment.h"
+#include "TestFolders.h"
+#include "TestText.h"
+
+#include "duMain.h"
+#include "fMain.h"
+#include "qzClientAppInit.h"
+
+#include "qzClientClasses.h"
+#include "qzClientMessageBroker.h"
+#include "qzFrameworkHooks.h"
+#include "qzModules.h"
+#include "qzUtils.h"
+
+#include "fServerDataModule.h"
+#include "fuLogin.h"
+
+#include "TROSuperTcpServer.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+#include <QtCore/QFile>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace ClientTest {
+
+// The modules the start-up loads, as built.
+inline const QStringList kModules = {QStringLiteral("qzSystem.so"), QStringLiteral("qzBaseInfo.so"),
+                                     QStringLiteral("qzBillActions.so"), QStringLiteral("qzQueries.so")};
+
+// A program folder with the modules named (those built), which the client
+// takes as its own; the default menu data in the server's home.
+inline std::unique_ptr<TestSupport::TempDir> NewProgramFolder(const QStringList &modules = kModules)
+{
+    auto folder = std::make_unique<TestSupport::TempDir>(QStringLiteral("client"));
+    for (const QString &module : modules)
+        if (QFile::exists(TestSupport::BinFile(module)))
+            TestSupport::CopyFile(TestSupport::BinFile(module), folder->filePath(module));
+    GlobClientAppPath = folder->path() + QLatin1Char('/');
+    // The login dialog gives the server 2 s to answer: a first connection
+    // made here keeps a busy machine's slow first answer out of it.
+    ServerTest::NewChannel()->SetActive(true);
+    QFile::remove(QDir(ServerTest::Home()).filePath(QStringLiteral("Menus.dat")));
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Menus.dat")),
+                          QDir(ServerTest::Home()).filePath(QStringLiteral("Menus.dat")));
+    return folder;
+}
+
+// The client's settings: the last login was the administrator's on the demo
+// profile of the server at that port, with the password remembered when
+// one is given.
+inline void WriteClientSettings(int port, const QString &rememberedPassword = QString())
+{
+    QFile::remove(TqzClientConfig::GetConfigFileName());
+    TqzClientConfig::DestroyInstance();
+    TqzClientConfig *config = ClientConfig();
+    config->Server = QStringLiteral("127.0.0.1");
+    config->Port = port;
+    config->ProfileName = ServerTest::kDemoProfile;
+    config->UserId = kAdministrator;
+    config->StorePassword = !rememberedPassword.isEmpty();
+    config->Password = rememberedPassword;
+    config->SaveXMLConfig();
+    TqzClientConfig::DestroyInstance();
+}
+
+inline int ServerPort()
+{
+    return ServerTest::DataModule().Server().Port();
+}
+
+// The login dialog's answer: the steps on the dialog, which is then left
+// open for the caller's checks to see (or cancelled when it stays open).
+inline ModalAnswers::Answer OnLoginDialog(std::function<void(TfmLogin &)> steps)
+{
+    return [steps](QWidget *w) {
+        auto *dialog = qobject_cast<TfmLogin *>(w);
+        if (!dialog) {
+            ADD_FAILURE() << "not the login dialog: " << DialogTest::Describe(w);
+            DialogTest::Dismiss(w);
+            return;
+        }
+        steps(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    };
+}
+
+// As a user logs in: picks 超级用户, types 888888, presses 登录.
+inline ModalAnswers::Answer LogInAsAdministrator()
+{
+    return OnLoginDialog([](TfmLogin &dialog) {
+        const int administrator = dialog.cbUserList->findText(TestSupport::Text("超级用户"));
+        if (administrator < 0) {
+            ADD_FAILURE() << "no 超级用户 to choose: " << dialog.StatusText->text().toStdString();
+            return;
+        }
+        dialog.cbUserList->setCurrentIndex(administrator);
+        dialog.edPassword->setText(kAdministratorPassword);
+        dialog.btnLogin->click();
+    });
+}
+
+// The dialog closed by its close box.
+inline ModalAnswers::Answer CancelLogin()
+{
+    return OnLoginDialog([](TfmLogin &dialog) { dialog.reject(); });
+}
+
+// Runs the event loop until the condition holds, for the time given at
+// most; answers the condition.
+inline bool Within(int milliseconds, const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition() && !deadline.hasExpired())
+        ServerTest::ProcessEvents();
+    return condition();
+}
+
+// The warning of a module file that is missing or of another version.
+inline QString ModuleWarning(const QString &fileName)
+{
+    return QStringLiteral("模块") + fileName + QStringLiteral("不存在或版本不正确，不能加载, 该模块的功能将无法使用！");
+}
+
+// The warnings a start-up from the folder gives, in order: those of the
+// modules that must load at start, or (atLogin) of the others, which the
+// login loads. The catalogue tells each problem once per process.
+inline QStringList ExpectedWarnings(const QDir &folder, bool atLogin)
+{
+    QStringList warnings;
+    TqzModuleCatalog *catalog = qzModuleCatalog();
+    for (int i = 0; i < catalog->GetModuleCount(); ++i) {
+        const TqzModuleDescriptor *module = catalog->GetModule(i);
+        if (module->MustLoad() == atLogin || module->Refused() || module->ModuleType() == mtSystem)
+            continue;
+        if (!folder.exists(module->FileName()))
+            warnings << ModuleWarning(module->FileName());
+    }
+    return warnings;
+}
+
+// The start-up's modal windows answered: a first button for each warning
+// before the login dialog, the login dialog, then each warning of the
+// modules the login loads.
+inline QList<ModalAnswers::Answer> StartAnswers(const QDir &folder, ModalAnswers::Answer login)
+{
+    QList<ModalAnswers::Answer> answers;
+    for (qsizetype i = 0; i < ExpectedWarnings(folder, false).size(); ++i)
+        answers << ModalAnswers::Button(0);
+    answers << login;
+    const qsizetype atLogin = ExpectedWarnings(folder, true).size();
+    for (qsizetype i = 0; i < atLogin; ++i)
+        answers << [](QWidget *w) {
+            // The warning goes, and the login dialog it stood over is the
+            // active window again until its login ends: made sure of here,
+            // and taken by the answer below.
+            ModalAnswers::Button(0)(w);
+            QEventLoop wait;
+            QTimer::singleShot(100, &wait, &QEventLoop::quit);
+            wait.exec();
+        };
+    if (atLogin > 0)
+        answers << [](QWidget *) {};
+    return answers;
+}
+
+// Frees what the start-up made, as the program does at its end, and the
+// sessions the server still holds.
+inline void EndProgram()
+{
+    qzClientAppInit::Shutdown();
+    FrameworkHooks().ClientMessageBroker = nullptr;
+    ServerTest::LogOutEveryone();
+}
+
+} // namespace ClientTest

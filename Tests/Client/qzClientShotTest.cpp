@@ -1,0 +1,78 @@
+// The splash and the main window after a login on a real X server (Xvfb)
+// with a CJK font: each picture has ink where its texts are. Runs only
+// where Xvfb is installed.
+#include "ClientProgram.h"
+
+#include "Xvfb.h"
+
+#include "qzHomeFolder.h"
+
+#include <QtCore/QProcess>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+[[maybe_unused]] static const bool shotServer = ServerTest::UseServerEnvironment("qzClientAppTest");
+
+namespace {
+
+// Dark pixels in the band of rows.
+int Ink(const QImage &image, int top, int bottom)
+{
+    int dark = 0;
+    for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+} // namespace
+
+TEST(qzClientOnScreen, TheSplashAndTheMainWindowAfterTheLoginHaveInk)
+{
+    if (!TestSupport::Xvfb::Installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    TestSupport::Xvfb x(QStringLiteral("1280x800x24"));
+    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb gave no display";
+
+    const QString database = ServerTest::CopyDemoProfile(QStringLiteral("ClientShot.WDB"));
+    ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+    const auto folder = ClientTest::NewProgramFolder();
+    TestSupport::TempDir home(QStringLiteral("shot-home"));
+    QDir(home.path()).mkpath(QStringLiteral("Config"));
+    const QString savedHome = HomeFolder();
+    SetHomeFolder(home.path());
+    ClientTest::WriteClientSettings(ClientTest::ServerPort(), kAdministratorPassword);
+    SetHomeFolder(savedHome);
+
+    const QString splash = home.filePath(QStringLiteral("splash.png"));
+    const QString main = home.filePath(QStringLiteral("main.png"));
+    QProcess shot;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), x.Display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    shot.setProcessEnvironment(env);
+    shot.start(TestSupport::BinFile(QStringLiteral("qzClientShot")), {home.path(), splash, main});
+    ASSERT_TRUE(shot.waitForFinished(60000));
+    ASSERT_EQ(shot.exitCode(), 0) << shot.readAllStandardError().toStdString();
+    if (const QByteArray keep = qgetenv("QZ_KEEP_SHOTS"); !keep.isEmpty()) {
+        QFile::copy(splash, QString::fromLocal8Bit(keep) + QStringLiteral("/splash.png"));
+        QFile::copy(main, QString::fromLocal8Bit(keep) + QStringLiteral("/main.png"));
+    }
+
+    // The splash: the product name on the picture, the start-up line and
+    // the edition at the bottom.
+    const QImage splashImage(splash);
+    ASSERT_EQ(splashImage.size(), QSize(498, 298));
+    EXPECT_GT(Ink(splashImage, 240, 298), 100);
+
+    // The main window: menus and toolbar at the top, the status bar at the
+    // bottom, the home tab between.
+    const QImage mainImage(main);
+    ASSERT_FALSE(mainImage.isNull());
+    EXPECT_GT(Ink(mainImage, 0, 90), 200);
+    EXPECT_GT(Ink(mainImage, mainImage.height() - 30, mainImage.height()), 200);
+    ServerTest::LogOutEveryone();
+}

@@ -1,0 +1,138 @@
+// The client program from its start to its end in the test's process:
+// the real start-up steps against the in-process server on a copy of the
+// demo profile, over TCP, the login dialog answered as a user would.
+#include "ClientProgram.h"
+
+#include "BaseInfoClient.h"
+#include "TestStreams.h"
+
+#include "UDevExpressToChinese.h"
+
+#include "qzClientModuleManager.h"
+#include "qzFramework.h"
+
+#include "DADataTable.h"
+#include "cxGrid.h"
+#include "cxPageControl.h"
+#include "dxBar.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+using TestSupport::Text;
+
+[[maybe_unused]] static const bool startUpServer = ServerTest::UseServerEnvironment("qzClientAppTest");
+
+namespace {
+
+// The names a list tab's grid shows.
+QStringList ListedNames(TcxPageControl *pages)
+{
+    QStringList names;
+    auto *view = pages->currentWidget() ? pages->currentWidget()->findChild<TcxGridDBTableView *>() : nullptr;
+    if (!view)
+        return names;
+    TcxGridDBColumn *name = view->GetColumnByFieldName(QStringLiteral("NAME_"));
+    for (int row = 0; row < view->RecordCount(); ++row)
+        names << view->Value(row, name).toString();
+    return names;
+}
+
+TdxBarItem *MenuItem(TfmMain &window, const QString &menu, const QString &item)
+{
+    for (const QPointer<TdxBarItem> &top : window.barMainMenu->ItemLinks())
+        if (top && top->Caption() == menu)
+            for (const QPointer<TdxBarItem> &entry : top->SubItems())
+                if (entry && entry->Caption() == item)
+                    return entry;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
+{
+    const QString database = ServerTest::CopyDemoProfile(QStringLiteral("ClientStartUp.WDB"));
+    ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+    const auto folder = ClientTest::NewProgramFolder();
+    ClientTest::WriteClientSettings(ClientTest::ServerPort());
+    UDevExpressToChinese::SetChineseTexts();
+    FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+
+    // Start-up and login: the start modules load without a warning (but for
+    // one not built), and the absent qzSequence.so warns once at login.
+    const QDir programFolder(folder->path());
+    const QStringList warnings = ClientTest::ExpectedWarnings(programFolder, false) +
+                                 ClientTest::ExpectedWarnings(programFolder, true);
+    EXPECT_TRUE(ClientTest::ExpectedWarnings(programFolder, true).contains(ClientTest::ModuleWarning(QStringLiteral("qzSequence.so"))));
+    {
+        ModalAnswers answers(ClientTest::StartAnswers(programFolder, ClientTest::LogInAsAdministrator()));
+        ASSERT_TRUE(qzClientAppInit::StartUp());
+        // The login dialog, seen again after the warning over it, still
+        // holds that warning's text.
+        answers.texts.removeDuplicates();
+        EXPECT_EQ(answers.texts, warnings);
+    }
+    for (const QString &module : ClientTest::kModules)
+        if (programFolder.exists(module))
+            EXPECT_NE(dmMain->pcmmMain->FindModuleByFileName(module), nullptr) << module.toStdString();
+    EXPECT_TRUE(Framework()->AppStarted);
+    TfmMain &window = *qzClientAppInit::MainWindow();
+
+    // The menus of the server's menu data, between the system menu and the
+    // window menu.
+    QStringList menus;
+    for (const QPointer<TdxBarItem> &item : window.barMainMenu->ItemLinks())
+        menus << item->Caption();
+    EXPECT_EQ(menus, QStringList({Text("系统管理(&S)"), Text("基本信息"), Text("窗口(&W)")}));
+    for (const char *action : {"商品信息", "仓库信息", "职员信息", "往来单位"})
+        EXPECT_NE(MenuItem(window, Text("基本信息"), Text(action)), nullptr) << action;
+
+    // The status bar.
+    EXPECT_EQ(window.bsProfileName->text(), Text("账套：演示账套"));
+    EXPECT_EQ(window.bsLoginUser->text(), Text("登录人员：超级用户"));
+    EXPECT_EQ(window.dxbsServer->text(), Text("服务器：127.0.0.1:%1(TCP)").arg(ClientTest::ServerPort()));
+    EXPECT_TRUE(ClientTest::Within(2000, [&] { return window.bsNetStatus->text() == Text("网络状态：已连接"); }));
+
+    // The toolbar's goods list and the menu's partner list.
+    TdxBarItem *goods = window.bmMain->ItemByName(QStringLiteral("tbGoods"));
+    ASSERT_TRUE(goods->isVisible());
+    goods->trigger();
+    EXPECT_EQ(window.pcMain->tabText(window.pcMain->currentIndex()), Text("商品信息"));
+    QStringList goodsNames = ListedNames(window.pcMain);
+    EXPECT_EQ(goodsNames.size(), ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM GOODS")).toInt());
+    EXPECT_TRUE(goodsNames.contains(
+        ServerTest::Value(database, QStringLiteral("SELECT FIRST 1 NAME_ FROM GOODS ORDER BY ID_")).toString()));
+    MenuItem(window, Text("基本信息"), Text("往来单位"))->trigger();
+    EXPECT_EQ(window.pcMain->tabText(window.pcMain->currentIndex()), Text("往来单位"));
+    const QStringList partners = ListedNames(window.pcMain);
+    EXPECT_EQ(partners.size(), ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM PARTNER")).toInt());
+
+    // Another client renames a partner: the open tab shows it within 2 s.
+    {
+        ServerTest::BaseInfoClient clerk(ServerTest::kDemoProfile, kClerk, Text("张三"));
+        const qint64 id = ServerTest::Value(database, QStringLiteral("SELECT FIRST 1 ID_ FROM PARTNER ORDER BY ID_")).toLongLong();
+        auto saved = TestSupport::ReadTable(clerk.service->GetBaseInfoById(QStringLiteral("Partner"), id, nullptr),
+                                            QStringLiteral("Partner"));
+        ASSERT_EQ(saved->RecordCount(), 1);
+        saved->SetLogicalName(QStringLiteral("Partner"));
+        saved->Edit();
+        saved->FieldByName(QStringLiteral("NAME_")).SetValue(Text("新名字的往来单位"));
+        saved->Post();
+        clerk.service->SaveBaseInfo(QStringLiteral("Partner"), TestSupport::DeltaStream(*saved));
+        EXPECT_TRUE(ClientTest::Within(2000, [&] { return ListedNames(window.pcMain).contains(Text("新名字的往来单位")); }));
+    }
+
+    // "退出系统" asks; yes ends the loop with the settings written.
+    QFile::remove(TqzClientConfig::GetConfigFileName());
+    QTimer::singleShot(0, window.bmMain->ItemByName(QStringLiteral("tbExit")), &QAction::trigger);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        EXPECT_EQ(qzClientAppInit::RunMessageLoop(), 0);
+        EXPECT_EQ(answers.texts, QStringList{Text("确认退出本系统吗？")});
+    }
+    EXPECT_TRUE(QFile::exists(TqzClientConfig::GetConfigFileName()));
+    ClientTest::EndProgram();
+}
