@@ -46,6 +46,10 @@ set(qz_test_opt $<$<CONFIG:RelWithDebInfo>:${QZ_TEST_OPTIMIZATION}>)
 # and over, so that only that file is compiled again: -DQZ_UNITY_BUILD=OFF.
 option(QZ_UNITY_BUILD "Compile the sources of libraries and test programs in batches" ON)
 set(QZ_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch (0: all of a target in one)")
+# Test code, compiled at -Og (QZ_TEST_OPTIMIZATION), takes larger batches:
+# without -O2's work, which grows faster than the code it is given, a batch
+# costs little more than the headers it shares, so fewer batches cost less.
+set(QZ_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of test code (0: all of a target in one)")
 
 # A faster linker than the system's ld where one is installed: lld links the
 # programs and libraries with their debug information several times faster.
@@ -89,38 +93,119 @@ foreach(donor qzPrecompiled qzPrecompiledTests)
 endforeach()
 target_compile_options(qzPrecompiledTests PRIVATE ${qz_test_opt})
 
-# Whether a target needs the meta-object compiler: one of its listed files, or
-# the header of the same name beside a listed source, declares a Q_OBJECT,
-# Q_GADGET or Q_NAMESPACE, or a source includes its own .moc file. Automatic
-# moc costs a scan and a compilation per target, so only those targets get it.
-function(qz_enable_moc_if_needed target)
+# The meta-object compiler for a target's own classes, by a rule of ours in
+# place of automatic moc. A header declaring Q_OBJECT, Q_GADGET or
+# Q_NAMESPACE, listed or beside a listed source of the same name, is given
+# to moc, and its output joins the target's sources right after that source:
+# it is compiled in the source's batch, where the header is already parsed,
+# instead of in one more unit of all the target's moc outputs that parses
+# every such header again. A source that includes its own "<name>.moc" gets
+# that file made before it is compiled. Called when the folder that made the
+# target is finished, so sources added from its subfolders count too.
+function(qz_moc target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(bin ${target} BINARY_DIR)
+  set(out ${bin}/${target}_moc)
+  set(listed)
   foreach(source ${sources})
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
-    set(candidates ${path})
-    if(path MATCHES "^(.*)\\.(cpp|cc|cxx)$")
-      foreach(ext h hpp hxx hh)
-        list(APPEND candidates ${CMAKE_MATCH_1}.${ext} ${CMAKE_MATCH_1}_p.${ext})
-      endforeach()
+    if(NOT source MATCHES "^\\$<")
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+      list(APPEND listed ${path})
     endif()
-    foreach(file ${candidates})
-      if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
-        file(STRINGS ${file} hits LIMIT_COUNT 1
-             REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#[ \t]*include[ \t]*[\"<][^\">]*\\.moc[\">]")
-        if(hits)
-          set_target_properties(${target} PROPERTIES AUTOMOC ON)
-          return()
-        endif()
+  endforeach()
+  set(result)
+  set(made)
+  foreach(source ${sources})
+    list(APPEND result ${source})
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    if(NOT EXISTS ${path} OR IS_DIRECTORY ${path})
+      continue()   # generated: none of ours declares a meta-object
+    endif()
+    get_filename_component(name ${path} NAME_WE)
+    set(headers)
+    if(path MATCHES "\\.(cpp|cc|cxx)$")
+      file(STRINGS ${path} includesMoc LIMIT_COUNT 1 REGEX "#[ \t]*include[ \t]*[\"<]${name}\\.moc[\">]")
+      if(includesMoc)
+        qt6_generate_moc(${path} ${out}/${name}.moc TARGET ${target})
+        list(APPEND made ${out}/${name}.moc)
+      endif()
+      get_filename_component(base ${path} DIRECTORY)
+      foreach(ext h hpp hxx hh)
+        foreach(header ${base}/${name}.${ext} ${base}/${name}_p.${ext})
+          if(EXISTS ${header} AND NOT header IN_LIST listed)
+            list(APPEND headers ${header})
+          endif()
+        endforeach()
+      endforeach()
+    elseif(path MATCHES "\\.(h|hpp|hxx|hh)$")
+      set(headers ${path})
+    endif()
+    foreach(header ${headers})
+      file(STRINGS ${header} declares LIMIT_COUNT 1 REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(declares)
+        get_filename_component(hname ${header} NAME_WE)
+        qt6_generate_moc(${header} ${out}/moc_${hname}.cpp TARGET ${target})
+        list(APPEND result ${out}/moc_${hname}.cpp)
       endif()
     endforeach()
   endforeach()
+  if(made)
+    target_include_directories(${target} PRIVATE ${out})
+    list(APPEND result ${made})
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${result})
+  qz_batch_sources(${target})
+endfunction()
+
+# Puts the sources of a target compiled in batches into batches of
+# UNITY_BUILD_BATCH_SIZE sources of its own; a moc output goes with the
+# source before it and is not counted.
+function(qz_batch_sources target)
+  get_target_property(unity ${target} UNITY_BUILD)
+  get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
+  if(NOT unity)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(count 0)
+  set(batch 0)
+  foreach(source ${sources})
+    if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx|c)$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    get_source_file_property(alone ${path} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      continue()
+    endif()
+    get_filename_component(name ${path} NAME)
+    if(NOT (name MATCHES "^moc_" AND path MATCHES "_moc/moc_[^/]*$"))
+      if(size GREATER 0 AND count GREATER_EQUAL size)
+        math(EXPR batch "${batch} + 1")
+        set(count 0)
+      endif()
+      math(EXPR count "${count} + 1")
+    endif()
+    set_source_files_properties(${path} PROPERTIES UNITY_GROUP ${batch})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # Compiles the target's sources in batches (see QZ_UNITY_BUILD).
 function(qz_unity_build target)
   if(QZ_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QZ_UNITY_BATCH_SIZE})
+    get_target_property(test_code ${target} QZ_TEST_CODE)
+    if(test_code)
+      set(size ${QZ_TEST_UNITY_BATCH_SIZE})
+    else()
+      set(size ${QZ_UNITY_BATCH_SIZE})
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
     # A class in an anonymous namespace is fine in a source file; included
     # into a batch, GCC takes the file for a header and would warn about it.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
@@ -147,10 +232,18 @@ function(qz_compile_defaults target)
   if(ARG_TESTS)
     target_compile_options(${target} PRIVATE ${qz_test_opt})
     target_precompile_headers(${target} REUSE_FROM qzPrecompiledTests)
+    set_target_properties(${target} PROPERTIES QZ_TEST_CODE ON)
+    # GoogleTest's macro is part of the header's settings: test code that
+    # does not link GoogleTest (a test module, a helper program) defines it
+    # too, or GCC would refuse the header and parse everything anew.
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links MATCHES "(^|;)(GTest::gtest|qzTestSupport[A-Za-z]*|qzTestMain)(;|$)")
+      target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+    endif()
   else()
     target_precompile_headers(${target} REUSE_FROM qzPrecompiled)
   endif()
-  qz_enable_moc_if_needed(${target})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qz_moc [[${target}]])")
 endfunction()
 
 # Warnings, the version, the shared precompiled header and moc where it is

@@ -24,11 +24,15 @@
 
 #include <gtest/gtest.h>
 
-// Bill types of the template and the shop's store house of the demo that
-// suites of several services use.
+// Bill types of the template and rows of the demo that suites of several
+// services use.
 inline constexpr qint64 kTransfer = 1667;
 inline constexpr qint64 kRetail = 1670;
+inline constexpr qint64 kFreightReceipt = 1674;
 inline constexpr qint64 kShopStore = 10302; // 门店仓库
+inline constexpr qint64 kWalkIn = 10804;    // 散客
+inline constexpr qint64 kCarrier = 10901;   // 顺达物流
+inline constexpr qint64 kCash = 3001;       // 现金, into account 1001
 
 class BillFixture : public ::testing::Test
 {

@@ -14,12 +14,8 @@
 namespace {
 
 constexpr qint64 kReceipt = 1663;
-constexpr qint64 kCash = 3001;          // 现金, into account 1001
 constexpr qint64 kCashAccount = 2001;   // 1001
-constexpr qint64 kWalkIn = 10804;       // 散客
 constexpr qint64 kOtherVendor = 10802;
-constexpr qint64 kFreightReceipt = 1674;
-constexpr qint64 kCarrier = 10901;      // 顺达物流
 
 class qzFinanceService : public BillFixture
 {

@@ -19,11 +19,7 @@ constexpr qint64 kProduceOut = 1656;
 constexpr qint64 kProduceOutReturn = 1657;
 constexpr qint64 kCommonFee = 118;
 constexpr qint64 kCashFee = 1665;
-constexpr qint64 kFreightReceipt = 1674;
-constexpr qint64 kCarrier = 10901; // 顺达物流
 constexpr qint64 kBuyer = 10102;   // 李四
-constexpr qint64 kWalkIn = 10804;  // 散客
-constexpr qint64 kCash = 3001;
 
 class qzQueryBillReports : public QueryFixture
 {

@@ -20,10 +20,6 @@ using namespace ProfilesTest;
 
 namespace {
 
-// The dialogs need a widget application.
-[[maybe_unused]] const bool profiles =
-    UseProfilesEnvironment(TestSupport::ApplicationKind::Widgets, "qzProfileManagerTest");
-
 // What clicking OK did: the message box that showed (empty texts when none
 // did) and whether the dialog closed with OK.
 struct Outcome

@@ -20,8 +20,10 @@ using namespace ProfilesTest;
 
 namespace {
 
+// The program's one environment; its dialogs' tests need a widget
+// application.
 [[maybe_unused]] const bool profiles =
-    UseProfilesEnvironment(TestSupport::ApplicationKind::Core, "qzProfileManagerTest");
+    UseProfilesEnvironment(TestSupport::ApplicationKind::Widgets, "qzProfileManagerTest");
 
 const QString kSeriesSql = QStringLiteral("select CURVALUE from SYSCONFIG where NAME_ = 'ProfileSeriesType'");
 

@@ -1,16 +1,15 @@
 // A client module with two actions, as a plug-in has them: its controller
 // registers them when the host asks and unregisters them before the module
-// goes. Built twice, each library with its own module name, kind and ids:
-//   QZ_ACTION_MODULE_NAME  the module's name
-//   QZ_ACTION_MODULE_KIND  its TqzModuleType
-//   QZ_ACTION_BASE_ID      the first action's id; the second has the next
-// The actions are named "<module name>.打开" and "<module name>.单据".
+// goes. Linked into two libraries, each with its own module name, kind and
+// first action id (ModuleSettings.cpp). The actions are named
+// "<module name>.打开" and "<module name>.单据".
 #include "HYModuleExports.h"
+#include "ModuleSettings.h"
 #include "qzClientModuleController.h"
 
 namespace {
 
-const QString kModuleName = QStringLiteral(QZ_ACTION_MODULE_NAME);
+const QString kModuleName = QString::fromUtf8(qzModuleName);
 
 class TOpenAction : public TqzNonFormAction
 {
@@ -18,7 +17,7 @@ class TOpenAction : public TqzNonFormAction
 public:
     static void RegisterSelf(const TqzActionClass &cls)
     {
-        ActionRepository()->RegisterAction(QZ_ACTION_BASE_ID, kModuleName + QStringLiteral(".打开"), cls, nullptr,
+        ActionRepository()->RegisterAction(qzModuleBaseId, kModuleName + QStringLiteral(".打开"), cls, nullptr,
                                            atSystem);
     }
 };
@@ -30,7 +29,7 @@ public:
     static void RegisterSelf(const TqzActionClass &cls)
     {
         if (TqzActionDescriptor *descriptor = ActionRepository()->RegisterAction(
-                QZ_ACTION_BASE_ID + 1, kModuleName + QStringLiteral(".单据"), cls, nullptr, atSaleBill)) {
+                qzModuleBaseId + 1, kModuleName + QStringLiteral(".单据"), cls, nullptr, atSaleBill)) {
             descriptor->BillTypeCode = kModuleName;
             descriptor->HasGoodsDetail = true;
         }
@@ -46,7 +45,7 @@ class TActionModuleController : public TqzClientModuleController
     Q_OBJECT
 public:
     TActionModuleController() : TqzClientModuleController(kModuleName) {}
-    TqzModuleType GetModuleType() override { return TqzModuleType(QZ_ACTION_MODULE_KIND); }
+    TqzModuleType GetModuleType() override { return TqzModuleType(qzModuleKind); }
     void RegisterModuleActions() override
     {
         TqzClientModuleController::RegisterModuleActions();

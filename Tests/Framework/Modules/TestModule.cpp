@@ -1,17 +1,13 @@
-// A small plug-in module for the host's tests. Compiled once per kind with
-// these settings, and linked into several libraries, each with its own
-// module name (TestModuleName.cpp):
-//   QZ_TEST_SYSTEM       the main object offers IqzClientSystem
-//   QZ_TEST_NULL         HYGetModuleController answers nullptr
-//   QZ_TEST_HOST_RAISES  the controller refuses the host
+// A small plug-in module for the host's tests, linked into several
+// libraries, each with its own name and kind (ModuleSettings.cpp): whether
+// the main object offers IqzClientSystem, whether the controller refuses the
+// host.
 #include "HYModuleController.h"
 #include "HYModuleExports.h"
+#include "ModuleSettings.h"
 #include "qzClientIntf.h"
 
 #include <stdexcept>
-
-// The module's name, of the library's own name unit.
-extern const char *const qzTestModuleName;
 
 namespace {
 
@@ -45,14 +41,14 @@ class TestController : public THYModuleController
 {
     Q_OBJECT
 public:
-    TestController() : THYModuleController(QString::fromLatin1(qzTestModuleName)) {}
+    TestController() : THYModuleController(QString::fromLatin1(qzModuleName)) {}
     void SetHost(THYModuleManager *host) override
     {
-        if (QZ_TEST_HOST_RAISES && host)
+        if (qzModuleRefusesHost && host)
             throw std::runtime_error("no host wanted");
         THYModuleController::SetHost(host);
     }
-    QObject *MainObject() override { return QZ_TEST_SYSTEM ? static_cast<QObject *>(&m_system) : this; }
+    QObject *MainObject() override { return qzModuleOffersSystem ? static_cast<QObject *>(&m_system) : this; }
 
 private:
     TestSystem m_system;
@@ -60,11 +56,6 @@ private:
 
 } // namespace
 
-#if QZ_TEST_NULL
-extern "C" Q_DECL_EXPORT QObject *HYGetModuleController() { return nullptr; }
-extern "C" Q_DECL_EXPORT QObject *HYGetCrossPlatformModule() { return nullptr; }
-#else
 HY_MODULE_EXPORTS(TestController)
-#endif
 
 #include "TestModule.moc"
