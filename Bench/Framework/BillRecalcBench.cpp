@@ -147,3 +147,4 @@ void BM_WriteTheSameSevenValues(benchmark::State &state)
 BENCHMARK(BM_WriteTheSameSevenValues)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+BENCHMARK_MAIN();
