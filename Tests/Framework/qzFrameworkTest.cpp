@@ -179,7 +179,7 @@ TEST_F(qzFramework, TheSystemModuleAnswersServicesStylesAndTheServersTime)
     EXPECT_TRUE(Framework()->GetSystemInterface()->GetServerTime().isValid());
     EXPECT_NE(Framework()->GetFrameworkService(), nullptr);
     EXPECT_EQ(Framework()->GetQueryInterface(), nullptr) << "optional and not offered";
-    EXPECT_EQ(TestSupport::Raised([] { Framework()->GetBaseInfoInterface(); }), QStringLiteral("Interface not supported"));
+    EXPECT_NE(Framework()->GetBaseInfoInterface(), nullptr);
 
     // The money style is the edit style of the same name.
     TcxEditRepositorySpinItem *money = Framework()->GetEditStyle(QStringLiteral("StyleMoney"));

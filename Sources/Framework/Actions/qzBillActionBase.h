@@ -4,12 +4,38 @@
 // client's bill handler derives from it and does the loading.
 
 #include "qzFormAction.h"
+#include "qzTypes.h"
+
+class IqzBillForm;
+class TqzBillConfiguration;
+class TqzBillDataObject;
+class TqzBillGoodsList;
+class TqzBillRecalc;
 
 class TqzBillActionBase : public TqzFormAction
 {
     Q_OBJECT
 public:
     using TqzFormAction::TqzFormAction;
+
+    // The bill on screen, as the bill's helper objects read it.
+    qint64 BillId = 0;
+    QString BillCode;
+    TqzBillStatus BillStatus = bsNormal;
+    // Set while a new bill has been made and not yet saved or opened.
+    bool NewBillPending = false;
+    // True from the first step of the handler's destruction on.
+    bool IsDestroying = false;
+
+    // The helper objects, made and owned by the bill handler (nullptr
+    // until it made them).
+    TqzBillConfiguration *BillConfig = nullptr;
+    TqzBillDataObject *BillDataObject = nullptr;
+    TqzBillGoodsList *GoodsList = nullptr;
+    TqzBillRecalc *Recalc = nullptr;
+
+    // The action form as a bill form; nullptr without one.
+    IqzBillForm *GetFormIntf();
 
     // Whether Execute starts a new bill; the controller clears it before
     // it runs the action to open a bill.

@@ -5,7 +5,9 @@
 
 #include "DAField.h"
 
-enum class TDADatasetState { Inactive, Browse, Edit, Insert };
+// CalcFields: the table's calculation handler is filling the calculated
+// fields of a row.
+enum class TDADatasetState { Inactive, Browse, Edit, Insert, CalcFields };
 
 class TDAAbstractDataset
 {
@@ -38,6 +40,9 @@ public:
 
     // Value of a field in the current row, in the form of DATypes.h.
     virtual QVariant FieldValue(int index) const = 0;
+    // Value of a field before the current edit; FieldValue unless the
+    // dataset edits rows.
+    virtual QVariant OldFieldValue(int index) const { return FieldValue(index); }
     // Raises EDAException: only an editable dataset takes values.
     virtual void SetFieldValue(int index, const QVariant &value);
 

@@ -14,8 +14,26 @@
 #include "DAAbstractDataset.h"
 #include "DADelta.h"
 
+#include <QtCore/QStringList>
+
 #include <functional>
 #include <map>
+#include <memory>
+
+class TDAFilterExpression;
+
+// A row kept by its identity, valid while the row exists (not its place:
+// sorting and filtering move rows).
+struct TDABookmark
+{
+    int RecId = 0;
+    bool IsValid() const { return RecId != 0; }
+    friend bool operator==(const TDABookmark &a, const TDABookmark &b) { return a.RecId == b.RecId; }
+};
+
+enum class TDALocateOption { CaseInsensitive = 1, PartialKey = 2 };
+Q_DECLARE_FLAGS(TDALocateOptions, TDALocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDALocateOptions)
 
 class TDADataTable : public TDAAbstractDataset
 {
@@ -34,10 +52,12 @@ public:
     bool Active() const override { return m_active; }
     TDADatasetState State() const override;
 
-    int RecordCount() const { return int(m_rows.size()); }
-    // The values of a posted row (0-based), in field order.
+    // The rows the filter lets through, in the order of the sort.
+    int RecordCount() const { return int(m_view.size()); }
+    // The values of a posted row (0-based among those above), in field
+    // order.
     const QList<QVariant> &RowValues(int index) const;
-    bool IsEmpty() const { return m_rows.empty(); }
+    bool IsEmpty() const { return m_view.empty(); }
     void First() override;
     void Next() override;
     void Prior();
@@ -48,15 +68,81 @@ public:
     void SetRecNo(int recNo);
 
     QVariant FieldValue(int index) const override;
+    QVariant OldFieldValue(int index) const override;
+    // Raises while the table is read-only, and for a calculated field
+    // outside the calculation handler.
     void SetFieldValue(int index, const QVariant &value) override;
 
     // Editing, one row at a time: Append or Edit, set values, Post (or
-    // Cancel). Delete removes the current row.
+    // Cancel). Delete removes the current row. A read-only table refuses
+    // the first three and Delete.
     void Append();
     void Edit();
     void Post();
     void Cancel();
     void Delete();
+
+    // A field of the row being edited or inserted took a value since Edit
+    // or Append.
+    bool Modified() const { return m_modified; }
+
+    // Refuses edits (loading rows still works).
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on) { m_readOnly = on; }
+
+    // Events. A handler that raises cancels what it was called for and the
+    // exception goes on to the caller: before-insert leaves the table as it
+    // was; after-insert drops the new row; before-post leaves the row
+    // unposted, still being edited. They run while controls are disabled.
+    using TableEvent = std::function<void(TDADataTable &table)>;
+    void SetBeforeInsert(TableEvent handler) { m_beforeInsert = std::move(handler); }
+    void SetAfterInsert(TableEvent handler) { m_afterInsert = std::move(handler); }
+    void SetBeforePost(TableEvent handler) { m_beforePost = std::move(handler); }
+    const TableEvent &BeforeInsert() const { return m_beforeInsert; }
+    const TableEvent &AfterInsert() const { return m_afterInsert; }
+    const TableEvent &BeforePost() const { return m_beforePost; }
+    // Fills the calculated fields of a row (the current one while it runs,
+    // state CalcFields): for each row loaded or posted, and for the row
+    // being edited after each change. Setting it calculates every row.
+    void SetOnCalcFields(TableEvent handler);
+    const TableEvent &OnCalcFields() const { return m_onCalcFields; }
+
+    // Bookmarks: a row found again after sorts, filters and edits of
+    // others. Going to one whose row is gone, or is filtered out, raises.
+    TDABookmark GetBookmark() const;
+    bool BookmarkValid(const TDABookmark &bookmark) const;
+    void GotoBookmark(const TDABookmark &bookmark);
+    void FreeBookmark(TDABookmark &bookmark) { bookmark = TDABookmark(); }
+
+    // Makes the first row (in sort order, through the filter) whose fields
+    // (names separated by ';') hold the values current; false, the current
+    // row kept, when none does. Values are compared in the field's type;
+    // with CaseInsensitive texts ignore letter case, with PartialKey a text
+    // needs only to begin with the value.
+    bool Locate(const QString &keyFields, const QVariantList &values, TDALocateOptions options = {});
+
+    // Sorting by fields (names separated by ';', ascending, texts by code
+    // point); empty keeps the rows in the order they came. Setting it
+    // leaves any named index.
+    QString IndexFieldNames() const { return m_sortFields.join(u';'); }
+    void SetIndexFieldNames(const QString &fields);
+    // Named indexes: fields separated by ';', optionally ignoring letter
+    // case and descending. Naming one sorts by it; empty: no sort.
+    void AddIndex(const QString &name, const QString &fields, bool caseInsensitive = false, bool descending = false);
+    QString IndexName() const { return m_indexName; }
+    // Raises for a name that was not added.
+    void SetIndexName(const QString &name);
+
+    // The filter text (DAFilterExpression.h), used while Filtered is on:
+    // only the rows that pass are counted, shown and reached. A text that
+    // does not read raises when it would be used, and the filter stays as
+    // it was.
+    QString Filter() const { return m_filterText; }
+    void SetFilter(const QString &text);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool on);
+    bool FilterCaseInsensitive() const { return m_filterCaseInsensitive; }
+    void SetFilterCaseInsensitive(bool on);
 
     // Replaces the rows with every row of the dataset (opening it when it
     // is closed), and the fields with its fields when the table has none.
@@ -92,9 +178,11 @@ public:
     // listener is gone then.
     int AddDataListener(std::function<void()> listener, std::function<void()> tableGone = nullptr);
     void RemoveDataListener(int id);
+    // Controls are disabled in counts (nested); events still run.
     void DisableControls() { ++m_controlsDisabled; }
     void EnableControls();
     bool ControlsDisabled() const { return m_controlsDisabled > 0; }
+    int DisableControlsCount() const { return m_controlsDisabled; }
 
 private:
     struct Row
@@ -109,13 +197,35 @@ private:
         int order;
     };
 
+    struct Index
+    {
+        QStringList fields;
+        bool caseInsensitive = false;
+        bool descending = false;
+    };
+
     void checkActive() const;
+    void checkWritable() const;
     void changed();
     Row *rowByRecId(int recId);
     void log(const Row &before, TDAChangeType type);
+    // The row at a place among those shown.
+    Row &shown(int position) { return m_rows[size_t(m_view[size_t(position)])]; }
+    const Row &shown(int position) const { return m_rows[size_t(m_view[size_t(position)])]; }
+    int currentRecId() const;
+    // Sorts and filters the rows again; the row of that id stays current
+    // when it is still shown.
+    void rebuildView(int keepRecId);
+    void rebuildView() { rebuildView(currentRecId()); }
+    bool filterInForce() const;
+    bool passes(const Row &row) const;
+    void sortRows();
+    void calcRow(Row &row);
+    void applyIndex(const Index &index);
 
-    std::vector<Row> m_rows;
-    int m_current = -1;
+    std::vector<Row> m_rows; // every row, in sort order
+    std::vector<int> m_view; // places in m_rows of the rows shown
+    int m_current = -1;      // place in m_view
     bool m_active = false;
     bool m_eof = true;
     bool m_bof = true;
@@ -133,4 +243,20 @@ private:
     std::map<int, Listener> m_listeners;
     int m_nextListener = 1;
     int m_controlsDisabled = 0;
+    bool m_readOnly = false;
+    bool m_modified = false;
+    bool m_bulkLoading = false;
+    bool m_inBeforePost = false;
+    TableEvent m_beforeInsert, m_afterInsert, m_beforePost, m_onCalcFields;
+    Row *m_calcRow = nullptr; // the row being calculated
+    TDADatasetState m_stateBeforeCalc = TDADatasetState::Browse;
+    QStringList m_sortFields;
+    bool m_sortCaseInsensitive = false;
+    bool m_sortDescending = false;
+    QString m_indexName;
+    QHash<QString, Index> m_indexes; // by upper-case name
+    QString m_filterText;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+    std::shared_ptr<const TDAFilterExpression> m_filter; // read from the text while filtered
 };

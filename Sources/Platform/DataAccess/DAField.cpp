@@ -7,6 +7,8 @@ bool TDAField::IsNull() const { return TDAValue::IsNull(Value()); }
 
 QVariant TDAField::Value() const { return m_owner->FieldValue(m_index); }
 
+QVariant TDAField::OldValue() const { return m_owner->OldFieldValue(m_index); }
+
 QString TDAField::AsString() const { return TDAValue::ToString(Value()); }
 
 int TDAField::AsInteger() const
@@ -81,7 +83,10 @@ TDAField &TDAFieldList::Add(const TDAFieldDef &def)
     if (m_index.contains(key))
         throw EDAException(QStringLiteral("Duplicate field name '%1'").arg(def.Name));
     const int index = Count();
-    m_fields.emplace_back(new TDAField(m_owner, index, def));
+    TDAFieldDef own = def;
+    if (own.Calculated)
+        own.LogChanges = false;
+    m_fields.emplace_back(new TDAField(m_owner, index, std::move(own)));
     m_index.insert(key, index);
     return *m_fields.back();
 }

@@ -27,6 +27,9 @@ struct TDAFieldDef
     // Written back to the dataset's target table when a delta is applied;
     // joined and computed columns are not.
     bool LogChanges = true;
+    // Computed in memory by the table's calculation handler for each row;
+    // never logged, never written back.
+    bool Calculated = false;
     QString DisplayLabel;
     QString Description;
 
@@ -47,12 +50,16 @@ public:
     bool Required() const { return m_def.Required; }
     bool InPrimaryKey() const { return m_def.InPrimaryKey; }
     bool LogChanges() const { return m_def.LogChanges; }
+    bool Calculated() const { return m_def.Calculated; }
     const QString &DisplayLabel() const { return m_def.DisplayLabel; }
     int Index() const { return m_index; }
 
     // The value in the current row of the dataset.
     bool IsNull() const;
     QVariant Value() const;
+    // The value before the current edit: the stored row's while the row is
+    // edited, null while a new row is inserted, otherwise Value().
+    QVariant OldValue() const;
     QString AsString() const;     // null: empty
     int AsInteger() const;        // null: 0
     qint64 AsLargeInt() const;

@@ -188,9 +188,14 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (TcxGridDBColumn *column = m_view->Column(index.column()); column && column->Properties()) {
-            if (TcxCustomEdit *edit = column->Properties()->CreateEditor(parent))
-                return edit;
+        if (TcxGridDBColumn *column = m_view->Column(index.column())) {
+            TcxCustomEditProperties *properties = column->Properties();
+            if (column->OnGetPropertiesForEdit)
+                column->OnGetPropertiesForEdit(column, index.row(), properties);
+            if (properties) {
+                if (TcxCustomEdit *edit = properties->CreateEditor(parent))
+                    return edit;
+            }
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }

@@ -45,6 +45,9 @@ public:
     QString FooterFormat;
     // Runs when the column's header is clicked.
     std::function<void(TcxGridDBColumn *)> OnHeaderClick;
+    // Chooses the edit properties of a row's in-place editor (starting from
+    // the column's own); the properties stay their owner's.
+    std::function<void(TcxGridDBColumn *, int row, TcxCustomEditProperties *&properties)> OnGetPropertiesForEdit;
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);

@@ -351,6 +351,31 @@ public:
         }
         return info;
     }
+
+    // The rest is not asked for by the controller.
+    TDARemoteDataAdapter *GetBillDataAdapter() override { return nullptr; }
+    TDARemoteDataAdapter *GetBillAttachmentAdapter() override { return nullptr; }
+    TDADataStreamer *GetBillDataStreamer() override { return nullptr; }
+    TDADataTable *GetBillDataset(const QString &) override { return nullptr; }
+    bool HintForNegativeStock(qint64, QObject *, bool) override { return false; }
+    bool HintForLowCostPrice(qint64, QObject *) override { return false; }
+    void ShowCredenceView(qint64) override {}
+    bool BillCostInput(TqzActionHandler *) override { return false; }
+    qint64 NextBillId(qint64, const QString &) override { return -1; }
+    qint64 PrevBillId(qint64, const QString &) override { return -1; }
+    bool RefBill(const QString &, TqzRefBillObject *) override { return false; }
+    std::unique_ptr<TqzAuditedError> PreparePostBill(qint64, bool, const QString &, bool, bool, bool, bool) override
+    {
+        return nullptr;
+    }
+    void PostBill(const TqzBillPostInfo &) override {}
+    QString SaveBillData(qint64, const QByteArray &, bool) override { return {}; }
+    bool IsPostingBill() override { return false; }
+    void SaveDiscardedBillData(qint64, const QByteArray &) override {}
+    std::vector<std::unique_ptr<TqzGoodsInfo>> GetBillGoodsInfo(qint64) override { return {}; }
+    std::unique_ptr<TqzMultiUnitInfo> GetMultiInfo(qint64, double) override { return nullptr; }
+    void AttachmentControl(int, qint64, int) override {}
+    TDADataTable *BillDataSets(const QString &) override { return nullptr; }
 };
 
 class TRunModuleController : public TqzClientModuleController

@@ -51,6 +51,7 @@ struct SpinStyle
 
 TqzClientSystem::TqzClientSystem(THYModuleManager *host)
     : TqzSystemLookups([this] { return GetROService(kLookupService); }),
+      TqzSystemBaseInfo([this]() -> std::shared_ptr<TROTransportChannel> { return m_host->Channel(); }),
       m_host(host), m_definition(TRODefinition::Parse(qzLibrary::Definition()))
 {
     // The spin styles follow the profile's digits as the client knows them

@@ -1,8 +1,9 @@
 #pragma once
 // The main object of qzSystem.so: the system interface, the framework
-// service, the login interface and the base-information lists, over the
-// host's channel.
+// service, the login interface, the base-information lists and the goods
+// information, over the host's channel.
 
+#include "qzSystemBaseInfo.h"
 #include "qzSystemLookups.h"
 
 #include "qzClientIntf.h"
@@ -26,10 +27,11 @@ class TqzClientSystem : public QObject,
                         public IqzClientSystem,
                         public IqzFrameworkService,
                         public IqzClientLogin,
-                        public TqzSystemLookups
+                        public TqzSystemLookups,
+                        public TqzSystemBaseInfo
 {
     Q_OBJECT
-    Q_INTERFACES(IqzClientSystem IqzFrameworkService IqzClientLogin IqzBaseInfoLookupEx)
+    Q_INTERFACES(IqzClientSystem IqzFrameworkService IqzClientLogin IqzBaseInfoLookupEx IqzClientBaseInfo)
 public:
     explicit TqzClientSystem(THYModuleManager *host);
     ~TqzClientSystem() override;

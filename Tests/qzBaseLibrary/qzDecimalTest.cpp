@@ -1,6 +1,6 @@
 // Exact decimals of money and quantities: values read from doubles as the
 // decimals they print as, exact products and quotients, one rounding with
-// halves to the even neighbour.
+// halves to the even neighbour or away from zero.
 
 #include "qzDecimal.h"
 
@@ -57,10 +57,56 @@ TEST(qzDecimal, SumsAreExact)
     EXPECT_EQ((TqzDecimal::FromDouble(10) + TqzDecimal::FromDouble(-10.5)).Sign(), -1);
 }
 
+TEST(qzDecimal, HalvesRoundAwayFromZeroAsRoundExDoes)
+{
+    struct Case
+    {
+        double value;
+        int places;
+        qint64 units;
+    };
+    for (const Case &c : {
+             Case{1.005, 2, 101},      // its double lies below 1.005; the 15-digit text does not
+             Case{2.675, 2, 268},
+             Case{-2.675, 2, -268},
+             Case{0.125, 2, 13},
+             Case{0.5, 0, 1},
+             Case{-0.5, 0, -1},
+             Case{2.5, 0, 3},          // where halves to even give 2
+             Case{1234.56789, 4, 12345679},
+             Case{0, 2, 0},
+             Case{0.00005, 4, 1},
+             Case{-0.00005, 4, -1},
+             Case{1.0049999999999999, 2, 101}, // reads as 1.005 at 15 digits
+             Case{1.00499999999, 2, 100},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.value << " to " << c.places);
+        const TqzDecimal d = TqzDecimal::FromDouble15(c.value);
+        EXPECT_EQ(d.Rounded(c.places, TqzDecimal::Rounding::HalfAwayFromZero), c.units);
+        EXPECT_TRUE(d.Round(c.places, TqzDecimal::Rounding::HalfAwayFromZero) ==
+                    TqzDecimal::FromScaled(c.units, c.places));
+    }
+    // The server's rounding stays halves to even.
+    EXPECT_EQ(TqzDecimal::FromDouble(2.5).Rounded(0), 2);
+}
+
+TEST(qzDecimal, DifferencesAndComparisonsAreExact)
+{
+    const TqzDecimal a = TqzDecimal::FromDouble(10.53);
+    const TqzDecimal b = TqzDecimal::FromDouble(9);
+    EXPECT_TRUE((a - b) * TqzDecimal::FromDouble(3) == TqzDecimal::FromScaled(459, 2));
+    EXPECT_LT(b.Compare(a), 0);
+    EXPECT_TRUE(a > b);
+    EXPECT_TRUE(b < a);
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(TqzDecimal::FromDouble(0.1) + TqzDecimal::FromDouble(0.2) == TqzDecimal::FromDouble(0.3));
+}
+
 TEST(qzDecimal, RefusesWhatItCannotHold)
 {
     EXPECT_THROW(TqzDecimal::FromDouble(NAN), EqzError);
     EXPECT_THROW(TqzDecimal::FromDouble(INFINITY), EqzError);
+    EXPECT_THROW(TqzDecimal::FromDouble15(NAN), EqzError);
     EXPECT_THROW(TqzDecimal::FromDouble(1) / TqzDecimal(), EqzError);
     EXPECT_THROW(TqzDecimal::FromDouble(1e300).Rounded(4), EqzError);
     EXPECT_THROW(TqzDecimal::FromDouble(1).Rounded(19), EqzError);

@@ -32,17 +32,45 @@ void checkPlaces(int places)
         throw EqzError(QStringLiteral("小数位数 %1 无效！").arg(places));
 }
 
-// value × 10^places rounded to a whole number, halves to the even one.
-mpz_class roundedUnits(const mpq_class &value, int places)
+// value × 10^places rounded to a whole number, halves to the even one or
+// away from zero.
+mpz_class roundedUnits(const mpq_class &value, int places, TqzDecimal::Rounding rounding)
 {
     const mpq_class scaled = value * mpq_class(powerOfTen(places));
     mpz_class quotient, remainder;
     mpz_fdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), scaled.get_num_mpz_t(), scaled.get_den_mpz_t());
     // floor(scaled) = quotient and 0 <= remainder / den < 1.
     const int half = cmp(mpz_class(remainder * 2), scaled.get_den());
-    if (half > 0 || (half == 0 && mpz_odd_p(quotient.get_mpz_t())))
+    bool up = half > 0;
+    if (half == 0) {
+        // A half above a negative floor lies towards zero: -2.5 has the
+        // floor -3, and away from zero is -3.
+        up = rounding == TqzDecimal::Rounding::HalfEven ? bool(mpz_odd_p(quotient.get_mpz_t()))
+                                                        : sgn(quotient) >= 0;
+    }
+    if (up)
         ++quotient;
     return quotient;
+}
+
+// The digits of a number text ("1.25e-3", "-7", "12.5") as a fraction.
+mpq_class fromNumberText(const QString &text)
+{
+    const qsizetype e = text.indexOf(u'e');
+    int exponent = e >= 0 ? text.mid(e + 1).toInt() : 0;
+    QString mantissa = e >= 0 ? text.left(e) : text;
+    const qsizetype point = mantissa.indexOf(u'.');
+    if (point >= 0) {
+        exponent -= int(mantissa.size() - point - 1);
+        mantissa.remove(point, 1);
+    }
+    mpq_class value{mpz_class(mantissa.toStdString(), 10)};
+    if (exponent > 0)
+        value *= mpq_class(powerOfTen(exponent));
+    else if (exponent < 0)
+        value /= mpq_class(powerOfTen(-exponent));
+    value.canonicalize();
+    return value;
 }
 
 } // namespace
@@ -64,23 +92,18 @@ TqzDecimal TqzDecimal::FromDouble(double value)
 {
     if (!std::isfinite(value))
         throw EqzError(QStringLiteral("数值无效！"));
-    // The shortest text that reads back as the double, in plain digits.
-    QString text = QString::number(value, 'e', QLocale::FloatingPointShortest);
-    const qsizetype e = text.indexOf(u'e');
-    int exponent = text.mid(e + 1).toInt();
-    QString mantissa = text.left(e);
-    const qsizetype point = mantissa.indexOf(u'.');
-    if (point >= 0) {
-        exponent -= int(mantissa.size() - point - 1);
-        mantissa.remove(point, 1);
-    }
+    // The shortest text that reads back as the double.
     TqzDecimal r;
-    r.d->value = mpq_class(mpz_class(mantissa.toStdString(), 10));
-    if (exponent > 0)
-        r.d->value *= mpq_class(powerOfTen(exponent));
-    else if (exponent < 0)
-        r.d->value /= mpq_class(powerOfTen(-exponent));
-    r.d->value.canonicalize();
+    r.d->value = fromNumberText(QString::number(value, 'e', QLocale::FloatingPointShortest));
+    return r;
+}
+
+TqzDecimal TqzDecimal::FromDouble15(double value)
+{
+    if (!std::isfinite(value))
+        throw EqzError(QStringLiteral("数值无效！"));
+    TqzDecimal r;
+    r.d->value = fromNumberText(QString::number(value, 'e', 14));
     return r;
 }
 
@@ -97,6 +120,13 @@ TqzDecimal TqzDecimal::operator+(const TqzDecimal &other) const
 {
     TqzDecimal r;
     r.d->value = d->value + other.d->value;
+    return r;
+}
+
+TqzDecimal TqzDecimal::operator-(const TqzDecimal &other) const
+{
+    TqzDecimal r;
+    r.d->value = d->value - other.d->value;
     return r;
 }
 
@@ -126,21 +156,35 @@ int TqzDecimal::Sign() const
     return sgn(d->value);
 }
 
-qint64 TqzDecimal::Rounded(int places) const
+int TqzDecimal::Compare(const TqzDecimal &other) const
+{
+    return cmp(d->value, other.d->value);
+}
+
+TqzDecimal TqzDecimal::Round(int places, Rounding rounding) const
 {
     checkPlaces(places);
-    const mpz_class units = roundedUnits(d->value, places);
+    TqzDecimal r;
+    r.d->value = mpq_class(roundedUnits(d->value, places, rounding), powerOfTen(places));
+    r.d->value.canonicalize();
+    return r;
+}
+
+qint64 TqzDecimal::Rounded(int places, Rounding rounding) const
+{
+    checkPlaces(places);
+    const mpz_class units = roundedUnits(d->value, places, rounding);
     if (!units.fits_slong_p())
         throw EqzError(QStringLiteral("数值超出范围！"));
     static_assert(sizeof(long) == sizeof(qint64));
     return qint64(units.get_si());
 }
 
-double TqzDecimal::RoundedDouble(int places) const
+double TqzDecimal::RoundedDouble(int places, Rounding rounding) const
 {
     checkPlaces(places);
     // Through the decimal text, which reads back as the nearest double
     // (mpq_get_d would truncate).
-    const mpz_class units = roundedUnits(d->value, places);
+    const mpz_class units = roundedUnits(d->value, places, rounding);
     return QString::fromStdString(units.get_str(10) + "e-" + std::to_string(places)).toDouble();
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The goods information qzSystem.so answers the bill handling and the
+// selectors, through the base-information service: a goods' base
+// information, its stock, the goods of a list of ids with prices and stock,
+// and the rows of any goods by id.
+
+#include "qzClientIntf.h"
+
+#include <functional>
+#include <memory>
+
+class TRORemoteService;
+class TROTransportChannel;
+
+class TqzSystemBaseInfo : public IqzClientBaseInfo
+{
+public:
+    // The channel the calls go through, asked for each call (nullptr while
+    // there is none: the call then raises).
+    using ChannelProvider = std::function<std::shared_ptr<TROTransportChannel>()>;
+    explicit TqzSystemBaseInfo(ChannelProvider channel);
+    ~TqzSystemBaseInfo() override;
+
+    // The rows of the goods as a data stream ("Goods").
+    QByteArray GetAnyGoodsById(qint64 goodsId) override;
+    // nullptr for an id the server does not know.
+    std::unique_ptr<TqzGoodsBaseInfo> GetGoodsBaseInfo(qint64 goodsId) override;
+    std::unique_ptr<TqzGoodsStockInfo> GetGoodsStockInfo(qint64 goodsId, qint64 storeHouseId,
+                                                         const QDateTime &stockCheckDate, qint64 batchId,
+                                                         double qty) override;
+    // The goods of an id list written "~id~;~id~", with the stock always.
+    std::unique_ptr<TqzGoodsArray> GetGoodsInfoList(const QString &goodsIdList, qint64 partnerId,
+                                                    qint64 storeHouseId, const QDateTime &billDate,
+                                                    const QDateTime &stockCheckDate, qint64 shopId, int inOutFlag,
+                                                    bool getRecentPrice, bool getTrackInfo, bool getOtherPriceInfo,
+                                                    bool getPromotionInfo, bool getMultiUnitInfo,
+                                                    double qty) override;
+
+    // Saving, printing and editing locks of base information come with the
+    // base-information editor: until then saving and locking raise EqzError
+    // naming the operation, and the printing objects are none.
+    void SaveBaseInfo(const QString &logicalName, const QByteArray &delta) override;
+    TfrxReport *GetBaseInfoReport() override { return nullptr; }
+    TDADataTable *GetBaseInfoDataSet() override { return nullptr; }
+    TfrxDBDataset *GetBaseInfoReportDataSet() override { return nullptr; }
+    TDADataSource *GetPrintDataSource() override { return nullptr; }
+    TDARemoteDataAdapter *GetPrintDataAdapter() override { return nullptr; }
+    TDADataStreamer *GetPrintDataStreamer() override { return nullptr; }
+    TDARemoteDataAdapter *GetPrintTreeDataAdapter() override { return nullptr; }
+    TDADataStreamer *GetPrintTreeDataStreamer() override { return nullptr; }
+    TDADataTable *GetAliasDataSet() override { return nullptr; }
+    bool LockBaseInfoEditing(int baseInfoType, qint64 objectId, QString &lockedUser) override;
+    void UnlockBaseInfoEditing() override;
+
+private:
+    auto proxy() const;
+
+    ChannelProvider m_channel;
+};
