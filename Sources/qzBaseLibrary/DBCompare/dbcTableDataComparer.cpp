@@ -6,7 +6,9 @@
 #include "dbcDBEngine.h"
 #include "dbcIBParser.h"
 #include "dbcLocalSQLParser.h"
+#include "dbcMSSQLParser.h"
 #include "dbcMsg.h"
+#include "dbcQuoteIdent.h"
 #include "dbcSQL_Exec.h"
 
 #include "IBCConnection.h"
