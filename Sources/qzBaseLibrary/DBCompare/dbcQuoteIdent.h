@@ -17,11 +17,10 @@ QString MySQLQuoteIdent(const QString &Ident);
 // Oracle: double quotes unless a plain upper-case identifier (A..Z first;
 // then A..Z, 0..9, "_", "$", "#").
 QString OracleQuoteIdent(const QString &Ident);
-// MS SQL Server: square brackets unless a plain identifier (letter, "_",
-// "@" or "#" first; then also digits and "$").
 // PostgreSQL: double quotes unless a plain lower-case identifier (a..z or
 // "_" first; then also digits and "$").
 QString PGSQLQuoteIdent(const QString &Ident);
 // DB2: as Oracle.
 QString DB2QuoteIdent(const QString &Ident);
+// MS SQL Server: MSSQLQuoteIdent in dbcMSSQLParser.h, beside its word table.
 // Local SQL (Paradox, dBASE): LocalSQLQuoteIdent in dbcLocalSQLParser.h.
