@@ -122,14 +122,24 @@ DECLARE LQTY DOUBLE PRECISION;
 DECLARE LCOST NUMERIC(18, 4);
 DECLARE GAPCOST NUMERIC(18, 4);
 BEGIN
-  SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0) FROM STOCK
+  SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), COALESCE(LAYERQTY, 0) FROM STOCK
     WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
-    INTO :SQTY, :SCOST, :SPRICE;
+    INTO :SQTY, :SCOST, :SPRICE, :LQTY;
   IF (COALESCE(SQTY, 0) <= EPS) THEN
+    EXIT;
+  /* LAYERQTY (kept by the layers' trigger) answers the common case, the
+     layers holding all the stock, without reading them. It is a running
+     sum, so it may differ from a fresh sum by the rounding of many
+     additions: it decides alone only with half the tolerance to spare;
+     otherwise the layers are added up as before and the running sum is
+     set right. */
+  IF (SQTY - LQTY <= EPS / 2) THEN
     EXIT;
   SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCK_BATCH
     WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
     INTO :LQTY, :LCOST;
+  UPDATE STOCK SET LAYERQTY = :LQTY
+    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND LAYERQTY IS DISTINCT FROM :LQTY;
   IF (SQTY - LQTY <= EPS) THEN
     EXIT;
   IF (ACOSTECC IN (0, 1, 3) AND SCOST - LCOST >= 0) THEN
