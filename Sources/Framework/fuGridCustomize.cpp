@@ -79,7 +79,8 @@ TqzGridCustomizeEditor::TqzGridCustomizeEditor(TqzGridColumnController *controll
 TqzGridCustomizeEditor::~TqzGridCustomizeEditor()
 {
     m_table->RemoveDataListener(m_listener);
-    m_view->SetDataTable(nullptr);
+    if (m_view)
+        m_view->SetDataTable(nullptr);
 }
 
 void TqzGridCustomizeEditor::RefreshGrid()

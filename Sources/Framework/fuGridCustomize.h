@@ -10,6 +10,8 @@
 
 #include "fuDialogActionForm.h"
 
+#include "cxGrid.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 
@@ -56,8 +58,9 @@ private:
 
     QPointer<TqzGridColumnController> m_controller;
     std::unique_ptr<TDADataTable> m_table;
-    TcxGrid *m_grid;
-    TcxGridDBTableView *m_view;
+    // The grid goes with the form's layout, which may go first.
+    QPointer<TcxGrid> m_grid;
+    QPointer<TcxGridDBTableView> m_view;
     bool m_askReadOnly;
     bool m_handling = false;
     int m_listener = 0;

@@ -173,20 +173,27 @@ bool TXMLConfigurator::IsNeverConfiged(const QString &objectName, int count)
 
 // A stored value that is no number takes the default (a width of 60, the
 // running position); a stored column the view no longer shows is skipped.
+// Columns are matched to the elements before any caption changes, so
+// custom captions that swap two columns' names find each its own.
 void TXMLConfigurator::LoadConfig(const QString &objectName, TqzColumnPropertyList &list)
 {
+    QList<QPair<QDomElement, TcxGridDBColumn *>> matched;
     const QDomElement holder = columnsElement(objectName);
-    int running = 0;
     for (QDomElement e = holder.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         TcxGridDBColumn *column = visibleColumn(CaptionOf(e.tagName()));
-        if (!column)
-            continue;
+        const bool taken = std::any_of(matched.cbegin(), matched.cend(), [&](const auto &m) { return m.second == column; });
+        if (column && !taken)
+            matched.append({e, column});
+    }
+    int running = 0;
+    for (const auto &[e, column] : matched) {
         auto *property = new TqzColumnProperty(column);
         property->SetWidth(readInt(e, kWidth, 60));
         const QDomElement text = childElement(e, kDisplayText);
         property->SetDisplayText(text.isNull() ? property->KeyCaption : text.text());
         const QDomElement visible = childElement(e, kVisible);
-        property->SetVisible(visible.isNull() || visible.text().trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0);
+        property->SetVisible(visible.isNull()
+                             || visible.text().trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0);
         property->SetAlignMent(readInt(e, kAlignment, 0));
         bool found = false;
         const int position = readInt(e, kPosition, -1, &found);
