@@ -35,14 +35,18 @@ TfmDoubleGridCustomize::TfmDoubleGridCustomize(TqzGridColumnController *upper, T
     btnLowerDown = flatButton(QStringLiteral("btnLowerDown"), QStringLiteral("下移"), this);
     btnApply = flatButton(QStringLiteral("btnApply"), QStringLiteral("应 用[&A]"), this);
 
-    TdxLayoutGroup *upperGroup = lcMainBodyGroup->AddGroup(QStringLiteral("lgUpper"), Qt::Horizontal, 1);
-    upperGroup->AddItem(QStringLiteral("liUpper"), QStringLiteral("上表格"), m_upper->Grid());
-    upperGroup->AddControl(btnUpperUp, Qt::AlignTop);
-    upperGroup->AddControl(btnUpperDown, Qt::AlignTop);
-    TdxLayoutGroup *lowerGroup = lcMainBodyGroup->AddGroup(QStringLiteral("lgLower"), Qt::Horizontal, 1);
-    lowerGroup->AddItem(QStringLiteral("liLower"), QStringLiteral("下表格"), m_lower->Grid());
-    lowerGroup->AddControl(btnLowerUp, Qt::AlignTop);
-    lowerGroup->AddControl(btnLowerDown, Qt::AlignTop);
+    // Each grid with its own up and down buttons in a narrow column beside it.
+    auto addGrid = [this](const QString &name, const QString &caption, TqzGridCustomizeEditor *editor, QPushButton *up,
+                          QPushButton *down) {
+        TdxLayoutGroup *group = lcMainBodyGroup->AddGroup(QStringLiteral("lg") + name, Qt::Horizontal, 1);
+        group->AddItem(QStringLiteral("li") + name, caption, editor->Grid());
+        TdxLayoutGroup *buttons = group->AddGroup(QStringLiteral("lg") + name + QStringLiteral("Buttons"), Qt::Vertical);
+        buttons->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        buttons->AddControl(up);
+        buttons->AddControl(down);
+    };
+    addGrid(QStringLiteral("Upper"), QStringLiteral("上表格"), m_upper, btnUpperUp, btnUpperDown);
+    addGrid(QStringLiteral("Lower"), QStringLiteral("下表格"), m_lower, btnLowerUp, btnLowerDown);
     lcMainFootGroup->AddControl(btnApply, Qt::AlignRight);
     actExit->setText(QStringLiteral("退 出[&X]"));
     btnExit->setText(actExit->text());

@@ -10,6 +10,7 @@
 
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QAction>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPushButton>
 
 #include <utility>
@@ -261,8 +262,11 @@ TfmGridCustomize::TfmGridCustomize(TqzGridColumnController *controller, QWidget 
         button->setFlat(true);
         button->setAutoDefault(false);
     }
-    lcMainFootGroup->AddControl(btnUp, Qt::AlignLeft);
-    lcMainFootGroup->AddControl(btnDown, Qt::AlignLeft);
+    // Up and down at the left of the footer, apply beside OK.
+    if (auto *footer = qobject_cast<QBoxLayout *>(lcMainFootGroup->layout())) {
+        footer->insertWidget(0, btnUp);
+        footer->insertWidget(1, btnDown);
+    }
     lcMainFootGroup->AddControl(btnApply, Qt::AlignRight);
     connect(btnUp, &QPushButton::clicked, this, [this] { m_editor->MoveUp(); });
     connect(btnDown, &QPushButton::clicked, this, [this] { m_editor->MoveDown(); });

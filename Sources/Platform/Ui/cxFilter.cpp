@@ -31,12 +31,22 @@ int cxCompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime)
+    const bool numberA = isNumber(a), numberB = isNumber(b);
+    if (numberA || numberB) {
+        bool okA = numberA, okB = numberB;
+        const double x = numberA ? a.toDouble() : a.toDouble(&okA);
+        const double y = numberB ? b.toDouble() : b.toDouble(&okB);
+        if (okA && okB)
+            return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const auto isDate = [](const QVariant &v) {
+        return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+    };
+    if (isDate(a) && isDate(b))
         return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
-    bool okA = false, okB = false;
-    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
-    if ((isNumber(a) || isNumber(b)) && okA && okB)
-        return x < y ? -1 : (x > y ? 1 : 0);
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return QString::compare(*static_cast<const QString *>(a.constData()), *static_cast<const QString *>(b.constData()),
+                                caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return a.toString().compare(b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 

@@ -68,7 +68,9 @@ public:
     void reset()
     {
         beginResetModel();
-        rebuildMap();
+        if (!m_mapFresh)
+            rebuildMap();
+        m_mapFresh = false;
         m_rows = rowCount();
         endResetModel();
     }
@@ -80,8 +82,10 @@ public:
             const QList<int> before = m_map;
             const bool wasMapped = m_mapped;
             rebuildMap();
-            if (m_mapped != wasMapped || m_map != before)
+            if (m_mapped != wasMapped || m_map != before) {
+                m_mapFresh = true; // the reset that follows uses this map
                 return false;
+            }
         }
         if (rowCount() != m_rows)
             return false;
@@ -134,7 +138,8 @@ public:
                 const QList<QVariant> &x = m_table->RowValues(a);
                 const QList<QVariant> &y = m_table->RowValues(b);
                 for (const Key &key : keys) {
-                    const int c = cxCompareValues(x.value(key.field), y.value(key.field));
+                    const bool has = key.field >= 0 && key.field < x.size() && key.field < y.size();
+                    const int c = has ? cxCompareValues(x.at(key.field), y.at(key.field)) : 0;
                     if (c != 0)
                         return key.descending ? c > 0 : c < 0;
                 }
@@ -283,6 +288,7 @@ private:
     int m_listener = 0;
     int m_rows = 0;
     bool m_mapped = false;
+    bool m_mapFresh = false;
     QList<int> m_map;   // view row -> table row
     QList<int> m_rowOf; // table row -> view row (-1: filtered out)
 };
