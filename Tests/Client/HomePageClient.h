@@ -128,9 +128,9 @@ inline void SeedProfile(const QString &file)
 
 // The settings of ClientTest::WriteClientSettings with every warning and
 // group of the tip panel on.
-inline void WriteWarningSettings(int port)
+inline void WriteWarningSettings(int port, const QString &rememberedPassword = QString())
 {
-    ClientTest::WriteClientSettings(port);
+    ClientTest::WriteClientSettings(port, rememberedPassword);
     TqzClientConfig *config = ClientConfig();
     config->LoadXMLConfig(true);
     config->ShowTipPannel = true;
