@@ -23,6 +23,7 @@
 #include "qzServiceProxy.h"
 
 #include "TROSuperTcpChannel.h"
+#include "dxLayoutControl.h"
 
 #include <QtCore/QDate>
 
