@@ -633,11 +633,12 @@ void TfmMain::createHomePage()
                 picture->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
                 picture->setIconSize(QSize(48, 48));
                 picture->setAutoRaise(true);
+                picture->setMinimumWidth(96);
                 // The pictures have no menu of their own.
                 picture->setContextMenuPolicy(Qt::NoContextMenu);
                 connect(picture, &QToolButton::clicked, this,
                         [name] { ActionController()->ExecuteAction(name); });
-                line->AddItem(QString(), name, picture);
+                line->AddItem(QString(), name, picture)->SetCaptionVisible(false);
             }
             line->AddStretch();
         }
@@ -828,9 +829,14 @@ void TfmMain::createTipPanel()
     chChart = new QChartView(chart);
     chChart->setObjectName(QStringLiteral("chChart"));
     chChart->setRenderHint(QPainter::Antialiasing);
-    chChart->setMinimumHeight(200);
+    chChart->setMinimumHeight(150);
     lcChartGroup->AddItem(QStringLiteral("liChart"), QString(), chChart);
     root->AddStretch();
+    // The panel's rows keep the height their texts need; the stretch at the
+    // end takes what is left.
+    for (TdxLayoutGroup *g : lcTip->findChildren<TdxLayoutGroup *>())
+        if (g != lcChartGroup)
+            g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void TfmMain::bindTipReactions()
@@ -1013,7 +1019,7 @@ void TfmMain::RefreshChart()
     };
     QStringList days;
     for (rows.First(); !rows.Eof(); rows.Next())
-        days << rows.FieldByName(QStringLiteral("BILLDATE")).Value().toDate().toString(QStringLiteral("MM-dd"));
+        days << QString::number(rows.FieldByName(QStringLiteral("BILLDATE")).Value().toDate().day());
     auto *categories = new QBarCategoryAxis;
     categories->append(days);
     auto *values = new QValueAxis;

@@ -29,7 +29,13 @@ QString TdxLayoutItem::Caption() const
 void TdxLayoutItem::SetCaption(const QString &caption)
 {
     m_caption->setText(caption);
-    m_caption->setVisible(!caption.isEmpty());
+    m_caption->setVisible(m_captionVisible && !caption.isEmpty());
+}
+
+void TdxLayoutItem::SetCaptionVisible(bool visible)
+{
+    m_captionVisible = visible;
+    m_caption->setVisible(visible && !m_caption->text().isEmpty());
 }
 
 void TdxLayoutItem::SetCaptionImageIndex(int index)

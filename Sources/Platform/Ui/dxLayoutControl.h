@@ -49,6 +49,8 @@ public:
     TdxLayoutItem(QWidget *parent, const QString &name, const QString &caption, QWidget *control);
     QString Caption() const;
     void SetCaption(const QString &caption);
+    // A caption kept but not shown (its control shows it).
+    void SetCaptionVisible(bool visible);
     QWidget *Control() const { return m_control; }
 
     // The image shown before the caption (-1: none).
@@ -72,6 +74,7 @@ private:
     QPointer<QWidget> m_control;
     QPointer<TdxLayoutLookAndFeel> m_look;
     int m_imageIndex = -1;
+    bool m_captionVisible = true;
 };
 
 class TdxLayoutGroup : public QWidget
