@@ -2,7 +2,9 @@
 // A TCP relay on 127.0.0.1 (a port the system chooses) in front of a server
 // port: each connection made to it is carried to the server, and the bytes
 // that pass each way are counted. For benchmarks that tell how much a
-// client's calls carry without looking into the client.
+// client's calls carry without looking into the client. DelayToServerMs
+// holds back what goes to the server by that many milliseconds (a slow
+// network's cost per call).
 
 #include <QtCore/QtGlobal>
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <thread>
 #include <vector>
@@ -48,6 +51,8 @@ public:
     // Bytes from the clients to the server and back, since the relay began.
     qint64 ToServer() const { return m_toServer; }
     qint64 ToClient() const { return m_toClient; }
+
+    std::atomic<int> DelayToServerMs{0};
 
 private:
     static sockaddr_in loopback(quint16 port)
@@ -98,6 +103,8 @@ private:
                     break;
                 }
                 (i == 0 ? m_toServer : m_toClient) += n;
+                if (i == 0 && DelayToServerMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(int(DelayToServerMs)));
                 for (ssize_t sent = 0; sent < n;) {
                     const ssize_t m = ::send(sides[1 - i].fd, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
                     if (m <= 0) {

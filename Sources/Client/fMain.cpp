@@ -10,21 +10,37 @@
 #include "qzFramework.h"
 #include "qzLogin.h"
 #include "qzMenuController.h"
+#include "qzModuleManager.h"
+#include "qzWarnAction.h"
 
 #include "TROSuperTcpChannel.h"
+#include "DADataTable.h"
+#include "MessageDlg.h"
 #include "WindowMessages.h"
 #include "cxPageControl.h"
+#include "cxRadioGroup.h"
 #include "dxBar.h"
+#include "dxLayoutControl.h"
+#include "dxNavBar.h"
 #include "qzUtils.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeySequence>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QStatusBar>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QVBoxLayout>
 
@@ -53,6 +69,58 @@ void setTextColor(QLabel *label, const QColor &color)
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+// The home page's pages: the function entries (rows of them) and the query
+// entries of each navigator group, in layout order. The captions are the
+// names of the actions they open.
+struct HomePage
+{
+    const char *group;
+    const char *caption;
+    QList<QStringList> functionRows;
+    QStringList queries; // empty: the group selects no query page
+};
+
+const QList<HomePage> &homePages()
+{
+    static const QList<HomePage> pages = {
+        {"nbNavigatorGroup1", "入库管理", {{"采购入库单", "销售退货单", "其它入库单"}},
+         {"采购统计(按商品)", "采购明细列表", "采购统计(按供应商)", "销售退货统计(按商品)", "采购统计(按职员)",
+          "销售退货统计(按客户)", "其它入库单统计"}},
+        {"nbNavigatorGroup2", "出库管理", {{"销售出库单", "采购退货单", "其它出库单"}},
+         {"销售统计(按商品)", "销售明细列表", "销售统计(按客户)", "采购退货统计(按商品)", "销售统计(按职员)",
+          "采购退货统计(按供应商)", "其它出库单统计"}},
+        {"nbNavigatorGroup3", "生产管理", {{"生产领料单", "生产退料单", "成品入库单"}}, {"生产领料统计", "成品入库统计"}},
+        {"nbNavigatorGroup4", "库存管理", {{"报损单", "盘点单"}, {"报溢单", "拆装单"}, {"调拨单", "成本调整单"}},
+         {"库存数量查询", "调拨单统计", "报溢单统计", "拆装统计", "报损单统计", "批次跟踪查询", "成本调价统计",
+          "商品保质期查询"}},
+        {"nbNavigatorGroup5", "基本信息", {{"商品信息", "仓库信息", "职员信息", "往来单位"}}, {}},
+        {"nbNavigatorGroup6", "系统管理", {{"修改密码", "系统配置"}}, {}},
+    };
+    return pages;
+}
+
+// The index of a navigator group's page among the query pages, -1 for the
+// groups without one.
+int queryPageOf(int group)
+{
+    const QList<HomePage> &pages = homePages();
+    if (group < 0 || group >= pages.size() || pages[group].queries.isEmpty())
+        return -1;
+    int index = 0;
+    for (int i = 0; i < group; ++i)
+        index += pages[i].queries.isEmpty() ? 0 : 1;
+    return index;
+}
+
+// A fixed text of the tip panel.
+void addTipText(TdxLayoutGroup *row, const QString &text)
+{
+    row->AddItem(QString(), text, nullptr);
+}
+
+constexpr int kNavigatorWidth = 193;
+constexpr int kTipPanelWidth = 220;
 
 } // namespace
 
@@ -142,10 +210,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     cxTabSheet1 = new TcxTabSheet();
     cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
     cxTabSheet1->ImageIndex = 28;
-    auto *home = new QVBoxLayout(cxTabSheet1);
-    auto *welcome = new QLabel(QStringLiteral("业务向导"), cxTabSheet1);
-    welcome->setAlignment(Qt::AlignCenter);
-    home->addWidget(welcome);
+    createHomePage();
     pcMain->addTab(cxTabSheet1, QStringLiteral("业务向导"));
     setCentralWidget(pcMain);
     connect(pcMain, &QTabWidget::currentChanged, this, [this] {
@@ -186,6 +251,12 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     bsLoginTime = addStatus("bsLoginTime", QStringLiteral("登录时间："));
     lblQueryTimeTicked = addStatus("lblQueryTimeTicked", actQueryTicketTime->text());
     lblQueryTimeTicked->setVisible(false);
+    rbTipGroupVisible = new TcxRadioGroup(QStringLiteral("提醒面板："), this);
+    rbTipGroupVisible->setObjectName(QStringLiteral("rbTipGroupVisible"));
+    rbTipGroupVisible->AddItem(QStringLiteral("开启"));
+    rbTipGroupVisible->AddItem(QStringLiteral("关闭"));
+    statusBar()->addPermanentWidget(rbTipGroupVisible);
+    bindTipReactions();
     connect(actQueryTicketTime, &QAction::changed, this, [this] {
         lblQueryTimeTicked->setText(actQueryTicketTime->text());
         lblQueryTimeTicked->setVisible(actQueryTicketTime->isVisible());
@@ -508,4 +579,473 @@ void TfmMain::LogOff()
     ClientConfig()->LoadXMLConfig(false);
     QString reason;
     login->TryLogin(reason);
+}
+
+// --- the home page -------------------------------------------------------------------------------
+
+void TfmMain::createHomePage()
+{
+    auto *home = new QHBoxLayout(cxTabSheet1);
+    home->setContentsMargins(0, 0, 0, 0);
+    home->setSpacing(3);
+
+    nbNavigator = new TdxNavBar(cxTabSheet1);
+    nbNavigator->setObjectName(QStringLiteral("nbNavigator"));
+    nbNavigator->setFixedWidth(kNavigatorWidth);
+    home->addWidget(nbNavigator);
+
+    lfFunction = new TdxLayoutLookAndFeel(this);
+    lfFunction->setObjectName(QStringLiteral("lfFunction"));
+    lfQuery = new TdxLayoutLookAndFeel(this);
+    lfQuery->setObjectName(QStringLiteral("lfQuery"));
+    lfHottrack = new TdxLayoutLookAndFeel(this);
+    lfHottrack->setObjectName(QStringLiteral("lfHottrack"));
+    lfHottrack->ItemCaptionColor = Qt::red;
+    lfHottrack->HotTrack = true;
+    lfHotTrack2 = new TdxLayoutLookAndFeel(this);
+    lfHotTrack2->setObjectName(QStringLiteral("lfHotTrack2"));
+    lfHotTrack2->ItemCaptionColor = Qt::red;
+    lfHotTrack2->HotTrack = true;
+    lfTipItem2 = new TdxLayoutLookAndFeel(this);
+    lfTipItem2->setObjectName(QStringLiteral("lfTipItem2"));
+
+    // The function panel: a page of pictures and a page of query entries
+    // per navigator group, their tabs hidden.
+    lcMain = new TdxLayoutControl(cxTabSheet1);
+    lcMain->setObjectName(QStringLiteral("lcMain"));
+    lcMainFuncGroup = lcMain->Root()->AddGroup(QStringLiteral("lcMainFuncGroup"));
+    lcMainFuncGroup->SetPaged(true);
+    lcMainQueryGroup = lcMain->Root()->AddGroup(QStringLiteral("lcMainQueryGroup"));
+    lcMainQueryGroup->SetPaged(true);
+    lcMain->Root()->AddStretch();
+    int page = 0;
+    for (const HomePage &entry : homePages()) {
+        TdxLayoutGroup *functions = lcMainFuncGroup->AddGroup(QStringLiteral("lcMainFuncPage%1").arg(++page));
+        functions->SetLookAndFeel(lfFunction);
+        for (const QStringList &row : entry.functionRows) {
+            TdxLayoutGroup *line = functions->AddGroup(QString(), Qt::Horizontal);
+            line->SetLookAndFeel(lfFunction);
+            for (const QString &name : row) {
+                auto *picture = new QToolButton;
+                picture->setText(name);
+                picture->setProperty("Caption", name);
+                picture->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+                picture->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+                picture->setIconSize(QSize(48, 48));
+                picture->setAutoRaise(true);
+                picture->setMinimumWidth(96);
+                // The pictures have no menu of their own.
+                picture->setContextMenuPolicy(Qt::NoContextMenu);
+                connect(picture, &QToolButton::clicked, this,
+                        [name] { ActionController()->ExecuteAction(name); });
+                line->AddItem(QString(), name, picture)->SetCaptionVisible(false);
+            }
+            line->AddStretch();
+        }
+        if (entry.queries.isEmpty())
+            continue;
+        TdxLayoutGroup *queries = lcMainQueryGroup->AddGroup(QStringLiteral("lcMainQueryPage%1").arg(page));
+        queries->SetLookAndFeel(lfQuery);
+        for (const QString &name : entry.queries)
+            queries->AddItem(QString(), name, nullptr)->SetLookAndFeel(lfHottrack);
+    }
+    BindGroupItems(lcMainFuncGroup);
+    BindGroupItems(lcMainQueryGroup);
+    lcMainFuncGroup->SetItemIndex(0);
+    lcMainQueryGroup->SetItemIndex(0);
+    home->addWidget(lcMain, 1);
+
+    for (int i = 0; i < homePages().size(); ++i) {
+        const HomePage &entry = homePages()[i];
+        nbNavigator->AddGroup(QString::fromLatin1(entry.group), QString::fromUtf8(entry.caption));
+    }
+    connect(nbNavigator, &TdxNavBar::GroupClicked, this,
+            [this](TdxNavBarGroup *group) { SelectNavigatorGroup(int(nbNavigator->Groups().indexOf(group))); });
+
+    createTipPanel();
+    home->addWidget(lcTip);
+}
+
+void TfmMain::createTipPanel()
+{
+    lcTip = new TdxLayoutControl(cxTabSheet1);
+    lcTip->setObjectName(QStringLiteral("lcTip"));
+    lcTip->setFixedWidth(kTipPanelWidth);
+    lcTip->hide();
+    TdxLayoutGroup *root = lcTip->Root();
+
+    TdxLayoutGroup *header = root->AddGroup(QStringLiteral("lcTipHeader"), Qt::Horizontal);
+    addTipText(header, QStringLiteral("您所关注的事项"));
+    Image1 = new QToolButton;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    Image1->setToolTip(QStringLiteral("刷新"));
+    Image1->setAutoRaise(true);
+    Image1->setContextMenuPolicy(Qt::NoContextMenu);
+    header->AddControl(Image1, Qt::AlignRight);
+
+    const auto group = [](TdxLayoutGroup *parent, const char *name, const QString &caption) {
+        TdxLayoutGroup *g = parent->AddGroup(QString::fromLatin1(name));
+        g->SetCaption(caption);
+        return g;
+    };
+    const auto row = [](TdxLayoutGroup *parent, const char *name = "") {
+        return parent->AddGroup(QString::fromLatin1(name), Qt::Horizontal);
+    };
+    // A figure the warning processors write, "0" until then.
+    const auto count = [this](TdxLayoutGroup *line, const char *name, const QString &start = QStringLiteral("0")) {
+        TdxLayoutItem *item = line->AddItem(QString::fromLatin1(name), start, nullptr);
+        item->SetLookAndFeel(lfHottrack);
+        return item;
+    };
+    const auto check = [](TdxLayoutGroup *settings, QCheckBox *&box, const char *name, const QString &caption) {
+        box = new QCheckBox(caption);
+        box->setObjectName(QString::fromLatin1(name));
+        return settings->AddItem(QString::fromLatin1(name).replace(0, 2, QStringLiteral("li")), QString(), box);
+    };
+
+    // 业务提醒
+    lcTipGroup = group(root, "lcTipGroup", QStringLiteral("业务提醒"));
+    lcTipGroup->ShowButton(QStringLiteral("点击设置提醒项目"));
+    lcTipConfigGroup = group(lcTipGroup, "lcTipConfigGroup", QStringLiteral("选择提醒事项"));
+    lcTipConfigGroup->ShowButton(QString());
+    lcTipConfigGroup->hide();
+    check(lcTipConfigGroup, ckTipInOutBill, "ckTipInOutBill", QStringLiteral("进销业务提醒"));
+    liTipAccount = check(lcTipConfigGroup, ckTipAccount, "ckTipAccount", QStringLiteral("账款提醒"));
+    liTipAccount->hide();
+    liTipBirthDay = check(lcTipConfigGroup, ckTipBirthDay, "ckTipBirthDay", QStringLiteral("会员生日提醒"));
+
+    lcTipGroup1 = group(lcTipGroup, "lcTipGroup1", QStringLiteral("进销业务提醒"));
+    TdxLayoutGroup *line = row(lcTipGroup1);
+    addTipText(line, QStringLiteral("采购单待审"));
+    lcTipPurchase = count(line, "lcTipPurchase");
+    addTipText(line, QStringLiteral("笔"));
+    addTipText(line, QStringLiteral("销售单待审"));
+    lcTipSale = count(line, "lcTipSale");
+    addTipText(line, QStringLiteral("笔"));
+    lcTipOrderRow = row(lcTipGroup1, "lcTipOrderRow");
+    addTipText(lcTipOrderRow, QStringLiteral("采购订单未完成"));
+    lcTipPurchaseOrder = count(lcTipOrderRow, "lcTipPurchaseOrder");
+    addTipText(lcTipOrderRow, QStringLiteral("笔"));
+    addTipText(lcTipOrderRow, QStringLiteral("销售订单未完成"));
+    lcTipSaleOrder = count(lcTipOrderRow, "lcTipSaleOrder");
+    addTipText(lcTipOrderRow, QStringLiteral("笔"));
+    lcTipOrderRow->hide();
+
+    lcTipGroup2 = group(lcTipGroup, "lcTipGroup2", QStringLiteral("账款提醒"));
+    line = row(lcTipGroup2);
+    addTipText(line, QStringLiteral("付款单待审核"));
+    lcTipPay = count(line, "lcTipPay");
+    addTipText(line, QStringLiteral("笔"));
+    addTipText(line, QStringLiteral("收款单待审核"));
+    lcTipReceive = count(line, "lcTipReceive");
+    addTipText(line, QStringLiteral("笔"));
+    lcTipGroup17 = row(lcTipGroup2, "lcTipGroup17");
+    addTipText(lcTipGroup17, QStringLiteral("未结清采购单"));
+    lcTipUnCompletedPurchase = count(lcTipGroup17, "lcTipUnCompletedPurchase");
+    addTipText(lcTipGroup17, QStringLiteral("笔"));
+    addTipText(lcTipGroup17, QStringLiteral("未结清销售单"));
+    lcTipUnCompletedSale = count(lcTipGroup17, "lcTipUnCompletedSale");
+    addTipText(lcTipGroup17, QStringLiteral("笔"));
+    line = row(lcTipGroup2);
+    addTipText(line, QStringLiteral("费用待审"));
+    lcTipFee = count(line, "lcTipFee");
+    addTipText(line, QStringLiteral("笔"));
+    addTipText(line, QStringLiteral("收入待审"));
+    lcTipInCome = count(line, "lcTipInCome");
+    addTipText(line, QStringLiteral("笔"));
+    lcTipGroup2->hide();
+
+    lcTipGroup7 = group(lcTipGroup, "lcTipGroup7", QStringLiteral("会员生日提醒"));
+    lcTipVIPBirth = count(lcTipGroup7, "lcTipVIPBirth", QStringLiteral("没有会员即将过生日"));
+
+    // 系统报警
+    lcWarnGroup = group(root, "lcWarnGroup", QStringLiteral("系统报警"));
+    lcWarnGroup->ShowButton(QStringLiteral("点击设置报警项目"));
+    lcWarnConfigGroup = group(lcWarnGroup, "lcWarnConfigGroup", QStringLiteral("选择报警项目"));
+    lcWarnConfigGroup->ShowButton(QString());
+    lcWarnConfigGroup->hide();
+    check(lcWarnConfigGroup, ckWarnStock, "ckWarnStock", QStringLiteral("库存"));
+    liWarnPartnerAccount = check(lcWarnConfigGroup, ckWarnPartnerAccount, "ckWarnPartnerAccount",
+                                 QStringLiteral("往来账超额"));
+    liWarnPartnerAccount->hide();
+    liWarnRepireOverDate = check(lcWarnConfigGroup, ckWarnRepireOverDate, "ckWarnRepireOverDate",
+                                 QStringLiteral("维修超期"));
+    liWarnOverLimit = check(lcWarnConfigGroup, ckWarnOverLimit, "ckWarnOverLimit", QStringLiteral("往来账超期"));
+    liWarnOverLimit->hide();
+    liWarnCompanyAccount = check(lcWarnConfigGroup, ckWarnCompanyAccount, "ckWarnCompanyAccount",
+                                 QStringLiteral("本公司应收应付总额"));
+    liWarnCompanyAccount->hide();
+    liWarnGoodsOverDate = check(lcWarnConfigGroup, ckWarnGoodsOverDate, "ckWarnGoodsOverDate",
+                                QStringLiteral("商品保质期"));
+
+    lcTipGroup8 = group(lcWarnGroup, "lcTipGroup8", QStringLiteral("库存"));
+    lcWarnStock = count(lcTipGroup8, "lcWarnStock", QStringLiteral("未发现超出上下限商品"));
+    lcWarnStock->SetLookAndFeel(lfTipItem2);
+    lcTipGroup9 = group(lcWarnGroup, "lcTipGroup9", QStringLiteral("往来账超期"));
+    line = row(lcTipGroup9);
+    addTipText(line, QStringLiteral("有"));
+    lcWarnOverLimitDay = count(line, "lcWarnOverLimitDay");
+    addTipText(line, QStringLiteral("个单位超出账款期限"));
+    lcTipGroup10 = group(lcWarnGroup, "lcTipGroup10", QStringLiteral("往来账超额"));
+    line = row(lcTipGroup10);
+    addTipText(line, QStringLiteral("有"));
+    lcWarnPartnerAccount = count(line, "lcWarnPartnerAccount");
+    addTipText(line, QStringLiteral("个单位超出账款额度"));
+    lcTipGroup11 = group(lcWarnGroup, "lcTipGroup11", QStringLiteral("本公司应收应付总额"));
+    lcWarnCompanyAccount = count(lcTipGroup11, "lcWarnCompanyAccount", QStringLiteral("未超出公司总的应收应付额度"));
+    lcWarnCompanyAccount->SetLookAndFeel(lfTipItem2);
+    lcTipGroup12 = group(lcWarnGroup, "lcTipGroup12", QStringLiteral("维修超期"));
+    line = row(lcTipGroup12);
+    addTipText(line, QStringLiteral("有"));
+    lcWarnCompleteLimit = count(line, "lcWarnCompleteLimit");
+    addTipText(line, QStringLiteral("个维修任务超期"));
+    lcTipGroup13 = group(lcWarnGroup, "lcTipGroup13", QStringLiteral("商品保质期"));
+    line = row(lcTipGroup13);
+    addTipText(line, QStringLiteral("快到期商品"));
+    lcWarnGoodsToDate = count(line, "lcWarnGoodsToDate");
+    addTipText(line, QStringLiteral("批"));
+    addTipText(line, QStringLiteral("已过期商品"));
+    lcWarnGoodsOverDate = count(line, "lcWarnGoodsOverDate");
+    addTipText(line, QStringLiteral("批"));
+
+    // 昨日回顾
+    lcYesterdayGroup = group(root, "lcYesterdayGroup", QStringLiteral("昨日回顾"));
+    line = row(lcYesterdayGroup);
+    addTipText(line, QStringLiteral("进销情况"));
+    addTipText(line, QStringLiteral("销售"));
+    lcYsdSale = count(line, "lcYsdSale");
+    addTipText(line, QStringLiteral("笔"));
+    addTipText(line, QStringLiteral("采购"));
+    lcYsdPurchase = count(line, "lcYsdPurchase");
+    addTipText(line, QStringLiteral("笔"));
+
+    // 经营数据走势
+    lcChartGroup = group(root, "lcChartGroup", QStringLiteral("经营数据走势"));
+    cdsChart = std::make_unique<TDADataTable>(QStringLiteral("cdsChart"));
+    auto *chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignTop);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chChart = new QChartView(chart);
+    chChart->setObjectName(QStringLiteral("chChart"));
+    chChart->setRenderHint(QPainter::Antialiasing);
+    chChart->setMinimumHeight(150);
+    lcChartGroup->AddItem(QStringLiteral("liChart"), QString(), chChart);
+    root->AddStretch();
+    // The panel's rows keep the height their texts need; the stretch at the
+    // end takes what is left.
+    for (TdxLayoutGroup *g : lcTip->findChildren<TdxLayoutGroup *>())
+        if (g != lcChartGroup)
+            g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TfmMain::bindTipReactions()
+{
+    // A check box stores its flag and sets the panel up again; the figures
+    // change at the next refresh.
+    const struct
+    {
+        QCheckBox *box;
+        bool TqzClientConfig::*flag;
+    } boxes[] = {
+        {ckTipInOutBill, &TqzClientConfig::TipInOutBill},
+        {ckTipAccount, &TqzClientConfig::TipAccount},
+        {ckTipBirthDay, &TqzClientConfig::VIPBirthPrompt},
+        {ckWarnStock, &TqzClientConfig::CanStockWarn},
+        {ckWarnOverLimit, &TqzClientConfig::CanOverLimitDayWarn},
+        {ckWarnPartnerAccount, &TqzClientConfig::CanPartnerAccountWarn},
+        {ckWarnRepireOverDate, &TqzClientConfig::CanCompleteLimitWarn},
+        {ckWarnGoodsOverDate, &TqzClientConfig::CanGoodsOverDateWarn},
+        {ckWarnCompanyAccount, &TqzClientConfig::CanCompanyAccountWarn},
+    };
+    for (const auto &b : boxes) {
+        const auto flag = b.flag;
+        connect(b.box, &QCheckBox::clicked, this, [this, flag](bool checked) {
+            ClientConfig()->*flag = checked;
+            InitTipPanel();
+        });
+    }
+
+    const struct
+    {
+        TdxLayoutGroup *group;
+        bool TqzClientConfig::*flag;
+    } groups[] = {
+        {lcTipGroup, &TqzClientConfig::ShowTipGroup},
+        {lcWarnGroup, &TqzClientConfig::ShowWarnGroup},
+        {lcYesterdayGroup, &TqzClientConfig::ShowYesterdayGroup},
+        {lcChartGroup, &TqzClientConfig::ShowChartGroup},
+    };
+    for (const auto &g : groups) {
+        const auto flag = g.flag;
+        connect(g.group, &TdxLayoutGroup::ExpandedChanged, this,
+                [flag](bool expanded) { ClientConfig()->*flag = expanded; });
+    }
+
+    // The group's button opens it and shows or hides its settings; the
+    // settings' own button hides them.
+    const auto settings = [this](TdxLayoutGroup *group, TdxLayoutGroup *config, bool TqzClientConfig::*flag) {
+        connect(group, &TdxLayoutGroup::ButtonClicked, this, [group, config, flag] {
+            group->SetExpanded(true);
+            ClientConfig()->*flag = true;
+            config->setVisible(config->isHidden());
+        });
+        connect(config, &TdxLayoutGroup::ButtonClicked, config, &QWidget::hide);
+    };
+    settings(lcTipGroup, lcTipConfigGroup, &TqzClientConfig::ShowTipGroup);
+    settings(lcWarnGroup, lcWarnConfigGroup, &TqzClientConfig::ShowWarnGroup);
+
+    connect(rbTipGroupVisible, &TcxRadioGroup::Changed, this, [this](int index) {
+        lcTip->setVisible(index == 0);
+        ClientConfig()->ShowTipPannel = index == 0;
+    });
+
+    // A refresh asked for by the user shows its failure and leaves the
+    // figures that were not reached as they were.
+    connect(Image1, &QToolButton::clicked, this, [] {
+        try {
+            WarnController()->RefreshAll();
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+    });
+}
+
+void TfmMain::BindGroupItems(TdxLayoutGroup *group)
+{
+    for (TdxLayoutItem *item : group->AllItems())
+        connect(item, &TdxLayoutItem::CaptionClicked, this,
+                [item] { ActionController()->ExecuteAction(item->Caption()); });
+}
+
+void TfmMain::SelectNavigatorGroup(int index)
+{
+    lcMainFuncGroup->SetItemIndex(index);
+    lcMainQueryGroup->SetItemIndex(queryPageOf(index));
+}
+
+TfmMain::TPanelSpacing TfmMain::FunctionPanelSpacing(int windowWidth, int navigatorWidth, int tipWidth)
+{
+    const int s = windowWidth <= 1024 ? 5 : windowWidth <= 1280 ? 10 : windowWidth <= 1670 ? 20 : 30;
+    // C++ division truncates toward zero, as the layout wants; a window
+    // narrower than the panels need would give a negative offset, which
+    // lays out as none.
+    const int w = std::max(0, (windowWidth - 456 - navigatorWidth - tipWidth - 6 * s) / 3);
+    return {s, w, windowWidth >= 1280 ? 5 : 0, 3 * w / 4};
+}
+
+void TfmMain::ArrangeFunctionPanel()
+{
+    const TPanelSpacing spacing = FunctionPanelSpacing(width(), nbNavigator->width(), lcTip->width());
+    lfFunction->ItemOffset = spacing.FunctionItemOffset;
+    lfFunction->ItemsAreaOffsetHorz = spacing.FunctionAreaOffset;
+    lfFunction->Changed();
+    lfQuery->ItemOffset = spacing.QueryItemOffset;
+    lfQuery->ItemsAreaOffsetHorz = spacing.QueryAreaOffset;
+    lfQuery->Changed();
+}
+
+void TfmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ArrangeFunctionPanel();
+}
+
+void TfmMain::InitTipPanel()
+{
+    TqzClientConfig *config = ClientConfig();
+    const bool retail = ModuleManager()->RetailLoaded();
+    const bool repair = ModuleManager()->RepairLoaded();
+    // One repaint for the whole change.
+    lcTip->setUpdatesEnabled(false);
+
+    liTipBirthDay->setVisible(retail);
+    liWarnRepireOverDate->setVisible(repair);
+    liWarnGoodsOverDate->setVisible(true);
+
+    rbTipGroupVisible->SetItemIndex(config->ShowTipPannel ? 0 : 1);
+    lcTip->setVisible(rbTipGroupVisible->ItemIndex() == 0);
+
+    lcTipGroup->SetExpanded(config->ShowTipGroup);
+    lcWarnGroup->SetExpanded(config->ShowWarnGroup);
+    lcYesterdayGroup->SetExpanded(config->ShowYesterdayGroup);
+    lcChartGroup->SetExpanded(config->ShowChartGroup);
+
+    ckTipInOutBill->setChecked(config->TipInOutBill);
+    ckTipAccount->setChecked(config->TipAccount);
+    ckTipBirthDay->setChecked(config->GetVIPBirthPrompt());
+    ckWarnStock->setChecked(config->CanStockWarn);
+    ckWarnOverLimit->setChecked(config->CanOverLimitDayWarn);
+    ckWarnPartnerAccount->setChecked(config->CanPartnerAccountWarn);
+    ckWarnRepireOverDate->setChecked(config->GetCanCompleteLimitWarn());
+    ckWarnGoodsOverDate->setChecked(config->GetCanGoodsOverDateWarn());
+    ckWarnCompanyAccount->setChecked(config->CanCompanyAccountWarn);
+
+    lcTipGroup1->setVisible(config->TipInOutBill);
+    lcTipGroup7->setVisible(config->GetVIPBirthPrompt());
+    lcTipGroup8->setVisible(config->CanStockWarn);
+    lcTipGroup9->setVisible(config->CanOverLimitDayWarn);
+    lcTipGroup10->setVisible(config->CanPartnerAccountWarn);
+    lcTipGroup11->setVisible(config->CanCompanyAccountWarn);
+    lcTipGroup12->setVisible(config->GetCanCompleteLimitWarn());
+    lcTipGroup13->setVisible(config->GetCanGoodsOverDateWarn());
+    lcTipGroup17->setVisible(true);
+
+    const QDate today = QDate::currentDate();
+    lcChartGroup->SetCaption(QStringLiteral("经营数据走势(") +
+                             QLocale::system().toString(QDate(today.year(), today.month(), 1), QLocale::ShortFormat) +
+                             QStringLiteral("~今天)"));
+    lcTip->setUpdatesEnabled(true);
+}
+
+void TfmMain::RefreshChart()
+{
+    QChart *chart = chChart->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    TDADataTable &rows = *cdsChart;
+    if (!rows.Active() || rows.IsEmpty() || !rows.FindField(QStringLiteral("BILLDATE")))
+        return;
+    const struct
+    {
+        const char *field;
+        const char *caption;
+        bool visible;
+    } kSeries[] = {
+        {"SALEINCOME", "销售收入", true},
+        {"FEEOUTCOME", "费用支出", false},
+        {"SALEPROFIT", "毛利润", true},
+    };
+    QStringList days;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        days << QString::number(rows.FieldByName(QStringLiteral("BILLDATE")).Value().toDate().day());
+    auto *categories = new QBarCategoryAxis;
+    categories->append(days);
+    auto *values = new QValueAxis;
+    chart->addAxis(categories, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+    double low = 0;
+    double high = 0;
+    for (const auto &s : kSeries) {
+        auto *series = new QLineSeries;
+        series->setName(QString::fromUtf8(s.caption));
+        if (TDAField *field = rows.FindField(QLatin1String(s.field))) {
+            int x = 0;
+            for (rows.First(); !rows.Eof(); rows.Next(), ++x) {
+                const double y = field->Value().toDouble();
+                series->append(x, y);
+                if (s.visible) {
+                    low = std::min(low, y);
+                    high = std::max(high, y);
+                }
+            }
+        }
+        chart->addSeries(series);
+        series->attachAxis(categories);
+        series->attachAxis(values);
+        series->setVisible(s.visible);
+    }
+    values->setRange(low, high > low ? high : low + 1);
+    rows.First();
 }

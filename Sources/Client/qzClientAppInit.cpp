@@ -12,6 +12,8 @@
 #include "qzFrameworkHooks.h"
 #include "qzLogin.h"
 #include "qzModuleManager.h"
+#include "qzServiceProxy.h"
+#include "qzWarnAction.h"
 
 #include "ExceptionText.h"
 #include "MessageDlg.h"
@@ -100,6 +102,8 @@ void InitClientFramework()
     TqzFramework::InitFramework(dmMain->pcmmMain);
     BindMainWindow();
     Framework()->AppInit();
+    // The typed proxies go over the framework's channel.
+    ServiceProxy().SetChannel(Framework()->GetChannel());
 }
 
 void BindMainWindow()
@@ -120,6 +124,15 @@ void InitMainWindow()
     fmMain->BuildMenus();
     fmMain->RefreshStatusBar();
     fmMain->InitTipPanel();
+    WarnController()->SetMainForm(fmMain);
+    WarnController()->BindLayoutItems();
+    // A warning that cannot be had is shown; the program goes on without
+    // the figures that were not reached.
+    try {
+        WarnController()->RefreshAll();
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
 }
 
 void CloseMainWindow()
@@ -175,6 +188,8 @@ void Shutdown()
 {
     FreeSplash();
     delete fmMain.data();
+    TqzWarnController::DestroyInstance();
+    ServiceProxy().SetChannel(nullptr);
     if (TqzLoginObject::HasInstance()) {
         if (LoginObject()->LoggedIn)
             LoginObject()->Logout();

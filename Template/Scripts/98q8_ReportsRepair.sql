@@ -77,25 +77,46 @@ BEGIN
   END
 END^
 
-/* The number of bills of the shop to remind of: ATIPTYPE 0 drafts (but
-   retail sales), 1 posted purchase orders (106) and 2 posted sale orders
-   (108) neither completed nor stopped whose promised day has come; any
+/* The number of bills of the shop to remind of, one kind per figure of the
+   client's home page: ATIPTYPE 0 purchase drafts (41), 1 sale drafts
+   (109), 2 posted purchase orders (106) and 3 posted sale orders (108)
+   neither completed nor stopped, 4 payment drafts (1664), 5 receipt
+   drafts (1663), 6 posted purchases and 7 posted sales with money still
+   open (LEFTMONEY), 8 fee drafts (118, 1665), 9 other-income drafts (120),
+   10 posted sales (109) and 11 posted purchases (41) dated yesterday; any
    other kind 0. */
 CREATE PROCEDURE P_BILLCOUNTTIP (ATIPTYPE INTEGER, ASHOPID BIGINT)
 RETURNS (ACOUNT INTEGER)
 AS
+DECLARE YESTERDAY DATE;
 BEGIN
   ACOUNT = 0;
-  IF (ATIPTYPE = 0) THEN
+  YESTERDAY = CURRENT_DATE - 1;
+  IF (ATIPTYPE IN (0, 1, 4, 5, 9)) THEN
     SELECT COUNT(*) FROM BILL
-      WHERE SRCSHOP_ID = :ASHOPID AND BILLSTATUS = 0 AND BILLTYPE_ID NOT IN (1670, 1671)
+      WHERE SRCSHOP_ID = :ASHOPID AND BILLSTATUS = 0
+        AND BILLTYPE_ID = DECODE(:ATIPTYPE, 0, 41, 1, 109, 4, 1664, 5, 1663, 120)
       INTO :ACOUNT;
-  ELSE IF (ATIPTYPE IN (1, 2)) THEN
+  ELSE IF (ATIPTYPE = 8) THEN
+    SELECT COUNT(*) FROM BILL
+      WHERE SRCSHOP_ID = :ASHOPID AND BILLSTATUS = 0 AND BILLTYPE_ID IN (118, 1665)
+      INTO :ACOUNT;
+  ELSE IF (ATIPTYPE IN (2, 3)) THEN
     SELECT COUNT(*) FROM BILL
       WHERE SRCSHOP_ID = :ASHOPID AND BILLSTATUS = 1
-        AND BILLTYPE_ID = IIF(:ATIPTYPE = 1, 106, 108)
+        AND BILLTYPE_ID = IIF(:ATIPTYPE = 2, 106, 108)
         AND COALESCE(REFCOMPLETED, 0) = 0 AND COALESCE(FORCESTOPED, 0) = 0
-        AND HOPEDATE IS NOT NULL AND CAST(HOPEDATE AS DATE) <= CURRENT_DATE
+      INTO :ACOUNT;
+  ELSE IF (ATIPTYPE IN (6, 7)) THEN
+    SELECT COUNT(*) FROM BILL
+      WHERE SRCSHOP_ID = :ASHOPID AND BILLSTATUS = 1
+        AND BILLTYPE_ID = IIF(:ATIPTYPE = 6, 41, 109) AND COALESCE(LEFTMONEY, 0) > 0
+      INTO :ACOUNT;
+  ELSE IF (ATIPTYPE IN (10, 11)) THEN
+    SELECT COUNT(*) FROM BILL
+      WHERE SRCSHOP_ID = :ASHOPID AND BILLSTATUS = 1
+        AND BILLTYPE_ID = IIF(:ATIPTYPE = 10, 109, 41)
+        AND BILLDATE >= :YESTERDAY AND BILLDATE < CURRENT_DATE
       INTO :ACOUNT;
   SUSPEND;
 END^

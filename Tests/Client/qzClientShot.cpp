@@ -1,6 +1,6 @@
 // Photographs the client program on the X server of $DISPLAY: the splash,
 // then the main window after the silent login with the settings of the
-// home folder given.
+// home folder given, at 1280 × 800.
 //     qzClientShot <home> <splash.png> <main.png>
 #include "fMain.h"
 #include "fuSplash.h"
@@ -75,8 +75,8 @@ int main(int argc, char **argv)
         code = 1;
     } else {
         TfmMain *window = qzClientAppInit::MainWindow();
-        window->resize(1000, 700);
         window->showNormal();
+        window->resize(1280, 800);
         settle();
         if (!window->grab().save(QString::fromLocal8Bit(argv[3])))
             code = 1;

@@ -1,7 +1,9 @@
 // The splash and the main window after a login on a real X server (Xvfb)
-// with a CJK font: each picture has ink where its texts are. Runs only
+// with a CJK font, the home page's tip panel filled from a seeded profile:
+// each picture has ink where its texts are. Runs only
 // where Xvfb is installed.
 #include "ClientProgram.h"
+#include "HomePageClient.h"
 
 #include "Xvfb.h"
 
@@ -18,12 +20,12 @@
 
 namespace {
 
-// Dark pixels in the band of rows.
-int Ink(const QImage &image, int top, int bottom)
+// Dark pixels in the band of rows, in the columns from `left` on.
+int Ink(const QImage &image, int top, int bottom, int left = 0)
 {
     int dark = 0;
     for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = std::max(0, left); x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 100;
     return dark;
 }
@@ -38,13 +40,14 @@ TEST(qzClientOnScreen, TheSplashAndTheMainWindowAfterTheLoginHaveInk)
     ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb gave no display";
 
     const QString database = ServerTest::CopyDemoProfile(QStringLiteral("ClientShot.WDB"));
+    HomePageTest::SeedProfile(database);
     ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
     const auto folder = ClientTest::NewProgramFolder();
     TestSupport::TempDir home(QStringLiteral("shot-home"));
     QDir(home.path()).mkpath(QStringLiteral("Config"));
     const QString savedHome = HomeFolder();
     SetHomeFolder(home.path());
-    ClientTest::WriteClientSettings(ClientTest::ServerPort(), kAdministratorPassword);
+    HomePageTest::WriteWarningSettings(ClientTest::ServerPort(), kAdministratorPassword);
     SetHomeFolder(savedHome);
 
     const QString splash = home.filePath(QStringLiteral("splash.png"));
@@ -69,10 +72,12 @@ TEST(qzClientOnScreen, TheSplashAndTheMainWindowAfterTheLoginHaveInk)
     EXPECT_GT(Ink(splashImage, 240, 298), 100);
 
     // The main window: menus and toolbar at the top, the status bar at the
-    // bottom, the home tab between.
+    // bottom, the home tab between, at 1280 × 800 with the tip panel filled
+    // from the seeded profile on its right.
     const QImage mainImage(main);
-    ASSERT_FALSE(mainImage.isNull());
+    ASSERT_EQ(mainImage.size(), QSize(1280, 800));
     EXPECT_GT(Ink(mainImage, 0, 90), 200);
     EXPECT_GT(Ink(mainImage, mainImage.height() - 30, mainImage.height()), 200);
+    EXPECT_GT(Ink(mainImage, 100, mainImage.height() - 40, mainImage.width() - 230), 500);
     ServerTest::LogOutEveryone();
 }

@@ -105,22 +105,22 @@ TEST_F(qzQueryService, AnAnswerOverTheServersLimitComesBackAsAnError)
 
 TEST_F(qzQueryService, ProcedureReportsRunForTheSessionsShop)
 {
-    // Two drafts of shop 2 and one of another shop; the client asks for
-    // shop 99 and a session of its own, and names a parameter the report
-    // does not have.
+    // A sale and a purchase drafted in shop 2 and a sale in another shop;
+    // the client asks for shop 99 and a session of its own, and names a
+    // parameter the report does not have. Kind 0 counts purchase drafts.
     Bill(90101, kSale, 0);
     Bill(90102, kPurchase, 0);
     db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS) "
                             "VALUES (90103, CURRENT_TIMESTAMP, 109, 99, 0)"));
     const qint64 drafts = Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE SRCSHOP_ID = 2 AND BILLSTATUS = 0 "
-                                               "AND BILLTYPE_ID NOT IN (1670, 1671)"));
+                                               "AND BILLTYPE_ID = 41"));
     const auto query = Query();
     const auto rows = Report(*query, QStringLiteral(" P_BILLCOUNTTIP "),
                              {{"ATIPTYPE", 0, 0}, {"ASHOPID", 0, id(99)}, {"NOSUCHPARAM", 0, 1}});
     ASSERT_EQ(rows->RecordCount(), 1);
     rows->First();
     EXPECT_EQ(rows->FieldByName(QStringLiteral("ACOUNT")).AsLargeInt(), drafts);
-    EXPECT_GE(drafts, 2);
+    EXPECT_GE(drafts, 1);
     EXPECT_EQ(query->GetTipBillCount(0), drafts);
 
     EXPECT_FALSE(RemoteRefusal([&] { query->ExecuteQueryBySP(QStringLiteral("NoSuchReport"), ParamList({}).get()); })
@@ -533,16 +533,25 @@ TEST_F(qzQueryService, AccountsAndMoneyFollowTheReceipt)
     // transfer moves no money).
     const auto perDay = Report(*query, QStringLiteral("P_REPORT_BUSINESSPERDAY"),
                                {{"BEGINDATE", 0, start}, {"ENDDATE", 0, end}});
+    // Every day of the range comes, in order; the days with bills carry
+    // the figures.
+    const QVariantList days = TestSupport::Column(*perDay, QStringLiteral("BILLDAY"));
+    ASSERT_FALSE(days.isEmpty());
+    EXPECT_EQ(days.first().toDate(), DaysAgo(30).date());
+    for (qsizetype i = 1; i < days.size(); ++i)
+        EXPECT_EQ(days[i - 1].toDate().addDays(1), days[i].toDate());
+    EXPECT_GE(days.last().toDate(), QDate::currentDate());
     const auto figures = [&](const char *field) {
         QList<double> values;
-        for (const QVariant &v : TestSupport::Column(*perDay, QLatin1String(field)))
-            values << v.toDouble();
+        for (perDay->First(); !perDay->Eof(); perDay->Next())
+            if (perDay->FieldByName(QStringLiteral("BILLCOUNT")).AsInteger() > 0)
+                values << perDay->FieldByName(QLatin1String(field)).AsFloat();
         return values;
     };
     EXPECT_EQ(figures("SALEMONEY"), (QList<double>{0, 500, -100, 0}));
+    EXPECT_EQ(figures("SALEINCOME"), (QList<double>{0, 500, -100, 0}));
     EXPECT_EQ(figures("PURCHASEMONEY"), (QList<double>{352, 0, 0, 0}));
     EXPECT_EQ(figures("RECEIVEMONEY"), (QList<double>{0, 0, 0, 150}));
-    EXPECT_EQ(TestSupport::Column(*perDay, QStringLiteral("BILLDAY")).last().toDate(), QDate::currentDate());
 }
 
 TEST_F(qzQueryService, RetailMembersAndCommissions)

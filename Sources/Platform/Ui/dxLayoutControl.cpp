@@ -1,7 +1,9 @@
 #include "dxLayoutControl.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 
 TdxLayoutItem::TdxLayoutItem(QWidget *parent, const QString &name, const QString &caption, QWidget *control)
     : QWidget(parent), m_caption(new QLabel(caption, this)), m_control(control)
@@ -11,6 +13,7 @@ TdxLayoutItem::TdxLayoutItem(QWidget *parent, const QString &name, const QString
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_caption);
     m_caption->setVisible(!caption.isEmpty());
+    m_caption->installEventFilter(this);
     if (control) {
         control->setParent(this);
         layout->addWidget(control, 1);
@@ -26,36 +29,204 @@ QString TdxLayoutItem::Caption() const
 void TdxLayoutItem::SetCaption(const QString &caption)
 {
     m_caption->setText(caption);
-    m_caption->setVisible(!caption.isEmpty());
+    m_caption->setVisible(m_captionVisible && !caption.isEmpty());
 }
 
+void TdxLayoutItem::SetCaptionVisible(bool visible)
+{
+    m_captionVisible = visible;
+    m_caption->setVisible(visible && !m_caption->text().isEmpty());
+}
+
+void TdxLayoutItem::SetCaptionImageIndex(int index)
+{
+    m_imageIndex = index;
+    m_caption->setProperty("ImageIndex", index);
+}
+
+void TdxLayoutItem::SetLookAndFeel(TdxLayoutLookAndFeel *look)
+{
+    if (m_look)
+        disconnect(m_look, nullptr, this, nullptr);
+    m_look = look;
+    if (look)
+        connect(look, &TdxLayoutLookAndFeel::LookChanged, this, &TdxLayoutItem::applyLook);
+    applyLook();
+}
+
+void TdxLayoutItem::applyLook()
+{
+    QPalette palette = m_caption->palette();
+    const QColor color = m_look && m_look->ItemCaptionColor.isValid() ? m_look->ItemCaptionColor
+                                                                       : QPalette().color(QPalette::WindowText);
+    palette.setColor(QPalette::WindowText, color);
+    m_caption->setPalette(palette);
+    m_caption->setCursor(m_look && m_look->HotTrack ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+// A release of the left button over the caption is a click of the caption.
+bool TdxLayoutItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_caption && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+        m_caption->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        emit CaptionClicked();
+        return true;
+    }
+    if (watched == m_caption && m_look && m_look->HotTrack &&
+        (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        QFont font = m_caption->font();
+        font.setUnderline(event->type() == QEvent::Enter);
+        m_caption->setFont(font);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The group is a header above a body; the body holds the items and is what
+// collapsing hides, so that the items keep their own visibility.
 TdxLayoutGroup::TdxLayoutGroup(QWidget *parent, const QString &name, Qt::Orientation orientation) : QWidget(parent)
 {
     setObjectName(name);
-    m_layout = new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_header = new QWidget(this);
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(4, 2, 4, 2);
+    m_arrow = new QToolButton(m_header);
+    m_arrow->setAutoRaise(true);
+    m_arrow->setArrowType(Qt::DownArrow);
+    m_caption = new QLabel(m_header);
+    QFont bold = m_caption->font();
+    bold.setBold(true);
+    m_caption->setFont(bold);
+    m_button = new QToolButton(m_header);
+    m_button->setAutoRaise(true);
+    m_button->setText(QStringLiteral("…"));
+    m_button->hide();
+    header->addWidget(m_arrow);
+    header->addWidget(m_caption, 1);
+    header->addWidget(m_button);
+    m_header->hide();
+    outer->addWidget(m_header);
+    connect(m_arrow, &QToolButton::clicked, this, [this] {
+        SetExpanded(!m_expanded);
+        emit ExpandedChanged(m_expanded);
+    });
+    connect(m_button, &QToolButton::clicked, this, &TdxLayoutGroup::ButtonClicked);
+
+    m_body = new QWidget(this);
+    m_layout = new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, m_body);
     m_layout->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(m_body, 1);
 }
 
 TdxLayoutItem *TdxLayoutGroup::AddItem(const QString &name, const QString &caption, QWidget *control)
 {
-    auto *item = new TdxLayoutItem(this, name, caption, control);
+    auto *item = new TdxLayoutItem(m_body, name, caption, control);
     m_layout->addWidget(item);
     return item;
 }
 
 TdxLayoutGroup *TdxLayoutGroup::AddGroup(const QString &name, Qt::Orientation orientation, int stretch)
 {
-    auto *group = new TdxLayoutGroup(this, name, orientation);
+    auto *group = new TdxLayoutGroup(m_body, name, orientation);
     m_layout->addWidget(group, stretch);
+    if (m_paged)
+        group->setVisible(Groups().size() - 1 == m_itemIndex);
     return group;
 }
 
 void TdxLayoutGroup::AddControl(QWidget *control, Qt::Alignment alignment)
 {
-    control->setParent(this);
+    control->setParent(m_body);
     if (alignment & Qt::AlignRight && m_layout->count() == 0)
         m_layout->addStretch(1);
     m_layout->addWidget(control);
+}
+
+void TdxLayoutGroup::AddStretch()
+{
+    m_layout->addStretch(1);
+}
+
+QString TdxLayoutGroup::Caption() const
+{
+    return m_caption->text();
+}
+
+void TdxLayoutGroup::SetCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+    m_header->setVisible(!caption.isEmpty());
+}
+
+void TdxLayoutGroup::ShowButton(const QString &hint)
+{
+    m_button->setToolTip(hint);
+    m_button->show();
+}
+
+void TdxLayoutGroup::SetExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    m_arrow->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    m_body->setVisible(expanded);
+}
+
+void TdxLayoutGroup::SetLookAndFeel(TdxLayoutLookAndFeel *look)
+{
+    if (m_look)
+        disconnect(m_look, nullptr, this, nullptr);
+    m_look = look;
+    if (look)
+        connect(look, &TdxLayoutLookAndFeel::LookChanged, this, &TdxLayoutGroup::applyLook);
+    applyLook();
+}
+
+// The items' offset is the space between them; the items-area offset the
+// margin left and right of them. A negative offset lays out as none.
+void TdxLayoutGroup::applyLook()
+{
+    if (!m_look)
+        return;
+    const int horizontal = qMax(0, m_look->ItemsAreaOffsetHorz);
+    m_layout->setContentsMargins(horizontal, 4, horizontal, 4);
+    m_layout->setSpacing(qMax(0, m_look->ItemOffset));
+}
+
+void TdxLayoutGroup::SetPaged(bool paged)
+{
+    m_paged = paged;
+    SetItemIndex(paged ? 0 : -1);
+    if (!paged)
+        for (TdxLayoutGroup *group : Groups())
+            group->show();
+}
+
+void TdxLayoutGroup::SetItemIndex(int index)
+{
+    const QList<TdxLayoutGroup *> pages = Groups();
+    m_itemIndex = index >= 0 && index < pages.size() ? index : -1;
+    if (!m_paged)
+        return;
+    for (int i = 0; i < pages.size(); ++i)
+        pages[i]->setVisible(i == m_itemIndex);
+}
+
+QList<TdxLayoutGroup *> TdxLayoutGroup::Groups() const
+{
+    QList<TdxLayoutGroup *> groups;
+    for (int i = 0; i < m_layout->count(); ++i)
+        if (auto *group = qobject_cast<TdxLayoutGroup *>(m_layout->itemAt(i)->widget()))
+            groups << group;
+    return groups;
+}
+
+QList<TdxLayoutItem *> TdxLayoutGroup::AllItems() const
+{
+    return m_body->findChildren<TdxLayoutItem *>();
 }
 
 TdxLayoutControl::TdxLayoutControl(QWidget *parent) : QWidget(parent)

@@ -4,15 +4,25 @@
 //
 //     TdxLayoutControl layout(form);
 //     TdxLayoutItem *item = layout.Root()->AddItem("liName", "名称", edit);
+//
+// A group may have a header (caption, an expand arrow and a button); a group
+// may show one of its sub-groups at a time, as pages whose tabs are hidden.
+// An item's caption can be clicked (CaptionClicked) and can carry an image
+// index of the host's small image list.
 
 #include "cxLookAndFeels.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
 class QBoxLayout;
 class QLabel;
+class QToolButton;
 
+// How the items of the groups that use it are drawn and spaced: the space
+// between items, the space left and right of the items, the caption's
+// colour and whether the caption is underlined under the mouse.
 class TdxLayoutLookAndFeel : public QObject
 {
     Q_OBJECT
@@ -20,6 +30,16 @@ public:
     using QObject::QObject;
     TcxLookAndFeelKind Kind = lfOffice11;
     bool NativeStyle = false;
+    int ItemOffset = 0;
+    int ItemsAreaOffsetHorz = 0;
+    QColor ItemCaptionColor;
+    bool HotTrack = false;
+
+    // Tells the groups and items that use it.
+    void Changed() { emit LookChanged(); }
+
+signals:
+    void LookChanged();
 };
 
 class TdxLayoutItem : public QWidget
@@ -29,11 +49,32 @@ public:
     TdxLayoutItem(QWidget *parent, const QString &name, const QString &caption, QWidget *control);
     QString Caption() const;
     void SetCaption(const QString &caption);
+    // A caption kept but not shown (its control shows it).
+    void SetCaptionVisible(bool visible);
     QWidget *Control() const { return m_control; }
 
+    // The image shown before the caption (-1: none).
+    int CaptionImageIndex() const { return m_imageIndex; }
+    void SetCaptionImageIndex(int index);
+
+    // The look of the caption (not owned; nullptr: plain text).
+    TdxLayoutLookAndFeel *LookAndFeel() const { return m_look; }
+    void SetLookAndFeel(TdxLayoutLookAndFeel *look);
+
+signals:
+    void CaptionClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void applyLook();
+
     QLabel *m_caption;
     QPointer<QWidget> m_control;
+    QPointer<TdxLayoutLookAndFeel> m_look;
+    int m_imageIndex = -1;
+    bool m_captionVisible = true;
 };
 
 class TdxLayoutGroup : public QWidget
@@ -45,9 +86,48 @@ public:
     TdxLayoutGroup *AddGroup(const QString &name, Qt::Orientation orientation = Qt::Vertical, int stretch = 0);
     // A control placed without caption, right-aligned in a horizontal group.
     void AddControl(QWidget *control, Qt::Alignment alignment = Qt::Alignment());
+    // Space after the items (in the group's direction).
+    void AddStretch();
+
+    // The header: its caption, an arrow that expands and collapses the
+    // group's content, and a button with a hint when one is asked for.
+    // Groups without a caption show no header.
+    QString Caption() const;
+    void SetCaption(const QString &caption);
+    void ShowButton(const QString &hint);
+    bool Expanded() const { return m_expanded; }
+    void SetExpanded(bool expanded);
+
+    // The spacing of the items (nullptr: the kit's own).
+    TdxLayoutLookAndFeel *LookAndFeel() const { return m_look; }
+    void SetLookAndFeel(TdxLayoutLookAndFeel *look);
+
+    // Pages: the sub-groups shown one at a time (-1: none).
+    void SetPaged(bool paged);
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int index);
+    QList<TdxLayoutGroup *> Groups() const;
+    // Every item of the group and of its sub-groups at any depth.
+    QList<TdxLayoutItem *> AllItems() const;
+
+signals:
+    // The arrow changed the state (not SetExpanded).
+    void ExpandedChanged(bool expanded);
+    void ButtonClicked();
 
 private:
+    void applyLook();
+
+    QWidget *m_header;
+    QLabel *m_caption;
+    QToolButton *m_arrow;
+    QToolButton *m_button;
+    QWidget *m_body;
     QBoxLayout *m_layout;
+    QPointer<TdxLayoutLookAndFeel> m_look;
+    bool m_expanded = true;
+    bool m_paged = false;
+    int m_itemIndex = -1;
 };
 
 class TdxLayoutControl : public QWidget
