@@ -290,6 +290,14 @@ void TObjs::ExtractMetadata()
     ExtractKind(okDomains, true, false, true);
     ExtractKind(okTables, true, false, true);
     ExtractKind(okIndexes, false, false, true);
+    // CREATE INDEX has no word for an inactive index: it is switched off
+    // once made, or the exported database would use it.
+    if (firebird)
+        ForEachObjOf<TIdxData>(this, okIndexes, [&](TIdxData *x) {
+            if (!x->Active)
+                ScriptLines << QStringLiteral("ALTER INDEX ") + x->QuoteIdent(x->ObjName) + QStringLiteral(" INACTIVE") +
+                                   Terminator;
+        });
     ExtractKind(okPackages, true, false, false);
 
     // Constraints: (MS SQL) defaults, then primary keys, unique keys,

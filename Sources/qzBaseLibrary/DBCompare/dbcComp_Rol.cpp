@@ -205,8 +205,13 @@ QString TGntData::FldsSeq() const
 {
     if (Columns.isEmpty())
         return QString();
+    // The order of a grant's columns means nothing to the server, and a
+    // catalogue lists them by name while a script has them as written: in
+    // one order the two read as the same grant.
+    QStringList names = Columns;
+    names.sort();
     QStringList cols;
-    for (const QString &c : Columns)
+    for (const QString &c : names)
         cols << QuoteIdent(c);
     return QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')';
 }
@@ -219,6 +224,7 @@ QString GranteePrefix(int GranteeType)
     case 1: return QStringLiteral("VIEW ");
     case 2: return QStringLiteral("TRIGGER ");
     case 5: return QStringLiteral("PROCEDURE ");
+    case 15: return QStringLiteral("FUNCTION ");
     default: return QString();
     }
 }
@@ -277,7 +283,9 @@ QString TGntData::Def() const
         P += QStringLiteral("EXECUTE, ");
     QString text = QStringLiteral("GRANT ") + ChopComma(P) + FldsSeq();
     if (!ObjectName.isEmpty())
-        text += QStringLiteral(" ON ") + (ObjectType == 5 ? QStringLiteral("PROCEDURE ") : QString()) +
+        text += QStringLiteral(" ON ") +
+                (ObjectType == 5 ? QStringLiteral("PROCEDURE ")
+                                 : ObjectType == 15 ? QStringLiteral("FUNCTION ") : QString()) +
                 QuoteIdent(ObjectName);
     return text + QStringLiteral(" TO ") + GranteePrefix(GranteeType) + QuoteIdent(Grantee) + grantOption;
 }
@@ -297,7 +305,9 @@ QString TGntData::DropDef() const
         P = PrivilegeWords(Privileges, kObjectWords);
     const bool execute = Privileges.contains(gntExecute);
     if (execute)
-        P += db == dbMSSQL ? QStringLiteral("EXECUTE ON") : QStringLiteral("EXECUTE ON PROCEDURE");
+        P += db == dbMSSQL       ? QStringLiteral("EXECUTE ON")
+             : ObjectType == 15 ? QStringLiteral("EXECUTE ON FUNCTION")
+                                : QStringLiteral("EXECUTE ON PROCEDURE");
     return QStringLiteral("REVOKE ") + (GrantOption == 1 ? QStringLiteral("GRANT OPTION FOR ") : QString()) +
            ChopComma(P) + (execute ? QStringLiteral(" ") : QStringLiteral(" ON ")) + QuoteIdent(ObjectName) +
            QStringLiteral(" FROM ") + GranteePrefix(GranteeType) + QuoteIdent(Grantee);

@@ -559,7 +559,7 @@ void TIbParser::ParseScript(const QStringList &Lines, TCustomObjs *aObjs)
 {
     AutoDDL = true;
     m_dialectSet = false;
-    m_ibOptions->SetSQLDialect(1);
+    m_ibOptions->SetSQLDialect(StartDialect);
     TCustomSQLParser::ParseScript(Lines, aObjs);
     if (Objs) {
         // The model's compare options stay the model's own.

@@ -94,8 +94,10 @@ public:
     const char *ClassName() const override { return "TIbParser"; }
 
     // Server version, dialect, character set and database options of the
-    // script; the parse starts from dialect 1.
+    // script; the parse starts from StartDialect.
     TIBServerOptions *IBServerOptions() const { return m_ibOptions.get(); }
+    // The dialect a script is read in until it says SET SQL DIALECT.
+    TIBSQLDialectType StartDialect = 1;
     // Set by ParseScript, changed by SET AUTODDL.
     bool AutoDDL = true;
     // What the last OnAddStatement call answered.

@@ -9,7 +9,8 @@
 
 namespace dbcTest {
 
-void RunOnEngine(Comparison &run, const std::vector<TCmpObjSetType> &passes, const QString &file)
+void RunOnEngine(Comparison &run, const std::vector<TCmpObjSetType> &passes, const QString &file,
+                 const std::function<void(const QString &File)> &BeforeScript)
 {
     // The target side's CREATE DATABASE and CONNECT name the new file.
     run.target.databaseName = file;
@@ -32,6 +33,8 @@ void RunOnEngine(Comparison &run, const std::vector<TCmpObjSetType> &passes, con
         ASSERT_TRUE(made);
         make.Disconnect();
     }
+    if (BeforeScript)
+        BeforeScript(file);
     TIBCConnection ib;
     ib.SetDatabase(file);
     ib.SetUsername(QStringLiteral("SYSDBA"));

@@ -7,12 +7,15 @@
 
 #include "ComparerFixture.h"
 
+#include <functional>
 #include <vector>
 
 namespace dbcTest {
 
-// File is the database to make (it must not exist yet). Failures are
-// reported as test failures naming the statement.
-void RunOnEngine(Comparison &run, const std::vector<TCmpObjSetType> &passes, const QString &file);
+// File is the database to make (it must not exist yet); BeforeScript, when
+// given, runs on it between its making and the comparison's script.
+// Failures are reported as test failures naming the statement.
+void RunOnEngine(Comparison &run, const std::vector<TCmpObjSetType> &passes, const QString &file,
+                 const std::function<void(const QString &File)> &BeforeScript = {});
 
 } // namespace dbcTest

@@ -4,6 +4,7 @@
 // written from the results instead, for review. Each script also runs on an
 // embedded Firebird database made from the target side, whose tables then
 // have the master's columns in the master's order.
+#include "CatalogueRead.h"
 #include "ComparerFixture.h"
 #include "EngineCheck.h"
 #include "NoMessageBox.h"
@@ -825,6 +826,26 @@ TEST_P(ComparerCases, ScriptRunsThroughTheExecutor)
     run.target.fill = c.target;
     run.comparer.IBServerOptions.IBCompareOptions()->AllowDataTypeConversion = c.conversion;
     dbcTest::RunOnEngine(run, c.passes, QDir(dir.path()).filePath(QStringLiteral("target.fdb")));
+}
+
+} // namespace
+
+// The round trip of every Firebird case through the catalogue reader: the
+// upgraded database reads as the master side, as does the master side made
+// into a fresh database, and no row is lost.
+namespace {
+
+TEST_P(ComparerCases, UpgradedDatabaseReadsAsTheMaster)
+{
+    const Case &c = GetParam();
+    if (!c.runs || !c.converges)
+        GTEST_SKIP() << "the script is not meant to bring the target to the master";
+    TestSupport::TempDir dir(QStringLiteral("dbc-converge"));
+    Comparison run;
+    run.master.fill = c.master;
+    run.target.fill = c.target;
+    run.comparer.IBServerOptions.IBCompareOptions()->AllowDataTypeConversion = c.conversion;
+    dbcTest::ExpectConverges(run, c.passes, dir.path());
 }
 
 } // namespace
