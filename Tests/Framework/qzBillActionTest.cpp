@@ -40,6 +40,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QAction>
+#include <QtNetwork/QTcpServer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 
@@ -273,6 +274,38 @@ TEST_F(BillActionTest, PurchaseSaleAndRedWordMoveStockAndAccounts)
     EXPECT_NEAR(Account(kCustomer, "RECIEVE") - receivable, 0, 1e-9);
     // A red-worded bill has nothing more to red-word.
     EXPECT_THROW(sale->RedWordBill(), EqzError);
+}
+
+TEST_F(BillActionTest, ASaveCutOffFromTheServerKeepsTheChangesForTheNextSave)
+{
+    StartClient();
+    TqzBillActionHandler *h = Run(QStringLiteral("Purchase"));
+    ASSERT_NE(h, nullptr);
+    Fill(h, kVendor, {{kCola, 3, 1.9}}, 1);
+    const std::shared_ptr<TROSuperTcpChannel> channel = host->Channel();
+    const quint16 port = channel->Port();
+    quint16 nobody;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        nobody = closed.serverPort();
+    }
+    // The server goes away after the client last heard from it.
+    channel->SetPort(nobody);
+    Framework()->Connected = true;
+    const QStringList tips = Answered({0}, [&] { EXPECT_THROW(h->SaveBill(), EqzAbort); });
+    ASSERT_EQ(tips.size(), 1) << tips.join(u'|').toStdString();
+    EXPECT_TRUE(tips[0].startsWith(QStringLiteral("保存单据失败!"))) << tips[0].toStdString();
+    EXPECT_GT(tips[0].size(), QStringLiteral("保存单据失败!").size());
+    EXPECT_TRUE(h->GetDetailDataSet()->HasDelta());
+    EXPECT_TRUE(h->NewBillPending);
+
+    // Back again: the channel connects anew and the save sends what was
+    // kept.
+    channel->SetPort(port);
+    h->SaveBill();
+    EXPECT_FALSE(h->GetDetailDataSet()->HasDelta());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = %1").arg(h->BillId)).toInt(), 1);
 }
 
 TEST_F(BillActionTest, TheCodeIsDrawnWhenTheBillIsNewOrMovedToAnotherDay)
