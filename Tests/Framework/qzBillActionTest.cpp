@@ -615,6 +615,15 @@ TEST_F(BillActionTest, ADiscardedBillLeavesNothingOnTheServer)
     EXPECT_TRUE(h->NewBill());
     EXPECT_TRUE(h->GetBillDataSet()->Active());
     EXPECT_EQ(h->BillStatus, bsNormal);
+
+    // A posted bill is not discarded: it stays on screen and on the server.
+    Fill(h, kVendor, {{kCola, 5, 1.9}}, 1);
+    h->SaveBill();
+    h->PostBill();
+    ASSERT_EQ(h->BillStatus, bsAudited);
+    EXPECT_THROW(h->DiscardBill(), EqzError);
+    EXPECT_EQ(h->GetDetailDataSet()->RecordCount(), 1);
+    EXPECT_EQ(Status(h->BillId), 1);
 }
 
 } // namespace

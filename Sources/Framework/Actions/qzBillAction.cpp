@@ -771,10 +771,14 @@ void TqzBillActionHandler::afterRedWord(QObject *newBillAction)
 
 void TqzBillActionHandler::DiscardBill()
 {
+    TDADataTable *bill = GetBillDataSet();
+    // Only a bill the user may still change goes: a posted bill, or one
+    // shown read-only, keeps its rows on screen and on the server.
+    if (BillStatus != bsNormal || !bill->Active() || bill->ReadOnly())
+        throw EqzError(QStringLiteral("作废单据失败! 该单据不能作废！"));
     // Attachments come with the attachment controller: none to ask about.
     Filling = true;
     const auto end = qScopeGuard([&] { Filling = false; });
-    TDADataTable *bill = GetBillDataSet();
     TDADataTable *lines = GetDetailDataSet();
     TDADataTable *payments = BillDataObject->GetPaymentDataSet();
     TDADataTable *extra = BillDataObject->GetBillExtraDataSet();
@@ -790,16 +794,12 @@ void TqzBillActionHandler::DiscardBill()
             if (streamer->Initialized())
                 streamer->Finalize();
         });
-        // Whatever the screen holds goes, saved or not.
-        for (TDADataTable *table : {bill, lines})
-            table->SetReadOnly(false);
         TqzClientDBUtils::ClearMemDataset(*bill);
         TqzClientDBUtils::ClearMemDataset(*lines);
         streamer->WriteDelta(lines->GetDelta());
         streamer->WriteDelta(bill->GetDelta());
         for (TDADataTable *table : {payments, extra})
             if (table && table->Active()) {
-                table->SetReadOnly(false);
                 TqzClientDBUtils::ClearMemDataset(*table);
                 streamer->WriteDelta(table->GetDelta());
             }

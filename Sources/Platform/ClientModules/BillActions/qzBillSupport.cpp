@@ -13,6 +13,8 @@
 
 #include "HYModuleManager.h"
 
+#include <QtCore/QHash>
+
 #include "DADataStreamer.h"
 #include "DADataTable.h"
 #include "DARemoteDataAdapter.h"
@@ -174,11 +176,31 @@ bool TqzBillSupport::HintForNegativeStock(qint64 billId, QObject *, bool isRedWo
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool TqzBillSupport::HintForLowCostPrice(qint64 billId, QObject *)
+// The lines carry goods ids: their names come from the handler's goods
+// list.
+bool TqzBillSupport::HintForLowCostPrice(qint64 billId, QObject *goodsList)
 {
-    const std::unique_ptr<TDADataTable> rows = BillRowsOf(proxy()->GetBelowCostPriceGoodsList(billId).Bytes());
-    TfmBillListDialog dialog(QStringLiteral("低于成本价"), QStringLiteral("以下商品的售价低于成本价，是否继续？"), *rows,
-                             {{QStringLiteral("GOODS_ID"), QStringLiteral("商品")},
+    const std::unique_ptr<TDADataTable> lines = BillRowsOf(proxy()->GetBelowCostPriceGoodsList(billId).Bytes());
+    TDADataTable rows;
+    rows.SetFieldDefs({{QStringLiteral("GOODSNAME"), TDADataType::String, 100},
+                       {QStringLiteral("QTY"), TDADataType::Float},
+                       {QStringLiteral("DISCPRICE"), TDADataType::Float},
+                       {QStringLiteral("COSTPRICE"), TDADataType::Float}});
+    rows.Open();
+    auto *goods = qobject_cast<IqzBillGoods *>(goodsList);
+    if (lines->Active())
+        for (lines->First(); !lines->Eof(); lines->Next()) {
+            const qint64 id = lines->FieldByName(QStringLiteral("GOODS_ID")).AsLargeInt();
+            const TqzGoodsInfo *info = goods ? goods->FindGoods(id) : nullptr;
+            rows.Append();
+            rows.FieldByName(QStringLiteral("GOODSNAME")).SetValue(info ? info->name : QString::number(id));
+            for (const char *field : {"QTY", "DISCPRICE", "COSTPRICE"})
+                rows.FieldByName(QString::fromLatin1(field))
+                    .SetValue(lines->FieldByName(QString::fromLatin1(field)).Value());
+            rows.Post();
+        }
+    TfmBillListDialog dialog(QStringLiteral("低于成本价"), QStringLiteral("以下商品的售价低于成本价，是否继续？"), rows,
+                             {{QStringLiteral("GOODSNAME"), QStringLiteral("商品")},
                               {QStringLiteral("QTY"), QStringLiteral("数量")},
                               {QStringLiteral("DISCPRICE"), QStringLiteral("售价")},
                               {QStringLiteral("COSTPRICE"), QStringLiteral("成本价")}},
@@ -189,9 +211,14 @@ bool TqzBillSupport::HintForLowCostPrice(qint64 billId, QObject *)
 void TqzBillSupport::ShowCredenceView(qint64 billId)
 {
     const std::unique_ptr<TDADataTable> rows = BillRowsOf(proxy()->GetBillCredence(billId).Bytes());
+    static const QHash<QString, QString> captions{{QStringLiteral("ACCOUNT_ID"), QStringLiteral("科目")},
+                                                  {QStringLiteral("DEBIT"), QStringLiteral("借方")},
+                                                  {QStringLiteral("CREDIT"), QStringLiteral("贷方")}};
     QList<std::pair<QString, QString>> columns;
-    for (int i = 0; i < rows->FieldCount(); ++i)
-        columns << std::pair{rows->Field(i).Name(), rows->Field(i).Name()};
+    for (int i = 0; i < rows->FieldCount(); ++i) {
+        const QString name = rows->Field(i).Name();
+        columns << std::pair{name, captions.value(name.toUpper(), name)};
+    }
     TfmBillListDialog dialog(QStringLiteral("凭证"), QStringLiteral("单据的凭证："), *rows, columns, false);
     dialog.exec();
 }
