@@ -16,6 +16,68 @@ namespace {
 const QString kLineEnd = QStringLiteral("\r\n");
 const QString kIndent = QStringLiteral("  ");
 
+// ---- element names -------------------------------------------------------------
+
+// Names are user texts too (a grid column's caption names its element), and
+// a reader refuses a name that starts with a digit or holds brackets, '%',
+// '~' or full-width punctuation: one such name would make the whole file
+// unreadable. Every character outside a safe subset of the XML name rules
+// (the subset Qt's reader accepts) is written as "_xHHHH_", its UTF-16 code
+// in hexadecimal, and turned back on reading; an underscore that would read
+// as the start of such an escape is itself escaped. In a GBK text a name
+// character that GBK cannot hold is escaped as well, since a name cannot
+// carry a character reference.
+const QRegularExpression kEscapedChar(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+
+bool isSafeNameChar(QChar c, bool first)
+{
+    const char16_t u = c.unicode();
+    if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_')
+        return true;
+    if (u < 0x80)
+        return !first && ((u >= u'0' && u <= u'9') || u == u'-' || u == u'.');
+    if (c.isSurrogate())
+        return false;
+    return first ? c.isLetter() : (c.isLetterOrNumber() || c.isMark());
+}
+
+QString escapedName(const QString &name, bool gbk)
+{
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool startsEscape =
+            c == u'_'
+            && kEscapedChar.match(name, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                   .hasMatch();
+        const bool keep = isSafeNameChar(c, i == 0) && !startsEscape
+                          && !(gbk && c.unicode() >= 0x80 && !AnsiCodePage::canEncode(QStringView(name).mid(i, 1)));
+        if (keep)
+            out += c;
+        else
+            out += QStringLiteral("_x%1_").arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return out;
+}
+
+QString unescapedName(const QString &name)
+{
+    if (!name.contains(QLatin1String("_x")))
+        return name;
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = kEscapedChar.globalMatch(name); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(name).mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    out += QStringView(name).mid(from);
+    return out;
+}
+
 // ---- writing ------------------------------------------------------------------
 
 class Writer
@@ -109,7 +171,8 @@ private:
 
     void element(const QDomElement &e, int level)
     {
-        QString open = u'<' + e.tagName();
+        const QString name = escapedName(e.tagName(), m_gbk);
+        QString open = u'<' + name;
         const QDomNamedNodeMap attributes = e.attributes();
         QList<QDomAttr> sorted;
         for (int i = 0; i < attributes.count(); ++i)
@@ -131,13 +194,13 @@ private:
             if (textOnly.isEmpty())
                 line(level, open + QStringLiteral("/>"));
             else
-                line(level, open + u'>' + escaped(textOnly, false) + QStringLiteral("</") + e.tagName() + u'>');
+                line(level, open + u'>' + escaped(textOnly, false) + QStringLiteral("</") + name + u'>');
             return;
         }
         line(level, open + u'>');
         for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling())
             node(c, level + 1);
-        line(level, QStringLiteral("</") + e.tagName() + u'>');
+        line(level, QStringLiteral("</") + name + u'>');
     }
 };
 
@@ -232,7 +295,7 @@ QDomDocument XmlFromText(const QString &text)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            QDomElement e = document.createElement(reader.qualifiedName().toString());
+            QDomElement e = document.createElement(unescapedName(reader.qualifiedName().toString()));
             for (const QXmlStreamAttribute &a : reader.attributes())
                 e.setAttribute(a.qualifiedName().toString(), a.value().toString());
             if (open.isEmpty())

@@ -17,6 +17,11 @@
 // reader would otherwise turn into a line feed); attribute values also escape
 // '"', tab and line ends. In a text declared "GB2312" a character that GBK
 // cannot hold is written as a character reference, so the bytes lose nothing.
+// Element names may be user texts (a grid column's caption): a character
+// that a reader would refuse in a name (a leading digit, '~', brackets, '%',
+// full-width punctuation; in a GBK text also what GBK cannot hold) is
+// written as "_xHHHH_", its UTF-16 code, and decoded again on reading, so
+// "折扣率(%)" is written <折扣率_x0028__x0025__x0029_>.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

@@ -114,6 +114,47 @@ TEST(qzXml, KeepsTextValuesExactly)
     }
 }
 
+TEST(qzXml, NamesAReaderWouldRefuseRoundTripEscaped)
+{
+    struct Case
+    {
+        QString name;
+        QString written; // empty: written as it is
+    };
+    const Case cases[] = {
+        {QStringLiteral("12345"), QStringLiteral("_x0031_2345")},
+        {QStringLiteral("商品~~名称"), QStringLiteral("商品_x007E__x007E_名称")},
+        {QStringLiteral("折扣率(%)"), QStringLiteral("折扣率_x0028__x0025__x0029_")},
+        {QStringLiteral("质保期（天）"), QStringLiteral("质保期_xFF08_天_xFF09_")},
+        {QStringLiteral("a_x0041_b"), QStringLiteral("a_x005F_x0041_b")},
+        {QStringLiteral("Width"), QString()},
+        {QStringLiteral("商品名称"), QString()},
+        {QStringLiteral("_x12_"), QString()},
+        {QStringLiteral("a:b"), QStringLiteral("a_x003A_b")},
+        {QStringLiteral("😀"), QStringLiteral("_xD83D__xDE00_")},
+    };
+    for (const QString &encoding : {qzXml::EncodingGB2312, qzXml::EncodingUTF8}) {
+        QDomDocument d;
+        QDomElement root = child(d, d, QStringLiteral("qzClient"));
+        for (const Case &c : cases)
+            child(d, root, c.name, QStringLiteral("v"));
+        const QString text = qzXml::XmlToText(d, encoding);
+        for (const Case &c : cases) {
+            const QString written = c.written.isEmpty() ? c.name : c.written;
+            EXPECT_TRUE(text.contains(u'<' + written + QStringLiteral(">v</") + written + u'>'))
+                << c.name.toStdString() << "\n" << text.toStdString();
+        }
+        const QDomDocument back = qzXml::XmlFromBytes(qzXml::XmlToBytes(d, encoding));
+        QStringList names;
+        for (QDomElement e = back.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            names << e.tagName();
+        QStringList expected;
+        for (const Case &c : cases)
+            expected << c.name;
+        EXPECT_EQ(names, expected) << encoding.toStdString();
+    }
+}
+
 TEST(qzXml, MalformedTextRaisesWhereItFailed)
 {
     const QString texts[] = {

@@ -1,6 +1,7 @@
 #include "cxEdit.h"
 
 #include "cxFormatFloat.h"
+#include "cxImageList.h"
 
 #include <QtCore/QDate>
 #include <QtGui/QKeyEvent>
@@ -423,4 +424,56 @@ void TcxBlobEdit::PopupWindowShowing()
     auto *properties = static_cast<TcxBlobEditProperties *>(Properties());
     if (properties->OnInitPopup)
         properties->OnInitPopup(this);
+}
+
+QVariant TcxCustomEditProperties::GetPropertyValue(const QString &name) const
+{
+    if (name.compare(QLatin1String("ReadOnly"), Qt::CaseInsensitive) == 0)
+        return ReadOnly;
+    return QVariant();
+}
+
+QVariant TcxSpinEditProperties::GetPropertyValue(const QString &name) const
+{
+    if (name.compare(QLatin1String("DisplayFormat"), Qt::CaseInsensitive) == 0)
+        return DisplayFormat;
+    if (name.compare(QLatin1String("MinValue"), Qt::CaseInsensitive) == 0)
+        return MinValue;
+    if (name.compare(QLatin1String("MaxValue"), Qt::CaseInsensitive) == 0)
+        return MaxValue;
+    return TcxCustomEditProperties::GetPropertyValue(name);
+}
+
+const TcxImageComboBoxItem *TcxImageComboBoxProperties::ItemOf(const QVariant &value) const
+{
+    if (value.isNull())
+        return nullptr;
+    for (const TcxImageComboBoxItem &item : Items) {
+        if (item.Value.toString() == value.toString())
+            return &item;
+    }
+    return nullptr;
+}
+
+QString TcxImageComboBoxProperties::DisplayText(const QVariant &value) const
+{
+    const TcxImageComboBoxItem *item = ItemOf(value);
+    if (!item)
+        return value.isNull() ? QString() : value.toString();
+    return ShowDescriptions ? item->Description : QString();
+}
+
+QIcon TcxImageComboBoxProperties::Image(const QVariant &value) const
+{
+    const TcxImageComboBoxItem *item = ItemOf(value);
+    return item && Images ? Images->Image(item->ImageIndex) : QIcon();
+}
+
+QString TcxRadioGroupProperties::DisplayText(const QVariant &value) const
+{
+    for (const TcxRadioGroupItem &item : Items) {
+        if (!value.isNull() && item.Value.toString() == value.toString())
+            return item.Caption;
+    }
+    return value.isNull() ? QString() : value.toString();
 }

@@ -13,6 +13,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
+#include <QtGui/QIcon>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
@@ -60,6 +61,7 @@ public:
     explicit TcxCustomEditProperties(QObject *owner = nullptr);
 
     bool ReadOnly = false;
+    TcxAlignmentHorz AlignmentHorz = TcxAlignmentHorz::Left;
     QList<TcxEditButton> Buttons;
     // Runs after the user changed the value.
     std::function<void(TcxCustomEdit *)> OnChange;
@@ -72,6 +74,9 @@ public:
     virtual void Assign(const TcxCustomEditProperties &source);
     // An in-place editor for a grid cell (nullptr: the grid's own).
     virtual TcxCustomEdit *CreateEditor(QWidget *parent) const { return nullptr; }
+    // A setting by name ("ReadOnly", "DisplayFormat" ...); null when the
+    // properties have none of that name.
+    virtual QVariant GetPropertyValue(const QString &name) const;
 };
 
 class TcxCustomEdit : public QWidget
@@ -156,8 +161,11 @@ class TcxSpinEditProperties : public TcxCustomEditProperties
 public:
     using TcxCustomEditProperties::TcxCustomEditProperties;
     QString DisplayFormat;
+    double MinValue = 0;
+    double MaxValue = 0; // with MinValue 0 too: no range
     QString DisplayText(const QVariant &value) const override;
     bool IsEditValueValid(QVariant &value) const override;
+    QVariant GetPropertyValue(const QString &name) const override;
 };
 
 class TcxSpinEdit : public TcxCustomEdit
@@ -268,6 +276,48 @@ public:
     QVariant ValueUnchecked = false;
     bool NullShownUnchecked = false;
     bool IsChecked(const QVariant &value) const;
+    QString DisplayText(const QVariant &value) const override;
+};
+
+// A value shown as an item's description and image.
+struct TcxImageComboBoxItem
+{
+    QVariant Value;
+    QString Description;
+    int ImageIndex = -1;
+};
+
+class TcxImageList;
+
+class TcxImageComboBoxProperties : public TcxCustomEditProperties
+{
+    Q_OBJECT
+public:
+    using TcxCustomEditProperties::TcxCustomEditProperties;
+    QList<TcxImageComboBoxItem> Items;
+    TcxImageList *Images = nullptr; // not owned
+    bool ShowDescriptions = true;
+    // The item of the value (compared as text), or nullptr.
+    const TcxImageComboBoxItem *ItemOf(const QVariant &value) const;
+    QString DisplayText(const QVariant &value) const override;
+    // The item's image (empty when none).
+    QIcon Image(const QVariant &value) const;
+};
+
+// One of a few values, chosen by caption.
+struct TcxRadioGroupItem
+{
+    QString Caption;
+    QVariant Value;
+};
+
+class TcxRadioGroupProperties : public TcxCustomEditProperties
+{
+    Q_OBJECT
+public:
+    using TcxCustomEditProperties::TcxCustomEditProperties;
+    QList<TcxRadioGroupItem> Items;
+    int Columns = 1;
     QString DisplayText(const QVariant &value) const override;
 };
 

@@ -2,13 +2,22 @@
 
 #include "cxEdit.h"
 #include "cxFormatFloat.h"
+#include "cxGridBandedTableView.h"
 #include "cxResourceStrings.h"
 #include "cxStyles.h"
 
 #include "DADataTable.h"
 
+#include "cxEditRepository.h"
+
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QEvent>
+#include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -34,6 +43,7 @@ public:
         m_table = table;
         if (m_table)
             m_listener = m_table->AddDataListener([this] { m_view->tableChanged(); }, [this] { tableGone(); });
+        rebuildMap();
         m_rows = rowCount();
         endResetModel();
     }
@@ -44,6 +54,8 @@ public:
         m_table = nullptr;
         m_listener = 0;
         m_rows = 0;
+        m_mapped = false;
+        m_map.clear();
         endResetModel();
     }
     void detach()
@@ -56,6 +68,9 @@ public:
     void reset()
     {
         beginResetModel();
+        if (!m_mapFresh)
+            rebuildMap();
+        m_mapFresh = false;
         m_rows = rowCount();
         endResetModel();
     }
@@ -63,6 +78,15 @@ public:
     // stay.
     bool refreshValues()
     {
+        if (m_mapped || m_view->m_filter.Active || !m_view->m_sorted.isEmpty()) {
+            const QList<int> before = m_map;
+            const bool wasMapped = m_mapped;
+            rebuildMap();
+            if (m_mapped != wasMapped || m_map != before) {
+                m_mapFresh = true; // the reset that follows uses this map
+                return false;
+            }
+        }
         if (rowCount() != m_rows)
             return false;
         if (m_rows > 0 && columnCount() > 0)
@@ -72,9 +96,68 @@ public:
     }
     TDADataTable *table() const { return m_table; }
 
+    // The rows that pass the filter, sorted by the sorted columns; without
+    // either the view's rows are the table's rows.
+    void rebuildMap()
+    {
+        const TcxDataFilterCriteria &filter = m_view->m_filter;
+        const bool filtering = filter.Active && !filter.Root.IsEmpty();
+        m_mapped = m_table && m_table->Active() && (filtering || !m_view->m_sorted.isEmpty());
+        m_map.clear();
+        m_rowOf.clear();
+        if (!m_mapped)
+            return;
+        const int count = m_table->RecordCount();
+        QHash<QString, int> fieldIndex;
+        auto indexOf = [&](const QString &name) {
+            auto it = fieldIndex.constFind(name);
+            if (it == fieldIndex.constEnd())
+                it = fieldIndex.insert(name, m_table->Fields().IndexOf(name));
+            return *it;
+        };
+        m_map.reserve(count);
+        for (int record = 0; record < count; ++record) {
+            if (filtering) {
+                const QList<QVariant> &values = m_table->RowValues(record);
+                const bool passes = filter.Passes([&](const QString &name) { return values.value(indexOf(name)); });
+                if (!passes)
+                    continue;
+            }
+            m_map << record;
+        }
+        struct Key
+        {
+            int field;
+            bool descending;
+        };
+        QList<Key> keys;
+        for (TcxGridDBColumn *column : m_view->m_sorted)
+            keys << Key{indexOf(column->FieldName), column->SortOrder() == TcxSortOrder::Descending};
+        if (!keys.isEmpty()) {
+            std::stable_sort(m_map.begin(), m_map.end(), [&](int a, int b) {
+                const QList<QVariant> &x = m_table->RowValues(a);
+                const QList<QVariant> &y = m_table->RowValues(b);
+                for (const Key &key : keys) {
+                    const bool has = key.field >= 0 && key.field < x.size() && key.field < y.size();
+                    const int c = has ? cxCompareValues(x.at(key.field), y.at(key.field)) : 0;
+                    if (c != 0)
+                        return key.descending ? c > 0 : c < 0;
+                }
+                return false;
+            });
+        }
+        m_rowOf = QList<int>(count, -1);
+        for (int row = 0; row < m_map.size(); ++row)
+            m_rowOf[m_map.at(row)] = row;
+    }
+    int recordOf(int row) const { return m_mapped ? m_map.value(row, -1) : row; }
+    int rowOf(int record) const { return m_mapped ? m_rowOf.value(record, -1) : record; }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() || !m_table || !m_table->Active() ? 0 : m_table->RecordCount();
+        if (parent.isValid() || !m_table || !m_table->Active())
+            return 0;
+        return m_mapped ? int(m_map.size()) : m_table->RecordCount();
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -83,6 +166,7 @@ public:
 
     QVariant value(int row, const TcxGridDBColumn *column) const
     {
+        row = recordOf(row);
         if (!m_table || !column || row < 0 || row >= m_table->RecordCount())
             return QVariant();
         const int field = m_table->Fields().IndexOf(column->FieldName);
@@ -114,9 +198,36 @@ public:
             return QVariant();
         case Qt::ToolTipRole:
             return m_view->CellHint(index.row(), column);
-        case Qt::BackgroundRole: {
+        case Qt::DecorationRole:
+            if (auto *images = qobject_cast<TcxImageComboBoxProperties *>(column->Properties())) {
+                const QIcon icon = images->Image(v);
+                return icon.isNull() ? QVariant() : QVariant(icon);
+            }
+            return QVariant();
+        case Qt::TextAlignmentRole:
+            switch (column->Alignment()) {
+            case TcxAlignmentHorz::Center: return int(Qt::AlignHCenter | Qt::AlignVCenter);
+            case TcxAlignmentHorz::Right: return int(Qt::AlignRight | Qt::AlignVCenter);
+            default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole:
+        case Qt::FontRole: {
+            TcxCustomDrawCellInfo info;
             TcxStyle *style = index.row() % 2 == 0 ? m_view->ContentEven : m_view->ContentOdd;
-            return style && style->Color.isValid() ? QVariant(style->Color) : QVariant();
+            if (style)
+                info.Color = style->Color;
+            if (m_view->OnCustomDrawCell)
+                m_view->OnCustomDrawCell(m_view, column, index.row(), info);
+            if (role == Qt::BackgroundRole)
+                return info.Color.isValid() ? QVariant(info.Color) : QVariant();
+            if (role == Qt::ForegroundRole)
+                return info.TextColor.isValid() ? QVariant(info.TextColor) : QVariant();
+            if (!info.Bold)
+                return QVariant();
+            QFont font = m_view->font();
+            font.setBold(true);
+            return font;
         }
         default:
             return QVariant();
@@ -164,7 +275,7 @@ public:
         } else if (role != Qt::EditRole) {
             return false;
         }
-        m_table->SetRecNo(index.row() + 1);
+        m_table->SetRecNo(recordOf(index.row()) + 1);
         m_table->Edit();
         field->SetValue(v);
         m_table->Post();
@@ -176,6 +287,10 @@ private:
     TDADataTable *m_table = nullptr;
     int m_listener = 0;
     int m_rows = 0;
+    bool m_mapped = false;
+    bool m_mapFresh = false;
+    QList<int> m_map;   // view row -> table row
+    QList<int> m_rowOf; // table row -> view row (-1: filtered out)
 };
 
 namespace {
@@ -245,7 +360,8 @@ void TcxGridDBColumn::SetCaption(const QString &caption)
 void TcxGridDBColumn::SetVisible(bool visible)
 {
     m_visible = visible;
-    GridView()->setColumnHidden(Index(), !visible);
+    const QScopedValueRollback guard(GridView()->m_settingWidth, true);
+    GridView()->setColumnHidden(Index(), !GridView()->columnShown(this));
 }
 
 int TcxGridDBColumn::Width() const
@@ -255,7 +371,74 @@ int TcxGridDBColumn::Width() const
 
 void TcxGridDBColumn::SetWidth(int width)
 {
+    const QScopedValueRollback guard(GridView()->m_settingWidth, true);
     GridView()->setColumnWidth(Index(), width);
+}
+
+QVariant TcxGridDBColumn::GetPropertyValue(const QString &name) const
+{
+    if (RepositoryItem) {
+        if (name.compare(QLatin1String("DisplayFormat"), Qt::CaseInsensitive) == 0)
+            return RepositoryItem->DisplayFormat;
+        if (name.compare(QLatin1String("EditFormat"), Qt::CaseInsensitive) == 0)
+            return RepositoryItem->EditFormat;
+        if (name.compare(QLatin1String("MinValue"), Qt::CaseInsensitive) == 0)
+            return RepositoryItem->MinValue;
+        if (name.compare(QLatin1String("MaxValue"), Qt::CaseInsensitive) == 0)
+            return RepositoryItem->MaxValue;
+    }
+    return m_properties ? m_properties->GetPropertyValue(name) : QVariant();
+}
+
+TcxAlignmentHorz TcxGridDBColumn::Alignment() const
+{
+    return m_properties ? m_properties->AlignmentHorz : m_alignment;
+}
+
+void TcxGridDBColumn::SetAlignment(TcxAlignmentHorz alignment)
+{
+    if (m_properties)
+        m_properties->AlignmentHorz = alignment;
+    else
+        m_alignment = alignment;
+    GridView()->Invalidate();
+}
+
+// The header's sections always stand in the columns' order; a move
+// reorders the columns and keeps each column's width and visibility.
+void TcxGridDBColumn::SetIndex(int index)
+{
+    TcxGridDBTableView *view = GridView();
+    const int from = Index();
+    index = qBound(0, index, view->ColumnCount() - 1);
+    if (from == index)
+        return;
+    QHash<TcxGridDBColumn *, int> widths;
+    for (TcxGridDBColumn *column : view->m_columns)
+        widths.insert(column, view->columnWidth(column->Index()));
+    view->m_columns.move(from, index);
+    const QScopedValueRollback guard(view->m_settingWidth, true);
+    view->columnChanged();
+    for (TcxGridDBColumn *column : view->m_columns) {
+        if (widths.value(column) > 0)
+            view->setColumnWidth(column->Index(), widths.value(column));
+    }
+}
+
+void TcxGridDBColumn::SetSortOrder(TcxSortOrder order)
+{
+    TcxGridDBTableView *view = GridView();
+    m_sortOrder = order;
+    if (order == TcxSortOrder::None)
+        view->m_sorted.removeAll(this);
+    else if (!view->m_sorted.contains(this))
+        view->m_sorted << this;
+    view->RefreshRows();
+}
+
+int TcxGridDBColumn::SortIndex() const
+{
+    return int(GridView()->m_sorted.indexOf(const_cast<TcxGridDBColumn *>(this)));
 }
 
 void TcxGridDBColumn::SetProperties(TcxCustomEditProperties *properties)
@@ -282,11 +465,33 @@ TcxGridDBTableView::TcxGridDBTableView(QWidget *parent) : QTableView(parent), m_
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(m_indicatorWidth);
+    connectHeader();
+    m_filter.OnChanged = [this] { RefreshRows(); };
+    viewport()->installEventFilter(this);
+}
+
+void TcxGridDBTableView::connectHeader()
+{
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (TcxGridDBColumn *column = Column(section); column && column->OnHeaderClick)
             column->OnHeaderClick(column);
     });
-    viewport()->installEventFilter(this);
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        TcxGridDBColumn *column = Column(section);
+        if (!m_settingWidth && column && columnShown(column) && size > 0 && m_model->columnCount() == ColumnCount())
+            emit ColumnSizeChanged(column);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TcxGridDBTableView::sectionMoved);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &at) {
+        TcxGridDBColumn *column = Column(horizontalHeader()->logicalIndexAt(at));
+        if (!column || !column->Filtering)
+            return;
+        QMenu *menu = CreateFilterMenu(column, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(horizontalHeader()->mapToGlobal(at));
+    });
 }
 
 TcxGridDBTableView::~TcxGridDBTableView()
@@ -340,6 +545,19 @@ int TcxGridDBTableView::RecordCount() const
     return m_model->rowCount();
 }
 
+int TcxGridDBTableView::RecordIndex(int row) const
+{
+    return row < 0 || row >= RecordCount() ? -1 : m_model->recordOf(row);
+}
+
+int TcxGridDBTableView::RowIndexOfRecord(int record) const
+{
+    TDADataTable *table = DataTable();
+    if (!table || record < 0 || record >= table->RecordCount())
+        return -1;
+    return m_model->rowOf(record);
+}
+
 int TcxGridDBTableView::FocusedRowIndex() const
 {
     return currentIndex().isValid() ? currentIndex().row() : -1;
@@ -351,8 +569,8 @@ void TcxGridDBTableView::SetFocusedRowIndex(int row)
         return;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
-    if (TDADataTable *table = DataTable(); table && table->RecNo() != row + 1)
-        table->SetRecNo(row + 1);
+    if (TDADataTable *table = DataTable(); table && table->RecNo() != RecordIndex(row) + 1)
+        table->SetRecNo(RecordIndex(row) + 1);
 }
 
 int TcxGridDBTableView::SelectedRowCount() const
@@ -437,18 +655,143 @@ void TcxGridDBTableView::SetShowFooter(bool show)
     refreshFooter();
 }
 
-QString TcxGridDBTableView::FooterText(const TcxGridDBColumn *column) const
+QVariant TcxGridDBTableView::FooterValue(const TcxGridDBColumn *column) const
 {
     if (!column || column->FooterKind == TcxSummaryKind::None)
-        return QString();
+        return QVariant();
+    if (column->FooterKind == TcxSummaryKind::Count)
+        return RecordCount();
     double result = 0;
-    for (int row = 0; row < RecordCount(); ++row) {
-        if (column->FooterKind == TcxSummaryKind::Count)
-            result += 1;
-        else
-            result += Value(row, column).toDouble();
-    }
+    for (int row = 0; row < RecordCount(); ++row)
+        result += Value(row, column).toDouble();
+    return result;
+}
+
+QString TcxGridDBTableView::FooterText(const TcxGridDBColumn *column) const
+{
+    const QVariant value = FooterValue(column);
+    if (value.isNull())
+        return QString();
+    const double result = value.toDouble();
     return column->FooterFormat.isEmpty() ? cxRoundedText(result, 15) : cxFormatFloat(column->FooterFormat, result);
+}
+
+void TcxGridDBTableView::ClearSorting()
+{
+    const QList<TcxGridDBColumn *> sorted = m_sorted;
+    m_sorted.clear();
+    for (TcxGridDBColumn *column : sorted)
+        column->m_sortOrder = TcxSortOrder::None;
+    RefreshRows();
+}
+
+void TcxGridDBTableView::RefreshRows()
+{
+    if (m_updates > 0)
+        return;
+    const int record = RecordIndex(FocusedRowIndex());
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    {
+        const QScopedValueRollback guard(m_settingWidth, true);
+        m_model->reset();
+        for (TcxGridDBColumn *c : m_columns)
+            setColumnHidden(c->Index(), !columnShown(c));
+    }
+    if (const int row = RowIndexOfRecord(record); row >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
+    refreshFooter();
+}
+
+// A column dragged in the header: the header is put back and the column
+// itself moves, so that columns and sections keep one order.
+void TcxGridDBTableView::sectionMoved(int logical, int from, int to)
+{
+    TcxGridDBColumn *column = Column(logical);
+    {
+        const QSignalBlocker blocker(horizontalHeader());
+        horizontalHeader()->moveSection(to, from);
+    }
+    if (!column)
+        return;
+    column->SetIndex(to);
+    emit ColumnPosChanged(column);
+}
+
+QMenu *TcxGridDBTableView::CreateFilterMenu(TcxGridDBColumn *column, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QPointer<TcxGridDBColumn> target(column);
+    auto set = [this, target](TcxFilterOperatorKind op, const QVariant &value) {
+        if (target)
+            m_filter.SetFieldCondition(target->FieldName, op, value);
+    };
+    menu->addAction(QStringLiteral("(全部)"), this, [this, target] {
+        if (target)
+            m_filter.RemoveFieldConditions(target->FieldName);
+    });
+    menu->addAction(QStringLiteral("(自定义...)"), this, [this, target] {
+        if (target)
+            askFilter(target);
+    });
+    menu->addAction(QStringLiteral("(空白)"), this, [set] { set(TcxFilterOperatorKind::Equal, QVariant()); });
+    menu->addAction(QStringLiteral("(非空白)"), this, [set] { set(TcxFilterOperatorKind::NotEqual, QVariant()); });
+    // The distinct values of the column among the table's rows, in order.
+    QList<QVariant> values;
+    if (TDADataTable *table = DataTable(); table && table->Active()) {
+        const int field = table->Fields().IndexOf(column->FieldName);
+        for (int record = 0; field >= 0 && record < table->RecordCount(); ++record) {
+            const QVariant v = table->RowValues(record).value(field);
+            if (!v.isNull() && !std::any_of(values.cbegin(), values.cend(),
+                                            [&](const QVariant &w) { return cxCompareValues(v, w) == 0; }))
+                values << v;
+        }
+    }
+    std::sort(values.begin(), values.end(), [](const QVariant &a, const QVariant &b) { return cxCompareValues(a, b) < 0; });
+    for (const QVariant &v : values) {
+        const QString text = column->Properties() ? column->Properties()->DisplayText(v) : v.toString();
+        menu->addAction(text, this, [set, v] { set(TcxFilterOperatorKind::Equal, v); });
+    }
+    return menu;
+}
+
+// The custom condition: an operator and a value, typed as the column's
+// field holds them (a number for a numeric field).
+void TcxGridDBTableView::askFilter(TcxGridDBColumn *column)
+{
+    TcxFilterOperatorKind op = TcxFilterOperatorKind::Equal;
+    QVariant value;
+    bool accepted = false;
+    if (OnAskFilterCondition) {
+        accepted = OnAskFilterCondition(column, op, value);
+    } else {
+        QDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("自定义筛选"));
+        auto *operators = new QComboBox(&dialog);
+        operators->setObjectName(QStringLiteral("cbOperator"));
+        for (int i = 0; i <= int(TcxFilterOperatorKind::NotLike); ++i)
+            operators->addItem(cxFilterOperatorText(TcxFilterOperatorKind(i)), i);
+        auto *text = new QLineEdit(&dialog);
+        text->setObjectName(QStringLiteral("edValue"));
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(column->Caption(), &dialog));
+        layout->addWidget(operators);
+        layout->addWidget(text);
+        layout->addWidget(buttons);
+        accepted = dialog.exec() == QDialog::Accepted;
+        op = TcxFilterOperatorKind(operators->currentData().toInt());
+        value = text->text();
+        TDAField *field = DataTable() ? DataTable()->FindField(column->FieldName) : nullptr;
+        bool number = false;
+        const double n = text->text().toDouble(&number);
+        if (field && !TDAIsTextType(field->DataType()) && number && op != TcxFilterOperatorKind::Like
+            && op != TcxFilterOperatorKind::NotLike)
+            value = TDAIsIntegerType(field->DataType()) ? QVariant(qint64(n)) : QVariant(n);
+    }
+    if (accepted)
+        m_filter.SetFieldCondition(column->FieldName, op, value);
 }
 
 // The footer is one line under the rows with each summed column's text.
@@ -502,9 +845,10 @@ void TcxGridDBTableView::Invalidate()
 
 void TcxGridDBTableView::columnChanged()
 {
+    const QScopedValueRollback guard(m_settingWidth, true);
     m_model->reset();
     for (TcxGridDBColumn *column : m_columns)
-        setColumnHidden(column->Index(), !column->Visible());
+        setColumnHidden(column->Index(), !columnShown(column));
 }
 
 void TcxGridDBTableView::tableChanged()
@@ -512,9 +856,12 @@ void TcxGridDBTableView::tableChanged()
     if (m_updates > 0)
         return;
     if (m_model->refreshValues()) {
-        if (TDADataTable *table = DataTable(); table && table->RecNo() > 0 && table->RecNo() - 1 != FocusedRowIndex()) {
+        if (TDADataTable *table = DataTable(); table && table->RecNo() > 0
+                                                && RowIndexOfRecord(table->RecNo() - 1) != FocusedRowIndex()
+                                                && RowIndexOfRecord(table->RecNo() - 1) >= 0) {
             const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-            selectionModel()->setCurrentIndex(m_model->index(table->RecNo() - 1, column), QItemSelectionModel::NoUpdate);
+            selectionModel()->setCurrentIndex(m_model->index(RowIndexOfRecord(table->RecNo() - 1), column),
+                                              QItemSelectionModel::NoUpdate);
         }
         refreshFooter();
         if (OnDataChanged)
@@ -529,8 +876,9 @@ void TcxGridDBTableView::tableChanged()
     m_model->reset();
     // The reset drops the focus and the selection: the table's current row
     // is focused again, and the rows selected before stay selected.
-    if (TDADataTable *table = DataTable(); table && table->RecNo() > 0)
-        selectionModel()->setCurrentIndex(m_model->index(table->RecNo() - 1, column), QItemSelectionModel::NoUpdate);
+    if (TDADataTable *table = DataTable(); table && table->RecNo() > 0 && RowIndexOfRecord(table->RecNo() - 1) >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(RowIndexOfRecord(table->RecNo() - 1), column),
+                                          QItemSelectionModel::NoUpdate);
     else if (row >= 0 && row < RecordCount())
         selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
     for (int r : selected) {
@@ -566,9 +914,10 @@ void TcxGridDBTableView::currentChanged(const QModelIndex &current, const QModel
 {
     QTableView::currentChanged(current, previous);
     if (current.isValid() && current.row() != previous.row()) {
-        if (TDADataTable *table = DataTable(); table && table->Active() && table->RecNo() != current.row() + 1
-                                                && current.row() < table->RecordCount())
-            table->SetRecNo(current.row() + 1);
+        const int record = RecordIndex(current.row());
+        if (TDADataTable *table = DataTable(); table && table->Active() && record >= 0 && table->RecNo() != record + 1
+                                                && record < table->RecordCount())
+            table->SetRecNo(record + 1);
     }
 }
 
@@ -596,10 +945,22 @@ TcxGrid::TcxGrid(QWidget *parent) : QWidget(parent)
 TcxGridDBTableView *TcxGrid::CreateView()
 {
     auto *view = new TcxGridDBTableView(this);
+    addView(view);
+    return view;
+}
+
+TcxGridDBBandedTableView *TcxGrid::CreateBandedView()
+{
+    auto *view = new TcxGridDBBandedTableView(this);
+    addView(view);
+    return view;
+}
+
+void TcxGrid::addView(TcxGridDBTableView *view)
+{
     layout()->addWidget(view);
     view->setVisible(m_views.isEmpty());
     m_views << view;
-    return view;
 }
 
 TcxGridDBTableView *TcxGrid::FocusedView() const

@@ -10,6 +10,7 @@
 //     view->SetDataTable(&goods);
 //     view->CreateColumn("NAME_", "名称");
 
+#include "cxFilter.h"
 #include "cxLookAndFeels.h"
 
 #include <QtCore/QPointer>
@@ -20,10 +21,23 @@
 class TDADataTable;
 class TcxCustomEditProperties;
 class TcxGridDBTableView;
+class TcxGridDBBandedTableView;
+class TcxEditRepositorySpinItem;
 class TcxStyle;
 class QLabel;
+class QMenu;
 
 enum class TcxSummaryKind { None, Sum, Count };
+enum class TcxSortOrder { None, Ascending, Descending };
+
+// The colours a cell is drawn with; a draw hook may change them (invalid:
+// the view's own).
+struct TcxCustomDrawCellInfo
+{
+    QColor Color;
+    QColor TextColor;
+    bool Bold = false;
+};
 
 class TcxGridDBColumn : public QObject
 {
@@ -61,10 +75,37 @@ public:
     void SetProperties(TcxCustomEditProperties *properties);
     // The class name of the properties ("" when none).
     QString PropertiesClassName() const;
+    // Shared edit settings from the repository (not owned); read before the
+    // column's own properties.
+    TcxEditRepositorySpinItem *RepositoryItem = nullptr;
+    // A setting of the repository item, else of the column's properties,
+    // by name ("DisplayFormat", "MinValue", "ReadOnly" ...); null when
+    // neither has it.
+    QVariant GetPropertyValue(const QString &name) const;
+
+    // Horizontal alignment of the cells: the properties' when the column
+    // has some, else the column's own (its field's).
+    TcxAlignmentHorz Alignment() const;
+    void SetAlignment(TcxAlignmentHorz alignment);
+
+    // The position among the view's columns; setting it moves the column.
+    void SetIndex(int index);
+
+    // Sorting: the order, and the place among the view's sorted columns
+    // (-1 when not sorted). Setting an order appends the column to them.
+    TcxSortOrder SortOrder() const { return m_sortOrder; }
+    void SetSortOrder(TcxSortOrder order);
+    int SortIndex() const;
+
+    // The band the column sits in (banded views), -1 for none.
+    int BandIndex = -1;
 
 private:
+    friend class TcxGridDBTableView;
     QString m_caption;
     bool m_visible = true;
+    TcxAlignmentHorz m_alignment = TcxAlignmentHorz::Left;
+    TcxSortOrder m_sortOrder = TcxSortOrder::None;
     TcxCustomEditProperties *m_properties = nullptr;
 };
 
@@ -87,8 +128,13 @@ public:
     TcxGridDBColumn *FocusedColumn() const;
     void SetFocusedColumn(TcxGridDBColumn *column);
 
-    // Rows: the data table's rows in order.
+    // Rows: the data table's rows that pass the view's filter, in the
+    // order of the sorted columns (else the table's order).
     int RecordCount() const;
+    // The data table's row (0-based) shown as a view row, and back (-1
+    // when it is not shown).
+    int RecordIndex(int row) const;
+    int RowIndexOfRecord(int record) const;
     int FocusedRowIndex() const;
     // Focuses the row and makes it the data table's current row.
     void SetFocusedRowIndex(int row);
@@ -117,10 +163,32 @@ public:
     bool CellSelect = true;
     bool PullFocusing = false;
 
-    // Footer: the sums of the columns that have a footer kind.
+    // Footer: the sums of the columns that have a footer kind, over the
+    // rows shown; the value is null for a column without one.
     void SetShowFooter(bool show);
     bool ShowFooter() const { return m_showFooter; }
     QString FooterText(const TcxGridDBColumn *column) const;
+    QVariant FooterValue(const TcxGridDBColumn *column) const;
+
+    // Sorted columns in sort order.
+    int SortedItemCount() const { return int(m_sorted.size()); }
+    TcxGridDBColumn *SortedItem(int index) const { return m_sorted.value(index); }
+    void ClearSorting();
+
+    // The data controller's filter; after changing its conditions directly
+    // call Filter().Changed() so the rows are filtered again.
+    TcxDataFilterCriteria &Filter() { return m_filter; }
+    const TcxDataFilterCriteria &Filter() const { return m_filter; }
+    // The header's menu for a column's condition (a right click on the
+    // header opens it): "(全部)" clears it, "(空白)" and "(非空白)" test
+    // for blanks, each value of the column sets "=", and "(自定义...)" asks
+    // an operator and a value (OnAskFilterCondition; the view's own dialog
+    // when unset).
+    QMenu *CreateFilterMenu(TcxGridDBColumn *column, QWidget *parent);
+    std::function<bool(TcxGridDBColumn *, TcxFilterOperatorKind &op, QVariant &value)> OnAskFilterCondition;
+
+    // Per-cell draw hook for colours.
+    std::function<void(TcxGridDBTableView *, TcxGridDBColumn *, int row, TcxCustomDrawCellInfo &)> OnCustomDrawCell;
 
     TcxStyle *ContentEven = nullptr;
     TcxStyle *ContentOdd = nullptr;
@@ -145,11 +213,26 @@ public:
 
     // Repaints (the kit's Invalidate).
     void Invalidate();
+    // Sorts and filters the rows again.
+    void RefreshRows();
+
+signals:
+    // The user changed a column's width or dragged it to another place.
+    void ColumnSizeChanged(TcxGridDBColumn *column);
+    void ColumnPosChanged(TcxGridDBColumn *column);
+
+public:
 
     // The text an empty view shows: the kit's text "scxGridNoDataInfoText".
     static QString NoDataText();
 
 protected:
+    // Whether the column's section shows (banded views also ask its band).
+    virtual bool columnShown(const TcxGridDBColumn *column) const { return column->Visible(); }
+    // Ties the horizontal header's clicks, resizes, moves and menu to the
+    // view; again after the header is replaced.
+    void connectHeader();
+    void columnChanged();
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -159,7 +242,8 @@ protected:
 private:
     friend class TcxGridDBColumn;
     class Model;
-    void columnChanged();
+    void sectionMoved(int logical, int from, int to);
+    void askFilter(TcxGridDBColumn *column);
     void tableChanged();
     void refreshFooter();
 
@@ -171,6 +255,9 @@ private:
     int m_rowHeight = 0;
     int m_updates = 0;
     QLabel *m_footer = nullptr;
+    QList<TcxGridDBColumn *> m_sorted;
+    TcxDataFilterCriteria m_filter;
+    bool m_settingWidth = false;
 };
 
 class TcxGrid : public QWidget
@@ -179,11 +266,13 @@ class TcxGrid : public QWidget
 public:
     explicit TcxGrid(QWidget *parent = nullptr);
     TcxGridDBTableView *CreateView();
+    TcxGridDBBandedTableView *CreateBandedView();
     QList<TcxGridDBTableView *> Views() const { return m_views; }
     TcxGridDBTableView *FocusedView() const;
     TcxLookAndFeel LookAndFeel;
 
 private:
+    void addView(TcxGridDBTableView *view);
     QList<TcxGridDBTableView *> m_views;
 };
 

@@ -2,6 +2,9 @@
 // The kit's look and feel: one of four kinds, and whether the desktop's own
 // style draws the control instead.
 
+// Horizontal alignment of a column's cells or an edit's text.
+enum class TcxAlignmentHorz { Left, Center, Right };
+
 enum TcxLookAndFeelKind { lfFlat = 0, lfStandard = 1, lfUltraFlat = 2, lfOffice11 = 3 };
 
 struct TcxLookAndFeel

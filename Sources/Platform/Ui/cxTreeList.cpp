@@ -1,15 +1,27 @@
 #include "cxTreeList.h"
 
+#include "cxImageList.h"
+
 #include "DAAbstractDataset.h"
+
+#include <QtCore/QSet>
 
 TcxDBTreeList::TcxDBTreeList(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
 }
 
-// A row whose parent is not among the rows is a root.
+// Nodes are made first and hung under their parents after, so rows may
+// come in any order.
 void TcxDBTreeList::Refresh()
 {
+    const QVariant focused = FocusedKey();
+    const bool first = topLevelItemCount() == 0;
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if ((*it)->isExpanded())
+            expanded.insert((*it)->data(0, Qt::UserRole).toString());
+    }
     clear();
     if (!DataSet)
         return;
@@ -19,32 +31,82 @@ void TcxDBTreeList::Refresh()
     {
         QVariant key, parent;
         QString text;
+        int image;
     };
     QList<Node> nodes;
     TDAField *key = DataSet->FindField(KeyField);
     TDAField *parent = DataSet->FindField(ParentField);
     TDAField *text = DataSet->FindField(ListField);
+    TDAField *image = ImageIndexField.isEmpty() ? nullptr : DataSet->FindField(ImageIndexField);
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
         nodes << Node{key ? key->Value() : QVariant(), parent ? parent->Value() : QVariant(),
-                      text ? text->AsString() : QString()};
+                      text ? text->AsString() : QString(), image && !image->IsNull() ? image->AsInteger() : -1};
     QHash<QString, QTreeWidgetItem *> items;
+    QHash<QString, QString> parentOf;
     for (const Node &n : nodes) {
         auto *item = new QTreeWidgetItem(QStringList(n.text));
         item->setData(0, Qt::UserRole, n.key);
+        int index = n.image;
+        if (OnGetNodeImageIndex)
+            OnGetNodeImageIndex(n.key, index);
+        item->setData(0, Qt::UserRole + 1, index);
+        if (Images && index >= 0)
+            item->setIcon(0, Images->Image(index));
         items.insert(n.key.toString(), item);
+        if (!n.parent.isNull())
+            parentOf.insert(n.key.toString(), n.parent.toString());
     }
+    auto loops = [&](const QString &start) {
+        QString at = parentOf.value(start);
+        for (qsizetype steps = 0; items.contains(at) && steps <= nodes.size(); ++steps) {
+            if (at == start)
+                return true;
+            at = parentOf.value(at);
+        }
+        return false;
+    };
     for (const Node &n : nodes) {
         QTreeWidgetItem *item = items.value(n.key.toString());
         QTreeWidgetItem *owner = n.parent.isNull() ? nullptr : items.value(n.parent.toString());
-        if (owner && owner != item)
+        if (owner && owner != item && !loops(n.key.toString()))
             owner->addChild(item);
         else
             addTopLevelItem(item);
     }
-    expandAll();
+    if (first) {
+        expandAll();
+    } else {
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            (*it)->setExpanded(expanded.contains((*it)->data(0, Qt::UserRole).toString()));
+    }
+    if (!focused.isNull())
+        SetFocusedKey(focused);
 }
 
 QVariant TcxDBTreeList::FocusedKey() const
 {
     return currentItem() ? currentItem()->data(0, Qt::UserRole) : QVariant();
+}
+
+QTreeWidgetItem *TcxDBTreeList::NodeByKey(const QVariant &key) const
+{
+    for (QTreeWidgetItemIterator it(const_cast<TcxDBTreeList *>(this)); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == key.toString())
+            return *it;
+    }
+    return nullptr;
+}
+
+bool TcxDBTreeList::SetFocusedKey(const QVariant &key)
+{
+    QTreeWidgetItem *item = NodeByKey(key);
+    if (item)
+        setCurrentItem(item);
+    return item;
+}
+
+int TcxDBTreeList::NodeImageIndex(const QVariant &key) const
+{
+    QTreeWidgetItem *item = NodeByKey(key);
+    return item ? item->data(0, Qt::UserRole + 1).toInt() : -1;
 }

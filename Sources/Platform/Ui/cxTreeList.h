@@ -1,12 +1,18 @@
 #pragma once
 // The kit's data-aware tree list: the rows of a dataset as a tree, each
-// row under the row whose key its parent field holds.
+// row under the row whose key its parent field holds. A row whose parent
+// is no row's key (the classes' root value -1, a blank) is a top node; so
+// is a row whose parents loop back to it. When a row with the key -1
+// exists (a query tree's "所有类别"), the top classes hang under it.
 
 #include "cxLookAndFeels.h"
 
 #include <QtWidgets/QTreeWidget>
 
+#include <functional>
+
 class TDAAbstractDataset;
+class TcxImageList;
 
 class TcxDBTreeList : public QTreeWidget
 {
@@ -19,10 +25,23 @@ public:
     QString KeyField = QStringLiteral("ID_");
     QString ParentField = QStringLiteral("PARENTID");
     QString ListField = QStringLiteral("NAME_");
+    // Node images: the index read from the field (none: no image), or
+    // given per node by OnGetNodeImageIndex (which sees the field's index).
+    TcxImageList *Images = nullptr; // not owned
+    QString ImageIndexField;
+    std::function<void(const QVariant &key, int &imageIndex)> OnGetNodeImageIndex;
     TcxLookAndFeel LookAndFeel;
 
-    // Reads the dataset again (opening it when closed).
+    // Reads the dataset again (opening it when closed); the focused key
+    // and the expanded nodes are kept where they still exist.
     void Refresh();
     // The key of the focused node (null when none).
     QVariant FocusedKey() const;
+    // Focuses the node of the key; false when there is none.
+    bool SetFocusedKey(const QVariant &key);
+    // The node of a key (nullptr when none), its image index (-1 none).
+    QTreeWidgetItem *NodeByKey(const QVariant &key) const;
+    int NodeImageIndex(const QVariant &key) const;
+    void FullExpand() { expandAll(); }
+    void FullCollapse() { collapseAll(); }
 };

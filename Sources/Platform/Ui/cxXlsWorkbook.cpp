@@ -190,8 +190,30 @@ QByteArray TcxXlsSheet::Records() const
             xlsRecord(out, 0x0204, cell.data());
         }
     }
+    // MERGEDCELLS holds at most 1,026 ranges a record.
+    for (size_t from = 0; from < m_merged.size(); from += 1026) {
+        const size_t count = std::min<size_t>(1026, m_merged.size() - from);
+        XlsBytes merged;
+        merged.u16(quint16(count));
+        for (size_t i = from; i < from + count; ++i) {
+            merged.u16(quint16(m_merged[i].firstRow));
+            merged.u16(quint16(m_merged[i].lastRow));
+            merged.u16(quint16(m_merged[i].firstColumn));
+            merged.u16(quint16(m_merged[i].lastColumn));
+        }
+        xlsRecord(out, 0x00E5, merged.data());
+    }
     xlsRecord(out, 0x000A, {});
     return out.data();
+}
+
+void TcxXlsSheet::MergeCells(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    if (firstRow < 0 || firstColumn < 0 || lastRow >= MaxRows || lastColumn >= MaxColumns || lastRow < firstRow
+        || lastColumn < firstColumn)
+        throw EcxXlsError(QStringLiteral("Invalid range of merged cells"));
+    if (firstRow != lastRow || firstColumn != lastColumn)
+        m_merged.push_back({firstRow, firstColumn, lastRow, lastColumn});
 }
 
 TcxXlsSheet &TcxXlsWorkbook::AddSheet(const QString &name)

@@ -44,12 +44,21 @@ public:
     // Whether SetCell writes the value as a number.
     static bool IsNumber(const QVariant &value);
 
+    // Joins a block of cells into one (its text is the first cell's).
+    void MergeCells(int firstRow, int firstColumn, int lastRow, int lastColumn);
+    struct Range
+    {
+        int firstRow, firstColumn, lastRow, lastColumn;
+    };
+    const std::vector<Range> &MergedCells() const { return m_merged; }
+
     // The sheet's records (BOF to EOF).
     QByteArray Records() const;
 
 private:
     QString m_name;
     std::map<std::pair<int, int>, QVariant> m_cells;
+    std::vector<Range> m_merged;
 };
 
 class TcxXlsWorkbook
