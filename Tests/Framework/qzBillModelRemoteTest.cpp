@@ -84,7 +84,8 @@ TEST_F(BillModelRemoteTest, TheBillModuleAnswersASavedBillAndItsGoods)
     EXPECT_NE(support->GetBillDataStreamer(), nullptr);
     const std::unique_ptr<TqzMultiUnitInfo> units = support->GetMultiInfo(kCola, 48);
     EXPECT_NE(units, nullptr);
-    EXPECT_THROW(support->PostBill(TqzBillPostInfo()), EqzError);
+    // Posting reaches the server, which knows no bill 0.
+    EXPECT_THROW(support->PostBill(TqzBillPostInfo()), EROServerException);
 
     BillScreen screen;
     screen.handler.BillId = billId;

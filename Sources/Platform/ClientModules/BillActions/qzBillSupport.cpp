@@ -1,5 +1,10 @@
 #include "qzBillSupport.h"
 
+#include "qzBillDialogs.h"
+
+#include "Actions/qzBillActionBase.h"
+#include "Actions/qzBillDataObject.h"
+
 #include "qzClientIntf.h"
 #include "qzROMapping.h"
 
@@ -8,7 +13,10 @@
 
 #include "HYModuleManager.h"
 
+#include <QtCore/QHash>
+
 #include "DADataStreamer.h"
+#include "DADataTable.h"
 #include "DARemoteDataAdapter.h"
 #include "TROBinMessage.h"
 #include "TRORemoteService.h"
@@ -17,8 +25,8 @@ namespace {
 
 const QString kBillService = QStringLiteral("qzBillService");
 
-// The bill dialogs and the writing calls come with the bill handling that
-// uses them; until then a call says so instead of answering something.
+// Reference bills and attachments come later; until then a call says so
+// instead of answering something.
 [[noreturn]] void notOffered(const char *operation)
 {
     throw EqzError(QStringLiteral("单据模块尚未提供%1操作！").arg(QLatin1StringView(operation)));
@@ -105,18 +113,143 @@ std::unique_ptr<TqzMultiUnitInfo> TqzBillSupport::GetMultiInfo(qint64 goodsId, d
     return info;
 }
 
+// The server answers 0 when there is no bill that way; callers look for -1.
+qint64 TqzBillSupport::NextBillId(qint64 billId, const QString &billTypeCode)
+{
+    const qint64 id = proxy()->NextBillId(billId, billTypeCode);
+    return id > 0 ? id : -1;
+}
+
+qint64 TqzBillSupport::PrevBillId(qint64 billId, const QString &billTypeCode)
+{
+    const qint64 id = proxy()->PrevBillId(billId, billTypeCode);
+    return id > 0 ? id : -1;
+}
+
+std::unique_ptr<TqzAuditedError> TqzBillSupport::PreparePostBill(qint64 billId, bool isRedWord,
+                                                                 const QString &billTypeCode, bool canNegtiveStock,
+                                                                 bool tipWhenBelowCostPrice, bool tipWhenNegativeStock,
+                                                                 bool reloadCostPrice)
+{
+    const std::unique_ptr<AuditedError> answer = proxy()->PreparePostBill(
+        billId, isRedWord, billTypeCode, canNegtiveStock, tipWhenBelowCostPrice, tipWhenNegativeStock, reloadCostPrice);
+    if (!answer)
+        return nullptr;
+    auto error = std::make_unique<TqzAuditedError>();
+    error->FromROTypes(answer.get());
+    return error;
+}
+
+void TqzBillSupport::PostBill(const TqzBillPostInfo &billPostInfo)
+{
+    const std::unique_ptr<BillPostInfo> info = billPostInfo.ToROTypes<BillPostInfo>();
+    proxy()->PostBill(info.get());
+}
+
+QString TqzBillSupport::SaveBillData(qint64 billId, const QByteArray &deltas, bool fillCode)
+{
+    return proxy()->SaveBillData(billId, ROBinary(deltas), fillCode);
+}
+
+void TqzBillSupport::SaveDiscardedBillData(qint64 billId, const QByteArray &deltas)
+{
+    proxy()->SaveDiscardedBillData(billId, ROBinary(deltas));
+}
+
+bool TqzBillSupport::IsPostingBill()
+{
+    return CoqzSystemService::Create(std::make_shared<TROBinMessage>(), m_host->Channel())->IsPostingBill();
+}
+
+bool TqzBillSupport::HintForNegativeStock(qint64 billId, QObject *, bool isRedWording)
+{
+    const std::unique_ptr<TDADataTable> rows =
+        BillRowsOf(proxy()->GetNegativeStockGoodsList(billId, isRedWording ? 1 : 0).Bytes());
+    TfmBillListDialog dialog(QStringLiteral("库存不足"),
+                             isRedWording ? QStringLiteral("红冲后以下商品的库存将小于零，是否继续？")
+                                          : QStringLiteral("审核后以下商品的库存将小于零，是否继续？"),
+                             *rows,
+                             {{QStringLiteral("GOODSNAME"), QStringLiteral("商品")},
+                              {QStringLiteral("OUTQTY"), QStringLiteral("出库数量")},
+                              {QStringLiteral("STOCKQTY"), QStringLiteral("库存数量")}},
+                             true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// The lines carry goods ids: their names come from the handler's goods
+// list.
+bool TqzBillSupport::HintForLowCostPrice(qint64 billId, QObject *goodsList)
+{
+    const std::unique_ptr<TDADataTable> lines = BillRowsOf(proxy()->GetBelowCostPriceGoodsList(billId).Bytes());
+    TDADataTable rows;
+    rows.SetFieldDefs({{QStringLiteral("GOODSNAME"), TDADataType::String, 100},
+                       {QStringLiteral("QTY"), TDADataType::Float},
+                       {QStringLiteral("DISCPRICE"), TDADataType::Float},
+                       {QStringLiteral("COSTPRICE"), TDADataType::Float}});
+    rows.Open();
+    auto *goods = qobject_cast<IqzBillGoods *>(goodsList);
+    if (lines->Active())
+        for (lines->First(); !lines->Eof(); lines->Next()) {
+            const qint64 id = lines->FieldByName(QStringLiteral("GOODS_ID")).AsLargeInt();
+            const TqzGoodsInfo *info = goods ? goods->FindGoods(id) : nullptr;
+            rows.Append();
+            rows.FieldByName(QStringLiteral("GOODSNAME")).SetValue(info ? info->name : QString::number(id));
+            for (const char *field : {"QTY", "DISCPRICE", "COSTPRICE"})
+                rows.FieldByName(QString::fromLatin1(field))
+                    .SetValue(lines->FieldByName(QString::fromLatin1(field)).Value());
+            rows.Post();
+        }
+    TfmBillListDialog dialog(QStringLiteral("低于成本价"), QStringLiteral("以下商品的售价低于成本价，是否继续？"), rows,
+                             {{QStringLiteral("GOODSNAME"), QStringLiteral("商品")},
+                              {QStringLiteral("QTY"), QStringLiteral("数量")},
+                              {QStringLiteral("DISCPRICE"), QStringLiteral("售价")},
+                              {QStringLiteral("COSTPRICE"), QStringLiteral("成本价")}},
+                             true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TqzBillSupport::ShowCredenceView(qint64 billId)
+{
+    const std::unique_ptr<TDADataTable> rows = BillRowsOf(proxy()->GetBillCredence(billId).Bytes());
+    static const QHash<QString, QString> captions{{QStringLiteral("ACCOUNT_ID"), QStringLiteral("科目")},
+                                                  {QStringLiteral("DEBIT"), QStringLiteral("借方")},
+                                                  {QStringLiteral("CREDIT"), QStringLiteral("贷方")}};
+    QList<std::pair<QString, QString>> columns;
+    for (int i = 0; i < rows->FieldCount(); ++i) {
+        const QString name = rows->Field(i).Name();
+        columns << std::pair{name, captions.value(name.toUpper(), name)};
+    }
+    TfmBillListDialog dialog(QStringLiteral("凭证"), QStringLiteral("单据的凭证："), *rows, columns, false);
+    dialog.exec();
+}
+
+// The costs go into the bill's lines on screen, and the bill is saved
+// through its handler, so the server posts what the user sees.
+bool TqzBillSupport::BillCostInput(TqzActionHandler *actionHandler)
+{
+    auto *handler = qobject_cast<TqzBillActionBase *>(actionHandler);
+    auto *bill = qobject_cast<IqzBillActionHandler *>(actionHandler);
+    if (!handler || !bill || !handler->BillDataObject)
+        throw EqzError(QStringLiteral("不是单据功能！"));
+    const std::unique_ptr<TDADataTable> rows = BillRowsOf(proxy()->GetNoCostPriceGoodsList(handler->BillId).Bytes());
+    TfmBillCostInput dialog(*rows);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    TDADataTable *lines = handler->BillDataObject->GetDetailDataSet();
+    for (const TfmBillCostInput::Cost &cost : dialog.Costs()) {
+        const bool found = cost.lineId > 0 ? lines->Locate(QStringLiteral("ID_"), {cost.lineId})
+                                           : lines->Locate(QStringLiteral("GOODS_ID"), {cost.goodsId});
+        if (!found)
+            continue;
+        lines->Edit();
+        lines->FieldByName(QStringLiteral("COSTPRICE")).SetValue(cost.cost);
+        lines->Post();
+    }
+    bill->SaveBill();
+    return true;
+}
+
 // clang-format off
-bool TqzBillSupport::HintForNegativeStock(qint64, QObject *, bool) { notOffered("HintForNegativeStock"); }
-bool TqzBillSupport::HintForLowCostPrice(qint64, QObject *) { notOffered("HintForLowCostPrice"); }
-void TqzBillSupport::ShowCredenceView(qint64) { notOffered("ShowCredenceView"); }
-bool TqzBillSupport::BillCostInput(TqzActionHandler *) { notOffered("BillCostInput"); }
-qint64 TqzBillSupport::NextBillId(qint64, const QString &) { notOffered("NextBillId"); }
-qint64 TqzBillSupport::PrevBillId(qint64, const QString &) { notOffered("PrevBillId"); }
 bool TqzBillSupport::RefBill(const QString &, TqzRefBillObject *) { notOffered("RefBill"); }
-std::unique_ptr<TqzAuditedError> TqzBillSupport::PreparePostBill(qint64, bool, const QString &, bool, bool, bool, bool) { notOffered("PreparePostBill"); }
-void TqzBillSupport::PostBill(const TqzBillPostInfo &) { notOffered("PostBill"); }
-QString TqzBillSupport::SaveBillData(qint64, const QByteArray &, bool) { notOffered("SaveBillData"); }
-bool TqzBillSupport::IsPostingBill() { notOffered("IsPostingBill"); }
-void TqzBillSupport::SaveDiscardedBillData(qint64, const QByteArray &) { notOffered("SaveDiscardedBillData"); }
 void TqzBillSupport::AttachmentControl(int, qint64, int) { notOffered("AttachmentControl"); }
 // clang-format on

@@ -29,14 +29,16 @@ public:
     std::vector<std::unique_ptr<TqzGoodsInfo>> GetBillGoodsInfo(qint64 billId) override;
     std::unique_ptr<TqzMultiUnitInfo> GetMultiInfo(qint64 goodsId, double qty) override;
 
-    // Not offered yet: each raises EqzError naming the operation.
+    // Dialogs over the server's lists of the bill; true when the user goes
+    // on (cost input: entered the costs and saved the bill through its
+    // handler).
     bool HintForNegativeStock(qint64 billId, QObject *goodsList, bool isRedWording) override;
     bool HintForLowCostPrice(qint64 billId, QObject *goodsList) override;
     void ShowCredenceView(qint64 billId) override;
     bool BillCostInput(TqzActionHandler *actionHandler) override;
+    // The bill service's calls; -1 when there is no next or previous bill.
     qint64 NextBillId(qint64 billId, const QString &billTypeCode) override;
     qint64 PrevBillId(qint64 billId, const QString &billTypeCode) override;
-    bool RefBill(const QString &refBillTypeCode, TqzRefBillObject *refBillObject) override;
     std::unique_ptr<TqzAuditedError> PreparePostBill(qint64 billId, bool isRedWord, const QString &billTypeCode,
                                                      bool canNegtiveStock, bool tipWhenBelowCostPrice,
                                                      bool tipWhenNegativeStock, bool reloadCostPrice) override;
@@ -44,6 +46,8 @@ public:
     QString SaveBillData(qint64 billId, const QByteArray &deltas, bool fillCode) override;
     bool IsPostingBill() override;
     void SaveDiscardedBillData(qint64 billId, const QByteArray &deltas) override;
+    // Not offered yet: each raises EqzError naming the operation.
+    bool RefBill(const QString &refBillTypeCode, TqzRefBillObject *refBillObject) override;
     void AttachmentControl(int controlType, qint64 id, int toAll) override;
 
 private:

@@ -1,0 +1,187 @@
+#pragma once
+// The form action behind every bill screen. A plug-in bill type derives
+// from TqzBillActionHandler, registers itself with its bill type code and
+// may replace helper classes in InitClasses and options in InitConfig:
+//
+//     class TPurchaseBill : public TqzBillActionHandler
+//     {
+//         void InitConfig() override
+//         {
+//             TqzBillActionHandler::InitConfig();
+//             BillConfig->AutoReCalc = true;
+//         }
+//     };
+//
+// The handler owns its helper objects (data object, configuration, goods
+// list, recalculation, validator, poster) and the bill on screen: new,
+// open, browse, save, post, red word and discard go through the outside
+// bill module (IqzBillSupport) to the server's bill service.
+//
+// "Modify other users' bills" and the bill-maker rule only decide what the
+// screen lets the user edit: the server checks the acting user of a post
+// itself.
+
+#include "qzBillActionBase.h"
+#include "qzBillIntf.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+
+#include <functional>
+#include <memory>
+
+class TqzBillDataSetAccessor;
+class TqzBillPoster;
+class TqzDetailDataSetAccessor;
+class TqzBillValidator;
+class TqzBillActionHandler;
+
+// The bill's tables: master, lines, extra, payments, serial numbers.
+using TqzBillDataSetArray = QList<TDADataTable *>;
+
+// A class reference of a helper: makes one for the handler; empty = none.
+template <class Base>
+using TqzHelperClass = std::function<Base *(TqzBillActionHandler *)>;
+
+// The class reference of T where a Base is asked for:
+//     ValidatorClass = HelperClassOf<TqzBillValidator, TMyValidator>();
+template <class Base, class T = Base>
+TqzHelperClass<Base> HelperClassOf()
+{
+    return [](TqzBillActionHandler *handler) -> Base * { return new T(handler); };
+}
+
+class TqzBillActionHandler : public TqzBillActionBase, public IqzBillHelper, public IqzBillActionHandler
+{
+    Q_OBJECT
+    Q_INTERFACES(IqzBillHelper IqzBillActionHandler)
+public:
+    // InitClasses, CreateObjects and InitConfig run on the first use of the
+    // handler (OnInit): a subclass's overrides count only once it is made.
+    explicit TqzBillActionHandler(QObject *owner = nullptr);
+    ~TqzBillActionHandler() override;
+
+    // The classes of the helpers, set by InitClasses. The printer, serial
+    // number processor, import and export classes stay empty here.
+    TqzHelperClass<TqzBillPoster> PosterClass;
+    TqzHelperClass<QObject> PrinterClass;
+    TqzHelperClass<TqzBillDataObject> DataObjectClass;
+    TqzHelperClass<TqzBillConfiguration> ConfigurationClass;
+    TqzHelperClass<TqzBillRecalc> RecalcClass;
+    TqzHelperClass<TqzBillGoodsList> GoodsListClass;
+    TqzHelperClass<TqzBillValidator> ValidatorClass;
+    TqzHelperClass<QObject> SequenceProcessorClass;
+    TqzHelperClass<QObject> ImportClass;
+    TqzHelperClass<QObject> ExportClass;
+
+    TqzBillPoster *Poster = nullptr;
+    TqzBillValidator *Validator = nullptr;
+    // The bill date as last opened or saved: a save of a bill moved to
+    // another day draws a new code.
+    QDateTime LoadedBillDate;
+    // Set while NewBill, OpenBill or DiscardBill refill the tables.
+    bool Filling = false;
+    bool GoodsSelecting = false;
+    qint64 LastSrcStoreHouseId = -1;
+    qint64 LastDestStoreHouseId = -1;
+    qint64 LastPricePartnerId = 0;
+
+    // The object registered for the interface id; nullptr when neither the
+    // handler nor a helper answers it.
+    QObject *QueryInterface(const char *iid);
+    // Keeps the first object registered for an id.
+    void RegisterInterface(const QString &iid, QObject *object);
+    template <class I>
+    void RegisterInterface(QObject *object)
+    {
+        RegisterInterface(QString::fromLatin1(qobject_interface_iid<I *>()), object);
+    }
+    int InterfaceCount() const { return int(m_interfaces.size()); }
+
+    // TqzActionHandler / TqzFormAction
+    void OnInit() override;
+    bool Execute() override;
+    bool CanExit() override;
+    QWidget *CreateActionForm() override;
+    void InitControlsEditingStyle() override;
+    static void RegisterPermitTypes(TqzActionDescriptor &descriptor);
+    // Disabled until the business is opened.
+    static void UpdateActionUIStatus(const TqzActionClass &cls, bool &enabled, bool &visible,
+                                     bool &needBusinessOpened);
+
+    // The virtual steps of a bill screen.
+    virtual qint64 GetShopId() { return 2; }
+    virtual qint64 GetNewBillID();
+    virtual void DoBeforeFillBillData();
+    virtual void DoAfterFillBillData();
+    virtual void SetDataSetStatus();
+    virtual void BeforeSave();
+    virtual void InitConfig();
+    virtual void InitClasses();
+    virtual void CreateObjects();
+    virtual TqzBillDataSetArray GetBillDataSets();
+    virtual TqzBillDataSetArray GetBillDataSetsNotNil();
+    virtual void AfterPostBill() {}
+    virtual void FillDetailGoodsInfo(bool loadGoods);
+    virtual QString GetImportFieldName(const QString &name) { return name; }
+
+    // IqzBillActionHandler
+    bool Modified() override;
+    bool CallBill() override { return false; }
+    void OpenBill(qint64 billId, bool checkToSave) override;
+    void PostBill() override;
+    void RedWordBill() override;
+    bool NewBill() override;
+    void SaveBill() override;
+    void DiscardBill() override;
+    void CredenceView() override;
+    bool NextBill() override;
+    bool PrevBill() override;
+    // The bill printer comes with printing: nothing here yet.
+    void Print() override {}
+    void PrintPreview() override {}
+    void Refresh() override { OpenBill(BillId, true); }
+    void AddDetailGoods(TqzGoodsInfo *) override {}
+
+    // IqzBillHelper
+    void FillMultiInfo() override;
+    void FillRetailInfo(TqzGoodsInfo *goodsInfo) override;
+    bool GetIsDestroying() override { return IsDestroying; }
+
+    // Sets the status and tells the form, when it changes.
+    void SetBillStatus(TqzBillStatus status);
+    void SynchronizationMasterDetail();
+    bool IsBillType(const QString &code) const;
+    bool GetAudited() const { return BillStatus == bsAudited; }
+    bool GetCanAudit() { return HasPermit(ptAudit); }
+    // The form's component of that name (an action of its toolbar).
+    QObject *FindFormAction(const QString &name);
+    TqzBillDataSetAccessor *GetBillAccessor();
+    TqzDetailDataSetAccessor *GetDetailAccessor();
+    TDADataTable *GetBillDataSet();
+    TDADataTable *GetDetailDataSet();
+    IqzBillSupport *BillSupport();
+
+protected:
+    void BeforeFillBillData() { DoBeforeFillBillData(); }
+    void AfterFillBillData() { DoAfterFillBillData(); }
+
+private:
+    bool browse(bool next);
+    void redWordPost(TqzBillPostInfo &info);
+    void afterRedWord(QObject *newBillAction);
+    void fillTables(const std::function<void(TDARemoteDataAdapter &)> &prepare);
+    template <class T>
+    T *make(const TqzHelperClass<T> &cls, std::unique_ptr<T> &holder);
+
+    QHash<QString, QObject *> m_interfaces;
+    QStringList m_interfaceOrder;
+    std::unique_ptr<TqzBillDataObject> m_dataObject;
+    std::unique_ptr<TqzBillConfiguration> m_config;
+    std::unique_ptr<TqzBillGoodsList> m_goodsList;
+    std::unique_ptr<TqzBillRecalc> m_recalc;
+    std::unique_ptr<TqzBillValidator> m_validator;
+    std::unique_ptr<TqzBillPoster> m_poster;
+    std::unique_ptr<QObject> m_printer, m_sequenceProcessor, m_import, m_export;
+    bool m_initialised = false;
+};

@@ -1,0 +1,165 @@
+#include "BillTestForm.h"
+
+#include "Actions/qzBillActionBase.h"
+#include "Actions/qzBillDataObject.h"
+
+#include "cxGrid.h"
+#include "dxLayoutControl.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new TdxLayoutGroup(this, QStringLiteral("lgHeader"), Qt::Horizontal);
+    for (const auto &[name, caption] : {std::pair{"edBillMaker", "制单人"}, std::pair{"edOperator", "经办人"},
+                                        std::pair{"edStoreHouse", "仓库"}, std::pair{"edHopeDate", "收付款日期"},
+                                        std::pair{"edOtherFeePartner", "运输单位"}}) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        header->AddItem(QStringLiteral("li") + QString::fromLatin1(name).mid(2), QString::fromUtf8(caption), edit);
+    }
+    layout->addWidget(header);
+    m_grid = new TcxGrid(this);
+    m_grid->setObjectName(QStringLiteral("BillDetailGrid"));
+    m_view = m_grid->CreateView();
+    layout->addWidget(m_grid, 1);
+
+    m_newBill = new QAction(QStringLiteral("新单"), this);
+    m_newBill->setObjectName(QStringLiteral("actNewBill"));
+    connect(m_newBill, &QAction::triggered, this, [this] {
+        if (auto *bill = qobject_cast<IqzBillActionHandler *>(m_handler.data()))
+            bill->NewBill();
+    });
+    m_save = new QAction(QStringLiteral("保存"), this);
+    m_save->setObjectName(QStringLiteral("actSave"));
+    m_save->setEnabled(false);
+    connect(m_save, &QAction::triggered, this, [this] {
+        if (auto *bill = qobject_cast<IqzBillActionHandler *>(m_handler.data()))
+            bill->SaveBill();
+    });
+}
+
+TfmTestBill::~TfmTestBill() = default;
+
+void TfmTestBill::count(const char *name)
+{
+    setProperty(name, property(name).toInt() + 1);
+}
+
+void TfmTestBill::UpdateActions()
+{
+    auto *bill = qobject_cast<IqzBillActionHandler *>(m_handler.data());
+    m_save->setEnabled(bill && m_handler->BillStatus == bsNormal && bill->Modified());
+}
+
+TqzActionHandler *TfmTestBill::GetActionObject()
+{
+    return m_handler;
+}
+
+void TfmTestBill::SetActionObject(TqzActionHandler *action)
+{
+    m_handler = qobject_cast<TqzBillActionBase *>(action);
+    if (!m_handler || !m_handler->BillDataObject)
+        return;
+    TqzBillDataObject *data = m_handler->BillDataObject;
+    data->SetBillDataSet(&m_bill);
+    data->SetDetailDataSet(&m_lines);
+    data->SetBillExtraDataSet(&m_extra);
+    data->InitDataTableEvents();
+}
+
+TdxLayoutItem *TfmTestBill::FindLayoutItem(QWidget *control)
+{
+    for (TdxLayoutItem *item : findChildren<TdxLayoutItem *>())
+        if (item->Control() == control)
+            return item;
+    return nullptr;
+}
+
+QWidget *TfmTestBill::GetFormControl(const QString &name)
+{
+    return findChild<QWidget *>(name);
+}
+
+QObject *TfmTestBill::GetFormComponent(const QString &name)
+{
+    return findChild<QObject *>(name);
+}
+
+QAction *TfmTestBill::FindAction(const QString &name)
+{
+    return findChild<QAction *>(name);
+}
+
+void TfmTestBill::SetControlFocus(const QString &name)
+{
+    if (QWidget *control = GetFormControl(name))
+        control->setFocus();
+    setProperty("qzFocused", name);
+}
+
+TcxGridDBColumn *TfmTestBill::GetGridColumn(const QString &fieldName)
+{
+    return m_view->GetColumnByFieldName(fieldName);
+}
+
+TcxGridDBColumn *TfmTestBill::GetGridColumnByCaption(const QString &caption)
+{
+    for (int i = 0; i < m_view->ColumnCount(); ++i)
+        if (m_view->Column(i)->Caption() == caption)
+            return m_view->Column(i);
+    return nullptr;
+}
+
+TcxGridDBColumn *TfmTestBill::GetGridColumnByName(const QString &name)
+{
+    for (int i = 0; i < m_view->ColumnCount(); ++i)
+        if (m_view->Column(i)->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return m_view->Column(i);
+    return nullptr;
+}
+
+bool TfmTestBill::IsFieldVisible(const QString &fieldName)
+{
+    TcxGridDBColumn *column = GetGridColumn(fieldName);
+    return column && column->Visible();
+}
+
+void TfmTestBill::BillStatusChanged()
+{
+    count("qzStatusChanged");
+    UpdateActions();
+}
+
+void TfmTestBill::UpdateDetailInfo()
+{
+    count("qzDetailInfoUpdated");
+}
+
+// The lines' fields come with the first bill the server answers.
+void TfmTestBill::AfterFillBillData()
+{
+    if (m_view->ColumnCount() == 0 && m_lines.FieldCount() > 0) {
+        m_view->SetDataTable(&m_lines);
+        for (int i = 0; i < m_lines.FieldCount(); ++i) {
+            const QString field = m_lines.Field(i).Name();
+            m_view->CreateColumn(field, field)->setObjectName(QStringLiteral("cvBillDetail") + field);
+        }
+    }
+    UpdateActions();
+}
+
+void TfmTestBill::AfterNewBill()
+{
+    count("qzAfterNewBill");
+}
+
+void TfmTestBill::AfterSave()
+{
+    count("qzAfterSave");
+    UpdateActions();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A minimal bill form over the handler's tables: the bill ("Bill"), its
+// lines ("BillDetail") and extra data ("BillExtra"), which it hands to the
+// handler's data object when it is given the handler; a line grid
+// "BillDetailGrid" whose columns ("cvBillDetail<field>") follow the lines'
+// fields once the first bill is filled; the actions "actNewBill" (a new
+// bill) and "actSave" (enabled while the bill has unsaved changes); and
+// layout items for the header controls the checks name.
+//
+// What the form was told is counted in dynamic properties of the form
+// ("qzStatusChanged", "qzDetailInfoUpdated", "qzAfterNewBill",
+// "qzAfterSave"), for tests to read.
+
+#include "Actions/qzBillIntf.h"
+
+#include "DADataTable.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class QAction;
+class TqzBillActionBase;
+
+class TfmTestBill : public QWidget, public IqzBillForm
+{
+    Q_OBJECT
+    Q_INTERFACES(IqzBaseForm IqzActionForm IqzBillForm)
+public:
+    Q_INVOKABLE explicit TfmTestBill(QWidget *parent = nullptr);
+    ~TfmTestBill() override;
+
+    // actSave follows the bill's changes.
+    Q_INVOKABLE void UpdateActions();
+
+    // IqzBaseForm, IqzActionForm
+    TqzActionHandler *GetActionObject() override;
+    void SetActionObject(TqzActionHandler *action) override;
+    void InitForm() override {}
+    TdxLayoutItem *FindLayoutItem(QWidget *control) override;
+    TdxBarManager *GetBarManager() override { return nullptr; }
+    void SetBarManager(TdxBarManager *) override {}
+    QWidget *GetImplObject() override { return this; }
+    QWidget *GetFormControl(const QString &name) override;
+    QObject *GetFormComponent(const QString &name) override;
+    void CreateToolBar() override {}
+    void InitToolBar() override {}
+    void SetControlProperties() override {}
+    bool CanExit() override { return true; }
+    QAction *FindAction(const QString &name) override;
+    void SetControlFocus(const QString &name) override;
+    TcxGrid *GetExportGrid() override { return m_grid; }
+    TcxLookAndFeelKind GetUIStyle() override { return lfFlat; }
+
+    // IqzBillForm
+    TcxGrid *GetBillGrid() override { return m_grid; }
+    TcxGridDBTableView *GetDetailView() override { return m_view; }
+    TcxGridDBColumn *GetGridColumn(const QString &fieldName) override;
+    TcxGridDBColumn *GetGridColumnByCaption(const QString &caption) override;
+    TcxGridDBColumn *GetGridColumnByName(const QString &name) override;
+    TcxGrid *GetActivedGrid() override { return m_grid; }
+    TcxGridDBTableView *GetActivedGridView() override { return m_view; }
+    void BillStatusChanged() override;
+    void UpdateDetailInfo() override;
+    void ClearUnitsProperties() override {}
+    void BeforeFillBillData() override {}
+    void AfterFillBillData() override;
+    void BeforeNewBill() override {}
+    void AfterNewBill() override;
+    void BeforeSave() override {}
+    void AfterSave() override;
+    void InitExportHeaderControls(TqzBillDataExchange *) override {}
+    void AddDetailGoods(const QString &, int) override {}
+    bool IsFieldVisible(const QString &fieldName) override;
+    TdxLayoutGroup *GetAttachmentGroup() override { return nullptr; }
+    TcxGridDBColumn *ColumnByField(const QString &fieldName) override { return GetGridColumn(fieldName); }
+    TcxGridDBColumn *ColumnByCaption(const QString &caption) override { return GetGridColumnByCaption(caption); }
+    TcxGridDBColumn *ColumnByName(const QString &name) override { return GetGridColumnByName(name); }
+
+private:
+    void count(const char *name);
+
+    TDADataTable m_bill{QStringLiteral("Bill")};
+    TDADataTable m_lines{QStringLiteral("BillDetail")};
+    TDADataTable m_extra{QStringLiteral("BillExtra")};
+    QPointer<TqzBillActionBase> m_handler;
+    TcxGrid *m_grid;
+    TcxGridDBTableView *m_view;
+    QAction *m_newBill;
+    QAction *m_save;
+};

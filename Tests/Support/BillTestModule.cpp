@@ -1,0 +1,86 @@
+// qzTestBills.so: a plug-in module with two bill actions on the minimal
+// bill form, "Purchase" (9201, bill type "Purchase") and "Sale" (9202,
+// "Sale"). Their bills recalculate their lines as they are edited, and a
+// save writes the sum of the line totals into the bill's TOTALMONEY.
+#include "BillTestForm.h"
+
+#include "Actions/qzBillAction.h"
+#include "Actions/qzBillConfig.h"
+
+#include "HYModuleExports.h"
+#include "qzClientModuleController.h"
+
+#include "DADataTable.h"
+
+namespace {
+
+class TTestBillAction : public TqzBillActionHandler
+{
+    Q_OBJECT
+public:
+    void InitConfig() override
+    {
+        TqzBillActionHandler::InitConfig();
+        BillConfig->AutoReCalc = true;
+    }
+    // Sums in cents of a cent, so that the total is the lines' exactly.
+    void BeforeSave() override
+    {
+        TqzBillActionHandler::BeforeSave();
+        TDADataTable *lines = GetDetailDataSet();
+        qint64 total = 0;
+        for (lines->First(); !lines->Eof(); lines->Next())
+            total += qRound64(lines->FieldByName(QStringLiteral("TOTALMONEY")).AsFloat() * 10000);
+        TDADataTable *bill = GetBillDataSet();
+        bill->Edit();
+        bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(double(total) / 10000);
+        bill->Post();
+    }
+
+protected:
+    static void Register(const TqzActionClass &cls, qint64 id, const QString &name, TqzActionType type)
+    {
+        if (TqzActionDescriptor *d = ActionRepository()->RegisterAction(id, name, cls,
+                                                                         &TfmTestBill::staticMetaObject, type)) {
+            d->BillTypeCode = name;
+            d->HasGoodsDetail = true;
+        }
+    }
+};
+
+class TTestPurchaseAction : public TTestBillAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls)
+    {
+        Register(cls, 9201, QStringLiteral("Purchase"), atPurchaseBill);
+    }
+};
+
+class TTestSaleAction : public TTestBillAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls) { Register(cls, 9202, QStringLiteral("Sale"), atSaleBill); }
+};
+
+class TTestBillsController : public TqzClientModuleController
+{
+    Q_OBJECT
+public:
+    TTestBillsController() : TqzClientModuleController(QStringLiteral("qzTestBills.Library")) {}
+    // Of no catalogue kind the client treats specially.
+    TqzModuleType GetModuleType() override { return mtPushMoney; }
+    void RegisterModuleActions() override
+    {
+        TqzClientModuleController::RegisterModuleActions();
+        RegisterActions({&ActionClassOf<TTestPurchaseAction>(), &ActionClassOf<TTestSaleAction>()});
+    }
+};
+
+} // namespace
+
+HY_MODULE_EXPORTS(TTestBillsController)
+
+#include "BillTestModule.moc"
