@@ -13,6 +13,7 @@ QZ_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev
   fonts-wqy-microhei curl xvfb catdoc
+  libzint-dev poppler-utils
 )
 
 qz_sudo() {
