@@ -3,6 +3,7 @@
 
 #include "ReportFixture.h"
 #include "TestApplication.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,20 @@ TEST_F(frxTemplate, MangledBytesNeverCrashTheReader)
         }
     }
     SUCCEED() << accepted << " of 2000 mangled templates were still templates";
+}
+
+TEST_F(frxTemplate, TheBlankReportIsAnEmptyA4PageWithTheMinimumBottomMargin)
+{
+    const QByteArray bytes = TestSupport::ReadFile(TestSupport::BinFile(QStringLiteral("blank.fr3")));
+    ASSERT_FALSE(bytes.isEmpty());
+    TfrxReport report;
+    report.LoadFromBytes(bytes);
+    EXPECT_EQ(report.SaveToBytes(), bytes);
+    ASSERT_EQ(report.Pages().size(), 1u);
+    const TfrxReportPage &page = *report.Pages()[0];
+    EXPECT_EQ(page.PaperSize, 9);
+    EXPECT_EQ(QSizeF(page.PaperWidth, page.PaperHeight), QSizeF(210, 297));
+    EXPECT_EQ((QList<double>{page.LeftMargin, page.TopMargin, page.RightMargin, page.BottomMargin}),
+              (QList<double>{10, 10, 10, 13}));
+    EXPECT_TRUE(page.Bands().empty());
 }
