@@ -6,6 +6,7 @@
 #include "frxBarCode.h"
 #include "frxClass.h"
 #include "frxDBSet.h"
+#include "frxFunctionList.h"
 #include "frxPainter.h"
 #include "qzDateTime.h"
 
@@ -495,6 +496,10 @@ bool TfrxEngine::CallFunction(const QString &name, const QVariantList &args, QVa
     }
     if (upper == u"FORMATDATETIME" && args.size() == 2) {
         result = FormatDateTime(TDAValue::ToString(args[0]), TDAValue::ToDateTime(args[1]));
+        return true;
+    }
+    if (TfrxFunction function; frxFindFunction(name, function)) {
+        result = function.Call(args);
         return true;
     }
     return m_report.OnUserFunction && m_report.OnUserFunction(name, args, result);
