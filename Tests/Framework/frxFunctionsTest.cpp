@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
-TEST(frxFunctions, ReportsOfTheClientCallThem)
+namespace {
+
+// A report of one text object, prepared.
+void Prepare(TfrxReport &report, const QString &text)
 {
-    TfrxReport report;
     TfrxReportPage *page = report.AddPage(std::make_unique<TfrxReportPage>());
     auto *title = page->Add(std::make_unique<TfrxReportTitle>());
     title->Height = 30;
@@ -16,10 +18,18 @@ TEST(frxFunctions, ReportsOfTheClientCallThem)
     memo->Name = QStringLiteral("Memo1");
     memo->Width = 700;
     memo->Height = 30;
-    memo->Text = QStringLiteral("[MoneyToChinese(123.45)]|[moneytochinese(0)]|[MoneyToChinese(-5)]|"
-                                "[StrToFloatDef('12.5') + 1]|[StrToFloatDef('12,5元')]|[StrToFloatDef(' 7 ')]");
+    memo->Text = text;
     title->Add(std::move(memo));
     report.PrepareReport();
+}
+
+} // namespace
+
+TEST(frxFunctions, ReportsOfTheClientCallThem)
+{
+    TfrxReport report;
+    Prepare(report, QStringLiteral("[MoneyToChinese(123.45)]|[moneytochinese(0)]|[MoneyToChinese(-5)]|"
+                                   "[StrToFloatDef('12.5') + 1]|[StrToFloatDef('12,5元')]|[StrToFloatDef(' 7 ')]"));
     ASSERT_TRUE(report.Warnings().isEmpty()) << report.Warnings().join(u'\n').toStdString();
     const QStringList parts = report.PreparedPages().Texts().value(0).split(u'|');
     ASSERT_EQ(parts.size(), 6);
@@ -41,16 +51,7 @@ TEST(frxFunctions, ReportsOfTheClientCallThem)
 TEST(frxFunctions, AnAmountTooLargeForWordsPrintsAsWrittenWithAWarning)
 {
     TfrxReport report;
-    TfrxReportPage *page = report.AddPage(std::make_unique<TfrxReportPage>());
-    auto *title = page->Add(std::make_unique<TfrxReportTitle>());
-    title->Height = 30;
-    auto memo = std::make_unique<TfrxMemoView>();
-    memo->Name = QStringLiteral("Memo1");
-    memo->Width = 700;
-    memo->Height = 30;
-    memo->Text = QStringLiteral("[MoneyToChinese(10000000000000000)]");
-    title->Add(std::move(memo));
-    report.PrepareReport();
+    Prepare(report, QStringLiteral("[MoneyToChinese(10000000000000000)]"));
     EXPECT_EQ(report.PreparedPages().Texts(), QStringList{QStringLiteral("[MoneyToChinese(10000000000000000)]")});
     ASSERT_EQ(report.Warnings().size(), 1);
     EXPECT_TRUE(report.Warnings()[0].contains(QStringLiteral("金额无效"))) << report.Warnings()[0].toStdString();
