@@ -74,21 +74,23 @@ void grow(const QString &database)
                 "10301, 1, 1, 1, DATEADD(-MOD(:I, 700) DAY TO CURRENT_DATE)); "
                 "I = I + 1; END END")
                 .arg(kMovements - kLaterColaBills));
-    db.Exec(QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE B BIGINT; BEGIN "
-                "WHILE (I < %1) DO BEGIN "
-                "B = 400000000 + :I * 2; "
-                "INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
-                "TOTALMONEY, DESTSTOREHOUSE_ID) VALUES (:B, 'BK' || :B, "
-                "DATEADD(:I SECOND TO CAST(CURRENT_DATE AS TIMESTAMP)), IIF(MOD(:I, 2) = 0, 41, 109), 2, 0, "
-                "IIF(MOD(:I, 2) = 0, 10801, 10803), IIF(MOD(:I, 2) = 0, 3.8, 3), 10301); "
-                "INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, DISCRATE, "
-                "DISCPRICE, TOTALMONEY, INOUT, DESTSTOREHOUSE_ID, POSINDEX) VALUES (:B + 1, :B, 10701, 10701, 1, "
-                "IIF(MOD(:I, 2) = 0, 2, 1), IIF(MOD(:I, 2) = 0, 1.9, 3), 100, IIF(MOD(:I, 2) = 0, 1.9, 3), "
-                "IIF(MOD(:I, 2) = 0, 3.8, 3), IIF(MOD(:I, 2) = 0, 1, -1), 10301, 1); "
-                "EXECUTE PROCEDURE P_AUDITBILL(0, :B, '', 0, 1); "
-                "I = I + 1; END END")
-                .arg(kLaterColaBills));
+    // Each bill posted and committed on its own, as the server posts
+    // them: a layer filled and emptied within one transaction would keep
+    // its old key in the layer index for good, which no shop's postings do.
+    for (int i = 0; i < kLaterColaBills; ++i)
+        db.Exec(QStringLiteral(
+                    "EXECUTE BLOCK AS DECLARE I INTEGER = %1; DECLARE B BIGINT; BEGIN "
+                    "B = 400000000 + :I * 2; "
+                    "INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                    "TOTALMONEY, DESTSTOREHOUSE_ID) VALUES (:B, 'BK' || :B, "
+                    "DATEADD(:I SECOND TO CAST(CURRENT_DATE AS TIMESTAMP)), IIF(MOD(:I, 2) = 0, 41, 109), 2, 0, "
+                    "IIF(MOD(:I, 2) = 0, 10801, 10803), IIF(MOD(:I, 2) = 0, 3.8, 3), 10301); "
+                    "INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, DISCRATE, "
+                    "DISCPRICE, TOTALMONEY, INOUT, DESTSTOREHOUSE_ID, POSINDEX) VALUES (:B + 1, :B, 10701, 10701, 1, "
+                    "IIF(MOD(:I, 2) = 0, 2, 1), IIF(MOD(:I, 2) = 0, 1.9, 3), 100, IIF(MOD(:I, 2) = 0, 1.9, 3), "
+                    "IIF(MOD(:I, 2) = 0, 3.8, 3), IIF(MOD(:I, 2) = 0, 1, -1), 10301, 1); "
+                    "EXECUTE PROCEDURE P_AUDITBILL(0, :B, '', 0, 1); END")
+                    .arg(i));
 }
 
 // One logged-in client per benchmark thread, kept for the whole run.

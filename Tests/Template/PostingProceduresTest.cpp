@@ -167,6 +167,13 @@ protected:
             EXPECT_NEAR(row[2].toDouble(), 0, 1e-6) << "quantity of goods " << row[0].toLongLong();
             EXPECT_NEAR(row[3].toDouble(), 0, 1e-6) << "cost of goods " << row[0].toLongLong();
         }
+        // The quantity the stock row says its layers hold is theirs.
+        for (const Row &row : this->rows(QStringLiteral(
+                 "select s.goodsid, s.storehouse_id, s.layerqty - coalesce((select sum(b.qty) from stock_batch b "
+                 "where b.goodsid = s.goodsid and b.storehouse_id = s.storehouse_id and b.qty > 0), 0) "
+                 "from stock s")))
+            EXPECT_NEAR(row[2].toDouble(), 0, 1e-9) << "layers of goods " << row[0].toLongLong() << " in "
+                                                    << row[1].toLongLong();
     }
 };
 
@@ -355,6 +362,46 @@ TEST_F(PostingProceduresTest, LayeredCostMethodsTakeTheirLayersInTurn)
     EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 7, '', 0, 0)"))
                     .contains(QStringLiteral("按批次计价")));
     expectStockMatchesMovements();
+}
+
+TEST_F(PostingProceduresTest, StockThatCameBackWithoutALayerBecomesOne)
+{
+    // 红烧牛肉面 first in first out: 120 @2.2 in its layer, 10 sold, then
+    // 60 @2.5 bought.
+    bill(1, kSale, daysAgo(2), kCustomer, 40);
+    line(11, 1, kNoodles, 10, 4.0, -1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kPurchase, daysAgo(1), kVendor, 150);
+    line(21, 2, kNoodles, 60, 2.5, 1);
+    ASSERT_EQ(post(2), QString());
+
+    // 5 come back @2.0 without a layer (written straight into the stock):
+    // the next sale makes them the oldest layer and takes them first.
+    exec(QStringLiteral("update stock set qty = qty + 5, costsum = costsum + 10 where goodsid = ? and "
+                        "storehouse_id = ?"),
+         {kNoodles, kMainStore});
+    bill(3, kSale, daysAgo(0), kCustomer, 28);
+    line(31, 3, kNoodles, 7, 4.0, -1);
+    ASSERT_EQ(post(3), QString());
+    EXPECT_NEAR(costOfLines(3), 5 * 2.0 + 2 * 2.2, 1e-9);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 3")).toInt(), 2);
+    EXPECT_NEAR(stock(kNoodles).qty, 168, 1e-9);
+    EXPECT_NEAR(stock(kNoodles).cost, 108 * 2.2 + 60 * 2.5, 1e-9);
+
+    // Layers written or removed outside posting are counted too.
+    exec(QStringLiteral("delete from stock_batch where goodsid = ? and storehouse_id = ? and buydate is not null"),
+         {kNoodles, kMainStore});
+    exec(QStringLiteral("delete from stock where goodsid = ? and storehouse_id = ?"), {kTissue, kShopStore});
+    exec(QStringLiteral("insert into stock_batch (id_, goodsid, storehouse_id, qty, costprice, costsum, buydate) "
+                        "values (gen_id(gen_quillmere_id, 1), ?, ?, 3, 4, 12, current_timestamp)"),
+         {kTissue, kShopStore});
+    exec(QStringLiteral("insert into stock (id_, goodsid, storehouse_id, qty, costprice, costsum) "
+                        "values (gen_id(gen_quillmere_id, 1), ?, ?, 3, 4, 12)"),
+         {kTissue, kShopStore});
+    for (const Row &row : rows(QStringLiteral("select s.layerqty, (select coalesce(sum(b.qty), 0) from stock_batch b "
+                                              "where b.goodsid = s.goodsid and b.storehouse_id = s.storehouse_id "
+                                              "and b.qty > 0) from stock s")))
+        EXPECT_NEAR(row[0].toDouble(), row[1].toDouble(), 1e-9);
 }
 
 TEST_F(PostingProceduresTest, TransferMovesItsCostUnchanged)
