@@ -63,7 +63,14 @@ endif()
 # for the file version of a Windows version resource. Every target of the
 # project gets the project's version through qz_target_defaults; a test may
 # give another one: qz_version_note(target 5.10.2.11).
+# The note of the project's version is compiled once, in qzVersionNote, and
+# its object linked into every binary that carries that version; another
+# version is compiled for the target that asks for it.
 function(qz_version_note target version)
+  if(version STREQUAL PROJECT_VERSION AND NOT target STREQUAL "qzVersionNote")
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:qzVersionNote>)
+    return()
+  endif()
   set(QZ_NOTE_VERSION ${version})
   set(note ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.c)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/qz_version_note.c.in ${note} @ONLY)
@@ -71,6 +78,8 @@ function(qz_version_note target version)
   # A few lines of C: a precompiled header would cost more than it saves.
   set_source_files_properties(${note} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+add_library(qzVersionNote OBJECT)
+qz_version_note(qzVersionNote ${PROJECT_VERSION})
 
 # The precompiled headers: built once each, in the targets below, and reused
 # by every target of the project (a header precompiled per target costs more

@@ -16,6 +16,10 @@
 #   -b TYPE        CMAKE_BUILD_TYPE (default: that of ./test.sh)
 #   -n COUNT       how many of the slowest steps to list (default: 10)
 #   -k             keep the temporary folder and print where it is
+#   -p             record each compile's and link's own CPU seconds
+#                  (tools/step-cpu.sh) and list the costliest steps and the
+#                  CPU of each kind of step: on a busy machine the step times
+#                  in Ninja's log are wall times, swollen by the other work
 #
 # Cmake arguments after -- come last and win, e.g. -- -DQZ_DEBUG_INFO=full
 # for a developer's build with full debug information.
@@ -35,10 +39,11 @@ targets=()
 build_type=
 slowest=10
 keep=
+per_step=
 
 usage() { sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit "${1:-0}"; }
 
-while getopts 'j:c:r:s:t:b:n:kh' opt; do
+while getopts 'j:c:r:s:t:b:n:kph' opt; do
   case $opt in
     j) jobs=$OPTARG ;;
     c) cpus=$OPTARG ;;
@@ -48,6 +53,7 @@ while getopts 'j:c:r:s:t:b:n:kh' opt; do
     b) build_type=$OPTARG ;;
     n) slowest=$OPTARG ;;
     k) keep=1 ;;
+    p) per_step=1 ;;
     h) usage 0 ;;
     *) usage 2 ;;
   esac
@@ -94,6 +100,14 @@ export CCACHE_DISABLE=1
 echo "tree:    $described"
 config=("${QZ_CI_CMAKE_ARGS[@]}")
 [ -n "$build_type" ] && config+=(-DCMAKE_BUILD_TYPE="$build_type")
+if [ -n "$per_step" ]; then
+  export QZ_STEP_CPU_LOG=$work/step-cpu.log
+  : >"$QZ_STEP_CPU_LOG"
+  for lang in C CXX; do
+    config+=(-DCMAKE_${lang}_COMPILER_LAUNCHER="$here/tools/step-cpu.sh"
+             -DCMAKE_${lang}_LINKER_LAUNCHER="$here/tools/step-cpu.sh")
+  done
+fi
 config+=("$@")
 echo "build:   $build (-j$jobs${cpus:+, cpus $cpus})"
 echo "cmake:   ${config[*]}"
@@ -127,6 +141,29 @@ echo "steps:     $(awk '!/^#/ && !seen[$5]++' "$log" | wc -l), summed $(awk '!/^
 echo "slowest $slowest steps (s):"
 awk '!/^#/ && !seen[$5]++ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$log" \
   | sort -rn | head -n "$slowest" | sed "s|$build/||"
+
+if [ -n "$per_step" ]; then
+  # Kinds of step by their output: the shared precompiled headers, batches
+  # of a library or program and of test code, units compiled alone, links.
+  # What the compilers and linkers do not account for is the generators
+  # (moc, the remoting code, the profile template) and CMake itself.
+  tests_re='^Tests/'
+  awk -v tests="$tests_re" -v build="$build/" -v total="$(awk '{ print $2 + $3 }' "$work/build.time")" -v slowest="$slowest" '
+    { cpu = $1 + $2; out = $3; sub("^" build, "", out)
+      if (out ~ /cmake_pch\.h(xx)?\.gch$/)       kind = "precompiled headers"
+      else if (out ~ /\.o$/ && out ~ /\/Unity\/unity_/) kind = (out ~ tests ? "test batches" : "library batches")
+      else if (out ~ /\.o$/)                       kind = (out ~ tests ? "test units alone" : "library units alone")
+      else                                          kind = "links"
+      sum[kind] += cpu; n[kind]++; user[kind] += $1; sys[kind] += $2; all += cpu
+      printf "%8.1f  %s\n", cpu, out > "/dev/stderr" }
+    END {
+      printf "CPU by kind of step (s):\n"
+      for (k in sum) printf "  %-22s %4d steps %8.1f (%.1f user + %.1f system)\n", k, n[k], sum[k], user[k], sys[k]
+      printf "  %-22s            %8.1f\n", "generators and cmake", total - all
+    }' "$QZ_STEP_CPU_LOG" 2>"$work/steps.txt"
+  echo "costliest $slowest steps by CPU (s):"
+  sort -rn "$work/steps.txt" | head -n "$slowest"
+fi
 
 if [ -n "$keep" ]; then
   echo "kept:      $work"
