@@ -14,6 +14,7 @@ QZ_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev
   fonts-wqy-microhei curl xvfb catdoc
+  libzint-dev poppler-utils libzbar-dev
 )
 
 qz_sudo() {

@@ -39,6 +39,7 @@ const struct
     {"cdsShopPermit", "PERMIT_SHOP"},
     {"cdsStorehousePermit", "PERMIT_STOREHOUSE"},
     {"cdsUserPermit", "USERPERMIT"},
+    {"cdsStyles", "PRINTSTYLES"},
 };
 
 struct SpinStyle

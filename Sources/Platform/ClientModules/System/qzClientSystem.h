@@ -51,7 +51,8 @@ public:
     TDARemoteDataAdapter *GetSystemDataAdapter() override;
     TDADataStreamer *GetSystemDataStreamer() override { return nullptr; }
     // The permit tables "cdsPermit", "cdsShopPermit", "cdsStorehousePermit"
-    // and "cdsUserPermit" (letter case ignored); nullptr for another name.
+    // and "cdsUserPermit", and the print styles' "cdsStyles" (letter case
+    // ignored); nullptr for another name.
     TDADataTable *GetSystemDataTable(const QString &dataTableName) override;
     QDateTime GetServerTime() override;
     IROEventSink *GetEventSinkImplObject() override;

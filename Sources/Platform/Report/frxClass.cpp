@@ -1,0 +1,234 @@
+#include "frxClass.h"
+
+#include "frxDBSet.h"
+#include "frxEngine.h"
+#include "frxTemplateXml.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+
+#include <algorithm>
+
+EfrxError::EfrxError(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+TfrxComponent::~TfrxComponent() = default;
+
+void TfrxBand::Remove(TfrxView *object)
+{
+    std::erase_if(m_objects, [object](const auto &o) { return o.get() == object; });
+}
+
+namespace {
+struct BandTypeName
+{
+    TfrxBandType type;
+    const char *name;
+};
+constexpr BandTypeName bandTypeNames[] = {
+    {TfrxBandType::ReportTitle, "ReportTitle"},   {TfrxBandType::PageHeader, "PageHeader"},
+    {TfrxBandType::Header, "Header"},             {TfrxBandType::GroupHeader, "GroupHeader"},
+    {TfrxBandType::MasterData, "MasterData"},     {TfrxBandType::DetailData, "DetailData"},
+    {TfrxBandType::GroupFooter, "GroupFooter"},   {TfrxBandType::Footer, "Footer"},
+    {TfrxBandType::ColumnFooter, "ColumnFooter"}, {TfrxBandType::PageFooter, "PageFooter"},
+    {TfrxBandType::ReportSummary, "ReportSummary"},
+};
+} // namespace
+
+std::unique_ptr<TfrxBand> frxCreateBand(TfrxBandType type)
+{
+    switch (type) {
+    case TfrxBandType::ReportTitle: return std::make_unique<TfrxReportTitle>();
+    case TfrxBandType::PageHeader: return std::make_unique<TfrxPageHeader>();
+    case TfrxBandType::Header: return std::make_unique<TfrxHeader>();
+    case TfrxBandType::GroupHeader: return std::make_unique<TfrxGroupHeader>();
+    case TfrxBandType::MasterData: return std::make_unique<TfrxMasterData>();
+    case TfrxBandType::DetailData: return std::make_unique<TfrxDetailData>();
+    case TfrxBandType::GroupFooter: return std::make_unique<TfrxGroupFooter>();
+    case TfrxBandType::Footer: return std::make_unique<TfrxFooter>();
+    case TfrxBandType::ColumnFooter: return std::make_unique<TfrxColumnFooter>();
+    case TfrxBandType::PageFooter: return std::make_unique<TfrxPageFooter>();
+    case TfrxBandType::ReportSummary: return std::make_unique<TfrxReportSummary>();
+    }
+    return nullptr;
+}
+
+QString frxBandTypeName(TfrxBandType type)
+{
+    for (const auto &entry : bandTypeNames) {
+        if (entry.type == type)
+            return QString::fromLatin1(entry.name);
+    }
+    return QString();
+}
+
+bool frxBandTypeFromName(const QString &name, TfrxBandType &type)
+{
+    for (const auto &entry : bandTypeNames) {
+        if (name == QLatin1String(entry.name)) {
+            type = entry.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+double TfrxReportPage::PrintableWidth() const
+{
+    const double paper = Landscape ? PaperHeight : PaperWidth;
+    return (paper - LeftMargin - RightMargin) * frxUnitsPerMM;
+}
+
+double TfrxReportPage::PrintableHeight() const
+{
+    const double paper = Landscape ? PaperWidth : PaperHeight;
+    return (paper - TopMargin - BottomMargin) * frxUnitsPerMM;
+}
+
+void TfrxReportPage::Remove(TfrxBand *band)
+{
+    std::erase_if(m_bands, [band](const auto &b) { return b.get() == band; });
+}
+
+TfrxBand *TfrxReportPage::FindBand(TfrxBandType type) const
+{
+    for (const auto &band : m_bands) {
+        if (band->Type() == type)
+            return band.get();
+    }
+    return nullptr;
+}
+
+void TfrxDataSetList::Add(TfrxDBDataset *dataSet)
+{
+    if (dataSet && std::find(m_items.begin(), m_items.end(), dataSet) == m_items.end())
+        m_items.push_back(dataSet);
+}
+
+void TfrxDataSetList::Remove(TfrxDBDataset *dataSet)
+{
+    std::erase(m_items, dataSet);
+}
+
+TfrxDBDataset *TfrxDataSetList::Find(const QString &userName) const
+{
+    for (TfrxDBDataset *dataSet : m_items) {
+        if (dataSet->UserName.compare(userName, Qt::CaseInsensitive) == 0)
+            return dataSet;
+    }
+    return nullptr;
+}
+
+QStringList TfrxPreparedPages::Texts() const
+{
+    QStringList texts;
+    for (const TfrxPreparedPage &page : Pages) {
+        for (const TfrxPreparedItem &item : page.Items) {
+            if (!item.Text.isEmpty())
+                texts << item.Text;
+        }
+    }
+    return texts;
+}
+
+TfrxReport::TfrxReport() = default;
+TfrxReport::~TfrxReport() = default;
+
+TfrxReportPage *TfrxReport::AddPage(std::unique_ptr<TfrxReportPage> page)
+{
+    page->Report = this;
+    m_pages.push_back(std::move(page));
+    return m_pages.back().get();
+}
+
+void TfrxReport::Clear()
+{
+    m_pages.clear();
+    TwoPass = false;
+    Description.clear();
+    ScriptLanguage = QStringLiteral("PascalScript");
+    ScriptText.clear();
+    DataSetNames.clear();
+    Variables.clear();
+    Styles.clear();
+    m_prepared = TfrxPreparedPages();
+}
+
+std::vector<TfrxComponent *> TfrxReport::AllComponents() const
+{
+    std::vector<TfrxComponent *> all;
+    for (const auto &page : m_pages) {
+        all.push_back(page.get());
+        for (const auto &band : page->Bands()) {
+            all.push_back(band.get());
+            for (const auto &object : band->Objects())
+                all.push_back(object.get());
+        }
+    }
+    return all;
+}
+
+TfrxComponent *TfrxReport::FindComponent(const QString &name) const
+{
+    for (TfrxComponent *component : AllComponents()) {
+        if (component->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return component;
+    }
+    return nullptr;
+}
+
+QString TfrxReport::UniqueName(const QString &prefix) const
+{
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (!FindComponent(name))
+            return name;
+    }
+}
+
+void TfrxReport::LoadFromBytes(const QByteArray &bytes)
+{
+    // Read into a report of its own first, so that a refused file leaves
+    // this one as it was.
+    TfrxReport loaded;
+    frxReadTemplate(loaded, bytes);
+    Clear();
+    TwoPass = loaded.TwoPass;
+    Description = loaded.Description;
+    ScriptLanguage = loaded.ScriptLanguage;
+    ScriptText = loaded.ScriptText;
+    DataSetNames = loaded.DataSetNames;
+    Variables = loaded.Variables;
+    Styles = loaded.Styles;
+    for (auto &page : loaded.m_pages)
+        AddPage(std::move(page));
+}
+
+QByteArray TfrxReport::SaveToBytes() const
+{
+    return frxWriteTemplate(*this);
+}
+
+void TfrxReport::LoadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EfrxError(QStringLiteral("无法打开报表文件 %1：%2").arg(path, file.errorString()));
+    LoadFromBytes(file.readAll());
+    FileName = path;
+}
+
+void TfrxReport::SaveToFile(const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(SaveToBytes()) < 0 || !file.commit())
+        throw EfrxError(QStringLiteral("无法保存报表文件 %1：%2").arg(path, file.errorString()));
+    FileName = path;
+}
+
+void TfrxReport::PrepareReport()
+{
+    m_prepared = TfrxEngine(*this).Prepare();
+}

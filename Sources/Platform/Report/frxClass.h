@@ -1,0 +1,286 @@
+#pragma once
+// The report model: a report holds datasets, variables, styles, a script
+// text and pages; a page holds bands; a band holds objects (text, bar code).
+// Positions and sizes of bands and objects are in engine units, 96 to the
+// inch; paper sizes and margins in millimetres.
+//
+//     TfrxReport report;
+//     report.LoadFromFile(path);            // EfrxError on a bad file
+//     report.DataSets().Add(&detail);      // a TfrxDBDataset
+//     report.PrepareReport();
+//     frxExportToPdf(report.PreparedPages(), pdfPath);   // frxPainter.h
+
+#include "frxPreparedPages.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TfrxDBDataset;
+class TfrxReport;
+class TfrxReportPage;
+class TfrxBand;
+
+class EfrxError : public std::runtime_error
+{
+public:
+    explicit EfrxError(const QString &message);
+    const QString &Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Frame sides, combined.
+enum TfrxFrameSide { fsLeft = 1, fsTop = 2, fsRight = 4, fsBottom = 8, fsAll = 15 };
+enum class TfrxHAlign { Left, Right, Center, Block };
+enum class TfrxVAlign { Top, Bottom, Center };
+enum class TfrxStretchMode { None, ActualHeight, MaxHeight };
+enum class TfrxFormatKind { Text, Numeric, DateTime };
+
+// Something on a page: a band, or an object on a band.
+class TfrxComponent
+{
+public:
+    virtual ~TfrxComponent();
+    QString Name;
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+};
+
+class TfrxView : public TfrxComponent
+{
+public:
+    TfrxBand *Band = nullptr;
+};
+
+// A text object. Text holds literal text and [expressions]; a text object
+// bound to a field (DataSetName, DataField) with no text shows the field.
+class TfrxMemoView : public TfrxView
+{
+public:
+    QString Text;
+    QString DataSetName;
+    QString DataField;
+    TfrxFormatKind FormatKind = TfrxFormatKind::Text;
+    QString Format;
+    TfrxHAlign HAlign = TfrxHAlign::Left;
+    TfrxVAlign VAlign = TfrxVAlign::Top;
+    int Frame = 0; // TfrxFrameSide bits
+    double FrameWidth = 1;
+    QString FontName = QStringLiteral("宋体");
+    double FontSize = 9;
+    bool Bold = false;
+    int FontCharset = 1;
+    bool WordWrap = true;
+    TfrxStretchMode StretchMode = TfrxStretchMode::None;
+};
+
+// A bar code of the value of Expression ("<条码标签.\"条码\">"); a value
+// its symbology refuses prints as text.
+class TfrxBarCodeView : public TfrxView
+{
+public:
+    QString Symbology = QStringLiteral("Auto"); // "Auto", "EAN13", "Code128"
+    QString Expression;
+    bool ShowText = true;
+};
+
+enum class TfrxBandType {
+    ReportTitle, PageHeader, Header, GroupHeader, MasterData, DetailData,
+    GroupFooter, Footer, ColumnFooter, PageFooter, ReportSummary
+};
+
+class TfrxBand : public TfrxComponent
+{
+public:
+    explicit TfrxBand(TfrxBandType type) : m_type(type) {}
+    TfrxBandType Type() const { return m_type; }
+
+    bool Visible = true;
+    QString DataSetName;  // data bands
+    QString Condition;    // group headers
+    QString OnBeforePrint;
+    QString OnAfterPrint;
+    QString OnAfterCalcHeight;
+    // Data bands: after the last row, empty framed copies of the band fill
+    // the page while it still holds BlankReserve more (the band itself and
+    // the footers below it).
+    bool FillBlankRows = false;
+    double BlankReserve = 0;
+
+    TfrxReportPage *Page = nullptr;
+    const std::vector<std::unique_ptr<TfrxView>> &Objects() const { return m_objects; }
+    // The object, now owned by the band.
+    template <class T> T *Add(std::unique_ptr<T> object)
+    {
+        T *raw = object.get();
+        raw->Band = this;
+        m_objects.push_back(std::move(object));
+        return raw;
+    }
+    void Remove(TfrxView *object);
+    bool IsDataBand() const { return m_type == TfrxBandType::MasterData || m_type == TfrxBandType::DetailData; }
+
+private:
+    TfrxBandType m_type;
+    std::vector<std::unique_ptr<TfrxView>> m_objects;
+};
+
+// The band classes by their own names.
+class TfrxReportTitle : public TfrxBand { public: TfrxReportTitle() : TfrxBand(TfrxBandType::ReportTitle) {} };
+class TfrxPageHeader : public TfrxBand { public: TfrxPageHeader() : TfrxBand(TfrxBandType::PageHeader) {} };
+class TfrxHeader : public TfrxBand { public: TfrxHeader() : TfrxBand(TfrxBandType::Header) {} };
+class TfrxGroupHeader : public TfrxBand { public: TfrxGroupHeader() : TfrxBand(TfrxBandType::GroupHeader) {} };
+class TfrxMasterData : public TfrxBand { public: TfrxMasterData() : TfrxBand(TfrxBandType::MasterData) {} };
+class TfrxDetailData : public TfrxBand { public: TfrxDetailData() : TfrxBand(TfrxBandType::DetailData) {} };
+class TfrxGroupFooter : public TfrxBand { public: TfrxGroupFooter() : TfrxBand(TfrxBandType::GroupFooter) {} };
+class TfrxFooter : public TfrxBand { public: TfrxFooter() : TfrxBand(TfrxBandType::Footer) {} };
+class TfrxColumnFooter : public TfrxBand { public: TfrxColumnFooter() : TfrxBand(TfrxBandType::ColumnFooter) {} };
+class TfrxPageFooter : public TfrxBand { public: TfrxPageFooter() : TfrxBand(TfrxBandType::PageFooter) {} };
+class TfrxReportSummary : public TfrxBand { public: TfrxReportSummary() : TfrxBand(TfrxBandType::ReportSummary) {} };
+
+std::unique_ptr<TfrxBand> frxCreateBand(TfrxBandType type);
+QString frxBandTypeName(TfrxBandType type);
+// False when the name is no band type.
+bool frxBandTypeFromName(const QString &name, TfrxBandType &type);
+
+enum class TfrxDuplexMode { None, Vertical, Horizontal };
+
+class TfrxReportPage : public TfrxComponent
+{
+public:
+    int PaperSize = 9; // 9: A4
+    double PaperWidth = 210;
+    double PaperHeight = 297;
+    bool Landscape = false;
+    double LeftMargin = 10;
+    double TopMargin = 10;
+    double RightMargin = 10;
+    double BottomMargin = 13;
+    bool EndlessHeight = false;
+    TfrxDuplexMode Duplex = TfrxDuplexMode::None;
+    QString OnBeforePrint;
+    QString OnAfterPrint;
+
+    TfrxReport *Report = nullptr;
+    // The printable width and height (paper less margins) in engine units.
+    double PrintableWidth() const;
+    double PrintableHeight() const;
+
+    const std::vector<std::unique_ptr<TfrxBand>> &Bands() const { return m_bands; }
+    template <class T> T *Add(std::unique_ptr<T> band)
+    {
+        T *raw = band.get();
+        raw->Page = this;
+        m_bands.push_back(std::move(band));
+        return raw;
+    }
+    void Remove(TfrxBand *band);
+    // The first band of the type, or none.
+    TfrxBand *FindBand(TfrxBandType type) const;
+
+private:
+    std::vector<std::unique_ptr<TfrxBand>> m_bands;
+};
+
+struct TfrxVariable
+{
+    QString Name;
+    QString Expression;
+};
+
+struct TfrxStyle
+{
+    QString Name;
+    QString FontName;
+    double FontSize = 9;
+    bool Bold = false;
+    int Frame = 0;
+};
+
+// The report's datasets, found by user name.
+class TfrxDataSetList
+{
+public:
+    void Add(TfrxDBDataset *dataSet);
+    void Remove(TfrxDBDataset *dataSet);
+    void Clear() { m_items.clear(); }
+    int Count() const { return int(m_items.size()); }
+    TfrxDBDataset *Item(int index) const { return m_items.at(index); }
+    TfrxDBDataset *Find(const QString &userName) const;
+
+private:
+    std::vector<TfrxDBDataset *> m_items;
+};
+
+// Called for a function the engine does not know: set the result and
+// answer true, or answer false (the expression then fails).
+using TfrxUserFunctionEvent = std::function<bool(const QString &name, const QVariantList &args, QVariant &result)>;
+
+class TfrxReport
+{
+public:
+    TfrxReport();
+    ~TfrxReport();
+    TfrxReport(const TfrxReport &) = delete;
+    TfrxReport &operator=(const TfrxReport &) = delete;
+
+    bool TwoPass = false;
+    QString Description;
+    QString ScriptLanguage = QStringLiteral("PascalScript");
+    // Kept and saved; the engine runs no script.
+    QString ScriptText;
+    // Names of the datasets the template was designed with (saved in the
+    // file); the datasets themselves are given by the caller.
+    QStringList DataSetNames;
+    std::vector<TfrxVariable> Variables;
+    std::vector<TfrxStyle> Styles;
+    // The file the report was loaded from or saved to last.
+    QString FileName;
+
+    TfrxDataSetList &DataSets() { return m_dataSets; }
+    const TfrxDataSetList &DataSets() const { return m_dataSets; }
+
+    const std::vector<std::unique_ptr<TfrxReportPage>> &Pages() const { return m_pages; }
+    TfrxReportPage *AddPage(std::unique_ptr<TfrxReportPage> page);
+    void Clear();
+
+    // A name no component of the report has yet: the prefix and the first
+    // free number ("Memo1", "Memo2", ...).
+    QString UniqueName(const QString &prefix) const;
+    // Every band and object of every page, in order.
+    std::vector<TfrxComponent *> AllComponents() const;
+    TfrxComponent *FindComponent(const QString &name) const;
+
+    // Template bytes (UTF-8 XML). Loading refuses anything that is not a
+    // template of ours with EfrxError, and leaves the report unchanged then.
+    void LoadFromBytes(const QByteArray &bytes);
+    QByteArray SaveToBytes() const;
+    void LoadFromFile(const QString &path);
+    void SaveToFile(const QString &path);
+
+    TfrxUserFunctionEvent OnUserFunction;
+
+    // Lays the pages out with the datasets' rows. Never stops on a bad
+    // expression: see Warnings().
+    void PrepareReport();
+    const TfrxPreparedPages &PreparedPages() const { return m_prepared; }
+    TfrxPreparedPages &PreparedPages() { return m_prepared; }
+    // What preparation could not do (expressions that did not evaluate,
+    // fields not found), one line each.
+    const QStringList &Warnings() const { return m_prepared.Warnings; }
+
+private:
+    TfrxDataSetList m_dataSets;
+    std::vector<std::unique_ptr<TfrxReportPage>> m_pages;
+    TfrxPreparedPages m_prepared;
+};

@@ -1,0 +1,145 @@
+// Templates as bytes: what is written reads back to the same bytes, and what
+// is not a template of ours is refused with a clear error and no crash.
+
+#include "ReportFixture.h"
+#include "TestApplication.h"
+#include "TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QRandomGenerator>
+
+using namespace ReportFixture;
+
+// One widget application for the program: fonts need it.
+[[maybe_unused]] const bool application =
+    TestSupport::UseApplication(TestSupport::ApplicationKind::Widgets, "PlatformReportTest");
+
+namespace {
+
+class frxTemplate : public testing::Test
+{
+};
+
+QByteArray SampleBytes()
+{
+    Goods goods(1);
+    Report report(goods.DataSet);
+    report.Doc.Variables.push_back({QStringLiteral("公司"), QStringLiteral("'上海 & <总部>'")});
+    report.Doc.Styles.push_back({QStringLiteral("表头"), QStringLiteral("宋体"), 9, true, fsAll});
+    report.Doc.ScriptText = QStringLiteral("procedure BandOnAfterPrint(Sender: TfrxComponent);\nbegin\n  Line := \"x\";\r\nend;\n");
+    report.Data->FillBlankRows = true;
+    report.Data->BlankReserve = 77.7;
+    report.Data->OnAfterPrint = QStringLiteral("BandOnAfterPrint");
+    auto *memo = static_cast<TfrxMemoView *>(report.Data->Objects().back().get());
+    memo->FormatKind = TfrxFormatKind::Numeric;
+    memo->Format = QStringLiteral("#,##0.00");
+    memo->HAlign = TfrxHAlign::Right;
+    memo->VAlign = TfrxVAlign::Center;
+    memo->StretchMode = TfrxStretchMode::ActualHeight;
+    memo->FontCharset = 134;
+    return report.Doc.SaveToBytes();
+}
+
+} // namespace
+
+TEST_F(frxTemplate, LoadThenSaveGivesTheSameBytes)
+{
+    const QByteArray bytes = SampleBytes();
+    TfrxReport report;
+    report.LoadFromBytes(bytes);
+    EXPECT_EQ(report.SaveToBytes(), bytes);
+
+    ASSERT_EQ(report.Pages().size(), 1u);
+    const auto *data = report.Pages()[0]->FindBand(TfrxBandType::MasterData);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->FillBlankRows);
+    EXPECT_EQ(data->BlankReserve, 77.7);
+    EXPECT_EQ(data->Height, 25.9);
+    const auto *memo = dynamic_cast<const TfrxMemoView *>(data->Objects().back().get());
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->Format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(memo->StretchMode, TfrxStretchMode::ActualHeight);
+    EXPECT_TRUE(report.ScriptText.contains(QStringLiteral("\r\nend;")));
+    EXPECT_EQ(report.Variables.at(0).Expression, QStringLiteral("'上海 & <总部>'"));
+}
+
+TEST_F(frxTemplate, RefusesWhatIsNotATemplateAndKeepsTheReport)
+{
+    const QByteArray good = SampleBytes();
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\x00\x01\xffPK\x03\x04", 8)},
+        {"another engine's file", QByteArray("<?xml version=\"1.0\"?><TfrxReport Version=\"4.9\"/>")},
+        {"a later format", QByteArray(good).replace("FormatVersion=\"1\"", "FormatVersion=\"2\"")},
+        {"no format", QByteArray(good).replace("FormatVersion=\"1\"", "X=\"1\"")},
+        {"a bad number", QByteArray(good).replace("Height=\"25.9\"", "Height=\"abc\"")},
+        {"an unknown band", QByteArray(good).replace("Type=\"MasterData\"", "Type=\"Cross\"")},
+        {"an unknown object", QByteArray(good).replace("<Memo ", "<Picture ")},
+        {"a bad frame", QByteArray(good).replace("Frame=\"Left,Top,Right,Bottom\"", "Frame=\"Left,Middle\"")},
+        {"truncated", good.left(good.size() / 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrxReport report;
+        report.LoadFromBytes(good);
+        try {
+            report.LoadFromBytes(c.bytes);
+            ADD_FAILURE() << "accepted";
+        } catch (const EfrxError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("不是有效的报表模板："))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(report.SaveToBytes(), good);
+    }
+}
+
+TEST_F(frxTemplate, MangledBytesNeverCrashTheReader)
+{
+    const QByteArray good = SampleBytes();
+    QRandomGenerator random(60);
+    int accepted = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes = good;
+        const int edits = 1 + random.bounded(4);
+        for (int i = 0; i < edits; ++i) {
+            const int at = random.bounded(int(bytes.size()));
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = char(random.bounded(256)); break;
+            case 1: bytes.remove(at, 1 + random.bounded(8)); break;
+            default: bytes.insert(at, bytes.mid(random.bounded(int(bytes.size())), 1 + random.bounded(16))); break;
+            }
+        }
+        TfrxReport report;
+        try {
+            report.LoadFromBytes(bytes);
+            ++accepted;
+            // What was accepted can be saved, read and prepared again.
+            TfrxReport again;
+            again.LoadFromBytes(report.SaveToBytes());
+            again.PrepareReport();
+        } catch (const EfrxError &) {
+        }
+    }
+    SUCCEED() << accepted << " of 2000 mangled templates were still templates";
+}
+
+TEST_F(frxTemplate, TheBlankReportIsAnEmptyA4PageWithTheMinimumBottomMargin)
+{
+    const QByteArray bytes = TestSupport::ReadFile(TestSupport::BinFile(QStringLiteral("blank.fr3")));
+    ASSERT_FALSE(bytes.isEmpty());
+    TfrxReport report;
+    report.LoadFromBytes(bytes);
+    EXPECT_EQ(report.SaveToBytes(), bytes);
+    ASSERT_EQ(report.Pages().size(), 1u);
+    const TfrxReportPage &page = *report.Pages()[0];
+    EXPECT_EQ(page.PaperSize, 9);
+    EXPECT_EQ(QSizeF(page.PaperWidth, page.PaperHeight), QSizeF(210, 297));
+    EXPECT_EQ((QList<double>{page.LeftMargin, page.TopMargin, page.RightMargin, page.BottomMargin}),
+              (QList<double>{10, 10, 10, 13}));
+    EXPECT_TRUE(page.Bands().empty());
+}
