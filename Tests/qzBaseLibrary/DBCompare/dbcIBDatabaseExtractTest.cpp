@@ -17,6 +17,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -481,8 +482,12 @@ TEST(dbcIBDatabaseExtractTest, ChecksItsConnectionAndSide)
 // The project's own databases read without a single message.
 TEST_F(NoMessageBox, TheTemplateAndTheDemoProfileReadClean)
 {
+    // Read copies: the embedded engine holds a database it opens for itself,
+    // and other test programs open the shipped files at the same time.
+    TestSupport::TempDir dir{QStringLiteral("dbc-shipped")};
     for (const char *file : {"Template/Template.wdb", "Data/Demo.WDB"}) {
-        DatabaseSide db(TestSupport::BinFile(QLatin1String(file)));
+        DatabaseSide db(TestSupport::CopyFile(TestSupport::BinFile(QLatin1String(file)),
+                                              dir.filePath(QFileInfo(QLatin1String(file)).fileName())));
         EXPECT_TRUE(db.Read()) << file;
         EXPECT_TRUE(db.errors.isEmpty()) << file << ": " << db.errors.join(u'\n').left(3000).toStdString();
         EXPECT_EQ(db.extract.GetMsgManager().Count(), 0) << file;

@@ -343,7 +343,10 @@ TEST_F(dbcIBSQLExecRun, LoadsAndRunsTheTemplateScriptsInOrder)
     exec.DisconnectFromDatabase();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     const QStringList loaded = CatalogueCounts(db.file);
-    EXPECT_EQ(loaded, CatalogueCounts(TestSupport::BinFile(QStringLiteral("Template/Template.wdb"))));
+    // A copy: the embedded engine holds a database it opens for itself.
+    TestSupport::TempDir shipped{QStringLiteral("dbc-template")};
+    EXPECT_EQ(loaded, CatalogueCounts(TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
+                                                            shipped.filePath(QStringLiteral("Template.wdb")))));
     EXPECT_GT(loaded.first().section(u'=', 1).toInt(), 50) << loaded.first().toStdString();
 }
 

@@ -115,7 +115,10 @@ TEST_F(NoMessageBox, TheTemplateScriptsReadAsTheTemplateDatabase)
     for (const QString &f : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         files << scripts.filePath(f);
     ScriptSide script(files);
-    DatabaseSide database(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")));
+    // A copy: the embedded engine holds a database it opens for itself.
+    TestSupport::TempDir dir{QStringLiteral("dbc-template")};
+    DatabaseSide database(TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
+                                                dir.filePath(QStringLiteral("Template.wdb"))));
     QStringList errors;
     const QString both = Differences(script.extract, database.extract, errors);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').left(4000).toStdString();
