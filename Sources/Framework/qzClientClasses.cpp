@@ -79,14 +79,6 @@ QDomElement findElement(const QDomNode &node, const QString &name)
     return {};
 }
 
-QDomElement childElement(const QDomElement &parent, const QString &name)
-{
-    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        if (child.tagName().compare(name, Qt::CaseInsensitive) == 0)
-            return child;
-    return {};
-}
-
 // Reads the child elements of one parent; a missing child, or one whose
 // text is no valid value, leaves the default given.
 class SettingReader
@@ -94,10 +86,10 @@ class SettingReader
 public:
     explicit SettingReader(const QDomElement &parent) : m_parent(parent) {}
 
-    bool has(const QString &name) const { return !childElement(m_parent, name).isNull(); }
+    bool has(const QString &name) const { return !qzXml::ChildElementNoCase(m_parent, name).isNull(); }
     QString text(const QString &name, const QString &missing) const
     {
-        const QDomElement e = childElement(m_parent, name);
+        const QDomElement e = qzXml::ChildElementNoCase(m_parent, name);
         return e.isNull() ? missing : e.text();
     }
     qint64 integer(const QString &name, qint64 missing) const
@@ -151,7 +143,7 @@ public:
         QDomElement element = m_document.createElement(name);
         if (!value.isEmpty())
             element.appendChild(m_document.createTextNode(value));
-        const QDomElement old = childElement(m_parent, name);
+        const QDomElement old = qzXml::ChildElementNoCase(m_parent, name);
         if (old.isNull())
             m_parent.appendChild(element);
         else

@@ -242,6 +242,14 @@ bool IsGbkEncoding(const QString &encoding)
     return names.contains(encoding.trimmed(), Qt::CaseInsensitive);
 }
 
+QDomElement ChildElementNoCase(const QDomElement &parent, const QString &name)
+{
+    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        if (child.tagName().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+    return {};
+}
+
 namespace {
 
 QString textOf(const QDomDocument &document, bool gbk, const QString &declaredEncoding)

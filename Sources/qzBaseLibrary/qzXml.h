@@ -71,4 +71,8 @@ QString DeclaredEncoding(const QByteArray &bytes);
 // Whether an encoding name stands for the system's GBK code page.
 bool IsGbkEncoding(const QString &encoding);
 
+// The first child element of parent whose name matches regardless of case
+// (the configuration files are edited by hand); a null element when none.
+QDomElement ChildElementNoCase(const QDomElement &parent, const QString &name);
+
 } // namespace qzXml

@@ -24,19 +24,9 @@ const QString kVisible = QStringLiteral("Visible");
 const QString kPosition = QStringLiteral("Position");
 const QString kAlignment = QStringLiteral("Alignment");
 
-// Element names are matched without regard to case.
-QDomElement childElement(const QDomElement &parent, const QString &name)
-{
-    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        if (child.tagName().compare(name, Qt::CaseInsensitive) == 0)
-            return child;
-    }
-    return {};
-}
-
 QDomElement childOrNew(QDomDocument &document, QDomElement parent, const QString &name)
 {
-    QDomElement child = childElement(parent, name);
+    QDomElement child = qzXml::ChildElementNoCase(parent, name);
     if (child.isNull())
         child = parent.appendChild(document.createElement(name)).toElement();
     return child;
@@ -54,7 +44,7 @@ void writeText(QDomDocument &document, QDomElement parent, const QString &name, 
 // fallback, and found tells which.
 int readInt(const QDomElement &parent, const QString &name, int fallback, bool *found = nullptr)
 {
-    const QDomElement e = childElement(parent, name);
+    const QDomElement e = qzXml::ChildElementNoCase(parent, name);
     bool ok = false;
     const int value = e.isNull() ? 0 : e.text().trimmed().toInt(&ok);
     if (found)
@@ -150,9 +140,9 @@ QString TXMLConfigurator::CaptionOf(const QString &elementName)
 QDomElement TXMLConfigurator::columnsElement(const QString &objectName) const
 {
     const QDomElement root = ClientConfig()->XmlDocument.documentElement();
-    QDomElement holder = childElement(childElement(root, kGridColumnConfig), ElementName(objectName));
+    QDomElement holder = qzXml::ChildElementNoCase(qzXml::ChildElementNoCase(root, kGridColumnConfig), ElementName(objectName));
     if (!holder.isNull() && !SubName().isEmpty())
-        holder = childElement(holder, ElementName(SubName()));
+        holder = qzXml::ChildElementNoCase(holder, ElementName(SubName()));
     return holder;
 }
 
@@ -189,9 +179,9 @@ void TXMLConfigurator::LoadConfig(const QString &objectName, TqzColumnPropertyLi
     for (const auto &[e, column] : matched) {
         auto *property = new TqzColumnProperty(column);
         property->SetWidth(readInt(e, kWidth, 60));
-        const QDomElement text = childElement(e, kDisplayText);
+        const QDomElement text = qzXml::ChildElementNoCase(e, kDisplayText);
         property->SetDisplayText(text.isNull() ? property->KeyCaption : text.text());
-        const QDomElement visible = childElement(e, kVisible);
+        const QDomElement visible = qzXml::ChildElementNoCase(e, kVisible);
         property->SetVisible(visible.isNull()
                              || visible.text().trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) != 0);
         property->SetAlignMent(readInt(e, kAlignment, 0));
