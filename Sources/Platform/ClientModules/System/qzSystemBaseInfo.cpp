@@ -70,17 +70,20 @@ std::unique_ptr<TqzGoodsArray> TqzSystemBaseInfo::GetGoodsInfoList(
     return goods;
 }
 
-void TqzSystemBaseInfo::SaveBaseInfo(const QString &, const QByteArray &)
+// The delta stream goes to the server as it is; the server applies it in
+// one transaction and tells the other clients.
+void TqzSystemBaseInfo::SaveBaseInfo(const QString &logicalName, const QByteArray &delta)
 {
-    throw EqzError(QStringLiteral("系统模块尚未提供SaveBaseInfo操作！"));
+    proxy()->SaveBaseInfo(logicalName, ROBinary(delta));
 }
 
-bool TqzSystemBaseInfo::LockBaseInfoEditing(int, qint64, QString &)
+// The mark is the session's: taking one releases the session's former one.
+bool TqzSystemBaseInfo::LockBaseInfoEditing(int baseInfoType, qint64 objectId, QString &lockedUser)
 {
-    throw EqzError(QStringLiteral("系统模块尚未提供LockBaseInfoEditing操作！"));
+    return proxy()->LockBaseInfoEditing(baseInfoType, objectId, lockedUser);
 }
 
 void TqzSystemBaseInfo::UnlockBaseInfoEditing()
 {
-    throw EqzError(QStringLiteral("系统模块尚未提供UnlockBaseInfoEditing操作！"));
+    proxy()->UnlockBaseInfoEditing();
 }

@@ -2,7 +2,8 @@
 // The goods information qzSystem.so answers the bill handling and the
 // selectors, through the base-information service: a goods' base
 // information, its stock, the goods of a list of ids with prices and stock,
-// and the rows of any goods by id.
+// and the rows of any goods by id; saving base information and the
+// session's editing mark on a record.
 
 #include "qzClientIntf.h"
 
@@ -36,9 +37,7 @@ public:
                                                     bool getPromotionInfo, bool getMultiUnitInfo,
                                                     double qty) override;
 
-    // Saving, printing and editing locks of base information come with the
-    // base-information editor: until then saving and locking raise EqzError
-    // naming the operation, and the printing objects are none.
+    // The printing objects are none yet.
     void SaveBaseInfo(const QString &logicalName, const QByteArray &delta) override;
     TfrxReport *GetBaseInfoReport() override { return nullptr; }
     TDADataTable *GetBaseInfoDataSet() override { return nullptr; }
