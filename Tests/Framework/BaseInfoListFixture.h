@@ -16,10 +16,16 @@
 #include "BaseInfoObjects/qzBaseInfoEdit.h"
 #include "Selectors/qzSelectorInterfaces.h"
 #include "qzActionController.h"
+#include "qzClientMessageBroker.h"
 #include "qzActionManager.h"
+#include "qzClientUtils.h"
+#include "qzParams.h"
+
+#include "qzExceptions.h"
 
 #include "DADataTable.h"
 #include "cxGrid.h"
+#include "cxTreeList.h"
 #include "cxPageControl.h"
 #include "dxBar.h"
 
@@ -43,7 +49,7 @@ class BaseInfoListFixture : public FrameworkTest::LoggedInClient
 protected:
     static void StartClient(const QString &databaseName)
     {
-        LogIn(databaseName);
+        LogIn(databaseName, [] { return ClientMessageBroker(); });
         window = new QMainWindow();
         bars = new TdxBarManager(window);
         bars->AddBar(QStringLiteral("barMainMenu"), window);
@@ -73,6 +79,15 @@ protected:
         const QString text = TestSupport::Text(name);
         EXPECT_TRUE(ActionController()->ExecuteAction(text));
         return qobject_cast<TqzBaseInfoAction *>(ActionRepository()->GetActionHandler(text));
+    }
+    // Shows the class in the list as a click in the class tree does.
+    static void ShowClass(TqzBaseInfoAction *action, qint64 classId)
+    {
+        auto *tree = action->GetActionForm()->findChild<QTreeWidget *>(QStringLiteral("tvClass"));
+        ASSERT_NE(tree, nullptr);
+        if (auto *db = qobject_cast<TcxDBTreeList *>(tree))
+            db->SetFocusedKey(classId);
+        ASSERT_EQ(action->CurrentClassId, classId);
     }
     static QVariant Value(const QString &sql) { return ServerTest::Value(database, sql); }
     static void Exec(const QString &sql) { ServerTest::ExecSQL(database, sql); }

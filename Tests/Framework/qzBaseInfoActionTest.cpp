@@ -89,7 +89,7 @@ TEST_F(qzBaseInfoAction, GoodsTabListsAClassAndASearchListsOnlyTheRowsHoldingThe
     ASSERT_TRUE(Tree(action)->SetFocusedKey(kColaClass));
     action->QueryKind = biqtClass;
     action->QueryClassId = kColaClass;
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     EXPECT_EQ(action->ListTable->RecordCount(),
               Value(QStringLiteral("select count(*) from GOODS where GOODSCLASS_ID = %1").arg(kColaClass)).toInt());
     EXPECT_GT(action->ListTable->RecordCount(), 2);
@@ -129,7 +129,7 @@ TEST_F(qzBaseInfoAction, AKindWithoutClassTableOpensOnlyTheListAndRefreshesClass
 TEST_F(qzBaseInfoAction, RefreshingOneRowAppendsAnIdThatIsNotCurrentAndLeavesNoChange)
 {
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     const int before = action->ListTable->RecordCount();
     const qint64 other = Value(QStringLiteral("select first 1 ID_ from GOODS where GOODSCLASS_ID <> %1 order by ID_")
                                    .arg(kColaClass))
@@ -176,7 +176,7 @@ TEST_F(qzBaseInfoAction, SavingInTheListWritesTheRowAndTellsTheOthers)
 {
     ServerTest::BaseInfoClient clerk(ServerTest::kDemoProfile, kClerk, TestSupport::Text("张三"));
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     ASSERT_TRUE(action->ListTable->Locate(QStringLiteral("ID_"), {kColaBox}));
     action->ListTable->Edit();
     action->ListTable->FieldByName(QStringLiteral("REMARK")).SetValue(QStringLiteral("saved in the list"));
@@ -191,7 +191,7 @@ TEST_F(qzBaseInfoAction, SavingInTheListWritesTheRowAndTellsTheOthers)
 TEST_F(qzBaseInfoAction, AFailedSaveShowsTheServersTextAndKeepsTheChange)
 {
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     ASSERT_TRUE(action->ListTable->Locate(QStringLiteral("ID_"), {kCola}));
     action->ListTable->Edit();
     action->ListTable->FieldByName(QStringLiteral("NAME_")).SetValue(QVariant());
@@ -208,7 +208,7 @@ TEST_F(qzBaseInfoAction, AFailedSaveShowsTheServersTextAndKeepsTheChange)
 TEST_F(qzBaseInfoAction, DeletingAGoodsInUseTipsAndKeepsTheListWhileAnUnusedOneGoes)
 {
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     const int before = action->ListTable->RecordCount();
     Exec(QStringLiteral("insert into BILLDETAIL (ID_, BILL_ID, GOODS_ID) values (990001, 990001, %1)")
              .arg(kCola));
@@ -250,14 +250,14 @@ protected:
                             "i = i + 1; update GOODS set POSINDEX = :i * 10000 where ID_ = :id; end end")
                  .arg(kColaClass));
         action = Open("商品信息");
-        action->LoadBaseInfoByClassId(kColaClass);
+        ShowClass(action, kColaClass);
         view = action->GetBaseInfoGridView();
         ids = Ids(QStringLiteral("select ID_ from GOODS where GOODSCLASS_ID = %1 order by POSINDEX").arg(kColaClass));
         ASSERT_GE(ids.size(), 4);
     }
     qint64 Position(qint64 id)
     {
-        return Value(QStringLiteral("select POSINDEX from GOODS where ID_ = %1").arg(id)).toLongLong();
+        return Value(QStringLiteral("select cast(POSINDEX as bigint) from GOODS where ID_ = %1").arg(id)).toLongLong();
     }
     int RowOf(const QString &id)
     {
@@ -340,9 +340,11 @@ TEST_F(qzGridSorter, MovesChangeNothingOnTheFirstRowOutsideSortModeOrOnNullPosit
     Exec(QStringLiteral("update GOODS set POSINDEX = null where ID_ = %1").arg(ids.at(2)));
     action->Refresh();
     sorter.BeginSort();
-    view->SetFocusedRowIndex(RowOf(ids.at(3)));
+    ASSERT_EQ(RowOf(ids.at(2)), 0) << "no position comes first";
+    view->SetFocusedRowIndex(RowOf(ids.at(0)));
     sorter.MoveUp();
-    EXPECT_EQ(Position(ids.at(3).toLongLong()), 40000) << "a Null position is not swapped";
+    EXPECT_EQ(Position(ids.at(0).toLongLong()), 10000) << "a Null position is not swapped";
+    EXPECT_FALSE(action->ListTable->HasDelta());
     sorter.EndSort();
 }
 

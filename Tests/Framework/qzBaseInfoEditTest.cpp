@@ -72,7 +72,7 @@ TEST_F(qzBaseInfoEdit, AnEditorWithoutWindowCannotBeMade)
             try {
                 EditorClassOf<TFirstEditor>().CreateFor(QStringLiteral("Goods"), bitGoods);
             } catch (const EqzError &e) {
-                EXPECT_EQ(e.Message(), TestSupport::Text("创建基本信息编辑窗口失败！"));
+                EXPECT_EQ(e.message(), TestSupport::Text("创建基本信息编辑窗口失败！"));
                 throw;
             }
         },
@@ -82,7 +82,7 @@ TEST_F(qzBaseInfoEdit, AnEditorWithoutWindowCannotBeMade)
 TEST_F(qzBaseInfoEdit, ANewRecordHasEqualTimesAndACancelAnswersFalse)
 {
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     std::unique_ptr<TqzBaseInfoEditor> editor = EditorOf(action);
     editor->ClassId = kColaClass;
     const int goods = Value(QStringLiteral("select count(*) from GOODS")).toInt();
@@ -108,10 +108,11 @@ TEST_F(qzBaseInfoEdit, SavingGoodsTellsTheOthersOnceMoreThanSavingAPartner)
 {
     ServerTest::BaseInfoClient clerk(ServerTest::kDemoProfile, kClerk, TestSupport::Text("张三"));
     TqzBaseInfoAction *goods = Open("商品信息");
-    goods->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(goods, kColaClass);
     const int rows = goods->ListTable->RecordCount();
     std::unique_ptr<TqzBaseInfoEditor> editor = EditorOf(goods);
     editor->ClassId = kColaClass;
+    {
     ModalAnswers modal({[&](QWidget *window) {
         EditBox(window, "NAME_")->setText(TestSupport::Text("雪碧"));
         emit EditBox(window, "NAME_")->textEdited(EditBox(window, "NAME_")->text());
@@ -121,6 +122,7 @@ TEST_F(qzBaseInfoEdit, SavingGoodsTellsTheOthersOnceMoreThanSavingAPartner)
         Ok(window);
     }});
     EXPECT_TRUE(editor->Execute(-1));
+    }
     const qint64 id = editor->CurrentId;
     EXPECT_EQ(Value(QStringLiteral("select NAME_ from GOODS where ID_ = %1").arg(id)).toString(), TestSupport::Text("雪碧"));
     EXPECT_EQ(goods->ListTable->RecordCount(), rows + 1) << "the list shows the new goods";
@@ -133,12 +135,14 @@ TEST_F(qzBaseInfoEdit, SavingGoodsTellsTheOthersOnceMoreThanSavingAPartner)
     partners->LoadBaseInfoByClassId(
         Value(QStringLiteral("select PARTNERCLASS_ID from PARTNER where ID_ = %1").arg(partner)).toLongLong());
     std::unique_ptr<TqzBaseInfoEditor> partnerEditor = EditorOf(partners);
+    {
     ModalAnswers partnerModal({[&](QWidget *window) {
         EditBox(window, "REMARK")->setText(QStringLiteral("saved"));
         emit EditBox(window, "REMARK")->textEdited(QStringLiteral("saved"));
         Ok(window);
     }});
     EXPECT_TRUE(partnerEditor->Execute(partner));
+    }
     EXPECT_EQ(Value(QStringLiteral("select REMARK from PARTNER where ID_ = %1").arg(partner)).toString(),
               QStringLiteral("saved"));
     WaitFor([] { return false; }, 300);
@@ -148,7 +152,7 @@ TEST_F(qzBaseInfoEdit, SavingGoodsTellsTheOthersOnceMoreThanSavingAPartner)
 TEST_F(qzBaseInfoEdit, PasteTakesEveryValueButIdTimesAndPosition)
 {
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     std::unique_ptr<TqzBaseInfoEditor> editor = EditorOf(action);
     editor->CurrentId = kColaBox;
     editor->LoadRecord(kColaBox);
@@ -174,7 +178,7 @@ TEST_F(qzBaseInfoEdit, PasteTakesEveryValueButIdTimesAndPosition)
 TEST_F(qzBaseInfoEdit, ARecordGoneFromTheServerOpensAsNewAndNextOrPreviousPastTheEndKeepsTheRecord)
 {
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     std::unique_ptr<TqzBaseInfoEditor> editor = EditorOf(action);
     ModalAnswers modal({[&](QWidget *window) {
         TDADataTable *table = EditForm(window)->GetDataTable();
@@ -213,8 +217,9 @@ TEST_F(qzBaseInfoEdit, ARecordAnotherUserHoldsStaysReadOnlyWithTheirName)
     QString holder;
     ASSERT_TRUE(clerk.service->LockBaseInfoEditing(bitGoods, kCola, holder));
     TqzBaseInfoAction *action = Open("商品信息");
-    action->LoadBaseInfoByClassId(kColaClass);
+    ShowClass(action, kColaClass);
     std::unique_ptr<TqzBaseInfoEditor> editor = EditorOf(action);
+    {
     ModalAnswers modal({[&](QWidget *window) {
         EXPECT_TRUE(EditForm(window)->GetDataTable()->ReadOnly());
         EXPECT_TRUE(EditBox(window, "NAME_")->isReadOnly());
@@ -225,6 +230,7 @@ TEST_F(qzBaseInfoEdit, ARecordAnotherUserHoldsStaysReadOnlyWithTheirName)
         EditWindow(window)->reject();
     }});
     EXPECT_FALSE(editor->Execute(kCola));
+    }
     EXPECT_EQ(editor->LockedUser, TestSupport::Text("张三"));
     EXPECT_FALSE(editor->Locked);
 
@@ -278,7 +284,7 @@ TEST_F(qzBaseInfoEdit, AValidatorAsksTheServerOnlyForRegisteredFieldsAndRefusesA
         editor->Validator->CheckBeforeSave();
         ADD_FAILURE() << "a changed price passed";
     } catch (const EqzError &e) {
-        EXPECT_EQ(e.Message(), TestSupport::Text("部份数据已发生修改，请刷新！"));
+        EXPECT_EQ(e.message(), TestSupport::Text("部份数据已发生修改，请刷新！"));
     }
     Exec(QStringLiteral("update GOODS set RECENTPRICE = RECENTPRICE - 1 where ID_ = %1").arg(kCola));
 }
@@ -316,7 +322,7 @@ TEST_F(qzBaseInfoEdit, AStoreHouseRenamedByAnotherClientShowsAfterRefreshAndInTh
     const qint64 store = Value(QStringLiteral("select first 1 ID_ from STOREHOUSE where ID_ > 0 order by ID_")).toLongLong();
     const qint64 storeClass =
         Value(QStringLiteral("select STOREHOUSECLASS_ID from STOREHOUSE where ID_ = %1").arg(store)).toLongLong();
-    action->LoadBaseInfoByClassId(storeClass);
+    ShowClass(action, storeClass);
     ASSERT_TRUE(action->ListTable->Locate(QStringLiteral("ID_"), {store}));
 
     ServerTest::BaseInfoClient clerk(ServerTest::kDemoProfile, kClerk, TestSupport::Text("张三"));

@@ -13,6 +13,7 @@
 #include "DADataStreamer.h"
 #include "DADataTable.h"
 #include "DARemoteDataAdapter.h"
+#include "DATypes.h"
 #include "cxGrid.h"
 #include "qzExceptions.h"
 
@@ -25,34 +26,34 @@ Q_LOGGING_CATEGORY(lcBaseInfoAction, "qz.client.baseinfo")
 namespace {
 
 // The table's controls stay disabled while the guard lives.
-class ControlsOff
+class ListControlsOff
 {
 public:
-    explicit ControlsOff(TDADataTable *table) : m_table(table)
+    explicit ListControlsOff(TDADataTable *table) : m_table(table)
     {
         if (m_table)
             m_table->DisableControls();
     }
-    ~ControlsOff()
+    ~ListControlsOff()
     {
         if (m_table)
             m_table->EnableControls();
     }
-    ControlsOff(const ControlsOff &) = delete;
-    ControlsOff &operator=(const ControlsOff &) = delete;
+    ListControlsOff(const ListControlsOff &) = delete;
+    ListControlsOff &operator=(const ListControlsOff &) = delete;
 
 private:
     TDADataTable *m_table;
 };
 
 // The hour-glass while the guard lives.
-struct WaitCursor
+struct ListWaitCursor
 {
-    WaitCursor() { TqzClientUtils::BeginWait(); }
-    ~WaitCursor() { TqzClientUtils::EndWait(); }
+    ListWaitCursor() { TqzClientUtils::BeginWait(); }
+    ~ListWaitCursor() { TqzClientUtils::EndWait(); }
 };
 
-bool isName(const QString &name, const char *expected)
+bool isListName(const QString &name, const char *expected)
 {
     return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
@@ -120,7 +121,7 @@ void TqzBaseInfoAction::RegisterPermitTypes(TqzActionDescriptor &descriptor)
 
 bool TqzBaseInfoAction::Execute()
 {
-    WaitCursor wait;
+    ListWaitCursor wait;
     const bool result = TqzFormAction::Execute();
     if (IqzBaseInfoForm *form = GetFormIntf())
         form->FocusFirstNode();
@@ -197,13 +198,13 @@ void TqzBaseInfoAction::EditClass(qint64 classId)
     Params().Clear();
     Params().AddParam(QStringLiteral("p1"), classId, TDAParamDirection::Input);
     QString action;
-    if (isName(Config.LogicalName, "Goods"))
+    if (isListName(Config.LogicalName, "Goods"))
         action = QStringLiteral("商品类别");
-    else if (isName(Config.LogicalName, "Partner"))
+    else if (isListName(Config.LogicalName, "Partner"))
         action = QStringLiteral("往来单位类别");
-    else if (isName(Config.LogicalName, "StoreHouse"))
+    else if (isListName(Config.LogicalName, "StoreHouse"))
         action = QStringLiteral("仓库类别");
-    else if (isName(Config.LogicalName, "Employees"))
+    else if (isListName(Config.LogicalName, "Employees"))
         action = QStringLiteral("部门信息");
     ActionController()->ExecuteWithParams(action, Params());
 }
@@ -223,7 +224,7 @@ void TqzBaseInfoAction::DoOpenDataSet()
     if (!ListTable || ListTable->Active() || ListTable->LogicalName().isEmpty())
         return;
     {
-        ControlsOff off(ListTable);
+        ListControlsOff off(ListTable);
         ListTable->Open();
     }
     if (GridColumnController)
@@ -234,7 +235,7 @@ void TqzBaseInfoAction::DoOpenDataSet()
 
 void TqzBaseInfoAction::reopenClassTable()
 {
-    ControlsOff off(ClassTable);
+    ListControlsOff off(ClassTable);
     ClassTable->Close();
     if (ClassDataAdapter) {
         ClassDataAdapter->GetDataCall().SetMethodName(QStringLiteral("GetData"));
@@ -246,7 +247,7 @@ void TqzBaseInfoAction::reopenClassTable()
 
 void TqzBaseInfoAction::DoLoadBaseInfoByClassId(qint64 classId)
 {
-    ControlsOff off(ListTable);
+    ListControlsOff off(ListTable);
     TRODynamicRequest &call = ListDataAdapter->GetDataCall();
     call.SetMethodName(QStringLiteral("GetBaseInfoByClassId"));
     call.ParamByName(u"ALogicalName").SetValue(ListTable->LogicalName());
@@ -268,7 +269,7 @@ void TqzBaseInfoAction::QueryAny()
 // sent.
 void TqzBaseInfoAction::DoQueryAny()
 {
-    ControlsOff off(ListTable);
+    ListControlsOff off(ListTable);
     TRODynamicRequest &call = ListDataAdapter->GetDataCall();
     call.SetMethodName(QStringLiteral("QueryAnyBaseInfo"));
     call.ParamByName(u"ALogicalName").SetValue(Config.LogicalName);
@@ -286,7 +287,7 @@ void TqzBaseInfoAction::DoRefresh()
     if (HasTree() && ClassTable->Active() && !ClassTable->IsEmpty())
         classId = currentId(ClassTable);
     const qint64 listId = currentId(ListTable);
-    ControlsOff off(ListTable);
+    ListControlsOff off(ListTable);
     if (classId >= 0) {
         reopenClassTable();
         locateId(ClassTable, classId);
@@ -302,7 +303,7 @@ void TqzBaseInfoAction::DoRefreshCurrent(qint64 id)
         return;
     }
     const QString logicalName = ListTable->LogicalName();
-    TDADataTable record(isName(logicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : logicalName);
+    TDADataTable record(isListName(logicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : logicalName);
     TRODynamicRequest &call = ListDataAdapter->GetDataCall();
     call.SetMethodName(QStringLiteral("GetBaseInfoById"));
     call.ParamByName(u"ALogicalName").SetValue(logicalName);
@@ -320,7 +321,7 @@ void TqzBaseInfoAction::DoRefreshCurrent(qint64 id)
     try {
         for (int i = 0; i < record.Fields().Count(); ++i) {
             const TDAField &source = record.Field(i);
-            if (isName(source.Name(), "id_"))
+            if (isListName(source.Name(), "id_"))
                 continue;
             TDAField *target = ListTable->FindField(source.Name());
             if (target && !target->Calculated())
@@ -444,7 +445,7 @@ void TqzBaseInfoAction::DoCancelEditing()
 {
     if (!ListTable || !ListTable->Active())
         return;
-    ControlsOff off(ListTable);
+    ListControlsOff off(ListTable);
     if (ListTable->State() == TDADatasetState::Edit || ListTable->State() == TDADatasetState::Insert)
         ListTable->Cancel();
     ListTable->CancelUpdates();
@@ -487,12 +488,12 @@ TcxGridDBColumn *TqzGridSorter::item(const char *name) const
 QVariant TqzGridSorter::position(int row) const
 {
     const QVariant value = View->Value(row, item("cvPosIndex"));
-    return value.isNull() ? QVariant() : QVariant(qint64(std::llround(value.toDouble())));
+    return TDAValue::IsNull(value) ? QVariant() : QVariant(qint64(std::llround(TDAValue::ToFloat(value))));
 }
 
 qint64 TqzGridSorter::idOf(int row) const
 {
-    return View->Value(row, item("cvID")).toLongLong();
+    return TDAValue::ToLargeInt(View->Value(row, item("cvID")));
 }
 
 void TqzGridSorter::setUserSorting(bool on)
@@ -514,7 +515,7 @@ void TqzGridSorter::BeginSort()
 
 void TqzGridSorter::EndSort()
 {
-    WaitCursor wait;
+    ListWaitCursor wait;
     View->ClearSorting();
     IsSorting = false;
     setUserSorting(true);
@@ -527,7 +528,7 @@ void TqzGridSorter::EndSort()
 void TqzGridSorter::writePositions(const QList<QPair<qint64, qint64>> &positions)
 {
     {
-        ControlsOff off(Table);
+        ListControlsOff off(Table);
         for (const auto &[id, value] : positions) {
             if (!Table->Locate(QStringLiteral("id_"), {id}))
                 continue;

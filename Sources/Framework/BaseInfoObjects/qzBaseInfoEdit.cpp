@@ -16,7 +16,7 @@
 
 namespace {
 
-bool isName(const QString &name, const char *expected)
+bool isEditorName(const QString &name, const char *expected)
 {
     return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
@@ -49,7 +49,7 @@ private:
 // with their photo.
 QString recordDatasetName(const QString &logicalName)
 {
-    return isName(logicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : logicalName;
+    return isEditorName(logicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : logicalName;
 }
 
 } // namespace
@@ -463,7 +463,7 @@ void TqzBaseInfoCopy::BindCopyFields()
     const TDAFieldList &fields = Editor->DataTable->Fields();
     for (int i = 0; i < fields.Count(); ++i) {
         const QString &name = fields.Field(i).Name();
-        if (!isName(name, "id_") && !isName(name, "cd_") && !isName(name, "md_"))
+        if (!isEditorName(name, "id_") && !isEditorName(name, "cd_") && !isEditorName(name, "md_"))
             CopyFields << name;
     }
 }

@@ -160,7 +160,8 @@ bool TfmBaseInfoEdit::CheckFormInput()
 
 void TfmBaseInfoEdit::fieldEdited(const QString &fieldName, const QString &text)
 {
-    if (m_showing || m_table.ReadOnly() || !m_table.Active() || m_table.IsEmpty())
+    const bool editing = m_table.State() == TDADatasetState::Edit || m_table.State() == TDADatasetState::Insert;
+    if (m_showing || m_table.ReadOnly() || !m_table.Active() || (m_table.IsEmpty() && !editing))
         return;
     TDAField *field = m_table.FindField(fieldName);
     if (!field)
@@ -179,7 +180,9 @@ void TfmBaseInfoEdit::showRecord()
     m_showing = true;
     const bool readOnly = m_table.ReadOnly();
     for (const auto &[name, edit] : m_edits) {
-        TDAField *field = m_table.Active() && !m_table.IsEmpty() ? m_table.FindField(name) : nullptr;
+        const bool editing =
+            m_table.State() == TDADatasetState::Edit || m_table.State() == TDADatasetState::Insert;
+        TDAField *field = m_table.Active() && (!m_table.IsEmpty() || editing) ? m_table.FindField(name) : nullptr;
         const QString text = field ? field->AsString() : QString();
         if (edit->text() != text)
             edit->setText(text);
@@ -202,6 +205,11 @@ qint64 TqzListEditor::GetBaseInfoActionId()
 void TqzListEditor::DoNewRecord()
 {
     TqzBaseInfoEditor::DoNewRecord();
+    // A new goods is its own base goods, in units of one.
+    if (BaseInfoType == bitGoods) {
+        DataTable->FieldByName(QStringLiteral("BASEGOODSID")).SetValue(CurrentId);
+        DataTable->FieldByName(QStringLiteral("RATE")).SetValue(1);
+    }
     if (!Action || ClassId < 0 || Action->Config.ClassIdFieldName.isEmpty())
         return;
     if (TDAField *classField = DataTable->FindField(Action->Config.ClassIdFieldName))

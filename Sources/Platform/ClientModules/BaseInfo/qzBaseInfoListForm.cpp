@@ -80,9 +80,9 @@ TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(pare
     m_tree->setObjectName(QStringLiteral("tvClass"));
     m_tree->setHeaderHidden(true);
     m_tree->DataSet = &m_classes;
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this] {
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
         const QVariant key = m_tree->FocusedKey();
-        if (!key.isNull())
+        if (m_action && !m_refreshingTree && !key.isNull())
             runCommand([&] { ChooseClass(key.toLongLong()); });
     });
 
@@ -185,11 +185,22 @@ void TfmBaseInfoList::SetActionObject(TqzActionHandler *action)
         m_tree->hide();
     }
     m_action->OpenDataSet();
-    m_tree->Refresh();
+    refreshTree();
 }
 
+void TfmBaseInfoList::refreshTree()
+{
+    m_refreshingTree = true;
+    m_tree->Refresh();
+    m_refreshingTree = false;
+}
+
+// The class table's current row follows, so that a refresh reads the class
+// again.
 void TfmBaseInfoList::ChooseClass(qint64 classId)
 {
+    if (m_classes.Active())
+        m_classes.Locate(QStringLiteral("ID_"), {classId});
     m_action->QueryKind = biqtClass;
     m_action->QueryClassId = classId;
     m_action->LoadBaseInfoByClassId(classId);
@@ -211,10 +222,12 @@ void TfmBaseInfoList::FocusFirstNode()
             ChooseClass(-1);
         return;
     }
-    m_tree->Refresh();
+    refreshTree();
     if (m_tree->topLevelItemCount() == 0)
         return;
+    m_refreshingTree = true;
     m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_refreshingTree = false;
     const QVariant key = m_tree->FocusedKey();
     if (!key.isNull())
         ChooseClass(key.toLongLong());

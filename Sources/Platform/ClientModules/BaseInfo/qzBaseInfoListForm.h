@@ -75,6 +75,8 @@ public:
 private:
     QAction *addCommand(const char *name, const char *caption, std::function<void()> run);
     qint64 moveFocus(int step);
+    // Reads the class tree again without choosing a class.
+    void refreshTree();
 
     TListKind m_kind;
     TDADataTable m_list;
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<TqzGridSorter> m_sorter;
     TqzBaseInfoAction *m_action = nullptr;
     TdxBarManager *m_bars = nullptr;
+    bool m_refreshingTree = false;
 };
 
 // One form class per list, as the actions register them.

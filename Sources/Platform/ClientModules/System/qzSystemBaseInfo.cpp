@@ -1,5 +1,7 @@
 #include "qzSystemBaseInfo.h"
 
+#include "qzSystemBaseInfoPrint.h"
+
 #include "qzROMapping.h"
 
 #include "qzExceptions.h"
@@ -86,4 +88,56 @@ bool TqzSystemBaseInfo::LockBaseInfoEditing(int baseInfoType, qint64 objectId, Q
 void TqzSystemBaseInfo::UnlockBaseInfoEditing()
 {
     proxy()->UnlockBaseInfoEditing();
+}
+
+TqzSystemBaseInfoPrint &TqzSystemBaseInfo::print()
+{
+    if (!m_print)
+        m_print = std::make_unique<TqzSystemBaseInfoPrint>();
+    return *m_print;
+}
+
+TfrxReport *TqzSystemBaseInfo::GetBaseInfoReport()
+{
+    return print().Report();
+}
+
+TDADataTable *TqzSystemBaseInfo::GetBaseInfoDataSet()
+{
+    return print().PrintTable();
+}
+
+TfrxDBDataset *TqzSystemBaseInfo::GetBaseInfoReportDataSet()
+{
+    return print().ReportDataSet();
+}
+
+TDADataSource *TqzSystemBaseInfo::GetPrintDataSource()
+{
+    return print().PrintSource();
+}
+
+TDARemoteDataAdapter *TqzSystemBaseInfo::GetPrintDataAdapter()
+{
+    return print().PrintAdapter();
+}
+
+TDADataStreamer *TqzSystemBaseInfo::GetPrintDataStreamer()
+{
+    return print().PrintStreamer();
+}
+
+TDARemoteDataAdapter *TqzSystemBaseInfo::GetPrintTreeDataAdapter()
+{
+    return print().TreeAdapter();
+}
+
+TDADataStreamer *TqzSystemBaseInfo::GetPrintTreeDataStreamer()
+{
+    return print().TreeStreamer();
+}
+
+TDADataTable *TqzSystemBaseInfo::GetAliasDataSet()
+{
+    return print().AliasTable();
 }
