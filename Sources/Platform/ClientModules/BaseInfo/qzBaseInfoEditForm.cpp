@@ -188,6 +188,9 @@ void TfmBaseInfoEdit::showRecord()
             edit->setText(text);
         edit->setReadOnly(readOnly || !field);
     }
+    for (const char *name : {"btnSave", "btnPaste"})
+        if (auto *button = findChild<QPushButton *>(QLatin1String(name)))
+            button->setEnabled(!readOnly);
     const QString holder = m_editor ? m_editor->LockedUser : QString();
     m_locked->setVisible(!holder.isEmpty());
     m_locked->setText(QStringLiteral("“%1”正在编辑此记录，当前只能查看。").arg(holder));
