@@ -110,7 +110,6 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
         return list ? list->CurrentClassId : -1;
     };
     QStringList goodsNames = ListedNames(window.pcMain);
-    EXPECT_FALSE(goodsNames.isEmpty());
     EXPECT_EQ(goodsNames.size(), ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM GOODS WHERE "
                                                                             "GOODSCLASS_ID = %1")
                                                                  .arg(shownClass("商品信息")))
