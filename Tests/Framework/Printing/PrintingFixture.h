@@ -41,16 +41,25 @@ protected:
         EXPECT_TRUE(QDir(TqzPrinter::TempFolder()).isEmpty()) << "temporary files left";
     }
 
+    // The window as the class an answer expects; otherwise a failure, the
+    // window closed, and nullptr.
+    template <class T>
+    static T *Expected(QWidget *w)
+    {
+        auto *window = qobject_cast<T *>(w);
+        if (!window) {
+            ADD_FAILURE() << "not a " << T::staticMetaObject.className() << ": " << DialogTest::Describe(w);
+            DialogTest::Dismiss(w);
+        }
+        return window;
+    }
     // The name prompt answered with the name.
     static ModalAnswers::Answer Named(const QString &name)
     {
         return [name](QWidget *w) {
-            auto *dialog = qobject_cast<TfmStyleName *>(w);
-            if (!dialog) {
-                ADD_FAILURE() << "not the name prompt: " << DialogTest::Describe(w);
-                DialogTest::Dismiss(w);
+            auto *dialog = Expected<TfmStyleName>(w);
+            if (!dialog)
                 return;
-            }
             dialog->edtName->setText(name);
             dialog->btnOk->click();
         };
@@ -59,12 +68,9 @@ protected:
     static ModalAnswers::Answer File(const QString &path)
     {
         return [path](QWidget *w) {
-            auto *dialog = qobject_cast<QFileDialog *>(w);
-            if (!dialog) {
-                ADD_FAILURE() << "not a file dialog: " << DialogTest::Describe(w);
-                DialogTest::Dismiss(w);
+            auto *dialog = Expected<QFileDialog>(w);
+            if (!dialog)
                 return;
-            }
             // As a user types the name and presses Enter.
             auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             if (!edit) {

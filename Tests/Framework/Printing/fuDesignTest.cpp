@@ -24,12 +24,9 @@ protected:
     static ModalAnswers::Answer Designing(QStringList commands)
     {
         return [commands](QWidget *w) {
-            auto *form = qobject_cast<TfmDesign *>(w);
-            if (!form) {
-                ADD_FAILURE() << "not the designer: " << DialogTest::Describe(w);
-                DialogTest::Dismiss(w);
+            auto *form = Expected<TfmDesign>(w);
+            if (!form)
                 return;
-            }
             TfrxReport *report = form->Designer()->Report();
             TfrxBand *master = report->Pages().front()->FindBand(TfrxBandType::MasterData);
             form->Designer()->DropField(TPrintTestAction::Name(), QStringLiteral("商品编号"), master, QPointF(600, 0));
