@@ -108,7 +108,10 @@ void frxPaintPages(QPagedPaintDevice &device, const TfrxPreparedPages &pages)
         throw EfrxError(QStringLiteral("无法开始打印"));
     for (size_t i = 0; i < pages.Pages.size(); ++i) {
         if (i > 0) {
-            device.setPageLayout(layoutOf(pages.Pages[i]));
+            // A printer refuses a new layout while it prints: set only a
+            // page that differs.
+            if (const QPageLayout layout = layoutOf(pages.Pages[i]); !layout.isEquivalentTo(device.pageLayout()))
+                device.setPageLayout(layout);
             device.newPage();
         }
         frxPaintPage(painter, pages.Pages[i], device.logicalDpiX());

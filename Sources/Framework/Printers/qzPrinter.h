@@ -1,0 +1,239 @@
+#pragma once
+// The base of every printer (bill, query, bar-code label, base-information
+// list): the action's print styles kept on the server, the local default
+// style in "Config/qzClient.xml", the style operations (add, rename,
+// delete, import, export, design), the steps that prepare a report (cost
+// masking, row height, blank rows, minimum margin, sorting), printing,
+// preview and the print log. Also the default layouts of styles that have
+// no template yet (TqzTemplateCreator and the bill's creator).
+//
+//     auto printer = NewPrinter<TqzGoodsPrinter>(action);   // InitDataSets, LoadStyles
+//     printer->Print();
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include "fuPreview.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class TDADataStreamer;
+class TDADataTable;
+class TDARemoteDataAdapter;
+class TcxGridDBTableView;
+class TfmPreview;
+class TfrxBand;
+class TfrxDBDataset;
+class TfrxMemoView;
+class TfrxReport;
+class TfrxReportPage;
+class TqzFormAction;
+class TqzPrinter;
+class TqzTemplateCreator;
+enum class TfrxBandType;
+
+// A dataset a plug-in adds to a printout, with its "FIELD=别名" lines and
+// its user name in the report.
+class TqzPlugInPrintDataObject
+{
+public:
+    TqzPlugInPrintDataObject(TDADataTable *dataSet, QStringList fieldAliases, QString userName);
+    TDADataTable *DataSet;
+    QStringList FieldAliases;
+    QString UserName;
+};
+
+using TqzTemplateCreatorClass = std::function<std::unique_ptr<TqzTemplateCreator>(TqzPrinter *)>;
+
+template <class T>
+TqzTemplateCreatorClass TemplateCreatorClassOf()
+{
+    return [](TqzPrinter *printer) { return std::make_unique<T>(printer); };
+}
+
+class TqzPrinter : public QObject
+{
+    Q_OBJECT
+public:
+    // A child sets Report (and its user-function event) in its constructor
+    // when its InitDataSets needs it; Initialize then takes the datasets and
+    // loads the styles. NewPrinter does both.
+    explicit TqzPrinter(TqzFormAction *handler);
+    ~TqzPrinter() override;
+    void Initialize();
+
+    TDARemoteDataAdapter *DataAdapter = nullptr;
+    TDADataStreamer *DataStreamer = nullptr;
+    qint64 LocalStyleId = -1;
+    TDADataTable *Styles = nullptr;
+    // Handed out by an outside module; never freed here.
+    TfrxReport *Report = nullptr;
+    TqzFormAction *Handler;
+    bool DoublePass = true;
+    std::vector<std::unique_ptr<TqzPlugInPrintDataObject>> PluginDataObjects;
+    qint64 DefaultStyleId = 0;
+    bool IsEndless = false;
+    bool PrintBlankLine = false;
+    TqzTemplateCreatorClass TemplateCreatorClass;
+
+    // The steps a child's preparation uses.
+    virtual void PrepareReport(qint64 styleId) { Q_UNUSED(styleId) }
+    virtual void CreateReportScript();
+    virtual void InitDataSets() = 0;
+    virtual void InitReportDataSets() = 0;
+    virtual void ProcessAlias() {}
+    virtual void GetCostPermitFields(QStringList &fields) { Q_UNUSED(fields) }
+    virtual void ProcessReportMargin();
+    virtual void ProcessCostPermit();
+    virtual void ProcessAutoHeight();
+    virtual QString GetReportFieldName(const QString &fieldName) { Q_UNUSED(fieldName) return QString(); }
+    virtual TfrxMemoView *GetMemoByFieldName(const QString &fieldName, bool isAlias);
+    virtual QString GetAliasFieldName(const QString &fieldName) { return fieldName; }
+    virtual void PrepareReportData() {}
+    virtual void ProcessSort();
+    virtual void RestoreSort() {}
+    virtual TDADataTable *GetSortDataSet() { return nullptr; }
+    virtual TcxGridDBTableView *GetSortView() { return nullptr; }
+    virtual void DoLogPrint();
+
+    // The styles.
+    virtual void LoadStyles();
+    virtual void LoadPrintStyle(qint64 styleId);
+    virtual bool LoadCurrentStyle();
+    virtual void SaveStyle();
+    virtual void ImportStyle();
+    virtual void ExportStyle();
+    virtual void DeleteStyle();
+    virtual void AddStyle();
+    virtual void RenameStyle();
+    virtual void CreateTemplateReport();
+    virtual bool BeforeDesign() { return true; }
+    virtual void Design();
+    virtual bool SelectStyle();
+
+    // Printing.
+    virtual void BeforePrint() {}
+    virtual void Print();
+    virtual void AfterPrint() {}
+    virtual void PrintPreview();
+    virtual void PrintPreviewStyle(qint64 styleId);
+
+    qint64 GetCurrentStyleId() const { return LocalStyleId > 0 ? LocalStyleId : DefaultStyleId; }
+    // This computer's default style of the action, followed by name when
+    // the server gave it a new id; -1 when none.
+    qint64 GetLocalStyleId();
+    void SetAsDefault(const QString &systemName, const QString &localName);
+    bool StyleExists(const QString &name) const;
+    // The name dialog; false when cancelled or for a standard style.
+    bool GetStyleName(QString &name);
+    void LogPrint() { DoLogPrint(); }
+    // "MoneyToChinese" (any case) in Chinese words; no result for others.
+    bool ReportUserFunction(const QString &methodName, const QVariantList &params, QVariant &result);
+    TqzPlugInPrintDataObject *RegisterPluginPrintDataObject(TDADataTable *dataSet, const QStringList &fieldAliases,
+                                                            const QString &userName);
+    void PreparePreviewForm();
+    void SetPreviewFormStyle();
+    void FreePreviewForm();
+    TfmPreview *PreviewForm() const { return m_previewForm; }
+    // The printer prints go to; a test points it at a PDF file.
+    QPrinter &PrintDevice();
+    // The name of the printer last printed on (a file's name when printing
+    // to a file).
+    QString GetLastprinterName();
+    TDARemoteDataAdapter *GetSystemAdapter();
+
+    TfrxReportPage *GetMainPage();
+    TfrxBand *GetBandByType(TfrxBandType type);
+    TfrxBand *GetHeader();
+    TfrxBand *GetMasterBand();
+    TfrxBand *GetDetailBand();
+    TfrxBand *GetColumnFooter();
+    TfrxBand *GetFooter();
+    TfrxBand *GetGroupFooter();
+    TfrxBand *GetPageFooter();
+    TfrxBand *GetSummary();
+
+    // The standard styles that come with every profile.
+    static bool IsStandardStyle(const QString &name);
+    // The temporary folder of report files ("temp/" of the home folder).
+    static QString TempFolder();
+
+protected:
+    // Loads the template bytes into the report; a file that is no template
+    // of ours is refused naming the style, and the report stays unchanged.
+    void LoadReportBytes(const QByteArray &bytes, const QString &styleName);
+    // The designer window, modal; a test may answer it.
+    virtual void ShowDesigner();
+
+private:
+    bool locateStyle(const QString &field, const QVariant &value);
+    void writeReportIntoStyle(const QString &file);
+
+    QPointer<TfmPreview> m_previewForm;
+    std::unique_ptr<QPrinter> m_device;
+};
+
+// A printer made and initialised (InitDataSets, LoadStyles).
+template <class T, class... Args>
+std::unique_ptr<T> NewPrinter(Args &&...args)
+{
+    auto printer = std::make_unique<T>(std::forward<Args>(args)...);
+    printer->Initialize();
+    return printer;
+}
+
+// The default layout of a style without template: a title with the
+// action's name, a page header of caption and value pairs of the header
+// dataset, a table of the detail dataset under a column header row, page
+// numbers in the page footer and an empty summary.
+class TqzTemplateCreator
+{
+public:
+    explicit TqzTemplateCreator(TqzPrinter *printer);
+    virtual ~TqzTemplateCreator();
+
+    virtual TfrxReportPage *GetMainPage();
+    virtual TqzFormAction *GetHandler();
+    virtual void InitPage();
+    virtual void CreateReportTitle();
+    virtual void CreatePageHeader();
+    virtual void CreateDataHeader();
+    virtual void CreateDataBands();
+    virtual void CreatePageFooter();
+    virtual void CreateReportSummary();
+    virtual TfrxDBDataset *GetHeaderDataSet() { return nullptr; }
+    virtual TfrxDBDataset *GetDetailDataSet() { return nullptr; }
+    // The report's dataset of that user name; none when absent.
+    virtual TfrxDBDataset *GetFrxDataSet(const QString &userName);
+    virtual void Execute();
+    TfrxReport *GetReport() const;
+    // The bands made, one below the other in the order they print.
+    void ArrangeBands();
+
+protected:
+    TqzPrinter *Printer;
+    TfrxReportPage *MainPage = nullptr;
+    TfrxBand *ReportTitle = nullptr;
+    TfrxBand *DataHeader = nullptr;
+    TfrxBand *MasterData = nullptr;
+    TfrxBand *PageHeader = nullptr;
+    TfrxBand *PageFooter = nullptr;
+    TfrxBand *ReportSummary = nullptr;
+    // The detail dataset the data bands were made of.
+    TfrxDBDataset *Detail = nullptr;
+    // A named text object of font size 9 on the band.
+    TfrxMemoView *AddMemo(TfrxBand *band, double left, double top, double width, double height);
+};
+
+class TqzBillTemplateCreator : public TqzTemplateCreator
+{
+public:
+    using TqzTemplateCreator::TqzTemplateCreator;
+    TfrxDBDataset *GetHeaderDataSet() override;
+    TfrxDBDataset *GetDetailDataSet() override;
+};

@@ -1,0 +1,118 @@
+#include "fuDesign.h"
+
+#include "qzClientUtils.h"
+
+#include "frxClass.h"
+#include "frxDesign.h"
+#include "frxPainter.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtPrintSupport/QPrintPreviewWidget>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+struct MenuEntry
+{
+    const char *menu;
+    QList<const char *> entries;
+};
+
+} // namespace
+
+TfmDesign::TfmDesign(TfrxReport *report, QWidget *parent) : QDialog(parent), m_report(report)
+{
+    setObjectName(QStringLiteral("fmDesign"));
+    setWindowTitle(QStringLiteral("报表设计"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_menu = new QMenuBar(this);
+    layout->setMenuBar(m_menu);
+    m_pages = new QTabWidget(this);
+    layout->addWidget(m_pages);
+    m_designer = new TfrxDesigner(report, m_pages);
+    m_pages->addTab(m_designer, QStringLiteral("设计"));
+    m_previewPrinter = new QPrinter(QPrinter::ScreenResolution);
+    m_preview = new QPrintPreviewWidget(m_previewPrinter, m_pages);
+    m_pages->addTab(m_preview, QStringLiteral("预览"));
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *device) {
+        if (m_report->PreparedPages().Count() > 0)
+            frxPaintPages(*device, m_report->PreparedPages());
+    });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1) {
+            m_report->PrepareReport();
+            m_preview->updatePreview();
+        }
+    });
+
+    // Each entry runs the designer's command of its name; the ones the
+    // designer does not offer stay disabled.
+    const MenuEntry menus[] = {
+        {"文件", {"Open...", "Save", "Save as...", "Page settings..."}},
+        {"编辑",
+         {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Delete Page", "Select All", "Group", "Ungroup", "Edit",
+          "Find", "Replace", "Find Next", "Bring to Front", "Send to Back"}},
+        {"报表", {"Data...", "Variables...", "Styles...", "Options..."}},
+        {"视图",
+         {"Standard", "Text", "Frame", "Alignment Palette", "Object Inspector", "Data Tree", "Report Tree", "Rulers",
+          "Guides", "Delete Guides", "Options..."}},
+    };
+    for (const MenuEntry &entry : menus) {
+        QMenu *menu = m_menu->addMenu(QString::fromUtf8(entry.menu));
+        for (const char *name : entry.entries) {
+            const QString caption = QString::fromLatin1(name);
+            if (QAction *command = m_designer->Command(caption)) {
+                menu->addAction(command);
+            } else {
+                QAction *missing = menu->addAction(caption);
+                missing->setEnabled(false);
+            }
+        }
+        if (QString::fromUtf8(entry.menu) == QStringLiteral("文件")) {
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("退出"), this, &QWidget::close);
+        }
+    }
+    resize(1000, 700);
+}
+
+TfmDesign::~TfmDesign()
+{
+    delete m_previewPrinter;
+}
+
+bool TfmDesign::canClose()
+{
+    if (!m_designer->Modified())
+        return true;
+    switch (Choice(QStringLiteral("报表模板已更改，是否保存?"), windowTitle())) {
+    case pdrYes:
+        m_designer->Save();
+        return true;
+    case pdrNo:
+        m_designer->SetModified(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfmDesign::closeEvent(QCloseEvent *event)
+{
+    if (canClose()) {
+        QDialog::closeEvent(event);
+        QDialog::reject();
+    } else {
+        event->ignore();
+    }
+}
+
+void TfmDesign::reject()
+{
+    if (canClose())
+        QDialog::reject();
+}
