@@ -31,6 +31,15 @@ void AddOdbc(QString &Text, const QString &Key, const QString &Value)
         Text += Key + u'=' + OdbcValue(Value) + u';';
 }
 
+// The string without its last ";": MariaDB's driver, given the string
+// with its length as Qt does, refuses one that ends in ";".
+QString OdbcString(QString Text)
+{
+    while (Text.endsWith(u';'))
+        Text.chop(1);
+    return Text;
+}
+
 void SplitHostPort(const QString &Text, TADOSqlSettings &S)
 {
     const qsizetype sep = Text.lastIndexOf(QRegularExpression(QStringLiteral("[:,]")));
@@ -142,7 +151,7 @@ TADOSqlSettings ADOSqlSettings(const QString &ConnectionString)
             }
             AddOdbc(odbc, p.first, p.second);
         }
-        s.Database = odbc;
+        s.Database = OdbcString(odbc);
         return s;
     }
     if (ProviderIs(provider, {"Microsoft.Jet.OLEDB", "Microsoft.ACE.OLEDB"})) {
@@ -190,7 +199,7 @@ TADOSqlSettings ADOSqlSettings(const QString &ConnectionString)
     }
     AddOdbc(odbc, QStringLiteral("UID"), s.User);
     AddOdbc(odbc, QStringLiteral("PWD"), s.Password);
-    s.Database = odbc;
+    s.Database = OdbcString(odbc);
     return s;
 }
 

@@ -178,12 +178,29 @@ struct OdbcTable
     QString Catalog, Schema, Name, Type, Remarks;
 };
 
-// The tables and views of the session: SQLTables with "%" for the name.
+// The session's database ("catalog" to ODBC); empty when the driver does
+// not say.
+QString OdbcCurrentCatalog(SQLHDBC Dbc)
+{
+    SQLWCHAR buffer[512];
+    SQLINTEGER length = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(Dbc, SQL_ATTR_CURRENT_CATALOG, buffer, SQLINTEGER(sizeof(buffer)), &length))
+        || length <= 0)
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer),
+                              qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511));
+}
+
+// The tables and views of the session's database (a driver that lists
+// every database of its server without a catalog, as MariaDB's does, is
+// given the current one): SQLTables with "%" for the name.
 std::vector<OdbcTable> OdbcTables(SQLHDBC Dbc)
 {
     OdbcCatalogue c(Dbc);
     std::u16string all = u"%";
-    c.Check(SQLTablesW(c.Handle(), nullptr, 0, nullptr, 0, WideArg(all), SQL_NTS, nullptr, 0));
+    std::u16string catalog = Wide(OdbcCurrentCatalog(Dbc));
+    c.Check(SQLTablesW(c.Handle(), catalog.empty() ? nullptr : WideArg(catalog), catalog.empty() ? 0 : SQL_NTS,
+                       nullptr, 0, WideArg(all), SQL_NTS, nullptr, 0));
     std::vector<OdbcTable> tables;
     for (const OdbcRow &r : c.Rows()) {
         QString type = r[4].toString().toUpper();
@@ -235,7 +252,8 @@ void TADOConnection::OpenSchema(TSchemaInfo Kind, TADODataSet &DataSet)
     if (!Connected())
         throw EADOError(QStringLiteral("Operation is not allowed when the object is closed."));
     const QVariant handle = Database().driver()->handle();
-    if (m_driver != QLatin1String("QODBC") || !handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0)
+    // QODBC hands out its connection handle (a SQLHANDLE, void* to Qt).
+    if (m_driver != QLatin1String("QODBC") || !handle.isValid() || handle.metaType().sizeOf() != sizeof(SQLHANDLE))
         throw EADOError(QStringLiteral("Object or provider is not capable of performing requested operation "
                                        "(schema rowsets need an ODBC connection)."));
     const SQLHDBC dbc = *static_cast<const SQLHANDLE *>(handle.constData());

@@ -142,9 +142,9 @@ TEST(ADOSqlSettings, ProvidersPickTheirDriver)
     EXPECT_EQ(s.Password, QStringLiteral("a;b"));
     s = ADOSqlSettings(QStringLiteral("Provider=MSDASQL;Driver={MariaDB Unicode};Server=h;PWD=x;"));
     EXPECT_EQ(s.Driver, QStringLiteral("QODBC"));
-    EXPECT_EQ(s.Database, QStringLiteral("Driver={MariaDB Unicode};Server=h;PWD=x;"));
+    EXPECT_EQ(s.Database, QStringLiteral("Driver={MariaDB Unicode};Server=h;PWD=x"));
     s = ADOSqlSettings(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/a.mdb;"));
-    EXPECT_EQ(s.Database, QStringLiteral("Driver=MDBTools;DBQ=/data/a.mdb;"));
+    EXPECT_EQ(s.Database, QStringLiteral("Driver=MDBTools;DBQ=/data/a.mdb"));
     EXPECT_EQ(ADOMaskPassword(QStringLiteral("Server=h;Pwd=abc;User ID=u;Password=\"x;y\";")),
               QStringLiteral("Server=h;Pwd=*******;User ID=u;Password=*******;"));
 }
