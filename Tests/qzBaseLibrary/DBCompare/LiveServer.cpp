@@ -1,7 +1,5 @@
 #include "LiveServer.h"
 
-#include <gtest/gtest.h>
-
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -258,17 +256,12 @@ void LiveServer::StartPostgreSQL()
     }
 }
 
-QString LiveServer::CreateDatabase(const QString &Prefix)
+QString LiveServer::CreateDatabase(const QString &Prefix, QString *Error)
 {
     const QString name = QStringLiteral("%1_%2").arg(Prefix).arg(++m_databases);
-    QString error;
     const QString sql = m_kind == MariaDB ? QStringLiteral("CREATE DATABASE `%1`").arg(name)
                                           : QStringLiteral("CREATE DATABASE \"%1\"").arg(name);
-    if (!Execute(QString(), sql, &error)) {
-        ADD_FAILURE() << "cannot create database " << qPrintable(name) << ": " << qPrintable(error);
-        return QString();
-    }
-    return name;
+    return Execute(QString(), sql, Error) ? name : QString();
 }
 
 bool LiveServer::Execute(const QString &Database, const QString &Sql, QString *Error)

@@ -8,6 +8,7 @@
 //     if (!maria.Available()) GTEST_SKIP() << maria.SkipReason();
 //     ASSERT_TRUE(maria.Failure().isEmpty()) << qPrintable(maria.Failure());
 //     const QString db = maria.CreateDatabase("case");
+//     ASSERT_FALSE(db.isEmpty());
 //     maria.Execute(db, "CREATE TABLE t (id INT PRIMARY KEY)");
 //
 // MariaDB (mariadb-server-core) runs as the current user (as root with
@@ -50,9 +51,9 @@ public:
     QString User() const;
     QString Password() const;
 
-    // A new empty database named Prefix + a number; fails the calling test
-    // (and answers empty) when the server refuses.
-    QString CreateDatabase(const QString &Prefix);
+    // A new empty database named Prefix + a number; empty, with the
+    // client's output in Error, when the server refuses.
+    QString CreateDatabase(const QString &Prefix, QString *Error = nullptr);
     // Runs SQL (several statements allowed) in Database with the server's
     // own client; false, with the client's output in Error, on failure.
     bool Execute(const QString &Database, const QString &Sql, QString *Error = nullptr);

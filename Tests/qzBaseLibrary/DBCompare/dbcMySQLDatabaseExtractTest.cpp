@@ -71,6 +71,7 @@ TEST(MySQLLive, BindingConnectsRunsQueriesAndDisconnects)
 {
     REQUIRE_MARIADB();
     const QString db = Maria().CreateDatabase(QStringLiteral("binding"));
+    ASSERT_FALSE(db.isEmpty());
     MySQLSide s(db);
     QStringList events;
     s.connection.OnBeforeConnect = [&](QObject *) { events << QStringLiteral("before connect"); };
@@ -123,7 +124,9 @@ TEST(MySQLLive, CaseTableConvergesAndKeepsRows)
 {
     REQUIRE_MARIADB();
     const QString current = Maria().CreateDatabase(QStringLiteral("current"));
+    ASSERT_FALSE(current.isEmpty());
     const QString desired = Maria().CreateDatabase(QStringLiteral("desired"));
+    ASSERT_FALSE(desired.isEmpty());
     QString error;
     ASSERT_TRUE(Maria().Execute(current, ReadFile(QStringLiteral("current.sql")), &error)) << qPrintable(error);
     ASSERT_TRUE(Maria().Execute(desired, ReadFile(QStringLiteral("desired.sql")), &error)) << qPrintable(error);

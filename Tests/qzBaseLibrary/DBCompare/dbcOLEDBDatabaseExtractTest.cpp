@@ -187,6 +187,7 @@ void ExpectCatalogueRead(LiveServer &Server, const QString &Driver)
         GTEST_SKIP() << qPrintable(Server.SkipReason());
     ASSERT_TRUE(Server.Failure().isEmpty()) << qPrintable(Server.Failure());
     const QString db = Server.CreateDatabase(QStringLiteral("odbc"));
+    ASSERT_FALSE(db.isEmpty());
     QString error;
     ASSERT_TRUE(Server.Execute(db, QStringLiteral(
         "CREATE TABLE parent (id INT NOT NULL, code VARCHAR(10) NOT NULL, PRIMARY KEY (id));\n"
