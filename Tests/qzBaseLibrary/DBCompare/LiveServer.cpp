@@ -182,7 +182,14 @@ void LiveServer::StartMariaDB()
                      QStringLiteral("--collation-server=utf8mb4_general_ci")};
     if (IsRoot())
         args << QStringLiteral("--user=root");
-    if (!QProcess::startDetached(QLatin1String(MariaServer), args, m_folder, &m_pid)) {
+    // Its early warnings go to the folder too, not into the test's output.
+    QProcess starter;
+    starter.setProgram(QLatin1String(MariaServer));
+    starter.setArguments(args);
+    starter.setWorkingDirectory(m_folder);
+    starter.setStandardOutputFile(m_folder + QStringLiteral("/server.out"));
+    starter.setStandardErrorFile(m_folder + QStringLiteral("/server.out"), QIODevice::Append);
+    if (!starter.startDetached(&m_pid)) {
         m_failure = QStringLiteral("mariadbd did not start");
         return;
     }
@@ -204,7 +211,6 @@ void LiveServer::StartPostgreSQL()
     const QString data = m_folder + QStringLiteral("/data");
     m_asPostgresUser = IsRoot();
     if (m_asPostgresUser) {
-        QString output;
         QProcess chown;
         chown.start(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_folder});
         if (!chown.waitForFinished(10000) || chown.exitCode() != 0) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+
 namespace {
 
 struct Parsed
@@ -205,6 +207,46 @@ TEST(TMySQLParser, StoredViewTextAndAMergeViewTakenForATable)
     parser.ParseObjText(&table);
     ASSERT_TRUE(parser.MsgManager().GetIsErr());
     EXPECT_TRUE(parser.MsgManager().Msg(0).Text.startsWith(QStringLiteral("v: "))) << qPrintable(parser.MsgManager().Msg(0).Text);
+}
+
+// MariaDB's SHOW CREATE TABLE texts, each read into its object as the
+// catalogue extractor does, and the model written back as MySQL DDL.
+TEST(TMySQLParser, MariaDBCreationTextsGolden)
+{
+    const QString folder = QStringLiteral(DBC_MYSQL_CASES_DIR);
+    QFile in(folder + QStringLiteral("/mariadb_show_create.txt"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TDBStructure side;
+    TObjs *objs = side.GetMetadata();
+    objs->SetDatabaseType(dbMySQL);
+    TMySQLParser parser(objs);
+    parser.OnErrorMessage = [](QObject *, const QString &) {};
+    const QStringList parts = QString::fromUtf8(in.readAll()).split(QStringLiteral("-- "), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const qsizetype eol = part.indexOf(u'\n');
+        const QStringList head = part.left(eol).split(u' ');
+        std::unique_ptr<TDbObj> obj;
+        if (head.at(0) == QLatin1String("table"))
+            obj = std::make_unique<TTblData>(objs);
+        else
+            obj = std::make_unique<TViwData>(objs);
+        obj->ObjName = head.at(1);
+        obj->ObjText = part.mid(eol + 1).trimmed();
+        parser.ParseObjText(obj.get());
+        objs->AddObj(obj.release(), true);
+    }
+    EXPECT_FALSE(parser.MsgManager().GetIsErr()) << qPrintable(parser.MsgManager().ErrSummary());
+    QStringList lines;
+    objs->ExtractMetadata(lines);
+    const QString actual = lines.join(u'\n').replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + u'\n';
+    QFile golden(folder + QStringLiteral("/mariadb_show_create.expected"));
+    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(actual.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(golden.readAll()).toStdString());
 }
 
 } // namespace
