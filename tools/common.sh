@@ -15,6 +15,8 @@ QZ_PACKAGES=(
   libgmp-dev
   fonts-wqy-microhei curl xvfb catdoc
   libzint-dev poppler-utils libzbar-dev
+  mariadb-server-core mariadb-client-core libqt6sql6-mysql odbc-mariadb unixodbc-dev
+  libqt6sql6-psql libqt6sql6-odbc odbc-postgresql
 )
 
 qz_sudo() {

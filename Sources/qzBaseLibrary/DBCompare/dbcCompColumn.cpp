@@ -328,8 +328,8 @@ void MySQLColumnStep(const ColumnStep &s)
                                        QStringLiteral(")/");
 }
 
-// Columns out of place are moved after their new predecessor; MySQL names
-// are written as they are stored here.
+// Columns out of place are moved after their new predecessor; names are
+// quoted, as a lower-case or reserved name (a table `order`) needs.
 void MySQLColumnOrder(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Other)
 {
     TCustomSQLExec *exec = Comparer->GetSQLExec();
@@ -337,9 +337,10 @@ void MySQLColumnOrder(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Ot
         const TFldData *f = Table->Fields.At(i);
         if (f->ObjName == Other->Fields.At(i)->ObjName)
             continue;
-        const QString place = i > 0 ? QStringLiteral(" AFTER ") + Table->Fields.At(i - 1)->ObjName : QStringLiteral(" FIRST");
-        exec->Add(QStringLiteral("ALTER TABLE ") + Table->ObjName + QStringLiteral(" MODIFY COLUMN ") + f->ObjName + u' ' +
-                      f->TypeDef() + place,
+        const QString place = i > 0 ? QStringLiteral(" AFTER ") + Table->QuoteIdent(Table->Fields.At(i - 1)->ObjName)
+                                    : QStringLiteral(" FIRST");
+        exec->Add(QStringLiteral("ALTER TABLE ") + Table->QuoteIdent(Table->ObjName) + QStringLiteral(" MODIFY COLUMN ") +
+                      Table->QuoteIdent(f->ObjName) + u' ' + f->TypeDef() + place,
                   stStatement, f->ObjName, dboField, odbAlter, Table->ObjName);
     }
 }

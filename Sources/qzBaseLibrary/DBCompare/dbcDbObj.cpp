@@ -11,6 +11,7 @@
 #include "dbcCustomSQLExec.h"
 #include "dbcIBParser.h"
 #include "dbcLocalSQLParser.h"
+#include "dbcMySQLParser.h"
 #include "dbcQuoteIdent.h"
 
 namespace {

@@ -45,11 +45,6 @@ QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType)
     return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'"', u'"');
 }
 
-QString MySQLQuoteIdent(const QString &Ident)
-{
-    return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'`', u'`');
-}
-
 QString OracleQuoteIdent(const QString &Ident)
 {
     return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'"', u'"');

@@ -12,8 +12,6 @@
 // SQL Anywhere: double quotes unless a plain identifier (letter, "_", "@",
 // "#" or "$" first; then also digits).
 QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType Version);
-// MySQL: back quotes unless a plain upper-case identifier.
-QString MySQLQuoteIdent(const QString &Ident);
 // Oracle: double quotes unless a plain upper-case identifier (A..Z first;
 // then A..Z, 0..9, "_", "$", "#").
 QString OracleQuoteIdent(const QString &Ident);
@@ -22,5 +20,6 @@ QString OracleQuoteIdent(const QString &Ident);
 QString PGSQLQuoteIdent(const QString &Ident);
 // DB2: as Oracle.
 QString DB2QuoteIdent(const QString &Ident);
+// MySQL: MySQLQuoteIdent in dbcMySQLParser.h, beside its word table.
 // MS SQL Server: MSSQLQuoteIdent in dbcMSSQLParser.h, beside its word table.
 // Local SQL (Paradox, dBASE): LocalSQLQuoteIdent in dbcLocalSQLParser.h.

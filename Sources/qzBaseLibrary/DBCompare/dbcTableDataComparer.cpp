@@ -8,6 +8,7 @@
 #include "dbcLocalSQLParser.h"
 #include "dbcMSSQLParser.h"
 #include "dbcMsg.h"
+#include "dbcMySQLParser.h"
 #include "dbcQuoteIdent.h"
 #include "dbcSQL_Exec.h"
 

@@ -1,0 +1,6 @@
+#include "dbcMSAccessDatabaseExtract.h"
+
+TMSAccessDBExtract::TMSAccessDBExtract(QObject *Owner) : TOLEDBExtract(Owner)
+{
+    SourceKind = 10;
+}

@@ -1,0 +1,204 @@
+#include "dbcMySQLDatabaseExtract.h"
+
+#include "dbcComp_Tbl.h"
+#include "dbcComp_Viw.h"
+#include "dbcCompObj.h"
+#include "dbcCustomObjs.h"
+#include "dbcDBEngine.h"
+#include "dbcDBStructure.h"
+#include "dbcMsg.h"
+#include "dbcMySQLParser.h"
+#include "qzExceptions.h"
+
+TMySQLDBExtract::TMySQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
+{
+    ProgressMax = 16;
+    ProgressPos = 0;
+    DatabaseType = dbMySQL;
+}
+
+TMySQLDBExtract::~TMySQLDBExtract() = default;
+
+TObjs *TMySQLDBExtract::Side() const
+{
+    return static_cast<TDBStructure *>(DBStructure())->GetMetadata();
+}
+
+void TMySQLDBExtract::AddToLog(const QString &Text)
+{
+    if (OnLogNextLine)
+        OnLogNextLine(this, Text);
+}
+
+bool TMySQLDBExtract::ExtractDatabase()
+{
+    TCustomExtract::ExtractDatabase();
+    ProgressMax = 16;
+    ProgressPos = 0;
+    DoProgressUpdate(0, 16);
+    if (!m_connection) {
+        DoErrorMessage(QStringLiteral("TMySQLDBExtract.ExtractDatabase(): Connection property not assigned."));
+        return false;
+    }
+    if (m_connection->ConnectionType() == cnAbstract) {
+        DoErrorMessage(QStringLiteral("TMySQLDBExtract.ExtractDatabase(): ConnectionType in Connection not specified."));
+        return false;
+    }
+    if (!DBStructure()) {
+        DoErrorMessage(QStringLiteral("TMySQLDBExtract.ExtractDatabase(): DBStructure not assigned."));
+        return false;
+    }
+    DBStructure()->Clear();
+    TObjs *side = Side();
+    side->ExtractFrom = efDatabase;
+    side->SetDatabaseType(dbMySQL);
+    side->ConnectionOptions.Assign(m_connection->ConnectionOptions());
+    m_query.reset(m_connection->CreateQuery(nullptr));
+
+    // A failure to connect reaches the connection's own report: here it
+    // becomes the extraction's error.
+    const TErrorMessageEvent connectionErrors = m_connection->OnErrorMessage;
+    QString connectError;
+    m_connection->OnErrorMessage = [&connectError](QObject *, const QString &Text) { connectError = Text; };
+    bool result = false;
+    try {
+        dbcMsg::ProcessMessages();
+        m_connection->SetConnected(false);
+        m_connection->IBServerOptions()->Assign(&side->IBServerOptions);
+        m_connection->SetConnected(true);
+        if (!m_connection->GetConnected())
+            throw EqzError(connectError.isEmpty() ? QStringLiteral("Cannot connect to the database.") : connectError);
+        m_connection->OnErrorMessage = connectionErrors;
+        dbcMsg::ProcessMessages();
+        m_parser = std::make_unique<TMySQLParser>(side);
+        m_parser->OnErrorMessage = OnErrorMessage;
+        ExtractDB();
+        m_parser.reset();
+        ProgressPos = 16;
+        DoProgressUpdate(16, 16);
+        result = true;
+    } catch (const std::exception &e) {
+        m_parser.reset();
+        m_connection->OnErrorMessage = connectionErrors;
+        DoErrorMessage(QString::fromUtf8(e.what()));
+    }
+    m_connection->OnErrorMessage = connectionErrors;
+    try {
+        m_connection->SetConnected(false);
+    } catch (const std::exception &e) {
+        DoErrorMessage(QString::fromUtf8(e.what()));
+        result = false;
+    }
+    m_query.reset();
+    return result;
+}
+
+void TMySQLDBExtract::Step(int Position)
+{
+    ProgressPos = Position;
+    DoProgressUpdate(Position, ProgressMax);
+}
+
+void TMySQLDBExtract::ExtractDB()
+{
+    ExtractHeader();
+    const TCmpObjSetType objects = GetCompareObjects();
+    if (objects.contains(coTable))
+        ExtractTbl();
+    Step(1);
+    Step(2);
+    struct Stage
+    {
+        TCmpObjType Kind;
+        void (TMySQLDBExtract::*Run)();
+        int Position;
+    };
+    static const Stage stages[] = {{coProcedure, &TMySQLDBExtract::ExtractPrc, 5},
+                                   {coTrigger, &TMySQLDBExtract::ExtractTrg, 6},
+                                   {coIndex, &TMySQLDBExtract::ExtractIdx, 7},
+                                   {coPrimaryKey, &TMySQLDBExtract::Extract_Pk, 8},
+                                   {coUnique, &TMySQLDBExtract::ExtractUnq, 9},
+                                   {coForeignKey, &TMySQLDBExtract::Extract_Fk, 10},
+                                   {coCheck, &TMySQLDBExtract::ExtractChk, 11}};
+    for (const Stage &s : stages) {
+        if (TerminateRunning)
+            return;
+        if (objects.contains(s.Kind))
+            (this->*s.Run)();
+        Step(s.Position);
+    }
+    if (TerminateRunning)
+        return;
+    ParseBodies();
+    Step(ProgressMax);
+    GetMsgManager().CopyFrom(&m_parser->MsgManager());
+}
+
+void TMySQLDBExtract::ExtractHeader()
+{
+    const TConnectionOptions *o = m_connection->ConnectionOptions();
+    TConnectionOptions &to = Side()->ConnectionOptions;
+    to.DatabaseName = o->DatabaseName;
+    to.HostName = o->HostName;
+    to.Port = o->Port;
+    to.UserName = o->UserName;
+    to.Password = o->Password;
+}
+
+// SHOW FULL TABLES tells views from tables by their Table_type; each
+// creation text is asked for with the name as read, in back quotes, since
+// MySQL on Linux tells names by case and a name may be a reserved word.
+void TMySQLDBExtract::ExtractTbl()
+{
+    AddToLog(QStringLiteral("Extracting tables..."));
+    TObjs *side = Side();
+    const bool caseSensitive = side->MySQLServerOptions.MySQLCompareOptions()->CaseSensitiveIdentifiers;
+    *m_query->GetSQL() = QStringList{QStringLiteral("SHOW FULL TABLES")};
+    m_query->SetParamCheck(false);
+    m_query->Open();
+    std::unique_ptr<TDBCQuery> create(m_connection->CreateQuery(nullptr));
+    create->SetParamCheck(false);
+    for (; !m_query->GetEof(); m_query->Next()) {
+        if (TerminateRunning)
+            break;
+        const QString read = m_query->Field(0)->AsString();
+        const bool isView = m_query->FieldCount() > 1
+                            && m_query->Field(1)->AsString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
+        const QString name = caseSensitive ? read : read.toUpper();
+        *create->GetSQL() = QStringList{QStringLiteral("SHOW CREATE TABLE `")
+                                        + QString(read).replace(QStringLiteral("`"), QStringLiteral("``")) + u'`'};
+        create->Open();
+        const QString text = create->GetEof() || create->FieldCount() < 2 ? QString() : create->Field(1)->AsString();
+        create->Close();
+        if (!isView) {
+            auto table = std::make_unique<TTblData>(side);
+            table->ObjName = name;
+            AddToLog(QStringLiteral("Table: ") + name);
+            table->ObjText = text;
+            m_parser->ParseObjText(table.get());
+            table->ObjName = name;
+            side->AddObj(table.release(), true);
+        } else {
+            auto view = std::make_unique<TViwData>(side);
+            view->ObjName = name;
+            AddToLog(QStringLiteral("View: ") + name);
+            view->ObjText = text;
+            m_parser->ParseObjText(view.get());
+            view->ObjName = name;
+            side->AddObj(view.release(), true);
+        }
+        dbcMsg::ProcessMessages();
+    }
+    m_query->Close();
+}
+
+void TMySQLDBExtract::ParseBodies()
+{
+    TMySQLParser linker(Side());
+    linker.MySQLServerOptions.Assign(&Side()->MySQLServerOptions);
+    linker.OnErrorMessage = OnErrorMessage;
+    linker.ProgressEnabled = false;
+    AddToLog(QStringLiteral("Linking dependencies..."));
+    linker.Link_Depend();
+    GetMsgManager().CopyFrom(&linker.MsgManager());
+}

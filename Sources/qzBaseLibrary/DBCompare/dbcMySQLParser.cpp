@@ -1,0 +1,1071 @@
+#include "dbcMySQLParser.h"
+
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
+#include "dbcComp_Tbl.h"
+#include "dbcComp_Trg.h"
+#include "dbcComp_Viw.h"
+#include "dbcCustomObjs.h"
+
+#include <QtCore/QSet>
+
+#include <memory>
+
+const std::vector<TParserWord> MySQLResWords = {
+    {"INT", 30}, {"INTEGER", 30}, {"BIT", 31}, {"BOOL", 31}, {"TINYINT", 31}, {"SMALLINT", 32},
+    {"MEDIUMINT", 33}, {"BIGINT", 34}, {"REAL", 35}, {"DOUBLE", 36}, {"FLOAT", 37}, {"DEC", 38},
+    {"DECIMAL", 38}, {"NUMERIC", 39}, {"CHAR", 40}, {"CHARACTER", 40}, {"VARCHAR", 41}, {"DATE", 42},
+    {"TIME", 43}, {"DATETIME", 44}, {"_<charset>", 45}, {"TINYBLOB", 46}, {"BLOB", 47}, {"MEDIUMBLOB", 48},
+    {"LONGBLOB", 49}, {"TINYTEXT", 50}, {"TEXT", 51}, {"MEDIUMTEXT", 52}, {"LONGTEXT", 53}, {"ENUM", 54},
+    {"SET", 55}, {"YEAR", 56}, {"PRECISION", 57}, {"UNSIGNED", 58}, {"ZEROFILL", 59}, {"NATIONAL", 60},
+    {"BINARY", 61}, {"NULL", 62}, {"DEFAULT", 63}, {"SPATIAL", 64}, {"PRIMARY", 65}, {"KEY", 66},
+    {"INDEX", 67}, {"FOREIGN", 68}, {"UNIQUE", 69}, {"CREATE", 70}, {"DROP", 71}, {"TABLE", 72},
+    {"IF", 73}, {"NOT", 74}, {"EXISTS", 75}, {"TEMPORARY", 76}, {"INSERT", 77}, {"UPDATE", 78},
+    {"DELETE", 79}, {"SELECT", 80}, {"DATABASE", 81}, {"USE", 82}, {"REFERENCES", 83}, {"ALTER", 84},
+    {"ADD", 85}, {"CONSTRAINT", 86}, {"ON", 87}, {"COLLATE", 88}, {"INTO", 89}, {"FROM", 90},
+    {"CASCADE", 91}, {"RESTRICT", 92}, {"CALL", 93}, {"FULLTEXT", 94}, {"REPLACE", 95}, {"OR", 96},
+    {"SQL", 97}, {"AS", 98}};
+
+namespace {
+
+const QSet<QString> &MySQLQuotingWords()
+{
+    static const QSet<QString> words = [] {
+        const char *list =
+            "ADD ALL ALTER ANALYZE AND AS ASC ASENSITIVE BEFORE BETWEEN BIGINT BINARY BLOB BOTH BY CALL CASCADE "
+            "CASE CHANGE CHAR CHARACTER CHECK COLLATE COLUMN CONDITION CONNECTION CONSTRAINT CONTINUE CONVERT "
+            "CREATE CROSS CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER CURSOR DATABASE DATABASES "
+            "DAY_HOUR DAY_MICROSECOND DAY_MINUTE DAY_SECOND DEC DECIMAL DECLARE DEFAULT DELAYED DELETE DESC "
+            "DESCRIBE DETERMINISTIC DISTINCT DISTINCTROW DIV DOUBLE DROP DUAL EACH ELSE ELSEIF ENCLOSED ESCAPED "
+            "EXISTS EXIT EXPLAIN FALSE FETCH FLOAT FOR FORCE FOREIGN FROM FULLTEXT GOTO GRANT GROUP HAVING "
+            "HIGH_PRIORITY HOUR_MICROSECOND HOUR_MINUTE HOUR_SECOND IF IGNORE IN INDEX INFILE INNER INOUT "
+            "INSENSITIVE INSERT INT INTEGER INTERVAL INTO IS ITERATE JOIN KEY KEYS KILL LEADING LEAVE LEFT LIKE "
+            "LIMIT LINES LOAD LOCALTIME LOCALTIMESTAMP LOCK LONG LONGBLOB LONGTEXT LOOP LOW_PRIORITY MATCH "
+            "MEDIUMBLOB MEDIUMINT MEDIUMTEXT MIDDLEINT MINUTE_MICROSECOND MINUTE_SECOND MOD MODIFIES NATURAL NOT "
+            "NO_WRITE_TO_BINLOG NULL NUMERIC ON OPTIMIZE OPTION OPTIONALLY OR ORDER OUT OUTER OUTFILE PRECISION "
+            "PRIMARY PROCEDURE PURGE READ READS REAL REFERENCES REGEXP RELEASE RENAME REPEAT REPLACE REQUIRE "
+            "RESTRICT RETURN REVOKE RIGHT RLIKE SCHEMA SCHEMAS SECOND_MICROSECOND SELECT SENSITIVE SEPARATOR SET "
+            "SHOW SMALLINT SONAME SPATIAL SPECIFIC SQL SQLEXCEPTION SQLSTATE SQLWARNING SQL_BIG_RESULT "
+            "SQL_CALC_FOUND_ROWS SQL_SMALL_RESULT SSL STARTING STRAIGHT_JOIN TABLE TERMINATED THEN TINYBLOB "
+            "TINYINT TINYTEXT TO TRAILING TRIGGER TRUE UNDO UNION UNIQUE UNLOCK UNSIGNED UPDATE USAGE USE USING "
+            "UTC_DATE UTC_TIME UTC_TIMESTAMP VALUES VARBINARY VARCHAR VARCHARACTER VARYING WHEN WHERE WHILE WITH "
+            "WRITE XOR YEAR_MONTH ZEROFILL FIELD";
+        QSet<QString> set;
+        for (const QString &w : QString::fromLatin1(list).split(u' '))
+            set.insert(w);
+        return set;
+    }();
+    return words;
+}
+
+bool MyIsLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c.unicode() > 127;
+}
+
+bool MyIsIdentChar(QChar c)
+{
+    return MyIsLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$';
+}
+
+// The geometry types in the order of the model's types.
+const char *const MyGeometryTypes[] = {"GEOMETRY", "POINT", "CURVE", "LINESTRING", "SURFACE", "POLYGON",
+                                       "GEOMETRYCOLLECTION", "MULTIPOINT", "MULTICURVE", "MULTILINESTRING",
+                                       "MULTISURFACE", "MULTIPOLYGON"};
+
+} // namespace
+
+int MySQLSymbolByResWord(const QString &Word)
+{
+    const QString upper = Word.toUpper();
+    for (const TParserWord &w : MySQLResWords)
+        if (upper == QLatin1String(w.Word))
+            return w.Code;
+    return sy_Ident;
+}
+
+QString MySQLQuoteIdent(const QString &Name)
+{
+    if (Name.isEmpty())
+        return Name;
+    const QString upper = Name.toUpper();
+    bool plain = !(Name.at(0) >= u'0' && Name.at(0) <= u'9');
+    for (QChar c : Name)
+        if (!MyIsIdentChar(c) || c.unicode() > 127)
+            plain = false;
+    if (plain && upper == Name && !MySQLQuotingWords().contains(upper))
+        return Name;
+    return u'`' + QString(Name).replace(QStringLiteral("`"), QStringLiteral("``")) + u'`';
+}
+
+// --- TMySQLParser --------------------------------------------------------------
+
+TMySQLParser::TMySQLParser(TCustomObjs *aObjs) : TCustomSQLParser(aObjs)
+{
+    SetDatabaseType(dbMySQL);
+    BuildResWords();
+}
+
+TMySQLParser::~TMySQLParser() = default;
+
+void TMySQLParser::BuildResWords()
+{
+    TCustomSQLParser::BuildResWords();
+    for (const TParserWord &w : MySQLResWords)
+        ResWords().AddResWord(QLatin1String(w.Word), w.Code);
+}
+
+bool TMySQLParser::CaseSensitive() const
+{
+    return !Objs || Objs->MySQLServerOptions.MySQLCompareOptions()->CaseSensitiveIdentifiers;
+}
+
+QString TMySQLParser::CaseName(const QString &Name) const
+{
+    return CaseSensitive() ? Name : Name.toUpper();
+}
+
+void TMySQLParser::DoGetSy()
+{
+    if (m_atEnd)
+        return;
+    SyStart = TxtPos - 1;
+    if (CheckTermStr())
+        return;
+    if (Ch == u'_' && MyIsIdentChar(CurCh())) {
+        GetIdent();
+        Sy = msy_Charset;
+        return;
+    }
+    if (MyIsLetter(Ch)) {
+        QString s = Ch;
+        while (MyIsIdentChar(CurCh())) {
+            GetChar();
+            s += Ch;
+        }
+        GetChar();
+        IdentStr = s;
+        Sy = FindResWord();
+        if (Sy == sy_Ident)
+            IdentStr = CaseName(s);
+        return;
+    }
+    if (Ch == u'`') {
+        QString s;
+        GetChar();
+        while (!m_atEnd) {
+            if (Ch == u'`') {
+                if (CurCh() != u'`')
+                    break;
+                GetChar();
+            }
+            s += Ch;
+            GetChar();
+        }
+        GetChar();
+        Sy = sy_Ident;
+        IdentStr = CaseName(s);
+        return;
+    }
+    TCustomSQLParser::DoGetSy();
+}
+
+bool TMySQLParser::SkipText()
+{
+    if (Ch == u'#')
+        return SkipComment();
+    return TCustomSQLParser::SkipText();
+}
+
+bool TMySQLParser::SkipComment()
+{
+    if (m_atEnd || Ch != u'#')
+        return TCustomSQLParser::SkipComment();
+    CommentText.clear();
+    GetChar();
+    while (!m_atEnd && !(Ch == u'\r' && CurCh() == u'\n') && Ch != u'\n') {
+        CommentText += Ch;
+        GetChar();
+    }
+    if (DebugLog.contains(dlComment))
+        DoDbgMsg(QStringLiteral("Comment: ") + CommentText);
+    return true;
+}
+
+void TMySQLParser::ErrMsg(const QString &Msg)
+{
+    if (!CurObj) {
+        TCustomSQLParser::ErrMsg(Msg);
+        return;
+    }
+    QString prefix;
+    if (dynamic_cast<TPrcData *>(CurObj))
+        prefix = QStringLiteral("Procedure ");
+    else if (dynamic_cast<TTrgData *>(CurObj))
+        prefix = QStringLiteral("Trigger ");
+    else if (dynamic_cast<TViwData *>(CurObj))
+        prefix = QStringLiteral("View ");
+    else if (dynamic_cast<TIdxData *>(CurObj))
+        prefix = QStringLiteral("Index ");
+    else if (dynamic_cast<TCtrData *>(CurObj))
+        prefix = QStringLiteral("Check-constraint ");
+    else if (auto f = dynamic_cast<TFldData *>(CurObj); f && !f->Body.isEmpty())
+        prefix = QStringLiteral("Field ") + f->TableName + u'/';
+    prefix += CurObj->ObjName + QStringLiteral(": ");
+    if (!MsgManager().GetIsErr())
+        DoErrorMessage(prefix + Msg + GetScriptInfo());
+    if (!ScriptName.isEmpty())
+        MsgManager().AddScriptMsg(prefix + Msg, ScriptName, GetPosX(), GetPosY(), mt_Err);
+    else
+        MsgManager().AddObjMsg(prefix + Msg, CurObj, GetPosX(), GetPosY(), mt_Err);
+}
+
+TTblData *TMySQLParser::FindTable(const QString &Name) const
+{
+    return Objs ? dynamic_cast<TTblData *>(Objs->FindObj(okTables, Name)) : nullptr;
+}
+
+QString TMySQLParser::ReadName()
+{
+    QString name = IdentStr;
+    TestSy(sy_Ident);
+    GetSy();
+    if (Sy == sy_Point) {
+        GetSy();
+        name = IdentStr;
+        TestSy(sy_Ident);
+        GetSy();
+    }
+    return name;
+}
+
+void TMySQLParser::SkipParenthesised()
+{
+    TestSy(sy_LParent);
+    int depth = 0;
+    while (Sy != sy_EOF) {
+        if (Sy == sy_LParent)
+            ++depth;
+        else if (Sy == sy_RParent && --depth == 0) {
+            GetSy();
+            return;
+        }
+        GetSy();
+    }
+}
+
+void TMySQLParser::ReadTermAndNext()
+{
+    if (Sy != sy_Term && Sy != sy_EOF) {
+        TestSy(sy_Term);
+        SkipStatement({sy_Term, sy_EOF});
+    }
+    if (Sy == sy_Term)
+        GetSy();
+}
+
+void TMySQLParser::ParseObjText(TDbObj *Obj)
+{
+    if (!Obj || Obj->ObjText.isEmpty())
+        return;
+    SetTermStr(QStringLiteral(";"));
+    AssignTxt(Obj->ObjText);
+    GetSy();
+    CurObj = Obj;
+    if (Sy == msy_CREATE) {
+        GetSy();
+        if (Sy == msy_OR) {
+            GetSy();
+            TestAndGetSy(msy_REPLACE);
+        }
+    } else {
+        TestSy(msy_CREATE);
+    }
+    if (auto t = dynamic_cast<TTblData *>(Obj))
+        ParseTable(t);
+    else if (auto v = dynamic_cast<TViwData *>(Obj))
+        ParseView(v);
+    CurObj = nullptr;
+}
+
+void TMySQLParser::ParseText()
+{
+    GetSy();
+    while (Sy != sy_EOF) {
+        StmtStart = SyStart;
+        if (IsIdent(QStringLiteral("COMMIT"))) {
+            GetSy();
+            DoAddStatement(st_Commit, QString(), dboUnknown, odbCommit, QString(), LastStatement);
+        } else if (Sy == msy_SET) {
+            ParseSet();
+        } else if (Sy == msy_CREATE) {
+            StatementCreate();
+        } else if (Sy == msy_DROP) {
+            StatementDrop();
+        } else if (Sy == msy_INSERT || Sy == msy_UPDATE || Sy == msy_DELETE) {
+            const int kind = Sy;
+            GetSy();
+            if (Sy == msy_INTO || Sy == msy_FROM)
+                GetSy();
+            const QString table = IdentStr;
+            SkipStatement({sy_Term, sy_EOF});
+            DoAddStatement(kind == msy_INSERT ? stInsert : kind == msy_UPDATE ? stUpdate : stDelete, table, dboTable,
+                           kind == msy_INSERT ? odbInsert : kind == msy_UPDATE ? odbUpdate : odbDelete, QString(),
+                           LastStatement);
+        } else if (Sy == msy_USE) {
+            GetSy();
+            const QString db = IdentStr;
+            TestAndGetSy(sy_Ident);
+            ConnectionOptions.DatabaseName = db;
+            DoAddStatement(stConnect, db, dboDatabase, odbUnknown, QString(), LastStatement);
+        } else if (Sy == msy_ALTER) {
+            StatementAlter();
+        } else if (Sy != sy_Term) {
+            ErrMsg(QStringLiteral("Missing: DDL-statement. <Proc: ParseText>"));
+            SkipStatement({sy_Term, sy_EOF});
+        }
+        ReadTermAndNext();
+    }
+}
+
+void TMySQLParser::ParseSet()
+{
+    GetSy();
+    if (IsIdent(QStringLiteral("FOREIGN_KEY_CHECKS"))) {
+        SkipStatement({sy_Term, sy_EOF});
+    } else if (IsIdent(QStringLiteral("BLOBFILE"))) {
+        GetSy();
+        const QString file = StrValue;
+        TestAndGetSy(sy_String);
+        DoAddStatement(stSetBlobFile, file, dboUnknown, odbSet, QString(), LastStatement);
+    } else if (IsIdent(QStringLiteral("NAMES"))) {
+        GetSy();
+        const QString names = Sy == sy_String ? QuoteCh + StrValue + QuoteCh : IdentStr;
+        GetSy();
+        if (Objs)
+            Objs->MySQLServerOptions.Names = names;
+        DoAddStatement(stSetNames, names, dboUnknown, odbSet, QString(), LastStatement);
+    } else if (Sy == msy_CHAR) {
+        GetAndTestSy(msy_SET);
+        GetSy();
+        const QString set = Sy == sy_String ? StrValue : IdentStr;
+        GetSy();
+        if (Objs)
+            Objs->MySQLServerOptions.CharSet = set;
+        DoAddStatement(stCharSet, set, dboUnknown, odbSet, QString(), LastStatement);
+    } else {
+        ErrMsg(QStringLiteral("Unknown/Invalid SET-statement."));
+        SkipStatement({sy_Term, sy_EOF});
+    }
+}
+
+void TMySQLParser::StatementCreate()
+{
+    GetSy();
+    bool orReplace = false;
+    if (Sy == msy_OR) {
+        GetSy();
+        TestAndGetSy(msy_REPLACE);
+        orReplace = true;
+    }
+    if (Sy == msy_TABLE || Sy == msy_TEMPORARY) {
+        ParseTable(nullptr);
+    } else if (orReplace || IsIdent(QStringLiteral("ALGORITHM")) || IsIdent(QStringLiteral("DEFINER"))
+               || Sy == msy_SQL || IsIdent(QStringLiteral("VIEW"))) {
+        ParseView(nullptr);
+    } else if (Sy == msy_INDEX || Sy == msy_UNIQUE || Sy == msy_FULLTEXT || Sy == msy_SPATIAL) {
+        ParseIndex();
+    } else if (Sy == msy_DATABASE) {
+        SkipStatement({sy_Term, sy_EOF});
+    } else {
+        ErrMsg(QStringLiteral("Invalid/Unknown CREATE-statement."));
+        SkipStatement({sy_Term, sy_EOF});
+    }
+}
+
+void TMySQLParser::StatementDrop()
+{
+    GetSy();
+    if (Sy != msy_TABLE) {
+        ErrMsg(QStringLiteral("Invalid DROP-statement."));
+        SkipStatement({sy_Term, sy_EOF});
+        return;
+    }
+    GetSy();
+    if (Sy == msy_IF) {
+        GetSy();
+        TestAndGetSy(msy_EXISTS);
+    }
+    ReadName();
+}
+
+void TMySQLParser::StatementAlter()
+{
+    GetSy();
+    if (Sy != msy_TABLE) {
+        ErrMsg(QStringLiteral("Unknown/Invalid symbol in ALTER: ") + SyWord);
+        SkipStatement({sy_Term, sy_EOF});
+        return;
+    }
+    GetSy();
+    const QString name = ReadName();
+    TTblData *tbl = FindTable(name);
+    std::unique_ptr<TTblData> scratch;
+    if (!tbl) {
+        scratch = std::make_unique<TTblData>(Objs);
+        scratch->ObjName = name;
+        tbl = scratch.get();
+    }
+    if (Sy == msy_ADD) {
+        GetSy();
+        if (Sy == msy_PRIMARY)
+            ParsePrimaryKey(tbl, QString());
+        else if (Sy == msy_FOREIGN)
+            ParseForeignKey(tbl, QString());
+        else if (Sy == msy_CONSTRAINT)
+            ParseConstraint(tbl);
+        else
+            ErrMsg(QStringLiteral("Unknown/Invalid symbol in ALTER TABLE statement: ") + SyWord);
+    } else if (IsIdent(QStringLiteral("MODIFY"))) {
+        GetSy();
+        if (IsIdent(QStringLiteral("COLUMN")))
+            GetSy();
+        TFldData *existing = tbl->Fields.Find(IdentStr);
+        TFldData temporary(Objs);
+        TFldData *into = existing ? existing : &temporary;
+        into->TableName = tbl->ObjName;
+        into->Owner = tbl;
+        ParseField(tbl, into);
+    } else {
+        ErrMsg(QStringLiteral("Unknown/Invalid symbol in ALTER TABLE statement: ") + SyWord);
+    }
+    SkipStatement({sy_Term, sy_EOF});
+}
+
+void TMySQLParser::ParseTable(TTblData *Tbl)
+{
+    bool temporary = false;
+    if (Sy == msy_TEMPORARY) {
+        temporary = true;
+        GetSy();
+    }
+    TestAndGetSy(msy_TABLE);
+    if (Sy == msy_IF) {
+        GetSy();
+        TestAndGetSy(msy_NOT);
+        TestAndGetSy(msy_EXISTS);
+    }
+    std::unique_ptr<TTblData> made;
+    TTblData *tbl = Tbl;
+    const QString name = ReadName();
+    if (!tbl) {
+        made = std::make_unique<TTblData>(Objs);
+        tbl = made.get();
+        tbl->ObjName = name;
+    }
+    tbl->GlobalTemporary = temporary;
+    TestAndGetSy(sy_LParent);
+    for (;;) {
+        if (Sy == sy_Ident) {
+            ParseField(tbl);
+        } else if (Sy == msy_PRIMARY) {
+            ParsePrimaryKey(tbl, QString());
+        } else if (Sy == msy_UNIQUE) {
+            ParseUnique(tbl);
+        } else if (Sy == msy_KEY || Sy == msy_INDEX) {
+            ParseKey(tbl, false, false, false);
+        } else if (Sy == msy_FULLTEXT || Sy == msy_SPATIAL) {
+            const bool fullText = Sy == msy_FULLTEXT;
+            GetSy();
+            ParseKey(tbl, false, fullText, !fullText);
+        } else if (Sy == msy_FOREIGN) {
+            ParseForeignKey(tbl, QString());
+        } else if (Sy == msy_REFERENCES) {
+            auto ctr = std::make_unique<TCtrData>(Objs);
+            ctr->SetCtType(ctReferences);
+            ctr->SetTblName(tbl->ObjName);
+            ParseReferences(ctr.get());
+            DoLogNextLine(QStringLiteral("References: ") + ctr->Def());
+            AddObj(ctr.release(), true);
+        } else if (Sy == msy_CONSTRAINT) {
+            ParseConstraint(tbl);
+        } else if (IsIdent(QStringLiteral("CHECK"))) {
+            GetSy();
+            SkipParenthesised();
+        } else {
+            ErrMsg(QStringLiteral("Missing: column or key definition (") + SyWord + u')');
+            break;
+        }
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
+    ParseTableOptions(tbl);
+    DoAddStatement(stStatement, tbl->ObjName, dboTable, odbCreate, QString(), LastStatement);
+    if (made) {
+        DoLogNextLine(QStringLiteral("Table: ") + tbl->ObjName);
+        AddObj(made.release(), true);
+    }
+}
+
+void TMySQLParser::ParseTableOptions(TTblData *Tbl)
+{
+    TMySQLTableOptions *o = Tbl->MySQLOptions();
+    for (;;) {
+        const auto value = [this]() {
+            GetSy();
+            if (Sy == sy_Equal)
+                GetSy();
+            const QString v = Sy == sy_String ? StrValue : Sy == sy_Integer || Sy == sy_Float ? StrValue : IdentStr;
+            if (Sy != sy_Term && Sy != sy_EOF)
+                GetSy();
+            return v;
+        };
+        if (IsIdent(QStringLiteral("ENGINE")) || IsIdent(QStringLiteral("TYPE"))) {
+            const QString engine = value();
+            o->Engine = engine.compare(QLatin1String("HEAP"), Qt::CaseInsensitive) == 0 ? QStringLiteral("MEMORY")
+                                                                                         : engine;
+        } else if (IsIdent(QStringLiteral("COMMENT"))) {
+            Tbl->Description = value();
+        } else if (Sy == msy_DEFAULT) {
+            GetSy();
+        } else if (Sy == msy_CHAR) {
+            GetAndTestSy(msy_SET);
+            o->DefaultCharset = value();
+        } else if (IsIdent(QStringLiteral("CHARSET"))) {
+            o->DefaultCharset = value();
+        } else if (Sy == msy_COLLATE) {
+            o->Collation = value();
+        } else if (IsIdent(QStringLiteral("PACK_KEYS"))) {
+            o->PackKeys = value();
+        } else if (Sy == sy_Ident && !IsIdent(QStringLiteral("AS"))) {
+            // The options the server adds as it pleases (AUTO_INCREMENT,
+            // ROW_FORMAT, PAGE_CHECKSUM ...) are read past: they are no
+            // part of the table's structure.
+            value();
+        } else {
+            break;
+        }
+    }
+}
+
+TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
+{
+    std::unique_ptr<TFldData> made;
+    TFldData *f = Into;
+    if (!f) {
+        made = std::make_unique<TFldData>(Objs);
+        f = made.get();
+        f->TableName = Tbl->ObjName;
+        f->Owner = Tbl;
+    }
+    f->ObjName = IdentStr;
+    GetSy();
+    const int type = Sy;
+    const QString word = IdentStr.toUpper();
+    f->Nullable = true;
+    f->Precision = 0;
+    f->Scale = 0;
+    f->Length = 0;
+    switch (type) {
+    case msy_INT: f->FieldType = iftInteger; break;
+    case msy_TINYINT: f->FieldType = iftTinyInt; break;
+    case msy_SMALLINT: f->FieldType = iftSmallInt; break;
+    case msy_MEDIUMINT: f->FieldType = iftMediumInt; break;
+    case msy_BIGINT: f->FieldType = iftBigInt; break;
+    case msy_REAL: f->FieldType = iftReal; break;
+    case msy_DOUBLE: f->FieldType = iftDouble; break;
+    case msy_FLOAT: f->FieldType = iftFloat; break;
+    case msy_DECIMAL: f->FieldType = iftDecimal; break;
+    case msy_NUMERIC: f->FieldType = iftNumeric; break;
+    case msy_CHAR: f->FieldType = iftChar; break;
+    case msy_VARCHAR: f->FieldType = iftVarchar; break;
+    case msy_DATE: f->FieldType = iftDate; break;
+    case msy_TIME: f->FieldType = iftTime; break;
+    case msy_DATETIME: f->FieldType = iftDateTime; break;
+    case msy_YEAR: f->FieldType = iftYear; break;
+    case msy_TINYBLOB: f->FieldType = iftTinyBlob; break;
+    case msy_BLOB: f->FieldType = iftBlob; break;
+    case msy_MEDIUMBLOB: f->FieldType = iftMediumBlob; break;
+    case msy_LONGBLOB: f->FieldType = iftLongBlob; break;
+    case msy_TINYTEXT: f->FieldType = iftTinyText; break;
+    case msy_TEXT: f->FieldType = iftText; break;
+    case msy_MEDIUMTEXT: f->FieldType = iftMediumText; break;
+    case msy_LONGTEXT: f->FieldType = iftLongText; break;
+    case msy_ENUM: f->FieldType = iftEnum; break;
+    case msy_SET: f->FieldType = iftSet; break;
+    case msy_NATIONAL: f->FieldType = iftNationalChar; break;
+    default: {
+        f->FieldType = iftUnknown;
+        if (type == sy_Ident && word == QLatin1String("TIMESTAMP"))
+            f->FieldType = iftTimeStamp;
+        for (int i = 0; type == sy_Ident && i < 12; ++i)
+            if (word == QLatin1String(MyGeometryTypes[i]))
+                f->FieldType = TDBFieldType(iftGeometry + i);
+        if (f->FieldType == iftUnknown)
+            ErrMsg(QStringLiteral("Invalid field-type: ") + SyWord + u' ' + IdentStr);
+        break;
+    }
+    }
+    GetSy();
+    if (type == msy_DOUBLE && Sy == msy_PRECISION)
+        GetSy();
+    if (type == msy_NATIONAL)
+        TestAndGetSy(msy_CHAR);
+    if (type == msy_ENUM || type == msy_SET) {
+        ParseEnumValues(f);
+    } else if (Sy == sy_LParent) {
+        GetSy();
+        const int first = int(IntValue);
+        TestAndGetSy(sy_Integer);
+        int second = 0;
+        if (Sy == sy_Comma) {
+            GetSy();
+            second = int(IntValue);
+            TestAndGetSy(sy_Integer);
+        }
+        TestAndGetSy(sy_RParent);
+        if (type == msy_CHAR || type == msy_VARCHAR || type == msy_NATIONAL) {
+            f->Length = first;
+        } else if (type != msy_INT && type != msy_BIGINT && type != msy_TINYINT && type != msy_SMALLINT) {
+            f->Precision = first;
+            f->Scale = second;
+        }
+    }
+    if (Sy == msy_CHAR) {
+        GetAndTestSy(msy_SET);
+        GetSy();
+        f->CharSet = IdentStr;
+        GetSy();
+    }
+    if (Sy == msy_COLLATE) {
+        GetSy();
+        f->Collation = IdentStr;
+        GetSy();
+    }
+    f->Unsigned = Sy == msy_UNSIGNED;
+    if (f->Unsigned)
+        GetSy();
+    f->Zerofill = Sy == msy_ZEROFILL;
+    if (f->Zerofill)
+        GetSy();
+    f->Binary = Sy == msy_BINARY;
+    if (f->Binary)
+        GetSy();
+    f->DefaultValue.clear();
+    for (;;) {
+        if (Sy == msy_NOT) {
+            GetAndTestSy(msy_NULL);
+            GetSy();
+            f->Nullable = false;
+        } else if (Sy == msy_NULL) {
+            GetSy();
+        } else if (Sy == msy_DEFAULT) {
+            f->DefaultValue = ExtractDefaultValue();
+        } else {
+            break;
+        }
+    }
+    f->AutoIncrement = IsIdent(QStringLiteral("AUTO_INCREMENT"));
+    if (f->AutoIncrement)
+        GetSy();
+    if (Sy == msy_PRIMARY) {
+        GetAndTestSy(msy_KEY);
+        GetSy();
+        auto ctr = std::make_unique<TCtrData>(Objs);
+        ctr->SetCtType(ctPKey);
+        ctr->SetTblName(Tbl->ObjName);
+        if (Sy == sy_LParent)
+            ParseIdxFlds(nullptr, &ctr->Fields);
+        else
+            ctr->Fields << f->ObjName;
+        DoLogNextLine(QStringLiteral("Primary Key: ") + ctr->Def());
+        AddObj(ctr.release(), true);
+    }
+    if (IsIdent(QStringLiteral("COMMENT"))) {
+        GetSy();
+        f->Description = StrValue;
+        TestAndGetSy(sy_String);
+    }
+    if (IsIdent(QStringLiteral("CHECK"))) {
+        GetSy();
+        SkipParenthesised();
+    }
+    if (Sy == msy_REFERENCES) {
+        auto ctr = std::make_unique<TCtrData>(Objs);
+        ctr->SetCtType(ctFKey);
+        ctr->SetTblName(Tbl->ObjName);
+        ctr->Fields << f->ObjName;
+        ParseReferences(ctr.get());
+        DoLogNextLine(QStringLiteral("Foreign Key: ") + ctr->Def());
+        AddObj(ctr.release(), true);
+    }
+    if (made)
+        return Tbl->Fields.Add(std::move(made));
+    return f;
+}
+
+void TMySQLParser::ParseEnumValues(TFldData *Fld)
+{
+    Fld->EnumValues.clear();
+    TestAndGetSy(sy_LParent);
+    while (Sy == sy_String) {
+        Fld->EnumValues << u'\'' + QString(StrValue).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+        GetSy();
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
+}
+
+QString TMySQLParser::ExtractDefaultValue()
+{
+    GetSy();
+    QString value;
+    const auto quoted = [this]() {
+        return u'\'' + QString(StrValue).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
+    };
+    if (Sy == sy_Ident) {
+        value = IdentStr;
+        GetSy();
+        // A function call without arguments, as MariaDB writes
+        // current_timestamp().
+        if (Sy == sy_LParent) {
+            GetSy();
+            TestAndGetSy(sy_RParent);
+            value += QStringLiteral("()");
+        }
+    } else if (Sy == sy_Integer || Sy == sy_Float) {
+        value = StrValue;
+        GetSy();
+    } else if (Sy == sy_String) {
+        value = quoted();
+        GetSy();
+    } else if (Sy == sy_Minus || Sy == sy_Plus) {
+        const QString sign = Sy == sy_Minus ? QStringLiteral("-") : QString();
+        GetSy();
+        if (Sy == sy_Integer || Sy == sy_Float)
+            value = sign + StrValue;
+        else
+            ErrMsg(QStringLiteral("DEFAUT ") + sign + SyWord + QStringLiteral(" error..."));
+        GetSy();
+    } else if (Sy == msy_NULL) {
+        GetSy();
+        return QString();
+    } else {
+        ErrMsg(QStringLiteral("DEFAUT ") + SyWord + QStringLiteral(" error..."));
+        GetSy();
+    }
+    if (Sy == msy_ON) {
+        GetAndTestSy(msy_UPDATE);
+        GetSy();
+        QString update = IdentStr;
+        GetSy();
+        if (Sy == sy_LParent) {
+            GetSy();
+            TestAndGetSy(sy_RParent);
+            update += QStringLiteral("()");
+        }
+        value += QStringLiteral(" ON UPDATE ") + update;
+    }
+    return value;
+}
+
+void TMySQLParser::ParseIdxFlds(TIdxData *Idx, QStringList *Names)
+{
+    TestAndGetSy(sy_LParent);
+    while (Sy == sy_Ident) {
+        const QString name = IdentStr;
+        GetSy();
+        int length = 0;
+        if (Sy == sy_LParent) {
+            GetSy();
+            length = int(IntValue);
+            TestAndGetSy(sy_Integer);
+            TestAndGetSy(sy_RParent);
+        }
+        bool descending = false;
+        if (IsIdent(QStringLiteral("ASC")) || IsIdent(QStringLiteral("DESC"))) {
+            descending = IsIdent(QStringLiteral("DESC"));
+            GetSy();
+        }
+        if (Idx) {
+            TFldData *f = Idx->AddFld(name, descending);
+            f->Length = length;
+        }
+        if (Names)
+            Names->append(name);
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
+}
+
+void TMySQLParser::ParsePrimaryKey(TTblData *Tbl, const QString &Name)
+{
+    GetAndTestSy(msy_KEY);
+    GetSy();
+    auto ctr = std::make_unique<TCtrData>(Objs);
+    ctr->SetCtType(ctPKey);
+    ctr->ObjName = Name;
+    ctr->SetTblName(Tbl->ObjName);
+    if (IsIdent(QStringLiteral("USING"))) {
+        GetSy();
+        GetSy();
+    }
+    ParseIdxFlds(nullptr, &ctr->Fields);
+    DoLogNextLine(QStringLiteral("Primary Key: ") + ctr->Def());
+    AddObj(ctr.release(), true);
+}
+
+void TMySQLParser::ParseUnique(TTblData *Tbl)
+{
+    GetSy();
+    if (Sy == msy_KEY || Sy == msy_INDEX) {
+        ParseKey(Tbl, true, false, false);
+        return;
+    }
+    auto ctr = std::make_unique<TCtrData>(Objs);
+    ctr->SetCtType(ctUnique);
+    ctr->SetTblName(Tbl->ObjName);
+    if (Sy == sy_Ident) {
+        ctr->IndexName = IdentStr;
+        GetSy();
+    }
+    ParseIdxFlds(nullptr, &ctr->Fields);
+    DoLogNextLine(QStringLiteral("Unique: ") + ctr->Def());
+    AddObj(ctr.release(), true);
+}
+
+void TMySQLParser::ParseKey(TTblData *Tbl, bool Unique, bool FullText, bool Spatial)
+{
+    if (Sy == msy_KEY || Sy == msy_INDEX)
+        GetSy();
+    auto idx = std::make_unique<TIdxData>(Objs);
+    idx->TblName = Tbl->ObjName;
+    idx->Unique = Unique;
+    idx->FullText = FullText;
+    idx->Spatial = Spatial;
+    if (Sy == sy_Ident) {
+        idx->ObjName = IdentStr;
+        GetSy();
+    }
+    if (IsIdent(QStringLiteral("USING"))) {
+        GetSy();
+        GetSy();
+    }
+    ParseIdxFlds(idx.get(), nullptr);
+    // Options after the columns (USING BTREE, COMMENT '...').
+    while (IsIdent(QStringLiteral("USING")) || IsIdent(QStringLiteral("COMMENT"))) {
+        GetSy();
+        GetSy();
+    }
+    DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
+    AddObj(idx.release(), true);
+}
+
+void TMySQLParser::ParseIndex()
+{
+    bool unique = false, fullText = false, spatial = false;
+    if (Sy == msy_UNIQUE || Sy == msy_FULLTEXT || Sy == msy_SPATIAL) {
+        unique = Sy == msy_UNIQUE;
+        fullText = Sy == msy_FULLTEXT;
+        spatial = Sy == msy_SPATIAL;
+        GetSy();
+    }
+    TestAndGetSy(msy_INDEX);
+    auto idx = std::make_unique<TIdxData>(Objs);
+    idx->ObjName = IdentStr;
+    TestAndGetSy(sy_Ident);
+    idx->Unique = unique;
+    idx->FullText = fullText;
+    idx->Spatial = spatial;
+    TestAndGetSy(msy_ON);
+    idx->TblName = ReadName();
+    ParseIdxFlds(idx.get(), nullptr);
+    DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
+    AddObj(idx.release(), true);
+}
+
+void TMySQLParser::ParseForeignKey(TTblData *Tbl, const QString &Name)
+{
+    GetAndTestSy(msy_KEY);
+    GetSy();
+    auto ctr = std::make_unique<TCtrData>(Objs);
+    ctr->SetCtType(ctFKey);
+    ctr->ObjName = Name;
+    ctr->SetTblName(Tbl->ObjName);
+    // The name of the index MySQL makes for the key.
+    if (Sy == sy_Ident) {
+        if (Name.isEmpty())
+            ctr->ObjName = IdentStr;
+        GetSy();
+    }
+    ParseIdxFlds(nullptr, &ctr->Fields);
+    TestSy(msy_REFERENCES);
+    ParseReferences(ctr.get());
+    DoLogNextLine(QStringLiteral("Foreign Key: ") + ctr->Def());
+    AddObj(ctr.release(), true);
+}
+
+void TMySQLParser::ParseReferences(TCtrData *Ctr)
+{
+    GetSy();
+    Ctr->SetRefTblName(ReadName());
+    if (Sy == sy_LParent) {
+        ParseIdxFlds(nullptr, &Ctr->RefFlds);
+    } else if (Objs) {
+        const TObjList &list = Objs->Constraints();
+        for (int i = 0; i < list.Count(); ++i) {
+            auto c = dynamic_cast<TCtrData *>(list.Object(i));
+            if (c && c->CtType == ctPKey && c->TblName == Ctr->RefTblName) {
+                Ctr->RefFlds = c->Fields;
+                break;
+            }
+        }
+    }
+    if (IsIdent(QStringLiteral("MATCH"))) {
+        GetSy();
+        GetSy();
+    }
+    while (Sy == msy_ON) {
+        GetSy();
+        if (Sy != msy_UPDATE && Sy != msy_DELETE) {
+            ErrMsg(QStringLiteral("Missing: UPDATE/DELETE"));
+            return;
+        }
+        const bool update = Sy == msy_UPDATE;
+        GetSy();
+        TUDAction action = udaNoAction;
+        if (IsIdent(QStringLiteral("NO"))) {
+            GetSy();
+            if (!IsIdent(QStringLiteral("ACTION")))
+                ErrMsg(QStringLiteral("Must be: ACTION"));
+            GetSy();
+        } else if (Sy == msy_CASCADE) {
+            action = udaCascade;
+            GetSy();
+        } else if (Sy == msy_RESTRICT) {
+            action = udaRestrict;
+            GetSy();
+        } else if (Sy == msy_SET) {
+            GetSy();
+            if (Sy == msy_NULL)
+                action = udaNull;
+            else if (Sy == msy_DEFAULT)
+                action = udaDefault;
+            else
+                ErrMsg(QStringLiteral("Missing: DEFAULT/NULL"));
+            GetSy();
+        } else {
+            ErrMsg(QStringLiteral("Unknown action into UPDATE/DELETE rule."));
+            GetSy();
+        }
+        if (update)
+            Ctr->OnUpdate = action;
+        else
+            Ctr->OnDelete = action;
+    }
+}
+
+void TMySQLParser::ParseConstraint(TTblData *Tbl)
+{
+    GetSy();
+    QString name;
+    if (Sy == sy_Ident) {
+        name = IdentStr;
+        GetSy();
+    }
+    if (Sy == msy_PRIMARY) {
+        ParsePrimaryKey(Tbl, name);
+    } else if (Sy == msy_FOREIGN) {
+        ParseForeignKey(Tbl, name);
+    } else if (Sy == msy_UNIQUE) {
+        GetSy();
+        if (Sy == msy_KEY || Sy == msy_INDEX)
+            GetSy();
+        auto ctr = std::make_unique<TCtrData>(Objs);
+        ctr->SetCtType(ctUnique);
+        ctr->SetTblName(Tbl->ObjName);
+        ctr->IndexName = name;
+        if (Sy == sy_Ident) {
+            ctr->IndexName = IdentStr;
+            GetSy();
+        }
+        ParseIdxFlds(nullptr, &ctr->Fields);
+        DoLogNextLine(QStringLiteral("Unique: ") + ctr->Def());
+        AddObj(ctr.release(), true);
+    } else if (IsIdent(QStringLiteral("CHECK"))) {
+        // Other kinds of constraint are not modelled.
+        GetSy();
+        SkipParenthesised();
+    }
+}
+
+void TMySQLParser::ParseView(TViwData *Viw)
+{
+    std::unique_ptr<TViwData> made;
+    TViwData *v = Viw;
+    if (!v) {
+        made = std::make_unique<TViwData>(Objs);
+        v = made.get();
+    }
+    v->Algorithm.clear();
+    v->Definer.clear();
+    v->SqlSecurity.clear();
+    if (IsIdent(QStringLiteral("ALGORITHM"))) {
+        GetAndTestSy(sy_Equal);
+        GetSy();
+        if (IdentStr.compare(QLatin1String("UNDEFINED"), Qt::CaseInsensitive) != 0)
+            v->Algorithm = IdentStr;
+        GetSy();
+    }
+    if (IsIdent(QStringLiteral("DEFINER"))) {
+        GetAndTestSy(sy_Equal);
+        GetSy();
+        v->Definer = Sy == sy_String ? StrValue : IdentStr;
+        GetSy();
+        if (Sy == sy_At) {
+            GetSy();
+            v->Definer += QStringLiteral("@`") + (Sy == sy_String ? StrValue : IdentStr) + u'`';
+            GetSy();
+        }
+    }
+    if (Sy == msy_SQL) {
+        GetSy();
+        if (!IsIdent(QStringLiteral("SECURITY")))
+            ErrMsg(QStringLiteral("Must be: SECURITY"));
+        GetSy();
+        if (IdentStr.compare(QLatin1String("DEFINER"), Qt::CaseInsensitive) != 0)
+            v->SqlSecurity = IdentStr;
+        GetSy();
+    }
+    if (!IsIdent(QStringLiteral("VIEW")))
+        ErrMsg(QStringLiteral("Must be: VIEW"));
+    GetSy();
+    v->ObjName = ReadName();
+    if (Sy == sy_LParent) {
+        v->Flds.Clear();
+        GetSy();
+        while (Sy == sy_Ident) {
+            v->AddField(IdentStr);
+            GetSy();
+            if (Sy != sy_Comma)
+                break;
+            GetSy();
+        }
+        TestAndGetSy(sy_RParent);
+    }
+    TestAndGetSy(msy_AS);
+    const int start = SyStart;
+    SkipStatement({sy_Term, sy_EOF});
+    v->Body = CopyTxtFrom(start);
+    if (made) {
+        DoLogNextLine(QStringLiteral("View: ") + v->ObjName);
+        AddObj(made.release(), true);
+    }
+}
