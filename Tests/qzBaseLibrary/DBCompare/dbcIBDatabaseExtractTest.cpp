@@ -107,7 +107,7 @@ TCtrData *KeyOf(TObjs &m, const char *table, TConstraintType type)
     return &none;
 }
 
-const CatalogueCase kCases[] = {
+const CatalogueCase kCatalogueCases[] = {
     {"numeric_and_text_types",
      "CREATE TABLE T (A NUMERIC(18,4), B DECIMAL(9,2), C INTEGER NOT NULL, D VARCHAR(20) CHARACTER SET UTF8, "
      "E BOOLEAN, F CHAR(3), G BLOB SUB_TYPE TEXT, H SMALLINT DEFAULT 5, I TIMESTAMP, J NUMERIC(4,1));",
@@ -374,7 +374,7 @@ TEST_P(CatalogueCases, ReadsAsWritten)
         EXPECT_EQ(db.extract.GetMsgManager().Count(), 0) << db.errors.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, CatalogueCases, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Firebird, CatalogueCases, ::testing::ValuesIn(kCatalogueCases),
                          [](const ::testing::TestParamInfo<CatalogueCase> &info) { return std::string(info.param.name); });
 
 TEST_F(CatalogueTest, WithoutDomainsEachDomainColumnIsReportedAndKeepsItsDomain)
