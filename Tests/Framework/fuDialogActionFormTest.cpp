@@ -160,6 +160,12 @@ public:
     qint64 GetResultId() override { return 5; }
     bool GetOnlyBaseGoods() override { return false; }
     void SetOnlyBaseGoods(bool) override {}
+    TqzSelectType GetSelectType() override { return stGoods; }
+    void GetResultIds(QList<qint64> &) override {}
+    IqzBaseInfoSelectorData *GetSelectData() override { return nullptr; }
+    void FreeObject() override {}
+    bool GetMultiSelect() override { return false; }
+    void SetMultiSelect(bool) override {}
 
     QStringList searches;
     bool chosen = true;

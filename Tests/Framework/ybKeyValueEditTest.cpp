@@ -31,6 +31,12 @@ public:
     qint64 GetResultId() override { return resultId; }
     bool GetOnlyBaseGoods() override { return onlyBaseGoods; }
     void SetOnlyBaseGoods(bool value) override { onlyBaseGoods = value; }
+    TqzSelectType GetSelectType() override { return stGoods; }
+    void GetResultIds(QList<qint64> &) override {}
+    IqzBaseInfoSelectorData *GetSelectData() override { return nullptr; }
+    void FreeObject() override {}
+    bool GetMultiSelect() override { return false; }
+    void SetMultiSelect(bool) override {}
 
     bool answer = true;
     qint64 resultId = 0;
