@@ -346,6 +346,8 @@ bool TfmSelect::TestFuzzyQuery(const QString &text)
     const int id = GetIdIndex(view);
     if (!view || id < 0 || view->RecordCount() != 1)
         return false;
+    // The row found is the current one, which the selector's result reads.
+    view->SetFocusedRowIndex(0);
     CurrentKey = view->Value(0, view->Column(id));
     return true;
 }

@@ -189,7 +189,8 @@ TEST_F(qzBaseInfoSelector, TypedTextFindsUsersByNamePinyinOrCodeInEitherCase)
     users->GetResultIds(ids);
     EXPECT_TRUE(ids.isEmpty());
     EXPECT_EQ(users->GetSelectData()->GetFieldValue(10104, QStringLiteral("NAME_")).toString(), QStringLiteral("赵敏"));
-    EXPECT_EQ(users->GetSelectData()->GetRecordCount(), Shown(stUser).size());
+    EXPECT_EQ(users->GetSelectData()->GetRecordCount(), Value(QStringLiteral("select count(*) from EMPLOYEES")).toInt())
+        << "the list's rows, whatever the view shows";
 }
 
 TEST_F(qzBaseInfoSelector, StoreHouseControlKeepsAUserToHisStoreHouses)
@@ -221,7 +222,7 @@ TEST_F(qzBaseInfoSelector, TheOwnPartnersPermitShowsOnlyPartnersTheUserMade)
 {
     ServerTest::ExecSQL(database, QStringLiteral("update PARTNER set MAKERID = 10101 where ID_ in (10802, 10804)"));
     ServerTest::ExecSQL(database, QStringLiteral("insert into USERPERMIT (ID_, USERID, NAME_, \"VALUE\") "
-                                                 "values (90091, 10101, '只允许使用本人创建的往来单位', 'true')"));
+                                                 "values (90091, 10101, '只允许使用本人创建的往来单位', '1')"));
     LogInAs(kClerk, kClerkPassword);
     ASSERT_TRUE(UserPermit()->GetOnlyMyPartner());
 
