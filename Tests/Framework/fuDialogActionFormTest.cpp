@@ -1,3 +1,4 @@
+#include "PlainSelector.h"
 #include "Selectors/qzSelectorInterfaces.h"
 #include "fuDialogActionForm.h"
 #include "qzClientUtils.h"
@@ -143,7 +144,7 @@ TEST(fuDialogActionForm, TheOkAndCloseButtonsAnswer)
 }
 
 // Enter in a lookup edit confirms the typed text before moving on.
-class OneSelector : public IqzBaseInfoSelectController, public IqzBaseInfoSelector
+class OneSelector : public IqzBaseInfoSelectController, public TestSupport::PlainSelector
 {
 public:
     IqzBaseInfoSelector *GetSelector(TqzSelectType, bool) override { return this; }
@@ -160,12 +161,6 @@ public:
     qint64 GetResultId() override { return 5; }
     bool GetOnlyBaseGoods() override { return false; }
     void SetOnlyBaseGoods(bool) override {}
-    TqzSelectType GetSelectType() override { return stGoods; }
-    void GetResultIds(QList<qint64> &) override {}
-    IqzBaseInfoSelectorData *GetSelectData() override { return nullptr; }
-    void FreeObject() override {}
-    bool GetMultiSelect() override { return false; }
-    void SetMultiSelect(bool) override {}
 
     QStringList searches;
     bool chosen = true;

@@ -1,3 +1,4 @@
+#include "PlainSelector.h"
 #include "Selectors/qzSelectorInterfaces.h"
 #include "qzExceptions.h"
 #include "ybKeyValueEdit.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // A selector that answers what the test prepared and notes each call.
-class FakeSelector : public IqzBaseInfoSelector
+class FakeSelector : public TestSupport::PlainSelector
 {
 public:
     bool Select(const QString &text, const QString &caption, qint64 currentId) override
@@ -31,12 +32,6 @@ public:
     qint64 GetResultId() override { return resultId; }
     bool GetOnlyBaseGoods() override { return onlyBaseGoods; }
     void SetOnlyBaseGoods(bool value) override { onlyBaseGoods = value; }
-    TqzSelectType GetSelectType() override { return stGoods; }
-    void GetResultIds(QList<qint64> &) override {}
-    IqzBaseInfoSelectorData *GetSelectData() override { return nullptr; }
-    void FreeObject() override {}
-    bool GetMultiSelect() override { return false; }
-    void SetMultiSelect(bool) override {}
 
     bool answer = true;
     qint64 resultId = 0;

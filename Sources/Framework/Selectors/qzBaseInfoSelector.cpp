@@ -641,6 +641,28 @@ void TqzPartnerSelector::BuildLimitRoot(TcxFilterCriteriaItemList &group) const
         group.AddItem(QStringLiteral("MakerId"), TcxFilterOperatorKind::Equal, ClientConfig()->UserId);
 }
 
+const TqzSelectorKindInfo &SelectorKindInfo(TqzSelectType kind)
+{
+    static const std::map<TqzSelectType, TqzSelectorKindInfo> kinds = {
+        {stUser, {QStringLiteral("用户选择"), QStringLiteral("Department_Id"), QStringLiteral("UserSelector")}},
+        {stStoreHouse,
+         {QStringLiteral("仓库选择"), QStringLiteral("STOREHOUSECLASS_ID"), QStringLiteral("StoreHouseSelector")}},
+        {stShop, {QStringLiteral("门店选择"), QString(), QString()}},
+        {stAccount, {QStringLiteral("会计科目选择"), QString(), QString()}},
+        {stPartner, {QStringLiteral("往来单位选择"), QStringLiteral("PartnerClass_Id"), QStringLiteral("PartnerSelector")}},
+        {stBillType, {QStringLiteral("单据类型选择"), QString(), QString()}},
+        {stGoods, {QStringLiteral("商品选择"), QString(), QString()}},
+        {stMaterialFlowCompany, {QStringLiteral("物流公司选择"), QString(), QStringLiteral("MaterialFlowCompanySelector")}},
+        {stFactory, {QStringLiteral("厂商选择"), QStringLiteral("FactoryClass_Id"), QStringLiteral("FactorySelector")}},
+        {stVendor, {QStringLiteral("供应商选择"), QString(), QString()}},
+        {stCustomer, {QStringLiteral("客户选择"), QString(), QString()}},
+        {stPOS, {QStringLiteral("POS机选择"), QString(), QString()}},
+    };
+    static const TqzSelectorKindInfo none;
+    const auto it = kinds.find(kind);
+    return it == kinds.end() ? none : it->second;
+}
+
 // --- Accounts and goods ------------------------------------------------------------------
 
 bool TqzAccountSelector::ChildSelect(const QString &parentCodeList, bool onlyLeaf, const QString &text)

@@ -258,50 +258,66 @@ protected:
     virtual void BuildLimitRoot(TcxFilterCriteriaItemList &group) const = 0;
 };
 
-class TqzUserSelector : public TqzBaseInfoSelector
+// What sets the kinds apart besides their behaviour: the title, the field
+// that holds a record's class and the name of the stored column layout
+// (empty where a kind has none).
+struct TqzSelectorKindInfo
+{
+    QString SelectorName;
+    QString ClassFieldName;
+    QString ColumnsLayoutName;
+};
+const TqzSelectorKindInfo &SelectorKindInfo(TqzSelectType kind);
+
+// A selector of one kind, on the common behaviour or on another base.
+template <TqzSelectType Kind, class Base = TqzBaseInfoSelector>
+class TqzSelectorOf : public Base
 {
 public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stUser;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("用户选择"); }
-    QString GetClassFieldName() const override { return QStringLiteral("Department_Id"); }
-    QString GetColumnsLayoutName() const override { return QStringLiteral("UserSelector"); }
+    using Base::Base;
+    static constexpr TqzSelectType kSelectType = Kind;
+    TqzSelectType GetType() const override { return Kind; }
+    QString GetSelectorName() const override { return SelectorKindInfo(Kind).SelectorName; }
+    QString GetClassFieldName() const override { return SelectorKindInfo(Kind).ClassFieldName; }
+    QString GetColumnsLayoutName() const override { return SelectorKindInfo(Kind).ColumnsLayoutName; }
 };
+
+using TqzUserSelector = TqzSelectorOf<stUser>;
+using TqzShopSelector = TqzSelectorOf<stShop>;
+using TqzBillTypeSelector = TqzSelectorOf<stBillType>;
+using TqzMaterialFlowCompanySelector = TqzSelectorOf<stMaterialFlowCompany>;
+using TqzFactorySelector = TqzSelectorOf<stFactory>;
+// Kinds with a view but no registration.
+using TqzVendorSelector = TqzSelectorOf<stVendor>;
+using TqzCustomerSelector = TqzSelectorOf<stCustomer>;
+using TqzPOSSelector = TqzSelectorOf<stPOS>;
 
 // With "StorehouseControl" on, a user other than the administrator sees
 // only the store houses he may use.
-class TqzStoreHouseSelector : public TqzRestrictedSelector
+class TqzStoreHouseSelector : public TqzSelectorOf<stStoreHouse, TqzRestrictedSelector>
 {
 public:
-    using TqzRestrictedSelector::TqzRestrictedSelector;
-    static constexpr TqzSelectType kSelectType = stStoreHouse;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("仓库选择"); }
-    QString GetClassFieldName() const override { return QStringLiteral("STOREHOUSECLASS_ID"); }
-    QString GetColumnsLayoutName() const override { return QStringLiteral("StoreHouseSelector"); }
+    using TqzSelectorOf::TqzSelectorOf;
 
 protected:
     void BuildLimitRoot(TcxFilterCriteriaItemList &group) const override;
 };
 
-class TqzShopSelector : public TqzBaseInfoSelector
+// With the own-partners permit, a user sees only the partners he made.
+class TqzPartnerSelector : public TqzSelectorOf<stPartner, TqzRestrictedSelector>
 {
 public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stShop;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("门店选择"); }
+    using TqzSelectorOf::TqzSelectorOf;
+
+protected:
+    void BuildLimitRoot(TcxFilterCriteriaItemList &group) const override;
 };
 
 // Accounts are chosen in the account tree dialog.
-class TqzAccountSelector : public TqzBaseInfoSelector
+class TqzAccountSelector : public TqzSelectorOf<stAccount>
 {
 public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stAccount;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("会计科目选择"); }
+    using TqzSelectorOf::TqzSelectorOf;
     // Chooses nothing: accounts are chosen by ChildSelect.
     bool Select(const QString &, const QString &, qint64) override { return true; }
     // False also when the accounts could not be loaded.
@@ -310,38 +326,11 @@ public:
     qint64 ResultId = 0;
 };
 
-// With the own-partners permit, a user sees only the partners he made.
-class TqzPartnerSelector : public TqzRestrictedSelector
-{
-public:
-    using TqzRestrictedSelector::TqzRestrictedSelector;
-    static constexpr TqzSelectType kSelectType = stPartner;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("往来单位选择"); }
-    QString GetClassFieldName() const override { return QStringLiteral("PartnerClass_Id"); }
-    QString GetColumnsLayoutName() const override { return QStringLiteral("PartnerSelector"); }
-
-protected:
-    void BuildLimitRoot(TcxFilterCriteriaItemList &group) const override;
-};
-
-class TqzBillTypeSelector : public TqzBaseInfoSelector
-{
-public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stBillType;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("单据类型选择"); }
-};
-
 // Goods are chosen in the goods selection (GoodsSelection below).
-class TqzGoodsSelector : public TqzBaseInfoSelector
+class TqzGoodsSelector : public TqzSelectorOf<stGoods>
 {
 public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stGoods;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("商品选择"); }
+    using TqzSelectorOf::TqzSelectorOf;
     std::unique_ptr<TqzBaseInfoSearchResult> CreateSelectData() override;
     // False also when the goods selection failed or is missing.
     bool Select(const QString &text, const QString &caption, qint64 currentId) override;
@@ -350,55 +339,6 @@ public:
     void SetOnlyBaseGoods(bool value) override { OnlyBaseGoods = value; }
     bool OnlyBaseGoods = true;
     qint64 ResultId = 0;
-};
-
-class TqzMaterialFlowCompanySelector : public TqzBaseInfoSelector
-{
-public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stMaterialFlowCompany;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("物流公司选择"); }
-    QString GetColumnsLayoutName() const override { return QStringLiteral("MaterialFlowCompanySelector"); }
-};
-
-class TqzFactorySelector : public TqzBaseInfoSelector
-{
-public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stFactory;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("厂商选择"); }
-    QString GetClassFieldName() const override { return QStringLiteral("FactoryClass_Id"); }
-    QString GetColumnsLayoutName() const override { return QStringLiteral("FactorySelector"); }
-};
-
-// Kinds with a view but no registration.
-class TqzVendorSelector : public TqzBaseInfoSelector
-{
-public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stVendor;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("供应商选择"); }
-};
-
-class TqzCustomerSelector : public TqzBaseInfoSelector
-{
-public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stCustomer;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("客户选择"); }
-};
-
-class TqzPOSSelector : public TqzBaseInfoSelector
-{
-public:
-    using TqzBaseInfoSelector::TqzBaseInfoSelector;
-    static constexpr TqzSelectType kSelectType = stPOS;
-    TqzSelectType GetType() const override { return kSelectType; }
-    QString GetSelectorName() const override { return QStringLiteral("POS机选择"); }
 };
 
 // The class record of a selector class.
@@ -412,7 +352,7 @@ TqzSelectorClass SelectorClassOf()
         selector->Create();
         return selector;
     };
-    record.SelectorName = TSelector(nullptr).GetSelectorName();
+    record.SelectorName = SelectorKindInfo(TSelector::kSelectType).SelectorName;
     return record;
 }
 

@@ -106,7 +106,7 @@ TEST_F(fuSelect, TheEditButtonFollowsThePermitOfTheKindsFunction)
 {
     TfmSelect &form = Show(stPartner);
     {
-        SelectorTest::RegisteredFunction partners(9201, QStringLiteral("往来单位"));
+        SelectorTest::RegisteredFunction partners(9641, QStringLiteral("往来单位"));
         form.SetEditButtonStatus();
         EXPECT_FALSE(form.lcMainItem3->isHidden()) << "the administrator may run it";
         LogInAs(kClerk, kClerkPassword);
@@ -207,23 +207,20 @@ TEST_F(fuAccountSelect, WithOnlyLeafEnterOnAParentExpandsIt)
 
 TEST_F(fuAccountSelect, BalancesShowAsStarsWithoutTheChartOfAccountsFunction)
 {
-    SelectorTest::RegisteredFunction accounts(9202, QStringLiteral("会计科目"));
-    LogInAs(kClerk, kClerkPassword);
-    {
+    // The opening and current balance of 现金 as the tree shows them.
+    const auto cashBalances = [] {
         TfmAccountSelect dialog;
         dialog.TestFuzzyQuery(QString());
         QTreeWidgetItem *cash = Focus(dialog, 2001);
-        ASSERT_NE(cash, nullptr);
-        EXPECT_EQ(cash->text(0), QStringLiteral("现金"));
-        EXPECT_EQ(cash->text(3), QStringLiteral("***"));
-        EXPECT_EQ(cash->text(4), QStringLiteral("***"));
-    }
+        return cash ? QStringList{cash->text(3), cash->text(4)} : QStringList();
+    };
+    SelectorTest::RegisteredFunction accounts(9642, QStringLiteral("会计科目"));
+    LogInAs(kClerk, kClerkPassword);
+    EXPECT_EQ(cashBalances(), (QStringList{QStringLiteral("***"), QStringLiteral("***")}));
     LogInAs(kAdministrator, kAdministratorPassword);
-    TfmAccountSelect dialog;
-    dialog.TestFuzzyQuery(QString());
-    QTreeWidgetItem *cash = Focus(dialog, 2001);
-    ASSERT_NE(cash, nullptr);
-    EXPECT_NE(cash->text(4), QStringLiteral("***"));
+    const QStringList shown = cashBalances();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_NE(shown.at(1), QStringLiteral("***"));
 }
 
 // Photographs the two dialogs into QZ_SHOT_DIR when it is set (run under
