@@ -246,6 +246,14 @@ TEST_F(qzBaseInfoSelector, TheAccountKindChoosesInTheAccountDialog)
     ModalAnswers none({});
     EXPECT_TRUE(accounts->ChildSelect(QString(), false, QStringLiteral("广告费")));
     EXPECT_EQ(accounts->GetResultId(), 12003);
+
+    // Accounts that cannot be loaded (the server dropped the session and
+    // no silent login follows) choose nothing.
+    Framework()->DisableRelogin();
+    ServerTest::LogOutEveryone();
+    EXPECT_FALSE(accounts->ChildSelect(QString(), false, QStringLiteral("广告费")));
+    Framework()->EnableRelogin();
+    LogInAs(kAdministrator, kAdministratorPassword);
 }
 
 TEST_F(qzBaseInfoSelector, PartnerFinanceColumnsFollowTheProfileSetting)
