@@ -7,6 +7,7 @@
 #include "qzFramework.h"
 #include "qzFrameworkHooks.h"
 #include "Actions/qzGridColumnController.h"
+#include "BaseInfoObjects/qzBaseInfoEdit.h"
 
 #include "DADataSource.h"
 #include "DADataTable.h"
@@ -517,6 +518,7 @@ void TfmSelect::actGridColumnCustomizeExecute()
         Selector->DoCustomize();
 }
 
+// The kinds whose records the base-information editors edit.
 void TfmSelect::actEditBaseInfoExecute()
 {
     TDADataTable *table = Selector ? Selector->GetDataSet() : nullptr;
@@ -527,7 +529,23 @@ void TfmSelect::actEditBaseInfoExecute()
         done(QDialog::Rejected);
         if (FrameworkHooks().ExecuteAction)
             FrameworkHooks().ExecuteAction(kind == stAccount ? QStringLiteral("会计科目信息") : QStringLiteral("部门信息"));
+        return;
     }
+    static const std::map<TqzSelectType, TqzBaseInfoType> edited = {
+        {stGoods, bitGoods},         {stUser, bitEmployee},
+        {stStoreHouse, bitStoreHouse}, {stPartner, bitPartner},
+        {stMaterialFlowCompany, bitMaterialFlowCompany}, {stFactory, bitFactory},
+    };
+    const auto type = edited.find(kind);
+    if (type == edited.end())
+        return;
+    TcxGridDBTableView *view = GetActiveView();
+    const qint64 id = view && view->RecordCount() > 0 ? GetCurrentKey().toLongLong() : -1;
+    const TqzBaseInfoEditorClass *editorClass = BaseInfoEditorFactory()->FindEditorClass(type->second);
+    if (!editorClass || !editorClass->CreateFor)
+        return;
+    const std::unique_ptr<TqzBaseInfoEditor> editor = editorClass->CreateFor(table->LogicalName(), type->second);
+    editor->Execute(id);
 }
 
 void TfmSelect::ShowSelectedColumn(bool show)

@@ -4,6 +4,7 @@
 #include "ModalAnswers.h"
 #include "SelectorFixture.h"
 
+#include "BaseInfoObjects/qzBaseInfoEdit.h"
 #include "Selectors/fuAccountSelect.h"
 
 #include "DADataTable.h"
@@ -118,6 +119,32 @@ TEST_F(fuSelect, TheEditButtonFollowsThePermitOfTheKindsFunction)
     form.SetEditButtonStatus();
     EXPECT_TRUE(form.lcMainItem3->isHidden());
     EXPECT_FALSE(form.actEditBaseInfo->isVisible());
+}
+
+// An editor that notes what it was opened for instead of showing a window.
+class NotedEditor : public TqzBaseInfoEditor
+{
+public:
+    NotedEditor(const QString &logicalName, TqzBaseInfoType kind) : TqzBaseInfoEditor(logicalName, kind) {}
+    bool Execute(qint64 id) override
+    {
+        opened << QStringLiteral("%1 %2 %3").arg(LogicalName).arg(int(BaseInfoType)).arg(id);
+        return true;
+    }
+    static inline QStringList opened;
+};
+
+TEST_F(fuSelect, TheEditButtonOpensTheKindsEditorOnTheFocusedRow)
+{
+    static const TqzBaseInfoEditorClass noted{
+        nullptr, [](const QString &logicalName, TqzBaseInfoType kind) -> std::unique_ptr<TqzBaseInfoEditor> {
+            return std::make_unique<NotedEditor>(logicalName, kind);
+        }};
+    BaseInfoEditorFactory()->RegisterEditor(bitPartner, noted);
+    TfmSelect &form = Show(stPartner, QStringLiteral("东方"));
+    form.actEditBaseInfo->trigger();
+    BaseInfoEditorFactory()->UnregisterEditor(bitPartner, noted);
+    EXPECT_EQ(NotedEditor::opened, QStringList{QStringLiteral("PARTNER %1 10803").arg(int(bitPartner))});
 }
 
 TEST_F(fuSelect, TheMultiSelectColumnComesWithMultiSelect)
