@@ -14,6 +14,7 @@
 #include "qzModuleManager.h"
 #include "qzServiceProxy.h"
 #include "qzWarnAction.h"
+#include "Selectors/qzBaseInfoSelector.h"
 
 #include "ExceptionText.h"
 #include "MessageDlg.h"
@@ -196,6 +197,8 @@ void Shutdown()
         TqzLoginObject::FreeInstance();
     }
     TqzClientObject::FreeObject();
+    // The selection dialog's views show the system module's lists.
+    TqzBaseInfoSelectController::DestroyInstance();
     TqzFramework::DestroyInstance();
     TqzModuleCatalog *catalog = qzModuleCatalog();
     for (int i = 0; i < catalog->GetModuleCount(); ++i)
@@ -226,6 +229,7 @@ int Run(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("qzClient"));
     InitAppConstants();
     FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+    FrameworkHooks().RegisterAllSelectors = [] { BaseInfoSelectController()->RegisterAllSelectors(); };
 
     int code = 0;
     try {

@@ -11,14 +11,13 @@
 // (EqzAbort), which the caller's event loop discards.
 
 #include "cxLookAndFeels.h"
+#include "dxBar.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 
 class QWidget;
 class TcxPageControl;
-class TdxBarListItem;
-class TdxBarManager;
 struct TqzActionClass;
 class TqzActionDescriptor;
 class TqzActionHandler;

@@ -3,7 +3,7 @@
 #include "qzClientHooks.h"
 #include "qzClientModuleManager.h"
 #include "qzClientUtils.h"
-#include "Selectors/qzSelectorInterfaces.h"
+#include "Selectors/qzBaseInfoSelector.h"
 #include "qzEditStyleController.h"
 #include "qzFramework.h"
 #include "qzFrameworkIntf.h"
@@ -609,6 +609,14 @@ bool TqzClientObject::HasInstance()
 void TqzClientObject::FreeObject()
 {
     objectInstance().reset();
+}
+
+// The edit controls reach the select controller through the selector
+// interfaces' slot; one set there already (a test's) is kept.
+TqzClientObject::TqzClientObject()
+{
+    if (!SelectController())
+        SetSelectController(BaseInfoSelectController());
 }
 
 TqzClientObject::~TqzClientObject()

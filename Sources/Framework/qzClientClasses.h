@@ -174,7 +174,8 @@ public:
     // Frees the object and with it the configuration.
     static void FreeObject();
 
-    TqzClientObject() = default;
+    // Hands the select controller to the selector interfaces.
+    TqzClientObject();
     ~TqzClientObject();
     TqzClientObject(const TqzClientObject &) = delete;
     TqzClientObject &operator=(const TqzClientObject &) = delete;

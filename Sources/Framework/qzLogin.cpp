@@ -1,5 +1,7 @@
 #include "qzLogin.h"
 
+#include "Selectors/qzSelectorInterfaces.h"
+
 #include "TestConnect.h"
 #include "fuLogin.h"
 #include "fuProfileSelect.h"
@@ -317,6 +319,11 @@ bool TqzLoginObject::Login()
     TfmLogin dialog;
     if (ReLogin) {
         m_helper->SaveContext();
+        // The next partner refresh after the new login reads every partner.
+        if (IqzBaseInfoSelectController *controller = SelectController()) {
+            if (const TqzSelectorSetup *partners = controller->FindSelectorSetup(stPartner))
+                partners->Cache->ResetLastRefresh();
+        }
         m_helper->RefreshUserList();
     }
     dialog.SetLoginObject(this);

@@ -1,3 +1,4 @@
+#include "PlainSelector.h"
 #include "Selectors/qzSelectorInterfaces.h"
 #include "fuDialogActionForm.h"
 #include "qzClientUtils.h"
@@ -143,7 +144,7 @@ TEST(fuDialogActionForm, TheOkAndCloseButtonsAnswer)
 }
 
 // Enter in a lookup edit confirms the typed text before moving on.
-class OneSelector : public IqzBaseInfoSelectController, public IqzBaseInfoSelector
+class OneSelector : public IqzBaseInfoSelectController, public TestSupport::PlainSelector
 {
 public:
     IqzBaseInfoSelector *GetSelector(TqzSelectType, bool) override { return this; }

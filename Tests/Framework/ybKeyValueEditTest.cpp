@@ -1,3 +1,4 @@
+#include "PlainSelector.h"
 #include "Selectors/qzSelectorInterfaces.h"
 #include "qzExceptions.h"
 #include "ybKeyValueEdit.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // A selector that answers what the test prepared and notes each call.
-class FakeSelector : public IqzBaseInfoSelector
+class FakeSelector : public TestSupport::PlainSelector
 {
 public:
     bool Select(const QString &text, const QString &caption, qint64 currentId) override

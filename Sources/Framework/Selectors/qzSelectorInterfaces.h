@@ -7,7 +7,9 @@
 #include "qzTypes.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <memory>
@@ -17,12 +19,16 @@ class TDADataStreamer;
 class TDADataTable;
 class TDARemoteDataAdapter;
 
+class IqzBaseInfoSelectorData;
+
 // A selector lets the user pick one record of one kind of base
-// information and answers its id.
+// information and answers its id. The operations keep the order callers
+// rely on.
 class IqzBaseInfoSelector
 {
 public:
     virtual ~IqzBaseInfoSelector() = default;
+    virtual TqzSelectType GetSelectType() = 0;
     // Shows the choice with the text as search; true when a record was
     // chosen.
     virtual bool Select(const QString &text, const QString &caption, qint64 currentId) = 0;
@@ -30,8 +36,32 @@ public:
     // only when asked.
     virtual bool ChildSelect(const QString &parentCodeList, bool onlyLeaf, const QString &text) = 0;
     virtual qint64 GetResultId() = 0;
+    // The ids of a multiple choice (none are written: a multiple choice
+    // yields no ids).
+    virtual void GetResultIds(QList<qint64> &ids) = 0;
+    // The records the selector searches (borrowed, the selector's).
+    virtual IqzBaseInfoSelectorData *GetSelectData() = 0;
+    // Destroys the selector.
+    virtual void FreeObject() = 0;
     virtual bool GetOnlyBaseGoods() = 0;
     virtual void SetOnlyBaseGoods(bool value) = 0;
+    virtual bool GetMultiSelect() = 0;
+    virtual void SetMultiSelect(bool value) = 0;
+};
+
+// The records behind a selector.
+class IqzBaseInfoSelectorData
+{
+public:
+    virtual ~IqzBaseInfoSelectorData() = default;
+    virtual int GetRecordCount() = 0;
+    // A field of the record of that id; null when there is none.
+    virtual QVariant GetFieldValue(qint64 id, const QString &fieldName) = 0;
+    // The field names in order (the list is emptied first).
+    virtual void GetFieldNames(QStringList &names) = 0;
+    // Fetches the records again.
+    virtual void Refresh() = 0;
+    virtual TDADataTable *GetDataSet() = 0;
 };
 
 // The records of one kind that the selectors and the edit controls read,
@@ -50,6 +80,10 @@ public:
     virtual void RemoveItem(qint64 id) = 0;
     // Forgets the goods record remembered last.
     virtual void ClearGoodsCache() = 0;
+    // Forgets when the records were last read, so that the next refresh
+    // reads every record (partners after a new login; other kinds always
+    // read every record).
+    virtual void ResetLastRefresh() {}
 };
 
 // One kind of base information as the select controller registered it.
@@ -113,6 +147,8 @@ public:
     virtual std::unique_ptr<TDADataTable> GetPartnerChanges(const QDateTime &since) = 0;
     // The name of the bill type of that code (empty when unknown).
     virtual QString GetBillTypeName(const QString &code) = 0;
+    // Position 11 is used by no caller; it keeps the later ones in place.
+    virtual void ReservedOperation11() {}
     virtual TDADataSource *GetStoreHouseClassSource() = 0;
 };
 
@@ -120,6 +156,8 @@ public:
 class IqzBaseInfoLookupEx : public IqzBaseInfoLookup
 {
 public:
+    // Positions 13, 31, 33, 34, 39, 43 and 44 are used by no caller.
+    virtual void ReservedOperation13() {}
     virtual TDADataSource *GetPartnerClassSource() = 0;
     virtual TDADataTable *GetBillTypeTable() = 0;
     virtual TDADataSource *GetBillTypeSource() = 0;
@@ -137,20 +175,30 @@ public:
     virtual TDADataSource *GetShopSource() = 0;
     virtual TDADataTable *GetStoreHouseTable() = 0;
     virtual TDADataSource *GetStoreHouseSource() = 0;
+    virtual void ReservedOperation31() {}
     virtual TDADataSource *GetPaymentTypeSource() = 0;
+    virtual void ReservedOperation33() {}
+    virtual void ReservedOperation34() {}
     virtual TDADataTable *GetGoodsClassTable() = 0;
     virtual TDADataSource *GetGoodsClassSource() = 0;
     virtual TDADataTable *GetMaterialFlowCompanyTable() = 0;
     virtual TDADataSource *GetMaterialFlowCompanySource() = 0;
+    virtual void ReservedOperation39() {}
     virtual TDADataSource *GetFactoryClassSource() = 0;
     virtual TDADataTable *GetFactoryTable() = 0;
     virtual TDADataSource *GetFactorySource() = 0;
+    virtual void ReservedOperation43() {}
+    virtual void ReservedOperation44() {}
 };
 
 #define IqzBaseInfoSelector_iid "{448CA321-FBD0-41F4-833C-B53AAB261E20}"
+#define IqzBaseInfoSelectorData_iid "{2BCF0702-CFD1-4CF9-B076-C83D54DD2693}"
 #define IqzBaseInfoSelectController_iid "{395E99E0-EEA3-4F8A-8F08-B86DA3C18089}"
 Q_DECLARE_INTERFACE(IqzBaseInfoSelector, IqzBaseInfoSelector_iid)
+Q_DECLARE_INTERFACE(IqzBaseInfoSelectorData, IqzBaseInfoSelectorData_iid)
 Q_DECLARE_INTERFACE(IqzBaseInfoSelectController, IqzBaseInfoSelectController_iid)
+#define IqzBaseInfoLookup_iid "{251D83C7-9E7C-493E-ACD8-A33B58270940}"
+Q_DECLARE_INTERFACE(IqzBaseInfoLookup, IqzBaseInfoLookup_iid)
 #define IqzBaseInfoLookupEx_iid "{17826ECE-8A59-490B-AA82-1FFFBBBC7176}"
 Q_DECLARE_INTERFACE(IqzBaseInfoLookupEx, IqzBaseInfoLookupEx_iid)
 

@@ -30,7 +30,7 @@ void TcxDBTreeList::Refresh()
     struct Node
     {
         QVariant key, parent;
-        QString text;
+        QStringList texts;
         int image;
     };
     QList<Node> nodes;
@@ -38,13 +38,32 @@ void TcxDBTreeList::Refresh()
     TDAField *parent = DataSet->FindField(ParentField);
     TDAField *text = DataSet->FindField(ListField);
     TDAField *image = ImageIndexField.isEmpty() ? nullptr : DataSet->FindField(ImageIndexField);
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
-        nodes << Node{key ? key->Value() : QVariant(), parent ? parent->Value() : QVariant(),
-                      text ? text->AsString() : QString(), image && !image->IsNull() ? image->AsInteger() : -1};
+    QList<TDAField *> shown;
+    for (const Column &column : Columns)
+        shown << DataSet->FindField(column.FieldName);
+    setHeaderHidden(Columns.isEmpty());
+    if (!Columns.isEmpty()) {
+        QStringList captions;
+        for (const Column &column : Columns)
+            captions << column.Caption;
+        setColumnCount(int(Columns.size()));
+        setHeaderLabels(captions);
+    }
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+        QStringList texts;
+        if (Columns.isEmpty())
+            texts << (text ? text->AsString() : QString());
+        for (qsizetype i = 0; i < Columns.size(); ++i) {
+            const QVariant value = shown.at(i) ? shown.at(i)->Value() : QVariant();
+            texts << (Columns.at(i).Display ? Columns.at(i).Display(value) : value.toString());
+        }
+        nodes << Node{key ? key->Value() : QVariant(), parent ? parent->Value() : QVariant(), texts,
+                      image && !image->IsNull() ? image->AsInteger() : -1};
+    }
     QHash<QString, QTreeWidgetItem *> items;
     QHash<QString, QString> parentOf;
     for (const Node &n : nodes) {
-        auto *item = new QTreeWidgetItem(QStringList(n.text));
+        auto *item = new QTreeWidgetItem(n.texts);
         item->setData(0, Qt::UserRole, n.key);
         int index = n.image;
         if (OnGetNodeImageIndex)

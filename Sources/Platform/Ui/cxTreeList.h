@@ -31,6 +31,16 @@ public:
     QString ImageIndexField;
     std::function<void(const QVariant &key, int &imageIndex)> OnGetNodeImageIndex;
     TcxLookAndFeel LookAndFeel;
+    // Columns with a header: each shows a field, as Display writes its
+    // value (unset: the value as text). None: one column of ListField and
+    // no header.
+    struct Column
+    {
+        QString FieldName;
+        QString Caption;
+        std::function<QString(const QVariant &value)> Display;
+    };
+    QList<Column> Columns;
 
     // Reads the dataset again (opening it when closed); the focused key
     // and the expanded nodes are kept where they still exist.

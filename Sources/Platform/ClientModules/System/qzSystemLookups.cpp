@@ -45,6 +45,40 @@ const struct
     {"DISCNAMES", bitNone},
 };
 
+// The class trees: a class without parent hangs under the root -1, as the
+// trees beside the selectors expect.
+bool isClassTree(TqzBaseInfoType kind)
+{
+    switch (kind) {
+    case bitDepartMent:
+    case bitGoodsClass:
+    case bitPartnerClass:
+    case bitStoreHouseClass:
+    case bitFactoryClass:
+    case bitRepairFaultClass: return true;
+    default: return false;
+    }
+}
+
+void hangTopClassesUnderRoot(TDADataTable &table)
+{
+    const int parent = table.Fields().IndexOf(QStringLiteral("PARENTID"));
+    if (parent < 0)
+        return;
+    const bool logged = table.LogChanges();
+    table.SetLogChanges(false);
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        if (!table.RowValues(row).at(parent).isNull())
+            continue;
+        table.SetRecNo(row + 1);
+        table.Edit();
+        table.SetFieldValue(parent, qint64(-1));
+        table.Post();
+    }
+    table.SetLogChanges(logged);
+    table.First();
+}
+
 const QString kNoConnection = QStringLiteral("没有连接到服务器，不能读取基础资料！");
 const QString kTablePrefix = QStringLiteral("tbl_");
 const QString kSourcePrefix = QStringLiteral("ds_");
@@ -139,6 +173,10 @@ void TqzSystemLookups::fill(const QList<List *> &lists)
     };
     try {
         adapter->Fill(tables);
+        for (List *list : lists) {
+            if (isClassTree(list->kind))
+                hangTopClassesUnderRoot(list->table);
+        }
     } catch (...) {
         enable();
         throw;
