@@ -92,9 +92,9 @@ QString TableScript(int t, bool profile)
                        .arg(t)
                        .arg(cols.join(QStringLiteral(", ")));
     if (profile)
-        text += QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %2) DO BEGIN "
+        text += QStringLiteral("SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %2) DO BEGIN "
                                "INSERT INTO T%1 (ID, C1, C2, C4) VALUES (:I, 'row ' || :I, :I * 1.5, :I); "
-                               "I = I + 1; END END;\n")
+                               "I = I + 1; END END^\nSET TERM ; ^\nCOMMIT;\n")
                     .arg(t)
                     .arg(kRows);
     return text;

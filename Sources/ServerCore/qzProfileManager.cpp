@@ -323,7 +323,7 @@ void restoreInto(const TqzProfile &profile, const QString &backupFile)
 // The upgrade of a file whose copy is kept: a failure, or an upgrade that
 // left the old version in the file (its version stamp failed), is shown and
 // the copy put back, so the file is as it was before.
-void upgradeWithCopy(TqzProfileManager &manager, const QString &templateFile, const QString &databaseFile,
+bool upgradeWithCopy(TqzProfileManager &manager, const QString &templateFile, const QString &databaseFile,
                      const QString &oldVersion, DatabaseCopy &copy)
 {
     QString failure;
@@ -338,9 +338,10 @@ void upgradeWithCopy(TqzProfileManager &manager, const QString &templateFile, co
         failure = ExceptionText(e);
     }
     if (failure.isEmpty())
-        return;
+        return true;
     showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(failure));
     copy.PutBack();
+    return false;
 }
 
 } // namespace
@@ -706,13 +707,15 @@ void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
     if (!upgradeAllowed(profile->ProfileVersion(), reportUpToDate))
         return;
 
-    const auto refresh = qScopeGuard([&] { refreshAll({profile}, false); });
     // Idle pooled connections must not hold the file the upgrade changes
     // and a failure puts back.
     if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
         connections->ClearPool(profile->Name());
     DatabaseCopy copy(*profile);
-    upgradeWithCopy(*this, templateFile, profile->GetFullDBName(), profile->ProfileVersion(), copy);
+    // A file put back holds the version the list has: reading it again
+    // would only change the file.
+    if (upgradeWithCopy(*this, templateFile, profile->GetFullDBName(), profile->ProfileVersion(), copy))
+        refreshAll({profile}, false);
 }
 
 void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate)
