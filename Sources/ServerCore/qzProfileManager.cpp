@@ -123,12 +123,12 @@ int copyFile(const QString &source, const QString &destination)
 
 // Whether anything but the asking connection has the database open. A file
 // that cannot be opened as a database is in nobody's use.
-bool databaseInUse(const TqzProfile &profile)
+bool databaseInUse(const QString &server, const QString &databaseFile)
 {
     try {
         TIBCConnection connection;
-        connection.SetServer(profile.Server());
-        connection.SetDatabase(profile.GetFullDBName());
+        connection.SetServer(server);
+        connection.SetDatabase(databaseFile);
         connection.SetUsername(kAdminUser);
         connection.SetPassword(TqzToolObject::AdminPassword());
         connection.Connect();
@@ -215,42 +215,59 @@ void adjustPrintStyles(const QString &databaseFile)
     transaction.Commit();
 }
 
+// Copies a database file to its temporary copy, replacing an older one.
+void copyDatabaseFile(const QString &databaseFile, const QString &copy)
+{
+    QFile::remove(copy);
+    if (const int code = copyFile(databaseFile, copy))
+        throw EqzError(QStringLiteral("创建账套备份失败！错误码：%1").arg(code));
+}
+
 void createDBFileCopy(const TqzProfile &profile)
 {
     if (!QFile::exists(profile.GetFullDBName()))
         return;
-    const QString copy = tempDBFileName(profile);
-    QFile::remove(copy);
-    if (const int code = copyFile(profile.GetFullDBName(), copy))
-        throw EqzError(QStringLiteral("创建账套备份失败！错误码：%1").arg(code));
+    copyDatabaseFile(profile.GetFullDBName(), tempDBFileName(profile));
 }
 
 // Windows refuses to delete a database file that is open; here the file
 // would go while the engine still writes to it, so a database that others
 // have open counts as one that cannot be deleted.
-void restoreDBFileCopy(const TqzProfile &profile)
+void putBackDatabaseFile(const QString &databaseFile, const QString &copy, const QString &server)
 {
-    const QString copy = tempDBFileName(profile);
     if (!QFile::exists(copy))
         throw EqzError(QStringLiteral("备份账套文件不存在，请恢复最近一次备份！"));
-    const QString databaseFile = profile.GetFullDBName();
-    if (QFile::exists(databaseFile) && (databaseInUse(profile) || !QFile::remove(databaseFile)))
+    if (QFile::exists(databaseFile) && (databaseInUse(server, databaseFile) || !QFile::remove(databaseFile)))
         throw EqzError(QStringLiteral("删除失效账套文件失败！账套文件被占用"));
     if (const int code = copyFile(copy, databaseFile))
         throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！错误码：%1").arg(code));
 }
 
-// A copy of the profile's database while it is restored or upgraded, put
-// back when the work failed. The copy is removed at the end unless putting
-// it back failed: then it may be the last good state of the data.
+void restoreDBFileCopy(const TqzProfile &profile)
+{
+    putBackDatabaseFile(profile.GetFullDBName(), tempDBFileName(profile), profile.Server());
+}
+
+// A copy of a database file while it is restored or upgraded, put back
+// when the work failed. The copy is removed at the end unless putting it
+// back failed: then it may be the last good state of the data.
 class DatabaseCopy
 {
 public:
-    explicit DatabaseCopy(const TqzProfile &profile) : m_profile(profile) { createDBFileCopy(m_profile); }
+    explicit DatabaseCopy(const TqzProfile &profile)
+        : DatabaseCopy(profile.GetFullDBName(), tempDBFileName(profile), profile.Server())
+    {
+    }
+    DatabaseCopy(const QString &databaseFile, const QString &copy, const QString &server)
+        : m_databaseFile(databaseFile), m_copy(copy), m_server(server)
+    {
+        if (QFile::exists(m_databaseFile))
+            copyDatabaseFile(m_databaseFile, m_copy);
+    }
     ~DatabaseCopy()
     {
         if (!m_keep)
-            QFile::remove(tempDBFileName(m_profile));
+            QFile::remove(m_copy);
     }
     DatabaseCopy(const DatabaseCopy &) = delete;
     DatabaseCopy &operator=(const DatabaseCopy &) = delete;
@@ -259,12 +276,14 @@ public:
     void PutBack()
     {
         m_keep = true;
-        restoreDBFileCopy(m_profile);
+        putBackDatabaseFile(m_databaseFile, m_copy, m_server);
         m_keep = false;
     }
 
 private:
-    const TqzProfile &m_profile;
+    QString m_databaseFile;
+    QString m_copy;
+    QString m_server;
     bool m_keep = false;
 };
 
@@ -299,6 +318,30 @@ void restoreInto(const TqzProfile &profile, const QString &backupFile)
         }
         throw EqzError(message, e);
     }
+}
+
+// The upgrade of a file whose copy is kept: a failure, or an upgrade that
+// left the old version in the file (its version stamp failed), is shown and
+// the copy put back, so the file is as it was before.
+bool upgradeWithCopy(TqzProfileManager &manager, const QString &templateFile, const QString &databaseFile,
+                     const QString &oldVersion, DatabaseCopy &copy)
+{
+    QString failure;
+    try {
+        QString log;
+        UpgradeDatabase(templateFile, databaseFile, TqzUpgradeProgress(), log);
+        QString version, seriesType;
+        manager.GetProfileVersionInfo(databaseFile, version, seriesType);
+        if (version == oldVersion)
+            failure = log.trimmed().isEmpty() ? QStringLiteral("账套版本没有更新。") : log.trimmed();
+    } catch (const std::exception &e) {
+        failure = ExceptionText(e);
+    }
+    if (failure.isEmpty())
+        return true;
+    showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(failure));
+    copy.PutBack();
+    return false;
 }
 
 } // namespace
@@ -664,15 +707,15 @@ void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
     if (!upgradeAllowed(profile->ProfileVersion(), reportUpToDate))
         return;
 
-    const auto refresh = qScopeGuard([&] { refreshAll({profile}, false); });
+    // Idle pooled connections must not hold the file the upgrade changes
+    // and a failure puts back.
+    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
+        connections->ClearPool(profile->Name());
     DatabaseCopy copy(*profile);
-    try {
-        QString log;
-        UpgradeDatabase(templateFile, profile->GetFullDBName(), TqzUpgradeProgress(), log);
-    } catch (const std::exception &e) {
-        showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(ExceptionText(e)));
-        copy.PutBack();
-    }
+    // A file put back holds the version the list has: reading it again
+    // would only change the file.
+    if (upgradeWithCopy(*this, templateFile, profile->GetFullDBName(), profile->ProfileVersion(), copy))
+        refreshAll({profile}, false);
 }
 
 void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate)
@@ -680,13 +723,17 @@ void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool rep
     if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
         throw EqzError(QStringLiteral("指定的账套文件不存在，不能升级！"));
     const QString templateFile = upgradeTemplateFile();
+    // Copied before anything opens the file: a failed upgrade leaves it
+    // byte for byte as it was.
+    const QFileInfo info(databaseFile);
+    DatabaseCopy copy(databaseFile,
+                      info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("_TempBack!@#$!!!!.WDB"),
+                      QString());
     QString version, seriesType;
     GetProfileVersionInfo(databaseFile, version, seriesType);
     if (!upgradeAllowed(version, reportUpToDate))
         return;
-    QString log;
-    if (!UpgradeDatabase(templateFile, databaseFile, TqzUpgradeProgress(), log))
-        showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(log));
+    upgradeWithCopy(*this, templateFile, databaseFile, version, copy);
 }
 
 void TqzProfileManager::CreateDBFileCopy(const QString &name)

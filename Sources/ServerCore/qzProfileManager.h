@@ -83,7 +83,9 @@ public:
     void AddProfile(const QString &name, const QString &databaseFile, const QString &user,
                     const QString &password) override;
 
-    // The demo database's upgrade at the program's "/u" start.
+    // The demo database's upgrade at the program's "/u" start. Like
+    // UpgradeProfile, it keeps a copy of the file and puts it back when the
+    // upgrade fails.
     void UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate);
     QString GetDBNameByProfile(const QString &name);
     bool IsProfileExists(const QString &name);

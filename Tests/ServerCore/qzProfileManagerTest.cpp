@@ -405,9 +405,9 @@ TEST_F(Profiles, UpgradeRefusesProfilesThatAreUpToDateOrNewer)
               QStringLiteral("模板账套文件不存在，不能升级！"));
 }
 
-// An older profile goes to the upgrade, which this server cannot do: the
-// failure is shown and the database is put back as it was.
-TEST_F(Profiles, AFailedUpgradeIsShownAndTheDatabasePutBack)
+// An older profile is upgraded to the template: it takes the template's
+// version, keeps its settings, and no temporary copy stays.
+TEST_F(Profiles, AnOlderProfileIsUpgradedToTheTemplate)
 {
     const QString file = DemoCopy(QStringLiteral("Older.WDB"));
     SetVersion(file, QStringLiteral("0.9.0.1"));
@@ -415,10 +415,8 @@ TEST_F(Profiles, AFailedUpgradeIsShownAndTheDatabasePutBack)
     Manager().AddProfile(QStringLiteral("旧账套"), file, QStringLiteral("SYSDBA"), QStringLiteral("plumbweed"));
 
     Manager().UpgradeProfile(QStringLiteral("旧账套"), true);
-    EXPECT_EQ(notices, QStringList{QStringLiteral("升级账套发生了错误，错误信息："
-                                                  "账套版本0.9.0.1与模板账套版本%1不同，需要升级账套，本程序不能升级！")
-                                       .arg(TemplateVersion())});
+    EXPECT_EQ(notices, QStringList());
     EXPECT_EQ(Value(file, kSeriesSql).toString(), QStringLiteral("3"));
-    EXPECT_EQ(Manager().GetProfileVersion(QStringLiteral("旧账套")), QStringLiteral("0.9.0.1"));
+    EXPECT_EQ(Manager().GetProfileVersion(QStringLiteral("旧账套")), TemplateVersion());
     EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("Data/旧账套_TempBack!@#$!!!!.WDB"))));
 }

@@ -1,0 +1,109 @@
+#pragma once
+// Bringing a profile database up to the structure of the template database.
+// The template is the master side of a schema comparison, the profile the
+// target; the update script runs on the profile in two passes (everything
+// but foreign keys, then foreign keys) around the version stamp, with a few
+// repair steps and the script files of the template folder before, and the
+// standard print styles merged at the end.
+//
+// The upgrade works on the files directly with the database administrator's
+// login: no session may use the profile meanwhile. Upgrades run one at a
+// time; a second one while one runs is refused. The callers keep a copy of
+// the profile's file and put it back when an upgrade fails: the steps that
+// ran stay done otherwise.
+//
+// Script files, in the home folder's "Template/", found without regard to
+// case: "beforeupgrade.sql" (runs before the comparison when present),
+// "ClearDuplicateBillCode.sql" (creates P_CLEAR_DUPLICATE_BILLCODE, needed
+// when bill codes repeat), "aliases.sql" (the template's REPORT_ALIASES).
+// With the server object's SaveUpgradeSQL flag, each pass's script is saved
+// in the home folder as "upgrade.sql" and "upgradeFk.sql".
+
+#include "dbcTypes.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace qzUpgrade {
+class TdmMain;
+}
+
+// Deciphers the procedure sources of the profile, upgrades it from a
+// deciphered copy of the template (the template file itself is never
+// written), and enciphers the profile again after a successful upgrade.
+// True whenever it returns, also when the "ProfileVersion" texts of
+// template and profile are equal (then nothing runs). Every failure is
+// raised with the upgrade's own text. The log gets the lines of what went
+// wrong without ending the upgrade (extraction messages, a version stamp
+// that failed); it is left as it was when there are none.
+bool UpgradeDatabase(const QString &templateFile, const QString &targetFile, const TProgressUpdateEvent &progress,
+                     QString &log);
+// The same upgrade for a profile whose template is already in plain form:
+// the template file is used as it is.
+void UpgradeDatabaseForCmd(const QString &templateFile, const QString &targetFile);
+// The update script the comparison of the two files gives, foreign keys
+// included, without changing either file (both are read from deciphered
+// copies). False, with the reason in the log, when the comparison failed.
+bool GetUpgradeScript(const QString &templateFile, const QString &targetFile, const TProgressUpdateEvent &progress,
+                      QString &log, QString &script);
+
+class TqzDBComparer
+{
+public:
+    TqzDBComparer();
+    ~TqzDBComparer(); // disconnects both connections
+    TqzDBComparer(const TqzDBComparer &) = delete;
+    TqzDBComparer &operator=(const TqzDBComparer &) = delete;
+
+    static bool UpgradeDatabase(const QString &templateFile, const QString &targetFile,
+                                const TProgressUpdateEvent &progress, QString &log);
+    static bool GetUpgradeScript(const QString &templateFile, const QString &targetFile,
+                                 const TProgressUpdateEvent &progress, QString &log, QString &script);
+
+    // The upgrade; true when it returns, failures are raised.
+    bool Execute();
+    // The whole comparison's script; false (the reason in the log) when
+    // the comparison reported errors or raised.
+    bool GetScript(QString &script, QString &log);
+    // The log lines, each ended by CR LF.
+    QString GetLogText() const;
+
+    void SetSourceDBFile(const QString &fileName);
+    void SetTargetDBFile(const QString &fileName);
+    void SetOnProgress(const TProgressUpdateEvent &progress);
+
+    QString GetSourceVersion();
+    QString GetTargetVersion();
+    // Gives every repeated bill code but the first a suffix (step 2).
+    void DeleteDuplicateBillCode();
+
+    // The kinds every comparison of the upgrade covers.
+    static TCmpObjSetType ConfiguredObjects();
+
+private:
+    void OnExtractError(QObject *sender, const QString &text);
+    void Pass(bool foreignKeys);
+    // The profile's foreign keys that stand on what the pending script of
+    // pass 1 drops or changes: "ALTER TABLE … DROP CONSTRAINT …" each.
+    QStringList ForeignKeysInTheWay();
+    void SaveScript(const QString &fileName, const QStringList &before);
+    // Runs a file of the template folder on the profile, when it exists
+    // (false when not); raises failureText with the errors of reading or
+    // running it. beforeRun runs first, when the file has a statement to run.
+    bool RunScriptFile(const QString &relativeName, const QString &failureText,
+                       const std::function<void()> &beforeRun = {});
+    void StampVersion();
+    QString ReadVersion(bool source);
+    void ExecDirect(const QString &sql);
+    qint64 CountDirect(const QString &sql);
+
+    std::unique_ptr<qzUpgrade::TdmMain> m_ownModule;
+    qzUpgrade::TdmMain *m_dm;
+    QString m_sourceFile;
+    QString m_targetFile;
+    TProgressUpdateEvent m_progress;
+    QStringList m_log;
+};
