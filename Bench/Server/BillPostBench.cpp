@@ -27,11 +27,15 @@
 // postings pass one at a time through the posting lock, so at most
 // 1000 / (10 + W) bills a second are posted however many clients there
 // are, W being a posting's milliseconds under that lock (about
-// PostingProcedure/0 and its remote call).
+// PostingProcedure/0 and its commit). Each save with its code passes the
+// code lock the same way. SaveAndPost reports the W of both as the server
+// measured them during the run (W_post_ms, W_code_ms) and the bills a
+// second they let through at most (ceiling_per_s).
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
 #include "TestDatabase.h"
+#include "qzServerLocks.h"
 
 #include "IBCConnection.h"
 #include "IBCQuery.h"
@@ -41,6 +45,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -184,15 +189,31 @@ void BM_SaveAndPost(benchmark::State &state)
         state.SkipWithError("the login was refused");
         return;
     }
-    if (state.thread_index() == 0)
+    TqzServerLocks::Usage posting, codes;
+    if (state.thread_index() == 0) {
         timeOuts = 0;
+        posting = ServerLocks().HeldTime(sltPostBill);
+        codes = ServerLocks().HeldTime(sltBillCode);
+    }
     for (auto _ : state) {
         if (!saveAndPost(*bills, gNextId.fetch_add(kLines + 1), QDateTime::currentDateTime()))
             ++timeOuts;
     }
     state.SetItemsProcessed(state.iterations());
-    if (state.thread_index() == 0)
+    if (state.thread_index() == 0) {
         state.counters["lock_timeouts"] = double(timeOuts.load());
+        // W of each lock the bills pass one at a time, and the bills a
+        // second the two together let through at most.
+        const auto held = [](const TqzServerLocks::Usage &before, const TqzServerLocks::Usage &after) {
+            const qint64 holds = after.holds - before.holds;
+            return holds > 0 ? (after.heldMs - before.heldMs) / double(holds) : 0.0;
+        };
+        const double postMs = held(posting, ServerLocks().HeldTime(sltPostBill));
+        const double codeMs = held(codes, ServerLocks().HeldTime(sltBillCode));
+        state.counters["W_post_ms"] = postMs;
+        state.counters["W_code_ms"] = codeMs;
+        state.counters["ceiling_per_s"] = 1000.0 / (10.0 + std::max(postMs, codeMs));
+    }
 }
 BENCHMARK(BM_SaveAndPost)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
 

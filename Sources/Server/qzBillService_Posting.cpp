@@ -105,66 +105,73 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
 
     // The bill's key of the save lock keeps its saves out; the posting lock
     // keeps every other posting out, so no two postings write one stock row
-    // at once. Every posting waits for the posting lock, so it is freed
-    // first: each release waits 10 ms before the lock is free, and the
-    // bill's own key's wait is then not spent holding it.
-    const qint64 billId = info.BillId;
-    ServerLocks().Lock(sltSaveBill, billId, kPostLockMessage, kPostingLockWaitMs);
-    auto releaseSave = qScopeGuard([billId] { ServerLocks().Unlock(sltSaveBill, billId); });
-    ServerLocks().Lock(sltPostBill, kPostLockMessage, kPostingLockWaitMs);
-    releaseSave.dismiss();
-    const auto release = qScopeGuard([billId] {
-        ServerLocks().Unlock(sltPostBill);
-        ServerLocks().Unlock(sltSaveBill, billId);
-    });
-
+    // at once. Every posting waits for the posting lock, so it is held only
+    // for what writes stock, partners and accounts, and its commit: the
+    // bill is read, its code drawn and its red-word copy made before, under
+    // the bill's key alone, in the same transaction. It is freed first:
+    // each release waits 10 ms before the lock is free, and the bill's own
+    // key's wait is then not spent holding it. The notices go out after
+    // both are free.
     qint64 partnerId = 0;
     qint64 logisticsId = 0;
-    RunInTransaction([&] {
-        if (info.BillDate.toDateTime() < info.PeromidBeginDate.toDateTime())
-            throw EqzError(QStringLiteral("单据日期不能小于本期开始日期！"));
+    {
+        const qint64 billId = info.BillId;
+        ServerLocks().Lock(sltSaveBill, billId, kPostLockMessage, kPostingLockWaitMs);
+        const auto releaseSave = qScopeGuard([billId] { ServerLocks().Unlock(sltSaveBill, billId); });
+        bool posting = false;
+        const auto releasePosting = qScopeGuard([&posting] {
+            if (posting)
+                ServerLocks().Unlock(sltPostBill);
+        });
+        RunInTransaction([&] {
+            if (info.BillDate.toDateTime() < info.PeromidBeginDate.toDateTime())
+                throw EqzError(QStringLiteral("单据日期不能小于本期开始日期！"));
 
-        // The bill as it stands under the locks.
-        TIBCQuery bill(Connection());
-        bill.SetSQL(QStringLiteral("SELECT CODE_, BILLSTATUS FROM BILL WHERE ID_ = :ID"));
-        bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
-        bill.Open();
-        if (bill.Eof())
-            throw EqzError(QStringLiteral("指定的审核单据不存在！"));
-        const QString code = bill.Field(0).AsString();
-        const int status = bill.Field(1).AsInteger();
-        bill.Close();
-        if (info.IsRedWord && status == 0)
-            throw EqzError(QStringLiteral("单据还没有审核，不能红冲！"));
+            // The bill as it stands under its key.
+            TIBCQuery bill(Connection());
+            bill.SetSQL(QStringLiteral("SELECT CODE_, BILLSTATUS, PARTNER_ID, MATERIALFLOWCOMPANY_ID FROM BILL "
+                                       "WHERE ID_ = :ID"));
+            bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
+            bill.Open();
+            if (bill.Eof())
+                throw EqzError(QStringLiteral("指定的审核单据不存在！"));
+            const QString code = bill.Field(0).AsString();
+            const int status = bill.Field(1).AsInteger();
+            partnerId = bill.Field(2).AsLargeInt();
+            logisticsId = bill.Field(3).AsLargeInt();
+            bill.Close();
+            if (info.IsRedWord && status == 0)
+                throw EqzError(QStringLiteral("单据还没有审核，不能红冲！"));
 
-        QString newCode;
-        if ((info.NewBillNumberAfterPost && !info.IsRedWord) || code.isEmpty())
-            newCode = GetBillCode(info.BillId);
+            QString newCode;
+            if ((info.NewBillNumberAfterPost && !info.IsRedWord) || code.isEmpty())
+                newCode = GetBillCode(info.BillId);
 
-        qint64 postedId = info.BillId;
-        if (info.IsRedWord && !redWordedInPlace(ReadBillTypeCodeOfBill(info.BillId))) {
-            RedWordCopyBill(info.UserId, info.RedWordBillId, info.BillId);
-            postedId = info.RedWordBillId;
-        }
+            qint64 postedId = info.BillId;
+            if (info.IsRedWord && !redWordedInPlace(ReadBillTypeCodeOfBill(info.BillId))) {
+                RedWordCopyBill(info.UserId, info.RedWordBillId, info.BillId);
+                postedId = info.RedWordBillId;
+            }
 
-        TDACommand audit(Connection(), Schema()->CommandByName(QStringLiteral("P_AUDITBILL_EX")));
-        audit.ParamByName(QStringLiteral("ABILLID")).SetValue(IdValue(postedId));
-        audit.ParamByName(QStringLiteral("AUDITOR_ID")).SetValue(IdValue(info.UserId));
-        audit.ParamByName(QStringLiteral("ISREDWORD")).SetValue(info.IsRedWord ? 1 : 0);
-        audit.ParamByName(QStringLiteral("IGNOROVERCREDIT")).SetValue(info.IgnorOverCredit ? 1 : 0);
-        audit.ParamByName(QStringLiteral("BILLCODE")).SetValue(newCode);
-        audit.Execute();
-        const QString error = audit.ParamByName(QStringLiteral("ERRORTEXT")).Value().toString();
-        if (!error.isEmpty())
-            throw EqzError(error);
+            // Taken once, kept if the work is repeated after an update
+            // conflict, and freed after the commit or the rollback.
+            if (!posting) {
+                ServerLocks().Lock(sltPostBill, kPostLockMessage, kPostingLockWaitMs);
+                posting = true;
+            }
 
-        TIBCQuery posted(Connection());
-        posted.SetSQL(QStringLiteral("SELECT PARTNER_ID, MATERIALFLOWCOMPANY_ID FROM BILL WHERE ID_ = :ID"));
-        posted.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
-        posted.Open();
-        partnerId = posted.Eof() ? 0 : posted.Field(0).AsLargeInt();
-        logisticsId = posted.Eof() ? 0 : posted.Field(1).AsLargeInt();
-    });
+            TDACommand audit(Connection(), Schema()->CommandByName(QStringLiteral("P_AUDITBILL_EX")));
+            audit.ParamByName(QStringLiteral("ABILLID")).SetValue(IdValue(postedId));
+            audit.ParamByName(QStringLiteral("AUDITOR_ID")).SetValue(IdValue(info.UserId));
+            audit.ParamByName(QStringLiteral("ISREDWORD")).SetValue(info.IsRedWord ? 1 : 0);
+            audit.ParamByName(QStringLiteral("IGNOROVERCREDIT")).SetValue(info.IgnorOverCredit ? 1 : 0);
+            audit.ParamByName(QStringLiteral("BILLCODE")).SetValue(newCode);
+            audit.Execute();
+            const QString error = audit.ParamByName(QStringLiteral("ERRORTEXT")).Value().toString();
+            if (!error.isEmpty())
+                throw EqzError(error);
+        });
+    }
 
     // Every session hears of the partner's and the logistics company's new
     // amounts, the sender's too.

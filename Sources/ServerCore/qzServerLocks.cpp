@@ -36,6 +36,7 @@ void TqzServerLocks::Lock(TqzServerLockType type, const QString &message, int ti
     }
     s.taken = true;
     s.mark = true;
+    s.takenAt = std::chrono::steady_clock::now();
 }
 
 void TqzServerLocks::Lock(TqzServerLockType type, qint64 key, const QString &message, int timeoutMs)
@@ -53,6 +54,13 @@ void TqzServerLocks::Lock(TqzServerLockType type, qint64 key, const QString &mes
 void TqzServerLocks::Unlock(TqzServerLockType type)
 {
     Slot &s = slot(type);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.taken) {
+            ++s.holds;
+            s.held += std::chrono::steady_clock::now() - s.takenAt;
+        }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -79,6 +87,13 @@ void TqzServerLocks::Unlock(TqzServerLockType type, qint64 key)
 bool TqzServerLocks::IsLocked(TqzServerLockType type) const
 {
     return slot(type).mark;
+}
+
+TqzServerLocks::Usage TqzServerLocks::HeldTime(TqzServerLockType type) const
+{
+    const Slot &s = slot(type);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return {s.holds, std::chrono::duration<double, std::milli>(s.held).count()};
 }
 
 TqzServerLocks &ServerLocks()

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <unordered_set>
@@ -60,6 +61,18 @@ public:
     bool IsLocked(TqzServerLockType type) const;
     bool GetLockStatus(TqzServerLockType type) const { return IsLocked(type); }
 
+    // How the whole lock of a kind has been held since the process began:
+    // how often it was taken and for how long in all, from taking it to
+    // the call that frees it (the 10 ms a release waits not counted). With
+    // many callers a kind passes at most 1000 / (10 + heldMs / holds)
+    // pieces of work a second.
+    struct Usage
+    {
+        qint64 holds = 0;
+        double heldMs = 0;
+    };
+    Usage HeldTime(TqzServerLockType type) const;
+
 private:
     struct Slot
     {
@@ -69,6 +82,9 @@ private:
         int wholeWaiting = 0;
         std::unordered_set<qint64> keys;
         std::atomic<bool> mark{false};
+        std::chrono::steady_clock::time_point takenAt;
+        qint64 holds = 0;
+        std::chrono::steady_clock::duration held{};
     };
     Slot &slot(TqzServerLockType type);
     const Slot &slot(TqzServerLockType type) const;

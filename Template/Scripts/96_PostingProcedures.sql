@@ -708,6 +708,203 @@ BEGIN
   END
 END^
 
+/* The goods of a bill's lines that have agency movements in the shop
+   ASHOPID of bills dated from AFROM on: a back-dated bill computes them
+   again (P_AGENCYREWIND, P_AGENCYREPLAY). */
+CREATE PROCEDURE P_AGENCYAFTERBILL (ABILLID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP)
+RETURNS (GOODSID BIGINT)
+AS
+BEGIN
+  FOR SELECT DISTINCT D.BASEGOODSID FROM BILLDETAIL D
+      WHERE D.BILL_ID = :ABILLID AND D.BASEGOODSID IS NOT NULL
+      INTO :GOODSID DO
+    IF (EXISTS (SELECT 1 FROM ANGENCYSTOCKIO IO
+                  JOIN BILL B ON B.ID_ = IO.BILL_ID
+                  LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+                  WHERE IO.GOODSID = :GOODSID AND B.BILLDATE >= :AFROM
+                    AND COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2) = :ASHOPID)) THEN
+      SUSPEND;
+END^
+
+/* Takes the agency movements of a goods in a shop of bills dated from
+   AFROM on off its agency stock (every partner and kind), leaving it as it
+   stood before them; the rows stay for P_AGENCYREPLAY. */
+CREATE PROCEDURE P_AGENCYREWIND (AGOODSID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP)
+AS
+DECLARE PARTNERID BIGINT;
+DECLARE KIND SMALLINT;
+DECLARE Q DOUBLE PRECISION;
+DECLARE M NUMERIC(18, 4);
+DECLARE C NUMERIC(18, 4);
+BEGIN
+  FOR SELECT IO.PARTNERID, IO.ANGENCYTYPE, SUM(COALESCE(IO.QTY, 0)), SUM(COALESCE(IO.MONEY, 0)),
+             SUM(COALESCE(IO.COSTSUM, 0))
+      FROM ANGENCYSTOCKIO IO
+      JOIN BILL B ON B.ID_ = IO.BILL_ID
+      LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+      WHERE IO.GOODSID = :AGOODSID AND B.BILLDATE >= :AFROM
+        AND COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2) = :ASHOPID
+      GROUP BY IO.PARTNERID, IO.ANGENCYTYPE
+      INTO :PARTNERID, :KIND, :Q, :M, :C DO
+    UPDATE ANGENCYSTOCK SET
+        QTY = COALESCE(QTY, 0) - :Q,
+        TOTALMONEY = COALESCE(TOTALMONEY, 0) - :M,
+        COSTSUM = COALESCE(COSTSUM, 0) - :C,
+        MD_ = CURRENT_TIMESTAMP
+      WHERE GOODSID = :AGOODSID AND PARTNERID = :PARTNERID AND ANGENCYTYPE = :KIND AND SHOPID = :ASHOPID;
+END^
+
+/* Puts the agency movements of a goods in a shop of bills dated from AFROM
+   on back after P_AGENCYREWIND, in the order of their dates and of their
+   posting, computed again: goods put on the agency stock out of a store
+   house carry the cost their stock movements now have (P_STOCKREPLAY ran
+   before), goods taken off take their share of the agency stock as it now
+   stands, a price change replaces the money of its share as it now stands,
+   and a red-word copy mirrors its source's movement. Where the cost of
+   goods taken off changes, the bill's agency cost credences (AGENCYCOST
+   rows of its type), its COSTSUM (types without stock) and its line's
+   COSTPRICE follow. Goods that came back into a store house from agency
+   at a share's cost cannot take a new cost here (the stock after them is
+   already computed): such a bill is refused. The agency stock never goes
+   below zero. The caller rolls the accounts up afterwards. */
+CREATE PROCEDURE P_AGENCYREPLAY (AGOODSID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE IOID BIGINT;
+DECLARE BILLID BIGINT;
+DECLARE DID BIGINT;
+DECLARE PARTNERID BIGINT;
+DECLARE KIND SMALLINT;
+DECLARE Q DOUBLE PRECISION;
+DECLARE M NUMERIC(18, 4);
+DECLARE C NUMERIC(18, 4);
+DECLARE NM NUMERIC(18, 4);
+DECLARE NC NUMERIC(18, 4);
+DECLARE SPECIALID BIGINT;
+DECLARE TCODE VARCHAR(60);
+DECLARE ISSTOCK SMALLINT;
+DECLARE ISCOPY SMALLINT;
+DECLARE HELD DOUBLE PRECISION;
+DECLARE HELDMONEY NUMERIC(18, 4);
+DECLARE HELDCOST NUMERIC(18, 4);
+DECLARE PART DOUBLE PRECISION;
+DECLARE SHAREMONEY NUMERIC(18, 4);
+DECLARE SHARECOST NUMERIC(18, 4);
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE LMONEY NUMERIC(18, 4);
+DECLARE LINOUT SMALLINT;
+DECLARE LSTOCKCOST NUMERIC(18, 4);
+DECLARE DELTA NUMERIC(18, 4);
+DECLARE AID BIGINT;
+DECLARE SIGN SMALLINT;
+DECLARE GNAME VARCHAR(200);
+BEGIN
+  SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID INTO :GNAME;
+  FOR SELECT IO.ID_, IO.BILL_ID, IO.BILLDETAIL_ID, IO.PARTNERID, IO.ANGENCYTYPE, COALESCE(IO.QTY, 0),
+             COALESCE(IO.MONEY, 0), COALESCE(IO.COSTSUM, 0), B.SPECIAL_ID, UPPER(TRIM(T.CODE_))
+      FROM ANGENCYSTOCKIO IO
+      JOIN BILL B ON B.ID_ = IO.BILL_ID
+      LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+      WHERE IO.GOODSID = :AGOODSID AND B.BILLDATE >= :AFROM
+        AND COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2) = :ASHOPID
+      ORDER BY B.BILLDATE, IO.ID_
+      INTO :IOID, :BILLID, :DID, :PARTNERID, :KIND, :Q, :M, :C, :SPECIALID, :TCODE DO
+  BEGIN
+    ISSTOCK = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'STOCK'), 1, 0);
+    ISCOPY = IIF(COALESCE(SPECIALID, 0) > 0 AND SPECIALID <> BILLID, 1, 0);
+    NM = M;
+    NC = C;
+    LQTY = 0;
+    LMONEY = 0;
+    LINOUT = 0;
+    SELECT COALESCE(QTY, 0), COALESCE(TOTALMONEY, 0), COALESCE(INOUT, 0) FROM BILLDETAIL WHERE ID_ = :DID
+      INTO :LQTY, :LMONEY, :LINOUT;
+    IF (ISCOPY = 1) THEN
+    BEGIN
+      /* The source's movement as it now stands, negated. */
+      SELECT FIRST 1 -COALESCE(S.MONEY, 0), -COALESCE(S.COSTSUM, 0)
+        FROM BILLDETAIL D JOIN ANGENCYSTOCKIO S ON S.BILLDETAIL_ID = D.OLDID
+        WHERE D.ID_ = :DID AND S.BILL_ID = :SPECIALID AND S.GOODSID = :AGOODSID
+          AND S.PARTNERID = :PARTNERID AND S.ANGENCYTYPE = :KIND
+        ORDER BY S.ID_
+        INTO :NM, :NC;
+    END
+    ELSE IF (Q > 0) THEN
+    BEGIN
+      /* Put on: out of a store house at the cost the goods left it with. */
+      IF (ISSTOCK = 1) THEN
+      BEGIN
+        LSTOCKCOST = NULL;
+        SELECT ABS(SUM(COSTSUM)) FROM STOCKIO WHERE BILL_ID = :BILLID AND BILLDETAIL_ID = :DID
+          INTO :LSTOCKCOST;
+        IF (LSTOCKCOST IS NOT NULL) THEN
+          NC = LSTOCKCOST;
+      END
+    END
+    ELSE
+    BEGIN
+      /* Taken off, or a new price of a share: the share as the agency
+         stock now stands. */
+      HELD = 0;
+      HELDMONEY = 0;
+      HELDCOST = 0;
+      SELECT COALESCE(QTY, 0), COALESCE(TOTALMONEY, 0), COALESCE(COSTSUM, 0) FROM ANGENCYSTOCK
+        WHERE GOODSID = :AGOODSID AND PARTNERID = :PARTNERID AND ANGENCYTYPE = :KIND AND SHOPID = :ASHOPID
+        INTO :HELD, :HELDMONEY, :HELDCOST;
+      PART = IIF(Q < 0, -Q, LQTY * COALESCE((SELECT IIF(COALESCE(GOODSRATE, 0) = 0, 1, GOODSRATE)
+                                             FROM BILLDETAIL WHERE ID_ = :DID), 1));
+      IF (Q = 0 AND HELD <= EPS) THEN
+        EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”没有代销库存，不能调价！';
+      IF (HELD < PART - EPS) THEN
+        EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”的代销库存不足！';
+      IF (ABS(HELD - PART) <= EPS) THEN
+      BEGIN
+        SHAREMONEY = HELDMONEY;
+        SHARECOST = HELDCOST;
+      END
+      ELSE
+      BEGIN
+        SHAREMONEY = ROUND(HELDMONEY * PART / HELD, 2);
+        SHARECOST = ROUND(HELDCOST * PART / HELD, 2);
+      END
+      IF (Q = 0) THEN
+      BEGIN
+        NM = LMONEY - SHAREMONEY;
+        NC = 0;
+      END
+      ELSE
+      BEGIN
+        NM = -SHAREMONEY;
+        NC = -SHARECOST;
+      END
+    END
+
+    EXECUTE PROCEDURE P_AGENCYSTOCKADD(:AGOODSID, :PARTNERID, :KIND, :ASHOPID, :Q, :NM, :NC);
+    IF (NM <> M OR NC <> C) THEN
+      UPDATE ANGENCYSTOCKIO SET MONEY = :NM, COSTSUM = :NC, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :IOID;
+
+    DELTA = NC - C;
+    IF (DELTA <> 0 AND NOT (ISCOPY = 0 AND Q > 0)) THEN
+    BEGIN
+      IF (ISSTOCK = 1 AND ISCOPY = 0 AND LINOUT = 1) THEN
+        EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '')
+                             || '”在单据日期之后已从代销退回入库，不能审核日期更早的单据！';
+      /* The agency cost the bill booked: what left the agency stock (its
+         copy: the same negated). */
+      DELTA = IIF(ISCOPY = 1 AND Q < 0, DELTA, -DELTA);
+      FOR SELECT A.ID_, R.SIGN FROM BILLPOSTRULE R
+          JOIN ACCOUNT A ON A.CODE_ = R.ACCOUNTCODE AND A.SHOP_ID = :ASHOPID
+          WHERE R.BILLTYPECODE = :TCODE AND R.ITEM = 'AGENCYCOST'
+          INTO :AID, :SIGN DO
+        EXECUTE PROCEDURE P_ADJUSTCREDENCE(:BILLID, :AID, :DELTA, :SIGN);
+      IF (ISSTOCK = 0) THEN
+        UPDATE BILL SET COSTSUM = COALESCE(COSTSUM, 0) + :DELTA, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :BILLID;
+      IF (ISSTOCK = 0 AND ISCOPY = 0 AND LQTY <> 0) THEN
+        UPDATE BILLDETAIL SET COSTPRICE = ABS(:NC) / :LQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :DID;
+    END
+  END
+END^
+
 /* Whether goods left a store house by a transfer on or after AFROM
    (TRANSFERRED 1). */
 CREATE PROCEDURE P_TRANSFERREDOUTAFTER (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP)
@@ -886,6 +1083,8 @@ DECLARE IOPRICE DOUBLE PRECISION;
 DECLARE AGENCYKIND SMALLINT;
 DECLARE AGENCYSIGN SMALLINT;
 DECLARE AGENCYCOST NUMERIC(18, 4) = 0;
+DECLARE MOVEDAFTER SMALLINT = 0;
+DECLARE AGENCYAFTER SMALLINT = 0;
 BEGIN
   ERRORTEXT = '';
   SELECT B.BILLSTATUS, B.BILLDATE, UPPER(TRIM(T.CODE_)), COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
@@ -1150,7 +1349,21 @@ BEGIN
   IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
     FOR SELECT GOODSID, STOREHOUSEID FROM P_MOVEDAFTERBILL(:ABILLID, :BDEST, :BSRC, :ISMOVE, :NEXTDAY)
         INTO :GOODSID, :STORE DO
+    BEGIN
       EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :NEXTDAY);
+      MOVEDAFTER = 1;
+    END
+
+  /* So is the agency stock of its goods: the agency movements of later
+     bills are taken back and put again, their shares computed anew. Only
+     an agency bill, or goods whose later stock movements are computed
+     again (a later bill putting goods on agency), can change them. */
+  IF (AGENCYKIND IS NOT NULL OR MOVEDAFTER = 1) THEN
+    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :NEXTDAY) INTO :GOODSID DO
+    BEGIN
+      EXECUTE PROCEDURE P_AGENCYREWIND(:GOODSID, :SHOPID, :NEXTDAY);
+      AGENCYAFTER = 1;
+    END
 
   /* Goods coming off the agency stock, or changing its money, first: a
      return from agency comes into the store house at the cost it leaves
@@ -1315,6 +1528,9 @@ BEGIN
   /* Goods going onto the agency stock, with the cost they moved at. */
   IF (AGENCYKIND IS NOT NULL AND AGENCYSIGN = 1) THEN
     EXECUTE PROCEDURE P_AGENCYLINES(:ABILLID, :PARTNERID, :AGENCYKIND, :SHOPID, :AGENCYSIGN, :ISSTOCK);
+  IF (AGENCYAFTER = 1) THEN
+    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :NEXTDAY) INTO :GOODSID DO
+      EXECUTE PROCEDURE P_AGENCYREPLAY(:GOODSID, :SHOPID, :NEXTDAY);
   IF (AGENCYKIND IS NOT NULL) THEN
     SELECT ABS(COALESCE(SUM(COSTSUM), 0)) FROM ANGENCYSTOCKIO WHERE BILL_ID = :ABILLID INTO :AGENCYCOST;
 

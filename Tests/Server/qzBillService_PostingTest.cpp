@@ -578,3 +578,64 @@ TEST_F(qzBillServiceAgency, OpeningBillsGiveTheOpeningAgencyStockOnSaving)
     // The store house's stock is not the agency's.
     EXPECT_NEAR(StockOf(kCola).first, 240, 1e-9);
 }
+
+// A purchase dated before goods were given to sell changes the cost they
+// left with, and so the agency stock's cost and the share every later
+// settlement (and its red word) took of it, with their credences; goods
+// that came back from agency at a share's cost cannot take a new cost, so
+// a bill dated before them is refused.
+TEST_F(qzBillServiceAgency, ABackDatedBillRecomputesLaterAgencyMovementsAndShares)
+{
+    constexpr qint64 kPurchase = 41;
+    const double stockAccount = Remain(QStringLiteral("1243"));
+    // 50 可乐 (240 @1.6) given to sell two days ago at cost 80; 30 settled
+    // yesterday (share 48), red-worded, then 10 settled (share 16).
+    ASSERT_EQ(SaveAndPost(54001, kAgencyOut, DaysAgo(2), kCustomer, {{kCola, 50, 3.0, -1}}), QString());
+    ASSERT_EQ(SaveAndPost(54011, kAgencyOutConfirm, DaysAgo(1), kCustomer, {{kCola, 30, 3.2, -1}}), QString());
+    ASSERT_EQ(RedWord(54011, 54019), QString());
+    ASSERT_EQ(SaveAndPost(54021, kAgencyOutConfirm, DaysAgo(1), kCustomer, {{kCola, 10, 3.2, -1}}), QString());
+    ExpectAgency(kCola, kCustomer, 1, 40, 120, 64);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 16, 1e-9);
+
+    // 120 @1.9 bought three days ago: 360 @1.7 before the goods were given,
+    // which now leave at 85; the settlements take 51 and 17 of it.
+    ASSERT_EQ(SaveAndPost(54031, kPurchase, DaysAgo(3), kVendor, {{kCola, 120, 1.9, 1}}), QString());
+    EXPECT_NEAR(LinesCost(54001), 85, 1e-9);
+    ExpectAgency(kCola, kCustomer, 1, 40, 120, 68);
+    const auto movement = [&](qint64 bill, const char *column) {
+        return Value(QStringLiteral("SELECT SUM(%1) FROM ANGENCYSTOCKIO WHERE BILL_ID = ?").arg(QLatin1String(column)),
+                     {bill})
+            .toDouble();
+    };
+    const QList<std::tuple<qint64, double, double>> movements = {
+        {54001, 150, 85}, {54011, -90, -51}, {54019, 90, 51}, {54021, -30, -17}};
+    for (const auto &[bill, money, cost] : movements) {
+        SCOPED_TRACE(bill);
+        EXPECT_NEAR(movement(bill, "MONEY"), money, 1e-9);
+        EXPECT_NEAR(movement(bill, "COSTSUM"), cost, 1e-9);
+    }
+    EXPECT_NEAR(movement(54001, "COSTSUM") + movement(54011, "COSTSUM") + movement(54019, "COSTSUM")
+                    + movement(54021, "COSTSUM"),
+                AgencyOf(kCola, kCustomer, 1).cost, 1e-9);
+    EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = 54011")).toDouble(), 51, 1e-9);
+    EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = 54019")).toDouble(), -51, 1e-9);
+    EXPECT_NEAR(Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = 54021")).toDouble(), 17, 1e-9);
+    EXPECT_NEAR(LinesCost(54021), 17, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("5401")), 17, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1251")), 68, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).first, 310, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 527, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1243")) - stockAccount, 228 - 85, 1e-9);
+
+    // 10 come back yesterday at their share's cost (17); a bill dated
+    // before them that would change it is refused and leaves all as it was.
+    ASSERT_EQ(SaveAndPost(54041, kAgencyOutReturn, DaysAgo(1), kCustomer, {{kCola, 10, 3.0, 1}}), QString());
+    ExpectAgency(kCola, kCustomer, 1, 30, 90, 51);
+    EXPECT_EQ(SaveAndPost(54051, kPurchase, DaysAgo(4), kVendor, {{kCola, 100, 2.2, 1}}),
+              QStringLiteral("商品“可乐”在单据日期之后已从代销退回入库，不能审核日期更早的单据！"));
+    EXPECT_EQ(Status(54051), 0);
+    ExpectAgency(kCola, kCustomer, 1, 30, 90, 51);
+    EXPECT_NEAR(LinesCost(54001), 85, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).first, 320, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 544, 1e-9);
+}

@@ -10,7 +10,9 @@
 #include "LoginSupport.h"
 #include "ServerProcess.h"
 #include "TestRemoting.h"
+#include "qzServerLocks.h"
 
+#include <array>
 #include <csignal>
 
 #include <iostream>
@@ -27,6 +29,25 @@ void report(const char *what, int clients, double seconds, const BillWorkload::C
               << counts.saved << ", posted " << counts.posted << " (" << double(counts.posted) / seconds
               << " a second), red-worded " << counts.redWorded << ", lock time-outs " << counts.lockTimeOuts
               << ", refused " << counts.refused << std::endl;
+}
+
+// How long the server held each lock the bills pass one at a time.
+std::array<TqzServerLocks::Usage, 3> heldTimes()
+{
+    return {ServerLocks().HeldTime(sltPreparePostBill), ServerLocks().HeldTime(sltPostBill),
+            ServerLocks().HeldTime(sltBillCode)};
+}
+
+void reportHeld(const std::array<TqzServerLocks::Usage, 3> &before, const std::array<TqzServerLocks::Usage, 3> &after)
+{
+    const char *names[] = {"checks", "posting", "codes"};
+    std::cout << "[ figures  ] held per piece of work (ms):";
+    for (size_t i = 0; i < after.size(); ++i) {
+        const qint64 holds = after[i].holds - before[i].holds;
+        std::cout << ' ' << names[i] << ' ' << (holds > 0 ? (after[i].heldMs - before[i].heldMs) / double(holds) : 0.0)
+                  << " (" << holds << " times)";
+    }
+    std::cout << std::endl;
 }
 
 // The clients' loops on threads of their own, each with the service that
@@ -65,8 +86,10 @@ TEST_F(qzBillServiceReliability, ClientsSavingAndPostingAtOnceLeaveConsistentBoo
     BillWorkload::Counts counts;
     QElapsedTimer timer;
     timer.start();
+    const auto heldBefore = heldTimes();
     runClients(clients, [&](int i) { return services[size_t(i)]; }, 0, seconds, counts, false);
     report("in the test's server", clients, double(timer.elapsed()) / 1000, counts);
+    reportHeld(heldBefore, heldTimes());
 
     EXPECT_EQ(counts.failed, 0) << counts.failures.join(u'\n').toStdString();
     EXPECT_EQ(counts.refused, 0) << counts.failures.join(u'\n').toStdString();

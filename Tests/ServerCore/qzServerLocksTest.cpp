@@ -180,4 +180,27 @@ TEST(ServerLocks, UnlockDelaysTheReleaseByTenMilliseconds)
     EXPECT_GE(timer.elapsed(), 10);
 }
 
+// The time a kind is held counts from taking it to the call that frees it,
+// not the release's wait; a free lock freed again and keys count nothing.
+TEST(ServerLocks, HeldTimeCountsTheWorkUnderTheWholeLock)
+{
+    const TqzServerLocks::Usage before = ServerLocks().HeldTime(sltCopyBill);
+    QElapsedTimer held;
+    double total = 0;
+    for (int i = 0; i < 2; ++i) {
+        ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 100);
+        held.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        total += double(held.elapsed());
+        ServerLocks().Unlock(sltCopyBill);
+        ServerLocks().Unlock(sltCopyBill);
+        ServerLocks().Lock(sltCopyBill, 7, QStringLiteral("copy"), 100);
+        ServerLocks().Unlock(sltCopyBill, 7);
+        const TqzServerLocks::Usage after = ServerLocks().HeldTime(sltCopyBill);
+        EXPECT_EQ(after.holds, before.holds + i + 1);
+        EXPECT_GE(after.heldMs - before.heldMs, 30.0 * (i + 1));
+        EXPECT_LT(after.heldMs - before.heldMs, total + 3.0 * (i + 1));
+    }
+}
+
 } // namespace

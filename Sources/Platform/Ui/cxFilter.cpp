@@ -1,6 +1,15 @@
 #include "cxFilter.h"
 
+#include "DATypes.h"
+
 namespace {
+
+// Decimal columns (NUMERIC of the database, money and positions) hold
+// TIBCDecimal values; they compare as the numbers they are.
+bool isDecimal(const QVariant &v)
+{
+    return v.typeId() == qMetaTypeId<TIBCDecimal>();
+}
 
 bool isNumber(const QVariant &v)
 {
@@ -9,8 +18,18 @@ bool isNumber(const QVariant &v)
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
         return true;
     default:
-        return false;
+        return isDecimal(v);
     }
+}
+
+double toNumber(const QVariant &v, bool *ok = nullptr)
+{
+    if (isDecimal(v)) {
+        if (ok)
+            *ok = true;
+        return TDAValue::ToFloat(v);
+    }
+    return v.toDouble(ok);
 }
 
 QString valueText(const QVariant &v)
@@ -18,7 +37,7 @@ QString valueText(const QVariant &v)
     if (v.isNull())
         return QStringLiteral("NULL");
     if (isNumber(v))
-        return v.toString();
+        return isDecimal(v) ? TDAValue::ToString(v) : v.toString();
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     QString text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
@@ -34,8 +53,8 @@ int cxCompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     const bool numberA = isNumber(a), numberB = isNumber(b);
     if (numberA || numberB) {
         bool okA = numberA, okB = numberB;
-        const double x = numberA ? a.toDouble() : a.toDouble(&okA);
-        const double y = numberB ? b.toDouble() : b.toDouble(&okB);
+        const double x = numberA ? toNumber(a) : a.toDouble(&okA);
+        const double y = numberB ? toNumber(b) : b.toDouble(&okB);
         if (okA && okB)
             return x < y ? -1 : (x > y ? 1 : 0);
     }

@@ -4,8 +4,10 @@
 #include "TestFolders.h"
 
 #include "DADataTable.h"
+#include "DATypes.h"
 #include "cxEdit.h"
 #include "cxEditRepository.h"
+#include "cxFilter.h"
 #include "cxGrid.h"
 #include "cxGridBandedTableView.h"
 #include "cxGridExportLink.h"
@@ -90,6 +92,29 @@ TEST(cxGridView, SortedColumnsOrderTheRowsAndFollowTheTable)
     EXPECT_EQ(g.view->SortedItemCount(), 0);
     EXPECT_EQ(g.qty->SortOrder(), TcxSortOrder::None);
     EXPECT_EQ(g.shownCodes(g.view), QStringList({"A1", "B2", "C3", "D4", "E5"}));
+}
+
+// Decimal columns (NUMERIC positions and money) hold TIBCDecimal values:
+// they sort as numbers, not by their text, and their filter text is the
+// number.
+TEST(cxGridView, DecimalColumnsSortAndFilterAsNumbers)
+{
+    TDADataTable table;
+    table.AddField(TDAFieldDef(QStringLiteral("CODE_"), TDADataType::String, 20));
+    table.AddField(TDAFieldDef(QStringLiteral("POSINDEX"), TDADataType::Decimal, 18, 8));
+    for (const auto &[code, position] : {std::pair{"A", 30000.0}, {"B", -10000.0}, {"C", 2500.5}, {"D", 100000.0}})
+        table.AddLoadedRow({QString::fromLatin1(code), TDAValue::Coerce(position, TDADataType::Decimal, 8)});
+    TcxGrid grid;
+    TcxGridDBTableView *view = grid.CreateView();
+    view->SetDataTable(&table);
+    view->CreateColumn(QStringLiteral("CODE_"));
+    TcxGridDBColumn *position = view->CreateColumn(QStringLiteral("POSINDEX"));
+    position->SetSortOrder(TcxSortOrder::Ascending);
+    QStringList codes;
+    for (int row = 0; row < view->RecordCount(); ++row)
+        codes << view->Value(row, view->Column(0)).toString();
+    EXPECT_EQ(codes, QStringList({"B", "C", "A", "D"}));
+    EXPECT_LT(cxCompareValues(TDAValue::Coerce(9.5, TDADataType::Decimal, 2), 10), 0);
 }
 
 TEST(cxGridView, FilterTreeTextAndRows)

@@ -1,59 +1,122 @@
 #include "qzBaseInfoController.h"
 
+#include "qzBaseInfoEditForm.h"
 #include "qzBaseInfoListForm.h"
 
+#include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "HYModuleExports.h"
 #include "qzActionManager.h"
-#include "qzFormAction.h"
 
 namespace {
 
-// One action per list; each shows its list in a tab of its own.
+struct ListAction
+{
+    qint64 id;
+    const char *name;
+    const char *logicalName;
+    const char *classLogicalName;
+    const char *classIdField;
+    TqzBaseInfoType kind;
+    const char *queryFields;
+};
+
+// One list action per kind: its list and class tables, the class field,
+// the kind and the fields the search looks in.
 template <class Form>
-void registerList(const TqzActionClass &cls, qint64 id, const char *name)
+class TListAction : public TqzBaseInfoAction
 {
-    ActionRepository()->RegisterAction(id, QString::fromUtf8(name), cls, &Form::staticMetaObject, atBaseInfo);
+public:
+    using TqzBaseInfoAction::TqzBaseInfoAction;
+
+protected:
+    static void registerList(const TqzActionClass &cls, const ListAction &list)
+    {
+        ActionRepository()->RegisterAction(list.id, QString::fromUtf8(list.name), cls, &Form::staticMetaObject,
+                                           atBaseInfo);
+    }
+    static void configure(TqzBaseInfoAction &action, TqzBaseInfoConfig &config, const ListAction &list)
+    {
+        config.LogicalName = QString::fromLatin1(list.logicalName);
+        config.ClassLogicalName = QString::fromLatin1(list.classLogicalName);
+        config.ClassIdFieldName = QString::fromLatin1(list.classIdField);
+        config.BaseInfoType = list.kind;
+        action.QueryFields = QString::fromLatin1(list.queryFields);
+    }
+};
+
+const ListAction kGoods{qzBaseInfoIds::Goods, "商品信息", "Goods", "GoodsClass", "GOODSCLASS_ID", bitGoods,
+                        "CODE_;NAME_;PY_;BARCODE;SPECIAL"};
+const ListAction kStoreHouse{qzBaseInfoIds::StoreHouse, "仓库信息", "StoreHouse", "StoreHouseClass",
+                             "STOREHOUSECLASS_ID", bitStoreHouse, "CODE_;NAME_;PY_"};
+const ListAction kEmployees{qzBaseInfoIds::Employees, "职员信息", "Employees", "Department",
+                            "DEPARTMENT_ID", bitEmployee, "CODE_;NAME_;PY_"};
+const ListAction kPartner{qzBaseInfoIds::Partner, "往来单位", "Partner", "PartnerClass", "PARTNERCLASS_ID",
+                          bitPartner, "CODE_;NAME_;PY_;LINKMAN"};
+
+class TGoodsListAction : public TListAction<TfmGoodsList>
+{
+    Q_OBJECT
+public:
+    using TListAction::TListAction;
+    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kGoods); }
+    void DoInitConfig(TqzBaseInfoConfig &config) override
+    {
+        TqzBaseInfoAction::DoInitConfig(config);
+        configure(*this, config, kGoods);
+    }
+};
+
+class TStoreHouseListAction : public TListAction<TfmStoreHouseList>
+{
+    Q_OBJECT
+public:
+    using TListAction::TListAction;
+    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kStoreHouse); }
+    void DoInitConfig(TqzBaseInfoConfig &config) override
+    {
+        TqzBaseInfoAction::DoInitConfig(config);
+        configure(*this, config, kStoreHouse);
+    }
+};
+
+class TEmployeeListAction : public TListAction<TfmEmployeeList>
+{
+    Q_OBJECT
+public:
+    using TListAction::TListAction;
+    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kEmployees); }
+    void DoInitConfig(TqzBaseInfoConfig &config) override
+    {
+        TqzBaseInfoAction::DoInitConfig(config);
+        configure(*this, config, kEmployees);
+    }
+};
+
+class TPartnerListAction : public TListAction<TfmPartnerList>
+{
+    Q_OBJECT
+public:
+    using TListAction::TListAction;
+    static void RegisterSelf(const TqzActionClass &cls) { registerList(cls, kPartner); }
+    void DoInitConfig(TqzBaseInfoConfig &config) override
+    {
+        TqzBaseInfoAction::DoInitConfig(config);
+        configure(*this, config, kPartner);
+    }
+};
+
+// The editors of the kinds, registered while the module is loaded.
+const std::pair<TqzBaseInfoType, const TqzBaseInfoEditorClass *> &editorOf(int index)
+{
+    static const std::pair<TqzBaseInfoType, const TqzBaseInfoEditorClass *> editors[] = {
+        {bitGoods, &EditorClassOf<TqzListEditor>()},
+        {bitStoreHouse, &EditorClassOf<TqzListEditor>()},
+        {bitEmployee, &EditorClassOf<TqzListEditor>()},
+        {bitPartner, &EditorClassOf<TqzPartnerEditor>()},
+    };
+    return editors[index];
 }
-
-class TGoodsListAction : public TqzFormAction
-{
-    Q_OBJECT
-public:
-    static void RegisterSelf(const TqzActionClass &cls)
-    {
-        registerList<TfmGoodsList>(cls, qzBaseInfoIds::Goods, "商品信息");
-    }
-};
-
-class TStoreHouseListAction : public TqzFormAction
-{
-    Q_OBJECT
-public:
-    static void RegisterSelf(const TqzActionClass &cls)
-    {
-        registerList<TfmStoreHouseList>(cls, qzBaseInfoIds::StoreHouse, "仓库信息");
-    }
-};
-
-class TEmployeeListAction : public TqzFormAction
-{
-    Q_OBJECT
-public:
-    static void RegisterSelf(const TqzActionClass &cls)
-    {
-        registerList<TfmEmployeeList>(cls, qzBaseInfoIds::Employees, "职员信息");
-    }
-};
-
-class TPartnerListAction : public TqzFormAction
-{
-    Q_OBJECT
-public:
-    static void RegisterSelf(const TqzActionClass &cls)
-    {
-        registerList<TfmPartnerList>(cls, qzBaseInfoIds::Partner, "往来单位");
-    }
-};
+constexpr int kEditorCount = 4;
 
 } // namespace
 
@@ -66,6 +129,15 @@ void TqzBaseInfoController::RegisterModuleActions()
     TqzClientModuleController::RegisterModuleActions();
     RegisterActions({&ActionClassOf<TGoodsListAction>(), &ActionClassOf<TStoreHouseListAction>(),
                      &ActionClassOf<TEmployeeListAction>(), &ActionClassOf<TPartnerListAction>()});
+    for (int i = 0; i < kEditorCount; ++i)
+        BaseInfoEditorFactory()->RegisterEditor(editorOf(i).first, *editorOf(i).second);
+}
+
+void TqzBaseInfoController::UnregisterModuleActions()
+{
+    for (int i = 0; i < kEditorCount; ++i)
+        BaseInfoEditorFactory()->UnregisterEditor(editorOf(i).first, *editorOf(i).second);
+    TqzClientModuleController::UnregisterModuleActions();
 }
 
 HY_MODULE_EXPORTS(TqzBaseInfoController)

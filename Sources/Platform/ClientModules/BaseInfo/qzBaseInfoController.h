@@ -1,6 +1,7 @@
 #pragma once
 // qzBaseInfo.so: the base-information module's controller. It registers
-// the four list actions of the home page under fixed ids.
+// the four list actions of the home page under fixed ids, and the editors
+// of their kinds, which it takes away again before the module goes.
 
 #include "qzClientModuleController.h"
 
@@ -18,4 +19,5 @@ public:
     TqzBaseInfoController();
     TqzModuleType GetModuleType() override { return mtBaseInfo; }
     void RegisterModuleActions() override;
+    void UnregisterModuleActions() override;
 };

@@ -1,15 +1,17 @@
 #include "qzBaseInfoListForm.h"
 
-#include "Selectors/qzSelectorInterfaces.h"
-#include "qzClientMessageBroker.h"
+#include "qzClientUtils.h"
 #include "qzFramework.h"
 
-#include "DARemoteDataAdapter.h"
-#include "TRODynamicRequest.h"
 #include "cxGrid.h"
+#include "cxTreeList.h"
 #include "qzExceptions.h"
 
-#include <QtWidgets/QAbstractItemView>
+#include <QtGui/QAction>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -20,96 +22,234 @@ struct ListColumn
     const char *caption;
 };
 
-// What each list shows, in order.
+// What each list shows, in order, and its class table.
 struct ListDefinition
 {
-    const char *tableName; // the system module's lookup table; "" for the goods
+    const char *logicalName;
+    const char *classLogicalName;
     std::initializer_list<ListColumn> columns;
 };
 
 const ListDefinition &definitionOf(TfmBaseInfoList::TListKind kind)
 {
     static const ListDefinition definitions[] = {
-        {"", {{"CODE_", "商品编号"}, {"NAME_", "商品名称"}, {"SPECIAL", "规格型号"}, {"UNIT", "单位"},
-              {"BARCODE", "条码"}, {"PY_", "拼音码"}}},
-        {"tbl_STOREHOUSE", {{"CODE_", "仓库编号"}, {"NAME_", "仓库名称"}, {"PY_", "拼音码"}}},
-        {"tbl_EMPLOYEES", {{"CODE_", "职员编号"}, {"NAME_", "职员姓名"}, {"PY_", "拼音码"}}},
-        {"tbl_PARTNER", {{"CODE_", "单位编号"}, {"NAME_", "单位名称"}, {"PY_", "拼音码"}, {"RECIEVE", "应收"},
-                         {"PAY", "应付"}}},
+        {"Goods", "GoodsClass",
+         {{"CODE_", "商品编号"}, {"NAME_", "商品名称"}, {"SPECIAL", "规格型号"}, {"UNIT", "单位"},
+          {"BARCODE", "条码"}, {"PY_", "拼音码"}, {"GOODSCLASS_ID", "商品类别"}}},
+        {"StoreHouse", "StoreHouseClass",
+         {{"CODE_", "仓库编号"}, {"NAME_", "仓库名称"}, {"PY_", "拼音码"}, {"ADDRESS", "地址"},
+          {"LINKMAN", "联系人"}}},
+        {"Employees", "Department",
+         {{"CODE_", "职员编号"}, {"NAME_", "职员姓名"}, {"PY_", "拼音码"}, {"DUTY", "职务"},
+          {"MOBILPHONE", "手机"}}},
+        {"Partner", "PartnerClass",
+         {{"CODE_", "单位编号"}, {"NAME_", "单位名称"}, {"PY_", "拼音码"}, {"LINKMAN", "联系人"},
+          {"TELEPHONE1", "电话"}}},
     };
     return definitions[kind];
 }
 
-} // namespace
-
-// Reads the goods again when a notice says they changed.
-class TfmBaseInfoList::GoodsListener : public TqzClientEventListener
+// A command of the tool bar: the silent abort ends it quietly, another
+// failure shows its text.
+void runCommand(const std::function<void()> &run)
 {
-public:
-    GoodsListener(TqzClientMessageBroker *broker, TfmBaseInfoList *form) : TqzClientEventListener(broker), m_form(form)
-    {
-        broker->RegisterListener(this);
+    try {
+        run();
+    } catch (const EqzAbort &) {
+    } catch (const std::exception &e) {
+        TqzClientUtils::ShowTip(TqzClientUtils::GetErrorMessage(QString::fromUtf8(e.what())));
     }
-    ~GoodsListener() override { Broker()->UnregisterListener(this); }
+}
 
-    TqzMessageTypeSet GetMessageTypes() override { return {mtBaseInfoChanged}; }
-    void Execute(TqzMessageObject *message) override
-    {
-        const auto *notice = qobject_cast<TqzBaseInfoMessageObject *>(message);
-        if (notice && notice->LogicalName().compare(QStringLiteral("Goods"), Qt::CaseInsensitive) == 0)
-            m_form->RefreshGoods();
-    }
-
-private:
-    TfmBaseInfoList *m_form;
-};
+} // namespace
 
 TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
 {
     const ListDefinition &definition = definitionOf(kind);
-    if (kind == lkGoods) {
-        m_goods = std::make_unique<TDADataTable>(QStringLiteral("GOODS"));
-        m_table = m_goods.get();
-        RefreshGoods();
-        if (auto *broker = dynamic_cast<TqzClientMessageBroker *>(Framework()->EventSink()))
-            m_listener = std::make_unique<GoodsListener>(broker, this);
-    } else {
-        const QString tableName = QString::fromLatin1(definition.tableName);
-        m_table = Framework()->GetLookupInterface()->GetTableByName(tableName);
-        if (!m_table)
-            throw EqzError(QStringLiteral("基本信息列表没有载入：") + tableName);
-    }
+    m_list.SetLogicalName(QString::fromLatin1(definition.logicalName));
+    m_classes.SetLogicalName(QString::fromLatin1(definition.classLogicalName));
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("tbCommands"));
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("edSearch"));
+    m_search->setPlaceholderText(QStringLiteral("编号、名称或拼音码"));
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { runCommand([this] { Search(); }); });
+
+    m_tree = new TcxDBTreeList(this);
+    m_tree->setObjectName(QStringLiteral("tvClass"));
+    m_tree->setHeaderHidden(true);
+    m_tree->DataSet = &m_classes;
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] {
+        const QVariant key = m_tree->FocusedKey();
+        if (m_action && !m_refreshingTree && !key.isNull())
+            runCommand([&] { ChooseClass(key.toLongLong()); });
+    });
 
     m_grid = new TcxGrid(this);
     m_grid->setObjectName(QStringLiteral("cxGrid"));
     m_view = m_grid->CreateView();
     m_view->setObjectName(QStringLiteral("cxGridView"));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->SetDataTable(m_table);
-    for (const ListColumn &column : definition.columns)
-        if (m_table->Fields().IndexOf(QString::fromLatin1(column.field)) >= 0)
+    m_view->SetDataTable(&m_list);
+    for (const ListColumn &column : definition.columns) {
+        TcxGridDBColumn *made =
             m_view->CreateColumn(QString::fromLatin1(column.field), QString::fromUtf8(column.caption));
+        made->setObjectName(QStringLiteral("cl") + QString::fromLatin1(column.field));
+    }
+    TcxGridDBColumn *position = m_view->CreateColumn(QStringLiteral("POSINDEX"), QStringLiteral("排序号"));
+    position->setObjectName(QStringLiteral("cvPosIndex"));
+    position->SetVisible(false);
+    TcxGridDBColumn *id = m_view->CreateColumn(QStringLiteral("ID_"), QStringLiteral("内部编号"));
+    id->setObjectName(QStringLiteral("cvID"));
+    id->SetVisible(false);
+    m_view->OnCellDblClick = [this](TcxGridDBTableView *) {
+        if (m_action)
+            runCommand([this] { m_action->EditRecord(); });
+    };
+    m_sorter = std::make_unique<TqzGridSorter>(m_view);
+    m_sorter->DataAdapter = &m_adapter;
+    m_sorter->TableName = m_list.LogicalName();
+
+    addCommand("actNew", "新增", [this] { m_action->NewRecord(); });
+    addCommand("actEdit", "修改", [this] { m_action->EditRecord(); });
+    addCommand("actDelete", "删除", [this] { m_action->DeleteCurrent(); });
+    addCommand("actSave", "保存", [this] { m_action->Save(); });
+    addCommand("actCancel", "取消", [this] { m_action->CancelEditing(); });
+    addCommand("actRefresh", "刷新", [this] { m_action->Refresh(); });
+    addCommand("actSearch", "查找", [this] { Search(); });
+    addCommand("actEditClass", "类别", [this] { m_action->EditClass(m_tree->FocusedKey().toLongLong()); });
+    QAction *sort = addCommand("actSort", "排序", [this] {
+        if (m_sorter->IsSorting)
+            m_sorter->EndSort();
+        else
+            m_sorter->BeginSort();
+    });
+    sort->setCheckable(true);
+    addCommand("actMoveUp", "上移", [this] { m_sorter->MoveUp(); });
+    addCommand("actMoveDown", "下移", [this] { m_sorter->MoveDown(); });
+
+    auto *top = new QHBoxLayout();
+    top->addWidget(m_toolBar, 1);
+    top->addWidget(m_search);
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(m_tree);
+    splitter->addWidget(m_grid);
+    splitter->setStretchFactor(1, 3);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_grid);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
 }
 
 TfmBaseInfoList::~TfmBaseInfoList()
 {
-    m_listener.reset();
     if (m_view)
         m_view->SetDataTable(nullptr);
+    if (m_tree)
+        m_tree->DataSet = nullptr;
 }
 
-// Every goods row through the lookup service's list of that logical name.
-void TfmBaseInfoList::RefreshGoods()
+QAction *TfmBaseInfoList::addCommand(const char *name, const char *caption, std::function<void()> run)
 {
-    if (!m_goods)
+    auto *action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QLatin1String(name));
+    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+        if (m_action)
+            runCommand(run);
+    });
+    m_toolBar->addAction(action);
+    return action;
+}
+
+TqzActionHandler *TfmBaseInfoList::GetActionObject()
+{
+    return m_action;
+}
+
+// The action takes the form's tables and adapters and opens the list.
+void TfmBaseInfoList::SetActionObject(TqzActionHandler *action)
+{
+    m_action = qobject_cast<TqzBaseInfoAction *>(action);
+    if (!m_action)
         return;
-    TDARemoteDataAdapter adapter(Framework()->GetROLookupService());
-    adapter.GetDataCall().SetMethodName(QStringLiteral("GetLookupByLogicalName"));
-    adapter.GetDataCall().ParamByName(u"ALogicalName").SetValue(QStringLiteral("GOODS"));
-    adapter.Fill({m_goods.get()});
+    m_adapter.SetRemoteService(Framework()->GetROBaseInfoService());
+    m_classAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
+    m_action->ListDataAdapter = &m_adapter;
+    m_action->ListTable = &m_list;
+    if (m_action->Config.HasTree()) {
+        m_classes.SetLogicalName(m_action->Config.ClassLogicalName);
+        m_action->ClassTable = &m_classes;
+        m_action->ClassDataAdapter = &m_classAdapter;
+    } else {
+        m_tree->hide();
+    }
+    m_action->OpenDataSet();
+    refreshTree();
+}
+
+void TfmBaseInfoList::refreshTree()
+{
+    m_refreshingTree = true;
+    m_tree->Refresh();
+    m_refreshingTree = false;
+}
+
+// The class table's current row follows, so that a refresh reads the class
+// again.
+void TfmBaseInfoList::ChooseClass(qint64 classId)
+{
+    if (m_classes.Active())
+        m_classes.Locate(QStringLiteral("ID_"), {classId});
+    m_action->QueryKind = biqtClass;
+    m_action->QueryClassId = classId;
+    m_action->LoadBaseInfoByClassId(classId);
+}
+
+void TfmBaseInfoList::Search()
+{
+    m_action->QueryKind = biqtAny;
+    m_action->QueryText = m_search->text().trimmed().toUpper();
+    m_action->QueryAny();
+}
+
+void TfmBaseInfoList::FocusFirstNode()
+{
+    if (!m_action)
+        return;
+    if (!m_action->HasTree()) {
+        if (m_list.Active() && m_list.IsEmpty())
+            ChooseClass(-1);
+        return;
+    }
+    refreshTree();
+    if (m_tree->topLevelItemCount() == 0)
+        return;
+    m_refreshingTree = true;
+    m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_refreshingTree = false;
+    const QVariant key = m_tree->FocusedKey();
+    if (!key.isNull())
+        ChooseClass(key.toLongLong());
+}
+
+qint64 TfmBaseInfoList::moveFocus(int step)
+{
+    const int row = m_view->FocusedRowIndex() + step;
+    if (row < 0 || row >= m_view->RecordCount())
+        return -1;
+    m_view->SetFocusedRowIndex(row);
+    return m_view->Value(row, m_view->GetColumnByFieldName(QStringLiteral("ID_"))).toLongLong();
+}
+
+qint64 TfmBaseInfoList::GetNextRecordId()
+{
+    return moveFocus(1);
+}
+
+qint64 TfmBaseInfoList::GetPrevRecordId()
+{
+    return moveFocus(-1);
 }
 
 QWidget *TfmBaseInfoList::GetFormControl(const QString &name)

@@ -1,45 +1,61 @@
 #pragma once
-// The read-only list of one kind of base information in a tab: the goods,
-// the store houses, the employees or the partners, in a grid that follows
-// its table. The partner, store-house and employee lists are the system
-// module's lookup tables, which the base-information notices refresh; the
-// goods are read by the form itself and read again when a notice says the
-// goods changed.
+// The list of one kind of base information in a tab: the class tree (for
+// the kinds that have one), a search box, the grid of the rows with the
+// position and id columns "cvPosIndex" and "cvID", and a tool bar with the
+// list action's commands. The form owns the tables and adapters and hands
+// them to its TqzBaseInfoAction when it is bound; choosing a class loads
+// its rows, a search loads the rows that contain the text. The list does
+// not follow other sessions' changes: "刷新" reads it again.
 
+#include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "qzFormIntf.h"
 
 #include "DADataTable.h"
+#include "DARemoteDataAdapter.h"
 
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
+class QLineEdit;
+class QToolBar;
+class TcxDBTreeList;
 class TcxGrid;
 class TcxGridDBTableView;
 
-class TfmBaseInfoList : public QWidget, public IqzActionForm
+class TfmBaseInfoList : public QWidget, public IqzActionForm, public IqzBaseInfoForm
 {
     Q_OBJECT
-    Q_INTERFACES(IqzBaseForm IqzActionForm)
+    Q_INTERFACES(IqzBaseForm IqzActionForm IqzBaseInfoForm)
 public:
     enum TListKind { lkGoods, lkStoreHouse, lkEmployees, lkPartner };
 
-    // Raises what reading the list raises (the goods), or
-    // "基本信息列表没有载入：<table>" when the system module has no such list.
     TfmBaseInfoList(TListKind kind, QWidget *parent);
     ~TfmBaseInfoList() override;
 
     TListKind Kind() const { return m_kind; }
-    // The table the grid shows.
-    TDADataTable *Table() const { return m_table; }
+    TqzBaseInfoAction *Action() const { return m_action; }
+    TDADataTable *Table() { return &m_list; }
+    TDADataTable *Classes() { return &m_classes; }
     TcxGridDBTableView *View() const { return m_view; }
-    // Reads the goods anew (nothing for the other lists, whose tables the
-    // system module refreshes).
-    void RefreshGoods();
+    TcxDBTreeList *ClassTree() const { return m_tree; }
+    QLineEdit *SearchBox() const { return m_search; }
+    TqzGridSorter *Sorter() const { return m_sorter.get(); }
+
+    // The rows of the class (the action's class query).
+    void ChooseClass(qint64 classId);
+    // The rows holding the search box's text.
+    void Search();
+
+    // IqzBaseInfoForm
+    TcxGridDBTableView *GetBaseInfoGridView() override { return m_view; }
+    qint64 GetNextRecordId() override;
+    qint64 GetPrevRecordId() override;
+    void FocusFirstNode() override;
 
     // IqzActionForm
-    TqzActionHandler *GetActionObject() override { return m_action; }
-    void SetActionObject(TqzActionHandler *action) override { m_action = action; }
+    TqzActionHandler *GetActionObject() override;
+    void SetActionObject(TqzActionHandler *action) override;
     void InitForm() override {}
     TdxLayoutItem *FindLayoutItem(QWidget *) override { return nullptr; }
     TdxBarManager *GetBarManager() override { return m_bars; }
@@ -57,16 +73,25 @@ public:
     TcxLookAndFeelKind GetUIStyle() override { return lfUltraFlat; }
 
 private:
-    class GoodsListener;
+    QAction *addCommand(const char *name, const char *caption, std::function<void()> run);
+    qint64 moveFocus(int step);
+    // Reads the class tree again without choosing a class.
+    void refreshTree();
 
     TListKind m_kind;
-    TDADataTable *m_table = nullptr;
-    std::unique_ptr<TDADataTable> m_goods;
-    std::unique_ptr<GoodsListener> m_listener;
+    TDADataTable m_list;
+    TDADataTable m_classes;
+    TDARemoteDataAdapter m_adapter;
+    TDARemoteDataAdapter m_classAdapter;
+    QToolBar *m_toolBar = nullptr;
+    TcxDBTreeList *m_tree = nullptr;
+    QLineEdit *m_search = nullptr;
     TcxGrid *m_grid = nullptr;
     TcxGridDBTableView *m_view = nullptr;
-    TqzActionHandler *m_action = nullptr;
+    std::unique_ptr<TqzGridSorter> m_sorter;
+    TqzBaseInfoAction *m_action = nullptr;
     TdxBarManager *m_bars = nullptr;
+    bool m_refreshingTree = false;
 };
 
 // One form class per list, as the actions register them.

@@ -1,5 +1,7 @@
 #include "qzSystemBaseInfo.h"
 
+#include "qzSystemBaseInfoPrint.h"
+
 #include "qzROMapping.h"
 
 #include "qzExceptions.h"
@@ -70,17 +72,72 @@ std::unique_ptr<TqzGoodsArray> TqzSystemBaseInfo::GetGoodsInfoList(
     return goods;
 }
 
-void TqzSystemBaseInfo::SaveBaseInfo(const QString &, const QByteArray &)
+// The delta stream goes to the server as it is; the server applies it in
+// one transaction and tells the other clients.
+void TqzSystemBaseInfo::SaveBaseInfo(const QString &logicalName, const QByteArray &delta)
 {
-    throw EqzError(QStringLiteral("系统模块尚未提供SaveBaseInfo操作！"));
+    proxy()->SaveBaseInfo(logicalName, ROBinary(delta));
 }
 
-bool TqzSystemBaseInfo::LockBaseInfoEditing(int, qint64, QString &)
+// The mark is the session's: taking one releases the session's former one.
+bool TqzSystemBaseInfo::LockBaseInfoEditing(int baseInfoType, qint64 objectId, QString &lockedUser)
 {
-    throw EqzError(QStringLiteral("系统模块尚未提供LockBaseInfoEditing操作！"));
+    return proxy()->LockBaseInfoEditing(baseInfoType, objectId, lockedUser);
 }
 
 void TqzSystemBaseInfo::UnlockBaseInfoEditing()
 {
-    throw EqzError(QStringLiteral("系统模块尚未提供UnlockBaseInfoEditing操作！"));
+    proxy()->UnlockBaseInfoEditing();
+}
+
+TqzSystemBaseInfoPrint &TqzSystemBaseInfo::print()
+{
+    if (!m_print)
+        m_print = std::make_unique<TqzSystemBaseInfoPrint>();
+    return *m_print;
+}
+
+TfrxReport *TqzSystemBaseInfo::GetBaseInfoReport()
+{
+    return print().Report();
+}
+
+TDADataTable *TqzSystemBaseInfo::GetBaseInfoDataSet()
+{
+    return print().PrintTable();
+}
+
+TfrxDBDataset *TqzSystemBaseInfo::GetBaseInfoReportDataSet()
+{
+    return print().ReportDataSet();
+}
+
+TDADataSource *TqzSystemBaseInfo::GetPrintDataSource()
+{
+    return print().PrintSource();
+}
+
+TDARemoteDataAdapter *TqzSystemBaseInfo::GetPrintDataAdapter()
+{
+    return print().PrintAdapter();
+}
+
+TDADataStreamer *TqzSystemBaseInfo::GetPrintDataStreamer()
+{
+    return print().PrintStreamer();
+}
+
+TDARemoteDataAdapter *TqzSystemBaseInfo::GetPrintTreeDataAdapter()
+{
+    return print().TreeAdapter();
+}
+
+TDADataStreamer *TqzSystemBaseInfo::GetPrintTreeDataStreamer()
+{
+    return print().TreeStreamer();
+}
+
+TDADataTable *TqzSystemBaseInfo::GetAliasDataSet()
+{
+    return print().AliasTable();
 }

@@ -2,7 +2,8 @@
 // The goods information qzSystem.so answers the bill handling and the
 // selectors, through the base-information service: a goods' base
 // information, its stock, the goods of a list of ids with prices and stock,
-// and the rows of any goods by id.
+// and the rows of any goods by id; saving base information and the
+// session's editing mark on a record.
 
 #include "qzClientIntf.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 class TRORemoteService;
+class TqzSystemBaseInfoPrint;
 class TROTransportChannel;
 
 class TqzSystemBaseInfo : public IqzClientBaseInfo
@@ -36,24 +38,24 @@ public:
                                                     bool getPromotionInfo, bool getMultiUnitInfo,
                                                     double qty) override;
 
-    // Saving, printing and editing locks of base information come with the
-    // base-information editor: until then saving and locking raise EqzError
-    // naming the operation, and the printing objects are none.
     void SaveBaseInfo(const QString &logicalName, const QByteArray &delta) override;
-    TfrxReport *GetBaseInfoReport() override { return nullptr; }
-    TDADataTable *GetBaseInfoDataSet() override { return nullptr; }
-    TfrxDBDataset *GetBaseInfoReportDataSet() override { return nullptr; }
-    TDADataSource *GetPrintDataSource() override { return nullptr; }
-    TDARemoteDataAdapter *GetPrintDataAdapter() override { return nullptr; }
-    TDADataStreamer *GetPrintDataStreamer() override { return nullptr; }
-    TDARemoteDataAdapter *GetPrintTreeDataAdapter() override { return nullptr; }
-    TDADataStreamer *GetPrintTreeDataStreamer() override { return nullptr; }
-    TDADataTable *GetAliasDataSet() override { return nullptr; }
+    // The objects that print base-information lists (qzSystemBaseInfoPrint).
+    TfrxReport *GetBaseInfoReport() override;
+    TDADataTable *GetBaseInfoDataSet() override;
+    TfrxDBDataset *GetBaseInfoReportDataSet() override;
+    TDADataSource *GetPrintDataSource() override;
+    TDARemoteDataAdapter *GetPrintDataAdapter() override;
+    TDADataStreamer *GetPrintDataStreamer() override;
+    TDARemoteDataAdapter *GetPrintTreeDataAdapter() override;
+    TDADataStreamer *GetPrintTreeDataStreamer() override;
+    TDADataTable *GetAliasDataSet() override;
     bool LockBaseInfoEditing(int baseInfoType, qint64 objectId, QString &lockedUser) override;
     void UnlockBaseInfoEditing() override;
 
 private:
     auto proxy() const;
+    TqzSystemBaseInfoPrint &print();
 
     ChannelProvider m_channel;
+    std::unique_ptr<TqzSystemBaseInfoPrint> m_print;
 };
