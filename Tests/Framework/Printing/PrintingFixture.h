@@ -53,6 +53,25 @@ protected:
         }
         return window;
     }
+    // With QZ_SHOT_DIR set (a look at the windows under Xvfb), the window
+    // as a PNG file of that name there.
+    static void Shoot(QWidget *window, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("QZ_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        window->resize(1000, 640);
+        QApplication::processEvents();
+        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+    // The window photographed (see Shoot), then closed.
+    static ModalAnswers::Answer ShotAndClosed(const QString &name)
+    {
+        return [name](QWidget *w) {
+            Shoot(w, name);
+            DialogTest::Dismiss(w);
+        };
+    }
     // The name prompt answered with the name.
     static ModalAnswers::Answer Named(const QString &name)
     {

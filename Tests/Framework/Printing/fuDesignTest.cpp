@@ -32,6 +32,7 @@ protected:
             form->Designer()->DropField(TPrintTestAction::Name(), QStringLiteral("商品编号"), master, QPointF(600, 0));
             for (const QString &command : commands)
                 form->Designer()->Command(command)->trigger();
+            Shoot(form, QStringLiteral("fmDesign"));
             form->close();
         };
     }

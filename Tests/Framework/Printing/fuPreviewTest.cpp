@@ -34,7 +34,7 @@ protected:
     // The preview of the current style, shown and closed at once.
     TfmPreview *Preview()
     {
-        ModalAnswers answers({ModalAnswers::Close()});
+        ModalAnswers answers({ShotAndClosed(QStringLiteral("fmPreview"))});
         printer->PrintPreview();
         return printer->PreviewForm();
     }

@@ -114,6 +114,8 @@ TEST_F(fuPrintStyle, OkMakesTheSystemAndLocalDefaults)
         TfmPrintStyle form;
         form.SetPrinterObject(printer.get());
         form.SetLocalDefault(first, true);
+        form.show();
+        Shoot(&form, QStringLiteral("fmPrintStyle"));
         form.btnOk->click();
         EXPECT_EQ(form.result(), QDialog::Accepted);
     }
