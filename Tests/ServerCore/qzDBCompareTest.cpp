@@ -87,7 +87,7 @@ TEST_F(Upgrade, RepeatedBillCodesAreRenumberedAndOrphanExtrasRemoved)
     EXPECT_EQ(codes, (QStringList{QStringLiteral("A"), QStringLiteral("A-3"), QStringLiteral("A-4"), QStringLiteral("A-2"),
                                   QStringLiteral("B"), QStringLiteral("B-2"), QStringLiteral("C")}));
     EXPECT_EQ(db.Count(QStringLiteral("select count(*) from BILLEXTRA")), 1);
-    EXPECT_EQ(db.Value(QStringLiteral("select CAPTION from REPORT_ALIASES")).toString(), QStringLiteral("单号"));
+    EXPECT_EQ(db.Value(QStringLiteral("select CAPTION from REPORT_ALIASES where ID_ = 5")).toString(), QStringLiteral("单号"));
 }
 
 TEST_F(Upgrade, TheTemplatesCaptionsReplaceTheProfiles)

@@ -186,9 +186,9 @@ void ExpectCatalogueRead(LiveServer &Server, const QString &Driver)
     if (!Server.Available())
         GTEST_SKIP() << qPrintable(Server.SkipReason());
     ASSERT_TRUE(Server.Failure().isEmpty()) << qPrintable(Server.Failure());
-    const QString db = Server.CreateDatabase(QStringLiteral("odbc"));
-    ASSERT_FALSE(db.isEmpty());
     QString error;
+    const QString db = Server.CreateDatabase(QStringLiteral("odbc"), &error);
+    ASSERT_FALSE(db.isEmpty()) << qPrintable(error);
     ASSERT_TRUE(Server.Execute(db, QStringLiteral(
         "CREATE TABLE parent (id INT NOT NULL, code VARCHAR(10) NOT NULL, PRIMARY KEY (id));\n"
         "CREATE TABLE child (id INT NOT NULL, parent_id INT NOT NULL, price DECIMAL(10,2),\n"
