@@ -12,6 +12,7 @@
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
+#include "dbcConnectedExtract.h"
 #include "dbcDBEngine.h"
 #include "dbcDBStructure.h"
 #include "dbcIbExParser.h"
@@ -249,56 +250,15 @@ bool TIBDBExtract::ExtractDatabase()
     ProgressPos = 0;
     DoProgressUpdate(0, 16);
     DoProgressUpdateEx(false, QStringLiteral("Starting"), 0, 16);
-    if (!m_connection) {
-        DoErrorMessage(QStringLiteral("TIBDBExtract.ExtractDatabase(): Connection property not assigned."));
+    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TIBDBExtract")))
         return false;
-    }
-    if (m_connection->ConnectionType() == cnAbstract) {
-        DoErrorMessage(QStringLiteral("TIBDBExtract.ExtractDatabase(): ConnectionType in Connection not specified."));
-        return false;
-    }
-    if (!DBStructure()) {
-        DoErrorMessage(QStringLiteral("TIBDBExtract.ExtractDatabase(): DBStructure not assigned."));
-        return false;
-    }
-    DBStructure()->Clear();
-    TObjs *side = Side();
-    side->ExtractFrom = efDatabase;
-    side->SetDatabaseType(dbInterBase);
-    side->ConnectionOptions.Assign(m_connection->ConnectionOptions());
-
-    // A failure to attach reaches the connection's own error report: here
-    // it becomes the extraction's error instead of a message box.
-    const TErrorMessageEvent connectionErrors = m_connection->OnErrorMessage;
-    QString connectError;
-    m_connection->OnErrorMessage = [&connectError](QObject *, const QString &Text) { connectError = Text; };
-    bool result = false;
-    try {
-        dbcMsg::ProcessMessages();
-        m_connection->SetConnected(false);
-        m_connection->IBServerOptions()->Assign(&side->IBServerOptions);
-        m_connection->SetConnected(true);
-        if (!m_connection->GetConnected())
-            throw EqzError(connectError.isEmpty() ? QStringLiteral("Cannot connect to the database.") : connectError);
-        m_connection->OnErrorMessage = connectionErrors;
+    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbInterBase);
+    return dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
+        RequireConnected();
         ExtractHeader();
         dbcMsg::ProcessMessages();
         ExtractDb();
-        ProgressPos = 16;
-        DoProgressUpdate(16, 16);
-        result = true;
-    } catch (const std::exception &e) {
-        m_connection->OnErrorMessage = connectionErrors;
-        DoErrorMessage(QString::fromUtf8(e.what()));
-    }
-    m_connection->OnErrorMessage = connectionErrors;
-    try {
-        m_connection->SetConnected(false);
-    } catch (const std::exception &e) {
-        DoErrorMessage(QString::fromUtf8(e.what()));
-        result = false;
-    }
-    return result;
+    });
 }
 
 void TIBDBExtract::ExtractHeader()

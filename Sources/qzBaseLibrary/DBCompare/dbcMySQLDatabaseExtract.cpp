@@ -3,12 +3,15 @@
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
+#include "dbcConnectedExtract.h"
 #include "dbcCustomObjs.h"
 #include "dbcDBEngine.h"
 #include "dbcDBStructure.h"
 #include "dbcMsg.h"
 #include "dbcMySQLParser.h"
 #include "qzExceptions.h"
+
+#include <QtCore/QScopeGuard>
 
 TMySQLDBExtract::TMySQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
 {
@@ -36,59 +39,18 @@ bool TMySQLDBExtract::ExtractDatabase()
     ProgressMax = 16;
     ProgressPos = 0;
     DoProgressUpdate(0, 16);
-    if (!m_connection) {
-        DoErrorMessage(QStringLiteral("TMySQLDBExtract.ExtractDatabase(): Connection property not assigned."));
+    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TMySQLDBExtract")))
         return false;
-    }
-    if (m_connection->ConnectionType() == cnAbstract) {
-        DoErrorMessage(QStringLiteral("TMySQLDBExtract.ExtractDatabase(): ConnectionType in Connection not specified."));
-        return false;
-    }
-    if (!DBStructure()) {
-        DoErrorMessage(QStringLiteral("TMySQLDBExtract.ExtractDatabase(): DBStructure not assigned."));
-        return false;
-    }
-    DBStructure()->Clear();
-    TObjs *side = Side();
-    side->ExtractFrom = efDatabase;
-    side->SetDatabaseType(dbMySQL);
-    side->ConnectionOptions.Assign(m_connection->ConnectionOptions());
+    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbMySQL);
     m_query.reset(m_connection->CreateQuery(nullptr));
-
-    // A failure to connect reaches the connection's own report: here it
-    // becomes the extraction's error.
-    const TErrorMessageEvent connectionErrors = m_connection->OnErrorMessage;
-    QString connectError;
-    m_connection->OnErrorMessage = [&connectError](QObject *, const QString &Text) { connectError = Text; };
-    bool result = false;
-    try {
+    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this, side](const auto &RequireConnected) {
+        RequireConnected();
         dbcMsg::ProcessMessages();
-        m_connection->SetConnected(false);
-        m_connection->IBServerOptions()->Assign(&side->IBServerOptions);
-        m_connection->SetConnected(true);
-        if (!m_connection->GetConnected())
-            throw EqzError(connectError.isEmpty() ? QStringLiteral("Cannot connect to the database.") : connectError);
-        m_connection->OnErrorMessage = connectionErrors;
-        dbcMsg::ProcessMessages();
+        const auto dropParser = qScopeGuard([this] { m_parser.reset(); });
         m_parser = std::make_unique<TMySQLParser>(side);
         m_parser->OnErrorMessage = OnErrorMessage;
         ExtractDB();
-        m_parser.reset();
-        ProgressPos = 16;
-        DoProgressUpdate(16, 16);
-        result = true;
-    } catch (const std::exception &e) {
-        m_parser.reset();
-        m_connection->OnErrorMessage = connectionErrors;
-        DoErrorMessage(QString::fromUtf8(e.what()));
-    }
-    m_connection->OnErrorMessage = connectionErrors;
-    try {
-        m_connection->SetConnected(false);
-    } catch (const std::exception &e) {
-        DoErrorMessage(QString::fromUtf8(e.what()));
-        result = false;
-    }
+    });
     m_query.reset();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "dbcComp_Idx.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
+#include "dbcConnectedExtract.h"
 #include "dbcConnection_ADO.h"
 #include "dbcDB_ADO.h"
 #include "dbcDBEngine.h"
@@ -127,40 +128,15 @@ bool TOLEDBExtract::ExtractDatabase()
     ProgressMax = 16;
     ProgressPos = 0;
     DoProgressUpdate(0, 16);
-    const QString name = QLatin1String(ClassName());
-    if (!m_connection) {
-        DoErrorMessage(name + QStringLiteral(".ExtractDatabase(): Connection property not assigned."));
+    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QLatin1String(ClassName())))
         return false;
-    }
-    if (m_connection->ConnectionType() == cnAbstract) {
-        DoErrorMessage(name + QStringLiteral(".ExtractDatabase(): ConnectionType in Connection not specified."));
-        return false;
-    }
-    if (!DBStructure()) {
-        DoErrorMessage(name + QStringLiteral(".ExtractDatabase(): DBStructure not assigned."));
-        return false;
-    }
     if (m_connection->ConnectionType() != cnADO) {
         DoErrorMessage(QStringLiteral("Connection.ConnectionType must be: cnADO."));
         return false;
     }
-    DBStructure()->Clear();
-    TObjs *side = Side();
-    side->ExtractFrom = efDatabase;
-    side->SetDatabaseType(DatabaseType);
-    side->ConnectionOptions.Assign(m_connection->ConnectionOptions());
+    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, DatabaseType);
     m_query.reset(m_connection->CreateQuery(nullptr));
-
-    const TErrorMessageEvent connectionErrors = m_connection->OnErrorMessage;
-    QString connectError;
-    m_connection->OnErrorMessage = [&connectError](QObject *, const QString &Text) { connectError = Text; };
-    bool result = false;
-    try {
-        dbcMsg::ProcessMessages();
-        m_connection->SetConnected(false);
-        m_connection->IBServerOptions()->Assign(&side->IBServerOptions);
-        m_connection->SetConnected(true);
-        m_connection->OnErrorMessage = connectionErrors;
+    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
         dbcMsg::ProcessMessages();
         m_adoConnection = nullptr;
         if (auto c = qobject_cast<TDBCConnectionADO *>(m_connection.data()))
@@ -168,28 +144,15 @@ bool TOLEDBExtract::ExtractDatabase()
         else if (auto c = qobject_cast<TDBCConnection *>(m_connection.data()))
             if (auto db = qobject_cast<TDBCADODatabase *>(c->Database()))
                 m_adoConnection = db->ADOConnection();
-        if (m_adoConnection && !m_connection->GetConnected())
-            throw EqzError(connectError.isEmpty() ? QStringLiteral("Cannot connect to the database.") : connectError);
+        if (m_adoConnection)
+            RequireConnected();
         if (!m_adoConnection)
             DoErrorMessage(QStringLiteral("ADOConnection not assigned."));
         else if (ADOXPath)
             ExtractADOX_DB();
         else
             ExtractDB();
-        ProgressPos = 16;
-        DoProgressUpdate(16, 16);
-        result = true;
-    } catch (const std::exception &e) {
-        m_connection->OnErrorMessage = connectionErrors;
-        DoErrorMessage(QString::fromUtf8(e.what()));
-    }
-    m_connection->OnErrorMessage = connectionErrors;
-    try {
-        m_connection->SetConnected(false);
-    } catch (const std::exception &e) {
-        DoErrorMessage(QString::fromUtf8(e.what()));
-        result = false;
-    }
+    });
     m_query.reset();
     return result;
 }
