@@ -18,6 +18,7 @@
 #include <QtCore/QTimer>
 
 #include <functional>
+#include <memory>
 
 class ModalAnswers;
 
@@ -129,3 +130,21 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Makes the test program hold an UnaskedModalGuard while its tests run (a
+// global test environment); a program's environment file calls it once, at
+// static initialisation.
+inline bool UseUnaskedModalGuard()
+{
+    class Guard : public ::testing::Environment
+    {
+    public:
+        void SetUp() override { m_guard = std::make_unique<UnaskedModalGuard>(); }
+        void TearDown() override { m_guard.reset(); }
+
+    private:
+        std::unique_ptr<UnaskedModalGuard> m_guard;
+    };
+    ::testing::AddGlobalTestEnvironment(new Guard);
+    return true;
+}

@@ -10,16 +10,6 @@ namespace {
 
 [[maybe_unused]] const bool serverEnvironment = ServerTest::UseServerEnvironment("qzPrinterTest");
 
-class Guard : public ::testing::Environment
-{
-public:
-    void SetUp() override { m_guard = std::make_unique<UnaskedModalGuard>(); }
-    void TearDown() override { m_guard.reset(); }
-
-private:
-    std::unique_ptr<UnaskedModalGuard> m_guard;
-};
-
-[[maybe_unused]] ::testing::Environment *const guard = ::testing::AddGlobalTestEnvironment(new Guard);
+[[maybe_unused]] const bool guard = UseUnaskedModalGuard();
 
 } // namespace
