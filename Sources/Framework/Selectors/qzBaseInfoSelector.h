@@ -398,7 +398,11 @@ public:
     bool SelectorRegistered(TqzSelectType selectType) const;
     // The selector made for the kind so far (nullptr when none).
     TqzBaseInfoSelector *GetCreatedSelector(TqzSelectType selectType) const;
+    // Kept for callers of the controller's full set of operations: the caches
+    // refresh on their own, and the goods kind reaches its selector through
+    // SetGoodsSelection, so neither has anything to do here.
     void RefreshAllCache() {}
+    void GetGoodsSelector() {}
     // Destroys a selector made by GetSelector; the next GetSelector of its
     // kind makes a new one.
     void FreeSelector(TqzBaseInfoSelector *selector);
