@@ -74,6 +74,13 @@ private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
+        // A window is judged once it is still the active one at the next
+        // poll: a window whose answer opened another one is active again for
+        // a moment while it closes after that one, and is no new window.
+        if (modal != m_seen) {
+            m_seen = modal;
+            return;
+        }
         if (!modal)
             return;
         if (modal == m_answered) {
@@ -107,6 +114,8 @@ private:
     // another one.
     QPointer<QWidget> m_answered;
     QElapsedTimer m_since;
+    // The active modal window at the last poll.
+    QPointer<QWidget> m_seen;
 };
 
 // Held by the test program: while no answers are awaited, a modal window
