@@ -81,6 +81,16 @@ double TfrxReportPage::PrintableWidth() const
     return (paper - LeftMargin - RightMargin) * frxUnitsPerMM;
 }
 
+std::vector<TfrxBand *> TfrxReportPage::BandsByTop() const
+{
+    std::vector<TfrxBand *> bands;
+    bands.reserve(m_bands.size());
+    for (const auto &band : m_bands)
+        bands.push_back(band.get());
+    std::stable_sort(bands.begin(), bands.end(), [](const TfrxBand *a, const TfrxBand *b) { return a->Top < b->Top; });
+    return bands;
+}
+
 double TfrxReportPage::PrintableHeight() const
 {
     const double paper = Landscape ? PaperWidth : PaperHeight;

@@ -177,6 +177,9 @@ public:
     double PrintableHeight() const;
 
     const std::vector<std::unique_ptr<TfrxBand>> &Bands() const { return m_bands; }
+    // The bands from the top of the page down (by Top; equal tops in the
+    // order they were added), the order in which the engine runs them.
+    std::vector<TfrxBand *> BandsByTop() const;
     template <class T> T *Add(std::unique_ptr<T> band)
     {
         T *raw = band.get();

@@ -330,13 +330,14 @@ void TfrxDesigner::Rebuild()
     double y = 0;
     const double width = m_report->Pages().empty() ? 700 : m_report->Pages().front()->PrintableWidth();
     if (!m_report->Pages().empty()) {
-        for (const auto &band : m_report->Pages().front()->Bands()) {
+        // As the engine runs them: from the top of the page down.
+        for (TfrxBand *band : m_report->Pages().front()->BandsByTop()) {
             auto *caption = m_scene->addRect(0, y, width, kBandCaption, QPen(Qt::NoPen), QBrush(QColor(0xE8, 0xE8, 0xF0)));
             auto *label = new QGraphicsSimpleTextItem(band->Name + QStringLiteral(": ") + frxBandTypeName(band->Type()), caption);
             label->setPos(2, y + 1);
             y += kBandCaption;
             m_scene->addRect(0, y, width, band->Height, QPen(Qt::gray, 0, Qt::DashLine));
-            m_bandTops.insert(band.get(), y);
+            m_bandTops.insert(band, y);
             for (const auto &object : band->Objects()) {
                 if (const auto *memo = dynamic_cast<const TfrxMemoView *>(object.get())) {
                     auto *item = new MemoItem(this, *memo, y);

@@ -69,12 +69,8 @@ void TfrxEngine::runPass()
 void TfrxEngine::runPage(const TfrxReportPage &page)
 {
     m_page = &page;
-    std::vector<TfrxBand *> bands;
-    for (const auto &band : page.Bands()) {
-        if (band->Visible)
-            bands.push_back(band.get());
-    }
-    std::stable_sort(bands.begin(), bands.end(), [](const TfrxBand *a, const TfrxBand *b) { return a->Top < b->Top; });
+    std::vector<TfrxBand *> bands = page.BandsByTop();
+    std::erase_if(bands, [](const TfrxBand *band) { return !band->Visible; });
 
     // Each data band with the header, groups and footers around it: those
     // above it back to the previous data band, those below up to the next.

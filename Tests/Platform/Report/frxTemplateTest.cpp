@@ -143,3 +143,15 @@ TEST_F(frxTemplate, TheBlankReportIsAnEmptyA4PageWithTheMinimumBottomMargin)
               (QList<double>{10, 10, 10, 13}));
     EXPECT_TRUE(page.Bands().empty());
 }
+
+// Bands run, and show in the designer, from the top of the page down, whatever
+// the order they were added in; equal tops keep that order.
+TEST_F(frxTemplate, BandsByTopOrderThePageFromTheTopDown)
+{
+    TfrxReport report;
+    auto *page = report.AddPage(std::make_unique<TfrxReportPage>());
+    auto *data = ReportFixture::AddBand<TfrxMasterData>(report, page, "MasterData", 100, 20);
+    auto *header = ReportFixture::AddBand<TfrxHeader>(report, page, "Header", 20, 20);
+    auto *footer = ReportFixture::AddBand<TfrxFooter>(report, page, "Footer", 100, 20);
+    EXPECT_EQ(page->BandsByTop(), (std::vector<TfrxBand *>{header, data, footer}));
+}
