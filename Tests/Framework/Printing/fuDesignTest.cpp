@@ -51,23 +51,27 @@ TEST_F(fuDesign, DroppedFieldIsBoundMovesAndUndoes)
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 4);
     EXPECT_FALSE(designer.Modified());
 
-    TfrxBand *master = printer->GetMasterBand();
-    const size_t before = master->Objects().size();
-    TfrxMemoView *memo = designer.DropField(TPrintTestAction::Name(), QStringLiteral("单位"), master, QPointF(41, 3));
+    // Undo and redo put the whole report back: bands are found again by
+    // name after each.
+    const QString masterName = printer->GetMasterBand()->Name;
+    auto master = [&] { return dynamic_cast<TfrxBand *>(report.FindComponent(masterName)); };
+    auto left = [&](const QString &name) { return dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left; };
+    const size_t before = master()->Objects().size();
+    TfrxMemoView *memo = designer.DropField(TPrintTestAction::Name(), QStringLiteral("单位"), master(), QPointF(41, 3));
     ASSERT_TRUE(memo);
     const QString name = memo->Name;
     EXPECT_EQ(memo->DataSetName, TPrintTestAction::Name());
     EXPECT_EQ(memo->DataField, QStringLiteral("单位"));
     EXPECT_EQ(memo->Left, 40) << "on the grid";
-    EXPECT_EQ(master->Objects().size(), before + 1);
+    EXPECT_EQ(master()->Objects().size(), before + 1);
     EXPECT_TRUE(designer.Modified());
 
     designer.MoveObject(name, QPointF(200, 0));
-    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left, 200);
+    EXPECT_EQ(left(name), 200);
     designer.Command(QStringLiteral("Undo"))->trigger();
-    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left, 40);
+    EXPECT_EQ(left(name), 40);
     designer.Command(QStringLiteral("Redo"))->trigger();
-    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left, 200);
+    EXPECT_EQ(left(name), 200);
     designer.Command(QStringLiteral("Undo"))->trigger();
     designer.Command(QStringLiteral("Undo"))->trigger();
     EXPECT_EQ(report.FindComponent(name), nullptr);
@@ -78,7 +82,7 @@ TEST_F(fuDesign, DroppedFieldIsBoundMovesAndUndoes)
     designer.Select({name});
     designer.Command(QStringLiteral("Copy"))->trigger();
     designer.Command(QStringLiteral("Paste"))->trigger();
-    EXPECT_EQ(master->Objects().size(), before + 2);
+    EXPECT_EQ(master()->Objects().size(), before + 2);
     designer.Select({name});
     designer.Command(QStringLiteral("Delete"))->trigger();
     EXPECT_EQ(report.FindComponent(name), nullptr);
