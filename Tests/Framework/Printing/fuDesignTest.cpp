@@ -9,6 +9,8 @@
 #include "frxDesign.h"
 
 #include <QtGui/QUndoStack>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -29,9 +31,14 @@ protected:
                 return;
             TfrxReport *report = form->Designer()->Report();
             TfrxBand *master = report->Pages().front()->FindBand(TfrxBandType::MasterData);
-            form->Designer()->DropField(TPrintTestAction::Name(), QStringLiteral("商品编号"), master, QPointF(600, 0));
+            const QString dropped =
+                form->Designer()->DropField(TPrintTestAction::Name(), QStringLiteral("商品编号"), master, QPointF(600, 0))->Name;
             for (const QString &command : commands)
                 form->Designer()->Command(command)->trigger();
+            // The panes the view menu shows, for the look at the window.
+            for (const char *pane : {"Object Inspector", "Report Tree", "Rulers"})
+                form->Designer()->Command(QString::fromLatin1(pane))->setChecked(true);
+            form->Designer()->Select({dropped});
             Shoot(form, QStringLiteral("fmDesign"));
             form->close();
         };
@@ -116,6 +123,29 @@ TEST_F(fuDesign, SavingStoresTheTemplateAndNoLeavesItUnchanged)
     const TfrxBand *master = stored.Pages().front()->FindBand(TfrxBandType::MasterData);
     ASSERT_TRUE(master);
     EXPECT_EQ(master->Objects().size(), 5u);
+}
+
+TEST_F(fuDesign, EveryMenuEntryRunsACommand)
+{
+    TfrxReport blank;
+    TfmDesign form(&blank);
+    QStringList entries;
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            if (action->menu()) {
+                walk(action->menu());
+                continue;
+            }
+            entries << action->text();
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        }
+    };
+    for (QAction *top : form.MainMenu()->actions())
+        walk(top->menu());
+    EXPECT_EQ(entries.size(), 4 + 1 + 16 + 4 + 4 + 7);
+    EXPECT_EQ(entries.count(QStringLiteral("Options...")), 2) << "the report's and the designer's";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The RTF and Excel-XML exports of one two-page report as an office suite
-// reads them: LibreOffice converts the RTF to plain text and the workbook to
-// CSV. Skipped where LibreOffice is not installed (its packages cost minutes
+// reads them: LibreOffice lays the RTF out (to PDF, read back as text) and
+// converts the workbook to CSV. Skipped where LibreOffice is not installed (its packages cost minutes
 // to install, so the set-up leaves them to the machine).
 
 #include "ReportFixture.h"
@@ -11,7 +11,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
@@ -70,14 +69,21 @@ protected:
 
 TEST_F(frxExportOffice, RtfReadsAsTheReportsTextsPageByPage)
 {
-    QString text = QString::fromUtf8(Convert(QStringLiteral("report.rtf"), frxExportToRtf(report.Doc.PreparedPages()),
-                                             QStringLiteral("txt:Text"), QStringLiteral("txt")));
-    text.remove(QChar(0xFEFF));
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n\f]+")), Qt::SkipEmptyParts);
+    // The texts sit in positioned frames, which LibreOffice's plain-text
+    // export leaves out: the document is read as it lays it out instead,
+    // printed to PDF and read back with pdftotext, page by page.
+    Convert(QStringLiteral("report.rtf"), frxExportToRtf(report.Doc.PreparedPages()), QStringLiteral("pdf"), QStringLiteral("pdf"));
+    const QString text = RunTool(QStringLiteral("pdftotext"), {dir.filePath(QStringLiteral("report.pdf")), QStringLiteral("-")});
+    QStringList pages = text.split(u'\f');
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_EQ(pages.size(), 2) << text.toStdString();
+    auto lines = [](const QString &page) { return page.split(u'\n', Qt::SkipEmptyParts); };
     for (const QString &expected : {QStringLiteral("销售单"), QStringLiteral("商品名称"), QStringLiteral("可乐, \"罐装\""),
-                                    QStringLiteral("第1页 共2页"), QStringLiteral("商品40"), QStringLiteral("第2页 共2页")})
-        EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
-    EXPECT_LT(lines.indexOf(QStringLiteral("第1页 共2页")), lines.indexOf(QStringLiteral("第2页 共2页")));
+                                    QStringLiteral("第1页 共2页")})
+        EXPECT_TRUE(lines(pages[0]).contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    for (const QString &expected : {QStringLiteral("商品40"), QStringLiteral("第2页 共2页")})
+        EXPECT_TRUE(lines(pages[1]).contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(frxExportOffice, ExcelXmlReadsAsCellsWithNumbersTyped)
