@@ -78,12 +78,14 @@ TEST_F(frxExportOffice, RtfReadsAsTheReportsTextsPageByPage)
     while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     ASSERT_EQ(pages.size(), 2) << text.toStdString();
-    auto lines = [](const QString &page) { return page.split(u'\n', Qt::SkipEmptyParts); };
+    // Without spaces: the layout spaces digits from Chinese ("商品 40").
+    auto lines = [](QString page) { return page.remove(u' ').split(u'\n', Qt::SkipEmptyParts); };
+    auto bare = [](QString text) { return text.remove(u' '); };
     for (const QString &expected : {QStringLiteral("销售单"), QStringLiteral("商品名称"), QStringLiteral("可乐, \"罐装\""),
                                     QStringLiteral("第1页 共2页")})
-        EXPECT_TRUE(lines(pages[0]).contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(lines(pages[0]).contains(bare(expected))) << expected.toStdString() << "\n" << text.toStdString();
     for (const QString &expected : {QStringLiteral("商品40"), QStringLiteral("第2页 共2页")})
-        EXPECT_TRUE(lines(pages[1]).contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(lines(pages[1]).contains(bare(expected))) << expected.toStdString() << "\n" << text.toStdString();
 }
 
 TEST_F(frxExportOffice, ExcelXmlReadsAsCellsWithNumbersTyped)
