@@ -672,12 +672,12 @@ void TDADataTable::sortRows()
     for (const QString &name : m_sortFields)
         fields.push_back(m_fields.ByName(name).Index());
     const Qt::CaseSensitivity cs = m_sortCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool descending = m_sortDescending;
     std::sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
-        for (int f : fields) {
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int f = fields[k];
             const int c = compareSortValues(a.values[f], b.values[f], cs);
             if (c != 0)
-                return descending ? c > 0 : c < 0;
+                return m_sortDescending.value(qsizetype(k)) ? c > 0 : c < 0;
         }
         return a.recId < b.recId;
     });
@@ -787,7 +787,26 @@ void TDADataTable::SetIndexFieldNames(const QString &fields)
     }
     m_sortFields = names;
     m_sortCaseInsensitive = false;
-    m_sortDescending = false;
+    m_sortDescending = QList<bool>(names.size(), false);
+    m_indexName.clear();
+    rebuildView();
+    changed();
+}
+
+void TDADataTable::Sort(const QStringList &fields, const QList<TDASortDirection> &directions)
+{
+    Post();
+    QStringList names;
+    QList<bool> descending;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString name = fields.at(i).trimmed();
+        m_fields.ByName(name); // raises for a field the table lacks
+        names << name;
+        descending << (directions.value(i, TDASortDirection::Ascending) == TDASortDirection::Descending);
+    }
+    m_sortFields = names;
+    m_sortCaseInsensitive = false;
+    m_sortDescending = descending;
     m_indexName.clear();
     rebuildView();
     changed();
@@ -823,7 +842,7 @@ void TDADataTable::SetIndexName(const QString &name)
     m_indexName = name;
     m_sortFields = found->fields;
     m_sortCaseInsensitive = found->caseInsensitive;
-    m_sortDescending = found->descending;
+    m_sortDescending = QList<bool>(found->fields.size(), found->descending);
     rebuildView();
     changed();
 }

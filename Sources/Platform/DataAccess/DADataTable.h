@@ -32,6 +32,7 @@ struct TDABookmark
 };
 
 enum class TDALocateOption { CaseInsensitive = 1, PartialKey = 2 };
+enum class TDASortDirection { Ascending, Descending };
 Q_DECLARE_FLAGS(TDALocateOptions, TDALocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDALocateOptions)
 
@@ -126,6 +127,10 @@ public:
     // leaves any named index.
     QString IndexFieldNames() const { return m_sortFields.join(u';'); }
     void SetIndexFieldNames(const QString &fields);
+    // Sorts by the fields, each in its own direction (a field without one
+    // ascending); raises for a field the table lacks. Like setting the
+    // field names, it leaves any named index.
+    void Sort(const QStringList &fields, const QList<TDASortDirection> &directions);
     // Named indexes: fields separated by ';', optionally ignoring letter
     // case and descending. Naming one sorts by it; empty: no sort.
     void AddIndex(const QString &name, const QString &fields, bool caseInsensitive = false, bool descending = false);
@@ -221,7 +226,6 @@ private:
     bool passes(const Row &row) const;
     void sortRows();
     void calcRow(Row &row);
-    void applyIndex(const Index &index);
 
     std::vector<Row> m_rows; // every row, in sort order
     std::vector<int> m_view; // places in m_rows of the rows shown
@@ -252,7 +256,7 @@ private:
     TDADatasetState m_stateBeforeCalc = TDADatasetState::Browse;
     QStringList m_sortFields;
     bool m_sortCaseInsensitive = false;
-    bool m_sortDescending = false;
+    QList<bool> m_sortDescending; // per sort field
     QString m_indexName;
     QHash<QString, Index> m_indexes; // by upper-case name
     QString m_filterText;
