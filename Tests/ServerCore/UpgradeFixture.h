@@ -103,6 +103,22 @@ inline QMap<QString, QStringList> SharedColumns(const QString &older, const QStr
     return shared;
 }
 
+// The captions of printed fields, one line per row in the order of ID_.
+inline QStringList Captions(const QString &file)
+{
+    QStringList rows;
+    TestSupport::Database db(file);
+    TIBCQuery q(db.Connection());
+    q.SetSQL(QStringLiteral("select ID_, TABLENAME, FIELDNAME, CAPTION, ISVISIBLE from REPORT_ALIASES order by ID_"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields << q.Field(i).AsString();
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
 inline qint64 Count(const QString &file, const QString &sql)
 {
     return Value(file, sql).toLongLong();
