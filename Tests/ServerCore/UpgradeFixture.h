@@ -93,8 +93,10 @@ inline QMap<QString, QStringList> SharedColumns(const QString &older, const QStr
     const QMap<QString, QStringList> b = Columns(templ);
     QMap<QString, QStringList> shared;
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        // The procedure sources are hidden there after an upgrade.
-        if (!b.contains(it.key()) || it.key() == QLatin1String("PROCEDURES_SOURCE"))
+        // The procedure sources are hidden there after an upgrade, and the
+        // captions are the template's.
+        if (!b.contains(it.key()) || it.key() == QLatin1String("PROCEDURES_SOURCE")
+            || it.key() == QLatin1String("REPORT_ALIASES"))
             continue;
         for (const QString &c : it.value())
             if (b[it.key()].contains(c))
