@@ -492,20 +492,24 @@ bool TSQLExec::RunSharedOneByOne()
     for (TStatement *st : std::as_const(statements))
         st->Executed = false;
     statements << last;
-    bool result = true;
+    bool lastOk = false;
+    bool failed = false;
     for (TStatement *st : std::as_const(statements)) {
-        if (!result && BreakOnError)
+        if (failed && BreakOnError)
             break;
         m_current = st;
         const bool ok = RunStatementText(false);
-        if (ok && st != last)
+        if (st == last)
+            lastOk = ok;
+        else if (ok)
             st->Executed = true;
-        result = ok && result;
+        else
+            failed = true;
     }
     m_current = last;
     // The current statement's own result decides its mark; a failure of an
-    // earlier one fails the run.
-    return result;
+    // earlier one is counted and fails the run.
+    return lastOk;
 }
 
 bool TSQLExec::RunStatementText(bool shareWithNext)
