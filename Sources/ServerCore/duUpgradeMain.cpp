@@ -27,6 +27,9 @@ void setUpExecutor(TIBSQLExec &exec, TDBCConnectionIBDAC &connection)
     exec.IBServerOptions()->SetServerVersion(dbcDBOptions::st_FireBird_2x);
     exec.SetConnection(&connection);
     exec.BreakOnError = true;
+    // A profile forces its writes: a commit per column change would wait
+    // for the disk hundreds of times.
+    exec.ShareAlterTableTransactions = true;
 }
 
 } // namespace

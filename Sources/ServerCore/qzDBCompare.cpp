@@ -47,6 +47,48 @@ public:
     RunningUpgrade &operator=(const RunningUpgrade &) = delete;
 };
 
+// The embedded engine opens the file; the login is the administrator's.
+void setDBFile(TIBCConnection &connection, const QString &fileName)
+{
+    connection.SetSQLDialect(3);
+    connection.SetDatabase(fileName);
+    connection.SetCharSet(QStringLiteral("GB_2312"));
+    connection.SetUsername(QStringLiteral("SYSDBA"));
+    connection.SetPassword(TqzToolObject::AdminPassword());
+}
+
+// The engine closes a database when its last attachment goes and reads it
+// afresh at the next one, dropping its page and metadata caches; the steps
+// of an upgrade attach to each file some ten times in turn. An idle
+// attachment held over the whole upgrade keeps the file open meanwhile. It
+// compiles nothing and holds no transaction, so it is in no statement's
+// way. A file that cannot be opened is left to the step that reports it.
+class DatabaseHeldOpen
+{
+public:
+    explicit DatabaseHeldOpen(const QString &fileName)
+    {
+        setDBFile(m_connection, fileName);
+        try {
+            m_connection.Connect();
+        } catch (const std::exception &) {
+        }
+    }
+    ~DatabaseHeldOpen()
+    {
+        try {
+            if (m_connection.Connected())
+                m_connection.Disconnect();
+        } catch (const std::exception &) {
+        }
+    }
+    DatabaseHeldOpen(const DatabaseHeldOpen &) = delete;
+    DatabaseHeldOpen &operator=(const DatabaseHeldOpen &) = delete;
+
+private:
+    TIBCConnection m_connection;
+};
+
 QString quotedLiteral(const QString &text)
 {
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -125,6 +167,8 @@ bool UpgradeDatabase(const QString &templateFile, const QString &targetFile, con
     RunningUpgrade running;
     // The shipped template stays as it is: its copy is deciphered instead.
     WorkingCopy source(templateFile);
+    const DatabaseHeldOpen heldSource(source.File());
+    const DatabaseHeldOpen heldTarget(targetFile);
     TqzDBCryptor::DecryptDB(source.File());
     TqzDBCryptor::DecryptDB(targetFile);
     TqzDBComparer::UpgradeDatabase(source.File(), targetFile, progress, log);
@@ -135,6 +179,8 @@ bool UpgradeDatabase(const QString &templateFile, const QString &targetFile, con
 void UpgradeDatabaseForCmd(const QString &templateFile, const QString &targetFile)
 {
     RunningUpgrade running;
+    const DatabaseHeldOpen heldSource(templateFile);
+    const DatabaseHeldOpen heldTarget(targetFile);
     TqzDBCryptor::DecryptDB(targetFile);
     const auto encrypt = qScopeGuard([&] { TqzDBCryptor::EncryptDB(targetFile); });
     QString log;
@@ -149,6 +195,8 @@ bool GetUpgradeScript(const QString &templateFile, const QString &targetFile, co
     // are compared in plain form, from copies.
     WorkingCopy source(templateFile);
     WorkingCopy target(targetFile);
+    const DatabaseHeldOpen heldSource(source.File());
+    const DatabaseHeldOpen heldTarget(target.File());
     TqzDBCryptor::DecryptDB(source.File());
     TqzDBCryptor::DecryptDB(target.File());
     return TqzDBComparer::GetUpgradeScript(source.File(), target.File(), progress, log, script);
@@ -243,16 +291,6 @@ QString TqzDBComparer::GetLogText() const
 }
 
 namespace {
-
-// The embedded engine opens the file; the login is the administrator's.
-void setDBFile(TIBCConnection &connection, const QString &fileName)
-{
-    connection.SetSQLDialect(3);
-    connection.SetDatabase(fileName);
-    connection.SetCharSet(QStringLiteral("GB_2312"));
-    connection.SetUsername(QStringLiteral("SYSDBA"));
-    connection.SetPassword(TqzToolObject::AdminPassword());
-}
 
 void setFile(TIBCConnection &connection, QString &stored, const QString &fileName)
 {

@@ -7,7 +7,9 @@
 // standard print styles merged at the end.
 //
 // The upgrade works on the files directly with the database administrator's
-// login: no session may use the profile meanwhile. Upgrades run one at a
+// login: no session may use the profile meanwhile. An idle attachment to
+// each file, held from start to end, keeps the engine from closing and
+// reopening the files between the steps. Upgrades run one at a
 // time; a second one while one runs is refused. The callers keep a copy of
 // the profile's file and put it back when an upgrade fails: the steps that
 // ran stay done otherwise.

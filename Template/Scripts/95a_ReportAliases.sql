@@ -1,3 +1,7 @@
+/* The build also ships this file as "Template/aliases.sql": the profile
+   upgrade empties a profile's REPORT_ALIASES and runs it, so that an
+   upgraded profile prints under the template's captions. It holds nothing
+   but these rows. */
 /* The captions under which the base-information lists print their
    fields (the print datasets PRINT_GOODS, PRINT_STOREHOUSE,
    PRINT_EMPLOYEE and PRINT_PARTNER), for every action; fields with

@@ -93,14 +93,32 @@ inline QMap<QString, QStringList> SharedColumns(const QString &older, const QStr
     const QMap<QString, QStringList> b = Columns(templ);
     QMap<QString, QStringList> shared;
     for (auto it = a.cbegin(); it != a.cend(); ++it) {
-        // The procedure sources are hidden there after an upgrade.
-        if (!b.contains(it.key()) || it.key() == QLatin1String("PROCEDURES_SOURCE"))
+        // The procedure sources are hidden there after an upgrade, and the
+        // captions are the template's.
+        if (!b.contains(it.key()) || it.key() == QLatin1String("PROCEDURES_SOURCE")
+            || it.key() == QLatin1String("REPORT_ALIASES"))
             continue;
         for (const QString &c : it.value())
             if (b[it.key()].contains(c))
                 shared[it.key()] << c;
     }
     return shared;
+}
+
+// The captions of printed fields, one line per row in the order of ID_.
+inline QStringList Captions(const QString &file)
+{
+    QStringList rows;
+    TestSupport::Database db(file);
+    TIBCQuery q(db.Connection());
+    q.SetSQL(QStringLiteral("select ID_, TABLENAME, FIELDNAME, CAPTION, ISVISIBLE from REPORT_ALIASES order by ID_"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        QStringList fields;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields << q.Field(i).AsString();
+        rows << fields.join(u'|');
+    }
+    return rows;
 }
 
 inline qint64 Count(const QString &file, const QString &sql)

@@ -62,7 +62,7 @@ TEST_F(Upgrade, EqualVersionsRunNothingAndWriteNothing)
               QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
 }
 
-TEST_F(Upgrade, RepeatedBillCodesAreRenumberedAndOrphanExtrasRemoved)
+TEST_F(Upgrade, RepeatedBillCodesAreRenumberedOrphanExtrasRemovedAndTheTemplatesCaptionsTaken)
 {
     const QString profile = OlderDemo(QStringLiteral("Codes.WDB"));
     const QList<std::pair<int, const char *>> bills = {{21, "A"}, {22, "A"}, {23, "A"}, {24, "A-2"},
@@ -73,7 +73,8 @@ TEST_F(Upgrade, RepeatedBillCodesAreRenumberedAndOrphanExtrasRemoved)
                              .arg(QLatin1String(code)));
     Execute(profile, QStringLiteral("insert into BILLEXTRA (ID_, BILL_ID) values (1, 21)"));
     Execute(profile, QStringLiteral("insert into BILLEXTRA (ID_, BILL_ID) values (2, 999)"));
-    // The shipped captions file has no row: the profile's captions stay.
+    // The shipped captions file holds the template's rows: they replace the
+    // profile's own.
     Execute(profile, QStringLiteral("insert into REPORT_ALIASES (ID_, TABLENAME, FIELDNAME, CAPTION) values (5, 'BILL', 'CODE_', '单号')"));
     QString log;
     ASSERT_TRUE(UpgradeDatabase(templateFile, profile, nullptr, log)) << log.toStdString();
@@ -87,7 +88,11 @@ TEST_F(Upgrade, RepeatedBillCodesAreRenumberedAndOrphanExtrasRemoved)
     EXPECT_EQ(codes, (QStringList{QStringLiteral("A"), QStringLiteral("A-3"), QStringLiteral("A-4"), QStringLiteral("A-2"),
                                   QStringLiteral("B"), QStringLiteral("B-2"), QStringLiteral("C")}));
     EXPECT_EQ(db.Count(QStringLiteral("select count(*) from BILLEXTRA")), 1);
-    EXPECT_EQ(db.Value(QStringLiteral("select CAPTION from REPORT_ALIASES where ID_ = 5")).toString(), QStringLiteral("单号"));
+    EXPECT_EQ(db.Count(QStringLiteral("select count(*) from REPORT_ALIASES where ID_ = 5")), 0);
+    const QStringList captions = Captions(shipped);
+    EXPECT_FALSE(captions.isEmpty());
+    EXPECT_TRUE(captions.contains(QStringLiteral("3101|PRINT_GOODS|CODE_|商品编号|1")));
+    EXPECT_EQ(Captions(profile), captions);
 }
 
 TEST_F(Upgrade, TheTemplatesCaptionsReplaceTheProfiles)

@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 
 namespace {
 
@@ -260,6 +261,10 @@ bool TSQLExec::ExecuteScript()
         }
         DoBeforeStatementExecute(i);
         TStatement *st = GetStatement(i);
+        m_nextRunnable = nullptr;
+        for (int j = i + 1; ShareAlterTableTransactions && j < count && !m_nextRunnable; ++j)
+            if (IsRunnableStatType(GetStatement(j)->StatType))
+                m_nextRunnable = GetStatement(j);
         if (!st->Executed)
             result = ExecStatement(st) && result;
         else
@@ -270,6 +275,8 @@ bool TSQLExec::ExecuteScript()
         if (!m_connection)
             break;
     }
+    m_nextRunnable = nullptr;
+    m_uncommitted.clear();
     FreeBlobStreams();
     if (m_connection) {
         // Inserts, updates and deletes wait in the open transaction for the
@@ -415,6 +422,28 @@ void TSQLExec::FailStatement(const std::exception &e, QStringList &Sql)
     }
 }
 
+namespace {
+
+bool IsAlterTable(const TStatement *Statement)
+{
+    if (!Statement || Statement->StatType != stStatement)
+        return false;
+    for (const QString &line : Statement->Lines) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty())
+            return text.startsWith(QLatin1String("ALTER TABLE "), Qt::CaseInsensitive);
+    }
+    return false;
+}
+
+} // namespace
+
+bool TSQLExec::SharesTransactionWithNext() const
+{
+    return ShareAlterTableTransactions && DatabaseType == dbInterBase && IsAlterTable(m_current)
+           && IsAlterTable(m_nextRunnable);
+}
+
 bool TSQLExec::RunStatement()
 {
     if (!m_connection->GetConnected()) {
@@ -422,6 +451,69 @@ bool TSQLExec::RunStatement()
         return false;
     }
     DoLogNextLine(QStringLiteral("< Exec SQL >: ") + m_current->GetCaption());
+    if (!m_uncommitted.isEmpty() || SharesTransactionWithNext()) {
+        // A failure rolls back what the shared transaction holds: that is
+        // run again statement by statement, where the failure shows as it
+        // would have.
+        const bool shareWithNext = SharesTransactionWithNext();
+        const TErrorMessageEvent report = OnErrorMessage;
+        const int errorCount = ErrorCount;
+        bool ok = false;
+        {
+            // The shared attempt's own failure is not reported.
+            OnErrorMessage = [](QObject *, const QString &) {};
+            const auto restore = qScopeGuard([&] {
+                OnErrorMessage = report;
+                ErrorCount = errorCount;
+            });
+            TStatement *current = m_current;
+            const QString error = current->ErrorText;
+            ok = RunStatementText(shareWithNext);
+            if (!ok)
+                current->ErrorText = error;
+        }
+        if (ok) {
+            if (shareWithNext)
+                m_uncommitted << m_current;
+            else
+                m_uncommitted.clear();
+            return true;
+        }
+        return RunSharedOneByOne();
+    }
+    return RunStatementText(false);
+}
+
+bool TSQLExec::RunSharedOneByOne()
+{
+    TStatement *const last = m_current;
+    QList<TStatement *> statements = m_uncommitted;
+    m_uncommitted.clear();
+    for (TStatement *st : std::as_const(statements))
+        st->Executed = false;
+    statements << last;
+    bool lastOk = false;
+    bool failed = false;
+    for (TStatement *st : std::as_const(statements)) {
+        if (failed && BreakOnError)
+            break;
+        m_current = st;
+        const bool ok = RunStatementText(false);
+        if (st == last)
+            lastOk = ok;
+        else if (ok)
+            st->Executed = true;
+        else
+            failed = true;
+    }
+    m_current = last;
+    // The current statement's own result decides its mark; a failure of an
+    // earlier one is counted and fails the run.
+    return lastOk;
+}
+
+bool TSQLExec::RunStatementText(bool shareWithNext)
+{
     TDBCQuery *q = StatementQuery();
     if (!q)
         return false;
@@ -445,7 +537,7 @@ bool TSQLExec::RunStatement()
         }
         q->ExecSQL();
         sql->clear();
-        if (m_connection->InTransaction())
+        if (!shareWithNext && m_connection->InTransaction())
             m_connection->Commit();
     } catch (const std::exception &e) {
         FailStatement(e, *sql);

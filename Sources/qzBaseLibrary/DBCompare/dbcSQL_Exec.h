@@ -42,6 +42,16 @@ public:
     // names.
     TGetParamValueEvent OnGetParamValue;
 
+    // Firebird: consecutive ALTER TABLE statements of a run share one
+    // transaction, committed with the last of them, instead of a commit
+    // each: the engine writes a table's new format once per commit, and a
+    // database that forces its writes waits for the disk at each. When one
+    // of them fails, the shared transaction is rolled back and its
+    // statements run again one by one, each committed, so a failure is
+    // reported where the statement-by-statement run reports it. Off unless
+    // set.
+    bool ShareAlterTableTransactions = false;
+
     // The connection (not owned; cleared when it is destroyed).
     TDBCCustomConnection *DBCConnection() const;
     virtual void SetConnection(TDBCCustomConnection *Connection);
@@ -98,10 +108,21 @@ private:
     // connection makes no queries.
     TDBCQuery *StatementQuery();
     void FailStatement(const std::exception &e, QStringList &Sql);
+    // Runs the current statement's text; commits unless it may share its
+    // transaction with the next runnable statement.
+    bool RunStatementText(bool shareWithNext);
+    // After a shared transaction failed: its statements and the current
+    // one again, each committed on its own.
+    bool RunSharedOneByOne();
+    bool SharesTransactionWithNext() const;
 
     QPointer<TDBCCustomConnection> m_connection;
     std::unique_ptr<TDBCQuery> m_query;
     TStatement *m_current = nullptr;
+    // The runnable statement after the current one in a run.
+    TStatement *m_nextRunnable = nullptr;
+    // Statements that ran in the open transaction, not committed yet.
+    QList<TStatement *> m_uncommitted;
     QString m_blobFileName;
     std::unique_ptr<QFile> m_blobFile;
     std::unique_ptr<QBuffer> m_blobBuffer;

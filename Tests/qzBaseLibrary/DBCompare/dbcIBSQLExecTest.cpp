@@ -246,6 +246,61 @@ TEST_F(dbcIBSQLExecRun, SingleStatementsCommitOrRollBackAlone)
     EXPECT_FALSE(binding.GetConnected());
 }
 
+// Consecutive ALTER TABLE statements of a run share one transaction when
+// asked: the engine then writes the table's new format once. A failure
+// among them rolls the shared transaction back and runs its statements one
+// by one, so it shows where the run without sharing shows it.
+TEST_F(dbcIBSQLExecRun, SharedAlterTableTransactionsCommitOnceAndFailAsAlone)
+{
+    MakeSchema();
+    const QString format = QStringLiteral("SELECT RDB$FORMAT FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'GOODS'");
+    for (const bool share : {false, true}) {
+        SCOPED_TRACE(share ? "shared" : "one by one");
+        exec.Clear();
+        exec.ShareAlterTableTransactions = share;
+        const int before = Value(format).toInt();
+        const QString prefix = share ? QStringLiteral("S") : QStringLiteral("O");
+        for (int i = 1; i <= 3; ++i) {
+            exec.AddComment(QStringLiteral("/* a column */"));
+            exec.Add(QStringLiteral("ALTER TABLE GOODS ADD %1%2 INTEGER").arg(prefix).arg(i), stStatement,
+                     prefix + QString::number(i), dboField, odbAlter, QStringLiteral("GOODS"));
+        }
+        exec.Add(QStringLiteral("CREATE TABLE %1 (ID INTEGER)").arg(prefix + QStringLiteral("TABLE")), stStatement,
+                 prefix + QStringLiteral("TABLE"), dboTable, odbCreate);
+        ASSERT_TRUE(exec.ExecuteScript()) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(Value(format).toInt() - before, share ? 1 : 3);
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'GOODS'"
+                                       " AND RDB$FIELD_NAME STARTING WITH '%1'").arg(prefix)).toInt(), 3);
+        for (int i = 0; i < exec.GetStatementsCount(); ++i)
+            EXPECT_TRUE(exec.GetStatement(i)->Executed) << i;
+        EXPECT_FALSE(binding.InTransaction());
+    }
+
+    exec.Clear();
+    exec.ShareAlterTableTransactions = true;
+    exec.BreakOnError = true;
+    errors.clear();
+    TStatement *first = exec.Add(QStringLiteral("ALTER TABLE GOODS ADD B1 INTEGER"), stStatement, QStringLiteral("B1"),
+                                 dboField, odbAlter, QStringLiteral("GOODS"));
+    TStatement *again = exec.Add(QStringLiteral("ALTER TABLE GOODS ADD B1 INTEGER"), stStatement, QStringLiteral("B1"),
+                                 dboField, odbAlter, QStringLiteral("GOODS"));
+    TStatement *after = exec.Add(QStringLiteral("ALTER TABLE GOODS ADD B2 INTEGER"), stStatement, QStringLiteral("B2"),
+                                 dboField, odbAlter, QStringLiteral("GOODS"));
+    EXPECT_FALSE(exec.ExecuteScript());
+    EXPECT_TRUE(first->Executed);
+    EXPECT_FALSE(again->Executed);
+    EXPECT_FALSE(after->Executed);
+    EXPECT_EQ(exec.ErrorCount, 1) << "reported once, by the statement alone";
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(again->ErrorText, errors.first());
+    EXPECT_TRUE(first->ErrorText.isEmpty());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'GOODS'"
+                                   " AND RDB$FIELD_NAME IN ('B1', 'B2')")).toInt(),
+              1)
+        << "the statement before the failure is committed, the one after never ran";
+    EXPECT_FALSE(binding.InTransaction());
+}
+
 struct BadInputRow
 {
     const char *script;
