@@ -81,7 +81,37 @@ void refreshLookup(TqzBaseInfoType kind)
 
 TqzBaseInfoAction::TqzBaseInfoAction(QObject *owner) : TqzFormAction(owner) {}
 
-TqzBaseInfoAction::~TqzBaseInfoAction() = default;
+// The printer goes first: its preview window belongs to this action.
+TqzBaseInfoAction::~TqzBaseInfoAction()
+{
+    m_printer.reset();
+}
+
+TqzBaseInfoPrinter *TqzBaseInfoAction::GetPrinter()
+{
+    if (!m_printer) {
+        const TqzBaseInfoPrinterClass printerClass = GetPrinterClass();
+        if (!printerClass)
+            throw EqzError(QStringLiteral("%1没有打印功能！").arg(GetActionName()));
+        m_printer = printerClass(this);
+    }
+    return m_printer.get();
+}
+
+TqzBaseInfoPrinterClass TqzBaseInfoAction::GetPrinterClass()
+{
+    return BaseInfoPrinterClassOf<TqzBaseInfoPrinter>();
+}
+
+void TqzBaseInfoAction::DoPrint()
+{
+    GetPrinter()->Print();
+}
+
+void TqzBaseInfoAction::DoPrintPreview()
+{
+    GetPrinter()->PrintPreview();
+}
 
 void TqzBaseInfoAction::OnInit()
 {

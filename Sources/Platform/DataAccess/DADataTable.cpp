@@ -672,12 +672,11 @@ void TDADataTable::sortRows()
     for (const QString &name : m_sortFields)
         fields.push_back(m_fields.ByName(name).Index());
     const Qt::CaseSensitivity cs = m_sortCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const bool descending = m_sortDescending;
     std::sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
-        for (int f : fields) {
-            const int c = compareSortValues(a.values[f], b.values[f], cs);
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int c = compareSortValues(a.values[fields[k]], b.values[fields[k]], cs);
             if (c != 0)
-                return descending ? c > 0 : c < 0;
+                return m_sortDescending.value(qsizetype(k)) ? c > 0 : c < 0;
         }
         return a.recId < b.recId;
     });
@@ -787,7 +786,27 @@ void TDADataTable::SetIndexFieldNames(const QString &fields)
     }
     m_sortFields = names;
     m_sortCaseInsensitive = false;
-    m_sortDescending = false;
+    m_sortDescending = QList<bool>(names.size(), false);
+    m_indexName.clear();
+    rebuildView();
+    changed();
+}
+
+void TDADataTable::Sort(const QStringList &fields, const QList<TDASortDirection> &directions)
+{
+    if (fields.size() != directions.size())
+        throw EDAException(QStringLiteral("Sorting '%1' needs one direction per field").arg(LogicalName()));
+    Post();
+    QStringList names;
+    QList<bool> descending;
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        m_fields.ByName(fields.at(k).trimmed()); // raises for a field the table lacks
+        names << fields.at(k).trimmed();
+        descending << (directions.at(k) == TDASortDirection::Descending);
+    }
+    m_sortFields = names;
+    m_sortCaseInsensitive = false;
+    m_sortDescending = descending;
     m_indexName.clear();
     rebuildView();
     changed();
@@ -823,7 +842,7 @@ void TDADataTable::SetIndexName(const QString &name)
     m_indexName = name;
     m_sortFields = found->fields;
     m_sortCaseInsensitive = found->caseInsensitive;
-    m_sortDescending = found->descending;
+    m_sortDescending = QList<bool>(found->fields.size(), found->descending);
     rebuildView();
     changed();
 }

@@ -31,6 +31,8 @@ struct TDABookmark
     friend bool operator==(const TDABookmark &a, const TDABookmark &b) { return a.RecId == b.RecId; }
 };
 
+enum class TDASortDirection { Ascending, Descending };
+
 enum class TDALocateOption { CaseInsensitive = 1, PartialKey = 2 };
 Q_DECLARE_FLAGS(TDALocateOptions, TDALocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDALocateOptions)
@@ -126,6 +128,9 @@ public:
     // leaves any named index.
     QString IndexFieldNames() const { return m_sortFields.join(u';'); }
     void SetIndexFieldNames(const QString &fields);
+    // Sorting by fields, each in its own direction (the same count; texts
+    // by code point). Leaves any named index.
+    void Sort(const QStringList &fields, const QList<TDASortDirection> &directions);
     // Named indexes: fields separated by ';', optionally ignoring letter
     // case and descending. Naming one sorts by it; empty: no sort.
     void AddIndex(const QString &name, const QString &fields, bool caseInsensitive = false, bool descending = false);
@@ -252,7 +257,7 @@ private:
     TDADatasetState m_stateBeforeCalc = TDADatasetState::Browse;
     QStringList m_sortFields;
     bool m_sortCaseInsensitive = false;
-    bool m_sortDescending = false;
+    QList<bool> m_sortDescending; // one per sort field
     QString m_indexName;
     QHash<QString, Index> m_indexes; // by upper-case name
     QString m_filterText;
