@@ -20,6 +20,7 @@
 #include "qzActionController.h"
 #include "qzActionManager.h"
 #include "qzClientIntf.h"
+#include "qzLogin.h"
 
 #include "DADataTable.h"
 #include "DARemoteDataAdapter.h"

@@ -2,6 +2,7 @@
 
 #include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "qzClientIntf.h"
+#include "qzDisabledControls.h"
 #include "qzFramework.h"
 
 #include "qzExceptions.h"
@@ -27,27 +28,6 @@ QString printFieldName(const QString &fieldName)
     }
     return fieldName;
 }
-
-// The table's controls stay disabled while the guard lives.
-class PrintControlsOff
-{
-public:
-    explicit PrintControlsOff(TDADataTable *table) : m_table(table)
-    {
-        if (m_table)
-            m_table->DisableControls();
-    }
-    ~PrintControlsOff()
-    {
-        if (m_table)
-            m_table->EnableControls();
-    }
-    PrintControlsOff(const PrintControlsOff &) = delete;
-    PrintControlsOff &operator=(const PrintControlsOff &) = delete;
-
-private:
-    TDADataTable *m_table;
-};
 
 } // namespace
 
@@ -194,7 +174,7 @@ void TqzBaseInfoPrinter::ProcessSort()
 
 void TqzBaseInfoPrinter::PrepareReport(qint64 styleId)
 {
-    PrintControlsOff off(PrintTable);
+    TqzDisabledControls off(PrintTable);
     if (styleId >= 0)
         LoadPrintStyle(styleId);
     else if (!LoadCurrentStyle())
