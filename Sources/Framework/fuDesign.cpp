@@ -49,28 +49,39 @@ TfmDesign::TfmDesign(TfrxReport *report, QWidget *parent) : QDialog(parent), m_r
         }
     });
 
-    // Each entry runs the designer's command of its name; the ones the
-    // designer does not offer stay disabled.
+    // Each entry runs the designer's command of its name (the report
+    // menu's "Options..." is the report's options, the view menu's the
+    // designer's own).
     const MenuEntry menus[] = {
         {"文件", {"Open...", "Save", "Save as...", "Page settings..."}},
         {"编辑",
          {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Delete Page", "Select All", "Group", "Ungroup", "Edit",
           "Find", "Replace", "Find Next", "Bring to Front", "Send to Back"}},
-        {"报表", {"Data...", "Variables...", "Styles...", "Options..."}},
+        {"报表", {"Data...", "Variables...", "Styles...", "Report Options..."}},
         {"视图",
-         {"Standard", "Text", "Frame", "Alignment Palette", "Object Inspector", "Data Tree", "Report Tree", "Rulers",
-          "Guides", "Delete Guides", "Options..."}},
+         {"Toolbars", "Object Inspector", "Data Tree", "Report Tree", "Rulers", "Guides", "Delete Guides", "Options..."}},
     };
     for (const MenuEntry &entry : menus) {
         QMenu *menu = m_menu->addMenu(QString::fromUtf8(entry.menu));
         for (const char *name : entry.entries) {
-            const QString caption = QString::fromLatin1(name);
-            if (QAction *command = m_designer->Command(caption)) {
-                menu->addAction(command);
-            } else {
-                QAction *missing = menu->addAction(caption);
-                missing->setEnabled(false);
+            const QString command = QString::fromLatin1(name);
+            if (command == u"Toolbars") {
+                QMenu *toolbars = menu->addMenu(QStringLiteral("Toolbars"));
+                for (const char *bar : {"Standard", "Text", "Frame", "Alignment Palette"})
+                    toolbars->addAction(m_designer->Command(QString::fromLatin1(bar)));
+                continue;
             }
+            QAction *action = m_designer->Command(command);
+            Q_ASSERT(action);
+            if (command == u"Report Options...") {
+                // Shown under the menu's own caption, running the report's
+                // options.
+                QAction *entryAction = menu->addAction(QStringLiteral("Options..."));
+                entryAction->setObjectName(command);
+                connect(entryAction, &QAction::triggered, action, &QAction::trigger);
+                continue;
+            }
+            menu->addAction(action);
         }
         if (QString::fromUtf8(entry.menu) == QStringLiteral("文件")) {
             menu->addSeparator();

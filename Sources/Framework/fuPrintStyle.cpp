@@ -71,7 +71,10 @@ TfmPrintStyle::TfmPrintStyle(QWidget *parent) : QDialog(parent)
     clEndless = checkColumn(tvStyles, QStringLiteral("ISENDLESS"), QStringLiteral("连续打印"), 1, 0);
     clBlankLine = checkColumn(tvStyles, QStringLiteral("PRINTBLANKLINE"), QStringLiteral("空行填充"), 1, 0);
     clDefault = checkColumn(tvStyles, QStringLiteral("ISDEFAULT"), QStringLiteral("系统默认样式"), 1, 0);
-    clLocalDefault = tvStyles->CreateColumn(QString(), QStringLiteral("本机默认样式"));
+    // Unbound: this computer's default is no field of the style; the grid
+    // keeps the ticks by the style's id.
+    tvStyles->KeyFieldNames = QStringLiteral("ID_");
+    clLocalDefault = checkColumn(tvStyles, QString(), QStringLiteral("本机默认样式"), true, false);
     for (const char *hidden : {"RecID", "ID_", "CD_", "MD_", "STYLE", "OWNER", "CREATEDUSER"})
         tvStyles->CreateColumn(QString::fromLatin1(hidden), QString::fromLatin1(hidden))->SetVisible(false);
     tvStyles->CreateColumn(QStringLiteral("PAGESUM"), QStringLiteral("分页合计"))->SetVisible(false);
@@ -132,12 +135,37 @@ void TfmPrintStyle::SetPrinterObject(TqzPrinter *printer)
     updateActions();
 }
 
+int TfmPrintStyle::rowOfStyle(qint64 styleId) const
+{
+    TDADataTable *styles = m_printer ? m_printer->Styles : nullptr;
+    if (!styles || !styles->Active())
+        return -1;
+    const int idField = styles->Fields().IndexOf(QStringLiteral("ID_"));
+    for (int i = 0; i < styles->RecordCount(); ++i) {
+        if (styles->RowValues(i).value(idField).toLongLong() == styleId)
+            return tvStyles->RowIndexOfRecord(i);
+    }
+    return -1;
+}
+
+bool TfmPrintStyle::recordIsLocalDefault(int record) const
+{
+    const int row = tvStyles->RowIndexOfRecord(record);
+    const auto *check = static_cast<TcxCheckBoxProperties *>(clLocalDefault->Properties());
+    return row >= 0 && check->IsChecked(tvStyles->Value(row, clLocalDefault));
+}
+
+bool TfmPrintStyle::IsLocalDefault(qint64 styleId) const
+{
+    const int row = rowOfStyle(styleId);
+    return row >= 0 && recordIsLocalDefault(tvStyles->RecordIndex(row));
+}
+
 void TfmPrintStyle::SetLocalDefault(qint64 styleId, bool on)
 {
-    if (on)
-        m_localDefaults.insert(styleId);
-    else
-        m_localDefaults.remove(styleId);
+    const int row = rowOfStyle(styleId);
+    if (row >= 0)
+        tvStyles->SetUnboundValue(row, clLocalDefault, on);
 }
 
 void TfmPrintStyle::updateActions()
@@ -170,7 +198,6 @@ void TfmPrintStyle::DeleteStyle()
     }
     if (!AskWithCancel(QStringLiteral("您确认删除此打印样式吗？删除后将不能恢复！")))
         return;
-    m_localDefaults.remove(styles->FieldByName(QStringLiteral("ID_")).AsLargeInt());
     styles->Delete();
     m_printer->GetSystemAdapter()->ApplyUpdates({styles});
 }
@@ -248,7 +275,6 @@ void TfmPrintStyle::CheckValid()
     TDADataTable *styles = m_printer->Styles;
     if (styles->State() == TDADatasetState::Edit || styles->State() == TDADatasetState::Insert)
         styles->Post();
-    const int idField = styles->Fields().IndexOf(QStringLiteral("ID_"));
     const int endless = styles->Fields().IndexOf(QStringLiteral("ISENDLESS"));
     const int blank = styles->Fields().IndexOf(QStringLiteral("PRINTBLANKLINE"));
     const int isDefault = styles->Fields().IndexOf(QStringLiteral("ISDEFAULT"));
@@ -260,7 +286,7 @@ void TfmPrintStyle::CheckValid()
             throw EqzError(QStringLiteral("《连续打印》和《空行填充》不能同时使用，请去掉一个！"));
         if (row.value(isDefault).toInt() == 1)
             ++defaults;
-        if (m_localDefaults.contains(row.value(idField).toLongLong()))
+        if (recordIsLocalDefault(i))
             ++locals;
     }
     if (defaults > 1 || locals > 1)
@@ -273,14 +299,13 @@ void TfmPrintStyle::GetDefaultNames(QString &systemName, QString &localName)
     systemName.clear();
     localName.clear();
     TDADataTable *styles = m_printer->Styles;
-    const int idField = styles->Fields().IndexOf(QStringLiteral("ID_"));
     const int nameField = styles->Fields().IndexOf(QStringLiteral("NAME_"));
     const int isDefault = styles->Fields().IndexOf(QStringLiteral("ISDEFAULT"));
     for (int i = 0; i < styles->RecordCount(); ++i) {
         const QList<QVariant> &row = styles->RowValues(i);
         if (row.value(isDefault).toInt() == 1)
             systemName = row.value(nameField).toString();
-        if (m_localDefaults.contains(row.value(idField).toLongLong()))
+        if (recordIsLocalDefault(i))
             localName = row.value(nameField).toString();
     }
 }

@@ -4,7 +4,6 @@
 // default, and the commands add, delete, copy, rename, design, preview,
 // import and export. OK checks the flags and makes the defaults.
 
-#include <QtCore/QSet>
 #include <QtWidgets/QDialog>
 
 class QAction;
@@ -26,8 +25,9 @@ public:
     void SetPrinterObject(TqzPrinter *printer);
     TqzPrinter *Printer() const { return m_printer; }
 
-    // The "本机默认样式" cell of a style (by id).
-    bool IsLocalDefault(qint64 styleId) const { return m_localDefaults.contains(styleId); }
+    // The "本机默认样式" cell of a style (by id): the grid's unbound check
+    // column, kept by the style's id.
+    bool IsLocalDefault(qint64 styleId) const;
     void SetLocalDefault(qint64 styleId, bool on);
 
     // Raises when a style is both continuous and filled with blank rows, or
@@ -71,7 +71,10 @@ private:
     void updateActions();
     void run(void (TfmPrintStyle::*command)());
     QString focusedName() const;
+    // The grid row of the style (by id), -1 when it shows none.
+    int rowOfStyle(qint64 styleId) const;
+    // Whether the record's "本机默认样式" cell is ticked.
+    bool recordIsLocalDefault(int record) const;
 
     TqzPrinter *m_printer = nullptr;
-    QSet<qint64> m_localDefaults;
 };

@@ -3,10 +3,12 @@
 // the bill actions "Purchase" and "Sale" of qzTestBills.so run by the
 // action controller on a real page control, through the built qzSystem.so
 // and qzBillActions.so. Lines are written through the bill's data object
-// as the bill form writes them.
+// as the bill form writes them. The client reaches the server through a
+// relay that keeps the requests as they went on the wire.
 
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
+#include "RequestLog.h"
 #include "ServerEnvironment.h"
 #include "SystemModuleHost.h"
 #include "TestFolders.h"
@@ -18,6 +20,7 @@
 #include "Actions/qzBillPoster.h"
 #include "Actions/qzBillRecalc.h"
 #include "Actions/qzBillValidator.h"
+#include "Actions/qzGridColumnController.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
 #include "qzActionPermit.h"
@@ -32,6 +35,7 @@
 
 #include "qzExceptions.h"
 
+#include "DADataStreamer.h"
 #include "DADataTable.h"
 #include "TROSuperTcpServer.h"
 #include "cxGrid.h"
@@ -42,6 +46,7 @@
 #include <QtGui/QAction>
 #include <QtNetwork/QTcpServer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QMainWindow>
 
 #include <gtest/gtest.h>
@@ -62,6 +67,15 @@ struct Line
     qint64 goods;
     double qty;
     double price;
+};
+
+// One SaveBillData request as it went to the server.
+struct Save
+{
+    qint64 billId;
+    QStringList deltas; // in stream order
+    bool fillCode;
+    QByteArray stream;
 };
 
 class BillActionTest : public ::testing::Test
@@ -103,9 +117,12 @@ protected:
         host->PageControl = pages;
         TqzFramework::InitFramework(host);
 
+        relay = std::make_unique<TestSupport::TcpRelay>(ServerTest::DataModule().Server().Port());
+        requests = std::make_unique<TestSupport::RequestLog>(*relay);
+        host->Channel()->SetPort(relay->Port());
         TqzClientConfig *config = ClientConfig();
         config->Server = QStringLiteral("127.0.0.1");
-        config->Port = ServerTest::DataModule().Server().Port();
+        config->Port = relay->Port();
         config->ProfileName = ServerTest::kDemoProfile;
         config->UserId = user;
         LoginObject()->GetLoginInfo()->UserId = user;
@@ -129,7 +146,28 @@ protected:
             LoginObject()->Logout();
         FrameworkTest::FreeClientProgram(host, folder);
         delete std::exchange(window, nullptr);
+        requests.reset();
+        relay.reset();
         ServerTest::LogOutEveryone();
+    }
+
+    // The saves sent so far, oldest first.
+    QList<Save> Saves() const
+    {
+        QList<Save> saves;
+        for (const QByteArray &bytes : requests->Requests(u"SaveBillData")) {
+            TROBinMessage message;
+            message.ReadFromStream(bytes);
+            Save save;
+            save.billId = message.Read(u"ABillId").ReadInt64();
+            save.stream = message.Read(u"ADeltas").ReadBinary().Bytes();
+            TDADataStreamer stream;
+            stream.Initialize(save.stream);
+            save.deltas = stream.DeltaNames();
+            save.fillCode = message.Read(u"AFillCode").ReadBoolean();
+            saves << save;
+        }
+        return saves;
     }
 
     // Runs the bill action (a new bill on screen) and answers its handler.
@@ -210,6 +248,8 @@ protected:
     }
 
     QString database;
+    std::unique_ptr<TestSupport::TcpRelay> relay;
+    std::unique_ptr<TestSupport::RequestLog> requests;
     TestSupport::TempDir *folder = nullptr;
     QMainWindow *window = nullptr;
     TdxBarManager *bars = nullptr;
@@ -233,6 +273,13 @@ TEST_F(BillActionTest, PurchaseSaleAndRedWordMoveStockAndAccounts)
     EXPECT_TRUE(purchase->Modified());
     purchase->SaveBill();
     const qint64 purchaseId = purchase->BillId;
+    // One stream: the bill's delta, then the lines'; the extra table had no
+    // changes and sent nothing.
+    const QList<Save> saves = Saves();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].billId, purchaseId);
+    EXPECT_EQ(saves[0].deltas, (QStringList{QStringLiteral("Bill"), QStringLiteral("BillDetail")}));
+    EXPECT_TRUE(saves[0].fillCode);
     const QString code = QStringLiteral("JH-%1-0001").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     EXPECT_EQ(purchase->BillCode, code);
     EXPECT_EQ(Code(purchaseId), code);
@@ -346,6 +393,11 @@ TEST_F(BillActionTest, TheCodeIsDrawnWhenTheBillIsNewOrMovedToAnotherDay)
     h->SaveBill();
     EXPECT_FALSE(Code(h->BillId).isEmpty());
     EXPECT_EQ(Code(h->BillId), h->BillCode);
+
+    QList<bool> fillCodes;
+    for (const Save &save : Saves())
+        fillCodes << save.fillCode;
+    EXPECT_EQ(fillCodes, (QList<bool>{true, false, true, false, true}));
 }
 
 TEST_F(BillActionTest, BrowsingStopsAtTheNewestBillAndOpensIdsAbove32Bits)
@@ -591,6 +643,200 @@ TEST_F(BillActionTest, ThePostersRefusalsAndCreditQuestion)
     // Posted once, refused the second time.
     EXPECT_EQ(Answered({0}, [&] { EXPECT_THROW(h->PostBill(), EqzAbort); }),
               QStringList{QStringLiteral("该单据已经审核，不能再次审核！")});
+}
+
+TEST_F(BillActionTest, MissingCostPricesAreEnteredSavedAndPosted)
+{
+    StartClient();
+    ClientConfig()->CanNegtiveStock = true;
+    ClientConfig()->TipWhenNegativeStock = false;
+    TqzBillActionHandler *h = Run(QStringLiteral("Sale"));
+    ASSERT_NE(h, nullptr);
+    Fill(h, kCustomer, {{kPen, 2, 2.0}}, -1);
+    h->SaveBill();
+    const qint64 id = h->BillId;
+    requests->Clear();
+
+    // The pen has no cost: the dialog lists its line, the user enters 1.25.
+    QStringList costs;
+    const auto enter = [&](QWidget *dialog) {
+        const QList<QDoubleSpinBox *> boxes = dialog->findChildren<QDoubleSpinBox *>();
+        for (QDoubleSpinBox *box : boxes) {
+            costs << QString::number(box->value());
+            box->setValue(1.25);
+        }
+        DialogTest::ButtonsOf(dialog).at(0)->click();
+    };
+    ModalAnswers::Answer answer = enter;
+    {
+        ModalAnswers modal({answer});
+        h->PostBill();
+    }
+    EXPECT_EQ(costs.size(), 1);
+    // Saved through the handler before the posting, the entered cost in
+    // the line's delta; then posted (the posting writes the cost the
+    // stock gave the goods going out).
+    const QList<Save> saves = Saves();
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].billId, id);
+    TDADataStreamer stream;
+    stream.Initialize(saves[0].stream);
+    TDADelta lines;
+    ASSERT_TRUE(stream.ReadDelta(QStringLiteral("BillDetail"), lines));
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_DOUBLE_EQ(lines.NewValue(0, QStringLiteral("COSTPRICE")).toDouble(), 1.25);
+    EXPECT_FALSE(h->Modified());
+    EXPECT_EQ(Status(id), 1);
+    EXPECT_EQ(h->BillStatus, bsAudited);
+}
+
+// The server's refusals of a red word, as the client tells them: a
+// trigger of the test's copy refuses the red-word marking of a bill with
+// the next text it was given, once per text.
+TEST_F(BillActionTest, RedWordRefusals)
+{
+    ServerTest::ExecSQL(database, QStringLiteral("CREATE TABLE T_REFUSALS (ID INTEGER NOT NULL PRIMARY KEY, "
+                                                 "TEXT_ VARCHAR(200))"));
+    ServerTest::ExecSQL(database,
+                        QStringLiteral("CREATE TRIGGER T_REFUSE_REDWORD FOR BILL BEFORE UPDATE AS "
+                                       "DECLARE RID INTEGER; DECLARE REFUSAL VARCHAR(200); "
+                                       "BEGIN "
+                                       "  IF (OLD.BILLSTATUS = 1 AND NEW.BILLSTATUS = 2) THEN "
+                                       "  BEGIN "
+                                       "    IN AUTONOMOUS TRANSACTION DO "
+                                       "    BEGIN "
+                                       "      SELECT FIRST 1 ID, TEXT_ FROM T_REFUSALS ORDER BY ID INTO :RID, :REFUSAL; "
+                                       "      IF (RID IS NOT NULL) THEN DELETE FROM T_REFUSALS WHERE ID = :RID; "
+                                       "    END "
+                                       "    IF (REFUSAL IS NOT NULL) THEN EXCEPTION E_QZ_ERROR REFUSAL; "
+                                       "  END "
+                                       "END"));
+    StartClient();
+    TqzBillActionHandler *h = Run(QStringLiteral("Sale"));
+    ASSERT_NE(h, nullptr);
+    int refusals = 0;
+    const auto refuse = [&](const QStringList &texts) {
+        for (const QString &text : texts)
+            ServerTest::ExecSQL(database, QStringLiteral("INSERT INTO T_REFUSALS (ID, TEXT_) VALUES (%1, '%2')")
+                                              .arg(++refusals)
+                                              .arg(text));
+    };
+    const auto postedSale = [&] {
+        EXPECT_TRUE(h->NewBill());
+        Fill(h, kCustomer, {{kWater, 1, 1.5}}, -1);
+        h->SaveBill();
+        h->PostBill();
+        EXPECT_EQ(h->BillStatus, bsAudited);
+        return h->BillId;
+    };
+
+    struct Case
+    {
+        const char *name;
+        QStringList refusals;
+        QList<ModalAnswers::Answer> answers;
+        QStringList tips; // a tip ending in "…" is matched by its beginning
+        int status;       // of the bill afterwards
+        QString caption = {}; // of the question, when one is asked
+    };
+    const QString overPay = QStringLiteral("此往来单位将会超出应付信用额度，是否继续？");
+    const QList<Case> cases{
+        {"over the payable, confirmed", {QStringLiteral("OVERPAY 应付款超限")}, {ModalAnswers::Button(0)}, {overPay}, 2,
+         QStringLiteral("确认")},
+        {"over the payable, refused", {QStringLiteral("OVERPAY 应付款超限")}, {ModalAnswers::Button(1)}, {overPay}, 1,
+         QStringLiteral("确认")},
+        {"over the receivable: again at once", {QStringLiteral("OVERRECIEVE 应收款超限")}, {}, {}, 2},
+        {"referred to by another bill", {QStringLiteral("BILL_REFED")}, {ModalAnswers::Button(0)},
+         {QStringLiteral("反审核失败: 单据已被其它单据引用!")}, 1},
+        {"aborted", {QStringLiteral("aborted by the operator")}, {}, {}, 1},
+        {"any other refusal", {QStringLiteral("红冲被拒绝")}, {ModalAnswers::Button(0)},
+         {QStringLiteral("红冲单据失败：…")}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 id = postedSale();
+        refuse(c.refusals);
+        QStringList captions;
+        QList<ModalAnswers::Answer> answers;
+        for (const ModalAnswers::Answer &answer : c.answers)
+            answers << [&captions, answer](QWidget *w) {
+                captions << w->windowTitle();
+                answer(w);
+            };
+        QStringList tips;
+        {
+            ModalAnswers modal(answers);
+            h->RedWordBill();
+            tips = modal.texts;
+        }
+        ASSERT_EQ(tips.size(), c.tips.size()) << tips.join(u'|').toStdString();
+        for (int i = 0; i < tips.size(); ++i) {
+            if (c.tips[i].endsWith(u'…')) {
+                EXPECT_TRUE(tips[i].startsWith(c.tips[i].chopped(1))) << tips[i].toStdString();
+                EXPECT_TRUE(tips[i].contains(c.refusals.first())) << tips[i].toStdString();
+            } else {
+                EXPECT_EQ(tips[i], c.tips[i]);
+            }
+        }
+        if (!c.caption.isEmpty()) {
+            EXPECT_EQ(captions, QStringList{c.caption});
+        }
+        EXPECT_EQ(Status(id), c.status);
+        EXPECT_EQ(h->BillId, id);
+        EXPECT_EQ(h->BillStatus, c.status == 2 ? bsRedWord : bsAudited);
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM T_REFUSALS")).toInt(), 0);
+    }
+}
+
+TEST_F(BillActionTest, TheLineGridKeepsTheUsersLayout)
+{
+    StartClient();
+    TqzBillActionHandler *h = Run(QStringLiteral("Sale"));
+    ASSERT_NE(h, nullptr);
+    TqzGridColumnController *columns = h->GetGridColumnController();
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->GridView(), h->GetFormIntf()->GetDetailView());
+    EXPECT_EQ(columns->GetObjectName(), QStringLiteral("Sale"));
+    EXPECT_TRUE(columns->NeverConfigured());
+    // The form's designed columns are the managed ones.
+    QStringList managed;
+    for (TqzColumnProperty *p : columns->Properties())
+        managed << p->KeyCaption;
+    EXPECT_EQ(managed, (QStringList{QStringLiteral("商品"), QStringLiteral("数量"), QStringLiteral("单价"),
+                                    QStringLiteral("金额")}));
+
+    // The user renames the quantity and centres it.
+    TqzColumnProperty *qty = columns->GetProperty(QStringLiteral("数量"));
+    ASSERT_NE(qty, nullptr);
+    qty->SetDisplayText(QStringLiteral("件数"));
+    qty->SetAlignMent(1);
+    columns->SaveConfig();
+    EXPECT_TRUE(ActionController()->CloseAll());
+
+    // Opened again: the stored layout, and the alignment given again once
+    // the quantity has its calculator and the bill was filled.
+    h = Run(QStringLiteral("Sale"));
+    ASSERT_NE(h, nullptr);
+    columns = h->GetGridColumnController();
+    ASSERT_NE(columns, nullptr);
+    EXPECT_FALSE(columns->NeverConfigured());
+    TcxGridDBColumn *column = h->GetFormIntf()->GetGridColumn(QStringLiteral("QTY"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->Caption(), QStringLiteral("件数"));
+    EXPECT_EQ(column->PropertiesClassName(), QStringLiteral("TqzCalcEditProperties"));
+    EXPECT_EQ(column->Alignment(), TcxAlignmentHorz::Center);
+
+    // The column dialog of the line grid.
+    QString title;
+    const ModalAnswers::Answer close = [&](QWidget *w) {
+        title = w->windowTitle();
+        DialogTest::Dismiss(w);
+    };
+    {
+        ModalAnswers modal({close});
+        h->GridCustomize();
+    }
+    EXPECT_EQ(title, QStringLiteral("列配置"));
 }
 
 TEST_F(BillActionTest, ADiscardedBillLeavesNothingOnTheServer)

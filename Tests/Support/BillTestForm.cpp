@@ -25,6 +25,12 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
     m_grid = new TcxGrid(this);
     m_grid->setObjectName(QStringLiteral("BillDetailGrid"));
     m_view = m_grid->CreateView();
+    // The designed columns; the lines' other fields follow at the first
+    // fill.
+    for (const auto &[field, caption] : {std::pair{"GOODS_ID", "商品"}, std::pair{"QTY", "数量"},
+                                         std::pair{"PRICE", "单价"}, std::pair{"TOTALMONEY", "金额"}})
+        m_view->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(caption))
+            ->setObjectName(QStringLiteral("cvBillDetail") + QString::fromLatin1(field));
     layout->addWidget(m_grid, 1);
 
     m_newBill = new QAction(QStringLiteral("新单"), this);
@@ -140,14 +146,16 @@ void TfmTestBill::UpdateDetailInfo()
     count("qzDetailInfoUpdated");
 }
 
-// The lines' fields come with the first bill the server answers.
+// The lines' fields come with the first bill the server answers: each
+// without a designed column gets one captioned by its name.
 void TfmTestBill::AfterFillBillData()
 {
-    if (m_view->ColumnCount() == 0 && m_lines.FieldCount() > 0) {
+    if (!m_view->DataTable() && m_lines.FieldCount() > 0) {
         m_view->SetDataTable(&m_lines);
         for (int i = 0; i < m_lines.FieldCount(); ++i) {
             const QString field = m_lines.Field(i).Name();
-            m_view->CreateColumn(field, field)->setObjectName(QStringLiteral("cvBillDetail") + field);
+            if (!m_view->GetColumnByFieldName(field))
+                m_view->CreateColumn(field, field)->setObjectName(QStringLiteral("cvBillDetail") + field);
         }
     }
     UpdateActions();

@@ -6,6 +6,7 @@
 #include "qzBillPoster.h"
 #include "qzBillRecalc.h"
 #include "qzBillValidator.h"
+#include "qzGridColumnController.h"
 
 #include "qzActionPermit.h"
 #include "qzClientClasses.h"
@@ -201,6 +202,8 @@ void TqzBillActionHandler::UpdateActionUIStatus(const TqzActionClass &cls, bool 
 QWidget *TqzBillActionHandler::CreateActionForm()
 {
     QWidget *form = TqzBillActionBase::CreateActionForm();
+    BeforeCreateGridColumnController();
+    CreateGridColumnController();
     if (BillConfig) {
         IqzBillForm *bill = GetFormIntf();
         BillConfig->NeedRetailInfo = BillConfig->IsGoodsBill && bill &&
@@ -208,6 +211,23 @@ QWidget *TqzBillActionHandler::CreateActionForm()
                                       bill->IsFieldVisible(QStringLiteral("RETAILSUM")));
     }
     return form;
+}
+
+// The line grid's layout under the action's name; a form without a line
+// grid has none.
+void TqzBillActionHandler::CreateGridColumnController()
+{
+    if (GridColumnController || !BillConfig || !BillConfig->UseGridColumnController)
+        return;
+    IqzBillForm *form = GetFormIntf();
+    if (form && form->GetDetailView())
+        GridColumnController = new TqzGridColumnController(this, ftBill);
+}
+
+void TqzBillActionHandler::DoGridCustomize()
+{
+    if (TqzGridColumnController *columns = GetGridColumnController())
+        columns->Execute();
 }
 
 // Styles by name from the client's edit styles; a column or control the
@@ -322,8 +342,12 @@ void TqzBillActionHandler::DoBeforeFillBillData()
         form->BeforeFillBillData();
 }
 
+// A fill gives the lines' columns new editors and fields: the stored
+// alignment is applied again.
 void TqzBillActionHandler::DoAfterFillBillData()
 {
+    if (TqzGridColumnController *columns = GetGridColumnController())
+        columns->RefreshAlignment();
     if (IqzBillForm *form = GetFormIntf())
         form->AfterFillBillData();
 }
@@ -738,8 +762,11 @@ void TqzBillActionHandler::RedWordBill()
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
         if (message.contains(QStringLiteral("OVERPAY"))) {
-            if (AskWithCancel(QStringLiteral("此往来单位将会超出应付信用额度，是否继续？")))
-                redWordPost(info), afterRedWord(newBillAction);
+            if (TqzClientUtils::ChoiceYesNo(QStringLiteral("此往来单位将会超出应付信用额度，是否继续？"),
+                                            QStringLiteral("确认"))) {
+                redWordPost(info);
+                afterRedWord(newBillAction);
+            }
         } else if (message.contains(QStringLiteral("OVERRECIEVE"))) {
             redWordPost(info);
             afterRedWord(newBillAction);

@@ -35,6 +35,7 @@ class TqzBillPoster;
 class TqzDetailDataSetAccessor;
 class TqzBillValidator;
 class TqzBillActionHandler;
+class TqzGridColumnController;
 
 // The bill's tables: master, lines, extra, payments, serial numbers.
 using TqzBillDataSetArray = QList<TDADataTable *>;
@@ -76,6 +77,9 @@ public:
 
     TqzBillPoster *Poster = nullptr;
     TqzBillValidator *Validator = nullptr;
+    // The stored column layout of the line grid, made with the form when
+    // the configuration asks for one (a child of the handler).
+    TqzGridColumnController *GridColumnController = nullptr;
     // The bill date as last opened or saved: a save of a bill moved to
     // another day draws a new code.
     QDateTime LoadedBillDate;
@@ -104,6 +108,8 @@ public:
     bool CanExit() override;
     QWidget *CreateActionForm() override;
     void InitControlsEditingStyle() override;
+    // The column dialog of the line grid, when it has a layout.
+    void DoGridCustomize() override;
     static void RegisterPermitTypes(TqzActionDescriptor &descriptor);
     // Disabled until the business is opened.
     static void UpdateActionUIStatus(const TqzActionClass &cls, bool &enabled, bool &visible,
@@ -119,6 +125,9 @@ public:
     virtual void InitConfig();
     virtual void InitClasses();
     virtual void CreateObjects();
+    virtual void CreateGridColumnController();
+    virtual TqzGridColumnController *GetGridColumnController() { return GridColumnController; }
+    virtual void BeforeCreateGridColumnController() {}
     virtual TqzBillDataSetArray GetBillDataSets();
     virtual TqzBillDataSetArray GetBillDataSetsNotNil();
     virtual void AfterPostBill() {}

@@ -767,17 +767,17 @@ void TqzPrinter::ProcessSort()
     TDADataTable *dataSet = GetSortDataSet();
     if (!view || !dataSet || view->SortedItemCount() == 0)
         return;
+    // The printout in the grid's order: each sorted column's field in its
+    // own direction, in the order the columns were sorted.
     QStringList fields;
-    bool descending = false;
+    QList<TDASortDirection> directions;
     for (int i = 0; i < view->SortedItemCount(); ++i) {
         TcxGridDBColumn *column = view->SortedItem(i);
         fields << column->FieldName;
-        if (i == 0)
-            descending = column->SortOrder() == TcxSortOrder::Descending;
+        directions << (column->SortOrder() == TcxSortOrder::Ascending ? TDASortDirection::Ascending
+                                                                     : TDASortDirection::Descending);
     }
-    const QString index = QStringLiteral("qzPrintSort");
-    dataSet->AddIndex(index, fields.join(u';'), false, descending);
-    dataSet->SetIndexName(index);
+    dataSet->Sort(fields, directions);
 }
 
 // The default layout. Sizes are the engine's units; every text is "宋体".

@@ -674,7 +674,8 @@ void TDADataTable::sortRows()
     const Qt::CaseSensitivity cs = m_sortCaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     std::sort(m_rows.begin(), m_rows.end(), [&](const Row &a, const Row &b) {
         for (size_t k = 0; k < fields.size(); ++k) {
-            const int c = compareSortValues(a.values[fields[k]], b.values[fields[k]], cs);
+            const int f = fields[k];
+            const int c = compareSortValues(a.values[f], b.values[f], cs);
             if (c != 0)
                 return m_sortDescending.value(qsizetype(k)) ? c > 0 : c < 0;
         }
@@ -794,15 +795,14 @@ void TDADataTable::SetIndexFieldNames(const QString &fields)
 
 void TDADataTable::Sort(const QStringList &fields, const QList<TDASortDirection> &directions)
 {
-    if (fields.size() != directions.size())
-        throw EDAException(QStringLiteral("Sorting '%1' needs one direction per field").arg(LogicalName()));
     Post();
     QStringList names;
     QList<bool> descending;
-    for (qsizetype k = 0; k < fields.size(); ++k) {
-        m_fields.ByName(fields.at(k).trimmed()); // raises for a field the table lacks
-        names << fields.at(k).trimmed();
-        descending << (directions.at(k) == TDASortDirection::Descending);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString name = fields.at(i).trimmed();
+        m_fields.ByName(name); // raises for a field the table lacks
+        names << name;
+        descending << (directions.value(i, TDASortDirection::Ascending) == TDASortDirection::Descending);
     }
     m_sortFields = names;
     m_sortCaseInsensitive = false;

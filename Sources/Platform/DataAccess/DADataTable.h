@@ -31,9 +31,8 @@ struct TDABookmark
     friend bool operator==(const TDABookmark &a, const TDABookmark &b) { return a.RecId == b.RecId; }
 };
 
-enum class TDASortDirection { Ascending, Descending };
-
 enum class TDALocateOption { CaseInsensitive = 1, PartialKey = 2 };
+enum class TDASortDirection { Ascending, Descending };
 Q_DECLARE_FLAGS(TDALocateOptions, TDALocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDALocateOptions)
 
@@ -128,8 +127,9 @@ public:
     // leaves any named index.
     QString IndexFieldNames() const { return m_sortFields.join(u';'); }
     void SetIndexFieldNames(const QString &fields);
-    // Sorting by fields, each in its own direction (the same count; texts
-    // by code point). Leaves any named index.
+    // Sorts by the fields, each in its own direction (a field without one
+    // ascending); raises for a field the table lacks. Like setting the
+    // field names, it leaves any named index.
     void Sort(const QStringList &fields, const QList<TDASortDirection> &directions);
     // Named indexes: fields separated by ';', optionally ignoring letter
     // case and descending. Naming one sorts by it; empty: no sort.
@@ -226,7 +226,6 @@ private:
     bool passes(const Row &row) const;
     void sortRows();
     void calcRow(Row &row);
-    void applyIndex(const Index &index);
 
     std::vector<Row> m_rows; // every row, in sort order
     std::vector<int> m_view; // places in m_rows of the rows shown
@@ -257,7 +256,7 @@ private:
     TDADatasetState m_stateBeforeCalc = TDADatasetState::Browse;
     QStringList m_sortFields;
     bool m_sortCaseInsensitive = false;
-    QList<bool> m_sortDescending; // one per sort field
+    QList<bool> m_sortDescending; // per sort field
     QString m_indexName;
     QHash<QString, Index> m_indexes; // by upper-case name
     QString m_filterText;

@@ -143,6 +143,23 @@ QStringList TfrxPreparedPages::Texts() const
     return texts;
 }
 
+QRectF TfrxPreparedItem::PictureRect() const
+{
+    if (Picture.isNull())
+        return QRectF();
+    // An image's own size at its resolution, in engine units (96 dpi); one
+    // without a resolution counts as 96 dpi.
+    const double dpmX = Picture.dotsPerMeterX() > 0 ? Picture.dotsPerMeterX() : 96 / 0.0254;
+    const double dpmY = Picture.dotsPerMeterY() > 0 ? Picture.dotsPerMeterY() : 96 / 0.0254;
+    QSizeF size(Picture.width() / dpmX * 96 / 0.0254, Picture.height() / dpmY * 96 / 0.0254);
+    if (Stretched)
+        size = KeepAspectRatio ? size.scaled(Rect.size(), Qt::KeepAspectRatio) : Rect.size();
+    QPointF at = Rect.topLeft();
+    if (Center)
+        at += QPointF((Rect.width() - size.width()) / 2, (Rect.height() - size.height()) / 2);
+    return QRectF(at, size);
+}
+
 TfrxReport::TfrxReport() = default;
 TfrxReport::~TfrxReport() = default;
 
@@ -151,6 +168,11 @@ TfrxReportPage *TfrxReport::AddPage(std::unique_ptr<TfrxReportPage> page)
     page->Report = this;
     m_pages.push_back(std::move(page));
     return m_pages.back().get();
+}
+
+void TfrxReport::RemovePage(TfrxReportPage *page)
+{
+    std::erase_if(m_pages, [page](const auto &p) { return p.get() == page; });
 }
 
 void TfrxReport::Clear()

@@ -60,7 +60,20 @@ class TfrxView : public TfrxComponent
 {
 public:
     TfrxBand *Band = nullptr;
+    // Objects of one group (above 0) are selected and moved together in the
+    // designer; 0: in no group.
+    int GroupIndex = 0;
+    // A copy of the object, on no band.
+    virtual std::unique_ptr<TfrxView> Clone() const = 0;
 };
+
+// Clone() of a view class: a copy of the object, on no band.
+template <class T> std::unique_ptr<TfrxView> frxCloneView(const T &view)
+{
+    auto copy = std::make_unique<T>(view);
+    copy->Band = nullptr;
+    return copy;
+}
 
 // A text object. Text holds literal text and [expressions]; a text object
 // bound to a field (DataSetName, DataField) with no text shows the field.
@@ -82,6 +95,7 @@ public:
     int FontCharset = 1;
     bool WordWrap = true;
     TfrxStretchMode StretchMode = TfrxStretchMode::None;
+    std::unique_ptr<TfrxView> Clone() const override { return frxCloneView(*this); }
 };
 
 // A bar code of the value of Expression ("<条码标签.\"条码\">"); a value
@@ -92,6 +106,33 @@ public:
     QString Symbology = QStringLiteral("Auto"); // "Auto", "EAN13", "Code128"
     QString Expression;
     bool ShowText = true;
+    std::unique_ptr<TfrxView> Clone() const override { return frxCloneView(*this); }
+};
+
+// A straight line from the box's top-left corner to its bottom-right one:
+// a box of height 0 gives a horizontal line, of width 0 a vertical one.
+class TfrxLineView : public TfrxView
+{
+public:
+    double LineWidth = 1;
+    std::unique_ptr<TfrxView> Clone() const override { return frxCloneView(*this); }
+};
+
+// A picture: the image stored in the template (the bytes of a PNG, JPEG,
+// BMP ... file), or, bound to a field (DataSetName, DataField), the image
+// in that field of the current row. Stretched: fitted to the box, keeping
+// its proportions when KeepAspectRatio; otherwise at its own size. Center:
+// in the middle of the box rather than at its top-left corner.
+class TfrxPictureView : public TfrxView
+{
+public:
+    QByteArray Picture;
+    QString DataSetName;
+    QString DataField;
+    bool Stretched = true;
+    bool KeepAspectRatio = true;
+    bool Center = true;
+    std::unique_ptr<TfrxView> Clone() const override { return frxCloneView(*this); }
 };
 
 enum class TfrxBandType {
@@ -255,6 +296,7 @@ public:
 
     const std::vector<std::unique_ptr<TfrxReportPage>> &Pages() const { return m_pages; }
     TfrxReportPage *AddPage(std::unique_ptr<TfrxReportPage> page);
+    void RemovePage(TfrxReportPage *page);
     void Clear();
 
     // A name no component of the report has yet: the prefix and the first

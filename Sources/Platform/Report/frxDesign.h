@@ -1,25 +1,43 @@
 #pragma once
-// The report designer: the main page's bands one below the other with
-// their objects, which the user moves, adds from the data tree (a field
-// dropped on a band becomes a text object bound to it), edits and deletes,
-// with undo and redo. Its commands are actions found by name ("Save",
-// "Undo", "Delete" ...), which the designer window's menu binds one to one.
+// The report designer: one page of the report at a time (tabs choose it),
+// its bands one below the other with their objects, which the user moves,
+// adds (a field dropped from the data tree becomes a text object bound to
+// it; text, line and picture objects from the standard tool bar), edits,
+// groups and deletes, with undo and redo. Its commands are actions found by
+// name ("Save", "Undo", "Page settings..." ...), which the designer
+// window's menu binds one to one; the commands that ask something have a
+// call of their own that takes the answer (OpenFile, FindText ...).
 // Saving writes the report to its file name.
+
+#include "frxClass.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPointF>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QGraphicsScene;
-class QGraphicsView;
+class QTabBar;
+class QTableWidget;
+class QToolBar;
 class QTreeWidget;
 class QUndoStack;
-class TfrxBand;
-class TfrxMemoView;
-class TfrxReport;
+
+// A page's paper and margins, as "Page settings..." edits them.
+struct TfrxPageSettings
+{
+    int PaperSize = 9;
+    double PaperWidth = 210;
+    double PaperHeight = 297;
+    bool Landscape = false;
+    double LeftMargin = 10;
+    double TopMargin = 10;
+    double RightMargin = 10;
+    double BottomMargin = 13;
+};
 
 class TfrxDesigner : public QWidget
 {
@@ -29,26 +47,82 @@ public:
     ~TfrxDesigner() override;
 
     TfrxReport *Report() const { return m_report; }
-    // The command of that name (the menu's English captions); nullptr for
-    // a name the designer does not have.
+    // The command of that name (the menu's English captions; the report
+    // menu's "Options..." is "Report Options..."); nullptr for a name the
+    // designer does not have.
     QAction *Command(const QString &name) const { return m_commands.value(name); }
     QStringList CommandNames() const { return m_commands.keys(); }
 
     bool Modified() const;
     void SetModified(bool modified);
 
+    // The page shown (0-based) and the page itself.
+    int PageIndex() const { return m_pageIndex; }
+    void SetPageIndex(int index);
+    TfrxReportPage *CurrentPage() const;
+
     // A text object bound to the dataset's field, placed on the band at the
     // point (band coordinates): what a drop from the data tree does.
     TfrxMemoView *DropField(const QString &dataSetName, const QString &fieldName, TfrxBand *band, QPointF at);
-    // Moves the object (undoable).
+    // A new object of the kind on the band at the point: "Text", "Line" or
+    // "Picture" (with the image file's bytes). Its name.
+    QString InsertObject(const QString &kind, TfrxBand *band, QPointF at, const QByteArray &picture = QByteArray());
+    // Moves the object, and the others of its group with it (undoable).
     void MoveObject(const QString &name, QPointF to);
-    // Selected objects by name.
+    // Selected objects by name; an object of a group brings its group.
     void Select(const QStringList &names);
     QStringList Selection() const { return m_selection; }
     // Writes the report to its file name.
     void Save();
+    // Writes a copy of the report to the file; the report's own file (the
+    // one Save writes) stays.
+    void SaveCopyAs(const QString &path);
+    // Replaces the report with the template in the file (undoable); false,
+    // with the reason, when the file is no template.
+    bool OpenFile(const QString &path, QString *error = nullptr);
+    TfrxPageSettings PageSettings() const;
+    void SetPageSettings(const TfrxPageSettings &settings);
+    // Removes the page shown when the report has another.
+    void DeletePage();
+    // The selected objects become one group, or leave theirs.
+    void GroupSelection();
+    void UngroupSelection();
+    // Selects the next text object (after the one found last) whose text
+    // holds the text; false when none does.
+    bool FindText(const QString &text);
+    bool FindNext();
+    // Replaces the text in every text object; how many changed.
+    int ReplaceText(const QString &find, const QString &replace);
+    // The datasets the report is designed with (report menu "Data...").
+    void SetDataSetNames(const QStringList &names);
+    void SetVariables(const std::vector<TfrxVariable> &variables);
+    void SetStyles(const std::vector<TfrxStyle> &styles);
+    void SetReportOptions(bool twoPass, const QString &description);
+    // Applies the change to every selected object of the class (undoable):
+    // what the text, frame and alignment tool bars and the object inspector
+    // do.
+    void ChangeSelection(const QString &text, const std::function<void(TfrxView &)> &change);
+    // A value of the object inspector (property by its name) for the one
+    // selected object; false when the value does not fit the property.
+    bool SetProperty(const QString &property, const QString &value);
+
+    // The design grid: its step, whether moves snap to it, whether it shows.
+    double GridSize() const { return m_gridSize; }
+    bool SnapToGrid() const { return m_snapToGrid; }
+    bool ShowGrid() const { return m_showGrid; }
+    void SetGridOptions(double size, bool snap, bool show);
+    // Guides: vertical ones at x, horizontal ones at y (band coordinates
+    // from the page's top as shown); moves snap to a guide nearby.
+    void AddGuide(Qt::Orientation orientation, double at);
+    QList<double> Guides(Qt::Orientation orientation) const;
+    void DeleteGuides();
+    bool RulersShown() const;
+
     QUndoStack *UndoStack() const { return m_undo.get(); }
     QTreeWidget *DataTree() const { return m_dataTree; }
+    QTreeWidget *ReportTree() const { return m_reportTree; }
+    QTableWidget *Inspector() const { return m_inspector; }
+    QToolBar *ToolBar(const QString &name) const;
     // Shows the report again after a change.
     void Rebuild();
 
@@ -58,25 +132,61 @@ signals:
 private:
     class View;
     friend class View;
-    void addCommand(const QString &name, std::function<void()> run);
+    QAction *addCommand(const QString &name, std::function<void()> run, bool checkable = false);
+    void addToolBars();
+    // Runs the edit and records it as one undoable step of the report's
+    // state before and after it.
+    void change(const QString &text, const std::function<void()> &edit);
+    void restore(const QByteArray &bytes);
     void deleteSelection();
     void editSelection();
     void copySelection(bool cut);
     void paste();
     void reorderSelection(bool front);
+    void alignSelection(const QString &how);
     void fillDataTree();
+    void fillReportTree();
+    void fillInspector();
     TfrxBand *bandAt(QPointF scenePoint, QPointF &bandPoint) const;
-    void moved(const QString &name, QPointF to);
+    TfrxBand *targetBand() const;
+    // The names with the other members of their groups.
+    QStringList withGroups(const QStringList &names) const;
+    double snapX(double x) const;
+    double snapY(double y, double bandTop) const;
+    QString uniqueObjectName(const QString &prefix, const QStringList &taken = {}) const;
+    // The dialogs behind the commands that ask.
+    void askOpen();
+    void askSaveAs();
+    void askPageSettings();
+    void askFind();
+    void askReplace();
+    void askData();
+    void askVariables();
+    void askStyles();
+    void askReportOptions();
+    void askOptions();
 
     TfrxReport *m_report;
     std::unique_ptr<QUndoStack> m_undo;
     QGraphicsScene *m_scene;
     View *m_view;
+    QTabBar *m_pageTabs;
     QTreeWidget *m_dataTree;
+    QTreeWidget *m_reportTree;
+    QTableWidget *m_inspector;
     QHash<QString, QAction *> m_commands;
+    QHash<QString, QToolBar *> m_toolBars;
     QStringList m_selection;
     QHash<TfrxBand *, double> m_bandTops;
-    // Copied objects, as texts of templates.
-    QList<TfrxMemoView> m_clipboard;
+    int m_pageIndex = 0;
+    // Copied objects, with the band each came from.
+    std::vector<std::pair<QString, std::shared_ptr<TfrxView>>> m_clipboard;
+    QString m_findText;
+    QString m_lastFound;
+    double m_gridSize = 4;
+    bool m_snapToGrid = true;
+    bool m_showGrid = false;
+    QList<double> m_vGuides;
+    QList<double> m_hGuides;
     bool m_rebuilding = false;
 };

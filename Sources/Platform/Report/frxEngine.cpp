@@ -269,6 +269,22 @@ double TfrxEngine::layOut(const TfrxBand &band, bool blank, std::vector<TfrxPrep
                 items.push_back(layOutBarCode(*code));
             continue;
         }
+        if (const auto *line = dynamic_cast<const TfrxLineView *>(object.get())) {
+            // Lines are drawing, not data: blank rows keep them.
+            TfrxPreparedItem item;
+            item.ObjectName = line->Name;
+            item.Rect = QRectF(line->Left, line->Top, line->Width, line->Height);
+            item.IsLine = true;
+            item.FrameWidth = line->LineWidth;
+            height = std::max(height, item.Rect.bottom());
+            items.push_back(std::move(item));
+            continue;
+        }
+        if (const auto *picture = dynamic_cast<const TfrxPictureView *>(object.get())) {
+            if (!blank)
+                items.push_back(layOutPicture(*picture));
+            continue;
+        }
         const auto *memo = dynamic_cast<const TfrxMemoView *>(object.get());
         if (!memo)
             continue;
@@ -356,6 +372,34 @@ TfrxPreparedItem TfrxEngine::layOutBarCode(const TfrxBarCodeView &code)
     } else {
         item.Bars = bars.Bars;
     }
+    return item;
+}
+
+TfrxPreparedItem TfrxEngine::layOutPicture(const TfrxPictureView &picture)
+{
+    TfrxPreparedItem item;
+    item.ObjectName = picture.Name;
+    item.Rect = QRectF(picture.Left, picture.Top, picture.Width, picture.Height);
+    item.Stretched = picture.Stretched;
+    item.KeepAspectRatio = picture.KeepAspectRatio;
+    item.Center = picture.Center;
+    QByteArray bytes = picture.Picture;
+    if (!picture.DataField.isEmpty()) {
+        QVariant value;
+        QString error;
+        if (!FieldValue(picture.DataSetName, picture.DataField, value, error)) {
+            warn(QStringLiteral("%1：%2").arg(picture.Name, error));
+            return item;
+        }
+        // An empty field is no picture, and no fault.
+        if (TDAValue::IsNull(value))
+            return item;
+        bytes = value.toByteArray();
+    }
+    if (bytes.isEmpty())
+        return item;
+    if (!item.Picture.loadFromData(bytes))
+        warn(QStringLiteral("%1：图片无法读取").arg(picture.Name));
     return item;
 }
 

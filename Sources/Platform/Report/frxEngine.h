@@ -17,6 +17,7 @@ class TfrxReportPage;
 class TfrxBand;
 class TfrxDBDataset;
 class TfrxBarCodeView;
+class TfrxPictureView;
 
 class TfrxEngine : private TfrxExpressionContext
 {
@@ -50,6 +51,7 @@ private:
     void place(const TfrxBand *band, bool blank = false);
     double layOut(const TfrxBand &band, bool blank, std::vector<TfrxPreparedItem> &items);
     TfrxPreparedItem layOutBarCode(const TfrxBarCodeView &code);
+    TfrxPreparedItem layOutPicture(const TfrxPictureView &picture);
     void warn(const QString &message);
 
     bool FieldValue(const QString &dataSet, const QString &field, QVariant &value, QString &error) override;

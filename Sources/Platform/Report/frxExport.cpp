@@ -3,7 +3,9 @@
 #include "DATypes.h"
 #include "frxClass.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QSaveFile>
+#include <QtGui/QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +69,15 @@ bool isNumber(const QVariant &value)
     }
 }
 
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QString xmlEscaped(const QString &text)
 {
     QString out = text.toHtmlEscaped();
@@ -86,24 +97,45 @@ QByteArray frxExportToHtml(const TfrxPreparedPages &pages)
         html += QStringLiteral("<div style=\"position:relative;width:%1px;height:%2px;page-break-after:always\">\n")
                     .arg(cssNumber(w), cssNumber(h));
         for (const TfrxPreparedItem &item : page.Items) {
-            QString style = QStringLiteral("position:absolute;left:%1px;top:%2px;width:%3px;height:%4px;overflow:hidden;"
-                                           "font-family:'%5';font-size:%6pt;text-align:%7")
-                                .arg(cssNumber(item.Rect.left()), cssNumber(item.Rect.top()),
-                                     cssNumber(item.Rect.width()), cssNumber(item.Rect.height()),
-                                     item.FontName.toHtmlEscaped(), cssNumber(item.FontSize),
-                                     QLatin1String(htmlAligns[std::clamp(item.HAlign, 0, 3)]));
-            if (item.Bold)
-                style += QStringLiteral(";font-weight:bold");
-            const QString border = QStringLiteral("%1px solid black").arg(cssNumber(std::max(0.5, item.FrameWidth)));
-            if (item.Frame & fsLeft)
-                style += QStringLiteral(";border-left:") + border;
-            if (item.Frame & fsTop)
-                style += QStringLiteral(";border-top:") + border;
-            if (item.Frame & fsRight)
-                style += QStringLiteral(";border-right:") + border;
-            if (item.Frame & fsBottom)
-                style += QStringLiteral(";border-bottom:") + border;
-            html += QStringLiteral("<div style=\"%1\">%2</div>\n").arg(style, htmlEscaped(item.Text));
+            if (item.IsLine) {
+                // A line of any slope: a small SVG drawing over its box.
+                const QRectF r = item.Rect.normalized();
+                html += QStringLiteral("<svg style=\"position:absolute;left:%1px;top:%2px;overflow:visible\" width=\"%3\" "
+                                       "height=\"%4\"><line x1=\"%5\" y1=\"%6\" x2=\"%7\" y2=\"%8\" stroke=\"black\" "
+                                       "stroke-width=\"%9\"/></svg>\n")
+                            .arg(cssNumber(r.left()), cssNumber(r.top()), cssNumber(std::max(1.0, r.width())),
+                                 cssNumber(std::max(1.0, r.height())), cssNumber(item.Rect.left() - r.left()),
+                                 cssNumber(item.Rect.top() - r.top()), cssNumber(item.Rect.right() - r.left()),
+                                 cssNumber(item.Rect.bottom() - r.top()), cssNumber(std::max(0.5, item.FrameWidth)));
+                continue;
+            }
+            if (!item.Picture.isNull()) {
+                const QRectF at = item.PictureRect().intersected(item.Rect);
+                html += QStringLiteral("<img style=\"position:absolute;left:%1px;top:%2px;width:%3px;height:%4px\" "
+                                       "src=\"data:image/png;base64,%5\" alt=\"\">\n")
+                            .arg(cssNumber(at.left()), cssNumber(at.top()), cssNumber(at.width()), cssNumber(at.height()),
+                                 QString::fromLatin1(pngBytes(item.Picture).toBase64()));
+            }
+            if (item.Picture.isNull() || !item.Text.isEmpty() || item.Frame) {
+                QString style = QStringLiteral("position:absolute;left:%1px;top:%2px;width:%3px;height:%4px;overflow:hidden;"
+                                               "font-family:'%5';font-size:%6pt;text-align:%7")
+                                    .arg(cssNumber(item.Rect.left()), cssNumber(item.Rect.top()),
+                                         cssNumber(item.Rect.width()), cssNumber(item.Rect.height()),
+                                         item.FontName.toHtmlEscaped(), cssNumber(item.FontSize),
+                                         QLatin1String(htmlAligns[std::clamp(item.HAlign, 0, 3)]));
+                if (item.Bold)
+                    style += QStringLiteral(";font-weight:bold");
+                const QString border = QStringLiteral("%1px solid black").arg(cssNumber(std::max(0.5, item.FrameWidth)));
+                if (item.Frame & fsLeft)
+                    style += QStringLiteral(";border-left:") + border;
+                if (item.Frame & fsTop)
+                    style += QStringLiteral(";border-top:") + border;
+                if (item.Frame & fsRight)
+                    style += QStringLiteral(";border-right:") + border;
+                if (item.Frame & fsBottom)
+                    style += QStringLiteral(";border-bottom:") + border;
+                html += QStringLiteral("<div style=\"%1\">%2</div>\n").arg(style, htmlEscaped(item.Text));
+            }
         }
         html += QStringLiteral("</div>\n");
     }
@@ -139,6 +171,31 @@ QByteArray frxExportToRtf(const TfrxPreparedPages &pages)
         if (p > 0)
             rtf += "\\pard\\plain\\page\\par\n";
         for (const TfrxPreparedItem &item : pages.Pages[p].Items) {
+            if (item.IsLine) {
+                // Horizontal and vertical lines as the border of an empty
+                // frame; RTF frames draw no slanted line, so those are left
+                // out.
+                const QRectF r = item.Rect.normalized();
+                const QByteArray border = "\\brdrs\\brdrw" + QByteArray::number(std::max(1, twips(item.FrameWidth)));
+                if (r.height() > 0.5 && r.width() > 0.5)
+                    continue;
+                rtf += "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(r.left())) + "\\posy"
+                       + QByteArray::number(twips(r.top())) + "\\absw" + QByteArray::number(std::max(1, twips(r.width())))
+                       + "\\absh-" + QByteArray::number(std::max(1, twips(r.height())))
+                       + (r.height() <= 0.5 ? "\\brdrt" : "\\brdrl") + border + "\\fs2 \\par\n";
+                continue;
+            }
+            if (!item.Picture.isNull()) {
+                const QRectF at = item.PictureRect().intersected(item.Rect);
+                rtf += "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(at.left())) + "\\posy"
+                       + QByteArray::number(twips(at.top())) + "\\absw" + QByteArray::number(twips(at.width())) + "\\absh-"
+                       + QByteArray::number(twips(at.height())) + "{\\pict\\pngblip\\picw"
+                       + QByteArray::number(item.Picture.width()) + "\\pich" + QByteArray::number(item.Picture.height())
+                       + "\\picwgoal" + QByteArray::number(twips(at.width())) + "\\pichgoal"
+                       + QByteArray::number(twips(at.height())) + "\n" + pngBytes(item.Picture).toHex() + "}\\par\n";
+                if (item.Text.isEmpty())
+                    continue;
+            }
             rtf += "\\pard\\plain\\pvpg\\phpg\\posx" + QByteArray::number(twips(item.Rect.left())) + "\\posy"
                    + QByteArray::number(twips(item.Rect.top())) + "\\absw" + QByteArray::number(twips(item.Rect.width()))
                    + "\\absh-" + QByteArray::number(twips(item.Rect.height()));
@@ -180,6 +237,9 @@ QByteArray frxExportToExcelXml(const TfrxPreparedPages &pages)
     double offset = 0;
     for (const TfrxPreparedPage &page : pages.Pages) {
         for (const TfrxPreparedItem &item : page.Items) {
+            // Cells hold values: lines and pictures make none.
+            if (item.IsLine || !item.Picture.isNull())
+                continue;
             const Placed p{&item, snap(item.Rect.left()), snap(item.Rect.top() + offset), snap(item.Rect.right()),
                            snap(item.Rect.bottom() + offset)};
             if (p.Right <= p.Left || p.Bottom <= p.Top)

@@ -47,6 +47,21 @@ void frxPaintPage(QPainter &painter, const TfrxPreparedPage &page, double dpi)
     for (const TfrxPreparedItem &item : page.Items) {
         const QRectF r(item.Rect.left() * scale, item.Rect.top() * scale, item.Rect.width() * scale,
                        item.Rect.height() * scale);
+        if (item.IsLine) {
+            QPen pen(Qt::black);
+            pen.setWidthF(std::max(0.5, item.FrameWidth) * scale);
+            painter.setPen(pen);
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            continue;
+        }
+        if (!item.Picture.isNull()) {
+            const QRectF at = item.PictureRect();
+            painter.save();
+            painter.setClipRect(r);
+            painter.drawImage(QRectF(at.left() * scale, at.top() * scale, at.width() * scale, at.height() * scale),
+                              item.Picture);
+            painter.restore();
+        }
         if (!item.Bars.empty()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(Qt::black);

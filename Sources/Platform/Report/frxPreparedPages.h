@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <QtGui/QImage>
 
 #include <vector>
 
@@ -32,6 +33,16 @@ struct TfrxPreparedItem
     // code) then prints below them when shown.
     std::vector<QRectF> Bars;
     bool ShowText = true;
+    // A line from Rect's top-left to its bottom-right corner, FrameWidth
+    // wide.
+    bool IsLine = false;
+    // A picture, drawn into Rect as PictureRect() says.
+    QImage Picture;
+    bool Stretched = true;
+    bool KeepAspectRatio = true;
+    bool Center = true;
+    // Where the picture lands, in engine units.
+    QRectF PictureRect() const;
 };
 
 struct TfrxPreparedPage

@@ -141,6 +141,7 @@ void readView(TfrxView &view, const Reader &r)
     view.Top = r.number("Top", 0);
     view.Width = r.number("Width", 0);
     view.Height = r.number("Height", 0);
+    view.GroupIndex = int(r.number("GroupIndex", 0));
 }
 
 void writeView(QDomElement &e, const TfrxView &view)
@@ -150,6 +151,36 @@ void writeView(QDomElement &e, const TfrxView &view)
     e.setAttribute(QStringLiteral("Top"), formatNumber(view.Top));
     e.setAttribute(QStringLiteral("Width"), formatNumber(view.Width));
     e.setAttribute(QStringLiteral("Height"), formatNumber(view.Height));
+    // Written only when set, so that templates without groups keep their
+    // bytes.
+    if (view.GroupIndex != 0)
+        e.setAttribute(QStringLiteral("GroupIndex"), view.GroupIndex);
+}
+
+void readLine(TfrxBand &band, const QDomElement &e)
+{
+    const Reader r(e);
+    auto line = std::make_unique<TfrxLineView>();
+    readView(*line, r);
+    line->LineWidth = r.number("LineWidth", 1);
+    band.Add(std::move(line));
+}
+
+void readPicture(TfrxBand &band, const QDomElement &e)
+{
+    const Reader r(e);
+    auto picture = std::make_unique<TfrxPictureView>();
+    readView(*picture, r);
+    picture->DataSetName = r.text("DataSet");
+    picture->DataField = r.text("DataField");
+    picture->Stretched = r.flag("Stretched", true);
+    picture->KeepAspectRatio = r.flag("KeepAspectRatio", true);
+    picture->Center = r.flag("Center", true);
+    const auto decoded = QByteArray::fromBase64Encoding(r.text("Picture").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        r.bad("Picture");
+    picture->Picture = *decoded;
+    band.Add(std::move(picture));
 }
 
 void readMemo(TfrxBand &band, const QDomElement &e)
@@ -211,6 +242,10 @@ void readBand(TfrxReportPage &page, const QDomElement &e)
     forChildren(e, [&](const QDomElement &child) {
         if (child.tagName() == u"BarCode")
             readBarCode(*added, child);
+        else if (child.tagName() == u"Line")
+            readLine(*added, child);
+        else if (child.tagName() == u"Picture")
+            readPicture(*added, child);
         else {
             expectTag(child, "Memo");
             readMemo(*added, child);
@@ -371,6 +406,23 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
                     c.setAttribute(QStringLiteral("Symbology"), code->Symbology);
                     c.setAttribute(QStringLiteral("Expression"), code->Expression);
                     c.setAttribute(QStringLiteral("ShowText"), boolText(code->ShowText));
+                    continue;
+                }
+                if (const auto *line = dynamic_cast<const TfrxLineView *>(object.get())) {
+                    QDomElement l = child(b, "Line");
+                    writeView(l, *line);
+                    l.setAttribute(QStringLiteral("LineWidth"), formatNumber(line->LineWidth));
+                    continue;
+                }
+                if (const auto *picture = dynamic_cast<const TfrxPictureView *>(object.get())) {
+                    QDomElement i = child(b, "Picture");
+                    writeView(i, *picture);
+                    i.setAttribute(QStringLiteral("DataSet"), picture->DataSetName);
+                    i.setAttribute(QStringLiteral("DataField"), picture->DataField);
+                    i.setAttribute(QStringLiteral("Stretched"), boolText(picture->Stretched));
+                    i.setAttribute(QStringLiteral("KeepAspectRatio"), boolText(picture->KeepAspectRatio));
+                    i.setAttribute(QStringLiteral("Center"), boolText(picture->Center));
+                    i.setAttribute(QStringLiteral("Picture"), QString::fromLatin1(picture->Picture.toBase64()));
                     continue;
                 }
                 const auto *memo = dynamic_cast<const TfrxMemoView *>(object.get());

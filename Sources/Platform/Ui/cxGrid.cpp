@@ -164,11 +164,31 @@ public:
         return parent.isValid() ? 0 : m_view->ColumnCount();
     }
 
+    // The key of a record, as the text of its key fields' values; empty
+    // without a key.
+    QString recordKey(int record) const
+    {
+        if (!m_table || m_view->KeyFieldNames.isEmpty() || record < 0 || record >= m_table->RecordCount())
+            return QString();
+        QStringList parts;
+        for (const QString &name : m_view->KeyFieldNames.split(u';', Qt::SkipEmptyParts)) {
+            const int field = m_table->Fields().IndexOf(name.trimmed());
+            if (field < 0)
+                return QString();
+            parts << m_table->RowValues(record).value(field).toString();
+        }
+        return parts.join(QChar(0x1F));
+    }
+
     QVariant value(int row, const TcxGridDBColumn *column) const
     {
         row = recordOf(row);
         if (!m_table || !column || row < 0 || row >= m_table->RecordCount())
             return QVariant();
+        if (column->IsUnbound()) {
+            const QString key = recordKey(row);
+            return key.isEmpty() ? QVariant() : column->m_unboundValues.value(key);
+        }
         const int field = m_table->Fields().IndexOf(column->FieldName);
         if (field < 0)
             return QVariant();
@@ -263,9 +283,6 @@ public:
         TcxGridDBColumn *column = m_view->Column(index.column());
         if (!m_table || !column)
             return false;
-        TDAField *field = m_table->FindField(column->FieldName);
-        if (!field)
-            return false;
         QVariant v = value;
         if (role == Qt::CheckStateRole) {
             auto *check = qobject_cast<TcxCheckBoxProperties *>(column->Properties());
@@ -275,10 +292,26 @@ public:
         } else if (role != Qt::EditRole) {
             return false;
         }
+        if (column->IsUnbound())
+            return setUnbound(index.row(), column, v);
+        TDAField *field = m_table->FindField(column->FieldName);
+        if (!field)
+            return false;
         m_table->SetRecNo(recordOf(index.row()) + 1);
         m_table->Edit();
         field->SetValue(v);
         m_table->Post();
+        return true;
+    }
+
+    bool setUnbound(int row, TcxGridDBColumn *column, const QVariant &v)
+    {
+        const QString key = recordKey(recordOf(row));
+        if (key.isEmpty())
+            return false;
+        column->m_unboundValues.insert(key, v);
+        const QModelIndex cell = index(row, column->Index());
+        emit dataChanged(cell, cell);
         return true;
     }
 
@@ -611,6 +644,11 @@ void TcxGridDBTableView::ClearSelection()
 QVariant TcxGridDBTableView::Value(int row, const TcxGridDBColumn *column) const
 {
     return m_model->value(row, column);
+}
+
+bool TcxGridDBTableView::SetUnboundValue(int row, TcxGridDBColumn *column, const QVariant &value)
+{
+    return column && column->IsUnbound() && row >= 0 && row < RecordCount() && m_model->setUnbound(row, column, value);
 }
 
 void TcxGridDBTableView::BeginUpdate()

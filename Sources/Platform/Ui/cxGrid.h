@@ -13,6 +13,7 @@
 #include "cxFilter.h"
 #include "cxLookAndFeels.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QTableView>
 
@@ -100,8 +101,14 @@ public:
     // The band the column sits in (banded views), -1 for none.
     int BandIndex = -1;
 
+    // A column without a field holds values of its own, one per record,
+    // kept by the record's key (the view's KeyFieldNames), so that they
+    // follow their rows through sorting and filtering.
+    bool IsUnbound() const { return FieldName.isEmpty(); }
+
 private:
     friend class TcxGridDBTableView;
+    QHash<QString, QVariant> m_unboundValues; // by record key
     QString m_caption;
     bool m_visible = true;
     TcxAlignmentHorz m_alignment = TcxAlignmentHorz::Left;
@@ -143,8 +150,15 @@ public:
     void SelectAll();
     void SelectRow(int row, bool add = true);
     void ClearSelection();
-    // The value of a row's field in the column (null when unbound).
+    // The value of a row's field in the column; an unbound column's own
+    // value of the row (null when it has none or the view has no key).
     QVariant Value(int row, const TcxGridDBColumn *column) const;
+    // Sets an unbound column's value of a row; false for a bound column or
+    // a view without a key.
+    bool SetUnboundValue(int row, TcxGridDBColumn *column, const QVariant &value);
+    // The data controller's key: the field(s) that tell records apart,
+    // separated by ';'. Unbound columns keep their values by it.
+    QString KeyFieldNames;
 
     // Many changes: the view shows them once at the end.
     void BeginUpdate();

@@ -83,7 +83,12 @@ public:
         return fieldName == QStringLiteral("RETAILPRICE") ? QStringLiteral("零售价") : QString();
     }
 
+    // The grid whose sorting the printout follows (none: no sorting).
+    TcxGridDBTableView *GetSortView() override { return SortView; }
+    TDADataTable *GetSortDataSet() override { return SortView ? &m_goods : nullptr; }
+
     bool MaskPrices = false;
+    TcxGridDBTableView *SortView = nullptr;
     TDADataTable &Goods() { return m_goods; }
 
 private:

@@ -9,6 +9,8 @@
 #include "frxDesign.h"
 
 #include <QtGui/QUndoStack>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -29,9 +31,14 @@ protected:
                 return;
             TfrxReport *report = form->Designer()->Report();
             TfrxBand *master = report->Pages().front()->FindBand(TfrxBandType::MasterData);
-            form->Designer()->DropField(TPrintTestAction::Name(), QStringLiteral("商品编号"), master, QPointF(600, 0));
+            const QString dropped =
+                form->Designer()->DropField(TPrintTestAction::Name(), QStringLiteral("商品编号"), master, QPointF(600, 0))->Name;
             for (const QString &command : commands)
                 form->Designer()->Command(command)->trigger();
+            // The panes the view menu shows, for the look at the window.
+            for (const char *pane : {"Object Inspector", "Report Tree", "Rulers"})
+                form->Designer()->Command(QString::fromLatin1(pane))->setChecked(true);
+            form->Designer()->Select({dropped});
             Shoot(form, QStringLiteral("fmDesign"));
             form->close();
         };
@@ -51,23 +58,27 @@ TEST_F(fuDesign, DroppedFieldIsBoundMovesAndUndoes)
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 4);
     EXPECT_FALSE(designer.Modified());
 
-    TfrxBand *master = printer->GetMasterBand();
-    const size_t before = master->Objects().size();
-    TfrxMemoView *memo = designer.DropField(TPrintTestAction::Name(), QStringLiteral("单位"), master, QPointF(41, 3));
+    // Undo and redo put the whole report back: bands are found again by
+    // name after each.
+    const QString masterName = printer->GetMasterBand()->Name;
+    auto master = [&] { return dynamic_cast<TfrxBand *>(report.FindComponent(masterName)); };
+    auto left = [&](const QString &name) { return dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left; };
+    const size_t before = master()->Objects().size();
+    TfrxMemoView *memo = designer.DropField(TPrintTestAction::Name(), QStringLiteral("单位"), master(), QPointF(41, 3));
     ASSERT_TRUE(memo);
     const QString name = memo->Name;
     EXPECT_EQ(memo->DataSetName, TPrintTestAction::Name());
     EXPECT_EQ(memo->DataField, QStringLiteral("单位"));
     EXPECT_EQ(memo->Left, 40) << "on the grid";
-    EXPECT_EQ(master->Objects().size(), before + 1);
+    EXPECT_EQ(master()->Objects().size(), before + 1);
     EXPECT_TRUE(designer.Modified());
 
     designer.MoveObject(name, QPointF(200, 0));
-    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left, 200);
+    EXPECT_EQ(left(name), 200);
     designer.Command(QStringLiteral("Undo"))->trigger();
-    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left, 40);
+    EXPECT_EQ(left(name), 40);
     designer.Command(QStringLiteral("Redo"))->trigger();
-    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(report.FindComponent(name))->Left, 200);
+    EXPECT_EQ(left(name), 200);
     designer.Command(QStringLiteral("Undo"))->trigger();
     designer.Command(QStringLiteral("Undo"))->trigger();
     EXPECT_EQ(report.FindComponent(name), nullptr);
@@ -78,7 +89,7 @@ TEST_F(fuDesign, DroppedFieldIsBoundMovesAndUndoes)
     designer.Select({name});
     designer.Command(QStringLiteral("Copy"))->trigger();
     designer.Command(QStringLiteral("Paste"))->trigger();
-    EXPECT_EQ(master->Objects().size(), before + 2);
+    EXPECT_EQ(master()->Objects().size(), before + 2);
     designer.Select({name});
     designer.Command(QStringLiteral("Delete"))->trigger();
     EXPECT_EQ(report.FindComponent(name), nullptr);
@@ -112,6 +123,29 @@ TEST_F(fuDesign, SavingStoresTheTemplateAndNoLeavesItUnchanged)
     const TfrxBand *master = stored.Pages().front()->FindBand(TfrxBandType::MasterData);
     ASSERT_TRUE(master);
     EXPECT_EQ(master->Objects().size(), 5u);
+}
+
+TEST_F(fuDesign, EveryMenuEntryRunsACommand)
+{
+    TfrxReport blank;
+    TfmDesign form(&blank);
+    QStringList entries;
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            if (action->menu()) {
+                walk(action->menu());
+                continue;
+            }
+            entries << action->text();
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        }
+    };
+    for (QAction *top : form.MainMenu()->actions())
+        walk(top->menu());
+    EXPECT_EQ(entries.size(), 4 + 1 + 16 + 4 + 4 + 7);
+    EXPECT_EQ(entries.count(QStringLiteral("Options...")), 2) << "the report's and the designer's";
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "qzXml.h"
 
+#include "cxGrid.h"
+
 namespace {
 
 class fuPrintStyle : public PrintingFixture
@@ -139,6 +141,40 @@ TEST_F(fuPrintStyle, OkMakesTheSystemAndLocalDefaults)
     }
     EXPECT_EQ(printer->LocalStyleId, 0);
     EXPECT_EQ(printer->GetCurrentStyleId(), second);
+}
+
+TEST_F(fuPrintStyle, LocalDefaultIsATickInTheGridThatFollowsItsRow)
+{
+    const qint64 first = AddStyle(QStringLiteral("样式一"));
+    const qint64 second = AddStyle(QStringLiteral("样式二"));
+    printer->LoadStyles();
+    auto cellOf = [](TfmPrintStyle &form, qint64 id) {
+        TDADataTable *styles = form.Printer()->Styles;
+        EXPECT_TRUE(styles->Locate(QStringLiteral("ID_"), {id}));
+        const int row = form.tvStyles->RowIndexOfRecord(styles->RecNo() - 1);
+        return form.tvStyles->model()->index(row, form.clLocalDefault->Index());
+    };
+    // Ticked as a click ticks it, in a grid sorted the other way round.
+    {
+        TfmPrintStyle form;
+        form.SetPrinterObject(printer.get());
+        form.clName->SetSortOrder(TcxSortOrder::Descending);
+        const QModelIndex cell = cellOf(form, second);
+        EXPECT_TRUE(cell.flags().testFlag(Qt::ItemIsUserCheckable));
+        EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        ASSERT_TRUE(form.tvStyles->model()->setData(cell, Qt::Checked, Qt::CheckStateRole));
+        form.clName->SetSortOrder(TcxSortOrder::None);
+        EXPECT_TRUE(form.IsLocalDefault(second));
+        EXPECT_FALSE(form.IsLocalDefault(first));
+        form.btnOk->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(printer->LocalStyleId, second);
+    // Opened again, the grid shows the tick on that style alone.
+    TfmPrintStyle form;
+    form.SetPrinterObject(printer.get());
+    EXPECT_EQ(cellOf(form, second).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(cellOf(form, first).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }
 
 } // namespace

@@ -255,4 +255,32 @@ TEST_F(qzPrinter, MarginBelow13IsRaisedAndCostFieldsPrintStars)
     EXPECT_EQ(price, nullptr) << "the masked object lost its field";
 }
 
+TEST_F(qzPrinter, SortFollowsTheGridColumnByColumnEachInItsDirection)
+{
+    printer->PrepareReportData();
+    TDADataTable &goods = printer->Goods();
+    ASSERT_GT(goods.RecordCount(), 3);
+    TcxGridDBTableView view;
+    view.SetDataTable(&goods);
+    view.CreateColumn(QStringLiteral("UNIT"))->SetSortOrder(TcxSortOrder::Ascending);
+    view.CreateColumn(QStringLiteral("CODE_"))->SetSortOrder(TcxSortOrder::Descending);
+    printer->SortView = &view;
+    printer->ProcessSort();
+    const int unit = goods.Fields().IndexOf(QStringLiteral("UNIT"));
+    const int code = goods.Fields().IndexOf(QStringLiteral("CODE_"));
+    int sameUnit = 0;
+    for (int i = 1; i < goods.RecordCount(); ++i) {
+        const QList<QVariant> &before = goods.RowValues(i - 1);
+        const QList<QVariant> &row = goods.RowValues(i);
+        SCOPED_TRACE(row.value(code).toString().toStdString());
+        const int byUnit = before.value(unit).toString().compare(row.value(unit).toString());
+        ASSERT_LE(byUnit, 0) << "units ascending";
+        if (byUnit == 0) {
+            ++sameUnit;
+            EXPECT_GT(before.value(code).toString(), row.value(code).toString()) << "codes descending within a unit";
+        }
+    }
+    EXPECT_GT(sameUnit, 0) << "the demo goods share units";
+}
+
 } // namespace

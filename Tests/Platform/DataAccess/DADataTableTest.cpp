@@ -213,9 +213,10 @@ TEST_F(DADataTableTest, SortingTakesEachFieldsOwnDirection)
     EXPECT_EQ(ids(), QList<qint64>({2, 4, 1, 5, 3}));
     EXPECT_EQ(table.IndexFieldNames(), QStringLiteral("BillTypeId;Id"));
 
-    EXPECT_THROW(table.Sort({QStringLiteral("Id")}, {}), EDAException);
     EXPECT_THROW(table.Sort({QStringLiteral("Nope")}, {D::Ascending}), EDAException);
     EXPECT_EQ(ids(), QList<qint64>({2, 4, 1, 5, 3})) << "a refused sort leaves the order";
+    table.Sort({QStringLiteral("BillTypeId"), QStringLiteral("Id")}, {D::Descending});
+    EXPECT_EQ(ids(), QList<qint64>({2, 4, 1, 5, 3})) << "a field without a direction sorts ascending";
 }
 
 TEST_F(DADataTableTest, LocateFindsTheFirstRowOfSeveralFields)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 
 #include <cmath>
@@ -256,4 +257,65 @@ TEST_F(frxEngine, AliasesAndFieldNamesBothReachTheField)
     Report report(goods.DataSet);
     report.Doc.PrepareReport();
     EXPECT_TRUE(ItemsOf(report.Doc.PreparedPages().Pages.at(0), AmountMemo(report)).empty());
+}
+
+TEST_F(frxEngine, LinesAndPicturesPrintWhereTheyArePlaced)
+{
+    // A 4x2 red image, fitted into an 80x80 box: 80 wide, 40 high, centred.
+    QImage red(4, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+
+    TDADataTable photos(QStringLiteral("Photos"));
+    photos.SetFieldDefs({{QStringLiteral("PHOTO"), TDADataType::Blob}});
+    photos.Open();
+    photos.AddLoadedRow({png});
+    TfrxDBDataset photoSet(QStringLiteral("照片"), &photos);
+
+    Goods goods(1);
+    Report report(goods.DataSet);
+    report.Doc.DataSets().Add(&photoSet);
+    report.Summary->Height = 100;
+    auto line = std::make_unique<TfrxLineView>();
+    line->Name = QStringLiteral("Line1");
+    line->Top = 90;
+    line->Width = 300;
+    line->LineWidth = 2;
+    report.Summary->Add(std::move(line));
+    auto addPicture = [&](const QString &name, double left) {
+        auto picture = std::make_unique<TfrxPictureView>();
+        picture->Name = name;
+        picture->Left = left;
+        picture->Width = 80;
+        picture->Height = 80;
+        return report.Summary->Add(std::move(picture));
+    };
+    addPicture(QStringLiteral("Picture1"), 400)->Picture = png;
+    TfrxPictureView *bound = addPicture(QStringLiteral("Picture2"), 500);
+    bound->DataSetName = photoSet.UserName;
+    bound->DataField = QStringLiteral("PHOTO");
+    addPicture(QStringLiteral("Picture3"), 600)->Picture = "no image at all";
+    report.Doc.PrepareReport();
+
+    const TfrxPreparedPage &page = report.Doc.PreparedPages().Pages.front();
+    ASSERT_EQ(ItemsOf(page, QStringLiteral("Line1")).size(), 1u);
+    const TfrxPreparedItem &lineItem = *ItemsOf(page, QStringLiteral("Line1")).front();
+    EXPECT_TRUE(lineItem.IsLine);
+    const QImage image = frxPageImage(page, 96);
+    const QPointF lineMid = lineItem.Rect.center();
+    EXPECT_EQ(image.pixelColor(lineMid.toPoint()), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(lineMid.toPoint() + QPoint(0, 6)), QColor(Qt::white));
+    for (const QString &name : {QStringLiteral("Picture1"), QStringLiteral("Picture2")}) {
+        SCOPED_TRACE(name.toStdString());
+        const TfrxPreparedItem &item = *ItemsOf(page, name).front();
+        EXPECT_EQ(item.PictureRect().size(), QSizeF(80, 40));
+        const QPoint centre = item.Rect.center().toPoint();
+        EXPECT_EQ(image.pixelColor(centre), QColor(Qt::red));
+        EXPECT_EQ(image.pixelColor(centre - QPoint(0, 30)), QColor(Qt::white)) << "above the fitted image";
+    }
+    EXPECT_TRUE(ItemsOf(page, QStringLiteral("Picture3")).front()->Picture.isNull());
+    EXPECT_EQ(report.Doc.Warnings(), QStringList{QStringLiteral("Picture3：图片无法读取")});
 }

@@ -38,6 +38,20 @@ QByteArray SampleBytes()
     memo->VAlign = TfrxVAlign::Center;
     memo->StretchMode = TfrxStretchMode::ActualHeight;
     memo->FontCharset = 134;
+    memo->GroupIndex = 2;
+    auto line = std::make_unique<TfrxLineView>();
+    line->Name = QStringLiteral("Line1");
+    line->Width = 700;
+    line->LineWidth = 2;
+    line->GroupIndex = 2;
+    report.Summary->Add(std::move(line));
+    auto picture = std::make_unique<TfrxPictureView>();
+    picture->Name = QStringLiteral("Picture1");
+    picture->Width = 80;
+    picture->Height = 40;
+    picture->Picture = QByteArray("\x89PNG\r\n\x1a\n\0bytes kept as they are", 32);
+    picture->KeepAspectRatio = false;
+    report.Summary->Add(std::move(picture));
     return report.Doc.SaveToBytes();
 }
 
@@ -62,6 +76,16 @@ TEST_F(frxTemplate, LoadThenSaveGivesTheSameBytes)
     EXPECT_EQ(memo->StretchMode, TfrxStretchMode::ActualHeight);
     EXPECT_TRUE(report.ScriptText.contains(QStringLiteral("\r\nend;")));
     EXPECT_EQ(report.Variables.at(0).Expression, QStringLiteral("'上海 & <总部>'"));
+    EXPECT_EQ(memo->GroupIndex, 2);
+    const auto *summary = report.Pages()[0]->FindBand(TfrxBandType::ReportSummary);
+    const auto *line = dynamic_cast<const TfrxLineView *>(summary->Objects().at(1).get());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->LineWidth, 2);
+    EXPECT_EQ(line->GroupIndex, 2);
+    const auto *picture = dynamic_cast<const TfrxPictureView *>(summary->Objects().at(2).get());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Picture, QByteArray("\x89PNG\r\n\x1a\n\0bytes kept as they are", 32));
+    EXPECT_FALSE(picture->KeepAspectRatio);
 }
 
 TEST_F(frxTemplate, RefusesWhatIsNotATemplateAndKeepsTheReport)
@@ -80,7 +104,8 @@ TEST_F(frxTemplate, RefusesWhatIsNotATemplateAndKeepsTheReport)
         {"no format", QByteArray(good).replace("FormatVersion=\"1\"", "X=\"1\"")},
         {"a bad number", QByteArray(good).replace("Height=\"25.9\"", "Height=\"abc\"")},
         {"an unknown band", QByteArray(good).replace("Type=\"MasterData\"", "Type=\"Cross\"")},
-        {"an unknown object", QByteArray(good).replace("<Memo ", "<Picture ")},
+        {"an unknown object", QByteArray(good).replace("<Memo ", "<Chart ")},
+        {"a picture that is no base64", QByteArray(good).replace(" Picture=\"", " Picture=\"*")},
         {"a bad frame", QByteArray(good).replace("Frame=\"Left,Top,Right,Bottom\"", "Frame=\"Left,Middle\"")},
         {"truncated", good.left(good.size() / 2)},
     };

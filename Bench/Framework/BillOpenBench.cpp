@@ -1,0 +1,237 @@
+// A 500-line purchase on the bill screen, over 127.0.0.1 to the server
+// program's data module on a copy of the demo profile with 500 goods of a
+// hardware shop, through the built qzSystem.so, qzBillActions.so and the
+// test bill module qzTestBills.so, logged in as the administrator; each
+// beside its yardstick in the same run:
+//
+//   OpenBill               the bill opened by the handler: GetBillData into
+//                          the form's tables, the goods list of its 500
+//                          goods, the form told and the grid drawn
+//   GetBillDataAlone       the yardstick: the same GetBillData through the
+//                          same data adapter into tables of their own
+//   SaveNewBill            a new bill of the same 500 lines saved by the
+//                          handler: the checks, the lines synchronised with
+//                          the header, the deltas streamed, SaveBillData
+//                          with a new code, the deltas cleared (writing the
+//                          lines into the new bill is not timed)
+//   SaveBillDataAlone      the yardstick: SaveBillData of the stream the
+//                          handler would send for such a bill, made as the
+//                          handler makes it (not timed), with a new code
+
+#include "ClerkClient.h"
+#include "DemoProfileRows.h"
+#include "TestDatabase.h"
+
+#include "Actions/qzBillAction.h"
+#include "Actions/qzBillDataObject.h"
+#include "Actions/qzBillGoodsList.h"
+#include "Actions/qzBillRecalc.h"
+#include "qzActionController.h"
+#include "qzActionManager.h"
+#include "qzClientClasses.h"
+#include "qzClientDBUtils.h"
+#include "qzLogin.h"
+
+#include "DADataStreamer.h"
+#include "DADataTable.h"
+#include "DARemoteDataAdapter.h"
+#include "cxPageControl.h"
+#include "dxBar.h"
+
+#include <QtWidgets/QMainWindow>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kProfile = QStringLiteral("单据账套");
+constexpr qint64 kVendor = 10801;   // 华南饮品批发有限公司
+constexpr qint64 kMainStore = 10301; // 主仓库
+constexpr int kLines = 500;
+constexpr qint64 kFirstGoods = 400000;
+
+// The server with the grown profile and the administrator's client with
+// the purchase screen open on the 500-line bill it saved.
+struct Client
+{
+    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
+    TestSupport::TempDir program{QStringLiteral("program")};
+    std::unique_ptr<TestSupport::ServerProgram> server;
+    QMainWindow window;
+    TdxBarManager *barManager = new TdxBarManager(&window);
+    TcxPageControl *pages = new TcxPageControl(&window);
+    TqzClientModuleManager host;
+    TqzBillActionHandler *handler = nullptr;
+    qint64 billId = 0;
+
+    Client()
+    {
+        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
+        TestSupport::AddHardwareGoods(database, kLines, kFirstGoods);
+        TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
+        server = std::make_unique<TestSupport::ServerProgram>();
+        server->ListProfiles({{kProfile, database}});
+
+        for (const char *module : {"qzSystem.so", "qzBillActions.so", "qzTestBills.so"})
+            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
+                                  program.filePath(QString::fromLatin1(module)));
+        GlobClientAppPath = program.path() + QLatin1Char('/');
+        pages->addTab(new QWidget, QStringLiteral("首页"));
+        window.setCentralWidget(pages);
+        window.resize(1200, 800);
+        window.show();
+        host.BarManager = barManager;
+        host.PageControl = pages;
+        host.SetMessage(std::make_shared<TROBinMessage>());
+        host.SetChannel(server->NewChannel());
+        host.OnGetROService = [this](const QString &name, std::shared_ptr<TRORemoteService> &service) {
+            service = host.GetSystemIntf()->GetROService(name);
+        };
+        TqzFramework::InitFramework(&host);
+
+        TqzClientConfig *config = ClientConfig();
+        config->Server = QStringLiteral("127.0.0.1");
+        config->Port = server->Port();
+        config->ProfileName = kProfile;
+        config->UserId = kAdministrator;
+        LoginInfo()->UserId = kAdministrator;
+        LoginInfo()->Password = kAdministratorPassword;
+        QString reason;
+        if (!LoginObject()->TryLogin(reason))
+            qFatal("the login was refused: %s", qPrintable(reason));
+        PermitController()->InitUser(kAdministrator);
+        PermitController()->Refresh();
+        config->NewBillAfterPost = false;
+        config->NewBillNumberAfterPost = false;
+        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
+            host.LoadModule(program.filePath(QString::fromLatin1(module)));
+
+        if (!ActionController()->ExecuteAction(QStringLiteral("Purchase")))
+            qFatal("the purchase screen did not open");
+        handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(QStringLiteral("Purchase")));
+        if (!handler)
+            qFatal("no purchase handler");
+        fill();
+        handler->SaveBill();
+        billId = handler->BillId;
+        handler->OpenBill(billId, false);
+        if (handler->GetDetailDataSet()->RecordCount() != kLines || handler->GoodsList->GetCount() != kLines)
+            qFatal("the bill has %d lines of %d goods", handler->GetDetailDataSet()->RecordCount(),
+                   handler->GoodsList->GetCount());
+    }
+    ~Client()
+    {
+        ActionController()->CloseAll();
+        LoginObject()->Logout();
+        TqzLoginObject::FreeInstance();
+        TqzFramework::DestroyInstance();
+    }
+
+    // The header and the 500 lines of the new bill on screen, one goods a
+    // line, written as the bill form writes them.
+    void fill()
+    {
+        TqzBillDataObject *data = handler->BillDataObject;
+        data->SetBillValueBatch({{QStringLiteral("Partner_Id"), kVendor},
+                                 {QStringLiteral("DestStorehouse_Id"), kMainStore},
+                                 {QStringLiteral("Operator_Id"), kAdministrator}});
+        data->PostBillDataSet();
+        TDADataTable *lines = handler->GetDetailDataSet();
+        for (int i = 0; i < kLines; ++i) {
+            lines->Append();
+            data->SetDetailValueBatch({{QStringLiteral("id_"), Framework()->GetId()},
+                                       {QStringLiteral("Goods_Id"), kFirstGoods + i},
+                                       {QStringLiteral("BaseGoodsId"), kFirstGoods + i},
+                                       {QStringLiteral("GoodsRate"), 1},
+                                       {QStringLiteral("INOUT"), 1},
+                                       {QStringLiteral("Qty"), 1 + i % 7},
+                                       {QStringLiteral("Price"), 0.5 + i % 13}});
+            handler->Recalc->CalcTotalMoney(*lines);
+            lines->Post();
+        }
+    }
+};
+
+// Made in main after the application, and gone before it.
+std::unique_ptr<Client> theClient;
+
+void BM_OpenBill(benchmark::State &state)
+{
+    Client &c = *theClient;
+    for (auto _ : state) {
+        c.handler->OpenBill(c.billId, false);
+        QApplication::processEvents();
+    }
+    state.counters["lines"] = c.handler->GetDetailDataSet()->RecordCount();
+    state.counters["goods"] = c.handler->GoodsList->GetCount();
+}
+BENCHMARK(BM_OpenBill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GetBillDataAlone(benchmark::State &state)
+{
+    Client &c = *theClient;
+    TDARemoteDataAdapter *adapter = c.handler->BillDataObject->GetDataAdapter();
+    TDADataTable bill(QStringLiteral("Bill")), lines(QStringLiteral("BillDetail")), extra(QStringLiteral("BillExtra"));
+    for (auto _ : state) {
+        for (TDADataTable *table : {&bill, &lines, &extra})
+            table->Close();
+        adapter->GetDataCall().SetMethodName(QStringLiteral("GetBillData"));
+        adapter->GetDataCall().ParamByName(u"ABillId").SetValue(c.billId);
+        adapter->Fill({&bill, &lines, &extra});
+    }
+    state.counters["lines"] = lines.RecordCount();
+}
+BENCHMARK(BM_GetBillDataAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveNewBill(benchmark::State &state)
+{
+    Client &c = *theClient;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.handler->NewBill();
+        c.fill();
+        state.ResumeTiming();
+        c.handler->SaveBill();
+    }
+    if (c.handler->Modified() || c.handler->BillCode.isEmpty())
+        state.SkipWithError("the bill was not saved");
+}
+BENCHMARK(BM_SaveNewBill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveBillDataAlone(benchmark::State &state)
+{
+    Client &c = *theClient;
+    IqzBillSupport *support = Framework()->GetBillSupportInterface();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.handler->NewBill();
+        c.fill();
+        // The stream of the save, as the handler writes it after its checks
+        // and the synchronisation of the lines.
+        c.handler->BeforeSave();
+        const TqzBillDataSetArray tables = c.handler->GetBillDataSets();
+        QByteArray stream;
+        TDADataStreamer *streamer = c.handler->BillDataObject->GetDataStreamer();
+        streamer->Initialize(stream, TDAStreamerInitialization::WriteAccess);
+        TqzClientDBUtils::WriteDeltas(*streamer, tables);
+        streamer->Finalize();
+        bytes = stream.size();
+        state.ResumeTiming();
+        support->SaveBillData(c.handler->BillId, stream, true);
+        state.PauseTiming();
+        // Saved: what SaveBill does after the call.
+        TqzClientDBUtils::ClearDeltas(tables);
+        c.handler->NewBillPending = false;
+        state.ResumeTiming();
+    }
+    state.counters["stream_bytes"] = double(bytes);
+}
+BENCHMARK(BM_SaveBillDataAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunClientBenchmarks(argc, argv, theClient);
+}
