@@ -6,6 +6,7 @@
 #include "qzActionController.h"
 #include "qzClientIntf.h"
 #include "qzClientUtils.h"
+#include "qzDisabledControls.h"
 #include "qzFramework.h"
 #include "qzGridUtils.h"
 #include "qzParams.h"
@@ -24,27 +25,6 @@
 Q_LOGGING_CATEGORY(lcBaseInfoAction, "qz.client.baseinfo")
 
 namespace {
-
-// The table's controls stay disabled while the guard lives.
-class ListControlsOff
-{
-public:
-    explicit ListControlsOff(TDADataTable *table) : m_table(table)
-    {
-        if (m_table)
-            m_table->DisableControls();
-    }
-    ~ListControlsOff()
-    {
-        if (m_table)
-            m_table->EnableControls();
-    }
-    ListControlsOff(const ListControlsOff &) = delete;
-    ListControlsOff &operator=(const ListControlsOff &) = delete;
-
-private:
-    TDADataTable *m_table;
-};
 
 // The hour-glass while the guard lives.
 struct ListWaitCursor
@@ -81,7 +61,37 @@ void refreshLookup(TqzBaseInfoType kind)
 
 TqzBaseInfoAction::TqzBaseInfoAction(QObject *owner) : TqzFormAction(owner) {}
 
-TqzBaseInfoAction::~TqzBaseInfoAction() = default;
+// The printer goes first: its preview window belongs to this action.
+TqzBaseInfoAction::~TqzBaseInfoAction()
+{
+    m_printer.reset();
+}
+
+TqzBaseInfoPrinter *TqzBaseInfoAction::GetPrinter()
+{
+    if (!m_printer) {
+        const TqzBaseInfoPrinterClass printerClass = GetPrinterClass();
+        if (!printerClass)
+            throw EqzError(QStringLiteral("%1没有打印功能！").arg(GetActionName()));
+        m_printer = printerClass(this);
+    }
+    return m_printer.get();
+}
+
+TqzBaseInfoPrinterClass TqzBaseInfoAction::GetPrinterClass()
+{
+    return BaseInfoPrinterClassOf<TqzBaseInfoPrinter>();
+}
+
+void TqzBaseInfoAction::DoPrint()
+{
+    GetPrinter()->Print();
+}
+
+void TqzBaseInfoAction::DoPrintPreview()
+{
+    GetPrinter()->PrintPreview();
+}
 
 void TqzBaseInfoAction::OnInit()
 {
@@ -224,7 +234,7 @@ void TqzBaseInfoAction::DoOpenDataSet()
     if (!ListTable || ListTable->Active() || ListTable->LogicalName().isEmpty())
         return;
     {
-        ListControlsOff off(ListTable);
+        TqzDisabledControls off(ListTable);
         ListTable->Open();
     }
     if (GridColumnController)
@@ -235,7 +245,7 @@ void TqzBaseInfoAction::DoOpenDataSet()
 
 void TqzBaseInfoAction::reopenClassTable()
 {
-    ListControlsOff off(ClassTable);
+    TqzDisabledControls off(ClassTable);
     ClassTable->Close();
     if (ClassDataAdapter) {
         ClassDataAdapter->GetDataCall().SetMethodName(QStringLiteral("GetData"));
@@ -247,7 +257,7 @@ void TqzBaseInfoAction::reopenClassTable()
 
 void TqzBaseInfoAction::DoLoadBaseInfoByClassId(qint64 classId)
 {
-    ListControlsOff off(ListTable);
+    TqzDisabledControls off(ListTable);
     TRODynamicRequest &call = ListDataAdapter->GetDataCall();
     call.SetMethodName(QStringLiteral("GetBaseInfoByClassId"));
     call.ParamByName(u"ALogicalName").SetValue(ListTable->LogicalName());
@@ -269,7 +279,7 @@ void TqzBaseInfoAction::QueryAny()
 // sent.
 void TqzBaseInfoAction::DoQueryAny()
 {
-    ListControlsOff off(ListTable);
+    TqzDisabledControls off(ListTable);
     TRODynamicRequest &call = ListDataAdapter->GetDataCall();
     call.SetMethodName(QStringLiteral("QueryAnyBaseInfo"));
     call.ParamByName(u"ALogicalName").SetValue(Config.LogicalName);
@@ -287,7 +297,7 @@ void TqzBaseInfoAction::DoRefresh()
     if (HasTree() && ClassTable->Active() && !ClassTable->IsEmpty())
         classId = currentId(ClassTable);
     const qint64 listId = currentId(ListTable);
-    ListControlsOff off(ListTable);
+    TqzDisabledControls off(ListTable);
     if (classId >= 0) {
         reopenClassTable();
         locateId(ClassTable, classId);
@@ -445,7 +455,7 @@ void TqzBaseInfoAction::DoCancelEditing()
 {
     if (!ListTable || !ListTable->Active())
         return;
-    ListControlsOff off(ListTable);
+    TqzDisabledControls off(ListTable);
     if (ListTable->State() == TDADatasetState::Edit || ListTable->State() == TDADatasetState::Insert)
         ListTable->Cancel();
     ListTable->CancelUpdates();
@@ -528,7 +538,7 @@ void TqzGridSorter::EndSort()
 void TqzGridSorter::writePositions(const QList<QPair<qint64, qint64>> &positions)
 {
     {
-        ListControlsOff off(Table);
+        TqzDisabledControls off(Table);
         for (const auto &[id, value] : positions) {
             if (!Table->Locate(QStringLiteral("id_"), {id}))
                 continue;

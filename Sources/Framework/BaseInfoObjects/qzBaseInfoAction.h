@@ -19,8 +19,11 @@
 //         }
 //     };
 
+#include "BaseInfoObjects/qzBaseInfoPrinter.h"
 #include "qzFormAction.h"
 #include "qzTypes.h"
+
+#include <memory>
 
 class TDADataStreamer;
 class TDADataTable;
@@ -110,6 +113,10 @@ public:
     void Refresh() { DoRefresh(); }
     void LoadBaseInfoByClassId(qint64 classId) { DoLoadBaseInfoByClassId(classId); }
     void NotifyBaseInfoChanged(qint64 id) { DoNotifyBaseInfoChanged(id); }
+    // The list as the grid shows it, printed in the current style or
+    // previewed.
+    void Print() { DoPrint(); }
+    void PrintPreview() { DoPrintPreview(); }
     // Opens the class action of the kind on that class; nothing for a kind
     // without class tree.
     void EditClass(qint64 classId);
@@ -119,6 +126,12 @@ public:
     // Whether the text occurs in the current row's value of the field.
     bool TestFilterFieldValue(const QString &fieldName, const QString &text);
 
+    // The printer, made on first use from GetPrinterClass; owned.
+    virtual TqzBaseInfoPrinter *GetPrinter();
+    virtual void DoPrintPreview();
+    virtual void DoPrint();
+    // TqzBaseInfoPrinter; a kind gives its own, which names its print table.
+    virtual TqzBaseInfoPrinterClass GetPrinterClass();
     virtual void DoCancelEditing();
     virtual void DoDeleteCurrent();
     virtual void DoNewRecord();
@@ -137,6 +150,7 @@ public:
     static void DoRegisterNewPermitTypes(TqzActionDescriptor &descriptor);
     static void DoRegisterPrintPermitTypes(TqzActionDescriptor &descriptor);
     static void DoRegisterEditPermitTypes(TqzActionDescriptor &descriptor);
+    virtual void LoadPrintData(TqzBaseInfoPrinter *) {}
     virtual bool HasTree() { return ClassTable != nullptr; }
     virtual bool IsEditing();
     virtual TqzBaseInfoType BaseInfoType() { return Config.BaseInfoType; }
@@ -164,6 +178,8 @@ public:
 
 private:
     void reopenClassTable();
+
+    std::unique_ptr<TqzBaseInfoPrinter> m_printer;
 };
 
 // The manual order of a list by its position column. The view must have

@@ -48,9 +48,12 @@ void TDARemoteDataAdapter::SetRemoteService(std::shared_ptr<TRORemoteService> se
 
 void TDARemoteDataAdapter::Fill(const QList<TDADataTable *> &tables, bool applySchema)
 {
+    // The server is asked even for a table without logical name, so that
+    // its own refusal of the request reaches the caller; the table is
+    // refused when the answer is read.
     QStringList names;
     for (TDADataTable *table : tables)
-        names << logicalNameOf(*table);
+        names << table->LogicalName();
     if (TRODynamicParam *param = fGetData.FindParam(fTableNamesParam)) {
         StringArray array;
         for (const QString &name : names)
@@ -65,6 +68,8 @@ void TDARemoteDataAdapter::Fill(const QList<TDADataTable *> &tables, bool applyS
     const QByteArray stream = streamOf(fGetData, fDataParam);
     TDADataStreamer reader;
     reader.Initialize(stream);
+    for (TDADataTable *table : tables)
+        logicalNameOf(*table);
     for (const QString &name : names)
         if (!reader.HasDataset(name))
             throw EDAException(QStringLiteral("%1 的回答中没有数据集 %2").arg(fGetData.MethodName(), name));

@@ -204,6 +204,21 @@ TEST_F(DADataTableTest, SortingByFieldsAndByANamedCaseInsensitiveIndex)
     EXPECT_THROW(table.SetIndexFieldNames(QStringLiteral("Nope")), EDAException);
 }
 
+TEST_F(DADataTableTest, SortingTakesEachFieldsOwnDirection)
+{
+    using D = TDASortDirection;
+    table.Sort({QStringLiteral("BillTypeId"), QStringLiteral("Price")}, {D::Ascending, D::Descending});
+    EXPECT_EQ(ids(), QList<qint64>({3, 1, 5, 2, 4})); // 41; 109 by price down; 1667 with the null last
+    table.Sort({QStringLiteral("BillTypeId"), QStringLiteral("Id")}, {D::Descending, D::Ascending});
+    EXPECT_EQ(ids(), QList<qint64>({2, 4, 1, 5, 3}));
+    EXPECT_EQ(table.IndexFieldNames(), QStringLiteral("BillTypeId;Id"));
+
+    EXPECT_THROW(table.Sort({QStringLiteral("Nope")}, {D::Ascending}), EDAException);
+    EXPECT_EQ(ids(), QList<qint64>({2, 4, 1, 5, 3})) << "a refused sort leaves the order";
+    table.Sort({QStringLiteral("BillTypeId"), QStringLiteral("Id")}, {D::Descending});
+    EXPECT_EQ(ids(), QList<qint64>({2, 4, 1, 5, 3})) << "a field without a direction sorts ascending";
+}
+
 TEST_F(DADataTableTest, LocateFindsTheFirstRowOfSeveralFields)
 {
     struct Case

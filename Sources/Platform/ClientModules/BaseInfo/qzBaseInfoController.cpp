@@ -18,10 +18,25 @@ struct ListAction
     const char *classIdField;
     TqzBaseInfoType kind;
     const char *queryFields;
+    const char *printTableName;
+};
+
+// The list printer of a kind: its print table on the server.
+class TListPrinter : public TqzBaseInfoPrinter
+{
+public:
+    TListPrinter(TqzBaseInfoAction *action, const char *printTableName)
+        : TqzBaseInfoPrinter(action), m_printTableName(printTableName)
+    {
+    }
+    void InitPrintProperties() override { PrintTableName = QString::fromLatin1(m_printTableName); }
+
+private:
+    const char *m_printTableName;
 };
 
 // One list action per kind: its list and class tables, the class field,
-// the kind and the fields the search looks in.
+// the kind, the fields the search looks in and the table it prints.
 template <class Form>
 class TListAction : public TqzBaseInfoAction
 {
@@ -42,16 +57,20 @@ protected:
         config.BaseInfoType = list.kind;
         action.QueryFields = QString::fromLatin1(list.queryFields);
     }
+    static TqzBaseInfoPrinterClass printerOf(const ListAction &list)
+    {
+        return BaseInfoPrinterClassOf<TListPrinter>(list.printTableName);
+    }
 };
 
 const ListAction kGoods{qzBaseInfoIds::Goods, "商品信息", "Goods", "GoodsClass", "GOODSCLASS_ID", bitGoods,
-                        "CODE_;NAME_;PY_;BARCODE;SPECIAL"};
+                        "CODE_;NAME_;PY_;BARCODE;SPECIAL", "PRINT_GOODS"};
 const ListAction kStoreHouse{qzBaseInfoIds::StoreHouse, "仓库信息", "StoreHouse", "StoreHouseClass",
-                             "STOREHOUSECLASS_ID", bitStoreHouse, "CODE_;NAME_;PY_"};
+                             "STOREHOUSECLASS_ID", bitStoreHouse, "CODE_;NAME_;PY_", "PRINT_STOREHOUSE"};
 const ListAction kEmployees{qzBaseInfoIds::Employees, "职员信息", "Employees", "Department",
-                            "DEPARTMENT_ID", bitEmployee, "CODE_;NAME_;PY_"};
+                            "DEPARTMENT_ID", bitEmployee, "CODE_;NAME_;PY_", "PRINT_EMPLOYEE"};
 const ListAction kPartner{qzBaseInfoIds::Partner, "往来单位", "Partner", "PartnerClass", "PARTNERCLASS_ID",
-                          bitPartner, "CODE_;NAME_;PY_;LINKMAN"};
+                          bitPartner, "CODE_;NAME_;PY_;LINKMAN", "PRINT_PARTNER"};
 
 class TGoodsListAction : public TListAction<TfmGoodsList>
 {
@@ -64,6 +83,7 @@ public:
         TqzBaseInfoAction::DoInitConfig(config);
         configure(*this, config, kGoods);
     }
+    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kGoods); }
 };
 
 class TStoreHouseListAction : public TListAction<TfmStoreHouseList>
@@ -77,6 +97,7 @@ public:
         TqzBaseInfoAction::DoInitConfig(config);
         configure(*this, config, kStoreHouse);
     }
+    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kStoreHouse); }
 };
 
 class TEmployeeListAction : public TListAction<TfmEmployeeList>
@@ -90,6 +111,7 @@ public:
         TqzBaseInfoAction::DoInitConfig(config);
         configure(*this, config, kEmployees);
     }
+    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kEmployees); }
 };
 
 class TPartnerListAction : public TListAction<TfmPartnerList>
@@ -103,6 +125,7 @@ public:
         TqzBaseInfoAction::DoInitConfig(config);
         configure(*this, config, kPartner);
     }
+    TqzBaseInfoPrinterClass GetPrinterClass() override { return printerOf(kPartner); }
 };
 
 // The editors of the kinds, registered while the module is loaded.

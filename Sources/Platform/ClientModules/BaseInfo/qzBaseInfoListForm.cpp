@@ -128,6 +128,10 @@ TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(pare
     sort->setCheckable(true);
     addCommand("actMoveUp", "上移", [this] { m_sorter->MoveUp(); });
     addCommand("actMoveDown", "下移", [this] { m_sorter->MoveDown(); });
+    addCommand("actPrint", "打印", [this] { m_action->Print(); });
+    addCommand("actPreview", "打印预览", [this] { m_action->PrintPreview(); });
+    // The style manager, where styles are also designed.
+    addCommand("actPrintStyle", "打印样式", [this] { m_action->GetPrinter()->SelectStyle(); });
 
     auto *top = new QHBoxLayout();
     top->addWidget(m_toolBar, 1);
@@ -184,6 +188,10 @@ void TfmBaseInfoList::SetActionObject(TqzActionHandler *action)
     } else {
         m_tree->hide();
     }
+    FindAction(QStringLiteral("actPrint"))->setEnabled(m_action->HasPermit(ptPrint));
+    FindAction(QStringLiteral("actPreview"))->setEnabled(m_action->HasPermit(ptPrintPreview));
+    FindAction(QStringLiteral("actPrintStyle"))
+        ->setEnabled(m_action->HasPermit(ptPrint) || m_action->HasPermit(ptPrintPreview));
     m_action->OpenDataSet();
     refreshTree();
 }
