@@ -79,6 +79,9 @@ public:
     void SetOnDisconnected(ConnectionHandler handler) { fOnDisconnected = std::move(handler); }
     void SetOnLoginNeeded(LoginNeededHandler handler) { fOnLoginNeeded = std::move(handler); }
 
+    // The requests dispatched so far (each call counts once, retries not).
+    qint64 DispatchCount() const { return fDispatchCount; }
+
     // Connected to the server. A call connects when it is not, and connects
     // again when the server closed the connection since the last call (it
     // was restarted); Active(false) closes the connection.
@@ -109,6 +112,7 @@ private:
     ConnectionHandler fOnConnected;
     ConnectionHandler fOnDisconnected;
     LoginNeededHandler fOnLoginNeeded;
+    qint64 fDispatchCount = 0;
 
     mutable QMutex fLock; // one call at a time
     int fSocket = -1;
