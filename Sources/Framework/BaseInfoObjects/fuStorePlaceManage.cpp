@@ -26,22 +26,22 @@
 
 namespace {
 
-const QString kChooseGoods = QStringLiteral("请先选择商品");
-const QString kNegativeAssignable = QStringLiteral("可分配数量不能<0,请调整货位存放数量！");
-const QString kSaved = QStringLiteral("货位信息保存成功!");
-const QString kAskDelete = QStringLiteral("是否删除当前货位?");
-const QString kNoPlaceName = QStringLiteral("请输入货位名称！");
-const QString kAskSave = QStringLiteral("货位信息已改变，是否保存？");
-const QString kQtyStyle = QStringLiteral("StyleQtyEx");
-const QString kStorePlace = QStringLiteral("StorePlace");
+const QString kPlaceChooseGoods = QStringLiteral("请先选择商品");
+const QString kPlaceNegativeAssignable = QStringLiteral("可分配数量不能<0,请调整货位存放数量！");
+const QString kPlaceSaved = QStringLiteral("货位信息保存成功!");
+const QString kPlaceAskDelete = QStringLiteral("是否删除当前货位?");
+const QString kPlaceNoPlaceName = QStringLiteral("请输入货位名称！");
+const QString kPlaceAskSave = QStringLiteral("货位信息已改变，是否保存？");
+const QString kPlaceQtyStyle = QStringLiteral("StyleQtyEx");
+const QString kPlaceStorePlace = QStringLiteral("StorePlace");
 
 // A place holding nothing is orange (colour value 42495), one holding less
 // than nothing red.
-const QColor kEmptyPlace(255, 165, 0);
-const QColor kNegativePlace(255, 0, 0);
+const QColor kPlaceEmptyPlace(255, 165, 0);
+const QColor kPlaceNegativePlace(255, 0, 0);
 
 template <class TEdit>
-TEdit *readOnlyEdit(const char *name)
+TEdit *readOnlyPlaceEdit(const char *name)
 {
     auto *edit = new TEdit();
     edit->setObjectName(QLatin1StringView(name));
@@ -120,7 +120,7 @@ TfmStorePlaceManage::TfmStorePlaceManage(QWidget *parent)
     cvStorePlace->setObjectName(QStringLiteral("cvStorePlace"));
     cvStorePlace->ShowInsertingRow = true;
     cvStorePlace->SetDataTable(cdsGoodsStorePlace.get());
-    cvStorePlaceName = cvStorePlace->CreateColumn(kStorePlace, QStringLiteral("货位名称"));
+    cvStorePlaceName = cvStorePlace->CreateColumn(kPlaceStorePlace, QStringLiteral("货位名称"));
     cvStorePlaceName->setObjectName(QStringLiteral("cvStorePlaceName"));
     cvStorePlaceQty = cvStorePlace->CreateColumn(QStringLiteral("Qty"), QStringLiteral("存放数量"));
     cvStorePlaceQty->setObjectName(QStringLiteral("cvStorePlaceQty"));
@@ -142,9 +142,9 @@ TfmStorePlaceManage::TfmStorePlaceManage(QWidget *parent)
     cvStorePlace->OnCustomDrawCell = [this](TcxGridDBTableView *view, TcxGridDBColumn *, int row, TcxCustomDrawCellInfo &info) {
         const double qty = view->Value(row, cvStorePlaceQty).toDouble();
         if (qty < 0)
-            info.Color = kNegativePlace;
+            info.Color = kPlaceNegativePlace;
         else if (qty == 0)
-            info.Color = kEmptyPlace;
+            info.Color = kPlaceEmptyPlace;
     };
     cvStorePlace->OnCellDblClick = [this](TcxGridDBTableView *) { RunEventHandler([this] { cvStorePlaceCellDblClick(); }); };
     connect(cvStorePlace->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -161,8 +161,8 @@ TfmStorePlaceManage::TfmStorePlaceManage(QWidget *parent)
     buttons->AddControl(NewActionButton(actSave));
     TdxLayoutGroup *stock = buttons->AddGroup(QStringLiteral("lcStockGroup"));
     stock->SetCaption(QStringLiteral("库存状况（所有仓库总计）"));
-    edStockQty = readOnlyEdit<TcxSpinEdit>("edStockQty");
-    edCanAssignQty = readOnlyEdit<TcxSpinEdit>("edCanAssignQty");
+    edStockQty = readOnlyPlaceEdit<TcxSpinEdit>("edStockQty");
+    edCanAssignQty = readOnlyPlaceEdit<TcxSpinEdit>("edCanAssignQty");
     stock->AddItem(QStringLiteral("lcStockQty"), QStringLiteral("库存总数"), edStockQty);
     stock->AddItem(QStringLiteral("lcCanAssignQty"), QStringLiteral("可分配数量"), edCanAssignQty);
     buttons->AddStretch();
@@ -175,15 +175,15 @@ TfmStorePlaceManage::TfmStorePlaceManage(QWidget *parent)
             RunEventHandler([this] { lcMainGroup9Expanded(); });
     });
     TdxLayoutGroup *first = lcMainGroup9->AddGroup(QStringLiteral("lcPlaceRow1"), Qt::Horizontal);
-    edStorePlaceName = readOnlyEdit<QLineEdit>("edStorePlaceName");
-    edLastGoods = readOnlyEdit<QLineEdit>("edLastGoods");
-    edLastDate = readOnlyEdit<TcxDateEdit>("edLastDate");
+    edStorePlaceName = readOnlyPlaceEdit<QLineEdit>("edStorePlaceName");
+    edLastGoods = readOnlyPlaceEdit<QLineEdit>("edLastGoods");
+    edLastDate = readOnlyPlaceEdit<TcxDateEdit>("edLastDate");
     first->AddItem(QStringLiteral("lcStorePlaceName"), QStringLiteral("货位名称"), edStorePlaceName);
     first->AddItem(QStringLiteral("lcLastGoods"), QStringLiteral("最近存取商品"), edLastGoods);
     first->AddItem(QStringLiteral("lcLastDate"), QStringLiteral("最近存取日期"), edLastDate);
     TdxLayoutGroup *second = lcMainGroup9->AddGroup(QStringLiteral("lcPlaceRow2"), Qt::Horizontal);
-    edTotalQty = readOnlyEdit<TcxSpinEdit>("edTotalQty");
-    edClassCount = readOnlyEdit<TcxSpinEdit>("edClassCount");
+    edTotalQty = readOnlyPlaceEdit<TcxSpinEdit>("edTotalQty");
+    edClassCount = readOnlyPlaceEdit<TcxSpinEdit>("edClassCount");
     second->AddItem(QStringLiteral("lcTotalQty"), QStringLiteral("已存入商品数"), edTotalQty);
     second->AddItem(QStringLiteral("lcClassCount"), QStringLiteral("包含品种数"), edClassCount);
     TdxLayoutGroup *goods = lcMainGroup9->AddGroup(QStringLiteral("lcGoodsInfoGroup"));
@@ -219,10 +219,10 @@ TfmStorePlaceManage::TfmStorePlaceManage(QWidget *parent)
     lcMainFootGroup->AddControl(btnGridCustomize);
 
     TqzEditStyleController *styles = EditStyleController();
-    styles->SetColumnEditingStyle(cvStorePlaceQty, kQtyStyle);
-    styles->SetColumnEditingStyle(cvGoodsInfoQty, kQtyStyle);
+    styles->SetColumnEditingStyle(cvStorePlaceQty, kPlaceQtyStyle);
+    styles->SetColumnEditingStyle(cvGoodsInfoQty, kPlaceQtyStyle);
     for (TcxCustomEdit *edit : std::initializer_list<TcxCustomEdit *>{edTotalQty, edClassCount, edStockQty, edCanAssignQty})
-        styles->SetControlEditingStyle(edit, kQtyStyle);
+        styles->SetControlEditingStyle(edit, kPlaceQtyStyle);
 }
 
 TfmStorePlaceManage::~TfmStorePlaceManage()
@@ -271,7 +271,7 @@ void TfmStorePlaceManage::actQueryExecute()
 {
     const qint64 goods = goodsId();
     if (goods == 0) {
-        ShowTip(kChooseGoods);
+        ShowTip(kPlaceChooseGoods);
         edGoods->setFocus();
         return;
     }
@@ -306,7 +306,7 @@ void TfmStorePlaceManage::LoadGoodsByPlace()
 {
     QString place;
     if (cdsGoodsStorePlace->Active() && (!cdsGoodsStorePlace->IsEmpty() || cdsGoodsStorePlace->State() == TDADatasetState::Insert))
-        place = cdsGoodsStorePlace->FieldByName(kStorePlace).AsString();
+        place = cdsGoodsStorePlace->FieldByName(kPlaceStorePlace).AsString();
     if (place.isEmpty()) {
         for (TcxCustomEdit *edit : std::initializer_list<TcxCustomEdit *>{edLastDate, edTotalQty, edClassCount})
             edit->SetEditValue(QVariant());
@@ -364,20 +364,20 @@ void TfmStorePlaceManage::actSaveExecute()
 {
     const QVariant assignable = edCanAssignQty->EditValue();
     if (!assignable.isNull() && assignable.toDouble() < 0) {
-        ShowTip(kNegativeAssignable);
+        ShowTip(kPlaceNegativeAssignable);
         Abort();
     }
     cdsGoodsStorePlace->Post();
     DataAdapter->ApplyUpdates({cdsGoodsStorePlace.get()});
     actSaveUpdate();
-    ShowTip(kSaved);
+    ShowTip(kPlaceSaved);
 }
 
 void TfmStorePlaceManage::actAddExecute()
 {
     const qint64 goods = goodsId();
     if (goods == 0) {
-        ShowTip(kChooseGoods);
+        ShowTip(kPlaceChooseGoods);
         edGoods->setFocus();
         return;
     }
@@ -396,7 +396,7 @@ void TfmStorePlaceManage::actAddExecute()
 
 void TfmStorePlaceManage::actDeleteExecute()
 {
-    if (!AskWithCancel(kAskDelete))
+    if (!AskWithCancel(kPlaceAskDelete))
         return;
     if (cdsGoodsStorePlace->State() == TDADatasetState::Insert)
         cdsGoodsStorePlace->Cancel();
@@ -410,8 +410,8 @@ void TfmStorePlaceManage::actDeleteExecute()
 
 void TfmStorePlaceManage::cdsGoodsStorePlaceBeforePost(TDADataTable &table)
 {
-    if (table.FieldByName(kStorePlace).AsString().trimmed().isEmpty()) {
-        ShowTip(kNoPlaceName);
+    if (table.FieldByName(kPlaceStorePlace).AsString().trimmed().isEmpty()) {
+        ShowTip(kPlaceNoPlaceName);
         cvStorePlace->SetMultiSelect(false);
         StorePlaceGrid->setFocus();
         cvStorePlace->SetFocusedColumn(cvStorePlaceName);
@@ -433,7 +433,7 @@ void TfmStorePlaceManage::cvStorePlaceQtyPropertiesEditValueChanged()
 void TfmStorePlaceManage::actOkExecute()
 {
     if (actSave->isEnabled()) {
-        switch (Choice(kAskSave, QStringLiteral("提示"))) {
+        switch (Choice(kPlaceAskSave, QStringLiteral("提示"))) {
         case pdrCancel:
             return;
         case pdrYes:
@@ -445,7 +445,7 @@ void TfmStorePlaceManage::actOkExecute()
     }
     ChosenPlace = cdsGoodsStorePlace->Active()
                           && (!cdsGoodsStorePlace->IsEmpty() || cdsGoodsStorePlace->State() == TDADatasetState::Insert)
-                      ? cdsGoodsStorePlace->FieldByName(kStorePlace).AsString()
+                      ? cdsGoodsStorePlace->FieldByName(kPlaceStorePlace).AsString()
                       : QString();
     done(QDialog::Accepted);
 }

@@ -29,23 +29,23 @@
 
 namespace {
 
-const QString kNoBatches = QStringLiteral("没有商品批次选择！");
-const QString kExpiredChosen = QStringLiteral("不能选择已过期的批次，请重新选择批次！");
-const QString kEmptyBatch = QStringLiteral("没有填入任何批次信息，您确定要添加一条空批次吗？");
-const QString kNoMadeDate = QStringLiteral("请输入生产日期");
-const QString kNoOverDate = QStringLiteral("请输入过期日期");
-const QString kDatesReversed = QStringLiteral("生产日期不能大于过期日期，请检查！");
-const QString kBatchExists = QStringLiteral("增加批次失败：批次信息已存在！");
-const QString kSelected = QStringLiteral("SELECTED");
+const QString kBatchSelectNoBatches = QStringLiteral("没有商品批次选择！");
+const QString kBatchSelectExpiredChosen = QStringLiteral("不能选择已过期的批次，请重新选择批次！");
+const QString kBatchSelectEmptyBatch = QStringLiteral("没有填入任何批次信息，您确定要添加一条空批次吗？");
+const QString kBatchSelectNoMadeDate = QStringLiteral("请输入生产日期");
+const QString kBatchSelectNoOverDate = QStringLiteral("请输入过期日期");
+const QString kBatchSelectDatesReversed = QStringLiteral("生产日期不能大于过期日期，请检查！");
+const QString kBatchSelectBatchExists = QStringLiteral("增加批次失败：批次信息已存在！");
+const QString kBatchSelectSelected = QStringLiteral("SELECTED");
 
-constexpr int kImageGridCustomize = 193;
+constexpr int kBatchSelectImageGridCustomize = 193;
 
-QDate dateValue(const QVariant &value)
+QDate batchDateValue(const QVariant &value)
 {
     return value.isNull() ? QDate() : value.toDateTime().date();
 }
 
-void paintButton(QPushButton *button, const QColor &color)
+void paintColorButton(QPushButton *button, const QColor &color)
 {
     button->setStyleSheet(QStringLiteral("background-color: %1;").arg(color.name()));
 }
@@ -69,7 +69,7 @@ TfmGoodsBatchSelect::TfmGoodsBatchSelect(TqzGoodsBatchSelector *selector, QWidge
     actSelectNone = NewAction("actSelectNone", QStringLiteral("全不选[CTL+Z]"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     actAddBatch = NewAction("actAddBatch", QStringLiteral("增加批次"));
     actGridCustomize = NewAction("actGridCustomize", QStringLiteral("列配置"));
-    actGridCustomize->setIcon(ClientHooks().SmallImages.value(kImageGridCustomize));
+    actGridCustomize->setIcon(ClientHooks().SmallImages.value(kBatchSelectImageGridCustomize));
     actDefaultColor = NewAction("actDefaultColor", QStringLiteral("恢复默认"));
     for (QAction *action : {actSelectAll, actSelectNone})
         addAction(action);
@@ -338,7 +338,7 @@ void TfmGoodsBatchSelect::LoadSequence()
 
 QColor TfmGoodsBatchSelect::ExpiryColor(int record, const QDate &today) const
 {
-    const QDate over = dateValue(RowFieldValue(*cdsBatch, record, QStringLiteral("OVER_DATE")));
+    const QDate over = batchDateValue(RowFieldValue(*cdsBatch, record, QStringLiteral("OVER_DATE")));
     if (!over.isValid())
         return QColor();
     const int warnDays = RowFieldValue(*cdsBatch, record, QStringLiteral("WarnDays")).toInt();
@@ -370,23 +370,23 @@ void TfmGoodsBatchSelect::actDefaultColorExecute()
 
 void TfmGoodsBatchSelect::showColors()
 {
-    paintButton(btnNearColor, NearColor);
-    paintButton(btnExpiredColor, ExpiredColor);
+    paintColorButton(btnNearColor, NearColor);
+    paintColorButton(btnExpiredColor, ExpiredColor);
     cvBatch->Invalidate();
 }
 
 void TfmGoodsBatchSelect::actOkExecute()
 {
     if (!cdsBatch->Active() || cdsBatch->IsEmpty()) {
-        ShowTip(kNoBatches);
+        ShowTip(kBatchSelectNoBatches);
         return;
     }
     bool anyChosen = false;
     for (int record = 0; record < cdsBatch->RecordCount() && !anyChosen; ++record)
-        anyChosen = RowFieldValue(*cdsBatch, record, kSelected).toInt() == 1;
+        anyChosen = RowFieldValue(*cdsBatch, record, kBatchSelectSelected).toInt() == 1;
     if (!anyChosen) {
         cdsBatch->Edit();
-        cdsBatch->FieldByName(kSelected).SetValue(1);
+        cdsBatch->FieldByName(kBatchSelectSelected).SetValue(1);
         cdsBatch->Post();
     }
     if (Selector->RefuseExpired && !ClientConfig()->CanSaleOverDateGoods) {
@@ -395,11 +395,11 @@ void TfmGoodsBatchSelect::actOkExecute()
         bool refused = false;
         for (cdsBatch->First(); !cdsBatch->Eof(); cdsBatch->Next()) {
             const TDAField &over = cdsBatch->FieldByName(QStringLiteral("OVER_DATE"));
-            if (over.IsNull() || cdsBatch->FieldByName(kSelected).AsInteger() != 1
+            if (over.IsNull() || cdsBatch->FieldByName(kBatchSelectSelected).AsInteger() != 1
                 || !(today > over.AsDateTime().date()))
                 continue;
             cdsBatch->Edit();
-            cdsBatch->FieldByName(kSelected).SetValue(0);
+            cdsBatch->FieldByName(kBatchSelectSelected).SetValue(0);
             cdsBatch->Post();
             refused = true;
             break;
@@ -407,7 +407,7 @@ void TfmGoodsBatchSelect::actOkExecute()
         if (cdsBatch->BookmarkValid(focused))
             cdsBatch->GotoBookmark(focused);
         if (refused) {
-            ShowTip(kExpiredChosen);
+            ShowTip(kBatchSelectExpiredChosen);
             return;
         }
     }
@@ -421,7 +421,7 @@ void TfmGoodsBatchSelect::setAll(int value)
     const TDABookmark focused = cdsBatch->GetBookmark();
     for (cdsBatch->First(); !cdsBatch->Eof(); cdsBatch->Next()) {
         cdsBatch->Edit();
-        cdsBatch->FieldByName(kSelected).SetValue(value);
+        cdsBatch->FieldByName(kBatchSelectSelected).SetValue(value);
         cdsBatch->Post();
     }
     if (cdsBatch->BookmarkValid(focused))
@@ -447,31 +447,31 @@ void TfmGoodsBatchSelect::actAddBatchExecute()
     const QDate over = edOverDate->Date();
     const double price = edCostPrice->EditValue().toDouble();
     if (code.isEmpty() && area.isEmpty() && factoryId == 0 && !made.isValid() && !over.isValid() && price == 0
-        && !AskWithCancel(kEmptyBatch)) {
+        && !AskWithCancel(kBatchSelectEmptyBatch)) {
         edBatchCode->setFocus();
         return;
     }
-    const auto backToCode = qScopeGuard([this] { edBatchCode->setFocus(); });
+    auto backToCode = qScopeGuard([this] { edBatchCode->setFocus(); });
     if (over.isValid() && !made.isValid()) {
-        ShowTip(kNoMadeDate);
+        ShowTip(kBatchSelectNoMadeDate);
         backToCode.dismiss();
         edMadeDate->setFocus();
         return;
     }
     if (made.isValid() && !over.isValid()) {
-        ShowTip(kNoOverDate);
+        ShowTip(kBatchSelectNoOverDate);
         backToCode.dismiss();
         edOverDate->setFocus();
         return;
     }
     if (made.isValid() && over < made) {
-        ShowTip(kDatesReversed);
+        ShowTip(kBatchSelectDatesReversed);
         backToCode.dismiss();
         edMadeDate->setFocus();
         return;
     }
     for (int record = 0; record < cdsBatch->RecordCount(); ++record) {
-        const QDate rowMade = dateValue(RowFieldValue(*cdsBatch, record, QStringLiteral("Made_Date")));
+        const QDate rowMade = batchDateValue(RowFieldValue(*cdsBatch, record, QStringLiteral("Made_Date")));
         if (made.isValid() != rowMade.isValid())
             continue;
         const bool same = RowFieldValue(*cdsBatch, record, QStringLiteral("Batch_Code")).toString() == code
@@ -480,9 +480,9 @@ void TfmGoodsBatchSelect::actAddBatchExecute()
             && std::fabs(RowFieldValue(*cdsBatch, record, QStringLiteral("CostPrice")).toDouble() - price) < 1e-9
             && (!made.isValid()
                 || (rowMade == made
-                    && dateValue(RowFieldValue(*cdsBatch, record, QStringLiteral("Over_Date"))) == over));
+                    && batchDateValue(RowFieldValue(*cdsBatch, record, QStringLiteral("Over_Date"))) == over));
         if (same) {
-            ShowTip(kBatchExists);
+            ShowTip(kBatchSelectBatchExists);
             return;
         }
     }
@@ -497,7 +497,7 @@ void TfmGoodsBatchSelect::actAddBatchExecute()
     if (over.isValid())
         cdsBatch->FieldByName(QStringLiteral("Over_Date")).SetValue(QDateTime(over, QTime(0, 0)));
     cdsBatch->FieldByName(QStringLiteral("CostPrice")).SetValue(price);
-    cdsBatch->FieldByName(kSelected).SetValue(1);
+    cdsBatch->FieldByName(kBatchSelectSelected).SetValue(1);
     cdsBatch->FieldByName(QStringLiteral("Id_")).SetValue(Framework()->GetId());
     cdsBatch->FieldByName(QStringLiteral("CostEcc")).SetValue(CostEcc);
     cdsBatch->FieldByName(QStringLiteral("Qty")).SetValue(0);

@@ -29,18 +29,18 @@
 
 namespace {
 
-const QString kSearching = QStringLiteral("正在从服务器上查找商品信息，请稍候...");
-const QString kNothingToChoose = QStringLiteral("没有商品可以选择！");
-const QString kChooseOne = QStringLiteral("请选择一种商品！");
-const QString kGoodsFunction = QStringLiteral("商品信息");
-const QString kStoped = QStringLiteral("STOPED");
+const QString kGoodsSelectSearching = QStringLiteral("正在从服务器上查找商品信息，请稍候...");
+const QString kGoodsSelectNothingToChoose = QStringLiteral("没有商品可以选择！");
+const QString kGoodsSelectChooseOne = QStringLiteral("请选择一种商品！");
+const QString kGoodsSelectGoodsFunction = QStringLiteral("商品信息");
+const QString kGoodsSelectStoped = QStringLiteral("STOPED");
 
-constexpr int kImageClassOpen = 12;
-constexpr int kImageClass = 11;
-constexpr int kImageGridCustomize = 193;
-constexpr int kImageEdit = 235;
+constexpr int kGoodsSelectImageClassOpen = 12;
+constexpr int kGoodsSelectImageClass = 11;
+constexpr int kGoodsSelectImageGridCustomize = 193;
+constexpr int kGoodsSelectImageEdit = 235;
 // Units other than the base unit.
-const QColor kUnitColor(0, 0, 255);
+const QColor kGoodsSelectUnitColor(0, 0, 255);
 
 } // namespace
 
@@ -65,9 +65,9 @@ TfmGoodsSelect::TfmGoodsSelect(qzGoodsSelector::TqzGoodsSelector *selector, QWid
     actSelectAll = NewAction("actSelectAll", QStringLiteral("全 选[CTL+A]"), QKeySequence(Qt::CTRL | Qt::Key_A));
     actReverse = NewAction("actReverse", QStringLiteral("反 选[CTL+Z]"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     actEditGoods = NewAction("actEditGoods", QStringLiteral("进入编辑[&N]"));
-    actEditGoods->setIcon(images.value(kImageEdit));
+    actEditGoods->setIcon(images.value(kGoodsSelectImageEdit));
     actGridCustomize = NewAction("actGridCustomize", QStringLiteral("列配置"));
-    actGridCustomize->setIcon(images.value(kImageGridCustomize));
+    actGridCustomize->setIcon(images.value(kGoodsSelectImageGridCustomize));
     for (QAction *action : {actSelectAll, actReverse})
         addAction(action);
     const auto bind = [this](QAction *action, void (TfmGoodsSelect::*handler)()) {
@@ -98,7 +98,7 @@ TfmGoodsSelect::TfmGoodsSelect(qzGoodsSelector::TqzGoodsSelector *selector, QWid
     tlGoodsClass->Columns = {{QStringLiteral("NAME_"), QStringLiteral("类别"), nullptr}};
     tlGoodsClass->OnGetNodeImageIndex = [this](const QVariant &key, int &index) {
         QTreeWidgetItem *node = tlGoodsClass->NodeByKey(key);
-        index = node && (node == tlGoodsClass->currentItem() || node->isExpanded()) ? kImageClassOpen : kImageClass;
+        index = node && (node == tlGoodsClass->currentItem() || node->isExpanded()) ? kGoodsSelectImageClassOpen : kGoodsSelectImageClass;
     };
     connect(tlGoodsClass, &QTreeWidget::itemClicked, this, [this] { RunEventHandler([this] { tlGoodsClassClick(); }); });
     cgGoods = new TcxGrid();
@@ -176,7 +176,7 @@ TfmGoodsSelect::TfmGoodsSelect(qzGoodsSelector::TqzGoodsSelector *selector, QWid
         const int record = view->RecordIndex(row);
         if (RowFieldValue(*cdsGoods, record, QStringLiteral("ID_")).toLongLong()
             != RowFieldValue(*cdsGoods, record, QStringLiteral("BASEGOODSID")).toLongLong())
-            info.TextColor = kUnitColor;
+            info.TextColor = kGoodsSelectUnitColor;
     };
     const auto keyDown = [this](QObject *, int &key) {
         bool taken = false;
@@ -225,7 +225,7 @@ bool TfmGoodsSelect::TestFuzzyQuery()
         return false;
     cdsGoods->First();
     cdsGoods->Edit();
-    cdsGoods->FieldByName(kStoped).SetValue(1);
+    cdsGoods->FieldByName(kGoodsSelectStoped).SetValue(1);
     cdsGoods->Post();
     if (!MultiSelect)
         Selector->FillResult();
@@ -288,7 +288,7 @@ void TfmGoodsSelect::focusFirstRow()
 
 void TfmGoodsSelect::SetEditButtonStatus()
 {
-    lcEditItem->setVisible(PermitController()->CanDoAction(kGoodsFunction));
+    lcEditItem->setVisible(PermitController()->CanDoAction(kGoodsSelectGoodsFunction));
 }
 
 void TfmGoodsSelect::ClearSort()
@@ -299,7 +299,7 @@ void TfmGoodsSelect::ClearSort()
 void TfmGoodsSelect::actQueryExecute()
 {
     if (!Silent)
-        SimpleProgressBarObject()->StartWithTitle(kSearching);
+        SimpleProgressBarObject()->StartWithTitle(kGoodsSelectSearching);
     {
         const auto stop = qScopeGuard([this] {
             if (!Silent)
@@ -395,7 +395,7 @@ bool TfmGoodsSelect::cvGoodsKeyDown(int key)
         for (int record : records) {
             cdsGoods->SetRecNo(record + 1);
             cdsGoods->Edit();
-            cdsGoods->FieldByName(kStoped).SetValue(1 - cdsGoods->FieldByName(kStoped).AsInteger());
+            cdsGoods->FieldByName(kGoodsSelectStoped).SetValue(1 - cdsGoods->FieldByName(kGoodsSelectStoped).AsInteger());
             cdsGoods->Post();
         }
         if (cdsGoods->BookmarkValid(current))
@@ -411,7 +411,7 @@ void TfmGoodsSelect::cvGoodsDblClick()
         return;
     if (MultiSelect) {
         cdsGoods->Edit();
-        cdsGoods->FieldByName(kStoped).SetValue(1 - cdsGoods->FieldByName(kStoped).AsInteger());
+        cdsGoods->FieldByName(kGoodsSelectStoped).SetValue(1 - cdsGoods->FieldByName(kGoodsSelectStoped).AsInteger());
         cdsGoods->Post();
         rememberCurrent();
         return;
@@ -436,7 +436,7 @@ void TfmGoodsSelect::markRows(const std::function<int(int current)> &mark)
             if (!cdsGoods->Locate(QStringLiteral("Id_"), {id}))
                 continue;
             cdsGoods->Edit();
-            cdsGoods->FieldByName(kStoped).SetValue(mark(cdsGoods->FieldByName(kStoped).AsInteger()));
+            cdsGoods->FieldByName(kGoodsSelectStoped).SetValue(mark(cdsGoods->FieldByName(kGoodsSelectStoped).AsInteger()));
             cdsGoods->Post();
         }
         if (cdsGoods->BookmarkValid(current))
@@ -460,7 +460,7 @@ void TfmGoodsSelect::actOkExecute()
 {
     const bool empty = Selector->IsEmpty();
     if (empty)
-        ShowTip(kNothingToChoose);
+        ShowTip(kGoodsSelectNothingToChoose);
     if (MultiSelect) {
         if (Selector->ChosenIds.isEmpty()) {
             if (empty) {
@@ -468,12 +468,12 @@ void TfmGoodsSelect::actOkExecute()
                 return;
             }
             cdsGoods->Edit();
-            cdsGoods->FieldByName(kStoped).SetValue(1);
+            cdsGoods->FieldByName(kGoodsSelectStoped).SetValue(1);
             cdsGoods->Post();
         }
     } else {
         if (empty) {
-            ShowTip(kChooseOne);
+            ShowTip(kGoodsSelectChooseOne);
             edKeyword->setFocus();
             return;
         }
@@ -512,7 +512,7 @@ void TfmGoodsSelect::actGridCustomizeExecute()
 void TfmGoodsSelect::cdsGoodsBeforePost(TDADataTable &table)
 {
     const qint64 id = table.FieldByName(QStringLiteral("ID_")).AsLargeInt();
-    if (table.FieldByName(kStoped).AsInteger() == 1)
+    if (table.FieldByName(kGoodsSelectStoped).AsInteger() == 1)
         Selector->AddId(id);
     else
         Selector->RemoveId(id);

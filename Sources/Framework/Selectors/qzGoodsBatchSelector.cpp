@@ -16,9 +16,9 @@
 
 namespace {
 
-const QString kNoStoreHouse = QStringLiteral("选择批次前必须有确定的仓库，请先选择仓库！");
+const QString kBatchNoStoreHouse = QStringLiteral("选择批次前必须有确定的仓库，请先选择仓库！");
 
-QDateTime dateOf(const TDAField &field)
+QDateTime batchDateOf(const TDAField &field)
 {
     return field.IsNull() ? QDateTime() : field.AsDateTime();
 }
@@ -46,7 +46,7 @@ std::unique_ptr<TqzGoodsBatchSelector> CreateGoodsBatchSelector(qint64 storeHous
 bool TqzGoodsBatchSelector::Execute()
 {
     if (StoreHouseId == 0) {
-        ShowTip(kNoStoreHouse);
+        ShowTip(kBatchNoStoreHouse);
         return false;
     }
     if (!GoodsInfo)
@@ -86,8 +86,8 @@ bool TqzGoodsBatchSelector::Execute()
         item->BatchCode = batches.FieldByName(QStringLiteral("batch_code")).AsString();
         item->FactoryId = batches.FieldByName(QStringLiteral("FactoryId")).AsLargeInt();
         item->Area = batches.FieldByName(QStringLiteral("Area")).AsString();
-        item->MadeDate = dateOf(batches.FieldByName(QStringLiteral("made_date")));
-        item->OverDate = dateOf(batches.FieldByName(QStringLiteral("OVER_DATE")));
+        item->MadeDate = batchDateOf(batches.FieldByName(QStringLiteral("made_date")));
+        item->OverDate = batchDateOf(batches.FieldByName(QStringLiteral("OVER_DATE")));
         item->CostEcc = batches.FieldByName(QStringLiteral("CostEcc")).AsInteger();
         item->CostPrice = batches.FieldByName(QStringLiteral("CostPrice")).AsFloat();
         item->Qty = batches.FieldByName(QStringLiteral("Qty")).AsFloat();

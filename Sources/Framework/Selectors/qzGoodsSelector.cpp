@@ -269,7 +269,6 @@ void TqzGoodsSelector::loadGoods(const std::function<void()> &prepare)
     TDADataTable &goods = *GoodsTable;
     goods.DisableControls();
     const auto enable = qScopeGuard([&goods] { goods.EnableControls(); });
-    GoodsDataAdapter->SetRemoteService(LookupService());
     prepare();
     TRODynamicRequest &call = GoodsDataAdapter->GetDataCall();
     call.ParamByName(u"AStoreHouseId").SetValue(StoreHouseId);
@@ -314,6 +313,7 @@ void TqzGoodsSelector::restoreMarks()
 void TqzGoodsSelector::GetGoodsByClass(qint64 classId)
 {
     loadGoods([this, classId] {
+        GoodsDataAdapter->SetRemoteService(LookupService());
         TRODynamicRequest &call = GoodsDataAdapter->GetDataCall();
         call.SetMethodName(OnlyBaseGoods ? QStringLiteral("GetBaseGoodsByClassId") : QStringLiteral("GetGoodsByClassId"));
         call.ParamByName(u"AClassId").SetValue(classId);
@@ -324,6 +324,7 @@ void TqzGoodsSelector::GetGoodsByClass(qint64 classId)
 void TqzGoodsSelector::GetGoodsByName(const QString &text, bool barCodeFirst)
 {
     loadGoods([this, &text, barCodeFirst] {
+        GoodsDataAdapter->SetRemoteService(LookupService());
         TRODynamicRequest &call = GoodsDataAdapter->GetDataCall();
         call.SetMethodName(OnlyBaseGoods ? QStringLiteral("GetBaseGoodsByName") : QStringLiteral("GetGoodsByName"));
         call.ParamByName(u"AGoodsName").SetValue(text);

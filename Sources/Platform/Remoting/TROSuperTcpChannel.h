@@ -79,8 +79,10 @@ public:
     void SetOnDisconnected(ConnectionHandler handler) { fOnDisconnected = std::move(handler); }
     void SetOnLoginNeeded(LoginNeededHandler handler) { fOnLoginNeeded = std::move(handler); }
 
-    // The requests dispatched so far (each call counts once, retries not).
-    qint64 DispatchCount() const { return fDispatchCount; }
+    // Runs for each request as it is dispatched (a retry after a new login
+    // not again); empty: nothing.
+    using DispatchHandler = std::function<void(const TROBinMessage &request)>;
+    void SetOnDispatch(DispatchHandler handler) { fOnDispatch = std::move(handler); }
 
     // Connected to the server. A call connects when it is not, and connects
     // again when the server closed the connection since the last call (it
@@ -112,7 +114,7 @@ private:
     ConnectionHandler fOnConnected;
     ConnectionHandler fOnDisconnected;
     LoginNeededHandler fOnLoginNeeded;
-    qint64 fDispatchCount = 0;
+    DispatchHandler fOnDispatch;
 
     mutable QMutex fLock; // one call at a time
     int fSocket = -1;

@@ -13,6 +13,8 @@
 
 #include "qzExceptions.h"
 
+#include "TROBinMessage.h"
+
 #include "DADataTable.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
@@ -128,15 +130,18 @@ protected:
 TEST_F(qzGoodsBatchSelectorTest, WithoutAStoreHouseOnlyTheTipAndNothingSent)
 {
     auto selector = CreateGoodsBatchSelector(0, &goods, QDateTime(), true, 0, false);
-    Framework()->ChannelTimer().stop();
-    const qint64 before = host->Channel()->DispatchCount();
+    QStringList sent;
+    host->Channel()->SetOnDispatch([&sent](const TROBinMessage &request) {
+        sent << request.InterfaceName() + u'.' + request.MessageName();
+    });
     {
         ModalAnswers tip({ModalAnswers::Button(0)});
         EXPECT_FALSE(selector->Execute());
         EXPECT_EQ(tip.texts, QStringList{QStringLiteral("选择批次前必须有确定的仓库，请先选择仓库！")});
     }
-    EXPECT_EQ(host->Channel()->DispatchCount(), before);
-    Framework()->ChannelTimer().start();
+    host->Channel()->SetOnDispatch(nullptr);
+    // The client's own polls (time, notices) may go meanwhile; nothing of the goods.
+    EXPECT_TRUE(sent.filter(QStringLiteral("qzGoodsService")).isEmpty()) << sent.join(u' ').toStdString();
 
     auto noGoods = CreateGoodsBatchSelector(kMainStore, nullptr, QDateTime(), true, 0, false);
     EXPECT_THROW(noGoods->Execute(), EqzError);
