@@ -76,6 +76,7 @@ void BM_NameSearchFromEnterToTheGridShown(benchmark::State &state)
     selector->StoreHouseId = 0;
     TfmGoodsSelect *form = selector->Form;
     form->show();
+    QApplication::setActiveWindow(form);
     QApplication::processEvents();
     int rows = 0;
     for (auto _ : state) {

@@ -139,6 +139,11 @@ TfmGoodsBatchSelect::TfmGoodsBatchSelect(TqzGoodsBatchSelector *selector, QWidge
         if (def.style)
             EditStyleController()->SetColumnEditingStyle(column, QString::fromUtf8(def.style));
     }
+    // Dates show as dates.
+    for (const char *field : {"made_date", "OVER_DATE", "buydate"}) {
+        TcxGridDBColumn *column = cvBatch->GetColumnByFieldName(QString::fromLatin1(field));
+        column->SetProperties(new TcxDateEditProperties(column));
+    }
     cvBatchSelected = cvBatch->Column(0);
     {
         auto *check = new TcxCheckBoxProperties(cvBatchSelected);
