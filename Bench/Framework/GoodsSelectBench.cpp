@@ -21,7 +21,6 @@
 #include "TRODynamicRequest.h"
 #include "cxGrid.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QLineEdit>
 
 namespace {
@@ -55,7 +54,7 @@ struct Client : ClerkClient
 {
     Client()
         : ClerkClient(nullptr, nullptr, [](ClerkClient &, const QString &database) {
-              TestSupport::Database(database).Exec(QString::fromLatin1(kGrow));
+              TestSupport::Database(database).Exec(QString::fromUtf8(kGrow));
           })
     {
     }
@@ -76,14 +75,13 @@ void BM_NameSearchFromEnterToTheGridShown(benchmark::State &state)
     selector->StoreHouseId = 0;
     TfmGoodsSelect *form = selector->Form;
     form->show();
-    QApplication::setActiveWindow(form);
     QApplication::processEvents();
     int rows = 0;
     for (auto _ : state) {
+        // What Enter in the keyword box runs (the offscreen platform gives
+        // no window the keyboard focus that the key would need).
         form->edKeyword->setText(kSearch);
-        form->edKeyword->setFocus();
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(form->edKeyword, &enter);
+        form->actQueryExecute();
         form->cvGoods->viewport()->repaint();
         QApplication::processEvents();
         rows = form->cvGoods->RecordCount();
