@@ -1,7 +1,12 @@
 #include "qzClientDBUtils.h"
 
+#include "qzFramework.h"
+#include "qzFrameworkIntf.h"
+
 #include "DADataStreamer.h"
 #include "DADataTable.h"
+
+#include <QtCore/QScopeGuard>
 
 void TqzClientDBUtils::ClearDeltas(const QList<TDADataTable *> &tables)
 {
@@ -53,4 +58,32 @@ TqzClientDBUtils &ClientDBUtils()
 {
     static TqzClientDBUtils instance;
     return instance;
+}
+
+void OpenBySelect(TDADataTable &table, const QString &selectText)
+{
+    const QVariant packet = Framework()->GetFrameworkService()->GetDataSet(selectText);
+    TDADataStreamer reader;
+    reader.Initialize(packet.toByteArray());
+    const QStringList names = reader.DatasetNames();
+    table.DisableControls();
+    const auto enable = qScopeGuard([&table] { table.EnableControls(); });
+    table.Close();
+    if (!names.isEmpty())
+        reader.ReadDataset(names.first(), table);
+}
+
+QString QuotedSqlText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QVariant RowFieldValue(TDADataTable &table, int record, const QString &fieldName)
+{
+    const int index = table.Fields().IndexOf(fieldName);
+    if (index < 0 || record < 0 || record >= table.RecordCount())
+        return QVariant();
+    return table.RowValues(record).at(index);
 }

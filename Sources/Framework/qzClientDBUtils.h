@@ -27,3 +27,16 @@ public:
 };
 
 TqzClientDBUtils &ClientDBUtils();
+
+// Fills the table with the rows of a select run by the framework service's
+// select operation (IqzFrameworkService::GetDataSet), fields included; the
+// table's controls hear of it once. The server's errors reach the caller.
+void OpenBySelect(TDADataTable &table, const QString &selectText);
+
+// The text as an SQL string literal: in single quotes, inner single quotes
+// doubled.
+QString QuotedSqlText(const QString &text);
+
+// The value of a field in a row among the table's shown rows (0 first);
+// null without that field or row.
+QVariant RowFieldValue(TDADataTable &table, int record, const QString &fieldName);

@@ -497,3 +497,13 @@ void ProcessServerError(const QString &message, QString &result) { TqzClientUtil
 void BeginWait() { TqzClientUtils::BeginWait(); }
 void EndWait() { TqzClientUtils::EndWait(); }
 bool HasNonGB(const QString &text) { return TqzClientUtils::HasNonGB(text); }
+
+void RunEventHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const EqzAbort &) {
+    } catch (const std::exception &failure) {
+        cxHandleEventException(failure);
+    }
+}

@@ -16,6 +16,7 @@
 #include <QtGui/QColor>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 
 class QImage;
@@ -125,3 +126,8 @@ void ProcessServerError(const QString &message, QString &result);
 void BeginWait();
 void EndWait();
 bool HasNonGB(const QString &text);
+
+// Runs a form's event handler as the event loop would: the silent abort
+// ends it quietly, any other failure is reported by the kit's handler of
+// event exceptions (a message box in the client) and the form stays.
+void RunEventHandler(const std::function<void()> &handler);

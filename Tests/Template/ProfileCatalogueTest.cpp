@@ -131,6 +131,10 @@ const ProcedureNames kProcedures[] = {
     {"P_BATCHSELECTOR", "AGOODSID ASTOREHOUSEID ADATE",
      "ID_ GOODSID QTY COSTPRICE COSTSUM STOREHOUSE_ID FACTORYID FACTORYNAME AREA BATCH_CODE MADE_DATE "
      "OVER_DATE COSTECC GUARANTEEDAYS STOREHOUSENAME HELPQTY PARTNERNAME BUYDATE WARNDAYS SELECTED"},
+    {"P_STOREPLACEINFO", "APLACE", "LASTGOODSNAME LASTDATE TOTALQTY CLASSCOUNT"},
+    {"P_GOODSSTOREPLACE", "APLACE",
+     "CODE BARCODE GOODSNAME UNIT SPECIAL BRAND PRODUCTAREA STOCKQTY EXPPROPERTY1 EXPPROPERTY2 EXPPROPERTY3 "
+     "EXPPROPERTY4"},
     {"P_GETPROMOTIONINFO", "AGOODSID ASHOPID ASTOREHOUSEID APARTNERID ABILLDATE",
      "APRICE ADISCOUNT APROMOTIONID AVIPONLY"},
     {"P_CANCHANGE_SEQUENCEMANAGE", "AGOODSID ANEWMANAGE", "ACANCHANGE AMESSAGE"},
@@ -399,6 +403,10 @@ TEST_F(ProfileCatalogueTest, ServiceStatementsPrepare)
         "select distinct Made_Date from stock_batch where goodsid = 1 and storehouse_id = 2",
         "select distinct Over_Date from stock_batch where goodsid = 1 and storehouse_id = 2",
         "select distinct StorePlace from GoodsStorePlace where goodsid = 1",
+        // The store-place dialog's selects.
+        "select SUM(QTY) QTY from STOCK WHERE GOODSID=1",
+        "select * from P_STOREPLACEINFO('A''1')",
+        "select * from P_GOODSSTOREPLACE('A''1')",
         // Lookup service.
         "SELECT ID_, CD_, MD_, NAME_, PY_, CODE_, PARENTID FROM SYSCLASSES WHERE CLASSTYPE = 'GOODSCLASS' ORDER BY ID_",
         "SELECT A.ID_, A.CD_, A.MD_, A.PY_, A.NAME_, A.CODE_, B.RECIEVE, B.PAY, B.RECIEVE - B.PAY DELTARECIEVE, "

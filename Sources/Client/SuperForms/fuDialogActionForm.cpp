@@ -175,3 +175,21 @@ bool TqzDialogActionForm::FormKeyDown(int key)
         focusNextChild();
     return true;
 }
+
+QAction *TqzDialogActionForm::NewAction(const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(QLatin1StringView(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QPushButton *TqzDialogActionForm::NewActionButton(QAction *action)
+{
+    auto *button = new QPushButton(action->text());
+    button->setObjectName(QStringLiteral("btn") + action->objectName().mid(3));
+    button->setIcon(action->icon());
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    return button;
+}

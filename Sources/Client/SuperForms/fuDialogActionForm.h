@@ -11,6 +11,7 @@
 #include "cxLookAndFeels.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QDialog>
 
 class QAction;
@@ -57,6 +58,12 @@ public:
     QPushButton *btnExit;
 
 protected:
+    // An action of the form (its object name, caption and short cut), and a
+    // button that triggers it, named "btn" after the action's name without
+    // its "act".
+    QAction *NewAction(const char *name, const QString &caption, const QKeySequence &shortcut = QKeySequence());
+    static QPushButton *NewActionButton(QAction *action);
+
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The Enter key seen before the focused control: true when taken.

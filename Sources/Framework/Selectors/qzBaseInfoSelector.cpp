@@ -4,6 +4,7 @@
 #include "fuSelect.h"
 #include "qzActionPermit.h"
 #include "qzClientClasses.h"
+#include "qzGoodsSelector.h"
 #include "qzClientIntf.h"
 #include "qzFramework.h"
 #include "Actions/qzGridColumnController.h"
@@ -728,6 +729,8 @@ TqzBaseInfoSelectController *TqzBaseInfoSelectController::GetInstance()
 
 void TqzBaseInfoSelectController::DestroyInstance()
 {
+    // The goods kind's selector and its dialog go with the controller.
+    qzGoodsSelector::TqzGoodsSelector::DestroyInstance();
     TqzBaseInfoSelectController *&instance = controllerInstance();
     if (SelectController() == instance)
         SetSelectController(nullptr);

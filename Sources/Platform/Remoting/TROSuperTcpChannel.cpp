@@ -173,6 +173,8 @@ void TROSuperTcpChannel::SetActive(bool active)
 // call carries the client id of the first, the one the login was made for.
 void TROSuperTcpChannel::Dispatch(TROBinMessage &message)
 {
+    if (fOnDispatch)
+        fOnDispatch(message);
     QByteArray request;
     for (bool repeat = false;; repeat = true) {
         std::optional<EROServerException> loginNeeded;

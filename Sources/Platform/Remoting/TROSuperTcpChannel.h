@@ -79,6 +79,11 @@ public:
     void SetOnDisconnected(ConnectionHandler handler) { fOnDisconnected = std::move(handler); }
     void SetOnLoginNeeded(LoginNeededHandler handler) { fOnLoginNeeded = std::move(handler); }
 
+    // Runs for each request as it is dispatched (a retry after a new login
+    // not again); empty: nothing.
+    using DispatchHandler = std::function<void(const TROBinMessage &request)>;
+    void SetOnDispatch(DispatchHandler handler) { fOnDispatch = std::move(handler); }
+
     // Connected to the server. A call connects when it is not, and connects
     // again when the server closed the connection since the last call (it
     // was restarted); Active(false) closes the connection.
@@ -109,6 +114,7 @@ private:
     ConnectionHandler fOnConnected;
     ConnectionHandler fOnDisconnected;
     LoginNeededHandler fOnLoginNeeded;
+    DispatchHandler fOnDispatch;
 
     mutable QMutex fLock; // one call at a time
     int fSocket = -1;

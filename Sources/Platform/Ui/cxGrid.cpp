@@ -157,8 +157,15 @@ public:
     {
         if (parent.isValid() || !m_table || !m_table->Active())
             return 0;
-        return m_mapped ? int(m_map.size()) : m_table->RecordCount();
+        return postedRowCount() + (inserting() ? 1 : 0);
     }
+    int postedRowCount() const { return m_mapped ? int(m_map.size()) : m_table->RecordCount(); }
+    // A row being inserted shows as the last row where the view asks for it.
+    bool inserting() const
+    {
+        return m_view->ShowInsertingRow && m_table && m_table->State() == TDADatasetState::Insert;
+    }
+    bool isInsertingRow(int row) const { return inserting() && row == postedRowCount(); }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : m_view->ColumnCount();
@@ -182,6 +189,10 @@ public:
 
     QVariant value(int row, const TcxGridDBColumn *column) const
     {
+        if (m_table && column && isInsertingRow(row)) {
+            const int field = m_table->Fields().IndexOf(column->FieldName);
+            return field < 0 ? QVariant() : m_table->FieldValue(field);
+        }
         row = recordOf(row);
         if (!m_table || !column || row < 0 || row >= m_table->RecordCount())
             return QVariant();
@@ -192,7 +203,8 @@ public:
         const int field = m_table->Fields().IndexOf(column->FieldName);
         if (field < 0)
             return QVariant();
-        const bool editing = m_table->State() == TDADatasetState::Edit || m_table->State() == TDADatasetState::Insert;
+        const bool editing = m_table->State() == TDADatasetState::Edit
+            || (m_table->State() == TDADatasetState::Insert && !m_view->ShowInsertingRow);
         if (editing && m_table->RecNo() == row + 1)
             return m_table->FieldValue(field);
         return m_table->RowValues(row).value(field);
@@ -297,10 +309,21 @@ public:
         TDAField *field = m_table->FindField(column->FieldName);
         if (!field)
             return false;
-        m_table->SetRecNo(recordOf(index.row()) + 1);
-        m_table->Edit();
-        field->SetValue(v);
-        m_table->Post();
+        // What the table's handlers raise ends here: an exception cannot
+        // cross Qt's event loop. A refused post leaves the row edited.
+        try {
+            if (isInsertingRow(index.row())) {
+                field->SetValue(v);
+                return true;
+            }
+            m_table->SetRecNo(recordOf(index.row()) + 1);
+            m_table->Edit();
+            field->SetValue(v);
+            m_table->Post();
+        } catch (const std::exception &failure) {
+            cxHandleEventException(failure);
+            return false;
+        }
         return true;
     }
 
@@ -580,7 +603,9 @@ int TcxGridDBTableView::RecordCount() const
 
 int TcxGridDBTableView::RecordIndex(int row) const
 {
-    return row < 0 || row >= RecordCount() ? -1 : m_model->recordOf(row);
+    if (row < 0 || row >= RecordCount() || m_model->isInsertingRow(row))
+        return -1;
+    return m_model->recordOf(row);
 }
 
 int TcxGridDBTableView::RowIndexOfRecord(int record) const
@@ -602,7 +627,7 @@ void TcxGridDBTableView::SetFocusedRowIndex(int row)
         return;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
-    if (TDADataTable *table = DataTable(); table && table->RecNo() != RecordIndex(row) + 1)
+    if (TDADataTable *table = DataTable(); table && RecordIndex(row) >= 0 && table->RecNo() != RecordIndex(row) + 1)
         table->SetRecNo(RecordIndex(row) + 1);
 }
 
@@ -700,8 +725,12 @@ QVariant TcxGridDBTableView::FooterValue(const TcxGridDBColumn *column) const
     if (column->FooterKind == TcxSummaryKind::Count)
         return RecordCount();
     double result = 0;
-    for (int row = 0; row < RecordCount(); ++row)
-        result += Value(row, column).toDouble();
+    for (int row = 0; row < RecordCount(); ++row) {
+        QVariant value = Value(row, column);
+        if (column->OnSummary)
+            column->OnSummary(row, value);
+        result += value.toDouble();
+    }
     return result;
 }
 
@@ -954,8 +983,14 @@ void TcxGridDBTableView::currentChanged(const QModelIndex &current, const QModel
     if (current.isValid() && current.row() != previous.row()) {
         const int record = RecordIndex(current.row());
         if (TDADataTable *table = DataTable(); table && table->Active() && record >= 0 && table->RecNo() != record + 1
-                                                && record < table->RecordCount())
-            table->SetRecNo(record + 1);
+                                                && record < table->RecordCount()) {
+            // Leaving a row posts it; a refusal of its handlers stops here.
+            try {
+                table->SetRecNo(record + 1);
+            } catch (const std::exception &failure) {
+                cxHandleEventException(failure);
+            }
+        }
     }
 }
 

@@ -58,6 +58,8 @@ public:
     bool Sorting = true;
     TcxSummaryKind FooterKind = TcxSummaryKind::None;
     QString FooterFormat;
+    // Changes what a row adds to the column's sum (given the cell's value).
+    std::function<void(int row, QVariant &value)> OnSummary;
     // Runs when the column's header is clicked.
     std::function<void(TcxGridDBColumn *)> OnHeaderClick;
     // Chooses the edit properties of a row's in-place editor (starting from
@@ -171,6 +173,10 @@ public:
     void SetIndicatorWidth(int width);
     // The text drawn in a row's indicator cell (none: empty).
     std::function<QString(int row)> OnDrawIndicatorCell;
+
+    // A row the data table is inserting shows as the last row, and edits
+    // of it stay unposted (off: only posted rows show).
+    bool ShowInsertingRow = false;
 
     void SetMultiSelect(bool on);
     bool MultiSelect() const { return m_multiSelect; }
