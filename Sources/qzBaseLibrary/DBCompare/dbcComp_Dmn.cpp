@@ -6,6 +6,7 @@
 #include "dbcCustomDBComparer.h"
 #include "dbcCustomObjs.h"
 #include "dbcCustomSQLExec.h"
+#include "dbcRecreateSteps.h"
 
 // --- TPGTypeOptions ----------------------------------------------------------
 
@@ -452,31 +453,8 @@ void GenScriptDmnDrop(TCustomDBComparer *Comparer)
     exec->AddComment(CRLF);
 }
 
-void GenScriptCnvCreate(TCustomDBComparer *Comparer)
-{
-    ForEachObjOf(Comparer->GetMObjs(), okConversions, [](TDbObj *c) {
-        if (!c->RefObj && !c->GetObjCreated())
-            c->CreateDependDef();
-    });
-}
-
-void GenScriptCnvAlter(TCustomDBComparer *Comparer)
-{
-    ForEachObjOf(Comparer->GetMObjs(), okConversions, [](TDbObj *c) {
-        if (!c->RefObj || c->Def() == c->RefObj->Def())
-            return;
-        c->RefObj->DropDependDef();
-        c->SetObjCreated(false);
-        c->CreateDependDef();
-    });
-}
-
-void GenScriptCnvDrop(TCustomDBComparer *Comparer)
-{
-    ForEachObjOf(Comparer->GetTObjs(), okConversions, [](TDbObj *c) {
-        if (!c->RefObj && c->GetObjCreated())
-            c->DropDependDef();
-    });
-}
+void GenScriptCnvCreate(TCustomDBComparer *Comparer) { dbcRecreateSteps::CreateMissing(Comparer, okConversions); }
+void GenScriptCnvAlter(TCustomDBComparer *Comparer) { dbcRecreateSteps::RecreateChanged(Comparer, okConversions); }
+void GenScriptCnvDrop(TCustomDBComparer *Comparer) { dbcRecreateSteps::DropMissing(Comparer, okConversions); }
 
 } // namespace dbcDomains
