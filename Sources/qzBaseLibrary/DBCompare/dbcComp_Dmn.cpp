@@ -413,6 +413,13 @@ void GenScriptDmnAlter(TCustomDBComparer *Comparer)
             return;
         if (Comparer->DatabaseType == dbInterBase)
             IbDomainAlter(DomainStep{Comparer, exec, m, t});
+        // PostgreSQL changes a domain's nullability in place; left alone, the
+        // upgraded database would keep the old rule.
+        if (Comparer->DatabaseType == dbPostgreSQL && !m->PGOptions()->IsType &&
+            m->TypeColumn()->Nullable != t->TypeColumn()->Nullable)
+            exec->Add(QStringLiteral("ALTER DOMAIN ") + t->GetObjFullName() +
+                          (m->TypeColumn()->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")),
+                      stStatement, m->ObjName, dboDomain, odbAlter);
         if (describe && m->Description != t->Description)
             exec->AddDescription(m);
     });

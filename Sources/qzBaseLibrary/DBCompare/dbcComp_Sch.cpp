@@ -59,9 +59,14 @@ void GenScriptSchCreate(TCustomDBComparer *Comparer)
 {
     if (!HasSchemas(Comparer))
         return;
-    ForEachObjOf<TSchData>(Comparer->GetMObjs(), okSchemas, [](TSchData *s) {
-        if (!Untouchable(s) && (!s->RefObj || !s->GetObjCreated()))
-            s->CreateDependDef();
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    ForEachObjOf<TSchData>(Comparer->GetMObjs(), okSchemas, [exec](TSchData *s) {
+        if (Untouchable(s) || (s->RefObj && s->GetObjCreated()))
+            return;
+        s->CreateDependDef();
+        // A new schema comes with its description.
+        if (exec && !s->Description.isEmpty())
+            exec->AddDescription(s);
     });
 }
 

@@ -230,9 +230,9 @@ void TPGDBExtract::ExtractHeader()
     // versions.
     const char *const tables[] = {"pg_class", "pg_type", "pg_proc", "pg_constraint", "pg_namespace",
                                   "pg_authid", "pg_shadow", nullptr, "pg_conversion", "pg_operator",
-                                  "pg_opclass"};
+                                  "pg_opclass", "pg_rewrite"};
     QStringList branches;
-    for (int n = 1; n <= 11; ++n) {
+    for (int n = 1; n <= 12; ++n) {
         QString b = QStringLiteral("select cast(%1 as integer) as typ, c.oid from pg_catalog.pg_class c ").arg(n);
         if (n == 8)
             b += QStringLiteral("join pg_catalog.pg_namespace ns on ns.oid = c.relnamespace "
@@ -261,6 +261,7 @@ void TPGDBExtract::ExtractHeader()
         case 9: PgConversionOid = oid; break;
         case 10: PgOperatorOid = oid; break;
         case 11: PgOpclassOid = oid; break;
+        case 12: m_rewriteOid = oid; break;
         default: break;
         }
     }
@@ -881,6 +882,43 @@ void TPGDBExtract::ExtractViw()
         dbcMsg::ProcessMessages();
         if (TerminateRunning)
             break;
+    }
+    Done();
+    ExtractViewDependencies();
+}
+
+// The tables, views and columns each view reads, from the dependencies of
+// its rewrite rule: a column altered or a view dropped takes the views that
+// use it along and brings them back afterwards.
+void TPGDBExtract::ExtractViewDependencies()
+{
+    TObjs *side = GetObjs();
+    Open(QStringLiteral("select distinct v.relname as view_name, t.relname as ref_name, a.attname as ref_column "
+                        "from pg_catalog.pg_depend d "
+                        "join pg_catalog.pg_rewrite r on r.oid = d.objid "
+                        "join pg_catalog.pg_class v on v.oid = r.ev_class "
+                        "join pg_catalog.pg_namespace n on n.oid = v.relnamespace "
+                        "join pg_catalog.pg_class t on t.oid = d.refobjid "
+                        "left join pg_catalog.pg_attribute a on a.attrelid = d.refobjid and a.attnum = d.refobjsubid "
+                        "where d.classid = ") +
+         QString::number(m_rewriteOid) +
+         QStringLiteral(" and d.refclassid = ") + QString::number(PgClassOid) +
+         QStringLiteral(" and v.relkind = 'v' and t.oid <> v.oid and ") + NotSystem(QStringLiteral("n.nspname")) +
+         QStringLiteral(" order by 1, 2, 3"));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDbObj *view = side->GetView(Str(m_query.get(), "view_name"));
+        const QString refName = Str(m_query.get(), "ref_name");
+        TDbObj *ref = side->GetTable(refName);
+        if (!ref)
+            ref = side->GetView(refName);
+        if (!view || !ref)
+            continue;
+        // The view itself, so that dropping the relation drops the view
+        // first, and the column it reads.
+        side->LinkDepend(view, ref);
+        const QString column = Str(m_query.get(), "ref_column");
+        if (!column.isEmpty())
+            side->LinkDepend(view, ref, column);
     }
     Done();
 }

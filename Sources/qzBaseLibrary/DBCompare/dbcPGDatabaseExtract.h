@@ -133,9 +133,12 @@ private:
     QString DescriptionJoin(const QString &ObjOid, qint64 ClassOid, bool SubIdZero) const;
     void FullLog(const QString &Name);
     void ExtractConstraints(int Type, const char *Log);
+    void ExtractViewDependencies();
 
     QPointer<TDBCCustomConnection> m_connection;
     std::unique_ptr<TDBCQuery> m_query;
+    // pg_rewrite: the views' rules file their dependencies under it.
+    qint64 m_rewriteOid = 0;
     // Parameter types read once per extraction, by type OID.
     struct TypeInfo
     {

@@ -175,6 +175,12 @@ TEST(PGDBExtractLive, ColumnsOwnersKeysAndTheProbedCatalogue)
     EXPECT_FALSE(view->Body.endsWith(u';'));
     EXPECT_TRUE(view->Body.startsWith(QLatin1String("SELECT"))) << qPrintable(view->Body);
     EXPECT_EQ(view->Flds.Count(), 2);
+    // The view is linked to the table and the columns it reads.
+    QStringList uses;
+    for (const auto &link : view->DependsOn)
+        uses << link->DependObj->ObjName + u'/' + link->FieldName;
+    EXPECT_TRUE(uses.contains(QStringLiteral("t/"))) << qPrintable(uses.join(u' '));
+    EXPECT_TRUE(uses.contains(QStringLiteral("name/"))) << qPrintable(uses.join(u' '));
 
     TPrcData *twice = m.GetProcedure(QStringLiteral("public.twice(integer)"));
     ASSERT_NE(twice, nullptr);

@@ -1,7 +1,7 @@
 -- The database the upgrade is to reach.
 CREATE SCHEMA sales;
 COMMENT ON SCHEMA sales IS 'sales figures';
-CREATE DOMAIN price AS numeric(12,2);
+CREATE DOMAIN price AS numeric(10,2) NOT NULL;
 CREATE TABLE customer (id serial PRIMARY KEY, name varchar(60) NOT NULL, city varchar(20) DEFAULT 'Shanghai',
   email varchar(80) UNIQUE);
 COMMENT ON TABLE customer IS '客户';
