@@ -241,30 +241,10 @@ QString TPGSQLParser::GetStr()
 
 void TPGSQLParser::ErrMsg(const QString &Msg)
 {
-    if (!ParsedObj) {
+    if (!ParsedObj)
         TCustomSQLParser::ErrMsg(Msg);
-        return;
-    }
-    QString prefix;
-    if (dynamic_cast<TPrcData *>(ParsedObj))
-        prefix = QStringLiteral("Procedure ");
-    else if (dynamic_cast<TTrgData *>(ParsedObj))
-        prefix = QStringLiteral("Trigger ");
-    else if (dynamic_cast<TViwData *>(ParsedObj))
-        prefix = QStringLiteral("View ");
-    else if (dynamic_cast<TIdxData *>(ParsedObj))
-        prefix = QStringLiteral("Index ");
-    else if (auto c = dynamic_cast<TCtrData *>(ParsedObj); c && c->CtType == ctCheck)
-        prefix = QStringLiteral("Check-constraint ");
-    else if (auto f = dynamic_cast<TFldData *>(ParsedObj); f && !f->Body.isEmpty())
-        prefix = QStringLiteral("Field ") + f->TableName + u'/';
-    prefix += ParsedObj->ObjName + QStringLiteral(": ");
-    if (!MsgManager().GetIsErr())
-        DoErrorMessage(prefix + Msg + GetScriptInfo());
-    if (!ScriptName.isEmpty())
-        MsgManager().AddScriptMsg(prefix + Msg, ScriptName, GetPosX(), GetPosY(), mt_Err);
     else
-        MsgManager().AddObjMsg(prefix + Msg, ParsedObj, GetPosX(), GetPosY(), mt_Err);
+        ObjErrMsg(ParsedObj, Msg);
 }
 
 void TPGSQLParser::ParseScript(const QStringList &Lines, TCustomObjs *aObjs)
@@ -1979,25 +1959,17 @@ bool IsPrivilege(int Sy, const QString &Ident)
 
 void TPGSQLParser::ParseGrant()
 {
-    GetSy();
-    while (IsPrivilege(Sy, IdentStr) || Sy == psy_CREATE) {
-        GetSy();
-        if (Sy == sy_Comma)
-            GetSy();
-    }
-    TestAndGetSy(psy_ON);
-    if (!IsIdent(QStringLiteral("SCHEMA"))) {
-        ErrMsg(QStringLiteral("Unknown GRANT statement"));
-        SkipToTerm();
-        return;
-    }
-    GetSy();
-    TestAndGetSy(sy_Ident);
-    TestAndGetSy(psy_TO);
-    TestAndGetSy(sy_Ident);
+    ParsePrivileges(true);
 }
 
 void TPGSQLParser::ParseRevoke()
+{
+    ParsePrivileges(false);
+}
+
+// privilege {, privilege} ON SCHEMA name TO|FROM name: nothing of it is
+// kept in the model.
+void TPGSQLParser::ParsePrivileges(bool Grant)
 {
     GetSy();
     while (IsPrivilege(Sy, IdentStr) || Sy == psy_CREATE) {
@@ -2007,13 +1979,13 @@ void TPGSQLParser::ParseRevoke()
     }
     TestAndGetSy(psy_ON);
     if (!IsIdent(QStringLiteral("SCHEMA"))) {
-        ErrMsg(QStringLiteral("Unknown REVOKE statement"));
+        ErrMsg(Grant ? QStringLiteral("Unknown GRANT statement") : QStringLiteral("Unknown REVOKE statement"));
         SkipToTerm();
         return;
     }
     GetSy();
     TestAndGetSy(sy_Ident);
-    TestAndGetSy(psy_FROM);
+    TestAndGetSy(Grant ? psy_TO : psy_FROM);
     TestAndGetSy(sy_Ident);
 }
 

@@ -145,7 +145,7 @@ public:
     QString ExtractDefaultValue();
 
 private:
-    bool IsWord(int Code) const { return Sy == Code; }
+    void ParsePrivileges(bool Grant);
     // Files Obj in the container; frees it when the container has its key
     // already or there is no container.
     bool FileObj(TDbObj *Obj);

@@ -446,32 +446,6 @@ TEST(TPGSQLParser, StatementsAndErrors)
     }
 }
 
-// Reads its side from a script, as a script extractor would.
-class PGScriptSide : public TCustomExtract
-{
-public:
-    PGScriptSide()
-    {
-        DatabaseType = dbPostgreSQL;
-        OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
-    }
-    bool ExtractDatabase() override
-    {
-        TCustomExtract::ExtractDatabase();
-        TObjs *side = static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-        side->Clear();
-        side->SetDatabaseType(dbPostgreSQL);
-        side->ExtractFrom = efScript;
-        TPGSQLParser parser(side);
-        parser.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
-        parser.ParseScript(script, side);
-        parser.Link_Depend();
-        return parser.MsgManager().GetErrCount() == 0;
-    }
-    QStringList script;
-    QStringList errors;
-};
-
 // Every parser case: the side written by the DDL export reads back and
 // compares equal to the side it came from.
 TEST(TPGSQLParser, ExportedSideReadsBackEqual)
@@ -508,8 +482,10 @@ TEST(TPGSQLParser, ExportedSideReadsBackEqual)
         "COMMENT ON TABLE t IS 'table t';\n"
         "COMMENT ON COLUMN t.c IS 'column of t';"};
     for (const char *script : scripts) {
-        PGScriptSide master;
-        PGScriptSide target;
+        dbcTest::ScriptSide<TPGSQLParser> master(dbPostgreSQL);
+        dbcTest::ScriptSide<TPGSQLParser> target(dbPostgreSQL);
+        master.linkAfterParse = true;
+        target.linkAfterParse = true;
         TDBStructure masterSide;
         TDBStructure targetSide;
         dbcTest::ScriptRecorder exec;
