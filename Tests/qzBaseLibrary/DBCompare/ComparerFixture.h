@@ -38,10 +38,10 @@ public:
 // Fills its side by reading a script with the dialect's parser, as a script
 // extractor does; the parser's errors are collected.
 template <typename Parser>
-class ScriptSide : public TCustomExtract
+class ParsedScriptSide : public TCustomExtract
 {
 public:
-    explicit ScriptSide(TDatabaseType Db)
+    explicit ParsedScriptSide(TDatabaseType Db)
     {
         DatabaseType = Db;
         OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };

@@ -8,7 +8,7 @@
 
 namespace {
 
-using ScriptSide = dbcTest::ScriptSide<TMSSQLParser>;
+using ScriptSide = dbcTest::ParsedScriptSide<TMSSQLParser>;
 
 QStringList CorpusLines(const char *name)
 {

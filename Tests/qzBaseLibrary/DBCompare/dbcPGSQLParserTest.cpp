@@ -482,8 +482,8 @@ TEST(TPGSQLParser, ExportedSideReadsBackEqual)
         "COMMENT ON TABLE t IS 'table t';\n"
         "COMMENT ON COLUMN t.c IS 'column of t';"};
     for (const char *script : scripts) {
-        dbcTest::ScriptSide<TPGSQLParser> master(dbPostgreSQL);
-        dbcTest::ScriptSide<TPGSQLParser> target(dbPostgreSQL);
+        dbcTest::ParsedScriptSide<TPGSQLParser> master(dbPostgreSQL);
+        dbcTest::ParsedScriptSide<TPGSQLParser> target(dbPostgreSQL);
         master.linkAfterParse = true;
         target.linkAfterParse = true;
         TDBStructure masterSide;
