@@ -341,6 +341,11 @@ void TObjs::ExtractMetadata()
             ScriptLines << QStringLiteral("SET TERM ; ^") + CRLF;
         Terminator = DatabaseType == dbOracle ? QStringLiteral(";") : plainTerm;
     }
+    // PostgreSQL's conversions, operators and operator classes name
+    // functions written above.
+    ExtractKind(okConversions, true, false, false);
+    ExtractKind(okOperators, true, false, false);
+    ExtractKind(okOperatorClasses, true, false, false);
     ScriptLines << blank;
     ExtractKind(okEvents, false, true, true);
     ExtractKind(okRoles, false, true, true);

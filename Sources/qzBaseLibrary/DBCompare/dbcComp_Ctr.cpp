@@ -145,7 +145,28 @@ bool TCtrData::PGCheckSysName() const
     }
     if (ObjName == a)
         return true;
-    return (CtType == ctPKey || CtType == ctUnique || CtType == ctCheck) && ObjName == b;
+    if ((CtType == ctPKey || CtType == ctUnique || CtType == ctCheck) && ObjName == b)
+        return true;
+    // Since PostgreSQL 9 a unique key is named after its columns
+    // (t_a_b_key), a check on one column after that column (t_b_check), and
+    // a name already taken gets a number (t_a_key1).
+    QString server;
+    switch (CtType) {
+    case ctPKey: server = TblName + QStringLiteral("_pkey"); break;
+    case ctFKey: server = a; break;
+    case ctUnique: server = TblName + u'_' + Fields.join(u'_') + QStringLiteral("_key"); break;
+    case ctCheck:
+        server = Fields.size() == 1 ? TblName + u'_' + Fields.front() + QStringLiteral("_check")
+                                    : TblName + QStringLiteral("_check");
+        break;
+    default: return false;
+    }
+    if (!ObjName.startsWith(server))
+        return false;
+    for (qsizetype i = server.size(); i < ObjName.size(); ++i)
+        if (!ObjName.at(i).isDigit())
+            return false;
+    return true;
 }
 
 void TCtrData::CheckSysName()

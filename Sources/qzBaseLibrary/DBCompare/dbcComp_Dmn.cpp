@@ -6,6 +6,7 @@
 #include "dbcCustomDBComparer.h"
 #include "dbcCustomObjs.h"
 #include "dbcCustomSQLExec.h"
+#include "dbcRecreateSteps.h"
 
 // --- TPGTypeOptions ----------------------------------------------------------
 
@@ -412,6 +413,13 @@ void GenScriptDmnAlter(TCustomDBComparer *Comparer)
             return;
         if (Comparer->DatabaseType == dbInterBase)
             IbDomainAlter(DomainStep{Comparer, exec, m, t});
+        // PostgreSQL changes a domain's nullability in place; left alone, the
+        // upgraded database would keep the old rule.
+        if (Comparer->DatabaseType == dbPostgreSQL && !m->PGOptions()->IsType &&
+            m->TypeColumn()->Nullable != t->TypeColumn()->Nullable)
+            exec->Add(QStringLiteral("ALTER DOMAIN ") + t->GetObjFullName() +
+                          (m->TypeColumn()->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")),
+                      stStatement, m->ObjName, dboDomain, odbAlter);
         if (describe && m->Description != t->Description)
             exec->AddDescription(m);
     });
@@ -452,31 +460,8 @@ void GenScriptDmnDrop(TCustomDBComparer *Comparer)
     exec->AddComment(CRLF);
 }
 
-void GenScriptCnvCreate(TCustomDBComparer *Comparer)
-{
-    ForEachObjOf(Comparer->GetMObjs(), okConversions, [](TDbObj *c) {
-        if (!c->RefObj && !c->GetObjCreated())
-            c->CreateDependDef();
-    });
-}
-
-void GenScriptCnvAlter(TCustomDBComparer *Comparer)
-{
-    ForEachObjOf(Comparer->GetMObjs(), okConversions, [](TDbObj *c) {
-        if (!c->RefObj || c->Def() == c->RefObj->Def())
-            return;
-        c->RefObj->DropDependDef();
-        c->SetObjCreated(false);
-        c->CreateDependDef();
-    });
-}
-
-void GenScriptCnvDrop(TCustomDBComparer *Comparer)
-{
-    ForEachObjOf(Comparer->GetTObjs(), okConversions, [](TDbObj *c) {
-        if (!c->RefObj && c->GetObjCreated())
-            c->DropDependDef();
-    });
-}
+void GenScriptCnvCreate(TCustomDBComparer *Comparer) { dbcRecreateSteps::CreateMissing(Comparer, okConversions); }
+void GenScriptCnvAlter(TCustomDBComparer *Comparer) { dbcRecreateSteps::RecreateChanged(Comparer, okConversions); }
+void GenScriptCnvDrop(TCustomDBComparer *Comparer) { dbcRecreateSteps::DropMissing(Comparer, okConversions); }
 
 } // namespace dbcDomains

@@ -87,6 +87,8 @@ QString TIdxData::Def() const
         break;
     case dbPostgreSQL:
         text += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + QuoteIdent(Schema) + u'.' + table;
+        if (!Method.isEmpty())
+            text += QStringLiteral(" USING ") + Method;
         break;
     case dbOracle:
         if (!Schema.isEmpty()) {

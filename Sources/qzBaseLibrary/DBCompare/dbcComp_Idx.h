@@ -38,6 +38,8 @@ public:
     // Oracle domain index type, or the PostgreSQL access method other than
     // btree; Oracle PARAMETERS.
     QString IndexType;
+    // PostgreSQL: the access method (USING); empty for btree.
+    QString Method;
     QString Parameters;
     // Oracle: the cluster of a cluster index (not written).
     QString ClusterName;

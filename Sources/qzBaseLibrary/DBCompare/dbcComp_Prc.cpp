@@ -6,6 +6,7 @@
 #include "dbcCustomObjs.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcComp_Trg.h"
+#include "dbcPGSQLParser.h"
 
 #include "qzExceptions.h"
 
@@ -197,7 +198,7 @@ QString TPrcData::PGSQLText() const
                    (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + QuoteIdent(ObjName) + ParamDef(true) +
                    CRLF + QStringLiteral("AS ");
     if (!Body.isEmpty())
-        text += QStringLiteral("$$") + Body + QStringLiteral("$$");
+        text += PGDollarQuote(Body);
     else
         text += ScriptQuotedStr(ObjFile, dbPostgreSQL) + QStringLiteral(", ") + ScriptQuotedStr(LinkSymbol, dbPostgreSQL);
     if (!Language.isEmpty())
@@ -245,7 +246,9 @@ QString TPrcData::AlterDef() const
             return QStringLiteral("ALTER ") + MSSQLText();
         return QStringLiteral("ALTER") + Body.trimmed().mid(6);
     case dbOracle: return Def();
-    case dbPostgreSQL: return QStringLiteral("ALTER ") + PGSQLText();
+    // PostgreSQL alters no body with ALTER FUNCTION: the function is
+    // replaced.
+    case dbPostgreSQL: return QStringLiteral("CREATE OR REPLACE ") + PGSQLText();
     case dbInterBase:
     case dbAbstract: return DefWithBody(QStringLiteral("ALTER "), Body);
     default: return QString();

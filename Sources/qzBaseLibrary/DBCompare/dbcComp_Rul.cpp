@@ -20,17 +20,3 @@ TDefData::TDefData(TCustomObjs *Objs) : TRulData(Objs)
     ObjCode = ocDefault;
 }
 
-TSchData::TSchData(TCustomObjs *Objs) : TDbObj(Objs) {}
-
-QString TSchData::Def() const
-{
-    QString def = QStringLiteral("CREATE SCHEMA ") + QuoteIdent(ObjName);
-    if (!OwnerName.isEmpty())
-        def += QStringLiteral(" AUTHORIZATION ") + QuoteIdent(OwnerName);
-    return def;
-}
-
-QString TSchData::DropDef() const
-{
-    return QStringLiteral("DROP SCHEMA ") + QuoteIdent(ObjName);
-}

@@ -1,7 +1,6 @@
 #pragma once
 // The Transact-SQL objects that stand beside tables: rules and defaults
-// (bound to columns and user types by sp_bindrule and sp_bindefault) and
-// schemas.
+// (bound to columns and user types by sp_bindrule and sp_bindefault).
 
 #include "dbcDbObj.h"
 
@@ -31,16 +30,4 @@ public:
 
 protected:
     QString KindWord() const override { return QStringLiteral("DEFAULT"); }
-};
-
-// A schema with its owner (AUTHORIZATION) in OwnerName.
-class TSchData : public TDbObj
-{
-public:
-    explicit TSchData(TCustomObjs *Objs);
-    const char *ClassName() const override { return "TSchData"; }
-    TObjKindList KindList() const override { return okSchemas; }
-
-    QString Def() const override;
-    QString DropDef() const override;
 };

@@ -6,8 +6,11 @@
 #include "dbcComp_Fnc.h"
 #include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
+#include "dbcComp_Opr.h"
+#include "dbcComp_Pbl.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
+#include "dbcComp_Sch.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
@@ -134,15 +137,25 @@ void RunStep(TDBComparer *c, Step step)
     TCustomObjs *target = c->GetTObjs();
     TCustomSQLExec *exec = c->GetSQLExec();
     switch (step) {
+    case Step::SchCreate: dbcSchemas::GenScriptSchCreate(c); break;
+    case Step::SchAlter: dbcSchemas::GenScriptSchAlter(c); break;
     case Step::PgCnvOprOpcCreateAlter:
         dbcDomains::GenScriptCnvCreate(c);
         dbcDomains::GenScriptCnvAlter(c);
+        dbcOperators::GenScriptOprCreate(c);
+        dbcOperators::GenScriptOprAlter(c);
+        dbcOperators::GenScriptOpcCreate(c);
+        dbcOperators::GenScriptOpcAlter(c);
         break;
     case Step::CtrDrop: dbcConstraints::GenScriptCtrDrop(c); break;
     case Step::DmnCreate: dbcDomains::GenScriptDmnCreate(c); break;
     case Step::DmnAlter: dbcDomains::GenScriptDmnAlter(c); break;
     case Step::DmnDrop: dbcDomains::GenScriptDmnDrop(c); break;
-    case Step::PgOpcOprCnvDrop: dbcDomains::GenScriptCnvDrop(c); break;
+    case Step::PgOpcOprCnvDrop:
+        dbcOperators::GenScriptOpcDrop(c);
+        dbcOperators::GenScriptOprDrop(c);
+        dbcDomains::GenScriptCnvDrop(c);
+        break;
     case Step::UdfCreate: dbcFunctions::GenScriptUdfCreate(master, target, exec, c->CompareObjects); break;
     case Step::DropTrgEmpty: dbcTriggers::GenScriptDropTrgEmpty(master, target, exec, c->CompareObjects); break;
     case Step::ProcDrop: dbcProcedures::GenScriptProcDrop(c); break;
@@ -189,6 +202,11 @@ void RunStep(TDBComparer *c, Step step)
         dbcGenerators::GenScriptGenrDrop(c);
         break;
     case Step::TblFldPosition: dbcTables::GenScriptTblFldPosition(c); break;
+    case Step::Pbl:
+        dbcPublications::GenScriptPblDrop(c);
+        dbcPublications::GenScriptPblAlter(c);
+        dbcPublications::GenScriptPblCreate(c);
+        break;
     case Step::RoleCreateAlter:
         dbcRoles::GenScriptRoleCreate(c);
         dbcRoles::GenScriptRoleAlter(c);
@@ -202,6 +220,7 @@ void RunStep(TDBComparer *c, Step step)
         dbcRoles::GenScriptGntDrop(c);
         dbcRoles::GenScriptGntCreate(c);
         break;
+    case Step::SchDrop: dbcSchemas::GenScriptSchDrop(c); break;
     case Step::RoleDrop: dbcRoles::GenScriptRoleDrop(c); break;
     default: break;
     }

@@ -6,6 +6,7 @@
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
 #include "dbcComp_Rul.h"
+#include "dbcComp_Sch.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"

@@ -195,30 +195,10 @@ bool TMySQLParser::SkipComment()
 
 void TMySQLParser::ErrMsg(const QString &Msg)
 {
-    if (!CurObj) {
+    if (!CurObj)
         TCustomSQLParser::ErrMsg(Msg);
-        return;
-    }
-    QString prefix;
-    if (dynamic_cast<TPrcData *>(CurObj))
-        prefix = QStringLiteral("Procedure ");
-    else if (dynamic_cast<TTrgData *>(CurObj))
-        prefix = QStringLiteral("Trigger ");
-    else if (dynamic_cast<TViwData *>(CurObj))
-        prefix = QStringLiteral("View ");
-    else if (dynamic_cast<TIdxData *>(CurObj))
-        prefix = QStringLiteral("Index ");
-    else if (dynamic_cast<TCtrData *>(CurObj))
-        prefix = QStringLiteral("Check-constraint ");
-    else if (auto f = dynamic_cast<TFldData *>(CurObj); f && !f->Body.isEmpty())
-        prefix = QStringLiteral("Field ") + f->TableName + u'/';
-    prefix += CurObj->ObjName + QStringLiteral(": ");
-    if (!MsgManager().GetIsErr())
-        DoErrorMessage(prefix + Msg + GetScriptInfo());
-    if (!ScriptName.isEmpty())
-        MsgManager().AddScriptMsg(prefix + Msg, ScriptName, GetPosX(), GetPosY(), mt_Err);
     else
-        MsgManager().AddObjMsg(prefix + Msg, CurObj, GetPosX(), GetPosY(), mt_Err);
+        ObjErrMsg(CurObj, Msg);
 }
 
 TTblData *TMySQLParser::FindTable(const QString &Name) const

@@ -919,3 +919,27 @@ QString DelDblParents(const QString &S)
         s = s.mid(1, s.size() - 2);
     return s;
 }
+
+void TCustomSQLParser::ObjErrMsg(TDbObj *Obj, const QString &Msg)
+{
+    QString prefix;
+    if (dynamic_cast<TPrcData *>(Obj))
+        prefix = QStringLiteral("Procedure ");
+    else if (dynamic_cast<TTrgData *>(Obj))
+        prefix = QStringLiteral("Trigger ");
+    else if (dynamic_cast<TViwData *>(Obj))
+        prefix = QStringLiteral("View ");
+    else if (dynamic_cast<TIdxData *>(Obj))
+        prefix = QStringLiteral("Index ");
+    else if (dynamic_cast<TCtrData *>(Obj))
+        prefix = QStringLiteral("Check-constraint ");
+    else if (auto f = dynamic_cast<TFldData *>(Obj); f && !f->Body.isEmpty())
+        prefix = QStringLiteral("Field ") + f->TableName + u'/';
+    prefix += Obj->ObjName + QStringLiteral(": ");
+    if (!MsgManager().GetIsErr())
+        DoErrorMessage(prefix + Msg + GetScriptInfo());
+    if (!ScriptName.isEmpty())
+        MsgManager().AddScriptMsg(prefix + Msg, ScriptName, GetPosX(), GetPosY(), mt_Err);
+    else
+        MsgManager().AddObjMsg(prefix + Msg, Obj, GetPosX(), GetPosY(), mt_Err);
+}

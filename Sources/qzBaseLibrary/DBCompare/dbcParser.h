@@ -229,6 +229,14 @@ public:
 
     // An optional sign and an integer: the text with its sign.
     QString GetIntConst();
+
+protected:
+    // An error in the stored creation text of Obj: the object's kind and
+    // name go in front; only the first error of a parse reaches the event,
+    // and the message is kept with the object when no script is read.
+    void ObjErrMsg(TDbObj *Obj, const QString &Msg);
+
+public:
     // Schema "." Name; an empty schema with UseDefault takes the dialect's
     // default owner.
     QString ObjKeyName(const QString &Name, const QString &Schema, bool UseDefault) const;

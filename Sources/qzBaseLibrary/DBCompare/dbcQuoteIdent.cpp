@@ -50,13 +50,6 @@ QString OracleQuoteIdent(const QString &Ident)
     return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'"', u'"');
 }
 
-QString PGSQLQuoteIdent(const QString &Ident)
-{
-    const auto first = [](QChar c) { return IsLower(c) || c == u'_'; };
-    const auto next = [first](QChar c) { return first(c) || IsDigit(c) || c == u'$'; };
-    return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'"', u'"');
-}
-
 QString DB2QuoteIdent(const QString &Ident)
 {
     return OracleQuoteIdent(Ident);

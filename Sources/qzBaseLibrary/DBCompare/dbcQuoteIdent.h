@@ -15,11 +15,9 @@ QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType Version);
 // Oracle: double quotes unless a plain upper-case identifier (A..Z first;
 // then A..Z, 0..9, "_", "$", "#").
 QString OracleQuoteIdent(const QString &Ident);
-// PostgreSQL: double quotes unless a plain lower-case identifier (a..z or
-// "_" first; then also digits and "$").
-QString PGSQLQuoteIdent(const QString &Ident);
 // DB2: as Oracle.
 QString DB2QuoteIdent(const QString &Ident);
 // MySQL: MySQLQuoteIdent in dbcMySQLParser.h, beside its word table.
+// PostgreSQL: PGSQLQuoteIdent in dbcPGSQLParser.h, beside its word table.
 // MS SQL Server: MSSQLQuoteIdent in dbcMSSQLParser.h, beside its word table.
 // Local SQL (Paradox, dBASE): LocalSQLQuoteIdent in dbcLocalSQLParser.h.

@@ -1,8 +1,8 @@
 #pragma once
 // What the comparer's tests share: a statement list that keeps comments and
-// reconnections as statements, an extractor that fills its side from the
-// fixture builder, a comparer wired to both, and the text form of a script
-// that the case files hold.
+// reconnections as statements, extractors that fill their side from the
+// fixture builder or from a script, a comparer wired to both, and the text
+// form of a script that the case files hold.
 
 #include "FixtureBuilder.h"
 
@@ -33,6 +33,38 @@ public:
     }
     void AddReConnect() override { Add(QStringLiteral("RECONNECT"), stReconnect, QString(), dboDatabase, odbUnknown); }
     QStringList errors;
+};
+
+// Fills its side by reading a script with the dialect's parser, as a script
+// extractor does; the parser's errors are collected.
+template <typename Parser>
+class ParsedScriptSide : public TCustomExtract
+{
+public:
+    explicit ParsedScriptSide(TDatabaseType Db)
+    {
+        DatabaseType = Db;
+        OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+    }
+    bool ExtractDatabase() override
+    {
+        TCustomExtract::ExtractDatabase();
+        TObjs *side = static_cast<TDBStructure *>(DBStructure())->GetMetadata();
+        side->Clear();
+        side->SetDatabaseType(DatabaseType);
+        side->ExtractFrom = efScript;
+        Parser parser(side);
+        parser.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+        parser.ScriptName = QStringLiteral("side.sql");
+        parser.ParseScript(script, side);
+        if (linkAfterParse)
+            parser.Link_Depend();
+        return parser.MsgManager().GetErrCount() == 0;
+    }
+    QStringList script;
+    QStringList errors;
+    // The dependency links the parser records once the whole script is read.
+    bool linkAfterParse = false;
 };
 
 // The key column most fixture tables start with.

@@ -8,31 +8,7 @@
 
 namespace {
 
-// Fills its side by parsing a script, as the MS SQL script extractor does.
-class ScriptSide : public TCustomExtract
-{
-public:
-    ScriptSide()
-    {
-        DatabaseType = dbMSSQL;
-        OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
-    }
-    bool ExtractDatabase() override
-    {
-        TCustomExtract::ExtractDatabase();
-        TObjs *side = static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-        side->Clear();
-        side->SetDatabaseType(dbMSSQL);
-        side->ExtractFrom = efScript;
-        TMSSQLParser parser(side);
-        parser.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
-        parser.ScriptName = QStringLiteral("side.sql");
-        parser.ParseScript(script, side);
-        return parser.MsgManager().GetErrCount() == 0;
-    }
-    QStringList script;
-    QStringList errors;
-};
+using ScriptSide = dbcTest::ParsedScriptSide<TMSSQLParser>;
 
 QStringList CorpusLines(const char *name)
 {
@@ -47,8 +23,8 @@ QStringList CorpusLines(const char *name)
 TEST(dbcMSSQLRoundTripTest, ExportedSideReadsBackEqual)
 {
     for (const char *name : {"tables", "types", "indexes", "constraints", "views", "routines", "permissions", "descriptions"}) {
-        ScriptSide master;
-        ScriptSide target;
+        ScriptSide master(dbMSSQL);
+        ScriptSide target(dbMSSQL);
         TDBStructure masterSide;
         TDBStructure targetSide;
         dbcTest::ScriptRecorder exec;

@@ -1,0 +1,1125 @@
+#include "dbcPGDatabaseExtract.h"
+
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Opr.h"
+#include "dbcComp_Prc.h"
+#include "dbcComp_Sch.h"
+#include "dbcComp_Tbl.h"
+#include "dbcComp_Trg.h"
+#include "dbcComp_Viw.h"
+#include "dbcCompObj.h"
+#include "dbcConnectedExtract.h"
+#include "dbcCustomObjs.h"
+#include "dbcDBEngine.h"
+#include "dbcDBStructure.h"
+#include "dbcMsg.h"
+#include "dbcPGSQLParser.h"
+
+#include <QtCore/QHash>
+
+namespace {
+
+const QString kSystemSchemas =
+    QStringLiteral(" not in ('information_schema', 'pg_catalog', 'pg_toast', 'pg_temp_1')");
+
+QString NotSystem(const QString &Column)
+{
+    return Column + kSystemSchemas + QStringLiteral(" and ") + Column + QStringLiteral(" not like 'pg\\_temp\\_%' and ") +
+           Column + QStringLiteral(" not like 'pg\\_toast\\_temp\\_%'");
+}
+
+QString Crlf(const QString &Text)
+{
+    return QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', CRLF);
+}
+
+bool AsBool(TDBCField *Field)
+{
+    if (!Field || Field->IsNull())
+        return false;
+    const QString s = Field->AsString().toLower();
+    return s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("1");
+}
+
+QString Str(TDBCQuery *Query, const char *Name)
+{
+    TDBCField *f = Query->FieldByName(QLatin1String(Name));
+    return f ? f->AsString() : QString();
+}
+
+qint64 Int(TDBCQuery *Query, const char *Name)
+{
+    TDBCField *f = Query->FieldByName(QLatin1String(Name));
+    return f && !f->IsNull() ? f->AsLargeInt() : 0;
+}
+
+bool Bool(TDBCQuery *Query, const char *Name)
+{
+    return AsBool(Query->FieldByName(QLatin1String(Name)));
+}
+
+// The first blank-separated item of Text, which loses it.
+QString TakeItem(QString &Text)
+{
+    const qsizetype blank = Text.indexOf(u' ');
+    QString item = blank < 0 ? Text : Text.left(blank);
+    Text = blank < 0 ? QString() : Text.mid(blank + 1);
+    return item;
+}
+
+// "CHECK ((b > 0))" as pg_get_constraintdef writes it: the condition in
+// its own parentheses, as consrc held it.
+QString CheckBody(const QString &Definition)
+{
+    QString body = Definition.trimmed();
+    if (body.startsWith(QLatin1String("CHECK ")))
+        body = body.mid(6).trimmed();
+    if (body.endsWith(QLatin1String(" NOT VALID")))
+        body.chop(10);
+    // One pair of enclosing parentheses off, when they enclose the whole.
+    if (body.startsWith(u'(') && body.endsWith(u')')) {
+        int depth = 0;
+        bool whole = true;
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            if (body.at(i) == u'(')
+                ++depth;
+            else if (body.at(i) == u')' && --depth == 0 && i + 1 < body.size())
+                whole = false;
+        }
+        const QString inner = body.mid(1, body.size() - 2).trimmed();
+        if (whole && inner.startsWith(u'('))
+            body = inner;
+    }
+    return body;
+}
+
+} // namespace
+
+TPGDBExtract::TPGDBExtract(QObject *Owner) : TCustomExtract(Owner)
+{
+    ProgressMax = 16;
+    ProgressPos = 0;
+    DatabaseType = dbPostgreSQL;
+}
+
+TPGDBExtract::~TPGDBExtract() = default;
+
+TObjs *TPGDBExtract::GetObjs() const
+{
+    return static_cast<TDBStructure *>(DBStructure())->GetMetadata();
+}
+
+void TPGDBExtract::AddToLog(const QString &Text)
+{
+    if (OnLogNextLine)
+        OnLogNextLine(this, Text);
+}
+
+void TPGDBExtract::FullLog(const QString &Name)
+{
+    if (ShowFullLog)
+        AddToLog(QStringLiteral("---") + Name);
+}
+
+void TPGDBExtract::Step(int Position)
+{
+    ProgressPos = Position;
+    DoProgressUpdate(Position, ProgressMax);
+}
+
+bool TPGDBExtract::ExtractDatabase()
+{
+    TCustomExtract::ExtractDatabase();
+    ProgressMax = 16;
+    ProgressPos = 0;
+    DoProgressUpdate(0, 16);
+    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TPGDBExtract")))
+        return false;
+    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbPostgreSQL);
+    m_query.reset(m_connection->CreateQuery(nullptr));
+    m_types.clear();
+    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
+        RequireConnected();
+        dbcMsg::ProcessMessages();
+        ExtractDB();
+    });
+    m_query.reset();
+    return result;
+}
+
+void TPGDBExtract::Open(const QString &Sql, TDBCQuery *Query)
+{
+    TDBCQuery *q = Query ? Query : m_query.get();
+    q->Close();
+    *q->GetSQL() = QStringList{Sql};
+    q->SetParamCheck(false);
+    q->Open();
+}
+
+void TPGDBExtract::Done(TDBCQuery *Query)
+{
+    TDBCQuery *q = Query ? Query : m_query.get();
+    q->Close();
+    q->GetSQL()->clear();
+}
+
+void TPGDBExtract::ExtractDB()
+{
+    ExtractHeader();
+    ExtractSch();
+    const TCmpObjSetType objects = GetCompareObjects();
+    if (objects.contains(coDomain)) {
+        ExtractCnv();
+        ExtractDmn();
+        ExtractTyp();
+        ExtractOpr();
+        ExtractOpc();
+    }
+    Step(1);
+    if (TerminateRunning)
+        return;
+    Step(2);
+    if (TerminateRunning)
+        return;
+    struct Stage
+    {
+        TCmpObjType Kind;
+        void (TPGDBExtract::*Run)();
+        int Position;
+    };
+    static const Stage stages[] = {{coTable, &TPGDBExtract::ExtractTbl, 3},
+                                   {coView, &TPGDBExtract::ExtractViw, 4},
+                                   {coProcedure, &TPGDBExtract::ExtractPrc, 5},
+                                   {coTrigger, &TPGDBExtract::ExtractTrg, 6},
+                                   {coIndex, &TPGDBExtract::ExtractIdx, 7},
+                                   {coPrimaryKey, &TPGDBExtract::Extract_PK, 8},
+                                   {coUnique, &TPGDBExtract::ExtractUnq, 9},
+                                   {coForeignKey, &TPGDBExtract::Extract_FK, 10},
+                                   {coCheck, &TPGDBExtract::ExtractChk, 11}};
+    for (const Stage &s : stages) {
+        if (objects.contains(s.Kind))
+            (this->*s.Run)();
+        Step(s.Position);
+        if (TerminateRunning)
+            return;
+    }
+    for (int p : {12, 13}) {
+        Step(p);
+        if (TerminateRunning)
+            return;
+    }
+    ParseBodies();
+    Step(ProgressMax);
+}
+
+// --- catalogue probe --------------------------------------------------------------
+
+void TPGDBExtract::ExtractHeader()
+{
+    const TConnectionOptions *o = m_connection->ConnectionOptions();
+    TConnectionOptions &to = GetObjs()->ConnectionOptions;
+    to.DatabaseName = o->DatabaseName;
+    to.HostName = o->HostName;
+    to.Port = o->Port;
+    to.UserName = o->UserName;
+    to.Password = o->Password;
+
+    // The catalogue tables by name, then the columns that differ between
+    // versions.
+    const char *const tables[] = {"pg_class", "pg_type", "pg_proc", "pg_constraint", "pg_namespace",
+                                  "pg_authid", "pg_shadow", nullptr, "pg_conversion", "pg_operator",
+                                  "pg_opclass", "pg_rewrite"};
+    QStringList branches;
+    for (int n = 1; n <= 12; ++n) {
+        QString b = QStringLiteral("select cast(%1 as integer) as typ, c.oid from pg_catalog.pg_class c ").arg(n);
+        if (n == 8)
+            b += QStringLiteral("join pg_catalog.pg_namespace ns on ns.oid = c.relnamespace "
+                                "join pg_catalog.pg_attribute cc on cc.attrelid = c.oid "
+                                "where c.relname = 'pg_proc' and cc.attname = 'proargmodes' and ns.nspname = 'pg_catalog'");
+        else
+            b += QStringLiteral("join pg_catalog.pg_namespace ns on ns.oid = c.relnamespace where c.relname = '") +
+                 QLatin1String(tables[n - 1]) + QStringLiteral("' and ns.nspname = 'pg_catalog'");
+        branches << b;
+    }
+    Open(branches.join(QStringLiteral(" union all ")));
+    PgAuthidOid = 0;
+    HasShadow = false;
+    HasArgModes = false;
+    for (; !m_query->GetEof(); m_query->Next()) {
+        const qint64 oid = Int(m_query.get(), "oid");
+        switch (Int(m_query.get(), "typ")) {
+        case 1: PgClassOid = oid; break;
+        case 2: PgTypeOid = oid; break;
+        case 3: PgProcOid = oid; break;
+        case 4: PgConstraintOid = oid; break;
+        case 5: PgNamespaceOid = oid; break;
+        case 6: PgAuthidOid = oid; break;
+        case 7: HasShadow = oid != 0; break;
+        case 8: HasArgModes = true; break;
+        case 9: PgConversionOid = oid; break;
+        case 10: PgOperatorOid = oid; break;
+        case 11: PgOpclassOid = oid; break;
+        case 12: m_rewriteOid = oid; break;
+        default: break;
+        }
+    }
+    Done();
+    HasAuthid = PgAuthidOid != 0;
+    if (HasAuthid)
+        HasShadow = false;
+
+    Open(QStringLiteral("select c.relname || '.' || a.attname as col from pg_catalog.pg_attribute a "
+                        "join pg_catalog.pg_class c on c.oid = a.attrelid "
+                        "join pg_catalog.pg_namespace ns on ns.oid = c.relnamespace "
+                        "where ns.nspname = 'pg_catalog' and not a.attisdropped and (c.relname, a.attname) in ("
+                        "('pg_class', 'relhasoids'), ('pg_class', 'reltriggers'), ('pg_attrdef', 'adsrc'), "
+                        "('pg_constraint', 'consrc'), ('pg_opclass', 'opcamid'), ('pg_amop', 'amopclaid'), "
+                        "('pg_amop', 'amopreqcheck'), ('pg_amproc', 'amprocsubtype'), ('pg_operator', 'oprlsortop'))"));
+    QSet<QString> found;
+    for (; !m_query->GetEof(); m_query->Next())
+        found.insert(Str(m_query.get(), "col"));
+    Done();
+    HasRelHasOids = found.contains(QStringLiteral("pg_class.relhasoids"));
+    HasRelTriggers = found.contains(QStringLiteral("pg_class.reltriggers"));
+    HasAdSrc = found.contains(QStringLiteral("pg_attrdef.adsrc"));
+    HasConSrc = found.contains(QStringLiteral("pg_constraint.consrc"));
+    HasOpcAmId = found.contains(QStringLiteral("pg_opclass.opcamid"));
+    HasAmOpClaId = found.contains(QStringLiteral("pg_amop.amopclaid"));
+    HasAmOpReqCheck = found.contains(QStringLiteral("pg_amop.amopreqcheck"));
+    HasAmProcSubtype = found.contains(QStringLiteral("pg_amproc.amprocsubtype"));
+    HasSortOperators = found.contains(QStringLiteral("pg_operator.oprlsortop"));
+}
+
+// --- fragments --------------------------------------------------------------------------
+
+QString TPGDBExtract::OwnerColumn() const
+{
+    if (HasAuthid)
+        return QStringLiteral(", a.rolname");
+    if (HasShadow)
+        return QStringLiteral(", a.usename as rolname");
+    return QString();
+}
+
+QString TPGDBExtract::OwnerJoin(const QString &OwnerExpr) const
+{
+    if (HasAuthid)
+        return QStringLiteral(" left join pg_catalog.pg_authid a on a.oid = ") + OwnerExpr;
+    if (HasShadow)
+        return QStringLiteral(" left join pg_catalog.pg_shadow a on a.usesysid = ") + OwnerExpr;
+    return QString();
+}
+
+QString TPGDBExtract::OwnerName(TDBCQuery *Query) const
+{
+    return HasAuthid || HasShadow ? Str(Query, "rolname") : QString();
+}
+
+QString TPGDBExtract::DescriptionJoin(const QString &ObjOid, qint64 ClassOid, bool SubIdZero) const
+{
+    QString join = QStringLiteral(" left join pg_catalog.pg_description d on d.objoid = ") + ObjOid +
+                   QStringLiteral(" and d.classoid = ") + QString::number(ClassOid);
+    if (SubIdZero)
+        join += QStringLiteral(" and (d.objsubid = 0 or d.objsubid is null)");
+    return join;
+}
+
+// --- types of columns ----------------------------------------------------------------------
+
+void TPGDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Length, int Precision, int Scale)
+{
+    static const QHash<QString, TDBFieldType> types = {
+        {QStringLiteral("bigint"), iftBigInt}, {QStringLiteral("int8"), iftBigInt},
+        {QStringLiteral("int"), iftInteger}, {QStringLiteral("int4"), iftInteger},
+        {QStringLiteral("integer"), iftInteger}, {QStringLiteral("int2"), iftSmallInt},
+        {QStringLiteral("smallint"), iftSmallInt}, {QStringLiteral("char"), iftChar},
+        {QStringLiteral("bpchar"), iftChar}, {QStringLiteral("character"), iftChar},
+        {QStringLiteral("varchar"), iftVarchar}, {QStringLiteral("character varying"), iftVarchar},
+        {QStringLiteral("text"), iftText}, {QStringLiteral("cstring"), iftCstring},
+        {QStringLiteral("decimal"), iftDecimal}, {QStringLiteral("numeric"), iftNumeric},
+        {QStringLiteral("double"), iftDouble}, {QStringLiteral("float"), iftFloat},
+        {QStringLiteral("float4"), iftReal}, {QStringLiteral("real"), iftReal},
+        {QStringLiteral("float8"), iftDoublePrecision}, {QStringLiteral("double precision"), iftDoublePrecision},
+        {QStringLiteral("bit"), iftBit}, {QStringLiteral("varbit"), iftVarBit}, {QStringLiteral("money"), iftMoney},
+        {QStringLiteral("date"), iftDate}, {QStringLiteral("time"), iftTime},
+        {QStringLiteral("time without time zone"), iftTime}, {QStringLiteral("time with time zone"), iftTimeTZ},
+        {QStringLiteral("timestamp"), iftTimeStamp}, {QStringLiteral("timestamp without time zone"), iftTimeStamp},
+        {QStringLiteral("timestamptz"), iftTimeStampTZ},
+        {QStringLiteral("timestamp with time zone"), iftTimeStampTZ}, {QStringLiteral("bool"), iftBoolean},
+        {QStringLiteral("boolean"), iftBoolean}, {QStringLiteral("bytea"), iftByteA},
+        {QStringLiteral("blob"), iftBlob}, {QStringLiteral("clob"), iftClob}, {QStringLiteral("dbclob"), iftDbClob},
+        {QStringLiteral("graphic"), iftGraphic}, {QStringLiteral("vargraphic"), iftVarGraphic},
+        {QStringLiteral("oid"), iftOID}};
+    QString name = TypeName;
+    while (name.endsWith(QLatin1String("[]"))) {
+        name.chop(2);
+        Fld->ArrayBounds.emplace_back(1, 0);
+    }
+    const auto it = types.constFind(name);
+    if (it == types.constEnd()) {
+        Fld->FieldType = iftDomain;
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+            name = name.mid(1, name.size() - 2);
+        Fld->Domain = name;
+        return;
+    }
+    Fld->FieldType = *it;
+    switch (Fld->FieldType) {
+    case iftVarchar:
+    case iftChar:
+    case iftGraphic:
+    case iftVarGraphic:
+    case iftBlob:
+    case iftClob:
+    case iftDbClob:
+    case iftVarBit: Fld->Length = Length; break;
+    case iftNumeric:
+    case iftDecimal:
+        Fld->Precision = Precision;
+        Fld->Scale = Scale;
+        break;
+    default: break;
+    }
+}
+
+void TPGDBExtract::CheckSerial(TFldData *Fld)
+{
+    if ((Fld->FieldType != iftInteger && Fld->FieldType != iftBigInt) ||
+        !Fld->DefaultValue.left(7).toUpper().startsWith(QLatin1String("NEXTVAL")))
+        return;
+    Fld->FieldType = Fld->FieldType == iftInteger ? iftSerial : iftBigSerial;
+    Fld->DefaultValue.clear();
+}
+
+void TPGDBExtract::ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *Owner, TFldList &List)
+{
+    const QString adsrc = HasAdSrc ? QStringLiteral("ad.adsrc") : QStringLiteral("pg_catalog.pg_get_expr(ad.adbin, ad.adrelid)");
+    Open(QStringLiteral("select a.attname AS column_name, a.atttypid, a.atttypmod, "
+                        "pg_catalog.format_type(a.atttypid, null) as data_type, "
+                        "information_schema._pg_char_max_length(a.atttypid, a.atttypmod) as char_length, "
+                        "information_schema._pg_numeric_precision(a.atttypid, a.atttypmod) as prec, "
+                        "information_schema._pg_numeric_scale(a.atttypid, a.atttypmod) as scale, ") +
+             adsrc +
+             QStringLiteral(" as adsrc, a.attnotnull as is_notnull, d.description "
+                            "from pg_catalog.pg_attribute a "
+                            "join pg_catalog.pg_type t on t.oid = a.atttypid "
+                            "left join pg_catalog.pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum "
+                            "left join pg_catalog.pg_description d on d.objoid = a.attrelid and d.objsubid = a.attnum "
+                            "and d.classoid = ") +
+             QString::number(PgClassOid) + QStringLiteral(" where a.attrelid = ") + QString::number(RelationOid) +
+             QStringLiteral(" and a.attnum >= 1 and not a.attisdropped order by a.attnum"),
+         Query);
+    for (; !Query->GetEof(); Query->Next()) {
+        auto fld = std::make_unique<TFldData>(GetObjs());
+        fld->Owner = Owner;
+        fld->TableName = Owner->ObjName;
+        fld->ObjName = Str(Query, "column_name");
+        fld->Description = Crlf(Str(Query, "description"));
+        fld->Nullable = !Bool(Query, "is_notnull");
+        fld->DefaultValue = Str(Query, "adsrc").trimmed();
+        fld->DefaultValue = PGReplaceDefault(fld->GetDefValue());
+        ColumnType(fld.get(), Str(Query, "data_type"), int(Int(Query, "char_length")), int(Int(Query, "prec")),
+                   int(Int(Query, "scale")));
+        CheckSerial(fld.get());
+        fld->Position = List.Count();
+        List.Add(std::move(fld));
+    }
+    Query->Close();
+}
+
+TFldData *TPGDBExtract::ExtractParam(TDBCQuery *Query, TPrcData *Func, qint64 TypeOid)
+{
+    auto *fld = new TFldData(GetObjs());
+    if (Func) {
+        fld->Owner = Func;
+        fld->TableName = Func->ObjName;
+    }
+    auto cached = m_types.constFind(TypeOid);
+    if (cached == m_types.constEnd()) {
+        Open(QStringLiteral("select t.oid, t.typtypmod, t.typname, "
+                            "pg_catalog.format_type(t.oid, null) as data_type, "
+                            "information_schema._pg_char_max_length(t.oid, t.typtypmod) as char_length, "
+                            "information_schema._pg_numeric_precision(t.oid, t.typtypmod) as prec, "
+                            "information_schema._pg_numeric_scale(t.oid, t.typtypmod) as scale, "
+                            "t.typnotnull as is_notnull, t.typdefault from pg_catalog.pg_type t where t.oid = ") +
+                 QString::number(TypeOid),
+             Query);
+        TypeInfo info;
+        if (!Query->GetEof()) {
+            info.Name = Str(Query, "typname");
+            info.Length = int(Int(Query, "char_length"));
+            info.Precision = int(Int(Query, "prec"));
+            info.Scale = int(Int(Query, "scale"));
+        }
+        Query->Close();
+        cached = m_types.insert(TypeOid, info);
+    }
+    ColumnType(fld, cached->Name, cached->Length, cached->Precision, cached->Scale);
+    return fld;
+}
+
+void TPGDBExtract::ExtractParams(TDBCQuery *Query, TPrcData *Func, QString ArgTypes, QString ArgNames,
+                                 QString ArgModes, TFldList &List)
+{
+    ArgTypes = ArgTypes.trimmed();
+    while (!ArgTypes.isEmpty()) {
+        const qint64 type = TakeItem(ArgTypes).toLongLong();
+        const QString name = TakeItem(ArgNames);
+        const QString mode = TakeItem(ArgModes);
+        std::unique_ptr<TFldData> p(ExtractParam(Query, Func, type));
+        CheckSerial(p.get());
+        p->ObjName = name;
+        if (mode == QLatin1String("i"))
+            p->ParamMode = ioIn;
+        else if (mode == QLatin1String("o"))
+            p->ParamMode = ioOut;
+        else if (mode == QLatin1String("b"))
+            p->ParamMode = ioInout;
+        p->Position = List.Count();
+        List.Add(std::move(p));
+    }
+}
+
+QString TPGDBExtract::SQLKeyFlds(const QString &RelationExpr, const QString &KeyExpr, bool ZeroBased,
+                                 const QString &Prefix)
+{
+    QString text;
+    for (int i = 1; i <= 16; ++i) {
+        const QString a = QStringLiteral("a") + QString::number(i);
+        text += CRLF + QStringLiteral(" ,(select ") + a + QStringLiteral(".attname from pg_catalog.pg_attribute ") + a +
+                QStringLiteral(" where ") + a + QStringLiteral(".attrelid = ") + RelationExpr + QStringLiteral(" and ") +
+                a + QStringLiteral(".attnum = ") + KeyExpr + u'[' + QString::number(ZeroBased ? i - 1 : i) +
+                QStringLiteral("]) as ") + Prefix + QString::number(i);
+    }
+    return text;
+}
+
+QStringList TPGDBExtract::KeyFlds(TDBCQuery *Query, const QString &Prefix)
+{
+    QStringList names;
+    for (int i = 1; i <= 16; ++i) {
+        TDBCField *f = Query->FieldByName(Prefix + QString::number(i));
+        const QString name = f ? f->AsString() : QString();
+        if (name.isEmpty())
+            break;
+        names << name;
+    }
+    return names;
+}
+
+// --- steps ----------------------------------------------------------------------------------
+
+void TPGDBExtract::ExtractSch()
+{
+    TObjs *side = GetObjs();
+    Open(QStringLiteral("select ns.nspname, ns.nspowner, d.description") + OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_namespace ns") + OwnerJoin(QStringLiteral("ns.nspowner")) +
+         DescriptionJoin(QStringLiteral("ns.oid"), PgNamespaceOid, false) + QStringLiteral(" where ") +
+         NotSystem(QStringLiteral("ns.nspname")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        auto schema = new TSchData(side);
+        schema->ObjName = Str(m_query.get(), "nspname");
+        schema->Description = Crlf(Str(m_query.get(), "description"));
+        schema->OwnerName = OwnerName(m_query.get());
+        if (!side->AddObj(schema, false))
+            delete schema;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractCnv()
+{
+    AddToLog(QStringLiteral("Extracting conversions..."));
+    TObjs *side = GetObjs();
+    Open(QStringLiteral("select t.conname, s.nspname, t.condefault, t.conproc, d.description, p.proname as conproname, "
+                        "pg_encoding_to_char(t.conforencoding) as forencoding, "
+                        "pg_encoding_to_char(t.contoencoding) as toencoding") +
+         OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_conversion t "
+                        "join pg_catalog.pg_namespace s on s.oid = t.connamespace "
+                        "join pg_catalog.pg_proc p on p.oid = t.conproc") +
+         OwnerJoin(QStringLiteral("t.conowner")) + DescriptionJoin(QStringLiteral("t.oid"), PgConversionOid, false) +
+         QStringLiteral(" where ") + NotSystem(QStringLiteral("s.nspname")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        auto cnv = new TCnvData(side);
+        cnv->ObjName = Str(m_query.get(), "conname");
+        cnv->OwnerName = OwnerName(m_query.get());
+        cnv->Schema = Str(m_query.get(), "nspname");
+        cnv->Description = Crlf(Str(m_query.get(), "description"));
+        cnv->IsDefault = Bool(m_query.get(), "condefault");
+        cnv->FunctionName = Str(m_query.get(), "conproname");
+        cnv->SourceEncoding = Str(m_query.get(), "forencoding");
+        cnv->DestEncoding = Str(m_query.get(), "toencoding");
+        if (!side->AddObj(cnv, false))
+            delete cnv;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractDmn()
+{
+    AddToLog(QStringLiteral("Extracting domains..."));
+    TObjs *side = GetObjs();
+    Open(QStringLiteral("select t.typname, t.typbasetype, t.typnotnull, t.typdefault, "
+                        "pg_catalog.format_type(t.typbasetype, null) as data_type, "
+                        "information_schema._pg_char_max_length(t.typbasetype, t.typtypmod) as char_length, "
+                        "information_schema._pg_numeric_precision(t.typbasetype, t.typtypmod) as prec, "
+                        "information_schema._pg_numeric_scale(t.typbasetype, t.typtypmod) as scale, d.description") +
+         OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_type t "
+                        "join pg_catalog.pg_namespace s on s.oid = t.typnamespace "
+                        "join pg_catalog.pg_type t1 on t1.oid = t.typbasetype") +
+         OwnerJoin(QStringLiteral("t.typowner")) + DescriptionJoin(QStringLiteral("t.oid"), PgTypeOid, false) +
+         QStringLiteral(" where t.typtype = 'd' and ") + NotSystem(QStringLiteral("s.nspname")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        auto domain = new TDmnData(side);
+        domain->ObjName = Str(m_query.get(), "typname");
+        domain->OwnerName = OwnerName(m_query.get());
+        TFldData *type = domain->TypeColumn();
+        type->Nullable = !Bool(m_query.get(), "typnotnull");
+        ColumnType(type, Str(m_query.get(), "data_type"), int(Int(m_query.get(), "char_length")),
+                   int(Int(m_query.get(), "prec")), int(Int(m_query.get(), "scale")));
+        domain->Description = Crlf(Str(m_query.get(), "description"));
+        FullLog(domain->ObjName);
+        if (!side->AddObj(domain, false))
+            delete domain;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractTyp()
+{
+    AddToLog(QStringLiteral("Extracting types..."));
+    TObjs *side = GetObjs();
+    std::unique_ptr<TDBCQuery> fields(m_connection->CreateQuery(nullptr));
+    Open(QStringLiteral("select t.typname, ns.nspname as schemaname, t.typrelid, t.typtype, "
+                        "t.typinput, t.typoutput, t.typreceive, t.typsend, t.typanalyze, "
+                        "t.typalign, t.typstorage, t.typdefault, t.typlen, t.typbyval, t.typdelim, "
+                        "pi.proname as typ_input, po.proname as typ_output, pa.proname as typ_analyze, "
+                        "pr.proname as typ_receive, ps.proname as typ_send") +
+         OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_type t "
+                        "join pg_catalog.pg_namespace ns on ns.oid = t.typnamespace "
+                        "left join pg_catalog.pg_class c on c.oid = t.typrelid "
+                        "left join pg_catalog.pg_proc pi on pi.oid = t.typinput "
+                        "left join pg_catalog.pg_proc po on po.oid = t.typoutput "
+                        "left join pg_catalog.pg_proc pr on pr.oid = t.typreceive "
+                        "left join pg_catalog.pg_proc ps on ps.oid = t.typsend "
+                        "left join pg_catalog.pg_proc pa on pa.oid = t.typanalyze") +
+         OwnerJoin(QStringLiteral("t.typowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("ns.nspname")) +
+         QStringLiteral(" and ((t.typrelid = 0 and t.typtype = 'b' and t.typelem = 0) or (c.relkind = 'c'))"));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        auto type = new TDmnData(side);
+        TPGTypeOptions *o = type->PGOptions();
+        o->IsType = true;
+        type->ObjName = Str(m_query.get(), "typname");
+        type->Schema = Str(m_query.get(), "schemaname");
+        type->OwnerName = OwnerName(m_query.get());
+        const QString kind = Str(m_query.get(), "typtype");
+        if (kind == QLatin1String("b")) {
+            const auto func = [this](const char *Column) {
+                const QString name = Str(m_query.get(), Column);
+                return name == QLatin1String("-") ? QString() : name;
+            };
+            o->Input = func("typ_input");
+            o->Output = func("typ_output");
+            o->Receive = func("typ_receive");
+            o->Send = func("typ_send");
+            o->Analyze = func("typ_analyze");
+            const QString align = Str(m_query.get(), "typalign");
+            if (align == QLatin1String("c"))
+                o->Alignment = iftChar;
+            else if (align == QLatin1String("s"))
+                o->Alignment = iftInt2;
+            else if (align == QLatin1String("i"))
+                o->Alignment = iftInt4;
+            else if (align == QLatin1String("d"))
+                o->Alignment = iftDouble;
+            o->Default = Str(m_query.get(), "typdefault");
+            o->InternalLength = int(Int(m_query.get(), "typlen"));
+            o->PassedByValue = Bool(m_query.get(), "typbyval");
+            const QString delimiter = Str(m_query.get(), "typdelim");
+            if (delimiter != QLatin1String(","))
+                o->Delimiter = delimiter;
+            const QString storage = Str(m_query.get(), "typstorage");
+            if (storage == QLatin1String("p"))
+                o->Storage = QStringLiteral("plain");
+            else if (storage == QLatin1String("x"))
+                o->Storage = QStringLiteral("extended");
+        } else if (kind == QLatin1String("c")) {
+            ExtractFields(fields.get(), Int(m_query.get(), "typrelid"), type, o->CompositeAttributes);
+        }
+        FullLog(type->ObjName);
+        if (!side->AddObj(type, false))
+            delete type;
+        dbcMsg::ProcessMessages();
+        if (TerminateRunning)
+            break;
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractOpr()
+{
+    AddToLog(QStringLiteral("Extracting operators..."));
+    TObjs *side = GetObjs();
+    const QString sortOps = HasSortOperators
+                                ? QStringLiteral("o3.oprname as opr_lsortop, o4.oprname as opr_rsortop, "
+                                                 "o5.oprname as opr_ltcmpop, o6.oprname as opr_gtcmpop")
+                                : QStringLiteral("null as opr_lsortop, null as opr_rsortop, "
+                                                 "null as opr_ltcmpop, null as opr_gtcmpop");
+    const QString sortJoins = HasSortOperators
+                                  ? QStringLiteral(" left join pg_catalog.pg_operator o3 on o3.oid = o.oprlsortop"
+                                                   " left join pg_catalog.pg_operator o4 on o4.oid = o.oprrsortop"
+                                                   " left join pg_catalog.pg_operator o5 on o5.oid = o.oprltcmpop"
+                                                   " left join pg_catalog.pg_operator o6 on o6.oid = o.oprgtcmpop")
+                                  : QString();
+    Open(QStringLiteral("select o.oprname, s.nspname, d.description, o.oprkind, o.oprcanhash, "
+                        "o.oprleft, o.oprright, o.oprresult, o.oprcode, o.oprrest, o.oprjoin, "
+                        "p1.proname as opr_code, p2.proname as opr_rest, p3.proname as opr_join, "
+                        "t1.typname as opr_left, t2.typname as opr_right, t3.typname as opr_result, "
+                        "o1.oprname as opr_com, o2.oprname as opr_negate, ") +
+         sortOps + OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_operator o "
+                        "join pg_catalog.pg_namespace s on s.oid = o.oprnamespace") +
+         DescriptionJoin(QStringLiteral("o.oid"), PgOperatorOid, false) +
+         QStringLiteral(" left join pg_catalog.pg_proc p1 on p1.oid = o.oprcode"
+                        " left join pg_catalog.pg_proc p2 on p2.oid = o.oprrest"
+                        " left join pg_catalog.pg_proc p3 on p3.oid = o.oprjoin"
+                        " left join pg_catalog.pg_type t1 on t1.oid = o.oprleft"
+                        " left join pg_catalog.pg_type t2 on t2.oid = o.oprright"
+                        " left join pg_catalog.pg_type t3 on t3.oid = o.oprresult"
+                        " left join pg_catalog.pg_operator o1 on o1.oid = o.oprcom"
+                        " left join pg_catalog.pg_operator o2 on o2.oid = o.oprnegate") +
+         sortJoins + OwnerJoin(QStringLiteral("o.oprowner")) + QStringLiteral(" where ") +
+         NotSystem(QStringLiteral("s.nspname")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        auto opr = new TOprData(side);
+        TDBCQuery *q = m_query.get();
+        opr->ObjName = Str(q, "oprname");
+        opr->OwnerName = OwnerName(q);
+        opr->Schema = Str(q, "nspname");
+        opr->Description = Crlf(Str(q, "description"));
+        opr->LeftArg = Str(q, "opr_left");
+        opr->RightArg = Str(q, "opr_right");
+        opr->Commutator = Str(q, "opr_com");
+        opr->Negator = Str(q, "opr_negate");
+        opr->ProcName = Str(q, "opr_code");
+        opr->RestrictProc = Str(q, "opr_rest");
+        opr->JoinProc = Str(q, "opr_join");
+        opr->Sort1 = Str(q, "opr_lsortop");
+        opr->Sort2 = Str(q, "opr_rsortop");
+        opr->LtCmp = Str(q, "opr_ltcmpop");
+        opr->GtCmp = Str(q, "opr_gtcmpop");
+        FullLog(opr->ObjKeyDef());
+        if (!side->AddObj(opr, false))
+            delete opr;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractOpc()
+{
+    AddToLog(QStringLiteral("Extracting operator classes..."));
+    TObjs *side = GetObjs();
+    std::unique_ptr<TDBCQuery> entries(m_connection->CreateQuery(nullptr));
+    std::unique_ptr<TDBCQuery> params(m_connection->CreateQuery(nullptr));
+    const QString method = HasOpcAmId ? QStringLiteral("o.opcamid") : QStringLiteral("o.opcmethod");
+    Open(QStringLiteral("select o.oid, o.opcname, s.nspname, d.description, ") + method +
+         QStringLiteral(" as opcamid, am.amname, o.opcintype, o.opckeytype, t1.typname as opc_intype, "
+                        "t2.typname as opc_keytype, o.opcdefault") +
+         (HasAmOpClaId ? QString() : QStringLiteral(", o.opcfamily")) + OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_opclass o "
+                        "join pg_catalog.pg_namespace s on s.oid = o.opcnamespace "
+                        "join pg_catalog.pg_am am on am.oid = ") +
+         method + DescriptionJoin(QStringLiteral("o.oid"), PgOpclassOid, false) +
+         QStringLiteral(" left join pg_catalog.pg_type t1 on t1.oid = o.opcintype"
+                        " left join pg_catalog.pg_type t2 on t2.oid = o.opckeytype") +
+         OwnerJoin(QStringLiteral("o.opcowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("s.nspname")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        auto opc = new TOpcData(side);
+        opc->ObjName = Str(q, "opcname");
+        opc->OwnerName = OwnerName(q);
+        opc->Schema = Str(q, "nspname");
+        opc->Description = Crlf(Str(q, "description"));
+        opc->IsDefault = Bool(q, "opcdefault");
+        opc->AccessMethod = Str(q, "amname");
+        opc->TypeName = Str(q, "opc_intype");
+        opc->StorageType = Str(q, "opc_keytype");
+        // Before 8.3 the entries name their class; since then their family,
+        // which holds the entries of the class's own type.
+        const QString oid = QString::number(Int(q, "oid"));
+        const QString intype = QString::number(Int(q, "opcintype"));
+        const QString amopOf = HasAmOpClaId ? QStringLiteral("o.amopclaid = ") + oid
+                                            : QStringLiteral("o.amopfamily = ") + QString::number(Int(q, "opcfamily")) +
+                                                  QStringLiteral(" and o.amoplefttype = ") + intype +
+                                                  QStringLiteral(" and o.amoprighttype = ") + intype;
+        Open(QStringLiteral("select o.amopstrategy, o.amopopr, op.oprname, ") +
+                 (HasAmOpReqCheck ? QStringLiteral("o.amopreqcheck") : QStringLiteral("false as amopreqcheck")) +
+                 QStringLiteral(", t1.typname as opr_left, t2.typname as opr_right from pg_catalog.pg_amop o "
+                                "left join pg_catalog.pg_operator op on op.oid = o.amopopr "
+                                "left join pg_catalog.pg_type t1 on t1.oid = op.oprleft "
+                                "left join pg_catalog.pg_type t2 on t2.oid = op.oprright where ") +
+                 amopOf + QStringLiteral(" order by o.amopstrategy"),
+             entries.get());
+        for (; !entries->GetEof(); entries->Next()) {
+            TOpcOprData *e = opc->AddOperator();
+            e->StrategyNumber = int(Int(entries.get(), "amopstrategy"));
+            e->OperatorName = Str(entries.get(), "oprname");
+            e->Recheck = Bool(entries.get(), "amopreqcheck");
+            e->LeftType = Str(entries.get(), "opr_left");
+            e->RightType = Str(entries.get(), "opr_right");
+        }
+        entries->Close();
+        const QString amprocOf = HasAmOpClaId ? QStringLiteral("o.amopclaid = ") + oid
+                                              : QStringLiteral("o.amprocfamily = ") +
+                                                    QString::number(Int(q, "opcfamily")) +
+                                                    QStringLiteral(" and o.amproclefttype = ") + intype +
+                                                    QStringLiteral(" and o.amprocrighttype = ") + intype;
+        Open(QStringLiteral("select o.amprocnum, o.amproc, p.proname, ") +
+                 (HasAmProcSubtype ? QStringLiteral("o.amprocsubtype, t1.typname as proc_subtype, ")
+                                   : QStringLiteral("0 as amprocsubtype, null as proc_subtype, ")) +
+                 QStringLiteral("array_to_string(p.proargnames, cast(' ' as text)) as argnames, ") +
+                 (HasArgModes ? QStringLiteral("array_to_string(p.proargmodes, cast(' ' as text)) as argmodes, ")
+                              : QString()) +
+                 QStringLiteral("p.proargtypes as argtypes from pg_catalog.pg_amproc o "
+                                "left join pg_catalog.pg_proc p on p.oid = o.amproc") +
+                 (HasAmProcSubtype ? QStringLiteral(" left join pg_catalog.pg_type t1 on t1.oid = o.amprocsubtype")
+                                   : QString()) +
+                 QStringLiteral(" where ") + amprocOf + QStringLiteral(" order by o.amprocnum"),
+             entries.get());
+        for (; !entries->GetEof(); entries->Next()) {
+            TOpcFncData *e = opc->AddFunction();
+            e->SupportNumber = int(Int(entries.get(), "amprocnum"));
+            e->FunctionName = Str(entries.get(), "proname");
+            TFldList args;
+            ExtractParams(params.get(), nullptr, Str(entries.get(), "argtypes"), Str(entries.get(), "argnames"),
+                          HasArgModes ? Str(entries.get(), "argmodes") : QString(), args);
+            for (const auto &a : args)
+                e->ArgTypes << a->TypeDef();
+        }
+        entries->Close();
+        FullLog(opc->ObjKeyDef());
+        if (!side->AddObj(opc, false))
+            delete opc;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractTbl()
+{
+    AddToLog(QStringLiteral("Extracting tables..."));
+    TObjs *side = GetObjs();
+    std::unique_ptr<TDBCQuery> fields(m_connection->CreateQuery(nullptr));
+    Open(QStringLiteral("select n.nspname AS schemaname, c.relname AS tablename, "
+                        "pg_get_userbyid(c.relowner) AS tableowner, t.spcname AS \"tablespace\", "
+                        "c.relhasindex AS hasindexes, c.relhasrules AS hasrules, ") +
+         (HasRelTriggers ? QStringLiteral("c.reltriggers > 0") : QStringLiteral("c.relhastriggers")) +
+         QStringLiteral(" AS hastriggers, c.oid, d.description, ") +
+         (HasRelHasOids ? QStringLiteral("c.relhasoids") : QStringLiteral("false as relhasoids")) + OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_class c "
+                        "left join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                        "left join pg_catalog.pg_tablespace t on t.oid = c.reltablespace") +
+         DescriptionJoin(QStringLiteral("c.oid"), PgClassOid, true) + OwnerJoin(QStringLiteral("c.relowner")) +
+         QStringLiteral("  WHERE c.relkind = 'r' and ") + NotSystem(QStringLiteral("n.nspname")) +
+         QStringLiteral(" order by n.nspname, c.relname"));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        auto table = new TTblData(side);
+        table->ObjName = Str(q, "tablename");
+        table->OwnerName = HasAuthid || HasShadow ? OwnerName(q) : Str(q, "tableowner");
+        table->Schema = Str(q, "schemaname");
+        table->Description = Crlf(Str(q, "description"));
+        table->WithOids = Bool(q, "relhasoids");
+        ExtractFields(fields.get(), Int(q, "oid"), table, table->Fields);
+        FullLog(table->ObjName);
+        if (!side->AddObj(table, false))
+            delete table;
+        dbcMsg::ProcessMessages();
+        if (TerminateRunning)
+            break;
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractViw()
+{
+    AddToLog(QStringLiteral("Extracting views..."));
+    TObjs *side = GetObjs();
+    std::unique_ptr<TDBCQuery> fields(m_connection->CreateQuery(nullptr));
+    Open(QStringLiteral("select n.nspname AS schemaname, c.relname AS tablename, "
+                        "pg_get_userbyid(c.relowner) AS tableowner, t.spcname AS \"tablespace\", d.description, "
+                        "c.oid, pg_catalog.pg_get_viewdef(c.oid) as view_def") +
+         OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_class c "
+                        "left join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                        "left join pg_catalog.pg_tablespace t on t.oid = c.reltablespace") +
+         DescriptionJoin(QStringLiteral("c.oid"), PgClassOid, true) + OwnerJoin(QStringLiteral("c.relowner")) +
+         QStringLiteral("  WHERE c.relkind = 'v' and ") + NotSystem(QStringLiteral("n.nspname")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        auto view = new TViwData(side);
+        view->ObjName = Str(q, "tablename");
+        view->OwnerName = HasAuthid || HasShadow ? OwnerName(q) : Str(q, "tableowner");
+        view->Schema = Str(q, "schemaname");
+        QString body = Crlf(Str(q, "view_def")).trimmed();
+        if (body.endsWith(u';'))
+            body.chop(1);
+        view->Body = body;
+        view->Description = Crlf(Str(q, "description"));
+        ExtractFields(fields.get(), Int(q, "oid"), view, view->Flds);
+        FullLog(view->ObjName);
+        if (!side->AddObj(view, false))
+            delete view;
+        dbcMsg::ProcessMessages();
+        if (TerminateRunning)
+            break;
+    }
+    Done();
+    ExtractViewDependencies();
+}
+
+// The tables, views and columns each view reads, from the dependencies of
+// its rewrite rule: a column altered or a view dropped takes the views that
+// use it along and brings them back afterwards.
+void TPGDBExtract::ExtractViewDependencies()
+{
+    TObjs *side = GetObjs();
+    Open(QStringLiteral("select distinct v.relname as view_name, t.relname as ref_name, a.attname as ref_column "
+                        "from pg_catalog.pg_depend d "
+                        "join pg_catalog.pg_rewrite r on r.oid = d.objid "
+                        "join pg_catalog.pg_class v on v.oid = r.ev_class "
+                        "join pg_catalog.pg_namespace n on n.oid = v.relnamespace "
+                        "join pg_catalog.pg_class t on t.oid = d.refobjid "
+                        "left join pg_catalog.pg_attribute a on a.attrelid = d.refobjid and a.attnum = d.refobjsubid "
+                        "where d.classid = ") +
+         QString::number(m_rewriteOid) +
+         QStringLiteral(" and d.refclassid = ") + QString::number(PgClassOid) +
+         QStringLiteral(" and v.relkind = 'v' and t.oid <> v.oid and ") + NotSystem(QStringLiteral("n.nspname")) +
+         QStringLiteral(" order by 1, 2, 3"));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDbObj *view = side->GetView(Str(m_query.get(), "view_name"));
+        const QString refName = Str(m_query.get(), "ref_name");
+        TDbObj *ref = side->GetTable(refName);
+        if (!ref)
+            ref = side->GetView(refName);
+        if (!view || !ref)
+            continue;
+        // The view itself, so that dropping the relation drops the view
+        // first, and the column it reads.
+        side->LinkDepend(view, ref);
+        const QString column = Str(m_query.get(), "ref_column");
+        if (!column.isEmpty())
+            side->LinkDepend(view, ref, column);
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractPrc()
+{
+    AddToLog(QStringLiteral("Extracting functions..."));
+    TObjs *side = GetObjs();
+    std::unique_ptr<TDBCQuery> types(m_connection->CreateQuery(nullptr));
+    Open(QStringLiteral("select p.proname, p.prosrc, ns.nspname, l.lanname, p.provolatile, "
+                        "p.proisstrict, p.pronargs, p.proretset, p.probin, p.prorettype, "
+                        "array_to_string(p.proargnames, cast(' ' as text)) as argnames, ") +
+         (HasArgModes ? QStringLiteral("array_to_string(p.proargmodes, cast(' ' as text)) as argmodes, ") : QString()) +
+         QStringLiteral("p.proargtypes as argtypes") + OwnerColumn() +
+         QStringLiteral(" from pg_catalog.pg_proc p "
+                        "join pg_catalog.pg_namespace ns on ns.oid = p.pronamespace "
+                        "left join pg_catalog.pg_language l on l.oid = p.prolang") +
+         OwnerJoin(QStringLiteral("p.proowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("ns.nspname")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        auto func = std::make_unique<TPrcData>(side);
+        func->IsFunction = true;
+        func->ObjName = Str(q, "proname");
+        func->Schema = Str(q, "nspname");
+        func->OwnerName = OwnerName(q);
+        func->Language = Str(q, "lanname");
+        func->Body = Crlf(Str(q, "prosrc"));
+        func->ObjFile = Str(q, "probin");
+        if (!func->ObjFile.isEmpty() && func->ObjFile != QLatin1String("-")) {
+            func->LinkSymbol = func->Body;
+            func->Body.clear();
+        } else {
+            func->ObjFile.clear();
+        }
+        const QString volatility = Str(q, "provolatile");
+        func->Volatility = volatility == QLatin1String("i")   ? QStringLiteral("IMMUTABLE")
+                           : volatility == QLatin1String("s") ? QStringLiteral("STABLE")
+                                                              : QString();
+        func->Strict = Bool(q, "proisstrict");
+        func->ReturnsSet = Bool(q, "proretset");
+        ExtractParams(types.get(), func.get(), Str(q, "argtypes"), Str(q, "argnames"),
+                      HasArgModes ? Str(q, "argmodes") : QString(), func->InParams);
+        if (const qint64 result = Int(q, "prorettype"); result != 0)
+            func->OutParams.Add(std::unique_ptr<TFldData>(ExtractParam(types.get(), func.get(), result)));
+        types->GetSQL()->clear();
+        FullLog(func->ObjName);
+        TPrcData *raw = func.release();
+        if (!side->AddObj(raw, false))
+            delete raw;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractTrg()
+{
+    AddToLog(QStringLiteral("Extracting triggers..."));
+    TObjs *side = GetObjs();
+    Open(QStringLiteral("select t.tgname, t.tgtype, tb.relname, pg_catalog.pg_get_triggerdef(t.oid) as trg_defn "
+                        "from pg_catalog.pg_trigger t "
+                        "join pg_catalog.pg_class tb on tb.oid = t.tgrelid "
+                        "join pg_catalog.pg_namespace ns on ns.oid = tb.relnamespace where ") +
+         NotSystem(QStringLiteral("ns.nspname")) +
+         QStringLiteral(" and (t.tgconstrrelid = 0 or t.tgconstrrelid is Null)"));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        auto trg = new TTrgData(side);
+        trg->ObjName = Str(q, "tgname");
+        trg->SetOwnName(Str(q, "relname"));
+        const qint64 type = Int(q, "tgtype");
+        trg->ForEachRow = (type & 1) != 0;
+        trg->ForEachStatement = (type & 1) == 0;
+        trg->TrgTime = (type & 2) != 0 ? baBefore : baAfter;
+        if (type & 4)
+            trg->TrgEvents.include(iudInsert);
+        if (type & 8)
+            trg->TrgEvents.include(iudDelete);
+        if (type & 16)
+            trg->TrgEvents.include(iudUpdate);
+        trg->ObjText = Crlf(Str(q, "trg_defn")).trimmed();
+        FullLog(trg->ObjName);
+        if (!side->AddObj(trg, false))
+            delete trg;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractIdx()
+{
+    AddToLog(QStringLiteral("Extracting indexes..."));
+    TObjs *side = GetObjs();
+    Open(QStringLiteral("select ic.relname as index_name, tc.relname as table_name, i.indnatts, "
+                        "i.indisunique, i.indisprimary, i.indisclustered, i.indkey, "
+                        "i.indexrelid, i.indrelid, ic.relam, am.amname, n.nspname") +
+         SQLKeyFlds(QStringLiteral("i.indrelid"), QStringLiteral("i.indkey"), true, QStringLiteral("fld")) +
+         QStringLiteral(" from pg_catalog.pg_index i "
+                        "join pg_catalog.pg_class ic on ic.oid = i.indexrelid "
+                        "join pg_catalog.pg_class tc on tc.oid = i.indrelid "
+                        "left join pg_catalog.pg_constraint c on c.conname = ic.relname "
+                        "left join pg_catalog.pg_am am on am.oid = ic.relam "
+                        "join pg_catalog.pg_namespace n on n.oid = tc.relnamespace "
+                        "where (not i.indisprimary) and c.conname is null and ") +
+         NotSystem(QStringLiteral("n.nspname")) +
+         QStringLiteral(" and tc.relname not like 'pg\\_%' order by ic.relname"));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        auto idx = new TIdxData(side);
+        idx->ObjName = Str(q, "index_name");
+        idx->TblName = Str(q, "table_name");
+        idx->Schema = Str(q, "nspname");
+        idx->Unique = Bool(q, "indisunique");
+        const QString method = Str(q, "amname");
+        idx->Method = method == QLatin1String("btree") ? QString() : method;
+        for (const QString &name : KeyFlds(q, QStringLiteral("fld")))
+            idx->AddFld(name);
+        FullLog(idx->ObjName);
+        if (!side->AddObj(idx, false))
+            delete idx;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::ExtractConstraints(int Type, const char *Log)
+{
+    AddToLog(QLatin1String(Log));
+    TObjs *side = GetObjs();
+    const TConstraintType type = TConstraintType(Type);
+    const char *code = type == ctPKey ? "p" : type == ctUnique ? "u" : type == ctFKey ? "f" : "c";
+    QString select = QStringLiteral("select c.oid, c.conname, t1.relname, c.conrelid, n.nspname") +
+                     SQLKeyFlds(QStringLiteral("c.conrelid"), QStringLiteral("c.conkey"), false, QStringLiteral("fld"));
+    QString from = QStringLiteral(" from pg_catalog.pg_constraint c "
+                                  "join pg_catalog.pg_class t1 on t1.oid = c.conrelid "
+                                  "join pg_catalog.pg_namespace n on n.oid = t1.relnamespace");
+    if (type == ctFKey) {
+        select += QStringLiteral(", t2.relname as relfname, c.confrelid, c.confupdtype, c.confdeltype, c.confmatchtype") +
+                  SQLKeyFlds(QStringLiteral("c.confrelid"), QStringLiteral("c.confkey"), false, QStringLiteral("ffld"));
+        from += QStringLiteral(" join pg_catalog.pg_class t2 on t2.oid = c.confrelid");
+    } else if (type == ctCheck) {
+        select += HasConSrc ? QStringLiteral(", c.consrc")
+                            : QStringLiteral(", pg_catalog.pg_get_constraintdef(c.oid) as consrc");
+    }
+    Open(select + from + QStringLiteral(" where c.contype = '") + QLatin1String(code) + QStringLiteral("' and ") +
+         NotSystem(QStringLiteral("n.nspname")));
+    const auto rule = [](const QString &c) {
+        if (c == QLatin1String("r"))
+            return udaRestrict;
+        if (c == QLatin1String("c"))
+            return udaCascade;
+        if (c == QLatin1String("n"))
+            return udaNull;
+        if (c == QLatin1String("d"))
+            return udaDefault;
+        return udaNoAction;
+    };
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        auto ctr = new TCtrData(side);
+        ctr->SetCtType(type);
+        ctr->ObjName = Str(q, "conname");
+        ctr->SetTblName(Str(q, "relname"));
+        ctr->Schema = Str(q, "nspname");
+        ctr->Fields = KeyFlds(q, QStringLiteral("fld"));
+        if (type == ctFKey) {
+            ctr->SetRefTblName(Str(q, "relfname"));
+            ctr->RefFlds = KeyFlds(q, QStringLiteral("ffld"));
+            ctr->OnUpdate = rule(Str(q, "confupdtype"));
+            ctr->OnDelete = rule(Str(q, "confdeltype"));
+            if (Str(q, "confmatchtype") == QLatin1String("u"))
+                ctr->MatchAction = maSimple;
+        } else if (type == ctCheck) {
+            const QString source = Crlf(Str(q, "consrc")).trimmed();
+            ctr->Body = HasConSrc ? source : CheckBody(source);
+        }
+        ctr->CheckSysName();
+        FullLog(ctr->Def());
+        if (!side->AddObj(ctr, false))
+            delete ctr;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TPGDBExtract::Extract_PK() { ExtractConstraints(ctPKey, "Extracting primary keys..."); }
+void TPGDBExtract::ExtractUnq() { ExtractConstraints(ctUnique, "Extracting unique constraints..."); }
+void TPGDBExtract::Extract_FK() { ExtractConstraints(ctFKey, "Extracting foreign keys..."); }
+void TPGDBExtract::ExtractChk() { ExtractConstraints(ctCheck, "Extracting check constraints..."); }
+
+void TPGDBExtract::ParseBodies()
+{
+    AddToLog(QStringLiteral("Parsing bodys..."));
+    TObjs *side = GetObjs();
+    TPGSQLParser parser(side);
+    parser.OnErrorMessage = OnErrorMessage;
+    parser.ProgressEnabled = false;
+    ForEachObjOf<TTrgData>(side, okTriggers, [&](TTrgData *t) {
+        parser.ParseObjText(t);
+        dbcMsg::ProcessMessages();
+    });
+    AddToLog(QStringLiteral("Linking dependencies..."));
+    parser.Link_Depend();
+    GetMsgManager().CopyFrom(&parser.MsgManager());
+}
