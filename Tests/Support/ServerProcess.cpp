@@ -53,6 +53,8 @@ ServerProcess::ServerProcess(const ServerHome &home, const QStringList &argument
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(BinFile(QStringLiteral("qzServer")));
     m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
+    m_process.setStandardOutputFile(QDir(m_logs.path()).filePath(QStringLiteral("stdout")));
+    m_process.setStandardErrorFile(QDir(m_logs.path()).filePath(QStringLiteral("stderr")));
     m_process.start();
     m_process.waitForStarted();
 }
@@ -69,13 +71,13 @@ int ServerProcess::Port(const QString &what)
 {
     const QRegularExpression line(what + QStringLiteral(" port (\\d+)(.*)\n"));
     for (int i = 0; i < 300; ++i) {
-        const QRegularExpressionMatch m = line.match(QString::fromUtf8(m_output));
+        const bool ended = m_process.state() == QProcess::NotRunning;
+        const QRegularExpressionMatch m = line.match(Output());
         if (m.hasMatch())
             return m.captured(2).isEmpty() ? m.captured(1).toInt() : 0;
-        if (m_process.state() == QProcess::NotRunning)
+        if (ended)
             break;
-        m_process.waitForReadyRead(100);
-        m_output += m_process.readAllStandardOutput();
+        m_process.waitForFinished(100);
     }
     return 0;
 }
@@ -121,16 +123,23 @@ bool ServerProcess::Finish(int limitMs)
 {
     QElapsedTimer timer;
     timer.start();
-    const bool finished = m_process.waitForFinished(limitMs) && timer.elapsed() <= limitMs;
-    m_output += m_process.readAllStandardOutput();
-    m_errors += m_process.readAllStandardError();
-    return finished;
+    return m_process.waitForFinished(limitMs) && timer.elapsed() <= limitMs;
 }
 
 void ServerProcess::Kill()
 {
     m_process.kill();
     Finish(StopLimitMs);
+}
+
+QString ServerProcess::Output() const
+{
+    return QString::fromUtf8(ReadFile(QDir(m_logs.path()).filePath(QStringLiteral("stdout"))));
+}
+
+QString ServerProcess::Errors() const
+{
+    return QString::fromUtf8(ReadFile(QDir(m_logs.path()).filePath(QStringLiteral("stderr"))));
 }
 
 bool ServerProcess::EndedWithZero() const

@@ -35,8 +35,10 @@ private:
     TempDir m_dir{QStringLiteral("program")};
 };
 
-// qzServer running on a home folder (offscreen), its output collected; it
-// is killed when it is still running at the end.
+// qzServer running on a home folder (offscreen); it is killed when it is
+// still running at the end. Its output goes to files beside it, not pipes:
+// a test that waits on its clients reads nothing for minutes, and a full
+// pipe would stop every server thread that logs a line.
 class ServerProcess
 {
 public:
@@ -62,12 +64,12 @@ public:
     bool EndedWithZero() const;
     int ExitCode() const { return m_process.exitCode(); }
     bool Running() const { return m_process.state() == QProcess::Running; }
-    QString Output() const { return QString::fromUtf8(m_output); }
-    QString Errors() const { return QString::fromUtf8(m_errors); }
+    QString Output() const;
+    QString Errors() const;
 
 private:
+    TempDir m_logs{QStringLiteral("server-output")};
     QProcess m_process;
-    QByteArray m_output, m_errors;
 };
 
 } // namespace TestSupport
