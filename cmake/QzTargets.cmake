@@ -114,6 +114,10 @@ target_link_libraries(qzPrecompiledTests PRIVATE Qt6::Core GTest::gtest)
 target_precompile_headers(qzPrecompiledTests PRIVATE <qz_test_pch.h>)
 foreach(donor qzPrecompiled qzPrecompiledTests)
   target_include_directories(${donor} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+  # Beside each precompiled header a checksum of what it is made of, which
+  # ccache hashes in place of the header (cmake/qz_pch_sum.sh).
+  set_target_properties(${donor} PROPERTIES CXX_COMPILER_LAUNCHER
+    "${PROJECT_SOURCE_DIR}/cmake/qz_pch_sum.sh;${PROJECT_SOURCE_DIR};${CMAKE_CXX_COMPILER_LAUNCHER}")
   target_compile_options(${donor} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${donor} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
 endforeach()
