@@ -24,6 +24,18 @@ foreach(lang C CXX)
   endforeach()
 endforeach()
 
+# The compilers write the tree's paths nowhere: file names in the debug
+# information and in __FILE__ are written relative to the tree (as
+# "./Sources/...", the build folder as "./build"), so that two trees at
+# different paths (/work/main, a developer's second checkout) compile to the
+# same objects and share the compiler cache. A debugger finds the sources
+# from the tree's folder ("directory /path/to/tree" in gdb).
+file(RELATIVE_PATH qz_build_in_tree ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+if(qz_build_in_tree MATCHES "^\\.\\./")
+  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=./build)
+endif()
+
 # How far the tests' own code is optimised: the test programs, the
 # test-support library and the test modules. The code under test, the
 # libraries and programs of the project, is compiled as the build type says
@@ -91,13 +103,21 @@ qz_version_note(qzVersionNote ${PROJECT_VERSION})
 # build type and the project's settings and are the same for every target.
 set(qz_pch_source ${CMAKE_BINARY_DIR}/qz_pch.cpp)
 file(CONFIGURE OUTPUT ${qz_pch_source} CONTENT "// Builds the shared precompiled headers.\n")
+# The headers are named by the include path, not by their absolute paths,
+# so that the headers CMake writes around them (and with them the
+# precompiled headers) are the same in every tree.
 add_library(qzPrecompiled OBJECT ${qz_pch_source})
 target_link_libraries(qzPrecompiled PRIVATE Qt6::Core)
-target_precompile_headers(qzPrecompiled PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qz_pch.h)
+target_precompile_headers(qzPrecompiled PRIVATE <qz_pch.h>)
 add_library(qzPrecompiledTests OBJECT ${qz_pch_source})
 target_link_libraries(qzPrecompiledTests PRIVATE Qt6::Core GTest::gtest)
-target_precompile_headers(qzPrecompiledTests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qz_test_pch.h)
+target_precompile_headers(qzPrecompiledTests PRIVATE <qz_test_pch.h>)
 foreach(donor qzPrecompiled qzPrecompiledTests)
+  target_include_directories(${donor} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+  # Beside each precompiled header a checksum of what it is made of, which
+  # ccache hashes in place of the header (cmake/qz_pch_sum.sh).
+  set_target_properties(${donor} PROPERTIES CXX_COMPILER_LAUNCHER
+    "${PROJECT_SOURCE_DIR}/cmake/qz_pch_sum.sh;${PROJECT_SOURCE_DIR};${CMAKE_CXX_COMPILER_LAUNCHER}")
   target_compile_options(${donor} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${donor} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
 endforeach()
@@ -173,37 +193,62 @@ endfunction()
 
 # Puts the sources of a target compiled in batches into batches of
 # UNITY_BUILD_BATCH_SIZE sources of its own; a moc output goes with the
-# source before it and is not counted.
+# source before it and is not counted. Each batch is a file in the build
+# folder that includes its sources by paths relative to itself, so that two
+# trees at different paths compile the same text and share the compiler
+# cache (CMake's own batch files name every source by its absolute path).
 function(qz_batch_sources target)
-  get_target_property(unity ${target} UNITY_BUILD)
+  get_target_property(batched ${target} QZ_BATCHES)
   get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
-  if(NOT unity)
+  if(NOT batched)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(bin ${target} BINARY_DIR)
+  set(batch_dir ${bin}/${target}_batches)
+  set(kept)
   set(count 0)
   set(batch 0)
+  set(text "")
+  set(batches)
   foreach(source ${sources})
-    if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx|c)$")
+    if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      list(APPEND kept ${source})
       continue()
     endif()
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
-    get_source_file_property(alone ${path} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(alone ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
     if(alone)
+      list(APPEND kept ${source})
       continue()
     endif()
     get_filename_component(name ${path} NAME)
     if(NOT (name MATCHES "^moc_" AND path MATCHES "_moc/moc_[^/]*$"))
       if(size GREATER 0 AND count GREATER_EQUAL size)
+        list(APPEND batches ${batch_dir}/batch_${batch}.cpp)
+        file(CONFIGURE OUTPUT ${batch_dir}/batch_${batch}.cpp CONTENT "${text}" @ONLY)
         math(EXPR batch "${batch} + 1")
         set(count 0)
+        set(text "")
       endif()
       math(EXPR count "${count} + 1")
     endif()
-    set_source_files_properties(${path} PROPERTIES UNITY_GROUP ${batch})
+    file(RELATIVE_PATH relative ${batch_dir} ${path})
+    string(APPEND text "#include \"${relative}\"\n")
+    # A generated source stays listed, uncompiled, so that the rule making
+    # it runs before the batch; a source of ours is simply left out.
+    get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+    if(generated)
+      list(APPEND kept ${source})
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  if(NOT text STREQUAL "")
+    list(APPEND batches ${batch_dir}/batch_${batch}.cpp)
+    file(CONFIGURE OUTPUT ${batch_dir}/batch_${batch}.cpp CONTENT "${text}" @ONLY)
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
 # Compiles the target's sources in batches (see QZ_UNITY_BUILD).
@@ -215,7 +260,7 @@ function(qz_unity_build target)
     else()
       set(size ${QZ_UNITY_BATCH_SIZE})
     endif()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+    set_target_properties(${target} PROPERTIES QZ_BATCHES ON UNITY_BUILD_BATCH_SIZE ${size})
     # A class in an anonymous namespace is fine in a source file; included
     # into a batch, GCC takes the file for a header and would warn about it.
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
@@ -239,6 +284,8 @@ function(qz_compile_defaults target)
   cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${target} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
+  # Where the shared header's own header is found should GCC ever parse it.
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   if(ARG_TESTS)
     target_compile_options(${target} PRIVATE ${qz_test_opt})
     target_precompile_headers(${target} REUSE_FROM qzPrecompiledTests)

@@ -151,7 +151,7 @@ if [ -n "$per_step" ]; then
   awk -v tests="$tests_re" -v build="$build/" -v total="$(awk '{ print $2 + $3 }' "$work/build.time")" -v slowest="$slowest" '
     { cpu = $1 + $2; out = $3; sub("^" build, "", out)
       if (out ~ /cmake_pch\.h(xx)?\.gch$/)       kind = "precompiled headers"
-      else if (out ~ /\.o$/ && out ~ /\/Unity\/unity_/) kind = (out ~ tests ? "test batches" : "library batches")
+      else if (out ~ /\.o$/ && out ~ /_batches\/batch_[0-9]+\.cpp\.o$/) kind = (out ~ tests ? "test batches" : "library batches")
       else if (out ~ /\.o$/)                       kind = (out ~ tests ? "test units alone" : "library units alone")
       else                                          kind = "links"
       sum[kind] += cpu; n[kind]++; user[kind] += $1; sys[kind] += $2; all += cpu

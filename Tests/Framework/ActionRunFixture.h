@@ -73,7 +73,7 @@ protected:
         host->BarManager = barManager;
         host->PageControl = pages;
         TqzFramework::InitFramework(host);
-        host->LoadModule(QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(QStringLiteral("qzTestRun.so")));
+        host->LoadModule(QDir(TestSupport::BuildFile(QStringLiteral("testdata/clientmodules"))).filePath(QStringLiteral("qzTestRun.so")));
         ActionController()->SetWindowList(windowList);
     }
     static void TearDownTestSuite()

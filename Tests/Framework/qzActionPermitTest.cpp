@@ -77,7 +77,7 @@ protected:
         host->BarManager = barManager;
         host->PageControl = pages;
         TqzFramework::InitFramework(host);
-        host->LoadModule(QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(QStringLiteral("qzTestActionsA.so")));
+        host->LoadModule(QDir(TestSupport::BuildFile(QStringLiteral("testdata/clientmodules"))).filePath(QStringLiteral("qzTestActionsA.so")));
     }
     static void TearDownTestSuite()
     {

@@ -28,7 +28,7 @@ namespace {
 
 QString moduleFile(const char *name)
 {
-    return QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(QLatin1StringView(name));
+    return QDir(TestSupport::BuildFile(QStringLiteral("testdata/clientmodules"))).filePath(QLatin1StringView(name));
 }
 
 // A client host with its bar manager and page control, the system module

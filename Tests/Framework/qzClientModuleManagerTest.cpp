@@ -21,7 +21,7 @@ namespace {
 
 QString moduleFile(const QString &name)
 {
-    return QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(name + QStringLiteral(".so"));
+    return QDir(TestSupport::BuildFile(QStringLiteral("testdata/clientmodules"))).filePath(name + QStringLiteral(".so"));
 }
 
 QString hostFailure(const std::function<void()> &step)

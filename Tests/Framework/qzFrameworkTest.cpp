@@ -88,7 +88,7 @@ protected:
         ServerTest::ListProfiles({{kProfile, ServerTest::CopyDemoProfile(QStringLiteral("Framework.WDB"))}});
         folder = FrameworkTest::NewProgramFolder();
         for (const char *name : {"qzBillActions.so", "qzQueries.so", "qzSequence.so"})
-            TestSupport::CopyFile(QDir(QStringLiteral(QZ_TEST_CLIENT_MODULES)).filePath(QLatin1StringView(name)),
+            TestSupport::CopyFile(QDir(TestSupport::BuildFile(QStringLiteral("testdata/clientmodules"))).filePath(QLatin1StringView(name)),
                                   folder->filePath(QLatin1StringView(name)));
 
         host = FrameworkTest::NewSystemModuleHost();

@@ -10,6 +10,7 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "qzServerObject.h"
+#include "TestFolders.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -40,7 +41,7 @@ inline QString OlderDemo(const QString &fileName)
     const QString file = HomeFile(QStringLiteral("Data/") + fileName);
     QDir().mkpath(QFileInfo(file).absolutePath());
     CopyFile(BinFile(QStringLiteral("Data/Demo.WDB")), file);
-    FirebirdTools::Isql(file, ReadFile(QStringLiteral(OLDER_DEMO_SCRIPT)));
+    FirebirdTools::Isql(file, ReadFile(TestSupport::SourceFile(QStringLiteral("Tests/ServerCore/OlderDemoProfile.sql"))));
     return file;
 }
 

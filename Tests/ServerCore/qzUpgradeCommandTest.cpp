@@ -44,7 +44,7 @@ TEST(UpgradeCommand, UpgradesTheOlderDemoProfileOnceAndThenFindsItUpToDate)
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/") + QLatin1String(script)),
                               home.file(QStringLiteral("Template/") + QLatin1String(script)));
     const QString demo = home.file(QStringLiteral("Data/Demo.WDB"));
-    FirebirdTools::Isql(demo, TestSupport::ReadFile(QStringLiteral(OLDER_DEMO_SCRIPT)));
+    FirebirdTools::Isql(demo, TestSupport::ReadFile(TestSupport::SourceFile(QStringLiteral("Tests/ServerCore/OlderDemoProfile.sql"))));
     ASSERT_EQ(TestSupport::Value(demo, kStampSql).toString(), QStringLiteral("1.0.0.0"));
 
     RunUpgrade(home);

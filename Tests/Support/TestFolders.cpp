@@ -6,6 +6,11 @@
 
 #include <stdexcept>
 
+// The tree's folders, written by CMake into a small C unit of their own
+// (TestTree.c.in): the only unit of the tests that differs between trees.
+extern "C" const char qzTestSourceDir[];
+extern "C" const char qzTestBuildDir[];
+
 namespace TestSupport {
 
 QString TempRoot()
@@ -19,12 +24,22 @@ TempDir::TempDir(const QString &prefix) : QTemporaryDir(TempRoot() + u'/' + pref
 
 QString BinDir()
 {
-    return QStringLiteral(QZ_BIN_DIR);
+    return BuildFile(QStringLiteral("bin"));
 }
 
 QString BinFile(const QString &relative)
 {
     return QDir(BinDir()).filePath(relative);
+}
+
+QString SourceFile(const QString &relative)
+{
+    return QDir(QString::fromUtf8(qzTestSourceDir)).filePath(relative);
+}
+
+QString BuildFile(const QString &relative)
+{
+    return QDir(QString::fromUtf8(qzTestBuildDir)).filePath(relative);
 }
 
 QString CopyFile(const QString &source, const QString &destination)

@@ -26,6 +26,13 @@ public:
 QString BinDir();
 QString BinFile(const QString &relative);
 
+// A path under the tree's sources ("Tests/ServerCore/OlderDemoProfile.sql")
+// or under the build folder ("testdata/modules"). The two folders are
+// looked up when the program runs, not compiled into the tests' units, so
+// that trees at different paths compile the same code.
+QString SourceFile(const QString &relative);
+QString BuildFile(const QString &relative);
+
 // Copies a file over the destination (its folder is made), writable by its
 // owner as a file a user copied would be; raises when it cannot. Answers the
 // destination.

@@ -7,6 +7,7 @@
 #include "qzConsts.h"
 #include "qzExceptions.h"
 #include "qzTypes.h"
+#include "TestFolders.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -95,7 +96,7 @@ public:
 // A golden file of data/xml, byte for byte.
 inline QByteArray goldenFile(const char *name)
 {
-    QFile f(QStringLiteral(QZ_TEST_DATA "/xml/") + QString::fromLatin1(name));
+    QFile f(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/data/xml/")) + QString::fromLatin1(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -2,6 +2,7 @@
 
 #include "qzExceptions.h"
 #include "qzUtils.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         m_savedPath = GlobClientAppPath;
-        GlobClientAppPath = QStringLiteral(QZ_TEST_MODULES "/");
+        GlobClientAppPath = TestSupport::BuildFile(QStringLiteral("testdata/modules/"));
     }
     void TearDown() override { GlobClientAppPath = m_savedPath; }
 

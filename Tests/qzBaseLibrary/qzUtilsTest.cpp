@@ -375,12 +375,12 @@ TEST(qzUtils, FileRoutines)
 
 TEST(qzUtils, FileVersionsAreCompiledIn)
 {
-    const QString module = QStringLiteral(QZ_TEST_MODULES "/qzBaseInfo.so");
+    const QString module = TestSupport::BuildFile(QStringLiteral("testdata/modules/qzBaseInfo.so"));
     EXPECT_EQ(TqzUtils::FileVersion(module), QStringLiteral("5.a.2.11"));
     EXPECT_EQ(TqzUtils::ProductVersion(module), QStringLiteral("5.a.2.b"));
     EXPECT_EQ(TqzSysUtils::GetApplicationVersion(), QStringLiteral(QZ_VERSION_TEXT));
-    EXPECT_EQ(TqzUtils::FileVersion(QStringLiteral(QZ_TEST_DATA "/publicip.html")), QString());
-    EXPECT_EQ(TqzUtils::FileVersion(QStringLiteral(QZ_TEST_MODULES "/missing.so")), QString());
+    EXPECT_EQ(TqzUtils::FileVersion(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/data/publicip.html"))), QString());
+    EXPECT_EQ(TqzUtils::FileVersion(TestSupport::BuildFile(QStringLiteral("testdata/modules/missing.so"))), QString());
 }
 
 TEST(qzUtils, PortInUse)
@@ -421,7 +421,7 @@ private:
 
 TEST(qzUtils, PublicAddressFromAPage)
 {
-    QFile fixture(QStringLiteral(QZ_TEST_DATA "/publicip.html"));
+    QFile fixture(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/data/publicip.html")));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     PageServer server(fixture.readAll(), "text/html; charset=gb2312");
     EXPECT_EQ(TqzUtils::GetPublicIP(server.url(), 5000), QStringLiteral("203.0.113.7"));

@@ -493,7 +493,7 @@ const std::vector<Case> kCases = {
 
 QString CasePath(const char *name)
 {
-    return QStringLiteral(DBC_CASES_DIR "/") + QLatin1String(name) + QStringLiteral(".expected");
+    return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/cases/")) + QLatin1String(name) + QStringLiteral(".expected");
 }
 
 class ComparerCases : public NoMessageBox, public ::testing::WithParamInterface<Case>

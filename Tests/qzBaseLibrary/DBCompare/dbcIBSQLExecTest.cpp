@@ -381,7 +381,7 @@ QStringList CatalogueCounts(const QString &file)
 
 TEST_F(dbcIBSQLExecRun, LoadsAndRunsTheTemplateScriptsInOrder)
 {
-    const QDir scripts(QStringLiteral(DBC_TEMPLATE_DIR "/Scripts"));
+    const QDir scripts(TestSupport::SourceFile(QStringLiteral("Template/Scripts")));
     const QStringList files = scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
     for (const QString &f : files) {

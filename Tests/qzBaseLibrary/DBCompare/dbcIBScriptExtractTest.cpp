@@ -111,7 +111,7 @@ TEST_F(ScriptSideTest, ReportsWhatItCannotRead)
 TEST_F(NoMessageBox, TheTemplateScriptsReadAsTheTemplateDatabase)
 {
     QStringList files;
-    const QDir scripts(QStringLiteral(DBC_TEMPLATE_DIR "/Scripts"));
+    const QDir scripts(TestSupport::SourceFile(QStringLiteral("Template/Scripts")));
     for (const QString &f : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         files << scripts.filePath(f);
     ScriptSide script(files);

@@ -10,6 +10,7 @@
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
 #include "dbcCustomSQLExec.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ namespace {
 QStringList TemplateScripts()
 {
     QStringList files;
-    const QDir scripts(QStringLiteral(DBC_TEMPLATE_DIR "/Scripts"));
+    const QDir scripts(TestSupport::SourceFile(QStringLiteral("Template/Scripts")));
     for (const QString &f : scripts.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         files << scripts.filePath(f);
-    files << QStringLiteral(DBC_TEMPLATE_DIR "/Demo/Demo.sql");
+    files << TestSupport::SourceFile(QStringLiteral("Template/Demo/Demo.sql"));
     return files;
 }
 
@@ -469,11 +470,11 @@ TEST(dbcIbExParserTest, ZazTablesAreReportedNotFiled)
 TEST(dbcIbExParserTest, RetailScriptStatementsAsListed)
 {
     Parse p;
-    const QString file = QStringLiteral(DBC_TEMPLATE_DIR "/Scripts/60_RetailAndVIP.sql");
+    const QString file = TestSupport::SourceFile(QStringLiteral("Template/Scripts/60_RetailAndVIP.sql"));
     p.parser->ScriptName = file;
     p.Run(ReadLines(file).join(u'\n'));
     EXPECT_TRUE(p.Errors().isEmpty());
-    const QStringList golden = ReadLines(QStringLiteral(DBC_PARSER_DIR "/60_RetailAndVIP.statements"));
+    const QStringList golden = ReadLines(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/parser/60_RetailAndVIP.statements")));
     EXPECT_EQ(p.statements.join(u'\n').toStdString(), golden.join(u'\n').trimmed().toStdString());
 }
 

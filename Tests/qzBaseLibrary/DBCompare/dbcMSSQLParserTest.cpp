@@ -203,7 +203,7 @@ QStringList DumpLinks(TObjs &objs)
 
 QString CorpusFile(const QString &name)
 {
-    return QStringLiteral(DBC_MSSQL_CORPUS_DIR "/") + name;
+    return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/mssql/")) + name;
 }
 
 class MSSQLCorpus : public ::testing::TestWithParam<const char *>

@@ -1,6 +1,7 @@
 #include "ComparerFixture.h"
 #include "dbcCompObj.h"
 #include "dbcMSSQLParser.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using ScriptSide = dbcTest::ParsedScriptSide<TMSSQLParser>;
 
 QStringList CorpusLines(const char *name)
 {
-    QFile f(QStringLiteral(DBC_MSSQL_CORPUS_DIR "/") + QLatin1String(name) + QStringLiteral(".sql"));
+    QFile f(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/mssql/")) + QLatin1String(name) + QStringLiteral(".sql"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(u'\n');

@@ -11,6 +11,7 @@
 #include "dbcDBStructure.h"
 #include "dbcMySQLDatabaseExtract.h"
 #include "dbcSQL_Exec.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ LiveServer &Maria()
 
 QString ReadFile(const QString &Name)
 {
-    QFile f(QStringLiteral(DBC_MYSQL_CASES_DIR "/") + Name);
+    QFile f(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/mysql/")) + Name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(Name);
     return QString::fromUtf8(f.readAll());
 }

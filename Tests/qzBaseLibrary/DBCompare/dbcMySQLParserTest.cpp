@@ -10,6 +10,7 @@
 #include "dbcComp_Viw.h"
 #include "dbcCustomObjs.h"
 #include "dbcDBStructure.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST(TMySQLParser, StoredViewTextAndAMergeViewTakenForATable)
 // catalogue extractor does, and the model written back as MySQL DDL.
 TEST(TMySQLParser, MariaDBCreationTextsGolden)
 {
-    const QString folder = QStringLiteral(DBC_MYSQL_CASES_DIR);
+    const QString folder = TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/mysql"));
     QFile in(folder + QStringLiteral("/mariadb_show_create.txt"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     TDBStructure side;

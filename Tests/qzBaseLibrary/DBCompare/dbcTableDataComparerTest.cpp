@@ -336,11 +336,11 @@ TEST_F(dbcTableDataComparerTest, ScriptAndBlobFilesAndRunningTheScript)
 
     ASSERT_TRUE(comparer.CompareData());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    QByteArray script = ReadFileBytes(QStringLiteral(DBC_CASES_DIR "/tabledata_goods.sql"));
+    QByteArray script = ReadFileBytes(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/cases/tabledata_goods.sql")));
     script.replace("@TARGET@", target.db.file.toUtf8());
     EXPECT_EQ(ReadFileBytes(comparer.ScriptFileName()).toStdString(), script.toStdString());
     EXPECT_EQ(ReadFileBytes(QDir(dir.path()).filePath(QStringLiteral("goods.LOB"))),
-              ReadFileBytes(QStringLiteral(DBC_CASES_DIR "/tabledata_goods.LOB")));
+              ReadFileBytes(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/cases/tabledata_goods.LOB"))));
     EXPECT_FALSE(ReadFileBytes(comparer.ScriptFileName()).contains("masterkey"));
 
     // The same statements run by the executor on a copy of the target; the
