@@ -157,19 +157,7 @@ void TqzBaseInfoPrinter::ProcessAlias()
 
 void TqzBaseInfoPrinter::ProcessSort()
 {
-    TcxGridDBTableView *view = GetSortView();
-    TDADataTable *dataSet = GetSortDataSet();
-    if (!view || !dataSet || view->SortedItemCount() == 0)
-        return;
-    QStringList fields;
-    QList<TDASortDirection> directions;
-    for (int i = 0; i < view->SortedItemCount(); ++i) {
-        const TcxGridDBColumn *column = view->SortedItem(i);
-        fields << printFieldName(column->FieldName);
-        directions << (column->SortOrder() == TcxSortOrder::Ascending ? TDASortDirection::Ascending
-                                                                       : TDASortDirection::Descending);
-    }
-    dataSet->Sort(fields, directions);
+    SortLikeTheGrid(printFieldName);
 }
 
 void TqzBaseInfoPrinter::PrepareReport(qint64 styleId)

@@ -763,17 +763,20 @@ TfrxMemoView *TqzPrinter::GetMemoByFieldName(const QString &fieldName, bool isAl
 
 void TqzPrinter::ProcessSort()
 {
+    SortLikeTheGrid([](const QString &field) { return field; });
+}
+
+void TqzPrinter::SortLikeTheGrid(const std::function<QString(const QString &)> &printFieldOf)
+{
     TcxGridDBTableView *view = GetSortView();
     TDADataTable *dataSet = GetSortDataSet();
     if (!view || !dataSet || view->SortedItemCount() == 0)
         return;
-    // The printout in the grid's order: each sorted column's field in its
-    // own direction, in the order the columns were sorted.
     QStringList fields;
     QList<TDASortDirection> directions;
     for (int i = 0; i < view->SortedItemCount(); ++i) {
-        TcxGridDBColumn *column = view->SortedItem(i);
-        fields << column->FieldName;
+        const TcxGridDBColumn *column = view->SortedItem(i);
+        fields << printFieldOf(column->FieldName);
         directions << (column->SortOrder() == TcxSortOrder::Ascending ? TDASortDirection::Ascending
                                                                      : TDASortDirection::Descending);
     }

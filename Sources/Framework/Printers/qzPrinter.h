@@ -169,6 +169,10 @@ protected:
     void LoadReportBytes(const QByteArray &bytes, const QString &styleName);
     // The designer window, modal; a test may answer it.
     virtual void ShowDesigner();
+    // Sorts the sort data set as the sort view is sorted: each sorted
+    // column's field, as printFieldOf names it in the data set, in the
+    // column's own direction, in the order the columns were sorted.
+    void SortLikeTheGrid(const std::function<QString(const QString &)> &printFieldOf);
 
 private:
     bool locateStyle(const QString &field, const QVariant &value);

@@ -4,6 +4,7 @@
 // which then compares equal to the desired one with its rows kept.
 
 #include "LiveServer.h"
+#include "LiveSide.h"
 
 #include "dbcConnection_ADO.h"
 #include "dbcCustomObjs.h"
@@ -28,12 +29,7 @@ LiveServer &Maria()
     return LiveServer::Shared(LiveServer::MariaDB);
 }
 
-#define REQUIRE_MARIADB()                                                                                              \
-    do {                                                                                                               \
-        if (!Maria().Available())                                                                                      \
-            GTEST_SKIP() << qPrintable(Maria().SkipReason());                                                          \
-        ASSERT_TRUE(Maria().Failure().isEmpty()) << qPrintable(Maria().Failure());                                    \
-    } while (false)
+#define REQUIRE_MARIADB() REQUIRE_LIVE_SERVER(Maria())
 
 QString ReadFile(const QString &Name)
 {
@@ -43,29 +39,12 @@ QString ReadFile(const QString &Name)
 }
 
 // A MySQL connection of the library on a database of the live server.
-struct MySQLSide
+struct MySQLSide : dbcTest::LiveSide<TMySQLDBExtract>
 {
     explicit MySQLSide(const QString &Database)
+        : LiveSide(Maria(), QStringLiteral("MySQLProv"), dbMySQL, Database)
     {
-        ado.ConnectionString = QStringLiteral("Provider=MySQLProv;Data Source=127.0.0.1;Port=%1;Location=%2;"
-                                              "User ID=%3;Password=%4;")
-                                   .arg(Maria().Port())
-                                   .arg(Database, Maria().User(), Maria().Password());
-        connection.SetConnection(&ado);
-        connection.SetDatabaseType(dbMySQL);
-        connection.ConnectionOptions()->DatabaseName = Database;
-        connection.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
-        extract.SetConnection(&connection);
-        extract.SetDBStructure(&side);
-        extract.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
     }
-    TObjs &Model() { return *side.GetMetadata(); }
-
-    TADOConnection ado;
-    TDBCConnectionADO connection;
-    TMySQLDBExtract extract;
-    TDBStructure side;
-    QStringList errors;
 };
 
 TEST(MySQLLive, BindingConnectsRunsQueriesAndDisconnects)

@@ -5,6 +5,8 @@
 // desired one with its rows kept.
 
 #include "LiveServer.h"
+#include "LiveSide.h"
+#include "TestFolders.h"
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
@@ -37,50 +39,22 @@ LiveServer &Postgres()
     return LiveServer::Shared(LiveServer::PostgreSQL);
 }
 
-#define REQUIRE_POSTGRESQL()                                                                                           \
-    do {                                                                                                               \
-        if (!Postgres().Available())                                                                                   \
-            GTEST_SKIP() << qPrintable(Postgres().SkipReason());                                                       \
-        ASSERT_TRUE(Postgres().Failure().isEmpty()) << qPrintable(Postgres().Failure());                              \
-    } while (false)
+#define REQUIRE_POSTGRESQL() REQUIRE_LIVE_SERVER(Postgres())
 
 QString ReadCase(const QString &Name)
 {
-    QFile f(QStringLiteral(DBC_PGSQL_CASES_DIR "/") + Name);
+    QFile f(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/pgsql/")) + Name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(Name);
     return QString::fromUtf8(f.readAll());
 }
 
 // A PostgreSQL connection of the library on a database of the live server.
-struct PGSide
+struct PGSide : dbcTest::LiveSide<TPGDBExtract>
 {
     explicit PGSide(const QString &Database)
+        : LiveSide(Postgres(), QStringLiteral("PostgreSQL"), dbPostgreSQL, Database)
     {
-        ado.ConnectionString = QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=%1;Location=%2;"
-                                              "User ID=%3;Password=%4;")
-                                   .arg(Postgres().Port())
-                                   .arg(Database, Postgres().User(), Postgres().Password());
-        connection.SetConnection(&ado);
-        connection.SetDatabaseType(dbPostgreSQL);
-        connection.ConnectionOptions()->DatabaseName = Database;
-        connection.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
-        extract.SetConnection(&connection);
-        extract.SetDBStructure(&side);
-        extract.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
     }
-    TObjs &Model() { return *side.GetMetadata(); }
-    bool Extract()
-    {
-        const bool ok = extract.ExtractDatabase();
-        EXPECT_EQ(extract.GetMsgManager().GetErrCount(), 0) << qPrintable(extract.GetMsgManager().ErrSummary());
-        return ok;
-    }
-
-    TADOConnection ado;
-    TDBCConnectionADO connection;
-    TPGDBExtract extract;
-    TDBStructure side;
-    QStringList errors;
 };
 
 QString MakeDatabase(const QString &Prefix, const QString &Sql)
