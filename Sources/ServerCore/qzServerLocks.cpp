@@ -2,6 +2,7 @@
 
 #include "qzExceptions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,9 +29,14 @@ void TqzServerLocks::Lock(TqzServerLockType type, const QString &message, int ti
     // Keys asked for after this waiter wait behind it, so a stream of keyed
     // work cannot keep the whole kind out for ever.
     ++s.wholeWaiting;
-    const bool freed = s.freed.wait_until(lock, deadline, [&] { return !s.taken && s.keys.empty(); });
+    const quint64 ticket = s.nextTicket++;
+    s.queue.push_back(ticket);
+    const bool freed = s.freed.wait_until(lock, deadline,
+                                          [&] { return !s.taken && s.keys.empty() && s.queue.front() == ticket; });
     --s.wholeWaiting;
+    s.queue.erase(std::find(s.queue.begin(), s.queue.end(), ticket));
     if (!freed) {
+        // The next waiter may now be first.
         s.freed.notify_all();
         throw EqzError(message);
     }

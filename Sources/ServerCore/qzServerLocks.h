@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <unordered_set>
 
@@ -46,7 +47,9 @@ public:
     TqzServerLocks &operator=(const TqzServerLocks &) = delete;
 
     // Waits until the kind's lock is free, at most timeoutMs, and takes it
-    // in the same step; of several waiters exactly one gets a freed lock.
+    // in the same step; of several waiters exactly one gets a freed lock,
+    // the one that has waited longest, so no waiter is passed over again
+    // and again until its time runs out.
     // Raises an exception whose text is exactly the message when the time
     // runs out; the lock is then left as it was.
     void Lock(TqzServerLockType type, const QString &message, int timeoutMs);
@@ -80,6 +83,9 @@ private:
         std::condition_variable freed;
         bool taken = false;
         int wholeWaiting = 0;
+        // The whole kind's waiters by ticket, in the order they came.
+        std::deque<quint64> queue;
+        quint64 nextTicket = 0;
         std::unordered_set<qint64> keys;
         std::atomic<bool> mark{false};
         std::chrono::steady_clock::time_point takenAt;

@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -201,6 +203,43 @@ TEST(ServerLocks, HeldTimeCountsTheWorkUnderTheWholeLock)
         EXPECT_GE(after.heldMs - before.heldMs, 30.0 * (i + 1));
         EXPECT_LT(after.heldMs - before.heldMs, total + 3.0 * (i + 1));
     }
+}
+
+
+// Waiters for a whole kind take it in the order they came, so with many
+// callers none is passed over until its time runs out; one whose time runs
+// out while it waits in line holds up nobody behind it.
+TEST(ServerLocks, WaitersTakeTheKindInTheOrderTheyCame)
+{
+    const QString busy = QStringLiteral("busy");
+    ServerLocks().Lock(sltRetailPost, busy, 100);
+    std::mutex orderLock;
+    std::vector<int> order;
+    std::vector<std::thread> waiters;
+    std::atomic<int> timedOut{0};
+    for (int i = 0; i < 6; ++i) {
+        // The third gives up while the lock is still held.
+        const int timeoutMs = i == 2 ? 100 : 5000;
+        waiters.emplace_back([&, i, timeoutMs] {
+            if (!tryLock(sltRetailPost, busy, timeoutMs).isEmpty()) {
+                ++timedOut;
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> guard(orderLock);
+                order.push_back(i);
+            }
+            ServerLocks().Unlock(sltRetailPost);
+        });
+        // Each is waiting before the next comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ServerLocks().Unlock(sltRetailPost);
+    for (std::thread &waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(timedOut, 1);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4, 5}));
 }
 
 } // namespace
