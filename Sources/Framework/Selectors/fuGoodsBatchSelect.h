@@ -32,7 +32,7 @@ public:
     explicit TfmGoodsBatchSelect(TqzGoodsBatchSelector *selector, QWidget *parent = nullptr);
     ~TfmGoodsBatchSelect() override;
 
-    // The goods' name, code, specification and unit in the header, its
+    // The goods' name, code, model (规格) and unit in the header, its
     // cost method kept.
     void SetGoods(const TqzGoodsInfo &goods);
     // Shows or hides the serial numbers.
