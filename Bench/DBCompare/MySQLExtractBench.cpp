@@ -7,12 +7,10 @@
 // parses the same 500 creation texts, read once beforehand, without the
 // server.
 
-#include "LiveServer.h"
+#include "LiveExtractBench.h"
 
 #include "dbcComp_Tbl.h"
 #include "dbcCompObj.h"
-#include "dbcConnection_ADO.h"
-#include "dbcDBStructure.h"
 #include "dbcMySQLDatabaseExtract.h"
 #include "dbcMySQLParser.h"
 
@@ -20,7 +18,6 @@
 
 #include <QtCore/QCoreApplication>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -48,74 +45,25 @@ QString SchemaScript()
     return lines.join(u'\n');
 }
 
-struct Generated
+LiveBenchDatabase &Data()
 {
-    Generated() : server(dbcTest::LiveServer::MariaDB)
-    {
-        if (!server.Available() || !server.Failure().isEmpty()) {
-            error = server.Available() ? server.Failure() : server.SkipReason();
-            return;
-        }
-        database = server.CreateDatabase(QStringLiteral("bench"), &error);
-        if (!database.isEmpty() && !server.Execute(database, SchemaScript(), &error))
-            database.clear();
-    }
-    dbcTest::LiveServer server;
-    QString database;
-    QString error;
-};
-
-Generated &Data()
-{
-    static Generated g;
-    return g;
+    static LiveBenchDatabase data(dbcTest::LiveServer::MariaDB, SchemaScript());
+    return data;
 }
-
-struct Side
-{
-    Side()
-    {
-        ado.ConnectionString = QStringLiteral("Provider=MySQLProv;Data Source=127.0.0.1;Port=%1;Location=%2;"
-                                              "User ID=%3;Password=%4;")
-                                   .arg(Data().server.Port())
-                                   .arg(Data().database, Data().server.User(), Data().server.Password());
-        connection.SetConnection(&ado);
-        connection.SetDatabaseType(dbMySQL);
-        extract.SetConnection(&connection);
-        extract.SetDBStructure(&side);
-        extract.ShowFullLog = false;
-    }
-    TADOConnection ado;
-    TDBCConnectionADO connection;
-    TMySQLDBExtract extract;
-    TDBStructure side;
-};
 
 void BM_ExtractMariaDB(benchmark::State &state)
 {
-    if (Data().database.isEmpty()) {
-        state.SkipWithError(qPrintable(Data().error));
-        return;
-    }
-    for (auto _ : state) {
-        Side s;
-        if (!s.extract.ExtractDatabase() || s.side.GetMetadata()->Tables().Count() != kTables) {
-            state.SkipWithError("extraction failed");
-            return;
-        }
-    }
+    ExtractWholeDatabase<TMySQLDBExtract>(state, Data(), QStringLiteral("MySQLProv"), dbMySQL, kTables);
 }
 BENCHMARK(BM_ExtractMariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParseCreateTexts(benchmark::State &state)
 {
-    if (Data().database.isEmpty()) {
-        state.SkipWithError(qPrintable(Data().error));
+    if (!Data().ReadyFor(state))
         return;
-    }
     QStringList texts;
     {
-        Side s;
+        dbcTest::LiveSide<TMySQLDBExtract> s(Data().server, QStringLiteral("MySQLProv"), dbMySQL, Data().database);
         s.connection.SetConnected(true);
         std::unique_ptr<TDBCQuery> q(s.connection.CreateQuery(nullptr));
         q->SetParamCheck(false);

@@ -7,11 +7,9 @@
 // parses the same 500 table scripts with the PostgreSQL script parser,
 // without the server.
 
-#include "LiveServer.h"
+#include "LiveExtractBench.h"
 
 #include "dbcCompObj.h"
-#include "dbcConnection_ADO.h"
-#include "dbcDBStructure.h"
 #include "dbcPGDatabaseExtract.h"
 #include "dbcPGSQLParser.h"
 
@@ -48,62 +46,15 @@ QStringList TableScripts()
     return tables;
 }
 
-struct Generated
+LiveBenchDatabase &Data()
 {
-    Generated() : server(dbcTest::LiveServer::PostgreSQL)
-    {
-        if (!server.Available() || !server.Failure().isEmpty()) {
-            error = server.Available() ? server.Failure() : server.SkipReason();
-            return;
-        }
-        database = server.CreateDatabase(QStringLiteral("bench"), &error);
-        if (!database.isEmpty() && !server.Execute(database, TableScripts().join(u'\n'), &error))
-            database.clear();
-    }
-    dbcTest::LiveServer server;
-    QString database;
-    QString error;
-};
-
-Generated &Data()
-{
-    static Generated g;
-    return g;
+    static LiveBenchDatabase data(dbcTest::LiveServer::PostgreSQL, TableScripts().join(u'\n'));
+    return data;
 }
-
-struct Side
-{
-    Side()
-    {
-        ado.ConnectionString = QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=%1;Location=%2;"
-                                              "User ID=%3;Password=%4;")
-                                   .arg(Data().server.Port())
-                                   .arg(Data().database, Data().server.User(), Data().server.Password());
-        connection.SetConnection(&ado);
-        connection.SetDatabaseType(dbPostgreSQL);
-        extract.SetConnection(&connection);
-        extract.SetDBStructure(&side);
-        extract.ShowFullLog = false;
-    }
-    TADOConnection ado;
-    TDBCConnectionADO connection;
-    TPGDBExtract extract;
-    TDBStructure side;
-};
 
 void BM_ExtractPostgreSQL(benchmark::State &state)
 {
-    if (Data().database.isEmpty()) {
-        state.SkipWithError(qPrintable(Data().error));
-        return;
-    }
-    for (auto _ : state) {
-        Side s;
-        if (!s.extract.ExtractDatabase() || s.side.GetMetadata()->Tables().Count() != kTables) {
-            state.SkipWithError("extraction failed");
-            return;
-        }
-    }
+    ExtractWholeDatabase<TPGDBExtract>(state, Data(), QStringLiteral("PostgreSQL"), dbPostgreSQL, kTables);
 }
 BENCHMARK(BM_ExtractPostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 

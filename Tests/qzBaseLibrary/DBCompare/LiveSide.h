@@ -2,11 +2,11 @@
 // One side of a comparison read from a database of a live server
 // (LiveServer.h): the library's connection over the ADO stand-in, the
 // dialect's catalogue extractor and the model they fill, with every error
-// message either of them reports kept.
+// message either of them reports kept. Tests and benchmarks use it alike.
 //
-//     REQUIRE_LIVE_SERVER(server);
+//     REQUIRE_LIVE_SERVER(server);          // in a test
 //     dbcTest::LiveSide<TPGDBExtract> s(server, "PostgreSQL", dbPostgreSQL, db);
-//     ASSERT_TRUE(s.Extract());
+//     s.extract.ExtractDatabase();
 //     s.Model().List(okTables) ...
 
 #include "LiveServer.h"
@@ -14,10 +14,8 @@
 #include "dbcConnection_ADO.h"
 #include "dbcDBStructure.h"
 
-#include <gtest/gtest.h>
-
-// Skips the test when the server's package is not installed; fails it when
-// the server is there and did not start.
+// In a test (gtest): skips it when the server's package is not installed;
+// fails it when the server is there and did not start.
 #define REQUIRE_LIVE_SERVER(Server)                                                                                    \
     do {                                                                                                               \
         if (!(Server).Available())                                                                                     \
@@ -46,13 +44,6 @@ struct LiveSide
         extract.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
     }
     TObjs &Model() { return *side.GetMetadata(); }
-    // Reads the whole database; the extractor must report no error.
-    bool Extract()
-    {
-        const bool ok = extract.ExtractDatabase();
-        EXPECT_EQ(extract.GetMsgManager().GetErrCount(), 0) << qPrintable(extract.GetMsgManager().ErrSummary());
-        return ok;
-    }
 
     TADOConnection ado;
     TDBCConnectionADO connection;

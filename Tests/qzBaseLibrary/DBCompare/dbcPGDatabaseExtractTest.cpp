@@ -55,6 +55,13 @@ struct PGSide : dbcTest::LiveSide<TPGDBExtract>
         : LiveSide(Postgres(), QStringLiteral("PostgreSQL"), dbPostgreSQL, Database)
     {
     }
+    // Reads the whole database; the extractor must report no error.
+    bool Extract()
+    {
+        const bool ok = extract.ExtractDatabase();
+        EXPECT_EQ(extract.GetMsgManager().GetErrCount(), 0) << qPrintable(extract.GetMsgManager().ErrSummary());
+        return ok;
+    }
 };
 
 QString MakeDatabase(const QString &Prefix, const QString &Sql)
