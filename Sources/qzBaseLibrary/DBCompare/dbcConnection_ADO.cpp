@@ -19,29 +19,19 @@ bool TDBCConnectionADO::GetConnected()
 
 void TDBCConnectionADO::SetConnected(bool Value)
 {
-    if (Value) {
-        if (GetConnected())
-            return;
-        DoBeforeConnect();
-        try {
+    SwitchConnected(
+        Value,
+        [this] {
             if (!m_connection)
                 throw EADOError(QLatin1String(ClassName()) + QStringLiteral(" (") + objectName()
                                 + QStringLiteral("): Connection not assigned."));
             m_connection->Open();
-        } catch (const std::exception &e) {
-            DoErrorMessage(QString::fromUtf8(e.what()));
-        }
-        if (GetConnected())
-            DoAfterConnect();
-        return;
-    }
-    if (!GetConnected())
-        return;
-    DoBeforeDisconnect();
-    if (m_connection->InTransaction())
-        m_connection->CommitTrans();
-    m_connection->Close();
-    DoAfterDisconnect();
+        },
+        [this] {
+            if (m_connection->InTransaction())
+                m_connection->CommitTrans();
+            m_connection->Close();
+        });
 }
 
 TDBCQuery *TDBCConnectionADO::CreateQuery(QObject *Owner)

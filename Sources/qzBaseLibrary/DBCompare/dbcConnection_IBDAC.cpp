@@ -28,28 +28,17 @@ bool TDBCConnectionIBDAC::GetConnected()
 
 void TDBCConnectionIBDAC::SetConnected(bool Value)
 {
-    if (Value) {
-        if (!HasDatabase() || m_database->Connected())
-            return;
-        DoBeforeConnect();
-        try {
-            m_database->Connect();
-        } catch (const std::exception &e) {
-            DoErrorMessage(QString::fromUtf8(e.what()));
-        }
-        if (GetConnected())
-            DoAfterConnect();
+    if (Value && !HasDatabase())
         return;
-    }
-    if (!GetConnected())
-        return;
-    DoBeforeDisconnect();
-    // What the caller left uncommitted is kept, not lost with the
-    // attachment.
-    if (m_database->InTransaction())
-        m_database->Commit();
-    m_database->Disconnect();
-    DoAfterDisconnect();
+    SwitchConnected(
+        Value, [this] { m_database->Connect(); },
+        [this] {
+            // What the caller left uncommitted is kept, not lost with the
+            // attachment.
+            if (m_database->InTransaction())
+                m_database->Commit();
+            m_database->Disconnect();
+        });
 }
 
 TDBCQuery *TDBCConnectionIBDAC::CreateQuery(QObject *Owner)

@@ -126,6 +126,27 @@ TDBCCustomConnection::TDBCCustomConnection(QObject *Owner) : QObject(Owner) {}
 
 TDBCCustomConnection::~TDBCCustomConnection() = default;
 
+void TDBCCustomConnection::SwitchConnected(bool Value, const std::function<void()> &Open,
+                                           const std::function<void()> &Close)
+{
+    if (GetConnected() == Value)
+        return;
+    if (Value) {
+        DoBeforeConnect();
+        try {
+            Open();
+        } catch (const std::exception &e) {
+            DoErrorMessage(QString::fromUtf8(e.what()));
+        }
+        if (GetConnected())
+            DoAfterConnect();
+        return;
+    }
+    DoBeforeDisconnect();
+    Close();
+    DoAfterDisconnect();
+}
+
 void TDBCCustomConnection::DoBeforeConnect()
 {
     if (OnBeforeConnect)

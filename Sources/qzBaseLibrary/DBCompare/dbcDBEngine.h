@@ -210,6 +210,14 @@ public:
     void Assign(const TDBCCustomConnection *Source);
     void AssignTo(TDBCCustomConnection *Dest) const;
 
+protected:
+    // A binding's connecting and disconnecting between the events: Open
+    // runs after OnBeforeConnect, what it raises becomes an error message,
+    // and OnAfterConnect follows only when the connection is then open;
+    // Close runs between the disconnect events. Nothing when the
+    // connection already is as asked.
+    void SwitchConnected(bool Value, const std::function<void()> &Open, const std::function<void()> &Close);
+
 private:
     TDatabaseType m_databaseType = dbAbstract;
     TconnectionType m_connectionType = cnAbstract;
