@@ -1576,19 +1576,27 @@ void TPGSQLParser::ParseComment()
 
 // --- types, domains, conversions ----------------------------------------------------------------
 
-void TPGSQLParser::ParseType()
+TDmnData *TPGSQLParser::StatementDomain(bool &IsNew)
 {
-    GetSy();
     Obj_Ident(dboDomain);
     TDmnData *found = Objs ? dynamic_cast<TDmnData *>(Objs->GetDomain(IdentName)) : nullptr;
-    TDmnData *type = found ? found : new TDmnData(Objs);
+    IsNew = !found;
+    TDmnData *domain = found ? found : new TDmnData(Objs);
     StmtObjType = dboDomain;
     StmtOperation = found ? odbAlter : odbCreate;
     StmtObjName = IdentName;
+    domain->ObjName = IdentName;
+    domain->Schema = IdentSchema;
+    return domain;
+}
+
+void TPGSQLParser::ParseType()
+{
+    GetSy();
+    bool isNew = false;
+    TDmnData *type = StatementDomain(isNew);
     TPGTypeOptions *options = type->PGOptions();
     options->IsType = true;
-    type->ObjName = IdentName;
-    type->Schema = IdentSchema;
     if (IsIdent(QStringLiteral("OWNER"))) {
         ParseOwner(type);
     } else if (Sy == psy_AS) {
@@ -1666,21 +1674,15 @@ void TPGSQLParser::ParseType()
         TestAndGetSy(sy_RParent);
     }
     DoLogNextLine(QStringLiteral("Type: ") + type->ObjName);
-    if (!found)
+    if (isNew)
         FileObj(type);
 }
 
 void TPGSQLParser::ParseDomain()
 {
     GetSy();
-    Obj_Ident(dboDomain);
-    TDmnData *found = Objs ? dynamic_cast<TDmnData *>(Objs->GetDomain(IdentName)) : nullptr;
-    TDmnData *domain = found ? found : new TDmnData(Objs);
-    StmtObjType = dboDomain;
-    StmtOperation = found ? odbAlter : odbCreate;
-    StmtObjName = IdentName;
-    domain->ObjName = IdentName;
-    domain->Schema = IdentSchema;
+    bool isNew = false;
+    TDmnData *domain = StatementDomain(isNew);
     if (IsIdent(QStringLiteral("OWNER"))) {
         ParseOwner(domain);
     } else {
@@ -1689,7 +1691,7 @@ void TPGSQLParser::ParseDomain()
         ParseField(domain);
     }
     DoLogNextLine(QStringLiteral("Domain: ") + domain->ObjName);
-    if (!found)
+    if (isNew)
         FileObj(domain);
 }
 

@@ -18,6 +18,7 @@
 
 class TCtrData;
 class TDbObj;
+class TDmnData;
 class TFldData;
 class TPrcData;
 class TTblData;
@@ -127,6 +128,10 @@ public:
     void ParseComment();
     void ParseType();
     void ParseDomain();
+    // The domain or type a CREATE statement names (at its name): the one the
+    // side holds, which the statement alters, or a new one it creates, named
+    // and not yet filed; the statement's kind, operation and name set.
+    TDmnData *StatementDomain(bool &IsNew);
     void ParseConversion(bool IsDefault);
     void ParseOperator();
     void ParseOpClass(const QString &Schema);
