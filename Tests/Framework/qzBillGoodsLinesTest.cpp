@@ -431,6 +431,25 @@ TEST_F(BillGoodsLinesTest, GoodsCostedByHandTakeTheirBatches)
     EXPECT_DOUBLE_EQ(goods->GetItem(0)->StockQty, 5);
     EXPECT_EQ(sale->GetDetailDataSet()->RecordCount(), 1);
 
+    // Another batch for the line: the dialog opens on the line's batch.
+    const qint64 first =
+        Value(QStringLiteral("SELECT ID_ FROM STOCK_BATCH WHERE GOODSID = %1 AND BATCH_CODE = 'P-1'").arg(kPen))
+            .toLongLong();
+    QString focused;
+    {
+        ModalAnswers dialog({OnBatchDialog([&](TfmGoodsBatchSelect &form) {
+            focused = form.cdsBatch->FieldByName(QStringLiteral("batch_code")).AsString();
+            EXPECT_TRUE(form.FocusBatch(first));
+            form.actOk->trigger();
+        })});
+        sale->ReSelectBatch();
+    }
+    EXPECT_EQ(focused, QStringLiteral("P-2"));
+    EXPECT_EQ(Field(sale, "batch_id").toLongLong(), first);
+    EXPECT_EQ(Field(sale, "BATCH_CODE").toString(), QStringLiteral("P-1"));
+    EXPECT_TRUE(Field(sale, "MADE_DATE").isNull());
+    EXPECT_EQ(sale->GetDetailDataSet()->State(), TDADatasetState::Browse);
+
     // Three batches chosen in the dialog: three lines, the further ones
     // with new ids.
     sale->PresetBatchItem = nullptr;
@@ -457,8 +476,7 @@ TEST_F(BillGoodsLinesTest, GoodsCostedByHandTakeTheirBatches)
         EXPECT_GT(lines->FieldByName(QStringLiteral("batch_id")).AsLargeInt(), 0);
     }
     codes.sort();
-    EXPECT_EQ(codes, (QStringList{QStringLiteral("P-1"), QStringLiteral("P-2"), QStringLiteral("P-2"),
-                                  QStringLiteral("P-3")}));
+    EXPECT_EQ(codes.join(u' '), QStringLiteral("P-1 P-1 P-2 P-3"));
     EXPECT_EQ(ids.size(), 4);
     EXPECT_TRUE(ids.contains(firstId));
     CloseBills();
@@ -683,6 +701,27 @@ TEST_F(BillGoodsLinesTest, BlankLinesAndTheDeleteQuestion)
     EXPECT_EQ(VarWrapperGet(master, QStringLiteral("Partner_Id")).toLongLong(), kCustomer);
     EXPECT_EQ(VarWrapperGet(line, QStringLiteral("Goods_Id")).toLongLong(), kNoodles);
     EXPECT_EQ(VarWrapperGet(line, QStringLiteral("Qty")).typeId(), QMetaType::Double);
+}
+
+TEST_F(BillGoodsLinesTest, HistoryPricesOpenThePurchaseOrSaleQuery)
+{
+    StartClient();
+    // The queries are not registered here: the controller names the one
+    // asked for.
+    for (const auto &[bill, query] : {std::pair{"Sale", "销售历史价格查询"}, std::pair{"Purchase", "采购历史价格查询"}}) {
+        TqzBillActionHandler *h = Run(QString::fromLatin1(bill), kCustomer);
+        ASSERT_NE(h, nullptr);
+        QStringList texts;
+        {
+            ModalAnswers tip({ModalAnswers::Button(0)});
+            EXPECT_THROW(h->ShowHistoryPrice(), EqzAbort);
+            texts = tip.texts;
+        }
+        EXPECT_TRUE(texts.join(u'|').contains(QString::fromUtf8(query))) << bill;
+    }
+    TqzBillActionHandler *count = Run(QStringLiteral("StockCheck"), 0);
+    ASSERT_NE(count, nullptr);
+    EXPECT_NO_THROW(count->ShowHistoryPrice());
 }
 
 TEST_F(BillGoodsLinesTest, RetailPriceAndSumOfALine)
