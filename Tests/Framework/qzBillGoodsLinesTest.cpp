@@ -517,6 +517,14 @@ TEST_F(BillGoodsLinesTest, CostAndStockOfLinesComeFromTheServer)
     lines->FieldByName(QStringLiteral("costprice")).SetValue(9.99);
     lines->Post();
 
+    // The stock of the count's day: yesterday's, before which nothing
+    // moved.
+    EXPECT_EQ(count->GetStockCheckDate(), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(0, 0));
+    count->BillDataObject->SetBillValueBatch({{QStringLiteral("HopeDate"), yesterday}});
+    count->BillDataObject->PostBillDataSet();
+    EXPECT_EQ(count->GetStockCheckDate(), yesterday);
+
     const int before = StockRequests();
     count->RefreshGoodsCostPrice(true);
     EXPECT_EQ(StockRequests(), before + 1);
