@@ -732,6 +732,28 @@ TEST_F(BillGoodsLinesTest, HistoryPricesOpenThePurchaseOrSaleQuery)
     EXPECT_NO_THROW(count->ShowHistoryPrice());
 }
 
+TEST_F(BillGoodsLinesTest, GoodsChosenAgainJoinTheirLineWhereLinesMayNotRepeat)
+{
+    StartClient();
+    ClientConfig()->CanMultiInfo = false;
+    TqzBillActionHandler *sale = Run(QStringLiteral("Sale"), kCustomer);
+    ASSERT_NE(sale, nullptr);
+    TDADataTable *lines = sale->GetDetailDataSet();
+    auto goods = Goods(sale, kCola, -1);
+    AddLine(sale, goods->GetItem(0), -1);
+    lines->Post();
+    const qint64 first = lines->FieldByName(QStringLiteral("id_")).AsLargeInt();
+    goods = Goods(sale, kCola, -1);
+    AddLine(sale, goods->GetItem(0), -1);
+    // The validator refused the new line: it is gone, and the line of the
+    // goods counts one more, in edit state again.
+    EXPECT_EQ(lines->RecordCount(), 1);
+    EXPECT_EQ(lines->FieldByName(QStringLiteral("id_")).AsLargeInt(), first);
+    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("Qty")).AsFloat(), 2);
+    EXPECT_EQ(lines->State(), TDADatasetState::Edit);
+    ClientConfig()->CanMultiInfo = true;
+}
+
 TEST_F(BillGoodsLinesTest, RetailPriceAndSumOfALine)
 {
     StartClient();
