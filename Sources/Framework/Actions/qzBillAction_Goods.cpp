@@ -402,7 +402,10 @@ void TqzBillActionHandler::AddDetail()
 void TqzBillActionHandler::DeleteBlankRow()
 {
     TDADataTable *lines = GetDetailDataSet();
-    if (TqzClientDBUtils::DataSetInEdit(*lines))
+    // A blank line being inserted goes without being posted first.
+    if (lines->State() == TDADatasetState::Insert && lines->FieldByName(QStringLiteral("Goods_Id")).IsNull())
+        lines->Cancel();
+    else if (TqzClientDBUtils::DataSetInEdit(*lines))
         lines->Post();
     lines->First();
     while (!lines->IsEmpty() && !lines->Eof()) {

@@ -264,6 +264,7 @@ void TqzBillActionHandler::RefreshDetailStoreHouse(qint64 storeHouseId, const QS
     IqzBillForm *form = GetFormIntf();
     TcxGridDBColumn *column = form ? form->GetGridColumnByName(QStringLiteral("cvBilldetailDestStoreHouse")) : nullptr;
     const bool hidden = !column || !column->Visible();
+    bool written = false;
     if (hidden || TqzClientUtils::ChoiceYesNo(QStringLiteral("是否批量修改单据明细中的仓库？"), QStringLiteral("提示"))) {
         const qint64 currentId = idOf(lines->FieldByName(QStringLiteral("Id_")));
         TcxGridDBTableView *view = form ? form->GetDetailView() : nullptr;
@@ -285,8 +286,9 @@ void TqzBillActionHandler::RefreshDetailStoreHouse(qint64 storeHouseId, const QS
             lines->Post();
         }
         last = storeHouseId;
+        written = true;
     }
-    if (!lines->IsEmpty())
+    if (written)
         editLine(*lines);
     // The cost follows the store house the goods leave.
     if (BillConfig->CostFromStock && fieldName != QStringLiteral("DestStoreHouse_Id"))
