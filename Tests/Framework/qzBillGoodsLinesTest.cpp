@@ -39,6 +39,7 @@
 #include "qzExceptions.h"
 
 #include "DADataTable.h"
+#include "TROBinMessage.h"
 #include "TROSuperTcpServer.h"
 #include "cxGrid.h"
 #include "cxPageControl.h"
@@ -294,6 +295,25 @@ TEST_F(BillGoodsLinesTest, ASaleLineTakesThePartnersPriceKindAndTheUsersMinimumD
     ASSERT_EQ(goods->GetCount(), 1);
     TqzGoodsInfo *cola = goods->GetItem(0);
     EXPECT_FALSE(cola->MULTIUNITDESCRIPT.isEmpty());
+    // The system module sent every argument as it was given, the stock
+    // asked for too.
+    {
+        const QList<QByteArray> sent = requests->Requests(u"GetGoodsInfoList");
+        ASSERT_FALSE(sent.isEmpty());
+        TROBinMessage message;
+        message.ReadFromStream(sent.last());
+        EXPECT_EQ(message.Read(u"AGoodsIdList").ReadAnsiString(), QStringLiteral("~%1~").arg(kCola));
+        EXPECT_EQ(message.Read(u"APartnerId").ReadInt64(), kCustomer);
+        EXPECT_EQ(message.Read(u"AStoreHouseId").ReadInt64(), kMainStore);
+        EXPECT_EQ(message.Read(u"ABillDate").ReadDateTime().toDateTime().date(), QDate::currentDate());
+        EXPECT_EQ(message.Read(u"AStockCheckDate").ReadDateTime().toDateTime().date(), QDate(1900, 1, 1));
+        EXPECT_EQ(message.Read(u"AShopId").ReadInt64(), 2);
+        EXPECT_EQ(message.Read(u"AInOutFlag").ReadInteger(), -1);
+        for (const char16_t *flag : {u"AGetRecentPrice", u"AGetTrackInfo", u"AGetOtherPriceInfo", u"AGetPromotionInfo",
+                                     u"AGetStockInfo", u"AGetMultiUnitInfo"})
+            EXPECT_TRUE(message.Read(flag).ReadBoolean()) << QString::fromUtf16(flag).toStdString();
+        EXPECT_EQ(message.Read(u"AQTY").ReadDouble(), 1.0);
+    }
     AddLine(sale, cola, -1);
     EXPECT_EQ(Field(sale, "Goods_Id").toLongLong(), kCola);
     EXPECT_EQ(Field(sale, "BaseGoodsId").toLongLong(), kCola);
