@@ -55,10 +55,12 @@
 namespace {
 
 constexpr qint64 kVendor = 10801;    // 华南饮品批发有限公司
+constexpr qint64 kOtherVendor = 10802; // 广州日用品供应站
 constexpr qint64 kCustomer = 10803;  // 东方便利店, price kind 1
 constexpr qint64 kMainStore = 10301; // 主仓库
 constexpr qint64 kCola = 10701;      // moving average; 2.50 at price kind 1, discount 95
 constexpr qint64 kNoodles = 10721;   // first in first out, 120 in 主仓库
+constexpr qint64 kNoodleBox = 10722; // the same by the box of 12
 constexpr qint64 kPen = 10741;       // no stock; switched to costing by hand here
 
 class BillGoodsLinesTest : public ::testing::Test
@@ -190,10 +192,10 @@ protected:
     }
 
     // Posts a purchase of the goods from the vendor, one line per batch
-    // (code, quantity, price).
-    void Purchase(qint64 goods, const QList<std::tuple<QString, double, double>> &batches)
+    // (code, quantity, price; no code: no batch).
+    void Purchase(qint64 goods, const QList<std::tuple<QString, double, double>> &batches, qint64 vendor = kVendor)
     {
-        TqzBillActionHandler *h = Run(QStringLiteral("Purchase"), kVendor);
+        TqzBillActionHandler *h = Run(QStringLiteral("Purchase"), vendor);
         ASSERT_NE(h, nullptr);
         TDADataTable *lines = h->GetDetailDataSet();
         for (const auto &[code, qty, price] : batches) {
@@ -363,23 +365,21 @@ TEST_F(BillGoodsLinesTest, APurchaseLineTakesTheRecentCostOrThePriceLastPaidToTh
     EXPECT_DOUBLE_EQ(Field(purchase, "Price").toDouble(), 1.6);
     CloseBills();
 
-    TqzBillActionHandler *bought = Run(QStringLiteral("Purchase"), kVendor);
-    ASSERT_NE(bought, nullptr);
-    goods = Goods(bought, kCola, 1);
-    AddLine(bought, goods->GetItem(0), 1);
-    bought->GetDetailDataSet()->FieldByName(QStringLiteral("Qty")).SetValue(120);
-    bought->Recalc->PriceChanged(1.9, *bought->GetDetailDataSet());
-    bought->GetDetailDataSet()->Post();
-    bought->SaveBill();
-    bought->PostBill();
-    ASSERT_EQ(bought->BillStatus, bsAudited);
-    CloseBills();
-
+    // Bought at 1.9 from the vendor, then at 2.0 from another.
+    Purchase(kCola, {{QString(), 120, 1.9}});
+    Purchase(kCola, {{QString(), 10, 2.0}}, kOtherVendor);
     TqzBillActionHandler *next = Run(QStringLiteral("Purchase"), kVendor);
     ASSERT_NE(next, nullptr);
     goods = Goods(next, kCola, 1);
     AddLine(next, goods->GetItem(0), 1);
     EXPECT_DOUBLE_EQ(Field(next, "Price").toDouble(), 1.9);
+    // Without tracking: the goods' recent cost.
+    ClientConfig()->CanPriceTrack = false;
+    const double recent = goods->GetItem(0)->RecentCostPrice;
+    EXPECT_NE(recent, 1.9);
+    AddLine(next, goods->GetItem(0), 1);
+    EXPECT_DOUBLE_EQ(Field(next, "Price").toDouble(), recent);
+    ClientConfig()->CanPriceTrack = true;
 }
 
 TEST_F(BillGoodsLinesTest, TrackingWithoutAPartnerStopsTheGoodsSelection)
@@ -559,6 +559,20 @@ TEST_F(BillGoodsLinesTest, CostAndStockOfLinesComeFromTheServer)
     count->RefreshStockQty(kMainStore, true);
     EXPECT_EQ(StockRequests(), before + 2);
     EXPECT_DOUBLE_EQ(Field(count, "Qty2").toDouble(), 120);
+
+    // The box of twelve takes the batch's cost for twelve, exactly; it has
+    // no help unit of its own.
+    goods = Goods(count, kNoodleBox, 0);
+    {
+        ModalAnswers dialog({OnBatchDialog([](TfmGoodsBatchSelect &form) {
+            form.actSelectAllExecute();
+            form.actOk->trigger();
+        })});
+        AddLine(count, goods->GetItem(0), 1);
+    }
+    EXPECT_EQ(goods->GetItem(0)->StockPrice, 26.4);
+    EXPECT_EQ(Field(count, "GoodsRate").toDouble(), 12);
+    EXPECT_EQ(Field(count, "HelpQty").toDouble(), 0);
     CloseBills();
 
     // A sale line of cola takes the moving average cost; a store house
