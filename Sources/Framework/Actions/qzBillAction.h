@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+class TqzAttachmentController;
 class TqzBillDataSetAccessor;
 class TqzBillPoster;
 class TqzDetailDataSetAccessor;
@@ -80,6 +81,9 @@ public:
     // The stored column layout of the line grid, made with the form when
     // the configuration asks for one (a child of the handler).
     TqzGridColumnController *GridColumnController = nullptr;
+    // The files of the bill on screen, made with the form (a child of the
+    // handler).
+    TqzAttachmentController *AttachmentController = nullptr;
     // The bill date as last opened or saved: a save of a bill moved to
     // another day draws a new code.
     QDateTime LoadedBillDate;
@@ -151,6 +155,12 @@ public:
     void PrintPreview() override {}
     void Refresh() override { OpenBill(BillId, true); }
     void AddDetailGoods(TqzGoodsInfo *) override {}
+
+    // The attachments: a file uploaded to the saved bill, the list shown
+    // again, whether the bill has files of any user.
+    void AttachFile();
+    void RefreshAttachment();
+    bool HasAttachment();
 
     // IqzBillHelper
     void FillMultiInfo() override;
