@@ -38,10 +38,12 @@
 
 namespace BillFormTest {
 
+// The server program once for the test program.
+[[maybe_unused]] inline const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillAccessoriesTest");
+
 constexpr qint64 kVendor = 10801;    // 华南饮品批发有限公司
 constexpr qint64 kMainStore = 10301; // 主仓库
 constexpr qint64 kCola = 10701;
-constexpr qint64 kClerk = 10101; // 张三
 constexpr qint64 kCash = 3001;   // 现金, the default payment type
 
 class BillFormFixture : public ::testing::Test

@@ -8,8 +8,6 @@
 
 #include "DelimitedText.h"
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillAccessoriesTest");
-
 namespace {
 
 using namespace BillFormTest;
