@@ -46,6 +46,16 @@ constexpr qint64 kMainStore = 10301; // 主仓库
 constexpr qint64 kCola = 10701;
 constexpr qint64 kCash = 3001;   // 现金, the default payment type
 
+// Runs the step with its modal windows answered in order; answers the
+// texts of the message boxes among them.
+template <class F>
+QStringList ModalTexts(QList<ModalAnswers::Answer> answers, F &&step)
+{
+    ModalAnswers modal(std::move(answers));
+    step();
+    return modal.texts;
+}
+
 class BillFormFixture : public ::testing::Test
 {
 protected:
@@ -145,14 +155,10 @@ protected:
         h->SaveBill();
     }
 
-    // Runs the step with its modal windows answered in order; answers the
-    // texts of the message boxes among them.
     template <class F>
     static QStringList Answered(QList<ModalAnswers::Answer> answers, F &&step)
     {
-        ModalAnswers modal(std::move(answers));
-        step();
-        return modal.texts;
+        return ModalTexts(std::move(answers), std::forward<F>(step));
     }
 
     // Requests of the operation sent so far.
