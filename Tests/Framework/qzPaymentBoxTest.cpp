@@ -20,7 +20,7 @@ namespace {
 
 using namespace BillFormTest;
 
-constexpr qint64 kBank = 3002; // 银行转账 into 100201
+constexpr qint64 kBank = 12101; // the demo's 银行转账, into 100201
 
 class Payments : public BillFormFixture
 {
@@ -28,10 +28,6 @@ protected:
     void SetUp() override
     {
         BillFormFixture::SetUp();
-        // Into the demo's 100201 工商银行 (12001).
-        ExecSQL(QStringLiteral("INSERT INTO PAYMENTTYPE (ID_, CODE_, PY_, NAME_, SHOP_ID, ACCOUNT_ID, STOPED, ISDEFAULT) "
-                               "VALUES (%1, '02', 'YHZZ', '银行转账', 2, 12001, 0, 0)")
-                    .arg(kBank));
         StartClient();
         // The payment types as the client program loads its lookups.
         Framework()->GetLookupInterface()->RefreshLookupByTableName(QStringLiteral("PAYMENTTYPE"));
@@ -94,7 +90,7 @@ TEST_F(Payments, TwoTypesAreSavedAndBookedToTheirAccounts)
     EXPECT_FALSE(TfmPaymentTypeEditor::Exists());
     EXPECT_EQ(box->Text(), QStringLiteral("现金 100;银行转账 50.5"));
     EXPECT_DOUBLE_EQ(CurMoney(), 150.5);
-    EXPECT_EQ(Rows(), (QStringList{"3001=100", "3002=50.5"}));
+    EXPECT_EQ(Rows(), (QStringList{"3001=100", "12101=50.5"}));
     box->RefreshDisplayText();
     EXPECT_EQ(box->Text(), QStringLiteral("现金 ￥100.00;银行转账 ￥50.50"));
     EXPECT_EQ(box->toolTip(), QStringLiteral("现金 ￥100.00\r银行转账 ￥50.50"));
@@ -105,7 +101,7 @@ TEST_F(Payments, TwoTypesAreSavedAndBookedToTheirAccounts)
                                    "(SELECT * FROM BILLPAYMENT WHERE BILL_ID = %1 ORDER BY PAYMENTTYPE_ID)")
                         .arg(bill))
                   .toString(),
-              QStringLiteral("3001=100.00;3002=50.50"));
+              QStringLiteral("3001=100.00;12101=50.50"));
     h->PostBill();
     ASSERT_EQ(h->BillStatus, bsAudited);
     const auto paidFrom = [&](const char *code) {
@@ -147,7 +143,7 @@ TEST_F(Payments, ZeroDeletesReadOnlyChangesNothingAndAStoppedTypeKeepsItsRow)
         Pay({{kCash, 70}})(w);
     }},
              [&] { box->DoButtonClick(0); });
-    EXPECT_EQ(Rows(), (QStringList{"3001=70", "3002=20"}));
+    EXPECT_EQ(Rows(), (QStringList{"3001=70", "12101=20"}));
 
     // The bill read-only: the box opens nothing.
     h->GetBillDataSet()->SetReadOnly(true);

@@ -27,6 +27,7 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
     }
     m_payment = new TqzPaymentBox(this);
     m_payment->setObjectName(QStringLiteral("edPayment"));
+    m_payment->setMinimumWidth(240);
     m_payment->DataSource = &m_paymentSource;
     m_payment->BillDataSource = &m_billSource;
     m_payment->FieldName = QStringLiteral("CurMoney");

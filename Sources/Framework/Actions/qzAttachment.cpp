@@ -25,6 +25,7 @@
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
+#include <QtWidgets/QApplication>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
@@ -51,10 +52,17 @@ qint64 currentUser()
     return ClientConfig()->UserId;
 }
 
-// A link: a caption the user clicks, without a control.
+// A link: a caption the user clicks, without a control, drawn as a link.
 TdxLayoutItem *addLink(TdxLayoutGroup *group, const QString &name, const QString &caption)
 {
+    static TdxLayoutLookAndFeel *const look = [] {
+        auto *l = new TdxLayoutLookAndFeel(qApp);
+        l->ItemCaptionColor = QColor(0, 0, 192);
+        l->HotTrack = true;
+        return l;
+    }();
     TdxLayoutItem *item = group->AddItem(name, caption, nullptr);
+    item->SetLookAndFeel(look);
     item->setCursor(Qt::PointingHandCursor);
     return item;
 }
