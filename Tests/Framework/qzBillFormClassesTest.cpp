@@ -7,6 +7,7 @@
 #include "Actions/qzBillFormClasses.h"
 
 #include "DelimitedText.h"
+#include "TRODynamicRequest.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ TEST(DelimitedText, SplitsAtTheDelimiterOnlyWithQuotedItems)
     };
     for (const auto &c : cases)
         EXPECT_EQ(SplitDelimitedText(QString::fromUtf8(c.text), u';', u'"'), c.items) << c.text;
+}
+
+// The form's own request is bound to no service until the form says.
+TEST(BillFormObject, HoldsOneUnboundRequest)
+{
+    TqzBillFormObject object;
+    EXPECT_EQ(object.Request().RemoteService(), nullptr);
+    EXPECT_EQ(&object.Request(), &object.Request());
 }
 
 class BillFormClasses : public BillFormFixture

@@ -86,7 +86,10 @@ protected:
 
 TEST_F(Payments, TwoTypesAreSavedAndBookedToTheirAccounts)
 {
-    EXPECT_EQ(Answered({Pay({{kCash, 100}, {kBank, 50.5}})}, [&] { box->DoButtonClick(0); }), QStringList());
+    // Enter in the empty box opens the dialog.
+    EXPECT_EQ(Answered({Pay({{kCash, 100}, {kBank, 50.5}})},
+                       [&] { EXPECT_TRUE(box->DoEditKeyDown(Qt::Key_Return, Qt::NoModifier)); }),
+              QStringList());
     EXPECT_FALSE(TfmPaymentTypeEditor::Exists());
     EXPECT_EQ(box->Text(), QStringLiteral("现金 100;银行转账 50.5"));
     EXPECT_DOUBLE_EQ(CurMoney(), 150.5);
@@ -94,6 +97,12 @@ TEST_F(Payments, TwoTypesAreSavedAndBookedToTheirAccounts)
     box->RefreshDisplayText();
     EXPECT_EQ(box->Text(), QStringLiteral("现金 ￥100.00;银行转账 ￥50.50"));
     EXPECT_EQ(box->toolTip(), QStringLiteral("现金 ￥100.00\r银行转账 ￥50.50"));
+    // Now Enter goes on to the form, unless Ctrl is held.
+    EXPECT_FALSE(box->DoEditKeyDown(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_EQ(Answered({ModalAnswers::Close()},
+                       [&] { EXPECT_TRUE(box->DoEditKeyDown(Qt::Key_Return, Qt::ControlModifier)); }),
+              QStringList());
+    EXPECT_EQ(Rows(), (QStringList{"3001=100", "12101=50.5"}));
 
     h->SaveBill();
     const qint64 bill = h->BillId;
