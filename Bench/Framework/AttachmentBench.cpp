@@ -105,7 +105,7 @@ BENCHMARK(BM_DownloadAttachment)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EchoSameBytes(benchmark::State &state)
 {
-    static TestSupport::TcpEcho echo(int(kFileSize));
+    static TestSupport::TcpEcho echo{int(kFileSize)};
     const int socket = echo.Connect();
     std::vector<char> buffer(size_t(kFileSize), 'x');
     for (auto _ : state)
