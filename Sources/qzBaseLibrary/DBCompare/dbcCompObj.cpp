@@ -298,7 +298,11 @@ void TObjs::ExtractMetadata()
                 ScriptLines << QStringLiteral("ALTER INDEX ") + x->QuoteIdent(x->ObjName) + QStringLiteral(" INACTIVE") +
                                    Terminator;
         });
+    // A package holds PL/SQL: each ends with a line "/".
+    if (DatabaseType == dbOracle)
+        Terminator = CRLF + u'/';
     ExtractKind(okPackages, true, false, false);
+    Terminator = plainTerm;
 
     // Constraints: (MS SQL) defaults, then primary keys, unique keys,
     // foreign keys and checks.

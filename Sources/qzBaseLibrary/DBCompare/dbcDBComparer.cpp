@@ -8,6 +8,7 @@
 #include "dbcComp_Idx.h"
 #include "dbcComp_Opr.h"
 #include "dbcComp_Pbl.h"
+#include "dbcComp_Pkg.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
 #include "dbcComp_Sch.h"
@@ -219,6 +220,11 @@ void RunStep(TDBComparer *c, Step step)
     case Step::Gnt:
         dbcRoles::GenScriptGntDrop(c);
         dbcRoles::GenScriptGntCreate(c);
+        break;
+    case Step::OraPkg:
+        dbcPackages::GenScriptPkgDrop(c);
+        dbcPackages::GenScriptPkgAlter(c);
+        dbcPackages::GenScriptPkgCreate(c);
         break;
     case Step::SchDrop: dbcSchemas::GenScriptSchDrop(c); break;
     case Step::RoleDrop: dbcRoles::GenScriptRoleDrop(c); break;
