@@ -310,6 +310,10 @@ void TObjs::ExtractMetadata()
     if (DatabaseType == dbMSSQL)
         order.push_back(ctDefault);
     order.insert(order.end(), {ctPKey, ctUnique, ctFKey, ctCheck});
+    // Oracle keeps column-level references and named NOT NULL constraints
+    // as constraints of their own.
+    if (DatabaseType == dbOracle)
+        order.insert(order.end(), {ctReferences, ctNotNull});
     const TObjList &ctrs = List(okConstraints);
     for (TConstraintType type : order) {
         for (int i = 0; i < ctrs.Count(); ++i) {

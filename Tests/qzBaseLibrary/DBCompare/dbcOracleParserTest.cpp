@@ -21,7 +21,7 @@ namespace {
 using dbcTest::OraEnumName;
 
 const char *const kCorpus[] = {"tables", "constraints", "indexes", "views", "triggers", "routines",
-                               "packages", "sequences", "types", "security", "sqlplus"};
+                               "packages", "sequences", "types", "security", "sqlplus", "errors"};
 
 // One parse of a script with everything it reports.
 struct OraParse
