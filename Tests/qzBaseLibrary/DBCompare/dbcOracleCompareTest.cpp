@@ -127,3 +127,92 @@ INSTANTIATE_TEST_SUITE_P(Corpus, OracleRoundTrip,
                          [](const auto &info) { return std::string(info.param); });
 
 } // namespace
+
+namespace {
+
+// A comparison case: the master's and the target's script; the statements
+// are in oracle/<name>.expected.
+struct CompareCase
+{
+    const char *name;
+    const char *master;
+    const char *target;
+};
+
+const CompareCase kCompareCases[] = {
+    {"table_changed",
+     "CREATE TABLE ORDERS (ID NUMBER(10) NOT NULL, NOTE VARCHAR2(40), SHIPPED DATE);\n"
+     "ALTER TABLE ORDERS ADD CONSTRAINT ORDERS_PK PRIMARY KEY (ID);",
+     "CREATE TABLE ORDERS (ID NUMBER(10) NOT NULL, NOTE VARCHAR2(20), OLD_FLAG CHAR(1));\n"
+     "ALTER TABLE ORDERS ADD CONSTRAINT ORDERS_PK PRIMARY KEY (ID);"},
+    {"sequence_changed",
+     "CREATE SEQUENCE BILL_SEQ INCREMENT BY 5 CACHE 50 ORDER;\nCREATE SEQUENCE NEW_SEQ NOCACHE;",
+     "CREATE SEQUENCE BILL_SEQ INCREMENT BY 1 CACHE 20;\nCREATE SEQUENCE OLD_SEQ;"},
+    {"procedure_changed",
+     "CREATE PROCEDURE BOOK (P_ID NUMBER) AS\nBEGIN\n  UPDATE ORDERS SET SHIPPED = SYSDATE WHERE ID = P_ID;\nEND;\n/\n"
+     "CREATE FUNCTION TAX (P NUMBER) RETURN NUMBER AS\nBEGIN\n  RETURN P * 0.13;\nEND;\n/",
+     "CREATE PROCEDURE BOOK (P_ID NUMBER) AS\nBEGIN\n  NULL;\nEND;\n/"},
+    {"type_changed",
+     "CREATE TYPE ADDRESS_T AS OBJECT (STREET VARCHAR2(60), CITY VARCHAR2(30));\n/\n"
+     "CREATE TYPE PHONE_LIST AS VARRAY(10) OF VARCHAR2(20);\n/",
+     "CREATE TYPE ADDRESS_T AS OBJECT (STREET VARCHAR2(60));\n/\nCREATE TYPE OLD_T IS TABLE OF NUMBER;\n/"},
+    {"package_changed",
+     "CREATE PACKAGE API AS\n  PROCEDURE RUN;\nEND;\n/\nCREATE PACKAGE BODY API AS\n  PROCEDURE RUN IS BEGIN NULL; END;\nEND;\n/",
+     "CREATE PACKAGE API AS\n  PROCEDURE RUN;\n  PROCEDURE STOP;\nEND;\n/\nCREATE PACKAGE BODY API AS\n  PROCEDURE RUN IS BEGIN NULL; END;\n"
+     "  PROCEDURE STOP IS BEGIN NULL; END;\nEND;\n/"},
+    {"package_added_and_dropped",
+     "CREATE PACKAGE NEW_API AS\n  X NUMBER;\nEND;\n/\nCREATE PACKAGE BODY NEW_API AS\nBEGIN\n  X := 1;\nEND;\n/\n"
+     "CREATE PACKAGE SPEC_ONLY AS\n  Y NUMBER;\nEND;\n/",
+     "CREATE PACKAGE OLD_API AS\n  Z NUMBER;\nEND;\n/"},
+};
+
+class OracleCompareCases : public ::testing::TestWithParam<CompareCase>
+{
+};
+
+TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
+{
+    const CompareCase &cc = GetParam();
+    OracleComparison c;
+    ASSERT_TRUE(c.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.target)));
+    EXPECT_TRUE(c.master.errors.isEmpty()) << qPrintable(c.master.errors.join(u'\n'));
+    EXPECT_TRUE(c.target.errors.isEmpty()) << qPrintable(c.target.errors.join(u'\n'));
+    EXPECT_TRUE(c.errors.isEmpty()) << qPrintable(c.errors.join(u'\n'));
+    QStringList out = c.Script();
+    for (int i = 0; i < c.comparer.MsgManager().Count(); ++i) {
+        const TMsgData &m = c.comparer.MsgManager().Msg(i);
+        out << QStringLiteral("-- message %1: ").arg(int(m.MsgType)) + m.Text;
+    }
+    const QString actual = out.join(u'\n') + u'\n';
+    const QString golden = OracleFile(QLatin1String(cc.name) + QStringLiteral(".expected"));
+    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+        return;
+    }
+    QFile f(golden);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
+
+    // A second comparison of the master with itself gives nothing to run.
+    OracleComparison same;
+    ASSERT_TRUE(same.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.master)));
+    EXPECT_TRUE(same.Runnable().isEmpty()) << qPrintable(same.Runnable().join(QStringLiteral("\n--\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OracleCompareCases, ::testing::ValuesIn(kCompareCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(OracleCompareCases, AChangedPackageIsNamedInAWarningAndLeftAlone)
+{
+    const CompareCase &cc = kCompareCases[4];
+    OracleComparison c;
+    ASSERT_TRUE(c.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.target)));
+    EXPECT_TRUE(c.Runnable().isEmpty()) << qPrintable(c.Runnable().join(QStringLiteral("\n--\n")));
+    EXPECT_EQ(c.comparer.MsgManager().GetWrnCount(), 1);
+    EXPECT_EQ(c.comparer.MsgManager().GetErrCount(), 0);
+    EXPECT_TRUE(c.log.contains(QStringLiteral("Package changed, not updated: API"))) << qPrintable(c.log.join(u'\n'));
+}
+
+} // namespace
