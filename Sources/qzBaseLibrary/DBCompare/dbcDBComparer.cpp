@@ -441,11 +441,20 @@ void TDBComparer::AssignDiffs()
         const TConnectionOptions &conn = target->ConnectionOptions;
         const QString schema = conn.DatabaseName != conn.HostName ? conn.DatabaseName : QString();
         if (!schema.isEmpty()) {
+            // The target's objects read from the connected user's views carry
+            // no schema, yet they are in that schema: they take it too, or
+            // every one of them would differ from its master by the schema
+            // alone and be dropped and created again.
             for (TObjKindList kind : {okGenerators, okTables, okViews, okConstraints, okIndexes, okTriggers}) {
                 TObjList &list = master->List(kind);
                 for (int i = 0; i < list.Count(); ++i)
                     list.Object(i)->SetSchema(schema);
                 list.Rekey();
+                TObjList &own = target->List(kind);
+                for (int i = 0; i < own.Count(); ++i)
+                    if (own.Object(i)->Schema.isEmpty())
+                        own.Object(i)->SetSchema(schema);
+                own.Rekey();
             }
         }
         const TObjList &tables = master->Tables();

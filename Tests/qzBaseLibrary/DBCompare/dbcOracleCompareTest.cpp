@@ -87,7 +87,7 @@ struct OracleComparison
 };
 
 // The export of a side read from Script, as script lines.
-QString Exported(const QString &Script, QString *ParseErrors = nullptr)
+QString OracleExported(const QString &Script, QString *ParseErrors = nullptr)
 {
     TObjs objs;
     objs.SetDatabaseType(dbOracle);
@@ -111,7 +111,7 @@ TEST_P(OracleRoundTrip, ExportedSideReadsBackEqual)
 {
     const QString script = ReadOracleFile(QLatin1String(GetParam()) + QStringLiteral(".sql"));
     ASSERT_FALSE(script.isEmpty());
-    const QString exported = Exported(script);
+    const QString exported = OracleExported(script);
     OracleComparison c;
     ASSERT_TRUE(c.Run(script, exported));
     EXPECT_TRUE(c.target.errors.isEmpty()) << qPrintable(c.target.errors.join(u'\n')) << "\n== exported:\n"
@@ -132,14 +132,14 @@ namespace {
 
 // A comparison case: the master's and the target's script; the statements
 // are in oracle/<name>.expected.
-struct CompareCase
+struct OracleCompareCase
 {
     const char *name;
     const char *master;
     const char *target;
 };
 
-const CompareCase kCompareCases[] = {
+const OracleCompareCase kOracleCompareCases[] = {
     {"table_changed",
      "CREATE TABLE ORDERS (ID NUMBER(10) NOT NULL, NOTE VARCHAR2(40), SHIPPED DATE);\n"
      "ALTER TABLE ORDERS ADD CONSTRAINT ORDERS_PK PRIMARY KEY (ID);",
@@ -166,13 +166,13 @@ const CompareCase kCompareCases[] = {
      "CREATE PACKAGE OLD_API AS\n  Z NUMBER;\nEND;\n/"},
 };
 
-class OracleCompareCases : public ::testing::TestWithParam<CompareCase>
+class OracleCompareCases : public ::testing::TestWithParam<OracleCompareCase>
 {
 };
 
 TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
 {
-    const CompareCase &cc = GetParam();
+    const OracleCompareCase &cc = GetParam();
     OracleComparison c;
     ASSERT_TRUE(c.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.target)));
     EXPECT_TRUE(c.master.errors.isEmpty()) << qPrintable(c.master.errors.join(u'\n'));
@@ -201,12 +201,12 @@ TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
     EXPECT_TRUE(same.Runnable().isEmpty()) << qPrintable(same.Runnable().join(QStringLiteral("\n--\n")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OracleCompareCases, ::testing::ValuesIn(kCompareCases),
+INSTANTIATE_TEST_SUITE_P(Cases, OracleCompareCases, ::testing::ValuesIn(kOracleCompareCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(OracleCompareCases, AChangedPackageIsNamedInAWarningAndLeftAlone)
 {
-    const CompareCase &cc = kCompareCases[4];
+    const OracleCompareCase &cc = kOracleCompareCases[4];
     OracleComparison c;
     ASSERT_TRUE(c.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.target)));
     EXPECT_TRUE(c.Runnable().isEmpty()) << qPrintable(c.Runnable().join(QStringLiteral("\n--\n")));

@@ -20,7 +20,7 @@ namespace {
 
 using dbcTest::OraEnumName;
 
-const char *const kCorpus[] = {"tables", "constraints", "indexes", "views", "triggers", "routines",
+const char *const kOracleCorpus[] = {"tables", "constraints", "indexes", "views", "triggers", "routines",
                                "packages", "sequences", "types", "security", "sqlplus", "errors"};
 
 // One parse of a script with everything it reports.
@@ -54,14 +54,14 @@ struct OraParse
     QString ErrorText() { return Parser->MsgManager().ErrSummary(); }
 };
 
-QString CorpusFile(const QString &name)
+QString OracleCorpusFile(const QString &name)
 {
     return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/oracle/")) + name;
 }
 
-QString ReadCorpus(const QString &name)
+QString ReadOracleCorpus(const QString &name)
 {
-    QFile f(CorpusFile(name + QStringLiteral(".sql")));
+    QFile f(OracleCorpusFile(name + QStringLiteral(".sql")));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
@@ -74,7 +74,7 @@ class OracleCorpus : public ::testing::TestWithParam<const char *>
 TEST_P(OracleCorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
 {
     const QString name = QLatin1String(GetParam());
-    const QString script = ReadCorpus(name);
+    const QString script = ReadOracleCorpus(name);
     ASSERT_FALSE(script.isEmpty()) << name.toStdString();
     OraParse p(script);
     QStringList out{QStringLiteral("-- statements")};
@@ -89,7 +89,7 @@ TEST_P(OracleCorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
     if (!conn.UserName.isEmpty())
         out << QStringLiteral("-- connect ") + conn.UserName + u'/' + conn.Password;
     const QString actual = out.join(u'\n') + u'\n';
-    const QString golden = CorpusFile(name + QStringLiteral(".expected"));
+    const QString golden = OracleCorpusFile(name + QStringLiteral(".expected"));
     if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
         QFile f(golden);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -101,7 +101,7 @@ TEST_P(OracleCorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
     EXPECT_EQ(actual.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, OracleCorpus, ::testing::ValuesIn(kCorpus),
+INSTANTIATE_TEST_SUITE_P(Scripts, OracleCorpus, ::testing::ValuesIn(kOracleCorpus),
                          [](const auto &info) { return std::string(info.param); });
 
 TEST(TOracleParser, ReservedWordsAreTheDialectsTable)
@@ -173,7 +173,7 @@ TEST(TOracleParser, TokenizerJoinsDottedNamesAndEndsBlocksAtLineStarts)
 
 // The edge cases of the grammar: a script, what its model must show, and
 // the error it must report (none when empty).
-struct EdgeCase
+struct OracleEdgeCase
 {
     const char *name;
     const char *script;
@@ -183,7 +183,7 @@ struct EdgeCase
 
 TEST(TOracleParser, EdgeCases)
 {
-    const EdgeCase rows[] = {
+    const OracleEdgeCase rows[] = {
         {"a block ends at a line holding only a slash", "BEGIN\n  x := 4 / 2;\n/* a comment\n*/\nEND;\n/\nSELECT 1 FROM DUAL;",
          [](OraParse &p) {
              ASSERT_EQ(p.Statements.size(), 2);
@@ -336,7 +336,7 @@ TEST(TOracleParser, EdgeCases)
              EXPECT_EQ(t->Def().section(u'(', 0, 0).toStdString(), "CREATE TABLE SALES.T");
          }},
     };
-    for (const EdgeCase &r : rows) {
+    for (const OracleEdgeCase &r : rows) {
         SCOPED_TRACE(r.name);
         OraParse p(QString::fromUtf8(r.script));
         r.check(p);
@@ -420,7 +420,7 @@ TEST(TOracleParser, ParseObjTextReadsStoredDdlIntoItsObject)
 
 // Parses Text on a thread of its own; a parse that does not end within the
 // limit fails the program, as nothing can stop it.
-void ParseEnds(const QString &Text, const std::string &What)
+void OracleParseEnds(const QString &Text, const std::string &What)
 {
     auto done = std::async(std::launch::async, [Text] {
         OraParse p;
@@ -441,8 +441,8 @@ void ParseEnds(const QString &Text, const std::string &What)
 TEST(TOracleParser, FuzzedCorpusEndsEveryTime)
 {
     std::mt19937 random(20261215);
-    for (const char *name : kCorpus) {
-        const QString text = ReadCorpus(QLatin1String(name));
+    for (const char *name : kOracleCorpus) {
+        const QString text = ReadOracleCorpus(QLatin1String(name));
         ASSERT_FALSE(text.isEmpty());
         std::uniform_int_distribution<qsizetype> at(0, text.size());
         for (int i = 0; i < 40; ++i) {
@@ -450,7 +450,7 @@ TEST(TOracleParser, FuzzedCorpusEndsEveryTime)
             const qsizetype b = at(random);
             // Cut once, or splice two places together.
             const QString cut = i % 2 ? text.left(a) : text.left(std::min(a, b)) + text.mid(std::max(a, b));
-            ParseEnds(cut, std::string(name) + " cut at " + std::to_string(a) + "/" + std::to_string(b));
+            OracleParseEnds(cut, std::string(name) + " cut at " + std::to_string(a) + "/" + std::to_string(b));
         }
     }
 }
