@@ -115,6 +115,37 @@ TEST(TOracleDBExtract, ReadsTheUserViewsAndReReadsTheirTexts)
     EXPECT_TRUE(api->BodyText.contains(QStringLiteral("PROCEDURE stop")));
 }
 
+TEST(TOracleDBExtract, DictionaryModeReadsTheSysTablesOfTheSchema)
+{
+    ReplayedOracle r(QStringLiteral("shop_dictionary"));
+    r.extract.DictionaryMode = true;
+    ASSERT_TRUE(r.extract.ExtractDatabase()) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_TRUE(r.misses.isEmpty()) << qPrintable(r.misses.join(QStringLiteral("\n--\n")));
+    EXPECT_EQ(r.extract.SchemaName, QStringLiteral("SHOP"));
+    EXPECT_EQ(r.connection.Asked().first(), QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = SHOP"));
+    QStringList out{QStringLiteral("-- model")};
+    out << dbcTest::OraDumpModel(r.Objs()) << QStringLiteral("-- links") << dbcTest::OraDumpLinks(r.Objs());
+    ExpectOracleGolden(out, QStringLiteral("shop_dictionary.expected"));
+
+    TObjs &objs = r.Objs();
+    TTblData *customers = objs.GetTable(QStringLiteral("SHOP.CUSTOMERS"));
+    ASSERT_TRUE(customers);
+    EXPECT_EQ(customers->Description, QStringLiteral("Customers of the shop"));
+    // The hidden column is left out; an unknown type name leaves the type.
+    EXPECT_FALSE(customers->Fields.Find(QStringLiteral("SYS_NC00005$")));
+    ASSERT_TRUE(customers->Fields.Find(QStringLiteral("KEY")));
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("KEY"))->Length, 16);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->FieldType, iftUnknown);
+    TTrgData *bi = objs.GetTrigger(QStringLiteral("SHOP.ORDERS_BI"));
+    ASSERT_TRUE(bi);
+    EXPECT_EQ(bi->TrgTime, baBefore);
+    EXPECT_TRUE(bi->ForEachRow);
+    EXPECT_EQ(bi->NewAlias, QStringLiteral("N"));
+    EXPECT_TRUE(bi->OldAlias.isEmpty());
+    EXPECT_EQ(objs.List(okDomains).Count(), 0);
+    EXPECT_EQ(objs.Procedures().Count(), 0);
+}
+
 TEST(TOracleDBExtract, OnlyTheTableStepWhenOnlyTablesAreCompared)
 {
     ReplayedOracle r(QStringLiteral("shop_tables_only"));
