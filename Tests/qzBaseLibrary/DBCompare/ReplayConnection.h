@@ -110,6 +110,9 @@ public:
     // of every statement the case does not answer, before the query
     // raises its failure.
     std::function<void(const QString &Sql)> OnMiss;
+    // For writing a new case: a miss answers no rows instead of failing, so
+    // that one run lists every statement to record in Misses().
+    bool Lenient = false;
 
     // Every statement asked, in order (text only), and the misses.
     const QStringList &Asked() const { return m_asked; }

@@ -1,0 +1,157 @@
+// The MS SQL Server catalogue extractor on played-back catalogues (no
+// server of it runs here): every catalogue statement is asserted word for
+// word by the replaying connection, the rows of the case files drive the
+// extractor, and the model it builds is compared with a golden file. The
+// case files are in mssql/catalogue/ (QZ_UPDATE_GOLDEN=1 writes the golden
+// files; QZ_REPLAY_RECORD=1 answers unknown statements with no rows and
+// writes them to <case>.misses, for writing a new case).
+
+#include "MSSQLModelDump.h"
+#include "ReplayConnection.h"
+#include "TestFolders.h"
+
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Def.h"
+#include "dbcComp_Dmn.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Rol.h"
+#include "dbcComp_Tbl.h"
+#include "dbcCompObj.h"
+#include "dbcCustomSQLExec.h"
+#include "dbcDBComparer.h"
+#include "dbcDBStructure.h"
+#include "dbcMSSQLDatabaseExtract.h"
+#include "ComparerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include <memory>
+
+namespace msCatalogueTest {
+
+using dbcTest::ReplayCase;
+using dbcTest::ReplayConnection;
+
+QString CaseFile(const QString &Name)
+{
+    return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/mssql/catalogue/")) + Name;
+}
+
+QString ReadText(const QString &File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A case: the header of the database "shop" and a catalogue, with edits
+// (text replaced, blocks appended) applied to the catalogue's text.
+std::shared_ptr<ReplayCase> LoadCase(const QString &Name, const QList<QPair<QString, QString>> &Edits = {},
+                                     const QString &Appended = QString())
+{
+    QString text = ReadText(CaseFile(Name));
+    EXPECT_FALSE(text.isEmpty()) << qPrintable(Name);
+    for (const auto &e : Edits) {
+        EXPECT_TRUE(text.contains(e.first)) << qPrintable(Name) << ": no " << qPrintable(e.first);
+        text.replace(e.first, e.second);
+    }
+    return ReplayCase::Parse(text + u'\n' + Appended, Name);
+}
+
+// One side read from a replayed catalogue.
+struct Replayed
+{
+    Replayed(std::shared_ptr<ReplayCase> Case, TMSSQLServerVersionType Version, bool CaseSensitive = false)
+        : connection(std::move(Case))
+    {
+        connection.ConnectionOptions()->DatabaseName = QStringLiteral("shop");
+        connection.ConnectionOptions()->HostName = QStringLiteral("127.0.0.1");
+        connection.ConnectionOptions()->UserName = QStringLiteral("sa");
+        connection.OnMiss = [](const QString &Sql) { ADD_FAILURE() << "not in the case:\n" << qPrintable(Sql); };
+        extract.SetConnection(&connection);
+        extract.SetDBStructure(&side);
+        extract.OnErrorMessage = [this](QObject *, const QString &Text) { errors << Text; };
+        extract.OnLogNextLine = [this](QObject *, const QString &Text) { log << Text; };
+        Model().MSSQLServerOptions.SQLServerVersion = Version;
+        Model().MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers = CaseSensitive;
+    }
+    TObjs &Model() { return *side.GetMetadata(); }
+
+    ReplayConnection connection;
+    TMSSQLDBExtract extract;
+    TDBStructure side;
+    QStringList errors;
+    QStringList log;
+};
+
+QString Golden(const QString &Name, const QString &Actual)
+{
+    const QString file = CaseFile(Name);
+    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(Actual.toUtf8());
+        return Actual;
+    }
+    return ReadText(file);
+}
+
+struct CatalogueCase
+{
+    const char *name;
+    const char *caseFile;
+    TMSSQLServerVersionType version;
+    bool caseSensitive;
+};
+
+const CatalogueCase kCatalogues[] = {
+    {"Shop2000", "shop2000.case", st_MSSQL2000, false},
+    {"Shop2005", "shop2005.case", st_MSSQL2005, false},
+    {"Shop2005Level80", "shop2005-80.case", st_MSSQL2005, false},
+    {"Shop2005CaseSensitive", "shop2005.case", st_MSSQL2005, true},
+};
+
+class MSSQLCatalogue : public ::testing::TestWithParam<CatalogueCase>
+{
+};
+
+TEST_P(MSSQLCatalogue, ModelLogAndErrorsMatchTheGoldenFile)
+{
+    const CatalogueCase &c = GetParam();
+    Replayed r(LoadCase(QLatin1String(c.caseFile)), c.version, c.caseSensitive);
+    const bool record = qEnvironmentVariableIsSet("QZ_REPLAY_RECORD");
+    r.connection.Lenient = record;
+    const bool ok = r.extract.ExtractDatabase();
+    if (record) {
+        QFile f(CaseFile(QLatin1String(c.caseFile) + QStringLiteral(".misses")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString &m : r.connection.Misses())
+            f.write(("@query\n" + m + "\n\n").toUtf8());
+        return;
+    }
+    EXPECT_TRUE(ok) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_FALSE(r.connection.GetConnected());
+    TMSSQLServerOptions &server = r.Model().MSSQLServerOptions;
+    TMSSQLDatabaseOptions *options = server.DatabaseOptions();
+    QStringList out{QStringLiteral("-- database")};
+    out << QStringLiteral("charset=%1 collation=%2 level=%3 version=%4 ansinulldefault=%5 ansinulls=%6 quoted=%7 "
+                          "recursive=%8")
+               .arg(server.DBCharSet, server.Collation)
+               .arg(options->CompatibilityLevel)
+               .arg(options->Version)
+               .arg(options->AnsiNullDefault)
+               .arg(options->AnsiNullsEnabled)
+               .arg(options->QuotedIdentifierEnabled)
+               .arg(options->RecursiveTriggersEnabled);
+    out << QStringLiteral("-- model") << dbcTest::DumpModel(r.Model(), true) << QStringLiteral("-- links")
+        << dbcTest::DumpLinks(r.Model()) << QStringLiteral("-- log") << r.log << QStringLiteral("-- errors") << r.errors;
+    const QString actual = out.join(u'\n') + u'\n';
+    const QString golden = QLatin1String(c.name) + QStringLiteral(".expected");
+    EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replayed, MSSQLCatalogue, ::testing::ValuesIn(kCatalogues),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace msCatalogueTest
