@@ -21,6 +21,7 @@
 #include "dbcDBComparer.h"
 #include "dbcDBStructure.h"
 #include "dbcMSSQLDatabaseExtract.h"
+#include "dbcSQL_Exec.h"
 #include "ComparerFixture.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,83 @@ TEST_P(MSSQLCatalogue, ModelLogAndErrorsMatchTheGoldenFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replayed, MSSQLCatalogue, ::testing::ValuesIn(kCatalogues),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Comparisons of two replayed 2005 databases: the target is the shop as it
+// is, the master the shop with the edits of the case; the script the
+// comparison writes is compared with mssql/catalogue/compare_<case>.expected.
+using Edits = QList<QPair<QString, QString>>;
+
+struct ComparisonCase
+{
+    const char *name;
+    Edits edits;
+};
+
+// The shop without the grant whose action code the extractor reports as
+// an error (an error on a side stops the comparison).
+const Edits kComparable = {{QStringLiteral("2001|999|205|U |Goods|clerk1\n"), QString()}};
+
+const QString kGoodsColumns = QStringLiteral("ID=2001, SNAME=dbo, TNAME=Goods");
+
+std::vector<ComparisonCase> ComparisonCases()
+{
+    return {
+        {"no_difference", {}},
+        {"column_added_and_changed_with_default",
+         {{QStringLiteral("7|Price|decimal|0|9|\\N|0|106|106|sys|\\N|0|0|18|2|\\N|\\N|\\N|18|2|"),
+           QStringLiteral("7|Price|decimal|0|9|\\N|0|106|106|sys|\\N|0|0|18|2|\\N|\\N|\\N|20|4|")},
+          {QStringLiteral("10|Total|decimal|1|17|"),
+           QStringLiteral("11|Stock|int|1|4|\\N|0|56|56|sys|\\N|0|0|10|0|\\N|\\N|\\N|10|0|0|0|\\N|\\N|\\N|\\N|\\N\n"
+                          "10|Total|decimal|1|17|")},
+          {QStringLiteral("6006|DF_Goods_Price|Goods|Price|((0))|"), QStringLiteral("6006|DF_Goods_Price|Goods|Price|((1))|")}}},
+        {"key_changed",
+         {{QStringLiteral("UQ_Goods_Code|nonclustered, unique, unique key located on PRIMARY|Code, Name"),
+           QStringLiteral("UQ_Goods_Code|nonclustered, unique, unique key located on PRIMARY|Code")}}},
+        {"procedure_changed",
+         {{QStringLiteral("SELECT Id, Name FROM dbo.Goods WHERE Id = @id|"),
+           QStringLiteral("SELECT Id, Name, Price FROM dbo.Goods WHERE Id = @id|")}}},
+        {"default_and_rule_changed",
+         {{QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value > 0"),
+           QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value >= 0")},
+          {QStringLiteral("1002|2|AS 0"), QStringLiteral("1002|2|AS 1")}}},
+    };
+}
+
+class MSSQLReplayedComparison : public ::testing::TestWithParam<ComparisonCase>
+{
+};
+
+TEST_P(MSSQLReplayedComparison, ScriptMatchesTheGoldenFile)
+{
+    const ComparisonCase &c = GetParam();
+    Replayed master(LoadCase(QStringLiteral("shop2005.case"), kComparable + c.edits), st_MSSQL2005);
+    Replayed target(LoadCase(QStringLiteral("shop2005.case"), kComparable), st_MSSQL2005);
+    TSQLExec exec;
+    exec.SetConnection(&target.connection);
+    exec.DatabaseType = dbMSSQL;
+    TDBComparer comparer;
+    QStringList errors;
+    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+    comparer.DatabaseType = dbMSSQL;
+    comparer.SetDBMaster(&master.side);
+    comparer.SetDBTarget(&target.side);
+    comparer.SetExtractorMaster(&master.extract);
+    comparer.SetExtractorTarget(&target.extract);
+    comparer.SetSQLExec(&exec);
+    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
+    comparer.CompareDatabases();
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+    QStringList script;
+    exec.GetScript(script, false);
+    const QString actual = script.join(u'\n') + u'\n';
+    if (QLatin1String(c.name) == QLatin1String("no_difference"))
+        EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(actual);
+    const QString golden = QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected");
+    EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replayed, MSSQLReplayedComparison, ::testing::ValuesIn(ComparisonCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace msCatalogueTest
