@@ -111,6 +111,7 @@ const CatalogueCase kCatalogues[] = {
     {"Shop2005", "shop2005.case", st_MSSQL2005, false},
     {"Shop2005Level80", "shop2005-80.case", st_MSSQL2005, false},
     {"Shop2005CaseSensitive", "shop2005.case", st_MSSQL2005, true},
+    {"Empty2005", "empty2005.case", st_MSSQL2005, false},
 };
 
 class MSSQLCatalogue : public ::testing::TestWithParam<CatalogueCase>
@@ -155,22 +156,82 @@ TEST_P(MSSQLCatalogue, ModelLogAndErrorsMatchTheGoldenFile)
 INSTANTIATE_TEST_SUITE_P(Replayed, MSSQLCatalogue, ::testing::ValuesIn(kCatalogues),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The shop without the grant whose action code the extractor reports as
+// an error (an error on a side stops the comparison).
+using Edits = QList<QPair<QString, QString>>;
+const Edits kComparable = {{QStringLiteral("2001|999|205|U |Goods|clerk1\n"), QString()}};
+
+
+TEST(MSSQLCatalogueRun, WhatIsMissingIsReportedAndNothingIsRead)
+{
+    TDBStructure side;
+    TMSSQLDBExtract extract;
+    QStringList errors;
+    extract.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+    extract.SetDBStructure(&side);
+    EXPECT_FALSE(extract.ExtractDatabase());
+    ReplayConnection connection(ReplayCase::Parse(QString()));
+    extract.SetConnection(&connection);
+    extract.SetDBStructure(nullptr);
+    EXPECT_FALSE(extract.ExtractDatabase());
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("TMSSQLDBExtract.ExtractDatabase(): Connection property not assigned."),
+                                   QStringLiteral("TMSSQLDBExtract.ExtractDatabase(): DBStructure not assigned.")}));
+    EXPECT_TRUE(connection.Asked().isEmpty());
+}
+
+// A statement that fails (sp_helpindex given a table it cannot find) ends
+// the run: reported, false, the connection closed, what was read kept.
+TEST(MSSQLCatalogueRun, AFailingStatementEndsTheRunWithItsMessage)
+{
+    const QString call = QStringLiteral("@query\nexec sp_helpindex 'DBO.GOODS'\n");
+    Replayed r(LoadCase(QStringLiteral("shop2000.case"),
+                        {{call, call + QStringLiteral("@error The object 'DBO.GOODS' does not exist in database 'shop'.\n")}}),
+               st_MSSQL2000);
+    EXPECT_FALSE(r.extract.ExtractDatabase());
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("The object 'DBO.GOODS' does not exist in database 'shop'.")});
+    EXPECT_FALSE(r.connection.GetConnected());
+    EXPECT_NE(r.Model().FindObj(okTables, QStringLiteral("DBO.GOODS")), nullptr);
+    EXPECT_EQ(r.Model().Indexes().Count(), 0);
+    EXPECT_EQ(r.Model().Constraints().Count(), 0);
+}
+
+// Each step runs only under its compare switch; rules, defaults and types
+// ride on domains, default constraints on checks.
+TEST(MSSQLCatalogueRun, StepsRunUnderTheirCompareSwitches)
+{
+    const struct
+    {
+        TCmpObjSetType objects;
+        const char *asked;
+        const char *notAsked;
+    } rows[] = {
+        {TCmpObjSetType{coTable}, "from sys.objects o", "sys.views"},
+        {TCmpObjSetType{coDomain}, "where o.xtype = 'R'", "from sys.objects o\nleft join sys.schemas s on s.schema_id = o.schema_id\nwhere o.type = 'U '"},
+        {TCmpObjSetType{coCheck}, "from sys.default_constraints c", "where o.xtype = 'R'"},
+        {TCmpObjSetType{coGrant}, "from sysprotects p", "sp_helprole"},
+        {TCmpObjSetType{coRole}, "exec sp_helpuser", "from sysprotects p"},
+    };
+    for (const auto &row : rows) {
+        Replayed r(LoadCase(QStringLiteral("shop2005.case"), kComparable), st_MSSQL2005);
+        r.extract.CompareObjects = row.objects;
+        EXPECT_TRUE(r.extract.ExtractDatabase()) << row.asked << qPrintable(r.errors.join(u'\n'));
+        const QString asked = r.connection.Asked().join(QStringLiteral("\n--\n"));
+        EXPECT_TRUE(asked.contains(QLatin1String(row.asked))) << row.asked;
+        EXPECT_FALSE(asked.contains(QLatin1String(row.notAsked))) << row.notAsked;
+        // The header, the dependencies and the parsing always run.
+        EXPECT_TRUE(asked.contains(QStringLiteral("from sysdepends d")));
+    }
+}
+
 // Comparisons of two replayed 2005 databases: the target is the shop as it
 // is, the master the shop with the edits of the case; the script the
 // comparison writes is compared with mssql/catalogue/compare_<case>.expected.
-using Edits = QList<QPair<QString, QString>>;
 
 struct ComparisonCase
 {
     const char *name;
     Edits edits;
 };
-
-// The shop without the grant whose action code the extractor reports as
-// an error (an error on a side stops the comparison).
-const Edits kComparable = {{QStringLiteral("2001|999|205|U |Goods|clerk1\n"), QString()}};
-
-const QString kGoodsColumns = QStringLiteral("ID=2001, SNAME=dbo, TNAME=Goods");
 
 std::vector<ComparisonCase> ComparisonCases()
 {
