@@ -87,6 +87,8 @@ public:
     // has none.
     const ReplayAnswer *Find(const QString &Sql, const QHash<QString, QVariant> &Params) const;
     int Count() const { return int(m_answers.size()); }
+    // The answers in the order they were read or added.
+    const std::vector<std::unique_ptr<ReplayAnswer>> &Answers() const { return m_answers; }
 
     // The case file text of Value: the escapes of the format applied.
     static QString Escape(const QVariant &Value);
