@@ -6,6 +6,7 @@
 #include "dbcComp_Def.h"
 #include "dbcComp_Rul.h"
 #include "dbcCompObj.h"
+#include "dbcMSSQLParser.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,27 @@ TEST(dbcComp_RulTest, StepsRunOnMSSQLOnly)
                                         "/* Drop: OBSOLETE (TRulData) */\nDROP RULE OBSOLETE;\n\n"
                                         "-- stComment dboUnknown odbComment \n\n");
     }
+}
+
+// The script reader keeps whether a name was written in brackets, and the
+// expression after AS.
+TEST(dbcComp_RulTest, ScriptReaderKeepsBracketsAndExpression)
+{
+    TObjs side;
+    side.SetDatabaseType(dbMSSQL);
+    TMSSQLParser parser(&side);
+    parser.OnErrorMessage = [](QObject *, const QString &) {};
+    parser.ParseScript({QStringLiteral("CREATE RULE [Positive] AS @v > 0"), QStringLiteral("GO"),
+                        QStringLiteral("CREATE DEFAULT dbo.Zero AS 0"), QStringLiteral("GO")},
+                       &side);
+    auto rule = dynamic_cast<TRulData *>(side.FindObj(okRules, QStringLiteral("POSITIVE")));
+    auto def = dynamic_cast<TDefData *>(side.FindObj(okDefaults, QStringLiteral("ZERO")));
+    ASSERT_NE(rule, nullptr);
+    ASSERT_NE(def, nullptr);
+    EXPECT_TRUE(rule->BracketedName);
+    EXPECT_FALSE(def->BracketedName);
+    EXPECT_EQ(rule->Expression, QStringLiteral("@v > 0"));
+    EXPECT_EQ(def->Def(), QStringLiteral("CREATE DEFAULT [ZERO] AS 0"));
 }
 
 } // namespace rulesTest
