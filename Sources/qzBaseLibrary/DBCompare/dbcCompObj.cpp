@@ -287,6 +287,9 @@ void TObjs::ExtractMetadata()
     ScriptLines << blank;
     ExtractKind(okFunctions, true, false, false);
     ScriptLines << blank;
+    // The MS SQL rules and defaults that types and columns are bound to.
+    ExtractKind(okRules, true, false, false);
+    ExtractKind(okDefaults, true, false, false);
     ExtractKind(okDomains, true, false, true);
     ExtractKind(okTables, true, false, true);
     ExtractKind(okIndexes, false, false, true);

@@ -650,6 +650,11 @@ QString TFldData::DB2TypeDef() const
 
 QString TFldData::Def() const
 {
+    // A Transact-SQL parameter is a variable: "@name", which brackets would
+    // turn into an identifier the server refuses there.
+    const TDatabaseType db = GetDatabaseType();
+    if ((db == dbMSSQL || db == dbSybaseASE) && ObjName.startsWith(u'@') && IsParam())
+        return ObjName + u' ' + TypeDef();
     return GetObjFullName() + u' ' + TypeDef();
 }
 

@@ -1,6 +1,7 @@
 #include "dbcDBComparer.h"
 
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Def.h"
 #include "dbcComp_Dmn.h"
 #include "dbcComp_Exc.h"
 #include "dbcComp_Fnc.h"
@@ -11,6 +12,7 @@
 #include "dbcComp_Pkg.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
+#include "dbcComp_Rul.h"
 #include "dbcComp_Sch.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
@@ -148,6 +150,12 @@ void RunStep(TDBComparer *c, Step step)
         dbcOperators::GenScriptOpcCreate(c);
         dbcOperators::GenScriptOpcAlter(c);
         break;
+    case Step::MsRulDefCreateAlter:
+        dbcRules::GenScriptRulCreate(c);
+        dbcDefaults::GenScriptDefCreate(c);
+        dbcRules::GenScriptRulAlter(c);
+        dbcDefaults::GenScriptDefAlter(c);
+        break;
     case Step::CtrDrop: dbcConstraints::GenScriptCtrDrop(c); break;
     case Step::DmnCreate: dbcDomains::GenScriptDmnCreate(c); break;
     case Step::DmnAlter: dbcDomains::GenScriptDmnAlter(c); break;
@@ -201,6 +209,10 @@ void RunStep(TDBComparer *c, Step step)
     case Step::GenrAlterDrop:
         dbcGenerators::GenScriptGenrAlter(c);
         dbcGenerators::GenScriptGenrDrop(c);
+        break;
+    case Step::MsDefRulDrop:
+        dbcDefaults::GenScriptDefDrop(c);
+        dbcRules::GenScriptRulDrop(c);
         break;
     case Step::TblFldPosition: dbcTables::GenScriptTblFldPosition(c); break;
     case Step::Pbl:
