@@ -367,3 +367,43 @@ function(qz_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
   qz_target_defaults(${name})
 endfunction()
+
+# What a test program or a benchmark needs when it runs, not when it is
+# compiled: programs and plug-in modules it starts or loads, and files that
+# a custom target makes (listed in that target's QZ_FILES property, as
+# qzTemplateFiles lists the profile template):
+#   qz_run_needs(<target> <needed target>...)
+# With add_dependencies every unit of the program would wait for them, so
+# the test programs' compiles would wait for the template build and for the
+# links of the server and the modules; here only the program's link waits
+# (Ninja: the files are dependencies of the link). Other generators, which
+# cannot name a file made in another folder, fall back to add_dependencies.
+function(qz_run_needs target)
+  if(NOT CMAKE_GENERATOR MATCHES "Ninja")
+    add_dependencies(${target} ${ARGN})
+    return()
+  endif()
+  # Resolved when the whole project is read: a needed target may be made
+  # in a folder read later.
+  list(JOIN ARGN " " needed)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qz_link_needs ${target} ${needed})")
+endfunction()
+
+function(qz_link_needs target)
+  foreach(needed ${ARGN})
+    if(NOT TARGET ${needed})
+      message(FATAL_ERROR "qz_run_needs(${target}): no target ${needed}")
+    endif()
+    get_target_property(type ${needed} TYPE)
+    if(type STREQUAL "UTILITY")
+      get_target_property(files ${needed} QZ_FILES)
+      if(NOT files)
+        message(FATAL_ERROR "qz_run_needs(${target}): ${needed} lists no QZ_FILES")
+      endif()
+    else()
+      set(files $<TARGET_FILE:${needed}>)
+    endif()
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${files})
+  endforeach()
+endfunction()

@@ -43,6 +43,29 @@ QString Building(const QString &fileName)
     return fileName + QStringLiteral(".building");
 }
 
+// The files are written without forced writes: the engine then leaves
+// its page writes to the system instead of waiting for the disk on each,
+// and a build that fails throws the files away anyway. A finished database
+// gets forced writes back, as every profile has them (the engine keeps the
+// flag in the database, and the backup carries it into every profile
+// restored from it).
+void OpenUnforced(TIBCConnection &connection, const QString &database)
+{
+    connection.SetDatabase(database);
+    connection.SetUsername(QLatin1String(kUser));
+    connection.SetForcedWrites(false);
+}
+
+void ForceWrites(const QString &database)
+{
+    TIBCConnection connection;
+    connection.SetDatabase(database);
+    connection.SetUsername(QLatin1String(kUser));
+    connection.SetForcedWrites(true);
+    connection.Connect();
+    connection.Disconnect();
+}
+
 void Publish(const QString &fileName)
 {
     RemoveFile(fileName);
@@ -101,12 +124,12 @@ void TemplateBuilder::Build(const Options &options)
         // The template: an empty profile made by the scripts.
         {
             TIBCConnection connection;
-            connection.SetDatabase(Building(templateFile));
-            connection.SetUsername(QLatin1String(kUser));
+            OpenUnforced(connection, Building(templateFile));
             connection.CreateDatabase(kPageSize, QLatin1String(kCharSet));
             for (const QString &script : scripts)
                 RunScript(connection, script, options.Variables);
             connection.Disconnect();
+            ForceWrites(Building(templateFile));
         }
 
         // The creation template: a backup of that empty profile.
@@ -130,11 +153,11 @@ void TemplateBuilder::Build(const Options &options)
             restore.Execute();
 
             TIBCConnection connection;
-            connection.SetDatabase(Building(demoFile));
-            connection.SetUsername(QLatin1String(kUser));
+            OpenUnforced(connection, Building(demoFile));
             connection.Connect();
             RunScript(connection, options.DemoScript, options.Variables);
             connection.Disconnect();
+            ForceWrites(Building(demoFile));
         }
     } catch (const EIBCError &error) {
         for (const QString &file : {templateFile, backupFile, demoFile})

@@ -51,3 +51,22 @@ TEST(TemplateBuilderTest, FailingScriptIsReportedAndLeavesNoFiles)
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
 }
+
+// The builder writes its databases without forced writes; the files it
+// leaves, and a profile restored from its backup, write through again.
+TEST(TemplateBuilderTest, BuiltProfilesKeepForcedWrites)
+{
+    auto dir = ProfileTest::NewTempDir();
+    const QString restored = dir->filePath(QStringLiteral("restored.wdb"));
+    ProfileTest::RestoreProfile(restored);
+    const QString templateCopy = dir->filePath(QStringLiteral("Template.wdb"));
+    ASSERT_TRUE(QFile::copy(ProfileTest::BinFile(QStringLiteral("Template/Template.wdb")), templateCopy));
+    const QString demoCopy = dir->filePath(QStringLiteral("Demo.WDB"));
+    TestSupport::CopyDemoProfile(demoCopy);
+
+    for (const QString &database : {templateCopy, demoCopy, restored}) {
+        auto connection = ProfileTest::Connect(database);
+        EXPECT_EQ(ProfileTest::Value(*connection, QStringLiteral("select mon$forced_writes from mon$database")).toInt(), 1)
+            << database.toStdString();
+    }
+}
