@@ -13,6 +13,20 @@
 
 #include <QtCore/QScopeGuard>
 
+namespace {
+
+// The dataset each kind of tree comes in.
+QString treeDataSetName(TqzTreeType type)
+{
+    switch (type) {
+    case ttDepartment: return QStringLiteral("DEPARTMENT");
+    case ttAccount: return QStringLiteral("ACCOUNTWITHOUTLEAF");
+    default: return QStringLiteral("SYSCLASS");
+    }
+}
+
+} // namespace
+
 TqzTreeQueryActionHandler::TqzTreeQueryActionHandler(QObject *owner) : TqzQueryActionHandler(owner) {}
 
 TqzTreeQueryActionHandler::~TqzTreeQueryActionHandler() = default;
@@ -53,6 +67,7 @@ void TqzTreeQueryActionHandler::DoInitTree()
         EndUpdate();
     });
     TreeDataSet->Close();
+    TreeDataSet->SetLogicalName(treeDataSetName(TreeType));
     TDARemoteDataAdapter *adapter = TreeDataAdapter;
     if (TreeType == ttAccount) {
         if (!m_accountAdapter)
