@@ -185,8 +185,11 @@ protected:
     static void Shot(QWidget *widget, const char *name)
     {
         const QString shots = qEnvironmentVariable("QZ_SHOT_DIR");
-        if (!shots.isEmpty())
-            widget->grab().save(shots + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+        if (shots.isEmpty())
+            return;
+        widget->window()->show();
+        QApplication::processEvents();
+        widget->window()->grab().save(shots + u'/' + QLatin1String(name) + QStringLiteral(".png"));
     }
 
     static inline RecordingWindow *window = nullptr;

@@ -239,6 +239,7 @@ TEST_F(qzQueryActions, TheClassTreeGetsItsRootOnceAndAChosenClassRunsTheQuery)
     EXPECT_DOUBLE_EQ(result->FieldByName(QStringLiteral("OUTQTY")).AsFloat(), 100);
     for (const QString &classId : Column(result, "GOODSCLASS_ID"))
         EXPECT_EQ(classId.toLongLong(), kColaClass) << "only goods of the class chosen";
+    Shot(action->GetActionForm(), "query-tab");
 }
 
 TEST_F(qzQueryActions, TheAccountTreeAsksForTheShopsAccountsWithoutLeaves)

@@ -169,6 +169,7 @@ TfmQuery::TfmQuery(TQueryKind kind, QWidget *parent)
         splitter->addWidget(m_treeList);
         splitter->addWidget(m_grid);
         splitter->setStretchFactor(1, 4);
+        splitter->setSizes({200, 800});
         layout->addWidget(splitter, 1);
     } else {
         layout->addWidget(m_grid, 1);
