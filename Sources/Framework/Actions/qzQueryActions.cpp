@@ -16,7 +16,6 @@
 #include "DARemoteDataAdapter.h"
 #include "DADataTable.h"
 #include "TRODynamicRequest.h"
-#include "WindowMessages.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
 #include "cxGridBandedTableView.h"
@@ -81,7 +80,7 @@ QWidget *TqzQueryActionHandler::CreateActionForm()
     QWidget *form = TqzFormAction::CreateActionForm();
     if (form && NeedGridColumnConfig()) {
         BeforeCreateGridColumnController();
-        if (qobject_cast<IqzQueryForm *>(form) && GetFormIntf() && GetFormIntf()->GetQueryView())
+        if (GetFormIntf() && GetFormIntf()->GetQueryView())
             GridColumnController = new TqzGridColumnController(this, ftQuery);
         BandLayout();
     }
