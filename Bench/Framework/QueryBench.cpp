@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kBills = 10000;
 constexpr qint64 kFirstBill = 700000;
-constexpr qint64 kBillSearchAction = 10101; // "单据查询" of qzQueries.so
+constexpr qint64 kBillSearchAction = 10101; // "单据搜索" of qzQueries.so
 const QDate kFirstDay(2019, 3, 1);
 const QDate kLastDay(2019, 3, 31);
 
@@ -73,7 +73,7 @@ struct Client
         const QString module = clerk.program.filePath(QStringLiteral("qzQueries.so"));
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzQueries.so")), module);
         clerk.host.LoadModule(module);
-        const QString name = QStringLiteral("单据查询");
+        const QString name = QStringLiteral("单据搜索");
         pages.resize(1200, 800);
         pages.show();
         if (!ActionController()->ExecuteAction(name))

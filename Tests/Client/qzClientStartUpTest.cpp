@@ -92,7 +92,7 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
     EXPECT_EQ(menus, QStringList({Text("系统管理(&S)"), Text("基本信息"), Text("查询报表"), Text("窗口(&W)")}));
     for (const char *action : {"商品信息", "仓库信息", "职员信息", "往来单位"})
         EXPECT_NE(MenuItem(window, Text("基本信息"), Text(action)), nullptr) << action;
-    for (const char *action : {"单据查询", "商品销售汇总", "库存收发汇总"})
+    for (const char *action : {"单据搜索", "商品销售汇总", "库存收发汇总"})
         EXPECT_NE(MenuItem(window, Text("查询报表"), Text(action)), nullptr) << action;
 
     // The status bar.

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(qzQueryActions, EachRunBindsTheEditorsAgainAndTellsTheMainWindow)
 {
-    auto *action = Open("单据查询");
+    auto *action = Open("单据搜索");
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->MethodName, QStringLiteral("ExecuteQuery"));
     SetRange(action, Day(7), Day(0));
@@ -71,7 +71,7 @@ TEST_F(qzQueryActions, EachRunBindsTheEditorsAgainAndTellsTheMainWindow)
 
 TEST_F(qzQueryActions, QueriesThatDoNotFitStopCleanlyWithoutATime)
 {
-    auto *action = Open("单据查询");
+    auto *action = Open("单据搜索");
     ASSERT_NE(action, nullptr);
     TDADataTable *table = action->QueryDataTable;
     const auto expectStopped = [&](const QString &text, const QString &expected) {
@@ -193,7 +193,7 @@ TEST_F(qzQueryActions, AParentBandHidesWithItsInnerBandsAndAnEmptyBandKeepsItsSt
 
 TEST_F(qzQueryActions, TheClassMarkerColumnShowsTheClassPicture)
 {
-    auto *action = Open("单据查询");
+    auto *action = Open("单据搜索");
     TcxGridDBTableView *view = action->GetFormIntf()->GetQueryView();
     TcxGridDBColumn *hiddenMarker = view->CreateColumn(QStringLiteral("ISCLASS"), TestSupport::Text("类标识"));
     hiddenMarker->SetVisible(false);

@@ -91,7 +91,7 @@ protected:
 
 TEST_F(qzQueryPrinter, PrintingWithoutAResultShowsATip)
 {
-    auto *action = Open("单据查询");
+    auto *action = Open("单据搜索");
     {
         ModalAnswers answers({ModalAnswers::Button(0)});
         action->Print();
@@ -215,7 +215,7 @@ TEST_F(qzQueryPrinter, CostsHiddenFromTheUserArePrintedAsAsterisks)
 
 TEST_F(qzQueryPrinter, OnlyFieldsWithAColumnOfAnotherCaptionGetAnAlias)
 {
-    auto *action = Open("单据查询");
+    auto *action = Open("单据搜索");
     SetRange(action, Day(7), Day(0));
     action->DoQuery();
     TcxGridDBTableView *view = action->GetFormIntf()->GetQueryView();

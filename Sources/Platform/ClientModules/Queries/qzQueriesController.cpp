@@ -16,7 +16,7 @@ public:
     using TqzQueryActionHandler::TqzQueryActionHandler;
     static void RegisterSelf(const TqzActionClass &cls)
     {
-        ActionRepository()->RegisterAction(qzQueryIds::BillSearch, QStringLiteral("单据查询"), cls,
+        ActionRepository()->RegisterAction(qzQueryIds::BillSearch, QStringLiteral("单据搜索"), cls,
                                            &TfmBillSearch::staticMetaObject, atOtherReport);
     }
 };

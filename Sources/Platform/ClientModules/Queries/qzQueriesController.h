@@ -7,7 +7,7 @@
 #include "qzClientModuleController.h"
 
 namespace qzQueryIds {
-inline constexpr qint64 BillSearch = 10101;   // "单据查询"
+inline constexpr qint64 BillSearch = 10101;   // "单据搜索"
 inline constexpr qint64 SaleByGoods = 10102;  // "商品销售汇总"
 inline constexpr qint64 StockByClass = 10103; // "库存收发汇总"
 } // namespace qzQueryIds
