@@ -178,7 +178,9 @@ TEST_F(qzFramework, TheSystemModuleAnswersServicesStylesAndTheServersTime)
     EXPECT_EQ(Framework()->GetClientId(), host->Channel()->ClientID());
     EXPECT_TRUE(Framework()->GetSystemInterface()->GetServerTime().isValid());
     EXPECT_NE(Framework()->GetFrameworkService(), nullptr);
-    EXPECT_EQ(Framework()->GetQueryInterface(), nullptr) << "optional and not offered";
+    ASSERT_NE(Framework()->GetQueryInterface(), nullptr);
+    EXPECT_NE(Framework()->GetQueryInterface()->GetQueryDataAdapter(), nullptr);
+    EXPECT_NE(Framework()->GetQueryInterface()->GetReport(), nullptr);
     EXPECT_NE(Framework()->GetBaseInfoInterface(), nullptr);
 
     // The money style is the edit style of the same name.

@@ -21,6 +21,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -880,8 +881,37 @@ void TcxGridDBTableView::refreshFooter()
             parts << column->Caption() + u' ' + FooterText(column);
     }
     m_footer->setText(parts.join(QStringLiteral("    ")));
-    m_footer->setGeometry(0, height() - fontMetrics().height() - 6, width(), fontMetrics().height() + 6);
+    placeFooter();
     m_footer->show();
+}
+
+void TcxGridDBTableView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    placeFooter();
+}
+
+// The table view sets the viewport's margins for its headers each time it
+// lays them out: the footer's margin below the rows is set again after it.
+void TcxGridDBTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!m_footer)
+        return;
+    const QMargins margins = viewportMargins();
+    const int bottom = m_showFooter ? fontMetrics().height() + 6 : 0;
+    if (margins.bottom() != bottom)
+        setViewportMargins(margins.left(), margins.top(), margins.right(), bottom);
+    placeFooter();
+}
+
+// In the margin kept below the rows, above the horizontal scroll bar.
+void TcxGridDBTableView::placeFooter()
+{
+    if (!m_footer)
+        return;
+    const QRect rows = viewport()->geometry();
+    m_footer->setGeometry(rows.left(), rows.bottom() + 1, rows.width(), fontMetrics().height() + 6);
 }
 
 void TcxGridDBTableView::SetDataRowHeight(int height)

@@ -254,6 +254,9 @@ protected:
     void connectHeader();
     void columnChanged();
     void paintEvent(QPaintEvent *event) override;
+    // The footer stays below the rows.
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -266,6 +269,7 @@ private:
     void askFilter(TcxGridDBColumn *column);
     void tableChanged();
     void refreshFooter();
+    void placeFooter();
 
     Model *m_model;
     QList<TcxGridDBColumn *> m_columns;

@@ -53,6 +53,7 @@ struct SpinStyle
 TqzClientSystem::TqzClientSystem(THYModuleManager *host)
     : TqzSystemLookups([this] { return GetROService(kLookupService); }),
       TqzSystemBaseInfo([this]() -> std::shared_ptr<TROTransportChannel> { return m_host->Channel(); }),
+      TqzSystemQuery([this] { return GetROService(QStringLiteral("qzQueryService")); }),
       m_host(host), m_definition(TRODefinition::Parse(qzLibrary::Definition()))
 {
     // The spin styles follow the profile's digits as the client knows them

@@ -5,6 +5,7 @@
 
 #include "qzSystemBaseInfo.h"
 #include "qzSystemLookups.h"
+#include "qzSystemQuery.h"
 
 #include "qzClientIntf.h"
 #include "qzFrameworkIntf.h"
@@ -28,10 +29,12 @@ class TqzClientSystem : public QObject,
                         public IqzFrameworkService,
                         public IqzClientLogin,
                         public TqzSystemLookups,
-                        public TqzSystemBaseInfo
+                        public TqzSystemBaseInfo,
+                        public TqzSystemQuery
 {
     Q_OBJECT
     Q_INTERFACES(IqzClientSystem IqzFrameworkService IqzClientLogin IqzBaseInfoLookupEx IqzClientBaseInfo)
+    Q_INTERFACES(IqzClientQuery)
 public:
     explicit TqzClientSystem(THYModuleManager *host);
     ~TqzClientSystem() override;
