@@ -52,14 +52,14 @@ TEST_F(qzBaseInfoServiceGoods, GoodsLineCarriesPricesStockAndUnitTexts)
     EXPECT_EQ(box.id, 10702);
     EXPECT_EQ(box.code, QStringLiteral("YL001X"));
     EXPECT_EQ(box.name, QStringLiteral("可乐"));
-    EXPECT_EQ(box.barcode, QStringLiteral("6901234560024"));
+    EXPECT_EQ(box.barcode, QStringLiteral("6901234560022"));
     EXPECT_EQ(box.unitname, QStringLiteral("箱"));
     EXPECT_EQ(box.Special, QStringLiteral("330ml*24"));
     EXPECT_EQ(box.UnitRate, 24);
     EXPECT_EQ(box.GoodsClassId, 10222);
     EXPECT_EQ(box.GoodsClassName, QStringLiteral("饮料"));
     EXPECT_EQ(box.BaseGoodsId, 10701);
-    EXPECT_EQ(box.BaseBarCode, QStringLiteral("6901234560017"));
+    EXPECT_EQ(box.BaseBarCode, QStringLiteral("6901234560015"));
     EXPECT_EQ(box.RecentCostPrice, 38.4);
     EXPECT_EQ(box.RetailPrice, 68);
     EXPECT_EQ(box.MemberPrice, 64);
@@ -278,8 +278,8 @@ TEST_F(qzBaseInfoServiceGoods, DuplicateCheckLooksAtOtherArticlesOnly)
              Case{"name_", QStringLiteral("新商品"), 0, {}},
              Case{"Code_", QStringLiteral("YL001"), 10711, code},
              Case{"Code_", QString(), 10711, {}}, // no article has an empty code
-             Case{"BarCode", QStringLiteral("6901234560024"), 10701, {}},
-             Case{"BARCODE", QStringLiteral("6901234560024"), 10711, barCode},
+             Case{"BarCode", QStringLiteral("6901234560022"), 10701, {}},
+             Case{"BARCODE", QStringLiteral("6901234560022"), 10711, barCode},
              Case{"Special", QStringLiteral("330ml"), 10711, {}}, // other columns never fail
              Case{"Special' OR 1=1 --", QStringLiteral("x"), 10711, {}},
          })
@@ -381,7 +381,7 @@ TEST_F(qzBaseInfoServiceGoods, LabelsOfABillAndOfAGoodsList)
     // The id text is not even read for a bill.
     const auto bill = Table(service->GetPrintBarCodeData(56001, QStringLiteral("not an id list"), 0, QStringLiteral("A"), 0, 0),
                             "P_PRINTBARCODEDATA");
-    EXPECT_EQ(Column(*bill, "BARCODE"), (QStringList{"6901234560024A", "6901234560116A", "6901234560116A"}));
+    EXPECT_EQ(Column(*bill, "BARCODE"), (QStringList{"6901234560022A", "6901234560114A", "6901234560114A"}));
     EXPECT_EQ(Column(*bill, "SEQUENCECODE"), (QStringList{"", "IMEI-1", "IMEI-2"}));
     EXPECT_EQ(Column(*bill, "QTY"), (QStringList{"2", "1", "1"}));
     EXPECT_EQ(Column(*bill, "CLASSNAME").first(), QStringLiteral("食品饮料/饮料"));
@@ -391,7 +391,7 @@ TEST_F(qzBaseInfoServiceGoods, LabelsOfABillAndOfAGoodsList)
     // From a goods list, the store's own bar code where the goods has one.
     const auto list = Table(service->GetPrintBarCodeData(0, QStringLiteral("10701;10741"), 10502, QString(), 3, 1),
                             "P_PRINTBARCODEDATA");
-    EXPECT_EQ(Column(*list, "BARCODE"), (QStringList{"6901234560017", "2000000000015"}));
+    EXPECT_EQ(Column(*list, "BARCODE"), (QStringList{"6901234560015", "2000000000015"}));
     EXPECT_EQ(Column(*list, "QTY"), (QStringList{"3", "3"}));
     EXPECT_EQ(Column(*list, "PRICE"), (QStringList{"3", "2.5"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TMPGOODSIDS"), 0);
