@@ -21,10 +21,15 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
         edit->setObjectName(QString::fromLatin1(name));
         header->AddItem(QStringLiteral("li") + QString::fromLatin1(name).mid(2), QString::fromUtf8(caption), edit);
     }
+    // The bill's printed count.
+    auto *printCount = new TdxLayoutGroup(this, QStringLiteral("lgPrintCount"), Qt::Horizontal);
+    printCount->AddItem(QStringLiteral("lcBillPrintCount"), QStringLiteral("0"), new QLineEdit(this));
     layout->addWidget(header);
+    layout->addWidget(printCount);
     m_grid = new TcxGrid(this);
     m_grid->setObjectName(QStringLiteral("BillDetailGrid"));
     m_view = m_grid->CreateView();
+    m_view->setObjectName(QStringLiteral("cvBillDetail"));
     // The designed columns; the lines' other fields follow at the first
     // fill.
     for (const auto &[field, caption] : {std::pair{"GOODS_ID", "商品"}, std::pair{"QTY", "数量"},

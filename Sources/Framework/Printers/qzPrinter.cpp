@@ -1321,6 +1321,9 @@ void TqzBillPrinter::LoadBillData()
 {
     for (TDADataTable *table : {BillTable, DetailTable, PartnerTable, ExtraTable})
         table->Close();
+    // The last print's order is not this one's: the lines come in the
+    // server's order and are sorted afresh.
+    DetailTable->SetIndexFieldNames(QString());
     TRODynamicRequest &request = DataAdapter->GetDataCall();
     request.SetMethodName(QStringLiteral("GetBillPrintData"));
     request.ParamByName(u"ABillId").SetValue(m_bill->BillId);
