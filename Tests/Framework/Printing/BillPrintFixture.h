@@ -36,6 +36,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,17 @@ protected:
     {
         return ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM PRINTLOG WHERE BILL_ID = %1").arg(billId))
             .toInt();
+    }
+    // With QZ_SHOT_DIR set (a look at the windows under Xvfb), the window
+    // as a PNG file of that name there.
+    static void PrintingShot(QWidget *window, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("QZ_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        window->resize(1000, 560);
+        QApplication::processEvents();
+        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
     // The ids of the template's standard styles of the sale.
     static constexpr qint64 kSaleStandard = 3903;
