@@ -37,6 +37,9 @@ QStringList ScannedLabels(const QString &pdf, const QString &folder)
     QStringList codes;
     const QStringList pages = QDir(folder).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
     const auto px = [](double mm) { return int(mm * 300 / 25.4); };
+    // With QZ_SHOT_DIR set, a look at the first page.
+    if (const QString shots = qEnvironmentVariable("QZ_SHOT_DIR"); !shots.isEmpty() && !pages.isEmpty())
+        QImage(folder + u'/' + pages.first()).scaledToWidth(1000).save(shots + QStringLiteral("/labels.png"));
     for (const QString &file : pages) {
         const QImage page(folder + u'/' + file);
         for (int row = 0; row < 10; ++row)

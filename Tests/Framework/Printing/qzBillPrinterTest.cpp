@@ -4,6 +4,7 @@
 
 #include "Actions/qzBillConfig.h"
 #include "dxLayoutControl.h"
+#include "fuPreview.h"
 #include "qzClientUtils.h"
 
 #include "qzExceptions.h"
@@ -77,6 +78,20 @@ TEST_F(BillPrintFixture, APrintedSaleShowsItsValuesUnderTheirCaptions)
               pdf);
     EXPECT_EQ(TqzClientUtils::FindLayOutItem(sale->GetActionForm(), QStringLiteral("lcBillPrintCount"))->Caption(),
               QStringLiteral("1"));
+
+    // The preview shows the same page, and logs nothing.
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            auto *preview = qobject_cast<TfmPreview *>(w);
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->windowTitle(), QStringLiteral("打印预览--Sale"));
+            EXPECT_EQ(preview->PageCount(), 1);
+            PrintingShot(preview, QStringLiteral("fmPreview-sale"));
+            DialogTest::Dismiss(w);
+        }});
+        sale->PrintPreview();
+    }
+    EXPECT_EQ(PrintLogCount(sale->BillId), 1);
 }
 
 TEST_F(BillPrintFixture, AReprintIsAskedOrRefusedOnceTheCountIsReached)
