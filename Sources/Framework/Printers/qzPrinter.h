@@ -299,7 +299,9 @@ public:
 // module's four print tables, the fields named by their captions, the
 // fields the user may not see as "***", the lines in the order of the
 // bill's line grid, and a question (or a refusal) before a bill is printed
-// again once the profile's count is reached.
+// again once the profile's count is reached. That limit is a convenience of
+// the client, not a control: another client prints regardless, and the
+// server's print log records every print.
 class TqzBillPrinter : public TqzPrinter
 {
     Q_OBJECT
