@@ -1,5 +1,6 @@
 #include "qzBillAction.h"
 
+#include "qzAttachment.h"
 #include "qzBillConfig.h"
 #include "qzBillDataObject.h"
 #include "qzBillGoodsList.h"
@@ -217,6 +218,8 @@ QWidget *TqzBillActionHandler::CreateActionForm()
                                      (bill->IsFieldVisible(QStringLiteral("RETAILPRICE")) ||
                                       bill->IsFieldVisible(QStringLiteral("RETAILSUM")));
     }
+    if (!AttachmentController)
+        AttachmentController = new TqzAttachmentController(this);
     return form;
 }
 
@@ -467,6 +470,7 @@ bool TqzBillActionHandler::NewBill()
     lines->SetReadOnly(bill->ReadOnly());
     if (!mayCreate)
         SetBillStatus(bsCanNotNew);
+    RefreshAttachment();
     return true;
 }
 
@@ -512,6 +516,7 @@ void TqzBillActionHandler::OpenBill(qint64 billId, bool checkToSave)
         FillDetailGoodsInfo(true);
     if (IqzBillForm *form = GetFormIntf())
         form->BillStatusChanged();
+    RefreshAttachment();
     LastSrcStoreHouseId = -1;
     LastDestStoreHouseId = -1;
 }
@@ -547,34 +552,6 @@ void TqzBillActionHandler::FillDetailGoodsInfo(bool loadGoods)
         GoodsList->Load();
     if (IqzBillForm *form = GetFormIntf())
         form->UpdateDetailInfo();
-}
-
-void TqzBillActionHandler::FillMultiInfo()
-{
-    TDADataTable *lines = GetDetailDataSet();
-    const std::unique_ptr<TqzMultiUnitInfo> info = BillSupport()->GetMultiInfo(
-        largeInt(lines, QStringLiteral("goods_Id")), lines->FieldByName(QStringLiteral("qty")).AsFloat());
-    if (!TqzClientDBUtils::DataSetInEdit(*lines))
-        lines->Edit();
-    lines->FieldByName(QStringLiteral("MULTIUNITDESCRIPT")).SetValue(info->MultiUnitDescript);
-    lines->FieldByName(QStringLiteral("MULTIUNITQTY")).SetValue(info->MultiUnitQty);
-}
-
-void TqzBillActionHandler::FillRetailInfo(TqzGoodsInfo *goodsInfo)
-{
-    TDADataTable *lines = GetDetailDataSet();
-    const auto field = [&](const char *name) -> TDAField & { return lines->FieldByName(QString::fromLatin1(name)); };
-    if (field("BaseGoodsId").IsNull() || field("Qty").IsNull() || field("GoodsRate").IsNull())
-        return;
-    double price = 0;
-    if (goodsInfo)
-        price = goodsInfo->RetailPrice;
-    else if (!field("RetailPrice").IsNull())
-        price = field("RetailPrice").AsFloat();
-    if (!TqzClientDBUtils::DataSetInEdit(*lines))
-        lines->Edit();
-    field("RetailPrice").SetValue(price);
-    field("RetailSum").SetValue(price * field("Qty").AsFloat());
 }
 
 void TqzBillActionHandler::SaveBill()
@@ -810,7 +787,10 @@ void TqzBillActionHandler::DiscardBill()
     // shown read-only, keeps its rows on screen and on the server.
     if (BillStatus != bsNormal || !bill->Active() || bill->ReadOnly())
         throw EqzError(QStringLiteral("作废单据失败! 该单据不能作废！"));
-    // Attachments come with the attachment controller: none to ask about.
+    if (HasAttachment() &&
+        !TqzClientUtils::ChoiceYesNo(QStringLiteral("此单存在附件，作废此单将会删除附件，是否继续？"),
+                                     QStringLiteral("确认")))
+        return;
     Filling = true;
     const auto end = qScopeGuard([&] { Filling = false; });
     TDADataTable *lines = GetDetailDataSet();
@@ -964,4 +944,21 @@ void TqzBillActionHandler::RefreshPrintCount()
     const std::unique_ptr<TqzBillPrintedInfo> info = print->GetBillPrintedInfo(BillId);
     TdxLayoutItem *item = TqzClientUtils::FindLayOutItem(GetActionForm(), QStringLiteral("lcBillPrintCount"));
     item->SetCaption(QString::number(info ? info->PrintCount : 0));
+}
+
+void TqzBillActionHandler::AttachFile()
+{
+    if (AttachmentController)
+        AttachmentController->AttachFile();
+}
+
+void TqzBillActionHandler::RefreshAttachment()
+{
+    if (AttachmentController)
+        AttachmentController->RefreshFiles();
+}
+
+bool TqzBillActionHandler::HasAttachment()
+{
+    return AttachmentController && AttachmentController->HasAttachment();
 }
