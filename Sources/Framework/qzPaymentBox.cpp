@@ -2,6 +2,7 @@
 
 #include "qzClientUtils.h"
 #include "qzEditStyleController.h"
+#include "qzFramework.h"
 
 #include "qzExceptions.h"
 
