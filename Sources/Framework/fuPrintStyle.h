@@ -38,10 +38,10 @@ public:
     // The commands.
     void AddStyle();
     void DeleteStyle();
-    void CopyStyle();
+    virtual void CopyStyle();
     void RenameStyle();
-    void DesignStyle();
-    void PreviewStyle();
+    virtual void DesignStyle();
+    virtual void PreviewStyle();
     void SelectStyle();
     void ImportStyle();
     void ExportStyle();
@@ -67,10 +67,12 @@ public:
     int EndlessIndex = -1;
     int BlankLineIndex = -1;
 
-private:
+protected:
     void updateActions();
     void run(void (TfmPrintStyle::*command)());
     QString focusedName() const;
+
+private:
     // The grid row of the style (by id), -1 when it shows none.
     int rowOfStyle(qint64 styleId) const;
     // Whether the record's "本机默认样式" cell is ticked.

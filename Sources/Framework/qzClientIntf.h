@@ -181,7 +181,9 @@ public:
     virtual void FilterAlias(qint64 actionId) = 0;
     virtual TfrxDBDataset *GetReportDataSet(const QString &dataSetName) = 0;
     virtual TDADataTable *GetPrintDataSet(const QString &dataSetName) = 0;
-    virtual QObject *GetPrintComponent(const QString &componentName) = 0;
+    // The bill print's memory tables by name ("mdsBillMasterAlias",
+    // "mdsBillDetailAlias"); nullptr for another name.
+    virtual TDADataTable *GetPrintComponent(const QString &componentName) = 0;
     virtual std::unique_ptr<TqzBillPrintedInfo> GetBillPrintedInfo(qint64 billId) = 0;
     virtual TfrxDBDataset *ReportDataSets(const QString &dataSetName) = 0;
     virtual TDADataTable *PrintDataSets(const QString &dataSetName) = 0;

@@ -790,18 +790,22 @@ BEGIN
   SUSPEND;
 END^
 
-/* Rows for bar-code labels.
+/* One row per bar-code label.
    Source: the lines of the bill ABILLID (when it is not 0), or the goods of
    the id list stored under ASESSIONID (P_INSERTTMPGOODSIDS; its rows are
-   removed once read). A bill line whose items carry serial numbers gives
-   one row per serial number.
+   removed once read).
+   How many labels, as the label styles say: AQTYKIND 0 (a fixed count)
+   AQTY labels; AQTYKIND 1 (the bill's quantity) the line's quantity
+   rounded up, then APLUSRULE "+" adds AQTY and "*" multiplies by it ("无"
+   or empty: the quantity alone); a goods list has no quantity and takes
+   AQTY. At least one label. A bill line whose items carry serial numbers
+   gives its labels per serial number instead: one each for the bill's
+   quantity, AQTY each for a fixed count; SEQUENCECODE is the number.
    BARCODE: the goods' bar code (ABARCODETYPEID 0), or its additional bar
-   code of that kind when it has one; APLUSRULE is appended to it as it
-   stands. QTY is the number of labels: AQTYKIND 0 one per unit of the
-   line's quantity (rounded up; AQTY for a goods list), any other kind AQTY
-   per row; at least 1. Prices are those of the bill's shop, or of the
-   first shop for a goods list; PRICE is the line's price (the retail price
-   for a goods list). */
+   code of that kind when it has one. QTY is the line's quantity (null for
+   a goods list). Prices are those of the bill's shop, or of the first shop
+   for a goods list; PRICE is the line's price (the retail price for a
+   goods list). */
 CREATE PROCEDURE P_PRINTBARCODEDATA (ASESSIONID BIGINT, ABILLID BIGINT,
   ABARCODETYPEID BIGINT, APLUSRULE VARCHAR(4), AQTYKIND INTEGER, AQTY INTEGER)
 RETURNS (
@@ -828,6 +832,7 @@ DECLARE OWNCODE VARCHAR(40);
 DECLARE SEQCOUNT INTEGER;
 DECLARE ORD1 BIGINT;
 DECLARE ORD2 BIGINT;
+DECLARE N INTEGER;
 BEGIN
   IF (COALESCE(ABILLID, 0) <> 0) THEN
     SELECT SRCSHOP_ID FROM BILL WHERE ID_ = :ABILLID INTO :SHOPID;
@@ -862,7 +867,7 @@ BEGIN
         SELECT FIRST 1 BARCODE FROM GOODSBARCODES
           WHERE GOODSID = :GID AND BARCODETYPEID = :ABARCODETYPEID ORDER BY ID_
           INTO :BARCODE;
-      BARCODE = COALESCE(BARCODE, OWNCODE, '') || COALESCE(APLUSRULE, '');
+      BARCODE = COALESCE(BARCODE, OWNCODE, '');
 
       SELECT CLASSPATH FROM P_CLASSPATH(:CLASSID) INTO :CLASSNAME;
 
@@ -875,12 +880,19 @@ BEGIN
       IF (DID IS NULL) THEN
         PRICE = RETAILPRICE;
 
-      IF (COALESCE(AQTYKIND, 0) = 0 AND DID IS NOT NULL) THEN
-        LABELS = CEILING(ABS(COALESCE(LINEQTY, 0)) - 0.000001);
-      ELSE
+      IF (COALESCE(AQTYKIND, 0) = 0 OR DID IS NULL) THEN
         LABELS = COALESCE(AQTY, 1);
+      ELSE
+      BEGIN
+        LABELS = CEILING(ABS(COALESCE(LINEQTY, 0)) - 0.000001);
+        IF (APLUSRULE = '+') THEN
+          LABELS = LABELS + COALESCE(AQTY, 0);
+        ELSE IF (APLUSRULE = '*') THEN
+          LABELS = LABELS * COALESCE(AQTY, 1);
+      END
       IF (LABELS < 1) THEN
         LABELS = 1;
+      QTY = IIF(DID IS NULL, NULL, CEILING(ABS(COALESCE(LINEQTY, 0)) - 0.000001));
 
       SEQUENCECODE = NULL;
       SEQCOUNT = 0;
@@ -890,14 +902,22 @@ BEGIN
             INTO :SEQUENCECODE DO
         BEGIN
           SEQCOUNT = SEQCOUNT + 1;
-          QTY = IIF(COALESCE(AQTYKIND, 0) = 0, 1, LABELS);
-          SUSPEND;
+          N = IIF(COALESCE(AQTYKIND, 0) = 0, LABELS, 1);
+          WHILE (N > 0) DO
+          BEGIN
+            SUSPEND;
+            N = N - 1;
+          END
         END
       IF (SEQCOUNT = 0) THEN
       BEGIN
         SEQUENCECODE = NULL;
-        QTY = LABELS;
-        SUSPEND;
+        N = LABELS;
+        WHILE (N > 0) DO
+        BEGIN
+          SUSPEND;
+          N = N - 1;
+        END
       END
     END
   END

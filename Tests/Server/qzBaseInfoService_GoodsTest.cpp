@@ -52,14 +52,14 @@ TEST_F(qzBaseInfoServiceGoods, GoodsLineCarriesPricesStockAndUnitTexts)
     EXPECT_EQ(box.id, 10702);
     EXPECT_EQ(box.code, QStringLiteral("YL001X"));
     EXPECT_EQ(box.name, QStringLiteral("可乐"));
-    EXPECT_EQ(box.barcode, QStringLiteral("6901234560024"));
+    EXPECT_EQ(box.barcode, QStringLiteral("6901234560022"));
     EXPECT_EQ(box.unitname, QStringLiteral("箱"));
     EXPECT_EQ(box.Special, QStringLiteral("330ml*24"));
     EXPECT_EQ(box.UnitRate, 24);
     EXPECT_EQ(box.GoodsClassId, 10222);
     EXPECT_EQ(box.GoodsClassName, QStringLiteral("饮料"));
     EXPECT_EQ(box.BaseGoodsId, 10701);
-    EXPECT_EQ(box.BaseBarCode, QStringLiteral("6901234560017"));
+    EXPECT_EQ(box.BaseBarCode, QStringLiteral("6901234560015"));
     EXPECT_EQ(box.RecentCostPrice, 38.4);
     EXPECT_EQ(box.RetailPrice, 68);
     EXPECT_EQ(box.MemberPrice, 64);
@@ -278,8 +278,8 @@ TEST_F(qzBaseInfoServiceGoods, DuplicateCheckLooksAtOtherArticlesOnly)
              Case{"name_", QStringLiteral("新商品"), 0, {}},
              Case{"Code_", QStringLiteral("YL001"), 10711, code},
              Case{"Code_", QString(), 10711, {}}, // no article has an empty code
-             Case{"BarCode", QStringLiteral("6901234560024"), 10701, {}},
-             Case{"BARCODE", QStringLiteral("6901234560024"), 10711, barCode},
+             Case{"BarCode", QStringLiteral("6901234560022"), 10701, {}},
+             Case{"BARCODE", QStringLiteral("6901234560022"), 10711, barCode},
              Case{"Special", QStringLiteral("330ml"), 10711, {}}, // other columns never fail
              Case{"Special' OR 1=1 --", QStringLiteral("x"), 10711, {}},
          })
@@ -378,22 +378,34 @@ TEST_F(qzBaseInfoServiceGoods, LabelsOfABillAndOfAGoodsList)
           "INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE) VALUES (56005, 10751, 56001, 56003, 'IMEI-2')"});
     const auto service = loggedIn();
 
-    // The id text is not even read for a bill.
-    const auto bill = Table(service->GetPrintBarCodeData(56001, QStringLiteral("not an id list"), 0, QStringLiteral("A"), 0, 0),
+    // The id text is not even read for a bill. One row per label: the
+    // quantity plus one for the cola, one per serial number for the phones.
+    const auto bill = Table(service->GetPrintBarCodeData(56001, QStringLiteral("not an id list"), 0, QStringLiteral("+"), 1, 1),
                             "P_PRINTBARCODEDATA");
-    EXPECT_EQ(Column(*bill, "BARCODE"), (QStringList{"6901234560024A", "6901234560116A", "6901234560116A"}));
-    EXPECT_EQ(Column(*bill, "SEQUENCECODE"), (QStringList{"", "IMEI-1", "IMEI-2"}));
-    EXPECT_EQ(Column(*bill, "QTY"), (QStringList{"2", "1", "1"}));
+    EXPECT_EQ(Column(*bill, "BARCODE"), (QStringList{"6901234560022", "6901234560022", "6901234560022", "6901234560114",
+                                                    "6901234560114"}));
+    EXPECT_EQ(Column(*bill, "SEQUENCECODE"), (QStringList{"", "", "", "IMEI-1", "IMEI-2"}));
+    EXPECT_EQ(Column(*bill, "QTY"), (QStringList{"2", "2", "2", "2", "2"}));
     EXPECT_EQ(Column(*bill, "CLASSNAME").first(), QStringLiteral("食品饮料/饮料"));
     EXPECT_EQ(Column(*bill, "BILLDETAILREMARK").first(), QStringLiteral("整箱"));
     EXPECT_EQ(Column(*bill, "PRICE").first(), QStringLiteral("66"));
+    // The quantity times two; a fixed count gives each serial number that many.
+    EXPECT_EQ(Column(*Table(service->GetPrintBarCodeData(56001, QString(), 0, QStringLiteral("*"), 2, 1),
+                            "P_PRINTBARCODEDATA"),
+                     "SEQUENCECODE"),
+              (QStringList{"", "", "", "", "IMEI-1", "IMEI-2"}));
+    EXPECT_EQ(Column(*Table(service->GetPrintBarCodeData(56001, QString(), 0, QStringLiteral("无"), 2, 0),
+                            "P_PRINTBARCODEDATA"),
+                     "SEQUENCECODE"),
+              (QStringList{"", "", "IMEI-1", "IMEI-1", "IMEI-2", "IMEI-2"}));
 
-    // From a goods list, the store's own bar code where the goods has one.
-    const auto list = Table(service->GetPrintBarCodeData(0, QStringLiteral("10701;10741"), 10502, QString(), 3, 1),
+    // From a goods list, the store's own bar code where the goods has one,
+    // the fixed count of each.
+    const auto list = Table(service->GetPrintBarCodeData(0, QStringLiteral("10701;10741"), 10502, QStringLiteral("无"), 2, 0),
                             "P_PRINTBARCODEDATA");
-    EXPECT_EQ(Column(*list, "BARCODE"), (QStringList{"6901234560017", "2000000000015"}));
-    EXPECT_EQ(Column(*list, "QTY"), (QStringList{"3", "3"}));
-    EXPECT_EQ(Column(*list, "PRICE"), (QStringList{"3", "2.5"}));
+    EXPECT_EQ(Column(*list, "BARCODE"), (QStringList{"6901234560015", "6901234560015", "2000000000015", "2000000000015"}));
+    EXPECT_EQ(Column(*list, "QTY"), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(Column(*list, "PRICE"), (QStringList{"3", "3", "2.5", "2.5"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TMPGOODSIDS"), 0);
     Exec({"DELETE FROM SEQUENCEDETAIL WHERE BILLID = 56001", "DELETE FROM BILLDETAIL WHERE BILL_ID = 56001",
           "DELETE FROM BILL WHERE ID_ = 56001"});

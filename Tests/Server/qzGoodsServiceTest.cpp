@@ -66,7 +66,7 @@ TEST_F(qzGoodsService, GoodsRecordStreamsTheArticleWithEveryTableInOrder)
     EXPECT_EQ(plans->FieldByName("STATE").AsString(), QStringLiteral("有效"));
     EXPECT_EQ(plans->FieldByName("TYPENAME").AsString(), QStringLiteral("商品销售数量提成"));
     EXPECT_EQ(plans->FieldByName("MAKERNAME").AsString(), QStringLiteral("超级用户"));
-    EXPECT_EQ(Column(stream, "GoodsBarCodes", "BARCODE"), QStringList{"16901234560014"});
+    EXPECT_EQ(Column(stream, "GoodsBarCodes", "BARCODE"), QStringList{"16901234560012"});
     EXPECT_TRUE(Table(stream, "QSReport")->IsEmpty());
 }
 
@@ -126,7 +126,7 @@ TEST_F(qzGoodsService, SavingRollsBackEveryTableWhenOneFails)
     // The bar code belongs to the cola's box already.
     TDADelta barCodes(QStringLiteral("GoodsBarCodes"), {{"ID_", TDADataType::LargeInt}, {"GOODSID", TDADataType::LargeInt},
                                                         {"BARCODE", TDADataType::String, 40}});
-    barCodes.AddInsert({{"ID_", 32002}, {"GOODSID", 10741}, {"BARCODE", "16901234560014"}});
+    barCodes.AddInsert({{"ID_", 32002}, {"GOODSID", 10741}, {"BARCODE", "16901234560012"}});
 
     EXPECT_FALSE(RemoteRefusal([&] { goods->SaveGoodsInfo(10741, DeltaStream({prices, barCodes})); }).isEmpty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GOODSPRICES WHERE ID_ = 32001"), 0);
@@ -306,7 +306,7 @@ TEST_F(qzGoodsService, GoodsOfASerialNumberInStock)
     EXPECT_EQ(info->id, 10751);
     EXPECT_EQ(info->code, QStringLiteral("SM001"));
     EXPECT_EQ(info->name, QStringLiteral("智能手机"));
-    EXPECT_EQ(info->barcode, QStringLiteral("6901234560116"));
+    EXPECT_EQ(info->barcode, QStringLiteral("6901234560114"));
     EXPECT_EQ(info->unitname, QStringLiteral("台"));
     EXPECT_EQ(info->Special, QStringLiteral("6GB+128GB"));
     EXPECT_EQ(info->BaseGoodsId, 10751);

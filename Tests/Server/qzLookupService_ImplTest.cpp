@@ -186,7 +186,7 @@ TEST_F(LookupService, GoodsSelectorPassesTheSearchTextAsItIs)
     EXPECT_EQ(drinks->value(10702, QStringLiteral("STOCKQTY")).toDouble(), 10);
 
     // Bar code first: an exact bar code finds that unit alone.
-    EXPECT_EQ(ids(*dataset(lookups->GetBaseGoodsByName(QStringLiteral("6901234560017"), true, 10301, 0, 0),
+    EXPECT_EQ(ids(*dataset(lookups->GetBaseGoodsByName(QStringLiteral("6901234560015"), true, 10301, 0, 0),
                            QStringLiteral("P_GOODSSELECTOR"))),
               QList<qint64>{10701});
 }

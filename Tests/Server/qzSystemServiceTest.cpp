@@ -554,7 +554,10 @@ TEST_F(qzSystemService, StylesAndPriceProtectionsRoundTrip)
     EXPECT_EQ(TestSupport::ColumnTexts(*style, QStringLiteral("PAGESUM")), QStringList{"1"});
     EXPECT_EQ(Column((*admin)->GetStyles(109), "PrintStyles", "NAME_"), QStringList{"销售单A"});
     EXPECT_TRUE(Column((*admin)->GetStyles(1660), "PrintStyles", "ID_").isEmpty());
-    EXPECT_EQ(Column((*admin)->GetBarCodePrintStyles(), "PrintBarCodeStyles", "NAME_"), QStringList{"标签"});
+    // Beside the template's own label style.
+    QStringList labels = Column((*admin)->GetBarCodePrintStyles(), "PrintBarCodeStyles", "NAME_");
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"标准样式", "标签"}));
     EXPECT_TRUE(Column((*admin)->GetBarCodePrintStyle(1), "PrintBarCodeStyles", "ID_").isEmpty());
 
     TDADelta head(QStringLiteral("PriceProtect"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),

@@ -57,7 +57,7 @@ TEST_F(Upgrade, EqualVersionsRunNothingAndWriteNothing)
     EXPECT_TRUE(UpgradeDatabase(templateFile, demo, nullptr, log));
     EXPECT_EQ(log, QStringLiteral("earlier"));
     EXPECT_FALSE(QFile::exists(HomeFile(QStringLiteral("upgrade.sql"))));
-    EXPECT_EQ(Count(demo, QStringLiteral("select count(*) from PRINTSTYLES")), 0);
+    EXPECT_EQ(Count(demo, QStringLiteral("select count(*) from PRINTSTYLES where ID_ = 1")), 0);
     EXPECT_EQ(Raised([&] { UpgradeDatabase(templateFile, HomeFile(QStringLiteral("Data/none.wdb")), nullptr, log); }),
               QStringLiteral("没有指定数据库文件或数据库文件不存在！"));
 }
@@ -130,6 +130,10 @@ TEST_F(Upgrade, TheStandardPrintStylesAreMerged)
 {
     const QString templ = CopyFile(shipped, HomeFile(QStringLiteral("Data/StyleTemplate.wdb")));
     const QString profile = CopyFile(BinFile(QStringLiteral("Data/Demo.WDB")), HomeFile(QStringLiteral("Data/Styles.WDB")));
+    // The fixture's rows alone, without the template's own styles.
+    for (const QString &file : {templ, profile})
+        for (const char *table : {"PRINTSTYLES", "PRINTBARCODESTYLES"})
+            Execute(file, QStringLiteral("delete from %1").arg(QLatin1String(table)));
     const QString insert = QStringLiteral(
         "insert into PRINTSTYLES (ID_, CD_, MD_, OWNER, NAME_, ISDEFAULT, OWNER_NAME, ISENDLESS, PRINTBLANKLINE, PAGESUM, STYLE)"
         " values (%1, timestamp '2020-01-02 03:04:05', timestamp '2021-01-02 03:04:05', %2, '%3', 0, '%4', 1, 0, 1, '%5')");

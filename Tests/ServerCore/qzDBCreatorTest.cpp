@@ -77,6 +77,8 @@ protected:
         QDir::setCurrent(m_home->path());
         m_db = home(QStringLiteral("DB/profile.wdb"));
         CopyFile(BinFile(QStringLiteral("Template/Template.wdb")), m_db);
+        // The styles of each test alone, without the template's own.
+        query(m_db, QStringLiteral("delete from PRINTSTYLES"));
         // GBK, as the build machines of Windows wrote it.
         WriteFile(home(QStringLiteral("actionlist.ini")), gbk(QStringLiteral("101=销售单\r\n102=采购单\r\n103=A\r\n104=Z")
                                                              + QString(100, u'z') + QStringLiteral("\r\n")));

@@ -156,6 +156,7 @@ TEST_F(Profiles, CreateProfileKeepsTheStandardSalesDeliveryStyleAsTheDefault)
     // A creation template whose sales delivery bill has both standard styles.
     const QString work = HomeFile(QStringLiteral("StylesTemplate.wdb"));
     CopyFile(HomeFile(QStringLiteral("Template/Template.wdb")), work);
+    Execute(work, QStringLiteral("delete from PRINTSTYLES"));
     const QString insert = QStringLiteral(
         "insert into PRINTSTYLES (ID_, OWNER, NAME_, ISDEFAULT, OWNER_NAME) values (%1, %2, '%3', 0, '%4')");
     Execute(work, insert.arg(900001).arg(11).arg(QStringLiteral("标准样式"), QStringLiteral("销售出库单")));

@@ -37,13 +37,18 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
     m_curMoney->setObjectName(QStringLiteral("edCurMoney"));
     header->AddItem(QStringLiteral("liCurMoney"), QStringLiteral("实付金额"), m_curMoney);
     m_payment->SetFastEdit(m_curMoney);
+    // The bill's printed count.
+    auto *printCount = new TdxLayoutGroup(this, QStringLiteral("lgPrintCount"), Qt::Horizontal);
+    printCount->AddItem(QStringLiteral("lcBillPrintCount"), QStringLiteral("0"), new QLineEdit(this));
     layout->addWidget(header);
+    layout->addWidget(printCount);
     m_attachments = new TdxLayoutGroup(this, QStringLiteral("lgAttachment"));
     m_attachments->setVisible(false);
     layout->addWidget(m_attachments);
     m_grid = new TcxGrid(this);
     m_grid->setObjectName(QStringLiteral("BillDetailGrid"));
     m_view = m_grid->CreateView();
+    m_view->setObjectName(QStringLiteral("cvBillDetail"));
     // The designed columns; the lines' other fields follow at the first
     // fill.
     for (const auto &[field, caption] : {std::pair{"GOODS_ID", "商品"}, std::pair{"QTY", "数量"},

@@ -6,7 +6,8 @@
 // amount ("cvBillDetail<field>"), and one for each other field of the lines
 // once the first bill is filled; the actions "actNewBill" (a new
 // bill) and "actSave" (enabled while the bill has unsaved changes); and
-// layout items for the header controls the checks name.
+// layout items for the header controls the checks name and for the bill's
+// printed count ("lcBillPrintCount"); the line view is "cvBillDetail".
 //
 // The bill's payments ("BillPayment") show in the payment box "edPayment"
 // over the payment types of the client's lookups, with the amount edit

@@ -6,6 +6,7 @@
 
 #include "Actions/qzBillAction.h"
 #include "Actions/qzBillConfig.h"
+#include "Printers/qzPrinter.h"
 
 #include "HYModuleExports.h"
 #include "qzClientModuleController.h"
@@ -37,7 +38,24 @@ public:
         bill->Post();
     }
 
+    // A print note given to the bill (the dynamic property "qzPrintNote")
+    // prints as the dataset "保修说明" with the field "说明".
+    void RegisterPluginPrintDataObjects() override
+    {
+        const QString note = property("qzPrintNote").toString();
+        if (note.isEmpty())
+            return;
+        m_notes.Close();
+        m_notes.SetFieldDefs({{QStringLiteral("NOTE"), TDADataType::String, 100}});
+        m_notes.Open();
+        m_notes.AddLoadedRow({note});
+        GetBillPrinter()->RegisterPluginPrintDataObject(&m_notes, {QStringLiteral("NOTE=说明")},
+                                                        QStringLiteral("保修说明"));
+    }
+
 protected:
+    TDADataTable m_notes{QStringLiteral("Notes")};
+
     static void Register(const TqzActionClass &cls, qint64 id, const QString &name, TqzActionType type)
     {
         if (TqzActionDescriptor *d = ActionRepository()->RegisterAction(id, name, cls,

@@ -474,35 +474,47 @@ TEST_F(ProfileProceduresTest, BarCodeLabelsFromAGoodsListAndFromABill)
     price(501, 6, 3);
     price(501, 1, 2.5);
 
-    // A goods list: AQTY labels each, the bar code of the kind asked for
-    // with the plus rule appended; the list is gone afterwards.
+    // A goods list: a fixed count of AQTY labels each, one row per label,
+    // the bar code of the kind asked for; the list is gone afterwards.
     exec(QStringLiteral("execute procedure p_inserttmpgoodsids(88, '~501~;~503~')"));
     QList<Row> labels = rows(QStringLiteral(
-        "select name_, barcode, classname, retailprice, saleprice1, price, qty from p_printbarcodedata(88, 0, 451, 'A', 0, 4)"));
-    ASSERT_EQ(labels.size(), 2);
-    EXPECT_EQ(S(labels.at(0).at(1)), QStringLiteral("2000001A"));
+        "select name_, barcode, classname, retailprice, saleprice1, price, qty from p_printbarcodedata(88, 0, 451, '无', 0, 2)"));
+    ASSERT_EQ(labels.size(), 4);
+    EXPECT_EQ(S(labels.at(0).at(1)), QStringLiteral("2000001"));
+    EXPECT_EQ(S(labels.at(1).at(1)), QStringLiteral("2000001"));
     EXPECT_EQ(S(labels.at(0).at(2)), QStringLiteral("食品/饮料"));
     EXPECT_DOUBLE_EQ(D(labels.at(0).at(3)), 3);
     EXPECT_DOUBLE_EQ(D(labels.at(0).at(4)), 2.5);
     EXPECT_DOUBLE_EQ(D(labels.at(0).at(5)), 3);
-    EXPECT_EQ(labels.at(0).at(6).toInt(), 4);
-    EXPECT_EQ(S(labels.at(1).at(1)), QStringLiteral("6900003A")); // no bar code of that kind
+    EXPECT_TRUE(labels.at(0).at(6).isNull()); // no bill quantity
+    EXPECT_EQ(S(labels.at(2).at(1)), QStringLiteral("6900003")); // no bar code of that kind
     EXPECT_EQ(value(QStringLiteral("select count(*) from tmpgoodsids where sessionid = 88")).toInt(), 0);
 
-    // A bill: one label per unit of each line, rounded up; a line with
-    // serial numbers gives one label per number.
+    // A bill by its quantities: one label per unit of each line, rounded
+    // up; a line with serial numbers gives one label per number.
     bill(801, 41, 1, QDateTime::currentDateTime());
     line(811, 801, 501, 501, 1, 2.5, 1.6);
     line(812, 801, 503, 503, 1, 2, 1500);
     exec(QStringLiteral("insert into sequencedetail (id_, billid, billdetailid, goodsid, sequencecode) values (821, 801, 812, 503, 'SN1')"));
     exec(QStringLiteral("insert into sequencedetail (id_, billid, billdetailid, goodsid, sequencecode) values (822, 801, 812, 503, 'SN2')"));
-    labels = rows(QStringLiteral("select name_, qty, sequencecode, price from p_printbarcodedata(0, 801, 0, '', 0, 1)"));
-    ASSERT_EQ(labels.size(), 3);
+    labels = rows(QStringLiteral("select name_, qty, sequencecode, price from p_printbarcodedata(0, 801, 0, '无', 1, 1)"));
+    ASSERT_EQ(labels.size(), 5);
     EXPECT_EQ(labels.at(0).at(1).toInt(), 3);
     EXPECT_DOUBLE_EQ(D(labels.at(0).at(3)), 1.6);
-    EXPECT_EQ(S(labels.at(1).at(2)), QStringLiteral("SN1"));
-    EXPECT_EQ(labels.at(1).at(1).toInt(), 1);
-    EXPECT_EQ(S(labels.at(2).at(2)), QStringLiteral("SN2"));
+    EXPECT_EQ(S(labels.at(3).at(2)), QStringLiteral("SN1"));
+    EXPECT_EQ(labels.at(3).at(1).toInt(), 2);
+    EXPECT_EQ(S(labels.at(4).at(2)), QStringLiteral("SN2"));
+    // The operator with the count: plus one, times two; a fixed count.
+    const auto count = [&](const char *rule, int kind, int qty) {
+        return rows(QStringLiteral("select 1 from p_printbarcodedata(0, 801, 0, '%1', %2, %3)")
+                        .arg(QString::fromUtf8(rule))
+                        .arg(kind)
+                        .arg(qty))
+            .size();
+    };
+    EXPECT_EQ(count("+", 1, 1), 4 + 2);
+    EXPECT_EQ(count("*", 1, 2), 6 + 2);
+    EXPECT_EQ(count("无", 0, 2), 2 + 4);
 }
 
 // --- Base information and accounts -------------------------------------------

@@ -9,6 +9,10 @@
 #include "qzBillValidator.h"
 #include "qzGridColumnController.h"
 
+#include "Printers/qzBarCodePrinter.h"
+#include "Printers/qzPrinter.h"
+#include "fuPrintHistory.h"
+
 #include "qzActionPermit.h"
 #include "qzClientClasses.h"
 #include "qzClientDBUtils.h"
@@ -27,6 +31,7 @@
 #include "TRODynamicRequest.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
+#include "dxLayoutControl.h"
 
 #include <QtCore/QScopeGuard>
 
@@ -71,6 +76,7 @@ TqzBillActionHandler::~TqzBillActionHandler()
     m_validator.reset();
     m_recalc.reset();
     m_goodsList.reset();
+    m_barCodePrinter.reset();
     m_printer.reset();
     m_sequenceProcessor.reset();
     m_import.reset();
@@ -100,7 +106,7 @@ void TqzBillActionHandler::OnInit()
 void TqzBillActionHandler::InitClasses()
 {
     PosterClass = HelperClassOf<TqzBillPoster>();
-    PrinterClass = nullptr; // printing comes with the bill printer
+    PrinterClass = [](TqzBillActionHandler *h) -> QObject * { return NewPrinter<TqzBillPrinter>(h).release(); };
     DataObjectClass = [](TqzBillActionHandler *h) { return new TqzBillDataObject(h); };
     ConfigurationClass = [](TqzBillActionHandler *h) { return new TqzBillConfiguration(h); };
     RecalcClass = HelperClassOf<TqzBillRecalc>();
@@ -134,7 +140,8 @@ void TqzBillActionHandler::CreateObjects()
     if ((Validator = make(ValidatorClass, m_validator)))
         RegisterInterface<IqzBillValidator>(Validator);
     Poster = make(PosterClass, m_poster);
-    make(PrinterClass, m_printer);
+    // The printer reads its styles from the server: it is made at the
+    // first print (printer()).
     make(SequenceProcessorClass, m_sequenceProcessor);
     make(ImportClass, m_import);
     make(ExportClass, m_export);
@@ -829,6 +836,114 @@ void TqzBillActionHandler::CredenceView()
     if (BillStatus != bsAudited && BillStatus != bsRedWord)
         throw EqzError(QStringLiteral("只有已审核或已红冲的单据才有凭证！"));
     BillSupport()->ShowCredenceView(BillId);
+}
+
+// Printing.
+
+TqzPrinter *TqzBillActionHandler::printer()
+{
+    make(PrinterClass, m_printer);
+    auto *result = qobject_cast<TqzPrinter *>(m_printer.get());
+    if (!result)
+        throw EqzError(QStringLiteral("没有找到单据打印机！"));
+    return result;
+}
+
+TqzBillPrinter *TqzBillActionHandler::GetBillPrinter()
+{
+    make(PrinterClass, m_printer);
+    return qobject_cast<TqzBillPrinter *>(m_printer.get());
+}
+
+TqzBarCodePrinter *TqzBillActionHandler::GetBarCodePrinter()
+{
+    if (!m_barCodePrinter)
+        m_barCodePrinter = NewPrinter<TqzBarCodePrinter>(this);
+    return m_barCodePrinter.get();
+}
+
+void TqzBillActionHandler::Print()
+{
+    if (!BillConfig->AllowEmptyDetail && BillDataObject->GetDetailIsEmpty()) {
+        ShowTip(QStringLiteral("没有明细数据，不能打印！"));
+        return;
+    }
+    if (Modified()) {
+        ShowTip(QStringLiteral("请先保存数据再打印！"));
+        return;
+    }
+    printer()->Print();
+}
+
+void TqzBillActionHandler::PrintPreview()
+{
+    if (!BillConfig->AllowEmptyDetail && BillDataObject->GetDetailIsEmpty()) {
+        ShowTip(QStringLiteral("没有明细数据，不能打印预览！"));
+        return;
+    }
+    if (Modified()) {
+        ShowTip(QStringLiteral("请先保存数据再打印预览！"));
+        return;
+    }
+    printer()->PrintPreview();
+}
+
+void TqzBillActionHandler::DoInitFieldAlias(TqzBillFieldAliases *aliases)
+{
+    TqzBillPrinter *bill = GetBillPrinter();
+    if (!bill)
+        return;
+    bill->FilterAlias();
+    aliases->Clear();
+    const auto fill = [](TDADataTable *set, const std::function<void(const QString &, const QString &)> &add) {
+        if (!set || !set->Active())
+            return;
+        const int field = set->Fields().IndexOf(QStringLiteral("FieldName"));
+        const int caption = set->Fields().IndexOf(QStringLiteral("displayCaption"));
+        const int visible = set->Fields().IndexOf(QStringLiteral("isvisible"));
+        if (field < 0 || caption < 0 || visible < 0)
+            return;
+        for (int i = 0; i < set->RecordCount(); ++i) {
+            const QList<QVariant> &row = set->RowValues(i);
+            if (TDAValue::ToBoolean(row.value(visible)))
+                add(row.value(field).toString(), row.value(caption).toString());
+        }
+    };
+    fill(bill->MasterAliasSet, [aliases](const QString &f, const QString &c) { aliases->SetBillAlias(f, c); });
+    fill(bill->DetailAliasSet, [aliases](const QString &f, const QString &c) { aliases->SetDetailAlias(f, c); });
+}
+
+void TqzBillActionHandler::GetCostPermitFields(QStringList &fields)
+{
+    fields.clear();
+    IqzBillForm *form = GetFormIntf();
+    TcxGridDBTableView *view = form ? form->GetDetailView() : nullptr;
+    if (!view)
+        return;
+    for (int i = 0; i < view->ColumnCount(); ++i) {
+        const TcxGridDBColumn *column = view->Column(i);
+        if (column->FieldName.isEmpty())
+            continue;
+        if (column->GetPropertyValue(QStringLiteral("DisplayFormat")).toString() == u"***")
+            fields << column->FieldName;
+    }
+}
+
+void TqzBillActionHandler::ShowPrintHistory()
+{
+    TfmPrintHistory form(this);
+    form.LoadPrintHistory(BillId);
+    form.exec();
+}
+
+void TqzBillActionHandler::RefreshPrintCount()
+{
+    IqzClientBillPrint *print = Framework()->GetBillPrintInterface();
+    if (!print)
+        return;
+    const std::unique_ptr<TqzBillPrintedInfo> info = print->GetBillPrintedInfo(BillId);
+    TdxLayoutItem *item = TqzClientUtils::FindLayOutItem(GetActionForm(), QStringLiteral("lcBillPrintCount"));
+    item->SetCaption(QString::number(info ? info->PrintCount : 0));
 }
 
 void TqzBillActionHandler::AttachFile()

@@ -31,8 +31,12 @@
 #include <memory>
 #include <vector>
 
+class TqzBarCodePrinter;
 class TqzAttachmentController;
 class TqzBillDataSetAccessor;
+class TqzBillFieldAliases;
+class TqzBillPrinter;
+class TqzPrinter;
 class TqzBillPoster;
 class TqzDetailDataSetAccessor;
 class TqzBillValidator;
@@ -189,9 +193,10 @@ public:
     void CredenceView() override;
     bool NextBill() override;
     bool PrevBill() override;
-    // The bill printer comes with printing: nothing here yet.
-    void Print() override {}
-    void PrintPreview() override {}
+    // The form's print and preview: refused for a bill without lines
+    // (unless the configuration allows it) or with unsaved changes.
+    void Print() override;
+    void PrintPreview() override;
     void Refresh() override { OpenBill(BillId, true); }
     // A goods item chosen for the current line: its batch (a preset one,
     // or asked for when the goods are costed by hand), the validator's
@@ -209,6 +214,27 @@ public:
     void FillRetailInfo(TqzGoodsInfo *goodsInfo) override;
     bool GetIsDestroying() override { return IsDestroying; }
 
+    // What the bill printer asks while it prepares a printout: the captions
+    // of the header and line fields (the visible rows of the printer's
+    // caption sets), the line and header fields printed as "***", and the
+    // plug-ins' own print data.
+    virtual void DoInitFieldAlias(TqzBillFieldAliases *aliases);
+    void InitFieldAlias(TqzBillFieldAliases *aliases) { DoInitFieldAlias(aliases); }
+    // The bound line columns whose display format is "***" (the cost
+    // styles of a user who may not see costs).
+    virtual void GetCostPermitFields(QStringList &fields);
+    virtual void GetBillCostPermitFields(QStringList &fields) { fields.clear(); }
+    virtual void RegisterPluginPrintDataObjects() {}
+    virtual void PreparePluginPrintData() {}
+    // The bill's print history, modal.
+    void ShowPrintHistory();
+    // The form's "lcBillPrintCount" shows how often the bill was printed.
+    void RefreshPrintCount();
+    // Made from PrinterClass at the first print; nullptr when that class
+    // makes no bill printer.
+    TqzBillPrinter *GetBillPrinter();
+    // Made at the first label print, kept with the handler.
+    TqzBarCodePrinter *GetBarCodePrinter();
     // --- goods lines (qzBillAction_Goods.cpp) ---------------------------
     // Prepares the shared goods selector before the bill form opens it;
     // aborts with a tip when prices or discounts follow the partner and
@@ -314,5 +340,7 @@ private:
     std::unique_ptr<TqzBillValidator> m_validator;
     std::unique_ptr<TqzBillPoster> m_poster;
     std::unique_ptr<QObject> m_printer, m_sequenceProcessor, m_import, m_export;
+    std::unique_ptr<TqzBarCodePrinter> m_barCodePrinter;
+    TqzPrinter *printer();
     bool m_initialised = false;
 };

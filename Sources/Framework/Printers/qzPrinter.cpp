@@ -1,6 +1,8 @@
 #include "qzPrinter.h"
 
+#include "Actions/qzBillAction.h"
 #include "Actions/qzBillActionBase.h"
+#include "Actions/qzBillConfig.h"
 #include "frxFunctions.h"
 #include "fuDesign.h"
 #include "fuPreview.h"
@@ -11,12 +13,14 @@
 #include "qzFormAction.h"
 #include "qzFramework.h"
 #include "qzLogin.h"
+#include "qzROMapping.h"
 
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzUtils.h"
 #include "qzXml.h"
 
+#include "AnsiCodePage.h"
 #include "DADataTable.h"
 #include "DARemoteDataAdapter.h"
 #include "TRODynamicRequest.h"
@@ -28,6 +32,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
@@ -220,6 +225,8 @@ qint64 TqzPrinter::GetLocalStyleId()
     QDomDocument &document = ClientConfig()->XmlDocument;
     const QDomElement formats = qzXml::ChildElementNoCase(document.documentElement(), kPrintFormatsElement);
     QDomElement action = qzXml::ChildElementNoCase(formats, QString::number(Handler->GetActionId()));
+    if (!action.isNull() && !LocalStyleChild().isEmpty())
+        action = qzXml::ChildElementNoCase(action, LocalStyleChild());
     if (formats.isNull() || action.isNull())
         return -1;
     bool ok = false;
@@ -260,6 +267,8 @@ void TqzPrinter::SetAsDefault(const QString &systemName, const QString &localNam
     if (Styles->Locate(QStringLiteral("NAME_"), {localName})) {
         QDomElement formats = styleChildOrNew(document, document.documentElement(), kPrintFormatsElement);
         QDomElement action = styleChildOrNew(document, formats, actionElement);
+        if (!LocalStyleChild().isEmpty())
+            action = styleChildOrNew(document, action, LocalStyleChild());
         const qint64 id = Styles->FieldByName(QStringLiteral("ID_")).AsLargeInt();
         setStyleChildText(document, action, QStringLiteral("ActionName"), Handler->GetActionName());
         setStyleChildText(document, action, QStringLiteral("StyleId"), QString::number(id));
@@ -267,12 +276,33 @@ void TqzPrinter::SetAsDefault(const QString &systemName, const QString &localNam
         LocalStyleId = id;
     } else {
         QDomElement formats = qzXml::ChildElementNoCase(document.documentElement(), kPrintFormatsElement);
-        const QDomElement action = qzXml::ChildElementNoCase(formats, actionElement);
-        if (!action.isNull())
-            formats.removeChild(action);
+        QDomElement action = qzXml::ChildElementNoCase(formats, actionElement);
+        removeLocalStyle(formats, action);
         LocalStyleId = 0;
     }
     savePrintFormats();
+}
+
+void TqzPrinter::removeLocalStyle(QDomElement &formats, QDomElement &action)
+{
+    if (action.isNull())
+        return;
+    // The bill's default and its labels' default share the action's
+    // element: each removes only its own children, and the element goes
+    // once it holds nothing else.
+    if (!LocalStyleChild().isEmpty()) {
+        const QDomElement own = qzXml::ChildElementNoCase(action, LocalStyleChild());
+        if (!own.isNull())
+            action.removeChild(own);
+    } else {
+        for (const char *child : {"ActionName", "StyleId", "StyleName"}) {
+            const QDomElement own = qzXml::ChildElementNoCase(action, QLatin1String(child));
+            if (!own.isNull())
+                action.removeChild(own);
+        }
+    }
+    if (action.firstChildElement().isNull())
+        formats.removeChild(action);
 }
 
 bool TqzPrinter::StyleExists(const QString &name) const
@@ -305,10 +335,15 @@ void TqzPrinter::LoadReportBytes(const QByteArray &bytes, const QString &styleNa
 
 void TqzPrinter::LoadPrintStyle(qint64 styleId)
 {
+    LoadStyleFrom(QStringLiteral("PRINTSTYLES"), QStringLiteral("GetStyle"), styleId);
+}
+
+void TqzPrinter::LoadStyleFrom(const QString &logicalName, const QString &method, qint64 styleId)
+{
     TempStyleFile file{TempFolder() + QString::number(GetUniqueId()) + QStringLiteral(".rpt")};
-    TDADataTable style(QStringLiteral("PRINTSTYLES"));
+    TDADataTable style(logicalName);
     TDARemoteDataAdapter *adapter = GetSystemAdapter();
-    adapter->GetDataCall().SetMethodName(QStringLiteral("GetStyle"));
+    adapter->GetDataCall().SetMethodName(method);
     adapter->GetDataCall().ParamByName(u"AStyleId").SetValue(styleId);
     adapter->Fill({&style});
     if (style.IsEmpty()) {
@@ -727,13 +762,18 @@ void TqzPrinter::ProcessCostPermit()
             auto *memo = dynamic_cast<TfrxMemoView *>(component);
             if (!memo || !memo->Text.contains(name))
                 continue;
-            memo->DataField.clear();
-            memo->DataSetName.clear();
-            memo->FormatKind = TfrxFormatKind::Text;
-            memo->Format.clear();
-            memo->Text = QStringLiteral("***\r\n");
+            MaskMemo(memo);
         }
     }
+}
+
+void TqzPrinter::MaskMemo(TfrxMemoView *memo)
+{
+    memo->DataField.clear();
+    memo->DataSetName.clear();
+    memo->FormatKind = TfrxFormatKind::Text;
+    memo->Format.clear();
+    memo->Text = QStringLiteral("***\r\n");
 }
 
 void TqzPrinter::ProcessAutoHeight()
@@ -1004,4 +1044,497 @@ TfrxDBDataset *TqzBillTemplateCreator::GetDetailDataSet()
     if (!dataSet)
         throw EqzError(QStringLiteral("找不到单据明细数据集！"));
     return dataSet;
+}
+
+// Field aliases of the bill's report datasets.
+
+namespace {
+
+const QString kBillFieldFiles[] = {QStringLiteral("BillFields.txt"), QStringLiteral("BillDetailFields.txt"),
+                                   QStringLiteral("BillPartnerFields.txt"), QStringLiteral("BillExtraFields.txt")};
+
+// The entry of the field in a "FIELD=别名" list, -1 when none.
+qsizetype aliasEntry(const QStringList &list, const QString &field)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString &line = list.at(i);
+        const qsizetype equals = line.indexOf(u'=');
+        const QStringView name = equals < 0 ? QStringView(line) : QStringView(line).left(equals);
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString aliasOf(const TfrxDBDataset *dataSet, const QString &field)
+{
+    if (!dataSet)
+        return QString();
+    const qsizetype i = aliasEntry(dataSet->FieldAliases, field);
+    return i < 0 ? QString() : dataSet->FieldAliases.at(i).section(u'=', 1);
+}
+
+void setAlias(TfrxDBDataset *dataSet, const QString &field, const QString &alias)
+{
+    if (!dataSet)
+        return;
+    QStringList &list = dataSet->FieldAliases;
+    const qsizetype i = aliasEntry(list, field);
+    if (alias.isEmpty()) {
+        if (i >= 0)
+            list.removeAt(i);
+    } else if (i >= 0) {
+        list[i] = list.at(i).section(u'=', 0, 0) + u'=' + alias;
+    } else {
+        list << field + u'=' + alias;
+    }
+}
+
+// The file of that name in the folder, found without regard to letter case;
+// the name as spelled when there is none.
+QString fileNoCase(const QString &folder, const QString &name)
+{
+    if (!QFile::exists(folder + name)) {
+        for (const QString &entry : QDir(folder).entryList(QDir::Files))
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                return folder + entry;
+    }
+    return folder + name;
+}
+
+// One entry a line, as the platform's string lists read a text file in the
+// system code page; blank lines are no entries.
+QStringList readAliasFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EqzError(QStringLiteral("不能读取文件：") + path);
+    QStringList lines;
+    for (const QString &line : AnsiCodePage::toUnicode(file.readAll()).split(u'\n')) {
+        QString entry = line;
+        if (entry.endsWith(u'\r'))
+            entry.chop(1);
+        if (!entry.isEmpty())
+            lines << entry;
+    }
+    return lines;
+}
+
+} // namespace
+
+TqzBillFieldAliases::TqzBillFieldAliases(TfrxDBDataset *master, TfrxDBDataset *extra, TfrxDBDataset *partner,
+                                         TfrxDBDataset *detail)
+    : Master(master), Extra(extra), Partner(partner), Detail(detail)
+{
+    LoadFieldAliases();
+}
+
+void TqzBillFieldAliases::LoadFieldAliases()
+{
+    const QString folder = TqzClientObject::GetAppPath() + QStringLiteral("Config/");
+    TfrxDBDataset *const sets[] = {Master, Detail, Partner, Extra};
+    // All four are read before any list changes: a missing file changes
+    // nothing.
+    QStringList lists[4];
+    for (int i = 0; i < 4; ++i)
+        lists[i] = readAliasFile(fileNoCase(folder, kBillFieldFiles[i]));
+    for (int i = 0; i < 4; ++i)
+        if (sets[i])
+            sets[i]->FieldAliases = lists[i];
+}
+
+void TqzBillFieldAliases::Clear()
+{
+    for (TfrxDBDataset *set : {Master, Detail})
+        if (set)
+            set->FieldAliases.clear();
+}
+
+void TqzBillFieldAliases::AddBillAlias(const QString &field, const QString &alias)
+{
+    if (Master)
+        Master->FieldAliases << field + u'=' + alias;
+}
+
+void TqzBillFieldAliases::AddDetailAlias(const QString &field, const QString &alias)
+{
+    if (Detail)
+        Detail->FieldAliases << field + u'=' + alias;
+}
+
+void TqzBillFieldAliases::SetBillAlias(const QString &field, const QString &alias) { setAlias(Master, field, alias); }
+void TqzBillFieldAliases::SetDetailAlias(const QString &field, const QString &alias) { setAlias(Detail, field, alias); }
+void TqzBillFieldAliases::SetPartnerAlias(const QString &field, const QString &alias) { setAlias(Partner, field, alias); }
+QString TqzBillFieldAliases::GetBillAlias(const QString &field) const { return aliasOf(Master, field); }
+QString TqzBillFieldAliases::GetDetailAlias(const QString &field) const { return aliasOf(Detail, field); }
+QString TqzBillFieldAliases::GetPartnerAlias(const QString &field) const { return aliasOf(Partner, field); }
+
+void TqzBillFieldAliases::RemoveBillAlias(const QString &field)
+{
+    if (Master)
+        DeleteString(Master->FieldAliases, field);
+}
+
+void TqzBillFieldAliases::RemoveBillAlias(const QStringList &fields)
+{
+    for (const QString &field : fields)
+        RemoveBillAlias(field);
+}
+
+void TqzBillFieldAliases::RemoveDetailAlias(const QString &field)
+{
+    if (Detail)
+        DeleteString(Detail->FieldAliases, field);
+}
+
+void TqzBillFieldAliases::RemoveDetailAlias(const QStringList &fields)
+{
+    for (const QString &field : fields)
+        RemoveDetailAlias(field);
+}
+
+void TqzBillFieldAliases::DeleteString(QStringList &list, const QString &field)
+{
+    const qsizetype i = aliasEntry(list, field);
+    if (i >= 0)
+        list.removeAt(i);
+}
+
+QString TqzBillFieldAliases::GetDetailFieldNameByCaption(const QString &caption) const
+{
+    if (!Detail)
+        return QString();
+    for (const QString &line : Detail->FieldAliases) {
+        if (line.section(u'=', 1).compare(caption, Qt::CaseInsensitive) == 0)
+            return line.section(u'=', 0, 0);
+    }
+    return QString();
+}
+
+// The bill printer.
+
+namespace {
+
+IqzClientBillPrint *billPrint()
+{
+    IqzClientBillPrint *print = Framework()->GetBillPrintInterface();
+    if (!print)
+        throw EqzError(QStringLiteral("系统模块没有提供单据打印功能！"));
+    return print;
+}
+
+// How report texts name a field of a dataset: 单据明细."数量".
+QString reportFieldName(const TfrxDBDataset *dataSet, const QString &field)
+{
+    return dataSet ? dataSet->UserName + QStringLiteral(".\"") + field + u'"' : QString();
+}
+
+} // namespace
+
+TqzBillPrinter::TqzBillPrinter(TqzBillActionHandler *handler) : TqzPrinter(handler), m_bill(handler)
+{
+    IqzClientBillPrint *print = billPrint();
+    Report = print->GetBillReport();
+    // The report outlives the printer: its event asks no printer that has
+    // gone.
+    Report->OnUserFunction = [self = QPointer<TqzBillPrinter>(this)](const QString &name, const QVariantList &args,
+                                                                    QVariant &result) {
+        return self && self->ReportUserFunction(name, args, result);
+    };
+    TemplateCreatorClass = TemplateCreatorClassOf<TqzBillTemplateCreator>();
+    MasterDataSet = print->GetReportDataSet(QStringLiteral("frxMaster"));
+    DetailDataSet = print->GetReportDataSet(QStringLiteral("frxDetail"));
+    PartnerDataSet = print->GetReportDataSet(QStringLiteral("frxPartner"));
+    if (!MasterDataSet || !DetailDataSet)
+        throw EqzError(QStringLiteral("系统模块没有提供单据打印数据集！"));
+}
+
+TqzBillPrinter::~TqzBillPrinter()
+{
+    // The report keeps no dataset of ours once we are gone.
+    if (Report) {
+        for (const auto &set : m_pluginSets)
+            Report->DataSets().Remove(set.get());
+    }
+}
+
+void TqzBillPrinter::InitDataSets()
+{
+    IqzClientBillPrint *print = billPrint();
+    IqzBillSupport *support = m_bill->BillSupport();
+    DataAdapter = support->GetBillDataAdapter();
+    DataStreamer = support->GetBillDataStreamer();
+    Styles = Framework()->GetSystemInterface()->GetSystemDataTable(QStringLiteral("cdsStyles"));
+    BillTable = print->GetPrintDataSet(QStringLiteral("cdsBill"));
+    DetailTable = print->GetPrintDataSet(QStringLiteral("cdsBilldetail"));
+    PartnerTable = print->GetPrintDataSet(QStringLiteral("cdsPartner"));
+    ExtraTable = print->GetPrintDataSet(QStringLiteral("cdsBillExtra"));
+    MasterAliasSet = print->GetPrintComponent(QStringLiteral("mdsBillMasterAlias"));
+    DetailAliasSet = print->GetPrintComponent(QStringLiteral("mdsBillDetailAlias"));
+    ExtraDataSet = print->GetReportDataSet(QStringLiteral("frxBillExtra"));
+    if (!DataAdapter || !Styles || !BillTable || !DetailTable || !PartnerTable || !ExtraTable || !MasterAliasSet ||
+        !DetailAliasSet)
+        throw EqzError(QStringLiteral("系统模块没有提供单据打印数据集！"));
+}
+
+TqzBillFieldAliases *TqzBillPrinter::GetAliases()
+{
+    if (!Aliases)
+        Aliases = std::make_unique<TqzBillFieldAliases>(MasterDataSet, ExtraDataSet, PartnerDataSet, DetailDataSet);
+    return Aliases.get();
+}
+
+void TqzBillPrinter::FilterAlias()
+{
+    billPrint()->FilterAlias(Handler->GetActionId());
+}
+
+void TqzBillPrinter::InitReportDataSets()
+{
+    TfrxDataSetList &sets = Report->DataSets();
+    for (const auto &set : m_pluginSets)
+        sets.Remove(set.get());
+    sets.Clear();
+    m_pluginSets.clear();
+    PluginDataObjects.clear();
+    m_bill->RegisterPluginPrintDataObjects();
+    sets.Add(MasterDataSet);
+    sets.Add(DetailDataSet);
+    if (m_bill->BillConfig && m_bill->BillConfig->HasBillExtra) {
+        if (PartnerDataSet)
+            sets.Add(PartnerDataSet);
+        if (ExtraDataSet)
+            sets.Add(ExtraDataSet);
+    }
+    GetAliases();
+    for (const auto &item : PluginDataObjects) {
+        auto set = std::make_unique<TfrxDBDataset>(item->UserName, item->DataSet);
+        set->FieldAliases = item->FieldAliases;
+        if (item->DataSet && item->DataSet->Active())
+            set->RangeEndCount = item->DataSet->RecordCount();
+        sets.Add(set.get());
+        m_pluginSets.push_back(std::move(set));
+    }
+}
+
+void TqzBillPrinter::LoadBillData()
+{
+    for (TDADataTable *table : {BillTable, DetailTable, PartnerTable, ExtraTable})
+        table->Close();
+    // The last print's order is not this one's: the lines come in the
+    // server's order and are sorted afresh.
+    DetailTable->SetIndexFieldNames(QString());
+    TRODynamicRequest &request = DataAdapter->GetDataCall();
+    request.SetMethodName(QStringLiteral("GetBillPrintData"));
+    request.ParamByName(u"ABillId").SetValue(m_bill->BillId);
+    DataAdapter->Fill({BillTable, DetailTable, PartnerTable, ExtraTable});
+    for (TDADataTable *table : {BillTable, DetailTable, PartnerTable, ExtraTable})
+        table->First();
+    GetAliases();
+    DetailDataSet->RangeEndCount = DetailTable->RecordCount();
+    m_bill->PreparePluginPrintData();
+}
+
+QString TqzBillPrinter::GetReportFieldName(const QString &fieldName)
+{
+    return reportFieldName(DetailDataSet, GetAliases()->GetDetailAlias(fieldName));
+}
+
+QString TqzBillPrinter::GetReportBillFieldName(const QString &fieldName)
+{
+    return reportFieldName(MasterDataSet, GetAliases()->GetBillAlias(fieldName));
+}
+
+void TqzBillPrinter::ProcessAlias()
+{
+    m_bill->InitFieldAlias(GetAliases());
+}
+
+void TqzBillPrinter::GetCostPermitFields(QStringList &fields)
+{
+    m_bill->GetCostPermitFields(fields);
+}
+
+void TqzBillPrinter::ProcessCostPermit()
+{
+    // A masked field is found by its caption and also by its own name, and
+    // in text objects bound to it: a template that names the field itself
+    // must not show what the screen hides.
+    struct Masked
+    {
+        TfrxDBDataset *dataSet;
+        QStringList fields;
+        std::function<QString(const QString &)> alias;
+    };
+    QStringList lineFields;
+    QStringList headerFields;
+    m_bill->GetCostPermitFields(lineFields);
+    m_bill->GetBillCostPermitFields(headerFields);
+    const Masked masked[] = {
+        {DetailDataSet, lineFields, [this](const QString &f) { return GetAliases()->GetDetailAlias(f); }},
+        {MasterDataSet, headerFields, [this](const QString &f) { return GetAliases()->GetBillAlias(f); }},
+    };
+    const auto components = Report->AllComponents();
+    for (const Masked &set : masked) {
+        for (const QString &field : set.fields) {
+            const QString alias = set.alias(field);
+            QStringList names{reportFieldName(set.dataSet, field)};
+            if (!alias.isEmpty())
+                names << reportFieldName(set.dataSet, alias);
+            for (TfrxComponent *component : components) {
+                auto *memo = dynamic_cast<TfrxMemoView *>(component);
+                if (!memo)
+                    continue;
+                bool hit = memo->DataSetName == set.dataSet->UserName &&
+                           (memo->DataField.compare(field, Qt::CaseInsensitive) == 0 ||
+                            (!alias.isEmpty() && memo->DataField == alias));
+                for (const QString &name : names)
+                    hit = hit || memo->Text.contains(name, Qt::CaseInsensitive);
+                if (hit)
+                    MaskMemo(memo);
+            }
+        }
+    }
+}
+
+TcxGridDBTableView *TqzBillPrinter::GetSortView()
+{
+    IqzBillForm *form = m_bill->GetFormIntf();
+    return form ? qobject_cast<TcxGridDBTableView *>(form->GetFormComponent(QStringLiteral("cvBillDetail"))) : nullptr;
+}
+
+void TqzBillPrinter::ProcessSort()
+{
+    TcxGridDBTableView *view = GetSortView();
+    if (!view || !DetailTable || view->SortedItemCount() == 0)
+        return;
+    TDADataTable *lines = m_bill->GetDetailDataSet();
+    QStringList fields;
+    QList<TDASortDirection> directions;
+    for (int i = 0; i < view->SortedItemCount(); ++i) {
+        const TcxGridDBColumn *column = view->SortedItem(i);
+        const QString field = column->FieldName;
+        // A calculated field has no column in the print data.
+        const int index = lines ? lines->Fields().IndexOf(field) : -1;
+        if (index >= 0 && lines->Field(index).Calculated())
+            continue;
+        QString sortField;
+        if (field.compare(QStringLiteral("GOODSINPUT"), Qt::CaseInsensitive) == 0) {
+            sortField = QStringLiteral("GOODSCODE");
+        } else if (field.compare(QStringLiteral("GOODS_ID"), Qt::CaseInsensitive) == 0) {
+            static const std::pair<const char *, const char *> byColumn[] = {
+                {"cvBillDetailBARCODE", "BARCODE"},
+                {"cvBillDetailGOODSNAME", "GOODSNAME"},
+                {"cvBillDetailUNIT", "GOODSUNIT"},
+                {"cvBillDetailSpecial", "SPECIAL"},
+            };
+            for (const auto &[name, print] : byColumn)
+                if (column->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    sortField = QLatin1String(print);
+        } else if (DetailTable->Fields().IndexOf(field) >= 0) {
+            sortField = field;
+        }
+        if (sortField.isEmpty())
+            continue;
+        fields << sortField;
+        directions << (column->SortOrder() == TcxSortOrder::Ascending ? TDASortDirection::Ascending
+                                                                     : TDASortDirection::Descending);
+    }
+    if (!fields.isEmpty())
+        DetailTable->Sort(fields, directions);
+}
+
+void TqzBillPrinter::clearUnregisteredSets()
+{
+    // Without the bill's extra data the partner and extra sets are not in
+    // the report: what a template prints of them is empty.
+    QStringList absent;
+    for (const TfrxDBDataset *set : {PartnerDataSet, ExtraDataSet})
+        if (set && !Report->DataSets().Find(set->UserName))
+            absent << set->UserName;
+    if (absent.isEmpty())
+        return;
+    for (TfrxComponent *component : Report->AllComponents()) {
+        auto *memo = dynamic_cast<TfrxMemoView *>(component);
+        if (!memo)
+            continue;
+        for (const QString &name : absent) {
+            const QString quoted = QRegularExpression::escape(name);
+            const QRegularExpression reference(QStringLiteral("\\[\\s*%1\\.\"[^\"]*\"\\s*\\]|<\\s*%1\\.\"[^\"]*\"\\s*>")
+                                                   .arg(quoted));
+            memo->Text.remove(reference);
+            if (memo->DataSetName == name) {
+                memo->DataSetName.clear();
+                memo->DataField.clear();
+            }
+        }
+    }
+}
+
+void TqzBillPrinter::PrepareReport(qint64 styleId)
+{
+    InitReportDataSets();
+    if (styleId >= 0)
+        LoadPrintStyle(styleId);
+    else if (!LoadCurrentStyle())
+        throw EqzError(QStringLiteral("没有指定打印格式！"));
+    PrepareReportData();
+    ProcessSort();
+    auto restore = qScopeGuard([this] { RestoreSort(); });
+    PreparePreviewForm();
+    m_bill->InitFieldAlias(GetAliases());
+    ProcessCostPermit();
+    clearUnregisteredSets();
+    Report->TwoPass = true;
+    ProcessAutoHeight();
+    CreateReportScript();
+    ProcessReportMargin();
+    TfrxReportPage *page = GetMainPage();
+    page->EndlessHeight = IsEndless;
+    page->Duplex = TfrxDuplexMode::None;
+}
+
+void TqzBillPrinter::BeforePrint()
+{
+    TqzPrinter::BeforePrint();
+    const std::unique_ptr<TqzBillPrintedInfo> info = billPrint()->GetBillPrintedInfo(m_bill->BillId);
+    if (!info || info->PrintCount < ClientConfig()->BillPrintCountForPrompt)
+        return;
+    const QString text = QStringLiteral("此单据已经被打印%1次,最近一次由[%2]于[%3]打印")
+                             .arg(info->PrintCount)
+                             .arg(info->LastOperatorName,
+                                  info->LastPrintDate.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    switch (ClientConfig()->BillPrintOverLimitOption) {
+    case 1:
+        if (!TqzClientUtils::ChoiceYesNo(text + QStringLiteral(", 是否继续打印？"), QStringLiteral("提示")))
+            Abort();
+        break;
+    case 2:
+        ShowTip(text + QStringLiteral(", 不允许再次打印！"));
+        Abort();
+    default:
+        break;
+    }
+}
+
+void TqzBillPrinter::Print()
+{
+    BeforePrint();
+    auto after = qScopeGuard([this] { AfterPrint(); });
+    PrepareReport(-1);
+    Report->PrepareReport();
+    QPrinter &device = PrintDevice();
+    if (ClientConfig()->PromptWhenPrinting) {
+        QPrintDialog dialog(&device);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    frxPaintPages(device, Report->PreparedPages());
+    LogPrint();
+}
+
+void TqzBillPrinter::AfterPrint()
+{
+    TqzPrinter::AfterPrint();
+    m_bill->RefreshPrintCount();
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QDomElement;
 class QPrinter;
 class TDADataStreamer;
 class TDADataTable;
@@ -167,14 +168,24 @@ protected:
     // Loads the template bytes into the report; a file that is no template
     // of ours is refused naming the style, and the report stays unchanged.
     void LoadReportBytes(const QByteArray &bytes, const QString &styleName);
+    // Loads the style row the method answers (the table of that logical
+    // name, "AStyleId") into the report, with the tips of a style missing
+    // or without template.
+    void LoadStyleFrom(const QString &logicalName, const QString &method, qint64 styleId);
     // The designer window, modal; a test may answer it.
     virtual void ShowDesigner();
     // Sorts the sort data set as the sort view is sorted: each sorted
     // column's field, as printFieldOf names it in the data set, in the
     // column's own direction, in the order the columns were sorted.
     void SortLikeTheGrid(const std::function<QString(const QString &)> &printFieldOf);
+    // What a field the user may not see prints as: "***", bound to nothing.
+    static void MaskMemo(TfrxMemoView *memo);
+    // The child of the action's element of "PrintFormats" that keeps this
+    // computer's default; empty: the action's element itself.
+    virtual QString LocalStyleChild() const { return QString(); }
 
 private:
+    void removeLocalStyle(QDomElement &formats, QDomElement &action);
     bool locateStyle(const QString &field, const QVariant &value);
     void writeReportIntoStyle(const QString &file);
 
@@ -240,4 +251,104 @@ public:
     using TqzTemplateCreator::TqzTemplateCreator;
     TfrxDBDataset *GetHeaderDataSet() override;
     TfrxDBDataset *GetDetailDataSet() override;
+};
+
+class TqzBillActionHandler;
+
+// The field aliases of a bill's four report datasets: the header and the
+// lines (refilled from the captions before every printout), the partner and
+// the extra fields, first read from "Config/BillFields.txt",
+// "BillDetailFields.txt", "BillPartnerFields.txt" and "BillExtraFields.txt"
+// (GBK, one "FIELD=别名" a line). Field names match without regard to case.
+class TqzBillFieldAliases
+{
+public:
+    // Reads the four files; a missing one raises naming it.
+    TqzBillFieldAliases(TfrxDBDataset *master, TfrxDBDataset *extra, TfrxDBDataset *partner, TfrxDBDataset *detail);
+
+    TfrxDBDataset *Master;
+    TfrxDBDataset *Extra;
+    TfrxDBDataset *Partner;
+    TfrxDBDataset *Detail;
+
+    void LoadFieldAliases();
+    // Empties the header's and the lines' lists (partner and extra stay).
+    void Clear();
+    void AddBillAlias(const QString &field, const QString &alias);
+    void AddDetailAlias(const QString &field, const QString &alias);
+    // Replaces the field's alias or appends field=alias; an empty alias
+    // removes the field's entry.
+    void SetBillAlias(const QString &field, const QString &alias);
+    void SetDetailAlias(const QString &field, const QString &alias);
+    void SetPartnerAlias(const QString &field, const QString &alias);
+    // Empty when the field has none.
+    QString GetBillAlias(const QString &field) const;
+    QString GetDetailAlias(const QString &field) const;
+    QString GetPartnerAlias(const QString &field) const;
+    void RemoveBillAlias(const QString &field);
+    void RemoveBillAlias(const QStringList &fields);
+    void RemoveDetailAlias(const QString &field);
+    void RemoveDetailAlias(const QStringList &fields);
+    static void DeleteString(QStringList &list, const QString &field);
+    // The field of the first line entry whose alias is the caption
+    // (letter case ignored); empty when none.
+    QString GetDetailFieldNameByCaption(const QString &caption) const;
+};
+
+// Prints one saved bill: its print data from the server into the system
+// module's four print tables, the fields named by their captions, the
+// fields the user may not see as "***", the lines in the order of the
+// bill's line grid, and a question (or a refusal) before a bill is printed
+// again once the profile's count is reached. That limit is a convenience of
+// the client, not a control: another client prints regardless, and the
+// server's print log records every print.
+class TqzBillPrinter : public TqzPrinter
+{
+    Q_OBJECT
+public:
+    explicit TqzBillPrinter(TqzBillActionHandler *handler);
+    ~TqzBillPrinter() override;
+
+    TDADataTable *BillTable = nullptr;
+    TDADataTable *DetailTable = nullptr;
+    TDADataTable *PartnerTable = nullptr;
+    TDADataTable *ExtraTable = nullptr;
+    // Made at the first printout (which reads the alias files).
+    std::unique_ptr<TqzBillFieldAliases> Aliases;
+    TfrxDBDataset *MasterDataSet = nullptr;
+    TfrxDBDataset *DetailDataSet = nullptr;
+    TfrxDBDataset *PartnerDataSet = nullptr;
+    TfrxDBDataset *ExtraDataSet = nullptr;
+    TDADataTable *MasterAliasSet = nullptr;
+    TDADataTable *DetailAliasSet = nullptr;
+
+    TqzBillActionHandler *BillHandler() const { return m_bill; }
+    TqzBillFieldAliases *GetAliases();
+    void FilterAlias();
+    virtual void DoDetailOnCalcFields(TDADataTable &table) { Q_UNUSED(table) }
+    void DetailOnCalcFields(TDADataTable &table) { DoDetailOnCalcFields(table); }
+    virtual void LoadBillData();
+    virtual QString GetReportBillFieldName(const QString &fieldName);
+
+    void PrepareReport(qint64 styleId) override;
+    void InitDataSets() override;
+    void InitReportDataSets() override;
+    void ProcessAlias() override;
+    void GetCostPermitFields(QStringList &fields) override;
+    void ProcessCostPermit() override;
+    QString GetReportFieldName(const QString &fieldName) override;
+    void PrepareReportData() override { LoadBillData(); }
+    void ProcessSort() override;
+    TDADataTable *GetSortDataSet() override { return DetailTable; }
+    TcxGridDBTableView *GetSortView() override;
+    void BeforePrint() override;
+    void Print() override;
+    void AfterPrint() override;
+
+private:
+    void clearUnregisteredSets();
+
+    TqzBillActionHandler *m_bill;
+    // Report datasets of the plug-ins' print data, one per item.
+    std::vector<std::unique_ptr<TfrxDBDataset>> m_pluginSets;
 };

@@ -157,6 +157,10 @@ public:
     // the footers below it).
     bool FillBlankRows = false;
     double BlankReserve = 0;
+    // Data bands: rows side by side, this many across (labels), each
+    // column ColumnWidth wide; 1 prints one row under the other.
+    int Columns = 1;
+    double ColumnWidth = 0;
 
     TfrxReportPage *Page = nullptr;
     const std::vector<std::unique_ptr<TfrxView>> &Objects() const { return m_objects; }

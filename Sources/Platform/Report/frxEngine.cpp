@@ -136,6 +136,8 @@ void TfrxEngine::runDataBand(const DataBandSet &set)
         }
     };
 
+    double rowTop = 0;
+    double rowBottom = 0;
     for (int row = 0; row < rows; ++row) {
         m_row[dataSet] = row;
         m_line = row + 1;
@@ -164,7 +166,23 @@ void TfrxEngine::runDataBand(const DataBandSet &set)
                 place(set.GroupHeaders[level]);
             }
         }
-        place(band);
+        if (band->Columns > 1) {
+            // Across first: a row's first column may open a new page, the
+            // others share its top, and the next row starts below the
+            // tallest.
+            const int column = row % band->Columns;
+            if (column == 0) {
+                rowTop = place(band);
+                rowBottom = m_y;
+            } else {
+                m_y = rowTop;
+                place(band, false, column * band->ColumnWidth);
+                rowBottom = std::max(rowBottom, m_y);
+                m_y = rowBottom;
+            }
+        } else {
+            place(band);
+        }
         const RowRef ref{dataSet, row, band};
         m_reportRows.push_back(ref);
         m_pageRows.push_back(ref);
@@ -231,7 +249,7 @@ void TfrxEngine::endPage()
     }
 }
 
-void TfrxEngine::place(const TfrxBand *band, bool blank)
+double TfrxEngine::place(const TfrxBand *band, bool blank, double x)
 {
     std::vector<TfrxPreparedItem> items;
     const TfrxBand *previous = m_evaluating;
@@ -247,7 +265,8 @@ void TfrxEngine::place(const TfrxBand *band, bool blank)
         height = layOut(*band, blank, items);
         m_evaluating = previous;
     }
-    const double left = m_page->LeftMargin * frxUnitsPerMM;
+    const double left = m_page->LeftMargin * frxUnitsPerMM + x;
+    const double placedAt = m_y;
     const double top = m_page->TopMargin * frxUnitsPerMM + m_y;
     for (TfrxPreparedItem &item : items) {
         item.Rect.translate(left, top);
@@ -256,6 +275,7 @@ void TfrxEngine::place(const TfrxBand *band, bool blank)
     m_y += height;
     if (!m_inPageFrame)
         m_pageHasRows = true;
+    return placedAt;
 }
 
 double TfrxEngine::layOut(const TfrxBand &band, bool blank, std::vector<TfrxPreparedItem> &items)

@@ -48,7 +48,9 @@ private:
     void endPage();
     // Places the band at the current position, on a new page when it does
     // not fit. Blank: frames only (blank rows).
-    void place(const TfrxBand *band, bool blank = false);
+    // Places the band at the current height, moved right by x; answers the
+    // top it was placed at (after a page break, the new page's).
+    double place(const TfrxBand *band, bool blank = false, double x = 0);
     double layOut(const TfrxBand &band, bool blank, std::vector<TfrxPreparedItem> &items);
     TfrxPreparedItem layOutBarCode(const TfrxBarCodeView &code);
     TfrxPreparedItem layOutPicture(const TfrxPictureView &picture);

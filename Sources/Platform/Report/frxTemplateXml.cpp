@@ -238,6 +238,8 @@ void readBand(TfrxReportPage &page, const QDomElement &e)
     band->OnAfterCalcHeight = r.text("OnAfterCalcHeight");
     band->FillBlankRows = r.flag("FillBlankRows", false);
     band->BlankReserve = r.number("BlankReserve", 0);
+    band->Columns = std::max(1, int(r.number("Columns", 1)));
+    band->ColumnWidth = r.number("ColumnWidth", 0);
     TfrxBand *added = page.Add(std::move(band));
     forChildren(e, [&](const QDomElement &child) {
         if (child.tagName() == u"BarCode")
@@ -399,6 +401,12 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
             b.setAttribute(QStringLiteral("OnAfterCalcHeight"), band->OnAfterCalcHeight);
             b.setAttribute(QStringLiteral("FillBlankRows"), boolText(band->FillBlankRows));
             b.setAttribute(QStringLiteral("BlankReserve"), formatNumber(band->BlankReserve));
+            // Only where a band has them: templates without columns keep
+            // their bytes.
+            if (band->Columns > 1) {
+                b.setAttribute(QStringLiteral("Columns"), QString::number(band->Columns));
+                b.setAttribute(QStringLiteral("ColumnWidth"), formatNumber(band->ColumnWidth));
+            }
             for (const auto &object : band->Objects()) {
                 if (const auto *code = dynamic_cast<const TfrxBarCodeView *>(object.get())) {
                     QDomElement c = child(b, "BarCode");

@@ -1,49 +1,14 @@
 // Bar codes as a scanner reads them off the painted page, and values their
 // symbology refuses printed as text.
 
+#include "BarCodeScan.h"
 #include "ReportFixture.h"
 #include "frxBarCode.h"
 #include "frxPainter.h"
 
 #include <gtest/gtest.h>
 
-#include <zbar.h>
-
 using namespace ReportFixture;
-using namespace zbar;
-
-namespace {
-
-struct Decoded
-{
-    QString Type;
-    QString Data;
-};
-
-// The codes zbar finds in a part of the image (Y800, as zbar takes it).
-std::vector<Decoded> Scan(const QImage &page, const QRect &part)
-{
-    const QImage gray = page.copy(part.adjusted(-20, -20, 20, 20)).convertToFormat(QImage::Format_Grayscale8);
-    QByteArray y800;
-    for (int y = 0; y < gray.height(); ++y)
-        y800.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
-    zbar_image_scanner_t *scanner = zbar_image_scanner_create();
-    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
-    zbar_image_t *image = zbar_image_create();
-    zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image, gray.width(), gray.height());
-    zbar_image_set_data(image, y800.constData(), y800.size(), nullptr);
-    zbar_scan_image(scanner, image);
-    std::vector<Decoded> found;
-    for (const zbar_symbol_t *s = zbar_image_first_symbol(image); s; s = zbar_symbol_next(s))
-        found.push_back({QString::fromLatin1(zbar_get_symbol_name(zbar_symbol_get_type(s))),
-                         QString::fromUtf8(zbar_symbol_get_data(s))});
-    zbar_image_destroy(image);
-    zbar_image_scanner_destroy(scanner);
-    return found;
-}
-
-} // namespace
 
 TEST(frxBarCode, PrintedCodesScanBackWithTheSymbologyChosen)
 {
@@ -101,7 +66,7 @@ TEST(frxBarCode, PrintedCodesScanBackWithTheSymbologyChosen)
         const QRectF r = item->Rect;
         const QRect part(qRound(r.left() * dpi / 96), qRound(r.top() * dpi / 96), qRound(r.width() * dpi / 96),
                          qRound(r.height() * dpi / 96));
-        const std::vector<Decoded> found = Scan(image, part);
+        const std::vector<TestSupport::ScannedCode> found = TestSupport::ScanCodes(image, part);
         if (c.type.isEmpty()) {
             EXPECT_TRUE(item->Bars.empty());
             EXPECT_TRUE(found.empty());

@@ -40,6 +40,7 @@ const struct
     {"cdsStorehousePermit", "PERMIT_STOREHOUSE"},
     {"cdsUserPermit", "USERPERMIT"},
     {"cdsStyles", "PRINTSTYLES"},
+    {"CDSPRINTBARCODESTYLES", "PRINTBARCODESTYLES"},
 };
 
 struct SpinStyle
@@ -54,6 +55,8 @@ TqzClientSystem::TqzClientSystem(THYModuleManager *host)
     : TqzSystemLookups([this] { return GetROService(kLookupService); }),
       TqzSystemBaseInfo([this]() -> std::shared_ptr<TROTransportChannel> { return m_host->Channel(); }),
       TqzSystemQuery([this] { return GetROService(QStringLiteral("qzQueryService")); }),
+      TqzSystemBillPrint([this]() -> std::shared_ptr<TROTransportChannel> { return m_host->Channel(); },
+                         [this](const QString &name) { return GetROService(name); }),
       m_host(host), m_definition(TRODefinition::Parse(qzLibrary::Definition()))
 {
     // The spin styles follow the profile's digits as the client knows them

@@ -4,6 +4,7 @@
 // information, over the host's channel.
 
 #include "qzSystemBaseInfo.h"
+#include "qzSystemBillPrint.h"
 #include "qzSystemLookups.h"
 #include "qzSystemQuery.h"
 
@@ -30,11 +31,13 @@ class TqzClientSystem : public QObject,
                         public IqzClientLogin,
                         public TqzSystemLookups,
                         public TqzSystemBaseInfo,
-                        public TqzSystemQuery
+                        public TqzSystemQuery,
+                        public TqzSystemBillPrint
 {
     Q_OBJECT
     Q_INTERFACES(IqzClientSystem IqzFrameworkService IqzClientLogin IqzBaseInfoLookupEx IqzClientBaseInfo)
     Q_INTERFACES(IqzClientQuery)
+    Q_INTERFACES(IqzClientBillPrint)
 public:
     explicit TqzClientSystem(THYModuleManager *host);
     ~TqzClientSystem() override;
@@ -54,8 +57,9 @@ public:
     TDARemoteDataAdapter *GetSystemDataAdapter() override;
     TDADataStreamer *GetSystemDataStreamer() override { return nullptr; }
     // The permit tables "cdsPermit", "cdsShopPermit", "cdsStorehousePermit"
-    // and "cdsUserPermit", and the print styles' "cdsStyles" (letter case
-    // ignored); nullptr for another name.
+    // and "cdsUserPermit", the print styles' "cdsStyles" and the label
+    // styles' "CDSPRINTBARCODESTYLES" (letter case ignored); nullptr for
+    // another name.
     TDADataTable *GetSystemDataTable(const QString &dataTableName) override;
     QDateTime GetServerTime() override;
     IROEventSink *GetEventSinkImplObject() override;

@@ -1,0 +1,220 @@
+#pragma once
+// Bill printing against the server program over 127.0.0.1, each test on its
+// own copy of the demo profile with the business opened: the bill actions
+// "Purchase" (9201) and "Sale" (9202) of qzTestBills.so run by the action
+// controller on a real page control, through the built qzSystem.so and
+// qzBillActions.so, with the program folder's "Config/Bill*Fields.txt" and
+// "blank.fr3". Printouts go to PDF files of the test.
+
+#include "LoginSupport.h"
+#include "ModalAnswers.h"
+#include "ServerEnvironment.h"
+#include "SystemModuleHost.h"
+#include "TestFolders.h"
+
+#include "Actions/qzBillAction.h"
+#include "Actions/qzBillDataObject.h"
+#include "Actions/qzBillGoodsList.h"
+#include "Actions/qzBillRecalc.h"
+#include "Printers/qzPrinter.h"
+#include "qzActionController.h"
+#include "qzActionManager.h"
+#include "qzActionPermit.h"
+#include "qzClientClasses.h"
+#include "qzClientModuleManager.h"
+#include "qzFramework.h"
+#include "qzLogin.h"
+
+#include "fServerDataModule.h"
+
+#include "DADataTable.h"
+#include "TROSuperTcpServer.h"
+#include "cxPageControl.h"
+#include "dxBar.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace BillPrintTest {
+
+constexpr qint64 kCustomer = 10803; // 东方便利店
+constexpr qint64 kMainStore = 10301; // 主仓库
+constexpr qint64 kCola = 10701;     // 可乐 YL001, 6901234560015
+constexpr qint64 kWater = 10711;    // 矿泉水 YL002, 6901234560039
+constexpr qint64 kPen = 10741;      // 中性笔 RY002, 6901234560091
+constexpr qint64 kPhone = 10751;    // 智能手机, serial-managed
+
+struct Line
+{
+    qint64 goods;
+    double qty;
+    double price;
+};
+
+class BillPrintFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
+        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
+        // 张三 may run, create and edit both bills.
+        for (qint64 id : {9201, 9202})
+            ServerTest::ExecSQL(database, QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) "
+                                                         "VALUES (%1, 10101, %2, 7)")
+                                              .arg(80000 + id)
+                                              .arg(id));
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+    }
+    void TearDown() override { StopClient(); }
+
+    void StartClient(qint64 user = kAdministrator, const QString &password = kAdministratorPassword)
+    {
+        folder = FrameworkTest::NewProgramFolder();
+        for (const char *module : {"qzBillActions.so", "qzTestBills.so", "blank.fr3"})
+            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
+                                  folder->filePath(QString::fromLatin1(module)));
+        // The captions' files in the home folder's Config/.
+        QDir().mkpath(TqzClientObject::GetConfigPath());
+        for (const char *fields : {"BillFields.txt", "BillDetailFields.txt", "BillPartnerFields.txt", "BillExtraFields.txt"}) {
+            QFile::remove(TqzClientObject::GetConfigPath() + QString::fromLatin1(fields));
+            TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Config/") + QString::fromLatin1(fields)),
+                                  TqzClientObject::GetConfigPath() + QString::fromLatin1(fields));
+        }
+        window = new QMainWindow();
+        auto *bars = new TdxBarManager(window);
+        auto *pages = new TcxPageControl(window);
+        pages->addTab(new QWidget(), QStringLiteral("首页"));
+        window->setCentralWidget(pages);
+        host = FrameworkTest::NewSystemModuleHost();
+        host->SetMessage(std::make_shared<TROBinMessage>());
+        host->BarManager = bars;
+        host->PageControl = pages;
+        TqzFramework::InitFramework(host);
+        TqzClientConfig *config = ClientConfig();
+        config->Server = QStringLiteral("127.0.0.1");
+        config->Port = ServerTest::DataModule().Server().Port();
+        config->ProfileName = ServerTest::kDemoProfile;
+        config->UserId = user;
+        LoginObject()->GetLoginInfo()->UserId = user;
+        LoginObject()->GetLoginInfo()->Password = password;
+        QString reason;
+        ASSERT_TRUE(LoginObject()->TryLogin(reason)) << reason.toStdString();
+        PermitController()->InitUser(user);
+        PermitController()->Refresh();
+        config->NewBillAfterPost = false;
+        config->NewBillNumberAfterPost = false;
+        config->PromptWhenPrinting = false;
+        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
+            host->LoadModule(folder->filePath(QString::fromLatin1(module)));
+    }
+    void StopClient()
+    {
+        if (!host)
+            return;
+        ActionController()->CloseAll();
+        if (TqzLoginObject::HasInstance())
+            LoginObject()->Logout();
+        FrameworkTest::FreeClientProgram(host, folder);
+        delete std::exchange(window, nullptr);
+        ServerTest::LogOutEveryone();
+    }
+
+    // Runs the bill action (a new bill on screen) and answers its handler.
+    static TqzBillActionHandler *Run(const QString &name)
+    {
+        EXPECT_TRUE(ActionController()->ExecuteAction(name));
+        auto *handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(name));
+        EXPECT_NE(handler, nullptr);
+        return handler;
+    }
+
+    // The header and lines, written as the bill form writes them.
+    static void Fill(TqzBillActionHandler *h, qint64 partner, const QList<Line> &lines, int inOut)
+    {
+        TqzBillDataObject *data = h->BillDataObject;
+        data->SetBillValueBatch({{QStringLiteral("Partner_Id"), partner},
+                                 {QStringLiteral("DestStorehouse_Id"), kMainStore},
+                                 {QStringLiteral("Operator_Id"), kAdministrator}});
+        data->PostBillDataSet();
+        TDADataTable *detail = h->GetDetailDataSet();
+        for (const Line &l : lines) {
+            detail->Append();
+            data->SetDetailValueBatch({{QStringLiteral("id_"), Framework()->GetId()},
+                                       {QStringLiteral("Goods_Id"), l.goods},
+                                       {QStringLiteral("BaseGoodsId"), l.goods},
+                                       {QStringLiteral("GoodsRate"), 1},
+                                       {QStringLiteral("INOUT"), inOut},
+                                       {QStringLiteral("Qty"), l.qty},
+                                       {QStringLiteral("Price"), l.price}});
+            h->Recalc->CalcTotalMoney(*detail);
+            detail->Post();
+            h->GoodsList->AddGoods(l.goods);
+        }
+    }
+
+    // A saved sale to 东方便利店.
+    static TqzBillActionHandler *Sale(const QList<Line> &lines)
+    {
+        TqzBillActionHandler *h = Run(QStringLiteral("Sale"));
+        if (!h)
+            return nullptr;
+        Fill(h, kCustomer, lines, -1);
+        h->SaveBill();
+        return h;
+    }
+
+    // Where the bill printer prints: a PDF file of the test.
+    QString PrintTo(TqzPrinter *printer, const QString &name)
+    {
+        const QString path = folder->filePath(name);
+        printer->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
+        printer->PrintDevice().setOutputFileName(path);
+        return path;
+    }
+
+    static QString Run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+    static QString PdfText(const QString &pdf)
+    {
+        return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    }
+    int PrintLogCount(qint64 billId) const
+    {
+        return ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM PRINTLOG WHERE BILL_ID = %1").arg(billId))
+            .toInt();
+    }
+    // With QZ_SHOT_DIR set (a look at the windows under Xvfb), the window
+    // as a PNG file of that name there.
+    static void PrintingShot(QWidget *window, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("QZ_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        window->resize(1000, 560);
+        QApplication::processEvents();
+        window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+    // The ids of the template's standard styles of the sale.
+    static constexpr qint64 kSaleStandard = 3903;
+    static constexpr qint64 kSaleFinancial = 3904;
+
+    QString database;
+    TestSupport::TempDir *folder = nullptr;
+    QMainWindow *window = nullptr;
+    TqzClientModuleManager *host = nullptr;
+};
+
+} // namespace BillPrintTest
