@@ -8,6 +8,7 @@
 #include "dbcComp_Idx.h"
 #include "dbcComp_Opr.h"
 #include "dbcComp_Pbl.h"
+#include "dbcComp_Pkg.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
 #include "dbcComp_Sch.h"
@@ -219,6 +220,11 @@ void RunStep(TDBComparer *c, Step step)
     case Step::Gnt:
         dbcRoles::GenScriptGntDrop(c);
         dbcRoles::GenScriptGntCreate(c);
+        break;
+    case Step::OraPkg:
+        dbcPackages::GenScriptPkgDrop(c);
+        dbcPackages::GenScriptPkgAlter(c);
+        dbcPackages::GenScriptPkgCreate(c);
         break;
     case Step::SchDrop: dbcSchemas::GenScriptSchDrop(c); break;
     case Step::RoleDrop: dbcRoles::GenScriptRoleDrop(c); break;
@@ -435,11 +441,20 @@ void TDBComparer::AssignDiffs()
         const TConnectionOptions &conn = target->ConnectionOptions;
         const QString schema = conn.DatabaseName != conn.HostName ? conn.DatabaseName : QString();
         if (!schema.isEmpty()) {
+            // The target's objects read from the connected user's views carry
+            // no schema, yet they are in that schema: they take it too, or
+            // every one of them would differ from its master by the schema
+            // alone and be dropped and created again.
             for (TObjKindList kind : {okGenerators, okTables, okViews, okConstraints, okIndexes, okTriggers}) {
                 TObjList &list = master->List(kind);
                 for (int i = 0; i < list.Count(); ++i)
                     list.Object(i)->SetSchema(schema);
                 list.Rekey();
+                TObjList &own = target->List(kind);
+                for (int i = 0; i < own.Count(); ++i)
+                    if (own.Object(i)->Schema.isEmpty())
+                        own.Object(i)->SetSchema(schema);
+                own.Rekey();
             }
         }
         const TObjList &tables = master->Tables();
