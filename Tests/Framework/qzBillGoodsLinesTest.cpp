@@ -614,6 +614,9 @@ TEST_F(BillGoodsLinesTest, OneStoreHouseForAllLines)
         return ids;
     };
 
+    EXPECT_EQ(sale->GetDestStorehouseId(), kMainStore);
+    EXPECT_EQ(sale->GetSourceStorehouseId(), 0);
+
     // The line column hidden (the test form has none by that name): all
     // lines change without a question.
     sale->RefreshDetailStoreHouse(10302);
