@@ -1,6 +1,6 @@
-// qzTestBills.so: a plug-in module with two bill actions on the minimal
-// bill form, "Purchase" (9201, bill type "Purchase") and "Sale" (9202,
-// "Sale"). Their bills recalculate their lines as they are edited, and a
+// qzTestBills.so: a plug-in module with bill actions on the minimal bill
+// form, "Purchase" (9201, bill type "Purchase"), "Sale" (9202, "Sale") and
+// "StockCheck" (9203, "StockCheck", its costs from the stock). Their bills recalculate their lines as they are edited, and a
 // save writes the sum of the line totals into the bill's TOTALMONEY.
 #include "BillTestForm.h"
 
@@ -65,6 +65,21 @@ public:
     static void RegisterSelf(const TqzActionClass &cls) { Register(cls, 9202, QStringLiteral("Sale"), atSaleBill); }
 };
 
+class TTestStockCheckAction : public TTestBillAction
+{
+    Q_OBJECT
+public:
+    void InitConfig() override
+    {
+        TTestBillAction::InitConfig();
+        BillConfig->CostFromStock = true;
+    }
+    static void RegisterSelf(const TqzActionClass &cls)
+    {
+        Register(cls, 9203, QStringLiteral("StockCheck"), atStockBill);
+    }
+};
+
 class TTestBillsController : public TqzClientModuleController
 {
     Q_OBJECT
@@ -75,7 +90,8 @@ public:
     void RegisterModuleActions() override
     {
         TqzClientModuleController::RegisterModuleActions();
-        RegisterActions({&ActionClassOf<TTestPurchaseAction>(), &ActionClassOf<TTestSaleAction>()});
+        RegisterActions({&ActionClassOf<TTestPurchaseAction>(), &ActionClassOf<TTestSaleAction>(),
+                         &ActionClassOf<TTestStockCheckAction>()});
     }
 };
 

@@ -542,34 +542,6 @@ void TqzBillActionHandler::FillDetailGoodsInfo(bool loadGoods)
         form->UpdateDetailInfo();
 }
 
-void TqzBillActionHandler::FillMultiInfo()
-{
-    TDADataTable *lines = GetDetailDataSet();
-    const std::unique_ptr<TqzMultiUnitInfo> info = BillSupport()->GetMultiInfo(
-        largeInt(lines, QStringLiteral("goods_Id")), lines->FieldByName(QStringLiteral("qty")).AsFloat());
-    if (!TqzClientDBUtils::DataSetInEdit(*lines))
-        lines->Edit();
-    lines->FieldByName(QStringLiteral("MULTIUNITDESCRIPT")).SetValue(info->MultiUnitDescript);
-    lines->FieldByName(QStringLiteral("MULTIUNITQTY")).SetValue(info->MultiUnitQty);
-}
-
-void TqzBillActionHandler::FillRetailInfo(TqzGoodsInfo *goodsInfo)
-{
-    TDADataTable *lines = GetDetailDataSet();
-    const auto field = [&](const char *name) -> TDAField & { return lines->FieldByName(QString::fromLatin1(name)); };
-    if (field("BaseGoodsId").IsNull() || field("Qty").IsNull() || field("GoodsRate").IsNull())
-        return;
-    double price = 0;
-    if (goodsInfo)
-        price = goodsInfo->RetailPrice;
-    else if (!field("RetailPrice").IsNull())
-        price = field("RetailPrice").AsFloat();
-    if (!TqzClientDBUtils::DataSetInEdit(*lines))
-        lines->Edit();
-    field("RetailPrice").SetValue(price);
-    field("RetailSum").SetValue(price * field("Qty").AsFloat());
-}
-
 void TqzBillActionHandler::SaveBill()
 {
     Framework()->CheckConnection();

@@ -29,12 +29,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TqzBillDataSetAccessor;
 class TqzBillPoster;
 class TqzDetailDataSetAccessor;
 class TqzBillValidator;
 class TqzBillActionHandler;
+class TqzGoodsBatchItem;
 class TqzGridColumnController;
 
 // The bill's tables: master, lines, extra, payments, serial numbers.
@@ -51,6 +53,40 @@ TqzHelperClass<Base> HelperClassOf()
 {
     return [](TqzBillActionHandler *handler) -> Base * { return new T(handler); };
 }
+
+// One candidate of a sale line's price and discount: the goods' preset
+// price kind, a promotion, or the price the partner last paid. A Null price
+// or discount means this source has none.
+class TPriceAndDiscount
+{
+public:
+    TPriceAndDiscount(const QVariant &price, const QVariant &discount, int priority, bool isPromotionPrice,
+                      bool isPromotionDiscount);
+
+    QVariant Price;
+    QVariant Discount;
+    // Smaller is stronger.
+    int Priority = 0;
+    bool IsPromotionPrice = false;
+    bool IsPromotionDiscount = false;
+};
+
+// The price and discount a sale line takes, each from the strongest
+// candidate that has one, with that candidate's promotion flag and
+// priority; price 0 and discount 100 when none has one.
+struct TqzChosenPriceAndDiscount
+{
+    double Price = 0;
+    double Discount = 100;
+    bool IsPromotionPrice = false;
+    bool IsPromotionDiscount = false;
+    int PricePriority = 0;
+    int DiscountPriority = 0;
+};
+
+// Candidates of equal priority keep the order given (the handler gives
+// preset, promotion, tracked), so the choice never depends on the sort.
+TqzChosenPriceAndDiscount ChoosePriceAndDiscount(const std::vector<TPriceAndDiscount> &candidates);
 
 class TqzBillActionHandler : public TqzBillActionBase, public IqzBillHelper, public IqzBillActionHandler
 {
@@ -89,6 +125,9 @@ public:
     qint64 LastSrcStoreHouseId = -1;
     qint64 LastDestStoreHouseId = -1;
     qint64 LastPricePartnerId = 0;
+    // The batch AddDetailGoods takes instead of asking for one (not owned;
+    // nullptr: ask).
+    TqzGoodsBatchItem *PresetBatchItem = nullptr;
 
     // The object registered for the interface id; nullptr when neither the
     // handler nor a helper answers it.
@@ -150,12 +189,71 @@ public:
     void Print() override {}
     void PrintPreview() override {}
     void Refresh() override { OpenBill(BillId, true); }
-    void AddDetailGoods(TqzGoodsInfo *) override {}
+    // A goods item chosen for the current line: its batch (a preset one,
+    // or asked for when the goods are costed by hand), the validator's
+    // check, and the line filled from it.
+    void AddDetailGoods(TqzGoodsInfo *goodsInfo) override;
 
     // IqzBillHelper
     void FillMultiInfo() override;
     void FillRetailInfo(TqzGoodsInfo *goodsInfo) override;
     bool GetIsDestroying() override { return IsDestroying; }
+
+    // --- goods lines (qzBillAction_Goods.cpp) ---------------------------
+    // Prepares the shared goods selector before the bill form opens it;
+    // aborts with a tip when prices or discounts follow the partner and
+    // the bill has none.
+    void BeforeGoodsSelect(QObject *sender) { DoBeforeGoodsSelect(sender); }
+    virtual void DoBeforeGoodsSelect(QObject *sender);
+    // Fills the current line from the goods: ids, unit rate, batch, prices
+    // and discount, quantity, tax rate, unit texts, retail price, HelpQty.
+    void AfterGoodsSelected(TqzGoodsInfo *goodsInfo) { DoAfterGoodsSelected(goodsInfo); }
+    virtual void DoAfterGoodsSelected(TqzGoodsInfo *goodsInfo);
+    // Refuses a line while the bill is not editable, or while the current
+    // line of a goods bill has no goods yet.
+    void BeforeDetailInsert(TDADataTable *table) { DoBeforeDetailInsert(table); }
+    virtual void DoBeforeDetailInsert(TDADataTable *table);
+    virtual qint64 GetGoodsSelectorStoreHouseId();
+    // The multi-unit texts of the current line from the goods.
+    virtual void FillMultiInfo(TqzGoodsInfo *goodsInfo);
+    void AddDetail();
+    // Deletes every line without goods.
+    void DeleteBlankRow();
+    // Asks before the form deletes the focused line and drops its serial
+    // numbers; a no aborts.
+    void DeleteCurrentRecord();
+    // The serial numbers of the line go.
+    void ClearSequenceCode(qint64 lineId);
+    // The purchase or sale price history of the line's goods for the
+    // bill's partner.
+    void ShowHistoryPrice();
+    bool GetSequenceSupported() const;
+    // Wrappers of the bill and line tables for code that works with
+    // variants (qzDataTableWrapper).
+    void CreateBillVariant(QVariant &master, QVariant &lines);
+
+    // --- batches, stock and cost of lines (qzBillAction_Stock.cpp) --------
+    // The stock-count day of a stock-count bill; otherwise none (invalid).
+    QDateTime GetStockCheckDate();
+    // The bill's store houses; -1 while the bill table is closed.
+    qint64 GetSourceStorehouseId();
+    qint64 GetDestStorehouseId();
+    virtual void ClearBatchInfo();
+    // Lets the user choose another batch for a line of goods costed by hand.
+    virtual void ReSelectBatch();
+    // The cost price and stock of all lines (or the current one) from the
+    // server, one request per line.
+    void RefreshGoodsCostPrice(bool allLines);
+    virtual void AfterRefreshGoodsCostPrice() {}
+    // The stock shown beside the lines (or the current one) for a store
+    // house.
+    void RefreshStockQty(qint64 storeHouseId, bool currentOnly);
+    // Writes the store house into the field of all lines (asked unless the
+    // line column is hidden); an empty name means "DestStoreHouse_id".
+    void RefreshDetailStoreHouse(qint64 storeHouseId, const QString &fieldName = QString());
+    // Prices and discounts of all lines again for a new partner, when the
+    // user agrees.
+    void RefreshDetailPriceAndDiscount(qint64 partnerId);
 
     // Sets the status and tells the form, when it changes.
     void SetBillStatus(TqzBillStatus status);
@@ -177,6 +275,20 @@ protected:
 
 private:
     bool browse(bool next);
+    // An id field's value, 0 for null; the line into edit state (a new
+    // line when there is none).
+    static qint64 idOf(const TDAField &field);
+    static void editLine(TDADataTable &lines);
+    // Goods lines: the steps of AddDetailGoods and DoAfterGoodsSelected.
+    bool needsBatch(const TqzGoodsInfo &goods);
+    void takeGoods(TqzGoodsInfo *goods);
+    void applyBatch(TqzGoodsInfo *goods, const TqzGoodsBatchItem &batch);
+    void fillPrices(TqzGoodsInfo &goods);
+    void fillSalePrice(TqzGoodsInfo &goods);
+    // Stock: one line's refreshes and the line's own store house.
+    void refreshLineCost();
+    void refreshLineStock(qint64 goodsId, qint64 storeHouseId);
+    qint64 lineStoreHouseId(bool withRepairConvert);
     void redWordPost(TqzBillPostInfo &info);
     void afterRedWord(QObject *newBillAction);
     void fillTables(const std::function<void(TDARemoteDataAdapter &)> &prepare);

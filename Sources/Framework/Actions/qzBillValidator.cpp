@@ -254,11 +254,15 @@ void TqzBillValidator::ValidateDetailGoods(qint64 goodsId)
     const std::unique_ptr<TqzGoodsArray> list = baseInfo->GetGoodsInfoList(
         QStringLiteral("~%1~").arg(goodsId), bill->FieldByName(QStringLiteral("Partner_Id")).AsLargeInt(),
         lines->FieldByName(QStringLiteral("DestStorehouse_id")).AsLargeInt(),
-        bill->FieldByName(QStringLiteral("BillDate")).AsDateTime(), QDateTime::currentDateTime(),
+        bill->FieldByName(QStringLiteral("BillDate")).AsDateTime(), handler()->GetStockCheckDate(),
         ClientConfig()->ShopId, inOut, config->GetRecentPrice, config->GetTrackInfo, config->GetOtherPriceInfo,
         config->GetPromotionInfo, config->GetNeedFillMultiInfo(), lines->FieldByName(QStringLiteral("Qty")).AsFloat());
-    if (!list || list->GetCount() == 0)
-        throw EqzError(QStringLiteral("没有找到商品！"));
+    // Goods deleted on the server since the line took them: the line stays
+    // as it is and the user learns which goods are gone.
+    if (!list || list->GetCount() == 0) {
+        ShowTip(QStringLiteral("没有找到商品！商品编号：%1").arg(goodsId));
+        return;
+    }
     TqzGoodsInfo *goods = list->GetItem(0);
     goods->BatchId = lines->FieldByName(QStringLiteral("batch_id")).AsLargeInt();
     if (config->CostFromStock) {
@@ -277,6 +281,7 @@ void TqzBillValidator::ValidateDetailGoods(qint64 goodsId)
                                                                  goods->StockQty);
         }
     }
+    handler()->AfterGoodsSelected(goods);
 }
 
 bool TqzBillValidator::CheckZero(const QString &fieldName, bool allowZero)

@@ -25,8 +25,10 @@ public:
     // True when the caller may replace the bill on screen: nothing to save,
     // saved, or not to be saved.
     bool CheckToSave() override;
-    // Loads the goods of the current line from the system module; raises
-    // "没有选择商品!" for an id not above 0.
+    // Loads the goods of the current line from the system module and fills
+    // the line from them (prices for the bill's partner); raises
+    // "没有选择商品!" for an id not above 0, and leaves the line alone with
+    // a tip naming the id when the server no longer has the goods.
     void ValidateDetailGoods(qint64 goodsId) override;
     bool CheckDuplicatedLine(TqzGoodsInfo *goodsInfo);
     // A numeric line field that is not above 0, when the client checks

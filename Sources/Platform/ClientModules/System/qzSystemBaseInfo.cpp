@@ -52,9 +52,14 @@ std::unique_ptr<TqzGoodsStockInfo> TqzSystemBaseInfo::GetGoodsStockInfo(qint64 g
                                                                         const QDateTime &stockCheckDate,
                                                                         qint64 batchId, double qty)
 {
+    // No store house, goods or stock record: the server answers none, and
+    // so does this call, so that callers can tell it from a stock of 0.
+    const auto remote =
+        proxy()->GetGoodsStockInfo(goodsId, storeHouseId, RODateTime::fromDateTime(stockCheckDate), batchId, qty);
+    if (!remote)
+        return nullptr;
     auto info = std::make_unique<TqzGoodsStockInfo>();
-    info->FromROTypes(
-        proxy()->GetGoodsStockInfo(goodsId, storeHouseId, RODateTime::fromDateTime(stockCheckDate), batchId, qty).get());
+    info->FromROTypes(remote.get());
     return info;
 }
 

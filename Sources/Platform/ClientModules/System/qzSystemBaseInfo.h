@@ -27,6 +27,7 @@ public:
     QByteArray GetAnyGoodsById(qint64 goodsId) override;
     // nullptr for an id the server does not know.
     std::unique_ptr<TqzGoodsBaseInfo> GetGoodsBaseInfo(qint64 goodsId) override;
+    // nullptr when the server has no stock record to answer with.
     std::unique_ptr<TqzGoodsStockInfo> GetGoodsStockInfo(qint64 goodsId, qint64 storeHouseId,
                                                          const QDateTime &stockCheckDate, qint64 batchId,
                                                          double qty) override;
