@@ -9,6 +9,7 @@
 #include "qzSessions.h"
 
 #include "DACommand.h"
+#include "DADelta.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 
@@ -175,4 +176,31 @@ void TqzBillService::AttachmentControl(qint32 AControlType, qint64 AId, qint32 A
         statement.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AId);
         statement.ExecSQL();
     });
+}
+
+void TqzBillService::CheckAttachmentRows(TDADelta &delta)
+{
+    const QString owner = QStringLiteral("FILEOWNER");
+    const QString refusal = QStringLiteral("只有上传者才能修改或删除该附件！");
+    const qint64 user = SessionUserId();
+    for (int i = 0; i < delta.Count(); ++i) {
+        const TDADeltaChange &change = delta.Change(i);
+        if (change.ChangeType == TDAChangeType::Insert) {
+            // The uploader is who the session says, whatever the row says.
+            if (!delta.HasField(owner))
+                throw EqzError(QStringLiteral("上传的附件没有上传者！"));
+            const QVariant given = delta.NewValue(i, owner);
+            if (given.isNull())
+                delta.SetNewValue(i, owner, QVariant::fromValue<qlonglong>(user));
+            else if (given.toLongLong() != user)
+                throw EqzError(QStringLiteral("只能以当前用户的身份上传附件！"));
+            continue;
+        }
+        const QVariant id = delta.OldValue(i, QStringLiteral("ID_"));
+        if (!id.isNull() && !AttachmentAllowed(id.toLongLong(), false))
+            throw EqzError(refusal);
+        if (change.ChangeType == TDAChangeType::Update && delta.HasField(owner)
+            && delta.NewValue(i, owner) != delta.OldValue(i, owner))
+            throw EqzError(refusal);
+    }
 }

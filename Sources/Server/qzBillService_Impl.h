@@ -220,6 +220,11 @@ protected:
     // reads one shown to all. An id that no attachment has passes: there is
     // nothing to show or change.
     bool AttachmentAllowed(qint64 attachmentId, bool forReading);
+    // The attachment rows of a delta the inherited UpdateData applies: a new
+    // row is the session's user's (an empty owner is stamped with him,
+    // another owner refused); a row is changed or deleted only as
+    // AttachmentControl allows, and keeps its owner.
+    void CheckAttachmentRows(TDADelta &delta);
 
     // An id as a bound value.
     static QVariant IdValue(qint64 id) { return QVariant::fromValue<qlonglong>(id); }

@@ -176,6 +176,14 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
     options.then = [&] {
         if (openingStock)
             RunAfterSaveIniStock();
+        // The client asked "作废此单将会删除附件": once the bill is gone its
+        // files go with it, in the same transaction.
+        TIBCQuery gone(Connection());
+        gone.SetSQL(QStringLiteral("DELETE FROM ATTACHMENT WHERE BILLID = :BILLID "
+                                   "AND NOT EXISTS (SELECT 1 FROM BILL WHERE ID_ = :ID)"));
+        gone.ParamByName(QStringLiteral("BILLID")).SetAsLargeInt(ABillId);
+        gone.ParamByName(QStringLiteral("ID")).SetAsLargeInt(ABillId);
+        gone.ExecSQL();
     };
     ApplyDeltas(ADeltas, order, options);
 }
@@ -189,8 +197,10 @@ void TqzBillService::ProcessDeltas(QList<TDADelta *> &deltas)
     // is posted, so they change only while the bill is editable, and only
     // posting makes a bill posted. Every dataset that writes one of those
     // tables is looked at, whatever its name (several read the same table).
-    for (const TDADelta *delta : deltas) {
+    for (TDADelta *delta : deltas) {
         const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
+        if (definition && definition->TargetTable.compare(QLatin1String("ATTACHMENT"), Qt::CaseInsensitive) == 0)
+            CheckAttachmentRows(*delta);
         const TqzBillRowTable *d = definition ? FindBillRowTableOfTable(definition->TargetTable) : nullptr;
         if (!d)
             continue;

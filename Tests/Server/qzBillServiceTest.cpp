@@ -393,6 +393,47 @@ TEST_F(qzBillService, AttachmentsRoundTripAndPrivateOnesStayTheirOwners)
     EXPECT_EQ(TestSupport::ReadTable(admin->GetBillAttachment(40501), "Attachment")->RecordCount(), 0);
 }
 
+// An upload is the session user's: an empty owner is stamped with him,
+// another owner is refused, and another user's row is neither changed nor
+// deleted through the inherited UpdateData.
+TEST_F(qzBillService, AnUploadedAttachmentIsTheSessionUsers)
+{
+    Bill(40001, kSale, 0);
+    const auto clerk = LogIn(kClerk, QStringLiteral("张三"));
+    const QList<TDAFieldDef> fields{TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                    TDAFieldDef(QStringLiteral("BILLID"), TDADataType::LargeInt),
+                                    TDAFieldDef(QStringLiteral("FILENAME"), TDADataType::String, 400),
+                                    TDAFieldDef(QStringLiteral("FILEOWNER"), TDADataType::LargeInt),
+                                    TDAFieldDef(QStringLiteral("TOALL"), TDADataType::SmallInt)};
+    const auto upload = [&](qint64 id, const QVariant &owner) {
+        TDADelta delta(QStringLiteral("Attachment"), fields);
+        delta.AddInsert({{"ID_", id}, {"BILLID", 40001}, {"FILENAME", QStringLiteral("a.txt")}, {"FILEOWNER", owner},
+                         {"TOALL", 1}});
+        clerk->UpdateData(TestSupport::DeltaStream({delta}));
+    };
+    upload(40511, QVariant());
+    EXPECT_EQ(Value(QStringLiteral("SELECT FILEOWNER FROM ATTACHMENT WHERE ID_ = 40511")).toLongLong(), kClerk);
+    EXPECT_EQ(RemoteRefusal([&] { upload(40512, 0); }), QStringLiteral("只能以当前用户的身份上传附件！"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ATTACHMENT WHERE ID_ = 40512")), 0);
+
+    // The administrator's file: 张三 neither takes it over nor deletes it.
+    db->Exec(QStringLiteral("INSERT INTO ATTACHMENT (ID_, BILLID, FILENAME, FILEOWNER, TOALL) "
+                            "VALUES (40513, 40001, 'b.txt', 0, 1)"));
+    TDADelta takeOver(QStringLiteral("Attachment"), fields);
+    takeOver.AddUpdate({{"ID_", 40513}, {"BILLID", 40001}, {"FILENAME", QStringLiteral("b.txt")}, {"FILEOWNER", 0},
+                        {"TOALL", 1}},
+                       {{"ID_", 40513}, {"BILLID", 40001}, {"FILENAME", QStringLiteral("b.txt")}, {"FILEOWNER", kClerk},
+                        {"TOALL", 1}});
+    EXPECT_EQ(RemoteRefusal([&] { clerk->UpdateData(TestSupport::DeltaStream({takeOver})); }),
+              QStringLiteral("只有上传者才能修改或删除该附件！"));
+    TDADelta remove(QStringLiteral("Attachment"), fields);
+    remove.AddDelete({{"ID_", 40513}, {"BILLID", 40001}, {"FILENAME", QStringLiteral("b.txt")}, {"FILEOWNER", 0},
+                      {"TOALL", 1}});
+    EXPECT_EQ(RemoteRefusal([&] { clerk->UpdateData(TestSupport::DeltaStream({remove})); }),
+              QStringLiteral("只有上传者才能修改或删除该附件！"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT FILEOWNER FROM ATTACHMENT WHERE ID_ = 40513")).toLongLong(), 0);
+}
+
 TEST_F(qzBillService, NoCommandOfTheSchemaRunsForClients)
 {
     const auto bills = LogIn();

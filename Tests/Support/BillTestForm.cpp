@@ -2,6 +2,10 @@
 
 #include "Actions/qzBillActionBase.h"
 #include "Actions/qzBillDataObject.h"
+#include "Selectors/qzSelectorInterfaces.h"
+#include "qzFramework.h"
+#include "qzPaymentBox.h"
+#include "qzSpinEdit.h"
 
 #include "cxGrid.h"
 #include "dxLayoutControl.h"
@@ -21,7 +25,22 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
         edit->setObjectName(QString::fromLatin1(name));
         header->AddItem(QStringLiteral("li") + QString::fromLatin1(name).mid(2), QString::fromUtf8(caption), edit);
     }
+    m_payment = new TqzPaymentBox(this);
+    m_payment->setObjectName(QStringLiteral("edPayment"));
+    m_payment->setMinimumWidth(240);
+    m_payment->DataSource = &m_paymentSource;
+    m_payment->BillDataSource = &m_billSource;
+    m_payment->FieldName = QStringLiteral("CurMoney");
+    m_payment->OnGetNewId = [](qint64 &id) { id = Framework()->GetId(); };
+    header->AddItem(QStringLiteral("liPayment"), QStringLiteral("支付方式"), m_payment);
+    m_curMoney = new TqzSpinEdit(this);
+    m_curMoney->setObjectName(QStringLiteral("edCurMoney"));
+    header->AddItem(QStringLiteral("liCurMoney"), QStringLiteral("实付金额"), m_curMoney);
+    m_payment->SetFastEdit(m_curMoney);
     layout->addWidget(header);
+    m_attachments = new TdxLayoutGroup(this, QStringLiteral("lgAttachment"));
+    m_attachments->setVisible(false);
+    layout->addWidget(m_attachments);
     m_grid = new TcxGrid(this);
     m_grid->setObjectName(QStringLiteral("BillDetailGrid"));
     m_view = m_grid->CreateView();
@@ -75,6 +94,9 @@ void TfmTestBill::SetActionObject(TqzActionHandler *action)
     data->SetBillDataSet(&m_bill);
     data->SetDetailDataSet(&m_lines);
     data->SetBillExtraDataSet(&m_extra);
+    data->SetPaymentDataSet(&m_payments);
+    if (IqzBaseInfoLookupEx *lookups = Framework() ? Framework()->GetLookupInterface() : nullptr)
+        m_payment->ListSource = lookups->GetPaymentTypeSource();
     data->InitDataTableEvents();
 }
 
@@ -158,6 +180,10 @@ void TfmTestBill::AfterFillBillData()
                 m_view->CreateColumn(field, field)->setObjectName(QStringLiteral("cvBillDetail") + field);
         }
     }
+    m_payment->RefreshDisplayText();
+    m_payment->RefreshHintText();
+    if (m_bill.Active() && !m_bill.IsEmpty() && m_bill.FindField(QStringLiteral("CurMoney")))
+        m_curMoney->SetEditValue(m_bill.FieldByName(QStringLiteral("CurMoney")).Value());
     UpdateActions();
 }
 

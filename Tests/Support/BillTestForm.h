@@ -8,12 +8,18 @@
 // bill) and "actSave" (enabled while the bill has unsaved changes); and
 // layout items for the header controls the checks name.
 //
+// The bill's payments ("BillPayment") show in the payment box "edPayment"
+// over the payment types of the client's lookups, with the amount edit
+// "edCurMoney" (the bill's CURMONEY) as its fast edit; the attachments in
+// the group "lgAttachment".
+//
 // What the form was told is counted in dynamic properties of the form
 // ("qzStatusChanged", "qzDetailInfoUpdated", "qzAfterNewBill",
 // "qzAfterSave"), for tests to read.
 
 #include "Actions/qzBillIntf.h"
 
+#include "DADataSource.h"
 #include "DADataTable.h"
 
 #include <QtCore/QPointer>
@@ -21,6 +27,8 @@
 
 class QAction;
 class TqzBillActionBase;
+class TqzPaymentBox;
+class TcxCustomEdit;
 
 class TfmTestBill : public QWidget, public IqzBillForm
 {
@@ -72,7 +80,7 @@ public:
     void InitExportHeaderControls(TqzBillDataExchange *) override {}
     void AddDetailGoods(const QString &, int) override {}
     bool IsFieldVisible(const QString &fieldName) override;
-    TdxLayoutGroup *GetAttachmentGroup() override { return nullptr; }
+    TdxLayoutGroup *GetAttachmentGroup() override { return m_attachments; }
     TcxGridDBColumn *ColumnByField(const QString &fieldName) override { return GetGridColumn(fieldName); }
     TcxGridDBColumn *ColumnByCaption(const QString &caption) override { return GetGridColumnByCaption(caption); }
     TcxGridDBColumn *ColumnByName(const QString &name) override { return GetGridColumnByName(name); }
@@ -83,6 +91,12 @@ private:
     TDADataTable m_bill{QStringLiteral("Bill")};
     TDADataTable m_lines{QStringLiteral("BillDetail")};
     TDADataTable m_extra{QStringLiteral("BillExtra")};
+    TDADataTable m_payments{QStringLiteral("BillPayment")};
+    TDADataSource m_billSource{&m_bill};
+    TDADataSource m_paymentSource{&m_payments};
+    TdxLayoutGroup *m_attachments;
+    TqzPaymentBox *m_payment;
+    TcxCustomEdit *m_curMoney;
     QPointer<TqzBillActionBase> m_handler;
     TcxGrid *m_grid;
     TcxGridDBTableView *m_view;

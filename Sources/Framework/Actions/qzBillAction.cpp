@@ -1,5 +1,6 @@
 #include "qzBillAction.h"
 
+#include "qzAttachment.h"
 #include "qzBillConfig.h"
 #include "qzBillDataObject.h"
 #include "qzBillGoodsList.h"
@@ -210,6 +211,8 @@ QWidget *TqzBillActionHandler::CreateActionForm()
                                      (bill->IsFieldVisible(QStringLiteral("RETAILPRICE")) ||
                                       bill->IsFieldVisible(QStringLiteral("RETAILSUM")));
     }
+    if (!AttachmentController)
+        AttachmentController = new TqzAttachmentController(this);
     return form;
 }
 
@@ -460,6 +463,7 @@ bool TqzBillActionHandler::NewBill()
     lines->SetReadOnly(bill->ReadOnly());
     if (!mayCreate)
         SetBillStatus(bsCanNotNew);
+    RefreshAttachment();
     return true;
 }
 
@@ -505,6 +509,7 @@ void TqzBillActionHandler::OpenBill(qint64 billId, bool checkToSave)
         FillDetailGoodsInfo(true);
     if (IqzBillForm *form = GetFormIntf())
         form->BillStatusChanged();
+    RefreshAttachment();
     LastSrcStoreHouseId = -1;
     LastDestStoreHouseId = -1;
 }
@@ -775,7 +780,10 @@ void TqzBillActionHandler::DiscardBill()
     // shown read-only, keeps its rows on screen and on the server.
     if (BillStatus != bsNormal || !bill->Active() || bill->ReadOnly())
         throw EqzError(QStringLiteral("作废单据失败! 该单据不能作废！"));
-    // Attachments come with the attachment controller: none to ask about.
+    if (HasAttachment() &&
+        !TqzClientUtils::ChoiceYesNo(QStringLiteral("此单存在附件，作废此单将会删除附件，是否继续？"),
+                                     QStringLiteral("确认")))
+        return;
     Filling = true;
     const auto end = qScopeGuard([&] { Filling = false; });
     TDADataTable *lines = GetDetailDataSet();
@@ -821,4 +829,21 @@ void TqzBillActionHandler::CredenceView()
     if (BillStatus != bsAudited && BillStatus != bsRedWord)
         throw EqzError(QStringLiteral("只有已审核或已红冲的单据才有凭证！"));
     BillSupport()->ShowCredenceView(BillId);
+}
+
+void TqzBillActionHandler::AttachFile()
+{
+    if (AttachmentController)
+        AttachmentController->AttachFile();
+}
+
+void TqzBillActionHandler::RefreshAttachment()
+{
+    if (AttachmentController)
+        AttachmentController->RefreshFiles();
+}
+
+bool TqzBillActionHandler::HasAttachment()
+{
+    return AttachmentController && AttachmentController->HasAttachment();
 }

@@ -31,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+class TqzAttachmentController;
 class TqzBillDataSetAccessor;
 class TqzBillPoster;
 class TqzDetailDataSetAccessor;
@@ -116,6 +117,9 @@ public:
     // The stored column layout of the line grid, made with the form when
     // the configuration asks for one (a child of the handler).
     TqzGridColumnController *GridColumnController = nullptr;
+    // The files of the bill on screen, made with the form (a child of the
+    // handler).
+    TqzAttachmentController *AttachmentController = nullptr;
     // The bill date as last opened or saved: a save of a bill moved to
     // another day draws a new code.
     QDateTime LoadedBillDate;
@@ -193,6 +197,12 @@ public:
     // or asked for when the goods are costed by hand), the validator's
     // check, and the line filled from it.
     void AddDetailGoods(TqzGoodsInfo *goodsInfo) override;
+
+    // The attachments: a file uploaded to the saved bill, the list shown
+    // again, whether the bill has files of any user.
+    void AttachFile();
+    void RefreshAttachment();
+    bool HasAttachment();
 
     // IqzBillHelper
     void FillMultiInfo() override;

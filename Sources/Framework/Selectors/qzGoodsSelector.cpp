@@ -12,6 +12,7 @@
 #include "cxGrid.h"
 
 #include <QtCore/QScopeGuard>
+#include <QtWidgets/QLineEdit>
 
 namespace qzGoodsSelector {
 

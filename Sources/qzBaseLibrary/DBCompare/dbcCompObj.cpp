@@ -287,6 +287,9 @@ void TObjs::ExtractMetadata()
     ScriptLines << blank;
     ExtractKind(okFunctions, true, false, false);
     ScriptLines << blank;
+    // The MS SQL rules and defaults that types and columns are bound to.
+    ExtractKind(okRules, true, false, false);
+    ExtractKind(okDefaults, true, false, false);
     ExtractKind(okDomains, true, false, true);
     ExtractKind(okTables, true, false, true);
     ExtractKind(okIndexes, false, false, true);
@@ -298,7 +301,11 @@ void TObjs::ExtractMetadata()
                 ScriptLines << QStringLiteral("ALTER INDEX ") + x->QuoteIdent(x->ObjName) + QStringLiteral(" INACTIVE") +
                                    Terminator;
         });
+    // A package holds PL/SQL: each ends with a line "/".
+    if (DatabaseType == dbOracle)
+        Terminator = CRLF + u'/';
     ExtractKind(okPackages, true, false, false);
+    Terminator = plainTerm;
 
     // Constraints: (MS SQL) defaults, then primary keys, unique keys,
     // foreign keys and checks.
@@ -306,6 +313,10 @@ void TObjs::ExtractMetadata()
     if (DatabaseType == dbMSSQL)
         order.push_back(ctDefault);
     order.insert(order.end(), {ctPKey, ctUnique, ctFKey, ctCheck});
+    // Oracle keeps column-level references and named NOT NULL constraints
+    // as constraints of their own.
+    if (DatabaseType == dbOracle)
+        order.insert(order.end(), {ctReferences, ctNotNull});
     const TObjList &ctrs = List(okConstraints);
     for (TConstraintType type : order) {
         for (int i = 0; i < ctrs.Count(); ++i) {

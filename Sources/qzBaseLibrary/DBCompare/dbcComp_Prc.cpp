@@ -226,7 +226,7 @@ QString TPrcData::Def() const
         if (!Body.isEmpty() || !Language.isEmpty())
             return QStringLiteral("CREATE ") + MSSQLText();
         return ObjText;
-    case dbOracle: return QStringLiteral("CREATE OR REPLACE ") + kind + ObjName + CRLF + Body;
+    case dbOracle: return QStringLiteral("CREATE OR REPLACE ") + kind + GetObjFullName() + CRLF + Body;
     case dbPostgreSQL: return QStringLiteral("CREATE ") + PGSQLText();
     case dbInterBase:
     case dbAbstract: return DefWithBody(QStringLiteral("CREATE "), Body);

@@ -22,6 +22,8 @@ public:
     bool AppRole = false;
     // The login a database user belongs to.
     QString LoginName;
+    // MS SQL: the role a database user was listed with first.
+    QString GroupName;
     // The password an ASE script gave a login or role; never written.
     QString Password;
     TUserType UserType = usrRol;

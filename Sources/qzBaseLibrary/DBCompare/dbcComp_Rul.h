@@ -1,10 +1,12 @@
 #pragma once
-// The Transact-SQL objects that stand beside tables: rules and defaults
-// (bound to columns and user types by sp_bindrule and sp_bindefault).
+// The Transact-SQL rule: a condition that columns and user types are bound
+// to with sp_bindrule, standing beside the tables; and the script steps that
+// rules and defaults (dbcComp_Def.h) share.
 
 #include "dbcDbObj.h"
 
-// A rule or a default: a name and an expression (the Body).
+class TCustomDBComparer;
+
 class TRulData : public TDbObj
 {
 public:
@@ -12,22 +14,36 @@ public:
     const char *ClassName() const override { return "TRulData"; }
     TObjKindList KindList() const override { return okRules; }
 
-    // "CREATE RULE name AS expression".
+    // The script named the object in brackets (not used by the DDL).
+    bool BracketedName = false;
+    // The condition (a default's value expression), as written after AS.
+    QString Expression;
+
+    // On MS SQL "CREATE RULE [name] AS expression" (the plain name in
+    // brackets), or the source text as the catalogue gave it when no
+    // expression was read; on other dialects "CREATE RULE " + the quoted
+    // name + " AS " + expression.
     QString Def() const override;
-    QString DropDef() const override;
+    // Def, even with NoDDL.
+    QString CreateDef() const override { return Def(); }
 
 protected:
     // "RULE" or "DEFAULT".
     virtual QString KindWord() const { return QStringLiteral("RULE"); }
 };
 
-class TDefData : public TRulData
-{
-public:
-    explicit TDefData(TCustomObjs *Objs);
-    const char *ClassName() const override { return "TDefData"; }
-    TObjKindList KindList() const override { return okDefaults; }
+// The script steps of rules and defaults, run on MS SQL only. A rule (a
+// default) pairs with the one filed under the same key on the other side:
+// the owner-qualified name.
+namespace dbcRules {
+void GenScriptRulCreate(TCustomDBComparer *Comparer);
+// A rule whose definition differs is dropped and created again.
+void GenScriptRulAlter(TCustomDBComparer *Comparer);
+void GenScriptRulDrop(TCustomDBComparer *Comparer);
 
-protected:
-    QString KindWord() const override { return QStringLiteral("DEFAULT"); }
-};
+// The three steps for the kind list Kind, whose comments name the kind
+// Word ("Rule", "Default").
+void GenScriptCreate(TCustomDBComparer *Comparer, TObjKindList Kind, const QString &Word);
+void GenScriptAlter(TCustomDBComparer *Comparer, TObjKindList Kind, const QString &Word);
+void GenScriptDrop(TCustomDBComparer *Comparer, TObjKindList Kind, const QString &Word);
+} // namespace dbcRules

@@ -650,6 +650,11 @@ QString TFldData::DB2TypeDef() const
 
 QString TFldData::Def() const
 {
+    // A Transact-SQL parameter is a variable: "@name", which brackets would
+    // turn into an identifier the server refuses there.
+    const TDatabaseType db = GetDatabaseType();
+    if ((db == dbMSSQL || db == dbSybaseASE) && ObjName.startsWith(u'@') && IsParam())
+        return ObjName + u' ' + TypeDef();
     return GetObjFullName() + u' ' + TypeDef();
 }
 
@@ -863,8 +868,6 @@ QString TTblData::TypeDef() const
     if (db == dbOracle) {
         if (!OfType.isEmpty())
             text += QStringLiteral(" OF ") + OfType;
-        if (!NestedTable.isEmpty())
-            text += CRLF + QStringLiteral("NESTED TABLE ") + NestedTable;
     }
     if (Fields.Count() > 0) {
         QString cols;
@@ -908,7 +911,12 @@ QString TTblData::TypeDef() const
             line(QStringLiteral("LOB") + Lob);
         if (!StoreAs.isEmpty())
             line(QStringLiteral("STORE AS ") + StoreAs);
-        line(MoreStorage);
+        // The nested table's storage follows the columns and the physical
+        // attributes, as Oracle reads it.
+        if (!NestedTable.isEmpty())
+            line(QStringLiteral("NESTED TABLE ") + NestedTable + (MoreStorage.isEmpty() ? QString() : u' ' + MoreStorage));
+        else
+            line(MoreStorage);
         if (!PartitionColumns.isEmpty())
             line(QStringLiteral("PARTITION BY RANGE ") + PartitionColumns + u' ' + Partitions);
     }

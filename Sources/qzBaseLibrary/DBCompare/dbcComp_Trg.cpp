@@ -248,6 +248,8 @@ QString TTrgData::PGHeaderDef() const
         text += QStringLiteral("  FOR EACH ROW") + CRLF;
     if (ForEachStatement)
         text += QStringLiteral("  FOR EACH STATEMENT") + CRLF;
+    if (!WhenCond.isEmpty())
+        text += QStringLiteral("  WHEN ") + WhenCond + CRLF;
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "dbcDBComparer.h"
 
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Def.h"
 #include "dbcComp_Dmn.h"
 #include "dbcComp_Exc.h"
 #include "dbcComp_Fnc.h"
@@ -8,8 +9,10 @@
 #include "dbcComp_Idx.h"
 #include "dbcComp_Opr.h"
 #include "dbcComp_Pbl.h"
+#include "dbcComp_Pkg.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
+#include "dbcComp_Rul.h"
 #include "dbcComp_Sch.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
@@ -147,6 +150,12 @@ void RunStep(TDBComparer *c, Step step)
         dbcOperators::GenScriptOpcCreate(c);
         dbcOperators::GenScriptOpcAlter(c);
         break;
+    case Step::MsRulDefCreateAlter:
+        dbcRules::GenScriptRulCreate(c);
+        dbcDefaults::GenScriptDefCreate(c);
+        dbcRules::GenScriptRulAlter(c);
+        dbcDefaults::GenScriptDefAlter(c);
+        break;
     case Step::CtrDrop: dbcConstraints::GenScriptCtrDrop(c); break;
     case Step::DmnCreate: dbcDomains::GenScriptDmnCreate(c); break;
     case Step::DmnAlter: dbcDomains::GenScriptDmnAlter(c); break;
@@ -201,6 +210,10 @@ void RunStep(TDBComparer *c, Step step)
         dbcGenerators::GenScriptGenrAlter(c);
         dbcGenerators::GenScriptGenrDrop(c);
         break;
+    case Step::MsDefRulDrop:
+        dbcDefaults::GenScriptDefDrop(c);
+        dbcRules::GenScriptRulDrop(c);
+        break;
     case Step::TblFldPosition: dbcTables::GenScriptTblFldPosition(c); break;
     case Step::Pbl:
         dbcPublications::GenScriptPblDrop(c);
@@ -219,6 +232,11 @@ void RunStep(TDBComparer *c, Step step)
     case Step::Gnt:
         dbcRoles::GenScriptGntDrop(c);
         dbcRoles::GenScriptGntCreate(c);
+        break;
+    case Step::OraPkg:
+        dbcPackages::GenScriptPkgDrop(c);
+        dbcPackages::GenScriptPkgAlter(c);
+        dbcPackages::GenScriptPkgCreate(c);
         break;
     case Step::SchDrop: dbcSchemas::GenScriptSchDrop(c); break;
     case Step::RoleDrop: dbcRoles::GenScriptRoleDrop(c); break;
@@ -435,11 +453,20 @@ void TDBComparer::AssignDiffs()
         const TConnectionOptions &conn = target->ConnectionOptions;
         const QString schema = conn.DatabaseName != conn.HostName ? conn.DatabaseName : QString();
         if (!schema.isEmpty()) {
+            // The target's objects read from the connected user's views carry
+            // no schema, yet they are in that schema: they take it too, or
+            // every one of them would differ from its master by the schema
+            // alone and be dropped and created again.
             for (TObjKindList kind : {okGenerators, okTables, okViews, okConstraints, okIndexes, okTriggers}) {
                 TObjList &list = master->List(kind);
                 for (int i = 0; i < list.Count(); ++i)
                     list.Object(i)->SetSchema(schema);
                 list.Rekey();
+                TObjList &own = target->List(kind);
+                for (int i = 0; i < own.Count(); ++i)
+                    if (own.Object(i)->Schema.isEmpty())
+                        own.Object(i)->SetSchema(schema);
+                own.Rekey();
             }
         }
         const TObjList &tables = master->Tables();

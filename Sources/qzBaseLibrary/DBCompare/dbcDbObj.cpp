@@ -12,6 +12,7 @@
 #include "dbcIBParser.h"
 #include "dbcLocalSQLParser.h"
 #include "dbcMySQLParser.h"
+#include "dbcOracleParser.h"
 #include "dbcPGSQLParser.h"
 #include "dbcQuoteIdent.h"
 

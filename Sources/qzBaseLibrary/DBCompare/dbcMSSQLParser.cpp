@@ -5,7 +5,7 @@
 #include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
-#include "dbcComp_Rul.h"
+#include "dbcComp_Def.h"
 #include "dbcComp_Sch.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
@@ -1861,13 +1861,15 @@ void TMSSQLParser::ParseRule(TRulData *Rul, bool IsDefault)
             made = std::make_unique<TRulData>(Objs);
         rule = made.get();
     }
+    const int nameStart = SyStart;
     rule->SetObjName(Obj_IdentLast());
+    rule->BracketedName = CopyTxtFrom(nameStart).trimmed().endsWith(u']');
     TestAndGetSy(tsy_AS);
     const int start = SyStart;
     TDbObj *saved = CurrentObj;
     Expression(rule);
     CurrentObj = saved;
-    rule->Body = CopyTxtFrom(start);
+    rule->Expression = CopyTxtFrom(start);
     StmtObjType = IsDefault ? dboDefault : dboRule;
     StmtObjName = rule->ObjName;
     StmtOperation = odbCreate;

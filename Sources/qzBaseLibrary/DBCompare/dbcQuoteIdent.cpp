@@ -45,12 +45,7 @@ QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType)
     return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'"', u'"');
 }
 
-QString OracleQuoteIdent(const QString &Ident)
-{
-    return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'"', u'"');
-}
-
 QString DB2QuoteIdent(const QString &Ident)
 {
-    return OracleQuoteIdent(Ident);
+    return IsPlainUpper(Ident) ? Ident : Enclose(Ident, u'"', u'"');
 }

@@ -12,11 +12,10 @@
 // SQL Anywhere: double quotes unless a plain identifier (letter, "_", "@",
 // "#" or "$" first; then also digits).
 QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType Version);
-// Oracle: double quotes unless a plain upper-case identifier (A..Z first;
-// then A..Z, 0..9, "_", "$", "#").
-QString OracleQuoteIdent(const QString &Ident);
-// DB2: as Oracle.
+// DB2: double quotes unless a plain upper-case identifier (A..Z first; then
+// A..Z, 0..9, "_", "$", "#").
 QString DB2QuoteIdent(const QString &Ident);
+// Oracle: OracleQuoteIdent in dbcOracleParser.h, beside its word table.
 // MySQL: MySQLQuoteIdent in dbcMySQLParser.h, beside its word table.
 // PostgreSQL: PGSQLQuoteIdent in dbcPGSQLParser.h, beside its word table.
 // MS SQL Server: MSSQLQuoteIdent in dbcMSSQLParser.h, beside its word table.

@@ -411,6 +411,10 @@ const ReplayAnswer &ReplayConnection::Answer(const QString &Sql, const QHash<QSt
             text += QStringLiteral("\n@params ") + pairs.join(QStringLiteral(", "));
         }
         m_misses << text;
+        if (Lenient) {
+            static const ReplayAnswer none;
+            return none;
+        }
         if (OnMiss)
             OnMiss(text);
         throw EqzError(QStringLiteral("No recorded answer for the statement:\n") + text);

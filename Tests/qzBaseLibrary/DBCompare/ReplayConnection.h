@@ -87,6 +87,8 @@ public:
     // has none.
     const ReplayAnswer *Find(const QString &Sql, const QHash<QString, QVariant> &Params) const;
     int Count() const { return int(m_answers.size()); }
+    // The answers in the order they were read or added.
+    const std::vector<std::unique_ptr<ReplayAnswer>> &Answers() const { return m_answers; }
 
     // The case file text of Value: the escapes of the format applied.
     static QString Escape(const QVariant &Value);
@@ -110,6 +112,9 @@ public:
     // of every statement the case does not answer, before the query
     // raises its failure.
     std::function<void(const QString &Sql)> OnMiss;
+    // For writing a new case: a miss answers no rows instead of failing, so
+    // that one run lists every statement to record in Misses().
+    bool Lenient = false;
 
     // Every statement asked, in order (text only), and the misses.
     const QStringList &Asked() const { return m_asked; }

@@ -25,7 +25,7 @@ namespace {
 
 const QString kBillService = QStringLiteral("qzBillService");
 
-// Reference bills and attachments come later; until then a call says so
+// Reference bills come later; until then a call says so
 // instead of answering something.
 [[noreturn]] void notOffered(const char *operation)
 {
@@ -251,5 +251,10 @@ bool TqzBillSupport::BillCostInput(TqzActionHandler *actionHandler)
 
 // clang-format off
 bool TqzBillSupport::RefBill(const QString &, TqzRefBillObject *) { notOffered("RefBill"); }
-void TqzBillSupport::AttachmentControl(int, qint64, int) { notOffered("AttachmentControl"); }
 // clang-format on
+
+// The server decides who may: the uploader and the administrator.
+void TqzBillSupport::AttachmentControl(int controlType, qint64 id, int toAll)
+{
+    proxy()->AttachmentControl(controlType, id, toAll);
+}

@@ -1,0 +1,83 @@
+#include "dbcComp_Pkg.h"
+
+#include "dbcCompObj.h"
+#include "dbcCustomSQLExec.h"
+#include "dbcDBComparer.h"
+
+TPkgData::TPkgData(TCustomObjs *Objs) : TDbObj(Objs)
+{
+    ObjCode = ocPackage;
+}
+
+QString TPkgData::HeaderDef() const
+{
+    return QStringLiteral("CREATE OR REPLACE PACKAGE ") + ObjName + CRLF + HeaderText;
+}
+
+QString TPkgData::BodyDef() const
+{
+    return QStringLiteral("CREATE OR REPLACE PACKAGE BODY ") + ObjName + CRLF + BodyText;
+}
+
+QString TPkgData::Def() const
+{
+    // Without its texts the specification alone would be an empty
+    // statement: the stored DDL is the package as the database holds it.
+    if (HeaderText.isEmpty() && BodyText.isEmpty() && !ObjText.trimmed().isEmpty())
+        return ObjText.trimmed();
+    QString text = HeaderDef();
+    if (!BodyText.isEmpty())
+        text += CRLF + u'/' + CRLF + CRLF + BodyDef();
+    return text;
+}
+
+QString TPkgData::DropDef() const
+{
+    return QStringLiteral("DROP PACKAGE ") + ObjName;
+}
+
+namespace dbcPackages {
+
+void GenScriptPkgDrop(TCustomDBComparer *Comparer)
+{
+    TObjs *master = Comparer->GetMObjs();
+    TScriptGroup group(Comparer->GetSQLExec(), QStringLiteral("/* Drop package... */"));
+    ForEachObjOf<TPkgData>(Comparer->GetTObjs(), okPackages, [&](TPkgData *p) {
+        if ((master && master->GetPackage(p->ObjName)) || !p->GetObjCreated())
+            return;
+        group.Begin();
+        p->DropDependDef();
+    });
+    group.End();
+}
+
+void GenScriptPkgAlter(TCustomDBComparer *Comparer)
+{
+    TObjs *target = Comparer->GetTObjs();
+    auto comparer = qobject_cast<TDBComparer *>(Comparer);
+    ForEachObjOf<TPkgData>(Comparer->GetMObjs(), okPackages, [&](TPkgData *p) {
+        auto other = target ? static_cast<TPkgData *>(target->GetPackage(p->ObjName)) : nullptr;
+        if (!other || other->Def() == p->Def())
+            return;
+        const QString text = QStringLiteral("Package changed, not updated: ") + p->ObjName;
+        Comparer->DoLogNextLine(text);
+        if (comparer)
+            comparer->MsgManager().AddMsg(text, mt_Wrn, p);
+    });
+}
+
+void GenScriptPkgCreate(TCustomDBComparer *Comparer)
+{
+    TObjs *target = Comparer->GetTObjs();
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    TScriptGroup group(exec, QStringLiteral("/* Create package... */"));
+    ForEachObjOf<TPkgData>(Comparer->GetMObjs(), okPackages, [&](TPkgData *p) {
+        if (target && target->GetPackage(p->ObjName))
+            return;
+        group.Begin();
+        exec->Add(p->Def(), stStatement, p->ObjName, dboPackage, odbCreate);
+    });
+    group.End();
+}
+
+} // namespace dbcPackages

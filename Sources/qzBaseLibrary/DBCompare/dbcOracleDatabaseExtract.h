@@ -1,0 +1,106 @@
+#pragma once
+// The Oracle catalogue extractor: reads the connected user's schema from
+// the user_ views into one side of a comparison (object types, sequences,
+// tables, views, procedures, packages, triggers, indexes, primary, unique
+// and foreign keys). Most objects keep the DDL dbms_metadata gives for them;
+// at the end the Oracle script parser re-reads every stored text into its
+// object (columns and the constraints written inside a table's DDL,
+// attributes, bodies) and links the dependencies. Check and NOT NULL
+// constraints reach the side only through the table DDL.
+//
+// In dictionary mode the SYS base tables are read instead of the views,
+// limited to the schema named by the connection's database name (when it
+// differs from the host name), else to every owner but SYS and SYSTEM;
+// object types and procedures are not read in that mode.
+//
+//     TOracleDBExtract extract;
+//     extract.SetConnection(&connection);   // an ADO connection to Oracle
+//     extract.SetDBStructure(&side);
+//     bool ok = extract.ExtractDatabase();
+
+#include "dbcCustomExtract.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class TDBCCustomConnection;
+class TDBCQuery;
+class TFldData;
+class TObjs;
+
+class TOracleDBExtract : public TCustomExtract
+{
+    Q_OBJECT
+public:
+    explicit TOracleDBExtract(QObject *Owner = nullptr);
+    ~TOracleDBExtract() override;
+
+    // Cleared when that connection is destroyed.
+    TDBCCustomConnection *DBCConnection() const { return m_connection; }
+    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
+    // "---" and the object's name (a constraint's definition) in the log
+    // for every object read.
+    bool ShowFullLog = true;
+    // Read the SYS base tables instead of the user_ views; off unless set.
+    bool DictionaryMode = false;
+    // The schema the dictionary mode reads; set by ExtractHeader.
+    QString SchemaName;
+
+    // True when the extraction ran to its end (also after a stop request);
+    // the connection is closed afterwards.
+    bool ExtractDatabase() override;
+    void AddToLog(const QString &Text);
+    TObjs *GetObjs() const;
+
+    void ExtractDB();
+    void ExtractHeader();
+    void ExtractTyp();
+    void ExtractSeq();
+    void ExtractTbl();
+    void ExtractViw();
+    void ExtractPrc();
+    void ExtractPkg();
+    void ExtractTrg();
+    void ExtractIdx();
+    void Extract_PK();
+    void ExtractUnq();
+    void Extract_FK();
+    void ExtractSysTyp();
+    void ExtractSysSeq();
+    void ExtractSysTbl();
+    void ExtractSysPrc();
+    void ExtractSysTrg();
+    void ExtractSysIdx();
+    void ExtractSys_PK();
+    void ExtractSysUnq();
+    void ExtractSys_FK();
+    // Not part of the extraction: CHECK constraints from the catalogue (the
+    // table DDL brings them), and the dependencies (none to read).
+    void ExtractChk();
+    void ExtractDependencies() {}
+    void ParseBodies();
+
+    // Types Fld by the exact Oracle type name; a name the side holds as a
+    // type makes it of that type; an unknown name leaves the type as it
+    // was. Lengths for character and RAW types, precision and scale for
+    // NUMBER, nullability for all.
+    void ColumnType(TFldData *Fld, const QString &TypeName, int Nullable, int Scale, int Precision, int Length);
+
+private:
+    void Step(int Position);
+    // Runs Lines on Query (the working query when none is given).
+    void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
+    void Done(TDBCQuery *Query = nullptr);
+    void FullLog(const QString &Text);
+    // The keys of one type (P or U) from the user_ views.
+    void ExtractKeys(const char *Title, const char *Type, int KeyType);
+    // The keys of one type (2, 3 or 4) from the SYS tables.
+    void ExtractSysKeys(const char *Title, int ConType, int KeyType);
+    // The owner condition of the dictionary queries on the owner alias.
+    QString OwnerCondition(const QString &Alias) const;
+
+    QPointer<TDBCCustomConnection> m_connection;
+    std::unique_ptr<TDBCQuery> m_query;
+};

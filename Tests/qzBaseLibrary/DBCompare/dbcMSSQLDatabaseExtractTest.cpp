@@ -1,0 +1,296 @@
+// The MS SQL Server catalogue extractor on played-back catalogues (no
+// server of it runs here): every catalogue statement is asserted word for
+// word by the replaying connection, the rows of the case files drive the
+// extractor, and the model it builds is compared with a golden file. The
+// case files are in mssql/catalogue/ (QZ_UPDATE_GOLDEN=1 writes the golden
+// files; QZ_REPLAY_RECORD=1 answers unknown statements with no rows and
+// writes them to <case>.misses, for writing a new case).
+
+#include "MSSQLModelDump.h"
+#include "ReplayConnection.h"
+#include "TestFolders.h"
+
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Def.h"
+#include "dbcComp_Dmn.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Rol.h"
+#include "dbcComp_Tbl.h"
+#include "dbcCompObj.h"
+#include "dbcCustomSQLExec.h"
+#include "dbcDBComparer.h"
+#include "dbcDBStructure.h"
+#include "dbcMSSQLDatabaseExtract.h"
+#include "dbcSQL_Exec.h"
+#include "ComparerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include <memory>
+
+namespace msCatalogueTest {
+
+using dbcTest::ReplayCase;
+using dbcTest::ReplayConnection;
+
+QString CaseFile(const QString &Name)
+{
+    return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/mssql/catalogue/")) + Name;
+}
+
+QString ReadText(const QString &File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A case: the header of the database "shop" and a catalogue, with edits
+// (text replaced, blocks appended) applied to the catalogue's text.
+std::shared_ptr<ReplayCase> LoadCase(const QString &Name, const QList<QPair<QString, QString>> &Edits = {},
+                                     const QString &Appended = QString())
+{
+    QString text = ReadText(CaseFile(Name));
+    EXPECT_FALSE(text.isEmpty()) << qPrintable(Name);
+    for (const auto &e : Edits) {
+        EXPECT_TRUE(text.contains(e.first)) << qPrintable(Name) << ": no " << qPrintable(e.first);
+        text.replace(e.first, e.second);
+    }
+    return ReplayCase::Parse(text + u'\n' + Appended, Name);
+}
+
+// One side read from a replayed catalogue.
+struct Replayed
+{
+    Replayed(std::shared_ptr<ReplayCase> Case, TMSSQLServerVersionType Version, bool CaseSensitive = false)
+        : connection(std::move(Case))
+    {
+        connection.ConnectionOptions()->DatabaseName = QStringLiteral("shop");
+        connection.ConnectionOptions()->HostName = QStringLiteral("127.0.0.1");
+        connection.ConnectionOptions()->UserName = QStringLiteral("sa");
+        connection.OnMiss = [](const QString &Sql) { ADD_FAILURE() << "not in the case:\n" << qPrintable(Sql); };
+        extract.SetConnection(&connection);
+        extract.SetDBStructure(&side);
+        extract.OnErrorMessage = [this](QObject *, const QString &Text) { errors << Text; };
+        extract.OnLogNextLine = [this](QObject *, const QString &Text) { log << Text; };
+        Model().MSSQLServerOptions.SQLServerVersion = Version;
+        Model().MSSQLServerOptions.MSSQLCompareOptions()->CaseSensitiveIdentifiers = CaseSensitive;
+    }
+    TObjs &Model() { return *side.GetMetadata(); }
+
+    ReplayConnection connection;
+    TMSSQLDBExtract extract;
+    TDBStructure side;
+    QStringList errors;
+    QStringList log;
+};
+
+QString Golden(const QString &Name, const QString &Actual)
+{
+    const QString file = CaseFile(Name);
+    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(Actual.toUtf8());
+        return Actual;
+    }
+    return ReadText(file);
+}
+
+struct CatalogueCase
+{
+    const char *name;
+    const char *caseFile;
+    TMSSQLServerVersionType version;
+    bool caseSensitive;
+};
+
+const CatalogueCase kCatalogues[] = {
+    {"Shop2000", "shop2000.case", st_MSSQL2000, false},
+    {"Shop2005", "shop2005.case", st_MSSQL2005, false},
+    {"Shop2005Level80", "shop2005-80.case", st_MSSQL2005, false},
+    {"Shop2005CaseSensitive", "shop2005.case", st_MSSQL2005, true},
+    {"Empty2005", "empty2005.case", st_MSSQL2005, false},
+};
+
+class MSSQLCatalogue : public ::testing::TestWithParam<CatalogueCase>
+{
+};
+
+TEST_P(MSSQLCatalogue, ModelLogAndErrorsMatchTheGoldenFile)
+{
+    const CatalogueCase &c = GetParam();
+    Replayed r(LoadCase(QLatin1String(c.caseFile)), c.version, c.caseSensitive);
+    const bool record = qEnvironmentVariableIsSet("QZ_REPLAY_RECORD");
+    r.connection.Lenient = record;
+    const bool ok = r.extract.ExtractDatabase();
+    if (record) {
+        QFile f(CaseFile(QLatin1String(c.caseFile) + QStringLiteral(".misses")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString &m : r.connection.Misses())
+            f.write(("@query\n" + m + "\n\n").toUtf8());
+        return;
+    }
+    EXPECT_TRUE(ok) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_FALSE(r.connection.GetConnected());
+    TMSSQLServerOptions &server = r.Model().MSSQLServerOptions;
+    TMSSQLDatabaseOptions *options = server.DatabaseOptions();
+    QStringList out{QStringLiteral("-- database")};
+    out << QStringLiteral("charset=%1 collation=%2 level=%3 version=%4 ansinulldefault=%5 ansinulls=%6 quoted=%7 "
+                          "recursive=%8")
+               .arg(server.DBCharSet, server.Collation)
+               .arg(options->CompatibilityLevel)
+               .arg(options->Version)
+               .arg(options->AnsiNullDefault)
+               .arg(options->AnsiNullsEnabled)
+               .arg(options->QuotedIdentifierEnabled)
+               .arg(options->RecursiveTriggersEnabled);
+    out << QStringLiteral("-- model") << dbcTest::DumpModel(r.Model(), true) << QStringLiteral("-- links")
+        << dbcTest::DumpLinks(r.Model()) << QStringLiteral("-- log") << r.log << QStringLiteral("-- errors") << r.errors;
+    const QString actual = out.join(u'\n') + u'\n';
+    const QString golden = QLatin1String(c.name) + QStringLiteral(".expected");
+    EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replayed, MSSQLCatalogue, ::testing::ValuesIn(kCatalogues),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The shop without the grant whose action code the extractor reports as
+// an error (an error on a side stops the comparison).
+using Edits = QList<QPair<QString, QString>>;
+const Edits kComparable = {{QStringLiteral("2001|999|205|U |Goods|clerk1\n"), QString()}};
+
+
+TEST(MSSQLCatalogueRun, WhatIsMissingIsReportedAndNothingIsRead)
+{
+    TDBStructure side;
+    TMSSQLDBExtract extract;
+    QStringList errors;
+    extract.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+    extract.SetDBStructure(&side);
+    EXPECT_FALSE(extract.ExtractDatabase());
+    ReplayConnection connection(ReplayCase::Parse(QString()));
+    extract.SetConnection(&connection);
+    extract.SetDBStructure(nullptr);
+    EXPECT_FALSE(extract.ExtractDatabase());
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("TMSSQLDBExtract.ExtractDatabase(): Connection property not assigned."),
+                                   QStringLiteral("TMSSQLDBExtract.ExtractDatabase(): DBStructure not assigned.")}));
+    EXPECT_TRUE(connection.Asked().isEmpty());
+}
+
+// A statement that fails (sp_helpindex given a table it cannot find) ends
+// the run: reported, false, the connection closed, what was read kept.
+TEST(MSSQLCatalogueRun, AFailingStatementEndsTheRunWithItsMessage)
+{
+    const QString call = QStringLiteral("@query\nexec sp_helpindex 'DBO.GOODS'\n");
+    Replayed r(LoadCase(QStringLiteral("shop2000.case"),
+                        {{call, call + QStringLiteral("@error The object 'DBO.GOODS' does not exist in database 'shop'.\n")}}),
+               st_MSSQL2000);
+    EXPECT_FALSE(r.extract.ExtractDatabase());
+    EXPECT_EQ(r.errors, QStringList{QStringLiteral("The object 'DBO.GOODS' does not exist in database 'shop'.")});
+    EXPECT_FALSE(r.connection.GetConnected());
+    EXPECT_NE(r.Model().FindObj(okTables, QStringLiteral("DBO.GOODS")), nullptr);
+    EXPECT_EQ(r.Model().Indexes().Count(), 0);
+    EXPECT_EQ(r.Model().Constraints().Count(), 0);
+}
+
+// Each step runs only under its compare switch; rules, defaults and types
+// ride on domains, default constraints on checks.
+TEST(MSSQLCatalogueRun, StepsRunUnderTheirCompareSwitches)
+{
+    const struct
+    {
+        TCmpObjSetType objects;
+        const char *asked;
+        const char *notAsked;
+    } rows[] = {
+        {TCmpObjSetType{coTable}, "from sys.objects o", "sys.views"},
+        {TCmpObjSetType{coDomain}, "where o.xtype = 'R'", "from sys.objects o\nleft join sys.schemas s on s.schema_id = o.schema_id\nwhere o.type = 'U '"},
+        {TCmpObjSetType{coCheck}, "from sys.default_constraints c", "where o.xtype = 'R'"},
+        {TCmpObjSetType{coGrant}, "from sysprotects p", "sp_helprole"},
+        {TCmpObjSetType{coRole}, "exec sp_helpuser", "from sysprotects p"},
+    };
+    for (const auto &row : rows) {
+        Replayed r(LoadCase(QStringLiteral("shop2005.case"), kComparable), st_MSSQL2005);
+        r.extract.CompareObjects = row.objects;
+        EXPECT_TRUE(r.extract.ExtractDatabase()) << row.asked << qPrintable(r.errors.join(u'\n'));
+        const QString asked = r.connection.Asked().join(QStringLiteral("\n--\n"));
+        EXPECT_TRUE(asked.contains(QLatin1String(row.asked))) << row.asked;
+        EXPECT_FALSE(asked.contains(QLatin1String(row.notAsked))) << row.notAsked;
+        // The header, the dependencies and the parsing always run.
+        EXPECT_TRUE(asked.contains(QStringLiteral("from sysdepends d")));
+    }
+}
+
+// Comparisons of two replayed 2005 databases: the target is the shop as it
+// is, the master the shop with the edits of the case; the script the
+// comparison writes is compared with mssql/catalogue/compare_<case>.expected.
+
+struct ComparisonCase
+{
+    const char *name;
+    Edits edits;
+};
+
+std::vector<ComparisonCase> ComparisonCases()
+{
+    return {
+        {"no_difference", {}},
+        {"column_added_and_changed_with_default",
+         {{QStringLiteral("7|Price|decimal|0|9|\\N|0|106|106|sys|\\N|0|0|18|2|\\N|\\N|\\N|18|2|"),
+           QStringLiteral("7|Price|decimal|0|9|\\N|0|106|106|sys|\\N|0|0|18|2|\\N|\\N|\\N|20|4|")},
+          {QStringLiteral("10|Total|decimal|1|17|"),
+           QStringLiteral("11|Stock|int|1|4|\\N|0|56|56|sys|\\N|0|0|10|0|\\N|\\N|\\N|10|0|0|0|\\N|\\N|\\N|\\N|\\N\n"
+                          "10|Total|decimal|1|17|")},
+          {QStringLiteral("6006|DF_Goods_Price|Goods|Price|((0))|"), QStringLiteral("6006|DF_Goods_Price|Goods|Price|((1))|")}}},
+        {"key_changed",
+         {{QStringLiteral("UQ_Goods_Code|nonclustered, unique, unique key located on PRIMARY|Code, Name"),
+           QStringLiteral("UQ_Goods_Code|nonclustered, unique, unique key located on PRIMARY|Code")}}},
+        {"procedure_changed",
+         {{QStringLiteral("SELECT Id, Name FROM dbo.Goods WHERE Id = @id|"),
+           QStringLiteral("SELECT Id, Name, Price FROM dbo.Goods WHERE Id = @id|")}}},
+        {"default_and_rule_changed",
+         {{QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value > 0"),
+           QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value >= 0")},
+          {QStringLiteral("1002|2|AS 0"), QStringLiteral("1002|2|AS 1")}}},
+    };
+}
+
+class MSSQLReplayedComparison : public ::testing::TestWithParam<ComparisonCase>
+{
+};
+
+TEST_P(MSSQLReplayedComparison, ScriptMatchesTheGoldenFile)
+{
+    const ComparisonCase &c = GetParam();
+    Replayed master(LoadCase(QStringLiteral("shop2005.case"), kComparable + c.edits), st_MSSQL2005);
+    Replayed target(LoadCase(QStringLiteral("shop2005.case"), kComparable), st_MSSQL2005);
+    TSQLExec exec;
+    exec.SetConnection(&target.connection);
+    exec.DatabaseType = dbMSSQL;
+    TDBComparer comparer;
+    QStringList errors;
+    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+    comparer.DatabaseType = dbMSSQL;
+    comparer.SetDBMaster(&master.side);
+    comparer.SetDBTarget(&target.side);
+    comparer.SetExtractorMaster(&master.extract);
+    comparer.SetExtractorTarget(&target.extract);
+    comparer.SetSQLExec(&exec);
+    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
+    comparer.CompareDatabases();
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+    QStringList script;
+    exec.GetScript(script, false);
+    const QString actual = script.join(u'\n') + u'\n';
+    if (QLatin1String(c.name) == QLatin1String("no_difference"))
+        EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(actual);
+    const QString golden = QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected");
+    EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replayed, MSSQLReplayedComparison, ::testing::ValuesIn(ComparisonCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace msCatalogueTest

@@ -1,0 +1,295 @@
+// The Oracle catalogue extractor on replayed catalogues (oracle/*.case):
+// every query of the user_ views asked word for word, the model with the
+// dbms_metadata texts re-read against its golden file, the steps a
+// narrowed compare set leaves out, the faults of the catalogue's texts,
+// and two replayed databases compared (the master taking the target's
+// schema when the target's database and host names differ).
+
+#include "ComparerFixture.h"
+#include "OracleModelDump.h"
+#include "ReplayConnection.h"
+#include "TestFolders.h"
+#include "dbcCustomSQLExec.h"
+#include "dbcOracleDatabaseExtract.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+namespace {
+
+QString OracleCaseFile(const QString &Name)
+{
+    return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/oracle/")) + Name;
+}
+
+// An Oracle extractor on a replayed catalogue, with what it reports.
+struct ReplayedOracle
+{
+    explicit ReplayedOracle(const QString &CaseName)
+        : connection(dbcTest::ReplayCase::Load(OracleCaseFile(CaseName + QStringLiteral(".case"))), dbOracle)
+    {
+        connection.OnMiss = [this](const QString &sql) { misses << sql; };
+        connection.ConnectionOptions()->DatabaseName = QStringLiteral("SHOP");
+        connection.ConnectionOptions()->HostName = QStringLiteral("db.example");
+        connection.ConnectionOptions()->UserName = QStringLiteral("SHOP");
+        extract.SetConnection(&connection);
+        extract.SetDBStructure(&side);
+        extract.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+        extract.OnLogNextLine = [this](QObject *, const QString &text) { log << text; };
+        extract.OnProgressUpdate = [this](QObject *sender, int value, int max) {
+            if (sender == &extract)
+                progress << QStringLiteral("%1/%2").arg(value).arg(max);
+        };
+    }
+    TObjs &Objs() { return *side.GetMetadata(); }
+
+    dbcTest::ReplayConnection connection;
+    TDBStructure side;
+    TOracleDBExtract extract;
+    QStringList misses;
+    QStringList errors;
+    QStringList log;
+    QStringList progress;
+};
+
+void ExpectOracleGolden(const QStringList &Lines, const QString &Name)
+{
+    const QString actual = Lines.join(u'\n') + u'\n';
+    const QString golden = OracleCaseFile(Name);
+    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(actual.toUtf8());
+        return;
+    }
+    QFile f(golden);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
+    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
+}
+
+TEST(TOracleDBExtract, ReadsTheUserViewsAndReReadsTheirTexts)
+{
+    ReplayedOracle r(QStringLiteral("shop_v2"));
+    ASSERT_TRUE(r.extract.ExtractDatabase()) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_TRUE(r.misses.isEmpty()) << qPrintable(r.misses.join(QStringLiteral("\n--\n")));
+    EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_FALSE(r.connection.GetConnected());
+    EXPECT_EQ(r.Objs().DatabaseType, dbOracle);
+
+    QStringList out{QStringLiteral("-- model")};
+    out << dbcTest::OraDumpModel(r.Objs()) << QStringLiteral("-- links") << dbcTest::OraDumpLinks(r.Objs())
+        << QStringLiteral("-- log") << r.log << QStringLiteral("-- progress ") + r.progress.join(u' ');
+    ExpectOracleGolden(out, QStringLiteral("shop_v2.expected"));
+
+    // The edge cases of the catalogue rows.
+    TObjs &objs = r.Objs();
+    TGnrData *note = objs.GetGenerator(QStringLiteral("NOTE_SEQ"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->NoCache);
+    EXPECT_TRUE(note->Cache.isEmpty());
+    EXPECT_TRUE(note->Order);
+    TGnrData *bill = objs.GetGenerator(QStringLiteral("BILL_SEQ"));
+    ASSERT_TRUE(bill);
+    EXPECT_FALSE(bill->Order);
+    EXPECT_TRUE(bill->MaxValue.isEmpty());
+    TCtrData *sysKey = nullptr;
+    ForEachObjOf<TCtrData>(&objs, okConstraints, [&](TCtrData *c) {
+        if (c->SysName == QLatin1String("SYS_C007"))
+            sysKey = c;
+    });
+    ASSERT_TRUE(sysKey);
+    EXPECT_TRUE(sysKey->ObjName.isEmpty());
+    EXPECT_EQ(sysKey->CtType, ctPKey);
+    TCtrData *fk = objs.GetConstraint(QStringLiteral("ORDERS_CUSTOMER_FK"));
+    ASSERT_TRUE(fk);
+    EXPECT_EQ(fk->OnDelete, udaNull);
+    TTrgData *audit = objs.GetTrigger(QStringLiteral("ORDERS_AUDIT"));
+    ASSERT_TRUE(audit);
+    EXPECT_FALSE(audit->Active);
+    TTblData *orders = objs.GetTable(QStringLiteral("ORDERS"));
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->Fields.Count(), 5);
+    auto api = static_cast<TPkgData *>(objs.GetPackage(QStringLiteral("API")));
+    ASSERT_TRUE(api);
+    EXPECT_TRUE(api->BodyText.contains(QStringLiteral("PROCEDURE stop")));
+}
+
+TEST(TOracleDBExtract, DictionaryModeReadsTheSysTablesOfTheSchema)
+{
+    ReplayedOracle r(QStringLiteral("shop_dictionary"));
+    r.extract.DictionaryMode = true;
+    ASSERT_TRUE(r.extract.ExtractDatabase()) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_TRUE(r.misses.isEmpty()) << qPrintable(r.misses.join(QStringLiteral("\n--\n")));
+    EXPECT_EQ(r.extract.SchemaName, QStringLiteral("SHOP"));
+    EXPECT_EQ(r.connection.Asked().first(), QStringLiteral("ALTER SESSION SET CURRENT_SCHEMA = SHOP"));
+    QStringList out{QStringLiteral("-- model")};
+    out << dbcTest::OraDumpModel(r.Objs()) << QStringLiteral("-- links") << dbcTest::OraDumpLinks(r.Objs());
+    ExpectOracleGolden(out, QStringLiteral("shop_dictionary.expected"));
+
+    TObjs &objs = r.Objs();
+    TTblData *customers = objs.GetTable(QStringLiteral("SHOP.CUSTOMERS"));
+    ASSERT_TRUE(customers);
+    EXPECT_EQ(customers->Description, QStringLiteral("Customers of the shop"));
+    // The hidden column is left out; an unknown type name leaves the type.
+    EXPECT_FALSE(customers->Fields.Find(QStringLiteral("SYS_NC00005$")));
+    ASSERT_TRUE(customers->Fields.Find(QStringLiteral("KEY")));
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("KEY"))->Length, 16);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->FieldType, iftUnknown);
+    TTrgData *bi = objs.GetTrigger(QStringLiteral("SHOP.ORDERS_BI"));
+    ASSERT_TRUE(bi);
+    EXPECT_EQ(bi->TrgTime, baBefore);
+    EXPECT_TRUE(bi->ForEachRow);
+    EXPECT_EQ(bi->NewAlias, QStringLiteral("N"));
+    EXPECT_TRUE(bi->OldAlias.isEmpty());
+    EXPECT_EQ(objs.List(okDomains).Count(), 0);
+    EXPECT_EQ(objs.Procedures().Count(), 0);
+}
+
+TEST(TOracleDBExtract, OnlyTheTableStepWhenOnlyTablesAreCompared)
+{
+    ReplayedOracle r(QStringLiteral("shop_tables_only"));
+    r.extract.CompareObjects = TCmpObjSetType{coTable};
+    ASSERT_TRUE(r.extract.ExtractDatabase()) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_TRUE(r.misses.isEmpty()) << qPrintable(r.misses.join(QStringLiteral("\n--\n")));
+    EXPECT_EQ(r.connection.Asked().size(), 1);
+    // The steps' progress, and the re-reading's line by line (of no
+    // maximum) between them.
+    const QStringList steps = r.progress.filter(QStringLiteral("/16"));
+    EXPECT_EQ(steps.join(u' ').toStdString(),
+              "0/16 1/16 2/16 3/16 4/16 5/16 6/16 7/16 8/16 9/16 10/16 11/16 12/16 13/16 16/16 16/16");
+    EXPECT_EQ(r.progress.filter(QStringLiteral("/0")).size(), r.progress.size() - steps.size());
+    EXPECT_GT(r.progress.size(), steps.size());
+    EXPECT_EQ(r.Objs().Tables().Count(), 2);
+    // Columns come from the re-read DDL; the types the side lacks are
+    // named all the same.
+    TFldData *addr = r.Objs().GetTableField(QStringLiteral("CUSTOMERS"), QStringLiteral("ADDR"));
+    ASSERT_TRUE(addr);
+    EXPECT_EQ(addr->FieldType, iftDomain);
+    EXPECT_EQ(addr->Domain, QStringLiteral("ADDRESS_T"));
+}
+
+TEST(TOracleDBExtract, TextsTheParserCannotReadAreReportedAndTheRestIsRead)
+{
+    ReplayedOracle r(QStringLiteral("shop_faults"));
+    EXPECT_TRUE(r.extract.ExtractDatabase());
+    EXPECT_TRUE(r.misses.isEmpty()) << qPrintable(r.misses.join(QStringLiteral("\n--\n")));
+    TTblData *none = r.Objs().GetTable(QStringLiteral("NO_DDL"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Fields.Count(), 0);
+    ASSERT_FALSE(r.errors.isEmpty());
+    EXPECT_TRUE(r.errors.first().startsWith(QStringLiteral("BAD_DDL: "))) << qPrintable(r.errors.first());
+    EXPECT_GT(r.extract.GetMsgManager().GetErrCount(), 0);
+}
+
+TEST(TOracleDBExtract, WithoutAConnectionNothingIsRead)
+{
+    TDBStructure side;
+    TOracleDBExtract extract;
+    QStringList errors;
+    extract.OnErrorMessage = [&errors](QObject *, const QString &text) { errors << text; };
+    extract.SetDBStructure(&side);
+    EXPECT_FALSE(extract.ExtractDatabase());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first(), QStringLiteral("TOracleDBExtract.ExtractDatabase(): Connection property not assigned."));
+
+    dbcTest::ReplayConnection abstract(nullptr, dbOracle);
+    abstract.SetConnectionType(cnAbstract);
+    extract.SetConnection(&abstract);
+    EXPECT_FALSE(extract.ExtractDatabase());
+    EXPECT_EQ(errors.last(), QStringLiteral("TOracleDBExtract.ExtractDatabase(): ConnectionType in Connection not specified."));
+}
+
+TEST(TOracleDBExtract, AFailingQueryEndsTheExtractionWithItsMessage)
+{
+    ReplayedOracle r(QStringLiteral("shop_tables_only"));
+    r.extract.CompareObjects = TCmpObjSetType{coTable, coGenerator};
+    EXPECT_FALSE(r.extract.ExtractDatabase());
+    ASSERT_EQ(r.misses.size(), 1);
+    EXPECT_TRUE(r.misses.first().contains(QStringLiteral("from sys.user_sequences s")));
+    EXPECT_FALSE(r.errors.isEmpty());
+    EXPECT_FALSE(r.connection.GetConnected());
+}
+
+// Two replayed databases compared: the older one is brought up to the
+// wanted one.
+struct ReplayedComparison
+{
+    ReplayedComparison(const QString &Master, const QString &Target) : master(Master), target(Target)
+    {
+        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+        comparer.OnLogNextLine = [this](QObject *, const QString &text) { log << text; };
+        comparer.DatabaseType = dbOracle;
+        comparer.SetDBMaster(&master.side);
+        comparer.SetDBTarget(&target.side);
+        comparer.SetExtractorMaster(&master.extract);
+        comparer.SetExtractorTarget(&target.extract);
+        comparer.SetSQLExec(&exec);
+    }
+    bool Run()
+    {
+        if (!comparer.ExtractDatabases())
+            return false;
+        comparer.CompareDatabases();
+        return true;
+    }
+    QStringList Script()
+    {
+        QStringList out;
+        for (int i = 0; i < exec.GetStatementsCount(); ++i) {
+            TStatement *st = exec.GetStatement(i);
+            out << QStringLiteral("-- %1 %2 %3 %4")
+                       .arg(dbcTest::OraEnumName(st->StatType), dbcTest::OraEnumName(st->ObjType),
+                            dbcTest::OraEnumName(st->Operation), st->ObjName);
+            out << st->Lines.join(u'\n').replace(QStringLiteral("\r"), QString());
+        }
+        for (int i = 0; i < comparer.MsgManager().Count(); ++i)
+            out << QStringLiteral("-- message %1: ").arg(int(comparer.MsgManager().Msg(i).MsgType))
+                       + comparer.MsgManager().Msg(i).Text;
+        return out;
+    }
+    QStringList Runnable()
+    {
+        QStringList out;
+        for (int i = 0; i < exec.GetStatementsCount(); ++i)
+            if (IsRunnableStatType(exec.GetStatement(i)->StatType))
+                out << exec.GetStatement(i)->Lines.join(u'\n');
+        return out;
+    }
+
+    ReplayedOracle master;
+    ReplayedOracle target;
+    dbcTest::ScriptRecorder exec;
+    TDBComparer comparer;
+    QStringList errors;
+    QStringList log;
+};
+
+TEST(TOracleDBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)
+{
+    ReplayedComparison c(QStringLiteral("shop_v2"), QStringLiteral("shop_v1"));
+    ASSERT_TRUE(c.Run()) << qPrintable(c.errors.join(u'\n'));
+    EXPECT_TRUE(c.master.misses.isEmpty() && c.target.misses.isEmpty());
+    EXPECT_TRUE(c.errors.isEmpty()) << qPrintable(c.errors.join(u'\n'));
+    ExpectOracleGolden(c.Script(), QStringLiteral("shop_v1_to_v2.expected"));
+    // The master took the target's schema, the database's name.
+    TTblData *orders = c.master.Objs().GetTable(QStringLiteral("SHOP.ORDERS"));
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(orders->Schema, QStringLiteral("SHOP"));
+    EXPECT_TRUE(c.log.contains(QStringLiteral("Package changed, not updated: API"))) << qPrintable(c.log.join(u'\n'));
+}
+
+TEST(TOracleDBExtract, EqualReplayedDatabasesGiveNothingToRun)
+{
+    ReplayedComparison c(QStringLiteral("shop_v2"), QStringLiteral("shop_v2"));
+    // Database and host names alike: no schema is put on the master.
+    c.target.connection.ConnectionOptions()->HostName = QStringLiteral("SHOP");
+    ASSERT_TRUE(c.Run()) << qPrintable(c.errors.join(u'\n'));
+    EXPECT_TRUE(c.Runnable().isEmpty()) << qPrintable(c.Runnable().join(QStringLiteral("\n--\n")));
+    EXPECT_EQ(c.comparer.MsgManager().Count(), 0);
+    TTblData *orders = c.master.Objs().GetTable(QStringLiteral("ORDERS"));
+    ASSERT_TRUE(orders);
+    EXPECT_TRUE(orders->Schema.isEmpty());
+}
+
+} // namespace
