@@ -6,6 +6,7 @@
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
+#include "dbcCompObj.h"
 #include "dbcCustomObjs.h"
 
 #include <QtCore/QSet>
