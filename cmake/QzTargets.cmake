@@ -188,7 +188,36 @@ function(qz_moc target)
     list(APPEND result ${made})
   endif()
   set_property(TARGET ${target} PROPERTY SOURCES ${result})
+  qz_make_sources_apart(${target})
   qz_batch_sources(${target})
+endfunction()
+
+# A rule that makes sources for a target (moc, the remoting generator,
+# rcc) runs after everything the target depends on is built: with Ninja,
+# after its libraries are linked. Every unit of a library would then wait
+# for the links of all the libraries below it, since a unit may include
+# what such a rule makes. None of these rules needs a library: the sources
+# they make are also listed by a target of their own that depends on
+# nothing, and a rule that several targets use waits only for what all of
+# them depend on. (A rule whose command is a program of the project still
+# waits for that program.)
+function(qz_make_sources_apart target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(made)
+  foreach(source ${sources})
+    if(source MATCHES "^\\$<")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${dir})
+    get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+    if(generated)
+      list(APPEND made ${path})
+    endif()
+  endforeach()
+  if(made)
+    add_custom_target(${target}_sources DEPENDS ${made})
+  endif()
 endfunction()
 
 # Puts the sources of a target compiled in batches into batches of

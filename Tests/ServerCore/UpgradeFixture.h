@@ -35,13 +35,21 @@ inline QByteArray Checksum(const QString &file)
     return QCryptographicHash::hash(ReadFile(file), QCryptographicHash::Sha256);
 }
 
-// The demo profile in the shape an older program left it.
+// The demo profile in the shape an older program left it: made once per
+// program by running the committed script on a copy of the demo profile,
+// then copied for every caller.
 inline QString OlderDemo(const QString &fileName)
 {
+    static TestSupport::TempDir made(QStringLiteral("older-demo"));
+    static const QString older = [] {
+        const QString file = QDir(made.path()).filePath(QStringLiteral("Older.WDB"));
+        CopyFile(BinFile(QStringLiteral("Data/Demo.WDB")), file);
+        FirebirdTools::Isql(file, ReadFile(TestSupport::SourceFile(QStringLiteral("Tests/ServerCore/OlderDemoProfile.sql"))));
+        return file;
+    }();
     const QString file = HomeFile(QStringLiteral("Data/") + fileName);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    CopyFile(BinFile(QStringLiteral("Data/Demo.WDB")), file);
-    FirebirdTools::Isql(file, ReadFile(TestSupport::SourceFile(QStringLiteral("Tests/ServerCore/OlderDemoProfile.sql"))));
+    CopyFile(older, file);
     return file;
 }
 

@@ -714,6 +714,7 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
         TIBCConnection create;
         create.SetDatabase(file);
         create.SetUsername(QStringLiteral("SYSDBA"));
+        create.SetForcedWrites(false);
         create.CreateDatabase(16384, QStringLiteral("GBK"));
         create.Disconnect();
     }
