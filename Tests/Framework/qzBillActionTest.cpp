@@ -10,6 +10,7 @@
 #include "ModalAnswers.h"
 #include "RequestLog.h"
 #include "ServerEnvironment.h"
+#include "BillClient.h"
 #include "SystemModuleHost.h"
 #include "TestFolders.h"
 
@@ -78,7 +79,7 @@ struct Save
     QByteArray stream;
 };
 
-class BillActionTest : public ::testing::Test
+class BillActionTest : public ::testing::Test, protected FrameworkTest::BillClient
 {
 protected:
     void SetUp() override
@@ -102,53 +103,12 @@ protected:
     // The client program as after its login dialog, logged in as the user.
     void StartClient(qint64 user = kAdministrator, const QString &password = kAdministratorPassword)
     {
-        folder = FrameworkTest::NewProgramFolder();
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
-                                  folder->filePath(QString::fromLatin1(module)));
-        window = new QMainWindow();
-        bars = new TdxBarManager(window);
-        pages = new TcxPageControl(window);
-        pages->addTab(new QWidget(), QStringLiteral("首页"));
-        window->setCentralWidget(pages);
-        host = FrameworkTest::NewSystemModuleHost();
-        host->SetMessage(std::make_shared<TROBinMessage>());
-        host->BarManager = bars;
-        host->PageControl = pages;
-        TqzFramework::InitFramework(host);
-
-        relay = std::make_unique<TestSupport::TcpRelay>(ServerTest::DataModule().Server().Port());
-        requests = std::make_unique<TestSupport::RequestLog>(*relay);
-        host->Channel()->SetPort(relay->Port());
-        TqzClientConfig *config = ClientConfig();
-        config->Server = QStringLiteral("127.0.0.1");
-        config->Port = relay->Port();
-        config->ProfileName = ServerTest::kDemoProfile;
-        config->UserId = user;
-        LoginObject()->GetLoginInfo()->UserId = user;
-        LoginObject()->GetLoginInfo()->Password = password;
-        QString reason;
-        ASSERT_TRUE(LoginObject()->TryLogin(reason)) << reason.toStdString();
-        PermitController()->InitUser(user);
-        PermitController()->Refresh();
-        ASSERT_TRUE(config->BusinessOpened);
-        config->NewBillAfterPost = false;
-        config->NewBillNumberAfterPost = false;
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            host->LoadModule(folder->filePath(QString::fromLatin1(module)));
+        StartBillClient(user, password);
+        ASSERT_TRUE(ClientConfig()->BusinessOpened);
     }
     void StopClient()
     {
-        if (!host)
-            return;
-        ActionController()->CloseAll();
-        if (TqzLoginObject::HasInstance())
-            LoginObject()->Logout();
-        FrameworkTest::FreeClientProgram(host, folder);
-        delete std::exchange(window, nullptr);
-        requests.reset();
-        relay.reset();
-        ServerTest::LogOutEveryone();
+        StopBillClient([] { ActionController()->CloseAll(); });
     }
 
     // The saves sent so far, oldest first.
@@ -248,13 +208,6 @@ protected:
     }
 
     QString database;
-    std::unique_ptr<TestSupport::TcpRelay> relay;
-    std::unique_ptr<TestSupport::RequestLog> requests;
-    TestSupport::TempDir *folder = nullptr;
-    QMainWindow *window = nullptr;
-    TdxBarManager *bars = nullptr;
-    TcxPageControl *pages = nullptr;
-    TqzClientModuleManager *host = nullptr;
 };
 
 TEST_F(BillActionTest, PurchaseSaleAndRedWordMoveStockAndAccounts)

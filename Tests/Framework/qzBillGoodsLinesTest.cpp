@@ -11,6 +11,7 @@
 #include "ModalAnswers.h"
 #include "RequestLog.h"
 #include "ServerEnvironment.h"
+#include "BillClient.h"
 #include "SystemModuleHost.h"
 #include "TestFolders.h"
 
@@ -63,7 +64,7 @@ constexpr qint64 kNoodles = 10721;   // first in first out, 120 in 主仓库
 constexpr qint64 kNoodleBox = 10722; // the same by the box of 12
 constexpr qint64 kPen = 10741;       // no stock; switched to costing by hand here
 
-class BillGoodsLinesTest : public ::testing::Test
+class BillGoodsLinesTest : public ::testing::Test, protected FrameworkTest::BillClient
 {
 protected:
     void SetUp() override
@@ -80,39 +81,7 @@ protected:
 
     void StartClient(qint64 user = kAdministrator, const QString &password = kAdministratorPassword)
     {
-        folder = FrameworkTest::NewProgramFolder();
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
-                                  folder->filePath(QString::fromLatin1(module)));
-        window = new QMainWindow();
-        auto *bars = new TdxBarManager(window);
-        auto *pages = new TcxPageControl(window);
-        pages->addTab(new QWidget(), QStringLiteral("首页"));
-        window->setCentralWidget(pages);
-        host = FrameworkTest::NewSystemModuleHost();
-        host->SetMessage(std::make_shared<TROBinMessage>());
-        host->BarManager = bars;
-        host->PageControl = pages;
-        TqzFramework::InitFramework(host);
-
-        relay = std::make_unique<TestSupport::TcpRelay>(ServerTest::DataModule().Server().Port());
-        requests = std::make_unique<TestSupport::RequestLog>(*relay);
-        host->Channel()->SetPort(relay->Port());
-        TqzClientConfig *config = ClientConfig();
-        config->Server = QStringLiteral("127.0.0.1");
-        config->Port = relay->Port();
-        config->ProfileName = ServerTest::kDemoProfile;
-        config->UserId = user;
-        LoginObject()->GetLoginInfo()->UserId = user;
-        LoginObject()->GetLoginInfo()->Password = password;
-        QString reason;
-        ASSERT_TRUE(LoginObject()->TryLogin(reason)) << reason.toStdString();
-        PermitController()->InitUser(user);
-        PermitController()->Refresh();
-        config->NewBillAfterPost = false;
-        config->NewBillNumberAfterPost = false;
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            host->LoadModule(folder->filePath(QString::fromLatin1(module)));
+        StartBillClient(user, password);
     }
     // Closes the bills on screen without asking to save them.
     void CloseBills()
@@ -131,17 +100,7 @@ protected:
     }
     void StopClient()
     {
-        if (!host)
-            return;
-        CloseBills();
-        if (TqzLoginObject::HasInstance())
-            LoginObject()->Logout();
-        FrameworkTest::FreeClientProgram(host, folder);
-        host = nullptr;
-        delete std::exchange(window, nullptr);
-        requests.reset();
-        relay.reset();
-        ServerTest::LogOutEveryone();
+        StopBillClient([this] { CloseBills(); });
     }
 
     // Runs the bill action (a new bill on screen) for the partner, into
@@ -224,11 +183,6 @@ protected:
     QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
 
     QString database;
-    std::unique_ptr<TestSupport::TcpRelay> relay;
-    std::unique_ptr<TestSupport::RequestLog> requests;
-    TestSupport::TempDir *folder = nullptr;
-    QMainWindow *window = nullptr;
-    TqzClientModuleManager *host = nullptr;
     QList<TqzBillActionHandler *> running;
 };
 

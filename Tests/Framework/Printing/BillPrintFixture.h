@@ -9,6 +9,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
+#include "BillClient.h"
 #include "SystemModuleHost.h"
 #include "TestFolders.h"
 
@@ -57,7 +58,7 @@ struct Line
     double price;
 };
 
-class BillPrintFixture : public ::testing::Test
+class BillPrintFixture : public ::testing::Test, protected FrameworkTest::BillClient
 {
 protected:
     void SetUp() override
@@ -77,54 +78,21 @@ protected:
 
     void StartClient(qint64 user = kAdministrator, const QString &password = kAdministratorPassword)
     {
-        folder = FrameworkTest::NewProgramFolder();
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so", "blank.fr3"})
-            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
-                                  folder->filePath(QString::fromLatin1(module)));
-        // The captions' files in the home folder's Config/.
+        StartBillClient(user, password, false, {"blank.fr3"});
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ClientConfig()->PromptWhenPrinting = false;
+        // The captions' files in the program's Config/.
         QDir().mkpath(TqzClientObject::GetConfigPath());
         for (const char *fields : {"BillFields.txt", "BillDetailFields.txt", "BillPartnerFields.txt", "BillExtraFields.txt"}) {
             QFile::remove(TqzClientObject::GetConfigPath() + QString::fromLatin1(fields));
             TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Config/") + QString::fromLatin1(fields)),
                                   TqzClientObject::GetConfigPath() + QString::fromLatin1(fields));
         }
-        window = new QMainWindow();
-        auto *bars = new TdxBarManager(window);
-        auto *pages = new TcxPageControl(window);
-        pages->addTab(new QWidget(), QStringLiteral("首页"));
-        window->setCentralWidget(pages);
-        host = FrameworkTest::NewSystemModuleHost();
-        host->SetMessage(std::make_shared<TROBinMessage>());
-        host->BarManager = bars;
-        host->PageControl = pages;
-        TqzFramework::InitFramework(host);
-        TqzClientConfig *config = ClientConfig();
-        config->Server = QStringLiteral("127.0.0.1");
-        config->Port = ServerTest::DataModule().Server().Port();
-        config->ProfileName = ServerTest::kDemoProfile;
-        config->UserId = user;
-        LoginObject()->GetLoginInfo()->UserId = user;
-        LoginObject()->GetLoginInfo()->Password = password;
-        QString reason;
-        ASSERT_TRUE(LoginObject()->TryLogin(reason)) << reason.toStdString();
-        PermitController()->InitUser(user);
-        PermitController()->Refresh();
-        config->NewBillAfterPost = false;
-        config->NewBillNumberAfterPost = false;
-        config->PromptWhenPrinting = false;
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            host->LoadModule(folder->filePath(QString::fromLatin1(module)));
     }
     void StopClient()
     {
-        if (!host)
-            return;
-        ActionController()->CloseAll();
-        if (TqzLoginObject::HasInstance())
-            LoginObject()->Logout();
-        FrameworkTest::FreeClientProgram(host, folder);
-        delete std::exchange(window, nullptr);
-        ServerTest::LogOutEveryone();
+        StopBillClient([] { ActionController()->CloseAll(); });
     }
 
     // Runs the bill action (a new bill on screen) and answers its handler.
@@ -212,9 +180,6 @@ protected:
     static constexpr qint64 kSaleFinancial = 3904;
 
     QString database;
-    TestSupport::TempDir *folder = nullptr;
-    QMainWindow *window = nullptr;
-    TqzClientModuleManager *host = nullptr;
 };
 
 } // namespace BillPrintTest
