@@ -1,12 +1,15 @@
 #pragma once
-// The queries as the client runs them: the administrator logged in through
-// the built qzSystem.so over 127.0.0.1 to the server program on a copy of
-// the demo profile, with a purchase and a sale of cola posted on it, a
+// The queries as the client runs them: the administrator (or another demo
+// user) logged in through the built qzSystem.so over 127.0.0.1 to the server
+// program on a copy of the demo profile, with a purchase and a sale of cola
+// posted on it, through a relay that keeps the requests as they went, a
 // main window that records the messages posted to it, and the built
 // qzQueries.so with its three queries on their small query form.
 
 #include "LoggedInClient.h"
 #include "ModalAnswers.h"
+#include "RequestLog.h"
+#include "TcpRelay.h"
 #include "TestText.h"
 
 #include "Actions/qzQueryActions.h"
@@ -70,9 +73,12 @@ public:
 class QueryClientFixture : public FrameworkTest::LoggedInClient
 {
 protected:
-    static void StartClient(const QString &databaseName)
+    static void StartClient(const QString &databaseName, qint64 user = kAdministrator,
+                            const QString &password = kAdministratorPassword)
     {
-        LogIn(databaseName);
+        relay = new TestSupport::TcpRelay(ServerTest::DataModule().Server().Port());
+        requests = new TestSupport::RequestLog(*relay);
+        LogIn(databaseName, nullptr, {user, password, relay->Port()});
         PostBills();
         window = new RecordingWindow();
         bars = new TdxBarManager(window);
@@ -96,6 +102,8 @@ protected:
             ActionController()->CloseAll();
         delete std::exchange(window, nullptr);
         LogOut();
+        delete std::exchange(requests, nullptr);
+        delete std::exchange(relay, nullptr);
     }
     void TearDown() override
     {
@@ -192,6 +200,8 @@ protected:
         widget->window()->grab().save(shots + u'/' + QLatin1String(name) + QStringLiteral(".png"));
     }
 
+    static inline TestSupport::TcpRelay *relay = nullptr;
+    static inline TestSupport::RequestLog *requests = nullptr;
     static inline RecordingWindow *window = nullptr;
     static inline TdxBarManager *bars = nullptr;
     static inline TcxPageControl *pages = nullptr;

@@ -1,20 +1,19 @@
 // Printing the queries of the built qzQueries.so over 127.0.0.1 on a copy
 // of the demo profile with a purchase and a sale of cola posted, into PDF
 // files read back with pdftotext: the rows the grid shows under the
-// grid's captions, the header's date range, masked costs, and the result
-// table's own filter afterwards.
+// grid's captions, the header's date range, the costs a clerk may not see
+// masked, and the result table's own filter afterwards.
 
 #include "QueryClientFixture.h"
 
 #include "fuPreview.h"
 #include "fuStyleName.h"
+#include "qzActionPermit.h"
 
-#include "cxEditRepository.h"
 #include "frxClass.h"
 #include "frxDBSet.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtCore/QScopeGuard>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -28,13 +27,16 @@ namespace {
 class qzQueryPrinter : public QueryClientFixture
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { Start(QStringLiteral("QueryPrinter.WDB")); }
+    static void TearDownTestSuite() { StopClient(); }
+
+    static void Start(const QString &databaseName, qint64 user = kAdministrator,
+                      const QString &password = kAdministratorPassword)
     {
-        StartClient(QStringLiteral("QueryPrinter.WDB"));
+        StartClient(databaseName, user, password);
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("blank.fr3")),
                               folder->filePath(QStringLiteral("blank.fr3")));
     }
-    static void TearDownTestSuite() { StopClient(); }
 
     // The action's printer with a style of the default layout, made as the
     // style manager makes and designs one; the first style is the default.
@@ -188,31 +190,6 @@ TEST_F(qzQueryPrinter, ThePreviewShowsTheHeadersDateRangeAndTheRows)
     EXPECT_TRUE(text.contains(TestSupport::Text("可乐")));
 }
 
-TEST_F(qzQueryPrinter, CostsHiddenFromTheUserArePrintedAsAsterisks)
-{
-    // The cost styles as 张三's permits set them: he may not see costs.
-    TcxEditRepositorySpinItem *costSum = Framework()->GetEditStyle(QStringLiteral("StyleCostSum"));
-    const QString shown = costSum->DisplayFormat;
-    costSum->DisplayFormat = QStringLiteral("***");
-    auto restore = qScopeGuard([&] { costSum->DisplayFormat = shown; });
-
-    auto *action = Open("商品销售汇总");
-    SetRange(action, Day(7), Day(0));
-    action->DoQuery();
-    QStringList masked;
-    action->GetCostPermitFields(masked);
-    EXPECT_EQ(masked, (QStringList{QStringLiteral("COSTSUM"), QStringLiteral("PROFIT")}));
-    StyledPrinter(action);
-    const QString text = PrintToPdf(action, QStringLiteral("masked.pdf"));
-    TDADataTable *table = action->QueryDataTable;
-    ASSERT_TRUE(table->Locate(QStringLiteral("CODE_"), {QStringLiteral("YL001")}));
-    const double cost = table->FieldByName(QStringLiteral("COSTSUM")).AsFloat();
-    EXPECT_TRUE(text.contains(QStringLiteral("***"))) << text.toStdString() << "\n"
-                                                      << action->Printer->Report->PreparedPages().Texts().join(u'|').toStdString();
-    EXPECT_FALSE(text.contains(QString::number(cost, 'f', 2))) << cost;
-    EXPECT_TRUE(text.contains(QStringLiteral("500"))) << "the money the user may see";
-}
-
 TEST_F(qzQueryPrinter, OnlyFieldsWithAColumnOfAnotherCaptionGetAnAlias)
 {
     auto *action = Open("单据搜索");
@@ -257,6 +234,53 @@ TEST(qzQueryPagerFields, ARepeatedFieldKeepsTheFirst)
     fields.Add();
     EXPECT_EQ(fields.Count(), 2);
     EXPECT_EQ(fields.FindField(QStringLiteral("DateRange")), again);
+}
+
+// 张三, the demo clerk, may not see costs: his login sets the cost styles to
+// asterisks. The administrator lets him run, preview and print the sales
+// summary.
+class qzQueryPrinterForClerk : public qzQueryPrinter
+{
+protected:
+    static constexpr qint64 kSaleByGoods = 10102; // the action "商品销售汇总"
+
+    static void SetUpTestSuite()
+    {
+        Start(QStringLiteral("QueryPrinterClerk.WDB"), kClerk, kClerkPassword);
+        Exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) VALUES (89301, %1, %2, %3)")
+                 .arg(kClerk)
+                 .arg(kSaleByGoods)
+                 .arg(1 << ptDo | 1 << ptPrint | 1 << ptPrintPreview));
+        PermitController()->Refresh();
+    }
+};
+
+TEST_F(qzQueryPrinterForClerk, CostsHiddenFromTheUserArePrintedAsAsterisks)
+{
+    ASSERT_FALSE(UserPermit()->GetViewCost());
+    auto *action = Open("商品销售汇总");
+    ASSERT_NE(action, nullptr);
+    SetRange(action, Day(7), Day(0));
+    action->DoQuery();
+    QStringList masked;
+    action->GetCostPermitFields(masked);
+    EXPECT_EQ(masked, (QStringList{QStringLiteral("COSTSUM"), QStringLiteral("PROFIT"), QStringLiteral("PROFITRATE")}));
+    TDADataTable *table = action->QueryDataTable;
+    ASSERT_TRUE(table->Locate(QStringLiteral("CODE_"), {QStringLiteral("YL001")}));
+    const double cost = table->FieldByName(QStringLiteral("COSTSUM")).AsFloat();
+    const double profit = table->FieldByName(QStringLiteral("PROFIT")).AsFloat();
+    const double profitRate = table->FieldByName(QStringLiteral("PROFITRATE")).AsFloat();
+    ASSERT_GT(cost, 0) << "the server answers the figures; the client hides them";
+
+    StyledPrinter(action);
+    const QString text = PrintToPdf(action, QStringLiteral("masked.pdf"));
+    EXPECT_EQ(text.count(QStringLiteral("***")), 3) << "cost, profit and profit rate\n" << text.toStdString();
+    for (const double figure : {cost, profit, profitRate})
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(QString::number(figure))))
+                         .match(text)
+                         .hasMatch())
+            << figure << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("500"))) << "the money the clerk may see";
 }
 
 } // namespace
