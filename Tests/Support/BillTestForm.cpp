@@ -56,9 +56,8 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
     m_lines.AddField(goodsName);
     // The designed columns; the lines' other fields follow at the first
     // fill.
-    for (const auto &[field, caption] : {std::pair{"GOODS_ID", "商品"}, std::pair{"GOODSNAME", "品名"},
-                                         std::pair{"QTY", "数量"}, std::pair{"PRICE", "单价"},
-                                         std::pair{"TOTALMONEY", "金额"}})
+    for (const auto &[field, caption] : {std::pair{"GOODS_ID", "商品"}, std::pair{"QTY", "数量"},
+                                         std::pair{"PRICE", "单价"}, std::pair{"TOTALMONEY", "金额"}})
         m_view->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(caption))
             ->setObjectName(QStringLiteral("cvBillDetail") + QString::fromLatin1(field));
     layout->addWidget(m_grid, 1);
