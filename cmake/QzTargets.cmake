@@ -123,6 +123,59 @@ foreach(donor qzPrecompiled qzPrecompiledTests)
 endforeach()
 target_compile_options(qzPrecompiledTests PRIVATE ${qz_test_opt})
 
+# The project's folders as a regular expression, for qz_moc_run.
+set(qz_moc_own_folders)
+foreach(folder ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  string(REGEX REPLACE "([][+.*()^$?|\\{}])" "\\\\\\1" folder "${folder}")
+  if(qz_moc_own_folders)
+    string(APPEND qz_moc_own_folders "|")
+  endif()
+  string(APPEND qz_moc_own_folders "${folder}")
+endforeach()
+set(qz_moc_own_folders "^(${qz_moc_own_folders})(/|$)")
+
+# One run of moc for a target: <input> (a header, or a source that
+# includes its own .moc) to <output>. moc is given the target's definitions
+# and only those of its include folders that belong to the project (in the
+# source or the build tree): given Qt's folders too, it would read Qt's
+# headers behind every #include, about a second of CPU per header. What moc
+# learns from the project's headers (their classes, Q_DECLARE_METATYPE,
+# Q_MOC_INCLUDE) it still learns. What it would learn only from Qt's headers
+# is named where it is needed: a Qt header's Q_MOC_INCLUDE line by that
+# line in our header, a Qt class used as a pointer in a property, signal or
+# slot (whose type moc registers when it knows the class is a QObject) by
+# the header that declares it, listed in the QZ_MOC_QT_HEADERS property of
+# our header relative to Qt's include folder; moc reads it first
+# (--include), without what it includes.
+function(qz_moc_run target input output)
+  set(dirs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>")
+  set(dirs "$<FILTER:${dirs},INCLUDE,${qz_moc_own_folders}>")
+  set(defs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>>")
+  set(parameters "$<$<BOOL:${defs}>:-D$<JOIN:${defs},\n-D>\n>$<$<BOOL:${dirs}>:-I$<JOIN:${dirs},\n-I>\n>")
+  get_source_file_property(qtHeaders ${input} QZ_MOC_QT_HEADERS)
+  set(read)
+  if(qtHeaders)
+    foreach(header ${qtHeaders})
+      set(header ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS}/${header})
+      if(NOT EXISTS ${header})
+        message(FATAL_ERROR "${input}: no Qt header ${header} for moc")
+      endif()
+      string(APPEND parameters "--include\n${header}\n")
+      list(APPEND read ${header})
+    endforeach()
+  endif()
+  string(APPEND parameters "-o\n${output}\n${input}\n")
+  set(file "${output}_parameters$<$<BOOL:$<CONFIG>>:_$<CONFIG>>")
+  file(GENERATE OUTPUT ${file} CONTENT "${parameters}")
+  get_filename_component(outDir ${output} DIRECTORY)
+  add_custom_command(OUTPUT ${output}
+    COMMAND Qt6::moc @${file}
+    DEPENDS ${input} ${read}
+    WORKING_DIRECTORY ${outDir}
+    VERBATIM)
+  set_source_files_properties(${output} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
+endfunction()
+
 # The meta-object compiler for a target's own classes, by a rule of ours in
 # place of automatic moc. A header declaring Q_OBJECT, Q_GADGET or
 # Q_NAMESPACE, listed or beside a listed source of the same name, is given
@@ -160,7 +213,7 @@ function(qz_moc target)
     if(path MATCHES "\\.(cpp|cc|cxx)$")
       file(STRINGS ${path} includesMoc LIMIT_COUNT 1 REGEX "#[ \t]*include[ \t]*[\"<]${name}\\.moc[\">]")
       if(includesMoc)
-        qt6_generate_moc(${path} ${out}/${name}.moc TARGET ${target})
+        qz_moc_run(${target} ${path} ${out}/${name}.moc)
         list(APPEND made ${out}/${name}.moc)
       endif()
       get_filename_component(base ${path} DIRECTORY)
@@ -178,7 +231,7 @@ function(qz_moc target)
       file(STRINGS ${header} declares LIMIT_COUNT 1 REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
       if(declares)
         get_filename_component(hname ${header} NAME_WE)
-        qt6_generate_moc(${header} ${out}/moc_${hname}.cpp TARGET ${target})
+        qz_moc_run(${target} ${header} ${out}/moc_${hname}.cpp)
         list(APPEND result ${out}/moc_${hname}.cpp)
       endif()
     endforeach()

@@ -49,6 +49,11 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
     m_grid->setObjectName(QStringLiteral("BillDetailGrid"));
     m_view = m_grid->CreateView();
     m_view->setObjectName(QStringLiteral("cvBillDetail"));
+    // The goods' name, calculated by the handler's data object; the
+    // server's fields join it at each fill.
+    TDAFieldDef goodsName(QStringLiteral("GOODSNAME"), TDADataType::String, 100);
+    goodsName.Calculated = true;
+    m_lines.AddField(goodsName);
     // The designed columns; the lines' other fields follow at the first
     // fill.
     for (const auto &[field, caption] : {std::pair{"GOODS_ID", "商品"}, std::pair{"QTY", "数量"},
@@ -173,11 +178,12 @@ void TfmTestBill::UpdateDetailInfo()
     count("qzDetailInfoUpdated");
 }
 
-// The lines' fields come with the first bill the server answers: each
-// without a designed column gets one captioned by its name.
+// The lines' fields come with the first bill the server answers (before
+// it, they hold only the calculated goods name): each without a designed
+// column gets one captioned by its name.
 void TfmTestBill::AfterFillBillData()
 {
-    if (!m_view->DataTable() && m_lines.FieldCount() > 0) {
+    if (!m_view->DataTable() && m_lines.FieldCount() > 1) {
         m_view->SetDataTable(&m_lines);
         for (int i = 0; i < m_lines.FieldCount(); ++i) {
             const QString field = m_lines.Field(i).Name();

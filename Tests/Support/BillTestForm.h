@@ -4,7 +4,8 @@
 // handler's data object when it is given the handler; a line grid
 // "BillDetailGrid" with designed columns for the goods, quantity, price and
 // amount ("cvBillDetail<field>"), and one for each other field of the lines
-// once the first bill is filled; the actions "actNewBill" (a new
+// once the first bill is filled (among them the lines' calculated goods
+// name "GOODSNAME"); the actions "actNewBill" (a new
 // bill) and "actSave" (enabled while the bill has unsaved changes); and
 // layout items for the header controls the checks name and for the bill's
 // printed count ("lcBillPrintCount"); the line view is "cvBillDetail".

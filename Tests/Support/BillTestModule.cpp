@@ -1,11 +1,15 @@
 // qzTestBills.so: a plug-in module with bill actions on the minimal bill
 // form, "Purchase" (9201, bill type "Purchase"), "Sale" (9202, "Sale") and
 // "StockCheck" (9203, "StockCheck", its costs from the stock). Their bills recalculate their lines as they are edited, and a
-// save writes the sum of the line totals into the bill's TOTALMONEY.
+// save writes the sum of the line totals into the bill's TOTALMONEY. The
+// lines' calculated goods name is the name of the bill's goods.
 #include "BillTestForm.h"
 
 #include "Actions/qzBillAction.h"
 #include "Actions/qzBillConfig.h"
+#include "Actions/qzBillDataObject.h"
+#include "Actions/qzBillGoodsList.h"
+#include "qzROMapping.h"
 #include "Printers/qzPrinter.h"
 
 #include "HYModuleExports.h"
@@ -15,10 +19,35 @@
 
 namespace {
 
+// Fills the lines' calculated goods name (the form's "GOODSNAME") from the
+// bill's goods list.
+class TTestBillDataObject : public TqzBillDataObject
+{
+public:
+    using TqzBillDataObject::TqzBillDataObject;
+
+protected:
+    void DoDetailOnCalcFields(TDADataTable &table) override
+    {
+        TDAField *name = table.FindField(QStringLiteral("GOODSNAME"));
+        TDAField *goods = table.FindField(QStringLiteral("GOODS_ID"));
+        if (!name || !name->Calculated() || !goods || goods->IsNull())
+            return;
+        TqzBillActionBase *handler = ActionHandler();
+        if (TqzGoodsInfo *info = handler && handler->GoodsList ? handler->GoodsList->FindGoods(goods->AsLargeInt()) : nullptr)
+            name->SetValue(info->name);
+    }
+};
+
 class TTestBillAction : public TqzBillActionHandler
 {
     Q_OBJECT
 public:
+    void InitClasses() override
+    {
+        TqzBillActionHandler::InitClasses();
+        DataObjectClass = [](TqzBillActionHandler *h) -> TqzBillDataObject * { return new TTestBillDataObject(h); };
+    }
     void InitConfig() override
     {
         TqzBillActionHandler::InitConfig();

@@ -9,6 +9,7 @@
 #include <QtCore/QVarLengthArray>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -686,12 +687,29 @@ void TDADataStreamer::ReadDataset(const QString &name, TDADataTable &table, bool
         damaged(QStringLiteral("dataset '%1' has bytes that belong to nothing").arg(e->name));
 
     if (applySchema || table.Fields().Count() == 0) {
-        table.SetFieldDefs(fields);
+        // The table's calculated fields are its own (a stream never holds
+        // them): they stay, after the stream's, unless the stream has a
+        // field of that name.
+        QList<TDAFieldDef> defs = fields;
+        for (const TDAFieldDef &own : table.Fields().Defs()) {
+            if (!own.Calculated)
+                continue;
+            const bool streamed = std::any_of(fields.cbegin(), fields.cend(), [&](const TDAFieldDef &f) {
+                return f.Name.compare(own.Name, Qt::CaseInsensitive) == 0;
+            });
+            if (!streamed)
+                defs << own;
+        }
+        const qsizetype calculated = defs.size() - fields.size();
+        table.SetFieldDefs(defs);
         if (table.LogicalName().isEmpty())
             table.SetLogicalName(e->name);
         table.ClearRows();
-        for (auto &row : rows)
+        for (auto &row : rows) {
+            for (qsizetype i = 0; i < calculated; ++i)
+                row << QVariant();
             table.AddLoadedRow(std::move(row));
+        }
     } else {
         QList<int> from;
         for (int i = 0; i < table.Fields().Count(); ++i) {

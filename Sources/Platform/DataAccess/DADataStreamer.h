@@ -57,9 +57,9 @@ public:
     bool HasDelta(const QString &name) const;
 
     // Replaces the table's rows with the dataset's. With applySchema (or a
-    // table without fields) the table takes the stream's fields; otherwise
-    // its fields are filled by name. Raises when the stream has no such
-    // dataset.
+    // table without fields) the table takes the stream's fields, keeping
+    // its own calculated fields; otherwise its fields are filled by name.
+    // Raises when the stream has no such dataset.
     void ReadDataset(const QString &name, TDADataTable &table, bool applySchema = true);
     // False, leaving the delta alone, when the stream holds no delta of that
     // name.

@@ -20,6 +20,11 @@
 #include <exception>
 #include <functional>
 
+// QLabel's header has moc include QTextCursor's header in the meta-object
+// code of every class that sees it. moc is not given Qt's include folders
+// (it would read them all for each header), so the line is named here.
+Q_MOC_INCLUDE(<QtGui/qtextcursor.h>)
+
 class QHBoxLayout;
 class QLineEdit;
 class QToolButton;

@@ -21,7 +21,7 @@ QString TPkgData::BodyDef() const
 
 QString TPkgData::Def() const
 {
-    // Without its texts the specification alone would be an empty
+    // Without its texts the package header alone would be an empty
     // statement: the stored DDL is the package as the database holds it.
     if (HeaderText.isEmpty() && BodyText.isEmpty() && !ObjText.trimmed().isEmpty())
         return ObjText.trimmed();

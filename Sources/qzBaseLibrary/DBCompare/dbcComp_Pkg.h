@@ -1,5 +1,5 @@
 #pragma once
-// Oracle packages of the schema comparison model: the specification and the
+// Oracle packages of the schema comparison model: the package header and the
 // body as two source texts, and the package steps of the upgrade script. A
 // package present on both sides is never changed by the script; when the
 // two differ the comparer warns, naming the package.
@@ -13,7 +13,7 @@ public:
     const char *ClassName() const override { return "TPkgData"; }
     TObjKindList KindList() const override { return okPackages; }
 
-    // The specification after the package's name, up to its terminator.
+    // The package header after the package's name, up to its terminator.
     QString HeaderText;
     // The body after the package's name; empty for a package without body.
     QString BodyText;

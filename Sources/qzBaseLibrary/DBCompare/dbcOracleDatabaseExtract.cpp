@@ -314,7 +314,7 @@ void TOracleDBExtract::ExtractPkg()
     while (!m_query->GetEof()) {
         auto p = new TPkgData(side);
         p->ObjName = OraField(m_query.get(), "OBJECT_NAME");
-        // The specification and, when there is one, the body.
+        // The package header and, when there is one, the body.
         p->ObjText = OraLines(OraField(m_query.get(), "DDL"));
         FullLog(p->ObjName);
         if (!side->AddObj(p, false))

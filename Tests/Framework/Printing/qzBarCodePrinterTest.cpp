@@ -118,16 +118,26 @@ TEST_F(BillPrintFixture, ASerialManagedLineGivesALabelPerSerialNumber)
 TEST_F(BillPrintFixture, LabelsOfAGoodsListAndWhatLabelsRefuse)
 {
     StartClient();
-    // A fixed count of 3 as the labels' system default.
-    ServerTest::ExecSQL(database, QStringLiteral("UPDATE PRINTBARCODESTYLES SET ISDEFAULT = 0"));
-    ServerTest::ExecSQL(database, QStringLiteral("INSERT INTO PRINTBARCODESTYLES (ID_, NAME_, ISDEFAULT, BARCODETYPEID, "
-                                                 "PLUSRULE, QTYKIND, QTY, STYLE) SELECT 58101, '固定三张', 1, 0, '无', 0, 3, "
-                                                 "STYLE FROM PRINTBARCODESTYLES WHERE ID_ = %1")
-                                      .arg(kDefaultLabels));
     // The pen's bar code is Chinese, which no symbology takes.
     ServerTest::ExecSQL(database, QStringLiteral("UPDATE GOODS SET BARCODE = '笔芯条码' WHERE ID_ = %1").arg(kPen));
     auto action = TPrintTestAction::Make();
     auto labels = NewPrinter<TGoodsLabels>(action.get());
+    ASSERT_EQ(labels->GetCurrentStyleId(), kDefaultLabels);
+    // The template's default style set to a fixed count of 3, as its
+    // dialog saves it.
+    const auto countBy = [&](int kind, int qty) {
+        TDADataTable *styles = labels->Styles;
+        ASSERT_TRUE(styles->Locate(QStringLiteral("ID_"), {kDefaultLabels}));
+        styles->Edit();
+        styles->FieldByName(QStringLiteral("QTYKIND")).SetValue(kind);
+        styles->FieldByName(QStringLiteral("QTY")).SetValue(qty);
+        styles->Post();
+        labels->SaveStyle();
+        labels->LoadStyles();
+        ASSERT_EQ(labels->QtyKind, kind);
+        ASSERT_EQ(labels->Qty, qty);
+    };
+    countBy(0, 3);
     labels->Goods = QStringLiteral("%1;%2").arg(kCola).arg(kPen);
     const QString pdf = PrintTo(labels.get(), QStringLiteral("labels.pdf"));
     labels->Print();
@@ -142,12 +152,7 @@ TEST_F(BillPrintFixture, LabelsOfAGoodsListAndWhatLabelsRefuse)
     EXPECT_EQ(ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM PRINTLOG")).toInt(), 1);
 
     // The bill's quantity without a bill: the tip, nothing printed.
-    labels->DefaultStyleId = kDefaultLabels;
-    labels->LoadStyles();
-    ServerTest::ExecSQL(database, QStringLiteral("UPDATE PRINTBARCODESTYLES SET ISDEFAULT = IIF(ID_ = %1, 1, 0)")
-                                      .arg(kDefaultLabels));
-    labels->LoadStyles();
-    ASSERT_EQ(labels->QtyKind, 1);
+    countBy(1, 1);
     {
         ModalAnswers answers({ModalAnswers::Button(0)});
         EXPECT_THROW(labels->Print(), EqzAbort);

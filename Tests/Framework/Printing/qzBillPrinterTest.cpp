@@ -5,6 +5,7 @@
 #include "Actions/qzBillConfig.h"
 #include "dxLayoutControl.h"
 #include "fuPreview.h"
+#include "fuPrintHistory.h"
 #include "qzClientUtils.h"
 
 #include "qzExceptions.h"
@@ -14,6 +15,7 @@
 #include "frxDBSet.h"
 #include "TestStreams.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 
 using namespace BillPrintTest;
@@ -172,6 +174,22 @@ TEST_F(BillPrintFixture, TheLinesPrintInTheOrderOfTheLineGrid)
     sale->Print();
     EXPECT_EQ(TestSupport::ColumnTexts(*printer->DetailTable, QStringLiteral("GOODSNAME")),
               (QStringList{QStringLiteral("可乐"), QStringLiteral("中性笔"), QStringLiteral("矿泉水")}));
+
+    // The goods' name of the grid is calculated on the form: though the
+    // print data has a GOODSNAME, sorting by it keeps the server's order,
+    // and a column sorted after it still counts.
+    other->SetSortOrder(TcxSortOrder::None);
+    ASSERT_TRUE(sale->GetDetailDataSet()->FieldByName(QStringLiteral("GOODSNAME")).Calculated());
+    TcxGridDBColumn *name = view->GetColumnByFieldName(QStringLiteral("GOODSNAME"));
+    ASSERT_NE(name, nullptr);
+    name->SetSortOrder(TcxSortOrder::Ascending);
+    sale->Print();
+    EXPECT_EQ(TestSupport::ColumnTexts(*printer->DetailTable, QStringLiteral("GOODSNAME")),
+              (QStringList{QStringLiteral("可乐"), QStringLiteral("中性笔"), QStringLiteral("矿泉水")}));
+    barCode->SetSortOrder(TcxSortOrder::Descending);
+    sale->Print();
+    EXPECT_EQ(TestSupport::ColumnTexts(*printer->DetailTable, QStringLiteral("GOODSNAME")),
+              (QStringList{QStringLiteral("中性笔"), QStringLiteral("矿泉水"), QStringLiteral("可乐")}));
 }
 
 TEST_F(BillPrintFixture, WhatTheClerkMayNotSeePrintsAsStars)
@@ -317,4 +335,64 @@ TEST_F(BillPrintFixture, AliasesAreFoundByFieldWithoutRegardToCase)
     aliases.Clear();
     EXPECT_TRUE(master.FieldAliases.isEmpty());
     EXPECT_TRUE(detail.FieldAliases.isEmpty());
+}
+
+TEST_F(BillPrintFixture, ThePrintHistoryShowsTheBillsPrints)
+{
+    StartClient();
+    TqzBillActionHandler *sale = Sale({{kCola, 1, 3.0}});
+    ASSERT_NE(sale, nullptr);
+    const QString pdf = PrintTo(sale->GetBillPrinter(), QStringLiteral("sale.pdf"));
+    sale->Print();
+    sale->Print();
+    ASSERT_EQ(PrintLogCount(sale->BillId), 2);
+    const auto logged = [&](const char *column) {
+        return ServerTest::Value(database, QStringLiteral("SELECT FIRST 1 %1 FROM PRINTLOG WHERE BILL_ID = %2")
+                                               .arg(QLatin1String(column))
+                                               .arg(sale->BillId));
+    };
+
+    QPointer<TfmPrintHistory> shown;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *history = qobject_cast<TfmPrintHistory *>(w);
+            ASSERT_NE(history, nullptr) << DialogTest::Describe(w);
+            shown = history;
+            EXPECT_EQ(history->windowTitle(), QStringLiteral("打印历史"));
+            EXPECT_TRUE(history->btnOk->isHidden());
+            TcxGridDBTableView *view = history->tvHistory;
+            ASSERT_EQ(view->RecordCount(), 2);
+            EXPECT_EQ(view->FooterText(view->Column(0)), QStringLiteral("总共打印2次"));
+            const auto cell = [&](const char *field) {
+                return view->Value(0, view->GetColumnByFieldName(QLatin1String(field)));
+            };
+            EXPECT_EQ(cell("PRINTERNAME").toString(), pdf);
+            EXPECT_EQ(cell("BILLCODE").toString(), sale->BillCode);
+            EXPECT_EQ(cell("OPERATORNAME").toString(), QStringLiteral("超级用户"));
+            for (const char *field : {"PRINTTIME", "IP", "BILLSTATUS", "BILLOPERATORNAME"})
+                EXPECT_EQ(cell(field), logged(field)) << field;
+            PrintingShot(history, QStringLiteral("fmPrintHistory"));
+            DialogTest::Dismiss(w);
+        }});
+        sale->ShowPrintHistory();
+    }
+    // The window is gone once closed.
+    EXPECT_TRUE(shown.isNull());
+
+    // The next bill, never printed, shows none of them.
+    const qint64 printed = sale->BillId;
+    ASSERT_TRUE(sale->NewBill());
+    Fill(sale, kCustomer, {{kWater, 1, 1.5}}, -1);
+    sale->SaveBill();
+    ASSERT_NE(sale->BillId, printed);
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            auto *history = qobject_cast<TfmPrintHistory *>(w);
+            ASSERT_NE(history, nullptr) << DialogTest::Describe(w);
+            EXPECT_EQ(history->tvHistory->RecordCount(), 0);
+            EXPECT_EQ(history->tvHistory->FooterText(history->tvHistory->Column(0)), QStringLiteral("总共打印0次"));
+            DialogTest::Dismiss(w);
+        }});
+        sale->ShowPrintHistory();
+    }
 }

@@ -99,6 +99,28 @@ TEST_F(DataAccessTest, DatasetStreamWrittenAndReadBackEqual)
     ASSERT_EQ(mine.RecordCount(), 1);
     EXPECT_EQ(mine.RowValues(0), (QList<QVariant>{QStringLiteral("上海第一螺丝厂"), QVariant()}));
 
+    // Taking the stream's fields keeps the table's calculated ones, filled
+    // for every row, and read after read; a streamed field of that name
+    // takes the place of one.
+    TDADataTable shown;
+    TDAFieldDef label(QStringLiteral("LABEL"), TDADataType::String, 80);
+    label.Calculated = true;
+    TDAFieldDef name(QStringLiteral("name_"), TDADataType::String, 60);
+    name.Calculated = true;
+    shown.AddField(label);
+    shown.AddField(name);
+    shown.SetOnCalcFields([](TDADataTable &t) {
+        t.FieldByName(QStringLiteral("LABEL")).SetValue(QStringLiteral("[%1]").arg(t.FieldByName(QStringLiteral("NAME_")).AsString()));
+    });
+    for (int read = 0; read < 2; ++read) {
+        r.ReadDataset(QStringLiteral("Goods"), shown);
+        ASSERT_EQ(shown.RecordCount(), 3);
+        EXPECT_EQ(shown.Fields().Count(), direct.Fields().Count() + 1);
+        EXPECT_FALSE(shown.FieldByName(QStringLiteral("NAME_")).Calculated());
+        EXPECT_TRUE(shown.FieldByName(QStringLiteral("LABEL")).Calculated());
+        EXPECT_EQ(shown.FieldByName(QStringLiteral("LABEL")).AsString(), QStringLiteral("[镕钢螺丝刀 M6]"));
+    }
+
     EXPECT_THROW(r.ReadDataset(QStringLiteral("Partner"), read), EDAException);
     r.Finalize();
 }

@@ -253,6 +253,20 @@ void LiveServer::StartPostgreSQL()
         m_failure = QStringLiteral("PostgreSQL did not listen on port %1 within 30 s:\n").arg(m_port) + LogTail();
         return;
     }
+    // The port opens while the server still replays its start; until it
+    // says it accepts, a connection is refused with "starting up".
+    const QDeadlineTimer ready(30000);
+    QString answer;
+    while (!Run(QLatin1String(PgBin) + QStringLiteral("/pg_isready"),
+                {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                 QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("postgres")},
+                &answer)) {
+        if (ready.hasExpired()) {
+            m_failure = QStringLiteral("PostgreSQL did not accept connections within 30 s:\n") + answer + LogTail();
+            return;
+        }
+        QThread::msleep(100);
+    }
     // The server itself, not runuser, is the one to stop.
     QFile pidFile(data + QStringLiteral("/postmaster.pid"));
     if (pidFile.open(QIODevice::ReadOnly)) {
