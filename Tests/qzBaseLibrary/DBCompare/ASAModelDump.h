@@ -2,7 +2,7 @@
 // The model of a SQL Anywhere side as text, for the golden files of the SQL
 // Anywhere parser's corpus and of the replayed catalogues: every kind list
 // in key order with each object's definition and the fields a definition
-// does not show, the database options, then the dependency links.
+// does not show, then the database options (the links by OraDumpLinks).
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
@@ -16,30 +16,19 @@
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
 
+#include "OracleModelDump.h"
+
 #include <QtCore/QMetaEnum>
 #include <QtCore/QStringList>
 
 namespace dbcTest {
 
-template <typename E>
-QString AsaEnumName(E value)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
-}
-
-// Line breaks shown as "\n" so that each object stays on its lines.
-inline QString AsaOneLine(const QString &S)
-{
-    QString s = S;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-    s.replace(u'\n', QStringLiteral("\\n"));
-    s.replace(u'\r', QStringLiteral("\\r"));
-    return s;
-}
+using dbcTest::OraEnumName;
+using dbcTest::OraOneLine;
 
 inline QString AsaColumnLine(const TFldData &c)
 {
-    QString s = c.ObjName + u' ' + AsaEnumName(c.FieldType)
+    QString s = c.ObjName + u' ' + OraEnumName(c.FieldType)
                 + QStringLiteral(" len=%1/%2 prec=%3,%4 pos=%5").arg(c.StorageLength).arg(c.Length).arg(c.Precision)
                       .arg(c.Scale).arg(c.Position)
                 + (c.Nullable ? QStringLiteral(" null") : QStringLiteral(" not-null"));
@@ -50,7 +39,7 @@ inline QString AsaColumnLine(const TFldData &c)
     if (!c.Check.isEmpty())
         s += QStringLiteral(" check=") + c.Check;
     if (c.ParamMode != ioUnknown)
-        s += QStringLiteral(" mode=") + AsaEnumName(c.ParamMode);
+        s += QStringLiteral(" mode=") + OraEnumName(c.ParamMode);
     if (c.SortOrder)
         s += QStringLiteral(" sort=%1").arg(c.SortOrder);
     if (!c.TableName.isEmpty())
@@ -65,7 +54,7 @@ inline QString AsaPrivileges(const TGrantPrivilegeSet &set)
     QStringList names;
     for (int p = gntAll; p <= gntForceAnyTransaction; ++p)
         if (set.contains(TGrantPrivilege(p)))
-            names << AsaEnumName(TGrantPrivilege(p));
+            names << OraEnumName(TGrantPrivilege(p));
     return names.join(u',');
 }
 
@@ -85,7 +74,7 @@ inline QStringList AsaDumpModel(TObjs &objs)
             if (!o->GrantedPrivileges.isEmpty())
                 out << QStringLiteral("  privileges=") + AsaPrivileges(o->GrantedPrivileges);
             if (auto t = dynamic_cast<TTblData *>(o)) {
-                out << QStringLiteral("  temporary=%1 oncommit=%2").arg(t->GlobalTemporary).arg(AsaEnumName(t->OnCommit));
+                out << QStringLiteral("  temporary=%1 oncommit=%2").arg(t->GlobalTemporary).arg(OraEnumName(t->OnCommit));
                 for (const auto &c : t->Fields)
                     out << QStringLiteral("  column ") + AsaColumnLine(*c);
             } else if (auto c = dynamic_cast<TCtrData *>(o)) {
@@ -103,7 +92,7 @@ inline QStringList AsaDumpModel(TObjs &objs)
                 QStringList cols;
                 for (const auto &f : v->Flds)
                     cols << f->ObjName;
-                out << QStringLiteral("  columns=") + cols.join(u',') + QStringLiteral(" body=") + AsaOneLine(v->Body);
+                out << QStringLiteral("  columns=") + cols.join(u',') + QStringLiteral(" body=") + OraOneLine(v->Body);
             } else if (auto t = dynamic_cast<TTrgData *>(o)) {
                 QStringList events;
                 for (TInsUpdDelType e : {iudInsert, iudUpdate, iudDelete})
@@ -116,9 +105,9 @@ inline QStringList AsaDumpModel(TObjs &objs)
                            + QStringLiteral(" old=") + t->OldAlias + QStringLiteral(" new=") + t->NewAlias
                            + QStringLiteral(" remote=") + t->RemoteAlias
                            + QStringLiteral(" row=%1 statement=%2").arg(t->ForEachRow).arg(t->ForEachStatement);
-                out << QStringLiteral("  body=") + AsaOneLine(t->Body);
+                out << QStringLiteral("  body=") + OraOneLine(t->Body);
             } else if (auto p = dynamic_cast<TPrcData *>(o)) {
-                out << QStringLiteral("  function=%1 body=").arg(p->IsFunction) + AsaOneLine(p->Body);
+                out << QStringLiteral("  function=%1 body=").arg(p->IsFunction) + OraOneLine(p->Body);
                 for (const auto &f : p->InParams)
                     out << QStringLiteral("  param ") + AsaColumnLine(*f);
                 for (const auto &f : p->OutParams)
@@ -132,7 +121,7 @@ inline QStringList AsaDumpModel(TObjs &objs)
                                + a->Columns.join(u',') + u')';
             } else if (auto e = dynamic_cast<TEvtData *>(o)) {
                 out << QStringLiteral("  enabled=%1 at=").arg(e->Enabled) + e->Location + QStringLiteral(" type=")
-                           + e->EventType + QStringLiteral(" body=") + AsaOneLine(e->Body);
+                           + e->EventType + QStringLiteral(" body=") + OraOneLine(e->Body);
                 for (const auto &s : e->Schedules)
                     out << QStringLiteral("  schedule ") + s->Name + QStringLiteral(" start=") + s->StartTime
                                + QStringLiteral(" stop=") + s->StopTime + QStringLiteral(" date=") + s->StartDate
@@ -147,34 +136,13 @@ inline QStringList AsaDumpModel(TObjs &objs)
                            + g->ObjectName + QStringLiteral(" privileges=") + AsaPrivileges(g->Privileges)
                            + QStringLiteral(" option=%1").arg(g->GrantOption);
             }
-            out << QStringLiteral("  def=") + AsaOneLine(o->Def());
+            out << QStringLiteral("  def=") + OraOneLine(o->Def());
         }
     }
     const TASADatabaseOptions *options = objs.ASAServerOptions.DatabaseOptions();
     out << QStringLiteral("options quoted=%1 ansinull=%2 collation=").arg(options->QuotedIdentifier).arg(options->AnsiNulls)
                + options->DefaultCollation + QStringLiteral(" statistics=%1 dateorder=").arg(options->Statistics)
                + options->DateOrder;
-    return out;
-}
-
-// "object -> used" per dependency link, in list order.
-inline QStringList AsaDumpLinks(TObjs &objs)
-{
-    QStringList out;
-    const auto links = [&out](TDbObj *o) {
-        for (const auto &d : o->DependsOn)
-            if (d->DependObj)
-                out << QString::fromLatin1(o->ClassName()) + u' ' + o->GetCaption() + QStringLiteral(" -> ")
-                           + QString::fromLatin1(d->DependObj->ClassName()) + u' ' + d->DependObj->GetCaption()
-                           + (d->FieldName.isEmpty() ? QString() : u'.' + d->FieldName);
-    };
-    for (int kind = 0; kind < okKindListCount; ++kind)
-        ForEachObjOf(&objs, TObjKindList(kind), [&](TDbObj *o) {
-            links(o);
-            if (auto t = dynamic_cast<TTblData *>(o))
-                for (const auto &c : t->Fields)
-                    links(c.get());
-        });
     return out;
 }
 

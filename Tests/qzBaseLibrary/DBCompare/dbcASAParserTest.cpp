@@ -5,6 +5,7 @@
 // fuzz run over the corpus cut at random places.
 
 #include "ASAModelDump.h"
+#include "GoldenFile.h"
 #include "TestFolders.h"
 #include "dbcASAParser.h"
 
@@ -12,13 +13,11 @@
 
 #include <QtCore/QFile>
 
-#include <chrono>
-#include <future>
 #include <random>
 
 namespace {
 
-using dbcTest::AsaEnumName;
+using dbcTest::OraEnumName;
 
 const char *const kAsaCorpus[] = {"tables",   "alter",        "indexes", "routines", "triggers", "views",
                                   "types",    "publications", "events",  "security", "errors"};
@@ -40,8 +39,8 @@ struct AsaParse
         Parser->OnDbgMsg = [this](QObject *, const QString &text) { Debug << text; };
         Parser->OnAddStatement = [this](QObject *, const QString &text, TStatType type, const QString &name,
                                         TDbObject kind, TDbOperation op, const QString &owner, TStatement *&) {
-            Statements << AsaEnumName(type) + u' ' + AsaEnumName(kind) + u' ' + AsaEnumName(op) + u' ' + name + u' '
-                              + owner + QStringLiteral(" | ") + dbcTest::AsaOneLine(text);
+            Statements << OraEnumName(type) + u' ' + OraEnumName(kind) + u' ' + OraEnumName(op) + u' ' + name + u' '
+                              + owner + QStringLiteral(" | ") + dbcTest::OraOneLine(text);
         };
     }
     explicit AsaParse(const QString &script) : AsaParse() { Parse(script); }
@@ -89,19 +88,9 @@ TEST_P(AsaCorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
     p.Parser->Link_Depend();
     QStringList out{QStringLiteral("-- statements")};
     out << p.Statements << QStringLiteral("-- model") << dbcTest::AsaDumpModel(p.Objs) << QStringLiteral("-- links")
-        << dbcTest::AsaDumpLinks(p.Objs) << QStringLiteral("-- errors") << p.Messages()
+        << dbcTest::OraDumpLinks(p.Objs) << QStringLiteral("-- errors") << p.Messages()
         << QStringLiteral("-- error events %1").arg(p.Events.size());
-    const QString actual = out.join(u'\n') + u'\n';
-    const QString golden = AsaCorpusFile(name + QStringLiteral(".expected"));
-    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    QFile f(golden);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
+    dbcTest::ExpectGolden(out.join(u'\n') + u'\n', AsaCorpusFile(name + QStringLiteral(".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, AsaCorpus, ::testing::ValuesIn(kAsaCorpus),
@@ -357,25 +346,19 @@ TEST(TASAParser, BodiesEndOnlyAtATerminatorLine)
     EXPECT_EQ(p.Statements.size(), 2);
 }
 
-// Parses Text on a thread of its own; a parse that does not end within the
-// limit fails the program, as nothing can stop it.
+// Parses, links and writes Text back as a script.
 void AsaParseEnds(const QString &Text, const std::string &What)
 {
-    auto done = std::async(std::launch::async, [Text] {
-        AsaParse p;
-        p.Parser->OnErrorMessage = [](QObject *, const QString &) {};
-        p.Parse(Text);
-        p.Parser->Link_Depend();
-        QStringList exported;
-        p.Objs.ExtractMetadata(exported);
-        return p.Statements.size();
-    });
-    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-        ADD_FAILURE() << "the parser does not end: " << What;
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
-    done.get();
+    dbcTest::ExpectParseEnds(
+        [Text] {
+            AsaParse p;
+            p.Parser->OnErrorMessage = [](QObject *, const QString &) {};
+            p.Parse(Text);
+            p.Parser->Link_Depend();
+            QStringList exported;
+            p.Objs.ExtractMetadata(exported);
+        },
+        What);
 }
 
 TEST(TASAParser, FuzzedCorpusEndsEveryTime)
