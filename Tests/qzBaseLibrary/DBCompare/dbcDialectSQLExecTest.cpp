@@ -134,4 +134,61 @@ TEST(DialectSQLExec, ScriptExtractorReadsWhatTheParserReads)
     }
 }
 
+// The Oracle executor runs each statement with its own text, PL/SQL blocks
+// with single line feeds and nothing after them; CONNECT user/password
+// reconnects as that user; a CREATE DATABASE the server refuses fails like
+// any statement and the run goes on.
+TEST(DialectSQLExec, OracleRunsItsStatementsConnectsAndReportsAFailedCreate)
+{
+    dbcTest::ReplayConnection connection(
+        dbcTest::ReplayCase::Parse(QStringLiteral("@query\nCREATE DATABASE shop\n@error ORA-01501: CREATE DATABASE failed\n")),
+        dbOracle);
+    connection.Lenient = true;
+    TOracleSQLExec exec;
+    exec.SetConnection(&connection);
+    QStringList errors;
+    exec.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+    exec.LoadScript(QStringLiteral("CONNECT scott/tiger@shop;\r\n"
+                                   "CREATE TABLE GOODS (ID NUMBER(10) NOT NULL, TITLE VARCHAR2(30));\r\n"
+                                   "CREATE OR REPLACE PROCEDURE TOUCH AS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n/\r\n")
+                        .split(QStringLiteral("\r\n")));
+    ASSERT_EQ(exec.GetStatementsCount(), 3) << qPrintable(exec.MsgManager().ErrSummary());
+    EXPECT_EQ(exec.GetStatement(0)->StatType, stConnect);
+    EXPECT_EQ(exec.ConnectionOptions()->UserName, QStringLiteral("SCOTT"));
+    exec.Add(QStringLiteral("CREATE DATABASE shop"), stCreateDb, QStringLiteral("shop"), dboDatabase, odbCreate);
+    exec.Add(QStringLiteral("CREATE INDEX GOODS_TITLE ON GOODS (TITLE)"), stStatement, QStringLiteral("GOODS_TITLE"),
+             dboIndex, odbCreate);
+
+    EXPECT_FALSE(exec.ExecuteScript());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("ORA-01501: CREATE DATABASE failed")});
+    EXPECT_EQ(exec.ErrorCount, 1);
+    EXPECT_EQ(connection.ConnectionOptions()->UserName, QStringLiteral("SCOTT"));
+    EXPECT_EQ(connection.ConnectionOptions()->Password, QStringLiteral("tiger@shop"));
+    EXPECT_EQ(connection.Asked(),
+              (QStringList{QStringLiteral("CREATE TABLE GOODS (ID NUMBER(10) NOT NULL, TITLE VARCHAR2(30))"),
+                           QStringLiteral("CREATE OR REPLACE PROCEDURE TOUCH AS\nBEGIN\n  NULL;\nEND;"),
+                           QStringLiteral("CREATE DATABASE shop"), QStringLiteral("CREATE INDEX GOODS_TITLE ON GOODS (TITLE)")}));
+    EXPECT_TRUE(connection.GetConnected());
+    EXPECT_FALSE(exec.GetStatement(3)->Executed);
+    EXPECT_TRUE(exec.GetStatement(4)->Executed);
+}
+
+// Whatever the dialect, a run leaves the connection connected, also one
+// that was closed before it.
+TEST(DialectSQLExec, ARunLeavesTheConnectionConnected)
+{
+    for (const Dialect &d : Dialects()) {
+        SCOPED_TRACE(d.name);
+        dbcTest::ReplayConnection connection({}, d.type);
+        connection.Lenient = true;
+        std::unique_ptr<TSQLExec> exec = d.executor();
+        exec->SetConnection(&connection);
+        exec->Add(QStringLiteral("CREATE TABLE t (a INT)"), stStatement, QStringLiteral("t"), dboTable, odbCreate);
+        ASSERT_FALSE(connection.GetConnected());
+        EXPECT_TRUE(exec->ExecuteScript());
+        EXPECT_TRUE(connection.GetConnected());
+        EXPECT_EQ(connection.Asked(), QStringList{QStringLiteral("CREATE TABLE t (a INT)")});
+    }
+}
+
 } // namespace
