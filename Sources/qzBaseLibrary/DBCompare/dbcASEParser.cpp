@@ -79,19 +79,6 @@ bool TASEParser::IsNationalLetter(QChar c) const
     return c.unicode() >= 192 && c.unicode() <= 255;
 }
 
-bool TASEParser::IsBatchGo() const
-{
-    // Ch sits at index TxtPos - 2 of the text. Only "GOTO" at the start of a
-    // line goes on: any other word beginning with GO ends the batch there.
-    const qsizetype at = TxtPos - 2;
-    const qsizetype n = m_txt.size();
-    if (at < 2 || at + 1 >= n || m_txt.at(at - 2) != u'\r' || m_txt.at(at - 1) != u'\n')
-        return false;
-    if (m_txt.at(at).toUpper() != u'G' || m_txt.at(at + 1).toUpper() != u'O')
-        return false;
-    return !(at + 3 < n && m_txt.at(at + 2).toUpper() == u'T' && m_txt.at(at + 3).toUpper() == u'O');
-}
-
 QString TASEParser::ContainerKey(const QString &, const QString &Name) const
 {
     // The container keys this dialect's objects by their name alone.
@@ -215,10 +202,6 @@ void TASEParser::ParseStatement(TDbObj *Obj)
         ResetStatementInfo();
         StatementDisk();
         return;
-    case tsy_RAISERROR:
-        ResetStatementInfo();
-        StatementRaisError(Obj);
-        return;
     case tsy_SET: {
         const TReaderState at = SaveReader();
         GetSy();
@@ -239,34 +222,6 @@ void TASEParser::ParseStatement(TDbObj *Obj)
         break;
     }
     TMSSQLParser::ParseStatement(Obj);
-}
-
-void TASEParser::StatementRaisError(TDbObj *Obj)
-{
-    // RAISERROR [(] number [,] message [, argument ...] [)] [WITH ...]: the
-    // commas between the expressions may be left out.
-    GetSy();
-    const bool paren = Sy == sy_LParent;
-    if (paren)
-        GetSy();
-    while (ExprBegSymSet()) {
-        const int before = TxtPos;
-        Expression(Obj);
-        if (TxtPos == before) {
-            ErrMsg(QStringLiteral("RaisError loop"));
-            GetSy();
-            break;
-        }
-        if (Sy == sy_Comma)
-            GetSy();
-    }
-    if (paren)
-        TestAndGetSy(sy_RParent);
-    if (Sy == tsy_WITH) {
-        GetSy();
-        while (Sy == sy_Ident || Sy == sy_Comma)
-            GetSy();
-    }
 }
 
 void TASEParser::StatementDisk()
@@ -365,17 +320,8 @@ void TASEParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
     const int start = SyStart;
     GetSy();
     Col->JavaClass = CopyTxtFrom(start);
-    if (Sy == sy_LParent) {
-        GetAndTestSy(sy_Integer);
-        Col->Length = int(IntValue);
-        GetSy();
-        if (Sy == sy_Comma) {
-            GetAndTestSy(sy_Integer);
-            Col->Scale = int(IntValue);
-            GetSy();
-        }
-        TestAndGetSy(sy_RParent);
-    }
+    if (Sy == sy_LParent)
+        ParseSizeScale(Col->Length, Col->Scale);
     ParseFieldDesc(Col, AddCtr);
 }
 
@@ -538,16 +484,22 @@ bool TASEParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
     return true;
 }
 
+QString TASEParser::NameArgument()
+{
+    if (Sy != sy_Ident && Sy != sy_String) {
+        TestSy(sy_Ident);
+        return {};
+    }
+    const QString value = Sy == sy_Ident ? IdentStr : StrValue;
+    GetSy();
+    return value;
+}
+
 void TASEParser::Exec_sp_addlogin(TDbObj *Obj)
 {
     auto login = std::make_unique<TRolData>(Objs);
     login->UserType = usrLgn;
-    if (Sy == sy_Ident || Sy == sy_String) {
-        login->SetObjName(Sy == sy_Ident ? IdentStr : StrValue);
-        GetSy();
-    } else {
-        TestSy(sy_Ident);
-    }
+    login->SetObjName(NameArgument());
     if (Sy == sy_Comma) {
         GetSy();
         if (Sy == sy_String) {
@@ -557,6 +509,7 @@ void TASEParser::Exec_sp_addlogin(TDbObj *Obj)
             Expression(Obj);
         }
     }
+    // Default database, language, full name and the other settings.
     while (Sy == sy_Comma) {
         GetSy();
         Expression(Obj);
@@ -567,30 +520,17 @@ void TASEParser::Exec_sp_addlogin(TDbObj *Obj)
 
 void TASEParser::Exec_sp_Adduser()
 {
-    QString loginName;
-    if (Sy == sy_Ident || Sy == sy_String) {
-        loginName = Sy == sy_Ident ? IdentStr : StrValue;
-        GetSy();
-    } else {
-        TestSy(sy_Ident);
-    }
+    const QString loginName = NameArgument();
     QString userName = loginName;
     if (Sy == sy_Comma) {
         GetSy();
-        if (Sy == sy_Ident || Sy == sy_String) {
-            userName = Sy == sy_Ident ? IdentStr : StrValue;
-            GetSy();
-        } else {
-            TestSy(sy_Ident);
-        }
+        userName = NameArgument();
     }
     // A third argument names the user's group.
     QString group;
     if (Sy == sy_Comma) {
         GetSy();
-        if (Sy == sy_Ident || Sy == sy_String)
-            group = Sy == sy_Ident ? IdentStr : StrValue;
-        GetSy();
+        group = NameArgument();
     }
     if (userName.isEmpty())
         return;
@@ -604,76 +544,26 @@ void TASEParser::Exec_sp_Adduser()
 
 // --- Grants ------------------------------------------------------------------------
 
-void TASEParser::GrantPrivilegeList(QStringList *Columns, TGrantPrivilegeSet &Privileges)
+bool TASEParser::DialectPrivilege(TGrantPrivilegeSet &Privileges)
 {
-    Privileges = {};
-    for (;;) {
-        switch (Sy) {
-        case tsy_ALL:
-            Privileges = {gntAll};
-            GetSy();
-            if (IsIdent(QStringLiteral("PRIVILEGES")))
-                GetSy();
-            break;
-        case tsy_SELECT: Privileges.include(gntSelect); GetSy(); break;
-        case tsy_INSERT: Privileges.include(gntInsert); GetSy(); break;
-        case tsy_UPDATE:
-        case tsy_DELETE: {
-            const bool update = Sy == tsy_UPDATE;
-            GetSy();
-            if (Sy == tsy_STATISTICS) {
-                Privileges.include(update ? gntUpdateStatistics : gntDeleteStatistics);
-                GetSy();
-            } else {
-                Privileges.include(update ? gntUpdate : gntDelete);
-            }
-            break;
-        }
-        case tsy_EXEC: Privileges.include(gntExecute); GetSy(); break;
-        case tsy_REFERENCES: Privileges.include(gntReferences); GetSy(); break;
-        case tsy_TRUNCATE:
-            GetSy();
-            TestAndGetSy(tsy_TABLE);
-            Privileges.include(gntTruncateTable);
-            break;
-        case tsy_CREATE:
-            GetSy();
-            switch (Sy) {
-            case tsy_TABLE: Privileges.include(gntCreateTable); break;
-            case tsy_VIEW: Privileges.include(gntCreateView); break;
-            case tsy_PROC: Privileges.include(gntCreateProcedure); break;
-            case tsy_RULE: Privileges.include(gntCreateRule); break;
-            case tsy_DEFAULT: Privileges.include(gntCreateDefault); break;
-            default: ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')'); break;
-            }
-            GetSy();
-            break;
-        case tsy_VIEW:
-            GetSy();
-            TestAndGetSy(tsy_ANY);
-            TestAndGetSy(tsy_DATABASE);
-            Privileges.include(gntViewAnyDatabase);
-            break;
-        default:
-            ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')');
-            GetSy();
-            break;
-        }
-        if (Sy != sy_Comma)
-            break;
+    if (Sy == tsy_TRUNCATE) {
         GetSy();
+        TestAndGetSy(tsy_TABLE);
+        Privileges.include(gntTruncateTable);
+        return true;
     }
-    if (Columns)
-        Columns->clear();
-    if (Sy == sy_LParent) {
-        do {
-            GetSy();
-            if (Sy == sy_Ident && Columns)
-                *Columns << IdentStr;
-            TestAndGetSy(sy_Ident);
-        } while (Sy == sy_Comma);
-        TestAndGetSy(sy_RParent);
+    if (Sy != tsy_UPDATE && Sy != tsy_DELETE)
+        return false;
+    const TReaderState at = SaveReader();
+    const bool update = Sy == tsy_UPDATE;
+    GetSy();
+    if (Sy != tsy_STATISTICS) {
+        RestoreReader(at);
+        return false;
     }
+    Privileges.include(update ? gntUpdateStatistics : gntDeleteStatistics);
+    GetSy();
+    return true;
 }
 
 void TASEParser::StatementGrant()
@@ -688,7 +578,7 @@ void TASEParser::StatementGrant()
         gnt->ObjectType = 13;
         GetSy();
     } else {
-        GrantPrivilegeList(&gnt->Columns, gnt->Privileges);
+        GrantPrivileges(&gnt->Columns, gnt->Privileges);
         gnt->ObjectType = -1;
         if (Sy == tsy_ON) {
             GetSy();

@@ -59,13 +59,13 @@ public:
     void StatementGrant();
     void StatementCreateRole();
     void StatementDisk();
-    void StatementRaisError(TDbObj *Obj);
     void Exec_sp_addlogin(TDbObj *Obj);
     void Exec_sp_Adduser();
 
 protected:
     bool IsNationalLetter(QChar c) const override;
-    bool IsBatchGo() const override;
+    // Any word beginning with GO at a line start ends the batch there.
+    bool GoEndsWord() const override { return false; }
     bool HasDefaultSchema() const override { return false; }
     QString ContainerKey(const QString &Schema, const QString &Name) const override;
     bool DialectFactor(TDbObj *Obj) override;
@@ -73,15 +73,19 @@ protected:
     void ParseLockScheme() override;
     void ParseRoutineClauses(TPrcData *Prc) override;
     void StoreCollation(const QString &Name, bool Created) override;
+    // RAISERROR number message: the comma may be left out.
+    bool RaisErrorCommasOptional() const override { return true; }
+    // TRUNCATE TABLE, UPDATE STATISTICS, DELETE STATISTICS.
+    bool DialectPrivilege(TGrantPrivilegeSet &Privileges) override;
     // The columns of the referenced table's primary key in the container,
     // else of its first unique constraint.
     void DefaultReferencedColumns(TCtrData *Ctr) override;
 
 private:
     void ResetStatementInfo();
-    // GRANT's privileges; ALL, CREATE ..., TRUNCATE TABLE, DELETE/UPDATE
-    // STATISTICS and the others of the shared reader.
-    void GrantPrivilegeList(QStringList *Columns, TGrantPrivilegeSet &Privileges);
+    // An identifier or string argument of a system procedure; empty, with
+    // an error, when neither stands there.
+    QString NameArgument();
     // MSGCONSUME, MSGPUBLISH, MSGRECV, MSGSEND after their names.
     void MessagingFunction(const QString &Name, TDbObj *Obj);
     // A "(" text ")" of a check constraint into Body.

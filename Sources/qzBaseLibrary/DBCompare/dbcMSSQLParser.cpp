@@ -438,29 +438,7 @@ void TMSSQLParser::ParseStatement(TDbObj *Obj)
         if (ExprBegSymSet())
             Expression(Obj);
         break;
-    case tsy_RAISERROR: {
-        GetSy();
-        const bool paren = Sy == sy_LParent;
-        if (paren)
-            GetSy();
-        while (ExprBegSymSet()) {
-            const int before = TxtPos;
-            Expression(Obj);
-            if (TxtPos == before) {
-                ErrMsg(QStringLiteral("RaisError loop"));
-                GetSy();
-                break;
-            }
-            if (Sy != sy_Comma)
-                break;
-            GetSy();
-        }
-        if (paren)
-            TestAndGetSy(sy_RParent);
-        if (Sy == tsy_WITH)
-            identList();
-        break;
-    }
+    case tsy_RAISERROR: StatementRaisError(Obj); break;
     case tsy_FETCH:
         GetSy();
         for (const char *w : {"NEXT", "PRIOR", "FIRST", "LAST"})
@@ -627,6 +605,35 @@ void TMSSQLParser::ParseStatement(TDbObj *Obj)
         ErrMsg(QStringLiteral("Missing / unknown: DDL-statement: ") + SyWord);
         GetSy();
         break;
+    }
+}
+
+void TMSSQLParser::StatementRaisError(TDbObj *Obj)
+{
+    GetSy();
+    const bool paren = Sy == sy_LParent;
+    if (paren)
+        GetSy();
+    while (ExprBegSymSet()) {
+        const int before = TxtPos;
+        Expression(Obj);
+        if (TxtPos == before) {
+            ErrMsg(QStringLiteral("RaisError loop"));
+            GetSy();
+            break;
+        }
+        if (Sy == sy_Comma)
+            GetSy();
+        else if (!RaisErrorCommasOptional())
+            break;
+    }
+    if (paren)
+        TestAndGetSy(sy_RParent);
+    // WITH and its options (LOG, NOWAIT, SETERROR), comma-separated.
+    if (Sy == tsy_WITH) {
+        GetSy();
+        while (Sy == sy_Ident || Sy == sy_Comma)
+            GetSy();
     }
 }
 
@@ -1262,17 +1269,8 @@ void TMSSQLParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
     } else if (type == iftFloat || type == iftNumeric || type == iftDecimal) {
         if (type == iftFloat)
             Col->Precision = 53;
-        if (Sy == sy_LParent) {
-            GetAndTestSy(sy_Integer);
-            Col->Precision = int(IntValue);
-            GetSy();
-            if (Sy == sy_Comma) {
-                GetAndTestSy(sy_Integer);
-                Col->Scale = int(IntValue);
-                GetSy();
-            }
-            TestAndGetSy(sy_RParent);
-        }
+        if (Sy == sy_LParent)
+            ParseSizeScale(Col->Precision, Col->Scale);
         // FLOAT(1..23) is stored as REAL, FLOAT(24..53) as FLOAT(53).
         if (type == iftFloat) {
             if (Col->Precision < 24) {
@@ -1309,6 +1307,19 @@ void TMSSQLParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
         TestAndGetSy(sy_RParent);
     }
     ParseFieldDesc(Col, AddCtr);
+}
+
+void TMSSQLParser::ParseSizeScale(int &Size, int &Scale)
+{
+    GetAndTestSy(sy_Integer);
+    Size = int(IntValue);
+    GetSy();
+    if (Sy == sy_Comma) {
+        GetAndTestSy(sy_Integer);
+        Scale = int(IntValue);
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
 }
 
 QString TMSSQLParser::ParseDefValue(TDbObj *Obj)
@@ -2475,41 +2486,43 @@ void TMSSQLParser::GrantPrivileges(QStringList *Columns, TGrantPrivilegeSet &Pri
 {
     Privileges = {};
     for (;;) {
-        switch (Sy) {
-        case tsy_ALL:
-            Privileges = {gntAll};
-            GetSy();
-            if (IsIdent(QStringLiteral("PRIVILEGES")))
-                GetSy();
-            break;
-        case tsy_SELECT: Privileges.include(gntSelect); GetSy(); break;
-        case tsy_INSERT: Privileges.include(gntInsert); GetSy(); break;
-        case tsy_UPDATE: Privileges.include(gntUpdate); GetSy(); break;
-        case tsy_DELETE: Privileges.include(gntDelete); GetSy(); break;
-        case tsy_EXEC: Privileges.include(gntExecute); GetSy(); break;
-        case tsy_REFERENCES: Privileges.include(gntReferences); GetSy(); break;
-        case tsy_CREATE:
-            GetSy();
+        if (!DialectPrivilege(Privileges)) {
             switch (Sy) {
-            case tsy_TABLE: Privileges.include(gntCreateTable); break;
-            case tsy_VIEW: Privileges.include(gntCreateView); break;
-            case tsy_PROC: Privileges.include(gntCreateProcedure); break;
-            case tsy_RULE: Privileges.include(gntCreateRule); break;
-            case tsy_DEFAULT: Privileges.include(gntCreateDefault); break;
-            default: ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')'); break;
+            case tsy_ALL:
+                Privileges = {gntAll};
+                GetSy();
+                if (IsIdent(QStringLiteral("PRIVILEGES")))
+                    GetSy();
+                break;
+            case tsy_SELECT: Privileges.include(gntSelect); GetSy(); break;
+            case tsy_INSERT: Privileges.include(gntInsert); GetSy(); break;
+            case tsy_UPDATE: Privileges.include(gntUpdate); GetSy(); break;
+            case tsy_DELETE: Privileges.include(gntDelete); GetSy(); break;
+            case tsy_EXEC: Privileges.include(gntExecute); GetSy(); break;
+            case tsy_REFERENCES: Privileges.include(gntReferences); GetSy(); break;
+            case tsy_CREATE:
+                GetSy();
+                switch (Sy) {
+                case tsy_TABLE: Privileges.include(gntCreateTable); break;
+                case tsy_VIEW: Privileges.include(gntCreateView); break;
+                case tsy_PROC: Privileges.include(gntCreateProcedure); break;
+                case tsy_RULE: Privileges.include(gntCreateRule); break;
+                case tsy_DEFAULT: Privileges.include(gntCreateDefault); break;
+                default: ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')'); break;
+                }
+                GetSy();
+                break;
+            case tsy_VIEW:
+                GetSy();
+                TestAndGetSy(tsy_ANY);
+                TestAndGetSy(tsy_DATABASE);
+                Privileges.include(gntViewAnyDatabase);
+                break;
+            default:
+                ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')');
+                GetSy();
+                break;
             }
-            GetSy();
-            break;
-        case tsy_VIEW:
-            GetSy();
-            TestAndGetSy(tsy_ANY);
-            TestAndGetSy(tsy_DATABASE);
-            Privileges.include(gntViewAnyDatabase);
-            break;
-        default:
-            ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')');
-            GetSy();
-            break;
         }
         if (Sy != sy_Comma)
             break;

@@ -82,6 +82,7 @@ public:
     void ParseStatSeq();
     virtual void ParseStatement(TDbObj *Obj);
     void StatementSet(TDbObj *Obj);
+    void StatementRaisError(TDbObj *Obj);
     void StatementInsert(TDbObj *Obj);
     void StatementUpdate(TDbObj *Obj) override;
     void StatementDelete(TDbObj *Obj);
@@ -150,10 +151,17 @@ protected:
     virtual void ParseLockScheme();
     // Clauses between a routine's WITH options and its body.
     virtual void ParseRoutineClauses(TPrcData *) {}
+    // RAISERROR's arguments may stand without commas between them.
+    virtual bool RaisErrorCommasOptional() const { return false; }
+    // A privilege only this dialect grants, read into Privileges; false
+    // (nothing read) when none stands at the current symbol.
+    virtual bool DialectPrivilege(TGrantPrivilegeSet &) { return false; }
     // The referenced columns of a foreign key written without them.
     virtual void DefaultReferencedColumns(TCtrData *) {}
     // The collation a CREATE (Created) or ALTER DATABASE names.
     virtual void StoreCollation(const QString &Name, bool Created);
+    // "(" size [, scale] ")" of a data type, standing on the "(".
+    void ParseSizeScale(int &Size, int &Scale);
     // Loads Text as the source and reads its first symbol.
     void LoadSource(const QString &Text);
     void UnloadSource();

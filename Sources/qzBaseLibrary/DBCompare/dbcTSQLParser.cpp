@@ -152,7 +152,7 @@ bool TTSQLParser::IsBatchGo() const
         return false;
     if (at + 3 < n && m_txt.at(at + 2).toUpper() == u'T' && m_txt.at(at + 3).toUpper() == u'O')
         return false;
-    return at + 2 >= n || TSQLIsBlank(m_txt.at(at + 2));
+    return !GoEndsWord() || at + 2 >= n || TSQLIsBlank(m_txt.at(at + 2));
 }
 
 TTSQLParser::TReaderState TTSQLParser::SaveReader() const

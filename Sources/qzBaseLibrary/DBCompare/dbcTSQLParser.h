@@ -163,6 +163,9 @@ protected:
     virtual bool IsNationalLetter(QChar c) const;
     // "GO" at Ch, at the start of a line, is a batch end.
     virtual bool IsBatchGo() const;
+    // A batch-ending GO must stand as a word of its own (only GOTO is never
+    // one).
+    virtual bool GoEndsWord() const { return true; }
     bool IsTSQLIdentChar(QChar c) const;
 
     // What a reader needs to go back to a symbol it has passed.

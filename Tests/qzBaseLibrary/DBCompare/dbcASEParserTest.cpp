@@ -9,6 +9,7 @@
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
+#include "GoldenFile.h"
 #include "MSSQLModelDump.h"
 #include "TestFolders.h"
 
@@ -93,17 +94,7 @@ TEST_P(ASECorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
     const TASEDatabaseOptions *db = p.Objs.ASEServerOptions.DatabaseOptions();
     if (!db->Collation.isEmpty())
         out << QStringLiteral("-- collation ") + db->Collation;
-    const QString actual = out.join(u'\n') + u'\n';
-    const QString golden = CorpusFile(name + QStringLiteral(".expected"));
-    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    QFile f(golden);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
+    dbcTest::ExpectGoldenFile(out.join(u'\n') + u'\n', CorpusFile(name + QStringLiteral(".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ASECorpus, ::testing::ValuesIn(kCorpus),
