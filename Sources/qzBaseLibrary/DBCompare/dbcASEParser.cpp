@@ -181,7 +181,12 @@ void TASEParser::ParseObjText(TDbObj *Obj)
         CurrentObj = nullptr;
         return;
     }
+    // The object keeps the name it is filed under: the text may write it in
+    // another case.
+    const QString name = Obj ? Obj->ObjName : QString();
     TMSSQLParser::ParseObjText(Obj);
+    if (Obj)
+        Obj->ObjName = name;
 }
 
 // --- Statements -------------------------------------------------------------
