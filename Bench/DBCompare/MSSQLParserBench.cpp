@@ -6,37 +6,24 @@
 #include "dbcCompObj.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcMSSQLParser.h"
+#include "ScriptCorpus.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 
 namespace {
 
 constexpr int kRounds = 50;
 
-std::vector<QStringList> &Corpus()
+const std::vector<QStringList> &Corpus()
 {
-    static std::vector<QStringList> scripts = [] {
-        std::vector<QStringList> all;
-        const QDir dir(QStringLiteral(DBC_MSSQL_CORPUS_DIR));
-        for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                all.push_back(ScriptLinesFromBytes(f.readAll()));
-        }
-        return all;
-    }();
+    static const std::vector<QStringList> scripts = dbcBench::LoadScriptCorpus(QStringLiteral(DBC_MSSQL_CORPUS_DIR));
     return scripts;
 }
 
 qint64 CorpusBytes()
 {
-    qint64 bytes = 0;
-    for (const QStringList &s : Corpus())
-        bytes += s.join(QStringLiteral("\r\n")).toUtf8().size();
-    return bytes;
+    return dbcBench::ScriptCorpusBytes(Corpus());
 }
 
 void BM_TokenizeCorpus(benchmark::State &state)

@@ -478,7 +478,7 @@ void EmptyCallersOfChangedParams(Sides &s, TCustomDBComparer *Comparer)
         // The target holds the master's definition once it is created
         // again; the alteration pass then leaves it alone.
         if (s.db == dbSybaseASE) {
-            if (m->Def() != t->Def()) {
+            if (m->Def() != t->CurrentDefinition) {
                 t->DropDependDef();
                 m->CreateDependDef();
                 t->CurrentDefinition = m->Def();

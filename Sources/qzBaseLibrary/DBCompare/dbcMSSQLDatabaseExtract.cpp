@@ -12,6 +12,7 @@
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
+#include "dbcCatalogueRow.h"
 #include "dbcConnectedExtract.h"
 #include "dbcDBEngine.h"
 #include "dbcDBStructure.h"
@@ -21,42 +22,6 @@
 #include "dbcParser.h"
 
 namespace {
-
-QString Crlf(const QString &Text)
-{
-    return QString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', CRLF);
-}
-
-QString Str(TDBCQuery *Query, const char *Name)
-{
-    TDBCField *f = Query->FieldByName(QLatin1String(Name));
-    return f && !f->IsNull() ? f->AsString() : QString();
-}
-
-int Int(TDBCQuery *Query, const char *Name)
-{
-    TDBCField *f = Query->FieldByName(QLatin1String(Name));
-    if (!f || f->IsNull())
-        return 0;
-    const QString s = f->AsString().trimmed();
-    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return 1;
-    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return 0;
-    return f->AsInteger();
-}
-
-bool IsNull(TDBCQuery *Query, const char *Name)
-{
-    TDBCField *f = Query->FieldByName(QLatin1String(Name));
-    return !f || f->IsNull();
-}
-
-// A bit or integer column read as a Boolean: null is false.
-bool Bool(TDBCQuery *Query, const char *Name)
-{
-    return Int(Query, Name) != 0;
-}
 
 // The two creation-setting columns of an object id column.
 QStringList CreationFlags(const QString &IdColumn, bool MoreColumns)
@@ -91,21 +56,9 @@ QStringList MsToolsColumn(const QString &Kind, const QString &NameColumn, const 
                           QStringLiteral(" '%1', %2, null, null)) as %3,").arg(Kind, NameColumn, QLatin1String(Alias)));
 }
 
-void Store(TObjs *Side, TDbObj *Obj)
-{
-    if (!Side->AddObj(Obj, true))
-        delete Obj;
-}
-
-// The object's source text as the catalogue holds it: what the parser
-// reads again, and what a definition falls back to.
-void SetSourceText(TDbObj *Obj, const QString &Text)
-{
-    Obj->ObjText = Text;
-    Obj->SourceDefinition = Text;
-}
-
 } // namespace
+
+using namespace dbcCatalogueRow;
 
 TMSSQLDBExtract::TMSSQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
 {

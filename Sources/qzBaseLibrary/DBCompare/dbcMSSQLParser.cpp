@@ -54,15 +54,23 @@ int MSSQLSymbolByResWord(const QString &Word)
 
 // --- Frame ------------------------------------------------------------------
 
-TMSSQLParser::TMSSQLParser(TCustomObjs *aObjs) : TTSQLParser(aObjs)
+TMSSQLParser::TMSSQLParser(TCustomObjs *aObjs) : TMSSQLParser(aObjs, NoSubParser{})
+{
+    if (Objs)
+        SetSubParser(std::make_unique<TMSSQLParser>(nullptr));
+}
+
+TMSSQLParser::TMSSQLParser(TCustomObjs *aObjs, NoSubParser) : TTSQLParser(aObjs)
 {
     SetDatabaseType(dbMSSQL);
     SetTermStr(QStringLiteral("\r\nGO"));
-    if (Objs) {
-        m_subParser = std::make_unique<TMSSQLParser>(nullptr);
-        m_subParser->Objs = Objs;
-        m_subParser->ParentParser = this;
-    }
+}
+
+void TMSSQLParser::SetSubParser(std::unique_ptr<TMSSQLParser> Sub)
+{
+    m_subParser = std::move(Sub);
+    m_subParser->Objs = Objs;
+    m_subParser->ParentParser = this;
 }
 
 TMSSQLParser::~TMSSQLParser() = default;
@@ -430,29 +438,7 @@ void TMSSQLParser::ParseStatement(TDbObj *Obj)
         if (ExprBegSymSet())
             Expression(Obj);
         break;
-    case tsy_RAISERROR: {
-        GetSy();
-        const bool paren = Sy == sy_LParent;
-        if (paren)
-            GetSy();
-        while (ExprBegSymSet()) {
-            const int before = TxtPos;
-            Expression(Obj);
-            if (TxtPos == before) {
-                ErrMsg(QStringLiteral("RaisError loop"));
-                GetSy();
-                break;
-            }
-            if (Sy != sy_Comma)
-                break;
-            GetSy();
-        }
-        if (paren)
-            TestAndGetSy(sy_RParent);
-        if (Sy == tsy_WITH)
-            identList();
-        break;
-    }
+    case tsy_RAISERROR: StatementRaisError(Obj); break;
     case tsy_FETCH:
         GetSy();
         for (const char *w : {"NEXT", "PRIOR", "FIRST", "LAST"})
@@ -619,6 +605,35 @@ void TMSSQLParser::ParseStatement(TDbObj *Obj)
         ErrMsg(QStringLiteral("Missing / unknown: DDL-statement: ") + SyWord);
         GetSy();
         break;
+    }
+}
+
+void TMSSQLParser::StatementRaisError(TDbObj *Obj)
+{
+    GetSy();
+    const bool paren = Sy == sy_LParent;
+    if (paren)
+        GetSy();
+    while (ExprBegSymSet()) {
+        const int before = TxtPos;
+        Expression(Obj);
+        if (TxtPos == before) {
+            ErrMsg(QStringLiteral("RaisError loop"));
+            GetSy();
+            break;
+        }
+        if (Sy == sy_Comma)
+            GetSy();
+        else if (!RaisErrorCommasOptional())
+            break;
+    }
+    if (paren)
+        TestAndGetSy(sy_RParent);
+    // WITH and its options (LOG, NOWAIT, SETERROR), comma-separated.
+    if (Sy == tsy_WITH) {
+        GetSy();
+        while (Sy == sy_Ident || Sy == sy_Comma)
+            GetSy();
     }
 }
 
@@ -1139,15 +1154,7 @@ void TMSSQLParser::ParseTable(TTblData *Tbl)
         GetSy();
     }
     TestAndGetSy(sy_RParent);
-    if (IsIdent(QStringLiteral("LOCK"))) {
-        GetSy();
-        if (!IsIdent(QStringLiteral("DATAROWS")) && !IsIdent(QStringLiteral("DATAPAGES"))
-            && !IsIdent(QStringLiteral("ALLPAGES")))
-            ErrMsg(QStringLiteral("Must be: DATAROWS / DATAPAGES / ALLPAGES"));
-        GetSy();
-        TestAndGetSy(tsy_ON);
-        TestAndGetSy(sy_String);
-    }
+    ParseLockScheme();
     ParseFileGroup(tbl->TableSpaceName);
     StmtObjName = tbl->ObjName;
     StmtObjType = dboTable;
@@ -1157,6 +1164,19 @@ void TMSSQLParser::ParseTable(TTblData *Tbl)
     DoLogNextLine(QStringLiteral("Table: ") + tbl->ObjName);
     if (!temporary)
         AddObj(made.release(), true);
+}
+
+void TMSSQLParser::ParseLockScheme()
+{
+    if (!IsIdent(QStringLiteral("LOCK")))
+        return;
+    GetSy();
+    if (!IsIdent(QStringLiteral("DATAROWS")) && !IsIdent(QStringLiteral("DATAPAGES"))
+        && !IsIdent(QStringLiteral("ALLPAGES")))
+        ErrMsg(QStringLiteral("Must be: DATAROWS / DATAPAGES / ALLPAGES"));
+    GetSy();
+    TestAndGetSy(tsy_ON);
+    TestAndGetSy(sy_String);
 }
 
 void TMSSQLParser::ParseTableField(TTblData *Tbl, bool AddCtr)
@@ -1249,17 +1269,8 @@ void TMSSQLParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
     } else if (type == iftFloat || type == iftNumeric || type == iftDecimal) {
         if (type == iftFloat)
             Col->Precision = 53;
-        if (Sy == sy_LParent) {
-            GetAndTestSy(sy_Integer);
-            Col->Precision = int(IntValue);
-            GetSy();
-            if (Sy == sy_Comma) {
-                GetAndTestSy(sy_Integer);
-                Col->Scale = int(IntValue);
-                GetSy();
-            }
-            TestAndGetSy(sy_RParent);
-        }
+        if (Sy == sy_LParent)
+            ParseSizeScale(Col->Precision, Col->Scale);
         // FLOAT(1..23) is stored as REAL, FLOAT(24..53) as FLOAT(53).
         if (type == iftFloat) {
             if (Col->Precision < 24) {
@@ -1296,6 +1307,19 @@ void TMSSQLParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
         TestAndGetSy(sy_RParent);
     }
     ParseFieldDesc(Col, AddCtr);
+}
+
+void TMSSQLParser::ParseSizeScale(int &Size, int &Scale)
+{
+    GetAndTestSy(sy_Integer);
+    Size = int(IntValue);
+    GetSy();
+    if (Sy == sy_Comma) {
+        GetAndTestSy(sy_Integer);
+        Scale = int(IntValue);
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
 }
 
 QString TMSSQLParser::ParseDefValue(TDbObj *Obj)
@@ -1525,6 +1549,8 @@ void TMSSQLParser::ParseCtr(bool AddCtr, TCtrData *Ctr, TTblData *Tbl)
             FieldsSeq(&cols);
             for (const auto &f : cols)
                 ctr->RefFlds << f->ObjName;
+        } else {
+            DefaultReferencedColumns(ctr.get());
         }
         while (Sy == tsy_ON) {
             GetSy();
@@ -1720,7 +1746,7 @@ void TMSSQLParser::StatementAlterTable()
     Obj_Ident(dboTable, true);
     const QString schema = PartSchema;
     const QString name = PartObject;
-    TTblData *tbl = Objs ? Objs->GetTable(schema + u'.' + name) : nullptr;
+    TTblData *tbl = Objs ? Objs->GetTable(ContainerKey(schema, name)) : nullptr;
     const auto newCtr = [&] {
         auto c = new TCtrData(Objs);
         c->SetTblName(name);
@@ -2106,7 +2132,7 @@ void TMSSQLParser::ParseProcFunc(TDbObj *Obj, TPrcData *Prc, bool IsFunction, bo
     bool altered = false;
     std::unique_ptr<TPrcData> made;
     if (IsAlter && Objs) {
-        prc = Objs->GetProcedure(PartSchema + u'.' + PartObject + (number ? u';' + QString::number(number) : QString()));
+        prc = Objs->GetProcedure(ContainerKey(PartSchema, PartObject) + (number ? u';' + QString::number(number) : QString()));
         altered = prc != nullptr;
     }
     if (!prc) {
@@ -2139,6 +2165,7 @@ void TMSSQLParser::ParseProcFunc(TDbObj *Obj, TPrcData *Prc, bool IsFunction, bo
     TPrcData *raw = prc;
     if (made)
         made.release();
+    ParseRoutineClauses(raw);
     ParseProcFuncBody(Obj, raw, IsFunction, altered, Prc != nullptr);
 }
 
@@ -2228,7 +2255,7 @@ void TMSSQLParser::ParseTrigger(TDbObj *Obj, TTrgData *Trg, bool IsAlter)
     TTrgData *trg = Trg;
     bool altered = false;
     if (IsAlter && Objs) {
-        trg = Objs->GetTrigger(PartSchema + u'.' + PartObject);
+        trg = Objs->GetTrigger(ContainerKey(PartSchema, PartObject));
         altered = trg != nullptr;
     }
     std::unique_ptr<TTrgData> made;
@@ -2330,6 +2357,15 @@ void TMSSQLParser::StatementCreateSchema()
     AddObj(sch.release(), true);
 }
 
+void TMSSQLParser::StoreCollation(const QString &Name, bool Created)
+{
+    if (!Objs)
+        return;
+    if (Created)
+        Objs->MSSQLServerOptions.Collation = Name;
+    Objs->MSSQLServerOptions.DatabaseOptions()->Collation = Name;
+}
+
 void TMSSQLParser::StatementCreateDatabase()
 {
     TestAndGetSy(tsy_DATABASE);
@@ -2391,10 +2427,7 @@ void TMSSQLParser::StatementCreateDatabase()
     }
     if (Sy == tsy_COLLATE) {
         GetAndTestSy(sy_Ident);
-        if (Objs) {
-            Objs->MSSQLServerOptions.Collation = IdentStr.toUpper();
-            Objs->MSSQLServerOptions.DatabaseOptions()->Collation = IdentStr.toUpper();
-        }
+        StoreCollation(IdentStr.toUpper(), true);
         GetSy();
     }
     StmtType = stCreateDb;
@@ -2421,8 +2454,7 @@ void TMSSQLParser::StatementAlterDatabase()
                 GetSy();
         } else if (Sy == tsy_COLLATE) {
             GetAndTestSy(sy_Ident);
-            if (Objs)
-                Objs->MSSQLServerOptions.DatabaseOptions()->Collation = IdentStr;
+            StoreCollation(IdentStr, false);
             GetSy();
         } else if (IsIdent(QStringLiteral("MODIFY"))) {
             GetSy();
@@ -2454,41 +2486,43 @@ void TMSSQLParser::GrantPrivileges(QStringList *Columns, TGrantPrivilegeSet &Pri
 {
     Privileges = {};
     for (;;) {
-        switch (Sy) {
-        case tsy_ALL:
-            Privileges = {gntAll};
-            GetSy();
-            if (IsIdent(QStringLiteral("PRIVILEGES")))
-                GetSy();
-            break;
-        case tsy_SELECT: Privileges.include(gntSelect); GetSy(); break;
-        case tsy_INSERT: Privileges.include(gntInsert); GetSy(); break;
-        case tsy_UPDATE: Privileges.include(gntUpdate); GetSy(); break;
-        case tsy_DELETE: Privileges.include(gntDelete); GetSy(); break;
-        case tsy_EXEC: Privileges.include(gntExecute); GetSy(); break;
-        case tsy_REFERENCES: Privileges.include(gntReferences); GetSy(); break;
-        case tsy_CREATE:
-            GetSy();
+        if (!DialectPrivilege(Privileges)) {
             switch (Sy) {
-            case tsy_TABLE: Privileges.include(gntCreateTable); break;
-            case tsy_VIEW: Privileges.include(gntCreateView); break;
-            case tsy_PROC: Privileges.include(gntCreateProcedure); break;
-            case tsy_RULE: Privileges.include(gntCreateRule); break;
-            case tsy_DEFAULT: Privileges.include(gntCreateDefault); break;
-            default: ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')'); break;
+            case tsy_ALL:
+                Privileges = {gntAll};
+                GetSy();
+                if (IsIdent(QStringLiteral("PRIVILEGES")))
+                    GetSy();
+                break;
+            case tsy_SELECT: Privileges.include(gntSelect); GetSy(); break;
+            case tsy_INSERT: Privileges.include(gntInsert); GetSy(); break;
+            case tsy_UPDATE: Privileges.include(gntUpdate); GetSy(); break;
+            case tsy_DELETE: Privileges.include(gntDelete); GetSy(); break;
+            case tsy_EXEC: Privileges.include(gntExecute); GetSy(); break;
+            case tsy_REFERENCES: Privileges.include(gntReferences); GetSy(); break;
+            case tsy_CREATE:
+                GetSy();
+                switch (Sy) {
+                case tsy_TABLE: Privileges.include(gntCreateTable); break;
+                case tsy_VIEW: Privileges.include(gntCreateView); break;
+                case tsy_PROC: Privileges.include(gntCreateProcedure); break;
+                case tsy_RULE: Privileges.include(gntCreateRule); break;
+                case tsy_DEFAULT: Privileges.include(gntCreateDefault); break;
+                default: ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')'); break;
+                }
+                GetSy();
+                break;
+            case tsy_VIEW:
+                GetSy();
+                TestAndGetSy(tsy_ANY);
+                TestAndGetSy(tsy_DATABASE);
+                Privileges.include(gntViewAnyDatabase);
+                break;
+            default:
+                ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')');
+                GetSy();
+                break;
             }
-            GetSy();
-            break;
-        case tsy_VIEW:
-            GetSy();
-            TestAndGetSy(tsy_ANY);
-            TestAndGetSy(tsy_DATABASE);
-            Privileges.include(gntViewAnyDatabase);
-            break;
-        default:
-            ErrMsg(QStringLiteral("Unknown GRANT statement (") + SyWord + u')');
-            GetSy();
-            break;
         }
         if (Sy != sy_Comma)
             break;
@@ -2518,7 +2552,7 @@ void TMSSQLParser::StatementGrant()
         gnt->ObjectName = PartObject;
         // Container keys carry the schema: seek the qualified name first,
         // then the bare one.
-        const QString key = PartSchema + u'.' + PartObject;
+        const QString key = ContainerKey(PartSchema, PartObject);
         gnt->ObjectType = 0;
         if (Objs) {
             if (Objs->GetTable(key) || Objs->GetTable(PartObject))
@@ -2687,7 +2721,9 @@ void TMSSQLParser::Exec_sp_bindrule()
         GetAndTestSy(sy_String);
         GetSy();
     }
-    if (Objs && !Objs->FindObj(okRules, rule))
+    // Names inside the strings are as written; the script's own names were
+    // read through the case rule.
+    if (Objs && !Objs->FindObj(okRules, rule) && !Objs->FindObj(okRules, CaseName(rule)))
         ErrMsg(QStringLiteral("Rule not found: ") + rule + u'.');
     TFldData *target = nullptr;
     if (Objs) {
@@ -2695,6 +2731,8 @@ void TMSSQLParser::Exec_sp_bindrule()
             TDbObj *dmn = Objs->GetDomain(name);
             if (!dmn)
                 dmn = Objs->GetDomain(QStringLiteral("dbo.") + name);
+            if (!dmn)
+                dmn = Objs->GetDomain(CaseName(name));
             if (auto d = dynamic_cast<TDmnData *>(dmn))
                 target = d->TypeColumn();
             if (!target)
@@ -2703,6 +2741,8 @@ void TMSSQLParser::Exec_sp_bindrule()
             target = Objs->GetTableField(qualifier, name);
             if (!target)
                 target = Objs->GetTableField(QStringLiteral("dbo.") + qualifier, name);
+            if (!target)
+                target = Objs->GetTableField(ContainerKey(QString(), CaseName(qualifier)), CaseName(name));
             if (!target)
                 ErrMsg(QStringLiteral("Table field: ") + qualifier + u'.' + name + QStringLiteral(" not found for rule: ")
                        + rule + u'.');

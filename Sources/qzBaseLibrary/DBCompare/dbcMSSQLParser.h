@@ -73,15 +73,16 @@ public:
     // Reads an object's stored text again: an index's or constraint's column
     // lists, or the CREATE statement of a rule, default, procedure,
     // function, trigger or view.
-    void ParseObjText(TDbObj *Obj);
+    virtual void ParseObjText(TDbObj *Obj);
     // Reads a view's query again to record its dependencies.
     void ParseObjBody(TDbObj *Obj);
     void ParsingScriptBodies();
 
     // Statements.
     void ParseStatSeq();
-    void ParseStatement(TDbObj *Obj);
+    virtual void ParseStatement(TDbObj *Obj);
     void StatementSet(TDbObj *Obj);
+    void StatementRaisError(TDbObj *Obj);
     void StatementInsert(TDbObj *Obj);
     void StatementUpdate(TDbObj *Obj) override;
     void StatementDelete(TDbObj *Obj);
@@ -92,13 +93,13 @@ public:
     void StatementRestore();
 
     // DDL.
-    void StatementCreate(TDbObj *Obj);
+    virtual void StatementCreate(TDbObj *Obj);
     void StatementAlter(TDbObj *Obj);
     void StatementDrop();
     void ParseTable(TTblData *Tbl);
     void ParseTableField(TTblData *Tbl, bool AddCtr);
     void ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed) override;
-    TDBFieldType GetFieldType() const;
+    virtual TDBFieldType GetFieldType() const;
     void ParseFieldDesc(TFldData *Col, bool AddCtr);
     QString ParseDefValue(TDbObj *Obj);
     TCtrData *ParseConstraint(bool AddCtr, TCtrData *Ctr, bool NoCheck, bool Check, TFldData *Col, TTblData *Tbl);
@@ -133,19 +134,45 @@ public:
     void Exec_sp_executesql(TDbObj *Obj);
     void Exec_sp_dboption();
 
-private:
+protected:
+    // For a dialect built on this one: the constructor makes no sub-parser;
+    // the dialect hands in its own with SetSubParser.
+    struct NoSubParser
+    {
+    };
+    TMSSQLParser(TCustomObjs *Objs, NoSubParser);
+    void SetSubParser(std::unique_ptr<TMSSQLParser> Sub);
+
     // A system procedure that changes the model, called with or without
     // EXEC; false for any other name.
-    bool ExecSystemProc(const QString &Name, TDbObj *Obj);
-    // INDEX name ON table (columns) [INCLUDE (columns)].
-    void ParseIndexTarget(TIdxData *Idx);
-    // The statements of a routine's or trigger's body.
-    void ParseBodyStatements(TDbObj *Obj);
-    // Passes the rest of the batch (statements read but not modelled).
-    void SkipToBatchEnd();
+    virtual bool ExecSystemProc(const QString &Name, TDbObj *Obj);
+    // What may follow a table's closing parenthesis before its file group
+    // (LOCK ... ON 'segment').
+    virtual void ParseLockScheme();
+    // Clauses between a routine's WITH options and its body.
+    virtual void ParseRoutineClauses(TPrcData *) {}
+    // RAISERROR's arguments may stand without commas between them.
+    virtual bool RaisErrorCommasOptional() const { return false; }
+    // A privilege only this dialect grants, read into Privileges; false
+    // (nothing read) when none stands at the current symbol.
+    virtual bool DialectPrivilege(TGrantPrivilegeSet &) { return false; }
+    // The referenced columns of a foreign key written without them.
+    virtual void DefaultReferencedColumns(TCtrData *) {}
+    // The collation a CREATE (Created) or ALTER DATABASE names.
+    virtual void StoreCollation(const QString &Name, bool Created);
+    // "(" size [, scale] ")" of a data type, standing on the "(".
+    void ParseSizeScale(int &Size, int &Scale);
     // Loads Text as the source and reads its first symbol.
     void LoadSource(const QString &Text);
     void UnloadSource();
+    // Passes the rest of the batch (statements read but not modelled).
+    void SkipToBatchEnd();
+    // The statements of a routine's or trigger's body.
+    void ParseBodyStatements(TDbObj *Obj);
+
+private:
+    // INDEX name ON table (columns) [INCLUDE (columns)].
+    void ParseIndexTarget(TIdxData *Idx);
     void ParseBackupOptions();
     void ParseBackupDevice();
 

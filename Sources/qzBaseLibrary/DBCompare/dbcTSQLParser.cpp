@@ -125,6 +125,16 @@ bool TTSQLParser::IsNationalLetter(QChar c) const
     return c.unicode() >= 192 && c.isLetterOrNumber();
 }
 
+bool TTSQLParser::DialectFactor(TDbObj *)
+{
+    return false;
+}
+
+QString TTSQLParser::ContainerKey(const QString &Schema, const QString &Name) const
+{
+    return ObjKeyName(Name, Schema, true);
+}
+
 bool TTSQLParser::IsTSQLIdentChar(QChar c) const
 {
     return TSQLIsAsciiLetter(c) || TSQLIsDigit(c) || c == u'_' || c == u'$' || c == u'#' || c == u'@'
@@ -142,7 +152,7 @@ bool TTSQLParser::IsBatchGo() const
         return false;
     if (at + 3 < n && m_txt.at(at + 2).toUpper() == u'T' && m_txt.at(at + 3).toUpper() == u'O')
         return false;
-    return at + 2 >= n || TSQLIsBlank(m_txt.at(at + 2));
+    return !GoEndsWord() || at + 2 >= n || TSQLIsBlank(m_txt.at(at + 2));
 }
 
 TTSQLParser::TReaderState TTSQLParser::SaveReader() const
@@ -481,7 +491,7 @@ void TTSQLParser::Obj_Ident(TDbObject Kind, bool UseDefault)
     const qsizetype first = 4 - parts.size();
     for (qsizetype i = 0; i < parts.size(); ++i)
         *places[first + i] = parts.at(i);
-    if (PartSchema.isEmpty() && UseDefault)
+    if (PartSchema.isEmpty() && UseDefault && HasDefaultSchema())
         PartSchema = QStringLiteral("dbo");
     for (QString *p : {&PartServer, &PartDatabase, &PartSchema, &PartObject, &PartSub})
         *p = CaseName(*p);
@@ -730,7 +740,7 @@ bool TTSQLParser::TableHint(TDbObj *Obj)
 void TTSQLParser::LinkTableSource(TDbObj *Obj)
 {
     if (Obj)
-        LinkDepend(Obj, ObjKeyName(PartObject, PartSchema, true), {0, 1, 5});
+        LinkDepend(Obj, ContainerKey(PartSchema, PartObject), {0, 1, 5});
 }
 
 void TTSQLParser::TableAlias(TDbObj *Obj)
@@ -1255,6 +1265,8 @@ void TTSQLParser::ExprFactor(TDbObj *Obj)
         break;
     case sy_Ident:
     case sy_Less: {
+        if (DialectFactor(Obj))
+            break;
         if (IsIdent(QStringLiteral("CAST")) && NextNonBlank() == u'(') {
             GetSy();
             TestAndGetSy(sy_LParent);
@@ -1271,7 +1283,7 @@ void TTSQLParser::ExprFactor(TDbObj *Obj)
         if (Sy != sy_LParent)
             break;
         if (Obj)
-            LinkDepend(Obj, ObjKeyName(PartSub, PartObject, true), {5});
+            LinkDepend(Obj, ContainerKey(PartObject, PartSub), {5});
         GetSy();
         if (Sy == tsy_DISTINCT || Sy == tsy_ALL)
             GetSy();

@@ -151,10 +151,21 @@ public:
     virtual void MarkSelect(TDbObj *Obj);
 
 protected:
+    // A factor only this dialect knows (its built-in functions with their
+    // own argument grammar), read when it stands at the current symbol.
+    virtual bool DialectFactor(TDbObj *Obj);
+    // An unqualified name reads the default schema "dbo" where a reader asks
+    // for it.
+    virtual bool HasDefaultSchema() const { return true; }
+    // The container's key of an object named Name in Schema.
+    virtual QString ContainerKey(const QString &Schema, const QString &Name) const;
     // Letters beyond ASCII allowed in names.
     virtual bool IsNationalLetter(QChar c) const;
     // "GO" at Ch, at the start of a line, is a batch end.
     virtual bool IsBatchGo() const;
+    // A batch-ending GO must stand as a word of its own (only GOTO is never
+    // one).
+    virtual bool GoEndsWord() const { return true; }
     bool IsTSQLIdentChar(QChar c) const;
 
     // What a reader needs to go back to a symbol it has passed.

@@ -35,6 +35,8 @@ QString ColumnLine(const TFldData &c)
         s += QStringLiteral(" domain=") + c.DomainSchema + u'.' + c.Domain;
     if (!c.BoundRule.isEmpty())
         s += QStringLiteral(" rule=") + c.BoundRule;
+    if (!c.JavaClass.isEmpty())
+        s += QStringLiteral(" java=") + c.JavaClass;
     if (!c.DefaultValue.isEmpty())
         s += QStringLiteral(" default=") + c.DefaultValue;
     if (c.ParamMode == ioOut)
@@ -99,6 +101,10 @@ QStringList DumpModel(TObjs &objs, bool Catalogue)
                         for (const auto &c : f->ResultTable->Fields)
                             out << QStringLiteral("    result") + ColumnLine(*c);
                 }
+                if (!p->Language.isEmpty() || p->DynamicResultSets || p->ModifiesSqlData)
+                    out << QStringLiteral("  language=") + p->Language + QStringLiteral(" style=") + p->ParameterStyle
+                               + QStringLiteral(" external=") + p->ExternalName
+                               + QStringLiteral(" resultsets=%1 modifies=%2").arg(p->DynamicResultSets).arg(p->ModifiesSqlData);
                 out << QStringLiteral("  body: ") + p->Body.section(QStringLiteral("\r\n"), 0, 0);
             } else if (auto t = dynamic_cast<TTrgData *>(o)) {
                 QStringList events;
