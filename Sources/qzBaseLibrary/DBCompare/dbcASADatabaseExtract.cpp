@@ -315,40 +315,35 @@ void TASADBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Lengt
 
 // --- Rules, defaults, user types, tables, publications --------------------------
 
-void TASADBExtract::ExtractRul()
+// Rules and defaults: named objects of the compatibility view sysobjects
+// of one type, without source.
+template <typename T>
+void TASADBExtract::ExtractSysObjects(const QString &Title, const QString &Where)
 {
-    AddToLog(QStringLiteral("Extracting rules..."));
+    AddToLog(Title);
     TObjs *side = GetObjs();
-    Open({QStringLiteral("select o.id, o.name"), QStringLiteral("from sysobjects o"),
-          QStringLiteral("where o.type = 'R'"), QStringLiteral("order by o.name")});
+    Open({QStringLiteral("select o.id, o.name"), QStringLiteral("from sysobjects o"), Where,
+          QStringLiteral("order by o.name")});
     while (!m_query->GetEof()) {
-        auto rule = new TRulData(side);
-        rule->ObjId = AsaFieldInt(m_query.get(), "ID");
-        rule->SetObjName(AsaField(m_query.get(), "NAME"));
-        if (!side->AddObj(rule, false))
-            delete rule;
+        auto object = new T(side);
+        object->ObjId = AsaFieldInt(m_query.get(), "ID");
+        object->SetObjName(AsaField(m_query.get(), "NAME"));
+        if (!side->AddObj(object, false))
+            delete object;
         dbcMsg::ProcessMessages();
         m_query->Next();
     }
     Done();
 }
 
+void TASADBExtract::ExtractRul()
+{
+    ExtractSysObjects<TRulData>(QStringLiteral("Extracting rules..."), QStringLiteral("where o.type = 'R'"));
+}
+
 void TASADBExtract::ExtractDef()
 {
-    AddToLog(QStringLiteral("Extracting defaults..."));
-    TObjs *side = GetObjs();
-    Open({QStringLiteral("select o.id, o.name"), QStringLiteral("from sysobjects o"),
-          QStringLiteral("where (o.type = 'D')"), QStringLiteral("order by o.name")});
-    while (!m_query->GetEof()) {
-        auto def = new TDefData(side);
-        def->ObjId = AsaFieldInt(m_query.get(), "ID");
-        def->SetObjName(AsaField(m_query.get(), "NAME"));
-        if (!side->AddObj(def, false))
-            delete def;
-        dbcMsg::ProcessMessages();
-        m_query->Next();
-    }
-    Done();
+    ExtractSysObjects<TDefData>(QStringLiteral("Extracting defaults..."), QStringLiteral("where (o.type = 'D')"));
 }
 
 void TASADBExtract::ExtractTyp()

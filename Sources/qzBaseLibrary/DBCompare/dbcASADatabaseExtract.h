@@ -97,6 +97,8 @@ private:
     void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
     void Done(TDBCQuery *Query = nullptr);
     void FullLog(const QString &Text);
+    template <typename T>
+    void ExtractSysObjects(const QString &Title, const QString &Where);
     // The columns of an index (or of the index of a unique key) into List.
     void ReadIndexColumns(TDBCQuery *Query, const QString &TableId, const QString &IndexId,
                           class TFldList *List, TDbObj *Owner, QStringList *Names);
