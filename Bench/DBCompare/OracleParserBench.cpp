@@ -6,10 +6,10 @@
 #include "dbcCompObj.h"
 #include "dbcOracleParser.h"
 
+#include "ScriptCorpus.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 
 namespace {
 
@@ -17,25 +17,13 @@ constexpr int kRounds = 50;
 
 std::vector<QStringList> &OracleCorpus()
 {
-    static std::vector<QStringList> scripts = [] {
-        std::vector<QStringList> all;
-        const QDir dir(QStringLiteral(DBC_ORACLE_CORPUS_DIR));
-        for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                all.push_back(QString::fromUtf8(f.readAll()).split(u'\n'));
-        }
-        return all;
-    }();
+    static std::vector<QStringList> scripts = dbcBench::LoadScriptCorpus(QStringLiteral(DBC_ORACLE_CORPUS_DIR));
     return scripts;
 }
 
 qint64 OracleCorpusBytes()
 {
-    qint64 bytes = 0;
-    for (const QStringList &s : OracleCorpus())
-        bytes += s.join(QStringLiteral("\r\n")).toUtf8().size();
-    return bytes;
+    return dbcBench::ScriptCorpusBytes(OracleCorpus());
 }
 
 void BM_TokenizeOracleCorpus(benchmark::State &state)

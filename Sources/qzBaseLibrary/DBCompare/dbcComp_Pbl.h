@@ -24,6 +24,10 @@ public:
     QString TableName;
     QString TableOwner;
     QStringList Columns;
+    // The WHERE and SUBSCRIBE BY expressions a catalogue gives; kept, not
+    // written.
+    QString WhereExpr;
+    QString SubscribeByExpr;
 
     // "    TABLE owner.table[(col, ...)]".
     QString Def() const;

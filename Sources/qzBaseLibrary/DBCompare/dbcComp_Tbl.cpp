@@ -482,6 +482,10 @@ QString TFldData::ASATypeDef() const
         text = FieldTypeName(FieldType);
         if (HasMSSQLLength(FieldType) && Length >= 2)
             text += InParens(Length);
+        // Without its precision a NUMERIC column would take the server's
+        // default one (30, 6).
+        if ((FieldType == iftNumeric || FieldType == iftDecimal) && Precision > 0)
+            text += u'(' + QString::number(Precision) + u',' + QString::number(Scale) + u')';
     }
     const bool param = IsParam();
     text += DefaultClause(*this);
