@@ -560,9 +560,14 @@ void ConvertModelToPGSQL(TCustomObjs &Model)
                 f.DefaultValue = QStringLiteral("current_date");
         }
     });
+    Rekey(Model);
     Each<TIdxData>(Model, okIndexes, [&](TIdxData *x) {
         x->ObjName = PGName(x->ObjName);
         x->TblName = PGName(x->TblName);
+        // An index lives in its table's schema.
+        if (x->Schema.isEmpty())
+            if (auto t = dynamic_cast<TTblData *>(Model.FindObj(okTables, x->TblName)))
+                x->Schema = t->Schema;
         for (const auto &f : x->Flds)
             f->ObjName = PGName(f->ObjName);
         x->Descending = false;
