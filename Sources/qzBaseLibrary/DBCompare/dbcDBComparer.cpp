@@ -1,5 +1,7 @@
 #include "dbcDBComparer.h"
 
+#include "dbcModelConversion.h"
+
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Def.h"
 #include "dbcComp_Dmn.h"
@@ -364,8 +366,73 @@ bool TDBComparer::ExtractDatabases()
     return !m_msgManager.GetIsErr();
 }
 
-// The conversion of the master model to another dialect joins here.
-void TDBComparer::ConvertDatabases() {}
+namespace {
+
+struct Conversion
+{
+    TDatabaseType target;
+    const char *log;
+    std::initializer_list<TCmpObjType> removed;
+};
+
+// The kinds whose bodies are dialect code are not compared across
+// dialects.
+const Conversion kConversions[] = {
+    {dbInterBase, "Convert master-database to IB/FB-database...",
+     {coFunction, coView, coProcedure, coTrigger, coGrant, coDefault, coCtrDefault}},
+    {dbSybaseASA, "Convert master-database to Sybase-database...",
+     {coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coGrant}},
+    {dbMySQL, "Convert master-database to MySQL-database...",
+     {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant}},
+    {dbMSSQL, "Convert master-database to MSSQL-database...",
+     {coFunction, coGenerator, coException, coProcedure, coTrigger, coGrant, coRoleGrant, coUserGrant, coObjGrant}},
+    {dbPostgreSQL, "Convert master-database to PostgreSQL-database...",
+     {coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant, coRoleGrant,
+      coUserGrant, coObjGrant}},
+};
+
+} // namespace
+
+void TDBComparer::ConvertDatabases()
+{
+    TCustomDBStructure *masterSide = DBStructureMaster();
+    TCustomDBStructure *targetSide = DBStructureTarget();
+    if (!masterSide || !targetSide || !masterSide->Metadata() || !targetSide->Metadata())
+        return;
+    const TDatabaseType target = targetSide->GetDatabaseType();
+    if (masterSide->GetDatabaseType() == target)
+        return;
+    const Conversion *conversion = nullptr;
+    for (const Conversion &c : kConversions)
+        if (c.target == target)
+            conversion = &c;
+    if (!conversion)
+        return;
+    DoLogNextLine(QLatin1String(conversion->log));
+    // The kinds stay out of CompareObjects for later comparisons too, until
+    // the caller sets the set again.
+    QStringList left;
+    for (TCmpObjType kind : conversion->removed) {
+        if (!CompareObjects.contains(kind))
+            continue;
+        CompareObjects.exclude(kind);
+        left << QString::fromLatin1(QMetaEnum::fromType<TCmpObjType>().valueToKey(kind)).mid(2);
+    }
+    if (!left.isEmpty())
+        DoLogNextLine(QStringLiteral("Not compared across dialects: ") + left.join(QStringLiteral(", ")));
+    TCustomObjs &master = *masterSide->Metadata();
+    switch (target) {
+    case dbInterBase:
+        ConvertModelToIB(master, targetSide->Metadata()->IBServerOptions.GetServerVersion());
+        break;
+    case dbSybaseASA: ConvertModelToASA(master); break;
+    case dbMySQL: ConvertModelToMySQL(master); break;
+    case dbMSSQL: ConvertModelToMSSQL(master); break;
+    case dbPostgreSQL: ConvertModelToPGSQL(master); break;
+    default: break;
+    }
+    masterSide->SetDatabaseType(target);
+}
 
 void TDBComparer::LinkReferences(TCustomObjs *A, TCustomObjs *B)
 {
