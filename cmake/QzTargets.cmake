@@ -150,6 +150,12 @@ set(qz_moc_own_folders "^(${qz_moc_own_folders})(/|$)")
 function(qz_moc_run target input output)
   set(dirs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>>")
   set(dirs "$<FILTER:${dirs},INCLUDE,${qz_moc_own_folders}>")
+  # Neither in nor from the folder of the target's moc outputs: a source
+  # that includes its own .moc would read its previous output there, and
+  # depend on it.
+  get_filename_component(outDir ${output} DIRECTORY)
+  string(REGEX REPLACE "([][+.*()^$?|\\{}])" "\\\\\\1" outDirPattern "${outDir}")
+  set(dirs "$<FILTER:${dirs},EXCLUDE,^${outDirPattern}$>")
   set(defs "$<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>>")
   set(parameters "$<$<BOOL:${defs}>:-D$<JOIN:${defs},\n-D>\n>$<$<BOOL:${dirs}>:-I$<JOIN:${dirs},\n-I>\n>")
   get_source_file_property(qtHeaders ${input} QZ_MOC_QT_HEADERS)
@@ -164,15 +170,32 @@ function(qz_moc_run target input output)
       list(APPEND read ${header})
     endforeach()
   endif()
+  # With Ninja moc writes the headers it read into a dependency file, so
+  # that a change to a header of ours that the input includes reruns this
+  # moc, and only this one. The file names the output as Ninja does,
+  # relative to the build folder, and the headers by absolute paths, so
+  # Ninja reads it as it is: CMake's own translation of a dependency file
+  # (policy CMP0116) would run one more CMake process for every moc. The
+  # parameters file is a dependency too: new definitions or include folders
+  # rerun the target's mocs.
+  set(depfile)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    file(RELATIVE_PATH rule ${CMAKE_BINARY_DIR} ${output})
+    string(APPEND parameters "--output-dep-file\n--dep-file-path\n${output}.d\n--dep-file-rule-name\n${rule}\n")
+    set(depfile DEPFILE ${output}.d)
+  endif()
   string(APPEND parameters "-o\n${output}\n${input}\n")
   set(file "${output}_parameters$<$<BOOL:$<CONFIG>>:_$<CONFIG>>")
   file(GENERATE OUTPUT ${file} CONTENT "${parameters}")
-  get_filename_component(outDir ${output} DIRECTORY)
+  cmake_policy(PUSH)
+  cmake_policy(SET CMP0116 OLD)
   add_custom_command(OUTPUT ${output}
     COMMAND Qt6::moc @${file}
-    DEPENDS ${input} ${read}
-    WORKING_DIRECTORY ${outDir}
+    DEPENDS ${input} ${read} ${file}
+    ${depfile}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     VERBATIM)
+  cmake_policy(POP)
   set_source_files_properties(${output} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON)
 endfunction()
 

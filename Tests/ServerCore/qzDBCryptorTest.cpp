@@ -1,6 +1,6 @@
 // The procedure-source cipher on real embedded databases: a small one made
-// here with two procedures, one calling the other, and a profile restored
-// from the build's creation template.
+// here with two procedures, one calling the other, and a copy of the
+// build's profile template.
 
 #include "qzDBCryptor.h"
 
@@ -8,7 +8,6 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "IBCScript.h"
-#include "IBCServices.h"
 #include "qzExceptions.h"
 
 #include "TestDatabase.h"
@@ -316,13 +315,10 @@ TEST(DBCryptorFiles, MissingFilesAreRefusedWithTheirTexts)
 TEST(DBCryptorProfile, RoundTripOfAProfileKeepsEveryProcedure)
 {
     TestSupport::TempDir dir(QStringLiteral("cryptor-profile"));
-    const QString file = dir.filePath(QStringLiteral("profile.wdb"));
-    TIBCRestoreService restore;
-    restore.SetUsername(QStringLiteral("SYSDBA"));
-    restore.SetBackupFile(TestSupport::BinFile(QStringLiteral("Template/Profile.Wbk")));
-    restore.SetDatabase(file);
-    restore.SetPageSize(16384);
-    restore.Execute();
+    // The build's profile template, of which the creation template is the
+    // backup: the same procedures as a new profile, without a restore.
+    const QString file = TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
+                                               dir.filePath(QStringLiteral("profile.wdb")));
 
     const Rows plain = sources(file);
     const Rows params = parameters(file);

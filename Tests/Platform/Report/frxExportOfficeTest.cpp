@@ -38,9 +38,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    // The file converted by LibreOffice with a profile folder of this test
-    // alone, so that tests running side by side do not share one; the
-    // converted file's bytes.
+    // The file converted by LibreOffice with a profile folder of this
+    // program alone, so that programs running side by side do not share
+    // one, while its tests, one after the other, skip the first start's
+    // setting up of the profile after the first; the converted file's bytes.
     QByteArray Convert(const QString &name, const QByteArray &bytes, const QString &to, const QString &extension)
     {
         const QString source = dir.filePath(name);
@@ -48,7 +49,9 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+        static QTemporaryDir profileDir;
+        EXPECT_TRUE(profileDir.isValid());
+        const QString profile = QUrl::fromLocalFile(profileDir.filePath(QStringLiteral("profile"))).toString();
         QProcess process;
         process.start(soffice, {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
                                 QStringLiteral("--convert-to"), to, QStringLiteral("--outdir"), dir.path(), source});
