@@ -291,6 +291,13 @@ void TqzBillActionHandler::DoRefCopyDetailPrices(TqzRefBillDetailDataObject *ref
             lines->Edit();
         set("DESTSTOREHOUSE_ID", refLine->DestStorehouseId);
     }
+    // A price bill gives prices only: the bill's recalculation makes the
+    // line's amounts from them, as it does for a price the user types.
+    if (isRefPriceKind(refBillTypeCode) && Recalc && !Recalc->Disabled) {
+        Recalc->ReCalc(lines->FieldByName(QStringLiteral("PRICE")), *lines);
+        if (!TqzClientDBUtils::DataSetInEdit(*lines))
+            lines->Edit();
+    }
 }
 
 void TqzBillActionHandler::DoRefCopyDetailStorehouse(TqzRefBillDetailDataObject *refLine)
@@ -298,8 +305,12 @@ void TqzBillActionHandler::DoRefCopyDetailStorehouse(TqzRefBillDetailDataObject 
     qint64 store = refLine->DestStorehouseId;
     if (store <= 0 && m_refBill)
         store = m_refBill->BillData->DestStorehouseId;
-    if (store > 0)
-        GetDetailDataSet()->FieldByName(QStringLiteral("DESTSTOREHOUSE_ID")).SetValue(store);
+    if (store <= 0)
+        return;
+    TDADataTable *lines = GetDetailDataSet();
+    if (!TqzClientDBUtils::DataSetInEdit(*lines))
+        lines->Edit();
+    lines->FieldByName(QStringLiteral("DESTSTOREHOUSE_ID")).SetValue(store);
 }
 
 // By field name: the server's rows need not list the columns in the

@@ -80,10 +80,11 @@ void TfmRefBillSelect::showLines()
         return;
     m_shownBill = id;
     m_lineView->SetDataTable(nullptr);
-    while (m_lineView->ColumnCount() > 0)
-        delete m_lineView->Column(m_lineView->ColumnCount() - 1);
     m_lines = m_loadLines(id);
     m_lineView->SetDataTable(m_lines.get());
+    // Every bill's lines have the server's same columns.
+    if (m_lineView->ColumnCount() > 0)
+        return;
     TcxGridDBColumn *check = m_lineView->CreateColumn(QStringLiteral("CHECKED"));
     TqzGridUtils::SetAsCheckColumn(check);
     for (const auto &[field, title] :
