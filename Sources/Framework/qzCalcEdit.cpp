@@ -78,6 +78,7 @@ void TqzCalcEditProperties::Assign(const TcxCustomEditProperties &source)
     TcxCalcEditProperties::Assign(source);
     if (auto *other = qobject_cast<const TqzCalcEditProperties *>(&source)) {
         OnDblClick = other->OnDblClick;
+        OnButtonClick = other->OnButtonClick;
         Hint = other->Hint;
     }
 }
@@ -88,6 +89,8 @@ TcxCustomEdit *TqzCalcEditProperties::CreateEditor(QWidget *parent) const
     edit->Properties()->Assign(*this);
     edit->Properties()->SetMinValue(m_minValue);
     edit->Properties()->SetMaxValue(m_maxValue);
+    if (OnButtonClick)
+        edit->OnButtonClick = OnButtonClick;
     return edit;
 }
 

@@ -14,6 +14,8 @@ public:
     explicit TqzCalcEditProperties(QObject *owner = nullptr);
 
     std::function<void(TcxCustomEdit *)> OnDblClick;
+    // A click on one of the edit's buttons (index 0 the first).
+    std::function<void(TcxCustomEdit *, int buttonIndex)> OnButtonClick;
     QString Hint;
 
     double MinValue() const { return m_minValue; }

@@ -1,6 +1,7 @@
 #include "BillTestForm.h"
 
 #include "Actions/qzBillActionBase.h"
+#include "Actions/qzBillConfig.h"
 #include "Actions/qzBillDataObject.h"
 #include "Selectors/qzSelectorInterfaces.h"
 #include "qzFramework.h"
@@ -105,6 +106,10 @@ void TfmTestBill::SetActionObject(TqzActionHandler *action)
     data->SetDetailDataSet(&m_lines);
     data->SetBillExtraDataSet(&m_extra);
     data->SetPaymentDataSet(&m_payments);
+    if (m_handler->BillConfig && m_handler->BillConfig->SequenceSupportType != stNone) {
+        data->SetSequenceDetailDataSet(&m_serials);
+        data->SetSequenceDetailDataSource(&m_serialSource);
+    }
     if (IqzBaseInfoLookupEx *lookups = Framework() ? Framework()->GetLookupInterface() : nullptr)
         m_payment->ListSource = lookups->GetPaymentTypeSource();
     data->InitDataTableEvents();

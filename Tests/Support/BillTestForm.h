@@ -10,6 +10,9 @@
 // layout items for the header controls the checks name and for the bill's
 // printed count ("lcBillPrintCount"); the line view is "cvBillDetail".
 //
+// On bill types with serial numbers the form hands over its serial-number
+// table ("SequenceDetail") and its data source too.
+//
 // The bill's payments ("BillPayment") show in the payment box "edPayment"
 // over the payment types of the client's lookups, with the amount edit
 // "edCurMoney" (the bill's CURMONEY) as its fast edit; the attachments in
@@ -94,6 +97,9 @@ private:
     TDADataTable m_lines{QStringLiteral("BillDetail")};
     TDADataTable m_extra{QStringLiteral("BillExtra")};
     TDADataTable m_payments{QStringLiteral("BillPayment")};
+    // The serial numbers, handed over on bill types that have them.
+    TDADataTable m_serials{QStringLiteral("SequenceDetail")};
+    TDADataSource m_serialSource{&m_serials};
     TDADataSource m_billSource{&m_bill};
     TDADataSource m_paymentSource{&m_payments};
     TdxLayoutGroup *m_attachments;

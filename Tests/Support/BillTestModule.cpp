@@ -1,6 +1,8 @@
 // qzTestBills.so: a plug-in module with bill actions on the minimal bill
 // form, "Purchase" (9201, bill type "Purchase"), "Sale" (9202, "Sale") and
-// "StockCheck" (9203, "StockCheck", its costs from the stock). Their bills recalculate their lines as they are edited, and a
+// "StockCheck" (9203, "StockCheck", its costs from the stock), and with
+// serial numbers "SerialPurchase" (9204, bill type "Purchase", numbers
+// entered) and "SerialSale" (9205, "Sale", numbers chosen from stock). Their bills recalculate their lines as they are edited, and a
 // save writes the sum of the line totals into the bill's TOTALMONEY. The
 // lines' calculated goods name is the name of the bill's goods.
 #include "BillTestForm.h"
@@ -85,11 +87,12 @@ public:
 protected:
     TDADataTable m_notes{QStringLiteral("Notes")};
 
-    static void Register(const TqzActionClass &cls, qint64 id, const QString &name, TqzActionType type)
+    static void Register(const TqzActionClass &cls, qint64 id, const QString &name, TqzActionType type,
+                         const QString &billTypeCode = QString())
     {
         if (TqzActionDescriptor *d = ActionRepository()->RegisterAction(id, name, cls,
                                                                          &TfmTestBill::staticMetaObject, type)) {
-            d->BillTypeCode = name;
+            d->BillTypeCode = billTypeCode.isEmpty() ? name : billTypeCode;
             d->HasGoodsDetail = true;
         }
     }
@@ -127,6 +130,40 @@ public:
     }
 };
 
+// Purchases and sales whose goods carry serial numbers: numbers entered
+// on purchases, chosen from stock on sales.
+class TTestSerialPurchaseAction : public TTestBillAction
+{
+    Q_OBJECT
+public:
+    void InitConfig() override
+    {
+        TTestBillAction::InitConfig();
+        BillConfig->SequenceSupportType = stInput;
+        BillConfig->RefBillTypeCode = QStringLiteral("PurchaseOrder");
+    }
+    static void RegisterSelf(const TqzActionClass &cls)
+    {
+        Register(cls, 9204, QStringLiteral("SerialPurchase"), atPurchaseBill, QStringLiteral("Purchase"));
+    }
+};
+
+class TTestSerialSaleAction : public TTestBillAction
+{
+    Q_OBJECT
+public:
+    void InitConfig() override
+    {
+        TTestBillAction::InitConfig();
+        BillConfig->SequenceSupportType = stOutPut;
+        BillConfig->RefBillTypeCode = QStringLiteral("SaleOrder");
+    }
+    static void RegisterSelf(const TqzActionClass &cls)
+    {
+        Register(cls, 9205, QStringLiteral("SerialSale"), atSaleBill, QStringLiteral("Sale"));
+    }
+};
+
 class TTestBillsController : public TqzClientModuleController
 {
     Q_OBJECT
@@ -138,7 +175,8 @@ public:
     {
         TqzClientModuleController::RegisterModuleActions();
         RegisterActions({&ActionClassOf<TTestPurchaseAction>(), &ActionClassOf<TTestSaleAction>(),
-                         &ActionClassOf<TTestStockCheckAction>()});
+                         &ActionClassOf<TTestStockCheckAction>(), &ActionClassOf<TTestSerialPurchaseAction>(),
+                         &ActionClassOf<TTestSerialSaleAction>()});
     }
 };
 

@@ -6,6 +6,7 @@
 #include "qzBillGoodsList.h"
 #include "qzBillPoster.h"
 #include "qzBillRecalc.h"
+#include "qzBillSequenceSupport.h"
 #include "qzBillValidator.h"
 #include "qzGridColumnController.h"
 
@@ -112,7 +113,7 @@ void TqzBillActionHandler::InitClasses()
     RecalcClass = HelperClassOf<TqzBillRecalc>();
     GoodsListClass = HelperClassOf<TqzBillGoodsList>();
     ValidatorClass = HelperClassOf<TqzBillValidator>();
-    SequenceProcessorClass = nullptr;
+    SequenceProcessorClass = [](TqzBillActionHandler *h) -> QObject * { return new TqzBillSequenceProcessor(h); };
     ImportClass = nullptr;
     ExportClass = nullptr;
 }
@@ -264,9 +265,14 @@ void TqzBillActionHandler::InitControlsEditingStyle()
         if (view)
             view->EndUpdate();
     });
-    // Quantities take the calculator, down to large negative counts.
+    // Quantities take the calculator, down to large negative counts; with
+    // serial numbers the quantity column is the serial processor's.
+    TqzBillSequenceProcessor *serials = GetSequenceSupported() ? SequenceProcessor() : nullptr;
+    if (serials)
+        serials->InitQtyColumns({form->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"))});
     for (const char *name : {"cvBillDetailQTY", "cvBillDetailHelpQty"})
-        if (TcxGridDBColumn *column = form->GetGridColumnByName(QString::fromLatin1(name))) {
+        if (TcxGridDBColumn *column = form->GetGridColumnByName(QString::fromLatin1(name));
+            column && !(serials && qstrcmp(name, "cvBillDetailQTY") == 0)) {
             auto *calc = new TqzCalcEditProperties();
             calc->DisplayFormat = ClientConfig()->QtyFormat;
             calc->SetMinValue(-9999999999999.0);
@@ -360,6 +366,10 @@ void TqzBillActionHandler::DoAfterFillBillData()
         columns->RefreshAlignment();
     if (IqzBillForm *form = GetFormIntf())
         form->AfterFillBillData();
+    const TqzSequenceSupportType type = BillConfig ? BillConfig->SequenceSupportType : stNone;
+    if (GetSequenceSupported() && (type == stOutPut || type == stDynamic))
+        if (TqzBillSequenceProcessor *serials = SequenceProcessor())
+            serials->RefreshBillOutStockList();
 }
 
 void TqzBillActionHandler::SetBillStatus(TqzBillStatus status)

@@ -41,7 +41,11 @@ class TqzBillPoster;
 class TqzDetailDataSetAccessor;
 class TqzBillValidator;
 class TqzBillActionHandler;
+class TqzBillSequenceProcessor;
 class TqzGoodsBatchItem;
+class TqzRefBillDataObject;
+class TqzRefBillDetailDataObject;
+class TqzRefBillObject;
 class TqzGridColumnController;
 
 // The bill's tables: master, lines, extra, payments, serial numbers.
@@ -103,8 +107,8 @@ public:
     explicit TqzBillActionHandler(QObject *owner = nullptr);
     ~TqzBillActionHandler() override;
 
-    // The classes of the helpers, set by InitClasses. The printer, serial
-    // number processor, import and export classes stay empty here.
+    // The classes of the helpers, set by InitClasses. The printer, import
+    // and export classes stay empty here.
     TqzHelperClass<TqzBillPoster> PosterClass;
     TqzHelperClass<QObject> PrinterClass;
     TqzHelperClass<TqzBillDataObject> DataObjectClass;
@@ -264,6 +268,8 @@ public:
     // bill's partner.
     void ShowHistoryPrice();
     bool GetSequenceSupported() const;
+    // The serial-number processor (nullptr when the class makes none).
+    TqzBillSequenceProcessor *SequenceProcessor() const;
     // Wrappers of the bill and line tables for code that works with
     // variants (qzDataTableWrapper).
     void CreateBillVariant(QVariant &master, QVariant &lines);
@@ -290,6 +296,18 @@ public:
     // Prices and discounts of all lines again for a new partner, when the
     // user agrees.
     void RefreshDetailPriceAndDiscount(qint64 partnerId);
+
+    // --- reference bills (qzBillAction_Ref.cpp) ---------------------------
+    // Lets the bill module choose a bill of the kind (a bill type code) and
+    // copies it into the bill on screen, replacing its lines; false when
+    // the user declines or chooses none. Each copy step is virtual.
+    bool RefBill(const QString &refBillTypeCode);
+    virtual void DoRefCopyBillFields(TqzRefBillObject *refBill, const QString &refBillTypeCode);
+    virtual void DoRefCopyDetailFields(TqzRefBillDetailDataObject *refLine, const QString &refBillTypeCode);
+    virtual void DoRefCopySequenceDetail(qint64 newDetailId, qint64 refDetailId);
+    virtual void DoRefCopyBillStorehouse(TqzRefBillDataObject *refBillData);
+    virtual void DoRefCopyDetailStorehouse(TqzRefBillDetailDataObject *refLine);
+    virtual void DoRefCopyDetailPrices(TqzRefBillDetailDataObject *refLine, const QString &refBillTypeCode);
 
     // Sets the status and tells the form, when it changes.
     void SetBillStatus(TqzBillStatus status);
@@ -341,6 +359,8 @@ private:
     std::unique_ptr<TqzBillPoster> m_poster;
     std::unique_ptr<QObject> m_printer, m_sequenceProcessor, m_import, m_export;
     std::unique_ptr<TqzBarCodePrinter> m_barCodePrinter;
+    // The reference bill while RefBill copies it.
+    TqzRefBillObject *m_refBill = nullptr;
     TqzPrinter *printer();
     bool m_initialised = false;
 };

@@ -8,6 +8,7 @@
 #include "qzBillConfig.h"
 #include "qzBillDataObject.h"
 #include "qzBillGoodsList.h"
+#include "qzBillSequenceSupport.h"
 #include "qzBillValidator.h"
 #include "qzDataTableWrapper.h"
 
@@ -275,8 +276,16 @@ void TqzBillActionHandler::DoAfterGoodsSelected(TqzGoodsInfo *goodsInfo)
         ClearSequenceCode(idOf(lines->FieldByName(QStringLiteral("id_"))));
         // The serial numbers of the goods are the serial-number
         // processor's: the quantity follows them.
-        if (goodsInfo->SequenceManage)
+        if (goodsInfo->SequenceManage) {
+            if (TqzBillSequenceProcessor *serials = SequenceProcessor()) {
+                serials->BatchId = goodsInfo->BatchId;
+                // The list's copy outlives the selector's item.
+                TqzGoodsInfo *listed = GoodsList ? GoodsList->FindGoods(goodsInfo->id) : nullptr;
+                serials->GoodsInfo = listed ? listed : goodsInfo;
+                serials->Execute();
+            }
             return;
+        }
     }
     // Help units: rate × quantity ÷ help rate, exactly.
     const double qty = lines->FieldByName(QStringLiteral("qty")).AsFloat();
@@ -455,6 +464,11 @@ void TqzBillActionHandler::ClearSequenceCode(qint64 lineId)
 bool TqzBillActionHandler::GetSequenceSupported() const
 {
     return BillConfig && BillConfig->SequenceSupportType != qzConsts::stNone;
+}
+
+TqzBillSequenceProcessor *TqzBillActionHandler::SequenceProcessor() const
+{
+    return qobject_cast<TqzBillSequenceProcessor *>(m_sequenceProcessor.get());
 }
 
 void TqzBillActionHandler::ShowHistoryPrice()

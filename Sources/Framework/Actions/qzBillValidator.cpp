@@ -4,6 +4,7 @@
 #include "qzBillConfig.h"
 #include "qzBillDataObject.h"
 #include "qzBillGoodsList.h"
+#include "qzBillSequenceSupport.h"
 
 #include "qzClientClasses.h"
 #include "qzClientDBUtils.h"
@@ -95,6 +96,7 @@ bool TqzBillValidator::CheckBill()
     const bool anyQty = config->IsBillType(
         QStringList{QStringLiteral("StockCheck"), QStringLiteral("IniGoodsStock"), QStringLiteral("SequenceChange")});
     double freight = 0;
+    TqzBillSequenceProcessor *serials = handler()->GetSequenceSupported() ? handler()->SequenceProcessor() : nullptr;
     lines->First();
     while (!lines->Eof()) {
         if (lines->FieldByName(QStringLiteral("GOODS_ID")).IsNull()) {
@@ -131,10 +133,22 @@ bool TqzBillValidator::CheckBill()
             lines->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(lines->FieldByName(QStringLiteral("DetailSum")).AsFloat());
             lines->Post();
         }
+        if (serials) {
+            // The processor's tip is shown already: a failing count only
+            // stops the save, with the quantity focused.
+            try {
+                serials->CheckSequenceBeforeSave();
+            } catch (const std::exception &) {
+                FocusField(QStringLiteral("qty"));
+                return false;
+            }
+        }
         if (const TDAField *line = lines->FindField(QStringLiteral("totalmoney3")); line && !line->IsNull())
             freight += line->AsFloat();
         lines->Next();
     }
+    if (serials && serials->CheckDuplicated())
+        return false;
     if (config->HasFreight) {
         const TDAField &total = bill->FieldByName(QStringLiteral("TotalMoney1"));
         if (qRound64(total.AsFloat() * 10000) != qRound64(freight * 10000)) {
@@ -228,6 +242,12 @@ bool TqzBillValidator::CheckDuplicatedLine(TqzGoodsInfo *goodsInfo)
             lines->FieldByName(QStringLiteral("Qty")).SetValue(lines->FieldByName(QStringLiteral("Qty")).AsFloat() + 1);
             lines->Post();
             lines->Edit();
+        } else if (TqzBillSequenceProcessor *serials = handler()->SequenceProcessor()) {
+            // More serial numbers go onto the line that has the goods.
+            TqzBillGoodsList *goods = handler()->GoodsList;
+            serials->GoodsInfo = goods ? goods->CurGoodsInfo() : nullptr;
+            serials->BatchId = lines->FieldByName(QStringLiteral("batch_id")).AsLargeInt();
+            serials->Execute();
         }
         if (lines->Locate(QStringLiteral("id_"), {id}))
             lines->Delete();

@@ -3,6 +3,7 @@
 #include "cxEdit.h"
 #include "cxFormatFloat.h"
 #include "cxGridBandedTableView.h"
+#include "cxMemo.h"
 #include "cxResourceStrings.h"
 #include "cxStyles.h"
 
@@ -284,7 +285,13 @@ public:
     {
         TcxGridDBColumn *column = m_view->Column(index.column());
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (column && column->Focusing && !(column->Properties() && column->Properties()->ReadOnly))
+        // A read-only table edits nothing. A column whose editor is chosen
+        // per row still opens one, read-only where the row says so (its
+        // double click and buttons work).
+        const bool tableReadOnly = m_table && m_table->ReadOnly();
+        const bool readOnly = column && column->Properties() && column->Properties()->ReadOnly &&
+                              !column->OnGetPropertiesForEdit;
+        if (column && column->Focusing && !readOnly && !tableReadOnly)
             f |= Qt::ItemIsEditable;
         if (column && qobject_cast<TcxCheckBoxProperties *>(column->Properties()))
             f |= Qt::ItemIsUserCheckable;
@@ -299,7 +306,7 @@ public:
         QVariant v = value;
         if (role == Qt::CheckStateRole) {
             auto *check = qobject_cast<TcxCheckBoxProperties *>(column->Properties());
-            if (!check)
+            if (!check || check->ReadOnly || (m_table->ReadOnly() && !column->IsUnbound()))
                 return false;
             v = value.toInt() == Qt::Checked ? check->ValueChecked : check->ValueUnchecked;
         } else if (role != Qt::EditRole) {
@@ -364,9 +371,17 @@ public:
             TcxCustomEditProperties *properties = column->Properties();
             if (column->OnGetPropertiesForEdit)
                 column->OnGetPropertiesForEdit(column, index.row(), properties);
+            if (auto *memoProperties = qobject_cast<TcxMemoProperties *>(properties)) {
+                auto *memo = new TcxMemo(parent);
+                memo->SetProperties(*memoProperties);
+                return memo;
+            }
             if (properties) {
-                if (TcxCustomEdit *edit = properties->CreateEditor(parent))
+                if (TcxCustomEdit *edit = properties->CreateEditor(parent)) {
+                    if (properties->ReadOnly && edit->InnerEdit())
+                        edit->InnerEdit()->setReadOnly(true);
                     return edit;
+                }
             }
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -375,12 +390,21 @@ public:
     {
         if (auto *edit = qobject_cast<TcxCustomEdit *>(editor))
             edit->SetEditValue(index.data(Qt::EditRole));
+        else if (auto *memo = qobject_cast<TcxMemo *>(editor))
+            memo->SetText(index.data(Qt::EditRole).toString());
         else
             QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (auto *memo = qobject_cast<TcxMemo *>(editor)) {
+            if (!memo->isReadOnly() && memo->Text() != index.data(Qt::EditRole).toString())
+                model->setData(index, memo->Text(), Qt::EditRole);
+            return;
+        }
         if (auto *edit = qobject_cast<TcxCustomEdit *>(editor)) {
+            if (edit->Properties() && edit->Properties()->ReadOnly)
+                return;
             if (edit->EditValue() != index.data(Qt::EditRole))
                 model->setData(index, edit->EditValue(), Qt::EditRole);
         } else {

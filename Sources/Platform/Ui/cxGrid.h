@@ -165,6 +165,8 @@ public:
     // Many changes: the view shows them once at the end.
     void BeginUpdate();
     void EndUpdate();
+    // How many BeginUpdate are not ended yet.
+    int UpdateCount() const { return m_updates; }
 
     // Row indicator: its visibility and width.
     bool ShowIndicator() const;

@@ -1,11 +1,15 @@
 #include "qzBillSupport.h"
 
 #include "qzBillDialogs.h"
+#include "qzRefBillDialog.h"
 
 #include "Actions/qzBillActionBase.h"
 #include "Actions/qzBillDataObject.h"
+#include "Actions/qzRefBillClasses.h"
 
+#include "qzClientClasses.h"
 #include "qzClientIntf.h"
+#include "qzClientUtils.h"
 #include "qzROMapping.h"
 
 #include "qzExceptions.h"
@@ -25,12 +29,9 @@ namespace {
 
 const QString kBillService = QStringLiteral("qzBillService");
 
-// Reference bills come later; until then a call says so
-// instead of answering something.
-[[noreturn]] void notOffered(const char *operation)
-{
-    throw EqzError(QStringLiteral("单据模块尚未提供%1操作！").arg(QLatin1StringView(operation)));
-}
+// The reference bills offered: posted ones, used up or not.
+constexpr qint32 kAnyRefState = 2;
+constexpr qint32 kPostedBill = 1;
 
 } // namespace
 
@@ -249,9 +250,34 @@ bool TqzBillSupport::BillCostInput(TqzActionHandler *actionHandler)
     return true;
 }
 
-// clang-format off
-bool TqzBillSupport::RefBill(const QString &, TqzRefBillObject *) { notOffered("RefBill"); }
-// clang-format on
+// The candidates of the kind in the client's shop, any state of use, of
+// every maker, operator and partner; the chosen bill's ticked lines.
+bool TqzBillSupport::RefBill(const QString &refBillTypeCode, TqzRefBillObject *refBillObject)
+{
+    if (!refBillObject)
+        throw EqzError(QStringLiteral("没有调用单据对象！"));
+    const auto service = proxy();
+    std::unique_ptr<TDADataTable> bills = BillRowsOf(
+        service
+            ->GetRefBill(refBillTypeCode, RODateTime::fromDateTime(QDate(1900, 1, 1)),
+                         RODateTime::fromDateTime(QDate::currentDate().addDays(1), QTime(23, 59, 59)),
+                         ClientConfig()->ShopId, -1, -1, -1, kAnyRefState, QString(), kPostedBill)
+            .Bytes());
+    if (!bills->Active() || bills->IsEmpty()) {
+        ShowTip(QStringLiteral("没有可以调用的单据！"));
+        return false;
+    }
+    TfmRefBillSelect dialog(refBillTypeCode, std::move(bills), [service](qint64 billId) {
+        std::unique_ptr<TDADataTable> lines = BillRowsOf(service->GetRefBillDetail(billId).Bytes());
+        lines->SetLogChanges(false);
+        return lines;
+    });
+    if (dialog.exec() != QDialog::Accepted || !dialog.Lines())
+        return false;
+    refBillObject->BillData->FromDataset(*dialog.Bills());
+    refBillObject->Details->FromDataSet(*dialog.Lines());
+    return true;
+}
 
 // The server decides who may: the uploader and the administrator.
 void TqzBillSupport::AttachmentControl(int controlType, qint64 id, int toAll)

@@ -1,0 +1,108 @@
+#include "qzRefBillDialog.h"
+
+#include "qzGridUtils.h"
+
+#include "DADataTable.h"
+#include "cxGrid.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+TfmRefBillSelect::TfmRefBillSelect(const QString &refBillTypeCode, std::unique_ptr<TDADataTable> bills,
+                                   std::function<std::unique_ptr<TDADataTable>(qint64)> loadLines, QWidget *parent)
+    : QDialog(parent), m_bills(std::move(bills)), m_loadLines(std::move(loadLines))
+{
+    setObjectName(QStringLiteral("fmRefBillSelect"));
+    setWindowTitle(QStringLiteral("调用单据"));
+    auto *layout = new QVBoxLayout(this);
+    auto *caption = new QLabel(QStringLiteral("单据类型：%1").arg(refBillTypeCode), this);
+    caption->setObjectName(QStringLiteral("lbRefBillType"));
+    layout->addWidget(caption);
+
+    auto *billGrid = new TcxGrid(this);
+    billGrid->setObjectName(QStringLiteral("grdBills"));
+    m_billView = billGrid->CreateView();
+    m_billView->setObjectName(QStringLiteral("cvBills"));
+    m_billView->SetDataTable(m_bills.get());
+    for (const auto &[field, title] :
+         {std::pair{"CODE_", "单据编号"}, std::pair{"BILLDATE", "日期"}, std::pair{"PARTNERNAME", "往来单位"},
+          std::pair{"TOTALMONEY", "金额"}, std::pair{"OPERATORNAME", "经办人"}, std::pair{"REMARK", "备注"}})
+        if (m_bills->FindField(QString::fromLatin1(field)))
+            m_billView->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(title));
+    m_billView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(billGrid, 1);
+
+    auto *lineGrid = new TcxGrid(this);
+    lineGrid->setObjectName(QStringLiteral("grdLines"));
+    m_lineView = lineGrid->CreateView();
+    m_lineView->setObjectName(QStringLiteral("cvLines"));
+    layout->addWidget(lineGrid, 1);
+
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(m_billView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showLines(); });
+    if (!m_bills->IsEmpty())
+        ChooseBill(0);
+    resize(760, 520);
+}
+
+TfmRefBillSelect::~TfmRefBillSelect()
+{
+    m_billView->SetDataTable(nullptr);
+    m_lineView->SetDataTable(nullptr);
+}
+
+void TfmRefBillSelect::ChooseBill(int row)
+{
+    m_billView->SetFocusedRowIndex(row);
+    showLines();
+}
+
+void TfmRefBillSelect::showLines()
+{
+    if (m_bills->IsEmpty())
+        return;
+    const qint64 id = m_bills->FieldByName(QStringLiteral("ID_")).AsLargeInt();
+    if (id == m_shownBill)
+        return;
+    m_shownBill = id;
+    m_lineView->SetDataTable(nullptr);
+    m_lines = m_loadLines(id);
+    m_lineView->SetDataTable(m_lines.get());
+    // Every bill's lines have the server's same columns.
+    if (m_lineView->ColumnCount() > 0)
+        return;
+    TcxGridDBColumn *check = m_lineView->CreateColumn(QStringLiteral("CHECKED"));
+    TqzGridUtils::SetAsCheckColumn(check);
+    for (const auto &[field, title] :
+         {std::pair{"GOODSCODE", "商品编码"}, std::pair{"GOODSNAME", "商品名称"}, std::pair{"UNIT", "单位"},
+          std::pair{"QTY", "数量"}, std::pair{"QTY2", "已调用数量"}, std::pair{"PRICE", "单价"},
+          std::pair{"TOTALMONEY", "金额"}})
+        if (m_lines->FindField(QString::fromLatin1(field)))
+            m_lineView->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(title))->Focusing = false;
+}
+
+void TfmRefBillSelect::CheckAllLines(bool checked)
+{
+    if (!m_lines || !m_lines->Active())
+        return;
+    for (m_lines->First(); !m_lines->Eof(); m_lines->Next()) {
+        m_lines->Edit();
+        m_lines->FieldByName(QStringLiteral("CHECKED")).SetValue(checked ? 1 : 0);
+        m_lines->Post();
+    }
+    m_lines->First();
+}
