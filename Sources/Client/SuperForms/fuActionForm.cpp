@@ -422,18 +422,15 @@ bool TqzActionForm::runShortcut(QKeyEvent *event)
     for (QAction *action : m_actions) {
         if (action->shortcut().isEmpty() || action->shortcut() != pressed)
             continue;
-        if (action->isEnabled()) {
-            UpdateActions();
-            Run(action);
-        }
+        UpdateActions();
+        Run(action);
         return true;
     }
     return false;
 }
 
-bool TqzActionForm::formKeyDown(QKeyEvent *event)
+bool TqzActionForm::formKeyDown(QKeyEvent *event, QWidget *active)
 {
-    QWidget *active = QApplication::focusWidget();
     if (event->key() == Qt::Key_Escape) {
         Run(actExit);
         return true;
@@ -454,13 +451,21 @@ bool TqzActionForm::formKeyDown(QKeyEvent *event)
     } else if (auto *edit = qobject_cast<TcxCustomEdit *>(active->parentWidget())) {
         edit->PostEditValue();
     }
-    focusNextChild();
+    // The next control in tab order after the one the key came from.
+    QWidget *next = active;
+    for (QWidget *w = active->nextInFocusChain(); w && w != active; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->isAncestorOf(active) && !(active->parentWidget() && active->parentWidget()->isAncestorOf(w))) {
+            next = w;
+            break;
+        }
+    next->setFocus(Qt::TabFocusReason);
     return true;
 }
 
 void TqzActionForm::keyPressEvent(QKeyEvent *event)
 {
-    if (runShortcut(event) || formKeyDown(event))
+    if (runShortcut(event) || formKeyDown(event, QApplication::focusWidget()))
         return;
     QWidget::keyPressEvent(event);
 }
@@ -473,7 +478,7 @@ bool TqzActionForm::eventFilter(QObject *watched, QEvent *event)
         auto *widget = static_cast<QWidget *>(watched);
         if (isAncestorOf(widget) && !QApplication::activeModalWidget()) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (runShortcut(key) || formKeyDown(key))
+            if (runShortcut(key) || formKeyDown(key, widget))
                 return true;
         }
     }

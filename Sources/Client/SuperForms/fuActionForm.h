@@ -131,7 +131,7 @@ private:
     // The key of an action's short cut pressed anywhere in the form.
     bool runShortcut(QKeyEvent *event);
     // Enter and Esc, as the form previews them; true when taken.
-    bool formKeyDown(QKeyEvent *event);
+    bool formKeyDown(QKeyEvent *event, QWidget *active);
     TdxBarItem *barItemFor(QAction *action);
 
     QList<QAction *> m_actions;

@@ -429,6 +429,12 @@ void TqzBillActionForm::SetActionObject(TqzActionHandler *actionObject)
     data->InitDataTableEvents();
     cdsBillDetail.SetOnFieldChange([this](TDADataTable &table, TDAField &field) { detailFieldChange(table, field); });
     cdsBill.SetOnFieldChange([this](TDADataTable &table, TDAField &field) { billFieldChange(table, field); });
+    // The actions follow every change of the bill's tables.
+    for (TDADataTable *table : {&cdsBill, &cdsBillDetail})
+        table->AddDataListener([self = QPointer<TqzBillActionForm>(this)] {
+            if (self)
+                self->UpdateActions();
+        });
 
     if (auto *label = findChild<QLabel *>(QStringLiteral("lbBillType")))
         label->setText(m_handler->GetActionName());

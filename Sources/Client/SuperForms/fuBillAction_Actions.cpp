@@ -225,7 +225,7 @@ bool TqzBillActionForm::modified() const
 bool TqzBillActionForm::CanModifyBill()
 {
     TqzClientConfig *config = ClientConfig();
-    if (!config || config->UserId <= 0 || !TqzLoginObject::IsLoggedIn())
+    if (!config || !TqzLoginObject::IsLoggedIn())
         return false;
     if (!cdsBill.Active() || cdsBill.IsEmpty())
         return true;

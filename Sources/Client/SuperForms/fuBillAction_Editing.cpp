@@ -68,7 +68,9 @@ void TqzBillActionForm::billFieldChange(TDADataTable &, TDAField &field)
 
 void TqzBillActionForm::roundField(TDAField &field, bool billTable)
 {
-    if (field.IsNull())
+    const TDADataType type = field.DataType();
+    if (field.IsNull() ||
+        !(type == TDADataType::Float || type == TDADataType::Currency || type == TDADataType::Decimal))
         return;
     TqzClientConfig *config = ClientConfig();
     const QString name = field.Name();
@@ -130,7 +132,10 @@ void TqzBillActionForm::detailFieldChange(TDADataTable &table, TDAField &field)
         }
     }
     roundField(field, false);
-    if (config->AutoReCalc && h->Recalc) {
+    const TDADataType type = field.DataType();
+    const bool number = type == TDADataType::Float || type == TDADataType::Currency ||
+                        type == TDADataType::Decimal || type == TDADataType::SmallInt || type == TDADataType::Integer;
+    if (config->AutoReCalc && h->Recalc && number) {
         cvBillDetail->BeginUpdate();
         const auto endUpdate = qScopeGuard([this] { cvBillDetail->EndUpdate(); });
         h->Recalc->ReCalc(field, table);

@@ -3,11 +3,42 @@
 #include "fuBillAction.h"
 
 #include "Actions/qzBillConfig.h"
+#include "Actions/qzBillDataObject.h"
 #include "qzActionManager.h"
 
 #include "qzDecimal.h"
 
 #include "DADataTable.h"
+
+namespace {
+
+class TGoodsBillDataObject : public TqzBillDataObject
+{
+public:
+    using TqzBillDataObject::TqzBillDataObject;
+
+protected:
+    void DoDetailAfterInsert(TDADataTable &table) override
+    {
+        TqzBillDataObject::DoDetailAfterInsert(table);
+        TqzBillActionBase *handler = ActionHandler();
+        TDAField *inOut = table.FindField(QStringLiteral("INOUT"));
+        if (!handler || !handler->BillConfig || !inOut)
+            return;
+        if (handler->BillConfig->IsActionType(atPurchaseBill))
+            inOut->SetValue(1);
+        else if (handler->BillConfig->IsActionType(atSaleBill))
+            inOut->SetValue(-1);
+    }
+};
+
+} // namespace
+
+void TqzGoodsBillAction::InitClasses()
+{
+    TqzBillActionHandler::InitClasses();
+    DataObjectClass = HelperClassOf<TqzBillDataObject, TGoodsBillDataObject>();
+}
 
 void TqzGoodsBillAction::InitConfig()
 {

@@ -17,6 +17,8 @@ class TqzGoodsBillAction : public TqzBillActionHandler
     Q_OBJECT
 public:
     void InitConfig() override;
+    // Lines come in (purchase, 1) or go out (sale, -1) as they are made.
+    void InitClasses() override;
     // TOTALMONEY := the sum of the lines' TOTALMONEY, added as exact
     // decimals of four places (the currency the fields keep).
     void BeforeSave() override;
