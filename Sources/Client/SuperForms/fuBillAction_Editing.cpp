@@ -131,6 +131,17 @@ void TqzBillActionForm::detailFieldChange(TDADataTable &table, TDAField &field)
                 over->Clear();
         }
     }
+    // A rate the user types into the line's discount cell is held against
+    // the user's lowest rate, rounded to two decimals first.
+    if (name.compare(QStringLiteral("DiscRate"), Qt::CaseInsensitive) == 0 && !m_exiting && m_inGrid &&
+        !h->GoodsSelecting && !field.IsNull() &&
+        cvBillDetail->FocusedColumn() == GetGridColumnByName(QStringLiteral("cvBillDetailDiscRate")) &&
+        !CheckDiscountRate(field.AsFloat())) {
+        const QVariant before = field.OldValue();
+        field.SetValue(before.isNull() ? QVariant(100.0) : before);
+        cvBillDetail->setFocus();
+        throw EqzAbort();
+    }
     roundField(field, false);
     const TDADataType type = field.DataType();
     const bool number = type == TDADataType::Float || type == TDADataType::Currency ||
