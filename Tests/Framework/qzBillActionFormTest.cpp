@@ -113,6 +113,14 @@ public:
     QVariant BillValue(const char *field) const { return Bill()->FieldByName(QString::fromLatin1(field)).Value(); }
     QVariant LineValue(const char *field) const { return Lines()->FieldByName(QString::fromLatin1(field)).Value(); }
 
+    // A picture of the window for a look at it, when QZ_SHOT_DIR names a
+    // folder (run under Xvfb with QT_QPA_PLATFORM=xcb).
+    static void Shot(QWidget *w, const char *name)
+    {
+        const QString dir = qEnvironmentVariable("QZ_SHOT_DIR");
+        if (!dir.isEmpty())
+            w->window()->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
     // Types the text as keys (Chinese characters as keys that carry them).
     static void Type(QWidget *target, const QString &text)
     {
@@ -184,25 +192,10 @@ public:
     }
 
     QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
-    std::pair<double, double> StockOf(qint64 goods) const
-    {
-        return {Value(QStringLiteral("SELECT COALESCE(SUM(QTY), 0) FROM STOCK WHERE GOODSID = %1 AND STOREHOUSE_ID = %2")
-                          .arg(goods)
-                          .arg(kMainStore))
-                    .toDouble(),
-                Value(QStringLiteral("SELECT COALESCE(SUM(COSTSUM), 0) FROM STOCK WHERE GOODSID = %1 "
-                                     "AND STOREHOUSE_ID = %2")
-                          .arg(goods)
-                          .arg(kMainStore))
-                    .toDouble()};
-    }
+    std::pair<double, double> StockOf(qint64 goods) const { return BillClient::StockOf(database, goods, kMainStore); }
     double Account(qint64 partner, const char *column) const
     {
-        return Value(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PARTNERFINACIAL WHERE PARTNER_ID = %2 "
-                                    "AND SHOP_ID = 2")
-                         .arg(QLatin1StringView(column))
-                         .arg(partner))
-            .toDouble();
+        return PartnerAccount(database, partner, column);
     }
     QString StatusText() const { return Control<QLabel>("lbAuditStatus")->text(); }
     QColor StatusColor() const { return Control<QLabel>("lbAuditStatus")->palette().color(QPalette::WindowText); }
@@ -231,6 +224,7 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
     TypeIntoCell("cvBillDetailQTY", QStringLiteral("120"));
     TypeIntoCell("cvBillDetailPRICE", QStringLiteral("1.9"));
     EXPECT_DOUBLE_EQ(LineValue("TOTALMONEY").toDouble(), 228.00);
+    Shot(form, "purchase");
     // Modified: saving is offered, auditing is not.
     EXPECT_TRUE(Action("actSave")->isEnabled());
     EXPECT_FALSE(Action("actAudit")->isEnabled());
@@ -366,6 +360,7 @@ TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
             ASSERT_NE(edit, nullptr);
             EXPECT_EQ(w->windowTitle(), QStringLiteral("修改标题"));
             EXPECT_EQ(edit->text(), QStringLiteral("自定义编号"));
+            Shot(w, "caption");
             edit->setText(QStringLiteral("合同号"));
             qobject_cast<QDialog *>(w)->accept();
         }});

@@ -23,6 +23,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -192,6 +193,9 @@ public:
     // Whether the whole-bill discount rate may be applied (the user's
     // lowest rate); shows the tip and answers false otherwise.
     bool CheckDiscountRate(double rate);
+    // Runs the step on every line (as the current one), controls off; the
+    // current line stays.
+    void ForEachLine(const std::function<void()> &step);
 
     // The item of each header control, by control.
     TdxLayoutItem *ItemOf(QWidget *control) const { return m_items.value(control); }

@@ -418,6 +418,30 @@ void TqzBillActionForm::autoAssignOtherFee()
         return;
     PostPendingEdit();
     const double total = cdsBill.FieldByName(QStringLiteral("TotalMoney1")).AsFloat();
+    QList<double> baseQtys;
+    ForEachLine([&] {
+        baseQtys.append(cdsBillDetail.FieldByName(QStringLiteral("Qty")).AsFloat() *
+                        cdsBillDetail.FieldByName(QStringLiteral("GoodsRate")).AsFloat());
+    });
+    const QList<double> shares = AllocateFreight(baseQtys, total);
+    if (shares.isEmpty()) {
+        TqzClientUtils::ShowTip(QStringLiteral("明细的数量合计为0，不能分摊运费！"));
+        return;
+    }
+    // Written as they are: the freight keeps its four decimals.
+    m_fieldChanging = true;
+    const auto restore = qScopeGuard([this] { m_fieldChanging = false; });
+    int i = 0;
+    ForEachLine([&] {
+        cdsBillDetail.Edit();
+        cdsBillDetail.FieldByName(QStringLiteral("TOTALMONEY3")).SetValue(shares.at(i++));
+        cdsBillDetail.Post();
+    });
+}
+
+// Visits every line with the grid's controls off; the current line stays.
+void TqzBillActionForm::ForEachLine(const std::function<void()> &step)
+{
     const TDABookmark here = cdsBillDetail.GetBookmark();
     cdsBillDetail.DisableControls();
     const auto restore = qScopeGuard([this, here] {
@@ -425,21 +449,8 @@ void TqzBillActionForm::autoAssignOtherFee()
             cdsBillDetail.GotoBookmark(here);
         cdsBillDetail.EnableControls();
     });
-    QList<double> baseQtys;
     for (cdsBillDetail.First(); !cdsBillDetail.Eof(); cdsBillDetail.Next())
-        baseQtys.append(cdsBillDetail.FieldByName(QStringLiteral("Qty")).AsFloat() *
-                        cdsBillDetail.FieldByName(QStringLiteral("GoodsRate")).AsFloat());
-    const QList<double> shares = AllocateFreight(baseQtys, total);
-    if (shares.isEmpty()) {
-        TqzClientUtils::ShowTip(QStringLiteral("明细的数量合计为0，不能分摊运费！"));
-        return;
-    }
-    int i = 0;
-    for (cdsBillDetail.First(); !cdsBillDetail.Eof(); cdsBillDetail.Next(), ++i) {
-        cdsBillDetail.Edit();
-        cdsBillDetail.FieldByName(QStringLiteral("TOTALMONEY3")).SetValue(shares.at(i));
-        cdsBillDetail.Post();
-    }
+        step();
 }
 
 QList<double> TqzBillActionForm::AllocateFreight(const QList<double> &baseQtys, double total)

@@ -401,20 +401,13 @@ void TqzBillActionForm::discRateEdited()
         edDiscRate->setFocus();
         return;
     }
-    const TDABookmark here = cdsBillDetail.GetBookmark();
-    cdsBillDetail.DisableControls();
-    const auto restore = qScopeGuard([this, here] {
-        if (cdsBillDetail.BookmarkValid(here))
-            cdsBillDetail.GotoBookmark(here);
-        cdsBillDetail.EnableControls();
-    });
-    for (cdsBillDetail.First(); !cdsBillDetail.Eof(); cdsBillDetail.Next()) {
+    ForEachLine([this, rate] {
         if (cdsBillDetail.FieldByName(QStringLiteral("Goods_Id")).IsNull())
-            continue;
+            return;
         cdsBillDetail.Edit();
         cdsBillDetail.FieldByName(QStringLiteral("DiscRate")).SetValue(rate);
         cdsBillDetail.Post();
-    }
+    });
 }
 
 // The partner's account beside the header, and the due date it gives.
