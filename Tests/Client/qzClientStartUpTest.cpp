@@ -89,11 +89,14 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
     QStringList menus;
     for (const QPointer<TdxBarItem> &item : window.barMainMenu->ItemLinks())
         menus << item->Caption();
-    EXPECT_EQ(menus, QStringList({Text("系统管理(&S)"), Text("基本信息"), Text("查询报表"), Text("窗口(&W)")}));
+    EXPECT_EQ(menus, QStringList({Text("系统管理(&S)"), Text("基本信息"), Text("查询报表"), Text("进销存单据"),
+                                  Text("窗口(&W)")}));
     for (const char *action : {"商品信息", "仓库信息", "职员信息", "往来单位"})
         EXPECT_NE(MenuItem(window, Text("基本信息"), Text(action)), nullptr) << action;
     for (const char *action : {"单据搜索", "商品销售汇总", "库存收发汇总"})
         EXPECT_NE(MenuItem(window, Text("查询报表"), Text(action)), nullptr) << action;
+    for (const char *action : {"采购单", "销售单"})
+        EXPECT_NE(MenuItem(window, Text("进销存单据"), Text(action)), nullptr) << action;
 
     // The status bar.
     EXPECT_EQ(window.bsProfileName->text(), Text("账套：演示账套"));

@@ -100,6 +100,23 @@ protected:
         ServerTest::LogOutEveryone();
     }
 
+    // What the profile holds of a goods in a store house (quantity, cost
+    // sum), and a partner's account column ("PAY", "RECIEVE") in the shop.
+    static std::pair<double, double> StockOf(const QString &database, qint64 goods, qint64 storeHouse)
+    {
+        const QString where = QStringLiteral(" FROM STOCK WHERE GOODSID = %1 AND STOREHOUSE_ID = %2").arg(goods).arg(storeHouse);
+        return {ServerTest::Value(database, QStringLiteral("SELECT COALESCE(SUM(QTY), 0)") + where).toDouble(),
+                ServerTest::Value(database, QStringLiteral("SELECT COALESCE(SUM(COSTSUM), 0)") + where).toDouble()};
+    }
+    static double PartnerAccount(const QString &database, qint64 partner, const char *column)
+    {
+        return ServerTest::Value(database, QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PARTNERFINACIAL "
+                                                          "WHERE PARTNER_ID = %2 AND SHOP_ID = 2")
+                                               .arg(QLatin1StringView(column))
+                                               .arg(partner))
+            .toDouble();
+    }
+
     TestSupport::TempDir *folder = nullptr;
     QMainWindow *window = nullptr;
     TdxBarManager *bars = nullptr;

@@ -178,25 +178,10 @@ protected:
     }
 
     QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
-    std::pair<double, double> StockOf(qint64 goods) const
-    {
-        return {Value(QStringLiteral("SELECT COALESCE(SUM(QTY), 0) FROM STOCK WHERE GOODSID = %1 AND STOREHOUSE_ID = %2")
-                          .arg(goods)
-                          .arg(kMainStore))
-                    .toDouble(),
-                Value(QStringLiteral("SELECT COALESCE(SUM(COSTSUM), 0) FROM STOCK WHERE GOODSID = %1 "
-                                     "AND STOREHOUSE_ID = %2")
-                          .arg(goods)
-                          .arg(kMainStore))
-                    .toDouble()};
-    }
+    std::pair<double, double> StockOf(qint64 goods) const { return BillClient::StockOf(database, goods, kMainStore); }
     double Account(qint64 partner, const char *column) const
     {
-        return Value(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PARTNERFINACIAL WHERE PARTNER_ID = %2 "
-                                    "AND SHOP_ID = 2")
-                         .arg(QLatin1StringView(column))
-                         .arg(partner))
-            .toDouble();
+        return PartnerAccount(database, partner, column);
     }
     int Status(qint64 bill) const
     {

@@ -252,6 +252,22 @@ TcxButtonEdit::TcxButtonEdit(QWidget *parent, TcxCustomEditProperties *propertie
 {
 }
 
+void TcxButtonEditProperties::Assign(const TcxCustomEditProperties &source)
+{
+    TcxCustomEditProperties::Assign(source);
+    if (auto *buttons = qobject_cast<const TcxButtonEditProperties *>(&source))
+        OnButtonClick = buttons->OnButtonClick;
+}
+
+TcxCustomEdit *TcxButtonEditProperties::CreateEditor(QWidget *parent) const
+{
+    auto *properties = new TcxButtonEditProperties();
+    properties->Assign(*this);
+    auto *edit = new TcxButtonEdit(parent, properties);
+    edit->OnButtonClick = OnButtonClick;
+    return edit;
+}
+
 QString TcxSpinEditProperties::DisplayText(const QVariant &value) const
 {
     if (value.isNull())

@@ -150,6 +150,13 @@ class TcxButtonEditProperties : public TcxCustomEditProperties
     Q_OBJECT
 public:
     explicit TcxButtonEditProperties(QObject *owner = nullptr);
+    // A button of an editor made from these properties was pressed (grid
+    // columns: their in-place editors).
+    std::function<void(TcxCustomEdit *, int buttonIndex)> OnButtonClick;
+    void Assign(const TcxCustomEditProperties &source) override;
+    // A button edit with a copy of these properties whose buttons run
+    // OnButtonClick.
+    TcxCustomEdit *CreateEditor(QWidget *parent) const override;
 };
 
 class TcxButtonEdit : public TcxCustomEdit

@@ -1,5 +1,8 @@
 #include "dxLayoutControl.h"
 
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QSettings>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -235,4 +238,58 @@ TdxLayoutControl::TdxLayoutControl(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new TdxLayoutGroup(this, QStringLiteral("Root"));
     layout->addWidget(m_root);
+}
+
+// Items are written as "Item<n>Name", "Item<n>Caption" and "Item<n>Visible"
+// so that the section stays flat (a "/" in a key would open a sub-group).
+void TdxLayoutControl::StoreToIniFile(const QString &fileName, const QString &section) const
+{
+    QSettings ini(fileName, QSettings::IniFormat);
+    ini.beginGroup(section);
+    ini.remove(QString());
+    const QList<TdxLayoutItem *> items = Items();
+    ini.setValue(QStringLiteral("ItemCount"), int(items.size()) + 1);
+    for (int i = 0; i < items.size(); ++i) {
+        const QString key = QStringLiteral("Item%1").arg(i);
+        ini.setValue(key + QStringLiteral("Name"), items.at(i)->objectName());
+        ini.setValue(key + QStringLiteral("Caption"), items.at(i)->Caption());
+        ini.setValue(key + QStringLiteral("Visible"), !items.at(i)->isHidden());
+    }
+    ini.endGroup();
+    ini.sync();
+}
+
+bool TdxLayoutControl::RestoreFromIniFile(const QString &fileName, const QString &section)
+{
+    const QList<TdxLayoutItem *> items = Items();
+    if (StoredItemCount(fileName, section) != items.size())
+        return false;
+    QSettings ini(fileName, QSettings::IniFormat);
+    ini.beginGroup(section);
+    QHash<QString, TdxLayoutItem *> byName;
+    for (TdxLayoutItem *item : items)
+        byName.insert(item->objectName(), item);
+    for (int i = 0; i < items.size(); ++i) {
+        const QString key = QStringLiteral("Item%1").arg(i);
+        TdxLayoutItem *item = byName.value(ini.value(key + QStringLiteral("Name")).toString());
+        if (!item)
+            continue;
+        if (ini.contains(key + QStringLiteral("Caption")))
+            item->SetCaption(ini.value(key + QStringLiteral("Caption")).toString());
+        if (ini.contains(key + QStringLiteral("Visible")))
+            item->setVisible(ini.value(key + QStringLiteral("Visible")).toBool());
+    }
+    return true;
+}
+
+int TdxLayoutControl::StoredItemCount(const QString &fileName, const QString &section)
+{
+    if (!QFileInfo::exists(fileName))
+        return -1;
+    QSettings ini(fileName, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return -1;
+    bool ok = false;
+    const int count = ini.value(section + QStringLiteral("/ItemCount")).toInt(&ok);
+    return ok ? count - 1 : -1;
 }

@@ -139,6 +139,20 @@ public:
     // The look of the layout (not owned; nullptr: the default).
     QPointer<TdxLayoutLookAndFeel> LayoutLookAndFeel;
 
+    // Every item of the layout, at any depth, in the order they were made.
+    QList<TdxLayoutItem *> Items() const { return m_root->AllItems(); }
+    // What the user may change of a layout (each item's caption and whether
+    // it is shown) stored under a section of an ini file, with "ItemCount"
+    // the number of items plus one (the layout's root counts as one).
+    void StoreToIniFile(const QString &fileName, const QString &section) const;
+    // Restores a stored layout when the file reads and its "ItemCount",
+    // less one, is the number of items; otherwise the layout stays as it
+    // is and the answer is false. Items are found by name.
+    bool RestoreFromIniFile(const QString &fileName, const QString &section);
+    // "ItemCount" of the section less one: -1 when the file or key is
+    // missing.
+    static int StoredItemCount(const QString &fileName, const QString &section);
+
 private:
     TdxLayoutGroup *m_root;
 };

@@ -1,6 +1,9 @@
 #include "qzBillActionsController.h"
 
 #include "qzBillSupport.h"
+#include "qzGoodsBillAction.h"
+
+#include "qzClientIntf.h"
 
 #include "HYModuleExports.h"
 #include "HYModuleManager.h"
@@ -8,7 +11,7 @@
 HY_MODULE_EXPORTS(TqzBillActionsController)
 
 TqzBillActionsController::TqzBillActionsController()
-    : THYModuleController(QStringLiteral("qzBillActions.Library"), QStringLiteral("单据模块"))
+    : TqzClientModuleController(QStringLiteral("qzBillActions.Library"), QStringLiteral("单据模块"))
 {
 }
 
@@ -18,7 +21,11 @@ TqzBillActionsController::~TqzBillActionsController() = default;
 // nothing of them waits for the library's own end.
 void TqzBillActionsController::SetHost(THYModuleManager *host)
 {
-    THYModuleController::SetHost(host);
+    auto *client = qobject_cast<IqzClientHost *>(host);
+    if (client && (!client->GetBarManager() || !client->GetPageControl()))
+        THYModuleController::SetHost(host);
+    else
+        TqzClientModuleController::SetHost(host);
     if (host)
         m_support = std::make_unique<TqzBillSupport>(host);
     else
@@ -28,4 +35,10 @@ void TqzBillActionsController::SetHost(THYModuleManager *host)
 QObject *TqzBillActionsController::MainObject()
 {
     return m_support.get();
+}
+
+void TqzBillActionsController::RegisterModuleActions()
+{
+    TqzClientModuleController::RegisterModuleActions();
+    RegisterActions({&ActionClassOf<TqzPurchaseBillAction>(), &ActionClassOf<TqzSaleBillAction>()});
 }

@@ -1,0 +1,306 @@
+// The bill entry form of qzBillActions.so ("采购单", "销售单") end to end:
+// the client as after its login dialog against the server program over
+// 127.0.0.1, each test on its own copy of the demo profile with the
+// business opened, the form driven offscreen by keys and clicks as a user
+// would, and what the server keeps read back from the database.
+
+#include "BillClient.h"
+#include "LoginSupport.h"
+#include "ModalAnswers.h"
+#include "ServerEnvironment.h"
+#include "TestFolders.h"
+
+#include "Actions/qzBillAction.h"
+#include "Actions/qzBillConfig.h"
+#include "Actions/qzBillDataObject.h"
+#include "qzActionController.h"
+#include "qzActionManager.h"
+#include "qzActionPermit.h"
+#include "qzClientClasses.h"
+#include "qzFormAction.h"
+#include "qzFramework.h"
+#include "qzHomeFolder.h"
+#include "qzLogin.h"
+#include "qzServiceProxy.h"
+#include "Selectors/qzBaseInfoSelector.h"
+#include "Selectors/qzSelectorInterfaces.h"
+
+#include "DADataTable.h"
+#include "cxEdit.h"
+#include "cxGrid.h"
+#include "cxScreen.h"
+#include "dxLayoutControl.h"
+#include "fuBillAction.h"
+#include "fuCaptionModifyer.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSettings>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMainWindow>
+
+#include <gtest/gtest.h>
+
+[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillActionFormTest");
+
+namespace {
+
+constexpr qint64 kVendor = 10801;    // 华南饮品批发有限公司
+constexpr qint64 kCustomer = 10803;  // 东方便利店
+constexpr qint64 kMainStore = 10301; // 主仓库
+constexpr qint64 kCola = 10701;      // 240 @1.6 in 主仓库
+
+class BillActionFormTest : public ::testing::Test, protected FrameworkTest::BillClient
+{
+public:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
+        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+    }
+    void TearDown() override
+    {
+        cxSetScreenWidth(0);
+        ServiceProxy().SetChannel(nullptr);
+        StopBillClient([] { ActionController()->CloseAll(); });
+    }
+
+    void StartClient()
+    {
+        StartBillClient(kAdministrator, kAdministratorPassword);
+        // What the client program's start-up adds: the edits find their
+        // selectors through the client object.
+        static const bool selectors = [] {
+            BaseInfoSelectController()->RegisterAllSelectors(); // once a process, as at start-up
+            return true;
+        }();
+        Q_UNUSED(selectors)
+        ClientObject()->InitSysData();
+        LoginObject()->LoggedIn = true; // as the login dialog leaves it
+        ServiceProxy().SetChannel(Framework()->GetChannel());
+        ASSERT_TRUE(ClientConfig()->BusinessOpened);
+        window->resize(1200, 800);
+        window->show();
+        QApplication::setActiveWindow(window);
+    }
+
+    // Runs the bill action; its form, with a new bill on it.
+    QWidget *Open(const QString &name)
+    {
+        EXPECT_TRUE(ActionController()->ExecuteAction(name));
+        handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(name));
+        EXPECT_NE(handler, nullptr);
+        form = handler ? handler->GetActionForm() : nullptr;
+        bill = qobject_cast<IqzBillForm *>(form);
+        EXPECT_NE(bill, nullptr);
+        QApplication::processEvents();
+        return form;
+    }
+
+    template <class T = QWidget>
+    T *Control(const char *name) const
+    {
+        auto *control = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QAction *Action(const char *name) const { return bill->FindAction(QString::fromLatin1(name)); }
+    TDADataTable *Bill() const { return handler->GetBillDataSet(); }
+    TDADataTable *Lines() const { return handler->GetDetailDataSet(); }
+    QVariant BillValue(const char *field) const { return Bill()->FieldByName(QString::fromLatin1(field)).Value(); }
+    QVariant LineValue(const char *field) const { return Lines()->FieldByName(QString::fromLatin1(field)).Value(); }
+
+    // A picture of the window for a look at it, when QZ_SHOT_DIR names a
+    // folder (run under Xvfb with QT_QPA_PLATFORM=xcb).
+    static void Shot(QWidget *w, const char *name)
+    {
+        const QString dir = qEnvironmentVariable("QZ_SHOT_DIR");
+        if (!dir.isEmpty())
+            w->window()->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    }
+    // Types the text as keys (Chinese characters as keys that carry them).
+    static void Type(QWidget *target, const QString &text)
+    {
+        for (QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(target, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    // Enter in a dialog, as the user takes its focused choice.
+    static ModalAnswers::Answer Enter(QString *title = nullptr)
+    {
+        return [title](QWidget *w) {
+            if (title)
+                *title = w->windowTitle();
+            QApplication::setActiveWindow(w);
+            QWidget *target = w->findChild<QWidget *>(QStringLiteral("edInput"));
+            if (!target)
+                target = w->focusWidget() ? w->focusWidget() : w;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_End);
+            QTest::keyClick(target, Qt::Key_Return);
+        };
+    }
+    // Types the text into a header edit and presses Enter (a text that
+    // names one record takes it without the selection dialog).
+    void TypeInto(const char *edit, const QString &text)
+    {
+        QLineEdit *inner = Control<TcxCustomEdit>(edit)->InnerEdit();
+        inner->setFocus();
+        inner->selectAll();
+        Type(inner, text);
+        QTest::keyClick(inner, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // Types the text into the line's cell of the column and presses Enter.
+    void TypeIntoCell(const char *column, const QString &text)
+    {
+        TcxGridDBTableView *view = bill->GetDetailView();
+        TcxGridDBColumn *col = bill->GetGridColumnByName(QString::fromLatin1(column));
+        ASSERT_NE(col, nullptr) << column;
+        view->setFocus();
+        QApplication::processEvents();
+        const int row = qMax(view->FocusedRowIndex(), 0);
+        const QModelIndex index = view->model()->index(row, col->Index());
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QApplication::processEvents();
+        QWidget *editor = view->indexWidget(index);
+        if (!editor)
+            editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        auto *edit = qobject_cast<TcxCustomEdit *>(editor);
+        QWidget *target = edit ? static_cast<QWidget *>(edit->InnerEdit()) : editor;
+        if (auto *line = qobject_cast<QLineEdit *>(target))
+            line->selectAll();
+        Type(target, text);
+        QTest::keyClick(target, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !form->isAncestorOf(target))
+            target = Control<TcxCustomEdit>("edCustomCode")->InnerEdit();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+
+    QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
+    std::pair<double, double> StockOf(qint64 goods) const { return BillClient::StockOf(database, goods, kMainStore); }
+    double Account(qint64 partner, const char *column) const
+    {
+        return PartnerAccount(database, partner, column);
+    }
+    QString StatusText() const { return Control<QLabel>("lbAuditStatus")->text(); }
+    QColor StatusColor() const { return Control<QLabel>("lbAuditStatus")->palette().color(QPalette::WindowText); }
+
+    QString database;
+    TqzBillActionHandler *handler = nullptr;
+    QWidget *form = nullptr;
+    IqzBillForm *bill = nullptr;
+};
+
+TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
+{
+    StartClient();
+    const double payable = Account(kVendor, "PAY");
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(StatusText(), QStringLiteral("(未审核)"));
+    TypeInto("edPartner", QStringLiteral("华南"));
+    EXPECT_EQ(BillValue("PARTNER_ID").toLongLong(), kVendor);
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    EXPECT_EQ(BillValue("DESTSTOREHOUSE_ID").toLongLong(), kMainStore);
+    TypeInto("edOperator", QStringLiteral("张三"));
+    EXPECT_EQ(BillValue("OPERATOR_ID").toLongLong(), 10101);
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    ASSERT_EQ(Lines()->RecordCount(), 1);
+    EXPECT_EQ(LineValue("GOODS_ID").toLongLong(), kCola);
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("120"));
+    TypeIntoCell("cvBillDetailPRICE", QStringLiteral("1.9"));
+    EXPECT_DOUBLE_EQ(LineValue("TOTALMONEY").toDouble(), 228.00);
+    Shot(form, "purchase");
+    // Modified: saving is offered, auditing is not.
+    EXPECT_TRUE(Action("actSave")->isEnabled());
+    EXPECT_FALSE(Action("actAudit")->isEnabled());
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("HopeDateItem"))->Caption(), QStringLiteral("付款日期"));
+
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const QString code = QStringLiteral("JH-%1-0001").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(handler->BillCode, code);
+    EXPECT_DOUBLE_EQ(
+        Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toDouble(), 228);
+    // Saved and unchanged: the audit may run, the save may not.
+    EXPECT_FALSE(Action("actSave")->isEnabled());
+    EXPECT_TRUE(Action("actAudit")->isEnabled());
+
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        Press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据审核后不能再编辑，是否继续！")});
+    }
+    EXPECT_EQ(handler->BillStatus, bsAudited);
+    EXPECT_NEAR(StockOf(kCola).first, 360, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 612, 1e-9);
+    EXPECT_NEAR(Account(kVendor, "PAY") - payable, 228, 1e-9);
+    EXPECT_EQ(StatusText(), QStringLiteral("(已审核)"));
+    EXPECT_EQ(StatusColor(), QColor(Qt::blue));
+
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        Action("actRedWord")->trigger();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("确定要红字反冲此单据吗？")});
+    }
+    EXPECT_NEAR(StockOf(kCola).first, 240, 1e-9);
+    EXPECT_NEAR(StockOf(kCola).second, 384, 1e-9);
+    EXPECT_NEAR(Account(kVendor, "PAY") - payable, 0, 1e-9);
+    EXPECT_EQ(StatusText(), QStringLiteral("(已红冲)"));
+    EXPECT_EQ(StatusColor(), QColor(Qt::red));
+}
+
+TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)
+{
+    EXPECT_EQ(TqzBillActionForm::AllocateFreight({1, 1, 1}, 10), (QList<double>{3.3333, 3.3333, 3.3334}));
+    EXPECT_EQ(TqzBillActionForm::AllocateFreight({2, 6}, 1), (QList<double>{0.25, 0.75}));
+    // Base quantities that sum to 0 cannot share it.
+    EXPECT_TRUE(TqzBillActionForm::AllocateFreight({1, -1}, 10).isEmpty());
+    EXPECT_TRUE(TqzBillActionForm::AllocateFreight({}, 10).isEmpty());
+}
+
+TEST(BillActionFormRules, StatusTextsColoursAndDueDateCaptions)
+{
+    const struct
+    {
+        TqzBillStatus status;
+        const char *text;
+        QColor color;
+    } looks[] = {
+        {bsNormal, "(未审核)", Qt::black},
+        {bsAudited, "(已审核)", Qt::blue},
+        {bsRedWord, "(已红冲)", Qt::red},
+        {bsDiscarded, "(已作废)", Qt::darkGreen},
+        {bsHangup, "(挂单)", Qt::darkGreen},
+        {bsCanNotNew, "(不能开单或无[新单]权限，当前单据不允许编辑)", Qt::red},
+    };
+    for (const auto &look : looks) {
+        EXPECT_EQ(TqzBillActionForm::LookOfStatus(look.status).text, QString::fromUtf8(look.text));
+        EXPECT_EQ(TqzBillActionForm::LookOfStatus(look.status).color, look.color) << look.text;
+    }
+    for (const char *code : {"Purchase", "SALERETURN"})
+        EXPECT_EQ(TqzBillActionForm::HopeDateCaption(QString::fromLatin1(code)), QStringLiteral("付款日期"));
+    for (const char *code : {"Sale", "SaleAndReturn", "purchasereturn"})
+        EXPECT_EQ(TqzBillActionForm::HopeDateCaption(QString::fromLatin1(code)), QStringLiteral("收款日期"));
+    EXPECT_TRUE(TqzBillActionForm::IsCopyForbidden(1667));
+    EXPECT_FALSE(TqzBillActionForm::IsCopyForbidden(41));
+}
+
+} // namespace
