@@ -11,6 +11,7 @@
 #include "Actions/qzBillConfig.h"
 #include "Actions/qzBillSequenceSupport.h"
 #include "fuSequenceCode.h"
+#include "qzCalcEdit.h"
 #include "qzClientDBUtils.h"
 #include "qzFramework.h"
 #include "qzROMapping.h"
@@ -392,6 +393,50 @@ TEST_F(BillSequenceTest, AStoreHouseChangeDropsTheLinesNumbersOnce)
     }
     EXPECT_EQ(second, QStringList{QStringLiteral("SN008X")});
     EXPECT_EQ(LineCodes(h), QStringList{QStringLiteral("SN008X")});
+}
+
+TEST_F(BillSequenceTest, TheQuantityCellOfASerialLineOpensTheDialog)
+{
+    StartClient();
+    PurchasePhones();
+    TqzBillActionHandler *h = Run(QStringLiteral("SerialSale"), kCustomer);
+    AddPhoneLine(h, -1, OnSerialDialog([](TfmSequenceCode &d) { Type(d, QStringLiteral("SN008X")); }));
+    TcxGridDBTableView *view = h->GetFormIntf()->GetDetailView();
+    TcxGridDBColumn *qty = h->GetFormIntf()->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"));
+    ASSERT_NE(qty, nullptr);
+    view->SetFocusedRowIndex(0);
+    const QModelIndex cell = view->model()->index(0, qty->Index());
+    view->edit(cell);
+    auto *editor = qobject_cast<TqzCalcEdit *>(view->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->InnerEdit()->isReadOnly());
+    EXPECT_EQ(editor->Properties()->Hint, QStringLiteral("双击此处可录入序列号"));
+    QStringList shown;
+    {
+        ModalAnswers modal({OnSerialDialog([&](TfmSequenceCode &d) { shown = Codes(*d.cdsMain); }, false)});
+        ASSERT_TRUE(editor->Properties()->OnDblClick);
+        editor->Properties()->OnDblClick(editor);
+    }
+    EXPECT_EQ(shown, (QStringList{"SN008X", "SN009X", "SN010X", "SN011X"}));
+    QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+
+    // A line of goods without serial numbers types its quantity.
+    TDADataTable *lines = h->GetDetailDataSet();
+    lines->Append();
+    h->BillDataObject->SetDetailValueBatch({{QStringLiteral("id_"), Framework()->GetId()},
+                                            {QStringLiteral("Goods_Id"), kCola},
+                                            {QStringLiteral("BaseGoodsId"), kCola},
+                                            {QStringLiteral("INOUT"), -1},
+                                            {QStringLiteral("Qty"), 2}});
+    lines->Post();
+    h->GoodsList->AddGoods(kCola);
+    TcxCustomEditProperties *properties = qty->Properties();
+    lines->Last();
+    Serials(h)->GetPropertiesForEdit(qty, properties);
+    EXPECT_FALSE(qty->Properties()->ReadOnly);
+    EXPECT_TRUE(qobject_cast<TqzCalcEditProperties *>(qty->Properties())->Hint.isEmpty());
+    EXPECT_FALSE(qobject_cast<TqzCalcEditProperties *>(qty->Properties())->OnDblClick);
 }
 
 TEST_F(BillSequenceTest, AFastAddTakesConsecutiveIds)
