@@ -120,7 +120,7 @@ TEST_P(ASECatalogue, ModelLogAndErrorsMatchTheGoldenFile)
         << QStringLiteral("options=") + options.join(u',') << QStringLiteral("progress=") + progress.join(u',');
     out << QStringLiteral("-- model") << dbcTest::DumpModel(r.Model(), true) << QStringLiteral("-- links")
         << dbcTest::DumpLinks(r.Model()) << QStringLiteral("-- log") << r.log << QStringLiteral("-- errors") << r.errors;
-    dbcTest::ExpectGoldenFile(out.join(u'\n') + u'\n', CaseFile(QLatin1String(c.name) + QStringLiteral(".expected")));
+    dbcTest::ExpectGolden(out.join(u'\n') + u'\n', CaseFile(QLatin1String(c.name) + QStringLiteral(".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replayed, ASECatalogue, ::testing::ValuesIn(kCatalogues),
@@ -245,7 +245,7 @@ TEST_P(ASEReplayedComparison, ScriptMatchesTheGoldenFile)
     const QString actual = script.join(u'\n') + u'\n';
     if (QLatin1String(c.name) == QLatin1String("no_difference"))
         EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(actual);
-    dbcTest::ExpectGoldenFile(actual, CaseFile(QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected")));
+    dbcTest::ExpectGolden(actual, CaseFile(QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replayed, ASEReplayedComparison, ::testing::ValuesIn(ComparisonCases()),

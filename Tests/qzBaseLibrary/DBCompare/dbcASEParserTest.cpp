@@ -94,7 +94,7 @@ TEST_P(ASECorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
     const TASEDatabaseOptions *db = p.Objs.ASEServerOptions.DatabaseOptions();
     if (!db->Collation.isEmpty())
         out << QStringLiteral("-- collation ") + db->Collation;
-    dbcTest::ExpectGoldenFile(out.join(u'\n') + u'\n', CorpusFile(name + QStringLiteral(".expected")));
+    dbcTest::ExpectGolden(out.join(u'\n') + u'\n', CorpusFile(name + QStringLiteral(".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ASECorpus, ::testing::ValuesIn(kCorpus),
