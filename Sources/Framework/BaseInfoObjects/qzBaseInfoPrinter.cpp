@@ -163,10 +163,7 @@ void TqzBaseInfoPrinter::ProcessSort()
 void TqzBaseInfoPrinter::PrepareReport(qint64 styleId)
 {
     TqzDisabledControls off(PrintTable);
-    if (styleId >= 0)
-        LoadPrintStyle(styleId);
-    else if (!LoadCurrentStyle())
-        throw EqzError(QStringLiteral("没有指定打印格式！"));
+    LoadChosenStyle(styleId);
     PrepareReportData();
     ProcessSort();
     auto restore = qScopeGuard([this] { RestoreSort(); });

@@ -231,10 +231,7 @@ void TqzBarCodePrinter::PrepareReportData()
 void TqzBarCodePrinter::PrepareReport(qint64 styleId)
 {
     TqzDisabledControls off(LabelTable);
-    if (styleId >= 0)
-        LoadPrintStyle(styleId);
-    else if (!LoadCurrentStyle())
-        throw EqzError(QStringLiteral("没有指定打印格式！"));
+    LoadChosenStyle(styleId);
     PrepareReportData();
     ProcessSort();
     auto restore = qScopeGuard([this] { RestoreSort(); });

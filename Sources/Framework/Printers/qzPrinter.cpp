@@ -324,6 +324,14 @@ bool TqzPrinter::LoadCurrentStyle()
     return id > 0;
 }
 
+void TqzPrinter::LoadChosenStyle(qint64 styleId)
+{
+    if (styleId >= 0)
+        LoadPrintStyle(styleId);
+    else if (!LoadCurrentStyle())
+        throw EqzError(QStringLiteral("没有指定打印格式！"));
+}
+
 void TqzPrinter::LoadReportBytes(const QByteArray &bytes, const QString &styleName)
 {
     try {
@@ -1474,10 +1482,7 @@ void TqzBillPrinter::clearUnregisteredSets()
 void TqzBillPrinter::PrepareReport(qint64 styleId)
 {
     InitReportDataSets();
-    if (styleId >= 0)
-        LoadPrintStyle(styleId);
-    else if (!LoadCurrentStyle())
-        throw EqzError(QStringLiteral("没有指定打印格式！"));
+    LoadChosenStyle(styleId);
     PrepareReportData();
     ProcessSort();
     auto restore = qScopeGuard([this] { RestoreSort(); });

@@ -165,6 +165,9 @@ public:
     static QString TempFolder();
 
 protected:
+    // Loads the style of that id, or the current style for an id below 0;
+    // without one the print is refused with "没有指定打印格式！".
+    void LoadChosenStyle(qint64 styleId);
     // Loads the template bytes into the report; a file that is no template
     // of ours is refused naming the style, and the report stays unchanged.
     void LoadReportBytes(const QByteArray &bytes, const QString &styleName);

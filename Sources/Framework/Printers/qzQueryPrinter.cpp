@@ -335,24 +335,48 @@ void TqzQueryPrinter::PrintPreviewStyle(qint64 styleId)
     DoPrintAction(true, styleId);
 }
 
+// The result table with the grid's filter added and its controls quiet for
+// as long as a report is made of it; afterwards it has its own filter and
+// the row it stood on back.
+class TqzQueryPrinter::TqzFilteredRows
+{
+public:
+    explicit TqzFilteredRows(TqzQueryPrinter &printer)
+        : m_printer(printer), m_table(printer.GetQueryDataSet()), m_bookmark(m_table->GetBookmark())
+    {
+        m_table->DisableControls();
+        m_old = m_table->Filter();
+        try {
+            m_printer.ProcessFilter(m_old);
+        } catch (...) {
+            restore();
+            throw;
+        }
+    }
+    ~TqzFilteredRows() { restore(); }
+    TqzFilteredRows(const TqzFilteredRows &) = delete;
+    TqzFilteredRows &operator=(const TqzFilteredRows &) = delete;
+
+private:
+    void restore()
+    {
+        m_printer.RestoreFilter(m_old);
+        if (!m_table->IsEmpty() && m_table->BookmarkValid(m_bookmark))
+            m_table->GotoBookmark(m_bookmark);
+        m_table->EnableControls();
+    }
+
+    TqzQueryPrinter &m_printer;
+    TDADataTable *m_table;
+    const TDABookmark m_bookmark;
+    QString m_old;
+};
+
 void TqzQueryPrinter::DoPrintAction(bool preview, qint64 styleId)
 {
-    if (styleId >= 0)
-        LoadPrintStyle(styleId);
-    else if (!LoadCurrentStyle())
-        throw EqzError(QStringLiteral("没有指定打印格式！"));
+    LoadChosenStyle(styleId);
 
-    TDADataTable *table = GetQueryDataSet();
-    const TDABookmark bookmark = table->GetBookmark();
-    table->DisableControls();
-    QString old = table->Filter();
-    auto restore = qScopeGuard([&] {
-        RestoreFilter(old);
-        if (!table->IsEmpty() && table->BookmarkValid(bookmark))
-            table->GotoBookmark(bookmark);
-        table->EnableControls();
-    });
-    ProcessFilter(old);
+    TqzFilteredRows rows(*this);
 
     bool printed = false;
     {
@@ -398,21 +422,8 @@ void TqzQueryPrinter::DoPrintAction(bool preview, qint64 styleId)
 
 void TqzQueryPrinter::PrepareReport(qint64 styleId)
 {
-    if (styleId >= 0)
-        LoadPrintStyle(styleId);
-    else if (!LoadCurrentStyle())
-        throw EqzError(QStringLiteral("没有指定打印格式！"));
-    TDADataTable *table = GetQueryDataSet();
-    const TDABookmark bookmark = table->GetBookmark();
-    table->DisableControls();
-    QString old = table->Filter();
-    auto restore = qScopeGuard([&] {
-        RestoreFilter(old);
-        if (!table->IsEmpty() && table->BookmarkValid(bookmark))
-            table->GotoBookmark(bookmark);
-        table->EnableControls();
-    });
-    ProcessFilter(old);
+    LoadChosenStyle(styleId);
+    TqzFilteredRows rows(*this);
     PreparePreviewForm();
     InitReportDataSets();
     Report->TwoPass = DoublePass;

@@ -158,6 +158,9 @@ protected:
     virtual void DoPrintAction(bool preview, qint64 styleId);
 
 private:
+    // The result table while a report is made of it (see the .cpp).
+    class TqzFilteredRows;
+
     TqzQueryActionHandler *m_handler;
     // The result table's order before the print sorted it like the grid.
     QString m_savedIndexFields;

@@ -201,6 +201,53 @@ std::unique_ptr<TDADataTable> project(TDADataset &source, const QStringList &nam
     return table;
 }
 
+// What the answer to UpdateData tells the client of a delta: each change's
+// status and message, and the fields whose values the server set or
+// changed while applying it (ids, defaults, trigger values), with the keys
+// that name the rows. A value stored as the client sent it goes back to
+// no one: the client's table merges the answer by field name and keeps
+// its own values of the fields left out, so a file of megabytes is not
+// streamed back to the client that has just sent it.
+TDADelta answerOf(const TDADelta &applied, const QList<QList<QVariant>> &sent)
+{
+    const QList<TDAFieldDef> &fields = applied.Fields();
+    QList<int> kept;
+    for (int f = 0; f < fields.size(); ++f) {
+        bool keep = fields[f].InPrimaryKey;
+        for (int c = 0; !keep && c < applied.Count(); ++c) {
+            const QList<QVariant> &now = applied.Change(c).NewValues;
+            const QList<QVariant> &before = sent.value(c);
+            keep = f < now.size() && (f >= before.size() || !TDAValue::Equal(now[f], before[f]));
+        }
+        if (keep)
+            kept << f;
+    }
+    if (kept.isEmpty() && !fields.isEmpty())
+        kept << 0;
+    TDADelta answer(applied.LogicalName());
+    for (int f : kept)
+        answer.AddField(fields[f]);
+    auto subset = [&](const QList<QVariant> &values) {
+        QList<QVariant> out;
+        if (!values.isEmpty())
+            for (int f : kept)
+                out << values.value(f);
+        return out;
+    };
+    for (int c = 0; c < applied.Count(); ++c) {
+        const TDADeltaChange &change = applied.Change(c);
+        TDADeltaChange copy;
+        copy.ChangeType = change.ChangeType;
+        copy.RecID = change.RecID;
+        copy.Status = change.Status;
+        copy.Message = change.Message;
+        copy.OldValues = subset(change.OldValues);
+        copy.NewValues = subset(change.NewValues);
+        answer.AddChange(std::move(copy));
+    }
+    return answer;
+}
+
 } // namespace
 
 // --- values ------------------------------------------------------------------
@@ -513,15 +560,22 @@ ROBinary TDataAbstractService::UpdateData(const ROBinary &aDelta)
 {
     const std::vector<std::unique_ptr<TDADelta>> owned = ReadDeltas(aDelta);
     QList<TDADelta *> deltas;
-    for (const auto &delta : owned)
+    // The values as they came: they share their data with the deltas'.
+    QList<QList<QList<QVariant>>> sent;
+    for (const auto &delta : owned) {
         deltas << delta.get();
+        QList<QList<QVariant>> values;
+        for (int c = 0; c < delta->Count(); ++c)
+            values << delta->Change(c).NewValues;
+        sent << values;
+    }
     if (!deltas.isEmpty())
         ProcessDeltas(deltas);
     QByteArray bytes;
     TDADataStreamer writer;
     writer.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
-    for (const TDADelta *delta : deltas)
-        writer.WriteDelta(*delta);
+    for (int i = 0; i < deltas.size(); ++i)
+        writer.WriteDelta(answerOf(*deltas[i], sent[i]));
     writer.Finalize();
     notifyDataChange(deltas);
     return ROBinary(bytes);

@@ -17,6 +17,9 @@ namespace {
 
 constexpr unsigned maxVarChar = 32765;
 constexpr unsigned blobChunk = 32768;
+// The most a segment read asks for at once (the engine's segment length
+// is a 16-bit number).
+constexpr qsizetype maxSegmentRead = 65535;
 
 // Statements whose bodies use ":name" for their own variables: their text
 // goes to the engine unchanged.
@@ -415,6 +418,27 @@ void TIBCQuery::Private::buildInput(IAttachment *att, ITransaction *t)
 
 // ---------------------------------------------------------------- result
 
+qsizetype TIBCQuery::Private::totalLength(IBlob *blob)
+{
+    const unsigned char items[] = {isc_info_blob_total_length};
+    unsigned char answer[32] = {};
+    blob->getInfo(status.get(), sizeof items, items, sizeof answer, answer);
+    if (status.failed()) {
+        status.get()->init();
+        return 0;
+    }
+    // item, two-byte length, the value in as many bytes
+    if (answer[0] != isc_info_blob_total_length)
+        return 0;
+    const int length = int(answer[1]) | int(answer[2]) << 8;
+    if (length <= 0 || length > 8)
+        return 0;
+    qint64 value = 0;
+    for (int i = length - 1; i >= 0; --i)
+        value = value << 8 | answer[3 + i];
+    return value > 0 && value < std::numeric_limits<int>::max() ? qsizetype(value) : 0;
+}
+
 QByteArray TIBCQuery::Private::readBlob(IAttachment *att, ITransaction *t, const ISC_QUAD &id)
 {
     ISC_QUAD blobId = id;
@@ -425,16 +449,26 @@ QByteArray TIBCQuery::Private::readBlob(IAttachment *att, ITransaction *t, const
         raise();
     }
     Ref<IBlob> blob(b);
-    QByteArray data;
-    char chunk[blobChunk];
+    // The blob's length, asked first, sizes the result once: the segments
+    // are read into place rather than appended through a buffer, which
+    // for a file of megabytes saved a copy and a string of reallocations.
+    const qsizetype total = totalLength(blob.get());
+    QByteArray data(total, Qt::Uninitialized);
+    qsizetype used = 0;
     for (;;) {
+        if (total > 0 && used == total)
+            break;
+        if (used == data.size())
+            data.resize(qMax(used + qsizetype(blobChunk), data.size() * 2));
         unsigned got = 0;
-        const int r = blob->getSegment(status.get(), sizeof chunk, chunk, &got);
+        const unsigned room = unsigned(qMin<qsizetype>(data.size() - used, maxSegmentRead));
+        const int r = blob->getSegment(status.get(), room, data.data() + used, &got);
         check();
         if (r == IStatus::RESULT_NO_DATA)
             break;
-        data.append(chunk, int(got));
+        used += got;
     }
+    data.truncate(used);
     blob->close(status.get());
     check();
     blob.forget();

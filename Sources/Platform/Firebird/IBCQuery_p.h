@@ -129,6 +129,7 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     void buildFields();
     void buildInput(Firebird::IAttachment *att, Firebird::ITransaction *t);
     ISC_QUAD writeBlob(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &data, const Declared &decl);
+    qsizetype totalLength(Firebird::IBlob *blob);
     QByteArray readBlob(Firebird::IAttachment *att, Firebird::ITransaction *t, const ISC_QUAD &id);
     void readBlobs(Firebird::ITransaction *t);
     bool fetch();

@@ -39,6 +39,9 @@ TEST_F(ServiceTest, TheAdapterFillsTablesByTheirNamesAndAppliesTheirChanges)
     goods.Last();
     const qint64 newId = goods.FieldByName(u"ID_"_qs).Value().toLongLong();
     EXPECT_GT(newId, 100);
+    // The fields the answer leaves out keep the values the table sent.
+    EXPECT_EQ(goods.FieldByName(u"NAME_"_qs).Value().toString(), u"适配器的新商品"_qs);
+    EXPECT_EQ(goods.FieldByName(u"QTY"_qs).Value().toInt(), 2);
     EXPECT_EQ(scalar(u"SELECT NAME_ FROM GOODS WHERE ID_ = %1"_qs.arg(newId)).toString(), u"适配器的新商品"_qs);
 
     // A refused change leaves every change in the table.

@@ -104,6 +104,13 @@ TEST_F(ServiceTest, UpdateDataAppliesADeltaInOneTransaction)
         EXPECT_EQ(result.Change(i).Status, TDAChangeStatus::Resolved) << i;
     const qint64 newId = result.NewValue(2, u"ID_"_qs).toLongLong();
     EXPECT_GT(newId, 100) << "the trigger's id comes back";
+    // Values stored as they were sent are not streamed back: the answer
+    // names the rows by their keys and carries what the server set.
+    QStringList answered;
+    for (const TDAFieldDef &f : result.Fields())
+        answered << f.Name;
+    EXPECT_TRUE(answered.contains(u"ID_"_qs)) << qPrintable(answered.join(u','));
+    EXPECT_FALSE(answered.contains(u"NAME_"_qs)) << qPrintable(answered.join(u','));
     EXPECT_EQ(scalar(u"SELECT NAME_ FROM GOODS WHERE ID_ = 1"_qs).toString(), u"改名的螺丝刀"_qs);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM GOODS WHERE ID_ = 2"_qs).toInt(), 0);
     EXPECT_EQ(scalar(u"SELECT NAME_ FROM GOODS WHERE ID_ = %1"_qs.arg(newId)).toString(), u"新商品"_qs);
