@@ -8,6 +8,7 @@
 #include "Actions/qzBillActionExport.h"
 #include "Actions/qzBillConfig.h"
 #include "fuImportMapping.h"
+#include "Selectors/qzSelectorInterfaces.h"
 
 #include "LibreOffice.h"
 #include "SpreadsheetText.h"
@@ -77,6 +78,15 @@ protected:
         for (int i = 0; i < boxes; ++i)
             answers << ModalAnswers::Button(0);
         return Answered(answers, [&] { h->GetBillImport()->Execute(); });
+    }
+    // Closes the bills on screen without saving their changes.
+    static void CloseUnsaved(int changedBills)
+    {
+        QList<ModalAnswers::Answer> no;
+        for (int i = 0; i < changedBills; ++i)
+            no << ModalAnswers::Button(1);
+        ModalAnswers answers(no);
+        ActionController()->CloseAll();
     }
     TqzBillActionHandler *RunSale()
     {
@@ -229,7 +239,11 @@ TEST_F(BillExchange, AnExchangeWorkbookFillsANewPurchaseAndReplacesASalesLines)
     const QString exportedCode = h->BillCode;
     const QDateTime exportedDate = h->GetBillDataSet()->FieldByName(QStringLiteral("BillDate")).AsDateTime();
 
-    ASSERT_TRUE(h->NewBill());
+    // The export's check of the bill may leave it changed: not saved again.
+    if (h->Modified())
+        Answered({ModalAnswers::Button(1)}, [&] { ASSERT_TRUE(h->NewBill()); });
+    else
+        ASSERT_TRUE(h->NewBill());
     TDADataTable *bill = h->GetBillDataSet();
     bill->Edit();
     bill->FieldByName(QStringLiteral("DiscRate")).SetValue(1);
@@ -279,6 +293,7 @@ TEST_F(BillExchange, AnExchangeWorkbookFillsANewPurchaseAndReplacesASalesLines)
     ASSERT_EQ(saleLines->RecordCount(), 1);
     saleLines->First();
     EXPECT_DOUBLE_EQ(saleLines->FieldByName(QStringLiteral("Qty")).AsFloat(), 12);
+    CloseUnsaved(1);
 }
 
 class OrdinaryWorkbook : public BillExchange
@@ -293,6 +308,13 @@ protected:
                                               QStringLiteral("xls:MS Excel 97"), dir->path());
         ASSERT_FALSE(xls.isEmpty());
     }
+    // The client as after its login: the lookup lists loaded (the goods
+    // classes of the dialog among them).
+    void StartClient()
+    {
+        BillExchange::StartClient();
+        Framework()->GetLookupInterface()->LoadLookups();
+    }
     QString xls;
 };
 
@@ -303,9 +325,6 @@ TEST_F(OrdinaryWorkbook, UnknownGoodsAreCreatedOnceAndFillANewBill)
     StartClient();
     TqzBillActionHandler *h = RunPurchase();
     ASSERT_NE(h, nullptr);
-    h->BillDataObject->SetBillValueBatch({{QStringLiteral("Partner_Id"), kVendor},
-                                          {QStringLiteral("DestStorehouse_Id"), kMainStore}});
-    h->GetBillDataSet()->Post();
     const int goodsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM GOODS")).toInt();
     const QStringList boxes = Import(h, xls, [](TfmImportMapping &form) {
         // Only the sheets with data are offered; none is chosen yet.
@@ -338,6 +357,7 @@ TEST_F(OrdinaryWorkbook, UnknownGoodsAreCreatedOnceAndFillANewBill)
     EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("Qty")).AsFloat(), 7);
     EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("Price")).AsFloat(), 2.35);
     EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("TotalMoney")).AsFloat(), 16.45);
+    CloseUnsaved(1);
 }
 
 // Each refusal of the dialog's checks, with its text.

@@ -9,6 +9,8 @@
 #include "Printers/qzPrinter.h"
 #include "qzClientUtils.h"
 
+#include "qzDBUtils.h"
+
 #include "dxLayoutControl.h"
 
 namespace {
@@ -20,16 +22,19 @@ using namespace BillPrintTest;
 TEST_F(BillPrintFixture, AnEmptyBillThatMayPrintStillWantsToBeSaved)
 {
     StartClient();
-    TqzBillActionHandler *sale = Run(QStringLiteral("Sale"));
+    // A saved sale whose lines were all deleted since.
+    TqzBillActionHandler *sale = Sale({{kCola, 1, 3.0}});
     ASSERT_NE(sale, nullptr);
     sale->BillConfig->AllowEmptyDetail = true;
-    Fill(sale, kCustomer, {}, -1);
+    TqzDBUtils::ClearRows(*sale->GetDetailDataSet());
+    ASSERT_TRUE(sale->GetDetailDataSet()->IsEmpty());
     ASSERT_TRUE(sale->Modified());
     ModalAnswers answers({ModalAnswers::Button(0), ModalAnswers::Button(0)});
     sale->Print();
     sale->PrintPreview();
     EXPECT_EQ(answers.texts, (QStringList{QStringLiteral("请先保存数据再打印！"), QStringLiteral("请先保存数据再打印预览！")}));
     EXPECT_EQ(PrintLogCount(sale->BillId), 0);
+    sale->OpenBill(sale->BillId, false); // the deletions dropped
 }
 
 // The count shows "0" for a bill never printed and "3" after three logged

@@ -3,10 +3,10 @@
 #include "TXlsRange.h"
 #include "XlsCompoundFile.h"
 #include "XlsReader.h"
-#include "XlsSeedCorpus.h"
 #include "cxXlsWorkbook.h"
 
 #include "LibreOffice.h"
+#include "ROSeedCorpus.h"
 #include "TestFolders.h"
 #include "TestText.h"
 
@@ -19,6 +19,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The reader's tests keep the files they read as seeds for its fuzz target
+// when QZ_XLS_CORPUS_DIR names a folder.
+void SaveXlsSeed(const QByteArray &bytes)
+{
+    SaveSeedFile("QZ_XLS_CORPUS_DIR", bytes, QStringLiteral(".xls"));
+}
 
 TcxXlsWorkbook sampleBook()
 {
