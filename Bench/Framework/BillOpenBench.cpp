@@ -18,7 +18,7 @@
 //                          handler would send for such a bill, made as the
 //                          handler makes it (not timed), with a new code
 
-#include "ClerkClient.h"
+#include "BillScreen.h"
 #include "DemoProfileRows.h"
 #include "TestDatabase.h"
 
@@ -26,19 +26,12 @@
 #include "Actions/qzBillDataObject.h"
 #include "Actions/qzBillGoodsList.h"
 #include "Actions/qzBillRecalc.h"
-#include "qzActionController.h"
-#include "qzActionManager.h"
 #include "qzClientClasses.h"
 #include "qzClientDBUtils.h"
-#include "qzLogin.h"
 
 #include "DADataStreamer.h"
 #include "DADataTable.h"
 #include "DARemoteDataAdapter.h"
-#include "cxPageControl.h"
-#include "dxBar.h"
-
-#include <QtWidgets/QMainWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -52,65 +45,18 @@ constexpr qint64 kFirstGoods = 400000;
 
 // The server with the grown profile and the administrator's client with
 // the purchase screen open on the 500-line bill it saved.
-struct Client
+struct Client : BillScreen
 {
-    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
-    TestSupport::TempDir program{QStringLiteral("program")};
-    std::unique_ptr<TestSupport::ServerProgram> server;
-    QMainWindow window;
-    TdxBarManager *barManager = new TdxBarManager(&window);
-    TcxPageControl *pages = new TcxPageControl(&window);
-    TqzClientModuleManager host;
-    TqzBillActionHandler *handler = nullptr;
     qint64 billId = 0;
 
     Client()
+        : BillScreen(kProfile, QStringLiteral("Purchase"), [](const QString &database) {
+              TestSupport::AddHardwareGoods(database, kLines, kFirstGoods);
+              TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
+          })
     {
-        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
-        TestSupport::AddHardwareGoods(database, kLines, kFirstGoods);
-        TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
-        server = std::make_unique<TestSupport::ServerProgram>();
-        server->ListProfiles({{kProfile, database}});
-
-        for (const char *module : {"qzSystem.so", "qzBillActions.so", "qzTestBills.so"})
-            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
-                                  program.filePath(QString::fromLatin1(module)));
-        GlobClientAppPath = program.path() + QLatin1Char('/');
-        pages->addTab(new QWidget, QStringLiteral("首页"));
-        window.setCentralWidget(pages);
-        window.resize(1200, 800);
-        window.show();
-        host.BarManager = barManager;
-        host.PageControl = pages;
-        host.SetMessage(std::make_shared<TROBinMessage>());
-        host.SetChannel(server->NewChannel());
-        host.OnGetROService = [this](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host.GetSystemIntf()->GetROService(name);
-        };
-        TqzFramework::InitFramework(&host);
-
-        TqzClientConfig *config = ClientConfig();
-        config->Server = QStringLiteral("127.0.0.1");
-        config->Port = server->Port();
-        config->ProfileName = kProfile;
-        config->UserId = kAdministrator;
-        LoginInfo()->UserId = kAdministrator;
-        LoginInfo()->Password = kAdministratorPassword;
-        QString reason;
-        if (!LoginObject()->TryLogin(reason))
-            qFatal("the login was refused: %s", qPrintable(reason));
-        PermitController()->InitUser(kAdministrator);
-        PermitController()->Refresh();
-        config->NewBillAfterPost = false;
-        config->NewBillNumberAfterPost = false;
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            host.LoadModule(program.filePath(QString::fromLatin1(module)));
-
-        if (!ActionController()->ExecuteAction(QStringLiteral("Purchase")))
-            qFatal("the purchase screen did not open");
-        handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(QStringLiteral("Purchase")));
-        if (!handler)
-            qFatal("no purchase handler");
+        ClientConfig()->NewBillAfterPost = false;
+        ClientConfig()->NewBillNumberAfterPost = false;
         fill();
         handler->SaveBill();
         billId = handler->BillId;
@@ -118,13 +64,6 @@ struct Client
         if (handler->GetDetailDataSet()->RecordCount() != kLines || handler->GoodsList->GetCount() != kLines)
             qFatal("the bill has %d lines of %d goods", handler->GetDetailDataSet()->RecordCount(),
                    handler->GoodsList->GetCount());
-    }
-    ~Client()
-    {
-        ActionController()->CloseAll();
-        LoginObject()->Logout();
-        TqzLoginObject::FreeInstance();
-        TqzFramework::DestroyInstance();
     }
 
     // The header and the 500 lines of the new bill on screen, one goods a

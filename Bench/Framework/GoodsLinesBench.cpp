@@ -18,7 +18,7 @@
 //   GetGoodsStockInfoAlone      the yardstick: 500 bare GetGoodsStockInfo
 //                               calls of the system module for the same goods
 
-#include "ClerkClient.h"
+#include "BillScreen.h"
 #include "DemoProfileRows.h"
 #include "TestDatabase.h"
 
@@ -26,19 +26,13 @@
 #include "Actions/qzBillConfig.h"
 #include "Actions/qzBillDataObject.h"
 #include "Actions/qzBillGoodsList.h"
-#include "qzActionController.h"
-#include "qzActionManager.h"
 #include "qzClientClasses.h"
 #include "qzClientDBUtils.h"
-#include "qzLogin.h"
 #include "qzROMapping.h"
 
 #include "DADataTable.h"
-#include "cxPageControl.h"
-#include "dxBar.h"
 
 #include <QtCore/QScopeGuard>
-#include <QtWidgets/QMainWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -50,82 +44,30 @@ constexpr qint64 kMainStore = 10301; // 主仓库
 constexpr int kLines = 500;
 constexpr qint64 kFirstGoods = 400000;
 
-struct Client
+struct Client : BillScreen
 {
-    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
-    TestSupport::TempDir program{QStringLiteral("program")};
-    std::unique_ptr<TestSupport::ServerProgram> server;
-    QMainWindow window;
-    TdxBarManager *barManager = new TdxBarManager(&window);
-    TcxPageControl *pages = new TcxPageControl(&window);
-    TqzClientModuleManager host;
-    TqzBillActionHandler *handler = nullptr;
     QString idList;
 
     Client()
+        : BillScreen(kProfile, QStringLiteral("Sale"), [](const QString &database) {
+              TestSupport::AddHardwareGoods(database, kLines, kFirstGoods);
+              // Each goods in stock in the main store house.
+              TestSupport::Exec(database,
+                                QStringLiteral("INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, INIQTY, INICOSTPRICE, "
+                                               "INICOSTSUM, QTY, COSTPRICE, COSTSUM) SELECT ID_ + 100000, 10301, "
+                                               "ID_, 10, 2, 20, 10, 2, 20 FROM GOODS WHERE ID_ >= %1")
+                                    .arg(kFirstGoods));
+              TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
+          })
     {
-        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
-        TestSupport::AddHardwareGoods(database, kLines, kFirstGoods);
-        // Each goods in stock in the main store house.
-        TestSupport::Exec(database, QStringLiteral("INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, INIQTY, INICOSTPRICE, "
-                                                   "INICOSTSUM, QTY, COSTPRICE, COSTSUM) SELECT ID_ + 100000, 10301, "
-                                                   "ID_, 10, 2, 20, 10, 2, 20 FROM GOODS WHERE ID_ >= %1")
-                                        .arg(kFirstGoods));
-        TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
-        server = std::make_unique<TestSupport::ServerProgram>();
-        server->ListProfiles({{kProfile, database}});
-
-        for (const char *module : {"qzSystem.so", "qzBillActions.so", "qzTestBills.so"})
-            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
-                                  program.filePath(QString::fromLatin1(module)));
-        GlobClientAppPath = program.path() + QLatin1Char('/');
-        pages->addTab(new QWidget, QStringLiteral("首页"));
-        window.setCentralWidget(pages);
-        window.resize(1200, 800);
-        window.show();
-        host.BarManager = barManager;
-        host.PageControl = pages;
-        host.SetMessage(std::make_shared<TROBinMessage>());
-        host.SetChannel(server->NewChannel());
-        host.OnGetROService = [this](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host.GetSystemIntf()->GetROService(name);
-        };
-        TqzFramework::InitFramework(&host);
-
-        TqzClientConfig *config = ClientConfig();
-        config->Server = QStringLiteral("127.0.0.1");
-        config->Port = server->Port();
-        config->ProfileName = kProfile;
-        config->UserId = kAdministrator;
-        LoginInfo()->UserId = kAdministrator;
-        LoginInfo()->Password = kAdministratorPassword;
-        QString reason;
-        if (!LoginObject()->TryLogin(reason))
-            qFatal("the login was refused: %s", qPrintable(reason));
-        PermitController()->InitUser(kAdministrator);
-        PermitController()->Refresh();
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            host.LoadModule(program.filePath(QString::fromLatin1(module)));
-
-        if (!ActionController()->ExecuteAction(QStringLiteral("Sale")))
-            qFatal("the sale screen did not open");
-        handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(QStringLiteral("Sale")));
-        if (!handler)
-            qFatal("no sale handler");
         QStringList ids;
         for (int i = 0; i < kLines; ++i)
             ids << QStringLiteral("~%1~").arg(kFirstGoods + i);
         idList = ids.join(u';');
         newBill();
     }
-    ~Client()
-    {
-        forget();
-        ActionController()->CloseAll();
-        LoginObject()->Logout();
-        TqzLoginObject::FreeInstance();
-        TqzFramework::DestroyInstance();
-    }
+    // The bill's changes dropped before the screen closes.
+    ~Client() { forget(); }
 
     // The changes of the bill on screen dropped, as after a save.
     void forget()

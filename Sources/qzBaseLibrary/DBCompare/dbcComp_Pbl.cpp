@@ -42,7 +42,7 @@ TPblArtData *TPblData::AddArticle(const QString &TableOwner, const QString &Tabl
 
 QString TPblData::Def() const
 {
-    QString text = QStringLiteral("CREATE PUBLICATION ") + QuoteIdent(OwnerName) + u'.' + QuoteIdent(ObjName) +
+    QString text = QStringLiteral("CREATE PUBLICATION ") + OwnerPrefix() + QuoteIdent(ObjName) +
                    QStringLiteral(" (") + CRLF;
     for (size_t i = 0; i < Articles.size(); ++i)
         text += Articles[i]->Def() + (i + 1 < Articles.size() ? QStringLiteral(", ") : QString()) + CRLF;
@@ -51,7 +51,12 @@ QString TPblData::Def() const
 
 QString TPblData::DropDef() const
 {
-    return QStringLiteral("DROP PUBLICATION ") + QuoteIdent(OwnerName) + u'.' + QuoteIdent(ObjName);
+    return QStringLiteral("DROP PUBLICATION ") + OwnerPrefix() + QuoteIdent(ObjName);
+}
+
+QString TPblData::OwnerPrefix() const
+{
+    return (OwnerName.isEmpty() ? QStringLiteral("DBA") : QuoteIdent(OwnerName)) + u'.';
 }
 
 void TPblData::DoBeforeCreate()

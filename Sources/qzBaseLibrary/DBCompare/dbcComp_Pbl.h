@@ -44,6 +44,8 @@ public:
 
     QString Def() const override;
     QString DropDef() const override;
+    // The owner and a point; DBA for a publication read without one.
+    QString OwnerPrefix() const;
     // Creates the tables and columns it publishes first.
     void DoBeforeCreate() override;
 };

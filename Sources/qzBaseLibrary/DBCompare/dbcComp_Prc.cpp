@@ -80,7 +80,7 @@ QString TPrcData::ParamDef(bool WithReturns) const
         text = u'(' + ins.join(u',' + CRLF) + u')' + CRLF;
         if (OutParams.Count() > 0) {
             if (IsFunction) {
-                text += QStringLiteral("RETURNS ") + OutParams.At(0)->FieldTypeDef();
+                text += QStringLiteral("RETURNS ") + OutParams.At(0)->FieldTypeDef() + CRLF;
             } else {
                 QStringList outs;
                 for (const auto &p : OutParams)

@@ -1,5 +1,7 @@
 #include "dbcComp_Trg.h"
 
+#include "dbcASAParser.h"
+
 #include "dbcCompObj.h"
 #include "dbcComp_Viw.h"
 #include "dbcCustomDBComparer.h"
@@ -51,7 +53,7 @@ TTrgData::TTrgData(TCustomObjs *Objs) : TDbObj(Objs)
 void TTrgData::SetOwnName(const QString &Name)
 {
     if ((Name != OwnName || !OwnObj) && Objs) {
-        const QString key = GetDatabaseType() == dbSybaseASA ? OwnerName + u'.' + Name : Name;
+        const QString key = GetDatabaseType() == dbSybaseASA ? ASAObjFullName(OwnerName, Name) : Name;
         OwnObj = Objs->FindObj(okTables, key);
         if (!OwnObj)
             OwnObj = Objs->FindObj(okViews, key);

@@ -2,6 +2,9 @@
 
 #include "dbcMSSQLParser.h"
 
+#include "dbcASAParser.h"
+#include "dbcComp_Pbl.h"
+
 #include "dbcCompObj.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Tbl.h"
@@ -142,6 +145,12 @@ QString TDbObj::ObjKeyDef() const
 {
     switch (GetDatabaseType()) {
     case dbSybaseASA:
+        // Objects of an owner are found by owner and name, DBA standing for
+        // an owner not written.
+        if (IsTable(this) || IsView(this) || dynamic_cast<const TPrcData *>(this) ||
+            dynamic_cast<const TTrgData *>(this) || dynamic_cast<const TPblData *>(this))
+            return ASAObjFullName(OwnerName, ObjName);
+        return SchObjName(Schema, ObjName);
     case dbOracle:
     case dbMSSQL:
     case dbDB2:

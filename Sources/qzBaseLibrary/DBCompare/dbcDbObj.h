@@ -87,6 +87,9 @@ public:
     bool AnsiNulls = false;
     // No create, no description; the script steps leave the object alone.
     bool NoDDL = false;
+    // The privileges a SQL Anywhere script granted last on the table, view
+    // or procedure.
+    TGrantPrivilegeSet GrantedPrivileges;
 
     QString GetObjName() const { return ObjName; }
     // Upper-cased on an MS SQL side without case-sensitive identifiers.

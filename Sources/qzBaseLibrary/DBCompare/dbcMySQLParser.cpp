@@ -280,10 +280,20 @@ void TMySQLParser::ParseText()
             DoAddStatement(st_Commit, QString(), dboUnknown, odbCommit, QString(), LastStatement);
         } else if (Sy == msy_SET) {
             ParseSet();
-        } else if (Sy == msy_CREATE) {
-            StatementCreate();
-        } else if (Sy == msy_DROP) {
-            StatementDrop();
+        } else if (Sy == msy_CREATE || Sy == msy_DROP || Sy == msy_ALTER) {
+            // Views, indexes, drops and table changes run as they are
+            // written: a script loaded for execution keeps them.
+            const int reported = m_reported;
+            const int errors = MsgManager().GetErrCount();
+            m_createDatabase = false;
+            if (Sy == msy_CREATE)
+                StatementCreate();
+            else if (Sy == msy_DROP)
+                StatementDrop();
+            else
+                StatementAlter();
+            if (m_reported == reported && MsgManager().GetErrCount() == errors && !m_createDatabase)
+                DoAddStatement(stStatement, QString(), dboUnknown, odbUnknown, QString(), LastStatement);
         } else if (Sy == msy_INSERT || Sy == msy_UPDATE || Sy == msy_DELETE) {
             const int kind = Sy;
             GetSy();
@@ -300,14 +310,19 @@ void TMySQLParser::ParseText()
             TestAndGetSy(sy_Ident);
             ConnectionOptions.DatabaseName = db;
             DoAddStatement(stConnect, db, dboDatabase, odbUnknown, QString(), LastStatement);
-        } else if (Sy == msy_ALTER) {
-            StatementAlter();
         } else if (Sy != sy_Term) {
             ErrMsg(QStringLiteral("Missing: DDL-statement. <Proc: ParseText>"));
             SkipStatement({sy_Term, sy_EOF});
         }
         ReadTermAndNext();
     }
+}
+
+void TMySQLParser::DoAddStatement(const QString &aText, TStatType aTyp, const QString &aObjName, TDbObject aObjType,
+                                  TDbOperation aOperation, const QString &aOwnName, TStatement *&Statement)
+{
+    ++m_reported;
+    TCustomSQLParser::DoAddStatement(aText, aTyp, aObjName, aObjType, aOperation, aOwnName, Statement);
 }
 
 void TMySQLParser::ParseSet()
@@ -358,6 +373,8 @@ void TMySQLParser::StatementCreate()
     } else if (Sy == msy_INDEX || Sy == msy_UNIQUE || Sy == msy_FULLTEXT || Sy == msy_SPATIAL) {
         ParseIndex();
     } else if (Sy == msy_DATABASE) {
+        // Left to whoever makes the connection.
+        m_createDatabase = true;
         SkipStatement({sy_Term, sy_EOF});
     } else {
         ErrMsg(QStringLiteral("Invalid/Unknown CREATE-statement."));

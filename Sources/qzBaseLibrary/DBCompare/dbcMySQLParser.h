@@ -64,6 +64,10 @@ public:
     TStatement *LastStatement = nullptr;
 
     QString QuoteIdent(const QString &Name) const override { return MySQLQuoteIdent(Name); }
+    // Counts the statements reported.
+    using TCustomSQLParser::DoAddStatement;
+    void DoAddStatement(const QString &aText, TStatType aTyp, const QString &aObjName, TDbObject aObjType,
+                        TDbOperation aOperation, const QString &aOwnName, TStatement *&Statement) override;
     void DoGetSy() override;
     bool SkipText() override;
     bool SkipComment() override;
@@ -99,6 +103,9 @@ public:
     void ParseSet();
 
 private:
+    int m_reported = 0;
+    // The statement read was CREATE DATABASE.
+    bool m_createDatabase = false;
     // The case rule of the container (case-sensitive without one).
     bool CaseSensitive() const;
     QString CaseName(const QString &Name) const;

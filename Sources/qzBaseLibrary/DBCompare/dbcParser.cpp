@@ -839,8 +839,8 @@ void TCustomSQLParser::Link_Depend()
     const auto qualified = [&](const QString &name, const QString &schema, const QString &owner) {
         if (bySchema && !schema.isEmpty())
             return schema + u'.' + name;
-        if (DatabaseType == dbSybaseASA && !owner.isEmpty())
-            return owner + u'.' + name;
+        if (DatabaseType == dbSybaseASA)
+            return (owner.isEmpty() ? QStringLiteral("DBA") : owner) + u'.' + name;
         return name;
     };
     const auto linkColumns = [&](TDbObj *obj, TTblData *table, const QStringList &cols) {

@@ -3,9 +3,7 @@
 namespace {
 
 bool IsUpper(QChar c) { return c >= u'A' && c <= u'Z'; }
-bool IsLower(QChar c) { return c >= u'a' && c <= u'z'; }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool IsLetter(QChar c) { return IsUpper(c) || IsLower(c); }
 
 // True when Ident is not empty, its first character passes First and every
 // later one passes Next.
@@ -37,13 +35,6 @@ bool IsPlainUpper(const QString &Ident)
 }
 
 } // namespace
-
-QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType)
-{
-    const auto first = [](QChar c) { return IsLetter(c) || c == u'_' || c == u'@' || c == u'#' || c == u'$'; };
-    const auto next = [first](QChar c) { return first(c) || IsDigit(c); };
-    return IsPlain(Ident, first, next) ? Ident : Enclose(Ident, u'"', u'"');
-}
 
 QString DB2QuoteIdent(const QString &Ident)
 {

@@ -9,12 +9,10 @@
 
 #include <QtCore/QString>
 
-// SQL Anywhere: double quotes unless a plain identifier (letter, "_", "@",
-// "#" or "$" first; then also digits).
-QString ASAQuoteIdent(const QString &Ident, TASAServerVersionType Version);
 // DB2: double quotes unless a plain upper-case identifier (A..Z first; then
 // A..Z, 0..9, "_", "$", "#").
 QString DB2QuoteIdent(const QString &Ident);
+// SQL Anywhere: ASAQuoteIdent in dbcASAParser.h, beside its word table.
 // Oracle: OracleQuoteIdent in dbcOracleParser.h, beside its word table.
 // MySQL: MySQLQuoteIdent in dbcMySQLParser.h, beside its word table.
 // PostgreSQL: PGSQLQuoteIdent in dbcPGSQLParser.h, beside its word table.

@@ -158,7 +158,12 @@ void TSQLExec::GetScript(QStringList &Lines, bool SetStartLines)
         }
         const QString trimmed = st->Lines.join(CRLF).trimmed();
         const QString ownTerm = st->Terminator;
-        const bool package = type == stStatement && st->ObjType == dboPackage && st->Operation == odbCreate;
+        // A PL/SQL unit read from an Oracle script comes as a plain
+        // statement of its kind: it too ends with "/", as its own ";" ends
+        // no block.
+        const bool plsql = st->ObjType == dboPackage
+                           || (DatabaseType == dbOracle && (st->ObjType == dboProcedure || st->ObjType == dboTrigger));
+        const bool package = type == stStatement && plsql && st->Operation == odbCreate;
         if (routine || package) {
             if (firebird) {
                 Lines.append(st->Lines);
@@ -528,13 +533,7 @@ bool TSQLExec::RunStatementText(bool shareWithNext)
         q->SetParamCheck(false);
         if (TDBCParams *params = q->GetParams())
             params->Clear();
-        if (DatabaseType == dbOracle) {
-            sql->clear();
-            if (m_current->StatType == stProcedure || m_current->StatType == stTrigger)
-                *sql = QStringList{m_current->Lines.join(u'\n') + QStringLiteral("\n/")};
-        } else {
-            *sql = m_current->Lines;
-        }
+        *sql = StatementText(*m_current);
         q->ExecSQL();
         sql->clear();
         if (!shareWithNext && m_connection->InTransaction())
@@ -546,6 +545,14 @@ bool TSQLExec::RunStatementText(bool shareWithNext)
     sql->clear();
     q->SetParamCheck(true);
     return ok;
+}
+
+QStringList TSQLExec::StatementText(const TStatement &Statement) const
+{
+    // Oracle reads a PL/SQL block up to a "/" line.
+    if (DatabaseType == dbOracle && (Statement.StatType == stProcedure || Statement.StatType == stTrigger))
+        return QStringList{Statement.Lines.join(u'\n') + QStringLiteral("\n/")};
+    return Statement.Lines;
 }
 
 bool TSQLExec::RunInsertUpdateDelete()

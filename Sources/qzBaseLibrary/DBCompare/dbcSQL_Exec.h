@@ -101,6 +101,9 @@ protected:
     // the connection.
     void CopyOptionsToConnection(bool AllFour);
     QString NotAssignedText() const;
+    // The text the work query runs for Statement: its lines as they are;
+    // Oracle procedures and triggers as one block closed by "/".
+    virtual QStringList StatementText(const TStatement &Statement) const;
 
 private:
     void FreeBlobStreams();

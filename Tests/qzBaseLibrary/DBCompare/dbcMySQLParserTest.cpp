@@ -174,13 +174,30 @@ TEST(TMySQLParser, StatementsOfAScript)
     EXPECT_EQ(p.statements, (QStringList{QStringLiteral("'utf8': SET NAMES 'utf8'"),
                                          QStringLiteral("gbk: SET CHARACTER SET gbk"), QStringLiteral("shop: USE shop"),
                                          QStringLiteral("t: INSERT INTO t (a) VALUES (';')"),
-                                         QStringLiteral(": COMMIT")}));
+                                         QStringLiteral(": COMMIT"),
+                                         QStringLiteral(": CREATE VIEW v (a, b) AS SELECT a, b FROM t WHERE a > 1")}));
     auto view = dynamic_cast<TViwData *>(p.objs->FindObj(okViews, QStringLiteral("v")));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Body, QStringLiteral("SELECT a, b FROM t WHERE a > 1"));
     EXPECT_EQ(view->Flds.Count(), 2);
     EXPECT_TRUE(p.errors.contains(QStringLiteral("Unknown/Invalid SET-statement."))) << qPrintable(p.errors);
     EXPECT_TRUE(p.errors.contains(QStringLiteral("Invalid/Unknown CREATE-statement."))) << qPrintable(p.errors);
+}
+
+// A script loaded for execution keeps its indexes, drops and table
+// changes; CREATE DATABASE is left to the connection.
+TEST(TMySQLParser, EveryRunnableStatementIsReported)
+{
+    Parsed p(QStringLiteral("CREATE DATABASE shop;\n"
+                            "CREATE TABLE t (a INT NOT NULL, b INT);\n"
+                            "CREATE INDEX t_b ON t (b);\n"
+                            "ALTER TABLE t ADD PRIMARY KEY (a);\n"
+                            "DROP TABLE IF EXISTS old;\n"));
+    EXPECT_TRUE(p.errors.isEmpty()) << qPrintable(p.errors);
+    EXPECT_EQ(p.statements, (QStringList{QStringLiteral("t: CREATE TABLE t (a INT NOT NULL, b INT)"),
+                                         QStringLiteral(": CREATE INDEX t_b ON t (b)"),
+                                         QStringLiteral(": ALTER TABLE t ADD PRIMARY KEY (a)"),
+                                         QStringLiteral(": DROP TABLE IF EXISTS old")}));
 }
 
 TEST(TMySQLParser, StoredViewTextAndAMergeViewTakenForATable)

@@ -3,6 +3,7 @@
 // rows, re-reading stored DDL, identifier quoting, and a bounded fuzz run
 // over the corpus cut at random places.
 
+#include "GoldenFile.h"
 #include "OracleModelDump.h"
 #include "TestFolders.h"
 #include "dbcOracleParser.h"
@@ -11,9 +12,7 @@
 
 #include <QtCore/QFile>
 
-#include <chrono>
 #include <functional>
-#include <future>
 #include <random>
 
 namespace {
@@ -88,17 +87,7 @@ TEST_P(OracleCorpus, StatementsModelLinksAndErrorsMatchTheGoldenFile)
     const TConnectionOptions &conn = p.Objs.ConnectionOptions;
     if (!conn.UserName.isEmpty())
         out << QStringLiteral("-- connect ") + conn.UserName + u'/' + conn.Password;
-    const QString actual = out.join(u'\n') + u'\n';
-    const QString golden = OracleCorpusFile(name + QStringLiteral(".expected"));
-    if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(actual.toUtf8());
-        return;
-    }
-    QFile f(golden);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(actual.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
+    dbcTest::ExpectGolden(out.join(u'\n') + u'\n', OracleCorpusFile(name + QStringLiteral(".expected")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, OracleCorpus, ::testing::ValuesIn(kOracleCorpus),
@@ -418,24 +407,18 @@ TEST(TOracleParser, ParseObjTextReadsStoredDdlIntoItsObject)
     EXPECT_TRUE(events.first().startsWith(QStringLiteral("View V: "))) << qPrintable(events.first());
 }
 
-// Parses Text on a thread of its own; a parse that does not end within the
-// limit fails the program, as nothing can stop it.
+// Parses Text and writes the side back as a script.
 void OracleParseEnds(const QString &Text, const std::string &What)
 {
-    auto done = std::async(std::launch::async, [Text] {
-        OraParse p;
-        p.Parser->OnErrorMessage = [](QObject *, const QString &) {};
-        p.Parse(Text);
-        QStringList exported;
-        p.Objs.ExtractMetadata(exported);
-        return p.Statements.size();
-    });
-    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-        ADD_FAILURE() << "the parser does not end: " << What;
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
-    done.get();
+    dbcTest::ExpectParseEnds(
+        [Text] {
+            OraParse p;
+            p.Parser->OnErrorMessage = [](QObject *, const QString &) {};
+            p.Parse(Text);
+            QStringList exported;
+            p.Objs.ExtractMetadata(exported);
+        },
+        What);
 }
 
 TEST(TOracleParser, FuzzedCorpusEndsEveryTime)

@@ -1,0 +1,41 @@
+CREATE TABLE stock (store_id int, goods_id int, qty numeric(12,3), price numeric(12,2))
+go
+CREATE TRIGGER tr BEFORE UPDATE OF qty, price ORDER 2 ON stock REFERENCING NEW AS n FOR EACH ROW
+BEGIN
+  SET n.qty = n.qty;
+END
+go
+CREATE TRIGGER shop.tr_ins AFTER INSERT, DELETE ON stock
+REFERENCING OLD AS o NEW AS n REMOTE AS r
+FOR EACH STATEMENT
+BEGIN
+  MESSAGE 'changed';
+END;
+go
+CREATE TRIGGER tr_tsql ON stock FOR INSERT, DELETE AS
+  UPDATE totals SET n = n + 1
+go
+CREATE TRIGGER tr_mixed AFTER UPDATE OF qty, DELETE ON stock
+BEGIN
+  MESSAGE 'mixed';
+END
+go
+CREATE TRIGGER tr_resolve RESOLVE UPDATE ON DBA.stock FOR EACH ROW
+BEGIN
+  MESSAGE 'resolve';
+END
+go
+CREATE TRIGGER tr_bad WHENEVER UPDATE ON stock FOR EACH GROUP
+BEGIN
+  MESSAGE 'bad';
+END
+go
+CREATE TRIGGER tr_badevent BEFORE TRUNCATE ON stock
+BEGIN
+  MESSAGE 'bad';
+END
+go
+COMMENT ON TRIGGER stock.tr IS 'keeps qty'
+go
+COMMENT ON TRIGGER DBA.stock.tr_tsql IS 'counts rows'
+go

@@ -1,0 +1,16 @@
+CREATE DATATYPE ut_code CHAR(10) NOT NULL
+go
+CREATE DOMAIN ut_money AS NUMERIC(12,2) DEFAULT 0 CHECK (@col >= 0)
+go
+CREATE DOMAIN shop.ut_flag BIT NULL
+go
+CREATE DATATYPE ut_key INT PRIMARY KEY
+go
+CREATE TABLE priced (code ut_code, amount ut_money, note ut_flag)
+go
+CREATE DOMAIN ut_bad BIGINT
+go
+CREATE DOMAIN ut_uid UNIQUEIDENTIFIER
+go
+CREATE PROCEDURE p_key (IN a INT PRIMARY KEY) BEGIN END
+go
