@@ -716,12 +716,14 @@ END^
 
 /* Creates or finds the goods of one line of a goods import and answers
    its id (AGOODSID).
-   AMATCHTYPE chooses how an existing goods is found: 0 by code, 1 by bar
-   code (also the additional bar codes), 2 by name and specification (and
-   unit when given), any other value never. A found goods is answered as it
-   is. Otherwise, with ACREATEIT = 1, a new base goods is created in class
-   AGOODSCLASSID with cost method ACOSTECC, its retail price (6) and sale
-   price (1) in every shop; with ACREATEIT = 0 the answer is 0.
+   AMATCHTYPE chooses how an existing goods is found, as the client's
+   import numbers its match fields: 0 by name and specification (and unit
+   when given), 1 by code, 2 by bar code (also the additional bar codes),
+   any other value never. A found goods is answered as it is. Otherwise,
+   with ACREATEIT = 1, a new base goods is created in class AGOODSCLASSID
+   with cost method ACOSTECC, its retail price (6) and sale price (1) in
+   every shop and its store place ASTOREPLACE when one is given; with
+   ACREATEIT = 0 the answer is 0.
    The numbers of days come as texts (the import reads them as texts);
    an empty or non-numeric text counts as none. */
 CREATE PROCEDURE P_CREATE_GOODSINFO (
@@ -733,7 +735,7 @@ CREATE PROCEDURE P_CREATE_GOODSINFO (
   AWARRANTY VARCHAR(20), AWARNDAYS VARCHAR(20), AGUARANTEEDAYS VARCHAR(20),
   APRODUCTAREA VARCHAR(400), ABRAND VARCHAR(100),
   ARETAILPRICE DOUBLE PRECISION, ASALEPRICE DOUBLE PRECISION,
-  AREMARK VARCHAR(4000), ACOSTECC INTEGER)
+  AREMARK VARCHAR(4000), ACOSTECC INTEGER, ASTOREPLACE VARCHAR(100))
 RETURNS (AGOODSID BIGINT)
 AS
 DECLARE NAMETEXT VARCHAR(200);
@@ -743,15 +745,15 @@ BEGIN
   AGOODSID = NULL;
   NAMETEXT = TRIM(COALESCE(ANAME, ''));
 
-  IF (AMATCHTYPE = 0 AND TRIM(COALESCE(ACODE, '')) <> '') THEN
+  IF (AMATCHTYPE = 1 AND TRIM(COALESCE(ACODE, '')) <> '') THEN
     SELECT FIRST 1 ID_ FROM GOODS WHERE CODE_ = TRIM(:ACODE) ORDER BY ID_ INTO :AGOODSID;
-  ELSE IF (AMATCHTYPE = 1 AND TRIM(COALESCE(ABARCODE, '')) <> '') THEN
+  ELSE IF (AMATCHTYPE = 2 AND TRIM(COALESCE(ABARCODE, '')) <> '') THEN
   BEGIN
     SELECT FIRST 1 ID_ FROM GOODS WHERE BARCODE = TRIM(:ABARCODE) ORDER BY ID_ INTO :AGOODSID;
     IF (AGOODSID IS NULL) THEN
       SELECT FIRST 1 GOODSID FROM GOODSBARCODES WHERE BARCODE = TRIM(:ABARCODE) INTO :AGOODSID;
   END
-  ELSE IF (AMATCHTYPE = 2 AND NAMETEXT <> '') THEN
+  ELSE IF (AMATCHTYPE = 0 AND NAMETEXT <> '') THEN
     SELECT FIRST 1 ID_ FROM GOODS
       WHERE NAME_ = :NAMETEXT
         AND COALESCE(SPECIAL, '') = TRIM(COALESCE(:ASPECIAL, ''))
@@ -784,6 +786,9 @@ BEGIN
           IIF(TRIM(:AGUARANTEEDAYS) SIMILAR TO '[0-9]{1,9}', CAST(TRIM(:AGUARANTEEDAYS) AS INTEGER), NULL),
           :APRODUCTAREA, :ABRAND, :AREMARK,
           :AEXPPROPERTY1, :AEXPPROPERTY2, :AEXPPROPERTY3, :AEXPPROPERTY4);
+      IF (TRIM(COALESCE(ASTOREPLACE, '')) <> '') THEN
+        INSERT INTO GOODSSTOREPLACE (ID_, GOODSID, STOREPLACE, QTY, INTIMES, OUTTIMES)
+          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :AGOODSID, TRIM(:ASTOREPLACE), 0, 0, 0);
       FOR SELECT ID_ FROM SHOP INTO :SHOPID DO
       BEGIN
         IF (COALESCE(ARETAILPRICE, 0) > 0) THEN

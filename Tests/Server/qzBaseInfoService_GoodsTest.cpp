@@ -297,11 +297,11 @@ TEST_F(qzBaseInfoServiceGoods, ImportCreatesEachGoodsFromItsOwnValues)
 {
     const QString document = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"GB2312\"?>"
-        "<Goods><MatchType MatchType=\"0\"/><GoodsClassId GoodsClassId=\"10224\"/><CostEcc CostEcc=\"0\"/>"
+        "<Goods><MatchType MatchType=\"1\"/><GoodsClassId GoodsClassId=\"10224\"/><CostEcc CostEcc=\"0\"/>"
         "<GoodsList>"
         "<Goods><NAME>导入甲</NAME><CODE>IMP-1</CODE><UNITNAME>个</UNITNAME><REMARK>第一件</REMARK>"
         "<RetailPrice>12.5</RetailPrice><SalePrice>abc</SalePrice><EXPPROPERTY1>红</EXPPROPERTY1></Goods>"
-        "<Goods><NAME>导入乙</NAME><CODE>IMP-2</CODE><GUARANTEEDAYS>90</GUARANTEEDAYS></Goods>"
+        "<Goods><NAME>导入乙</NAME><CODE>IMP-2</CODE><GUARANTEEDAYS>90</GUARANTEEDAYS><StorePlace>A-01</StorePlace></Goods>"
         "</GoodsList></Goods>");
     const auto service = loggedIn();
     const qint64 last = service->BatchCreateGoodsInfo(document, true);
@@ -316,6 +316,10 @@ TEST_F(qzBaseInfoServiceGoods, ImportCreatesEachGoodsFromItsOwnValues)
     EXPECT_FALSE(Scalar(QStringLiteral("SELECT UNIT FROM GOODS WHERE ID_ = %1").arg(last)).isValid());
     EXPECT_FALSE(Scalar(QStringLiteral("SELECT P6 FROM GOODS WHERE ID_ = %1").arg(last)).isValid());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT GUARANTEEDAYS FROM GOODS WHERE ID_ = %1").arg(last)).toInt(), 90);
+    // A store place is the goods' first; the first goods named none.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT STOREPLACE FROM GOODSSTOREPLACE WHERE GOODSID = %1").arg(last)).toString(),
+              QStringLiteral("A-01"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GOODSSTOREPLACE WHERE GOODSID = %1").arg(first)), 0);
     // A price that is no number counts as none; nor did the first's reach the second.
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GOODSPRICES WHERE GOODSID = %1 AND PRICEID = 6 AND PRICE = 12.5")
                         .arg(first)),
@@ -323,9 +327,18 @@ TEST_F(qzBaseInfoServiceGoods, ImportCreatesEachGoodsFromItsOwnValues)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GOODSPRICES WHERE GOODSID = %1 AND PRICEID <> 6").arg(first)), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GOODSPRICES WHERE GOODSID = %1").arg(last)), 0);
 
-    // Matching by code finds them again; without creating, unknown goods answer 0.
+    // Matching by code (1) finds them again, and so does matching by name
+    // (0) and by bar code (2); without creating, unknown goods answer 0.
     EXPECT_EQ(service->BatchCreateGoodsInfo(document, false), last);
     EXPECT_EQ(service->BatchCreateGoodsInfo(QString(document).replace("IMP-2", "IMP-9"), false), 0);
+    EXPECT_EQ(service->BatchCreateGoodsInfo(QString(document).replace("IMP-2", "IMP-9").replace(
+                                                "MatchType=\"1\"", "MatchType=\"0\""), false),
+              last);
+    Exec({QStringLiteral("UPDATE GOODS SET BARCODE = '6901234' WHERE ID_ = %1").arg(last)});
+    EXPECT_EQ(service->BatchCreateGoodsInfo(QString(document).replace("IMP-2", "IMP-9").replace(
+                                                "MatchType=\"1\"", "MatchType=\"2\"").replace(
+                                                "<GUARANTEEDAYS>", "<BARCODE>6901234</BARCODE><GUARANTEEDAYS>"), false),
+              last);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM GOODS WHERE CODE_ LIKE 'IMP-%'"), 2);
     // No goods list: nothing to do.
     EXPECT_EQ(service->BatchCreateGoodsInfo(QStringLiteral("<Goods><MatchType MatchType=\"0\"/><GoodsClassId "

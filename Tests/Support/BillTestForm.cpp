@@ -1,10 +1,17 @@
 #include "BillTestForm.h"
 
+#include "Actions/qzBillAction.h"
 #include "Actions/qzBillActionBase.h"
+#include "Actions/qzBillActionExport.h"
 #include "Actions/qzBillConfig.h"
+#include "Actions/qzBillRecalc.h"
 #include "Actions/qzBillDataObject.h"
 #include "Selectors/qzSelectorInterfaces.h"
+#include "qzClientClasses.h"
+#include "qzClientDBUtils.h"
+#include "qzClientIntf.h"
 #include "qzFramework.h"
+#include "qzROMapping.h"
 #include "qzPaymentBox.h"
 #include "qzSpinEdit.h"
 
@@ -19,12 +26,27 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *header = new TdxLayoutGroup(this, QStringLiteral("lgHeader"), Qt::Horizontal);
-    for (const auto &[name, caption] : {std::pair{"edBillMaker", "制单人"}, std::pair{"edOperator", "经办人"},
-                                        std::pair{"edStoreHouse", "仓库"}, std::pair{"edHopeDate", "收付款日期"},
-                                        std::pair{"edOtherFeePartner", "运输单位"}}) {
+    // The header edits; "DataField" names the bill field each shows (the
+    // exchange workbooks read it), 说明 shows none.
+    struct HeaderEdit
+    {
+        const char *name, *caption, *field;
+    };
+    for (const HeaderEdit &e : {HeaderEdit{"edCode", "单据编号：", "Code_"}, HeaderEdit{"edBillDate", "日期:", "BillDate"},
+                                HeaderEdit{"edPartner", "往来单位", "Partner_Id"}, HeaderEdit{"edNote", "说明", nullptr},
+                                HeaderEdit{"edBillMaker", "制单人", "BillMaker_Id"},
+                                HeaderEdit{"edOperator", "经办人", "Operator_Id"},
+                                HeaderEdit{"edStoreHouse", "仓库", "DestStorehouse_Id"},
+                                HeaderEdit{"edHopeDate", "收付款日期", "HopeDate"},
+                                HeaderEdit{"edOtherFeePartner", "运输单位", nullptr},
+                                HeaderEdit{"edDiscRate", "整单折扣", "DiscRate"}, HeaderEdit{"edRemark", "备注", "Remark"},
+                                HeaderEdit{"edTotalMoney", "合计金额", "TotalMoney"}}) {
         auto *edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        header->AddItem(QStringLiteral("li") + QString::fromLatin1(name).mid(2), QString::fromUtf8(caption), edit);
+        edit->setObjectName(QString::fromLatin1(e.name));
+        if (e.field)
+            edit->setProperty("DataField", QString::fromLatin1(e.field));
+        header->AddItem(QStringLiteral("li") + QString::fromLatin1(e.name).mid(2), QString::fromUtf8(e.caption), edit);
+        m_headerEdits.append(edit);
     }
     m_payment = new TqzPaymentBox(this);
     m_payment->setObjectName(QStringLiteral("edPayment"));
@@ -36,6 +58,7 @@ TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
     header->AddItem(QStringLiteral("liPayment"), QStringLiteral("支付方式"), m_payment);
     m_curMoney = new TqzSpinEdit(this);
     m_curMoney->setObjectName(QStringLiteral("edCurMoney"));
+    m_curMoney->setProperty("DataField", QStringLiteral("CurMoney"));
     header->AddItem(QStringLiteral("liCurMoney"), QStringLiteral("实付金额"), m_curMoney);
     m_payment->SetFastEdit(m_curMoney);
     // The bill's printed count.
@@ -113,6 +136,55 @@ void TfmTestBill::SetActionObject(TqzActionHandler *action)
     if (IqzBaseInfoLookupEx *lookups = Framework() ? Framework()->GetLookupInterface() : nullptr)
         m_payment->ListSource = lookups->GetPaymentTypeSource();
     data->InitDataTableEvents();
+}
+
+void TfmTestBill::InitExportHeaderControls(TqzBillDataExchange *dataExchange)
+{
+    for (QWidget *edit : m_headerEdits)
+        if (TdxLayoutItem *item = FindLayoutItem(edit))
+            dataExchange->AddHeader(item->Caption(), edit);
+    if (TdxLayoutItem *item = FindLayoutItem(m_curMoney))
+        dataExchange->AddHeader(item->Caption(), m_curMoney);
+}
+
+void TfmTestBill::AddDetailGoods(const QString &goodsIdText, int)
+{
+    auto *handler = qobject_cast<TqzBillActionHandler *>(m_handler.data());
+    if (!handler || goodsIdText.isEmpty())
+        return;
+    TDADataTable *bill = handler->GetBillDataSet();
+    TDADataTable *lines = handler->GetDetailDataSet();
+    // Purchases and other bills that take goods in count +1, the rest -1.
+    const int inOut = handler->BillConfig->IsBillType(QStringList{QStringLiteral("Sale"), QStringLiteral("Retail"),
+                                                                   QStringLiteral("PurchaseBack")})
+                          ? -1
+                          : 1;
+    TqzBillConfiguration *c = handler->BillConfig;
+    const std::unique_ptr<TqzGoodsArray> goods = Framework()->GetBaseInfoInterface()->GetGoodsInfoList(
+        goodsIdText, bill->FieldByName(QStringLiteral("Partner_Id")).AsLargeInt(),
+        bill->FieldByName(QStringLiteral("DestStorehouse_Id")).AsLargeInt(),
+        bill->FieldByName(QStringLiteral("BillDate")).AsDateTime(), handler->GetStockCheckDate(), ClientConfig()->ShopId,
+        inOut, c->GetRecentPrice, c->GetTrackInfo, c->GetOtherPriceInfo, c->GetPromotionInfo,
+        c->GetNeedFillMultiInfo(), 1);
+    // The list holds each goods once; the text may name one several times.
+    QHash<qint64, TqzGoodsInfo *> byId;
+    for (int i = 0; goods && i < goods->GetCount(); ++i)
+        byId.insert(goods->GetItem(i)->id, goods->GetItem(i));
+    for (const QString &part : goodsIdText.split(u';', Qt::SkipEmptyParts)) {
+        TqzGoodsInfo *info = byId.value(QString(part).remove(u'~').toLongLong());
+        if (!info)
+            continue;
+        if (TqzClientDBUtils::DataSetInEdit(*lines))
+            lines->Post();
+        lines->Append();
+        handler->BillDataObject->SetDetailValueBatch(
+            {{QStringLiteral("id_"), Framework()->GetId()}, {QStringLiteral("INOUT"), inOut}});
+        handler->AddDetailGoods(info);
+        if (!lines->FieldByName(QStringLiteral("Goods_Id")).IsNull())
+            handler->Recalc->CalcTotalMoney(*lines);
+        if (TqzClientDBUtils::DataSetInEdit(*lines))
+            lines->Post();
+    }
 }
 
 TdxLayoutItem *TfmTestBill::FindLayoutItem(QWidget *control)

@@ -82,8 +82,11 @@ public:
     void AfterNewBill() override;
     void BeforeSave() override {}
     void AfterSave() override;
-    void InitExportHeaderControls(TqzBillDataExchange *) override {}
-    void AddDetailGoods(const QString &, int) override {}
+    // The header edits under their layout items' captions.
+    void InitExportHeaderControls(TqzBillDataExchange *dataExchange) override;
+    // The lines of the goods of an id text ("~101~;~102~"): the goods' data
+    // in one call, then a line each through the handler.
+    void AddDetailGoods(const QString &goodsIdText, int count) override;
     bool IsFieldVisible(const QString &fieldName) override;
     TdxLayoutGroup *GetAttachmentGroup() override { return m_attachments; }
     TcxGridDBColumn *ColumnByField(const QString &fieldName) override { return GetGridColumn(fieldName); }
@@ -105,6 +108,7 @@ private:
     TdxLayoutGroup *m_attachments;
     TqzPaymentBox *m_payment;
     TcxCustomEdit *m_curMoney;
+    QList<QWidget *> m_headerEdits;
     QPointer<TqzBillActionBase> m_handler;
     TcxGrid *m_grid;
     TcxGridDBTableView *m_view;

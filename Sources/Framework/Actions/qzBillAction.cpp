@@ -1,5 +1,7 @@
 #include "qzBillAction.h"
 
+#include "qzBillActionExport.h"
+
 #include "qzAttachment.h"
 #include "qzBillConfig.h"
 #include "qzBillDataObject.h"
@@ -114,8 +116,8 @@ void TqzBillActionHandler::InitClasses()
     GoodsListClass = HelperClassOf<TqzBillGoodsList>();
     ValidatorClass = HelperClassOf<TqzBillValidator>();
     SequenceProcessorClass = [](TqzBillActionHandler *h) -> QObject * { return new TqzBillSequenceProcessor(h); };
-    ImportClass = nullptr;
-    ExportClass = nullptr;
+    ImportClass = [](TqzBillActionHandler *h) -> QObject * { return new TqzBillImport(h); };
+    ExportClass = [](TqzBillActionHandler *h) -> QObject * { return new TqzBillExport(h); };
 }
 
 template <class T>
@@ -221,6 +223,7 @@ QWidget *TqzBillActionHandler::CreateActionForm()
     }
     if (!AttachmentController)
         AttachmentController = new TqzAttachmentController(this);
+    InitExportHeaderControls();
     return form;
 }
 
@@ -954,6 +957,27 @@ void TqzBillActionHandler::RefreshPrintCount()
     const std::unique_ptr<TqzBillPrintedInfo> info = print->GetBillPrintedInfo(BillId);
     TdxLayoutItem *item = TqzClientUtils::FindLayOutItem(GetActionForm(), QStringLiteral("lcBillPrintCount"));
     item->SetCaption(QString::number(info ? info->PrintCount : 0));
+}
+
+TqzBillExport *TqzBillActionHandler::GetBillExport()
+{
+    return qobject_cast<TqzBillExport *>(m_export.get());
+}
+
+TqzBillImport *TqzBillActionHandler::GetBillImport()
+{
+    return qobject_cast<TqzBillImport *>(m_import.get());
+}
+
+void TqzBillActionHandler::InitExportHeaderControls()
+{
+    IqzBillForm *form = GetFormIntf();
+    if (!form)
+        return;
+    if (TqzBillImport *import = GetBillImport())
+        form->InitExportHeaderControls(import);
+    if (TqzBillExport *exporter = GetBillExport())
+        form->InitExportHeaderControls(exporter);
 }
 
 void TqzBillActionHandler::AttachFile()

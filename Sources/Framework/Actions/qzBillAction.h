@@ -36,6 +36,9 @@ class TqzAttachmentController;
 class TqzBillDataSetAccessor;
 class TqzBillFieldAliases;
 class TqzBillPrinter;
+class TqzBillDataExchange;
+class TqzBillExport;
+class TqzBillImport;
 class TqzPrinter;
 class TqzBillPoster;
 class TqzDetailDataSetAccessor;
@@ -239,6 +242,12 @@ public:
     TqzBillPrinter *GetBillPrinter();
     // Made at the first label print, kept with the handler.
     TqzBarCodePrinter *GetBarCodePrinter();
+    // The exchange workbooks, made by CreateObjects from ExportClass and
+    // ImportClass (nullptr when a class is empty); the form registers its
+    // header controls with both (InitExportHeaderControls).
+    TqzBillExport *GetBillExport();
+    TqzBillImport *GetBillImport();
+    void InitExportHeaderControls();
     // --- goods lines (qzBillAction_Goods.cpp) ---------------------------
     // Prepares the shared goods selector before the bill form opens it;
     // aborts with a tip when prices or discounts follow the partner and

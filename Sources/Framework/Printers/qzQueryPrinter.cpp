@@ -3,6 +3,7 @@
 #include "Actions/qzQueryActions.h"
 #include "qzClientClasses.h"
 #include "qzClientIntf.h"
+#include "qzClientUtils.h"
 #include "qzFormAction.h"
 #include "qzFramework.h"
 

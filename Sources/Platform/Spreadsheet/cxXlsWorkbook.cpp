@@ -1,15 +1,22 @@
 #include "cxXlsWorkbook.h"
 
+#include "AnsiCodePage.h"
+#include "XlsReader.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 // The file is a compound document (512-byte sectors) holding one stream,
-// "Workbook": the globals (fonts, cell formats, the sheets' names and
-// offsets) followed by each sheet's cells. Texts are LABEL records in
-// UTF-16 (or one byte per character where all fit), numbers NUMBER
-// records in the general format.
+// "Workbook": the globals (protection, fonts, number formats, cell formats,
+// the sheets' names and offsets) followed by each sheet's column widths and
+// cells. Texts are LABEL records in UTF-16 (or one byte per character where
+// all fit), numbers NUMBER records in the general format, dates NUMBER
+// records (days since 1899-12-30) in a date format, truth values BOOLERR.
 
 namespace {
 
@@ -97,21 +104,58 @@ QByteArray xlsFont()
     return b.data();
 }
 
-QByteArray xlsXf(bool style)
+// Cell formats 15, 16 and 17: general, date, date and time.
+constexpr quint16 kXfGeneral = 15, kXfDate = 16, kXfDateTime = 17;
+constexpr quint16 kFormatDate = 164, kFormatDateTime = 165;
+
+QByteArray xlsXf(bool style, quint16 format = 0)
 {
     XlsBytes b;
-    b.u16(0);                       // font
-    b.u16(0);                       // general format
+    b.u16(0); // font
+    b.u16(format);
     b.u16(style ? 0xFFF5 : 0x0001); // style XF / cell XF of style 0
     b.u16(0x0020);
-    b.u16(0);
+    b.u16(format ? 0x0400 : 0); // a cell format of its own: its number format counts
     b.u32(0);
     b.u32(0);
     b.u16(0x20C0);
     return b.data();
 }
 
+QByteArray xlsFormat(quint16 index, const QString &code)
+{
+    XlsBytes b;
+    b.u16(index);
+    b.u16(quint16(code.size()));
+    b.chars(code);
+    return b.data();
+}
+
+double xlsDateSerial(const QVariant &value)
+{
+    static const QDate epoch(1899, 12, 30);
+    if (value.typeId() == QMetaType::QDate)
+        return double(epoch.daysTo(value.toDate()));
+    const QDateTime at = value.toDateTime();
+    return double(epoch.daysTo(at.date())) + at.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// Characters as a column shows them: a wide one takes two places.
+int xlsTextWidth(const QString &text)
+{
+    int width = 0;
+    for (QChar c : text)
+        width += c.unicode() < 0x100 ? 1 : 2;
+    return width;
+}
+
 } // namespace
+
+bool TcxXlsSheet::Range::Overlaps(const Range &other) const
+{
+    return !IsEmpty() && !other.IsEmpty() && firstRow <= other.lastRow && other.firstRow <= lastRow
+           && firstColumn <= other.lastColumn && other.firstColumn <= lastColumn;
+}
 
 void TcxXlsSheet::SetCell(int row, int column, const QVariant &value)
 {
@@ -148,6 +192,69 @@ bool TcxXlsSheet::IsNumber(const QVariant &value)
     }
 }
 
+TcxXlsSheet::Range TcxXlsSheet::UsedRange() const
+{
+    if (m_cells.empty())
+        return {};
+    Range used{MaxRows, MaxColumns, -1, -1};
+    used.firstRow = m_cells.begin()->first.first;
+    used.lastRow = m_cells.rbegin()->first.first;
+    for (const auto &[at, value] : m_cells) {
+        used.firstColumn = std::min(used.firstColumn, at.second);
+        used.lastColumn = std::max(used.lastColumn, at.second);
+    }
+    return used;
+}
+
+bool TcxXlsSheet::HasMergedCellsIn(const Range &range) const
+{
+    for (const Range &merged : m_merged)
+        if (merged.Overlaps(range))
+            return true;
+    return false;
+}
+
+void TcxXlsSheet::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= MaxColumns)
+        return;
+    if (width <= 0)
+        m_widths.erase(column);
+    else
+        m_widths[column] = std::min(width, 255 * 256);
+}
+
+int TcxXlsSheet::ColumnWidth(int column) const
+{
+    const auto found = m_widths.find(column);
+    return found == m_widths.end() ? 0 : found->second;
+}
+
+void TcxXlsSheet::AutoFit(const Range &range)
+{
+    if (range.IsEmpty())
+        return;
+    std::map<int, int> longest;
+    for (auto it = m_cells.lower_bound({range.firstRow, 0}); it != m_cells.end() && it->first.first <= range.lastRow;
+         ++it) {
+        const int column = it->first.second;
+        if (column < range.firstColumn || column > range.lastColumn)
+            continue;
+        const QVariant &value = it->second;
+        QString shown;
+        if (value.typeId() == QMetaType::QDate)
+            shown = value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        else if (value.typeId() == QMetaType::QDateTime)
+            shown = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        else
+            shown = value.toString();
+        int &width = longest[column];
+        width = std::max(width, xlsTextWidth(shown));
+    }
+    for (const auto &[column, width] : longest)
+        SetColumnWidth(column, (width + 2) * 256);
+}
+
 QVariant TcxXlsSheet::Cell(int row, int column) const
 {
     const auto found = m_cells.find({row, column});
@@ -158,6 +265,16 @@ QByteArray TcxXlsSheet::Records() const
 {
     XlsBytes out;
     xlsRecord(out, 0x0809, xlsBof(0x0010));
+    for (const auto &[column, width] : m_widths) {
+        XlsBytes info;
+        info.u16(quint16(column));
+        info.u16(quint16(column));
+        info.u16(quint16(width));
+        info.u16(kXfGeneral);
+        info.u16(0x0002); // set by hand
+        info.u16(0);
+        xlsRecord(out, 0x007D, info.data());
+    }
     int rows = 0, columns = 0;
     for (const auto &[at, value] : m_cells) {
         rows = std::max(rows, at.first + 1);
@@ -170,26 +287,36 @@ QByteArray TcxXlsSheet::Records() const
     dims.u16(quint16(columns));
     dims.u16(0);
     xlsRecord(out, 0x0200, dims.data());
-    XlsBytes window;
-    window.u16(0x06B6);
-    window.zeros(16);
-    xlsRecord(out, 0x023E, window.data());
     for (const auto &[at, value] : m_cells) {
         XlsBytes cell;
         cell.u16(quint16(at.first));
         cell.u16(quint16(at.second));
-        cell.u16(15); // the first cell XF
-        const bool number = IsNumber(value);
-        if (number) {
+        const int type = value.typeId();
+        if (IsNumber(value)) {
+            cell.u16(kXfGeneral);
             cell.f64(value.toDouble());
             xlsRecord(out, 0x0203, cell.data());
+        } else if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
+            cell.u16(type == QMetaType::QDate ? kXfDate : kXfDateTime);
+            cell.f64(xlsDateSerial(value));
+            xlsRecord(out, 0x0203, cell.data());
+        } else if (type == QMetaType::Bool) {
+            cell.u16(kXfGeneral);
+            cell.u8(value.toBool() ? 1 : 0);
+            cell.u8(0);
+            xlsRecord(out, 0x0205, cell.data());
         } else {
+            cell.u16(kXfGeneral);
             const QString text = value.toString();
             cell.u16(quint16(text.size()));
             cell.chars(text);
             xlsRecord(out, 0x0204, cell.data());
         }
     }
+    XlsBytes window;
+    window.u16(0x06B6);
+    window.zeros(16);
+    xlsRecord(out, 0x023E, window.data());
     // MERGEDCELLS holds at most 1,026 ranges a record.
     for (size_t from = 0; from < m_merged.size(); from += 1026) {
         const size_t count = std::min<size_t>(1026, m_merged.size() - from);
@@ -216,6 +343,42 @@ void TcxXlsSheet::MergeCells(int firstRow, int firstColumn, int lastRow, int las
         m_merged.push_back({firstRow, firstColumn, lastRow, lastColumn});
 }
 
+void TcxXlsWorkbook::DeleteSheet(int index)
+{
+    if (index >= 0 && index < SheetCount())
+        m_sheets.erase(m_sheets.begin() + index);
+}
+
+void TcxXlsWorkbook::Clear()
+{
+    m_sheets.clear();
+    m_protected = false;
+    m_passwordHash = 0;
+}
+
+// The format's password verifier: the password's bytes (the ANSI code page)
+// rotated and folded from the last to the first, then its length and a
+// constant.
+quint16 TcxXlsWorkbook::HashPassword(const QString &password)
+{
+    const QByteArray bytes = AnsiCodePage::fromUnicode(password);
+    quint16 hash = 0;
+    for (qsizetype i = bytes.size(); i > 0; --i) {
+        hash = quint16(((hash >> 14) & 0x01) | ((hash << 1) & 0x7FFF));
+        hash ^= quint8(bytes.at(i - 1));
+    }
+    hash = quint16(((hash >> 14) & 0x01) | ((hash << 1) & 0x7FFF));
+    hash ^= quint16(bytes.size());
+    hash ^= 0xCE4B;
+    return hash;
+}
+
+void TcxXlsWorkbook::Protect(const QString &password)
+{
+    m_protected = true;
+    m_passwordHash = password.isEmpty() ? 0 : HashPassword(password);
+}
+
 TcxXlsSheet &TcxXlsWorkbook::AddSheet(const QString &name)
 {
     QString clean;
@@ -237,6 +400,15 @@ QByteArray TcxXlsWorkbook::WorkbookStream() const
     XlsBytes codePage;
     codePage.u16(1200);
     xlsRecord(out, 0x0042, codePage.data());
+    if (m_protected) {
+        XlsBytes on;
+        on.u16(1);
+        xlsRecord(out, 0x0019, on.data()); // WINDOWPROTECT
+        xlsRecord(out, 0x0012, on.data()); // PROTECT
+        XlsBytes hash;
+        hash.u16(m_passwordHash);
+        xlsRecord(out, 0x0013, hash.data()); // PASSWORD
+    }
     XlsBytes window;
     window.u16(0);
     window.u16(0);
@@ -248,13 +420,18 @@ QByteArray TcxXlsWorkbook::WorkbookStream() const
     window.u16(1);
     window.u16(0x0258);
     xlsRecord(out, 0x003D, window.data());
-    // Five fonts (index 4 is never used), fifteen style formats and one
-    // cell format, and the style "Normal": what readers expect to find.
+    // Five fonts (index 4 is never used), two date formats, fifteen style
+    // formats and three cell formats, and the style "Normal": what readers
+    // expect to find.
     for (int i = 0; i < 5; ++i)
         xlsRecord(out, 0x0031, xlsFont());
+    xlsRecord(out, 0x041E, xlsFormat(kFormatDate, QStringLiteral("yyyy-mm-dd")));
+    xlsRecord(out, 0x041E, xlsFormat(kFormatDateTime, QStringLiteral("yyyy-mm-dd hh:mm:ss")));
     for (int i = 0; i < 15; ++i)
         xlsRecord(out, 0x00E0, xlsXf(true));
     xlsRecord(out, 0x00E0, xlsXf(false));
+    xlsRecord(out, 0x00E0, xlsXf(false, kFormatDate));
+    xlsRecord(out, 0x00E0, xlsXf(false, kFormatDateTime));
     XlsBytes style;
     style.u16(0x8000);
     style.u8(0);
@@ -376,4 +553,17 @@ void TcxXlsWorkbook::SaveToFile(const QString &fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw EcxXlsError(QStringLiteral("不能保存文件：%1").arg(fileName));
+}
+
+TcxXlsWorkbook TcxXlsWorkbook::LoadFromData(const QByteArray &data)
+{
+    return TXlsReader(data).Read();
+}
+
+TcxXlsWorkbook TcxXlsWorkbook::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EcxXlsError(QStringLiteral("不能打开文件：%1").arg(fileName));
+    return LoadFromData(file.readAll());
 }

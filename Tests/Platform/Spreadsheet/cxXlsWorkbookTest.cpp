@@ -1,8 +1,10 @@
 // The spreadsheet writer, its files read back by xls2csv.
 #include "cxXlsWorkbook.h"
 
+#include "LibreOffice.h"
 #include "SpreadsheetText.h"
 #include "TestFolders.h"
+#include "TestText.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -50,6 +52,41 @@ TEST(cxXlsWorkbook, ALargeSheetReadsBackWhole)
     ASSERT_EQ(read.size(), rows);
     EXPECT_EQ(read.first().section(u'\t', 0, 1), QStringLiteral("0\t1"));
     EXPECT_EQ(read.last().section(u'\t', 19, 19), QString::number((rows - 1) * 100 + 19));
+}
+
+// A protected workbook of several sheets with dates and truth values, as
+// the two outside readers show it (LibreOffice shows a truth value as 1).
+TEST(cxXlsWorkbook, OtherProgramsReadEverySheetOfAProtectedBook)
+{
+    TestSupport::TempDir dir;
+    TcxXlsWorkbook book;
+    TcxXlsSheet &first = book.AddSheet(QStringLiteral("FileInfo"));
+    first.SetCell(0, 0, QStringLiteral("Key"));
+    first.SetCell(1, 0, QStringLiteral("标记"));
+    TcxXlsSheet &second = book.AddSheet(QStringLiteral("单据表头"));
+    second.SetCell(0, 0, QStringLiteral("日期"));
+    second.SetCell(0, 1, QStringLiteral("时间"));
+    second.SetCell(0, 2, QStringLiteral("是否"));
+    second.SetCell(1, 0, QDate(2026, 12, 15));
+    second.SetCell(1, 1, QDateTime(QDate(2026, 12, 15), QTime(9, 5)));
+    second.SetCell(1, 2, true);
+    second.AutoFit(second.UsedRange());
+    book.Protect(QStringLiteral("secret"));
+    const QString file = dir.filePath(QStringLiteral("book.xls"));
+    book.SaveToFile(file);
+    // xls2csv shows dates of such formats as their day numbers and leaves
+    // truth values out.
+    EXPECT_EQ(TestSupport::SpreadsheetRows(file),
+              QStringList({QStringLiteral("Key"), QStringLiteral("标记"), QStringLiteral("\f日期\t时间\t是否"),
+                           QStringLiteral("46371\t46371.3784722222")}));
+    if (TestSupport::LibreOfficeProgram().isEmpty())
+        GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+    const auto sheets = TestSupport::LibreOfficeSheets(file, dir.filePath(QStringLiteral("csv")));
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].first, QStringLiteral("FileInfo"));
+    EXPECT_EQ(sheets[0].second, QStringLiteral("Key\n标记"));
+    EXPECT_EQ(sheets[1].first, QStringLiteral("单据表头"));
+    EXPECT_EQ(sheets[1].second, QStringLiteral("日期,时间,是否\n2026-12-15,2026-12-15 09:05:00,1"));
 }
 
 TEST(cxXlsWorkbook, WhatASheetCannotHoldIsRefused)
