@@ -374,24 +374,27 @@ TEST_F(ProfileProceduresTest, CreateGoodsInfoMatchesOrCreates)
     goods(501, 501, 1, QStringLiteral("可乐"), QStringLiteral("瓶"), QStringLiteral("K1"), QStringLiteral("6900001"));
     exec(QStringLiteral("insert into goodsbarcodes (id_, goodsid, barcode) values (551, 501, '1690001')"));
     const QString call = QStringLiteral(
-        "select agoodsid from p_create_goodsinfo(?, ?, ?, ?, ?, ?, '', '', '', '', ?, 401, ?, ?, ?, '', '', '', ?, ?, '', 0)");
+        "select agoodsid from p_create_goodsinfo(?, ?, ?, ?, ?, ?, '', '', '', '', ?, 401, ?, ?, ?, '', '', '', ?, ?, '', 0, ?)");
     const auto create = [&](const QString &name, const QString &code, const QString &barcode, int matchType,
-                            int createIt, const QString &warranty = QString()) {
+                            int createIt, const QString &warranty = QString(), const QString &storePlace = QString()) {
         return value(call, {name, code, QStringLiteral("瓶"), barcode, QString(), QStringLiteral("XX"), matchType,
-                            createIt, warranty, QStringLiteral("abc"), 3.5, 2.8}).toLongLong();
+                            createIt, warranty, QStringLiteral("abc"), 3.5, 2.8, storePlace}).toLongLong();
     };
-    // Matching: by code, by (additional) bar code, by name.
-    EXPECT_EQ(create(QStringLiteral("别名"), QStringLiteral("K1"), QString(), 0, 1), 501);
-    EXPECT_EQ(create(QStringLiteral("别名"), QString(), QStringLiteral("1690001"), 1, 1), 501);
-    EXPECT_EQ(create(QStringLiteral("可乐"), QString(), QString(), 2, 1), 501);
+    // Matching by the client's numbers: 0 name, 1 code, 2 (additional) bar
+    // code.
+    EXPECT_EQ(create(QStringLiteral("别名"), QStringLiteral("K1"), QString(), 1, 1), 501);
+    EXPECT_EQ(create(QStringLiteral("别名"), QString(), QStringLiteral("1690001"), 2, 1), 501);
+    EXPECT_EQ(create(QStringLiteral("可乐"), QString(), QString(), 0, 1), 501);
     // No match and nothing to create: 0.
-    EXPECT_EQ(create(QStringLiteral("雪碧"), QStringLiteral("K2"), QString(), 0, 0), 0);
+    EXPECT_EQ(create(QStringLiteral("雪碧"), QStringLiteral("K2"), QString(), 1, 0), 0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from goods")).toInt(), 1);
 
-    // Created: a base goods of the class with its prices in the shop;
-    // day counts that are no numbers count as none.
-    const qint64 id = create(QStringLiteral("雪碧"), QStringLiteral("K2"), QStringLiteral("6900002"), 0, 1,
-                             QStringLiteral("30"));
+    // Created: a base goods of the class with its prices in the shop and
+    // its store place; day counts that are no numbers count as none.
+    const qint64 id = create(QStringLiteral("雪碧"), QStringLiteral("K2"), QStringLiteral("6900002"), 1, 1,
+                             QStringLiteral("30"), QStringLiteral(" A-01 "));
+    EXPECT_EQ(S(value(QStringLiteral("select storeplace from goodsstoreplace where goodsid = ?"), {id})),
+              QStringLiteral("A-01"));
     ASSERT_GE(id, 1000000);
     const Row row = rows(QStringLiteral("select basegoodsid, rate, goodsclass_id, warranty, warndays, code_, py_ "
                                         "from goods where id_ = ?"), {id}).value(0);
@@ -407,7 +410,7 @@ TEST_F(ProfileProceduresTest, CreateGoodsInfoMatchesOrCreates)
     EXPECT_DOUBLE_EQ(D(value(QStringLiteral("select price from goodsprices where goodsid = ? and priceid = 1 and shopid = 2"), {id})), 2.8);
 
     EXPECT_TRUE(errorOf(call, {QStringLiteral(" "), QString(), QString(), QString(), QString(), QString(), 9, 1,
-                               QString(), QString(), 0.0, 0.0}).contains(QStringLiteral("商品名称不能为空")));
+                               QString(), QString(), 0.0, 0.0, QString()}).contains(QStringLiteral("商品名称不能为空")));
 }
 
 TEST_F(ProfileProceduresTest, SerialNumberAndCostMethodChangesWaitForEmptyStock)
