@@ -21,13 +21,16 @@
 #include "DADataSource.h"
 #include "cxGrid.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -468,6 +471,46 @@ TEST_F(BillSequenceTest, AFastAddTakesConsecutiveIds)
     // The block is the server's: the next id lies beyond it.
     EXPECT_GT(Framework()->GetId(), first + 2);
     EXPECT_EQ(Serials(h)->BillOutStockList.count(LineId(h)), 1u);
+}
+
+// Photographs the dialog into QZ_SHOT_DIR when it is set (run under an X
+// server to look at it): entering a purchase's numbers, choosing a sale's
+// from stock with a foreign number typed, and the audited purchase's.
+TEST_F(BillSequenceTest, ShotsOfTheDialog)
+{
+    const QString folder = qEnvironmentVariable("QZ_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QZ_SHOT_DIR is not set";
+    const auto shot = [&folder](TfmSequenceCode &d, const char *name) {
+        QTest::qWait(200);
+        d.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    StartClient();
+    TqzBillActionHandler *purchase = Run(QStringLiteral("SerialPurchase"), kVendor);
+    ASSERT_NE(purchase, nullptr);
+    AddPhoneLine(purchase, 1, OnSerialDialog([&](TfmSequenceCode &d) {
+                     BatchAdd(d, QStringLiteral("SN"), 8, 11, 3, QStringLiteral("X"));
+                     d.edRemark->setPlainText(QStringLiteral("首批到货"));
+                     Type(d, QStringLiteral("SN100X"));
+                     shot(d, "fmSequenceCode-entry");
+                 }));
+    purchase->SaveBill();
+    purchase->PostBill();
+    ASSERT_EQ(purchase->BillStatus, bsAudited);
+    {
+        ModalAnswers modal({OnSerialDialog([&](TfmSequenceCode &d) { shot(d, "fmSequenceCode-readonly"); }, false)});
+        Serials(purchase)->OnQtyDblClick(nullptr);
+    }
+    CloseBills();
+
+    TqzBillActionHandler *sale = Run(QStringLiteral("SerialSale"), kCustomer);
+    ASSERT_NE(sale, nullptr);
+    AddPhoneLine(sale, -1, OnSerialDialog([&](TfmSequenceCode &d) {
+                     Type(d, QStringLiteral("SN009X"));
+                     Type(d, QStringLiteral("SN010X"));
+                     Type(d, QStringLiteral("QT777"));
+                     shot(d, "fmSequenceCode-selection");
+                 }));
 }
 
 // The dialog on its own, over a serial table of its own.
