@@ -307,6 +307,101 @@ TEST_F(BillSequenceTest, TheStockListStandsAsAtTheEndOfAnEarlierDay)
     EXPECT_EQ(stock(before), QString());
 }
 
+// The history follows the numbers through a move between store houses and
+// the red-word copy that moves them back, each bill posted by the
+// profile's engine: bought four days ago, SN1 and SN2 moved to the shop two
+// days ago and moved back yesterday by the copy, SN3 moved and left there.
+TEST_F(BillSequenceTest, TheStockListFollowsAMoveAndItsRedWordCopy)
+{
+    const auto day = [](int daysAgo) {
+        return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(12, 0))
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    };
+    // A bill of one line of the phone with its numbers, posted; a copy
+    // (special) takes the source's lines as its own old ones and their
+    // numbers stay on the source.
+    const auto post = [&](qint64 id, int type, int daysAgo, const QString &partner, qint64 src, qint64 dest,
+                          int inOut, const QStringList &codes, qint64 special = 0) {
+        ExecSQL(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                               "TOTALMONEY, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, OPERATOR_ID, SPECIAL_ID) VALUES "
+                               "(%1, 'S%1', '%2', %3, 2, 0, %4, %5, %6, %7, %8, %9)")
+                    .arg(id)
+                    .arg(day(daysAgo))
+                    .arg(type)
+                    .arg(partner)
+                    .arg(codes.size() * 1000)
+                    .arg(dest)
+                    .arg(src > 0 ? QString::number(src) : QStringLiteral("NULL"))
+                    .arg(kAdministrator)
+                    .arg(special > 0 ? QString::number(special) : QStringLiteral("NULL")));
+        ExecSQL(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                               "DISCRATE, DISCPRICE, TOTALMONEY, TAX, INOUT, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, "
+                               "POSINDEX, OLDID) VALUES (%1, %2, %3, %3, 1, %4, 1000, 100, 1000, %5, 0, %6, %7, %8, 1, %9)")
+                    .arg(id + 1)
+                    .arg(id)
+                    .arg(kPhone)
+                    .arg(codes.size())
+                    .arg(codes.size() * 1000)
+                    .arg(inOut)
+                    .arg(dest)
+                    .arg(src > 0 ? QString::number(src) : QStringLiteral("NULL"))
+                    .arg(special > 0 ? QString::number(special + 1) : QStringLiteral("NULL")));
+        for (int i = 0; i < codes.size(); ++i)
+            ExecSQL(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE, ISNEW) "
+                                   "VALUES (%1, %2, %3, %4, '%5', %6)")
+                        .arg(id + 2 + i)
+                        .arg(kPhone)
+                        .arg(id)
+                        .arg(id + 1)
+                        .arg(codes[i])
+                        .arg(inOut == 1 ? 1 : 0));
+        const QString refusal = Value(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL_EX(%1, %2, '', 0, 1)")
+                                          .arg(id)
+                                          .arg(special > 0 ? 1 : 0))
+                                    .toString();
+        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    };
+    constexpr int kPurchase = 41, kMove = 1667;
+    const QString vendor = QString::number(kVendor);
+    ASSERT_NO_FATAL_FAILURE(post(950000, kPurchase, 4, vendor, 0, kMainStore, 1, {"SN1", "SN2", "SN3"}));
+    ASSERT_NO_FATAL_FAILURE(post(950100, kMove, 2, QStringLiteral("NULL"), kMainStore, kShopStore, 0, {"SN1", "SN2"}));
+    ASSERT_NO_FATAL_FAILURE(post(950200, kMove, 2, QStringLiteral("NULL"), kMainStore, kShopStore, 0, {"SN3"}));
+    ASSERT_NO_FATAL_FAILURE(post(950300, kMove, 1, QStringLiteral("NULL"), kMainStore, kShopStore, 0, {}, 950100));
+    ASSERT_EQ(Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = 950100")).toInt(), 2);
+
+    // Each number with the store house it stood in (any store house), and
+    // the lists of the two store houses.
+    const auto where = [this](const QString &asAt, qint64 store) {
+        return Value(QStringLiteral("SELECT LIST(SEQUENCECODE || ':' || IIF(STOREHOUSEID = %1, 'main', 'shop'), ',') "
+                                    "FROM (SELECT SEQUENCECODE, STOREHOUSEID FROM P_SEQUENCESELECTOR(%2, %3, 0, '%4') "
+                                    "ORDER BY SEQUENCECODE)")
+                         .arg(kMainStore)
+                         .arg(kPhone)
+                         .arg(store)
+                         .arg(asAt))
+            .toString();
+    };
+    const auto asAt = [](int daysAgo) { return QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate); };
+    const struct
+    {
+        QString asAt;
+        QString all, main, shop;
+    } cases[] = {
+        {asAt(5), QString(), QString(), QString()},
+        {asAt(4), "SN1:main,SN2:main,SN3:main", "SN1:main,SN2:main,SN3:main", QString()},
+        {asAt(3), "SN1:main,SN2:main,SN3:main", "SN1:main,SN2:main,SN3:main", QString()},
+        {asAt(2), "SN1:shop,SN2:shop,SN3:shop", QString(), "SN1:shop,SN2:shop,SN3:shop"},
+        {asAt(1), "SN1:main,SN2:main,SN3:shop", "SN1:main,SN2:main", "SN3:shop"},
+        {QStringLiteral("1900-01-01"), "SN1:main,SN2:main,SN3:shop", "SN1:main,SN2:main", "SN3:shop"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asAt.toStdString());
+        EXPECT_EQ(where(c.asAt, 0), c.all);
+        EXPECT_EQ(where(c.asAt, kMainStore), c.main);
+        EXPECT_EQ(where(c.asAt, kShopStore), c.shop);
+    }
+}
+
 TEST_F(BillSequenceTest, ANumberTwiceInTheBillStopsTheSave)
 {
     StartClient();
