@@ -75,19 +75,7 @@ struct Client : BillScreen
                                  {QStringLiteral("DestStorehouse_Id"), kMainStore},
                                  {QStringLiteral("Operator_Id"), kAdministrator}});
         data->PostBillDataSet();
-        TDADataTable *lines = handler->GetDetailDataSet();
-        for (int i = 0; i < kLines; ++i) {
-            lines->Append();
-            data->SetDetailValueBatch({{QStringLiteral("id_"), Framework()->GetId()},
-                                       {QStringLiteral("Goods_Id"), kFirstGoods + i},
-                                       {QStringLiteral("BaseGoodsId"), kFirstGoods + i},
-                                       {QStringLiteral("GoodsRate"), 1},
-                                       {QStringLiteral("INOUT"), 1},
-                                       {QStringLiteral("Qty"), 1 + i % 7},
-                                       {QStringLiteral("Price"), 0.5 + i % 13}});
-            handler->Recalc->CalcTotalMoney(*lines);
-            lines->Post();
-        }
+        AddPurchaseLines(kLines, kFirstGoods);
     }
 };
 

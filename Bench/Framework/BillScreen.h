@@ -8,11 +8,15 @@
 #include "ClerkClient.h"
 
 #include "Actions/qzBillAction.h"
+#include "Actions/qzBillDataObject.h"
+#include "Actions/qzBillRecalc.h"
+#include "qzClientDBUtils.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
 #include "qzClientClasses.h"
 #include "qzLogin.h"
 
+#include "DADataTable.h"
 #include "cxPageControl.h"
 #include "dxBar.h"
 
@@ -77,6 +81,34 @@ struct BillScreen
         handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(action));
         if (!handler)
             qFatal("no %s handler", qPrintable(action));
+    }
+    // The changes of the bill on screen dropped, as after a save.
+    void DropChanges()
+    {
+        for (TDADataTable *table : handler->GetBillDataSetsNotNil())
+            if (table->State() == TDADatasetState::Edit || table->State() == TDADatasetState::Insert)
+                table->Post();
+        TqzClientDBUtils::ClearDeltas(handler->GetBillDataSetsNotNil());
+        handler->NewBillPending = false;
+    }
+    // Lines of an incoming bill on screen, goods firstGoods + i on line i,
+    // written as the bill form writes them.
+    void AddPurchaseLines(int count, qint64 firstGoods)
+    {
+        TqzBillDataObject *data = handler->BillDataObject;
+        TDADataTable *lines = handler->GetDetailDataSet();
+        for (int i = 0; i < count; ++i) {
+            lines->Append();
+            data->SetDetailValueBatch({{QStringLiteral("id_"), Framework()->GetId()},
+                                       {QStringLiteral("Goods_Id"), firstGoods + i},
+                                       {QStringLiteral("BaseGoodsId"), firstGoods + i},
+                                       {QStringLiteral("GoodsRate"), 1},
+                                       {QStringLiteral("INOUT"), 1},
+                                       {QStringLiteral("Qty"), 1 + i % 7},
+                                       {QStringLiteral("Price"), 0.5 + i % 13}});
+            handler->Recalc->CalcTotalMoney(*lines);
+            lines->Post();
+        }
     }
     ~BillScreen()
     {

@@ -70,14 +70,7 @@ struct Client : BillScreen
     ~Client() { forget(); }
 
     // The changes of the bill on screen dropped, as after a save.
-    void forget()
-    {
-        for (TDADataTable *table : handler->GetBillDataSetsNotNil())
-            if (table->State() == TDADatasetState::Edit || table->State() == TDADatasetState::Insert)
-                table->Post();
-        TqzClientDBUtils::ClearDeltas(handler->GetBillDataSetsNotNil());
-        handler->NewBillPending = false;
-    }
+    void forget() { DropChanges(); }
     void newBill()
     {
         forget();

@@ -1,0 +1,183 @@
+// Bill exchange workbooks of purchases of 1,000 and 10,000 lines on the
+// bill screen, over 127.0.0.1 to the server program's data module on a copy
+// of the demo profile with 10,000 goods of a hardware shop, through the
+// built qzSystem.so, qzBillActions.so and the test bill module
+// qzTestBills.so, logged in as the administrator; each beside its
+// yardstick in the same run, at both sizes so that the ratio shows no step
+// growing faster than the lines:
+//
+//   ExportBill         the saved bill on screen written by the handler's
+//                      export to a ".qzp" workbook: the bill's check, the
+//                      three sheets with the goods' attributes, fitted and
+//                      protected (opening the bill is not timed)
+//   WriteCellsAlone    the yardstick: the same workbook's cells saved to a
+//                      file again
+//   ImportBill         that workbook read into a new purchase by the
+//                      handler's import: the file read, the mapping dialog
+//                      set up and confirmed, the goods of the lines fetched
+//                      in one call, the lines added and recalculated
+//   ReadCellsAlone     the yardstick: the same workbook's file read
+
+#include "BillScreen.h"
+#include "DemoProfileRows.h"
+#include "TestDatabase.h"
+
+#include "Actions/qzBillAction.h"
+#include "Actions/qzBillActionExport.h"
+#include "Actions/qzBillDataObject.h"
+#include "Actions/qzBillRecalc.h"
+#include "fuImportMapping.h"
+#include "qzClientClasses.h"
+#include "qzClientDBUtils.h"
+
+#include "DADataTable.h"
+#include "cxXlsWorkbook.h"
+
+#include <QtCore/QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+const QString kProfile = QStringLiteral("交换账套");
+constexpr qint64 kVendor = 10801;    // 华南饮品批发有限公司
+constexpr qint64 kMainStore = 10301; // 主仓库
+constexpr int kMostLines = 10000;
+constexpr qint64 kFirstGoods = 400000;
+
+// The server with the grown profile and the administrator's client with
+// the purchase screen open; a saved bill and its exported workbook for
+// each size.
+struct Client : BillScreen
+{
+    TestSupport::TempDir files{QStringLiteral("exchange")};
+    std::map<int, qint64> bills;
+    std::map<int, QString> workbooks;
+
+    Client()
+        : BillScreen(kProfile, QStringLiteral("Purchase"), [](const QString &database) {
+              TestSupport::AddHardwareGoods(database, kMostLines, kFirstGoods);
+              TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
+          })
+    {
+        ClientConfig()->NewBillAfterPost = false;
+        ClientConfig()->NewBillNumberAfterPost = false;
+        TqzBillImport::SetMappingDialog([](TqzBillImport *import) {
+            TfmImportMapping form;
+            form.SetImportObject(import);
+            form.InitForm();
+            form.btnOkClick();
+            return form.result() == QDialog::Accepted;
+        });
+        for (const int lines : {1000, kMostLines}) {
+            newBill();
+            AddPurchaseLines(lines, kFirstGoods);
+            handler->SaveBill();
+            bills[lines] = handler->BillId;
+            workbooks[lines] = exportBill(lines, QStringLiteral("bill-%1.qzp").arg(lines));
+            if (workbooks[lines].isEmpty())
+                qFatal("the bill of %d lines was not exported", lines);
+        }
+    }
+    ~Client()
+    {
+        forget();
+        TqzBillDataExchange::SetExportFileDialog(nullptr);
+        TqzBillDataExchange::SetImportFileDialog(nullptr);
+        TqzBillImport::SetMappingDialog(nullptr);
+    }
+
+    void forget() { DropChanges(); }
+    void newBill()
+    {
+        forget();
+        handler->NewBill();
+        handler->BillDataObject->SetBillValueBatch({{QStringLiteral("Partner_Id"), kVendor},
+                                                    {QStringLiteral("DestStorehouse_Id"), kMainStore},
+                                                    {QStringLiteral("Operator_Id"), kAdministrator}});
+        handler->BillDataObject->PostBillDataSet();
+    }
+    // The bill on screen exported under the name; the file written.
+    QString exportBill(int lines, const QString &name)
+    {
+        const QString file = files.filePath(name);
+        TqzBillDataExchange::SetExportFileDialog([file](const QString &) { return file; });
+        handler->GetBillExport()->Execute();
+        if (handler->GetDetailDataSet()->RecordCount() != lines)
+            return QString();
+        return handler->GetBillExport()->ExportedFile();
+    }
+};
+
+// Made in main after the application, and gone before it.
+std::unique_ptr<Client> theClient;
+
+void BM_ExportBill(benchmark::State &state)
+{
+    Client &c = *theClient;
+    const int lines = int(state.range(0));
+    QString written;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.forget();
+        c.handler->OpenBill(c.bills.at(lines), false);
+        state.ResumeTiming();
+        written = c.exportBill(lines, QStringLiteral("export-%1.qzp").arg(lines));
+    }
+    if (written.isEmpty())
+        state.SkipWithError("the bill was not exported");
+    state.counters["lines"] = lines;
+    state.counters["file_bytes"] = double(QFileInfo(written).size());
+}
+BENCHMARK(BM_ExportBill)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteCellsAlone(benchmark::State &state)
+{
+    Client &c = *theClient;
+    const int lines = int(state.range(0));
+    const TcxXlsWorkbook book = TcxXlsWorkbook::LoadFromFile(c.workbooks.at(lines));
+    const QString file = c.files.filePath(QStringLiteral("cells-%1.xls").arg(lines));
+    for (auto _ : state)
+        book.SaveToFile(file);
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_WriteCellsAlone)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportBill(benchmark::State &state)
+{
+    Client &c = *theClient;
+    const int lines = int(state.range(0));
+    const QString file = c.workbooks.at(lines);
+    TqzBillDataExchange::SetImportFileDialog([file](const QString &) { return file; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.newBill();
+        state.ResumeTiming();
+        c.handler->GetBillImport()->Execute();
+    }
+    const int imported = c.handler->GetDetailDataSet()->RecordCount();
+    if (imported != lines)
+        state.SkipWithError(qPrintable(QStringLiteral("%1 lines imported").arg(imported)));
+    state.counters["lines"] = imported;
+}
+BENCHMARK(BM_ImportBill)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadCellsAlone(benchmark::State &state)
+{
+    Client &c = *theClient;
+    const int lines = int(state.range(0));
+    int rows = 0;
+    for (auto _ : state)
+        rows = TcxXlsWorkbook::LoadFromFile(c.workbooks.at(lines)).Sheet(2).UsedRange().RowCount();
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_ReadCellsAlone)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunClientBenchmarks(argc, argv, theClient);
+}
