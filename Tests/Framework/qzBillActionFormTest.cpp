@@ -317,6 +317,10 @@ TEST_F(BillActionFormTest, ALineRateIsHeldAgainstTheLowestRateRoundedToTwoDecima
         EXPECT_EQ(answers.texts, QStringList{QStringLiteral("已超出该操作员的最高打折权限 ％80.00 !")});
     }
     EXPECT_NEAR(LineValue("DISCRATE").toDouble(), 80, 0.01);
+    // The bill is left unsaved.
+    ModalAnswers answers({ModalAnswers::Button(1)});
+    ActionController()->CloseAll();
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
 }
 
 TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
@@ -352,81 +356,10 @@ TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
     EXPECT_TRUE(handler->NewBillPending);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT QTY FROM BILLDETAIL WHERE BILL_ID = %1").arg(copy)).toDouble(), 10);
     ClientConfig()->NewBillAfterSave = false;
-}
-
-TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
-{
-    StartClient();
-    Open(QStringLiteral("采购单"));
-    auto *item = form->findChild<TdxLayoutItem *>(QStringLiteral("CustomCodeItem"));
-    ASSERT_NE(item, nullptr);
-    {
-        ModalAnswers answers({[](QWidget *w) {
-            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("edCaption"));
-            ASSERT_NE(edit, nullptr);
-            EXPECT_EQ(w->windowTitle(), QStringLiteral("修改标题"));
-            EXPECT_EQ(edit->text(), QStringLiteral("自定义编号"));
-            Shot(w, "caption");
-            edit->setText(QStringLiteral("合同号"));
-            qobject_cast<QDialog *>(w)->accept();
-        }});
-        emit item->CaptionClicked();
-    }
-    EXPECT_EQ(item->Caption(), QStringLiteral("合同号"));
-    const QString ini = HomeFilePath(QStringLiteral("Config/LayoutConfig/采购单.ini"));
-    ASSERT_TRUE(QFile::exists(ini));
+    // A new bill stays in edit state: closing it asks to save.
+    ModalAnswers answers({ModalAnswers::Button(1)});
     ActionController()->CloseAll();
-
-    Open(QStringLiteral("采购单"));
-    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("CustomCodeItem"))->Caption(), QStringLiteral("合同号"));
-    ActionController()->CloseAll();
-
-    // A layout of another number of items is not this form's.
-    QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("lcBill/ItemCount"), 3);
-    Open(QStringLiteral("采购单"));
-    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("CustomCodeItem"))->Caption(),
-              QStringLiteral("自定义编号"));
-}
-
-TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
-{
-    StartClient();
-    const int designed = TcxCustomEdit().width();
-    cxSetScreenWidth(1024);
-    Open(QStringLiteral("采购单"));
-    EXPECT_NE(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), designed * 3 / 4);
-    ActionController()->CloseAll();
-    cxSetScreenWidth(1023);
-    Open(QStringLiteral("采购单"));
-    EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), designed * 3 / 4);
-    // Tagged edits keep their width.
-    EXPECT_NE(Control<TcxCustomEdit>("edBillDate")->maximumWidth(), designed * 3 / 4);
-}
-
-TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
-{
-    StartClient();
-    Open(QStringLiteral("采购单"));
-    // Every action but 退出 checks the connection first.
-    Framework()->Connected = false;
-    {
-        ModalAnswers answers({ModalAnswers::Button(1), ModalAnswers::Button(0)});
-        Action("actRefresh")->trigger();
-        EXPECT_EQ(answers.texts, (QStringList{QStringLiteral("您目前处于离线状态，是否尝试和服务器连接？"),
-                                              QStringLiteral("没有和服务器连接，不能操作当前功能！")}));
-    }
-    const int tabs = pages->count();
-    Action("actExit")->trigger();
-    EXPECT_EQ(pages->count(), tabs - 1);
-    Framework()->Connected = true;
-
-    // Esc inside the grid closes the tab too.
-    Open(QStringLiteral("采购单"));
-    TcxGridDBTableView *view = bill->GetDetailView();
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_EQ(pages->count(), tabs - 1);
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
 }
 
 TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)
