@@ -198,6 +198,14 @@ public:
     }
 
     QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
+    // Closes the bills on screen without saving: a new bill stays in edit
+    // state, so closing it asks to save.
+    void CloseNewBills()
+    {
+        ModalAnswers answers({ModalAnswers::Button(1)});
+        ActionController()->CloseAll();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+    }
     std::pair<double, double> StockOf(qint64 goods) const { return BillClient::StockOf(database, goods, kMainStore); }
     double Account(qint64 partner, const char *column) const
     {
@@ -317,10 +325,7 @@ TEST_F(BillActionFormTest, ALineRateIsHeldAgainstTheLowestRateRoundedToTwoDecima
         EXPECT_EQ(answers.texts, QStringList{QStringLiteral("已超出该操作员的最高打折权限 ％80.00 !")});
     }
     EXPECT_NEAR(LineValue("DISCRATE").toDouble(), 80, 0.01);
-    // The bill is left unsaved.
-    ModalAnswers answers({ModalAnswers::Button(1)});
-    ActionController()->CloseAll();
-    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+    CloseNewBills();
 }
 
 TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
@@ -356,10 +361,41 @@ TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
     EXPECT_TRUE(handler->NewBillPending);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT QTY FROM BILLDETAIL WHERE BILL_ID = %1").arg(copy)).toDouble(), 10);
     ClientConfig()->NewBillAfterSave = false;
-    // A new bill stays in edit state: closing it asks to save.
-    ModalAnswers answers({ModalAnswers::Button(1)});
-    ActionController()->CloseAll();
-    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+    CloseNewBills();
+}
+
+TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    auto *item = form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"));
+    ASSERT_NE(item, nullptr);
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("edCaption"));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("修改标题"));
+            EXPECT_EQ(edit->text(), QStringLiteral("经手人"));
+            Shot(w, "caption");
+            edit->setText(QStringLiteral("业务员"));
+            qobject_cast<QDialog *>(w)->accept();
+        }});
+        emit item->CaptionClicked();
+    }
+    EXPECT_EQ(item->Caption(), QStringLiteral("业务员"));
+    const QString ini = HomeFilePath(QStringLiteral("Config/LayoutConfig/采购单.ini"));
+    ASSERT_TRUE(QFile::exists(ini));
+    CloseNewBills();
+
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("业务员"));
+    CloseNewBills();
+
+    // A layout of another number of items is not this form's.
+    QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("lcBill/ItemCount"), 3);
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("经手人"));
+    CloseNewBills();
 }
 
 TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)
