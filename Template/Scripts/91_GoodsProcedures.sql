@@ -717,7 +717,7 @@ END^
 /* Creates or finds the goods of one line of a goods import and answers
    its id (AGOODSID).
    AMATCHTYPE chooses how an existing goods is found, as the client's
-   import numbers its match fields: 0 by name and specification (and unit
+   import numbers its match fields: 0 by name and model (SPECIAL; and unit
    when given), 1 by code, 2 by bar code (also the additional bar codes),
    any other value never. A found goods is answered as it is. Otherwise,
    with ACREATEIT = 1, a new base goods is created in class AGOODSCLASSID

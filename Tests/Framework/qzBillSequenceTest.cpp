@@ -21,13 +21,16 @@
 #include "DADataSource.h"
 #include "cxGrid.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -304,6 +307,101 @@ TEST_F(BillSequenceTest, TheStockListStandsAsAtTheEndOfAnEarlierDay)
     EXPECT_EQ(stock(before), QString());
 }
 
+// The history follows the numbers through a move between store houses and
+// the red-word copy that moves them back, each bill posted by the
+// profile's engine: bought four days ago, SN1 and SN2 moved to the shop two
+// days ago and moved back yesterday by the copy, SN3 moved and left there.
+TEST_F(BillSequenceTest, TheStockListFollowsAMoveAndItsRedWordCopy)
+{
+    const auto day = [](int daysAgo) {
+        return QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(12, 0))
+            .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    };
+    // A bill of one line of the phone with its numbers, posted; a copy
+    // (special) takes the source's lines as its own old ones and their
+    // numbers stay on the source.
+    const auto post = [&](qint64 id, int type, int daysAgo, const QString &partner, qint64 src, qint64 dest,
+                          int inOut, const QStringList &codes, qint64 special = 0) {
+        ExecSQL(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                               "TOTALMONEY, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, OPERATOR_ID, SPECIAL_ID) VALUES "
+                               "(%1, 'S%1', '%2', %3, 2, 0, %4, %5, %6, %7, %8, %9)")
+                    .arg(id)
+                    .arg(day(daysAgo))
+                    .arg(type)
+                    .arg(partner)
+                    .arg(codes.size() * 1000)
+                    .arg(dest)
+                    .arg(src > 0 ? QString::number(src) : QStringLiteral("NULL"))
+                    .arg(kAdministrator)
+                    .arg(special > 0 ? QString::number(special) : QStringLiteral("NULL")));
+        ExecSQL(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                               "DISCRATE, DISCPRICE, TOTALMONEY, TAX, INOUT, DESTSTOREHOUSE_ID, SRCSTOREHOUSE_ID, "
+                               "POSINDEX, OLDID) VALUES (%1, %2, %3, %3, 1, %4, 1000, 100, 1000, %5, 0, %6, %7, %8, 1, %9)")
+                    .arg(id + 1)
+                    .arg(id)
+                    .arg(kPhone)
+                    .arg(codes.size())
+                    .arg(codes.size() * 1000)
+                    .arg(inOut)
+                    .arg(dest)
+                    .arg(src > 0 ? QString::number(src) : QStringLiteral("NULL"))
+                    .arg(special > 0 ? QString::number(special + 1) : QStringLiteral("NULL")));
+        for (int i = 0; i < codes.size(); ++i)
+            ExecSQL(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE, ISNEW) "
+                                   "VALUES (%1, %2, %3, %4, '%5', %6)")
+                        .arg(id + 2 + i)
+                        .arg(kPhone)
+                        .arg(id)
+                        .arg(id + 1)
+                        .arg(codes[i])
+                        .arg(inOut == 1 ? 1 : 0));
+        const QString refusal = Value(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL_EX(%1, %2, '', 0, 1)")
+                                          .arg(id)
+                                          .arg(special > 0 ? 1 : 0))
+                                    .toString();
+        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    };
+    constexpr int kPurchase = 41, kMove = 1667;
+    const QString vendor = QString::number(kVendor);
+    ASSERT_NO_FATAL_FAILURE(post(950000, kPurchase, 4, vendor, 0, kMainStore, 1, {"SN1", "SN2", "SN3"}));
+    ASSERT_NO_FATAL_FAILURE(post(950100, kMove, 2, QStringLiteral("NULL"), kMainStore, kShopStore, 0, {"SN1", "SN2"}));
+    ASSERT_NO_FATAL_FAILURE(post(950200, kMove, 2, QStringLiteral("NULL"), kMainStore, kShopStore, 0, {"SN3"}));
+    ASSERT_NO_FATAL_FAILURE(post(950300, kMove, 1, QStringLiteral("NULL"), kMainStore, kShopStore, 0, {}, 950100));
+    ASSERT_EQ(Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = 950100")).toInt(), 2);
+
+    // Each number with the store house it stood in (any store house), and
+    // the lists of the two store houses.
+    const auto where = [this](const QString &asAt, qint64 store) {
+        return Value(QStringLiteral("SELECT LIST(SEQUENCECODE || ':' || IIF(STOREHOUSEID = %1, 'main', 'shop'), ',') "
+                                    "FROM (SELECT SEQUENCECODE, STOREHOUSEID FROM P_SEQUENCESELECTOR(%2, %3, 0, '%4') "
+                                    "ORDER BY SEQUENCECODE)")
+                         .arg(kMainStore)
+                         .arg(kPhone)
+                         .arg(store)
+                         .arg(asAt))
+            .toString();
+    };
+    const auto asAt = [](int daysAgo) { return QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate); };
+    const struct
+    {
+        QString asAt;
+        QString all, main, shop;
+    } cases[] = {
+        {asAt(5), QString(), QString(), QString()},
+        {asAt(4), "SN1:main,SN2:main,SN3:main", "SN1:main,SN2:main,SN3:main", QString()},
+        {asAt(3), "SN1:main,SN2:main,SN3:main", "SN1:main,SN2:main,SN3:main", QString()},
+        {asAt(2), "SN1:shop,SN2:shop,SN3:shop", QString(), "SN1:shop,SN2:shop,SN3:shop"},
+        {asAt(1), "SN1:main,SN2:main,SN3:shop", "SN1:main,SN2:main", "SN3:shop"},
+        {QStringLiteral("1900-01-01"), "SN1:main,SN2:main,SN3:shop", "SN1:main,SN2:main", "SN3:shop"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asAt.toStdString());
+        EXPECT_EQ(where(c.asAt, 0), c.all);
+        EXPECT_EQ(where(c.asAt, kMainStore), c.main);
+        EXPECT_EQ(where(c.asAt, kShopStore), c.shop);
+    }
+}
+
 TEST_F(BillSequenceTest, ANumberTwiceInTheBillStopsTheSave)
 {
     StartClient();
@@ -468,6 +566,46 @@ TEST_F(BillSequenceTest, AFastAddTakesConsecutiveIds)
     // The block is the server's: the next id lies beyond it.
     EXPECT_GT(Framework()->GetId(), first + 2);
     EXPECT_EQ(Serials(h)->BillOutStockList.count(LineId(h)), 1u);
+}
+
+// Photographs the dialog into QZ_SHOT_DIR when it is set (run under an X
+// server to look at it): entering a purchase's numbers, choosing a sale's
+// from stock with a foreign number typed, and the audited purchase's.
+TEST_F(BillSequenceTest, ShotsOfTheDialog)
+{
+    const QString folder = qEnvironmentVariable("QZ_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QZ_SHOT_DIR is not set";
+    const auto shot = [&folder](TfmSequenceCode &d, const char *name) {
+        QTest::qWait(200);
+        d.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    StartClient();
+    TqzBillActionHandler *purchase = Run(QStringLiteral("SerialPurchase"), kVendor);
+    ASSERT_NE(purchase, nullptr);
+    AddPhoneLine(purchase, 1, OnSerialDialog([&](TfmSequenceCode &d) {
+                     BatchAdd(d, QStringLiteral("SN"), 8, 11, 3, QStringLiteral("X"));
+                     d.edRemark->setPlainText(QStringLiteral("首批到货"));
+                     Type(d, QStringLiteral("SN100X"));
+                     shot(d, "fmSequenceCode-entry");
+                 }));
+    purchase->SaveBill();
+    purchase->PostBill();
+    ASSERT_EQ(purchase->BillStatus, bsAudited);
+    {
+        ModalAnswers modal({OnSerialDialog([&](TfmSequenceCode &d) { shot(d, "fmSequenceCode-readonly"); }, false)});
+        Serials(purchase)->OnQtyDblClick(nullptr);
+    }
+    CloseBills();
+
+    TqzBillActionHandler *sale = Run(QStringLiteral("SerialSale"), kCustomer);
+    ASSERT_NE(sale, nullptr);
+    AddPhoneLine(sale, -1, OnSerialDialog([&](TfmSequenceCode &d) {
+                     Type(d, QStringLiteral("SN009X"));
+                     Type(d, QStringLiteral("SN010X"));
+                     Type(d, QStringLiteral("QT777"));
+                     shot(d, "fmSequenceCode-selection");
+                 }));
 }
 
 // The dialog on its own, over a serial table of its own.

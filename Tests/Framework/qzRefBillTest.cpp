@@ -12,6 +12,13 @@
 
 #include "DADataTable.h"
 #include "cxGrid.h"
+#include "Selectors/qzSelectorInterfaces.h"
+#include "qzFramework.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -203,10 +210,22 @@ TEST_F(RefBillTest, OrderLinesBringWhatIsNotTakenOverYet)
     TqzBillActionHandler *h = Run(QStringLiteral("Sale"), kRefCustomer);
     ASSERT_NE(h, nullptr);
     bool keptPrices = false;
-    ASSERT_TRUE(ModalTexts({ChooseRefBill(QStringLiteral("XD-1"), [&] { keptPrices = h->Recalc->KeepPrices; })},
+    QString kind, day;
+    Framework()->GetLookupInterface()->LoadLookups();
+    ASSERT_TRUE(ModalTexts({ChooseRefBill(QStringLiteral("XD-1"),
+                                          [&] {
+                                              keptPrices = h->Recalc->KeepPrices;
+                                              // The kind by its name, the bill's day without its time.
+                                              QWidget *dialog = QApplication::activeModalWidget();
+                                              kind = dialog->findChild<QLabel *>(QStringLiteral("lbRefBillType"))->text();
+                                              auto *bills = dialog->findChild<TcxGridDBTableView *>(QStringLiteral("cvBills"));
+                                              day = bills->model()->index(0, 1).data().toString();
+                                          })},
                            [&] { EXPECT_TRUE(h->RefBill(QStringLiteral("SaleOrder"))); })
                     .isEmpty());
     EXPECT_TRUE(keptPrices);
+    EXPECT_EQ(kind, QStringLiteral("单据类型：销售订单"));
+    EXPECT_EQ(day, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_FALSE(h->Recalc->KeepPrices);
     EXPECT_EQ(Column(h, "Qty"), (QList<double>{6, 1, 3}));
     EXPECT_EQ(Column(h, "RefBillDetail_Id"), (QList<double>{900011, 900012, 900013}));
@@ -305,6 +324,36 @@ TEST_F(RefBillTest, ARefusedChoiceChangesNothing)
     EXPECT_FALSE(h->Recalc->KeepPrices);
     EXPECT_TRUE(h->GetDetailDataSet()->IsEmpty());
     EXPECT_TRUE(Header(h, "refbill_Id").isNull() || Header(h, "refbill_Id").toLongLong() == 0);
+}
+
+// Photographs the choice dialog into QZ_SHOT_DIR when it is set (run under
+// an X server to look at it): two orders, the first one's lines ticked.
+TEST_F(RefBillTest, ShotOfTheChoiceDialog)
+{
+    const QString folder = qEnvironmentVariable("QZ_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QZ_SHOT_DIR is not set";
+    Bill(900001, 108, QStringLiteral("XD-1"), kRefCustomer, 0, QVariant(),
+         {{900011, 10, 4, 2, QVariant()}, {900012, 4, 4, 2, QVariant()}, {900013, 3, 0, 2.5, QVariant()}});
+    Bill(900002, 108, QStringLiteral("XD-2"), kRefCustomer, 0, QVariant(), {{900021, 10, 0, 2, QVariant()}});
+    StartClient();
+    TqzBillActionHandler *h = Run(QStringLiteral("Sale"), kRefCustomer);
+    ASSERT_NE(h, nullptr);
+    Framework()->GetLookupInterface()->LoadLookups();
+    ModalTexts({[&folder](QWidget *window) {
+                   auto *lines = window->findChild<TcxGridDBTableView *>(QStringLiteral("cvLines"));
+                   TDADataTable *rows = lines ? lines->DataTable() : nullptr;
+                   if (rows)
+                       for (rows->First(); !rows->Eof(); rows->Next()) {
+                           rows->Edit();
+                           rows->FieldByName(QStringLiteral("CHECKED")).SetValue(1);
+                           rows->Post();
+                       }
+                   QTest::qWait(200);
+                   window->grab().save(QDir(folder).filePath(QStringLiteral("fmRefBillSelect.png")));
+                   qobject_cast<QDialog *>(window)->reject();
+               }},
+               [&] { h->RefBill(QStringLiteral("SaleOrder")); });
 }
 
 } // namespace

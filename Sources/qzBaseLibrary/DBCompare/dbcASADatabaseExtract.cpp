@@ -149,21 +149,8 @@ bool TASADBExtract::ConstraintCatalog() const
 
 bool TASADBExtract::ExtractDatabase()
 {
-    TCustomExtract::ExtractDatabase();
-    ProgressMax = 16;
-    ProgressPos = 0;
-    DoProgressUpdate(0, 16);
-    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TASADBExtract")))
-        return false;
-    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbSybaseASA);
-    m_query.reset(m_connection->CreateQuery(nullptr));
-    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
-        RequireConnected();
-        dbcMsg::ProcessMessages();
-        ExtractDB();
-    });
-    m_query.reset();
-    return result;
+    return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TASADBExtract"), dbSybaseASA, m_query,
+                                                [this](TObjs *) { ExtractDB(); });
 }
 
 TDBCQuery *TASADBExtract::Use(TDBCQuery *Query) const

@@ -77,21 +77,8 @@ void TASEDBExtract::Done(TDBCQuery *Query)
 
 bool TASEDBExtract::ExtractDatabase()
 {
-    TCustomExtract::ExtractDatabase();
-    ProgressMax = 16;
-    ProgressPos = 0;
-    DoProgressUpdate(0, 16);
-    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TASEDBExtract")))
-        return false;
-    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbSybaseASE);
-    m_query.reset(m_connection->CreateQuery(nullptr));
-    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
-        RequireConnected();
-        dbcMsg::ProcessMessages();
-        ExtractDB();
-    });
-    m_query.reset();
-    return result;
+    return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TASEDBExtract"), dbSybaseASE, m_query,
+                                                [this](TObjs *) { ExtractDB(); });
 }
 
 void TASEDBExtract::ExtractDB()

@@ -71,4 +71,27 @@ bool ReadAttached(TCustomExtract &Extract, TDBCCustomConnection *Connection, TOb
     return result;
 }
 
+bool ExtractDatabase(TCustomExtract &Extract, TDBCCustomConnection *Connection, const QString &Name,
+                     TDatabaseType Type, std::unique_ptr<TDBCQuery> &Query,
+                     const std::function<void(TObjs *Side)> &Read, const QString &Starting)
+{
+    Extract.TCustomExtract::ExtractDatabase();
+    Extract.ProgressMax = 16;
+    Extract.ProgressPos = 0;
+    Extract.DoProgressUpdate(0, 16);
+    if (!Starting.isEmpty())
+        Extract.DoProgressUpdateEx(false, Starting, 0, 16);
+    if (!CheckReady(Extract, Connection, Name))
+        return false;
+    TObjs *side = PrepareSide(Extract, Connection, Type);
+    Query.reset(Connection->CreateQuery(nullptr));
+    const bool result = ReadAttached(Extract, Connection, side, [&](const TRequireConnected &RequireConnected) {
+        RequireConnected();
+        dbcMsg::ProcessMessages();
+        Read(side);
+    });
+    Query.reset();
+    return result;
+}
+
 } // namespace dbcConnectedExtract

@@ -9,8 +9,10 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 
 class TCustomExtract;
+class TDBCQuery;
 class TDBCCustomConnection;
 class TObjs;
 
@@ -35,5 +37,15 @@ using TRequireConnected = std::function<void()>;
 // succeeded, with the progress at its end after a finished Read.
 bool ReadAttached(TCustomExtract &Extract, TDBCCustomConnection *Connection, TObjs *Side,
                   const std::function<void(const TRequireConnected &RequireConnected)> &Read);
+
+// The whole of an extractor's ExtractDatabase around its reading: the base
+// run, the progress started at 0 of 16 (Starting, when given, also reported
+// as a detailed step), the checks of an extraction named Name, the side
+// prepared for Type, a query of the connection's in Query for the read and
+// dropped after it, and Read run attached once the connection is known to
+// be there. Answers what ReadAttached answers, false when a check failed.
+bool ExtractDatabase(TCustomExtract &Extract, TDBCCustomConnection *Connection, const QString &Name,
+                     TDatabaseType Type, std::unique_ptr<TDBCQuery> &Query,
+                     const std::function<void(TObjs *Side)> &Read, const QString &Starting = QString());
 
 } // namespace dbcConnectedExtract

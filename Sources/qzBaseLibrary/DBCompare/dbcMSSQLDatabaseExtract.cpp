@@ -134,22 +134,8 @@ void TMSSQLDBExtract::Done(TDBCQuery *Query)
 
 bool TMSSQLDBExtract::ExtractDatabase()
 {
-    TCustomExtract::ExtractDatabase();
-    ProgressMax = 16;
-    ProgressPos = 0;
-    DoProgressUpdate(0, 16);
-    DoProgressUpdateEx(false, QStringLiteral("Starting"), 0, 16);
-    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TMSSQLDBExtract")))
-        return false;
-    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbMSSQL);
-    m_query.reset(m_connection->CreateQuery(nullptr));
-    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
-        RequireConnected();
-        dbcMsg::ProcessMessages();
-        ExtractDB();
-    });
-    m_query.reset();
-    return result;
+    return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TMSSQLDBExtract"), dbMSSQL, m_query,
+                                                [this](TObjs *) { ExtractDB(); }, QStringLiteral("Starting"));
 }
 
 void TMSSQLDBExtract::ExtractDB()

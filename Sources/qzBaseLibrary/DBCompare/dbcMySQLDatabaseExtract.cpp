@@ -35,24 +35,13 @@ void TMySQLDBExtract::AddToLog(const QString &Text)
 
 bool TMySQLDBExtract::ExtractDatabase()
 {
-    TCustomExtract::ExtractDatabase();
-    ProgressMax = 16;
-    ProgressPos = 0;
-    DoProgressUpdate(0, 16);
-    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TMySQLDBExtract")))
-        return false;
-    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbMySQL);
-    m_query.reset(m_connection->CreateQuery(nullptr));
-    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this, side](const auto &RequireConnected) {
-        RequireConnected();
-        dbcMsg::ProcessMessages();
-        const auto dropParser = qScopeGuard([this] { m_parser.reset(); });
-        m_parser = std::make_unique<TMySQLParser>(side);
-        m_parser->OnErrorMessage = OnErrorMessage;
-        ExtractDB();
-    });
-    m_query.reset();
-    return result;
+    return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TMySQLDBExtract"), dbMySQL, m_query,
+                                                [this](TObjs *side) {
+                                                    const auto dropParser = qScopeGuard([this] { m_parser.reset(); });
+                                                    m_parser = std::make_unique<TMySQLParser>(side);
+                                                    m_parser->OnErrorMessage = OnErrorMessage;
+                                                    ExtractDB();
+                                                });
 }
 
 void TMySQLDBExtract::Step(int Position)

@@ -84,21 +84,8 @@ void TOracleDBExtract::Step(int Position)
 
 bool TOracleDBExtract::ExtractDatabase()
 {
-    TCustomExtract::ExtractDatabase();
-    ProgressMax = 16;
-    ProgressPos = 0;
-    DoProgressUpdate(0, 16);
-    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TOracleDBExtract")))
-        return false;
-    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbOracle);
-    m_query.reset(m_connection->CreateQuery(nullptr));
-    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
-        RequireConnected();
-        dbcMsg::ProcessMessages();
-        ExtractDB();
-    });
-    m_query.reset();
-    return result;
+    return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TOracleDBExtract"), dbOracle, m_query,
+                                                [this](TObjs *) { ExtractDB(); });
 }
 
 void TOracleDBExtract::Open(const QStringList &Lines, TDBCQuery *Query)

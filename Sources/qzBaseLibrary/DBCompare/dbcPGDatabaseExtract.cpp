@@ -131,22 +131,11 @@ void TPGDBExtract::Step(int Position)
 
 bool TPGDBExtract::ExtractDatabase()
 {
-    TCustomExtract::ExtractDatabase();
-    ProgressMax = 16;
-    ProgressPos = 0;
-    DoProgressUpdate(0, 16);
-    if (!dbcConnectedExtract::CheckReady(*this, m_connection, QStringLiteral("TPGDBExtract")))
-        return false;
-    TObjs *side = dbcConnectedExtract::PrepareSide(*this, m_connection, dbPostgreSQL);
-    m_query.reset(m_connection->CreateQuery(nullptr));
-    m_types.clear();
-    const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
-        RequireConnected();
-        dbcMsg::ProcessMessages();
-        ExtractDB();
-    });
-    m_query.reset();
-    return result;
+    return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TPGDBExtract"), dbPostgreSQL, m_query,
+                                                [this](TObjs *) {
+                                                    m_types.clear();
+                                                    ExtractDB();
+                                                });
 }
 
 void TPGDBExtract::Open(const QString &Sql, TDBCQuery *Query)

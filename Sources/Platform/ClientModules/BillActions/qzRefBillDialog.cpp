@@ -1,14 +1,19 @@
 #include "qzRefBillDialog.h"
 
+#include "qzFramework.h"
 #include "qzGridUtils.h"
+#include "Selectors/qzSelectorInterfaces.h"
 
 #include "DADataTable.h"
+#include "cxEdit.h"
 #include "cxGrid.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <tuple>
 
 TfmRefBillSelect::TfmRefBillSelect(const QString &refBillTypeCode, std::unique_ptr<TDADataTable> bills,
                                    std::function<std::unique_ptr<TDADataTable>(qint64)> loadLines, QWidget *parent)
@@ -17,7 +22,12 @@ TfmRefBillSelect::TfmRefBillSelect(const QString &refBillTypeCode, std::unique_p
     setObjectName(QStringLiteral("fmRefBillSelect"));
     setWindowTitle(QStringLiteral("调用单据"));
     auto *layout = new QVBoxLayout(this);
-    auto *caption = new QLabel(QStringLiteral("单据类型：%1").arg(refBillTypeCode), this);
+    // The kind by its name, as the user knows it; the code when the list
+    // of bill types does not hold it.
+    IqzBaseInfoLookupEx *lookup = Framework()->GetLookupInterface();
+    const QString typeName = lookup ? lookup->GetBillTypeName(refBillTypeCode) : QString();
+    auto *caption =
+        new QLabel(QStringLiteral("单据类型：%1").arg(typeName.isEmpty() ? refBillTypeCode : typeName), this);
     caption->setObjectName(QStringLiteral("lbRefBillType"));
     layout->addWidget(caption);
 
@@ -26,11 +36,17 @@ TfmRefBillSelect::TfmRefBillSelect(const QString &refBillTypeCode, std::unique_p
     m_billView = billGrid->CreateView();
     m_billView->setObjectName(QStringLiteral("cvBills"));
     m_billView->SetDataTable(m_bills.get());
-    for (const auto &[field, title] :
-         {std::pair{"CODE_", "单据编号"}, std::pair{"BILLDATE", "日期"}, std::pair{"PARTNERNAME", "往来单位"},
-          std::pair{"TOTALMONEY", "金额"}, std::pair{"OPERATORNAME", "经办人"}, std::pair{"REMARK", "备注"}})
-        if (m_bills->FindField(QString::fromLatin1(field)))
-            m_billView->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(title));
+    for (const auto &[field, title, width] :
+         {std::tuple{"CODE_", "单据编号", 130}, std::tuple{"BILLDATE", "日期", 90},
+          std::tuple{"PARTNERNAME", "往来单位", 160}, std::tuple{"TOTALMONEY", "金额", 90},
+          std::tuple{"OPERATORNAME", "经办人", 80}, std::tuple{"REMARK", "备注", 160}})
+        if (m_bills->FindField(QString::fromLatin1(field))) {
+            TcxGridDBColumn *column = m_billView->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(title));
+            column->SetWidth(width);
+            // The bill's day; the time of the stamp says nothing here.
+            if (qstrcmp(field, "BILLDATE") == 0)
+                column->SetProperties(new TcxDateEditProperties());
+        }
     m_billView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(billGrid, 1);
 
@@ -87,12 +103,16 @@ void TfmRefBillSelect::showLines()
         return;
     TcxGridDBColumn *check = m_lineView->CreateColumn(QStringLiteral("CHECKED"));
     TqzGridUtils::SetAsCheckColumn(check);
-    for (const auto &[field, title] :
-         {std::pair{"GOODSCODE", "商品编码"}, std::pair{"GOODSNAME", "商品名称"}, std::pair{"UNIT", "单位"},
-          std::pair{"QTY", "数量"}, std::pair{"QTY2", "已调用数量"}, std::pair{"PRICE", "单价"},
-          std::pair{"TOTALMONEY", "金额"}})
-        if (m_lines->FindField(QString::fromLatin1(field)))
-            m_lineView->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(title))->Focusing = false;
+    check->SetWidth(50);
+    for (const auto &[field, title, width] :
+         {std::tuple{"GOODSCODE", "商品编码", 90}, std::tuple{"GOODSNAME", "商品名称", 150}, std::tuple{"UNIT", "单位", 50},
+          std::tuple{"QTY", "数量", 70}, std::tuple{"QTY2", "已调用数量", 80}, std::tuple{"PRICE", "单价", 70},
+          std::tuple{"TOTALMONEY", "金额", 90}})
+        if (m_lines->FindField(QString::fromLatin1(field))) {
+            TcxGridDBColumn *column = m_lineView->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(title));
+            column->Focusing = false;
+            column->SetWidth(width);
+        }
 }
 
 void TfmRefBillSelect::CheckAllLines(bool checked)

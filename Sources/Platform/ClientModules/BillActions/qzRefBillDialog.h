@@ -2,6 +2,8 @@
 // The bill module's choice of a reference bill: the server's bills of the
 // kind, newest first, above the lines of the focused one with a check
 // column ("Checked"); "确定" takes the focused bill and its ticked lines.
+// The caption names the kind by its name in the bill types (the code when
+// they lack it).
 
 #include <QtWidgets/QDialog>
 
