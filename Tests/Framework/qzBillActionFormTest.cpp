@@ -398,6 +398,24 @@ TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
     CloseNewBills();
 }
 
+TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
+{
+    StartClient();
+    // The width an edit has when the form is made: a child's default.
+    QWidget parent;
+    const int designed = TcxCustomEdit(&parent).width();
+    cxSetScreenWidth(1024);
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), QWIDGETSIZE_MAX);
+    CloseNewBills();
+    cxSetScreenWidth(1023);
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), designed * 3 / 4);
+    // Tagged edits keep their width.
+    EXPECT_NE(Control<TcxCustomEdit>("edBillDate")->maximumWidth(), designed * 3 / 4);
+    CloseNewBills();
+}
+
 TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)
 {
     EXPECT_EQ(TqzBillActionForm::AllocateFreight({1, 1, 1}, 10), (QList<double>{3.3333, 3.3333, 3.3334}));
