@@ -416,6 +416,38 @@ TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
     CloseNewBills();
 }
 
+TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    // Every action but 退出 checks the connection first.
+    Framework()->Connected = false;
+    {
+        ModalAnswers answers({ModalAnswers::Button(1), ModalAnswers::Button(0)});
+        Action("actRefresh")->trigger();
+        EXPECT_EQ(answers.texts, (QStringList{QStringLiteral("您目前处于离线状态，是否尝试和服务器连接？"),
+                                              QStringLiteral("没有和服务器连接，不能操作当前功能！")}));
+    }
+    const int tabs = pages->count();
+    {
+        ModalAnswers answers({ModalAnswers::Button(1)});
+        Action("actExit")->trigger();
+    }
+    EXPECT_EQ(pages->count(), tabs - 1);
+    Framework()->Connected = true;
+
+    // Esc inside the grid closes the tab too.
+    Open(QStringLiteral("采购单"));
+    TcxGridDBTableView *view = bill->GetDetailView();
+    view->setFocus();
+    {
+        ModalAnswers answers({ModalAnswers::Button(1)});
+        QTest::keyClick(view, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(pages->count(), tabs - 1);
+}
+
 TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)
 {
     EXPECT_EQ(TqzBillActionForm::AllocateFreight({1, 1, 1}, 10), (QList<double>{3.3333, 3.3333, 3.3334}));
