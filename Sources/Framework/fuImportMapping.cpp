@@ -45,6 +45,10 @@ TfmImportMapping::TfmImportMapping(QWidget *parent) : QDialog(parent)
     bold.setBold(true);
     lbBillType->setFont(bold);
     lbBillCode->setFont(bold);
+    // The file's name, bill type and code are shown as written, never read
+    // as markup.
+    for (QLabel *label : {lbImportFileName, lbBillType, lbBillCode})
+        label->setTextFormat(Qt::PlainText);
     infoLayout->addRow(QStringLiteral("文件名"), lbImportFileName);
     infoLayout->addRow(QStringLiteral("单据类别"), lbBillType);
     infoLayout->addRow(QStringLiteral("单据编号"), lbBillCode);

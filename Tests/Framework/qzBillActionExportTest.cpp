@@ -93,6 +93,13 @@ protected:
         EXPECT_TRUE(ActionController()->ExecuteAction(QStringLiteral("Sale")));
         return qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(QStringLiteral("Sale")));
     }
+    // The client as after its login: the lookup lists loaded (the goods
+    // classes and bill types the dialog shows among them).
+    void StartClient()
+    {
+        BillFormFixture::StartClient();
+        Framework()->GetLookupInterface()->LoadLookups();
+    }
     std::unique_ptr<TestSupport::TempDir> dir;
 };
 
@@ -224,8 +231,9 @@ TEST_F(BillExchange, NothingIsWrittenForABillThatFailsItsCheckOrACancel)
 
 // The exchange workbook read into a new purchase: empty header fields and
 // DiscRate are taken, date, code, maker and total are not; the lines are
-// added and recalculated. Into a sale the lines are replaced and the header
-// stays.
+// added and recalculated; saved and posted, the bill moves stock and the
+// vendor's account as the exported one did. Into a sale the lines are
+// replaced and the header stays.
 TEST_F(BillExchange, AnExchangeWorkbookFillsANewPurchaseAndReplacesASalesLines)
 {
     StartClient();
@@ -239,21 +247,46 @@ TEST_F(BillExchange, AnExchangeWorkbookFillsANewPurchaseAndReplacesASalesLines)
     const QString exportedCode = h->BillCode;
     const QDateTime exportedDate = h->GetBillDataSet()->FieldByName(QStringLiteral("BillDate")).AsDateTime();
 
-    // The export's check of the bill may leave it changed: not saved again.
-    if (h->Modified())
-        Answered({ModalAnswers::Button(1)}, [&] { ASSERT_TRUE(h->NewBill()); });
-    else
-        ASSERT_TRUE(h->NewBill());
+    // The exported bill posted: what it moves in stock and in the vendor's
+    // account is what the imported one must move.
+    struct Moves
+    {
+        double qty, cost, payable;
+    };
+    const auto moves = [&] {
+        const auto stock = StockOf(database, kCola, kMainStore);
+        return Moves{stock.first, stock.second, PartnerAccount(database, kVendor, "PAY")};
+    };
+    const auto movedBy = [&](TqzBillActionHandler *handler) {
+        const Moves before = moves();
+        // The export's check of the bill may leave it changed: not saved again.
+        if (handler->Modified())
+            Answered({ModalAnswers::Button(1)}, [&] { handler->PostBill(); });
+        else
+            handler->PostBill();
+        EXPECT_EQ(handler->BillStatus, bsAudited);
+        const Moves after = moves();
+        return Moves{after.qty - before.qty, after.cost - before.cost, after.payable - before.payable};
+    };
+    const Moves exported = movedBy(h);
+    EXPECT_DOUBLE_EQ(exported.qty, 12);
+    EXPECT_GT(exported.cost, 0);
+    ASSERT_TRUE(h->NewBill());
     TDADataTable *bill = h->GetBillDataSet();
     bill->Edit();
     bill->FieldByName(QStringLiteral("DiscRate")).SetValue(1);
     bill->FieldByName(QStringLiteral("BillDate")).SetValue(QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
     bill->Post();
     const QString newCode = bill->FieldByName(QStringLiteral("Code_")).AsString();
-    const QStringList boxes = Import(h, file, [](TfmImportMapping &form) {
+    const QString purchaseName =
+        Value(QStringLiteral("SELECT NAME_ FROM BILLTYPE WHERE UPPER(CODE_) = UPPER('%1')").arg(h->BillConfig->BillTypeCode)).toString();
+    EXPECT_FALSE(purchaseName.isEmpty());
+    const QStringList boxes = Import(h, file, [&](TfmImportMapping &form) {
         // Paired by field name at set-up; no goods options for this kind.
         EXPECT_FALSE(form.plOptions->isVisibleTo(&form));
-        EXPECT_EQ(form.lbBillCode->text().isEmpty(), false);
+        EXPECT_EQ(form.lbBillCode->text(), exportedCode);
+        EXPECT_EQ(form.lbBillType->text(), purchaseName);
+        EXPECT_EQ(form.lbBillType->textFormat(), Qt::PlainText);
         EXPECT_GT(form.RowCount(), 0);
         EXPECT_EQ(form.ValueAsString(0, TfmImportMapping::cvMappingDestField),
                   form.ValueAsString(0, TfmImportMapping::cvMappingSourceField));
@@ -277,6 +310,10 @@ TEST_F(BillExchange, AnExchangeWorkbookFillsANewPurchaseAndReplacesASalesLines)
     h->SaveBill();
     EXPECT_FALSE(h->Modified());
     EXPECT_EQ(Value(QStringLiteral("SELECT SUM(QTY) FROM BILLDETAIL WHERE BILL_ID = %1").arg(h->BillId)).toDouble(), 12);
+    const Moves imported = movedBy(h);
+    EXPECT_DOUBLE_EQ(imported.qty, exported.qty);
+    EXPECT_NEAR(imported.cost, exported.cost, 1e-9);
+    EXPECT_NEAR(imported.payable, exported.payable, 1e-9);
 
     // A sale with a line of its own: its lines are replaced, its header
     // keeps its own values.
@@ -307,13 +344,6 @@ protected:
         xls = TestSupport::LibreOfficeConvert(TestSupport::SourceFile(QStringLiteral("Tests/Framework/data/import-goods.fods")),
                                               QStringLiteral("xls:MS Excel 97"), dir->path());
         ASSERT_FALSE(xls.isEmpty());
-    }
-    // The client as after its login: the lookup lists loaded (the goods
-    // classes of the dialog among them).
-    void StartClient()
-    {
-        BillExchange::StartClient();
-        Framework()->GetLookupInterface()->LoadLookups();
     }
     QString xls;
 };

@@ -5,10 +5,17 @@
 // parser does. The Oracle executor's own statement run and connect are
 // played on a replaying connection.
 
+#include "ASAModelDump.h"
 #include "MSSQLModelDump.h"
 #include "ReplayConnection.h"
 #include "TestFolders.h"
 
+#include "dbcASAParser.h"
+#include "dbcASAScriptExtract.h"
+#include "dbcASASQLExec.h"
+#include "dbcASEParser.h"
+#include "dbcASEScriptExtract.h"
+#include "dbcASESQLExec.h"
 #include "dbcCompObj.h"
 #include "dbcDBStructure.h"
 #include "dbcMSSQLExec.h"
@@ -57,7 +64,15 @@ struct Dialect
     const char *loaded;
     // Written back, the script holds these lines.
     QStringList written;
+    // The model as text, for the dialects whose model the common dump does
+    // not show whole.
+    QStringList (*dump)(TObjs &) = nullptr;
 };
+
+QStringList DumpDialectModel(const Dialect &d, TObjs &Model)
+{
+    return d.dump ? d.dump(Model) : dbcTest::DumpModel(Model);
+}
 
 const std::vector<Dialect> &Dialects()
 {
@@ -76,6 +91,14 @@ const std::vector<Dialect> &Dialects()
         {"MySQL", "mysql/desired.sql", dbMySQL, [] { return std::unique_ptr<TSQLExec>(new TMySQLExec); },
          [] { return std::unique_ptr<TCustomScriptExtract>(new TMySQLScriptExtract); },
          [](TObjs *m) { return std::unique_ptr<TCustomSQLParser>(new TMySQLParser(m)); }, 4, "Script loaded.", {}},
+        {"ASE", "ase/routines.sql", dbSybaseASE, [] { return std::unique_ptr<TSQLExec>(new TASESQLExec); },
+         [] { return std::unique_ptr<TCustomScriptExtract>(new TASEScriptExtract); },
+         [](TObjs *m) { return std::unique_ptr<TCustomSQLParser>(new TASEParser(m)); }, 14, "Script loaded.",
+         {QStringLiteral("go")}},
+        {"SQL Anywhere", "asa/routines.sql", dbSybaseASA, [] { return std::unique_ptr<TSQLExec>(new TASASQLExec); },
+         [] { return std::unique_ptr<TCustomScriptExtract>(new TASAScriptExtract); },
+         [](TObjs *m) { return std::unique_ptr<TCustomSQLParser>(new TASAParser(m)); }, 16,
+         "Script loaded: %1 statements", {QStringLiteral("go")}, dbcTest::AsaDumpModel},
     };
     return rows;
 }
@@ -127,9 +150,9 @@ TEST(DialectSQLExec, ScriptExtractorReadsWhatTheParserReads)
         extract->SetDBStructure(&side);
         extract->SetScriptFileName(DialectCorpusFile(QLatin1String(d.script)));
         EXPECT_EQ(extract->ExtractDatabase(), parser->MsgManager().GetErrCount() == 0);
-        const QStringList want = dbcTest::DumpModel(direct);
+        const QStringList want = DumpDialectModel(d, direct);
         EXPECT_FALSE(want.isEmpty());
-        EXPECT_EQ(dbcTest::DumpModel(*side.GetMetadata()), want);
+        EXPECT_EQ(DumpDialectModel(d, *side.GetMetadata()), want);
         EXPECT_EQ(dbcTest::DumpLinks(*side.GetMetadata()), dbcTest::DumpLinks(direct));
     }
 }
