@@ -69,7 +69,12 @@ public:
     {
         cxSetScreenWidth(0);
         ServiceProxy().SetChannel(nullptr);
-        StopBillClient([] { ActionController()->CloseAll(); });
+        // The selectors' caches hold the system module's lookup tables:
+        // they go before the module does.
+        StopBillClient([] {
+            ActionController()->CloseAll();
+            TqzBaseInfoSelectController::DestroyInstance();
+        });
     }
 
     void StartClient()
@@ -77,11 +82,8 @@ public:
         StartBillClient(kAdministrator, kAdministratorPassword);
         // What the client program's start-up adds: the edits find their
         // selectors through the client object.
-        static const bool selectors = [] {
-            BaseInfoSelectController()->RegisterAllSelectors(); // once a process, as at start-up
-            return true;
-        }();
-        Q_UNUSED(selectors)
+        BaseInfoSelectController()->RegisterAllSelectors();
+        SetSelectController(BaseInfoSelectController());
         ClientObject()->InitSysData();
         LoginObject()->LoggedIn = true; // as the login dialog leaves it
         ServiceProxy().SetChannel(Framework()->GetChannel());
@@ -196,6 +198,14 @@ public:
     }
 
     QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
+    // Closes the bills on screen without saving: a new bill stays in edit
+    // state, so closing it asks to save.
+    void CloseNewBills()
+    {
+        ModalAnswers answers({ModalAnswers::Button(1)});
+        ActionController()->CloseAll();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+    }
     std::pair<double, double> StockOf(qint64 goods) const { return BillClient::StockOf(database, goods, kMainStore); }
     double Account(qint64 partner, const char *column) const
     {
@@ -267,6 +277,177 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
     EXPECT_EQ(StatusColor(), QColor(Qt::red));
 }
 
+// A purchase of cola typed into the form: supplier, store house,
+// operator, goods code, quantity and price.
+void TypePurchase(BillActionFormTest &t);
+
+TEST_F(BillActionFormTest, ASaleTakesThePartnersPriceAndDiscount)
+{
+    StartClient();
+    const double receivable = Account(kCustomer, "RECIEVE");
+    Open(QStringLiteral("销售单"));
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("HopeDateItem"))->Caption(), QStringLiteral("收款日期"));
+    TypeInto("edPartner", QStringLiteral("东方便利店"));
+    EXPECT_EQ(BillValue("PARTNER_ID").toLongLong(), kCustomer);
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeInto("edOperator", QStringLiteral("张三"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    EXPECT_DOUBLE_EQ(LineValue("PRICE").toDouble(), 2.50);
+    EXPECT_DOUBLE_EQ(LineValue("DISCRATE").toDouble(), 95);
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("100"));
+    // The discounted price shows in the price format; the total was taken
+    // from the exact price.
+    EXPECT_DOUBLE_EQ(LineValue("DISCPRICE").toDouble(), 2.38);
+    EXPECT_DOUBLE_EQ(LineValue("TOTALMONEY").toDouble(), 237.50);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(
+        Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toDouble(), 237.50);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        Press(Qt::Key_A, Qt::ControlModifier);
+    }
+    EXPECT_EQ(handler->BillStatus, bsAudited);
+    EXPECT_NEAR(Account(kCustomer, "RECIEVE") - receivable, 237.50, 1e-9);
+}
+
+TEST_F(BillActionFormTest, ALineRateIsHeldAgainstTheLowestRateRoundedToTwoDecimals)
+{
+    StartClient();
+    UserPermit()->MinSaleDiscount = 80;
+    Open(QStringLiteral("销售单"));
+    TypeInto("edPartner", QStringLiteral("东方便利店"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    TypeIntoCell("cvBillDetailDiscRate", QStringLiteral("79.996"));
+    EXPECT_NEAR(LineValue("DISCRATE").toDouble(), 80, 0.01);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        TypeIntoCell("cvBillDetailDiscRate", QStringLiteral("79.9"));
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("已超出该操作员的最高打折权限 ％80.00 !")});
+    }
+    EXPECT_NEAR(LineValue("DISCRATE").toDouble(), 80, 0.01);
+    CloseNewBills();
+}
+
+TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    TypePurchase(*this);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const qint64 saved = handler->BillId;
+    ASSERT_FALSE(handler->NewBillPending);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        Action("actGoToBill")->trigger();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("请先审核单据！")});
+    }
+    ASSERT_TRUE(Action("actCopy")->isEnabled());
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        Action("actCopy")->trigger();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据复制成功!")});
+    }
+    EXPECT_NE(handler->BillId, saved);
+    EXPECT_EQ(Lines()->RecordCount(), 1);
+    EXPECT_EQ(LineValue("GOODS_ID").toLongLong(), kCola);
+    EXPECT_EQ(Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toInt(), 0);
+
+    // With "NewBillAfterSave" a save starts a new bill.
+    ClientConfig()->NewBillAfterSave = true;
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("10"));
+    const qint64 copy = handler->BillId;
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(handler->BillId, copy);
+    EXPECT_TRUE(handler->NewBillPending);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT QTY FROM BILLDETAIL WHERE BILL_ID = %1").arg(copy)).toDouble(), 10);
+    ClientConfig()->NewBillAfterSave = false;
+    CloseNewBills();
+}
+
+TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    auto *item = form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"));
+    ASSERT_NE(item, nullptr);
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("edCaption"));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("修改标题"));
+            EXPECT_EQ(edit->text(), QStringLiteral("经手人"));
+            Shot(w, "caption");
+            edit->setText(QStringLiteral("业务员"));
+            qobject_cast<QDialog *>(w)->accept();
+        }});
+        emit item->CaptionClicked();
+    }
+    EXPECT_EQ(item->Caption(), QStringLiteral("业务员"));
+    const QString ini = HomeFilePath(QStringLiteral("Config/LayoutConfig/采购单.ini"));
+    ASSERT_TRUE(QFile::exists(ini));
+    CloseNewBills();
+
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("业务员"));
+    CloseNewBills();
+
+    // A layout of another number of items is not this form's.
+    QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("lcBill/ItemCount"), 3);
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("经手人"));
+    CloseNewBills();
+}
+
+TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
+{
+    StartClient();
+    // The width an edit has when the form is made: a child's default.
+    QWidget parent;
+    const int designed = TcxCustomEdit(&parent).width();
+    cxSetScreenWidth(1024);
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), QWIDGETSIZE_MAX);
+    CloseNewBills();
+    cxSetScreenWidth(1023);
+    Open(QStringLiteral("采购单"));
+    EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), designed * 3 / 4);
+    // Tagged edits keep their width.
+    EXPECT_NE(Control<TcxCustomEdit>("edBillDate")->maximumWidth(), designed * 3 / 4);
+    CloseNewBills();
+}
+
+TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    // Every action but 退出 checks the connection first.
+    Framework()->Connected = false;
+    {
+        ModalAnswers answers({ModalAnswers::Button(1), ModalAnswers::Button(0)});
+        Action("actRefresh")->trigger();
+        EXPECT_EQ(answers.texts, (QStringList{QStringLiteral("您目前处于离线状态，是否尝试和服务器连接？"),
+                                              QStringLiteral("没有和服务器连接，不能操作当前功能！")}));
+    }
+    const int tabs = pages->count();
+    {
+        ModalAnswers answers({ModalAnswers::Button(1)});
+        Action("actExit")->trigger();
+    }
+    EXPECT_EQ(pages->count(), tabs - 1);
+    Framework()->Connected = true;
+
+    // Esc inside the grid closes the tab too.
+    Open(QStringLiteral("采购单"));
+    TcxGridDBTableView *view = bill->GetDetailView();
+    view->setFocus();
+    {
+        ModalAnswers answers({ModalAnswers::Button(1)});
+        QTest::keyClick(view, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(pages->count(), tabs - 1);
+}
+
 TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)
 {
     EXPECT_EQ(TqzBillActionForm::AllocateFreight({1, 1, 1}, 10), (QList<double>{3.3333, 3.3333, 3.3334}));
@@ -301,6 +482,16 @@ TEST(BillActionFormRules, StatusTextsColoursAndDueDateCaptions)
         EXPECT_EQ(TqzBillActionForm::HopeDateCaption(QString::fromLatin1(code)), QStringLiteral("收款日期"));
     EXPECT_TRUE(TqzBillActionForm::IsCopyForbidden(1667));
     EXPECT_FALSE(TqzBillActionForm::IsCopyForbidden(41));
+}
+
+void TypePurchase(BillActionFormTest &t)
+{
+    t.TypeInto("edPartner", QStringLiteral("华南"));
+    t.TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    t.TypeInto("edOperator", QStringLiteral("张三"));
+    t.TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    t.TypeIntoCell("cvBillDetailQTY", QStringLiteral("120"));
+    t.TypeIntoCell("cvBillDetailPRICE", QStringLiteral("1.9"));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "qzFramework.h"
 #include "ybKeyValueEdit.h"
 
+#include <QtCore/QPointer>
+
 #include "qzExceptions.h"
 
 #include "cxEdit.h"
@@ -98,6 +100,9 @@ void TqzActionForm::ExecuteAction(QAction *action)
     const std::function<void()> handler = m_handlers.value(action);
     if (!handler)
         return;
+    // 退出 closes the tab and frees the form inside its handler: nothing of
+    // the form is touched after that.
+    const QPointer<TqzActionForm> alive(this);
     try {
         if (action != actExit && Framework())
             Framework()->CheckConnection();
@@ -106,7 +111,8 @@ void TqzActionForm::ExecuteAction(QAction *action)
     } catch (const std::exception &failure) {
         TqzClientUtils::ShowTip(TqzClientUtils::GetErrorMessage(QString::fromUtf8(failure.what())));
     }
-    UpdateActions();
+    if (alive)
+        UpdateActions();
 }
 
 void TqzActionForm::Run(QAction *action)

@@ -222,9 +222,9 @@ void TqzBillActionForm::AddDetailGoods(const QString &goodsIdText, int count)
         TDAField &id = cdsBillDetail.FieldByName(QStringLiteral("Id_"));
         if (id.IsNull())
             id.SetValue(nextId++);
-        TqzGoodsInfo info;
-        info.Assign(goods);
-        h->AddDetailGoods(&info);
+        // The list's item itself: it came with the server's prices, which
+        // a copy by Assign would leave behind.
+        h->AddDetailGoods(goods);
         if (cdsBillDetail.State() != TDADatasetState::Browse)
             cdsBillDetail.Post();
         progress->StepIt();

@@ -13,7 +13,9 @@
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QEvent>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopedValueRollback>
+#include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
@@ -384,10 +386,25 @@ public:
                 }
             }
         }
+        // A number cell takes the number as typed, with every decimal: the
+        // field rounds it, not the editor (a spin box would keep two).
+        if (index.data(Qt::EditRole).typeId() == QMetaType::Double) {
+            auto *number = new QLineEdit(parent);
+            number->setFrame(false);
+            number->setProperty(kNumberEditor, true);
+            number->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[-+]?[0-9]*\\.?[0-9]*([eE][-+]?[0-9]*)?")), number));
+            return number;
+        }
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        if (editor->property(kNumberEditor).toBool()) {
+            const QVariant value = index.data(Qt::EditRole);
+            static_cast<QLineEdit *>(editor)->setText(value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15));
+            return;
+        }
         if (auto *edit = qobject_cast<TcxCustomEdit *>(editor))
             edit->SetEditValue(index.data(Qt::EditRole));
         else if (auto *memo = qobject_cast<TcxMemo *>(editor))
@@ -397,6 +414,15 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (editor->property(kNumberEditor).toBool()) {
+            const QString text = static_cast<QLineEdit *>(editor)->text().trimmed();
+            bool ok = false;
+            const double number = text.toDouble(&ok);
+            const QVariant value = text.isEmpty() ? QVariant() : ok ? QVariant(number) : index.data(Qt::EditRole);
+            if (value != index.data(Qt::EditRole))
+                model->setData(index, value, Qt::EditRole);
+            return;
+        }
         if (auto *memo = qobject_cast<TcxMemo *>(editor)) {
             if (!memo->isReadOnly() && memo->Text() != index.data(Qt::EditRole).toString())
                 model->setData(index, memo->Text(), Qt::EditRole);
@@ -413,6 +439,7 @@ public:
     }
 
 private:
+    static constexpr const char *kNumberEditor = "qzNumberEditor";
     TcxGridDBTableView *m_view;
 };
 
