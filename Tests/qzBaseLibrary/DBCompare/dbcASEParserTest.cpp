@@ -427,11 +427,19 @@ TEST(dbcASEParserTest, NoInputMakesTheParserLoop)
         // Now and then a character dropped in the middle.
         if (!cut.isEmpty() && random.bounded(2))
             cut.remove(int(random.bounded(cut.size())), 1);
-        AseParse p;
-        QElapsedTimer one;
-        one.start();
-        p.Parse(cut);
-        ASSERT_LT(one.elapsed(), 5000) << cut.toStdString();
+        // A parse that loops is stopped by the shared time limit instead of
+        // hanging the test; one that ends must still end in time.
+        qint64 took = 0;
+        dbcTest::ExpectParseEnds(
+            [&cut, &took] {
+                AseParse p;
+                QElapsedTimer one;
+                one.start();
+                p.Parse(cut);
+                took = one.elapsed();
+            },
+            cut.toStdString());
+        ASSERT_LT(took, 5000) << cut.toStdString();
     }
     EXPECT_GT(runs, 50);
 }
