@@ -254,8 +254,9 @@ END^
 
 /* Whether a repair bill may be posted (AISREDWORD 0) or red-worded (1):
    ERRORTEXT is empty when it may. A repair task that was stopped takes no
-   repair bill, and a repair bill whose task has a repair-over bill is not
-   red-worded before that one. */
+   repair bill; a task dispatched to a repair man is posted only with him
+   as the bill's operator; and a repair bill whose task has a repair-over
+   bill is not red-worded before that one. */
 CREATE PROCEDURE P_CHECKDOREPAIRBILL (AISREDWORD INTEGER, ABILLID BIGINT)
 RETURNS (ERRORTEXT VARCHAR(400))
 AS
@@ -271,6 +272,10 @@ BEGIN
   ELSE IF (COALESCE(AISREDWORD, 0) = 0 AND EXISTS (SELECT 1 FROM REPAIRCONTROL
              WHERE REPAIRINDETIALID = :TASKLINE AND CONTROLTYPE = 1 AND STOPED = 1)) THEN
     ERRORTEXT = '维修任务已终止，不能审核维修单！';
+  ELSE IF (COALESCE(AISREDWORD, 0) = 0 AND EXISTS (SELECT 1 FROM REPAIRCONTROL C JOIN BILL B ON B.ID_ = :ABILLID
+             WHERE C.REPAIRINDETIALID = :TASKLINE AND C.CONTROLTYPE = 0 AND C.REPAIRMANID IS NOT NULL
+               AND C.REPAIRMANID IS DISTINCT FROM B.OPERATOR_ID)) THEN
+    ERRORTEXT = '当前维修员与指派维修员不符, 不能审核';
   ELSE IF (COALESCE(AISREDWORD, 0) = 1 AND EXISTS (SELECT 1 FROM BILL
              WHERE BILLTYPE_ID = 1678 AND REFORDERBILL_ID = :TASKLINE AND BILLSTATUS <> 2)) THEN
     ERRORTEXT = '此维修任务已生成维修完工单，请先删除或红冲维修完工单！';
