@@ -8,9 +8,9 @@
  *     cost, for it is the customer's. A replacement lent for it
  *     (REPLACEGOODSID) leaves the line's store house (DESTSTOREHOUSE_ID)
  *     by its cost method, in the same quantity; the line's COSTPRICE is
- *     what it left with. The item's serial number (OLDSEQUENCECODE) goes
- *     into the repair stock, the replacement's (NEWSEQUENCECODE) out of its
- *     store house.
+ *     what it left with. The item's serial numbers (the line's
+ *     SEQUENCEDETAIL rows, else OLDSEQUENCECODE) go into the repair
+ *     stock, the replacement's (NEWSEQUENCECODE) out of its store house.
  *   Hand-back: the task's item (REFORDERBILL_ID, a take-in line) leaves
  *     the repair stock. Each line is a replacement lent for the task: one
  *     returned (QTY2 0) comes back into the line's store house at the cost
@@ -177,8 +177,13 @@ BEGIN
   BEGIN
     /* The items taken in: into the repair stock. A number the shop's own
        stock already holds stays where it is. */
-    FOR SELECT D.BASEGOODSID, TRIM(D.OLDSEQUENCECODE) FROM BILLDETAIL D
+    FOR SELECT D.BASEGOODSID, TRIM(S.SEQUENCECODE) FROM BILLDETAIL D
+        JOIN SEQUENCEDETAIL S ON S.BILLDETAILID = D.ID_
+        WHERE D.BILL_ID = :ABILLID AND TRIM(COALESCE(S.SEQUENCECODE, '')) <> ''
+        UNION
+        SELECT D.BASEGOODSID, TRIM(D.OLDSEQUENCECODE) FROM BILLDETAIL D
         WHERE D.BILL_ID = :ABILLID AND TRIM(COALESCE(D.OLDSEQUENCECODE, '')) <> ''
+          AND NOT EXISTS (SELECT 1 FROM SEQUENCEDETAIL S WHERE S.BILLDETAILID = D.ID_)
         INTO :GOODSID, :SEQCODE DO
     BEGIN
       IF (ASIGN = 1 AND NOT EXISTS (SELECT 1 FROM SEQUENCESTOCK WHERE GOODSID = :GOODSID
@@ -208,9 +213,15 @@ BEGIN
   ELSE IF (TYPEID = 1678) THEN
   BEGIN
     /* The repaired item leaves the repair stock. */
-    FOR SELECT T.BASEGOODSID, TRIM(T.OLDSEQUENCECODE) FROM BILL B
+    FOR SELECT T.BASEGOODSID, TRIM(S.SEQUENCECODE) FROM BILL B
+        JOIN BILLDETAIL T ON T.ID_ = B.REFORDERBILL_ID
+        JOIN SEQUENCEDETAIL S ON S.BILLDETAILID = T.ID_
+        WHERE B.ID_ = :ABILLID AND TRIM(COALESCE(S.SEQUENCECODE, '')) <> ''
+        UNION
+        SELECT T.BASEGOODSID, TRIM(T.OLDSEQUENCECODE) FROM BILL B
         JOIN BILLDETAIL T ON T.ID_ = B.REFORDERBILL_ID
         WHERE B.ID_ = :ABILLID AND TRIM(COALESCE(T.OLDSEQUENCECODE, '')) <> ''
+          AND NOT EXISTS (SELECT 1 FROM SEQUENCEDETAIL S WHERE S.BILLDETAILID = T.ID_)
         INTO :GOODSID, :SEQCODE DO
     BEGIN
       IF (ASIGN = 1) THEN
