@@ -142,6 +142,8 @@ TEST_F(qzBaseInfoService, ClassReadsFilterByTheClassColumnOfTheLogicalName)
         {"Employees", 10002, {10101}},
         {"Shop", 12345, {2}},                       // no class column: every row
     };
+    // The repair stock (-1) is no store house of the lists, whatever its class.
+    Exec(QStringLiteral("update STOREHOUSE set STOREHOUSECLASS_ID = 10201 where ID_ = -1"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.logicalName);
         const ROBinary stream = clerk->service->GetBaseInfoByClassId(QLatin1String(c.logicalName), c.classId);
