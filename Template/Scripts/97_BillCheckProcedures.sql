@@ -49,6 +49,49 @@ BEGIN
     EXIT;
   REVERSE = IIF(COALESCE(ISREDWORDING, 0) = 1, 1, 0);
 
+  /* The repair take-in and hand-back move other goods than their lines
+     say (96_RepairPosting.sql): a take-in lends replacements out of the
+     lines' store houses and, reversed, takes the items back out of the
+     repair stock (-1); a hand-back takes the task's item out of the
+     repair stock and, reversed, the returned replacements out of their
+     store houses. */
+  IF (TCODE IN ('REPAIRIN', 'REPAIROVER')) THEN
+  BEGIN
+    FOR SELECT R.BASEGOODSID, D.DESTSTOREHOUSE_ID,
+               IIF(COALESCE(D.QTY, 0) > 0, D.QTY, 1) * IIF(COALESCE(R.RATE, 0) = 0, 1, R.RATE), D.ID_
+          FROM BILLDETAIL D JOIN GOODS R ON R.ID_ = D.REPLACEGOODSID
+          WHERE D.BILL_ID = :ABILLID AND :TCODE = 'REPAIRIN' AND :REVERSE = 0
+        UNION ALL
+        SELECT D.BASEGOODSID, -1,
+               IIF(COALESCE(D.QTY, 0) > 0, D.QTY, 1) * IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE), D.ID_
+          FROM BILLDETAIL D
+          WHERE D.BILL_ID = :ABILLID AND :TCODE = 'REPAIRIN' AND :REVERSE = 1
+        UNION ALL
+        SELECT T.BASEGOODSID, -1,
+               IIF(COALESCE(T.QTY, 0) > 0, T.QTY, 1) * IIF(COALESCE(T.GOODSRATE, 0) = 0, 1, T.GOODSRATE), NULL
+          FROM BILL B JOIN BILLDETAIL T ON T.ID_ = B.REFORDERBILL_ID
+          WHERE B.ID_ = :ABILLID AND :TCODE = 'REPAIROVER' AND :REVERSE = 0
+        UNION ALL
+        SELECT D.BASEGOODSID, D.DESTSTOREHOUSE_ID,
+               COALESCE(D.QTY, 0) * IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE), D.ID_
+          FROM BILLDETAIL D
+          WHERE D.BILL_ID = :ABILLID AND :TCODE = 'REPAIROVER' AND :REVERSE = 1 AND COALESCE(D.QTY2, 0) <> 1
+            AND COALESCE(D.BASEGOODSID, 0) > 0
+        INTO :GOODS_ID, :STORE, :OUTQTY, :DETAILID DO
+    BEGIN
+      SELECT NAME_, COALESCE(SEQUENCEMANAGE, 0) FROM GOODS WHERE ID_ = :GOODS_ID INTO :GOODSNAME, :SERIAL;
+      SELECT COALESCE(SUM(QTY), 0) FROM STOCK WHERE GOODSID = :GOODS_ID AND STOREHOUSE_ID = :STORE
+        INTO :STOCKQTY;
+      ERRORTEXT = '';
+      IF (STORE IS NOT NULL AND STOCKQTY < OUTQTY - EPS) THEN
+      BEGIN
+        ATYPE = IIF(SERIAL = 1, 0, 1);
+        SUSPEND;
+      END
+    END
+    EXIT;
+  END
+
   /* Goods leave by the lines going out, or, when the bill is reversed, by
      the lines that came in; a transfer empties its source store house, or
      its destination when reversed. */
@@ -189,7 +232,8 @@ BEGIN
   BEGIN
     GOESOUT = IIF((INOUT = -1 AND BSTATUS = 0) OR (INOUT = 1 AND BSTATUS <> 0), 1, 0);
     COMESIN = 1 - GOESOUT;
-    STORE = LDEST;
+    /* The items a take-in's lines name lie in the repair stock. */
+    STORE = IIF(TCODE = 'REPAIRIN', -1, LDEST);
   END
   FOR SELECT SEQUENCECODE FROM SEQUENCEDETAIL WHERE BILLDETAILID = :ADETAILID ORDER BY ID_
       INTO :SEQCODE DO

@@ -175,3 +175,27 @@ TEST_F(qzRepairFlow, AStoppedTaskTakesNoRepairBill)
               QStringLiteral("维修任务已终止，无法生成和查看维修单，请刷新再执行"));
     EXPECT_NEAR(Qty(kPhone, kRepairStock), 1, 1e-9);
 }
+
+TEST_F(qzRepairFlow, TheChecksBeforePostingFollowWhatTheTakeInMoves)
+{
+    // The phone SN-R1 taken in: red-wording it takes the phone back out of
+    // the repair stock, where its number is.
+    Post(97600, kRepairIn, DaysAgo(0), kCustomer, 1, 0, 1, kMainStore, QVariant(), kPhone, {QStringLiteral("SN-R1")});
+    EXPECT_EQ(bills->PreparePostBill(97600, true, QStringLiteral("RepairIn"), false, false, false, true), nullptr);
+    bills->PostBill(PostInfo(97600, 0, true, 97610).get());
+    EXPECT_NEAR(Qty(kPhone, kRepairStock), 0, 1e-9);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM SEQUENCESTOCK WHERE SEQUENCECODE = 'SN-R1'")).toInt(), 0);
+
+    // Lending more colas than 主仓库 holds falls short there.
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID, "
+                            "PARTNER_ID) VALUES (97700, 'WJ-7', ?, ?, 2, 0, 0, ?)"),
+             {DaysAgo(0), kRepairIn, kCustomer});
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, INOUT, "
+                            "REPLACEGOODSID, DESTSTOREHOUSE_ID, POSINDEX) VALUES (97701, 97700, 10721, 10721, 1, 1000, 1, "
+                            "?, ?, 1)"),
+             {kCola, kMainStore});
+    const auto shortfall = bills->PreparePostBill(97700, false, QStringLiteral("RepairIn"), false, false, false, true);
+    ASSERT_NE(shortfall, nullptr);
+    EXPECT_EQ(shortfall->ErrorText, QStringLiteral("NegativeStock"));
+    EXPECT_EQ(shortfall->Param1.toLongLong(), 97701);
+}
