@@ -3,6 +3,8 @@
 // asks the user where the bill's state demands it.
 #include "fuBillAction.h"
 
+#include "fuSequenceFastInput.h"
+
 #include "Actions/qzBillAction.h"
 #include "Actions/qzBillConfig.h"
 #include "Actions/qzBillDataObject.h"
@@ -163,7 +165,8 @@ void TqzBillActionForm::buildActions()
                                         TqzClientUtils::ShowTip(QStringLiteral("非序列号管理商品不能查看序列号!"));
                                 });
     actSequenceFastInput =
-        NewAction(QStringLiteral("actSequenceFastInput"), QStringLiteral("序列号快速录入"), QKeySequence(Qt::Key_F11));
+        NewAction(QStringLiteral("actSequenceFastInput"), QStringLiteral("序列号快速录入"), QKeySequence(Qt::Key_F11),
+                  [this] { TfmSequenceFastInput::Execute(this); });
     actExportBill = NewAction(QStringLiteral("actExportBill"), QStringLiteral("导出单据"));
     actImportBill = NewAction(QStringLiteral("actImportBill"), QStringLiteral("导入单据"));
     actShowAssignDetail = NewAction(QStringLiteral("actShowAssignDetail"), QStringLiteral("结算明细"), {}, [this, need] {

@@ -84,7 +84,10 @@ public:
     // IqzBaseForm / IqzActionForm: the action form's.
     TqzActionHandler *GetActionObject() override { return TqzActionForm::GetActionObject(); }
     void SetActionObject(TqzActionHandler *actionObject) override;
+    // The first call prepares the form (caption, periods, "本月"); every
+    // call gives the first control the focus.
     void InitForm() override;
+    bool FormInitialised() const { return m_formInitialised; }
     TdxLayoutItem *FindLayoutItem(QWidget *control) override { return TqzActionForm::FindLayoutItem(control); }
     TdxBarManager *GetBarManager() override { return TqzActionForm::GetBarManager(); }
     void SetBarManager(TdxBarManager *barManager) override { TqzActionForm::SetBarManager(barManager); }

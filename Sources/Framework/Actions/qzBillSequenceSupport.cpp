@@ -303,7 +303,7 @@ void TqzBillSequenceProcessor::RefreshDetailQty()
 
 // Ids: one request reserves the block and answers its last id, so no
 // other client's id can fall inside it.
-void TqzBillSequenceProcessor::AddSequenceCodeFast(TDADataTable &dataSet)
+void TqzBillSequenceProcessor::AddSequenceCodeFast(TDADataTable &dataSet, qint64 firstId)
 {
     TqzBillActionHandler *h = ActionHandler();
     FilterSequenceDataSet();
@@ -312,7 +312,7 @@ void TqzBillSequenceProcessor::AddSequenceCodeFast(TDADataTable &dataSet)
     serials->SetBeforePost(nullptr);
     const int count = dataSet.RecordCount();
     if (count > 0) {
-        qint64 id = Framework()->GetStepId(count) - count + 1;
+        qint64 id = firstId > 0 ? firstId : Framework()->GetStepId(count) - count + 1;
         const qint64 goodsId = GetGoodsId(), billId = GetBillId(), lineId = GetBillDetailId();
         const qint64 storeHouse = GetStoreHouseId();
         for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {

@@ -89,8 +89,10 @@ public:
     // The line's quantity := its number of serial rows (left unposted).
     void RefreshDetailQty();
     // Serial rows for the current line from a fast input (fields
-    // SEQUENCECODE and Remark), with one block of ids.
-    void AddSequenceCodeFast(TDADataTable &dataSet);
+    // SEQUENCECODE and Remark), with one block of ids: reserved here, or,
+    // from a caller that reserved the ids of several lines at once, the
+    // ids from firstId on.
+    void AddSequenceCodeFast(TDADataTable &dataSet, qint64 firstId = 0);
     void AddOutStockList(qint64 detailId, qint64 storeHouseId);
     void ClearBillOutStockList();
     // Every line with its store house, from the lines on screen.

@@ -70,13 +70,18 @@ void TDARemoteDataAdapter::Fill(const QList<TDADataTable *> &tables, bool applyS
     reader.Initialize(stream);
     for (TDADataTable *table : tables)
         logicalNameOf(*table);
+    // A server finds a dataset by its name without surrounding blanks and
+    // answers it under that name.
+    const auto answered = [&reader](const QString &name) {
+        return reader.HasDataset(name) ? name : name.trimmed();
+    };
     for (const QString &name : names)
-        if (!reader.HasDataset(name))
+        if (!reader.HasDataset(answered(name)))
             throw EDAException(QStringLiteral("%1 的回答中没有数据集 %2").arg(fGetData.MethodName(), name));
     // What the tables did not ask for (GetPermit answers one dataset more
     // than a client reads) is passed over.
     for (TDADataTable *table : tables)
-        reader.ReadDataset(table->LogicalName(), *table, applySchema);
+        reader.ReadDataset(answered(table->LogicalName()), *table, applySchema);
 }
 
 void TDARemoteDataAdapter::ApplyUpdates(const QList<TDADataTable *> &tables)

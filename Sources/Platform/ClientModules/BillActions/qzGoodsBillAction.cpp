@@ -46,6 +46,9 @@ void TqzGoodsBillAction::InitConfig()
     BillConfig->AutoReCalc = true;
     BillConfig->HasPayment = true;
     BillConfig->UseHopeDate = true;
+    // A purchase enters the serial numbers of its goods, a sale chooses
+    // them from stock.
+    BillConfig->SequenceSupportType = BillConfig->IsActionType(atPurchaseBill) ? stInput : stOutPut;
 }
 
 void TqzGoodsBillAction::BeforeSave()
