@@ -1,5 +1,7 @@
 #include "fuRepairFault.h"
 
+#include "qzRepairTypes.h"
+
 #include "Actions/qzGridColumnController.h"
 #include "qzClientUtils.h"
 #include "qzDisabledControls.h"
@@ -52,12 +54,6 @@ TLookupProperties *lookupOf(TcxGridDBColumn *column, const char *keyField, const
 }
 
 } // namespace
-
-void FillRepairTypes(TcxImageComboBoxProperties *properties)
-{
-    properties->Items = {{0, QStringLiteral("自修")}, {1, QStringLiteral("送修")}, {2, QStringLiteral("上门维修")},
-                         {3, QStringLiteral("整机更换")}};
-}
 
 TfmRepairFault::TfmRepairFault(QWidget *parent) : TfmBaseInfoForm(parent)
 {

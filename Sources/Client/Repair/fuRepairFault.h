@@ -8,10 +8,6 @@
 class TcxGrid;
 class TcxGridDBColumn;
 class TcxGridDBTableView;
-class TcxImageComboBoxProperties;
-
-// The repair types a fault suggests, as the repair bills show them too.
-void FillRepairTypes(TcxImageComboBoxProperties *properties);
 
 class TfmRepairFault : public TfmBaseInfoForm
 {
