@@ -147,8 +147,15 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             if ((info.NewBillNumberAfterPost && !info.IsRedWord) || code.isEmpty())
                 newCode = GetBillCode(info.BillId);
 
+            // The repair bill's own rules (a stopped task, the dispatched
+            // repair man) hold for a posting that skipped the pre-check.
+            const QString typeCode = ReadBillTypeCodeOfBill(info.BillId);
+            if (is(typeCode, "DoRepair"))
+                RefuseByCheck("P_CHECKDOREPAIRBILL", "ERRORTEXT",
+                              {{"AISREDWORD", info.IsRedWord ? 1 : 0}, {"ABILLID", IdValue(info.BillId)}});
+
             qint64 postedId = info.BillId;
-            if (info.IsRedWord && !redWordedInPlace(ReadBillTypeCodeOfBill(info.BillId))) {
+            if (info.IsRedWord && !redWordedInPlace(typeCode)) {
                 RedWordCopyBill(info.UserId, info.RedWordBillId, info.BillId);
                 postedId = info.RedWordBillId;
             }

@@ -53,11 +53,13 @@ END^
    in use, in the order of their ids; the others keep theirs.
    The table name comes from the client: only a table of the profile that
    has the columns ID_ and POSINDEX is accepted, and it enters the
-   statements as a quoted identifier. */
+   statements as a quoted identifier. Store houses of id 0 and below (the
+   repair stock) are no store houses of the lists and keep their place. */
 CREATE PROCEDURE P_SORT_RESETPOSINDEX (ATABLENAME VARCHAR(63), RESORT INTEGER)
 AS
 DECLARE T VARCHAR(63);
 DECLARE Q VARCHAR(140);
+DECLARE W VARCHAR(20);
 DECLARE RID BIGINT;
 DECLARE LASTPOS NUMERIC(18, 8);
 BEGIN
@@ -71,19 +73,20 @@ BEGIN
                      WHERE F.RDB$RELATION_NAME = :T AND F.RDB$FIELD_NAME = 'ID_')) THEN
     EXCEPTION E_QZ_ERROR '不能排序：表“' || COALESCE(ATABLENAME, '') || '”不存在或没有排序位置！';
   Q = '"' || REPLACE(T, '"', '""') || '"';
+  W = IIF(T = 'STOREHOUSE', 'ID_ > 0', '1 = 1');
 
   IF (RESORT = 1) THEN
   BEGIN
-    FOR EXECUTE STATEMENT 'SELECT ID_ FROM ' || Q || ' ORDER BY POSINDEX NULLS LAST, ID_'
+    FOR EXECUTE STATEMENT 'SELECT ID_ FROM ' || Q || ' WHERE ' || W || ' ORDER BY POSINDEX NULLS LAST, ID_'
         INTO :RID DO
       EXECUTE STATEMENT ('UPDATE ' || Q || ' SET POSINDEX = ? WHERE ID_ = ?')
         (GEN_ID(GEN_POSITION, 1), :RID);
   END
   ELSE
   BEGIN
-    EXECUTE STATEMENT 'SELECT MAX(POSINDEX) FROM ' || Q INTO :LASTPOS;
+    EXECUTE STATEMENT 'SELECT MAX(POSINDEX) FROM ' || Q || ' WHERE ' || W INTO :LASTPOS;
     LASTPOS = FLOOR(COALESCE(LASTPOS, 0));
-    FOR EXECUTE STATEMENT 'SELECT ID_ FROM ' || Q || ' WHERE POSINDEX IS NULL ORDER BY ID_'
+    FOR EXECUTE STATEMENT 'SELECT ID_ FROM ' || Q || ' WHERE POSINDEX IS NULL AND ' || W || ' ORDER BY ID_'
         INTO :RID DO
       EXECUTE STATEMENT ('UPDATE ' || Q || ' SET POSINDEX = ? WHERE ID_ = ?')
         (LASTPOS + GEN_ID(GEN_POSITION, 1), :RID);

@@ -192,6 +192,12 @@ INSERT INTO ACCOUNT (ID_, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID, DIRECTION, ISSY
     UNION ALL SELECT 2022, '生产成本', 'SCCB', '4101', 1, 0 FROM RDB$DATABASE
   ) T;
 
+/* The repair stock: goods under repair lie in store house -1. Its row
+   only gives it a name; no shop owns it, and the store-house lists and
+   permits keep ids of 0 and below out. */
+INSERT INTO STOREHOUSE (ID_, NAME_, PY_, CODE_, STOREHOUSECLASS_ID, SHOP_ID, STOPED, POSINDEX, REMARK)
+  VALUES (-1, '维修品仓库', 'WXPCK', '-1', NULL, NULL, 0, 0, '维修中的商品');
+
 /* Cash, the default way of paying, into account 1001. */
 INSERT INTO PAYMENTTYPE (ID_, CODE_, PY_, NAME_, SHOP_ID, ACCOUNT_ID, STOPED, ISDEFAULT)
   VALUES (3001, '01', 'XJ', '现金', 2, 2001, 0, 1);
@@ -345,12 +351,16 @@ INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
    lowers the cost of sales (5401) and the payable, or comes in as money;
    what the shop pays back to a customer lowers the income (5101) and the
    receivable, or goes out as money. An accounting voucher books its lines
-   as they stand. Repair: the item taken in is the customer's and stays
-   out of the stock (the open repair tasks are the repair stock); a repair
-   bill takes the materials used out of stock into the cost of sales; the
-   hand-back bill charges the repair's money to the customer as other
-   income (5102); repair goods kept in store houses are moved, lost and
-   found as other goods are. */
+   as they stand. Repair: goods under repair lie in the repair stock,
+   store house -1. A take-in puts each item taken in there (at no cost:
+   it is the customer's) and lends the replacement out of its store house;
+   a lent replacement stays on the stock account (1243) until it is sold.
+   A repair bill takes the materials used out of stock into the cost of
+   sales; the hand-back bill takes the item out of the repair stock, puts
+   a returned replacement back, books a sold one's cost into the cost of
+   sales and charges the repair's money to the customer as other income
+   (5102); repair goods are moved out of, lost from and found in the
+   repair stock as other goods are (96_RepairPosting.sql). */
 INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
   SELECT ID_, TRIM(C), TRIM(I), NULLIF(TRIM(A), ''), S FROM (
               SELECT 5351 AS ID_, 'PURCHASEPRICEPROTECT' AS C, 'PAY' AS I, '' AS A, -1 AS S FROM RDB$DATABASE
@@ -362,7 +372,7 @@ INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
     UNION ALL SELECT 5363, 'SALEPRICEPROTECT', 'LEFT', '1131', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5364, 'SALEPRICEPROTECT', 'PAID', '', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5371, 'ACCOUNTCREDENCE', 'VOUCHER', '', 1 FROM RDB$DATABASE
-    UNION ALL SELECT 5381, 'REPAIRIN', 'STATUS', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5381, 'REPAIRIN', 'STOCK', '', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5391, 'DOREPAIR', 'STOCK', '', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5392, 'DOREPAIR', 'COSTOUT', '5401', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5393, 'DOREPAIR', 'COSTOUT', '1243', -1 FROM RDB$DATABASE
@@ -370,6 +380,9 @@ INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
     UNION ALL SELECT 5402, 'REPAIROVER', 'TOTAL', '5102', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5403, 'REPAIROVER', 'LEFT', '1131', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5404, 'REPAIROVER', 'PAID', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5405, 'REPAIROVER', 'STOCK', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5406, 'REPAIROVER', 'COSTOUT', '5401', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5407, 'REPAIROVER', 'COSTOUT', '1243', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5411, 'REPAIRCONVERT', 'MOVE', '', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5421, 'REPAIRLOSS', 'STOCK', '', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5422, 'REPAIRLOSS', 'COSTOUT', '5601', 1 FROM RDB$DATABASE

@@ -49,6 +49,49 @@ BEGIN
     EXIT;
   REVERSE = IIF(COALESCE(ISREDWORDING, 0) = 1, 1, 0);
 
+  /* The repair take-in and hand-back move other goods than their lines
+     say (96_RepairPosting.sql): a take-in lends replacements out of the
+     lines' store houses and, reversed, takes the items back out of the
+     repair stock (-1); a hand-back takes the task's item out of the
+     repair stock and, reversed, the returned replacements out of their
+     store houses. */
+  IF (TCODE IN ('REPAIRIN', 'REPAIROVER')) THEN
+  BEGIN
+    FOR SELECT R.BASEGOODSID, D.DESTSTOREHOUSE_ID,
+               IIF(COALESCE(D.QTY, 0) > 0, D.QTY, 1) * IIF(COALESCE(R.RATE, 0) = 0, 1, R.RATE), D.ID_
+          FROM BILLDETAIL D JOIN GOODS R ON R.ID_ = D.REPLACEGOODSID
+          WHERE D.BILL_ID = :ABILLID AND :TCODE = 'REPAIRIN' AND :REVERSE = 0
+        UNION ALL
+        SELECT D.BASEGOODSID, -1,
+               IIF(COALESCE(D.QTY, 0) > 0, D.QTY, 1) * IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE), D.ID_
+          FROM BILLDETAIL D
+          WHERE D.BILL_ID = :ABILLID AND :TCODE = 'REPAIRIN' AND :REVERSE = 1
+        UNION ALL
+        SELECT T.BASEGOODSID, -1,
+               IIF(COALESCE(T.QTY, 0) > 0, T.QTY, 1) * IIF(COALESCE(T.GOODSRATE, 0) = 0, 1, T.GOODSRATE), NULL
+          FROM BILL B JOIN BILLDETAIL T ON T.ID_ = B.REFORDERBILL_ID
+          WHERE B.ID_ = :ABILLID AND :TCODE = 'REPAIROVER' AND :REVERSE = 0
+        UNION ALL
+        SELECT D.BASEGOODSID, D.DESTSTOREHOUSE_ID,
+               COALESCE(D.QTY, 0) * IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE), D.ID_
+          FROM BILLDETAIL D
+          WHERE D.BILL_ID = :ABILLID AND :TCODE = 'REPAIROVER' AND :REVERSE = 1 AND COALESCE(D.QTY2, 0) <> 1
+            AND COALESCE(D.BASEGOODSID, 0) > 0
+        INTO :GOODS_ID, :STORE, :OUTQTY, :DETAILID DO
+    BEGIN
+      SELECT NAME_, COALESCE(SEQUENCEMANAGE, 0) FROM GOODS WHERE ID_ = :GOODS_ID INTO :GOODSNAME, :SERIAL;
+      SELECT COALESCE(SUM(QTY), 0) FROM STOCK WHERE GOODSID = :GOODS_ID AND STOREHOUSE_ID = :STORE
+        INTO :STOCKQTY;
+      ERRORTEXT = '';
+      IF (STORE IS NOT NULL AND STOCKQTY < OUTQTY - EPS) THEN
+      BEGIN
+        ATYPE = IIF(SERIAL = 1, 0, 1);
+        SUSPEND;
+      END
+    END
+    EXIT;
+  END
+
   /* Goods leave by the lines going out, or, when the bill is reversed, by
      the lines that came in; a transfer empties its source store house, or
      its destination when reversed. */
@@ -189,7 +232,8 @@ BEGIN
   BEGIN
     GOESOUT = IIF((INOUT = -1 AND BSTATUS = 0) OR (INOUT = 1 AND BSTATUS <> 0), 1, 0);
     COMESIN = 1 - GOESOUT;
-    STORE = LDEST;
+    /* The items a take-in's lines name lie in the repair stock. */
+    STORE = IIF(TCODE = 'REPAIRIN', -1, LDEST);
   END
   FOR SELECT SEQUENCECODE FROM SEQUENCEDETAIL WHERE BILLDETAILID = :ADETAILID ORDER BY ID_
       INTO :SEQCODE DO
@@ -254,8 +298,9 @@ END^
 
 /* Whether a repair bill may be posted (AISREDWORD 0) or red-worded (1):
    ERRORTEXT is empty when it may. A repair task that was stopped takes no
-   repair bill, and a repair bill whose task has a repair-over bill is not
-   red-worded before that one. */
+   repair bill; a task dispatched to a repair man is posted only with him
+   as the bill's operator; and a repair bill whose task has a repair-over
+   bill is not red-worded before that one. */
 CREATE PROCEDURE P_CHECKDOREPAIRBILL (AISREDWORD INTEGER, ABILLID BIGINT)
 RETURNS (ERRORTEXT VARCHAR(400))
 AS
@@ -271,6 +316,10 @@ BEGIN
   ELSE IF (COALESCE(AISREDWORD, 0) = 0 AND EXISTS (SELECT 1 FROM REPAIRCONTROL
              WHERE REPAIRINDETIALID = :TASKLINE AND CONTROLTYPE = 1 AND STOPED = 1)) THEN
     ERRORTEXT = '维修任务已终止，不能审核维修单！';
+  ELSE IF (COALESCE(AISREDWORD, 0) = 0 AND EXISTS (SELECT 1 FROM REPAIRCONTROL C JOIN BILL B ON B.ID_ = :ABILLID
+             WHERE C.REPAIRINDETIALID = :TASKLINE AND C.CONTROLTYPE = 0 AND C.REPAIRMANID IS NOT NULL
+               AND C.REPAIRMANID IS DISTINCT FROM B.OPERATOR_ID)) THEN
+    ERRORTEXT = '当前维修员与指派维修员不符, 不能审核';
   ELSE IF (COALESCE(AISREDWORD, 0) = 1 AND EXISTS (SELECT 1 FROM BILL
              WHERE BILLTYPE_ID = 1678 AND REFORDERBILL_ID = :TASKLINE AND BILLSTATUS <> 2)) THEN
     ERRORTEXT = '此维修任务已生成维修完工单，请先删除或红冲维修完工单！';

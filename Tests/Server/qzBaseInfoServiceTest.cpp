@@ -142,6 +142,8 @@ TEST_F(qzBaseInfoService, ClassReadsFilterByTheClassColumnOfTheLogicalName)
         {"Employees", 10002, {10101}},
         {"Shop", 12345, {2}},                       // no class column: every row
     };
+    // The repair stock (-1) is no store house of the lists, whatever its class.
+    Exec(QStringLiteral("update STOREHOUSE set STOREHOUSECLASS_ID = 10201 where ID_ = -1"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.logicalName);
         const ROBinary stream = clerk->service->GetBaseInfoByClassId(QLatin1String(c.logicalName), c.classId);
@@ -472,11 +474,12 @@ TEST_F(qzBaseInfoService, ReSortNumbersFromOneAndARolledBackOneLeavesEverythingA
     EXPECT_EQ(Float(QStringLiteral("select POSINDEX from STOREHOUSE where ID_ = 10302")), 8);
     clerk->service->ReSortBaseInfo(QStringLiteral("StoreHouse"), true);
     TIBCQuery order(Db());
-    order.SetSQL(QStringLiteral("select ID_, POSINDEX from STOREHOUSE order by POSINDEX"));
+    order.SetSQL(QStringLiteral("select ID_, POSINDEX from STOREHOUSE where ID_ > 0 order by POSINDEX"));
     QList<std::pair<qint64, double>> positions;
     for (order.Open(); !order.Eof(); order.Next())
         positions.emplace_back(order.Field(0).AsLargeInt(), order.Field(1).AsFloat());
     EXPECT_EQ(positions, (QList<std::pair<qint64, double>>{{10303, 1}, {10301, 2}, {10302, 3}}));
+    EXPECT_EQ(Float(QStringLiteral("select POSINDEX from STOREHOUSE where ID_ = -1")), 5) << "the repair stock keeps its place";
     EXPECT_TRUE(admin->Notices().empty()) << "a re-sort announces nothing";
 
     // A table of the schema without positions: the procedure refuses after

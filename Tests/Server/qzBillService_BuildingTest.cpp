@@ -274,7 +274,10 @@ TEST_F(qzBillServiceBuilding, ARepairTaskHasOneRepairBillAndOneRepairOverBill)
     EXPECT_NEAR(Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ? AND BILLTYPE_ID = 1678"), {over})
                     .toDouble(),
                 50, 1e-9);
-    EXPECT_EQ(Lines(over), QStringList{"10701 1 -1"});
+    // No replacement was lent, so the hand-back has no line; the fees are
+    // the repair bill's (its lines are the parts, the rest the work).
+    EXPECT_EQ(Lines(over), QStringList{});
+    EXPECT_EQ(Value(QStringLiteral("SELECT TOTALMONEY1 + HANDLEFEE FROM BILL WHERE ID_ = ?"), {over}).toDouble(), 50);
     EXPECT_EQ(bills->BuildRepairOverBill(70000, kTask, false), over);
 
     // A red-worded repair bill is no longer the task's.

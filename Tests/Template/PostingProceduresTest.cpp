@@ -838,20 +838,57 @@ TEST_F(PostingProceduresTest, VoucherBooksItsLinesAndThePartnerFollows)
     EXPECT_NEAR(receivable(kCustomer), receivableBefore, 1e-9);
 }
 
-TEST_F(PostingProceduresTest, RepairBillsMoveOnlyTheShopsOwnGoods)
+TEST_F(PostingProceduresTest, RepairGoodsMoveThroughTheRepairStock)
 {
+    constexpr qint64 kRepairStock = -1;
     const Stock before = stock(kCola);
+    const auto serialsIn = [&](qint64 store) {
+        return value(QStringLiteral("select list(sequencecode, ',') from (select sequencecode from sequencestock "
+                                    "where storehouseid = ? and goodsid = ? order by sequencecode)"),
+                     {store, kPhone})
+            .toString();
+    };
+    // A take-in line: the customer's phone with its number, and a cola
+    // lent from the main store house.
+    const auto takeIn = [&](qint64 id, qint64 billId, const QString &serial, bool lend) {
+        line(id, billId, kPhone, 1, 0, 1);
+        exec(QStringLiteral("update billdetail set oldsequencecode = ?, replacegoodsid = ? where id_ = ?"),
+             {serial, lend ? QVariant(kCola) : QVariant(), id});
+    };
 
-    // The customer's item taken in is no stock of the shop; red word once.
+    // Taken in: the phone into the repair stock at no cost, the cola out
+    // of its store house; nothing on the accounts. Red word undoes both.
     bill(1, kRepairIn, daysAgo(0), kCustomer, 0);
-    line(11, 1, kPhone, 1, 0, 1);
+    takeIn(11, 1, QStringLiteral("SN-C1"), true);
     ASSERT_EQ(post(1), QString());
-    EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 1")).toInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where goods_id = ?"), {kPhone}).toInt(), 0);
+    EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 1, 1e-9);
+    EXPECT_NEAR(stock(kPhone, kRepairStock).cost, 0, 1e-9);
+    EXPECT_EQ(serialsIn(kRepairStock), QStringLiteral("SN-C1"));
+    EXPECT_NEAR(stock(kCola).qty, before.qty - 1, 1e-9);
+    EXPECT_NEAR(costOfLines(1), 1.6, 1e-9);
+    EXPECT_TRUE(credences(1).isEmpty());
     redWordCopy(1, 2);
     ASSERT_EQ(post(2, 1), QString());
-    redWordCopy(1, 3);
-    EXPECT_EQ(post(3, 1), QStringLiteral("此单已被红冲！"));
+    EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 0, 1e-9);
+    EXPECT_EQ(serialsIn(kRepairStock), QString());
+    EXPECT_NEAR(stock(kCola).qty, before.qty, 1e-9);
+    redWordCopy(1, 20);
+    EXPECT_EQ(post(20, 1), QStringLiteral("此单已被红冲！"));
+
+    // A replacement lent needs its store house.
+    bill(21, kRepairIn, daysAgo(0), kCustomer, 0);
+    takeIn(211, 21, QString(), true);
+    exec(QStringLiteral("update billdetail set deststorehouse_id = null where id_ = 211"));
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 21, '', 0, 0)"))
+                    .contains(QStringLiteral("没有代用品仓库")));
+
+    // Two phones taken in, each with a cola lent.
+    bill(3, kRepairIn, daysAgo(0), kCustomer, 0);
+    takeIn(31, 3, QStringLiteral("SN-C1"), true);
+    takeIn(32, 3, QStringLiteral("SN-C2"), true);
+    ASSERT_EQ(post(3), QString());
+    EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 2, 1e-9);
+    EXPECT_EQ(serialsIn(kRepairStock), QStringLiteral("SN-C1,SN-C2"));
 
     // Materials used on a repair: 10 可乐 at 1.60 into the cost of sales.
     bill(4, kDoRepair, daysAgo(0), kCustomer, 0);
@@ -861,27 +898,58 @@ TEST_F(PostingProceduresTest, RepairBillsMoveOnlyTheShopsOwnGoods)
     EXPECT_EQ(credences(4), (QMap<QString, double>{{QStringLiteral("5401"), 16}, {QStringLiteral("1243"), -16}}));
     EXPECT_NEAR(receivable(kCustomer), 0, 1e-9);
 
-    // Repair goods lost, found and moved to the shop's store house.
-    bill(5, kRepairLoss, daysAgo(0), QVariant(), 0);
-    line(51, 5, kCola, 5, 0, -1);
+    // Handed back: the phone leaves the repair stock; the first cola is
+    // returned into the shop's store house at the cost it was lent with,
+    // the second sold, its cost into the cost of sales.
+    const auto handBack = [&](qint64 id, qint64 task, double total, int sold) {
+        bill(id, kRepairOver, daysAgo(0), kCustomer, total);
+        exec(QStringLiteral("update bill set reforderbill_id = ? where id_ = ?"), {task, id});
+        line(id * 10 + 1, id, kCola, 1, 0, 1, kShopStore);
+        exec(QStringLiteral("update billdetail set qty2 = ? where id_ = ?"), {sold, id * 10 + 1});
+    };
+    handBack(5, 31, 80, 0);
     ASSERT_EQ(post(5), QString());
-    EXPECT_EQ(credences(5), (QMap<QString, double>{{QStringLiteral("5601"), 8}, {QStringLiteral("1243"), -8}}));
-    bill(6, kRepairOverflow, daysAgo(0), QVariant(), 0);
-    line(61, 6, kCola, 5, 0, 1);
+    EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 1, 1e-9);
+    EXPECT_EQ(serialsIn(kRepairStock), QStringLiteral("SN-C2"));
+    EXPECT_NEAR(stock(kCola, kShopStore).qty, 1, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).cost, 1.6, 1e-9);
+    EXPECT_EQ(credences(5), (QMap<QString, double>{{QStringLiteral("5102"), -80}, {QStringLiteral("1131"), 80}}));
+    handBack(6, 32, 3, 1);
     ASSERT_EQ(post(6), QString());
-    EXPECT_EQ(credences(6), (QMap<QString, double>{{QStringLiteral("1243"), 8}, {QStringLiteral("5601"), -8}}));
-    bill(7, kRepairConvert, daysAgo(0), QVariant(), 0, kShopStore);
-    line(71, 7, kCola, 20, 0, 0, kShopStore, QVariant(), kMainStore);
-    ASSERT_EQ(post(7), QString());
-    EXPECT_NEAR(stock(kCola, kShopStore).cost, 32, 1e-9);
-    EXPECT_NEAR(stock(kCola).qty, before.qty - 10 - 20, 1e-9);
-    EXPECT_NEAR(stock(kCola).cost, before.cost - 16 - 32, 1e-9);
+    EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 0, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).qty, 1, 1e-9);
+    EXPECT_EQ(credences(6), (QMap<QString, double>{{QStringLiteral("5102"), -3},
+                                                   {QStringLiteral("1131"), 3},
+                                                   {QStringLiteral("5401"), 1.6},
+                                                   {QStringLiteral("1243"), -1.6}}));
+    // Red word of the first hand-back: the phone is under repair again.
+    redWordCopy(5, 7);
+    ASSERT_EQ(post(7, 1), QString());
+    EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 1, 1e-9);
+    EXPECT_EQ(serialsIn(kRepairStock), QStringLiteral("SN-C1"));
+    EXPECT_NEAR(stock(kCola, kShopStore).qty, 0, 1e-9);
+
+    // Repair goods found in, lost from and moved out of the repair stock.
+    bill(8, kRepairOverflow, daysAgo(0), QVariant(), 0, kRepairStock);
+    line(81, 8, kCola, 10, 0, 1, kRepairStock);
+    exec(QStringLiteral("update billdetail set costprice = 1.6 where id_ = 81"));
+    ASSERT_EQ(post(8), QString());
+    EXPECT_EQ(credences(8), (QMap<QString, double>{{QStringLiteral("1243"), 16}, {QStringLiteral("5601"), -16}}));
+    bill(9, kRepairLoss, daysAgo(0), QVariant(), 0, kRepairStock);
+    line(91, 9, kCola, 5, 0, -1, kRepairStock);
+    ASSERT_EQ(post(9), QString());
+    EXPECT_EQ(credences(9), (QMap<QString, double>{{QStringLiteral("5601"), 8}, {QStringLiteral("1243"), -8}}));
+    bill(10, kRepairConvert, daysAgo(0), QVariant(), 0, kShopStore);
+    line(101, 10, kCola, 5, 0, 2, kShopStore, QVariant(), kRepairStock);
+    ASSERT_EQ(post(10), QString());
+    EXPECT_NEAR(stock(kCola, kRepairStock).qty, 0, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).qty, 5, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).cost, 8, 1e-9);
 
     // Red word of the repair bill puts its materials back.
-    redWordCopy(4, 8);
-    ASSERT_EQ(post(8, 1), QString());
-    EXPECT_NEAR(stock(kCola).qty, before.qty - 20, 1e-9);
-    EXPECT_NEAR(stock(kCola).cost, before.cost - 32, 1e-9);
-    EXPECT_NEAR(remain(QStringLiteral("5401")), 0, 1e-9);
+    redWordCopy(4, 11);
+    ASSERT_EQ(post(11, 1), QString());
+    EXPECT_NEAR(stock(kCola).qty, before.qty - 2, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 1.6, 1e-9);
     expectStockMatchesMovements();
 }

@@ -568,16 +568,18 @@ TEST_F(ProfileProceduresTest, ResortRenumbersPositionsOfCheckedTablesOnly)
         return found;
     };
 
-    // Only rows without a position get one, after the last in use.
+    // Only rows without a position get one, after the last in use; the
+    // repair stock (-1, position 0) is no store house of the lists and
+    // keeps its place.
     resetPositionGenerator();
     exec(QStringLiteral("execute procedure p_sort_resetposindex('storehouse', 0)"));
-    EXPECT_EQ(positions(), (QList<double>{5, 6, 2.5}));
+    EXPECT_EQ(positions(), (QList<double>{0, 5, 6, 2.5}));
 
     // Every row gets a new position in its present order.
     exec(QStringLiteral("update storehouse set posindex = null where id_ = 702"));
     resetPositionGenerator();
     exec(QStringLiteral("execute procedure p_sort_resetposindex('Storehouse', 1)"));
-    EXPECT_EQ(positions(), (QList<double>{2, 3, 1}));
+    EXPECT_EQ(positions(), (QList<double>{0, 2, 3, 1}));
 
     // The name must be a table of the profile with positions; it never
     // becomes part of the statement text.
@@ -587,7 +589,7 @@ TEST_F(ProfileProceduresTest, ResortRenumbersPositionsOfCheckedTablesOnly)
                                       {QString::fromLatin1(name)});
         EXPECT_TRUE(error.contains(QStringLiteral("不能排序"))) << error.toStdString();
     }
-    EXPECT_EQ(positions(), (QList<double>{2, 3, 1}));
+    EXPECT_EQ(positions(), (QList<double>{0, 2, 3, 1}));
 }
 
 TEST_F(ProfileProceduresTest, AccountsRecalculateFromCredencesAndRollUp)

@@ -165,6 +165,9 @@ public:
     bool ForBitData = false;
     QChar GeneratedKind;
     QString GeneratedExpr;
+    // DB2: the identity column's own sequence (START WITH, INCREMENT BY,
+    // CACHE and the catalogue's limits); none for other columns.
+    std::shared_ptr<class TGnrData> IdentityGenerator;
     // ASE: the Java class of a Java column.
     QString JavaClass;
 
@@ -254,6 +257,8 @@ public:
     QString OfType;
     QString NestedTable;
     QString TableSpaceName;
+    // DB2 ALTER TABLE ... VOLATILE CARDINALITY.
+    bool Volatile = false;
     bool Compress = false;
     bool NoLogging = false;
     QString Storage;

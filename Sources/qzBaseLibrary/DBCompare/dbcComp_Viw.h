@@ -37,6 +37,8 @@ public:
     bool WithEncryption = false;
     bool SchemaBinding = false;
     bool ViewMetadata = false;
+    // DB2: the function path the view was created under.
+    QString FuncPath;
 
     // Appends a column owned by this view.
     TFldData *AddField(const QString &Name);

@@ -17,7 +17,7 @@
 #include "dbcMySQLParser.h"
 #include "dbcOracleParser.h"
 #include "dbcPGSQLParser.h"
-#include "dbcQuoteIdent.h"
+#include "dbcDB2Parser.h"
 
 namespace {
 

@@ -835,7 +835,8 @@ void TCustomSQLParser::Link_Depend()
     if (!Objs)
         return;
     Objs->SortGrants();
-    const bool bySchema = DatabaseType == dbOracle || DatabaseType == dbMSSQL || DatabaseType == dbPostgreSQL;
+    const bool bySchema = DatabaseType == dbOracle || DatabaseType == dbMSSQL || DatabaseType == dbPostgreSQL
+                          || DatabaseType == dbDB2;
     const auto qualified = [&](const QString &name, const QString &schema, const QString &owner) {
         if (bySchema && !schema.isEmpty())
             return schema + u'.' + name;

@@ -9,7 +9,7 @@
 #include "dbcMSSQLParser.h"
 #include "dbcMsg.h"
 #include "dbcMySQLParser.h"
-#include "dbcQuoteIdent.h"
+#include "dbcDB2Parser.h"
 #include "dbcSQL_Exec.h"
 
 #include "IBCConnection.h"

@@ -6,6 +6,7 @@
 // played on a replaying connection.
 
 #include "ASAModelDump.h"
+#include "DB2ModelDump.h"
 #include "MSSQLModelDump.h"
 #include "ReplayConnection.h"
 #include "TestFolders.h"
@@ -17,6 +18,9 @@
 #include "dbcASEScriptExtract.h"
 #include "dbcASESQLExec.h"
 #include "dbcCompObj.h"
+#include "dbcDB2Parser.h"
+#include "dbcDB2ScriptExtract.h"
+#include "dbcDB2SQLExec.h"
 #include "dbcDBStructure.h"
 #include "dbcMSSQLExec.h"
 #include "dbcMSSQLParser.h"
@@ -99,6 +103,12 @@ const std::vector<Dialect> &Dialects()
          [] { return std::unique_ptr<TCustomScriptExtract>(new TASAScriptExtract); },
          [](TObjs *m) { return std::unique_ptr<TCustomSQLParser>(new TASAParser(m)); }, 16,
          "Script loaded: %1 statements", {QStringLiteral("go")}, dbcTest::AsaDumpModel},
+        // The DB2 parser fills the model only: a loaded script has no
+        // statement.
+        {"DB2", "db2/tables.sql", dbDB2, [] { return std::unique_ptr<TSQLExec>(new TDB2SQLExec); },
+         [] { return std::unique_ptr<TCustomScriptExtract>(new TDB2ScriptExtract); },
+         [](TObjs *m) { return std::unique_ptr<TCustomSQLParser>(new TDB2Parser(m)); }, 0, "Script loaded.", {},
+         dbcTest::DB2DumpModel},
     };
     return rows;
 }
@@ -212,6 +222,27 @@ TEST(DialectSQLExec, ARunLeavesTheConnectionConnected)
         EXPECT_TRUE(connection.GetConnected());
         EXPECT_EQ(connection.Asked(), QStringList{QStringLiteral("CREATE TABLE t (a INT)")});
     }
+}
+
+// A DB2 script loads into no statement, so running it has nothing to do
+// and says so; the connection is not touched.
+TEST(DialectSQLExec, ALoadedDB2ScriptRunsAsAnEmptyScript)
+{
+    dbcTest::ReplayConnection connection({}, dbDB2);
+    connection.Lenient = true;
+    TDB2SQLExec exec;
+    exec.SetConnection(&connection);
+    QStringList log;
+    QStringList errors;
+    exec.OnLogNextLine = [&](QObject *, const QString &t) { log << t; };
+    exec.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+    exec.LoadFromFile(DialectCorpusFile(QStringLiteral("db2/constraints.sql")));
+    EXPECT_EQ(exec.GetStatementsCount(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+    log.clear();
+    exec.ExecuteScript();
+    EXPECT_TRUE(log.contains(QStringLiteral("Update script is empty."))) << qPrintable(log.join(u'\n'));
+    EXPECT_TRUE(connection.Asked().isEmpty());
 }
 
 } // namespace

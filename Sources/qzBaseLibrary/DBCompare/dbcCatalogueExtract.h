@@ -1,0 +1,49 @@
+#pragma once
+// What every extractor that reads a database's catalogue through a
+// connection keeps and does between its catalogue queries: the connection
+// (cleared when it is destroyed), the main query of a run, the log with its
+// "---" line for each object read, the progress steps and the opening and
+// closing of queries.
+
+#include "dbcCustomExtract.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class TDBCCustomConnection;
+class TDBCQuery;
+class TObjs;
+
+class TCatalogueExtract : public TCustomExtract
+{
+    Q_OBJECT
+public:
+    explicit TCatalogueExtract(QObject *Owner = nullptr);
+    ~TCatalogueExtract() override;
+
+    TDBCCustomConnection *DBCConnection() const { return m_connection; }
+    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
+    // "---" and the object's name (a constraint's definition) in the log
+    // for every object read.
+    bool ShowFullLog = true;
+
+    // Raises OnLogNextLine when assigned.
+    void AddToLog(const QString &Text);
+    // The side being filled; none without a structure.
+    TObjs *GetObjs() const;
+
+protected:
+    // Stores and reports the progress position (of ProgressMax).
+    void Step(int Position);
+    // Runs Lines on Query (the main query when none is given).
+    void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
+    // Closes Query (the main query when none is given) and clears its text.
+    void Done(TDBCQuery *Query = nullptr);
+    // "---" + Text in the log when ShowFullLog is set.
+    void FullLog(const QString &Text);
+
+    QPointer<TDBCCustomConnection> m_connection;
+    std::unique_ptr<TDBCQuery> m_query;
+};
