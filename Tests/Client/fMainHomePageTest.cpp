@@ -119,7 +119,9 @@ TEST_F(fMainHomePage, NavigatorGroupsSelectTheirPages)
 TEST_F(fMainHomePage, TheTipPanelFollowsTheConfiguration)
 {
     ASSERT_FALSE(ModuleManager()->RetailLoaded());
-    ASSERT_FALSE(ModuleManager()->RepairLoaded());
+    // The repair module loads from the catalogue at login; retail is
+    // not in this system's catalogue.
+    ASSERT_TRUE(ModuleManager()->RepairLoaded());
     Flags all;
     all.warnGroup = all.yesterdayGroup = all.birthday = all.stock = all.overLimit = all.partner = true;
     all.company = all.repair = all.expiry = true;
@@ -151,14 +153,13 @@ TEST_F(fMainHomePage, TheTipPanelFollowsTheConfiguration)
         } boxes[] = {
             {window->ckTipInOutBill, f.inOut, window->lcTipGroup1},
             {window->ckTipAccount, f.account, nullptr},
-            // Retail and repair absent: unchecked and hidden whatever is
-            // stored.
+            // Retail absent: unchecked and hidden whatever is stored.
             {window->ckTipBirthDay, false, window->lcTipGroup7},
             {window->ckWarnStock, f.stock, window->lcTipGroup8},
             {window->ckWarnOverLimit, f.overLimit, window->lcTipGroup9},
             {window->ckWarnPartnerAccount, f.partner, window->lcTipGroup10},
             {window->ckWarnCompanyAccount, f.company, window->lcTipGroup11},
-            {window->ckWarnRepireOverDate, false, window->lcTipGroup12},
+            {window->ckWarnRepireOverDate, f.repair, window->lcTipGroup12},
             {window->ckWarnGoodsOverDate, f.expiry, window->lcTipGroup13},
         };
         for (const auto &b : boxes) {
@@ -167,7 +168,7 @@ TEST_F(fMainHomePage, TheTipPanelFollowsTheConfiguration)
                 EXPECT_EQ(Shown(b.group), b.checked) << b.group->objectName().toStdString();
         }
         EXPECT_FALSE(Shown(window->liTipBirthDay));
-        EXPECT_FALSE(Shown(window->liWarnRepireOverDate));
+        EXPECT_TRUE(Shown(window->liWarnRepireOverDate));
         EXPECT_TRUE(Shown(window->liWarnGoodsOverDate));
         EXPECT_FALSE(Shown(window->lcTipGroup2));
         EXPECT_TRUE(Shown(window->lcTipGroup17));
@@ -201,7 +202,7 @@ TEST_F(fMainHomePage, ClicksStoreTheirFlagsWithoutAskingTheServer)
     EXPECT_FALSE(window->ckTipBirthDay->isChecked());
     window->ckWarnRepireOverDate->click();
     EXPECT_TRUE(ClientConfig()->CanCompleteLimitWarn);
-    EXPECT_FALSE(Shown(window->lcTipGroup12));
+    EXPECT_TRUE(Shown(window->lcTipGroup12));
 
     // The radio group hides and shows the panel and stores the answer.
     window->rbTipGroupVisible->SetItemIndex(1);

@@ -99,11 +99,12 @@ protected:
 
 TEST_F(qzWarnAction, TheFirstRefreshShowsTheSeededFigures)
 {
-    // Retail and repair are not in this system's catalogue: their
-    // processors never exist.
-    EXPECT_EQ(WarnController()->Processors().size(), 19u);
+    // Retail is not in this system's catalogue: its processor never
+    // exists. The repair module loads at login, and with it the repair
+    // time-limit warning.
+    EXPECT_EQ(WarnController()->Processors().size(), 20u);
     EXPECT_EQ(Processor<TqzVIPBirthPromptProcessor>(), nullptr);
-    EXPECT_EQ(Processor<TqzCompleteLimitWarnProcessor>(), nullptr);
+    EXPECT_NE(Processor<TqzCompleteLimitWarnProcessor>(), nullptr);
 
     EXPECT_EQ(window->lcTipPurchase->Caption(), QStringLiteral("2"));
     EXPECT_EQ(window->lcTipSale->Caption(), QStringLiteral("3"));
@@ -167,7 +168,7 @@ TEST_F(qzWarnAction, WithThePanelOffNoProcessorAsksTheServer)
 
     // With it on, every figure but the chart's is one typed call.
     WarnController()->RefreshAll();
-    EXPECT_EQ(channel->calls, 18);
+    EXPECT_EQ(channel->calls, 19);
     EXPECT_TRUE(window->cdsChart->Active());
 }
 
@@ -183,7 +184,7 @@ TEST_F(qzWarnAction, ANestedRefreshReturnsAtOnce)
     };
     WarnController()->RefreshAll();
     EXPECT_EQ(nestedCalls, 1);
-    EXPECT_EQ(channel->calls, 18);
+    EXPECT_EQ(channel->calls, 19);
     EXPECT_FALSE(WarnController()->Busy());
 }
 

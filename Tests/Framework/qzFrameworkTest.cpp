@@ -246,10 +246,14 @@ TEST_F(qzFramework, LoadsTheCataloguesModulesTellingEachProblemOnce)
     const int loaded = host->ModuleCount();
     EXPECT_EQ(loaded, 2);
 
-    // After the login the rest: only the serial-number module is new, and
-    // nothing is told again.
+    // After the login the rest: the serial-number module is new, the repair
+    // module (missing here) is told once, and nothing is told again.
     statusUpdates.clear();
-    ModuleManager()->LoadModules();
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        ModuleManager()->LoadModules();
+        EXPECT_EQ(answers.texts, QStringList{refusal("qzRepair.so")});
+    }
     ASSERT_EQ(host->ModuleCount(), loaded + 1);
     EXPECT_TRUE(host->Module(loaded)->FileName().endsWith(QStringLiteral("/qzSequence.so")));
     EXPECT_TRUE(ModuleManager()->SequenceLoaded());

@@ -2,6 +2,7 @@
 // the demo profile) through the framework on the built qzSystem.so, and the
 // profile names over the server's HTTP functions.
 #include "qzLogin.h"
+#include "qzModules.h"
 
 #include "fuLogin.h"
 #include "fuProfileSelect.h"
@@ -306,7 +307,9 @@ protected:
         qzLogin::SetUp();
         static bool refused = false;
         if (!std::exchange(refused, true)) {
-            ModalAnswers answers(QList<ModalAnswers::Answer>(4, ModalAnswers::Button(0)));
+            // Every catalogue module but qzSystem.so is missing.
+            ModalAnswers answers(
+                QList<ModalAnswers::Answer>(qzModuleCatalog()->GetModuleCount() - 1, ModalAnswers::Button(0)));
             ModuleManager()->LoadModules();
         }
         TqzClientConfig *config = ClientConfig();

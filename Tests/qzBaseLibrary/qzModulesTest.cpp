@@ -34,19 +34,20 @@ private:
     QString m_savedPath;
 };
 
-TEST_F(qzModules, TheCatalogueListsFiveModules)
+TEST_F(qzModules, TheCatalogueListsSixModules)
 {
     TqzModuleCatalog *catalog = qzModuleCatalog();
     ASSERT_EQ(catalog, qzModuleCatalog());
-    ASSERT_EQ(catalog->GetModuleCount(), 5);
+    ASSERT_EQ(catalog->GetModuleCount(), 6);
     const std::tuple<const char *, TqzModuleType, const char *> entries[] = {
         {"qzSystem.so", mtSystem, "系统模块"},
         {"qzBaseInfo.so", mtBaseInfo, "基本信息模块"},
         {"qzBillActions.so", mtBill, "进销存单据模块"},
         {"qzQueries.so", mtQuery, "基本查询报表模块"},
         {"qzSequence.so", mtSequence, "序列号及报表模块"},
+        {"qzRepair.so", mtRepair, "维修服务模块"},
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         const auto &[file, type, caption] = entries[i];
         const TqzModuleDescriptor *d = catalog->GetModule(i);
         EXPECT_EQ(d->FileName(), QLatin1StringView(file));
@@ -55,7 +56,8 @@ TEST_F(qzModules, TheCatalogueListsFiveModules)
         EXPECT_EQ(catalog->FindModule(int(type)), d);
     }
     EXPECT_EQ(catalog->FindModule(mtRetail), nullptr);
-    EXPECT_THROW(catalog->GetModule(5), EqzError);
+    EXPECT_FALSE(catalog->GetModule(5)->MustLoad()) << "the repair module loads after login";
+    EXPECT_THROW(catalog->GetModule(6), EqzError);
 }
 
 TEST_F(qzModules, LoadsOnlyPresentModulesOfTheProgramsVersion)

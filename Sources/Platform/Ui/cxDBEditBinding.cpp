@@ -23,12 +23,21 @@ TcxDBEditBinding::~TcxDBEditBinding()
         m_table->RemoveDataListener(m_listener);
 }
 
+namespace {
+// A current row, or the row being inserted (an empty table has no current
+// row while its first row is inserted).
+bool onRow(const TDADataTable *table)
+{
+    return table->RecNo() > 0 || table->State() == TDADatasetState::Insert;
+}
+} // namespace
+
 void TcxDBEditBinding::Refresh()
 {
     if (m_busy)
         return;
     TDAField *field = m_table && m_table->Active() ? m_table->FindField(m_field) : nullptr;
-    const QVariant value = field && m_table->RecNo() > 0 ? field->Value() : QVariant();
+    const QVariant value = field && onRow(m_table) ? field->Value() : QVariant();
     if (value == m_edit->EditValue() && value.isNull() == m_edit->EditValue().isNull())
         return;
     m_busy = true;
@@ -40,7 +49,7 @@ void TcxDBEditBinding::Refresh()
 // handler, and the edit shows the field again.
 void TcxDBEditBinding::write()
 {
-    if (m_busy || !m_table || !m_table->Active() || m_table->RecNo() <= 0)
+    if (m_busy || !m_table || !m_table->Active() || !onRow(m_table))
         return;
     TDAField *field = m_table->FindField(m_field);
     if (!field)

@@ -4,11 +4,112 @@
 
 #include "DAAbstractDataset.h"
 
+#include "DADataTable.h"
+
 #include <QtCore/QSet>
+#include <QtGui/QDropEvent>
 
 TcxDBTreeList::TcxDBTreeList(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
+    // Drops are the tree's own (DragOver, DragDrop), never the item view's
+    // moves of items.
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::IgnoreAction);
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    connect(this, &QTreeWidget::currentItemChanged, this, [this] { locateFocused(); });
+}
+
+void TcxDBTreeList::locateFocused()
+{
+    auto *table = dynamic_cast<TDADataTable *>(DataSet);
+    const QVariant key = FocusedKey();
+    if (!LocateOnFocus || !table || !table->Active() || key.isNull())
+        return;
+    if (table->State() == TDADatasetState::Edit || table->State() == TDADatasetState::Insert)
+        return;
+    table->Locate(KeyField, {key}, TDALocateOption::CaseInsensitive);
+}
+
+bool TcxDBTreeList::DragOver(QObject *source, QTreeWidgetItem *node)
+{
+    bool accept = source == this && DragEnabled;
+    if (OnDragOver)
+        OnDragOver(source, node, accept);
+    return accept;
+}
+
+void TcxDBTreeList::DragDrop(QObject *source, QTreeWidgetItem *node)
+{
+    if (!DragOver(source, node))
+        return;
+    if (OnDragDrop) {
+        OnDragDrop(source, node);
+        return;
+    }
+    if (source == this && node && currentItem() && currentItem() != node)
+        MoveNode(FocusedKey(), node->data(0, Qt::UserRole));
+}
+
+bool TcxDBTreeList::IsSelfOrDescendant(const QVariant &key, const QVariant &other) const
+{
+    QTreeWidgetItem *at = NodeByKey(other);
+    for (; at; at = at->parent()) {
+        if (at->data(0, Qt::UserRole).toString() == key.toString())
+            return true;
+    }
+    return false;
+}
+
+bool TcxDBTreeList::MoveNode(const QVariant &key, const QVariant &parentKey)
+{
+    auto *table = dynamic_cast<TDADataTable *>(DataSet);
+    if (!table || !table->Active() || IsSelfOrDescendant(key, parentKey))
+        return false;
+    if (!table->Locate(KeyField, {key}, TDALocateOption::CaseInsensitive))
+        return false;
+    table->Edit();
+    table->FieldByName(ParentField).SetValue(parentKey.isNull() ? QVariant(qint64(-1)) : parentKey);
+    table->Post();
+    Refresh();
+    SetFocusedKey(key);
+    return true;
+}
+
+namespace {
+QObject *dragSource(QDropEvent *event)
+{
+    return event->source();
+}
+} // namespace
+
+void TcxDBTreeList::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TcxDBTreeList::dragMoveEvent(QDragMoveEvent *event)
+{
+    QTreeWidgetItem *node = itemAt(event->position().toPoint());
+    if (DragOver(dragSource(event), node)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TcxDBTreeList::dropEvent(QDropEvent *event)
+{
+    QTreeWidgetItem *node = itemAt(event->position().toPoint());
+    QObject *source = dragSource(event);
+    // The item view's own move of the items is never done: the data table
+    // is what changes.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    DragDrop(source, node);
 }
 
 // Nodes are made first and hung under their parents after, so rows may
@@ -128,4 +229,10 @@ int TcxDBTreeList::NodeImageIndex(const QVariant &key) const
 {
     QTreeWidgetItem *item = NodeByKey(key);
     return item ? item->data(0, Qt::UserRole + 1).toInt() : -1;
+}
+
+void TcxDBTreeList::startDrag(Qt::DropActions actions)
+{
+    if (DragEnabled)
+        QTreeWidget::startDrag(actions);
 }

@@ -54,4 +54,39 @@ public:
     int NodeImageIndex(const QVariant &key) const;
     void FullExpand() { expandAll(); }
     void FullCollapse() { collapseAll(); }
+
+    // With a data table: focusing a node makes its row the table's current
+    // one, so edits bound to the table follow the tree.
+    bool LocateOnFocus = false;
+
+    // Drags. With DragEnabled a node may be dragged (inside the tree);
+    // rows of a grid whose drag is on may be dropped on nodes. A drop is
+    // offered to OnDragOver (source: the widget the drag began in; node:
+    // the node under the pointer, nullptr over the empty area), which
+    // accepts it; unset, only drags begun in the tree itself are accepted.
+    // OnDragDrop then does the drop; unset, a node dropped on another one
+    // is moved under it (its row's parent field takes the target's key,
+    // its row is posted).
+    bool DragEnabled = false;
+    std::function<void(QObject *source, QTreeWidgetItem *node, bool &accept)> OnDragOver;
+    std::function<void(QObject *source, QTreeWidgetItem *node)> OnDragDrop;
+    // The steps of a drop as the tree takes them from the mouse: whether
+    // it is accepted, and the drop itself (nothing when not accepted).
+    bool DragOver(QObject *source, QTreeWidgetItem *node);
+    void DragDrop(QObject *source, QTreeWidgetItem *node);
+    // Puts the node's row under the parent (the root value -1 for a top
+    // node) in the data table, refreshes, and keeps the node focused.
+    // False when the move would put the node under itself or below it.
+    bool MoveNode(const QVariant &key, const QVariant &parentKey);
+    // Whether the second key is the first one or lies below it.
+    bool IsSelfOrDescendant(const QVariant &key, const QVariant &other) const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void startDrag(Qt::DropActions actions) override;
+
+private:
+    void locateFocused();
 };

@@ -4,6 +4,7 @@
 #include "TestFolders.h"
 
 #include "DADataTable.h"
+#include "cxDBEditBinding.h"
 #include "DATypes.h"
 #include "cxEdit.h"
 #include "cxEditRepository.h"
@@ -407,6 +408,84 @@ TEST(cxDBTreeList, RowsHangUnderTheirParents)
     EXPECT_EQ(tree.NodeByKey(1)->parent(), tree.NodeByKey(-1));
     EXPECT_EQ(tree.FocusedKey().toInt(), 11);
     EXPECT_FALSE(tree.NodeByKey(1)->isExpanded());
+}
+
+// Drops on the tree: rows of a grid go where OnDragDrop says, a node
+// dragged inside the tree moves under the target (never below itself),
+// and focusing a node makes its row current.
+TEST(cxDBTreeList, DropsAndMoves)
+{
+    TDADataTable classes;
+    classes.AddField(TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt));
+    classes.AddField(TDAFieldDef(QStringLiteral("PARENTID"), TDADataType::LargeInt));
+    classes.AddField(TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 20));
+    classes.AddLoadedRow({1, -1, QStringLiteral("水果")});
+    classes.AddLoadedRow({11, 1, QStringLiteral("苹果")});
+    classes.AddLoadedRow({111, 11, QStringLiteral("红富士")});
+    classes.AddLoadedRow({2, -1, QStringLiteral("文具")});
+    TcxDBTreeList tree;
+    tree.DataSet = &classes;
+    tree.LocateOnFocus = true;
+    tree.Refresh();
+    ASSERT_TRUE(tree.SetFocusedKey(2));
+    EXPECT_EQ(classes.FieldByName(QStringLiteral("NAME_")).AsString(), QStringLiteral("文具"));
+
+    // Nothing is accepted from elsewhere without a handler, nor inside
+    // the tree while dragging is off.
+    TcxGrid grid;
+    TcxGridDBTableView *view = grid.CreateView();
+    EXPECT_FALSE(tree.DragOver(view, tree.NodeByKey(1)));
+    EXPECT_FALSE(tree.DragOver(&tree, tree.NodeByKey(1)));
+
+    QList<QPair<QObject *, qint64>> dropped;
+    tree.OnDragOver = [&](QObject *source, QTreeWidgetItem *node, bool &accept) {
+        accept = source == view && node;
+    };
+    tree.OnDragDrop = [&](QObject *source, QTreeWidgetItem *node) {
+        dropped << qMakePair(source, node->data(0, Qt::UserRole).toLongLong());
+    };
+    tree.DragDrop(view, nullptr);
+    tree.DragDrop(view, tree.NodeByKey(11));
+    EXPECT_EQ(dropped, (QList<QPair<QObject *, qint64>>{{view, 11}}));
+
+    // Inside the tree: no handlers, dragging on.
+    tree.OnDragOver = nullptr;
+    tree.OnDragDrop = nullptr;
+    tree.DragEnabled = true;
+    ASSERT_TRUE(tree.SetFocusedKey(1));
+    tree.DragDrop(&tree, tree.NodeByKey(111));
+    EXPECT_EQ(tree.NodeByKey(1)->parent(), nullptr) << "a class cannot go below itself";
+    EXPECT_FALSE(classes.HasDelta());
+    ASSERT_TRUE(tree.SetFocusedKey(11));
+    tree.DragDrop(&tree, tree.NodeByKey(2));
+    EXPECT_EQ(tree.NodeByKey(11)->parent(), tree.NodeByKey(2));
+    EXPECT_EQ(tree.NodeByKey(111)->parent(), tree.NodeByKey(11));
+    EXPECT_EQ(tree.FocusedKey().toLongLong(), 11);
+    ASSERT_TRUE(classes.Locate(QStringLiteral("ID_"), {11}));
+    EXPECT_EQ(classes.FieldByName(QStringLiteral("PARENTID")).Value().toLongLong(), 2);
+    EXPECT_TRUE(classes.HasDelta());
+    // Back to the top: the root value.
+    EXPECT_TRUE(tree.MoveNode(11, QVariant()));
+    EXPECT_EQ(classes.FieldByName(QStringLiteral("PARENTID")).Value().toLongLong(), -1);
+    EXPECT_EQ(tree.NodeByKey(11)->parent(), nullptr);
+}
+
+// A bound edit writes into the row being inserted, also the first row of
+// an empty table (which has no current row meanwhile), and shows it.
+TEST(cxDBEditBinding, WritesTheRowBeingInserted)
+{
+    TDADataTable table;
+    table.AddField(TDAFieldDef(QStringLiteral("NAME_"), TDADataType::String, 20));
+    table.Open();
+    TcxCustomEdit edit;
+    new TcxDBEditBinding(&edit, &table, QStringLiteral("NAME_"));
+    table.Append();
+    edit.SetEditValue(QStringLiteral("屏幕碎裂"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NAME_")).AsString(), QStringLiteral("屏幕碎裂"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("屏幕碎裂"));
+    table.Post();
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NAME_")).AsString(), QStringLiteral("屏幕碎裂"));
 }
 
 } // namespace cxGridViewsTest

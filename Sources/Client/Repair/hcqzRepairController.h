@@ -1,0 +1,26 @@
+#pragma once
+// The controller of qzRepair.so, the repair-service module: one per
+// process, made when the library is first asked for it. It registers the
+// module's actions with their fixed ids, in the order of the module's
+// action table, and while the module is registered the fault editor is
+// the editor of repair faults (unless another module gave one first).
+
+#include "qzClientModuleController.h"
+
+namespace qzRepairIds {
+// The fixed action ids, in registration order; the server keys the users'
+// permits by them.
+inline constexpr qint64 RepairFaultClass = 0x204733C701655078; // "维修故障类别"
+inline constexpr qint64 RepairFault = 0x53AC6E0F01785078;      // "维修故障"
+} // namespace qzRepairIds
+
+class TqzRepairController : public TqzClientModuleController
+{
+    Q_OBJECT
+public:
+    TqzRepairController();
+
+    TqzModuleType GetModuleType() override { return mtRepair; }
+    void RegisterModuleActions() override;
+    void UnregisterModuleActions() override;
+};
