@@ -82,7 +82,7 @@ protected:
     void StartClient()
     {
         StartBillClient(kAdministrator, kAdministratorPassword, true,
-                        {"qzSequence.so", "qzBaseInfo.so", "qzQueries.so"});
+                        {"qzSequence.so", "qzRepair.so", "qzBaseInfo.so", "qzQueries.so"});
         BaseInfoSelectController()->RegisterAllSelectors();
         SetSelectController(BaseInfoSelectController());
         ClientObject()->InitSysData();
