@@ -209,7 +209,7 @@ TEST(ModelConversion, FirebirdToPostgreSQLTypesAndDefaults)
     // Firebird's upper-case names become the lower-case ones PostgreSQL
     // reads bare, so that checks and bodies that write them bare find
     // them; a reserved word keeps its quoted name.
-    TTblData *t = c.Table(QStringLiteral("public.goods"));
+    TTblData *t = c.Table(QStringLiteral("goods"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Schema, QStringLiteral("public"));
     EXPECT_EQ(t->Fields.Find(QStringLiteral("note"))->FieldType, iftText);
