@@ -92,3 +92,21 @@ void BM_ConvertAndCompareForPostgreSQL(benchmark::State &state)
 BENCHMARK(BM_ConvertAndCompareForPostgreSQL)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The first models a process builds pay for growing its heap; one round
+// before the measurements keeps that out of whichever runs first.
+int main(int argc, char **argv)
+{
+    {
+        TObjs master;
+        TObjs target;
+        FiveHundredTables::Fill(master, true);
+        FillPostgreSQLTarget(target);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
