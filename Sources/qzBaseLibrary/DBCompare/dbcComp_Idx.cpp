@@ -86,7 +86,9 @@ QString TIdxData::Def() const
         text += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + QuoteIdent(OwnerName) + u'.' + table;
         break;
     case dbPostgreSQL:
-        text += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + QuoteIdent(Schema) + u'.' + table;
+        // A table without a schema is found on the search path.
+        text += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ")
+                + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + table;
         if (!Method.isEmpty())
             text += QStringLiteral(" USING ") + Method;
         break;
@@ -147,7 +149,8 @@ QString TIdxData::DropDef() const
     case dbSybaseASE: return QStringLiteral("DROP INDEX ") + table + u'.' + name;
     case dbSybaseASA: return QStringLiteral("DROP INDEX ") + QuoteIdent(OwnerName) + u'.' + table + u'.' + name;
     case dbMySQL: return QStringLiteral("DROP INDEX ") + name + QStringLiteral(" ON ") + table;
-    case dbPostgreSQL: return QStringLiteral("DROP INDEX ") + QuoteIdent(Schema) + u'.' + name;
+    case dbPostgreSQL:
+        return QStringLiteral("DROP INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
     default: return TDbObj::DropDef();
     }
 }

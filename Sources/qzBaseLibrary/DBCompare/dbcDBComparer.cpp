@@ -382,8 +382,11 @@ const Conversion kConversions[] = {
      {coFunction, coView, coProcedure, coTrigger, coGrant, coDefault, coCtrDefault}},
     {dbSybaseASA, "Convert master-database to Sybase-database...",
      {coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coGrant}},
+    // Without its roles and routines a master's grants to them cannot run
+    // on MySQL either.
     {dbMySQL, "Convert master-database to MySQL-database...",
-     {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant}},
+     {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant, coRoleGrant,
+      coUserGrant, coObjGrant}},
     {dbMSSQL, "Convert master-database to MSSQL-database...",
      {coFunction, coGenerator, coException, coProcedure, coTrigger, coGrant, coRoleGrant, coUserGrant, coObjGrant}},
     {dbPostgreSQL, "Convert master-database to PostgreSQL-database...",

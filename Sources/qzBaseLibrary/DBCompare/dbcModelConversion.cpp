@@ -304,11 +304,16 @@ QString MySQLDefault(TFldData &f, bool &nowTaken)
 
 // --- PostgreSQL ---------------------------------------------------------------
 
+// A name that PostgreSQL reads bare as the same name, whatever its case
+// (GOODS as goods), is put in lower case, so that the bodies and checks
+// that write it bare still find it; one that needs quoting even so (a
+// reserved word, a blank, other letters) stays as it is.
 QString PGName(const QString &Name)
 {
     if (Name.isEmpty())
         return Name;
-    return Quote_Ident(Name, dbPostgreSQL, st_FireBird_2x, 3) == Name ? Name.toLower() : Name;
+    const QString lower = Name.toLower();
+    return Quote_Ident(lower, dbPostgreSQL, st_FireBird_2x, 3) == lower ? lower : Name;
 }
 
 } // namespace
@@ -543,8 +548,8 @@ void ConvertModelToPGSQL(TCustomObjs &Model)
         MapType(*d->TypeColumn(), rule);
     });
     Each<TTblData>(Model, okTables, [&](TTblData *t) {
-        const bool plain = Quote_Ident(t->ObjName, dbPostgreSQL, st_FireBird_2x, 3) == t->ObjName;
         t->ObjName = PGName(t->ObjName);
+        const bool plain = Quote_Ident(t->ObjName, dbPostgreSQL, st_FireBird_2x, 3) == t->ObjName;
         if (plain && t->Schema.isEmpty())
             t->Schema = pub;
         for (const auto &c : t->Fields) {

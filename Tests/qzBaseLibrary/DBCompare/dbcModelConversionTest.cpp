@@ -7,6 +7,7 @@
 // default made a default constraint for MS SQL.
 
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Idx.h"
 #include "dbcComp_Tbl.h"
 #include "dbcCompObj.h"
 #include "dbcDBComparer.h"
@@ -128,6 +129,9 @@ TEST(ModelConversion, FirebirdToMySQLNamesTimeStampsAndDefaults)
     ASSERT_TRUE(c.ok) << qPrintable(c.errors.join(u'\n'));
     EXPECT_TRUE(c.log.contains(QStringLiteral("Convert master-database to MySQL-database...")));
     EXPECT_FALSE(c.comparer.CompareObjects.contains(coDomain));
+    // Grants go with the roles and routines they name.
+    for (TCmpObjType kind : {coGrant, coRoleGrant, coUserGrant, coObjGrant})
+        EXPECT_FALSE(c.comparer.CompareObjects.contains(kind)) << int(kind);
     TTblData *t = c.Table(QStringLiteral("order_"));
     ASSERT_NE(t, nullptr) << qPrintable(c.Master().List(okTables).Count() ? c.Master().List(okTables).Key(0) : QString());
     const struct
@@ -197,17 +201,45 @@ TEST(ModelConversion, FirebirdToPostgreSQLTypesAndDefaults)
     Converted<TIBScriptExtract, TPGScriptExtract> c(
         QStringLiteral("SET SQL DIALECT 3;\n"
                        "CREATE TABLE goods (id INTEGER NOT NULL, note BLOB SUB_TYPE 1, pic BLOB SUB_TYPE 0, "
-                       "made TIMESTAMP DEFAULT 'NOW', day_ DATE DEFAULT 'TODAY', CONSTRAINT pk_goods PRIMARY KEY (id));\n"));
+                       "made TIMESTAMP DEFAULT 'NOW', day_ DATE DEFAULT 'TODAY', \"ORDER\" INTEGER, "
+                       "CONSTRAINT pk_goods PRIMARY KEY (id), CONSTRAINT ck_goods CHECK (id > 0));\n"
+                       "CREATE INDEX ix_goods_day ON goods (day_);\n"));
     ASSERT_TRUE(c.ok) << qPrintable(c.errors.join(u'\n'));
     EXPECT_FALSE(c.comparer.CompareObjects.contains(coGenerator));
-    TTblData *t = c.Table(QStringLiteral("GOODS"));
+    // Firebird's upper-case names become the lower-case ones PostgreSQL
+    // reads bare, so that checks and bodies that write them bare find
+    // them; a reserved word keeps its quoted name.
+    TTblData *t = c.Table(QStringLiteral("goods"));
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Fields.Find(QStringLiteral("NOTE"))->FieldType, iftText);
-    EXPECT_EQ(t->Fields.Find(QStringLiteral("PIC"))->FieldType, iftByteA);
-    EXPECT_EQ(t->Fields.Find(QStringLiteral("MADE"))->DefaultValue, QStringLiteral("current_timestamp"));
-    EXPECT_EQ(t->Fields.Find(QStringLiteral("DAY_"))->DefaultValue, QStringLiteral("current_date"));
-    for (int i = 0; i < c.Master().List(okConstraints).Count(); ++i)
-        EXPECT_EQ(static_cast<TCtrData *>(c.Master().List(okConstraints).Object(i))->Schema, QStringLiteral("public"));
+    EXPECT_EQ(t->Schema, QStringLiteral("public"));
+    EXPECT_EQ(t->Fields.Find(QStringLiteral("note"))->FieldType, iftText);
+    EXPECT_EQ(t->Fields.Find(QStringLiteral("pic"))->FieldType, iftByteA);
+    EXPECT_EQ(t->Fields.Find(QStringLiteral("made"))->DefaultValue, QStringLiteral("current_timestamp"));
+    EXPECT_EQ(t->Fields.Find(QStringLiteral("day_"))->DefaultValue, QStringLiteral("current_date"));
+    EXPECT_TRUE(t->Fields.Find(QStringLiteral("ORDER")));
+    for (int i = 0; i < c.Master().List(okConstraints).Count(); ++i) {
+        auto *ctr = static_cast<TCtrData *>(c.Master().List(okConstraints).Object(i));
+        EXPECT_EQ(ctr->Schema, QStringLiteral("public"));
+        EXPECT_EQ(ctr->TblName, QStringLiteral("goods"));
+    }
+    ASSERT_EQ(c.Master().List(okIndexes).Count(), 1);
+    auto *x = static_cast<TIdxData *>(c.Master().List(okIndexes).Object(0));
+    EXPECT_EQ(x->ObjName, QStringLiteral("ix_goods_day"));
+    EXPECT_EQ(x->Def(), QStringLiteral("CREATE INDEX ix_goods_day ON public.goods(day_)"));
+}
+
+// An index of a table that has no schema is written without one: the
+// server finds the table on its search path.
+TEST(ModelConversion, PostgreSQLIndexWithoutSchema)
+{
+    TObjs objs;
+    objs.SetDatabaseType(dbPostgreSQL);
+    TIdxData x(&objs);
+    x.ObjName = QStringLiteral("ix");
+    x.TblName = QStringLiteral("Goods");
+    x.AddFld(QStringLiteral("id"));
+    EXPECT_EQ(x.Def(), QStringLiteral("CREATE INDEX ix ON \"Goods\"(id)"));
+    EXPECT_EQ(x.DropDef(), QStringLiteral("DROP INDEX ix"));
 }
 
 } // namespace
