@@ -43,6 +43,7 @@
 #include "cxXlsWorkbook.h"
 
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 
 #include <benchmark/benchmark.h>
@@ -80,10 +81,11 @@ struct Client : BillScreen
             form.SetImportObject(import);
             form.InitForm();
             // An ordinary workbook: its sheet chosen and paired by caption,
-            // goods matched by name.
+            // goods matched by name (all are known: none is created).
             if (form.cbSheets->count() > 0) {
                 form.ChooseSheet(form.cbSheets->itemText(0));
                 form.btnAutoMapClick();
+                form.cbxImportBaseInfo->setChecked(false);
             }
             form.btnOkClick();
             return form.result() == QDialog::Accepted;
