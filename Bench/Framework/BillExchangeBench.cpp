@@ -19,7 +19,7 @@
 //                      in one call, the lines added and recalculated
 //   ReadCellsAlone     the yardstick: the same workbook's file read
 //   ImportWorkbook     an ordinary ".xls" workbook (商品名称, 单位, 数量,
-//                      单价; one row per goods of the shop) read into a new
+//                      单价, 规格; one row per goods of the shop) read into a new
 //                      purchase by the handler's import: the sheet chosen
 //                      and paired by caption in the mapping dialog, each
 //                      row's goods matched by name on the server (one
@@ -107,7 +107,7 @@ struct Client : BillScreen
         TcxXlsWorkbook book;
         TcxXlsSheet &sheet = book.AddSheet(QStringLiteral("进货明细"));
         const QStringList captions{QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("数量"),
-                                   QStringLiteral("单价")};
+                                   QStringLiteral("单价"), QStringLiteral("规格")};
         for (int c = 0; c < captions.size(); ++c)
             sheet.SetCell(0, c, captions[c]);
         for (int i = 0; i < rows; ++i) {
@@ -115,6 +115,8 @@ struct Client : BillScreen
             sheet.SetCell(i + 1, 1, QStringLiteral("个"));
             sheet.SetCell(i + 1, 2, 1 + i % 7);
             sheet.SetCell(i + 1, 3, 0.5 + i % 13);
+            // A goods is known by its name with its specification.
+            sheet.SetCell(i + 1, 4, QStringLiteral("%1mm").arg(i % 60 + 5));
         }
         const QString file = files.filePath(QStringLiteral("goods-%1.xls").arg(rows));
         book.SaveToFile(file);
