@@ -1,6 +1,7 @@
-// Bill exchange workbooks of purchases of 1,000 and 10,000 lines on the
-// bill screen, over 127.0.0.1 to the server program's data module on a copy
-// of the demo profile with 10,000 goods of a hardware shop, through the
+// Bill exchange workbooks of purchases of 1,000 and 10,000 lines, and
+// ordinary workbooks of as many goods rows, on the bill screen, over
+// 127.0.0.1 to the server program's data module on a copy of the demo
+// profile with 10,000 goods of a hardware shop, through the
 // built qzSystem.so, qzBillActions.so and the test bill module
 // qzTestBills.so, logged in as the administrator; each beside its
 // yardstick in the same run, at both sizes so that the ratio shows no step
@@ -17,6 +18,14 @@
 //                      set up and confirmed, the goods of the lines fetched
 //                      in one call, the lines added and recalculated
 //   ReadCellsAlone     the yardstick: the same workbook's file read
+//   ImportWorkbook     an ordinary ".xls" workbook (商品名称, 单位, 数量,
+//                      单价, 规格; one row per goods of the shop) read into a new
+//                      purchase by the handler's import: the sheet chosen
+//                      and paired by caption in the mapping dialog, each
+//                      row's goods matched by name on the server (one
+//                      BatchCreateGoodsInfo per row), the lines added and
+//                      filled
+//   ReadWorkbookAlone  the yardstick: the same workbook's file read
 
 #include "BillScreen.h"
 #include "DemoProfileRows.h"
@@ -34,6 +43,8 @@
 #include "cxXlsWorkbook.h"
 
 #include <QtCore/QFileInfo>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +66,7 @@ struct Client : BillScreen
     TestSupport::TempDir files{QStringLiteral("exchange")};
     std::map<int, qint64> bills;
     std::map<int, QString> workbooks;
+    std::map<int, QString> ordinary;
 
     Client()
         : BillScreen(kProfile, QStringLiteral("Purchase"), [](const QString &database) {
@@ -68,6 +80,13 @@ struct Client : BillScreen
             TfmImportMapping form;
             form.SetImportObject(import);
             form.InitForm();
+            // An ordinary workbook: its sheet chosen and paired by caption,
+            // goods matched by name (all are known: none is created).
+            if (form.cbSheets->count() > 0) {
+                form.ChooseSheet(form.cbSheets->itemText(0));
+                form.btnAutoMapClick();
+                form.cbxImportBaseInfo->setChecked(false);
+            }
             form.btnOkClick();
             return form.result() == QDialog::Accepted;
         });
@@ -79,7 +98,29 @@ struct Client : BillScreen
             workbooks[lines] = exportBill(lines, QStringLiteral("bill-%1.qzp").arg(lines));
             if (workbooks[lines].isEmpty())
                 qFatal("the bill of %d lines was not exported", lines);
+            ordinary[lines] = writeOrdinary(lines);
         }
+    }
+    // An ordinary workbook of the lines' goods, found by name.
+    QString writeOrdinary(int rows)
+    {
+        TcxXlsWorkbook book;
+        TcxXlsSheet &sheet = book.AddSheet(QStringLiteral("进货明细"));
+        const QStringList captions{QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("数量"),
+                                   QStringLiteral("单价"), QStringLiteral("规格")};
+        for (int c = 0; c < captions.size(); ++c)
+            sheet.SetCell(0, c, captions[c]);
+        for (int i = 0; i < rows; ++i) {
+            sheet.SetCell(i + 1, 0, QStringLiteral("不锈钢内六角螺丝 M%1").arg(i));
+            sheet.SetCell(i + 1, 1, QStringLiteral("个"));
+            sheet.SetCell(i + 1, 2, 1 + i % 7);
+            sheet.SetCell(i + 1, 3, 0.5 + i % 13);
+            // A goods is known by its name with its specification.
+            sheet.SetCell(i + 1, 4, QStringLiteral("%1mm").arg(i % 60 + 5));
+        }
+        const QString file = files.filePath(QStringLiteral("goods-%1.xls").arg(rows));
+        book.SaveToFile(file);
+        return file;
     }
     ~Client()
     {
@@ -174,6 +215,36 @@ void BM_ReadCellsAlone(benchmark::State &state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ReadCellsAlone)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportWorkbook(benchmark::State &state)
+{
+    Client &c = *theClient;
+    const int rows = int(state.range(0));
+    const QString file = c.ordinary.at(rows);
+    TqzBillDataExchange::SetImportFileDialog([file](const QString &) { return file; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.newBill();
+        state.ResumeTiming();
+        c.handler->GetBillImport()->Execute();
+    }
+    const int imported = c.handler->GetDetailDataSet()->RecordCount();
+    if (imported != rows)
+        state.SkipWithError(qPrintable(QStringLiteral("%1 lines imported").arg(imported)));
+    state.counters["lines"] = imported;
+}
+BENCHMARK(BM_ImportWorkbook)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadWorkbookAlone(benchmark::State &state)
+{
+    Client &c = *theClient;
+    const int rows = int(state.range(0));
+    int read = 0;
+    for (auto _ : state)
+        read = TcxXlsWorkbook::LoadFromFile(c.ordinary.at(rows)).Sheet(0).UsedRange().RowCount();
+    state.counters["rows"] = read;
+}
+BENCHMARK(BM_ReadWorkbookAlone)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

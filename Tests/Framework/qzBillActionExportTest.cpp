@@ -229,6 +229,24 @@ TEST_F(BillExchange, NothingIsWrittenForABillThatFailsItsCheckOrACancel)
     EXPECT_TRUE(h->GetBillExport()->ExportedFile().isEmpty());
 }
 
+// Writing a saved bill changes nothing in it: no question to save it
+// again when it is closed.
+TEST_F(BillExchange, ExportingASavedBillLeavesItUnchanged)
+{
+    StartClient();
+    TqzBillActionHandler *h = RunPurchase();
+    ASSERT_NE(h, nullptr);
+    SavePurchase(h, 12, 3.5);
+    ASSERT_FALSE(h->Modified());
+    const QStringList boxes = Answered({}, [&] { Export(h, dir->filePath(QStringLiteral("saved.qzp"))); });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_FALSE(h->GetBillExport()->ExportedFile().isEmpty());
+    EXPECT_FALSE(h->Modified());
+    TDADataTable *lines = h->GetDetailDataSet();
+    lines->First();
+    EXPECT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("TotalMoney")).AsFloat(), 42);
+}
+
 // The exchange workbook read into a new purchase: empty header fields and
 // DiscRate are taken, date, code, maker and total are not; the lines are
 // added and recalculated; saved and posted, the bill moves stock and the

@@ -22,6 +22,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <vector>
+
 TfmTestBill::TfmTestBill(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -170,15 +172,20 @@ void TfmTestBill::AddDetailGoods(const QString &goodsIdText, int)
     QHash<qint64, TqzGoodsInfo *> byId;
     for (int i = 0; goods && i < goods->GetCount(); ++i)
         byId.insert(goods->GetItem(i)->id, goods->GetItem(i));
-    for (const QString &part : goodsIdText.split(u';', Qt::SkipEmptyParts)) {
-        TqzGoodsInfo *info = byId.value(QString(part).remove(u'~').toLongLong());
-        if (!info)
-            continue;
+    std::vector<TqzGoodsInfo *> found;
+    for (const QString &part : goodsIdText.split(u';', Qt::SkipEmptyParts))
+        if (TqzGoodsInfo *info = byId.value(QString(part).remove(u'~').toLongLong()))
+            found.push_back(info);
+    if (found.empty())
+        return;
+    // One request reserves the ids of all lines: the block's last id is
+    // answered.
+    qint64 nextId = Framework()->GetStepId(int(found.size())) - qint64(found.size()) + 1;
+    for (TqzGoodsInfo *info : found) {
         if (TqzClientDBUtils::DataSetInEdit(*lines))
             lines->Post();
         lines->Append();
-        handler->BillDataObject->SetDetailValueBatch(
-            {{QStringLiteral("id_"), Framework()->GetId()}, {QStringLiteral("INOUT"), inOut}});
+        handler->BillDataObject->SetDetailValueBatch({{QStringLiteral("id_"), nextId++}, {QStringLiteral("INOUT"), inOut}});
         handler->AddDetailGoods(info);
         if (!lines->FieldByName(QStringLiteral("Goods_Id")).IsNull())
             handler->Recalc->CalcTotalMoney(*lines);

@@ -10,6 +10,7 @@
 #include "fuImportMapping.h"
 #include "qzClientDBUtils.h"
 #include "qzClientUtils.h"
+#include "qzDisabledControls.h"
 #include "qzFramework.h"
 #include "qzROMapping.h"
 #include "Selectors/qzSelectorInterfaces.h"
@@ -854,6 +855,17 @@ private:
     TDADataTable *m_lines;
 };
 
+// The form adds the lines of the goods; the grid shows them once, when
+// all are there, not after each line.
+void addLines(TqzBillActionHandler *handler, TDADataTable *lines, const QString &goodsIds, int rows)
+{
+    IqzBillForm *form = handler->GetFormIntf();
+    if (!form)
+        return;
+    const TqzDisabledControls off(lines);
+    form->AddDetailGoods(goodsIds, rows);
+}
+
 QSet<int> lineIds(TDADataTable *lines)
 {
     QSet<int> ids;
@@ -895,8 +907,7 @@ void TqzBillImport::DoImportBillDetail(TcxXlsWorkbook &book)
                     recalc->Disabled = false;
             }
         } restore{handler->Recalc};
-        if (IqzBillForm *form = handler->GetFormIntf())
-            form->AddDetailGoods(ids.join(u';'), n);
+        addLines(handler, lines, ids.join(u';'), n);
     }
     TqzImportScope scope(handler->Recalc, lines);
     fillLines(sheet, 2, rowGoods, before);
@@ -936,8 +947,7 @@ void TqzBillImport::DoImportBillDetailExternal()
     if (TqzClientDBUtils::DataSetInEdit(*lines))
         lines->Post();
     const QSet<int> before = lineIds(lines);
-    if (IqzBillForm *form = handler->GetFormIntf())
-        form->AddDetailGoods(ids.join(u';'), n);
+    addLines(handler, lines, ids.join(u';'), n);
     TqzImportScope scope(nullptr, lines);
     fillLines(sheet, header + 1, rowGoods, before);
 }

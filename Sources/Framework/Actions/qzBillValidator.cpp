@@ -9,6 +9,7 @@
 #include "qzClientClasses.h"
 #include "qzClientDBUtils.h"
 #include "qzClientUtils.h"
+#include "qzDisabledControls.h"
 #include "qzFramework.h"
 #include "qzFrameworkIntf.h"
 #include "qzROMapping.h"
@@ -20,6 +21,8 @@
 #include "dxLayoutControl.h"
 
 #include <QtGui/QAction>
+
+#include <optional>
 
 namespace {
 
@@ -97,9 +100,13 @@ bool TqzBillValidator::CheckBill()
         QStringList{QStringLiteral("StockCheck"), QStringLiteral("IniGoodsStock"), QStringLiteral("SequenceChange")});
     double freight = 0;
     TqzBillSequenceProcessor *serials = handler()->GetSequenceSupported() ? handler()->SequenceProcessor() : nullptr;
+    // The grid follows the walk once, at its end or before a line is
+    // shown to the user, not at every line.
+    std::optional<TqzDisabledControls> walking(lines);
     lines->First();
     while (!lines->Eof()) {
         if (lines->FieldByName(QStringLiteral("GOODS_ID")).IsNull()) {
+            walking.reset();
             if (!config->AllowEmptyDetail && lines->RecordCount() == 1) {
                 ShowTip(QStringLiteral("请选择商品!"));
                 FocusField(QStringLiteral("GOODS_ID"));
@@ -115,11 +122,13 @@ bool TqzBillValidator::CheckBill()
                     return false;
                 break;
             }
+            walking.emplace(lines);
             continue;
         }
         if (!anyQty) {
             const TDAField &qty = lines->FieldByName(QStringLiteral("QTY"));
             if (qty.IsNull() || qty.AsFloat() <= 0) {
+                walking.reset();
                 TcxGridDBColumn *column = GetFormIntf() ? GetFormIntf()->GetGridColumn(QStringLiteral("qty")) : nullptr;
                 ShowTip((column ? column->Caption() : QStringLiteral("数量")) + QStringLiteral("必须大于0,请重新输入！"));
                 FocusField(QStringLiteral("qty"));
@@ -139,6 +148,7 @@ bool TqzBillValidator::CheckBill()
             try {
                 serials->CheckSequenceBeforeSave();
             } catch (const std::exception &) {
+                walking.reset();
                 FocusField(QStringLiteral("qty"));
                 return false;
             }
@@ -147,6 +157,7 @@ bool TqzBillValidator::CheckBill()
             freight += line->AsFloat();
         lines->Next();
     }
+    walking.reset();
     if (serials && serials->CheckDuplicated())
         return false;
     if (config->HasFreight) {

@@ -724,9 +724,17 @@ void TDADataTable::GotoBookmark(const TDABookmark &bookmark)
 {
     checkActive();
     Post();
-    for (size_t i = 0; bookmark.IsValid() && i < m_view.size(); ++i) {
-        if (m_rows[size_t(m_view[i])].recId == bookmark.RecId) {
-            m_current = int(i);
+    // Searched outwards from the current row: walks that go from a row to
+    // its neighbours (the common case) find theirs at once.
+    const int count = int(m_view.size());
+    const int from = std::clamp(m_current, 0, std::max(0, count - 1));
+    const auto holds = [&](int i) {
+        return i >= 0 && i < count && m_rows[size_t(m_view[size_t(i)])].recId == bookmark.RecId;
+    };
+    for (int d = 0; bookmark.IsValid() && d < count; ++d) {
+        const int i = holds(from + d) ? from + d : d > 0 && holds(from - d) ? from - d : -1;
+        if (i >= 0) {
+            m_current = i;
             m_eof = m_bof = false;
             changed();
             return;

@@ -414,8 +414,10 @@ qsizetype TXlsReader::ReadSheet(const Sheet &sheet, TcxXlsSheet &target, qsizety
     bool pendingString = false;
     std::pair<int, int> pendingAt;
     auto put = [&target](quint16 row, quint16 column, const QVariant &value) {
-        if (column < TcxXlsSheet::MaxColumns)
+        if (column < TcxXlsSheet::MaxColumns) {
             target.m_cells[{int(row), int(column)}] = value;
+            target.m_used.reset();
+        }
     };
     for (;;) {
         if (at >= stop)

@@ -166,7 +166,8 @@ void TcxXlsSheet::SetCell(int row, int column, const QVariant &value)
                               .arg(row + 1)
                               .arg(column + 1));
     if (value.isNull()) {
-        m_cells.erase({row, column});
+        if (m_cells.erase({row, column}) > 0)
+            m_used.reset();
         return;
     }
     if (value.typeId() == QMetaType::QString && value.toString().size() > MaxTextLength)
@@ -175,6 +176,7 @@ void TcxXlsSheet::SetCell(int row, int column, const QVariant &value)
                               .arg(column + 1)
                               .arg(MaxTextLength));
     m_cells[{row, column}] = value;
+    m_used.reset();
 }
 
 bool TcxXlsSheet::IsNumber(const QVariant &value)
@@ -196,6 +198,8 @@ TcxXlsSheet::Range TcxXlsSheet::UsedRange() const
 {
     if (m_cells.empty())
         return {};
+    if (m_used)
+        return *m_used;
     Range used{MaxRows, MaxColumns, -1, -1};
     used.firstRow = m_cells.begin()->first.first;
     used.lastRow = m_cells.rbegin()->first.first;
@@ -203,6 +207,7 @@ TcxXlsSheet::Range TcxXlsSheet::UsedRange() const
         used.firstColumn = std::min(used.firstColumn, at.second);
         used.lastColumn = std::max(used.lastColumn, at.second);
     }
+    m_used = used;
     return used;
 }
 

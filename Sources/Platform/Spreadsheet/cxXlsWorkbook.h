@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -86,6 +87,8 @@ private:
     friend class TXlsReader;
     QString m_name;
     std::map<std::pair<int, int>, QVariant> m_cells;
+    // UsedRange of the cells as they are; forgotten at every change.
+    mutable std::optional<Range> m_used;
     std::vector<Range> m_merged;
     std::map<int, int> m_widths;
 };
