@@ -285,7 +285,7 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
         footer << cell.text;
     }
     EXPECT_TRUE(footer.contains(QStringLiteral("共计1条明细"))) << footer.join(u'|').toStdString();
-    EXPECT_TRUE(footer.contains(QStringLiteral("120"))) << footer.join(u'|').toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("120.00"))) << footer.join(u'|').toStdString();
     // Modified: saving is offered, auditing is not.
     EXPECT_TRUE(Action("actSave")->isEnabled());
     EXPECT_FALSE(Action("actAudit")->isEnabled());
@@ -427,7 +427,10 @@ TEST_F(BillActionFormTest, LineCellsOfferTheirChoices)
     TcxCustomEdit *place = OpenCell("cvBillDetailStorePlace");
     ASSERT_NE(qobject_cast<TcxComboBox *>(place), nullptr);
     EXPECT_EQ(ChooseFromList(place, QStringLiteral("A-01-01")), QStringList{QStringLiteral("A-01-01")});
-    EXPECT_EQ(LineValue("StorePlace").toString(), QStringLiteral("A-01-01"));
+    EXPECT_EQ(place->EditValue().toString(), QStringLiteral("A-01-01"));
+    // Profiles whose lines keep the place have it on the line.
+    if (const TDAField *field = Lines()->FindField(QStringLiteral("StorePlace")))
+        EXPECT_EQ(field->Value().toString(), QStringLiteral("A-01-01"));
 
     if (bill->GetGridColumnByName(QStringLiteral("cvBillDetailBatchCode"))->Focusing) {
         TypeIntoCell("cvBillDetailBatchCode", QStringLiteral("P2612"));
@@ -458,7 +461,10 @@ TEST_F(BillActionFormTest, LineCellsOfferTheirChoices)
     {
         ModalAnswers answers({});
         QLineEdit *inner = date->InnerEdit();
+        QApplication::setActiveWindow(form->window());
         inner->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(inner->hasFocus());
         inner->selectAll();
         QTest::keyClick(inner, Qt::Key_Delete);
         EXPECT_EQ(inner->displayText(), TcxDateEditProperties::EmptyMask());

@@ -355,6 +355,8 @@ void TqzBillActionForm::unitProperties(TcxGridDBColumn *, int row, TcxCustomEdit
             h->GoodsList->AddGoods(*unit);
         items->Items.append({QVariant(unit->id), unit->unitname, -1});
     }
+    // The unit chosen is the line's goods before UnitChanged posts the line.
+    items->ImmediatePost = true;
     items->OnChange = [this](TcxCustomEdit *) { UnitChanged(); };
     m_unitProperties.insert(key, items);
     try {
@@ -621,7 +623,7 @@ void TqzBillActionForm::batchValueChosen(TcxCustomEdit *editor, bool area)
 {
     TqzBillGoodsBatchLookupItem *item =
         m_batchLookups.Find(cdsBillDetail.FieldByName(QStringLiteral("BaseGoodsId")).AsLargeInt(),
-                            cdsBillDetail.FieldByName(QStringLiteral("DestStoreHouse_Id")).AsLargeInt(), false);
+                            cdsBillDetail.FieldByName(QStringLiteral("DestStoreHouse_Id")).AsLargeInt(), true);
     if (!item)
         return;
     const QString value = editor->EditValue().toString();
