@@ -529,6 +529,44 @@ TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
     CloseNewBills();
 }
 
+// Enter moves to the next control outside the grid; inside it the key is
+// the grid's and the focus stays in the grid.
+TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    QLineEdit *code = Control<TcxCustomEdit>("edCustomCode")->InnerEdit();
+    QApplication::setActiveWindow(form->window());
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code->hasFocus());
+    QTest::keyClick(code, Qt::Key_Return);
+    QApplication::processEvents();
+    QWidget *next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, code);
+    EXPECT_TRUE(form->isAncestorOf(next));
+
+    TypeInto("edPartner", QStringLiteral("华南"));
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    TcxGridDBTableView *view = bill->GetDetailView();
+    {
+        TcxGridDBColumn *column = bill->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"));
+        QApplication::setActiveWindow(form->window());
+        view->setFocus();
+        view->SetFocusedColumn(column);
+        QApplication::processEvents();
+        QWidget *target = QApplication::focusWidget();
+        EXPECT_TRUE(target && (target == view || view->isAncestorOf(target)));
+        QTest::keyClick(target ? target : view, Qt::Key_Return);
+        QApplication::processEvents();
+        QWidget *now = QApplication::focusWidget();
+        EXPECT_TRUE(now && (now == view || view->isAncestorOf(now)));
+    }
+    CloseNewBills();
+}
+
 TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
 {
     StartClient();
