@@ -26,6 +26,7 @@
 #include "Selectors/qzSelectorInterfaces.h"
 
 #include "DADataTable.h"
+#include "cxDropDownEdit.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
 #include "cxScreen.h"
@@ -42,6 +43,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QMainWindow>
 
 #include <gtest/gtest.h>
@@ -188,6 +192,41 @@ public:
         QTest::keyClick(target, Qt::Key_Return);
         QApplication::processEvents();
     }
+    // Opens the editor of the line's cell of the column.
+    TcxCustomEdit *OpenCell(const char *column)
+    {
+        TcxGridDBTableView *view = bill->GetDetailView();
+        TcxGridDBColumn *col = bill->GetGridColumnByName(QString::fromLatin1(column));
+        EXPECT_NE(col, nullptr) << column;
+        if (!col)
+            return nullptr;
+        view->setFocus();
+        QApplication::processEvents();
+        const QModelIndex index = view->model()->index(qMax(view->FocusedRowIndex(), 0), col->Index());
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QApplication::processEvents();
+        auto *edit = qobject_cast<TcxCustomEdit *>(view->indexWidget(index));
+        EXPECT_NE(edit, nullptr) << column;
+        return edit;
+    }
+    // Opens the edit's list with F4: its texts; clicks the one given.
+    static QStringList ChooseFromList(TcxCustomEdit *edit, const QString &text)
+    {
+        QTest::keyClick(edit->InnerEdit(), Qt::Key_F4);
+        QListWidget *list = cxDropDownListOf(edit);
+        if (!list)
+            return {};
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        if (const int row = int(texts.indexOf(text)); row >= 0)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        else
+            list->window()->close();
+        QApplication::processEvents();
+        return texts;
+    }
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget *target = QApplication::focusWidget();
@@ -239,6 +278,14 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
     TypeIntoCell("cvBillDetailPRICE", QStringLiteral("1.9"));
     EXPECT_DOUBLE_EQ(LineValue("TOTALMONEY").toDouble(), 228.00);
     Shot(form, "purchase");
+    // The footer: the summaries of the shown columns, each under its column.
+    QStringList footer;
+    for (const TcxGridFooterCell &cell : bill->GetDetailView()->FooterCells()) {
+        EXPECT_TRUE(cell.column->Visible()) << cell.column->objectName().toStdString();
+        footer << cell.text;
+    }
+    EXPECT_TRUE(footer.contains(QStringLiteral("共计1条明细"))) << footer.join(u'|').toStdString();
+    EXPECT_TRUE(footer.contains(QStringLiteral("120.00"))) << footer.join(u'|').toStdString();
     // Modified: saving is offered, auditing is not.
     EXPECT_TRUE(Action("actSave")->isEnabled());
     EXPECT_FALSE(Action("actAudit")->isEnabled());
@@ -364,6 +411,72 @@ TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
     CloseNewBills();
 }
 
+// The line's cells: the unit from the goods' units, the store place from
+// the goods' places, a batch code typed joins the batch list, a remark
+// written in its memo; a blank date typed into the header is undone
+// without a word.
+TEST_F(BillActionFormTest, LineCellsOfferTheirChoices)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    TypeInto("edPartner", QStringLiteral("华南"));
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    ASSERT_EQ(Lines()->RecordCount(), 1);
+
+    TcxCustomEdit *place = OpenCell("cvBillDetailStorePlace");
+    ASSERT_NE(qobject_cast<TcxComboBox *>(place), nullptr);
+    EXPECT_EQ(ChooseFromList(place, QStringLiteral("A-01-01")), QStringList{QStringLiteral("A-01-01")});
+    EXPECT_EQ(place->EditValue().toString(), QStringLiteral("A-01-01"));
+    // Profiles whose lines keep the place have it on the line.
+    if (const TDAField *field = Lines()->FindField(QStringLiteral("StorePlace")))
+        EXPECT_EQ(field->Value().toString(), QStringLiteral("A-01-01"));
+
+    if (bill->GetGridColumnByName(QStringLiteral("cvBillDetailBatchCode"))->Focusing) {
+        TypeIntoCell("cvBillDetailBatchCode", QStringLiteral("P2612"));
+        EXPECT_EQ(LineValue("BATCH_CODE").toString(), QStringLiteral("P2612"));
+        TcxCustomEdit *batch = OpenCell("cvBillDetailBatchCode");
+        ASSERT_NE(batch, nullptr);
+        EXPECT_TRUE(ChooseFromList(batch, QString()).contains(QStringLiteral("P2612")));
+    }
+
+    TcxCustomEdit *remark = OpenCell("cvBillDetailRemark1");
+    ASSERT_NE(qobject_cast<TcxBlobEdit *>(remark), nullptr);
+    remark->Button(0)->click();
+    auto *memo = remark->findChild<QPlainTextEdit *>(QStringLiteral("BlobMemo"));
+    ASSERT_NE(memo, nullptr);
+    Type(memo, QStringLiteral("轻放"));
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(remark->InnerEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(LineValue("Remark1").toString(), QStringLiteral("轻放"));
+
+    TcxCustomEdit *unit = OpenCell("cvBillDetailUNIT");
+    ASSERT_NE(qobject_cast<TcxImageComboBox *>(unit), nullptr);
+    EXPECT_EQ(ChooseFromList(unit, QStringLiteral("箱")), (QStringList{QStringLiteral("瓶"), QStringLiteral("箱")}));
+    EXPECT_EQ(LineValue("GOODS_ID").toLongLong(), 10702);
+
+    auto *date = Control<TcxDateEdit>("edBillDate");
+    const QVariant billDate = BillValue("BILLDATE");
+    {
+        ModalAnswers answers({});
+        QLineEdit *inner = date->InnerEdit();
+        QApplication::setActiveWindow(form->window());
+        inner->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(inner->hasFocus());
+        inner->selectAll();
+        QTest::keyClick(inner, Qt::Key_Delete);
+        EXPECT_EQ(inner->displayText(), TcxDateEditProperties::EmptyMask());
+        Control<TcxCustomEdit>("edCustomCode")->InnerEdit()->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.texts.isEmpty());
+    }
+    EXPECT_EQ(date->InnerEdit()->text(), billDate.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(BillValue("BILLDATE"), billDate);
+    CloseNewBills();
+}
+
 TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
 {
     StartClient();
@@ -413,6 +526,44 @@ TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
     EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), designed * 3 / 4);
     // Tagged edits keep their width.
     EXPECT_NE(Control<TcxCustomEdit>("edBillDate")->maximumWidth(), designed * 3 / 4);
+    CloseNewBills();
+}
+
+// Enter moves to the next control outside the grid; inside it the key is
+// the grid's and the focus stays in the grid.
+TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
+{
+    StartClient();
+    Open(QStringLiteral("采购单"));
+    QLineEdit *code = Control<TcxCustomEdit>("edCustomCode")->InnerEdit();
+    QApplication::setActiveWindow(form->window());
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code->hasFocus());
+    QTest::keyClick(code, Qt::Key_Return);
+    QApplication::processEvents();
+    QWidget *next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, code);
+    EXPECT_TRUE(form->isAncestorOf(next));
+
+    TypeInto("edPartner", QStringLiteral("华南"));
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    TcxGridDBTableView *view = bill->GetDetailView();
+    {
+        TcxGridDBColumn *column = bill->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"));
+        QApplication::setActiveWindow(form->window());
+        view->setFocus();
+        view->SetFocusedColumn(column);
+        QApplication::processEvents();
+        QWidget *target = QApplication::focusWidget();
+        EXPECT_TRUE(target && (target == view || view->isAncestorOf(target)));
+        QTest::keyClick(target ? target : view, Qt::Key_Return);
+        QApplication::processEvents();
+        QWidget *now = QApplication::focusWidget();
+        EXPECT_TRUE(now && (now == view || view->isAncestorOf(now)));
+    }
     CloseNewBills();
 }
 

@@ -364,6 +364,8 @@ void TqzBillActionForm::buildGrid()
                              "cvBillDetailTOTALMONEY3", "cvBillDetailHelpQty"})
         footer(name, TcxSummaryKind::Sum, QString());
 
+    buildLineEditors();
+
     cvBillDetail->OnEditKeyDown = [this](QObject *sender, int &key) { editKeyDown(sender, key); };
     cvBillDetail->OnCustomDrawCell = [this](TcxGridDBTableView *, TcxGridDBColumn *column, int row,
                                             TcxCustomDrawCellInfo &info) { customDrawCell(column, row, info); };

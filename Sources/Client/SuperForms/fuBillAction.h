@@ -14,6 +14,7 @@
 
 #include "fuActionForm.h"
 
+#include "Actions/qzBillFormClasses.h"
 #include "Actions/qzBillIntf.h"
 #include "qzConsts.h"
 
@@ -229,6 +230,16 @@ private:
     void storeHouseChanged();
     void discRateEdited();
     void unitProperties(TcxGridDBColumn *column, int row, class TcxCustomEditProperties *&properties);
+    // Batch code, area and store place cells: their lists, the typed values
+    // joining them, the store-place button; the batch columns' state.
+    void buildLineEditors();
+    void batchListShowing(TcxCustomEdit *editor, bool area);
+    void batchValueChosen(TcxCustomEdit *editor, bool area);
+    void storePlaceListShowing(TcxCustomEdit *editor);
+    void storePlaceButton(TcxCustomEdit *editor);
+    bool batchColumnsEditable();
+    void updateBatchColumns();
+    void cellDblClick();
     // Actions (fuBillAction_Actions.cpp).
     void newRecord();
     void deleteRecord();
@@ -243,6 +254,8 @@ private:
     TdxLayoutGroup *m_attachmentGroup = nullptr;
     QHash<QWidget *, TdxLayoutItem *> m_items;
     QHash<QString, TcxImageComboBoxProperties *> m_unitProperties;
+    TqzBillGoodsBatchLookupList m_batchLookups;
+    TqzBillGoodsStorePlaceLookupList m_storePlaceLookups;
     QPointer<TqzBillActionHandler> m_handler;
     TcxGrid *m_activeGrid = nullptr;
     TcxGridDBTableView *m_activeView = nullptr;

@@ -295,6 +295,7 @@ void TqzBillActionForm::UpdateActions()
     LayoutItem(QStringLiteral("DiscRateItem"))
         ->setVisible(GetGridColumnByName(QStringLiteral("cvBillDetailDiscRate"))->Visible() &&
                      h->BillConfig->HasBillDiscount);
+    updateBatchColumns();
 }
 
 void TqzBillActionForm::PostPendingEdit()

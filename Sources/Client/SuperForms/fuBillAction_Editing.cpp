@@ -10,6 +10,7 @@
 #include "Actions/qzBillGoodsList.h"
 #include "Actions/qzBillRecalc.h"
 #include "Actions/qzBillValidator.h"
+#include "BaseInfoObjects/fuStorePlaceManage.h"
 #include "Selectors/qzGoodsSelector.h"
 #include "Selectors/qzSelectorInterfaces.h"
 #include "qzActionPermit.h"
@@ -26,6 +27,7 @@
 
 #include "qzExceptions.h"
 
+#include "cxDropDownEdit.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
 #include "dxLayoutControl.h"
@@ -353,6 +355,8 @@ void TqzBillActionForm::unitProperties(TcxGridDBColumn *, int row, TcxCustomEdit
             h->GoodsList->AddGoods(*unit);
         items->Items.append({QVariant(unit->id), unit->unitname, -1});
     }
+    // The unit chosen is the line's goods before UnitChanged posts the line.
+    items->ImmediatePost = true;
     items->OnChange = [this](TcxCustomEdit *) { UnitChanged(); };
     m_unitProperties.insert(key, items);
     try {
@@ -566,4 +570,143 @@ bool TqzBillActionForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return TqzActionForm::eventFilter(watched, event);
+}
+
+// Batch code and area cells offer the values known of the line's goods in
+// its store house, the store-place cell the goods' places (its second
+// button asks the store-place dialog); what the user chooses or types is
+// written to the line at once and joins the list. Remarks open a memo, the
+// dates the masked date edit.
+void TqzBillActionForm::buildLineEditors()
+{
+    for (const bool area : {false, true}) {
+        auto *batch = new TcxComboBoxProperties();
+        batch->ImmediatePost = true;
+        batch->OnInitPopup = [this, area](TcxCustomEdit *editor) { batchListShowing(editor, area); };
+        batch->OnChange = [this, area](TcxCustomEdit *editor) { batchValueChosen(editor, area); };
+        GetGridColumnByName(area ? QStringLiteral("cvBillDetailArea") : QStringLiteral("cvBillDetailBatchCode"))
+            ->SetProperties(batch);
+    }
+    auto *place = new TcxComboBoxProperties();
+    place->ImmediatePost = true;
+    place->Buttons << TcxEditButton{TcxEditButtonKind::Ellipsis, true, false};
+    place->OnInitPopup = [this](TcxCustomEdit *editor) { storePlaceListShowing(editor); };
+    place->OnButtonClick = [this](TcxCustomEdit *editor, int) { storePlaceButton(editor); };
+    place->OnChange = [this](TcxCustomEdit *editor) {
+        if (TqzBillGoodsStorePlaceLookupItem *item = m_storePlaceLookups.Find(
+                cdsBillDetail.FieldByName(QStringLiteral("BaseGoodsId")).AsLargeInt(), false))
+            item->UpdateStorePlace(editor->EditValue().toString());
+    };
+    GetGridColumnByName(QStringLiteral("cvBillDetailStorePlace"))->SetProperties(place);
+    for (const char *name : {"cvBillDetailRemark", "cvBillDetailRemark1", "cvBillDetailRemark2",
+                             "cvBillDetailRemark3", "cvBillDetailRemark4"}) {
+        auto *memo = new TcxBlobEditProperties();
+        memo->BlobEditKind = TcxBlobEditProperties::bekMemo;
+        memo->BlobPaintStyle = TcxBlobEditProperties::bpsText;
+        GetGridColumnByName(QString::fromLatin1(name))->SetProperties(memo);
+    }
+    cvBillDetail->OnCellDblClick = [this](TcxGridDBTableView *) { cellDblClick(); };
+}
+
+void TqzBillActionForm::batchListShowing(TcxCustomEdit *editor, bool area)
+{
+    auto *properties = qobject_cast<TcxComboBoxProperties *>(editor->Properties());
+    if (!properties || !cdsBillDetail.Active() || cdsBillDetail.IsEmpty())
+        return;
+    TqzBillGoodsBatchLookupItem *item =
+        m_batchLookups.Find(cdsBillDetail.FieldByName(QStringLiteral("BaseGoodsId")).AsLargeInt(),
+                            cdsBillDetail.FieldByName(QStringLiteral("DestStoreHouse_Id")).AsLargeInt(), true);
+    properties->Items = item ? (area ? item->Areas : item->BatchCodes) : QStringList();
+}
+
+void TqzBillActionForm::batchValueChosen(TcxCustomEdit *editor, bool area)
+{
+    TqzBillGoodsBatchLookupItem *item =
+        m_batchLookups.Find(cdsBillDetail.FieldByName(QStringLiteral("BaseGoodsId")).AsLargeInt(),
+                            cdsBillDetail.FieldByName(QStringLiteral("DestStoreHouse_Id")).AsLargeInt(), true);
+    if (!item)
+        return;
+    const QString value = editor->EditValue().toString();
+    area ? item->UpdateArea(value) : item->UpdateBatchCode(value);
+}
+
+void TqzBillActionForm::storePlaceListShowing(TcxCustomEdit *editor)
+{
+    auto *properties = qobject_cast<TcxComboBoxProperties *>(editor->Properties());
+    if (!properties || !cdsBillDetail.Active() || cdsBillDetail.IsEmpty())
+        return;
+    TqzBillGoodsStorePlaceLookupItem *item =
+        m_storePlaceLookups.Find(cdsBillDetail.FieldByName(QStringLiteral("BaseGoodsId")).AsLargeInt(), true);
+    properties->Items = item ? item->StorePlaces : QStringList();
+}
+
+void TqzBillActionForm::storePlaceButton(TcxCustomEdit *editor)
+{
+    if (!cdsBillDetail.Active() || cdsBillDetail.IsEmpty())
+        return;
+    const qint64 goods = cdsBillDetail.FieldByName(QStringLiteral("BaseGoodsId")).AsLargeInt();
+    if (goods <= 0)
+        return;
+    const QString place = GetStorePlace(goods, true);
+    if (place.isEmpty())
+        return;
+    // Through the open editor, which writes it to the line at once.
+    editor->SetEditValue(place);
+    if (editor->Properties()->OnChange)
+        editor->Properties()->OnChange(editor);
+}
+
+// The batch columns may be focused only on a line that has its cost way,
+// and edited only when, besides, the line brings goods into stock (or the
+// bill is a purchase order).
+bool TqzBillActionForm::batchColumnsEditable()
+{
+    if (!cdsBillDetail.Active() || cdsBillDetail.IsEmpty())
+        return false;
+    const TDAField *costEcc = cdsBillDetail.FindField(QStringLiteral("CostEcc"));
+    if (!costEcc || costEcc->IsNull())
+        return false;
+    const TDAField *inOut = cdsBillDetail.FindField(QStringLiteral("InOut"));
+    return (inOut && inOut->AsInteger() == 1) ||
+           (m_handler && m_handler->BillConfig->IsBillType(QStringLiteral("PurchaseOrder")));
+}
+
+void TqzBillActionForm::updateBatchColumns()
+{
+    TqzBillConfiguration *config = GetBillConfig();
+    if (!config)
+        return;
+    if (config->IsGoodsBill)
+        GetGridColumnByName(QStringLiteral("cvBillDetailUNIT"))->Focusing = !config->LockUnit;
+    const TDAField *costEcc = cdsBillDetail.Active() && !cdsBillDetail.IsEmpty()
+                                  ? cdsBillDetail.FindField(QStringLiteral("CostEcc"))
+                                  : nullptr;
+    const bool focusing = costEcc && !costEcc->IsNull();
+    const bool editable = batchColumnsEditable();
+    for (const char *name : {"cvBillDetailBatchCode", "cvBillDetailArea", "cvBillDetailFactory",
+                             "cvBillDetailMadeDate", "cvBillDetailOverDate"}) {
+        TcxGridDBColumn *column = GetGridColumnByName(QString::fromLatin1(name));
+        column->Focusing = focusing;
+        if (column->Properties())
+            column->Properties()->ReadOnly = !editable;
+    }
+}
+
+// A double click on a batch cell that cannot be edited chooses the line's
+// batch again.
+void TqzBillActionForm::cellDblClick()
+{
+    TqzBillActionHandler *h = m_handler;
+    TcxGridDBColumn *column = cvBillDetail->FocusedColumn();
+    if (!h || !column || h->BillStatus != bsNormal)
+        return;
+    static const QStringList batchColumns{QStringLiteral("cvBillDetailBatchCode"), QStringLiteral("cvBillDetailArea"),
+                                          QStringLiteral("cvBillDetailFactory"), QStringLiteral("cvBillDetailMadeDate"),
+                                          QStringLiteral("cvBillDetailOverDate")};
+    if (!batchColumns.contains(column->objectName()) || batchColumnsEditable())
+        return;
+    if (h->BillConfig->IsBillType(QStringList{QStringLiteral("StockCheck"), QStringLiteral("AngencyInConfirm"),
+                                              QStringLiteral("AngencyOutConfirm")}))
+        return;
+    h->ReSelectBatch();
 }

@@ -1,5 +1,6 @@
 #include "cxEdit.h"
 
+#include "cxDropDownEdit.h"
 #include "cxFormatFloat.h"
 #include "cxImageList.h"
 
@@ -34,6 +35,33 @@ void guarded(F &&f)
     }
 }
 
+// The memo of a blob edit's pop-up: Ctrl+Enter closes it, Esc drops what
+// was typed and closes it.
+class BlobMemo : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void()> Drop;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            const bool changed = document()->isModified();
+            if (changed && Drop)
+                Drop();
+            window()->close();
+            return;
+        }
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            (event->modifiers() & Qt::ControlModifier)) {
+            window()->close();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 void cxSetEventExceptionHandler(std::function<void(const std::exception &)> handler)
@@ -65,6 +93,9 @@ void TcxCustomEditProperties::Assign(const TcxCustomEditProperties &source)
 {
     ReadOnly = source.ReadOnly;
     Buttons = source.Buttons;
+    AlignmentHorz = source.AlignmentHorz;
+    ImmediatePost = source.ImmediatePost;
+    OnChange = source.OnChange;
 }
 
 TcxCustomEdit::TcxCustomEdit(QWidget *parent, TcxCustomEditProperties *properties)
@@ -492,4 +523,122 @@ QString TcxRadioGroupProperties::DisplayText(const QVariant &value) const
             return item.Caption;
     }
     return value.isNull() ? QString() : value.toString();
+}
+
+void TcxSpinEditProperties::Assign(const TcxCustomEditProperties &source)
+{
+    TcxCustomEditProperties::Assign(source);
+    if (auto *spin = qobject_cast<const TcxSpinEditProperties *>(&source)) {
+        DisplayFormat = spin->DisplayFormat;
+        MinValue = spin->MinValue;
+        MaxValue = spin->MaxValue;
+    }
+}
+
+TcxCustomEdit *TcxCalcEditProperties::CreateEditor(QWidget *parent) const
+{
+    auto *properties = new TcxCalcEditProperties();
+    properties->Assign(*this);
+    return new TcxCalcEdit(parent, properties);
+}
+
+void TcxDateEditProperties::Assign(const TcxCustomEditProperties &source)
+{
+    TcxCustomEditProperties::Assign(source);
+    if (auto *dates = qobject_cast<const TcxDateEditProperties *>(&source)) {
+        ShowTime = dates->ShowTime;
+        TodayButtonOnly = dates->TodayButtonOnly;
+    }
+}
+
+TcxCustomEdit *TcxDateEditProperties::CreateEditor(QWidget *parent) const
+{
+    auto *properties = new TcxDateEditProperties();
+    properties->Assign(*this);
+    return new TcxDateEdit(parent, properties);
+}
+
+bool TcxImageComboBoxProperties::IsEditValueValid(QVariant &value) const
+{
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty()) {
+        value = QVariant();
+        return true;
+    }
+    for (const TcxImageComboBoxItem &item : Items) {
+        if (item.Description.compare(text, Qt::CaseInsensitive) == 0) {
+            value = item.Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TcxImageComboBoxProperties::Assign(const TcxCustomEditProperties &source)
+{
+    TcxCustomEditProperties::Assign(source);
+    if (auto *images = qobject_cast<const TcxImageComboBoxProperties *>(&source)) {
+        Items = images->Items;
+        Images = images->Images;
+        ShowDescriptions = images->ShowDescriptions;
+    }
+}
+
+TcxCustomEdit *TcxImageComboBoxProperties::CreateEditor(QWidget *parent) const
+{
+    auto *properties = new TcxImageComboBoxProperties();
+    properties->Assign(*this);
+    return new TcxImageComboBox(parent, properties);
+}
+
+void TcxBlobEditProperties::Assign(const TcxCustomEditProperties &source)
+{
+    TcxCustomEditProperties::Assign(source);
+    if (auto *blob = qobject_cast<const TcxBlobEditProperties *>(&source)) {
+        BlobEditKind = blob->BlobEditKind;
+        BlobPaintStyle = blob->BlobPaintStyle;
+        OnInitPopup = blob->OnInitPopup;
+        PopupControl = blob->PopupControl;
+        PopupWidth = blob->PopupWidth;
+    }
+}
+
+TcxCustomEdit *TcxBlobEditProperties::CreateEditor(QWidget *parent) const
+{
+    auto *properties = new TcxBlobEditProperties();
+    properties->Assign(*this);
+    return new TcxBlobEdit(parent, properties);
+}
+
+void TcxBlobEdit::DoButtonClick(int index)
+{
+    auto *properties = static_cast<TcxBlobEditProperties *>(Properties());
+    if (index != 0 || properties->PopupControl || properties->BlobEditKind == TcxBlobEditProperties::bekPict) {
+        TcxPopupEdit::DoButtonClick(index);
+        return;
+    }
+    TcxCustomEdit::DoButtonClick(index);
+    PopupWindowShowing();
+    auto *popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto *memo = new BlobMemo(popup);
+    memo->setObjectName(QStringLiteral("BlobMemo"));
+    memo->setPlainText(EditValue().toString());
+    memo->moveCursor(QTextCursor::End);
+    memo->setReadOnly(properties->ReadOnly);
+    layout->addWidget(memo);
+    // The value follows the text as it is typed, as a text edit's does.
+    auto set = [this](const QString &text) {
+        SetEditValue(text.isEmpty() ? QVariant() : QVariant(text));
+        if (Properties()->OnChange)
+            Properties()->OnChange(this);
+    };
+    connect(memo, &QPlainTextEdit::textChanged, this, [memo, set] { set(memo->toPlainText()); });
+    memo->Drop = [set, original = EditValue().toString()] { set(original); };
+    popup->resize(qMax(properties->PopupWidth, qMax(width(), 200)), 120);
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    memo->setFocus();
 }

@@ -68,6 +68,9 @@ public:
     bool ReadOnly = false;
     TcxAlignmentHorz AlignmentHorz = TcxAlignmentHorz::Left;
     QList<TcxEditButton> Buttons;
+    // A grid cell's editor writes each value the user chooses or enters to
+    // the field at once (before OnChange runs), not when the cell is left.
+    bool ImmediatePost = false;
     // Runs after the user changed the value.
     std::function<void(TcxCustomEdit *)> OnChange;
 
@@ -106,6 +109,8 @@ public:
     // Reads the typed text into the value; false (value unchanged) when the
     // properties refuse it.
     bool PostEditValue();
+    // Whether text was typed since the value was set.
+    bool EditModified() const { return m_typing; }
 
     bool Focused() const;
     // The button widgets, one per properties button.
@@ -178,6 +183,7 @@ public:
     QString DisplayText(const QVariant &value) const override;
     bool IsEditValueValid(QVariant &value) const override;
     QVariant GetPropertyValue(const QString &name) const override;
+    void Assign(const TcxCustomEditProperties &source) override;
 };
 
 class TcxSpinEdit : public TcxCustomEdit
@@ -192,6 +198,7 @@ class TcxCalcEditProperties : public TcxSpinEditProperties
     Q_OBJECT
 public:
     explicit TcxCalcEditProperties(QObject *owner = nullptr);
+    TcxCustomEdit *CreateEditor(QWidget *parent) const override;
 };
 
 class TcxCalcEdit : public TcxCustomEdit
@@ -214,6 +221,8 @@ public:
     bool IsEditValueValid(QVariant &value) const override;
     bool ShowTime = false;
     bool TodayButtonOnly = false;
+    void Assign(const TcxCustomEditProperties &source) override;
+    TcxCustomEdit *CreateEditor(QWidget *parent) const override;
 };
 
 class TcxDateEdit : public TcxCustomEdit
@@ -314,6 +323,12 @@ public:
     QString DisplayText(const QVariant &value) const override;
     // The item's image (empty when none).
     QIcon Image(const QVariant &value) const;
+    // Typed text names an item by its description (letter case ignored);
+    // empty text is no value; other text is refused.
+    bool IsEditValueValid(QVariant &value) const override;
+    void Assign(const TcxCustomEditProperties &source) override;
+    // A TcxImageComboBox (unit cxDropDownEdit) listing the items.
+    TcxCustomEdit *CreateEditor(QWidget *parent) const override;
 };
 
 // One of a few values, chosen by caption.
@@ -345,6 +360,8 @@ public:
     TcxBlobPaintStyle BlobPaintStyle = bpsDefault;
     // Before the pop-up shows.
     std::function<void(TcxCustomEdit *)> OnInitPopup;
+    void Assign(const TcxCustomEditProperties &source) override;
+    TcxCustomEdit *CreateEditor(QWidget *parent) const override;
 };
 
 class TcxBlobEdit : public TcxPopupEdit
@@ -355,6 +372,9 @@ public:
 
 protected:
     void PopupWindowShowing() override;
+    // Without a pop-up control of its own, a memo kind edits the text in a
+    // pop-up memo: Ctrl+Enter or leaving it takes the text, Esc drops it.
+    void DoButtonClick(int index) override;
 };
 
 // The kit's label with a style of its own.

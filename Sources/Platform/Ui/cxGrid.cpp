@@ -3,6 +3,7 @@
 #include "cxEdit.h"
 #include "cxFormatFloat.h"
 #include "cxGridBandedTableView.h"
+#include "cxGridFooter.h"
 #include "cxMemo.h"
 #include "cxResourceStrings.h"
 #include "cxStyles.h"
@@ -21,6 +22,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -382,6 +384,13 @@ public:
                 if (TcxCustomEdit *edit = properties->CreateEditor(parent)) {
                     if (properties->ReadOnly && edit->InnerEdit())
                         edit->InnerEdit()->setReadOnly(true);
+                    if (properties->ImmediatePost) {
+                        auto *self = const_cast<EditorDelegate *>(this);
+                        connect(edit, &TcxCustomEdit::EditValueChanged, self, [self, edit] {
+                            if (!edit->property(kLoading).toBool())
+                                emit self->commitData(edit);
+                        });
+                    }
                     return edit;
                 }
             }
@@ -405,8 +414,12 @@ public:
             static_cast<QLineEdit *>(editor)->setText(value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15));
             return;
         }
-        if (auto *edit = qobject_cast<TcxCustomEdit *>(editor))
+        if (auto *edit = qobject_cast<TcxCustomEdit *>(editor)) {
+            // Not the user's value: an editor that posts at once keeps it.
+            edit->setProperty(kLoading, true);
             edit->SetEditValue(index.data(Qt::EditRole));
+            edit->setProperty(kLoading, false);
+        }
         else if (auto *memo = qobject_cast<TcxMemo *>(editor))
             memo->SetText(index.data(Qt::EditRole).toString());
         else
@@ -431,8 +444,17 @@ public:
         if (auto *edit = qobject_cast<TcxCustomEdit *>(editor)) {
             if (edit->Properties() && edit->Properties()->ReadOnly)
                 return;
+            // Text typed and not yet read (Tab or Enter commit before the
+            // editor loses the focus) is read first; its change event runs
+            // once the field has it. Text the properties refuse is dropped.
+            const bool typed = edit->EditModified();
+            const bool taken = typed && edit->PostEditValue();
+            if (typed && !taken)
+                edit->RefreshText();
             if (edit->EditValue() != index.data(Qt::EditRole))
                 model->setData(index, edit->EditValue(), Qt::EditRole);
+            if (taken && edit->Properties()->OnChange)
+                edit->Properties()->OnChange(edit);
         } else {
             QStyledItemDelegate::setModelData(editor, model, index);
         }
@@ -440,6 +462,7 @@ public:
 
 private:
     static constexpr const char *kNumberEditor = "qzNumberEditor";
+    static constexpr const char *kLoading = "qzLoadingEditor";
     TcxGridDBTableView *m_view;
 };
 
@@ -591,6 +614,12 @@ void TcxGridDBTableView::connectHeader()
             emit ColumnSizeChanged(column);
     });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TcxGridDBTableView::sectionMoved);
+    // The footer's cells stay under their sections.
+    for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(horizontalHeader(), signal, this, [this] {
+            if (m_footer)
+                m_footer->update();
+        });
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &at) {
         TcxGridDBColumn *column = Column(horizontalHeader()->logicalIndexAt(at));
@@ -922,18 +951,30 @@ void TcxGridDBTableView::refreshFooter()
         return;
     }
     if (!m_footer) {
-        m_footer = new QLabel(this);
-        m_footer->setObjectName(QStringLiteral("Footer"));
+        m_footer = new TcxGridFooter(this);
         setViewportMargins(0, 0, 0, fontMetrics().height() + 6);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     }
-    QStringList parts;
-    for (TcxGridDBColumn *column : m_columns) {
-        if (column->FooterKind != TcxSummaryKind::None)
-            parts << column->Caption() + u' ' + FooterText(column);
-    }
-    m_footer->setText(parts.join(QStringLiteral("    ")));
     placeFooter();
     m_footer->show();
+    m_footer->update();
+}
+
+QList<TcxGridFooterCell> TcxGridDBTableView::FooterCells() const
+{
+    QList<TcxGridFooterCell> cells;
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        TcxGridDBColumn *column = Column(logical);
+        if (!column || column->FooterKind == TcxSummaryKind::None || !columnShown(column) ||
+            header->isSectionHidden(logical))
+            continue;
+        const int height = m_footer ? m_footer->height() : fontMetrics().height() + 6;
+        cells.append({column, FooterText(column),
+                      QRect(header->sectionViewportPosition(logical), 0, header->sectionSize(logical), height)});
+    }
+    return cells;
 }
 
 void TcxGridDBTableView::resizeEvent(QResizeEvent *event)

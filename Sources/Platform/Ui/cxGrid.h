@@ -26,6 +26,7 @@ class TcxGridDBBandedTableView;
 class TcxEditRepositorySpinItem;
 class TcxStyle;
 class QLabel;
+class TcxGridFooter;
 class QMenu;
 
 enum class TcxSummaryKind { None, Sum, Count };
@@ -118,6 +119,15 @@ private:
     TcxCustomEditProperties *m_properties = nullptr;
 };
 
+// A cell of the footer: the column's summary text and where it shows, in
+// the footer's coordinates (under the column's header section).
+struct TcxGridFooterCell
+{
+    TcxGridDBColumn *column = nullptr;
+    QString text;
+    QRect rect;
+};
+
 class TcxGridDBTableView : public QTableView
 {
     Q_OBJECT
@@ -191,6 +201,9 @@ public:
     bool ShowFooter() const { return m_showFooter; }
     QString FooterText(const TcxGridDBColumn *column) const;
     QVariant FooterValue(const TcxGridDBColumn *column) const;
+    // The footer's cells as they show: the shown columns with a footer
+    // kind, left to right.
+    QList<TcxGridFooterCell> FooterCells() const;
 
     // Sorted columns in sort order.
     int SortedItemCount() const { return int(m_sorted.size()); }
@@ -280,7 +293,7 @@ private:
     bool m_showFooter = false;
     int m_rowHeight = 0;
     int m_updates = 0;
-    QLabel *m_footer = nullptr;
+    TcxGridFooter *m_footer = nullptr;
     QList<TcxGridDBColumn *> m_sorted;
     TcxDataFilterCriteria m_filter;
     bool m_settingWidth = false;

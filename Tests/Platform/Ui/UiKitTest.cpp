@@ -11,6 +11,7 @@
 #include "cxStyles.h"
 #include "dxBar.h"
 
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
@@ -90,6 +91,42 @@ TEST(cxGrid, ColumnsShowTheirFieldsAndFootersSumThem)
     g.view->model()->setData(g.view->model()->index(0, 1), 5.0, Qt::EditRole);
     EXPECT_DOUBLE_EQ(g.table.RowValues(0).value(1).toDouble(), 5.0);
     EXPECT_EQ(g.table.State(), TDADatasetState::Browse);
+}
+
+// The footer shows each summary under its own column, without the
+// caption; a hidden column's summary does not show.
+TEST(cxGrid, FooterCellsSitUnderTheirShownColumns)
+{
+    Goods g;
+    g.grid.resize(400, 200);
+    g.view->resize(400, 200);
+    g.view->SetShowFooter(true);
+    g.money->FooterKind = TcxSummaryKind::Sum;
+    g.money->FooterFormat = QStringLiteral("共计 ￥,0.00;￥-,0.00 ");
+    g.name->FooterKind = TcxSummaryKind::Count;
+    g.name->FooterFormat = QStringLiteral("共计0条明细");
+    g.qty->FooterKind = TcxSummaryKind::Sum;
+    g.qty->SetVisible(false);
+    const QList<TcxGridFooterCell> cells = g.view->FooterCells();
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells[0].column, g.name);
+    EXPECT_EQ(cells[0].text, QStringLiteral("共计3条明细"));
+    EXPECT_EQ(cells[1].column, g.money);
+    EXPECT_EQ(cells[1].text, QStringLiteral("共计 ￥1,244.63"));
+    QHeaderView *header = g.view->horizontalHeader();
+    for (const TcxGridFooterCell &cell : cells) {
+        EXPECT_EQ(cell.rect.left(), header->sectionViewportPosition(cell.column->Index()));
+        EXPECT_EQ(cell.rect.width(), header->sectionSize(cell.column->Index()));
+    }
+
+    // Shown again, the column's sum takes its place between the others;
+    // moving a column moves its cell.
+    g.qty->SetVisible(true);
+    ASSERT_EQ(g.view->FooterCells().size(), 3);
+    EXPECT_EQ(g.view->FooterCells()[1].text, QStringLiteral("5"));
+    header->moveSection(header->visualIndex(g.money->Index()), 0);
+    EXPECT_EQ(g.view->FooterCells()[0].column, g.money);
+    EXPECT_EQ(g.view->FooterCells()[0].rect.left(), header->sectionViewportPosition(g.money->Index()));
 }
 
 TEST(cxGrid, StylesHintsAndSelection)
