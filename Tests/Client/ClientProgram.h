@@ -28,8 +28,6 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
-#include <QtCore/QEventLoop>
-#include <QtCore/QTimer>
 #include <QtCore/QFile>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -160,26 +158,16 @@ inline QStringList ExpectedWarnings(const QDir &folder, bool atLogin)
 
 // The start-up's modal windows answered: a first button for each warning
 // before the login dialog, the login dialog, then each warning of the
-// modules the login loads.
+// modules the login loads (the login dialog they stand over is active again
+// between them: it was answered already).
 inline QList<ModalAnswers::Answer> StartAnswers(const QDir &folder, ModalAnswers::Answer login)
 {
     QList<ModalAnswers::Answer> answers;
     for (qsizetype i = 0; i < ExpectedWarnings(folder, false).size(); ++i)
         answers << ModalAnswers::Button(0);
     answers << login;
-    const qsizetype atLogin = ExpectedWarnings(folder, true).size();
-    for (qsizetype i = 0; i < atLogin; ++i)
-        answers << [](QWidget *w) {
-            // The warning goes, and the login dialog it stood over is the
-            // active window again until its login ends: made sure of here,
-            // and taken by the answer below.
-            ModalAnswers::Button(0)(w);
-            QEventLoop wait;
-            QTimer::singleShot(100, &wait, &QEventLoop::quit);
-            wait.exec();
-        };
-    if (atLogin > 0)
-        answers << [](QWidget *) {};
+    for (qsizetype i = 0; i < ExpectedWarnings(folder, true).size(); ++i)
+        answers << ModalAnswers::Button(0);
     return answers;
 }
 
