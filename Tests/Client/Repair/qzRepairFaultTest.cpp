@@ -36,6 +36,14 @@ protected:
     {
         return qobject_cast<TqzBaseInfoAction *>(ActionRepository()->GetActionHandler(TestSupport::Text("维修故障")));
     }
+    // A top fault class, straight in the database.
+    static void AddFaultClass(qint64 id, const char *name, const char *pinyin, const char *code)
+    {
+        Exec(QStringLiteral("insert into SYSCLASSES (ID_, NAME_, PY_, CODE_, PARENTID, CLASSTYPE) "
+                            "values (%1, '%2', '%3', '%4', null, 'REPAIRFAULTCLASS')")
+                 .arg(id)
+                 .arg(TestSupport::Text(name), QLatin1String(pinyin), QLatin1String(code)));
+    }
     static int RowOf(TcxGridDBTableView *view, const QString &name)
     {
         TcxGridDBColumn *column = view->GetColumnByFieldName(QStringLiteral("NAME_"));
@@ -166,9 +174,7 @@ TEST_F(qzRepairFault, ANewFaultBelongsToTheFocusedClassAndADuplicateNameIsRefuse
 // No moves nothing.
 TEST_F(qzRepairFault, RowsDroppedOnAClassMoveToIt)
 {
-    Exec(QStringLiteral("insert into SYSCLASSES (ID_, NAME_, PY_, CODE_, PARENTID, CLASSTYPE) "
-                        "values (10243, '%1', 'DNGZ', '02', null, 'REPAIRFAULTCLASS')")
-             .arg(TestSupport::Text("电脑故障")));
+    AddFaultClass(10243, "电脑故障", "DNGZ", "02");
     QWidget *form = OpenFaults();
     ASSERT_NE(form, nullptr);
     ActionOf(form, "aiRefresh")->trigger();
@@ -203,9 +209,7 @@ TEST_F(qzRepairFault, RowsDroppedOnAClassMoveToIt)
 // focus, also when the tab is open already on another class.
 TEST_F(qzRepairFault, EditClassOpensTheFaultClassTabAtTheFocusedClass)
 {
-    Exec(QStringLiteral("insert into SYSCLASSES (ID_, NAME_, PY_, CODE_, PARENTID, CLASSTYPE) "
-                        "values (10245, '%1', 'PBGZ', '05', null, 'REPAIRFAULTCLASS')")
-             .arg(TestSupport::Text("平板故障")));
+    AddFaultClass(10245, "平板故障", "PBGZ", "05");
     QWidget *form = OpenFaults();
     ASSERT_NE(form, nullptr);
     ActionOf(form, "aiRefresh")->trigger();
@@ -302,9 +306,7 @@ TEST_F(qzRepairFault, StepsPastTheLastRowAnswerMinusOneAndKeepTheFocus)
     EXPECT_EQ(intf->GetPrevRecordId(), -1);
     EXPECT_EQ(view->FocusedRowIndex(), 0);
     // 修改 on an empty list opens nothing.
-    Exec(QStringLiteral("insert into SYSCLASSES (ID_, NAME_, PY_, CODE_, PARENTID, CLASSTYPE) "
-                        "values (10244, '%1', 'KLB', '09', null, 'REPAIRFAULTCLASS')")
-             .arg(TestSupport::Text("空类别")));
+    AddFaultClass(10244, "空类别", "KLB", "09");
     FaultAction()->LoadBaseInfoByClassId(10244);
     ModalAnswers empty({ModalAnswers::Button(0)});
     ActionOf(form, "aiModify")->setEnabled(true);
