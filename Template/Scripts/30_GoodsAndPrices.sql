@@ -51,6 +51,8 @@ CREATE INDEX IDX_GOODS_CLASS ON GOODS (GOODSCLASS_ID);
 CREATE INDEX IDX_GOODS_BARCODE ON GOODS (BARCODE);
 CREATE INDEX IDX_GOODS_CODE ON GOODS (CODE_);
 CREATE INDEX IDX_GOODS_POSINDEX ON GOODS (POSINDEX);
+-- Imported goods are matched to existing ones by name.
+CREATE INDEX IDX_GOODS_NAME ON GOODS (NAME_);
 
 /* One picture per goods. Only these two columns: the goods lists join
    this table to GOODS and name the goods' CD_ and MD_ without alias. */

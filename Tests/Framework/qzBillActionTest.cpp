@@ -506,6 +506,32 @@ TEST_F(BillActionTest, TheValidatorsChecks)
         }
     }
 
+    // Without recalculation a line's total follows its subtotal, and a
+    // line without one keeps the total it was given.
+    h->BillConfig->BillTypeCode = QStringLiteral("Sale");
+    h->BillConfig->UseHopeDate = false;
+    h->BillConfig->AutoReCalc = false;
+    ASSERT_TRUE(h->NewBill());
+    set("Operator_Id", kAdministrator);
+    set("BillDate", QDateTime::currentDateTime());
+    for (const QVariant &sum : {QVariant(), QVariant(7.5)}) {
+        addLine(kCola, 2);
+        lines->Edit();
+        lines->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(12.25);
+        lines->FieldByName(QStringLiteral("DetailSum")).SetValue(sum);
+        lines->Post();
+    }
+    bool passed = false;
+    EXPECT_EQ(Answered({}, [&] { passed = h->Validator->CheckBill(); }), QStringList());
+    EXPECT_TRUE(passed);
+    QList<double> totals;
+    for (lines->First(); !lines->Eof(); lines->Next())
+        totals << lines->FieldByName(QStringLiteral("TOTALMONEY")).AsFloat();
+    EXPECT_EQ(totals, (QList<double>{12.25, 7.5}));
+    lines->CancelUpdates();
+    bill->CancelUpdates();
+    h->BillConfig->AutoReCalc = true;
+
     // Without a save action the bill on screen is never replaced.
     QObject *save = h->FindFormAction(QStringLiteral("actSave"));
     ASSERT_NE(save, nullptr);

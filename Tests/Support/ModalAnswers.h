@@ -91,6 +91,20 @@ private:
             }
             return;
         }
+        // A window answered before, active again once the windows its answer
+        // opened have closed (a slow step in between lets a poll see it), is
+        // no new window: it is held to the time limit again from now.
+        m_earlier.removeIf([](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
+        if (m_earlier.contains(modal)) {
+            m_earlier.removeAll(modal);
+            if (m_answered)
+                m_earlier << m_answered;
+            m_answered = modal;
+            m_since.start();
+            return;
+        }
+        if (m_answered)
+            m_earlier << m_answered;
         m_answered = modal;
         m_since.start();
         if (const QString message = DialogTest::MessageOf(modal); !message.isEmpty())
@@ -113,6 +127,8 @@ private:
     // The window answered last; a window made later at the same address is
     // another one.
     QPointer<QWidget> m_answered;
+    // Windows answered before it that are still open.
+    QList<QPointer<QWidget>> m_earlier;
     QElapsedTimer m_since;
     // The active modal window at the last poll.
     QPointer<QWidget> m_seen;

@@ -244,6 +244,18 @@ TEST_F(ProfileCatalogueTest, GeneratorsFunctionsDomainsAndException)
     EXPECT_GE(value(QStringLiteral("select gen_id(gen_quillmere_id, 1) from rdb$database")).toLongLong(), 1000000);
 }
 
+// Goods are looked up by name, code and bar code (imports match on each):
+// an index leads with each of these columns, so no lookup reads the table.
+TEST_F(ProfileCatalogueTest, GoodsLookupsAreIndexed)
+{
+    for (const char *column : {"NAME_", "CODE_", "BARCODE"})
+        EXPECT_EQ(value(QStringLiteral("select count(*) from rdb$indices i join rdb$index_segments s "
+                                       "on s.rdb$index_name = i.rdb$index_name and s.rdb$field_position = 0 "
+                                       "where i.rdb$relation_name = 'GOODS' and s.rdb$field_name = ? "
+                                       "and coalesce(i.rdb$index_inactive, 0) = 0"),
+                        {QString::fromLatin1(column)}).toInt(), 1) << column;
+}
+
 // Every table carries ID_ (64-bit), CD_ and MD_, except the few whose key
 // the services define otherwise.
 TEST_F(ProfileCatalogueTest, EveryTableHasIdAndTimeStamps)

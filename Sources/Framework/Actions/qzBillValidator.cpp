@@ -137,10 +137,15 @@ bool TqzBillValidator::CheckBill()
         }
         if (config->MultiStoreHouse && !ValidatMultiStoreHouse())
             return false;
+        // Without recalculation the line total follows the shown subtotal;
+        // a line whose subtotal nobody computed keeps its own total.
         if (!lines->ReadOnly() && !config->AutoReCalc) {
-            lines->Edit();
-            lines->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(lines->FieldByName(QStringLiteral("DetailSum")).AsFloat());
-            lines->Post();
+            if (const TDAField *sum = lines->FindField(QStringLiteral("DetailSum")); sum && !sum->IsNull()) {
+                const double value = sum->AsFloat();
+                lines->Edit();
+                lines->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(value);
+                lines->Post();
+            }
         }
         if (serials) {
             // The processor's tip is shown already: a failing count only

@@ -157,7 +157,13 @@ bool LiveServer::WaitForPort(int Seconds)
 void LiveServer::StartMariaDB()
 {
     const QString data = m_folder + QStringLiteral("/data");
+    // Temporary tables go into the server's own folder: in the shared /tmp,
+    // names a concurrent installation or server also uses can be removed
+    // from under it.
+    const QString tmp = m_folder + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
     QStringList install{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
+                        QStringLiteral("--tmpdir=") + tmp,
                         QStringLiteral("--auth-root-authentication-method=normal"), QStringLiteral("--skip-test-db")};
     if (IsRoot())
         install << QStringLiteral("--user=root");
@@ -168,6 +174,7 @@ void LiveServer::StartMariaDB()
     }
     QStringList args{QStringLiteral("--no-defaults"),
                      QStringLiteral("--datadir=") + data,
+                     QStringLiteral("--tmpdir=") + tmp,
                      QStringLiteral("--port=%1").arg(m_port),
                      QStringLiteral("--bind-address=127.0.0.1"),
                      QStringLiteral("--socket=") + m_folder + QStringLiteral("/sock"),
