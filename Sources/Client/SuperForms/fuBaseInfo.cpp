@@ -130,9 +130,12 @@ TfmBaseInfoForm::TfmBaseInfoForm(QWidget *parent) : TqzActionForm(parent)
     actStyles = NewAction(QStringLiteral("actStyles"), QStringLiteral("打印样式"), {},
                           [this] { BaseInfoAction()->GetPrinter()->SelectStyle(); });
     actClass = NewAction(QStringLiteral("actClass"), QStringLiteral("编辑类别"), {}, [this] {
+        // The class of the node in focus: the tree does not move the table's
+        // cursor when only the focus moves (keys, or before a click loads it).
         qint64 id = 0;
         if (cdsClassTree.Active() && !cdsClassTree.IsEmpty())
-            id = cdsClassTree.FieldByName(QStringLiteral("Id_")).AsLargeInt();
+            id = ClassTree->currentItem() ? nodeId(ClassTree->currentItem())
+                                          : cdsClassTree.FieldByName(QStringLiteral("Id_")).AsLargeInt();
         BaseInfoAction()->EditClass(id);
     });
     SetOnExecute(actExit, [this] { actExitExecute(); });

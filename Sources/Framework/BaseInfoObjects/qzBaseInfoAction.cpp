@@ -216,6 +216,8 @@ void TqzBaseInfoAction::EditClass(qint64 classId)
         action = QStringLiteral("仓库类别");
     else if (isListName(Config.LogicalName, "Employees"))
         action = QStringLiteral("部门信息");
+    else if (isListName(Config.LogicalName, "RepairFault"))
+        action = QStringLiteral("维修故障类别");
     ActionController()->ExecuteWithParams(action, Params());
 }
 

@@ -1,8 +1,8 @@
 // The repair module over 127.0.0.1 on a copy of the demo profile: its
 // controller and action table, the fault list by class with new faults,
-// duplicates the server refuses, rows dragged onto another class and the
-// print filter, the fault-class tab, the fault edit dialog, and the fault
-// list of a profile without fault classes.
+// duplicates the server refuses, rows dragged onto another class, the class
+// tab opened from the list's tree, the print filter, the fault edit dialog,
+// and the fault list of a profile without fault classes.
 
 #include "RepairClient.h"
 
@@ -35,6 +35,14 @@ protected:
     static TqzBaseInfoAction *FaultAction()
     {
         return qobject_cast<TqzBaseInfoAction *>(ActionRepository()->GetActionHandler(TestSupport::Text("维修故障")));
+    }
+    // A top fault class, straight in the database.
+    static void AddFaultClass(qint64 id, const char *name, const char *pinyin, const char *code)
+    {
+        Exec(QStringLiteral("insert into SYSCLASSES (ID_, NAME_, PY_, CODE_, PARENTID, CLASSTYPE) "
+                            "values (%1, '%2', '%3', '%4', null, 'REPAIRFAULTCLASS')")
+                 .arg(id)
+                 .arg(TestSupport::Text(name), QLatin1String(pinyin), QLatin1String(code)));
     }
     static int RowOf(TcxGridDBTableView *view, const QString &name)
     {
@@ -166,9 +174,7 @@ TEST_F(qzRepairFault, ANewFaultBelongsToTheFocusedClassAndADuplicateNameIsRefuse
 // No moves nothing.
 TEST_F(qzRepairFault, RowsDroppedOnAClassMoveToIt)
 {
-    Exec(QStringLiteral("insert into SYSCLASSES (ID_, NAME_, PY_, CODE_, PARENTID, CLASSTYPE) "
-                        "values (10243, '%1', 'DNGZ', '02', null, 'REPAIRFAULTCLASS')")
-             .arg(TestSupport::Text("电脑故障")));
+    AddFaultClass(10243, "电脑故障", "DNGZ", "02");
     QWidget *form = OpenFaults();
     ASSERT_NE(form, nullptr);
     ActionOf(form, "aiRefresh")->trigger();
@@ -197,6 +203,31 @@ TEST_F(qzRepairFault, RowsDroppedOnAClassMoveToIt)
     EXPECT_EQ(Names(form), QStringList({TestSupport::Text("屏幕碎裂"), TestSupport::Text("无法开机")}));
     EXPECT_EQ(tree->FocusedKey().toLongLong(), 10243);
     Exec(QStringLiteral("update REPAIRFAULT set REPAIRFAULTCLASSID = 10241"));
+}
+
+// 编辑类别 on the class tree opens the fault-class tab at the class in
+// focus, also when the tab is open already on another class.
+TEST_F(qzRepairFault, EditClassOpensTheFaultClassTabAtTheFocusedClass)
+{
+    AddFaultClass(10245, "平板故障", "PBGZ", "05");
+    QWidget *form = OpenFaults();
+    ASSERT_NE(form, nullptr);
+    ActionOf(form, "aiRefresh")->trigger();
+    QAction *editClass = ActionOf(form, "actClass");
+    ASSERT_NE(editClass, nullptr);
+    EXPECT_EQ(editClass->text(), TestSupport::Text("编辑类别"));
+    const std::pair<qint64, const char *> cases[] = {{10245, "平板故障"}, {kPhoneFaults, "手机故障"}};
+    for (const auto &[id, name] : cases) {
+        ASSERT_TRUE(Tree(form)->SetFocusedKey(id));
+        editClass->trigger();
+        QWidget *classes = FormOf("维修故障类别");
+        ASSERT_NE(classes, nullptr) << name;
+        EXPECT_EQ(Tree(classes)->FocusedKey().toLongLong(), id) << name;
+        EXPECT_EQ(Edit(classes, "edFullName")->Text(), TestSupport::Text(name));
+    }
+    Shot(FormOf("维修故障类别"), "RepairFaultClassFromList");
+    ActionController()->CloseAction(TestSupport::Text("维修故障类别"), true);
+    Exec(QStringLiteral("delete from SYSCLASSES where ID_ = 10245"));
 }
 
 TEST_F(qzRepairFault, ThePrintFilterNamesTheClassAsThePrintTableDoes)
@@ -275,9 +306,7 @@ TEST_F(qzRepairFault, StepsPastTheLastRowAnswerMinusOneAndKeepTheFocus)
     EXPECT_EQ(intf->GetPrevRecordId(), -1);
     EXPECT_EQ(view->FocusedRowIndex(), 0);
     // 修改 on an empty list opens nothing.
-    Exec(QStringLiteral("insert into SYSCLASSES (ID_, NAME_, PY_, CODE_, PARENTID, CLASSTYPE) "
-                        "values (10244, '%1', 'KLB', '09', null, 'REPAIRFAULTCLASS')")
-             .arg(TestSupport::Text("空类别")));
+    AddFaultClass(10244, "空类别", "KLB", "09");
     FaultAction()->LoadBaseInfoByClassId(10244);
     ModalAnswers empty({ModalAnswers::Button(0)});
     ActionOf(form, "aiModify")->setEnabled(true);
