@@ -115,7 +115,7 @@ struct Client : BillScreen
             sheet.SetCell(i + 1, 1, QStringLiteral("个"));
             sheet.SetCell(i + 1, 2, 1 + i % 7);
             sheet.SetCell(i + 1, 3, 0.5 + i % 13);
-            // A goods is known by its name with its specification.
+            // A goods is matched by its name together with its 规格 column.
             sheet.SetCell(i + 1, 4, QStringLiteral("%1mm").arg(i % 60 + 5));
         }
         const QString file = files.filePath(QStringLiteral("goods-%1.xls").arg(rows));
@@ -186,11 +186,11 @@ void BM_WriteCellsAlone(benchmark::State &state)
 }
 BENCHMARK(BM_WriteCellsAlone)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ImportBill(benchmark::State &state)
+// Imports the workbook of the state's size into a new bill per iteration
+// and checks that every row became a line.
+void ImportInto(benchmark::State &state, const QString &file, int rows)
 {
     Client &c = *theClient;
-    const int lines = int(state.range(0));
-    const QString file = c.workbooks.at(lines);
     TqzBillDataExchange::SetImportFileDialog([file](const QString &) { return file; });
     for (auto _ : state) {
         state.PauseTiming();
@@ -199,9 +199,15 @@ void BM_ImportBill(benchmark::State &state)
         c.handler->GetBillImport()->Execute();
     }
     const int imported = c.handler->GetDetailDataSet()->RecordCount();
-    if (imported != lines)
+    if (imported != rows)
         state.SkipWithError(qPrintable(QStringLiteral("%1 lines imported").arg(imported)));
     state.counters["lines"] = imported;
+}
+
+void BM_ImportBill(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    ImportInto(state, theClient->workbooks.at(lines), lines);
 }
 BENCHMARK(BM_ImportBill)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -218,20 +224,8 @@ BENCHMARK(BM_ReadCellsAlone)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMilli
 
 void BM_ImportWorkbook(benchmark::State &state)
 {
-    Client &c = *theClient;
     const int rows = int(state.range(0));
-    const QString file = c.ordinary.at(rows);
-    TqzBillDataExchange::SetImportFileDialog([file](const QString &) { return file; });
-    for (auto _ : state) {
-        state.PauseTiming();
-        c.newBill();
-        state.ResumeTiming();
-        c.handler->GetBillImport()->Execute();
-    }
-    const int imported = c.handler->GetDetailDataSet()->RecordCount();
-    if (imported != rows)
-        state.SkipWithError(qPrintable(QStringLiteral("%1 lines imported").arg(imported)));
-    state.counters["lines"] = imported;
+    ImportInto(state, theClient->ordinary.at(rows), rows);
 }
 BENCHMARK(BM_ImportWorkbook)->Arg(1000)->Arg(kMostLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
