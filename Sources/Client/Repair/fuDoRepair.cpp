@@ -34,9 +34,10 @@ namespace {
 
 const QString kMoneyFormat = QStringLiteral("￥,0.00;￥-,0.00");
 
+// The estimated fee takes the money style: a spin edit.
 TcxCustomEdit *readOnlyEdit(QWidget *parent, const char *name)
 {
-    auto *edit = new TcxCustomEdit(parent);
+    auto *edit = qstrcmp(name, "edTmpFee") == 0 ? new TqzSpinEdit(parent) : new TcxCustomEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->Properties()->ReadOnly = true;
     edit->InnerEdit()->setReadOnly(true);

@@ -88,10 +88,16 @@ void TqzDoRepairAction::BeforeCreateGridColumnController()
 bool TqzDoRepairAction::NewBill()
 {
     const bool made = TqzBillActionHandler::NewBill();
-    if (TDADataTable *bill = GetBillDataSet(); bill && bill->Active() &&
-                                               (bill->State() == TDADatasetState::Edit ||
-                                                bill->State() == TDADatasetState::Insert))
-        bill->Post();
+    // The bill leaves edit mode; a bill the user may not change keeps
+    // nothing of its edit.
+    TDADataTable *bill = GetBillDataSet();
+    if (bill && bill->Active() &&
+        (bill->State() == TDADatasetState::Edit || bill->State() == TDADatasetState::Insert)) {
+        if (bill->ReadOnly())
+            bill->Cancel();
+        else
+            bill->Post();
+    }
     return made;
 }
 

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+[[maybe_unused]] inline const bool repairBillServer = ServerTest::UseServerEnvironment("qzRepairBillTest");
+
 namespace RepairTest {
 
 inline constexpr qint64 kCustomer = 10803;  // 东方便利店

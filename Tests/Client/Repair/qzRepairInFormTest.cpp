@@ -7,7 +7,6 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzRepairInFormTest");
 
 namespace {
 
