@@ -114,9 +114,12 @@ TfmRepairIn::TfmRepairIn(QWidget *parent) : TqzBillActionForm(parent)
 
 void TfmRepairIn::buildRepairColumns()
 {
+    // Right after the goods columns.
+    int at = GetGridColumnByName(QStringLiteral("cvBillDetailSpecial"))->Index();
     for (const RepairColumn &design : kRepairColumns) {
         TcxGridDBColumn *column = cvBillDetail->CreateColumn(QLatin1String(design.field), QString::fromUtf8(design.caption));
         column->setObjectName(QLatin1String(design.name));
+        column->SetIndex(++at);
     }
     // The fault: typed, or copied from a known fault by the button.
     auto *fault = new TcxButtonEditProperties(cvBillDetail);
@@ -136,8 +139,10 @@ void TfmRepairIn::buildRepairColumns()
 void TfmRepairIn::InitDetailColumns()
 {
     TqzBillActionForm::InitDetailColumns();
+    // Nothing of prices or places: the items are the customer's.
     for (const char *name : {"cvBillDetailQTY", "cvBillDetailPRICE", "cvBillDetailDiscRate", "cvBillDetailTAXRATE",
-                             "cvBillDetailCOSTPRICE", "cvBillDetailGUARANTEEDAYS", "cvBillDetailDetailSum"})
+                             "cvBillDetailCOSTPRICE", "cvBillDetailGUARANTEEDAYS", "cvBillDetailDetailSum",
+                             "cvBillDetailRetailPrice", "cvBillDetailRetailSum", "cvBillDetailStorePlace"})
         GetGridColumnByName(QLatin1String(name))->SetVisible(false);
     GetGridColumnByName(QStringLiteral("cvBillDetailRemark"))->SetVisible(true);
     for (const char *name : {"cvBillDetailExpProperty1", "cvBillDetailExpProperty2", "cvBillDetailExpProperty3",
