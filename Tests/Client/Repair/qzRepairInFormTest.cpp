@@ -142,6 +142,24 @@ TEST_F(RepairInForm, RefusesAReplacementWithoutItsGoodsOrStoreHouse)
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toInt(), 1);
 }
 
+TEST_F(RepairInForm, OtherGoodsOnALineStartTheItemAfresh)
+{
+    SellPhone();
+    StartClient();
+    Open(QStringLiteral("维修接件单"));
+    Set(Bill(), {{"PARTNER_ID", kCustomer}});
+    AddPhone(QStringLiteral("SN010X"));
+    ASSERT_FALSE(LineValue("BuyDate").isNull());
+    Set(Lines(), {{"GOODS_ID", kNoodles}});
+    for (const char *cleared : {"OldSequenceCode", "BuyDate", "INVOICE"})
+        EXPECT_TRUE(LineValue(cleared).isNull()) << cleared;
+    EXPECT_EQ(LineValue("warranty").toInt(),
+              Value(QStringLiteral("SELECT COALESCE(WARRANTY, 0) FROM GOODS WHERE ID_ = %1").arg(kNoodles)).toInt());
+    EXPECT_EQ(LineValue("warrantType").toInt(), 1);
+    ModalAnswers discard({ModalAnswers::Button(1)});
+    ActionController()->CloseAll();
+}
+
 // Without "显示维修记录" the history is hidden and not read.
 TEST_F(RepairInForm, TheHistoryFollowsItsSwitch)
 {
