@@ -1,6 +1,7 @@
 #include "hcqzRepairController.h"
 
 #include "qzRepairFaultAction.h"
+#include "qzRepairManageAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 
@@ -18,7 +19,11 @@ TqzRepairController::TqzRepairController()
 void TqzRepairController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
-    RegisterActions({&ActionClassOf<TqzRepairFaultClassAction>(), &ActionClassOf<TqzRepairFaultAction>()});
+    RegisterActions({
+        &ActionClassOf<TqzRepairManageAction>(),
+        &ActionClassOf<TqzRepairFaultClassAction>(),
+        &ActionClassOf<TqzRepairFaultAction>(),
+    });
     RegisterRepairFaultEditor();
 }
 
