@@ -109,9 +109,10 @@ TfmRepairControl::TfmRepairControl(const QString &caption, const QStringList &ta
     dispatch->addRow(QStringLiteral("提前预警天数"), edPreDays);
     edRepairStartDate = named(new TcxDateEdit(), "edRepairStartDate");
     dispatch->addRow(QStringLiteral("派工日期"), edRepairStartDate);
-    mmDispatchNote = named(new QPlainTextEdit(), "mmDispatchNote");
-    mmDispatchNote->setReadOnly(true);
-    mmDispatchNote->setPlainText(QStringLiteral(
+    mmDispatchNote = named(new QLabel(), "mmDispatchNote");
+    mmDispatchNote->setWordWrap(true);
+    mmDispatchNote->setFrameShape(QFrame::StyledPanel);
+    mmDispatchNote->setText(QStringLiteral(
         "说明：\n1. 修改维修人：不勾选“以单据为准”时，所选维修任务的维修人改为上面选择的维修人。\n"
         "2. 修改紧急度：不勾选“保持原单设定”时，所选维修任务的紧急度改为上面选择的紧急度。\n"
         "3. 完工时限：勾选“完工时限不超过”时，从派工日期到维修单审核的天数不能超过时限天数，"

@@ -52,7 +52,8 @@ public:
     QDoubleSpinBox *edLimitDays;
     QDoubleSpinBox *edPreDays;
     TcxDateEdit *edRepairStartDate;
-    QPlainTextEdit *mmDispatchNote;
+    // The read-only explanation of the three settings.
+    QLabel *mmDispatchNote;
     // 维修终止/重启
     QWidget *tsStop;
     QComboBox *edStoped;

@@ -77,6 +77,7 @@ TEST_F(qzRepairFault, OneControllerAndTheActionTableInOrder)
         const char *name;
     };
     const Row rows[] = {
+        {0x48D9471B01735078, 5249305021991047288, "维修管理"},
         {0x204733C701655078, 2325884662375075960, "维修故障类别"},
         {0x53AC6E0F01785078, 6029315011870478456, "维修故障"},
     };
