@@ -127,6 +127,7 @@ TEST_F(qzRepairManage, StatesDecideTheBillButtonsAndTheServerBuildsTheRepairBill
     TfmRepairManage *form = Manage();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->edFastDate->currentText(), QStringLiteral("本年"));
+    Shot(window, "RepairManage");
     EXPECT_EQ(State(form, 97001), QStringLiteral("接件待审核"));
     EXPECT_TRUE(form->actRepairIn->isEnabled());
     EXPECT_FALSE(form->actDoRepair->isEnabled());
@@ -184,6 +185,7 @@ TEST_F(qzRepairManage, TwoTasksGoToLisiInOneRecordAndTheFocusStays)
             EXPECT_FALSE(dialog->pcControl->isTabVisible(2));
             EXPECT_EQ(dialog->edRepairStartDate->Date(), qzClientToday());
             dialog->edRepairMan->SetEditValue(QVariant::fromValue<qlonglong>(RepairTasks::kLisi));
+            Shot(dialog, "RepairControlDispatch");
             sent = dialog->BuildControls()->REPAIRINDETIALIDLISTS;
             OkLater(dialog);
         }});
@@ -254,6 +256,7 @@ TEST_F(qzRepairManage, StoppingAndRestartingSendTheReasonOnlyWithTheStop)
     EXPECT_EQ(stop.windowTitle(), QStringLiteral("维修管理--维修终止/重启"));
     stop.edStoped->setCurrentIndex(1);
     stop.edStopWhy->setPlainText(QStringLiteral("缺件"));
+    Shot(&stop, "RepairControlStop");
     stop.actOk->trigger();
     ASSERT_EQ(stop.result(), QDialog::Accepted);
 
@@ -302,6 +305,7 @@ TEST_F(qzRepairManage, OneVisitIsStoredListedAndDeletedOnTheServer)
                                   dialog->edFBType->setCurrentIndex(2);
                                   dialog->edSatisfaction->setCurrentIndex(1);
                                   dialog->edFeedBack->setPlainText(QStringLiteral("已告知取件时间"));
+                                  Shot(dialog, "RepairControlVisit");
                                   dialog->actOk->trigger();
                               },
                               ModalAnswers::Button(0)});
@@ -320,6 +324,8 @@ TEST_F(qzRepairManage, OneVisitIsStoredListedAndDeletedOnTheServer)
     EXPECT_EQ(history.pcFeedBack->tabText(1), QStringLiteral("回访历史"));
     EXPECT_FALSE(history.actOk->isVisible());
     ASSERT_EQ(history.cdsFeedBack.RecordCount(), 1);
+    history.show();
+    Shot(&history, "RepairControlVisitHistory");
     EXPECT_EQ(history.cvFeedBack->Value(0, history.cvFeedBack->GetColumnByFieldName(QStringLiteral("FBOperatorName")))
                   .toString(),
               QStringLiteral("张三"));
