@@ -3,6 +3,7 @@
 #include "qzDoRepairAction.h"
 #include "qzRepairFaultAction.h"
 #include "qzRepairInAction.h"
+#include "qzRepairManageAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 
@@ -21,6 +22,7 @@ void TqzRepairController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
     RegisterActions({
+        &ActionClassOf<TqzRepairManageAction>(),
         &ActionClassOf<TqzRepairInAction>(),
         &ActionClassOf<TqzDoRepairAction>(),
         &ActionClassOf<TqzRepairFaultClassAction>(),
