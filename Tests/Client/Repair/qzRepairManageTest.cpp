@@ -44,6 +44,11 @@ protected:
     static void SetUpTestSuite()
     {
         StartRepairClient(QStringLiteral("RepairManage.WDB"));
+        // The bills management opens refuse to show before the business is
+        // opened.
+        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
+        ClientConfig()->LoadDBConfig();
+        ASSERT_TRUE(ClientConfig()->BusinessOpened);
         // Bills open through the bill module; the repair bill forms are
         // registered by their own rows of the module.
         const QString bills = folder->filePath(QStringLiteral("qzBillActions.so"));
