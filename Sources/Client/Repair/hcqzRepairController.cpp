@@ -1,7 +1,9 @@
 #include "hcqzRepairController.h"
 
+#include "qzDoRepairAction.h"
 #include "qzRepairFaultAction.h"
 #include "qzRepairManageAction.h"
+#include "qzRepairInAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 
@@ -21,6 +23,8 @@ void TqzRepairController::RegisterModuleActions()
     TqzClientModuleController::RegisterModuleActions();
     RegisterActions({
         &ActionClassOf<TqzRepairManageAction>(),
+        &ActionClassOf<TqzRepairInAction>(),
+        &ActionClassOf<TqzDoRepairAction>(),
         &ActionClassOf<TqzRepairFaultClassAction>(),
         &ActionClassOf<TqzRepairFaultAction>(),
     });
