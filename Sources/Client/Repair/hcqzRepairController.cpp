@@ -2,8 +2,8 @@
 
 #include "qzDoRepairAction.h"
 #include "qzRepairFaultAction.h"
-#include "qzRepairInAction.h"
 #include "qzRepairManageAction.h"
+#include "qzRepairInAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 

@@ -15,6 +15,7 @@
 #include "RepairTasks.h"
 
 #include "Actions/qzQueryActions.h"
+#include "qzClientClasses.h"
 #include "qzClientClock.h"
 #include "ybKeyValueEdit.h"
 
@@ -54,6 +55,9 @@ protected:
         const QString bills = folder->filePath(QStringLiteral("qzBillActions.so"));
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzBillActions.so")), bills);
         ASSERT_NE(host->LoadModule(bills), nullptr);
+        // The demo profile's business is opened, as the client's start-up
+        // reads it.
+        ClientConfig()->BusinessOpened = true;
         TestSupport::Database db(database);
         const QDateTime today = QDate::currentDate().startOfDay().addSecs(9 * 3600);
         // A draft; a posted bill with two tasks; posted tasks for the
@@ -134,7 +138,10 @@ TEST_F(qzRepairManage, StatesDecideTheBillButtonsAndTheServerBuildsTheRepairBill
     EXPECT_EQ(form->edFastDate->currentText(), QStringLiteral("本年"));
     Shot(window, "RepairManage");
     EXPECT_EQ(State(form, 97001), QStringLiteral("接件待审核"));
-    EXPECT_TRUE(form->actRepairIn->isEnabled());
+    ASSERT_TRUE(form->actRepairIn->isEnabled());
+    form->actRepairIn->trigger();
+    EXPECT_EQ(ActionController()->GetActiveActionName(), QStringLiteral("维修接件单"));
+    ActionController()->SwitchToAction(QStringLiteral("维修管理"));
     EXPECT_FALSE(form->actDoRepair->isEnabled());
     EXPECT_EQ(form->actDoRepair->text(), QStringLiteral("维修单"));
     EXPECT_FALSE(form->actRepairOver->isEnabled());
@@ -145,6 +152,7 @@ TEST_F(qzRepairManage, StatesDecideTheBillButtonsAndTheServerBuildsTheRepairBill
     ASSERT_TRUE(form->actDoRepair->isEnabled());
     EXPECT_EQ(form->actDoRepair->text(), QStringLiteral("维修单（新建）"));
     form->actDoRepair->trigger();
+    EXPECT_EQ(ActionController()->GetActiveActionName(), QStringLiteral("维修单"));
     const QString built = QStringLiteral("SELECT COUNT(*) FROM BILL WHERE BILLTYPE_ID = 1677 AND REFORDERBILL_ID = 97012");
     EXPECT_EQ(Count(built), 1);
     form->actQuery->trigger();
