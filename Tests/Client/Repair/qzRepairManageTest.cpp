@@ -55,9 +55,6 @@ protected:
         const QString bills = folder->filePath(QStringLiteral("qzBillActions.so"));
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzBillActions.so")), bills);
         ASSERT_NE(host->LoadModule(bills), nullptr);
-        // The demo profile's business is opened, as the client's start-up
-        // reads it.
-        ClientConfig()->BusinessOpened = true;
         TestSupport::Database db(database);
         const QDateTime today = QDate::currentDate().startOfDay().addSecs(9 * 3600);
         // A draft; a posted bill with two tasks; posted tasks for the
