@@ -364,10 +364,12 @@ TEST_F(BillExchange, AnOrdinaryWorkbookOfManyRowsFillsEachLineFromItsRow)
     sheet.SetCell(0, 0, QStringLiteral("商品名称"));
     sheet.SetCell(0, 1, QStringLiteral("数量"));
     sheet.SetCell(0, 2, QStringLiteral("单价"));
+    sheet.SetCell(0, 3, QStringLiteral("单位"));
     for (int k = 0; k < rows; ++k) {
         sheet.SetCell(k + 1, 0, QStringLiteral("成批导入 %1").arg(k));
         sheet.SetCell(k + 1, 1, 1 + k % 7);
         sheet.SetCell(k + 1, 2, 0.5 + k);
+        sheet.SetCell(k + 1, 3, QStringLiteral("个"));
     }
     const QString file = dir->filePath(QStringLiteral("many.xls"));
     book.SaveToFile(file);
