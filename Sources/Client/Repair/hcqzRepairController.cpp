@@ -1,8 +1,15 @@
 #include "hcqzRepairController.h"
 
+#include "fuRepairConvert.h"
+#include "fuRepairHistoryReport.h"
+#include "fuRepairStockReport.h"
+#include "fuRepairUncompleteReport.h"
+#include "qzRepairConvertAction.h"
 #include "qzRepairFaultAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
+#include "qzRepairLossAction.h"
+#include "qzRepairOverflowAction.h"
 
 #include "HYModuleExports.h"
 
@@ -18,7 +25,16 @@ TqzRepairController::TqzRepairController()
 void TqzRepairController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
-    RegisterActions({&ActionClassOf<TqzRepairFaultClassAction>(), &ActionClassOf<TqzRepairFaultAction>()});
+    RegisterActions({
+        &ActionClassOf<TqzRepairConvertAction>(),
+        &ActionClassOf<TqzRepairStockReportAction>(),
+        &ActionClassOf<TqzRepairLossAction>(),
+        &ActionClassOf<TqzRepairOverflowAction>(),
+        &ActionClassOf<TqzRepairFaultClassAction>(),
+        &ActionClassOf<TqzRepairFaultAction>(),
+        &ActionClassOf<TqzRepairUncompleteReportAction>(),
+        &ActionClassOf<TqzRepairHistoryReportAction>(),
+    });
     RegisterRepairFaultEditor();
 }
 
