@@ -84,6 +84,7 @@ TEST_F(RepairStockBills, ATransferSumsItsLinesExactlyAndMovesThemIntoTheChosenSt
     AddLine(form, kCola, 3, 2.5);
     EXPECT_EQ(Field("DetailSum"), 7.5);
     handler->GetDetailDataSet()->Post();
+    EXPECT_EQ(Field("DetailSum"), 7.5);
     EXPECT_EQ(Field("InOut"), 2);
     EXPECT_EQ(Field("SRCSTOREHOUSE_ID"), kRepairStore);
     AddLine(form, kCola, 3, 2.5);
