@@ -41,6 +41,12 @@ TfmRepairHistoryReport::TfmRepairHistoryReport(QWidget *parent)
                 {"FEE2", "维修费用"},
                 {"TOTALMONEY", "费用总计"},
                 {"REPAIRREMARK", "维修备注"}});
+    // Days with their time.
+    for (const char *day : {"REPAIRINDATE", "REPAIROVERDATE"}) {
+        auto *date = new TcxDateEditProperties(ColumnOf(day));
+        date->ShowTime = true;
+        ColumnOf(day)->SetProperties(date);
+    }
     for (const char *memo : {"ERRORDESC", "REPAIRREMARK"})
         ColumnOf(memo)->SetProperties(new TcxMemoProperties(ColumnOf(memo)));
     WarrantTexts("WARRANTTYPE");
