@@ -89,6 +89,7 @@ TEST_F(RepairStockBills, ATransferSumsItsLinesExactlyAndMovesThemIntoTheChosenSt
     EXPECT_EQ(Field("SRCSTOREHOUSE_ID"), kRepairStore);
     AddLine(form, kCola, 3, 2.5);
     handler->GetDetailDataSet()->Post();
+    EXPECT_EQ(form->cvBillDetail->FooterText(sum), QStringLiteral("15.00"));
     Shot(form, "fuRepairConvert");
 
     // No store house to move into: told, and the edit has the focus.
