@@ -1,11 +1,14 @@
 #include "hcqzRepairController.h"
 
+#include "qzDoRepairAction.h"
 #include "fuRepairConvert.h"
 #include "fuRepairHistoryReport.h"
 #include "fuRepairStockReport.h"
 #include "fuRepairUncompleteReport.h"
 #include "qzRepairConvertAction.h"
 #include "qzRepairFaultAction.h"
+#include "qzRepairInAction.h"
+#include "qzRepairManageAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 #include "qzRepairLossAction.h"
@@ -26,6 +29,9 @@ void TqzRepairController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
     RegisterActions({
+        &ActionClassOf<TqzRepairManageAction>(),
+        &ActionClassOf<TqzRepairInAction>(),
+        &ActionClassOf<TqzDoRepairAction>(),
         &ActionClassOf<TqzRepairConvertAction>(),
         &ActionClassOf<TqzRepairStockReportAction>(),
         &ActionClassOf<TqzRepairLossAction>(),

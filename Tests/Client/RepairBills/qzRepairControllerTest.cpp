@@ -25,9 +25,12 @@ TEST_F(RepairController, TheActionsAreRegisteredInTableOrderWithTheirIdsAndBillT
         qint64 hex;
         qint64 decimal;
         const char *name;
-        const char *billType;
+        const char *billType; // nullptr: a row another part of the module checks
     };
     const Row rows[] = {
+        {0x48D9471B01735078, 5249305021991047288, "维修管理", nullptr},
+        {0x6FA169E6016D5078, 8043826846047752312, "维修接件单", nullptr},
+        {0x1E3E455E016A5078, 2179255539746885752, "维修单", nullptr},
         {0x477A0CBC01705078, 5150443125469106296, "维修品转库单", "RepairConvert"},
         {0x329AB028016C5078, 3646420534178893944, "维修品库存查询", ""},
         {0x5C854004017A5078, 6666805209340727416, "维修品报损单", "RepairLoss"},
@@ -50,13 +53,15 @@ TEST_F(RepairController, TheActionsAreRegisteredInTableOrderWithTheirIdsAndBillT
         ASSERT_NE(found, all.end());
         const TqzActionDescriptor &d = **found;
         EXPECT_EQ(d.Name, QString::fromUtf8(row.name));
+        const int at = int(found - all.begin());
+        EXPECT_GT(at, last) << "out of order";
+        last = at;
+        if (!row.billType)
+            continue;
         EXPECT_EQ(d.ActionType, atRepair);
         EXPECT_EQ(d.ModuleKind, mtRepair);
         EXPECT_EQ(d.BillTypeCode, QString::fromUtf8(row.billType));
         EXPECT_EQ(d.HasGoodsDetail, *row.billType != 0);
-        const int at = int(found - all.begin());
-        EXPECT_GT(at, last) << "out of order";
-        last = at;
     }
 }
 
