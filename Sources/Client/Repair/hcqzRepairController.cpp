@@ -1,11 +1,18 @@
 #include "hcqzRepairController.h"
 
 #include "qzDoRepairAction.h"
+#include "fuRepairConvert.h"
+#include "fuRepairHistoryReport.h"
+#include "fuRepairStockReport.h"
+#include "fuRepairUncompleteReport.h"
+#include "qzRepairConvertAction.h"
 #include "qzRepairFaultAction.h"
 #include "qzRepairManageAction.h"
 #include "qzRepairInAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
+#include "qzRepairLossAction.h"
+#include "qzRepairOverflowAction.h"
 
 #include "HYModuleExports.h"
 
@@ -25,8 +32,14 @@ void TqzRepairController::RegisterModuleActions()
         &ActionClassOf<TqzRepairManageAction>(),
         &ActionClassOf<TqzRepairInAction>(),
         &ActionClassOf<TqzDoRepairAction>(),
+        &ActionClassOf<TqzRepairConvertAction>(),
+        &ActionClassOf<TqzRepairStockReportAction>(),
+        &ActionClassOf<TqzRepairLossAction>(),
+        &ActionClassOf<TqzRepairOverflowAction>(),
         &ActionClassOf<TqzRepairFaultClassAction>(),
         &ActionClassOf<TqzRepairFaultAction>(),
+        &ActionClassOf<TqzRepairUncompleteReportAction>(),
+        &ActionClassOf<TqzRepairHistoryReportAction>(),
     });
     RegisterRepairFaultEditor();
 }

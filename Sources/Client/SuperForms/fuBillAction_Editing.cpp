@@ -49,9 +49,11 @@ bool isOneOf(const QString &name, std::initializer_list<const char *> names)
 }
 
 // The value re-set to the precision of a display format.
-QVariant rounded(const QString &format, const QVariant &value)
+// The value as the field reads it: a currency or decimal field holds its
+// value in a type of its own, which QVariant cannot turn into a double.
+QVariant rounded(const QString &format, double value)
 {
-    return TqzNumericUtiles::FormatFloatEx(format, value.toDouble()).toDouble();
+    return TqzNumericUtiles::FormatFloatEx(format, value).toDouble();
 }
 
 } // namespace
@@ -91,7 +93,7 @@ void TqzBillActionForm::roundField(TDAField &field, bool billTable)
     }
     if (format.isEmpty())
         return;
-    const QVariant value = rounded(format, field.Value());
+    const QVariant value = rounded(format, field.AsFloat());
     if (value.toDouble() != field.AsFloat())
         field.SetValue(value);
 }

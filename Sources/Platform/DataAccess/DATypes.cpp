@@ -46,6 +46,18 @@ bool isDecimal(const QVariant &v) { return v.typeId() == qMetaTypeId<TIBCDecimal
 
 TIBCDecimal decimalOf(const QVariant &v) { return v.value<TIBCDecimal>(); }
 
+// A currency or decimal value in a QVariant answers toDouble() and
+// toString() with its number, so that grids, footers and editors that read
+// variants show the value rather than 0 or nothing. Registered once per
+// process, whichever library comes first.
+const bool decimalConverters = [] {
+    if (!QMetaType::hasRegisteredConverterFunction<TIBCDecimal, double>())
+        QMetaType::registerConverter<TIBCDecimal, double>([](const TIBCDecimal &d) { return d.ToDouble(); });
+    if (!QMetaType::hasRegisteredConverterFunction<TIBCDecimal, QString>())
+        QMetaType::registerConverter<TIBCDecimal, QString>([](const TIBCDecimal &d) { return d.ToString(); });
+    return true;
+}();
+
 TIBCDecimal rescale(const TIBCDecimal &d, int scale, const QVariant &source, TDADataType type)
 {
     try {

@@ -422,3 +422,20 @@ TEST_F(DADataTableTest, AFieldKeepsItsValueFromBeforeTheEdit)
 }
 
 } // namespace
+
+namespace {
+
+// A currency or decimal value held in a QVariant reads as its number and
+// its text through the variant itself, as grids and their footers read it.
+TEST(DATypesDecimalVariant, ReadsAsItsNumberAndText)
+{
+    const QVariant money = TDAValue::Coerce(7.5, TDADataType::Currency);
+    ASSERT_EQ(money.typeId(), qMetaTypeId<TIBCDecimal>());
+    EXPECT_EQ(money.toDouble(), 7.5);
+    EXPECT_EQ(money.toString(), QStringLiteral("7.5000"));
+    const QVariant negative = TDAValue::Coerce(QStringLiteral("-0.05"), TDADataType::Decimal, 2);
+    EXPECT_EQ(negative.toDouble(), -0.05);
+    EXPECT_EQ(negative.toString(), QStringLiteral("-0.05"));
+}
+
+} // namespace
