@@ -170,7 +170,13 @@ void TqzBillActionForm::AddDetailGoods(const QString &goodsIdText, int count)
     TqzBillConfiguration *config = h->BillConfig;
     TqzProgressBar *progress = SimpleProgressBarObject();
     cdsBillDetail.DisableControls();
-    const auto restore = qScopeGuard([this, progress] {
+    // The goods are being selected, whoever passes them: the list brought
+    // each goods' units and cost, so a line's quantity asks the server for
+    // neither again.
+    const bool selecting = h->GoodsSelecting;
+    h->GoodsSelecting = true;
+    const auto restore = qScopeGuard([this, h, progress, selecting] {
+        h->GoodsSelecting = selecting;
         progress->Stop();
         cdsBillDetail.EnableControls();
     });
