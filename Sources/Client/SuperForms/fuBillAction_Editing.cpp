@@ -467,6 +467,10 @@ void TqzBillActionForm::SetHopeDateFromPartner()
         limit = "RecieveLimitDays";
     else if (config->IsBillType(QStringList{QStringLiteral("Purchase"), QStringLiteral("SaleReturn")}))
         limit = "PayLimitDays";
+    // The look-up list not loaded yet (no rows, no fields) has no limits:
+    // the due date stays empty rather than the date change failing.
+    if (partners && !(partners->Active() && partners->FindField(QStringLiteral("Id_"))))
+        partners = nullptr;
     if (partners && limit && partners->Locate(QStringLiteral("Id_"), {partner->AsLargeInt()})) {
         const TDAField *days = partners->FindField(QString::fromLatin1(limit));
         if (days && !days->IsNull())
