@@ -241,13 +241,17 @@ public:
     }
 
     QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
-    // Closes the bills on screen without saving: a new bill stays in edit
-    // state, so closing it asks to save.
+    // Closes the bill on screen without saving: a bill with changes asks
+    // to save them first (否), one with nothing to save asks nothing.
     void CloseNewBills()
     {
-        ModalAnswers answers({ModalAnswers::Button(1)});
+        QMetaObject::invokeMethod(form, "UpdateActions");
+        const bool asks = Action("actSave")->isEnabled();
+        ModalAnswers answers(asks ? QList<ModalAnswers::Answer>{ModalAnswers::Button(1)}
+                                  : QList<ModalAnswers::Answer>{});
         ActionController()->CloseAll();
-        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+        EXPECT_EQ(answers.texts,
+                  asks ? QStringList{QStringLiteral("单据内容已经改变，是否保存？")} : QStringList{});
     }
     std::pair<double, double> StockOf(qint64 goods) const { return BillClient::StockOf(database, goods, kMainStore); }
     double Account(qint64 partner, const char *column) const
@@ -592,7 +596,7 @@ TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
     TypeIntoCell("cvBillDetailQTY", QStringLiteral("7"));
     EXPECT_DOUBLE_EQ(LineValue("QTY").toDouble(), 7);
     EXPECT_NE(view->FocusedColumn(), qty);
-    EXPECT_EQ(view->state(), QAbstractItemView::EditingState);
+    EXPECT_NE(view->indexWidget(view->currentIndex()), nullptr);
     CloseNewBills();
 }
 
@@ -618,7 +622,7 @@ TEST_F(BillActionFormTest, ANewBillAfterDroppedChangesHasNothingToSave)
     QMetaObject::invokeMethod(form, "UpdateActions");
     EXPECT_FALSE(Action("actSave")->isEnabled());
     {
-        ModalAnswers answers({ModalAnswers::Button(1)});
+        ModalAnswers answers({});
         Action("actNewBill")->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'|').toStdString();
@@ -657,8 +661,10 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
     }
     const int tabs = pages->count();
     {
-        ModalAnswers answers({ModalAnswers::Button(1)});
+        // The new bill has nothing to save: 退出 closes it without a word.
+        ModalAnswers answers({});
         Action("actExit")->trigger();
+        EXPECT_TRUE(answers.texts.isEmpty());
     }
     EXPECT_EQ(pages->count(), tabs - 1);
     Framework()->Connected = true;
@@ -668,7 +674,7 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
     TcxGridDBTableView *view = bill->GetDetailView();
     view->setFocus();
     {
-        ModalAnswers answers({ModalAnswers::Button(1)});
+        ModalAnswers answers({});
         QTest::keyClick(view, Qt::Key_Escape);
         QApplication::processEvents();
     }

@@ -150,7 +150,7 @@ TEST(cxGridView, EnterGoesToTheNextCellWhereTheViewAsks)
         EXPECT_DOUBLE_EQ(table.FieldByName(QStringLiteral("QTY")).AsFloat(), 12.5) << next;
         if (next) {
             EXPECT_EQ(view->FocusedColumn()->FieldName, QStringLiteral("MEMO"));
-            EXPECT_EQ(view->state(), QAbstractItemView::EditingState);
+            EXPECT_NE(view->indexWidget(view->currentIndex()), nullptr);
             // Enter on the view itself, no editor open, moves on too.
             view->closePersistentEditor(view->currentIndex());
             if (QWidget *open = view->indexWidget(view->currentIndex()))
