@@ -1,6 +1,8 @@
 #include "hcqzRepairController.h"
 
+#include "qzDoRepairAction.h"
 #include "qzRepairFaultAction.h"
+#include "qzRepairInAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 
@@ -18,7 +20,12 @@ TqzRepairController::TqzRepairController()
 void TqzRepairController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
-    RegisterActions({&ActionClassOf<TqzRepairFaultClassAction>(), &ActionClassOf<TqzRepairFaultAction>()});
+    RegisterActions({
+        &ActionClassOf<TqzRepairInAction>(),
+        &ActionClassOf<TqzDoRepairAction>(),
+        &ActionClassOf<TqzRepairFaultClassAction>(),
+        &ActionClassOf<TqzRepairFaultAction>(),
+    });
     RegisterRepairFaultEditor();
 }
 
