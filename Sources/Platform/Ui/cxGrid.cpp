@@ -461,6 +461,20 @@ public:
         }
     }
 
+protected:
+    // Enter in an editor of a view that moves on with it is the view's:
+    // the kit's own commit-and-close would follow the move a moment later.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_view->GoToNextCellOnEnter && !qobject_cast<TcxMemo *>(object)) {
+            auto *press = static_cast<QKeyEvent *>(event);
+            if ((press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) &&
+                !(press->modifiers() & ~Qt::KeypadModifier))
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     static constexpr const char *kNumberEditor = "qzNumberEditor";
     static constexpr const char *kLoading = "qzLoadingEditor";
