@@ -232,7 +232,13 @@ void TqzProgressBar::StepIt()
     bar->setValue(qMax(bar->value(), 0) + 1);
     const int position = qMax(bar->value(), 0);
     m_window->lblProgress->setText(QString::asprintf("[%d/%d]", position, m_max));
-    processEvents();
+    // Pending events run at most every few frames: a run of many quick
+    // steps would otherwise spend its time redrawing the windows under
+    // the bar once per step.
+    if (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(kStepEventInterval)) {
+        processEvents();
+        m_sinceEvents.start();
+    }
     if (position >= bar->maximum())
         Stop();
 }
@@ -241,6 +247,7 @@ void TqzProgressBar::StepIt()
 // active; taking it off shows again the cursor saved at the start.
 void TqzProgressBar::Stop()
 {
+    m_sinceEvents.invalidate();
     processEvents();
     m_window->close();
     processEvents();

@@ -4,8 +4,10 @@
 // title and, in the full form, a bar and a "[position/maximum]" counter. The
 // hour-glass cursor shows meanwhile. Two process-wide instances: the full
 // bar and a title-only one. Main thread only; SetTitle, Start, StepIt and
-// Stop process pending events, so other window events run inside them.
+// Stop process pending events, so other window events run inside them
+// (StepIt at most once every kStepEventInterval milliseconds of a run).
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -42,6 +44,7 @@ public:
     // Advances the bar by one, starting the run when the window is hidden;
     // the step that reaches the maximum stops the run.
     void StepIt();
+    static constexpr qint64 kStepEventInterval = 40;
     // Closes the window, resets the bar and restores the saved cursor.
     void Stop();
     // Hide and show the window again while a run is active.
@@ -55,6 +58,8 @@ private:
     QPointer<TfmqzProgressBar> m_window;
     int m_max = 100;
     QString m_title;
+    // Since StepIt last ran the pending events (invalid: not in this run).
+    QElapsedTimer m_sinceEvents;
 };
 
 TqzProgressBar *ProgressBarObject();

@@ -17,6 +17,7 @@
 #include "qzActionManager.h"
 #include "qzActionPermit.h"
 #include "qzClientClasses.h"
+#include "qzClientDBUtils.h"
 #include "qzFormAction.h"
 #include "qzFramework.h"
 #include "qzHomeFolder.h"
@@ -81,14 +82,17 @@ public:
         });
     }
 
-    void StartClient()
+    // The client as after its login; without the look-up lists when
+    // lookups is false (as before they are loaded).
+    void StartClient(bool lookups = true)
     {
         StartBillClient(kAdministrator, kAdministratorPassword);
         // What the client program's start-up adds: the edits find their
         // selectors through the client object.
         BaseInfoSelectController()->RegisterAllSelectors();
         SetSelectController(BaseInfoSelectController());
-        ClientObject()->InitSysData();
+        if (lookups)
+            ClientObject()->InitSysData();
         LoginObject()->LoggedIn = true; // as the login dialog leaves it
         ServiceProxy().SetChannel(Framework()->GetChannel());
         ASSERT_TRUE(ClientConfig()->BusinessOpened);
@@ -237,13 +241,17 @@ public:
     }
 
     QVariant Value(const QString &sql) const { return ServerTest::Value(database, sql); }
-    // Closes the bills on screen without saving: a new bill stays in edit
-    // state, so closing it asks to save.
+    // Closes the bill on screen without saving: a bill with changes asks
+    // to save them first (否), one with nothing to save asks nothing.
     void CloseNewBills()
     {
-        ModalAnswers answers({ModalAnswers::Button(1)});
+        QMetaObject::invokeMethod(form, "UpdateActions");
+        const bool asks = Action("actSave")->isEnabled();
+        ModalAnswers answers(asks ? QList<ModalAnswers::Answer>{ModalAnswers::Button(1)}
+                                  : QList<ModalAnswers::Answer>{});
         ActionController()->CloseAll();
-        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+        EXPECT_EQ(answers.texts,
+                  asks ? QStringList{QStringLiteral("单据内容已经改变，是否保存？")} : QStringList{});
     }
     std::pair<double, double> StockOf(qint64 goods) const { return BillClient::StockOf(database, goods, kMainStore); }
     double Account(qint64 partner, const char *column) const
@@ -389,6 +397,22 @@ TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
         EXPECT_EQ(answers.texts, QStringList{QStringLiteral("请先审核单据！")});
     }
     ASSERT_TRUE(Action("actCopy")->isEnabled());
+    // A bill of a type that cannot be copied offers no copy.
+    {
+        const QVariant type = BillValue("BILLTYPE_ID");
+        const auto setType = [this](const QVariant &id) {
+            if (Bill()->State() == TDADatasetState::Browse)
+                Bill()->Edit();
+            Bill()->FieldByName(QStringLiteral("BILLTYPE_ID")).SetValue(id);
+            Bill()->Post();
+            TqzClientDBUtils::ClearDeltas({Bill()});
+            QMetaObject::invokeMethod(form, "UpdateActions");
+        };
+        setType(1667);
+        EXPECT_FALSE(Action("actCopy")->isEnabled());
+        setType(type);
+        ASSERT_TRUE(Action("actCopy")->isEnabled());
+    }
     {
         ModalAnswers answers({ModalAnswers::Button(0)});
         Action("actCopy")->trigger();
@@ -563,7 +587,63 @@ TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
         QApplication::processEvents();
         QWidget *now = QApplication::focusWidget();
         EXPECT_TRUE(now && (now == view || view->isAncestorOf(now)));
+        // Enter took the grid to the next cell.
+        EXPECT_NE(view->FocusedColumn(), column);
     }
+    // A quantity typed and Enter: the cell keeps the value, the next cell
+    // opens its editor.
+    TcxGridDBColumn *qty = bill->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"));
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("7"));
+    EXPECT_DOUBLE_EQ(LineValue("QTY").toDouble(), 7);
+    EXPECT_NE(view->FocusedColumn(), qty);
+    EXPECT_NE(view->indexWidget(view->currentIndex()), nullptr);
+    CloseNewBills();
+}
+
+// Changes dropped at 新单 leave a new bill with nothing to save: the save
+// action is off and the next 新单 asks nothing.
+TEST_F(BillActionFormTest, ANewBillAfterDroppedChangesHasNothingToSave)
+{
+    StartClient();
+    Open(QStringLiteral("销售单"));
+    QMetaObject::invokeMethod(form, "UpdateActions");
+    EXPECT_FALSE(Action("actSave")->isEnabled());
+    TypeInto("edPartner", QStringLiteral("东方便利店"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    QMetaObject::invokeMethod(form, "UpdateActions");
+    EXPECT_TRUE(Action("actSave")->isEnabled());
+    {
+        ModalAnswers answers({ModalAnswers::Button(1)});
+        Action("actNewBill")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+    }
+    EXPECT_EQ(Lines()->RecordCount(), 0);
+    QMetaObject::invokeMethod(form, "UpdateActions");
+    EXPECT_FALSE(Action("actSave")->isEnabled());
+    {
+        ModalAnswers answers({});
+        Action("actNewBill")->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'|').toStdString();
+    }
+    QMetaObject::invokeMethod(form, "UpdateActions");
+    EXPECT_FALSE(Action("actSave")->isEnabled());
+}
+
+// The due date from the partner before the look-up lists are loaded: the
+// bill date still changes, the due date stays empty.
+TEST_F(BillActionFormTest, TheDueDateWaitsForThePartnerList)
+{
+    StartClient(false);
+    Open(QStringLiteral("销售单"));
+    if (Bill()->State() == TDADatasetState::Browse)
+        Bill()->Edit();
+    Bill()->FieldByName(QStringLiteral("PARTNER_ID")).SetValue(kCustomer);
+    const QDateTime date(QDate(2026, 3, 2), QTime(9, 0));
+    EXPECT_NO_THROW(Bill()->FieldByName(QStringLiteral("BILLDATE")).SetValue(date));
+    EXPECT_EQ(BillValue("BILLDATE").toDateTime(), date);
+    EXPECT_TRUE(BillValue("HOPEDATE").isNull());
     CloseNewBills();
 }
 
@@ -581,8 +661,10 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
     }
     const int tabs = pages->count();
     {
-        ModalAnswers answers({ModalAnswers::Button(1)});
+        // The new bill has nothing to save: 退出 closes it without a word.
+        ModalAnswers answers({});
         Action("actExit")->trigger();
+        EXPECT_TRUE(answers.texts.isEmpty());
     }
     EXPECT_EQ(pages->count(), tabs - 1);
     Framework()->Connected = true;
@@ -592,7 +674,7 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
     TcxGridDBTableView *view = bill->GetDetailView();
     view->setFocus();
     {
-        ModalAnswers answers({ModalAnswers::Button(1)});
+        ModalAnswers answers({});
         QTest::keyClick(view, Qt::Key_Escape);
         QApplication::processEvents();
     }

@@ -1,6 +1,8 @@
 #include "qzProgressBar.h"
 #include "qzUtils.h"
 
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QFrame>
@@ -52,6 +54,32 @@ TEST(ProgressBar, CounterCountsToTheMaximumAndTheLastStepStops)
     bar->SetMax(2);
     bar->StepIt();
     EXPECT_EQ(counter(bar), QStringLiteral("[1/2]"));
+    bar->Stop();
+}
+
+// A run of many quick steps runs the pending events on its first step and
+// then once every few frames, not once per step; the counter still counts
+// every step.
+TEST(ProgressBar, QuickStepsRunPendingEventsEveryFewFrames)
+{
+    TqzProgressBar *bar = ProgressBarObject();
+    bar->SetMax(1000);
+    int runs = 0;
+    QTimer pending;
+    pending.setInterval(0);
+    QObject::connect(&pending, &QTimer::timeout, [&runs] { ++runs; });
+    pending.start();
+    bar->StepIt();
+    EXPECT_GE(runs, 1);
+    const int afterFirst = runs;
+    for (int i = 0; i < 300; ++i)
+        bar->StepIt();
+    EXPECT_EQ(counter(bar), QStringLiteral("[301/1000]"));
+    EXPECT_LT(runs - afterFirst, 100);
+    QThread::msleep(TqzProgressBar::kStepEventInterval + 10);
+    const int beforeLate = runs;
+    bar->StepIt();
+    EXPECT_GT(runs, beforeLate);
     bar->Stop();
 }
 

@@ -254,8 +254,11 @@ void TqzBillActionForm::buildGrid()
     BillDetailGrid = new TcxGrid(this);
     BillDetailGrid->setObjectName(QStringLiteral("BillDetailGrid"));
     cvBillDetail = BillDetailGrid->CreateView();
+    lvBillDetail = BillDetailGrid->CreateLevel(cvBillDetail);
+    lvBillDetail->setObjectName(QStringLiteral("lvBillDetail"));
     cvBillDetail->setObjectName(QStringLiteral("cvBillDetail"));
     cvBillDetail->ShowInsertingRow = true;
+    cvBillDetail->GoToNextCellOnEnter = true;
     cvBillDetail->SetShowFooter(true);
     cvBillDetail->SetShowIndicator(true);
     layout()->addWidget(BillDetailGrid);

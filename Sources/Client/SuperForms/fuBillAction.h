@@ -31,6 +31,7 @@ class QLabel;
 class TcxCustomEdit;
 class TcxDateEdit;
 class TcxGridDBColumn;
+class TcxGridLevel;
 class TcxImageComboBoxProperties;
 class TdxLayoutControl;
 class TdxLayoutGroup;
@@ -110,6 +111,9 @@ public:
     // Lines.
     TcxGrid *BillDetailGrid;
     TcxGridDBTableView *cvBillDetail;
+    // The grid's first level, showing cvBillDetail; bill forms add levels
+    // of their own beside it.
+    TcxGridLevel *lvBillDetail = nullptr;
 
     // Actions (Part of the bill's tool bar and menus).
     QAction *actNewBill, *actPrevBill, *actNextBill, *actSave, *actAudit, *actRedWord, *actDiscard, *actRefresh;

@@ -252,8 +252,11 @@ void TqzBillActionForm::UpdateActions()
     const bool isModified = modified();
     const bool detailEditing = cdsBillDetail.State() == TDADatasetState::Edit ||
                                cdsBillDetail.State() == TDADatasetState::Insert;
+    // A bill header left in edit state by a new bill, with nothing typed
+    // into it since, has nothing to save.
     const bool billEditing =
-        cdsBill.State() == TDADatasetState::Edit || cdsBill.State() == TDADatasetState::Insert;
+        (cdsBill.State() == TDADatasetState::Edit || cdsBill.State() == TDADatasetState::Insert) &&
+        cdsBill.Modified();
     const bool linesMissing = !hasLines && h->BillConfig->DetailRequired;
     const bool save = h->HasPermits({ptEdit, ptNew, ptDelete}) && canModify &&
                       ((isModified && normal) || detailEditing || billEditing) && !linesMissing;

@@ -172,7 +172,13 @@ void TqzBillActionForm::AddDetailGoods(const QString &goodsIdText, int count)
     TqzBillConfiguration *config = h->BillConfig;
     TqzProgressBar *progress = SimpleProgressBarObject();
     cdsBillDetail.DisableControls();
-    const auto restore = qScopeGuard([this, progress] {
+    // The goods are being selected, whoever passes them: the list brought
+    // each goods' units and cost, so a line's quantity asks the server for
+    // neither again.
+    const bool selecting = h->GoodsSelecting;
+    h->GoodsSelecting = true;
+    const auto restore = qScopeGuard([this, h, progress, selecting] {
+        h->GoodsSelecting = selecting;
         progress->Stop();
         cdsBillDetail.EnableControls();
     });
@@ -463,6 +469,10 @@ void TqzBillActionForm::SetHopeDateFromPartner()
         limit = "RecieveLimitDays";
     else if (config->IsBillType(QStringList{QStringLiteral("Purchase"), QStringLiteral("SaleReturn")}))
         limit = "PayLimitDays";
+    // The look-up list not loaded yet (no rows, no fields) has no limits:
+    // the due date stays empty rather than the date change failing.
+    if (partners && !(partners->Active() && partners->FindField(QStringLiteral("Id_"))))
+        partners = nullptr;
     if (partners && limit && partners->Locate(QStringLiteral("Id_"), {partner->AsLargeInt()})) {
         const TDAField *days = partners->FindField(QString::fromLatin1(limit));
         if (days && !days->IsNull())

@@ -24,6 +24,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QTabBar>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
@@ -458,6 +459,20 @@ public:
         } else {
             QStyledItemDelegate::setModelData(editor, model, index);
         }
+    }
+
+protected:
+    // Enter in an editor of a view that moves on with it is the view's:
+    // the kit's own commit-and-close would follow the move a moment later.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_view->GoToNextCellOnEnter && !qobject_cast<TcxMemo *>(object)) {
+            auto *press = static_cast<QKeyEvent *>(event);
+            if ((press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) &&
+                !(press->modifiers() & ~Qt::KeypadModifier))
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -1089,7 +1104,43 @@ void TcxGridDBTableView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier) && goToNextCell(this)) {
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool TcxGridDBTableView::goToNextCell(QObject *source)
+{
+    if (!GoToNextCellOnEnter)
+        return false;
+    // A memo's Enter breaks its line; a drop-down list of an editor lives
+    // in a window of its own and takes its Enter itself.
+    for (QObject *o = source; o && o != this; o = o->parent()) {
+        if (qobject_cast<TcxMemo *>(o))
+            return false;
+        if (auto *w = qobject_cast<QWidget *>(o); w && w->isWindow())
+            return false;
+    }
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    if (QWidget *editor = indexWidget(current); editor && state() == EditingState) {
+        // The editor's value goes to the field first, then the next cell
+        // opens as after Tab.
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+        return true;
+    }
+    const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+    if (!next.isValid() || next == current)
+        return true;
+    setCurrentIndex(next);
+    if (model()->flags(next) & Qt::ItemIsEditable)
+        edit(next);
+    return true;
 }
 
 void TcxGridDBTableView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -1122,10 +1173,16 @@ bool TcxGridDBTableView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ChildAdded) {
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
             child->installEventFilter(this);
-    } else if (event->type() == QEvent::KeyPress && watched != viewport() && OnEditKeyDown) {
-        int key = static_cast<QKeyEvent *>(event)->key();
-        OnEditKeyDown(watched, key);
-        if (key == 0)
+    } else if (event->type() == QEvent::KeyPress && watched != viewport()) {
+        auto *press = static_cast<QKeyEvent *>(event);
+        int key = press->key();
+        if (OnEditKeyDown) {
+            OnEditKeyDown(watched, key);
+            if (key == 0)
+                return true;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(press->modifiers() & ~Qt::KeypadModifier) &&
+            goToNextCell(watched))
             return true;
     }
     return QTableView::eventFilter(watched, event);
@@ -1135,6 +1192,89 @@ TcxGrid::TcxGrid(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("LevelTabs"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    m_tabs->hide();
+    layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        if (m_syncingTabs || tab < 0)
+            return;
+        SetActiveLevel(m_levels.value(m_tabs->tabData(tab).toInt()));
+    });
+}
+
+TcxGridLevel *TcxGrid::CreateLevel(TcxGridDBTableView *view, const QString &caption)
+{
+    auto *level = new TcxGridLevel(this);
+    level->m_view = view;
+    level->m_caption = caption;
+    m_levels << level;
+    levelsChanged();
+    return level;
+}
+
+TcxGridLevel *TcxGrid::LevelByName(const QString &name) const
+{
+    for (TcxGridLevel *level : m_levels)
+        if (level->objectName() == name)
+            return level;
+    return nullptr;
+}
+
+void TcxGrid::SetActiveLevel(TcxGridLevel *level)
+{
+    if (!level || !m_levels.contains(level) || !level->Visible() || level == m_active)
+        return;
+    m_active = level;
+    levelsChanged();
+    if (TcxGridDBTableView *view = level->GridView(); view && isVisible())
+        view->setFocus();
+    if (OnActiveTabChanged)
+        OnActiveTabChanged(this, level);
+}
+
+void TcxGrid::SetImages(TcxImageList *images)
+{
+    m_images = images;
+    levelsChanged();
+}
+
+void TcxGrid::levelsChanged()
+{
+    if (m_levels.isEmpty())
+        return;
+    if (!m_active || !m_active->Visible()) {
+        m_active = nullptr;
+        for (TcxGridLevel *level : m_levels)
+            if (level->Visible()) {
+                m_active = level;
+                break;
+            }
+    }
+    const QScopedValueRollback guard(m_syncingTabs, true);
+    while (m_tabs->count() > 0)
+        m_tabs->removeTab(0);
+    int shown = 0;
+    for (TcxGridLevel *level : m_levels) {
+        if (!level->Visible())
+            continue;
+        const QIcon icon = m_images ? m_images->Image(level->ImageIndex()) : QIcon();
+        const int tab = m_tabs->addTab(icon, level->Caption());
+        m_tabs->setTabData(tab, level->Index());
+        if (level == m_active)
+            m_tabs->setCurrentIndex(tab);
+        ++shown;
+    }
+    m_tabs->setVisible(shown > 1);
+    // Only the active level's view shows; views of no level stay as they are.
+    for (TcxGridLevel *level : m_levels)
+        if (TcxGridDBTableView *view = level->GridView(); view && (!m_active || view != m_active->GridView()))
+            view->hide();
+    if (m_active && m_active->GridView())
+        m_active->GridView()->show();
 }
 
 TcxGridDBTableView *TcxGrid::CreateView()
@@ -1160,6 +1300,8 @@ void TcxGrid::addView(TcxGridDBTableView *view)
 
 TcxGridDBTableView *TcxGrid::FocusedView() const
 {
+    if (m_active && m_active->GridView())
+        return m_active->GridView();
     for (TcxGridDBTableView *view : m_views) {
         if (view->isVisible())
             return view;

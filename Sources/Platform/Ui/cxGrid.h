@@ -11,6 +11,8 @@
 //     view->CreateColumn("NAME_", "名称");
 
 #include "cxFilter.h"
+#include "cxGridLevel.h"
+#include "cxImageList.h"
 #include "cxLookAndFeels.h"
 
 #include <QtCore/QHash>
@@ -28,6 +30,7 @@ class TcxStyle;
 class QLabel;
 class TcxGridFooter;
 class QMenu;
+class QTabBar;
 
 enum class TcxSummaryKind { None, Sum, Count };
 enum class TcxSortOrder { None, Ascending, Descending };
@@ -194,6 +197,10 @@ public:
     bool MultiSelect() const { return m_multiSelect; }
     bool CellSelect = true;
     bool PullFocusing = false;
+    // Enter moves to the next cell as Tab does, opening its editor (an
+    // in-place editor commits its value first; a memo keeps Enter for its
+    // lines). Off: Enter commits and stays.
+    bool GoToNextCellOnEnter = false;
 
     // Footer: the sums of the columns that have a footer kind, over the
     // rows shown; the value is null for a column without one.
@@ -281,6 +288,9 @@ private:
     friend class TcxGridDBColumn;
     class Model;
     void sectionMoved(int logical, int from, int to);
+    // Enter with GoToNextCellOnEnter: the open editor (if any) commits and
+    // the next cell is focused; false when Enter is not to move.
+    bool goToNextCell(QObject *source);
     void askFilter(TcxGridDBColumn *column);
     void tableChanged();
     void refreshFooter();
@@ -307,12 +317,38 @@ public:
     TcxGridDBTableView *CreateView();
     TcxGridDBBandedTableView *CreateBandedView();
     QList<TcxGridDBTableView *> Views() const { return m_views; }
+    // The view the user works in: the active level's, else the shown one.
     TcxGridDBTableView *FocusedView() const;
     TcxLookAndFeel LookAndFeel;
 
+    // Levels, each showing one of the grid's views. Without levels the
+    // first view shows. The first shown level is active until another is
+    // chosen; only the active level's view shows.
+    TcxGridLevel *CreateLevel(TcxGridDBTableView *view = nullptr, const QString &caption = QString());
+    QList<TcxGridLevel *> Levels() const { return m_levels; }
+    TcxGridLevel *LevelByName(const QString &name) const;
+    TcxGridLevel *ActiveLevel() const { return m_active; }
+    // Makes the level active and shows its view (a hidden level is not
+    // taken); OnActiveTabChanged runs when the active level changed.
+    void SetActiveLevel(TcxGridLevel *level);
+    std::function<void(TcxGrid *, TcxGridLevel *)> OnActiveTabChanged;
+    // The level tabs above the views, one per shown level, shown while
+    // more than one level is; clicking a tab activates its level.
+    QTabBar *LevelTabs() const { return m_tabs; }
+    // The images of the level tabs (not owned).
+    void SetImages(TcxImageList *images);
+
 private:
+    friend class TcxGridLevel;
     void addView(TcxGridDBTableView *view);
+    // Tabs and shown views again after a level or the active level changed.
+    void levelsChanged();
     QList<TcxGridDBTableView *> m_views;
+    QList<TcxGridLevel *> m_levels;
+    QPointer<TcxGridLevel> m_active;
+    QPointer<TcxImageList> m_images;
+    QTabBar *m_tabs = nullptr;
+    bool m_syncingTabs = false;
 };
 
 // The grid a widget belongs to (as the view, its viewport, or an in-place
