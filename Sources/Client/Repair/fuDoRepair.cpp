@@ -185,7 +185,6 @@ void TfmDoRepair::InitDetailColumns()
 void TfmDoRepair::InitForm()
 {
     TqzBillActionForm::InitForm();
-    m_gridHeight = BillDetailGrid->height();
     pgRepairGoodsInfo->setCurrentIndex(0);
     for (const char *item : {"CurMoneyItem", "BillPaymentItem", "GiveupItem"})
         if (TdxLayoutItem *found = LayoutItem(QLatin1String(item)))
@@ -288,9 +287,8 @@ void TfmDoRepair::edRepairTypePropertiesChange()
 
 void TfmDoRepair::ckShowRepairGoodsInfoClick()
 {
+    // The lines take the room the panel leaves.
     const bool shown = ckShowRepairGoodsInfo->isChecked();
-    if (shown && m_gridHeight > 0)
-        BillDetailGrid->setMinimumHeight(qMin(m_gridHeight, BillDetailGrid->minimumHeight()));
     pgRepairGoodsInfo->setVisible(shown);
     splRepairGoodsInfo->setVisible(shown);
 }

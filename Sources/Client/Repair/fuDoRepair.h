@@ -53,7 +53,6 @@ private:
     void buildRepairGoodsPanel();
     QVariant billRepairType();
 
-    int m_gridHeight = 0;
     QVariant m_repairType;
     bool m_typeChanging = false;
 };

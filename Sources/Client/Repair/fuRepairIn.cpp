@@ -171,7 +171,6 @@ void TfmRepairIn::InitDetailColumns()
 void TfmRepairIn::InitForm()
 {
     TqzBillActionForm::InitForm();
-    m_gridHeight = BillDetailGrid->height();
     LayoutItem(QStringLiteral("StorehouseItem"))->setVisible(false);
     LayoutItem(QStringLiteral("TotalMoneyItem"))->setVisible(false);
     LayoutGroup(QStringLiteral("lcGiveupMoney"))->setVisible(false);

@@ -47,6 +47,5 @@ private:
     void readRepairInfo(TDADataTable &table, const QString &sequenceCode, bool keepPurchase);
     void updateWarrantType(TDADataTable &table);
 
-    int m_gridHeight = 0;
     bool m_changing = false;
 };

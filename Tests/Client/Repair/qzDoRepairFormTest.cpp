@@ -8,6 +8,7 @@
 
 #include "qzServerCoreLib_Types.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QTabWidget>
 
 
@@ -104,6 +105,11 @@ TEST_F(DoRepairForm, SumsThePartsAndPostsOnlyForTheDispatchedRepairMan)
     ASSERT_TRUE(history->DataTable()->Active());
     EXPECT_EQ(history->RecordCount(), 1);
     Control<QTabWidget>("pgRepairGoodsInfo")->setCurrentIndex(0);
+    auto *showGoods = Control<QCheckBox>("ckShowRepairGoodsInfo");
+    showGoods->click();
+    EXPECT_FALSE(Control<QTabWidget>("pgRepairGoodsInfo")->isVisible());
+    showGoods->click();
+    EXPECT_TRUE(Control<QTabWidget>("pgRepairGoodsInfo")->isVisible());
 
     // Parts 12.50 and 7.50 and a repair fee of 30, within warranty: asked.
     AddPart(12.5);
