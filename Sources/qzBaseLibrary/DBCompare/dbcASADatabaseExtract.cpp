@@ -110,7 +110,7 @@ QString AsaGrantName(const QString &Name)
 
 using namespace dbcASAExtract;
 
-TASADBExtract::TASADBExtract(QObject *Owner) : TCustomExtract(Owner)
+TASADBExtract::TASADBExtract(QObject *Owner) : TCatalogueExtract(Owner)
 {
     ProgressMax = 16;
     ProgressPos = 0;
@@ -118,29 +118,6 @@ TASADBExtract::TASADBExtract(QObject *Owner) : TCustomExtract(Owner)
 }
 
 TASADBExtract::~TASADBExtract() = default;
-
-TObjs *TASADBExtract::GetObjs() const
-{
-    return static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-}
-
-void TASADBExtract::AddToLog(const QString &Text)
-{
-    if (OnLogNextLine)
-        OnLogNextLine(this, Text);
-}
-
-void TASADBExtract::FullLog(const QString &Text)
-{
-    if (ShowFullLog)
-        AddToLog(QStringLiteral("---") + Text);
-}
-
-void TASADBExtract::Step(int Position)
-{
-    ProgressPos = Position;
-    DoProgressUpdate(Position, ProgressMax);
-}
 
 bool TASADBExtract::ConstraintCatalog() const
 {
@@ -151,29 +128,6 @@ bool TASADBExtract::ExtractDatabase()
 {
     return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TASADBExtract"), dbSybaseASA, m_query,
                                                 [this](TObjs *) { ExtractDB(); });
-}
-
-TDBCQuery *TASADBExtract::Use(TDBCQuery *Query) const
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    if (!q)
-        throw EqzError(QStringLiteral("TASADBExtract: no query to read the catalogue with."));
-    return q;
-}
-
-void TASADBExtract::Open(const QStringList &Lines, TDBCQuery *Query)
-{
-    TDBCQuery *q = Use(Query);
-    q->Close();
-    *q->GetSQL() = Lines;
-    q->Open();
-}
-
-void TASADBExtract::Done(TDBCQuery *Query)
-{
-    TDBCQuery *q = Use(Query);
-    q->Close();
-    q->GetSQL()->clear();
 }
 
 void TASADBExtract::ExtractDB()

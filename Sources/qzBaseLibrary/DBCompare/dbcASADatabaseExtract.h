@@ -23,37 +23,25 @@
 //     extract.SetDBStructure(&side);
 //     bool ok = extract.ExtractDatabase();
 
-#include "dbcCustomExtract.h"
+#include "dbcCatalogueExtract.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
-
-#include <memory>
 
 class TDBCCustomConnection;
 class TDBCQuery;
 class TFldData;
 class TObjs;
 
-class TASADBExtract : public TCustomExtract
+class TASADBExtract : public TCatalogueExtract
 {
     Q_OBJECT
 public:
     explicit TASADBExtract(QObject *Owner = nullptr);
     ~TASADBExtract() override;
 
-    // Cleared when that connection is destroyed.
-    TDBCCustomConnection *DBCConnection() const { return m_connection; }
-    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
-    // "---" and the object's name (a key's definition) in the log for
-    // every object read.
-    bool ShowFullLog = true;
-
     // True when the extraction ran to its end (also after a stop request);
     // the connection is closed afterwards.
     bool ExtractDatabase() override;
-    void AddToLog(const QString &Text);
-    TObjs *GetObjs() const;
 
     // The steps of the extraction; they run on the working query, which
     // exists only while ExtractDatabase runs.
@@ -92,11 +80,6 @@ public:
     void ColumnType(TFldData *Fld, const QString &TypeName, int Length, int Precision, int Scale, int Nullable);
 
 private:
-    void Step(int Position);
-    TDBCQuery *Use(TDBCQuery *Query) const;
-    void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
-    void Done(TDBCQuery *Query = nullptr);
-    void FullLog(const QString &Text);
     template <typename T>
     void ExtractSysObjects(const QString &Title, const QString &Where);
     // The columns of an index (or of the index of a unique key) into List.
@@ -104,7 +87,4 @@ private:
                           class TFldList *List, TDbObj *Owner, QStringList *Names);
     // The connection keeps keys in SYS.SYSCONSTRAINT (SQL Anywhere 9).
     bool ConstraintCatalog() const;
-
-    QPointer<TDBCCustomConnection> m_connection;
-    std::unique_ptr<TDBCQuery> m_query;
 };

@@ -23,7 +23,7 @@
 
 using namespace dbcCatalogueRow;
 
-TASEDBExtract::TASEDBExtract(QObject *Owner) : TCustomExtract(Owner)
+TASEDBExtract::TASEDBExtract(QObject *Owner) : TCatalogueExtract(Owner)
 {
     ProgressMax = 16;
     ProgressPos = 0;
@@ -32,47 +32,9 @@ TASEDBExtract::TASEDBExtract(QObject *Owner) : TCustomExtract(Owner)
 
 TASEDBExtract::~TASEDBExtract() = default;
 
-TObjs *TASEDBExtract::GetObjs() const
-{
-    return DBStructure() ? static_cast<TDBStructure *>(DBStructure())->GetMetadata() : nullptr;
-}
-
 bool TASEDBExtract::CaseSensitive() const
 {
     return GetObjs() && GetObjs()->ASEServerOptions.ASECompareOptions()->CaseSensitiveIdentifiers;
-}
-
-void TASEDBExtract::AddToLog(const QString &Text)
-{
-    if (OnLogNextLine)
-        OnLogNextLine(this, Text);
-}
-
-void TASEDBExtract::FullLog(const QString &Text)
-{
-    if (ShowFullLog)
-        AddToLog(QStringLiteral("---") + Text);
-}
-
-void TASEDBExtract::Step(int Position)
-{
-    ProgressPos = Position;
-    DoProgressUpdate(Position, ProgressMax);
-}
-
-void TASEDBExtract::Open(const QStringList &Lines, TDBCQuery *Query)
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    *q->GetSQL() = Lines;
-    q->Open();
-}
-
-void TASEDBExtract::Done(TDBCQuery *Query)
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    q->GetSQL()->clear();
 }
 
 bool TASEDBExtract::ExtractDatabase()

@@ -17,12 +17,9 @@
 //     extract.SetDBStructure(&side);
 //     bool ok = extract.ExtractDatabase();
 
-#include "dbcCustomExtract.h"
+#include "dbcCatalogueExtract.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
-
-#include <memory>
 
 class TDBCCustomConnection;
 class TDBCQuery;
@@ -30,25 +27,16 @@ class TDbObj;
 class TFldData;
 class TObjs;
 
-class TASEDBExtract : public TCustomExtract
+class TASEDBExtract : public TCatalogueExtract
 {
     Q_OBJECT
 public:
     explicit TASEDBExtract(QObject *Owner = nullptr);
     ~TASEDBExtract() override;
 
-    // Cleared when that connection is destroyed.
-    TDBCCustomConnection *DBCConnection() const { return m_connection; }
-    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
-    // "---" and the object's name (a constraint's or grant's definition) in
-    // the log for every object read.
-    bool ShowFullLog = true;
-
     // True when the extraction ran to its end (also after a stop request);
     // false after a missing connection or side, or a failing statement.
     bool ExtractDatabase() override;
-    void AddToLog(const QString &Text);
-    TObjs *GetObjs() const;
 
     void ExtractDB();
     void ExtractHeader();
@@ -81,17 +69,10 @@ public:
     TDbObj *ObjByID(int Id) const;
 
 private:
-    void Step(int Position);
-    void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
-    void Done(TDBCQuery *Query = nullptr);
-    void FullLog(const QString &Text);
     bool CaseSensitive() const;
     // The query of the indexes and keys: sixteen columns and their orders,
     // then the step's filter.
     QStringList IndexQuery(const QStringList &Filter) const;
     // Indexes (KeyType -1) or keys of one type from the rows of IndexQuery.
     void ReadIndexRows(int KeyType);
-
-    QPointer<TDBCCustomConnection> m_connection;
-    std::unique_ptr<TDBCQuery> m_query;
 };

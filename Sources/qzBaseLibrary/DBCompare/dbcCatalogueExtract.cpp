@@ -3,6 +3,7 @@
 #include "dbcCompObj.h"
 #include "dbcDBEngine.h"
 #include "dbcDBStructure.h"
+#include "qzExceptions.h"
 
 TCatalogueExtract::TCatalogueExtract(QObject *Owner) : TCustomExtract(Owner) {}
 
@@ -31,9 +32,17 @@ void TCatalogueExtract::Step(int Position)
     DoProgressUpdate(Position, ProgressMax);
 }
 
-void TCatalogueExtract::Open(const QStringList &Lines, TDBCQuery *Query)
+TDBCQuery *TCatalogueExtract::Use(TDBCQuery *Query) const
 {
     TDBCQuery *q = Query ? Query : m_query.get();
+    if (!q)
+        throw EqzError(QLatin1String(metaObject()->className()) + QStringLiteral(": no query to read the catalogue with."));
+    return q;
+}
+
+void TCatalogueExtract::Open(const QStringList &Lines, TDBCQuery *Query)
+{
+    TDBCQuery *q = Use(Query);
     q->Close();
     *q->GetSQL() = Lines;
     q->Open();
@@ -41,7 +50,7 @@ void TCatalogueExtract::Open(const QStringList &Lines, TDBCQuery *Query)
 
 void TCatalogueExtract::Done(TDBCQuery *Query)
 {
-    TDBCQuery *q = Query ? Query : m_query.get();
+    TDBCQuery *q = Use(Query);
     q->Close();
     q->GetSQL()->clear();
 }

@@ -23,11 +23,9 @@ public:
     explicit TCatalogueExtract(QObject *Owner = nullptr);
     ~TCatalogueExtract() override;
 
+    // Cleared when that connection is destroyed.
     TDBCCustomConnection *DBCConnection() const { return m_connection; }
     void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
-    // "---" and the object's name (a constraint's definition) in the log
-    // for every object read.
-    bool ShowFullLog = true;
 
     // Raises OnLogNextLine when assigned.
     void AddToLog(const QString &Text);
@@ -37,11 +35,15 @@ public:
 protected:
     // Stores and reports the progress position (of ProgressMax).
     void Step(int Position);
+    // Query, or the main query when none is given; raises EqzError when
+    // there is none (outside an extraction).
+    TDBCQuery *Use(TDBCQuery *Query) const;
     // Runs Lines on Query (the main query when none is given).
     void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
     // Closes Query (the main query when none is given) and clears its text.
     void Done(TDBCQuery *Query = nullptr);
-    // "---" + Text in the log when ShowFullLog is set.
+    // "---" + Text in the log when ShowFullLog is set: the object's name
+    // (a constraint's definition) for every object read.
     void FullLog(const QString &Text);
 
     QPointer<TDBCCustomConnection> m_connection;

@@ -60,7 +60,7 @@ QStringList MsToolsColumn(const QString &Kind, const QString &NameColumn, const 
 
 using namespace dbcCatalogueRow;
 
-TMSSQLDBExtract::TMSSQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
+TMSSQLDBExtract::TMSSQLDBExtract(QObject *Owner) : TCatalogueExtract(Owner)
 {
     ProgressMax = 16;
     ProgressPos = 0;
@@ -68,11 +68,6 @@ TMSSQLDBExtract::TMSSQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
 }
 
 TMSSQLDBExtract::~TMSSQLDBExtract() = default;
-
-TObjs *TMSSQLDBExtract::GetObjs() const
-{
-    return DBStructure() ? static_cast<TDBStructure *>(DBStructure())->GetMetadata() : nullptr;
-}
 
 int TMSSQLDBExtract::GetSQLServerVersion() const
 {
@@ -97,39 +92,6 @@ bool TMSSQLDBExtract::CaseSensitive() const
 QString TMSSQLDBExtract::Ident(const QString &Name) const
 {
     return CaseSensitive() ? Name : Name.toUpper();
-}
-
-void TMSSQLDBExtract::AddToLog(const QString &Text)
-{
-    if (OnLogNextLine)
-        OnLogNextLine(this, Text);
-}
-
-void TMSSQLDBExtract::FullLog(const QString &Text)
-{
-    if (ShowFullLog)
-        AddToLog(QStringLiteral("---") + Text);
-}
-
-void TMSSQLDBExtract::Step(int Position)
-{
-    ProgressPos = Position;
-    DoProgressUpdate(Position, ProgressMax);
-}
-
-void TMSSQLDBExtract::Open(const QStringList &Lines, TDBCQuery *Query)
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    *q->GetSQL() = Lines;
-    q->Open();
-}
-
-void TMSSQLDBExtract::Done(TDBCQuery *Query)
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    q->GetSQL()->clear();
 }
 
 bool TMSSQLDBExtract::ExtractDatabase()

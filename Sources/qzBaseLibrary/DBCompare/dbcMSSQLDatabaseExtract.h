@@ -24,12 +24,9 @@
 //     side.GetMetadata()->MSSQLServerOptions.SQLServerVersion = st_MSSQL2005;
 //     bool ok = extract.ExtractDatabase();
 
-#include "dbcCustomExtract.h"
+#include "dbcCatalogueExtract.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
-
-#include <memory>
 
 class TDBCCustomConnection;
 class TDBCQuery;
@@ -37,25 +34,16 @@ class TDbObj;
 class TFldData;
 class TObjs;
 
-class TMSSQLDBExtract : public TCustomExtract
+class TMSSQLDBExtract : public TCatalogueExtract
 {
     Q_OBJECT
 public:
     explicit TMSSQLDBExtract(QObject *Owner = nullptr);
     ~TMSSQLDBExtract() override;
 
-    // Cleared when that connection is destroyed.
-    TDBCCustomConnection *DBCConnection() const { return m_connection; }
-    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
-    // "---" and the object's name (a constraint's or grant's DDL) in the log
-    // for every object read.
-    bool ShowFullLog = true;
-
     // True when the extraction ran to its end (also after a stop request);
     // the connection is closed afterwards, whatever happened.
     bool ExtractDatabase() override;
-    void AddToLog(const QString &Text);
-    TObjs *GetObjs() const;
     // The side's server version (2000 when there is no side) and the
     // compatibility level ExtractHeader read (0 when there is no side).
     int GetSQLServerVersion() const;
@@ -103,11 +91,6 @@ public:
     TDbObj *ObjByID(int Id) const;
 
 private:
-    void Step(int Position);
-    // The lines into Query (the working query when none), opened.
-    void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
-    void Done(TDBCQuery *Query = nullptr);
-    void FullLog(const QString &Text);
     bool Is2005() const;
     bool CaseSensitive() const;
     // Upper-cased unless names are case-sensitive.
@@ -116,7 +99,4 @@ private:
     // The key text of an sp_helpindex call's row for Index.
     QString HelpIndexKeys(TDBCQuery *Query, const QString &Argument, const QString &Index);
     void ExtractKeys(bool Primary);
-
-    QPointer<TDBCCustomConnection> m_connection;
-    std::unique_ptr<TDBCQuery> m_query;
 };

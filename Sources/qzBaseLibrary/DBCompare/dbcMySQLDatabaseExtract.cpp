@@ -17,7 +17,7 @@
 
 #include <vector>
 
-TMySQLDBExtract::TMySQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
+TMySQLDBExtract::TMySQLDBExtract(QObject *Owner) : TCatalogueExtract(Owner)
 {
     ProgressMax = 16;
     ProgressPos = 0;
@@ -25,17 +25,6 @@ TMySQLDBExtract::TMySQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
 }
 
 TMySQLDBExtract::~TMySQLDBExtract() = default;
-
-TObjs *TMySQLDBExtract::Side() const
-{
-    return static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-}
-
-void TMySQLDBExtract::AddToLog(const QString &Text)
-{
-    if (OnLogNextLine)
-        OnLogNextLine(this, Text);
-}
 
 bool TMySQLDBExtract::ExtractDatabase()
 {
@@ -46,12 +35,6 @@ bool TMySQLDBExtract::ExtractDatabase()
                                                     m_parser->OnErrorMessage = OnErrorMessage;
                                                     ExtractDB();
                                                 });
-}
-
-void TMySQLDBExtract::Step(int Position)
-{
-    ProgressPos = Position;
-    DoProgressUpdate(Position, ProgressMax);
 }
 
 void TMySQLDBExtract::ExtractDB()
@@ -93,7 +76,7 @@ void TMySQLDBExtract::ExtractDB()
 void TMySQLDBExtract::ExtractHeader()
 {
     const TConnectionOptions *o = m_connection->ConnectionOptions();
-    TConnectionOptions &to = Side()->ConnectionOptions;
+    TConnectionOptions &to = GetObjs()->ConnectionOptions;
     to.DatabaseName = o->DatabaseName;
     to.HostName = o->HostName;
     to.Port = o->Port;
@@ -107,7 +90,7 @@ void TMySQLDBExtract::ExtractHeader()
 void TMySQLDBExtract::ExtractTbl()
 {
     AddToLog(QStringLiteral("Extracting tables..."));
-    TObjs *side = Side();
+    TObjs *side = GetObjs();
     const bool caseSensitive = side->MySQLServerOptions.MySQLCompareOptions()->CaseSensitiveIdentifiers;
     *m_query->GetSQL() = QStringList{QStringLiteral("SHOW FULL TABLES")};
     m_query->SetParamCheck(false);
@@ -154,7 +137,7 @@ void TMySQLDBExtract::ExtractTbl()
 // to drop it while the key is there, so no script drops it.
 void TMySQLDBExtract::MarkForeignKeyIndexes()
 {
-    TObjs *side = Side();
+    TObjs *side = GetObjs();
     std::vector<const TCtrData *> keys;
     ForEachObjOf<TCtrData>(side, okConstraints, [&](const TCtrData *c) {
         if (c->CtType == ctFKey && !c->ObjName.isEmpty())
@@ -180,8 +163,8 @@ void TMySQLDBExtract::MarkForeignKeyIndexes()
 
 void TMySQLDBExtract::ParseBodies()
 {
-    TMySQLParser linker(Side());
-    linker.MySQLServerOptions.Assign(&Side()->MySQLServerOptions);
+    TMySQLParser linker(GetObjs());
+    linker.MySQLServerOptions.Assign(&GetObjs()->MySQLServerOptions);
     linker.OnErrorMessage = OnErrorMessage;
     linker.ProgressEnabled = false;
     AddToLog(QStringLiteral("Linking dependencies..."));

@@ -14,9 +14,7 @@
 //     extract.SetDBStructure(&side);
 //     bool ok = extract.ExtractDatabase();
 
-#include "dbcCustomExtract.h"
-
-#include <QtCore/QPointer>
+#include "dbcCatalogueExtract.h"
 
 #include <memory>
 
@@ -25,21 +23,16 @@ class TDBCQuery;
 class TMySQLParser;
 class TObjs;
 
-class TMySQLDBExtract : public TCustomExtract
+class TMySQLDBExtract : public TCatalogueExtract
 {
     Q_OBJECT
 public:
     explicit TMySQLDBExtract(QObject *Owner = nullptr);
     ~TMySQLDBExtract() override;
 
-    // Cleared when that connection is destroyed.
-    TDBCCustomConnection *DBCConnection() const { return m_connection; }
-    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
-
     // True when the extraction ran without an exception; the connection is
     // closed afterwards.
     bool ExtractDatabase() override;
-    void AddToLog(const QString &Text);
 
     void ExtractDB();
     void ExtractHeader();
@@ -57,10 +50,5 @@ public:
     void ExtractUnq() {}
 
 private:
-    TObjs *Side() const;
-    void Step(int Position);
-
-    QPointer<TDBCCustomConnection> m_connection;
-    std::unique_ptr<TDBCQuery> m_query;
     std::unique_ptr<TMySQLParser> m_parser;
 };

@@ -50,7 +50,7 @@ void OraCtrName(TCtrData *Ctr, const QString &Name, bool Generated)
 
 using namespace dbcOraExtract;
 
-TOracleDBExtract::TOracleDBExtract(QObject *Owner) : TCustomExtract(Owner)
+TOracleDBExtract::TOracleDBExtract(QObject *Owner) : TCatalogueExtract(Owner)
 {
     ProgressMax = 16;
     ProgressPos = 0;
@@ -59,48 +59,10 @@ TOracleDBExtract::TOracleDBExtract(QObject *Owner) : TCustomExtract(Owner)
 
 TOracleDBExtract::~TOracleDBExtract() = default;
 
-TObjs *TOracleDBExtract::GetObjs() const
-{
-    return static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-}
-
-void TOracleDBExtract::AddToLog(const QString &Text)
-{
-    if (OnLogNextLine)
-        OnLogNextLine(this, Text);
-}
-
-void TOracleDBExtract::FullLog(const QString &Text)
-{
-    if (ShowFullLog)
-        AddToLog(QStringLiteral("---") + Text);
-}
-
-void TOracleDBExtract::Step(int Position)
-{
-    ProgressPos = Position;
-    DoProgressUpdate(Position, ProgressMax);
-}
-
 bool TOracleDBExtract::ExtractDatabase()
 {
     return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TOracleDBExtract"), dbOracle, m_query,
                                                 [this](TObjs *) { ExtractDB(); });
-}
-
-void TOracleDBExtract::Open(const QStringList &Lines, TDBCQuery *Query)
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    *q->GetSQL() = Lines;
-    q->Open();
-}
-
-void TOracleDBExtract::Done(TDBCQuery *Query)
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    q->GetSQL()->clear();
 }
 
 void TOracleDBExtract::ExtractDB()

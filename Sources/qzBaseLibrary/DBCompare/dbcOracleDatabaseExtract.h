@@ -18,31 +18,22 @@
 //     extract.SetDBStructure(&side);
 //     bool ok = extract.ExtractDatabase();
 
-#include "dbcCustomExtract.h"
+#include "dbcCatalogueExtract.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
-
-#include <memory>
 
 class TDBCCustomConnection;
 class TDBCQuery;
 class TFldData;
 class TObjs;
 
-class TOracleDBExtract : public TCustomExtract
+class TOracleDBExtract : public TCatalogueExtract
 {
     Q_OBJECT
 public:
     explicit TOracleDBExtract(QObject *Owner = nullptr);
     ~TOracleDBExtract() override;
 
-    // Cleared when that connection is destroyed.
-    TDBCCustomConnection *DBCConnection() const { return m_connection; }
-    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
-    // "---" and the object's name (a constraint's definition) in the log
-    // for every object read.
-    bool ShowFullLog = true;
     // Read the SYS base tables instead of the user_ views; off unless set.
     bool DictionaryMode = false;
     // The schema the dictionary mode reads; set by ExtractHeader.
@@ -51,8 +42,6 @@ public:
     // True when the extraction ran to its end (also after a stop request);
     // the connection is closed afterwards.
     bool ExtractDatabase() override;
-    void AddToLog(const QString &Text);
-    TObjs *GetObjs() const;
 
     void ExtractDB();
     void ExtractHeader();
@@ -89,18 +78,10 @@ public:
     void ColumnType(TFldData *Fld, const QString &TypeName, int Nullable, int Scale, int Precision, int Length);
 
 private:
-    void Step(int Position);
-    // Runs Lines on Query (the working query when none is given).
-    void Open(const QStringList &Lines, TDBCQuery *Query = nullptr);
-    void Done(TDBCQuery *Query = nullptr);
-    void FullLog(const QString &Text);
     // The keys of one type (P or U) from the user_ views.
     void ExtractKeys(const char *Title, const char *Type, int KeyType);
     // The keys of one type (2, 3 or 4) from the SYS tables.
     void ExtractSysKeys(const char *Title, int ConType, int KeyType);
     // The owner condition of the dictionary queries on the owner alias.
     QString OwnerCondition(const QString &Alias) const;
-
-    QPointer<TDBCCustomConnection> m_connection;
-    std::unique_ptr<TDBCQuery> m_query;
 };

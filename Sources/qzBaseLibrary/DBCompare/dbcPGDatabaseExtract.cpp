@@ -97,7 +97,7 @@ QString CheckBody(const QString &Definition)
 
 } // namespace
 
-TPGDBExtract::TPGDBExtract(QObject *Owner) : TCustomExtract(Owner)
+TPGDBExtract::TPGDBExtract(QObject *Owner) : TCatalogueExtract(Owner)
 {
     ProgressMax = 16;
     ProgressPos = 0;
@@ -105,29 +105,6 @@ TPGDBExtract::TPGDBExtract(QObject *Owner) : TCustomExtract(Owner)
 }
 
 TPGDBExtract::~TPGDBExtract() = default;
-
-TObjs *TPGDBExtract::GetObjs() const
-{
-    return static_cast<TDBStructure *>(DBStructure())->GetMetadata();
-}
-
-void TPGDBExtract::AddToLog(const QString &Text)
-{
-    if (OnLogNextLine)
-        OnLogNextLine(this, Text);
-}
-
-void TPGDBExtract::FullLog(const QString &Name)
-{
-    if (ShowFullLog)
-        AddToLog(QStringLiteral("---") + Name);
-}
-
-void TPGDBExtract::Step(int Position)
-{
-    ProgressPos = Position;
-    DoProgressUpdate(Position, ProgressMax);
-}
 
 bool TPGDBExtract::ExtractDatabase()
 {
@@ -140,18 +117,9 @@ bool TPGDBExtract::ExtractDatabase()
 
 void TPGDBExtract::Open(const QString &Sql, TDBCQuery *Query)
 {
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    *q->GetSQL() = QStringList{Sql};
-    q->SetParamCheck(false);
-    q->Open();
-}
-
-void TPGDBExtract::Done(TDBCQuery *Query)
-{
-    TDBCQuery *q = Query ? Query : m_query.get();
-    q->Close();
-    q->GetSQL()->clear();
+    // Casts (::text) and other colons are no parameters.
+    Use(Query)->SetParamCheck(false);
+    TCatalogueExtract::Open(QStringList{Sql}, Query);
 }
 
 void TPGDBExtract::ExtractDB()

@@ -21,13 +21,10 @@
 //     extract.SetDBStructure(&side);
 //     bool ok = extract.ExtractDatabase();
 
-#include "dbcCustomExtract.h"
+#include "dbcCatalogueExtract.h"
 
 #include <QtCore/QHash>
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
-
-#include <memory>
 
 class TDBCCustomConnection;
 class TDBCQuery;
@@ -37,18 +34,12 @@ class TFldList;
 class TObjs;
 class TPrcData;
 
-class TPGDBExtract : public TCustomExtract
+class TPGDBExtract : public TCatalogueExtract
 {
     Q_OBJECT
 public:
     explicit TPGDBExtract(QObject *Owner = nullptr);
     ~TPGDBExtract() override;
-
-    // Cleared when that connection is destroyed.
-    TDBCCustomConnection *DBCConnection() const { return m_connection; }
-    void SetConnection(TDBCCustomConnection *Value) { m_connection = Value; }
-    // "---" and the object's name in the log for every object read.
-    bool ShowFullLog = true;
 
     // Object identifiers of the catalogue tables (pg_description files
     // comments under them); 0 for pg_authid when there is none.
@@ -82,8 +73,6 @@ public:
     // True when the extraction ran to its end (also after a stop request);
     // the connection is closed afterwards.
     bool ExtractDatabase() override;
-    void AddToLog(const QString &Text);
-    TObjs *GetObjs() const;
 
     void ExtractDB();
     void ExtractHeader();
@@ -125,20 +114,15 @@ public:
     static QStringList KeyFlds(TDBCQuery *Query, const QString &Prefix);
 
 private:
-    void Step(int Position);
     // Opens Sql on Query (the main query when none is given).
     void Open(const QString &Sql, TDBCQuery *Query = nullptr);
-    void Done(TDBCQuery *Query = nullptr);
     QString OwnerColumn() const;
     QString OwnerJoin(const QString &OwnerExpr) const;
     QString OwnerName(TDBCQuery *Query) const;
     QString DescriptionJoin(const QString &ObjOid, qint64 ClassOid, bool SubIdZero) const;
-    void FullLog(const QString &Name);
     void ExtractConstraints(int Type, const char *Log);
     void ExtractViewDependencies();
 
-    QPointer<TDBCCustomConnection> m_connection;
-    std::unique_ptr<TDBCQuery> m_query;
     // pg_rewrite: the views' rules file their dependencies under it.
     qint64 m_rewriteOid = 0;
     // Parameter types read once per extraction, by type OID.

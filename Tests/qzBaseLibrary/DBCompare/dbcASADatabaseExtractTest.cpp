@@ -13,6 +13,7 @@
 #include "dbcASADatabaseExtract.h"
 #include "dbcASAParser.h"
 #include "dbcCustomSQLExec.h"
+#include "dbcDBComparer.h"
 #include "dbcDBStructure.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,20 @@ TEST(TASADBExtract, ReadsTheSystemTablesAndReReadsTheSources)
     EXPECT_EQ(event->Schedules[0]->EveryMinutes, 30);
     EXPECT_EQ(event->Schedules[0]->StartDate, QStringLiteral("2012/12/05"));
     EXPECT_EQ(event->Schedules[0]->StartTime, QStringLiteral("01:30:00"));
+}
+
+// The comparer's short log reaches the extractor of its side: the steps
+// still log, the "---" line of each object read is left out.
+TEST(TASADBExtract, TheComparersShortLogLeavesOutTheObjectLines)
+{
+    ReplayedASA r(QStringLiteral("shop"));
+    TDBComparer comparer;
+    comparer.SetDBTarget(&r.side);
+    comparer.SetShowFullLog(false);
+    ASSERT_TRUE(r.extract.ExtractDatabase()) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_TRUE(r.log.contains(QStringLiteral("Extracting tables..."))) << qPrintable(r.log.join(u'\n'));
+    for (const QString &line : r.log)
+        EXPECT_FALSE(line.startsWith(QLatin1String("---"))) << qPrintable(line);
 }
 
 class AsaGatedStep : public ::testing::TestWithParam<int>
