@@ -23,8 +23,8 @@
 //                      purchase by the handler's import: the sheet chosen
 //                      and paired by caption in the mapping dialog, each
 //                      row's goods matched by name on the server (one
-//                      BatchCreateGoodsInfo per row), the lines added and
-//                      filled
+//                      BatchCreateGoodsInfoIds per 500 rows), the lines
+//                      added and filled
 //   ReadWorkbookAlone  the yardstick: the same workbook's file read
 
 #include "BillScreen.h"

@@ -347,8 +347,23 @@ void TqzBaseInfoService::CheckSequenceProperty(qint64, bool)
 
 qint64 TqzBaseInfoService::BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bool ACreateIt)
 {
-    qint64 lastGoodsId = 0;
+    const std::vector<qint64> ids = CreateGoodsOfDocument(AGoodsInfoXML, ACreateIt);
+    return ids.empty() ? 0 : ids.back();
+}
+
+std::unique_ptr<LargeIntArray> TqzBaseInfoService::BatchCreateGoodsInfoIds(const QString &AGoodsInfoXML, bool ACreateIt)
+{
+    auto result = std::make_unique<LargeIntArray>();
+    for (const qint64 id : CreateGoodsOfDocument(AGoodsInfoXML, ACreateIt))
+        result->Add(id);
+    return result;
+}
+
+std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGoodsInfoXML, bool ACreateIt)
+{
+    std::vector<qint64> goodsIds;
     RunInTransaction([&] {
+        goodsIds.clear();
         const QDomDocument document = qzXml::XmlFromText(AGoodsInfoXML);
         const QDomElement root = document.documentElement();
         const qint64 matchType = headNumber(root, QStringLiteral("MatchType"));
@@ -384,7 +399,7 @@ qint64 TqzBaseInfoService::BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bo
             try {
                 create->Close();
                 create->Open();
-                lastGoodsId = create->FieldByName(QStringLiteral("AGOODSID")).AsLargeInt();
+                goodsIds.push_back(create->FieldByName(QStringLiteral("AGOODSID")).AsLargeInt());
             } catch (const std::exception &) {
                 const char *label = hasChild(goods, "NAME") ? "NAME" : hasChild(goods, "CODE") ? "CODE" : "BARCODE";
                 throw EqzError(QStringLiteral("插入商品<%1>时发生错误！").arg(childText(goods, label)));
@@ -392,7 +407,7 @@ qint64 TqzBaseInfoService::BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bo
         }
         create->Close();
     });
-    return lastGoodsId;
+    return goodsIds;
 }
 
 ROBinary TqzBaseInfoService::GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,

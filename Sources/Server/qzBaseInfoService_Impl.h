@@ -92,6 +92,10 @@ public:
     // Creates (or finds) the goods of an import document in one
     // transaction; answers the id of the last one.
     qint64 BatchCreateGoodsInfo(const QString &AGoodsInfoXML, bool ACreateIt) override;
+    // The same, answering the id of every goods of the document in its
+    // order (0 for one neither found nor created): an import sends many
+    // rows in one call.
+    std::unique_ptr<LargeIntArray> BatchCreateGoodsInfoIds(const QString &AGoodsInfoXML, bool ACreateIt) override;
     // The label rows of a bill's lines, or of the goods of an id list.
     ROBinary GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,
                                  const QString &APlusRule, qint32 AQTY, qint32 AQtyKind) override;
@@ -152,6 +156,9 @@ public:
 
 protected:
     TqzServiceHelperClass GetServiceHelperClass() const override;
+    // The goods of an import document, found or created in one
+    // transaction with one prepared statement; their ids in order.
+    std::vector<qint64> CreateGoodsOfDocument(const QString &AGoodsInfoXML, bool ACreateIt);
     TqzBaseInfoQueryHelper &QueryHelper();
 
     // The shop every session works in.

@@ -409,6 +409,28 @@ ROBinary TqzQueryService::GetFeedBackHistory(qint64 ARepairInDetailId)
     });
 }
 
+void TqzQueryService::DoBeforeProcessDeltas(QList<TDADelta *> &deltas)
+{
+    for (const TDADelta *delta : std::as_const(deltas)) {
+        if (delta->LogicalName().compare(QStringLiteral("P_GETFEEDBACKHISTORY"), Qt::CaseInsensitive) != 0)
+            continue;
+        TIBCQuery visit(Connection());
+        visit.SetSQL(QStringLiteral("SELECT COUNT(*) AS N FROM REPAIRCONTROL WHERE ID_ = :ID AND CONTROLTYPE = 2"));
+        for (int i = 0; i < delta->Count(); ++i) {
+            bool isVisit = false;
+            if (delta->Change(i).ChangeType == TDAChangeType::Delete) {
+                visit.Close();
+                visit.ParamByName(QStringLiteral("ID")).SetAsLargeInt(delta->OldValue(i, QStringLiteral("ID_")).toLongLong());
+                visit.Open();
+                isVisit = visit.FieldByName(QStringLiteral("N")).AsInteger() > 0;
+            }
+            if (!isVisit)
+                throw EqzError(QStringLiteral("只能删除回访记录！"));
+        }
+    }
+    TqzSuperService::DoBeforeProcessDeltas(deltas);
+}
+
 qint32 TqzQueryService::CheckRepairUnCompleteWarn()
 {
     const auto dataset = NewDataSet(QStringLiteral("P_REPORT_REPAIRUNCOMPLETEWARN"));

@@ -77,6 +77,11 @@ public:
     qint32 CheckGoodsOverDateWarn(qint32 WarnType) override;
     qint32 GetTipBillCount(qint32 ATipType) override;
 
+protected:
+    // Visits (P_GETFEEDBACKHISTORY) may only be deleted, and only rows that
+    // are visits; other deltas as every service takes them.
+    void DoBeforeProcessDeltas(QList<TDADelta *> &deltas) override;
+
 private:
     // The rows of the dataset, opened.
     static qint32 RowCount(TDADataset &dataset);

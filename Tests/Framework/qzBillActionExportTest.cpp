@@ -351,6 +351,53 @@ TEST_F(BillExchange, AnExchangeWorkbookFillsANewPurchaseAndReplacesASalesLines)
     CloseUnsaved(1);
 }
 
+// More rows than the server is sent at once: every row keeps its own new
+// goods, created once, and its own quantity and price, in the sheet's order.
+TEST_F(BillExchange, AnOrdinaryWorkbookOfManyRowsFillsEachLineFromItsRow)
+{
+    StartClient();
+    TqzBillActionHandler *h = RunPurchase();
+    ASSERT_NE(h, nullptr);
+    constexpr int rows = 1203;
+    TcxXlsWorkbook book;
+    TcxXlsSheet &sheet = book.AddSheet(QStringLiteral("明细"));
+    sheet.SetCell(0, 0, QStringLiteral("商品名称"));
+    sheet.SetCell(0, 1, QStringLiteral("数量"));
+    sheet.SetCell(0, 2, QStringLiteral("单价"));
+    sheet.SetCell(0, 3, QStringLiteral("单位"));
+    for (int k = 0; k < rows; ++k) {
+        sheet.SetCell(k + 1, 0, QStringLiteral("成批导入 %1").arg(k));
+        sheet.SetCell(k + 1, 1, 1 + k % 7);
+        sheet.SetCell(k + 1, 2, 0.5 + k);
+        sheet.SetCell(k + 1, 3, QStringLiteral("个"));
+    }
+    const QString file = dir->filePath(QStringLiteral("many.xls"));
+    book.SaveToFile(file);
+    const int goodsBefore = Value(QStringLiteral("SELECT COUNT(*) FROM GOODS")).toInt();
+    const QStringList boxes = Import(h, file, [](TfmImportMapping &form) {
+        form.ChooseSheet(QStringLiteral("明细"));
+        form.btnAutoMapClick();
+    });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GOODS")).toInt(), goodsBefore + rows);
+    TDADataTable *lines = h->GetDetailDataSet();
+    ASSERT_EQ(lines->RecordCount(), rows);
+    // The goods were made in the rows' order, so their ids rise with the
+    // lines; the names of the lines around each call's end say whose they are.
+    std::vector<qint64> goods;
+    for (lines->First(); !lines->Eof(); lines->Next()) {
+        const int k = int(goods.size());
+        goods.push_back(lines->FieldByName(QStringLiteral("Goods_Id")).AsLargeInt());
+        ASSERT_TRUE(k == 0 || goods[size_t(k)] > goods[size_t(k) - 1]) << "line " << k;
+        ASSERT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("Qty")).AsFloat(), 1 + k % 7) << "line " << k;
+        ASSERT_DOUBLE_EQ(lines->FieldByName(QStringLiteral("Price")).AsFloat(), 0.5 + k) << "line " << k;
+    }
+    for (const int k : {0, 499, 500, 501, 999, 1000, rows - 1})
+        EXPECT_EQ(Value(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = %1").arg(goods[size_t(k)])).toString(),
+                  QStringLiteral("成批导入 %1").arg(k));
+    CloseUnsaved(1);
+}
+
 class OrdinaryWorkbook : public BillExchange
 {
 protected:

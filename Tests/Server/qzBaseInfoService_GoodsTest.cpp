@@ -347,6 +347,39 @@ TEST_F(qzBaseInfoServiceGoods, ImportCreatesEachGoodsFromItsOwnValues)
               0);
 }
 
+// Many rows in one call: each answers its own goods, in order; a goods
+// named twice is created by the first and found by the second.
+TEST_F(qzBaseInfoServiceGoods, ImportAnswersTheGoodsOfEachRowInOrder)
+{
+    const auto service = loggedIn();
+    const QString head = QStringLiteral("<ImportGoods><MatchType MatchType=\"1\"/><GoodsClassId GoodsClassId=\"10224\"/>"
+                                        "<CostEcc CostEcc=\"2\"/><GoodsList>");
+    const QString rows = QStringLiteral("<GoodsInfo><Name>可乐</Name><Code>YL001</Code></GoodsInfo>"
+                                        "<GoodsInfo><Name>成批甲</Name><Code>MANY-1</Code></GoodsInfo>"
+                                        "<GoodsInfo><Name>成批乙</Name><Code></Code></GoodsInfo>"
+                                        "<GoodsInfo><Name>成批甲</Name><Code>MANY-1</Code></GoodsInfo>");
+    const QString tail = QStringLiteral("</GoodsList></ImportGoods>");
+    const auto ids = [](const std::unique_ptr<LargeIntArray> &array) {
+        QList<qint64> list;
+        for (int i = 0; array && i < array->Count(); ++i)
+            list << array->Items(i);
+        return list;
+    };
+
+    // Without creating, the unknown ones answer 0 and nothing is added.
+    EXPECT_EQ(ids(service->BatchCreateGoodsInfoIds(head + rows + tail, false)), (QList<qint64>{10701, 0, 0, 0}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM GOODS WHERE NAME_ STARTING WITH '成批'"), 0);
+
+    const QList<qint64> created = ids(service->BatchCreateGoodsInfoIds(head + rows + tail, true));
+    const qint64 first = Scalar("SELECT ID_ FROM GOODS WHERE CODE_ = 'MANY-1'").toLongLong();
+    const qint64 noCode = Scalar("SELECT ID_ FROM GOODS WHERE NAME_ = '成批乙'").toLongLong();
+    EXPECT_EQ(created, (QList<qint64>{10701, first, noCode, first}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM GOODS WHERE NAME_ STARTING WITH '成批'"), 2);
+    // The single-answer call agrees with the last row.
+    EXPECT_EQ(service->BatchCreateGoodsInfo(head + rows + tail, false), first);
+    EXPECT_TRUE(ids(service->BatchCreateGoodsInfoIds(head + tail, true)).isEmpty());
+}
+
 TEST_F(qzBaseInfoServiceGoods, ImportWithOneBadGoodsLeavesNoGoodsBehind)
 {
     const auto service = loggedIn();

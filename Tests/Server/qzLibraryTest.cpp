@@ -75,8 +75,9 @@ const ServiceCase kServices[] = {
      "{FC123F75-3AC1-40C9-9EB8-11FCE38524C3}", 2, false, false, &TLoginService_Invoker::ServiceInfo},
     {"qzService", "DataAbstractService", "{69801896-001E-48BC-8AE3-FAE5741F81A2}",
      "{F0A02B80-706A-402C-85CF-A5F87F6679E4}", 9, false, false, &TqzService_Invoker::ServiceInfo},
+    // 74 with BatchCreateGoodsInfoIds, which answers an import's goods row by row.
     {"qzBaseInfoService", "DataAbstractService", "{75158C12-41CE-487B-9456-EC8F0DAB0726}",
-     "{136E2DF9-43B2-4275-8693-6B9AA9A9FACA}", 73, true, true, &TqzBaseInfoService_Invoker::ServiceInfo},
+     "{136E2DF9-43B2-4275-8693-6B9AA9A9FACA}", 74, true, true, &TqzBaseInfoService_Invoker::ServiceInfo},
     {"qzBillService", "DataAbstractService", "{B694050B-40E3-466C-8F0A-7B663192E992}",
      "{62353551-C024-4AFF-8F56-C0DCA795D4EB}", 47, true, true, &TqzBillService_Invoker::ServiceInfo},
     {"qzQueryService", "DataAbstractService", "{EE94AC47-E7E6-469D-9393-E1F4A4897FE6}",

@@ -1187,6 +1187,35 @@ TEST_F(qzQueryService, RepairWarningsOnlyForUnfinishedTasksAndTheirVisits)
                     .isEmpty());
 }
 
+// A visit read from the history is deleted through the service's data
+// adapter; no other change of the history, and no dispatch or stop row,
+// goes through it.
+TEST_F(qzQueryService, OnlyVisitsAreDeletedThroughTheHistory)
+{
+    const auto query = Query();
+    db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, FBOPERATORID, FEEDBACK) "
+                            "VALUES (92601, 92600, 2, 10101, '已回访')"));
+    db->Exec(QStringLiteral("INSERT INTO REPAIRCONTROL (ID_, REPAIRINDETIALID, CONTROLTYPE, REPAIRMANID) "
+                            "VALUES (92602, 92600, 0, 10102)"));
+    const auto history = TestSupport::ReadTable(query->GetFeedBackHistory(92600), QStringLiteral("P_GETFEEDBACKHISTORY"));
+    ASSERT_EQ(history->RecordCount(), 1);
+    const auto change = [&](qint64 id, bool remove) {
+        TDADelta delta(QStringLiteral("P_GETFEEDBACKHISTORY"), history->Fields().Defs());
+        if (remove)
+            delta.AddDelete({{QStringLiteral("ID_"), id}});
+        else
+            delta.AddUpdate({{QStringLiteral("ID_"), id}},
+                            {{QStringLiteral("ID_"), id}, {QStringLiteral("FEEDBACK"), QStringLiteral("改")}});
+        return TestSupport::DeltaStream({delta});
+    };
+    for (const auto &[id, remove] : {std::pair{92602, true}, {92601, false}})
+        EXPECT_EQ(RemoteRefusal([&] { query->UpdateData(change(id, remove)); }), QStringLiteral("只能删除回访记录！"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM REPAIRCONTROL WHERE REPAIRINDETIALID = 92600")), 2);
+    query->UpdateData(change(92601, true));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM REPAIRCONTROL WHERE REPAIRINDETIALID = 92600")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM REPAIRCONTROL WHERE ID_ = 92602")), 1);
+}
+
 TEST_F(qzQueryService, GiveUpAndCostChangeQueriesCountTheirBills)
 {
     // A posted sale and a draft retail sale with money given up, a draft

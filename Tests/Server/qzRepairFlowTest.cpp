@@ -10,6 +10,7 @@
 #include "QueryFixture.h"
 
 #include "RemoteRefusal.h"
+#include "RepairTasks.h"
 
 namespace {
 
@@ -64,18 +65,10 @@ TEST_F(qzRepairFlow, ATaskGoesThroughTheRepairStockFromTakeInToHandBack)
 
     // Take-in: the phone SN010X with 屏幕碎裂, a cola lent from 主仓库,
     // an advance of 20 and an estimated fee of 300.
-    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID, "
-                            "OPERATOR_ID, PARTNER_ID, CURMONEY, TOTALMONEY) VALUES (97000, 'WJ-1', ?, ?, 2, 0, 0, ?, ?, "
-                            "20, 0)"),
-             {DaysAgo(0), kRepairIn, kClerk, kCustomer});
-    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, INOUT, "
-                            "OLDSEQUENCECODE, ERRORDESC, TOTALMONEY2, TOTALMONEY3, REPLACEGOODSID, DESTSTOREHOUSE_ID, "
-                            "WARRANTTYPE, REPAIRTYPE, PRIORITY, POSINDEX) VALUES (97001, 97000, ?, ?, 1, 1, 1, 'SN010X', "
-                            "'屏幕碎裂', 300, 20, ?, ?, 0, 0, 0, 1)"),
-             {kPhone, kPhone, kCola, kMainStore});
-    db->Exec(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, BILLDETAILID, SEQUENCECODE, ISNEW) "
-                            "VALUES (97002, ?, 97000, 97001, 'SN010X', 1)"),
-             {kPhone});
+    RepairTasks::AddTakeIn(*db, 97000, DaysAgo(0), kCustomer,
+                           {{.id = 97001, .serial = QStringLiteral("SN010X"), .advance = 20, .replaceGoods = kCola,
+                             .replaceStore = kMainStore}},
+                           kClerk);
     constexpr qint64 kTask = 97001;
     EXPECT_EQ(State(kTask), QStringLiteral("接件待审核"));
     EXPECT_TRUE(RemoteRefusal([&] { bills->BuildDoRepairBill(97000, kTask, true); }).contains(QStringLiteral("还没有审核")));
@@ -112,7 +105,7 @@ TEST_F(qzRepairFlow, ATaskGoesThroughTheRepairStockFromTakeInToHandBack)
     EXPECT_EQ(TestSupport::ColumnTexts(*item, QStringLiteral("SEQUENCECODE")), QStringList{QStringLiteral("SN010X")});
     EXPECT_EQ(Value(QStringLiteral("SELECT SEQUENCECODE || ' ' || REFBILLCODE FROM P_GETREPAIRINGOODSINFO(?)"), {repair})
                   .toString(),
-              QStringLiteral("SN010X WJ-1"));
+              QStringLiteral("SN010X WJ-97000"));
     EXPECT_NEAR(Value(QStringLiteral("SELECT TMPFEE FROM P_GETREPAIRINGOODSINFO(?)"), {repair}).toDouble(), 300, 1e-9);
     const auto part = [&](qint64 id, double money) {
         db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "

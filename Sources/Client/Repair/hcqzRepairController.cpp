@@ -1,6 +1,9 @@
 #include "hcqzRepairController.h"
 
+#include "qzDoRepairAction.h"
 #include "qzRepairFaultAction.h"
+#include "qzRepairManageAction.h"
+#include "qzRepairInAction.h"
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 
@@ -18,7 +21,13 @@ TqzRepairController::TqzRepairController()
 void TqzRepairController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
-    RegisterActions({&ActionClassOf<TqzRepairFaultClassAction>(), &ActionClassOf<TqzRepairFaultAction>()});
+    RegisterActions({
+        &ActionClassOf<TqzRepairManageAction>(),
+        &ActionClassOf<TqzRepairInAction>(),
+        &ActionClassOf<TqzDoRepairAction>(),
+        &ActionClassOf<TqzRepairFaultClassAction>(),
+        &ActionClassOf<TqzRepairFaultAction>(),
+    });
     RegisterRepairFaultEditor();
 }
 

@@ -10,6 +10,9 @@
 namespace qzRepairIds {
 // The fixed action ids, in registration order; the server keys the users'
 // permits by them.
+inline constexpr qint64 RepairManage = 0x48D9471B01735078;     // "维修管理"
+inline constexpr qint64 RepairIn = 0x6FA169E6016D5078;         // "维修接件单"
+inline constexpr qint64 DoRepair = 0x1E3E455E016A5078;         // "维修单"
 inline constexpr qint64 RepairFaultClass = 0x204733C701655078; // "维修故障类别"
 inline constexpr qint64 RepairFault = 0x53AC6E0F01785078;      // "维修故障"
 } // namespace qzRepairIds

@@ -21,7 +21,9 @@
 #include "qzUtils.h"
 #include "qzXml.h"
 
+#include "TROArray.h"
 #include "TRODynamicRequest.h"
+#include "qzServerCoreLib_Types.h"
 
 #include "DADataTable.h"
 #include "TXlsRange.h"
@@ -41,6 +43,9 @@ const QString kQzpFileMarker = QStringLiteral("Nolvo{5C7E1F29-6B3A-47D2-8E05-3A9
 const QString kQzpPassword = QStringLiteral("{5C7E1F29-6B3A-47D2-8E05-3A9F6C21B7E4}");
 
 namespace {
+
+// Rows of an ordinary workbook whose goods one server call finds or creates.
+constexpr int kGoodsRowsPerCall = 500;
 
 TqzBillDataExchange::FileDialog &exportFileDialog()
 {
@@ -924,19 +929,20 @@ void TqzBillImport::DoImportBillDetailExternal()
     const TcxXlsSheet::Range used = sheet.UsedRange();
     const int header = used.IsEmpty() ? 0 : used.firstRow;
     const int n = used.IsEmpty() ? 0 : used.lastRow - header;
-    // Each row's goods is matched or created once.
+    // Each row's goods is matched or created once, the rows sent to the
+    // server in groups: a call per row cost a round trip, a transaction and
+    // a prepared statement each.
+    const int calls = (n + kGoodsRowsPerCall - 1) / kGoodsRowsPerCall;
     std::vector<qint64> rowGoods;
-    QStringList ids;
+    rowGoods.reserve(size_t(n));
     TqzProgressBar *progress = TqzProgressBar::GetInstance(false);
     progress->SetTitle(QStringLiteral("正在核对Excel文件中的商品信息，请稍候..."));
-    progress->SetMax(n);
+    progress->SetMax(calls);
     progress->Start();
     try {
-        for (int k = 0; k < n; ++k) {
-            const qint64 goods = DoImportBaseInfo(k);
-            rowGoods.push_back(goods);
-            if (goods != 0)
-                ids << QStringLiteral("~%1~").arg(goods);
+        for (int first = 0; first < n; first += kGoodsRowsPerCall) {
+            const std::vector<qint64> goods = DoImportBaseInfos(first, std::min(kGoodsRowsPerCall, n - first));
+            rowGoods.insert(rowGoods.end(), goods.begin(), goods.end());
             progress->StepIt();
         }
     } catch (...) {
@@ -944,6 +950,11 @@ void TqzBillImport::DoImportBillDetailExternal()
         throw;
     }
     progress->Stop();
+    QStringList ids;
+    for (const qint64 goods : rowGoods) {
+        if (goods != 0)
+            ids << QStringLiteral("~%1~").arg(goods);
+    }
     if (TqzClientDBUtils::DataSetInEdit(*lines))
         lines->Post();
     const QSet<int> before = lineIds(lines);
@@ -954,10 +965,15 @@ void TqzBillImport::DoImportBillDetailExternal()
 
 QString TqzBillImport::CreateExternalDataAsXml(int row)
 {
+    return CreateExternalRowsAsXml(row, 1);
+}
+
+QString TqzBillImport::CreateExternalRowsAsXml(int firstRow, int count)
+{
     TqzBillImportDataObject *data = GetImportDataObject();
     const TcxXlsSheet &sheet = data->Workbook().Sheet(SheetIndex - 1);
     const TcxXlsSheet::Range used = sheet.UsedRange();
-    const int sheetRow = (used.IsEmpty() ? 0 : used.firstRow) + 1 + row;
+    const int headerRow = used.IsEmpty() ? 0 : used.firstRow;
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("ImportGoods"));
     document.appendChild(root);
@@ -973,26 +989,33 @@ QString TqzBillImport::CreateExternalDataAsXml(int row)
     root.appendChild(fields);
     QDomElement list = document.createElement(QStringLiteral("GoodsList"));
     root.appendChild(list);
-    QDomElement goods = document.createElement(QStringLiteral("GoodsInfo"));
-    list.appendChild(goods);
-    QString name;
+    std::vector<const TqzBillExchangeItem *> goodsItems;
     for (int i = 0; i < data->Items.Count(); ++i) {
         const TqzBillExchangeItem &item = data->Items.Item(i);
         if (!item.IsGoodsField)
             continue;
+        goodsItems.push_back(&item);
         QDomElement field = document.createElement(QStringLiteral("Field"));
         field.appendChild(document.createTextNode(item.DestField));
         fields.appendChild(field);
-        const QString text = cellText(sheet.Cell(sheetRow, item.Cell - 1)).trimmed();
-        QDomElement value = document.createElement(item.DestField);
-        value.appendChild(document.createTextNode(text));
-        goods.appendChild(value);
-        if (item.DestField.compare(QStringLiteral("Name"), Qt::CaseInsensitive) == 0 && name.isEmpty())
-            name = text;
     }
-    QDomElement py = document.createElement(QStringLiteral("PYCODE"));
-    py.appendChild(document.createTextNode(TqzUtils::GetPYCode(name)));
-    goods.appendChild(py);
+    for (int row = firstRow; row < firstRow + count; ++row) {
+        const int sheetRow = headerRow + 1 + row;
+        QDomElement goods = document.createElement(QStringLiteral("GoodsInfo"));
+        list.appendChild(goods);
+        QString name;
+        for (const TqzBillExchangeItem *item : goodsItems) {
+            const QString text = cellText(sheet.Cell(sheetRow, item->Cell - 1)).trimmed();
+            QDomElement value = document.createElement(item->DestField);
+            value.appendChild(document.createTextNode(text));
+            goods.appendChild(value);
+            if (item->DestField.compare(QStringLiteral("Name"), Qt::CaseInsensitive) == 0 && name.isEmpty())
+                name = text;
+        }
+        QDomElement py = document.createElement(QStringLiteral("PYCODE"));
+        py.appendChild(document.createTextNode(TqzUtils::GetPYCode(name)));
+        goods.appendChild(py);
+    }
     return qzXml::XmlToText(document);
 }
 
@@ -1004,4 +1027,23 @@ qint64 TqzBillImport::DoImportBaseInfo(int row)
     request.ParamByName(u"ACreateIt").SetValue(CreateIt);
     request.Execute();
     return request.Result()->Value().toLongLong();
+}
+
+std::vector<qint64> TqzBillImport::DoImportBaseInfos(int firstRow, int count)
+{
+    TRODynamicRequest request(Framework()->GetROBaseInfoService());
+    request.SetMethodName(QStringLiteral("BatchCreateGoodsInfoIds"));
+    request.ParamByName(u"AGoodsInfoXML").SetValue(CreateExternalRowsAsXml(firstRow, count));
+    request.ParamByName(u"ACreateIt").SetValue(CreateIt);
+    request.Execute();
+    const std::unique_ptr<TROArray> answer = request.Result()->TakeArray();
+    const auto *ids = dynamic_cast<const LargeIntArray *>(answer.get());
+    // One id per row sent, or the rows would fill the wrong lines.
+    if (!ids || ids->Count() != count)
+        throw EqzError(QStringLiteral("服务器返回的商品数与导入的行数不符！"));
+    std::vector<qint64> goods;
+    goods.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        goods.push_back(ids->Items(i));
+    return goods;
 }

@@ -251,11 +251,17 @@ public:
     // The goods of a data row (0-based below the header): matched, or
     // created when CreateIt; 0 when none.
     virtual qint64 DoImportBaseInfo(int row);
+    // The goods of count data rows from firstRow on, in one server call;
+    // one id per row, in order.
+    virtual std::vector<qint64> DoImportBaseInfos(int firstRow, int count);
     virtual void DoImportBill();
     virtual void DoImportBillHeader(TcxXlsWorkbook &book);
     virtual void DoImportBillDetail(TcxXlsWorkbook &book);
     virtual void DoImportBillDetailExternal();
     QString CreateExternalDataAsXml(int row);
+    // The import document of count data rows from firstRow on: one
+    // "GoodsInfo" per row.
+    QString CreateExternalRowsAsXml(int firstRow, int count);
     TqzBillImportDataObject *GetImportDataObject();
 
     // The mapping dialog: true on OK. Tests replace it (nullptr restores

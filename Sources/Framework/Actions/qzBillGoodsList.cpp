@@ -19,11 +19,16 @@ TqzBillGoodsList::~TqzBillGoodsList() = default;
 
 TqzGoodsInfo *TqzBillGoodsList::FindGoods(qint64 goodsId)
 {
-    for (const auto &goods : m_goods) {
-        if (goods->id == goodsId)
-            return goods.get();
-    }
-    return nullptr;
+    return m_goodsById.value(goodsId);
+}
+
+TqzGoodsInfo *TqzBillGoodsList::append(std::unique_ptr<TqzGoodsInfo> goods)
+{
+    TqzGoodsInfo *item = goods.get();
+    if (!m_goodsById.contains(item->id))
+        m_goodsById.insert(item->id, item);
+    m_goods.push_back(std::move(goods));
+    return item;
 }
 
 TqzGoodsSaleInfo *TqzBillGoodsList::FindGoodsSaleInfo(qint64 goodsId)
@@ -46,8 +51,7 @@ TqzGoodsInfo *TqzBillGoodsList::AddGoods(qint64 goodsId)
         return nullptr;
     auto item = std::make_unique<TqzGoodsInfo>();
     item->Assign(fetched.get());
-    m_goods.push_back(std::move(item));
-    return m_goods.back().get();
+    return append(std::move(item));
 }
 
 // The whole information is kept (its prices too), so that the current
@@ -58,7 +62,7 @@ void TqzBillGoodsList::AddGoods(const TqzGoodsInfo &goodsInfo)
         return;
     auto item = std::make_unique<TqzGoodsInfo>();
     qzCopyProperties(goodsInfo, *item);
-    m_goods.push_back(std::move(item));
+    append(std::move(item));
 }
 
 TqzGoodsSaleInfo *TqzBillGoodsList::AddGoodsSaleInfo(const TqzGoodsInfo &goodsInfo, int selectedPricePriority,
@@ -85,6 +89,7 @@ TqzGoodsSaleInfo *TqzBillGoodsList::AddGoodsSaleInfo(const TqzGoodsInfo &goodsIn
 
 void TqzBillGoodsList::RemoveGoods(qint64 goodsId)
 {
+    m_goodsById.remove(goodsId);
     std::erase_if(m_goods, [goodsId](const auto &goods) { return goods->id == goodsId; });
     std::erase_if(m_saleInfo, [goodsId](const auto &info) { return info->GoodsId == goodsId; });
 }
@@ -103,12 +108,13 @@ void TqzBillGoodsList::Load()
     if (!support)
         throw EqzError(QStringLiteral("单据模块没有载入，系统不能运行！"));
     for (auto &goods : support->GetBillGoodsInfo(GetBillId()))
-        m_goods.push_back(std::move(goods));
+        append(std::move(goods));
 }
 
 void TqzBillGoodsList::Clear()
 {
     m_goods.clear();
+    m_goodsById.clear();
     m_saleInfo.clear();
     if (IqzBillForm *form = GetFormIntf())
         form->ClearUnitsProperties();

@@ -9,6 +9,8 @@
 #include "qzBillClasses.h"
 #include "qzBillIntf.h"
 
+#include <QtCore/QHash>
+
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,12 @@ public:
     qint64 GetGoodsIdByName(const QString &name) const;
 
 private:
+    // Appends the item; the first item of an id is the one found by it.
+    TqzGoodsInfo *append(std::unique_ptr<TqzGoodsInfo> goods);
+
     std::vector<std::unique_ptr<TqzGoodsInfo>> m_goods;
+    // The items by id, so that a bill of many goods does not look each one
+    // up through the whole list.
+    QHash<qint64, TqzGoodsInfo *> m_goodsById;
     std::vector<std::unique_ptr<TqzGoodsSaleInfo>> m_saleInfo;
 };

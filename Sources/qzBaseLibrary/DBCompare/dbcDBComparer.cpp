@@ -23,6 +23,7 @@
 #include "dbcCustomExtract.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcDBStructure.h"
+#include "dbcReadBackForms.h"
 #include "dbcSQL_Exec.h"
 
 #include "qzExceptions.h"
@@ -569,6 +570,9 @@ void TDBComparer::ClearDbObjs(TCustomObjs *Objs, TObjList &List)
 
 void TDBComparer::PairSides()
 {
+    if (TObjs *master = GetMObjs())
+        if (TObjs *target = GetTObjs())
+            MatchReadBackForms(*master, *target);
     LinkRefs();
     if (TObjs *master = GetMObjs())
         master->SetSourceDefinition();

@@ -1,5 +1,7 @@
 #include "dbcMySQLDatabaseExtract.h"
 
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Idx.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
@@ -12,6 +14,8 @@
 #include "qzExceptions.h"
 
 #include <QtCore/QScopeGuard>
+
+#include <vector>
 
 TMySQLDBExtract::TMySQLDBExtract(QObject *Owner) : TCustomExtract(Owner)
 {
@@ -80,6 +84,7 @@ void TMySQLDBExtract::ExtractDB()
     }
     if (TerminateRunning)
         return;
+    MarkForeignKeyIndexes();
     ParseBodies();
     Step(ProgressMax);
     GetMsgManager().CopyFrom(&m_parser->MsgManager());
@@ -141,6 +146,36 @@ void TMySQLDBExtract::ExtractTbl()
         dbcMsg::ProcessMessages();
     }
     m_query->Close();
+}
+
+// A foreign key needs an index that starts with its columns; where the
+// table has none, the server makes one of the key's name itself. That
+// index is the server's own: the key stands for it, and the server refuses
+// to drop it while the key is there, so no script drops it.
+void TMySQLDBExtract::MarkForeignKeyIndexes()
+{
+    TObjs *side = Side();
+    std::vector<const TCtrData *> keys;
+    ForEachObjOf<TCtrData>(side, okConstraints, [&](const TCtrData *c) {
+        if (c->CtType == ctFKey && !c->ObjName.isEmpty())
+            keys.push_back(c);
+    });
+    ForEachObjOf<TIdxData>(side, okIndexes, [&](TIdxData *x) {
+        if (x->Unique || x->FullText || x->Spatial || !x->Body.isEmpty())
+            return;
+        for (const TCtrData *key : keys) {
+            if (key->ObjName.compare(x->ObjName, Qt::CaseInsensitive) != 0
+                || key->TblName.compare(x->TblName, Qt::CaseInsensitive) != 0 || x->Flds.Count() < key->Fields.size())
+                continue;
+            bool leading = true;
+            for (int i = 0; i < key->Fields.size() && leading; ++i)
+                leading = x->Flds.At(i)->ObjName.compare(key->Fields.at(i), Qt::CaseInsensitive) == 0;
+            if (leading) {
+                x->NoDDL = true;
+                return;
+            }
+        }
+    });
 }
 
 void TMySQLDBExtract::ParseBodies()

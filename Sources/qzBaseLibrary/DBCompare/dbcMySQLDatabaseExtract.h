@@ -45,6 +45,8 @@ public:
     void ExtractHeader();
     void ExtractTbl();
     void ParseBodies();
+    // Marks the indexes the server made for foreign keys as its own.
+    void MarkForeignKeyIndexes();
     // Keys and indexes come from the creation texts: these read nothing.
     void ExtractPrc() {}
     void ExtractTrg() {}

@@ -489,8 +489,7 @@ void TMySQLParser::ParseTable(TTblData *Tbl)
         } else if (Sy == msy_CONSTRAINT) {
             ParseConstraint(tbl);
         } else if (IsIdent(QStringLiteral("CHECK"))) {
-            GetSy();
-            SkipParenthesised();
+            ParseCheck(tbl, QString());
         } else {
             ErrMsg(QStringLiteral("Missing: column or key definition (") + SyWord + u')');
             break;
@@ -998,10 +997,24 @@ void TMySQLParser::ParseConstraint(TTblData *Tbl)
         DoLogNextLine(QStringLiteral("Unique: ") + ctr->Def());
         AddObj(ctr.release(), true);
     } else if (IsIdent(QStringLiteral("CHECK"))) {
-        // Other kinds of constraint are not modelled.
-        GetSy();
-        SkipParenthesised();
+        ParseCheck(Tbl, name);
     }
+}
+
+// MariaDB (10.2 on) and MySQL (8.0.16 on) keep and enforce a table's
+// checks; SHOW CREATE TABLE gives each as CONSTRAINT name CHECK (...).
+void TMySQLParser::ParseCheck(TTblData *Tbl, const QString &Name)
+{
+    GetSy();
+    const int start = SyStart;
+    SkipParenthesised();
+    auto ctr = std::make_unique<TCtrData>(Objs);
+    ctr->SetCtType(ctCheck);
+    ctr->ObjName = Name;
+    ctr->SetTblName(Tbl->ObjName);
+    ctr->Body = CopyTxtFrom(start);
+    DoLogNextLine(QStringLiteral("Check: ") + ctr->Def());
+    AddObj(ctr.release(), true);
 }
 
 void TMySQLParser::ParseView(TViwData *Viw)

@@ -118,5 +118,7 @@ private:
     QString ReadName();
     // Passes a parenthesised expression (CHECK clauses, generated columns).
     void SkipParenthesised();
+    // CHECK (condition) of Tbl, named Name (may be empty).
+    void ParseCheck(TTblData *Tbl, const QString &Name);
     void ReadTermAndNext();
 };

@@ -265,7 +265,8 @@ void TPGDBExtract::ExtractHeader()
                         "where ns.nspname = 'pg_catalog' and not a.attisdropped and (c.relname, a.attname) in ("
                         "('pg_class', 'relhasoids'), ('pg_class', 'reltriggers'), ('pg_attrdef', 'adsrc'), "
                         "('pg_constraint', 'consrc'), ('pg_opclass', 'opcamid'), ('pg_amop', 'amopclaid'), "
-                        "('pg_amop', 'amopreqcheck'), ('pg_amproc', 'amprocsubtype'), ('pg_operator', 'oprlsortop'))"));
+                        "('pg_amop', 'amopreqcheck'), ('pg_amproc', 'amprocsubtype'), ('pg_operator', 'oprlsortop'), "
+                        "('pg_index', 'indoption'))"));
     QSet<QString> found;
     for (; !m_query->GetEof(); m_query->Next())
         found.insert(Str(m_query.get(), "col"));
@@ -279,6 +280,7 @@ void TPGDBExtract::ExtractHeader()
     HasAmOpReqCheck = found.contains(QStringLiteral("pg_amop.amopreqcheck"));
     HasAmProcSubtype = found.contains(QStringLiteral("pg_amproc.amprocsubtype"));
     HasSortOperators = found.contains(QStringLiteral("pg_operator.oprlsortop"));
+    HasIndOption = found.contains(QStringLiteral("pg_index.indoption"));
 }
 
 // --- fragments --------------------------------------------------------------------------
@@ -1003,6 +1005,7 @@ void TPGDBExtract::ExtractIdx()
     Open(QStringLiteral("select ic.relname as index_name, tc.relname as table_name, i.indnatts, "
                         "i.indisunique, i.indisprimary, i.indisclustered, i.indkey, "
                         "i.indexrelid, i.indrelid, ic.relam, am.amname, n.nspname") +
+         (HasIndOption ? QStringLiteral(", cast(i.indoption as text) as indoption") : QString()) +
          SQLKeyFlds(QStringLiteral("i.indrelid"), QStringLiteral("i.indkey"), true, QStringLiteral("fld")) +
          QStringLiteral(" from pg_catalog.pg_index i "
                         "join pg_catalog.pg_class ic on ic.oid = i.indexrelid "
@@ -1022,8 +1025,12 @@ void TPGDBExtract::ExtractIdx()
         idx->Unique = Bool(q, "indisunique");
         const QString method = Str(q, "amname");
         idx->Method = method == QLatin1String("btree") ? QString() : method;
-        for (const QString &name : KeyFlds(q, QStringLiteral("fld")))
-            idx->AddFld(name);
+        // The first bit of a column's option is its descending order.
+        const QStringList options =
+            HasIndOption ? Str(q, "indoption").split(u' ', Qt::SkipEmptyParts) : QStringList();
+        const QStringList names = KeyFlds(q, QStringLiteral("fld"));
+        for (qsizetype n = 0; n < names.size(); ++n)
+            idx->AddFld(names.at(n), (options.value(n).toInt() & 1) != 0);
         FullLog(idx->ObjName);
         if (!side->AddObj(idx, false))
             delete idx;

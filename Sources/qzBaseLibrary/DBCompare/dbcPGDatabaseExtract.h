@@ -71,6 +71,8 @@ public:
     bool HasRelTriggers = false;
     bool HasAdSrc = false;
     bool HasConSrc = false;
+    // Index columns carry their order (PostgreSQL 8.3 on).
+    bool HasIndOption = false;
     bool HasOpcAmId = false;
     bool HasAmOpClaId = false;
     bool HasAmOpReqCheck = false;

@@ -9,6 +9,7 @@
 #include "ModalAnswers.h"
 
 #include "HYModuleExports.h"
+#include "qzActionManager.h"
 #include "qzModuleManager.h"
 #include "qzModules.h"
 
@@ -77,11 +78,21 @@ TEST_F(qzRepairFault, OneControllerAndTheActionTableInOrder)
         const char *name;
     };
     const Row rows[] = {
+        {0x48D9471B01735078, 5249305021991047288, "维修管理"},
+        {0x6FA169E6016D5078, 8043826846047752312, "维修接件单"},
+        {0x1E3E455E016A5078, 2179255539746885752, "维修单"},
         {0x204733C701655078, 2325884662375075960, "维修故障类别"},
         {0x53AC6E0F01785078, 6029315011870478456, "维修故障"},
     };
     int last = -1;
-    const std::vector<TqzActionDescriptor *> all = ActionRepository()->GetFullActionList();
+    // The registrations in their order (the full list is ordered by id).
+    auto *manager = dynamic_cast<TqzActionManager *>(ActionRepository());
+    ASSERT_NE(manager, nullptr);
+    std::vector<TqzActionDescriptor *> all;
+    for (const auto &factory : manager->Factories()) {
+        if (factory->Descriptor())
+            all.push_back(factory->Descriptor());
+    }
     for (const Row &row : rows) {
         EXPECT_EQ(row.hex, row.decimal);
         EXPECT_EQ(ActionRepository()->GetActionId(TestSupport::Text(row.name)), row.decimal);

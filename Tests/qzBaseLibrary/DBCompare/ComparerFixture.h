@@ -10,6 +10,7 @@
 #include "dbcCustomSQLExec.h"
 #include "dbcDBComparer.h"
 #include "dbcDBStructure.h"
+#include "dbcSQL_Exec.h"
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QStringList>
@@ -65,6 +66,52 @@ public:
     QStringList errors;
     // The dependency links the parser records once the whole script is read.
     bool linkAfterParse = false;
+};
+
+// Two sides of one dialect read from scripts, compared with a recording
+// list.
+template <typename Parser>
+struct ScriptComparison
+{
+    explicit ScriptComparison(TDatabaseType Db) : master(Db), target(Db)
+    {
+        master.linkAfterParse = true;
+        target.linkAfterParse = true;
+        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+        master.SetDBStructure(&masterSide);
+        target.SetDBStructure(&targetSide);
+        comparer.SetDBMaster(&masterSide);
+        comparer.SetDBTarget(&targetSide);
+        comparer.SetExtractorMaster(&master);
+        comparer.SetExtractorTarget(&target);
+        comparer.SetSQLExec(&exec);
+    }
+    bool Run(const QString &Master, const QString &Target)
+    {
+        master.script = Master.split(u'\n');
+        target.script = Target.split(u'\n');
+        if (!comparer.ExtractDatabases())
+            return false;
+        comparer.CompareDatabases();
+        return true;
+    }
+    // The runnable statements, each as its text.
+    QStringList Runnable() const
+    {
+        QStringList out;
+        for (int i = 0; i < exec.GetStatementsCount(); ++i)
+            if (IsRunnableStatType(exec.GetStatement(i)->StatType))
+                out << exec.GetStatement(i)->Lines.join(u'\n');
+        return out;
+    }
+
+    ParsedScriptSide<Parser> master;
+    ParsedScriptSide<Parser> target;
+    TDBStructure masterSide;
+    TDBStructure targetSide;
+    ScriptRecorder exec;
+    TDBComparer comparer;
+    QStringList errors;
 };
 
 // The key column most fixture tables start with.

@@ -1,8 +1,10 @@
 // The project's template database converted for PostgreSQL and MariaDB:
 // compared with an empty database of each system, its script runs on the
 // live server without an error, and the database it made, read back and
-// compared with the converted template again, needs nothing more on
-// PostgreSQL and no table on MariaDB.
+// compared with the converted template again, needs nothing more: neither
+// the server's own spellings (check conditions, MariaDB's defaults and
+// unique keys) nor the indexes MariaDB makes for foreign keys count as
+// differences, and a descending index reads back descending.
 
 #include "CatalogueRead.h"
 #include "LiveServer.h"
@@ -38,8 +40,7 @@ QString TemplateCopy(const TestSupport::TempDir &Dir)
 // the comparer reported.
 template <class TExtract, class TExec>
 QString CompareTemplateWith(const QString &Template, LiveServer &Server, const char *Provider, TDatabaseType Type,
-                            const QString &Database, bool Run, QStringList &Errors,
-                            TCmpObjSetType Objects = AllCmpObjects)
+                            const QString &Database, bool Run, QStringList &Errors)
 {
     dbcTest::DatabaseSide master(Template);
     dbcTest::LiveSide<TExtract> target(Server, QLatin1String(Provider), Type, Database);
@@ -48,7 +49,6 @@ QString CompareTemplateWith(const QString &Template, LiveServer &Server, const c
     exec.SetConnection(&target.connection);
     exec.OnErrorMessage = [&](QObject *, const QString &t) { Errors << QStringLiteral("run: ") + t; };
     TDBComparer comparer;
-    comparer.CompareObjects = Objects;
     comparer.OnErrorMessage = [&](QObject *, const QString &t) { Errors << t; };
     comparer.SetDBMaster(&master.side);
     comparer.SetDBTarget(&target.side);
@@ -90,21 +90,11 @@ void ConvertTemplate(LiveServer::Kind Kind, const char *Provider, TDatabaseType 
     ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
     ASSERT_FALSE(first.isEmpty());
 
-    // Read back, it is the converted template, but for its indexes and
-    // checks, not compared here: MariaDB keeps an index of its own for each
-    // key, and PostgreSQL gives check conditions in its own words.
-    const QString again = CompareTemplateWith<TExtract, TExec>(templ, server, Provider, Type, db, false, errors,
-                                                               AllCmpObjects - TCmpObjSetType{coIndex, coCheck});
+    // Read back, the database is the converted template: nothing is left
+    // to run.
+    const QString again = CompareTemplateWith<TExtract, TExec>(templ, server, Provider, Type, db, false, errors);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
-    if (Kind == LiveServer::PostgreSQL) {
-        EXPECT_TRUE(again.isEmpty()) << qPrintable(again);
-    } else {
-        // MariaDB gives numeric defaults unquoted and its time stamp columns
-        // in its own form, which the comparison still takes for changes;
-        // every table is there all the same.
-        EXPECT_FALSE(again.contains(QLatin1String("CREATE TABLE"))) << qPrintable(again);
-        EXPECT_FALSE(again.contains(QLatin1String("DROP TABLE"))) << qPrintable(again);
-    }
+    EXPECT_TRUE(again.isEmpty()) << qPrintable(again);
 }
 
 TEST(ModelConversionLive, TemplateForPostgreSQL)

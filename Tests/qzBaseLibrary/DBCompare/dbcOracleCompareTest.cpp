@@ -27,40 +27,12 @@ QString ReadOracleFile(const QString &Name)
 }
 
 // Two Oracle sides read from scripts, compared with a recording list.
-struct OracleComparison
+struct OracleComparison : dbcTest::ScriptComparison<TOracleParser>
 {
-    OracleComparison()
+    OracleComparison() : ScriptComparison(dbOracle)
     {
-        master.linkAfterParse = true;
-        target.linkAfterParse = true;
-        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
         comparer.OnLogNextLine = [this](QObject *, const QString &text) { log << text; };
         comparer.DatabaseType = dbOracle;
-        master.SetDBStructure(&masterSide);
-        target.SetDBStructure(&targetSide);
-        comparer.SetDBMaster(&masterSide);
-        comparer.SetDBTarget(&targetSide);
-        comparer.SetExtractorMaster(&master);
-        comparer.SetExtractorTarget(&target);
-        comparer.SetSQLExec(&exec);
-    }
-    bool Run(const QString &Master, const QString &Target)
-    {
-        master.script = Master.split(u'\n');
-        target.script = Target.split(u'\n');
-        if (!comparer.ExtractDatabases())
-            return false;
-        comparer.CompareDatabases();
-        return true;
-    }
-    // The runnable statements, each as its text.
-    QStringList Runnable()
-    {
-        QStringList out;
-        for (int i = 0; i < exec.GetStatementsCount(); ++i)
-            if (IsRunnableStatType(exec.GetStatement(i)->StatType))
-                out << exec.GetStatement(i)->Lines.join(u'\n');
-        return out;
     }
     // Every statement, comments included, as the case files hold them.
     QStringList Script()
@@ -76,13 +48,6 @@ struct OracleComparison
         return out;
     }
 
-    dbcTest::ParsedScriptSide<TOracleParser> master{dbOracle};
-    dbcTest::ParsedScriptSide<TOracleParser> target{dbOracle};
-    TDBStructure masterSide;
-    TDBStructure targetSide;
-    dbcTest::ScriptRecorder exec;
-    TDBComparer comparer;
-    QStringList errors;
     QStringList log;
 };
 

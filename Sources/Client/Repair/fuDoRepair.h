@@ -1,0 +1,59 @@
+#pragma once
+// The form of the repair bill: the task's take-in code, repair type and
+// fees in the header, the parts used as lines (each out of its own store
+// house), and below them the goods under repair and the customer's repair
+// history on two pages.
+
+#include "fuBillAction.h"
+
+class QCheckBox;
+class QFrame;
+class QTabWidget;
+class TcxImageComboBox;
+class TqzRepairHistory;
+
+class TfmDoRepair : public TqzBillActionForm
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TfmDoRepair(QWidget *parent = nullptr);
+
+    TcxCustomEdit *edRefBillCode;
+    TcxImageComboBox *edRepairType;
+    TcxCustomEdit *edFee1;
+    TcxCustomEdit *edFee2;
+    QCheckBox *ckShowRepairGoodsInfo;
+    QFrame *splRepairGoodsInfo;
+    QTabWidget *pgRepairGoodsInfo;
+    TcxCustomEdit *edGoodsName, *edUnit, *edBuyDate, *edWarranty, *edSequenceCode, *edWarrantType, *edTmpFee;
+    TcxCustomEdit *edErrorDesc, *edSuggest;
+    TqzRepairHistory *History;
+    // The row of the goods under repair.
+    TDADataTable cdsGoodsRepairInfo{QStringLiteral("GoodsRepairInfo")};
+
+    void InitForm() override;
+    void InitExportHeaderControls(TqzBillDataExchange *dataExchange) override;
+    void InitDetailColumns() override;
+    void AddRefBillButtons() override {}
+    // New and delete line only on an editable list.
+    void UpdateActions() override;
+    // Fills the goods page from the server's row of the bill's task;
+    // answers the goods id (Null without a row).
+    QVariant LoadRepairGoodsInfo(qint64 billId);
+    // The history of the partner and goods, while its page is shown.
+    void RefreshHistory();
+    void edRepairTypePropertiesChange();
+    void ckShowRepairGoodsInfoClick();
+
+protected:
+    QWidget *GetFirstFocusControl() override;
+
+private:
+    void buildRepairHeader();
+    void buildRepairGoodsPanel();
+    QVariant billRepairType();
+
+    int m_gridHeight = 0;
+    QVariant m_repairType;
+    bool m_typeChanging = false;
+};

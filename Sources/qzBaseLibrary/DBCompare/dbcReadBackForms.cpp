@@ -1,0 +1,216 @@
+#include "dbcReadBackForms.h"
+
+#include "dbcCheckCondition.h"
+#include "dbcComp_Ctr.h"
+#include "dbcComp_Idx.h"
+#include "dbcComp_Tbl.h"
+#include "dbcCompObj.h"
+#include "dbcCustomObjs.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <vector>
+
+namespace {
+
+bool SameName(const QString &A, const QString &B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+bool SameNames(const QStringList &A, const QStringList &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i)
+        if (!SameName(A.at(i), B.at(i)))
+            return false;
+    return true;
+}
+
+// --- check conditions ---------------------------------------------------------
+
+void MatchChecks(TCustomObjs &Master, TCustomObjs &Target)
+{
+    struct Check
+    {
+        TCtrData *ctr;
+        QString form;
+    };
+    std::vector<Check> master;
+    ForEachObjOf<TCtrData>(&Master, okConstraints, [&](TCtrData *c) {
+        if (c->CtType == ctCheck)
+            master.push_back({c, CheckConditionForm(c->Body)});
+    });
+    bool changed = false;
+    ForEachObjOf<TCtrData>(&Target, okConstraints, [&](TCtrData *c) {
+        if (c->CtType != ctCheck)
+            return;
+        QString form;
+        for (const Check &m : master) {
+            if (m.ctr->Body == c->Body || !SameName(m.ctr->TblName, c->TblName) || !SameName(m.ctr->ObjName, c->ObjName))
+                continue;
+            if (form.isEmpty())
+                form = CheckConditionForm(c->Body);
+            if (form == m.form) {
+                c->Body = m.ctr->Body;
+                changed = true;
+                return;
+            }
+        }
+    });
+    // An unnamed check is filed under its text.
+    if (changed)
+        Target.List(okConstraints).Rekey();
+}
+
+// --- MySQL defaults -----------------------------------------------------------
+
+bool IsNumberType(TDBFieldType Type)
+{
+    switch (Type) {
+    case iftTinyInt:
+    case iftSmallInt:
+    case iftMediumInt:
+    case iftInteger:
+    case iftBigInt:
+    case iftReal:
+    case iftFloat:
+    case iftDouble:
+    case iftDoublePrecision:
+    case iftDecimal:
+    case iftNumeric: return true;
+    default: return false;
+    }
+}
+
+QString Unquoted(const QString &Text)
+{
+    if (Text.size() >= 2 && Text.startsWith(u'\'') && Text.endsWith(u'\''))
+        return Text.mid(1, Text.size() - 2);
+    return Text;
+}
+
+// MariaDB writes the current time stamp as a function call.
+QString TimeStampSpelled(QString Default)
+{
+    static const QRegularExpression call(QStringLiteral("\\bcurrent_timestamp\\s*\\(\\s*\\)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return Default.replace(call, QStringLiteral("CURRENT_TIMESTAMP"));
+}
+
+bool SameDefault(const TFldData &Master, const TFldData &Target)
+{
+    const QString m = Master.DefaultValue.trimmed();
+    const QString t = Target.DefaultValue.trimmed();
+    if (m.isEmpty() || t.isEmpty())
+        return false;
+    if (SameName(TimeStampSpelled(m), TimeStampSpelled(t)))
+        return true;
+    if (!IsNumberType(Master.FieldType) || Master.FieldType != Target.FieldType)
+        return false;
+    const QString a = Unquoted(m);
+    const QString b = Unquoted(t);
+    if (a == b)
+        return true;
+    bool okA = false;
+    bool okB = false;
+    const double x = a.toDouble(&okA);
+    const double y = b.toDouble(&okB);
+    return okA && okB && x == y;
+}
+
+void MatchMySQLDefaults(TCustomObjs &Master, TCustomObjs &Target)
+{
+    ForEachObjOf<TTblData>(&Target, okTables, [&](TTblData *t) {
+        auto m = dynamic_cast<TTblData *>(Master.FindObj(okTables, t->ObjKeyDef()));
+        if (!m)
+            return;
+        for (const auto &f : t->Fields) {
+            const TFldData *mf = m->Fields.Find(f->ObjName);
+            if (mf && mf->DefaultValue != f->DefaultValue && SameDefault(*mf, *f))
+                f->DefaultValue = mf->DefaultValue;
+        }
+    });
+}
+
+// --- MySQL unique constraints -------------------------------------------------
+
+QStringList ColumnNames(const TIdxData &Index)
+{
+    QStringList names;
+    for (const auto &f : Index.Flds) {
+        if (f->Length > 0 || f->SortOrder == 2)
+            return {};
+        names << f->ObjName;
+    }
+    return names;
+}
+
+// The plain unique index of Target that Unique is kept as, or none.
+int UniqueIndexFor(const TCustomObjs &Master, const TCustomObjs &Target, const TCtrData &Unique)
+{
+    const QString name = Unique.ObjName.isEmpty() ? Unique.IndexName : Unique.ObjName;
+    if (name.isEmpty())
+        return -1;
+    const auto named = [&](const TDbObj *o) {
+        auto x = dynamic_cast<const TIdxData *>(o);
+        return x && SameName(x->ObjName, name) && SameName(x->TblName, Unique.TblName);
+    };
+    const TObjList &masterIndexes = Master.List(okIndexes);
+    for (int i = 0; i < masterIndexes.Count(); ++i)
+        if (named(masterIndexes.Object(i)))
+            return -1;
+    const TObjList &indexes = Target.List(okIndexes);
+    for (int i = 0; i < indexes.Count(); ++i) {
+        auto x = static_cast<const TIdxData *>(indexes.Object(i));
+        if (named(x) && x->Unique && !x->FullText && !x->Spatial && x->Body.isEmpty()
+            && SameNames(ColumnNames(*x), Unique.Fields))
+            return i;
+    }
+    return -1;
+}
+
+void MatchMySQLUniqueKeys(TCustomObjs &Master, TCustomObjs &Target)
+{
+    std::vector<TCtrData *> made;
+    ForEachObjOf<TCtrData>(&Master, okConstraints, [&](TCtrData *c) {
+        if (c->CtType != ctUnique || Target.FindObj(okConstraints, c->ObjKeyDef()))
+            return;
+        const int at = UniqueIndexFor(Master, Target, *c);
+        if (at < 0)
+            return;
+        TObjList &indexes = Target.List(okIndexes);
+        auto index = static_cast<TIdxData *>(indexes.Object(at));
+        auto unique = new TCtrData(&Target);
+        unique->SetCtType(ctUnique);
+        unique->ObjName = c->ObjName;
+        unique->IndexName = c->IndexName;
+        unique->Schema = index->Schema;
+        unique->SetTblName(index->TblName);
+        unique->Fields = ColumnNames(*index);
+        Target.RemoveDepend(index);
+        indexes.Remove(at);
+        delete index;
+        made.push_back(unique);
+    });
+    for (TCtrData *c : made)
+        Target.AddObj(c, true);
+}
+
+} // namespace
+
+void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
+{
+    if (Master.DatabaseType != Target.DatabaseType)
+        return;
+    switch (Target.DatabaseType) {
+    case dbMySQL:
+        MatchMySQLUniqueKeys(Master, Target);
+        MatchMySQLDefaults(Master, Target);
+        MatchChecks(Master, Target);
+        break;
+    case dbPostgreSQL: MatchChecks(Master, Target); break;
+    default: break;
+    }
+}
