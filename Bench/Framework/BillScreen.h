@@ -15,11 +15,15 @@
 #include "qzActionManager.h"
 #include "qzClientClasses.h"
 #include "qzLogin.h"
+#include "qzModuleManager.h"
+#include "qzModules.h"
+#include "qzServiceProxy.h"
 
 #include "DADataTable.h"
 #include "cxPageControl.h"
 #include "dxBar.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QMainWindow>
 
 #include <functional>
@@ -36,8 +40,12 @@ struct BillScreen
     TqzBillActionHandler *handler = nullptr;
 
     // prepare gets the profile's database file before the server starts;
-    // action names the bill screen opened (its handler in handler).
-    BillScreen(const QString &profile, const QString &action, const std::function<void(const QString &database)> &prepare)
+    // action names the bill screen opened (its handler in handler). With
+    // catalogue, every module of the client's catalogue is in the program
+    // folder and loaded after the login, as the client program does, before
+    // the screen opens.
+    BillScreen(const QString &profile, const QString &action, const std::function<void(const QString &database)> &prepare,
+               bool catalogue = false)
     {
         const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
         prepare(database);
@@ -75,12 +83,28 @@ struct BillScreen
         PermitController()->Refresh();
         for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
             host.LoadModule(program.filePath(QString::fromLatin1(module)));
+        if (catalogue)
+            LoadCatalogue();
 
         if (!ActionController()->ExecuteAction(action))
             qFatal("the %s screen did not open", qPrintable(action));
         handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(action));
         if (!handler)
             qFatal("no %s handler", qPrintable(action));
+    }
+    // The catalogue's modules (a missing one would stop the start with a
+    // warning) loaded as after the login; the typed proxies use the client's
+    // channel, as the program sets them up.
+    void LoadCatalogue()
+    {
+        TqzModuleCatalog *catalog = qzModuleCatalog();
+        for (int i = 0; i < catalog->GetModuleCount(); ++i) {
+            const QString file = catalog->GetModule(i)->FileName();
+            if (!QFileInfo::exists(program.filePath(file)))
+                TestSupport::CopyFile(TestSupport::BinFile(file), program.filePath(file));
+        }
+        ServiceProxy().SetChannel(Framework()->GetChannel());
+        ModuleManager()->LoadModules();
     }
     // The changes of the bill on screen dropped, as after a save.
     void DropChanges()

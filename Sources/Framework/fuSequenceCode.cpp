@@ -433,8 +433,8 @@ void TfmSequenceCode::LoadFromFile(const QString &fileName)
 void TfmSequenceCode::actDelExecute()
 {
     QList<int> records;
-    for (int i = 0; i < cvSequenceCodeList->SelectedRowCount(); ++i)
-        records << cvSequenceCodeList->RecordIndex(cvSequenceCodeList->SelectedRowIndex(i));
+    for (int row : cvSequenceCodeList->SelectedRows())
+        records << cvSequenceCodeList->RecordIndex(row);
     if (records.isEmpty() && cvSequenceCodeList->FocusedRowIndex() >= 0)
         records << cvSequenceCodeList->RecordIndex(cvSequenceCodeList->FocusedRowIndex());
     std::sort(records.begin(), records.end(), std::greater<int>());

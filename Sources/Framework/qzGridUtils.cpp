@@ -46,9 +46,7 @@ void setSelected(TcxGridDBColumn *column, const std::function<QVariant(const QVa
     TDADataTable *table = view->DataTable();
     if (!modifiable(table) || !table->FindField(column->FieldName))
         return;
-    QList<int> rows;
-    for (int i = 0; i < view->SelectedRowCount(); ++i)
-        rows << view->SelectedRowIndex(i);
+    const QList<int> rows = view->SelectedRows();
     view->BeginUpdate();
     struct End
     {

@@ -439,8 +439,8 @@ void TfmBaseInfoForm::ChangeClass(QTreeWidgetItem *, const QString &className, q
     if (!action || !view || action->Config.ClassIdFieldName.isEmpty() || !idColumn)
         return;
     std::set<qint64> ids;
-    for (int i = 0; i < view->SelectedRowCount(); ++i)
-        ids.insert(view->Value(view->SelectedRowIndex(i), idColumn).toLongLong());
+    for (int row : view->SelectedRows())
+        ids.insert(view->Value(row, idColumn).toLongLong());
     if (ids.empty())
         return;
     if (!TqzClientUtils::AskWithCancel(

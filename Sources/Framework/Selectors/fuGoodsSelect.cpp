@@ -376,8 +376,8 @@ void TfmGoodsSelect::rememberCurrent()
 bool TfmGoodsSelect::cvGoodsKeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        for (int i = 0; i < cvGoods->SelectedRowCount(); ++i) {
-            const int record = cvGoods->RecordIndex(cvGoods->SelectedRowIndex(i));
+        for (int row : cvGoods->SelectedRows()) {
+            const int record = cvGoods->RecordIndex(row);
             const QVariant id = RowFieldValue(*cdsGoods, record, QStringLiteral("ID_"));
             if (!id.isNull())
                 Selector->AddId(id.toLongLong());
@@ -389,8 +389,8 @@ bool TfmGoodsSelect::cvGoodsKeyDown(int key)
         if (cdsGoods->IsEmpty())
             return true;
         QList<int> records;
-        for (int i = 0; i < cvGoods->SelectedRowCount(); ++i)
-            records << cvGoods->RecordIndex(cvGoods->SelectedRowIndex(i));
+        for (int row : cvGoods->SelectedRows())
+            records << cvGoods->RecordIndex(row);
         const TDABookmark current = cdsGoods->GetBookmark();
         for (int record : records) {
             cdsGoods->SetRecNo(record + 1);

@@ -33,6 +33,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 // The data table seen as a Qt model: one row per table row, one column per
 // grid column. Values are read live, the row being edited from the table's
@@ -729,14 +731,44 @@ void TcxGridDBTableView::SetFocusedRowIndex(int row)
 
 int TcxGridDBTableView::SelectedRowCount() const
 {
-    return int(selectionModel()->selectedRows().size());
+    return int(SelectedRows().size());
 }
 
 int TcxGridDBTableView::SelectedRowIndex(int index) const
 {
-    QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    return index >= 0 && index < rows.size() ? rows.at(index).row() : -1;
+    return SelectedRows().value(index, -1);
+}
+
+// Read from the selection's ranges in one pass: the selection model's own
+// list of selected rows copies every range for each row it checks, which
+// grows with the square of the rows selected one by one.
+QList<int> TcxGridDBTableView::SelectedRows() const
+{
+    const int columns = m_model->columnCount();
+    if (columns <= 0)
+        return {};
+    // The column spans of each row that a range touches.
+    std::map<int, std::vector<std::pair<int, int>>> spans;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.model() != m_model || range.parent().isValid())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            spans[row].emplace_back(range.left(), range.right());
+    }
+    QList<int> rows;
+    for (auto &[row, list] : spans) {
+        std::sort(list.begin(), list.end());
+        int covered = 0; // the first column not covered so far
+        for (const auto &[left, right] : list) {
+            if (left > covered)
+                break;
+            covered = std::max(covered, right + 1);
+        }
+        if (covered >= columns)
+            rows << row;
+    }
+    return rows;
 }
 
 void TcxGridDBTableView::SelectAll()
@@ -1074,9 +1106,7 @@ void TcxGridDBTableView::tableChanged()
     }
     const int row = FocusedRowIndex();
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    QList<int> selected;
-    for (const QModelIndex &index : selectionModel()->selectedRows())
-        selected << index.row();
+    const QList<int> selected = SelectedRows();
     m_model->reset();
     // The reset drops the focus and the selection: the table's current row
     // is focused again, and the rows selected before stay selected.
@@ -1085,10 +1115,21 @@ void TcxGridDBTableView::tableChanged()
                                           QItemSelectionModel::NoUpdate);
     else if (row >= 0 && row < RecordCount())
         selectionModel()->setCurrentIndex(m_model->index(row, column), QItemSelectionModel::NoUpdate);
-    for (int r : selected) {
-        if (r < RecordCount())
-            selectionModel()->select(m_model->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // In one selection of runs of rows: a selection made row by row costs
+    // the square of the rows.
+    QItemSelection again;
+    for (int i = 0; i < selected.size();) {
+        int last = i;
+        while (last + 1 < selected.size() && selected.at(last + 1) == selected.at(last) + 1)
+            ++last;
+        if (selected.at(i) >= RecordCount())
+            break;
+        const int bottom = std::min(selected.at(last), RecordCount() - 1);
+        again.append(QItemSelectionRange(m_model->index(selected.at(i), 0), m_model->index(bottom, 0)));
+        i = last + 1;
     }
+    if (!again.isEmpty())
+        selectionModel()->select(again, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     refreshFooter();
     if (OnDataChanged)
         OnDataChanged(this);

@@ -162,6 +162,9 @@ public:
     void SetFocusedRowIndex(int row);
     int SelectedRowCount() const;
     int SelectedRowIndex(int index) const;
+    // The selected rows (every column of the row selected), in ascending
+    // order; a loop over many selected rows asks this once.
+    QList<int> SelectedRows() const;
     void SelectAll();
     void SelectRow(int row, bool add = true);
     void ClearSelection();

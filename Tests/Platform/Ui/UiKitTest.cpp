@@ -11,6 +11,7 @@
 #include "cxStyles.h"
 #include "dxBar.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
@@ -156,6 +157,37 @@ TEST(cxGrid, StylesHintsAndSelection)
     g.table.AddLoadedRow({QStringLiteral("尺子"), 1.0, 1.0});
     EXPECT_EQ(g.view->RecordCount(), 4);
     EXPECT_EQ(g.view->SelectedRowIndex(0), 1);
+}
+
+// The selected rows in ascending order however they were selected; a row
+// counts once all its columns are selected, also by ranges of their own;
+// runs of rows stay selected when the table's rows are read again.
+TEST(cxGrid, SelectedRowsAreWholeRowsInOrderAndSurviveAReset)
+{
+    Goods g;
+    for (int i = 0; i < 7; ++i)
+        g.table.AddLoadedRow({QStringLiteral("笔%1").arg(i), double(i), double(i)});
+    g.view->SetMultiSelect(true);
+    for (int row : {8, 2, 5, 3, 0})
+        g.view->SelectRow(row);
+    EXPECT_EQ(g.view->SelectedRows(), (QList<int>{0, 2, 3, 5, 8}));
+    EXPECT_EQ(g.view->SelectedRowCount(), 5);
+    EXPECT_EQ(g.view->SelectedRowIndex(3), 5);
+    EXPECT_EQ(g.view->SelectedRowIndex(5), -1);
+
+    QItemSelectionModel *selection = g.view->selectionModel();
+    QAbstractItemModel *model = g.view->model();
+    // One cell of a row is no selected row; its other two cells make it one.
+    selection->select(model->index(6, 0), QItemSelectionModel::Select);
+    EXPECT_EQ(g.view->SelectedRows(), (QList<int>{0, 2, 3, 5, 8}));
+    selection->select(QItemSelection(model->index(6, 1), model->index(6, 2)), QItemSelectionModel::Select);
+    EXPECT_EQ(g.view->SelectedRows(), (QList<int>{0, 2, 3, 5, 6, 8}));
+    selection->select(model->index(3, 1), QItemSelectionModel::Deselect);
+    EXPECT_EQ(g.view->SelectedRows(), (QList<int>{0, 2, 5, 6, 8}));
+
+    g.table.AddLoadedRow({QStringLiteral("尺子"), 1.0, 1.0});
+    ASSERT_EQ(g.view->RecordCount(), 11);
+    EXPECT_EQ(g.view->SelectedRows(), (QList<int>{0, 2, 5, 6, 8}));
 }
 
 TEST(dxBar, BarsByNameAndItemsWithTheirSettings)
