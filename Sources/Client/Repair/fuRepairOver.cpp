@@ -213,7 +213,8 @@ void TfmRepairOver::InitDetailColumns()
         column->Focusing = false;
     }
     for (const char *name : {"cvBillDetailQTY", "cvBillDetailPRICE", "cvBillDetailDiscRate", "cvBillDetailTAXRATE",
-                             "cvBillDetailCOSTPRICE", "cvBillDetailDetailSum"})
+                             "cvBillDetailCOSTPRICE", "cvBillDetailDetailSum", "cvBillDetailRetailPrice",
+                             "cvBillDetailRetailSum"})
         GetGridColumnByName(QLatin1String(name))->SetVisible(false);
     for (const char *name : {"cvBillDetailRemark", "cvBillDetailExpProperty1", "cvBillDetailExpProperty2",
                              "cvBillDetailExpProperty3", "cvBillDetailExpProperty4"})
