@@ -5,38 +5,19 @@
 // qzBillActions.so and the test bill module qzTestBills.so, one bill
 // screen open in a shown main window.
 
-#include "ClerkClient.h"
+#include "ClientScreen.h"
 
 #include "Actions/qzBillAction.h"
 #include "Actions/qzBillDataObject.h"
 #include "Actions/qzBillRecalc.h"
 #include "qzClientDBUtils.h"
-#include "qzActionController.h"
-#include "qzActionManager.h"
-#include "qzClientClasses.h"
-#include "qzLogin.h"
-#include "qzModuleManager.h"
-#include "qzModules.h"
-#include "qzServiceProxy.h"
 
 #include "DADataTable.h"
-#include "cxPageControl.h"
-#include "dxBar.h"
-
-#include <QtCore/QFileInfo>
-#include <QtWidgets/QMainWindow>
 
 #include <functional>
 
-struct BillScreen
+struct BillScreen : ClientScreen
 {
-    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
-    TestSupport::TempDir program{QStringLiteral("program")};
-    std::unique_ptr<TestSupport::ServerProgram> server;
-    QMainWindow window;
-    TdxBarManager *barManager = new TdxBarManager(&window);
-    TcxPageControl *pages = new TcxPageControl(&window);
-    TqzClientModuleManager host;
     TqzBillActionHandler *handler = nullptr;
 
     // prepare gets the profile's database file before the server starts;
@@ -46,65 +27,15 @@ struct BillScreen
     // the screen opens.
     BillScreen(const QString &profile, const QString &action, const std::function<void(const QString &database)> &prepare,
                bool catalogue = false)
+        : ClientScreen(profile, {QStringLiteral("qzBillActions.so"), QStringLiteral("qzTestBills.so")}, prepare)
     {
-        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
-        prepare(database);
-        server = std::make_unique<TestSupport::ServerProgram>();
-        server->ListProfiles({{profile, database}});
-
-        for (const char *module : {"qzSystem.so", "qzBillActions.so", "qzTestBills.so"})
-            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
-                                  program.filePath(QString::fromLatin1(module)));
-        GlobClientAppPath = program.path() + QLatin1Char('/');
-        pages->addTab(new QWidget, QStringLiteral("首页"));
-        window.setCentralWidget(pages);
-        window.resize(1200, 800);
-        window.show();
-        host.BarManager = barManager;
-        host.PageControl = pages;
-        host.SetMessage(std::make_shared<TROBinMessage>());
-        host.SetChannel(server->NewChannel());
-        host.OnGetROService = [this](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host.GetSystemIntf()->GetROService(name);
-        };
-        TqzFramework::InitFramework(&host);
-
-        TqzClientConfig *config = ClientConfig();
-        config->Server = QStringLiteral("127.0.0.1");
-        config->Port = server->Port();
-        config->ProfileName = profile;
-        config->UserId = kAdministrator;
-        LoginInfo()->UserId = kAdministrator;
-        LoginInfo()->Password = kAdministratorPassword;
-        QString reason;
-        if (!LoginObject()->TryLogin(reason))
-            qFatal("the login was refused: %s", qPrintable(reason));
-        PermitController()->InitUser(kAdministrator);
-        PermitController()->Refresh();
-        for (const char *module : {"qzBillActions.so", "qzTestBills.so"})
-            host.LoadModule(program.filePath(QString::fromLatin1(module)));
         if (catalogue)
             LoadCatalogue();
-
         if (!ActionController()->ExecuteAction(action))
             qFatal("the %s screen did not open", qPrintable(action));
         handler = qobject_cast<TqzBillActionHandler *>(ActionRepository()->GetActionHandler(action));
         if (!handler)
             qFatal("no %s handler", qPrintable(action));
-    }
-    // The catalogue's modules (a missing one would stop the start with a
-    // warning) loaded as after the login; the typed proxies use the client's
-    // channel, as the program sets them up.
-    void LoadCatalogue()
-    {
-        TqzModuleCatalog *catalog = qzModuleCatalog();
-        for (int i = 0; i < catalog->GetModuleCount(); ++i) {
-            const QString file = catalog->GetModule(i)->FileName();
-            if (!QFileInfo::exists(program.filePath(file)))
-                TestSupport::CopyFile(TestSupport::BinFile(file), program.filePath(file));
-        }
-        ServiceProxy().SetChannel(Framework()->GetChannel());
-        ModuleManager()->LoadModules();
     }
     // The changes of the bill on screen dropped, as after a save.
     void DropChanges()
@@ -133,12 +64,5 @@ struct BillScreen
             handler->Recalc->CalcTotalMoney(*lines);
             lines->Post();
         }
-    }
-    ~BillScreen()
-    {
-        ActionController()->CloseAll();
-        LoginObject()->Logout();
-        TqzLoginObject::FreeInstance();
-        TqzFramework::DestroyInstance();
     }
 };

@@ -15,7 +15,7 @@
 //
 // Both runs check the row count; a wrong count fails the run.
 
-#include "ClerkClient.h"
+#include "ClientScreen.h"
 #include "DemoProfileRows.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
@@ -51,59 +51,21 @@ const QString kProfile = QStringLiteral("维修账套");
 constexpr int kRows = 10000;
 constexpr qint64 kFirstGoods = 400000;
 
-struct Client
+struct Client : ClientScreen
 {
-    TestSupport::TempHome home{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
-    TestSupport::TempDir program{QStringLiteral("program")};
-    std::unique_ptr<TestSupport::ServerProgram> server;
-    QMainWindow window;
-    TdxBarManager *barManager = new TdxBarManager(&window);
-    TcxPageControl *pages = new TcxPageControl(&window);
-    TqzClientModuleManager host;
     TfmRepairStockReport *form = nullptr;
 
     Client()
+        : ClientScreen(kProfile, {QStringLiteral("qzRepair.so")}, [](const QString &database) {
+              TestSupport::AddHardwareGoods(database, kRows, kFirstGoods);
+              TestSupport::Exec(database,
+                                QStringLiteral("INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, INIQTY, "
+                                               "INICOSTPRICE, INICOSTSUM, QTY, COSTPRICE, COSTSUM) SELECT ID_ + "
+                                               "100000, -1, ID_, 0, 0, 0, 1 + MOD(ID_, 5), 2, 2 FROM GOODS WHERE "
+                                               "ID_ >= %1")
+                                    .arg(kFirstGoods));
+          })
     {
-        const QString database = TestSupport::CopyDemoProfile(home.File(QStringLiteral("Data/Bench.WDB")));
-        TestSupport::AddHardwareGoods(database, kRows, kFirstGoods);
-        TestSupport::Exec(database, QStringLiteral("INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, INIQTY, "
-                                                   "INICOSTPRICE, INICOSTSUM, QTY, COSTPRICE, COSTSUM) SELECT ID_ + "
-                                                   "100000, -1, ID_, 0, 0, 0, 1 + MOD(ID_, 5), 2, 2 FROM GOODS WHERE "
-                                                   "ID_ >= %1")
-                                        .arg(kFirstGoods));
-        server = std::make_unique<TestSupport::ServerProgram>();
-        server->ListProfiles({{kProfile, database}});
-        for (const char *module : {"qzSystem.so", "qzRepair.so"})
-            TestSupport::CopyFile(TestSupport::BinFile(QString::fromLatin1(module)),
-                                  program.filePath(QString::fromLatin1(module)));
-        GlobClientAppPath = program.path() + QLatin1Char('/');
-        pages->addTab(new QWidget, QStringLiteral("首页"));
-        window.setCentralWidget(pages);
-        window.resize(1200, 800);
-        window.show();
-        host.BarManager = barManager;
-        host.PageControl = pages;
-        host.SetMessage(std::make_shared<TROBinMessage>());
-        host.SetChannel(server->NewChannel());
-        host.OnGetROService = [this](const QString &name, std::shared_ptr<TRORemoteService> &service) {
-            service = host.GetSystemIntf()->GetROService(name);
-        };
-        TqzFramework::InitFramework(&host);
-        TqzClientConfig *config = ClientConfig();
-        config->Server = QStringLiteral("127.0.0.1");
-        config->Port = server->Port();
-        config->ProfileName = kProfile;
-        config->UserId = kAdministrator;
-        LoginInfo()->UserId = kAdministrator;
-        LoginInfo()->Password = kAdministratorPassword;
-        QString reason;
-        if (!LoginObject()->TryLogin(reason))
-            qFatal("the login was refused: %s", qPrintable(reason));
-        PermitController()->InitUser(kAdministrator);
-        PermitController()->Refresh();
-        ServiceProxy().SetChannel(Framework()->GetChannel());
-        host.LoadModule(program.filePath(QStringLiteral("qzRepair.so")));
-
         const QString action = QStringLiteral("维修品库存查询");
         if (!ActionController()->ExecuteAction(action))
             qFatal("the repair stock report did not open");
@@ -114,14 +76,6 @@ struct Client
         // Made by the module from the same sources.
         form = static_cast<TfmRepairStockReport *>(static_cast<TfmQueryAction *>(intf));
         QApplication::processEvents();
-    }
-    ~Client()
-    {
-        ActionController()->CloseAll();
-        ServiceProxy().SetChannel(nullptr);
-        LoginObject()->Logout();
-        TqzLoginObject::FreeInstance();
-        TqzFramework::DestroyInstance();
     }
 };
 
