@@ -1,7 +1,7 @@
 #include "fuDoRepair.h"
 
 #include "qzDoRepairAction.h"
-#include "qzRepairHistory.h"
+#include "qzRepairGoodsPanel.h"
 #include "qzRepairTypes.h"
 #include "qzRepairWarranty.h"
 
@@ -34,16 +34,6 @@ namespace {
 
 const QString kMoneyFormat = QStringLiteral("￥,0.00;￥-,0.00");
 
-// The estimated fee takes the money style: a spin edit.
-TcxCustomEdit *readOnlyEdit(QWidget *parent, const char *name)
-{
-    auto *edit = qstrcmp(name, "edTmpFee") == 0 ? new TqzSpinEdit(parent) : new TcxCustomEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->Properties()->ReadOnly = true;
-    edit->InnerEdit()->setReadOnly(true);
-    return edit;
-}
-
 } // namespace
 
 TfmDoRepair::TfmDoRepair(QWidget *parent) : TqzBillActionForm(parent)
@@ -51,14 +41,19 @@ TfmDoRepair::TfmDoRepair(QWidget *parent) : TqzBillActionForm(parent)
     setObjectName(QStringLiteral("fmDoRepair"));
     setWindowTitle(QStringLiteral("维修单"));
     buildRepairHeader();
-    buildRepairGoodsPanel();
+    RepairGoods = new TqzRepairGoodsPanel(this, layout());
+    connect(RepairGoods->pgRepairGoodsInfo, &QTabWidget::currentChanged, this,
+            [this] { RunEventHandler([this] { RefreshHistory(); }); });
 }
 
 void TfmDoRepair::buildRepairHeader()
 {
     TdxLayoutGroup *header = LayoutGroup(QStringLiteral("BillHeaderGroup"));
     TdxLayoutGroup *repair = header->AddGroup(QStringLiteral("RepairGroup"), Qt::Horizontal);
-    edRefBillCode = readOnlyEdit(this, "edRefBillCode");
+    edRefBillCode = new TcxCustomEdit(this);
+    edRefBillCode->setObjectName(QStringLiteral("edRefBillCode"));
+    edRefBillCode->Properties()->ReadOnly = true;
+    edRefBillCode->InnerEdit()->setReadOnly(true);
     repair->AddItem(QStringLiteral("RefBillCodeItem"), QStringLiteral("接件单号"), edRefBillCode);
     auto *types = new TcxImageComboBoxProperties(this);
     FillRepairTypes(types);
@@ -111,46 +106,6 @@ void TfmDoRepair::buildRepairHeader()
     connect(ckShowRepairGoodsInfo, &QCheckBox::clicked, this, [this] { ckShowRepairGoodsInfoClick(); });
 }
 
-void TfmDoRepair::buildRepairGoodsPanel()
-{
-    splRepairGoodsInfo = new QFrame(this);
-    splRepairGoodsInfo->setObjectName(QStringLiteral("splRepairGoodsInfo"));
-    splRepairGoodsInfo->setFrameShape(QFrame::HLine);
-    layout()->addWidget(splRepairGoodsInfo);
-    pgRepairGoodsInfo = new QTabWidget(this);
-    pgRepairGoodsInfo->setObjectName(QStringLiteral("pgRepairGoodsInfo"));
-    auto *goods = new QWidget();
-    goods->setObjectName(QStringLiteral("tsRepairGoods"));
-    auto *grid = new QGridLayout(goods);
-    const std::tuple<TcxCustomEdit **, const char *, const char *> fields[] = {
-        {&edGoodsName, "edGoodsName", "商品名称"}, {&edUnit, "edUnit", "单  位"},
-        {&edBuyDate, "edBuyDate", "购买日期"},     {&edWarranty, "edWarranty", "保修期(天)"},
-        {&edSequenceCode, "edSequenceCode", "序列号"}, {&edWarrantType, "edWarrantType", "保修类型"},
-        {&edTmpFee, "edTmpFee", "预估费用"},       {&edErrorDesc, "edErrorDesc", "故障描述"},
-        {&edSuggest, "edSuggest", "建议处理方式"},
-    };
-    int at = 0;
-    for (const auto &[edit, name, caption] : fields) {
-        *edit = readOnlyEdit(goods, name);
-        const int row = at < 7 ? at / 4 * 1 : 2 + (at - 7);
-        const int col = at < 7 ? (at % 4) * 2 : 0;
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), goods), row, col);
-        grid->addWidget(*edit, row, col + 1, 1, at < 7 ? 1 : 7);
-        ++at;
-    }
-    pgRepairGoodsInfo->addTab(goods, QStringLiteral("待修商品信息"));
-    auto *historyPage = new QWidget();
-    historyPage->setObjectName(QStringLiteral("tsHistory"));
-    auto *box = new QVBoxLayout(historyPage);
-    box->setContentsMargins(0, 0, 0, 0);
-    History = new TqzRepairHistory(historyPage);
-    box->addWidget(History);
-    pgRepairGoodsInfo->addTab(historyPage, QStringLiteral("历史维修记录"));
-    layout()->addWidget(pgRepairGoodsInfo);
-    connect(pgRepairGoodsInfo, &QTabWidget::currentChanged, this,
-            [this] { RunEventHandler([this] { RefreshHistory(); }); });
-}
-
 void TfmDoRepair::InitDetailColumns()
 {
     TqzBillActionForm::InitDetailColumns();
@@ -185,7 +140,7 @@ void TfmDoRepair::InitDetailColumns()
 void TfmDoRepair::InitForm()
 {
     TqzBillActionForm::InitForm();
-    pgRepairGoodsInfo->setCurrentIndex(0);
+    RepairGoods->pgRepairGoodsInfo->setCurrentIndex(0);
     for (const char *item : {"CurMoneyItem", "BillPaymentItem", "GiveupItem"})
         if (TdxLayoutItem *found = LayoutItem(QLatin1String(item)))
             found->setVisible(false);
@@ -212,37 +167,18 @@ void TfmDoRepair::UpdateActions()
 
 QVariant TfmDoRepair::LoadRepairGoodsInfo(qint64 billId)
 {
-    cdsGoodsRepairInfo.Close();
-    OpenBySelect(cdsGoodsRepairInfo, QStringLiteral("select * from P_GETREPAIRINGOODSINFO(%1)").arg(billId));
-    const bool found = !cdsGoodsRepairInfo.IsEmpty();
-    auto value = [this, found](const char *field) {
-        const TDAField *f = found ? cdsGoodsRepairInfo.FindField(QLatin1String(field)) : nullptr;
-        return f ? f->Value() : QVariant();
-    };
-    edGoodsName->SetEditValue(value("GoodsName"));
-    edUnit->SetEditValue(value("Unit"));
-    const QVariant bought = value("BuyDate");
-    edBuyDate->SetEditValue(bought.isNull() ? QVariant() : QVariant(bought.toDateTime().date().toString(Qt::ISODate)));
-    edWarranty->SetEditValue(value("WARRANTY"));
-    edSequenceCode->SetEditValue(value("SequenceCode"));
-    edWarrantType->SetEditValue(found ? WarrantTypeText(value("WarrantType")) : QString());
-    edTmpFee->SetEditValue(value("TmpFee"));
-    edErrorDesc->SetEditValue(value("ErrorDesc"));
-    edSuggest->SetEditValue(value("Suggest"));
-    edRefBillCode->SetEditValue(value("RefBillCode"));
+    const QVariant goods = RepairGoods->Load(billId);
+    edRefBillCode->SetEditValue(RepairGoods->Value("RefBillCode"));
     m_repairType = billRepairType();
-    return value("GoodsId");
+    return goods;
 }
 
 void TfmDoRepair::RefreshHistory()
 {
     auto *h = qobject_cast<TqzDoRepairAction *>(Handler());
-    if (!h || !cdsBill.Active() || cdsBill.IsEmpty() || pgRepairGoodsInfo->currentIndex() != 1)
+    if (!h || !cdsBill.Active() || cdsBill.IsEmpty())
         return;
-    const QVariant partner = cdsBill.FieldByName(QStringLiteral("PARTNER_ID")).Value();
-    if (partner.isNull())
-        return;
-    History->Refresh(partner, h->RepairGoodsId, edSequenceCode->EditValue().toString());
+    RepairGoods->RefreshHistory(cdsBill.FieldByName(QStringLiteral("PARTNER_ID")).Value(), h->RepairGoodsId);
 }
 
 QVariant TfmDoRepair::billRepairType()
@@ -288,9 +224,7 @@ void TfmDoRepair::edRepairTypePropertiesChange()
 void TfmDoRepair::ckShowRepairGoodsInfoClick()
 {
     // The lines take the room the panel leaves.
-    const bool shown = ckShowRepairGoodsInfo->isChecked();
-    pgRepairGoodsInfo->setVisible(shown);
-    splRepairGoodsInfo->setVisible(shown);
+    RepairGoods->SetShown(ckShowRepairGoodsInfo->isChecked());
 }
 
 QWidget *TfmDoRepair::GetFirstFocusControl()

@@ -7,10 +7,8 @@
 #include "fuBillAction.h"
 
 class QCheckBox;
-class QFrame;
-class QTabWidget;
 class TcxImageComboBox;
-class TqzRepairHistory;
+class TqzRepairGoodsPanel;
 
 class TfmDoRepair : public TqzBillActionForm
 {
@@ -23,13 +21,8 @@ public:
     TcxCustomEdit *edFee1;
     TcxCustomEdit *edFee2;
     QCheckBox *ckShowRepairGoodsInfo;
-    QFrame *splRepairGoodsInfo;
-    QTabWidget *pgRepairGoodsInfo;
-    TcxCustomEdit *edGoodsName, *edUnit, *edBuyDate, *edWarranty, *edSequenceCode, *edWarrantType, *edTmpFee;
-    TcxCustomEdit *edErrorDesc, *edSuggest;
-    TqzRepairHistory *History;
-    // The row of the goods under repair.
-    TDADataTable cdsGoodsRepairInfo{QStringLiteral("GoodsRepairInfo")};
+    // The goods under repair and the history below the lines.
+    TqzRepairGoodsPanel *RepairGoods;
 
     void InitForm() override;
     void InitExportHeaderControls(TqzBillDataExchange *dataExchange) override;
@@ -50,7 +43,6 @@ protected:
 
 private:
     void buildRepairHeader();
-    void buildRepairGoodsPanel();
     QVariant billRepairType();
 
     QVariant m_repairType;

@@ -12,6 +12,7 @@
 #include "qzRepairFaultClassAction.h"
 #include "qzRepairFaultEditor.h"
 #include "qzRepairLossAction.h"
+#include "qzRepairOverAction.h"
 #include "qzRepairOverflowAction.h"
 
 #include "HYModuleExports.h"
@@ -23,8 +24,7 @@ TqzRepairController::TqzRepairController()
 {
 }
 
-// The table of the module's actions, in its order; the classes not built
-// yet take their places when they come.
+// The table of the module's actions, in its order.
 void TqzRepairController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
@@ -32,6 +32,7 @@ void TqzRepairController::RegisterModuleActions()
         &ActionClassOf<TqzRepairManageAction>(),
         &ActionClassOf<TqzRepairInAction>(),
         &ActionClassOf<TqzDoRepairAction>(),
+        &ActionClassOf<TqzRepairOverAction>(),
         &ActionClassOf<TqzRepairConvertAction>(),
         &ActionClassOf<TqzRepairStockReportAction>(),
         &ActionClassOf<TqzRepairLossAction>(),

@@ -13,6 +13,7 @@ namespace qzRepairIds {
 inline constexpr qint64 RepairManage = 0x48D9471B01735078;           // "维修管理"
 inline constexpr qint64 RepairIn = 0x6FA169E6016D5078;               // "维修接件单"
 inline constexpr qint64 DoRepair = 0x1E3E455E016A5078;               // "维修单"
+inline constexpr qint64 RepairOver = 0x490BEC5101705078;             // "维修取件单"
 inline constexpr qint64 RepairConvert = 0x477A0CBC01705078;          // "维修品转库单"
 inline constexpr qint64 RepairStockReport = 0x329AB028016C5078;      // "维修品库存查询"
 inline constexpr qint64 RepairLoss = 0x5C854004017A5078;             // "维修品报损单"

@@ -2,6 +2,7 @@
 
 #include "fuDoRepair.h"
 #include "hcqzRepairController.h"
+#include "qzRepairGoodsPanel.h"
 #include "qzRepairHistory.h"
 #include "qzRepairWarranty.h"
 
@@ -69,9 +70,9 @@ void TqzDoRepairAction::InitControlsEditingStyle()
     if (!form || !styles)
         return;
     const QString money = QStringLiteral("StyleMoney");
-    for (TcxCustomEdit *edit : {form->edFee1, form->edFee2, form->edTmpFee, form->edTotalMoney})
+    for (TcxCustomEdit *edit : {form->edFee1, form->edFee2, form->RepairGoods->edTmpFee, form->edTotalMoney})
         styles->SetControlEditingStyle(edit, money);
-    for (TcxGridDBColumn *column : form->History->MoneyColumns())
+    for (TcxGridDBColumn *column : form->RepairGoods->History->MoneyColumns())
         styles->SetColumnEditingStyle(column, money);
 }
 
@@ -148,7 +149,7 @@ void TqzDoRepairAction::BeforeSave()
     bill->FieldByName(QStringLiteral("TOTALMONEY1")).SetValue(double(parts) / 10000);
     bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(double(total) / 10000);
     auto *form = qobject_cast<TfmDoRepair *>(GetActionForm());
-    if (total > 0 && form && form->edWarrantType->EditValue().toString() == QStringLiteral("保内") &&
+    if (total > 0 && form && form->RepairGoods->edWarrantType->EditValue().toString() == QStringLiteral("保内") &&
         !TqzClientUtils::ChoiceYesNo(QStringLiteral("费用总计大于0,但此商品尚在保修期内，是否继续？"), GetActionName()))
         Abort();
     bill->Post();
@@ -161,7 +162,7 @@ void TqzDoRepairAction::RegisterPluginPrintDataObjects()
     if (!form || !printer)
         return;
     printer->RegisterPluginPrintDataObject(
-        &form->cdsGoodsRepairInfo,
+        &form->RepairGoods->cdsGoodsRepairInfo,
         {QStringLiteral("GoodsName=商品名称"), QStringLiteral("Unit=单位"), QStringLiteral("BuyDate=购买日期"),
          QStringLiteral("WARRANTY=保修期"), QStringLiteral("WarrantType=保修类型"), QStringLiteral("SequenceCode=序列号"),
          QStringLiteral("ErrorDesc=故障描述")},

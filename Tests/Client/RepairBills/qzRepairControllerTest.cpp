@@ -31,6 +31,7 @@ TEST_F(RepairController, TheActionsAreRegisteredInTableOrderWithTheirIdsAndBillT
         {0x48D9471B01735078, 5249305021991047288, "维修管理", nullptr},
         {0x6FA169E6016D5078, 8043826846047752312, "维修接件单", nullptr},
         {0x1E3E455E016A5078, 2179255539746885752, "维修单", nullptr},
+        {0x490BEC5101705078, 5263560422173200504, "维修取件单", "RepairOver"},
         {0x477A0CBC01705078, 5150443125469106296, "维修品转库单", "RepairConvert"},
         {0x329AB028016C5078, 3646420534178893944, "维修品库存查询", ""},
         {0x5C854004017A5078, 6666805209340727416, "维修品报损单", "RepairLoss"},

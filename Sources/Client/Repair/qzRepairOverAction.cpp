@@ -1,0 +1,203 @@
+#include "qzRepairOverAction.h"
+
+#include "fuRepairOver.h"
+#include "hcqzRepairController.h"
+#include "qzRepairGoodsPanel.h"
+#include "qzRepairHistory.h"
+
+#include "Actions/qzBillConfig.h"
+#include "Printers/qzPrinter.h"
+#include "Selectors/qzGoodsSelector.h"
+#include "qzActionManager.h"
+#include "qzClientUtils.h"
+#include "qzEditStyleController.h"
+#include "qzClientDBUtils.h"
+#include "qzFramework.h"
+#include "qzModuleManager.h"
+
+#include "qzExceptions.h"
+
+#include "DADataTable.h"
+#include "cxEdit.h"
+#include "cxGrid.h"
+
+namespace {
+
+// Currency in whole ten-thousandths: the four places the money fields keep,
+// so that sums are exact.
+qint64 money(const TDAField &field)
+{
+    return field.IsNull() ? 0 : qRound64(field.AsFloat() * 10000);
+}
+
+QString moneyText(qint64 tenThousandths)
+{
+    return QString::number(double(tenThousandths) / 10000, 'f', 2);
+}
+
+} // namespace
+
+void TqzRepairOverAction::RegisterSelf(const TqzActionClass &cls)
+{
+    if (TqzActionDescriptor *descriptor = ActionRepository()->RegisterAction(
+            qzRepairIds::RepairOver, QStringLiteral("维修取件单"), cls, &TfmRepairOver::staticMetaObject, atRepair)) {
+        descriptor->BillTypeCode = QStringLiteral("RepairOver");
+        descriptor->HasGoodsDetail = true;
+    }
+}
+
+void TqzRepairOverAction::InitConfig()
+{
+    TqzBillActionHandler::InitConfig();
+    BillConfig->HasBillDiscount = true;
+    BillConfig->HasPayment = true;
+    BillConfig->HasBillExtra = true;
+    BillConfig->SelfCalcTotal = true;
+    BillConfig->AllowEmptyDetail = true;
+    BillConfig->LockUnit = true;
+}
+
+void TqzRepairOverAction::InitClasses()
+{
+    TqzBillActionHandler::InitClasses();
+    DataObjectClass = HelperClassOf<TqzBillDataObject, TqzRepairOverBillDataObject>();
+    ValidatorClass = HelperClassOf<TqzBillValidator, TqzRepairOverBillValidator>();
+}
+
+void TqzRepairOverAction::InitControlsEditingStyle()
+{
+    TqzBillActionHandler::InitControlsEditingStyle();
+    auto *form = qobject_cast<TfmRepairOver *>(GetActionForm());
+    TqzEditStyleController *styles = EditStyleController();
+    if (!form || !styles)
+        return;
+    const QString moneyStyle = QStringLiteral("StyleMoney");
+    for (TcxCustomEdit *edit : {form->edFee1, form->edFee2, form->edTotalMoney, form->edStoredMoney, form->edCurMoney})
+        styles->SetControlEditingStyle(edit, moneyStyle);
+    for (TcxGridDBColumn *column : form->RepairGoods->History->MoneyColumns())
+        styles->SetColumnEditingStyle(column, moneyStyle);
+    TcxGridDBTableView *parts = form->cvBillDetail1;
+    styles->SetColumnEditingStyle(parts->GetColumnByFieldName(QStringLiteral("PRICE")), QStringLiteral("StylePrice"));
+    styles->SetColumnEditingStyle(parts->GetColumnByFieldName(QStringLiteral("QTY")), QStringLiteral("StyleQty"));
+    styles->SetColumnEditingStyle(parts->GetColumnByFieldName(QStringLiteral("totalmoney")), moneyStyle);
+}
+
+void TqzRepairOverAction::BeforeCreateGridColumnController()
+{
+    TqzBillActionHandler::BeforeCreateGridColumnController();
+    IqzBillForm *form = GetFormIntf();
+    if (!form)
+        return;
+    if (TcxGridDBColumn *store = form->GetGridColumnByCaption(QStringLiteral("归还仓库")))
+        store->Tag = 0;
+    if (GetSequenceSupported())
+        return;
+    if (TcxGridDBColumn *serials = form->GetGridColumnByName(QStringLiteral("cvBillDetailNewSequence")))
+        serials->SetVisible(false);
+    if (auto *over = qobject_cast<TfmRepairOver *>(GetActionForm()))
+        over->cvBillDetail1->GetColumnByFieldName(QStringLiteral("SEQUENCECODE"))->SetVisible(false);
+}
+
+void TqzRepairOverAction::DoBeforeGoodsSelect(QObject *sender)
+{
+    TqzBillActionHandler::DoBeforeGoodsSelect(sender);
+    qzGoodsSelector::GoodsSelector()->MultiSelect = false;
+}
+
+bool TqzRepairOverAction::NewBill()
+{
+    const bool made = TqzBillActionHandler::NewBill();
+    TDADataTable *bill = GetBillDataSet();
+    if (bill && bill->Active() &&
+        (bill->State() == TDADatasetState::Edit || bill->State() == TDADatasetState::Insert)) {
+        if (bill->ReadOnly())
+            bill->Cancel();
+        else
+            bill->Post();
+    }
+    return made;
+}
+
+void TqzRepairOverAction::OpenBill(qint64 billId, bool checkToSave)
+{
+    TqzBillActionHandler::OpenBill(billId, checkToSave);
+    auto *form = qobject_cast<TfmRepairOver *>(GetActionForm());
+    if (!form || BillId != billId)
+        return;
+    form->BillDetailGrid->SetActiveLevel(form->lvBillDetail);
+    form->cdsMaterials.Close();
+    RepairGoodsId = form->LoadRepairGoodsInfo(billId);
+    form->RefreshHistory();
+}
+
+void TqzRepairOverAction::BeforeSave()
+{
+    TqzBillActionHandler::BeforeSave();
+    TDADataTable *lines = GetDetailDataSet();
+    TDADataTable *bill = GetBillDataSet();
+    if (!lines || !bill || !bill->Active() || bill->IsEmpty())
+        return;
+    qint64 sold = 0;
+    if (lines->Active()) {
+        const TDABookmark here = lines->GetBookmark();
+        for (lines->First(); !lines->Eof(); lines->Next())
+            sold += money(lines->FieldByName(QStringLiteral("TotalMoney")));
+        if (lines->BookmarkValid(here))
+            lines->GotoBookmark(here);
+    }
+    const qint64 due = sold + money(bill->FieldByName(QStringLiteral("TotalMoney1"))) +
+                       money(bill->FieldByName(QStringLiteral("HANDLEFEE"))) -
+                       money(bill->FieldByName(QStringLiteral("StoredMoney"))) -
+                       money(bill->FieldByName(QStringLiteral("GIVEUPMONEY")));
+    const qint64 received = money(bill->FieldByName(QStringLiteral("CURMONEY")));
+    if (bill->State() == TDADatasetState::Browse)
+        bill->Edit();
+    bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(double(due) / 10000);
+    bill->FieldByName(QStringLiteral("LEFTMONEY")).SetValue(double(due - received) / 10000);
+    if (due - received < 0) {
+        TqzClientUtils::ShowTip(QStringLiteral("收款金额￥%1, 不能大于应收金额￥%2，请检查！").arg(moneyText(received), moneyText(due)));
+        Abort();
+    }
+    bill->Post();
+}
+
+void TqzRepairOverAction::RegisterPluginPrintDataObjects()
+{
+    auto *form = qobject_cast<TfmRepairOver *>(GetActionForm());
+    TqzBillPrinter *printer = GetBillPrinter();
+    if (!form || !printer)
+        return;
+    QStringList parts;
+    for (int i = 0; i < form->cvBillDetail1->ColumnCount(); ++i) {
+        const TcxGridDBColumn *column = form->cvBillDetail1->Column(i);
+        parts << QStringLiteral("%1=%2").arg(column->FieldName, column->Caption());
+    }
+    printer->RegisterPluginPrintDataObject(&form->cdsMaterials, parts, QStringLiteral("配件信息"));
+    printer->RegisterPluginPrintDataObject(
+        &form->RepairGoods->cdsGoodsRepairInfo,
+        {QStringLiteral("GoodsName=商品名称"), QStringLiteral("Unit=单位"), QStringLiteral("BuyDate=购买日期"),
+         QStringLiteral("WARRANTY=保修期"), QStringLiteral("WarrantType=保修类型"), QStringLiteral("SequenceCode=序列号"),
+         QStringLiteral("ErrorDesc=故障描述")},
+        QStringLiteral("待修商品信息"));
+}
+
+void TqzRepairOverAction::PreparePluginPrintData()
+{
+    TqzBillActionHandler::PreparePluginPrintData();
+    if (auto *form = qobject_cast<TfmRepairOver *>(GetActionForm()))
+        form->LoadMaterials();
+}
+
+bool TqzRepairOverBillValidator::CheckBill()
+{
+    if (!TqzBillValidator::CheckBill())
+        return false;
+    const TDAField &partner = GetBillDataSet()->FieldByName(QStringLiteral("PARTNER_ID"));
+    if (partner.IsNull() || partner.AsLargeInt() == 0) {
+        if (IqzBillForm *form = GetFormIntf())
+            form->SetControlFocus(QStringLiteral("edPartner"));
+        ShowTip(QStringLiteral("请选择往来单位！"));
+        return false;
+    }
+    return true;
+}
