@@ -4,6 +4,7 @@
 #include "hcqzRepairController.h"
 #include "qzRepairGoodsPanel.h"
 #include "qzRepairHistory.h"
+#include "qzRepairMoney.h"
 #include "qzRepairWarranty.h"
 
 #include "Actions/qzBillConfig.h"
@@ -130,24 +131,12 @@ void TqzDoRepairAction::BeforeSave()
     TDADataTable *bill = GetBillDataSet();
     if (!lines || !bill || !bill->Active() || bill->IsEmpty())
         return;
-    // Whole ten-thousandths: the four places the currency fields keep.
-    qint64 parts = 0;
-    if (lines->Active()) {
-        const TDABookmark here = lines->GetBookmark();
-        for (lines->First(); !lines->Eof(); lines->Next()) {
-            const TDAField &total = lines->FieldByName(QStringLiteral("TotalMoney"));
-            if (!total.IsNull())
-                parts += qRound64(total.AsFloat() * 10000);
-        }
-        if (lines->BookmarkValid(here))
-            lines->GotoBookmark(here);
-    }
-    const TDAField &fee = bill->FieldByName(QStringLiteral("HandleFee"));
-    const qint64 total = parts + (fee.IsNull() ? 0 : qRound64(fee.AsFloat() * 10000));
+    const qint64 parts = qzRepairMoney::SumOverLines(*lines, QStringLiteral("TotalMoney"));
+    const qint64 total = parts + qzRepairMoney::Of(bill->FieldByName(QStringLiteral("HandleFee")));
     if (bill->State() == TDADatasetState::Browse)
         bill->Edit();
-    bill->FieldByName(QStringLiteral("TOTALMONEY1")).SetValue(double(parts) / 10000);
-    bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(double(total) / 10000);
+    bill->FieldByName(QStringLiteral("TOTALMONEY1")).SetValue(qzRepairMoney::Value(parts));
+    bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(qzRepairMoney::Value(total));
     auto *form = qobject_cast<TfmDoRepair *>(GetActionForm());
     if (total > 0 && form && form->RepairGoods->edWarrantType->EditValue().toString() == QStringLiteral("保内") &&
         !TqzClientUtils::ChoiceYesNo(QStringLiteral("费用总计大于0,但此商品尚在保修期内，是否继续？"), GetActionName()))

@@ -2,6 +2,7 @@
 
 #include "fuRepairConvert.h"
 #include "hcqzRepairController.h"
+#include "qzRepairMoney.h"
 #include "qzRepairStockBill.h"
 
 #include "Actions/qzBillConfig.h"
@@ -50,17 +51,15 @@ void TqzRepairConvertAction::BeforeSave()
 {
     TqzBillActionHandler::BeforeSave();
     TDADataTable *lines = GetDetailDataSet();
-    TqzDecimal total;
+    qint64 total = 0;
     if (lines && lines->Active()) {
         if (TqzClientDBUtils::DataSetInEdit(*lines))
             lines->Post();
-        const TDABookmark here = lines->GetBookmark();
-        for (lines->First(); !lines->Eof(); lines->Next())
-            total = total + TqzDecimal::FromScaled(qRound64(TqzRepairConvertBillDataObject::LineSum(*lines) * 10000), 4);
-        if (lines->BookmarkValid(here))
-            lines->GotoBookmark(here);
+        total = qzRepairMoney::SumOverLines(*lines, [](TDADataTable &line) {
+            return qzRepairMoney::Scaled(TqzRepairConvertBillDataObject::LineSum(line));
+        });
     }
-    WriteRepairBillTotal(this, total.RoundedDouble(4));
+    WriteRepairBillTotal(this, qzRepairMoney::Value(total));
 }
 
 // --- the lines ------------------------------------------------------------------------
@@ -72,8 +71,8 @@ double TqzRepairConvertBillDataObject::LineSum(TDADataTable &table)
     if (qty.IsNull() || price.IsNull())
         return 0;
     // Each factor as the decimals the fields keep, so 3 × 2.5 is 7.5 exactly.
-    const TqzDecimal product = TqzDecimal::FromScaled(qRound64(qty.AsFloat() * 10000), 4) *
-                               TqzDecimal::FromScaled(qRound64(price.AsFloat() * 10000), 4);
+    const TqzDecimal product = TqzDecimal::FromScaled(qzRepairMoney::Scaled(qty.AsFloat()), 4) *
+                               TqzDecimal::FromScaled(qzRepairMoney::Scaled(price.AsFloat()), 4);
     return product.RoundedDouble(4);
 }
 

@@ -3,6 +3,7 @@
 #include "fuRepairIn.h"
 #include "hcqzRepairController.h"
 #include "qzRepairHistory.h"
+#include "qzRepairMoney.h"
 
 #include "Actions/qzBillConfig.h"
 #include "Actions/qzBillGoodsList.h"
@@ -23,12 +24,6 @@ namespace {
 qint64 idOf(const TDAField &field)
 {
     return field.IsNull() ? 0 : field.AsLargeInt();
-}
-
-// A currency as whole ten-thousandths, the four places the fields keep.
-qint64 scaled(const TDAField &field)
-{
-    return field.IsNull() ? 0 : qRound64(field.AsFloat() * 10000);
 }
 
 } // namespace
@@ -146,9 +141,9 @@ bool TqzRepairInBillValidator::CheckBill()
                 }
             }
         }
-        advances += scaled(lines->FieldByName(QStringLiteral("TotalMoney3")));
+        advances += qzRepairMoney::Of(lines->FieldByName(QStringLiteral("TotalMoney3")));
     }
-    if (scaled(bill->FieldByName(QStringLiteral("CURMONEY"))) != advances) {
+    if (qzRepairMoney::Of(bill->FieldByName(QStringLiteral("CURMONEY"))) != advances) {
         ShowTip(QStringLiteral("预收金额与明细不符！"));
         if (IqzBillForm *form = GetFormIntf())
             form->SetControlFocus(QStringLiteral("edCurMoney"));

@@ -4,6 +4,7 @@
 #include "hcqzRepairController.h"
 #include "qzRepairGoodsPanel.h"
 #include "qzRepairHistory.h"
+#include "qzRepairMoney.h"
 
 #include "Actions/qzBillConfig.h"
 #include "Printers/qzPrinter.h"
@@ -20,22 +21,6 @@
 #include "DADataTable.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
-
-namespace {
-
-// Currency in whole ten-thousandths: the four places the money fields keep,
-// so that sums are exact.
-qint64 money(const TDAField &field)
-{
-    return field.IsNull() ? 0 : qRound64(field.AsFloat() * 10000);
-}
-
-QString moneyText(qint64 tenThousandths)
-{
-    return QString::number(double(tenThousandths) / 10000, 'f', 2);
-}
-
-} // namespace
 
 void TqzRepairOverAction::RegisterSelf(const TqzActionClass &cls)
 {
@@ -137,25 +122,19 @@ void TqzRepairOverAction::BeforeSave()
     TDADataTable *bill = GetBillDataSet();
     if (!lines || !bill || !bill->Active() || bill->IsEmpty())
         return;
-    qint64 sold = 0;
-    if (lines->Active()) {
-        const TDABookmark here = lines->GetBookmark();
-        for (lines->First(); !lines->Eof(); lines->Next())
-            sold += money(lines->FieldByName(QStringLiteral("TotalMoney")));
-        if (lines->BookmarkValid(here))
-            lines->GotoBookmark(here);
-    }
-    const qint64 due = sold + money(bill->FieldByName(QStringLiteral("TotalMoney1"))) +
-                       money(bill->FieldByName(QStringLiteral("HANDLEFEE"))) -
-                       money(bill->FieldByName(QStringLiteral("StoredMoney"))) -
-                       money(bill->FieldByName(QStringLiteral("GIVEUPMONEY")));
-    const qint64 received = money(bill->FieldByName(QStringLiteral("CURMONEY")));
+    using qzRepairMoney::Of;
+    const qint64 sold = qzRepairMoney::SumOverLines(*lines, QStringLiteral("TotalMoney"));
+    const qint64 due = sold + Of(bill->FieldByName(QStringLiteral("TotalMoney1"))) +
+                       Of(bill->FieldByName(QStringLiteral("HANDLEFEE"))) -
+                       Of(bill->FieldByName(QStringLiteral("StoredMoney"))) -
+                       Of(bill->FieldByName(QStringLiteral("GIVEUPMONEY")));
+    const qint64 received = Of(bill->FieldByName(QStringLiteral("CURMONEY")));
     if (bill->State() == TDADatasetState::Browse)
         bill->Edit();
-    bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(double(due) / 10000);
-    bill->FieldByName(QStringLiteral("LEFTMONEY")).SetValue(double(due - received) / 10000);
+    bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(qzRepairMoney::Value(due));
+    bill->FieldByName(QStringLiteral("LEFTMONEY")).SetValue(qzRepairMoney::Value(due - received));
     if (due - received < 0) {
-        TqzClientUtils::ShowTip(QStringLiteral("收款金额￥%1, 不能大于应收金额￥%2，请检查！").arg(moneyText(received), moneyText(due)));
+        TqzClientUtils::ShowTip(QStringLiteral("收款金额￥%1, 不能大于应收金额￥%2，请检查！").arg(qzRepairMoney::Text(received), qzRepairMoney::Text(due)));
         Abort();
     }
     bill->Post();
