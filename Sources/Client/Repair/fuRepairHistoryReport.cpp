@@ -14,16 +14,10 @@ TfmRepairHistoryReport::TfmRepairHistoryReport(QWidget *parent)
     : TfmRepairReport(QStringLiteral("P_REPORT_REPAIRHISTORY"), parent)
 {
     setObjectName(QStringLiteral("fmRepairHistoryReport"));
-    edGoods = new TybBaseInfoEdit(this);
-    edGoods->setObjectName(QStringLiteral("edGoods"));
-    edGoods->Properties()->SelectType = stGoods;
-    AddCondition(QStringLiteral("维修商品"), edGoods);
+    edGoods = AddBaseInfoCondition(QStringLiteral("edGoods"), QStringLiteral("维修商品"), stGoods);
     AddSequenceCondition();
-    edPartner = new TybBaseInfoEdit(this);
-    edPartner->setObjectName(QStringLiteral("edPartner"));
-    edPartner->Properties()->SelectType = stPartner;
+    edPartner = AddBaseInfoCondition(QStringLiteral("edPartner"), QStringLiteral("往来单位"), stPartner);
     edPartner->Properties()->OnlyLeaf = true;
-    AddCondition(QStringLiteral("往来单位"), edPartner);
     AddColumns({{"REPAIRINDATE", "接件日期"},
                 {"REPAIROVERDATE", "取件日期"},
                 {"PARTNERNAME", "往来单位"},

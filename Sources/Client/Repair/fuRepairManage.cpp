@@ -91,20 +91,10 @@ TfmRepairManage::TfmRepairManage(QWidget *parent) : TfmQueryAction(parent)
     cdsQuery.SetReadOnly(false);
     cdsQuery.SetLogChanges(false);
 
-    edRepairInBillCode = new TcxCustomEdit(this);
-    edRepairInBillCode->setObjectName(QStringLiteral("edRepairInBillCode"));
-    AddCondition(QStringLiteral("接件单号"), edRepairInBillCode);
-    edSequenceCode = new TcxCustomEdit(this);
-    edSequenceCode->setObjectName(QStringLiteral("edSequenceCode"));
-    AddCondition(QStringLiteral("序列号"), edSequenceCode);
-    edGoods = new TybBaseInfoEdit(this);
-    edGoods->setObjectName(QStringLiteral("edGoods"));
-    edGoods->Properties()->SelectType = stGoods;
-    AddCondition(QStringLiteral("维修商品"), edGoods);
-    edPartner = new TybBaseInfoEdit(this);
-    edPartner->setObjectName(QStringLiteral("edPartner"));
-    edPartner->Properties()->SelectType = stPartner;
-    AddCondition(QStringLiteral("往来单位"), edPartner);
+    edRepairInBillCode = AddTextCondition(QStringLiteral("edRepairInBillCode"), QStringLiteral("接件单号"));
+    edSequenceCode = AddTextCondition(QStringLiteral("edSequenceCode"), QStringLiteral("序列号"));
+    edGoods = AddBaseInfoCondition(QStringLiteral("edGoods"), QStringLiteral("维修商品"), stGoods);
+    edPartner = AddBaseInfoCondition(QStringLiteral("edPartner"), QStringLiteral("往来单位"), stPartner);
 
     for (const Column &c : kColumns) {
         TcxGridDBColumn *column = cvQuery->CreateColumn(QLatin1String(c.field), QString::fromUtf8(c.caption));

@@ -104,9 +104,7 @@ void TfmRepairReport::CountFooter(const char *field)
 
 void TfmRepairReport::AddSequenceCondition()
 {
-    edSequenceCode = new TcxCustomEdit(this);
-    edSequenceCode->setObjectName(QStringLiteral("edSequenceCode"));
-    AddCondition(QStringLiteral("序列号"), edSequenceCode);
+    edSequenceCode = AddTextCondition(QStringLiteral("edSequenceCode"), QStringLiteral("序列号"));
 }
 
 void TqzRepairReportAction::OnInit()

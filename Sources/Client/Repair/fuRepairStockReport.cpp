@@ -13,10 +13,7 @@ TfmRepairStockReport::TfmRepairStockReport(QWidget *parent)
     : TfmRepairReport(QStringLiteral("P_REPORT_REPAIRSTOCK"), parent)
 {
     setObjectName(QStringLiteral("fmRepairStockReport"));
-    edGoods = new TybBaseInfoEdit(this);
-    edGoods->setObjectName(QStringLiteral("edGoods"));
-    edGoods->Properties()->SelectType = stGoods;
-    AddCondition(QStringLiteral("商品名称"), edGoods);
+    edGoods = AddBaseInfoCondition(QStringLiteral("edGoods"), QStringLiteral("商品名称"), stGoods);
     AddSequenceCondition();
     AddColumns({{"OBJECTCODE", "商品编码"},
                 {"NAME", "商品名称"},

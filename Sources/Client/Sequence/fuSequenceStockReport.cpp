@@ -19,14 +19,8 @@ TfmSequenceStockReport::TfmSequenceStockReport(QWidget *parent) : TfmQueryAction
     setObjectName(QStringLiteral("fmSequenceStockReport"));
     cdsQuery.SetLogicalName(QStringLiteral("P_R_SEQUENCESTOCK"));
     plDateInput->setVisible(false);
-    edGoods = new TybBaseInfoEdit(this);
-    edGoods->setObjectName(QStringLiteral("edGoods"));
-    edGoods->Properties()->SelectType = stGoods;
-    AddCondition(QStringLiteral("商品名称"), edGoods);
-    edStoreHouse = new TybBaseInfoEdit(this);
-    edStoreHouse->setObjectName(QStringLiteral("edStoreHouse"));
-    edStoreHouse->Properties()->SelectType = stStoreHouse;
-    AddCondition(QStringLiteral("仓库"), edStoreHouse);
+    edGoods = AddBaseInfoCondition(QStringLiteral("edGoods"), QStringLiteral("商品名称"), stGoods);
+    edStoreHouse = AddBaseInfoCondition(QStringLiteral("edStoreHouse"), QStringLiteral("仓库"), stStoreHouse);
 
     struct Column
     {

@@ -25,17 +25,9 @@ TfmSequenceTrackQuery::TfmSequenceTrackQuery(QWidget *parent) : TfmQueryAction(p
 {
     setObjectName(QStringLiteral("fmSequenceTrackQuery"));
     cdsQuery.SetLogicalName(QStringLiteral("P_REPORT_SEQUENCETRACK "));
-    edSequenceCode = new TcxCustomEdit(this);
-    edSequenceCode->setObjectName(QStringLiteral("edSequenceCode"));
-    AddCondition(QStringLiteral("序列号"), edSequenceCode);
-    edGoods = new TybBaseInfoEdit(this);
-    edGoods->setObjectName(QStringLiteral("edGoods"));
-    edGoods->Properties()->SelectType = stGoods;
-    AddCondition(QStringLiteral("商品名称"), edGoods);
-    edStoreHouse = new TybBaseInfoEdit(this);
-    edStoreHouse->setObjectName(QStringLiteral("edStoreHouse"));
-    edStoreHouse->Properties()->SelectType = stStoreHouse;
-    AddCondition(QStringLiteral("仓库"), edStoreHouse);
+    edSequenceCode = AddTextCondition(QStringLiteral("edSequenceCode"), QStringLiteral("序列号"));
+    edGoods = AddBaseInfoCondition(QStringLiteral("edGoods"), QStringLiteral("商品名称"), stGoods);
+    edStoreHouse = AddBaseInfoCondition(QStringLiteral("edStoreHouse"), QStringLiteral("仓库"), stStoreHouse);
     ckShowUnRedWord = new QCheckBox(QStringLiteral("隐藏红冲单据"), cxGroupBox1);
     ckShowUnRedWord->setObjectName(QStringLiteral("ckShowUnRedWord"));
     AddCondition(QString(), ckShowUnRedWord);

@@ -10,6 +10,7 @@
 #include "qzClientUtils.h"
 #include "qzFramework.h"
 #include "qzServiceProxy.h"
+#include "ybKeyValueEdit.h"
 
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
@@ -466,6 +467,23 @@ void TfmQueryAction::AddCondition(const QString &caption, QWidget *control)
     m_conditions->addWidget(captionFor(caption, control, cxGroupBox1), row, column);
     m_conditions->addWidget(control, row, column + 1);
     ++m_conditionCount;
+}
+
+TcxCustomEdit *TfmQueryAction::AddTextCondition(const QString &name, const QString &caption)
+{
+    auto *edit = new TcxCustomEdit(this);
+    edit->setObjectName(name);
+    AddCondition(caption, edit);
+    return edit;
+}
+
+TybBaseInfoEdit *TfmQueryAction::AddBaseInfoCondition(const QString &name, const QString &caption, TqzSelectType type)
+{
+    auto *edit = new TybBaseInfoEdit(this);
+    edit->setObjectName(name);
+    edit->Properties()->SelectType = type;
+    AddCondition(caption, edit);
+    return edit;
 }
 
 QVariant TfmQueryAction::controlValue(const QString &controlName, const QString &valueProperty)

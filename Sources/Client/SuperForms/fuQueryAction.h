@@ -15,6 +15,7 @@
 
 #include "Printers/qzQueryPrinter.h"
 #include "qzFormIntf.h"
+#include "qzTypes.h"
 
 #include "DADataTable.h"
 #include "frxDBSet.h"
@@ -26,12 +27,14 @@ class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class TcxCustomEdit;
 class TcxDateEdit;
 class TcxGrid;
 class TcxGridDBColumn;
 class TcxGridDBTableView;
 class TqzQueryActionHandler;
 class TqzQueryParamObject;
+class TybBaseInfoEdit;
 
 class TfmQueryAction : public TqzActionForm, public IqzQueryForm, public IqzQueryHeaderFooter
 {
@@ -131,6 +134,10 @@ public:
     // A captioned condition control in cxGroupBox1, in a grid of two
     // caption/control pairs per row.
     void AddCondition(const QString &caption, QWidget *control);
+    // A text edit, or a base-information edit choosing from the given kind,
+    // named and added as a condition.
+    TcxCustomEdit *AddTextCondition(const QString &name, const QString &caption);
+    TybBaseInfoEdit *AddBaseInfoCondition(const QString &name, const QString &caption, TqzSelectType type);
 
 protected:
     void FormCreate() override;
