@@ -296,6 +296,29 @@ function(qz_make_sources_apart target)
   endif()
 endfunction()
 
+# A target of ours with more than one source of its own must be compiled in
+# batches when they are on: each unit compiled alone loads the shared header
+# and parses the headers it shares with its neighbours once more, several
+# seconds of CPU each. Call qz_unity_build(<target>) after the sources are
+# listed (qz_add_library and qz_add_test do), or list the files that cannot
+# join a batch with qz_compile_separately.
+function(qz_check_batched target)
+  if(NOT QZ_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(own 0)
+  foreach(source ${sources})
+    if(NOT source MATCHES "^\\$<" AND source MATCHES "\\.(cpp|cc|cxx)$" AND NOT source MATCHES "_moc/moc_[^/]*$")
+      math(EXPR own "${own} + 1")
+    endif()
+  endforeach()
+  if(own GREATER 1)
+    message(SEND_ERROR "${target} compiles ${own} sources one by one: call qz_unity_build(${target}) "
+                        "after its sources are listed (docs/building.md)")
+  endif()
+endfunction()
+
 # Puts the sources of a target compiled in batches into batches of
 # UNITY_BUILD_BATCH_SIZE sources of its own; a moc output goes with the
 # source before it and is not counted. Each batch is a file in the build
@@ -306,6 +329,7 @@ function(qz_batch_sources target)
   get_target_property(batched ${target} QZ_BATCHES)
   get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
   if(NOT batched)
+    qz_check_batched(${target})
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
@@ -471,6 +495,7 @@ function(qz_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
   qz_target_defaults(${name})
+  qz_unity_build(${name})
 endfunction()
 
 # What a test program or a benchmark needs when it runs, not when it is

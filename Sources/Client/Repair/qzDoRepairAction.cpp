@@ -24,7 +24,7 @@
 
 namespace {
 
-qint64 idOf(const TDAField &field)
+qint64 doRepairIdOf(const TDAField &field)
 {
     return field.IsNull() ? 0 : field.AsLargeInt();
 }
@@ -168,7 +168,7 @@ bool TqzDoRepairBillValidator::CheckBill()
 {
     if (!TqzBillValidator::CheckBill())
         return false;
-    if (idOf(GetBillDataSet()->FieldByName(QStringLiteral("PARTNER_ID"))) == 0) {
+    if (doRepairIdOf(GetBillDataSet()->FieldByName(QStringLiteral("PARTNER_ID"))) == 0) {
         if (IqzBillForm *form = GetFormIntf())
             form->SetControlFocus(QStringLiteral("edPartner"));
         ShowTip(QStringLiteral("请选择往来单位！"));
@@ -191,11 +191,11 @@ void TqzDoRepairBillPoster::CheckBillStatus()
     TDADataTable dispatch;
     OpenBySelect(dispatch, QStringLiteral("select RepairManId from RepairControl where REPAIRINDETIALID = %1 and "
                                           "ControlType = 0")
-                               .arg(idOf(bill->FieldByName(QStringLiteral("RefOrderBill_Id")))));
+                               .arg(doRepairIdOf(bill->FieldByName(QStringLiteral("RefOrderBill_Id")))));
     if (dispatch.IsEmpty())
         return;
     const TDAField &man = dispatch.FieldByName(QStringLiteral("RepairManId"));
-    if (!man.IsNull() && man.AsLargeInt() != idOf(bill->FieldByName(QStringLiteral("Operator_Id")))) {
+    if (!man.IsNull() && man.AsLargeInt() != doRepairIdOf(bill->FieldByName(QStringLiteral("Operator_Id")))) {
         ShowTip(QStringLiteral("当前维修员与指派维修员不符, 不能审核"));
         Abort();
     }

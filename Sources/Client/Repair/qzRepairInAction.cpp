@@ -21,7 +21,7 @@
 
 namespace {
 
-qint64 idOf(const TDAField &field)
+qint64 repairInIdOf(const TDAField &field)
 {
     return field.IsNull() ? 0 : field.AsLargeInt();
 }
@@ -108,7 +108,7 @@ bool TqzRepairInBillValidator::CheckBill()
         return false;
     TDADataTable *bill = GetBillDataSet();
     TDADataTable *lines = GetDetailDataSet();
-    if (idOf(bill->FieldByName(QStringLiteral("PARTNER_ID"))) == 0) {
+    if (repairInIdOf(bill->FieldByName(QStringLiteral("PARTNER_ID"))) == 0) {
         if (IqzBillForm *form = GetFormIntf())
             form->SetControlFocus(QStringLiteral("edPartner"));
         ShowTip(QStringLiteral("请选择往来单位！"));
@@ -121,14 +121,14 @@ bool TqzRepairInBillValidator::CheckBill()
     auto *handler = static_cast<TqzBillActionHandler *>(ActionHandler());
     qint64 advances = 0;
     for (lines->First(); !lines->Eof(); lines->Next()) {
-        const qint64 replacement = idOf(lines->FieldByName(QStringLiteral("ReplaceGoodsId")));
+        const qint64 replacement = repairInIdOf(lines->FieldByName(QStringLiteral("ReplaceGoodsId")));
         if (!lines->FieldByName(QStringLiteral("NewSequenceCode")).AsString().trimmed().isEmpty() && replacement == 0) {
             ShowTip(QStringLiteral("输入了代用序列号未选择代用商品！ "));
             FocusField(QStringLiteral("NewSequenceCode"));
             return false;
         }
         if (replacement > 0) {
-            if (idOf(lines->FieldByName(QStringLiteral("DESTSTOREHOUSE_ID"))) == 0) {
+            if (repairInIdOf(lines->FieldByName(QStringLiteral("DESTSTOREHOUSE_ID"))) == 0) {
                 ShowTip(QStringLiteral("请选择代用品仓库！ "));
                 FocusField(QStringLiteral("DESTSTOREHOUSE_ID"));
                 return false;
