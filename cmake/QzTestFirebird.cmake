@@ -13,9 +13,9 @@
 # The engine reads its settings from the folder that FIREBIRD names: the
 # tests get one in the build folder (firebird-root/) whose firebird.conf
 # includes the installed engine's and sets the cache, and whose other entries
-# link to the installed engine's files (intl/ is a copy). qz_add_test puts FIREBIRD in every
-# test's environment; the processes a test starts (the server, the engine's
-# command-line tools) inherit it. Without an installed engine found, or with
+# link to the installed engine's files (intl/ is a copy). qz_add_test puts
+# FIREBIRD in every test's environment; the processes a test starts (the
+# server, the engine's command-line tools) inherit it. Without an installed engine found, or with
 # 0, the tests run with the engine's own settings.
 set(QZ_TEST_DB_CACHE_PAGES 1024 CACHE STRING "Page cache of each database the tests open (0: the engine's setting)")
 
