@@ -479,6 +479,11 @@ function(qz_add_test name)
     # The engine's settings for the tests (cmake/QzTestFirebird.cmake).
     list(APPEND env "FIREBIRD=${QZ_TEST_FIREBIRD_ROOT}")
   endif()
+  if(QZ_TEST_ICU_DIR)
+    # The quick answer to the engine's search for ICU (Tests/Support/IcuLookup.c).
+    list(APPEND env "LD_PRELOAD=$<TARGET_FILE:qzTestIcuLookup>")
+    add_dependencies(${name} qzTestIcuLookup)
+  endif()
   if(ARG_TEST_PER_FILE)
     foreach(source ${ARG_SOURCES})
       get_filename_component(file ${source} NAME)

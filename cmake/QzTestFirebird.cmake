@@ -48,3 +48,17 @@ include ${QZ_FIREBIRD_INSTALL_ROOT}/firebird.conf
 DefaultDbCachePages = ${QZ_TEST_DB_CACHE_PAGES}
 ")
 endif()
+
+# The engine looks for ICU by trying the names of some eighty versions, about
+# 950 failed library loads in every process that opens a database, a second
+# or more of system time each (Tests/Support/IcuLookup.c). With the tests'
+# settings on, every test process loads qzTestIcuLookup first (LD_PRELOAD),
+# which turns the load of an ICU name that is not installed into one look at
+# ICU's folder.
+set(QZ_TEST_ICU_DIR "")
+if(QZ_TEST_FIREBIRD_ROOT)
+  find_library(QZ_ICU_UC_LIBRARY NAMES icuuc DOC "ICU's common library, whose folder the tests' ICU lookup answers from")
+  if(QZ_ICU_UC_LIBRARY)
+    get_filename_component(QZ_TEST_ICU_DIR ${QZ_ICU_UC_LIBRARY} DIRECTORY)
+  endif()
+endif()
