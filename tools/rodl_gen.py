@@ -887,7 +887,7 @@ def emit_sinks_header(lib):
     n = lib.name
     o = [f'#pragma once\n{generated_by(lib)}',
          f'// The event sinks of the library {n}: interfaces, writers and invokers.\n\n',
-         f'#include "{n}_Types.h"\n#include "TROEventReceiver.h"\n#include "TROInMemoryEventRepository.h"\n']
+         f'#include "{n}_Types.h"\n#include "ROEventSink.h"\n#include "TROEventWriter.h"\n']
     for sink in lib.sinks:
         sn = sink['name']
         o.append(f'\n// What an object that receives the events of {sn} implements.\n')
@@ -912,7 +912,7 @@ def emit_sinks_header(lib):
 
 def emit_sinks_source(lib):
     n = lib.name
-    o = [generated_by(lib), f'#include "{n}_Sinks.h"\n\n']
+    o = [generated_by(lib), f'#include "{n}_Sinks.h"\n\n#include "TROBinMessage.h"\n\n']
     for sink in lib.sinks:
         sn = sink['name']
         o.append(uuid_function(f'I{sn}', sink['uid']))

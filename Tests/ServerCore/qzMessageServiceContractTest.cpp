@@ -4,6 +4,7 @@
 #include "qzServerCoreLib_Invk.h"
 
 #include "TROClassFactory.h"
+#include "TROEventReceiver.h"
 #include "TROSuperTcpServer.h"
 #include "TestApplication.h"
 #include "TestRemoting.h"

@@ -98,16 +98,3 @@ qint64 TROInMemoryEventRepository::DroppedEvents(const QUuid &sessionID) const
     const auto it = fQueues.find(sessionID);
     return it == fQueues.end() ? 0 : it->second.dropped;
 }
-
-// --- TROEventWriter ----------------------------------------------------------
-
-TROEventWriter::TROEventWriter(TROInMemoryEventRepository &repository) : fRepository(repository) {}
-
-TROEventWriter::~TROEventWriter() = default;
-
-void TROEventWriter::StoreEvent(const QUuid &sender, TROBinMessage &message)
-{
-    message.SetClientID(sender);
-    fRepository.StoreEventData(sender, message.Finalize(), fExcludeSender, fExcludeSessionList,
-                               fSessionList.join(QLatin1Char(',')));
-}

@@ -5,6 +5,7 @@
 #include "DAError.h"
 #include "DataAbstractServiceFixture.h"
 #include "RemoteRefusal.h"
+#include "TROEventReceiver.h"
 #include "TestApplication.h"
 
 namespace {
