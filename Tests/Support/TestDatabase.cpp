@@ -1,6 +1,10 @@
 #include "TestDatabase.h"
 
+#include "TestFolders.h"
+
 #include "IBCQuery.h"
+
+#include <QtCore/QDir>
 
 namespace TestSupport {
 
@@ -34,6 +38,23 @@ QVariant Database::Value(const QString &sql, const QVariantList &values)
         query.Param(i).SetValue(values.at(i));
     query.Open();
     return query.Eof() ? QVariant() : query.Field(0).Value();
+}
+
+QString MakeScratchDatabase(const QString &file)
+{
+    // Made once, kept to the end of the process; no connection holds it.
+    static const TempDir seedDir(QStringLiteral("scratch-seed"));
+    static const QString seed = [] {
+        const QString made = QDir(seedDir.path()).filePath(QStringLiteral("seed.fdb"));
+        TIBCConnection create;
+        create.SetDatabase(made);
+        create.SetUsername(QStringLiteral("SYSDBA"));
+        create.SetForcedWrites(false);
+        create.CreateDatabase(16384, QStringLiteral("GBK"));
+        create.Disconnect();
+        return made;
+    }();
+    return CopyFile(seed, file);
 }
 
 void Exec(const QString &databaseFile, const QString &sql)

@@ -34,6 +34,12 @@ private:
     TIBCConnection m_connection;
 };
 
+// An empty database at the file (page size 16384, character set GBK, no
+// forced writes), as CreateDatabase would make it: a copy of one the process
+// made the first time. Making a database costs the engine several times what
+// copying its file costs. Raises when the file cannot be written.
+QString MakeScratchDatabase(const QString &file);
+
 // One statement on a file, committed; one value of a file.
 void Exec(const QString &databaseFile, const QString &sql);
 QVariant Value(const QString &databaseFile, const QString &sql, const QVariantList &values = {});

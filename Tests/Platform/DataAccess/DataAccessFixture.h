@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 
 // Readable failures for Qt values.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -156,16 +157,32 @@ protected:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
+    // The test's database (GBK, page size 16384, the tables of
+    // kDataAccessDatabase), connected as SYSDBA: a copy of the one the
+    // program made for its first test, which costs far less than making it
+    // again.
     std::unique_ptr<TIBCConnection> createDatabase(const QString &name)
     {
+        static const TestSupport::TempDir seedDir(QStringLiteral("da-seed"));
+        static const QString seed = [] {
+            const QString made = seedDir.filePath(QStringLiteral("seed.fdb"));
+            TIBCConnection c;
+            c.SetDatabase(made);
+            c.SetUsername(QStringLiteral("SYSDBA"));
+            c.CreateDatabase(16384, QStringLiteral("GBK"));
+            TIBCScript script(c);
+            script.SetSQL(QString::fromUtf8(kDataAccessDatabase));
+            if (!script.Execute())
+                throw std::runtime_error("the data access tests' database: " +
+                                         (script.Errors().isEmpty() ? std::string()
+                                                                    : script.Errors().first().Message.toStdString()));
+            c.Disconnect();
+            return made;
+        }();
         auto c = std::make_unique<TIBCConnection>();
-        c->SetDatabase(path(name));
+        c->SetDatabase(TestSupport::CopyFile(seed, path(name)));
         c->SetUsername(QStringLiteral("SYSDBA"));
-        c->CreateDatabase(16384, QStringLiteral("GBK"));
-        TIBCScript script(*c);
-        script.SetSQL(QString::fromUtf8(kDataAccessDatabase));
-        const bool ok = script.Execute();
-        EXPECT_TRUE(ok) << (script.Errors().isEmpty() ? std::string() : script.Errors().first().Message.toStdString());
+        c->Connect();
         return c;
     }
 

@@ -50,8 +50,8 @@ void MakeDatabase(const QString &File, const QString &Script)
     TIBCConnection make;
     make.SetDatabase(File);
     make.SetUsername(QStringLiteral("SYSDBA"));
-    make.SetForcedWrites(false);
-    make.CreateDatabase(16384, QStringLiteral("GBK"));
+    TestSupport::MakeScratchDatabase(File);
+    make.Connect();
     TIBCScript script(make);
     script.SetBreakOnError(false);
     script.SetSQL(Script);

@@ -3,6 +3,7 @@
 // of the connection layer and the executor.
 
 #include "IBCConnection.h"
+#include "TestDatabase.h"
 #include "TestFolders.h"
 
 #include <QtCore/QDir>
@@ -15,12 +16,8 @@ public:
     // Made at once (page size 16384, character set GBK), not connected.
     EmbeddedDatabase() : dir(QStringLiteral("dbc-engine")), file(QDir(dir.path()).filePath(QStringLiteral("p.fdb")))
     {
-        TIBCConnection create;
-        Configure(create);
-        // A scratch database need not wait for the disk at each commit.
-        create.SetForcedWrites(false);
-        create.CreateDatabase(16384, QStringLiteral("GBK"));
-        create.Disconnect();
+        // A scratch database: no forced writes.
+        TestSupport::MakeScratchDatabase(file);
     }
     // Points a connection at the database as the administrator.
     void Configure(TIBCConnection &c) const

@@ -126,12 +126,7 @@ protected:
     void SetUp() override
     {
         NoMessageBox::SetUp();
-        file = QDir(dir.path()).filePath(QStringLiteral("copy.fdb"));
-        TIBCConnection create;
-        create.SetDatabase(file);
-        create.SetUsername(QStringLiteral("SYSDBA"));
-        create.CreateDatabase(16384, QStringLiteral("GBK"));
-        create.Disconnect();
+        file = TestSupport::MakeScratchDatabase(QDir(dir.path()).filePath(QStringLiteral("copy.fdb")));
         db = std::make_unique<TestSupport::Database>(file);
         db->Exec(QStringLiteral("CREATE TABLE GOODS (ID INTEGER NOT NULL, NAME VARCHAR(40), QTY INTEGER, "
                                 "MEMO VARCHAR(10))"));

@@ -709,15 +709,7 @@ TEST_P(ComparerCases, ScriptRunsOnTheEngine)
 {
     const Case &c = GetParam();
     TestSupport::TempDir dir(QStringLiteral("dbc-case"));
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("target.fdb"));
-    {
-        TIBCConnection create;
-        create.SetDatabase(file);
-        create.SetUsername(QStringLiteral("SYSDBA"));
-        create.SetForcedWrites(false);
-        create.CreateDatabase(16384, QStringLiteral("GBK"));
-        create.Disconnect();
-    }
+    const QString file = TestSupport::MakeScratchDatabase(QDir(dir.path()).filePath(QStringLiteral("target.fdb")));
     TestSupport::Database db(file);
     Comparison run;
     run.master.fill = c.master;

@@ -1,0 +1,64 @@
+# The embedded database engine of the tests gives each database it opens a
+# page cache of QZ_TEST_DB_CACHE_PAGES pages instead of its own 2048. The
+# engine clears the whole cache when a process opens a database and unmaps
+# it when the last connection of that process closes; at 16 KB a page that
+# is 32 MB cleared and unmapped each time, most of the CPU of opening a small
+# database, and the tests open thousands of them (scratch databases, copies
+# of the template, a connection per check). 1024 pages (16 MB) halve that
+# and still hold a whole copy of the profile template (some 900 pages), so
+# that the server tests do not read their pages again and again; the engine
+# refuses to work with far fewer (64 pages fail with "page in use during
+# flush").
+#
+# The engine reads its settings from the folder that FIREBIRD names: the
+# tests get one in the build folder (firebird-root/) whose firebird.conf
+# includes the installed engine's and sets the cache, and whose other entries
+# link to the installed engine's files (intl/ is a copy). qz_add_test puts
+# FIREBIRD in every test's environment; the processes a test starts (the
+# server, the engine's command-line tools) inherit it. Without an installed engine found, or with
+# 0, the tests run with the engine's own settings.
+set(QZ_TEST_DB_CACHE_PAGES 1024 CACHE STRING "Page cache of each database the tests open (0: the engine's setting)")
+
+find_path(QZ_FIREBIRD_INSTALL_ROOT NAMES plugins/libEngine12.so
+  PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/3.0 /usr/lib/firebird/3.0 /opt/firebird
+  NO_DEFAULT_PATH
+  DOC "The installed Firebird engine's root folder (firebird.conf, plugins/, intl/)")
+
+set(QZ_TEST_FIREBIRD_ROOT "")
+if(QZ_FIREBIRD_INSTALL_ROOT AND QZ_TEST_DB_CACHE_PAGES GREATER 0)
+  set(QZ_TEST_FIREBIRD_ROOT ${CMAKE_BINARY_DIR}/firebird-root)
+  file(MAKE_DIRECTORY ${QZ_TEST_FIREBIRD_ROOT})
+  file(GLOB qz_firebird_entries RELATIVE ${QZ_FIREBIRD_INSTALL_ROOT} ${QZ_FIREBIRD_INSTALL_ROOT}/*)
+  # The character sets' module is copied: linked, the engine loads it but
+  # then finds no character set of it in a database it opens ("CHARACTER
+  # SET GBK is not installed").
+  foreach(entry ${qz_firebird_entries})
+    if(entry STREQUAL "intl")
+      if(IS_SYMLINK ${QZ_TEST_FIREBIRD_ROOT}/intl)
+        file(REMOVE ${QZ_TEST_FIREBIRD_ROOT}/intl)
+      endif()
+      file(COPY ${QZ_FIREBIRD_INSTALL_ROOT}/intl DESTINATION ${QZ_TEST_FIREBIRD_ROOT})
+    elseif(NOT entry STREQUAL "firebird.conf" AND NOT EXISTS ${QZ_TEST_FIREBIRD_ROOT}/${entry})
+      file(CREATE_LINK ${QZ_FIREBIRD_INSTALL_ROOT}/${entry} ${QZ_TEST_FIREBIRD_ROOT}/${entry} SYMBOLIC)
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${QZ_TEST_FIREBIRD_ROOT}/firebird.conf CONTENT
+    "# The installed engine's settings, with a small page cache for the tests.
+include ${QZ_FIREBIRD_INSTALL_ROOT}/firebird.conf
+DefaultDbCachePages = ${QZ_TEST_DB_CACHE_PAGES}
+")
+endif()
+
+# The engine looks for ICU by trying the names of some eighty versions, about
+# 950 failed library loads in every process that opens a database, a second
+# or more of system time each (Tests/Support/IcuLookup.c). With the tests'
+# settings on, every test process loads qzTestIcuLookup first (LD_PRELOAD),
+# which turns the load of an ICU name that is not installed into one look at
+# ICU's folder.
+set(QZ_TEST_ICU_DIR "")
+if(QZ_TEST_FIREBIRD_ROOT)
+  find_library(QZ_ICU_UC_LIBRARY NAMES icuuc DOC "ICU's common library, whose folder the tests' ICU lookup answers from")
+  if(QZ_ICU_UC_LIBRARY)
+    get_filename_component(QZ_TEST_ICU_DIR ${QZ_ICU_UC_LIBRARY} DIRECTORY)
+  endif()
+endif()
