@@ -7,7 +7,7 @@
 // module qzTestRun.so with its actions (9101 "测试.表单" …) and bill support.
 // 张三 (10101) may run every action of the module but 9103 "测试.表单三",
 // and may neither see other users' bills nor take retail returns. The
-// server environment is the program's (qzActionPermitTest.cpp takes it).
+// server environment is the program's (FrameworkServerEnvironment.cpp takes it).
 
 #include "LoginSupport.h"
 #include "ModalAnswers.h"

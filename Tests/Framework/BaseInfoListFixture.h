@@ -6,6 +6,7 @@
 // its four list actions and editors. A second client, 张三, is at hand for
 // what another session does (BaseInfoClient).
 
+#include "DemoIds.h"
 #include "BaseInfoClient.h"
 #include "LoggedInClient.h"
 #include "ModalAnswers.h"
@@ -40,9 +41,7 @@
 
 namespace BaseInfoTest {
 
-inline constexpr qint64 kCola = 10701;      // "可乐", 330ml
-inline constexpr qint64 kColaBox = 10702;   // "可乐", 330ml*24
-inline constexpr qint64 kColaClass = 10222; // the goods class of both
+using namespace DemoIds;
 
 class BaseInfoListFixture : public FrameworkTest::LoggedInClient
 {

@@ -9,6 +9,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "RequestLog.h"
+#include "DemoIds.h"
 #include "ServerEnvironment.h"
 #include "BillClient.h"
 #include "SystemModuleHost.h"
@@ -39,13 +40,7 @@
 
 namespace BillFormTest {
 
-// The server program once for the test program.
-[[maybe_unused]] inline const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillAccessoriesTest");
-
-constexpr qint64 kVendor = 10801;    // 华南饮品批发有限公司
-constexpr qint64 kMainStore = 10301; // 主仓库
-constexpr qint64 kCola = 10701;
-constexpr qint64 kCash = 3001;   // 现金, the default payment type
+using namespace DemoIds;
 
 // Runs the step with its modal windows answered in order; answers the
 // texts of the message boxes among them.

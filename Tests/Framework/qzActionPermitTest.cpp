@@ -27,8 +27,6 @@
 
 using TestSupport::Text;
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzActionPermitTest");
-
 namespace {
 
 constexpr qint64 kOpen = -7;  // no row for 张三

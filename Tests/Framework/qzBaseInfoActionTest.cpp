@@ -12,8 +12,6 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QLineEdit>
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBaseInfoListTest");
-
 using namespace BaseInfoTest;
 
 namespace {

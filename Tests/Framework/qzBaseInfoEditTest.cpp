@@ -10,9 +10,6 @@
 
 #include <atomic>
 
-[[maybe_unused]] static const bool serverEnvironmentEdit =
-    ServerTest::UseServerEnvironment("qzBaseInfoListTest");
-
 using namespace BaseInfoTest;
 
 namespace {

@@ -22,9 +22,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-[[maybe_unused]] static const bool serverEnvironmentPrinter =
-    ServerTest::UseServerEnvironment("qzBaseInfoListTest");
-
 using namespace BaseInfoTest;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "BillClient.h"
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
+#include "DemoIds.h"
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
 
@@ -51,14 +52,11 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillActionFormTest");
 
 namespace {
 
-constexpr qint64 kVendor = 10801;    // 华南饮品批发有限公司
-constexpr qint64 kCustomer = 10803;  // 东方便利店
-constexpr qint64 kMainStore = 10301; // 主仓库
-constexpr qint64 kCola = 10701;      // 240 @1.6 in 主仓库
+using namespace DemoIds;
+
 
 class BillActionFormTest : public ::testing::Test, protected FrameworkTest::BillClient
 {

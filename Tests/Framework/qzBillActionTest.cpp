@@ -9,6 +9,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "RequestLog.h"
+#include "DemoIds.h"
 #include "ServerEnvironment.h"
 #include "BillClient.h"
 #include "SystemModuleHost.h"
@@ -52,16 +53,11 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillActionTest");
 
 namespace {
 
-constexpr qint64 kVendor = 10801;   // 华南饮品批发有限公司
-constexpr qint64 kCustomer = 10803; // 东方便利店, may owe up to 10000
-constexpr qint64 kMainStore = 10301; // 主仓库
-constexpr qint64 kCola = 10701;     // moving average, 240 @1.6 in 主仓库
-constexpr qint64 kWater = 10711;    // 480 @0.9 in 主仓库
-constexpr qint64 kPen = 10741;      // no stock, no cost
+using namespace DemoIds;
+
 
 struct Line
 {

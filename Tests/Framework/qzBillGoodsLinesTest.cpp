@@ -10,6 +10,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "RequestLog.h"
+#include "DemoIds.h"
 #include "ServerEnvironment.h"
 #include "BillClient.h"
 #include "SystemModuleHost.h"
@@ -51,18 +52,11 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillGoodsLinesTest");
 
 namespace {
 
-constexpr qint64 kVendor = 10801;    // 华南饮品批发有限公司
-constexpr qint64 kOtherVendor = 10802; // 广州日用品供应站
-constexpr qint64 kCustomer = 10803;  // 东方便利店, price kind 1
-constexpr qint64 kMainStore = 10301; // 主仓库
-constexpr qint64 kCola = 10701;      // moving average; 2.50 at price kind 1, discount 95
-constexpr qint64 kNoodles = 10721;   // first in first out, 120 in 主仓库
-constexpr qint64 kNoodleBox = 10722; // the same by the box of 12
-constexpr qint64 kPen = 10741;       // no stock; switched to costing by hand here
+using namespace DemoIds;
+
 
 class BillGoodsLinesTest : public ::testing::Test, protected FrameworkTest::BillClient
 {

@@ -4,6 +4,7 @@
 // system module, the bill module's header summary and new ids for lines
 // of bills without goods.
 
+#include "DemoIds.h"
 #include "BillDeltas.h"
 #include "BillModelFixture.h"
 #include "LoggedInClient.h"
@@ -23,9 +24,10 @@
 
 using namespace BillModelTest;
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzBillModelRemoteTest");
 
 namespace {
+
+using namespace DemoIds;
 
 // Counts the requests sent; otherwise the client's channel.
 class CountingChannel : public TROSuperTcpChannel
@@ -40,10 +42,6 @@ public:
 };
 
 constexpr qint64 kSale = 109;
-constexpr qint64 kCustomer = 10803;
-constexpr qint64 kCola = 10701;
-constexpr qint64 kWater = 10711;
-constexpr qint64 kNoodles = 10721;
 
 class BillModelRemoteTest : public FrameworkTest::LoggedInClient
 {

@@ -6,6 +6,7 @@
 // changes, the fast add; and the dialog on its own: batches, files, entry
 // and selection mode, the read-only dialog of an audited bill.
 
+#include "DemoIds.h"
 #include "BillFormFixture.h"
 
 #include "Actions/qzBillConfig.h"
@@ -34,11 +35,10 @@
 
 namespace {
 
+using namespace DemoIds;
+
 using namespace BillFormTest;
 
-constexpr qint64 kPhone = 10751;      // 智能手机, serial numbers, moving average
-constexpr qint64 kCustomer = 10803;   // 东方便利店
-constexpr qint64 kShopStore = 10302;  // 门店仓库
 
 // The numbers in the dialog's table, in its order.
 QStringList Codes(TDADataTable &table)

@@ -16,8 +16,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool server = ServerTest::UseServerEnvironment("qzFWCoreTest");
-
 using TestSupport::ColumnTexts;
 using TestSupport::Raised;
 using TestSupport::ReadTable;

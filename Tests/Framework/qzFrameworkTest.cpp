@@ -39,8 +39,6 @@
 
 using TestSupport::Text;
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzFrameworkTest");
-
 namespace {
 
 // Stands in for the main window: the messages posted to it, in order.

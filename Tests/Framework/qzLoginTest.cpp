@@ -51,8 +51,6 @@
 
 using TestSupport::Text;
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzLoginTest");
-
 namespace {
 
 // The framework's event sink: what the login asked of it, in order.

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzClientNoticesTest");
-
 namespace {
 
 class qzSystemLookups : public FrameworkTest::LoggedInClient

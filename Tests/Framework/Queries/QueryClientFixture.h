@@ -6,6 +6,7 @@
 // main window that records the messages posted to it, and the built
 // qzQueries.so with its three queries on their small query form.
 
+#include "DemoIds.h"
 #include "LoggedInClient.h"
 #include "ModalAnswers.h"
 #include "RequestLog.h"
@@ -38,13 +39,7 @@
 
 namespace QueryTest {
 
-inline constexpr qint64 kCola = 10701;       // "可乐", 240 @1.6 in 主仓库 at the start
-inline constexpr qint64 kColaClass = 10222;  // its goods class
-inline constexpr qint64 kMainStore = 10301;  // 主仓库
-inline constexpr qint64 kVendor = 10801;
-inline constexpr qint64 kCustomer = 10803;   // 东方便利店
-inline constexpr qint64 kPurchaseType = 41;
-inline constexpr qint64 kSaleType = 109;
+using namespace DemoIds;
 inline constexpr qint64 kPurchaseBill = 95000;
 inline constexpr qint64 kSaleBill = 95010;
 

@@ -23,8 +23,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
-[[maybe_unused]] static const bool serverEnvironmentForm = ServerTest::UseServerEnvironment("qzQueryFormTest");
-
 using namespace QueryTest;
 using TestSupport::Text;
 

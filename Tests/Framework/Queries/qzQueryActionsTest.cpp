@@ -16,8 +16,6 @@
 #include "TRORemoteService.h"
 #include "cxImageList.h"
 
-[[maybe_unused]] static const bool serverEnvironmentActions = ServerTest::UseServerEnvironment("qzQueryTest");
-
 using namespace QueryTest;
 
 namespace {

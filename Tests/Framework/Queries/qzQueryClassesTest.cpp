@@ -9,8 +9,6 @@
 
 #include "TROBinMessage.h"
 
-[[maybe_unused]] static const bool serverEnvironmentClasses = ServerTest::UseServerEnvironment("qzQueryTest");
-
 using namespace QueryTest;
 
 namespace {

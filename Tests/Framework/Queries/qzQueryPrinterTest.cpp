@@ -18,8 +18,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
-[[maybe_unused]] static const bool serverEnvironmentPrinter = ServerTest::UseServerEnvironment("qzQueryTest");
-
 using namespace QueryTest;
 
 namespace {

@@ -4,6 +4,7 @@
 // the stock and the assignable quantity, adding, saving, refusing and
 // deleting places, the colours, OK and the close button, the place's
 // details through the two procedures, and another goods chosen.
+#include "DemoIds.h"
 #include "ModalAnswers.h"
 #include "SelectorFixture.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr qint64 kCola = 10701;
+using namespace DemoIds;
 
 class fuStorePlaceManageTest : public SelectorTest::SelectorFixture
 {

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static const bool serverEnvironment = ServerTest::UseServerEnvironment("qzSelectorsTest");
-
 namespace {
 
 class qzBaseInfoSelector : public SelectorTest::SelectorFixture

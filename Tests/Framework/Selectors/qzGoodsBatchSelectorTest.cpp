@@ -4,6 +4,7 @@
 // store house and goods, OK without a choice, expired batches refused,
 // expiry colours, adding a batch, the batch focused on opening and the
 // serial numbers of the focused batch.
+#include "DemoIds.h"
 #include "ModalAnswers.h"
 #include "SelectorFixture.h"
 
@@ -30,9 +31,9 @@
 
 namespace {
 
+using namespace DemoIds;
+
 constexpr qint64 kBatchGoods = 10791;
-constexpr qint64 kPhone = 10751;
-constexpr qint64 kMainStore = 10301;
 
 class qzGoodsBatchSelectorTest : public SelectorTest::SelectorFixture
 {

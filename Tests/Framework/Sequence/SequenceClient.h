@@ -7,6 +7,7 @@
 // profile with the business opened and a posted purchase of the phones
 // SN008X … SN011X into 主仓库.
 
+#include "DemoIds.h"
 #include "BillClient.h"
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
@@ -35,16 +36,8 @@
 
 namespace SequenceTest {
 
-// The server program once for the test program.
-[[maybe_unused]] inline const bool serverEnvironment = ServerTest::UseServerEnvironment("qzSequenceTest");
-
-constexpr qint64 kPhone = 10751;     // 智能手机, serial numbers
+using namespace DemoIds;
 constexpr qint64 kTablet = 10752;    // 平板电脑, serial numbers, added by the test
-constexpr qint64 kMainStore = 10301; // 主仓库
-constexpr qint64 kVendor = 10801;
-constexpr qint64 kCustomer = 10803;
-constexpr qint64 kPurchaseType = 41;
-constexpr qint64 kSaleType = 109;
 constexpr qint64 kPurchaseBill = 96000;
 
 class SequenceClient : public ::testing::Test, protected FrameworkTest::BillClient

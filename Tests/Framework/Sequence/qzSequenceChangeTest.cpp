@@ -28,8 +28,6 @@ namespace {
 
 using namespace SequenceTest;
 
-constexpr qint64 kCola = 10701;
-
 class SequenceChange : public SequenceClient
 {
 protected:

@@ -28,8 +28,6 @@ namespace {
 using namespace SequenceTest;
 
 constexpr qint64 kMoveType = 1667;
-constexpr qint64 kShopStore = 10302; // 门店仓库
-
 class SequenceQuery : public SequenceClient
 {
 protected:
