@@ -489,13 +489,48 @@ function(qz_add_test name)
       get_filename_component(file ${source} NAME)
       if(file MATCHES "^(.+Test)\\.cpp$")
         add_test(NAME ${CMAKE_MATCH_1} COMMAND ${name})
+        set_property(GLOBAL PROPERTY QZ_TEST_PROGRAM_${CMAKE_MATCH_1} ${name})
         set_tests_properties(${CMAKE_MATCH_1} PROPERTIES ENVIRONMENT "${env};QZ_TEST_FILE=${file}" TIMEOUT 600)
       endif()
     endforeach()
   else()
     add_test(NAME ${name} COMMAND ${name})
+    set_property(GLOBAL PROPERTY QZ_TEST_PROGRAM_${name} ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   endif()
+endfunction()
+
+# A long test of qz_add_test split into <count> CTest tests, so that CTest
+# runs its parts side by side:
+#   qz_shard_test(<test> <count>)
+# Each part runs every <count>-th of the test's cases (GoogleTest's
+# GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX); the first keeps the test's name,
+# the others are named <test>.2 ... <test>.<count>. It pays where the cases
+# share little set-up: each part is a process of its own. Call it in the
+# folder that made the test, after the test's properties are set: the parts
+# take them over.
+function(qz_shard_test test count)
+  get_property(program GLOBAL PROPERTY QZ_TEST_PROGRAM_${test})
+  if(NOT program)
+    message(FATAL_ERROR "qz_shard_test: ${test} is no test of qz_add_test")
+  endif()
+  set(copied ENVIRONMENT_MODIFICATION TIMEOUT RESOURCE_LOCK RUN_SERIAL LABELS PROCESSORS COST)
+  get_test_property(${test} ENVIRONMENT env)
+  foreach(index RANGE 1 ${count})
+    math(EXPR shard "${index} - 1")
+    set(part ${test})
+    if(index GREATER 1)
+      set(part ${test}.${index})
+      add_test(NAME ${part} COMMAND ${program})
+      foreach(property ${copied})
+        get_test_property(${test} ${property} value)
+        if(value)
+          set_tests_properties(${part} PROPERTIES ${property} "${value}")
+        endif()
+      endforeach()
+    endif()
+    set_tests_properties(${part} PROPERTIES ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 # A Google Benchmark executable (not run by CTest).
