@@ -36,6 +36,22 @@ if(qz_build_in_tree MATCHES "^\\.\\./")
   add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=./build)
 endif()
 
+# GCC's garbage collector in the test code's compiles: by default it
+# collects whenever its heap has grown by a third over a few hundred
+# megabytes, and in a test batch (-Og, one large unit of many files) spends
+# 13% of the compile doing so (-ftime-report). Collecting only past 2 GB,
+# the bill-screen batch cost 20% less CPU (twice, side by side, 77 -> 59 s
+# and 83 -> 66 s) for 240 MB more memory (907 -> 1144 MB; the largest test
+# batch, the server's, 1.6 GB). The libraries' batches at -O2 spend 8% in
+# the collector, but side by side showed no gain there, so they keep GCC's
+# settings. Empty: GCC's own settings for the tests too.
+set(QZ_TEST_GCC_COLLECTOR "--param=ggc-min-expand=1000;--param=ggc-min-heapsize=2097152" CACHE STRING
+    "Parameters of GCC's garbage collector for the test code's compiles (empty: GCC's defaults)")
+set(qz_test_collector)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(qz_test_collector $<$<COMPILE_LANGUAGE:CXX>:${QZ_TEST_GCC_COLLECTOR}>)
+endif()
+
 # How far the tests' own code is optimised: the test programs, the
 # test-support library and the test modules. The code under test, the
 # libraries and programs of the project, is compiled as the build type says
@@ -121,7 +137,7 @@ foreach(donor qzPrecompiled qzPrecompiledTests)
   target_compile_options(${donor} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${donor} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
 endforeach()
-target_compile_options(qzPrecompiledTests PRIVATE ${qz_test_opt})
+target_compile_options(qzPrecompiledTests PRIVATE ${qz_test_opt} ${qz_test_collector})
 
 # The project's folders as a regular expression, for qz_moc_run.
 set(qz_moc_own_folders)
@@ -416,7 +432,7 @@ function(qz_compile_defaults target)
   # Where the shared header's own header is found should GCC ever parse it.
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   if(ARG_TESTS)
-    target_compile_options(${target} PRIVATE ${qz_test_opt})
+    target_compile_options(${target} PRIVATE ${qz_test_opt} ${qz_test_collector})
     target_precompile_headers(${target} REUSE_FROM qzPrecompiledTests)
     set_target_properties(${target} PROPERTIES QZ_TEST_CODE ON)
     # GoogleTest's macro is part of the header's settings: test code that
