@@ -8,13 +8,22 @@
 #include "qzDBCompare.h"
 #include "qzProfileManager.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 using namespace UpgradeTest;
 using TestSupport::Raised;
 
 // Each failure of the upgrade, through the profile manager and through the
 // file upgrade of "/u": the notice carries the upgrade's text, the file is
-// byte for byte what it was, and no temporary copy stays.
-TEST_F(Upgrade, EveryFailureIsShownAndLeavesTheFileAsItWas)
+// byte for byte what it was, and no temporary copy stays. One test per
+// failure (named after the case): each upgrades the demo profile twice.
+class UpgradeFailure : public Upgrade, public testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(UpgradeFailure, IsShownAndLeavesTheFileAsItWas)
 {
     struct Case
     {
@@ -35,12 +44,12 @@ TEST_F(Upgrade, EveryFailureIsShownAndLeavesTheFileAsItWas)
                                                   " BEGIN EXECUTE PROCEDURE SUB; END"));
          },
          {QStringLiteral("比较账套文件发生错误！错误信息： 模板账套：Procedure P_SUBROUTINE")}},
-        {"update script", [](const QString &profile) {
+        {"update_script", [](const QString &profile) {
              Execute(profile, QStringLiteral("update REPAIRFAULT set NAME_ = null"));
          },
          // The failing statement's caption and the engine's words.
          {QStringLiteral("升级账套失败！执行升级脚本时发生错误："), QStringLiteral("REPAIRFAULT"), QStringLiteral("NAME_")}},
-        {"before upgrade", [&](const QString &) {
+        {"before_upgrade", [&](const QString &) {
              WriteFile(home + QStringLiteral("/Template/beforeupgrade.sql"), "update NO_SUCH_TABLE set A = 1;\n");
          },
          {QStringLiteral("执行预升级脚本发生错误！错误信息：")}},
@@ -49,23 +58,26 @@ TEST_F(Upgrade, EveryFailureIsShownAndLeavesTheFileAsItWas)
                        "insert into REPORT_ALIASES (ID_, TABLENAME, FIELDNAME, NO_SUCH_COLUMN) values (1, 'BILL', 'CODE_', 1);\n");
          },
          {QStringLiteral("执行脚本aliases.sql发生错误！错误信息：")}},
-        {"no bill-code script", [&](const QString &profile) {
+        {"no_bill_code_script", [&](const QString &profile) {
              duplicateCodes(profile);
              QFile::remove(home + QStringLiteral("/Template/ClearDuplicateBillCode.sql"));
          },
          {QStringLiteral("找不到删除重复单据编号的存储过程文件！")}},
-        {"broken bill-code script", [&](const QString &profile) {
+        {"broken_bill_code_script", [&](const QString &profile) {
              duplicateCodes(profile);
              WriteFile(home + QStringLiteral("/Template/ClearDuplicateBillCode.sql"),
                        "SET TERM ^ ;\nCREATE PROCEDURE P_CLEAR_DUPLICATE_BILLCODE AS BEGIN UPDATE NO_SUCH_TABLE SET A = 1; END^\nSET TERM ; ^\n");
          },
          {QStringLiteral("创建删除重复单据编号的存储过程发生错误！错误信息：")}},
-        {"version stamp", [&](const QString &) {
+        {"version_stamp", [&](const QString &) {
              Execute(templateFile, QStringLiteral("drop procedure UPDATEPROFILE"));
          },
          {QStringLiteral("UPDATEPROFILE")}},
     };
-    for (const Case &c : cases) {
+    const auto found = std::find_if(std::begin(cases), std::end(cases), [](const Case &c) { return c.what == GetParam(); });
+    ASSERT_NE(found, std::end(cases)) << "no failure case " << GetParam();
+    {
+        const Case &c = *found;
         for (const bool listed : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (listed ? " (listed profile)" : " (file)"));
             CopyFile(shipped, templateFile);
@@ -98,6 +110,11 @@ TEST_F(Upgrade, EveryFailureIsShownAndLeavesTheFileAsItWas)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachStep, UpgradeFailure,
+                         testing::Values("comparison", "update_script", "before_upgrade", "aliases", "no_bill_code_script",
+                                         "broken_bill_code_script", "version_stamp"),
+                         [](const testing::TestParamInfo<std::string> &info) { return info.param; });
 
 TEST_F(Upgrade, TheSavedScriptsFollowThePassesAndHoldNoPassword)
 {
