@@ -73,7 +73,7 @@ set(qz_test_opt $<$<CONFIG:RelWithDebInfo>:${QZ_TEST_OPTIMIZATION}>)
 # (qz_compile_separately). Turn the batches off while editing one file over
 # and over, so that only that file is compiled again: -DQZ_UNITY_BUILD=OFF.
 option(QZ_UNITY_BUILD "Compile the sources of libraries and test programs in batches" ON)
-set(QZ_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch (0: all of a target in one)")
+set(QZ_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch (0: all of a target in one)")
 # Test code, compiled at -Og (QZ_TEST_OPTIMIZATION), takes larger batches:
 # without -O2's work, which grows faster than the code it is given, a batch
 # costs little more than the headers it shares, so fewer batches cost less

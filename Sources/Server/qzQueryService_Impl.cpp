@@ -38,7 +38,7 @@ double addAmount(double sum, double amount)
 
 // The day of a client's date as a date value, bound: a bill dated on the day
 // itself (any time of it) is not before the day.
-QVariant dayOf(RODateTime value)
+QVariant queryDayOf(RODateTime value)
 {
     return QVariant(value.date());
 }
@@ -216,7 +216,7 @@ std::unique_ptr<goodsStockInfo> TqzQueryService::GetPreGoodsStockInfo(qint64 AGo
     opening->Close();
 
     const auto moves = NewDataSet(QStringLiteral("PREGOODSSTOCKINFO"));
-    moves->Where().AddCondition(QStringLiteral("B.BILLDATE"), Op::Less, dayOf(ABeginDate));
+    moves->Where().AddCondition(QStringLiteral("B.BILLDATE"), Op::Less, queryDayOf(ABeginDate));
     moves->Where().AddCondition(QStringLiteral("A.GOODS_ID"), Op::Equal, idValue(AGoods_Id));
     moves->Where().AddCondition(QStringLiteral("B.SRCSHOP_ID"), Op::Equal, idValue(AShopId));
     if (AStoreHouse_id > 0)
@@ -257,7 +257,7 @@ std::unique_ptr<AngencyStockInfo> TqzQueryService::GetPreAngencyStockInfo(qint32
     opening->Close();
 
     const auto moves = NewDataSet(QStringLiteral("PREANGENCYSTOCKINFO"));
-    moves->Where().AddCondition(QStringLiteral("B.BILLDATE"), Op::Less, dayOf(ABeginDate));
+    moves->Where().AddCondition(QStringLiteral("B.BILLDATE"), Op::Less, queryDayOf(ABeginDate));
     if (AGoods_Id > 0)
         moves->Where().AddCondition(QStringLiteral("A.GOODSID"), Op::Equal, idValue(AGoods_Id));
     moves->Where().AddCondition(QStringLiteral("B.SRCSHOP_ID"), Op::Equal, idValue(AShopId));
