@@ -5,6 +5,7 @@
 #include "qzRepairGoodsPanel.h"
 #include "qzRepairHistory.h"
 #include "qzRepairMoney.h"
+#include "qzRepairStockBill.h"
 #include "qzRepairWarranty.h"
 
 #include "Actions/qzBillConfig.h"
@@ -33,11 +34,8 @@ qint64 doRepairIdOf(const TDAField &field)
 
 void TqzDoRepairAction::RegisterSelf(const TqzActionClass &cls)
 {
-    if (TqzActionDescriptor *descriptor = ActionRepository()->RegisterAction(
-            qzRepairIds::DoRepair, QStringLiteral("维修单"), cls, &TfmDoRepair::staticMetaObject, atRepair)) {
-        descriptor->BillTypeCode = QStringLiteral("DoRepair");
-        descriptor->HasGoodsDetail = true;
-    }
+    RegisterRepairBillAction(cls, qzRepairIds::DoRepair, QStringLiteral("维修单"), &TfmDoRepair::staticMetaObject,
+                             QStringLiteral("DoRepair"));
 }
 
 void TqzDoRepairAction::InitConfig()
@@ -90,16 +88,7 @@ void TqzDoRepairAction::BeforeCreateGridColumnController()
 bool TqzDoRepairAction::NewBill()
 {
     const bool made = TqzBillActionHandler::NewBill();
-    // The bill leaves edit mode; a bill the user may not change keeps
-    // nothing of its edit.
-    TDADataTable *bill = GetBillDataSet();
-    if (bill && bill->Active() &&
-        (bill->State() == TDADatasetState::Edit || bill->State() == TDADatasetState::Insert)) {
-        if (bill->ReadOnly())
-            bill->Cancel();
-        else
-            bill->Post();
-    }
+    EndRepairBillEdit(GetBillDataSet());
     return made;
 }
 

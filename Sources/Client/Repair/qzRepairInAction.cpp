@@ -4,6 +4,7 @@
 #include "hcqzRepairController.h"
 #include "qzRepairHistory.h"
 #include "qzRepairMoney.h"
+#include "qzRepairStockBill.h"
 
 #include "Actions/qzBillConfig.h"
 #include "Actions/qzBillGoodsList.h"
@@ -30,11 +31,8 @@ qint64 repairInIdOf(const TDAField &field)
 
 void TqzRepairInAction::RegisterSelf(const TqzActionClass &cls)
 {
-    if (TqzActionDescriptor *descriptor = ActionRepository()->RegisterAction(
-            qzRepairIds::RepairIn, QStringLiteral("维修接件单"), cls, &TfmRepairIn::staticMetaObject, atRepair)) {
-        descriptor->BillTypeCode = QStringLiteral("RepairIn");
-        descriptor->HasGoodsDetail = true;
-    }
+    RegisterRepairBillAction(cls, qzRepairIds::RepairIn, QStringLiteral("维修接件单"), &TfmRepairIn::staticMetaObject,
+                             QStringLiteral("RepairIn"));
 }
 
 void TqzRepairInAction::InitConfig()

@@ -5,6 +5,7 @@
 #include "qzRepairGoodsPanel.h"
 #include "qzRepairHistory.h"
 #include "qzRepairMoney.h"
+#include "qzRepairStockBill.h"
 
 #include "Actions/qzBillConfig.h"
 #include "Printers/qzPrinter.h"
@@ -24,11 +25,8 @@
 
 void TqzRepairOverAction::RegisterSelf(const TqzActionClass &cls)
 {
-    if (TqzActionDescriptor *descriptor = ActionRepository()->RegisterAction(
-            qzRepairIds::RepairOver, QStringLiteral("维修取件单"), cls, &TfmRepairOver::staticMetaObject, atRepair)) {
-        descriptor->BillTypeCode = QStringLiteral("RepairOver");
-        descriptor->HasGoodsDetail = true;
-    }
+    RegisterRepairBillAction(cls, qzRepairIds::RepairOver, QStringLiteral("维修取件单"), &TfmRepairOver::staticMetaObject,
+                             QStringLiteral("RepairOver"));
 }
 
 void TqzRepairOverAction::InitConfig()
@@ -92,14 +90,7 @@ void TqzRepairOverAction::DoBeforeGoodsSelect(QObject *sender)
 bool TqzRepairOverAction::NewBill()
 {
     const bool made = TqzBillActionHandler::NewBill();
-    TDADataTable *bill = GetBillDataSet();
-    if (bill && bill->Active() &&
-        (bill->State() == TDADatasetState::Edit || bill->State() == TDADatasetState::Insert)) {
-        if (bill->ReadOnly())
-            bill->Cancel();
-        else
-            bill->Post();
-    }
+    EndRepairBillEdit(GetBillDataSet());
     return made;
 }
 

@@ -47,6 +47,17 @@ void WriteRepairBillTotal(TqzBillActionHandler *handler, double total)
     bill->Post();
 }
 
+void EndRepairBillEdit(TDADataTable *bill)
+{
+    if (!bill || !bill->Active() ||
+        (bill->State() != TDADatasetState::Edit && bill->State() != TDADatasetState::Insert))
+        return;
+    if (bill->ReadOnly())
+        bill->Cancel();
+    else
+        bill->Post();
+}
+
 void TqzRepairStockBillAction::BeforeSave()
 {
     TqzBillActionHandler::BeforeSave();

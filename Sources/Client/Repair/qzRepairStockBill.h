@@ -1,5 +1,6 @@
 #pragma once
-// What the repair module's stock bills share. The loss ("维修品报损单")
+// What the repair module's bills share: registration, column styles, the
+// total and the end of a new bill's edit; and the stock bills' bases. The loss ("维修品报损单")
 // and overflow ("维修品报溢单") bills both work on the repair stock, the
 // store house -1: every new bill carries it in its header, every line in
 // "DESTSTOREHOUSE_ID", and the lines go out (loss, "InOut" -1) or come in
@@ -19,6 +20,10 @@ void RegisterRepairBillAction(const TqzActionClass &cls, qint64 id, const QStrin
 void SetRepairColumnStyle(TqzBillActionHandler *handler, const QString &columnName, const QString &style);
 // The bill's "TOTALMONEY" set and the bill table posted.
 void WriteRepairBillTotal(TqzBillActionHandler *handler, double total);
+// The bill table out of edit mode after a new bill: posted, or cancelled
+// when the user may not change the bill, so that it keeps nothing of the
+// edit.
+void EndRepairBillEdit(TDADataTable *bill);
 
 class TqzRepairStockBillAction : public TqzBillActionHandler
 {
