@@ -23,15 +23,6 @@
 #include "cxEdit.h"
 #include "cxGrid.h"
 
-namespace {
-
-qint64 doRepairIdOf(const TDAField &field)
-{
-    return field.IsNull() ? 0 : field.AsLargeInt();
-}
-
-} // namespace
-
 void TqzDoRepairAction::RegisterSelf(const TqzActionClass &cls)
 {
     RegisterRepairBillAction(cls, qzRepairIds::DoRepair, QStringLiteral("维修单"), &TfmDoRepair::staticMetaObject,
@@ -139,12 +130,7 @@ void TqzDoRepairAction::RegisterPluginPrintDataObjects()
     TqzBillPrinter *printer = GetBillPrinter();
     if (!form || !printer)
         return;
-    printer->RegisterPluginPrintDataObject(
-        &form->RepairGoods->cdsGoodsRepairInfo,
-        {QStringLiteral("GoodsName=商品名称"), QStringLiteral("Unit=单位"), QStringLiteral("BuyDate=购买日期"),
-         QStringLiteral("WARRANTY=保修期"), QStringLiteral("WarrantType=保修类型"), QStringLiteral("SequenceCode=序列号"),
-         QStringLiteral("ErrorDesc=故障描述")},
-        QStringLiteral("待修商品信息"));
+    form->RepairGoods->RegisterPrintData(*printer);
 }
 
 void TqzDoRepairBillDataObject::DoDetailBeforePost(TDADataTable &table)
@@ -157,12 +143,8 @@ bool TqzDoRepairBillValidator::CheckBill()
 {
     if (!TqzBillValidator::CheckBill())
         return false;
-    if (doRepairIdOf(GetBillDataSet()->FieldByName(QStringLiteral("PARTNER_ID"))) == 0) {
-        if (IqzBillForm *form = GetFormIntf())
-            form->SetControlFocus(QStringLiteral("edPartner"));
-        ShowTip(QStringLiteral("请选择往来单位！"));
+    if (!CheckRepairBillPartner(*this))
         return false;
-    }
     TDADataTable *lines = GetDetailDataSet();
     for (lines->First(); !lines->Eof(); lines->Next())
         if (!CheckZero(QStringLiteral("Price"), true))
@@ -180,11 +162,11 @@ void TqzDoRepairBillPoster::CheckBillStatus()
     TDADataTable dispatch;
     OpenBySelect(dispatch, QStringLiteral("select RepairManId from RepairControl where REPAIRINDETIALID = %1 and "
                                           "ControlType = 0")
-                               .arg(doRepairIdOf(bill->FieldByName(QStringLiteral("RefOrderBill_Id")))));
+                               .arg(RepairIdOf(bill->FieldByName(QStringLiteral("RefOrderBill_Id")))));
     if (dispatch.IsEmpty())
         return;
     const TDAField &man = dispatch.FieldByName(QStringLiteral("RepairManId"));
-    if (!man.IsNull() && man.AsLargeInt() != doRepairIdOf(bill->FieldByName(QStringLiteral("Operator_Id")))) {
+    if (!man.IsNull() && man.AsLargeInt() != RepairIdOf(bill->FieldByName(QStringLiteral("Operator_Id")))) {
         ShowTip(QStringLiteral("当前维修员与指派维修员不符, 不能审核"));
         Abort();
     }

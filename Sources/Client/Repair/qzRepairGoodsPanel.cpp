@@ -3,6 +3,7 @@
 #include "qzRepairHistory.h"
 #include "qzRepairWarranty.h"
 
+#include "Printers/qzPrinter.h"
 #include "qzClientDBUtils.h"
 #include "qzSpinEdit.h"
 
@@ -104,4 +105,14 @@ void TqzRepairGoodsPanel::SetShown(bool shown)
 {
     pgRepairGoodsInfo->setVisible(shown);
     splRepairGoodsInfo->setVisible(shown);
+}
+
+void TqzRepairGoodsPanel::RegisterPrintData(TqzPrinter &printer)
+{
+    printer.RegisterPluginPrintDataObject(
+        &cdsGoodsRepairInfo,
+        {QStringLiteral("GoodsName=商品名称"), QStringLiteral("Unit=单位"), QStringLiteral("BuyDate=购买日期"),
+         QStringLiteral("WARRANTY=保修期"), QStringLiteral("WarrantType=保修类型"), QStringLiteral("SequenceCode=序列号"),
+         QStringLiteral("ErrorDesc=故障描述")},
+        QStringLiteral("待修商品信息"));
 }

@@ -18,6 +18,7 @@ class QLayout;
 class QTabWidget;
 class QWidget;
 class TcxCustomEdit;
+class TqzPrinter;
 class TqzRepairHistory;
 
 class TqzRepairGoodsPanel : public QObject
@@ -43,4 +44,6 @@ public:
     // The history of the partner and goods, while its page is shown.
     void RefreshHistory(const QVariant &partnerId, const QVariant &goodsId);
     void SetShown(bool shown);
+    // The goods row as the print data "待修商品信息".
+    void RegisterPrintData(TqzPrinter &printer);
 };

@@ -20,15 +20,6 @@
 
 #include <QtCore/QScopeGuard>
 
-namespace {
-
-qint64 repairInIdOf(const TDAField &field)
-{
-    return field.IsNull() ? 0 : field.AsLargeInt();
-}
-
-} // namespace
-
 void TqzRepairInAction::RegisterSelf(const TqzActionClass &cls)
 {
     RegisterRepairBillAction(cls, qzRepairIds::RepairIn, QStringLiteral("维修接件单"), &TfmRepairIn::staticMetaObject,
@@ -106,12 +97,8 @@ bool TqzRepairInBillValidator::CheckBill()
         return false;
     TDADataTable *bill = GetBillDataSet();
     TDADataTable *lines = GetDetailDataSet();
-    if (repairInIdOf(bill->FieldByName(QStringLiteral("PARTNER_ID"))) == 0) {
-        if (IqzBillForm *form = GetFormIntf())
-            form->SetControlFocus(QStringLiteral("edPartner"));
-        ShowTip(QStringLiteral("请选择往来单位！"));
+    if (!CheckRepairBillPartner(*this))
         return false;
-    }
     if (lines->IsEmpty()) {
         ShowTip(QStringLiteral("此维修接件单没有录入明细，请先录入明细再保存！ "));
         return false;
@@ -119,14 +106,14 @@ bool TqzRepairInBillValidator::CheckBill()
     auto *handler = static_cast<TqzBillActionHandler *>(ActionHandler());
     qint64 advances = 0;
     for (lines->First(); !lines->Eof(); lines->Next()) {
-        const qint64 replacement = repairInIdOf(lines->FieldByName(QStringLiteral("ReplaceGoodsId")));
+        const qint64 replacement = RepairIdOf(lines->FieldByName(QStringLiteral("ReplaceGoodsId")));
         if (!lines->FieldByName(QStringLiteral("NewSequenceCode")).AsString().trimmed().isEmpty() && replacement == 0) {
             ShowTip(QStringLiteral("输入了代用序列号未选择代用商品！ "));
             FocusField(QStringLiteral("NewSequenceCode"));
             return false;
         }
         if (replacement > 0) {
-            if (repairInIdOf(lines->FieldByName(QStringLiteral("DESTSTOREHOUSE_ID"))) == 0) {
+            if (RepairIdOf(lines->FieldByName(QStringLiteral("DESTSTOREHOUSE_ID"))) == 0) {
                 ShowTip(QStringLiteral("请选择代用品仓库！ "));
                 FocusField(QStringLiteral("DESTSTOREHOUSE_ID"));
                 return false;

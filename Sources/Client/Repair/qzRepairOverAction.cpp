@@ -143,12 +143,7 @@ void TqzRepairOverAction::RegisterPluginPrintDataObjects()
         parts << QStringLiteral("%1=%2").arg(column->FieldName, column->Caption());
     }
     printer->RegisterPluginPrintDataObject(&form->cdsMaterials, parts, QStringLiteral("配件信息"));
-    printer->RegisterPluginPrintDataObject(
-        &form->RepairGoods->cdsGoodsRepairInfo,
-        {QStringLiteral("GoodsName=商品名称"), QStringLiteral("Unit=单位"), QStringLiteral("BuyDate=购买日期"),
-         QStringLiteral("WARRANTY=保修期"), QStringLiteral("WarrantType=保修类型"), QStringLiteral("SequenceCode=序列号"),
-         QStringLiteral("ErrorDesc=故障描述")},
-        QStringLiteral("待修商品信息"));
+    form->RepairGoods->RegisterPrintData(*printer);
 }
 
 void TqzRepairOverAction::PreparePluginPrintData()
@@ -162,12 +157,5 @@ bool TqzRepairOverBillValidator::CheckBill()
 {
     if (!TqzBillValidator::CheckBill())
         return false;
-    const TDAField &partner = GetBillDataSet()->FieldByName(QStringLiteral("PARTNER_ID"));
-    if (partner.IsNull() || partner.AsLargeInt() == 0) {
-        if (IqzBillForm *form = GetFormIntf())
-            form->SetControlFocus(QStringLiteral("edPartner"));
-        ShowTip(QStringLiteral("请选择往来单位！"));
-        return false;
-    }
-    return true;
+    return CheckRepairBillPartner(*this);
 }

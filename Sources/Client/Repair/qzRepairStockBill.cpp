@@ -58,6 +58,21 @@ void EndRepairBillEdit(TDADataTable *bill)
         bill->Post();
 }
 
+qint64 RepairIdOf(const TDAField &field)
+{
+    return field.IsNull() ? 0 : field.AsLargeInt();
+}
+
+bool CheckRepairBillPartner(const TqzBillValidator &validator)
+{
+    if (RepairIdOf(validator.GetBillDataSet()->FieldByName(QStringLiteral("PARTNER_ID"))) != 0)
+        return true;
+    if (IqzBillForm *form = validator.GetFormIntf())
+        form->SetControlFocus(QStringLiteral("edPartner"));
+    ShowTip(QStringLiteral("请选择往来单位！"));
+    return false;
+}
+
 void TqzRepairStockBillAction::BeforeSave()
 {
     TqzBillActionHandler::BeforeSave();

@@ -1,6 +1,7 @@
 #pragma once
 // What the repair module's bills share: registration, column styles, the
-// total and the end of a new bill's edit; and the stock bills' bases. The loss ("维修品报损单")
+// total, the end of a new bill's edit, ids of fields and the partner
+// check; and the stock bills' bases. The loss ("维修品报损单")
 // and overflow ("维修品报溢单") bills both work on the repair stock, the
 // store house -1: every new bill carries it in its header, every line in
 // "DESTSTOREHOUSE_ID", and the lines go out (loss, "InOut" -1) or come in
@@ -24,6 +25,11 @@ void WriteRepairBillTotal(TqzBillActionHandler *handler, double total);
 // when the user may not change the bill, so that it keeps nothing of the
 // edit.
 void EndRepairBillEdit(TDADataTable *bill);
+// The id in a field of a bill's table; a Null field counts as 0.
+qint64 RepairIdOf(const TDAField &field);
+// The bill names a partner; else "请选择往来单位！" with the partner edit
+// focused, and false.
+bool CheckRepairBillPartner(const TqzBillValidator &validator);
 
 class TqzRepairStockBillAction : public TqzBillActionHandler
 {
