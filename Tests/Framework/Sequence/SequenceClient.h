@@ -12,6 +12,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
+#include "WindowShot.h"
 
 #include "Actions/qzBillAction.h"
 #include "Actions/qzBillDataObject.h"
@@ -160,14 +161,7 @@ protected:
 
     // A picture of the window for a look at it, when QZ_SHOT_DIR names a
     // folder (run under Xvfb with QT_QPA_PLATFORM=xcb).
-    static void Shot(QWidget *w, const char *name)
-    {
-        const QString dir = qEnvironmentVariable("QZ_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QApplication::processEvents();
-        w->window()->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-    }
+    static void Shot(QWidget *w, const char *name) { TestSupport::ShotWhenAsked(w, name); }
 
     QString database;
 };
