@@ -23,7 +23,7 @@ const std::unique_ptr<TROClassFactory> kRetailServiceFactory = qzServiceRegistra
 using Op = TDAWhereOperator;
 
 // A price of the procedure as the client's Currency: rounded to four places.
-ROCurrency currencyOf(const TDAField &field)
+ROCurrency retailCurrencyOf(const TDAField &field)
 {
     return ROCurrency::fromRaw(field.AsCurrency());
 }
@@ -147,8 +147,8 @@ bool TqzRetailService::GetVIPPrice(qint64 AGoodsId, qint64 AVIPId, ROCurrency &A
     price->Open();
     if (price->Eof())
         return false;
-    ARETAILPRICE = currencyOf(price->FieldByName(QStringLiteral("RETAILPRICE")));
-    AVIPPRICE = currencyOf(price->FieldByName(QStringLiteral("VIPPRICE")));
+    ARETAILPRICE = retailCurrencyOf(price->FieldByName(QStringLiteral("RETAILPRICE")));
+    AVIPPRICE = retailCurrencyOf(price->FieldByName(QStringLiteral("VIPPRICE")));
     ADISCOUNTRATE = rateOf(price->FieldByName(QStringLiteral("DISCOUNTRATE")));
     return true;
 }
@@ -170,9 +170,9 @@ void TqzRetailService::GetRetailPriceInfo(qint64 AStorehouseId, qint64 AGoodsId,
         APriceType = 0;
         return;
     }
-    ARetailPrice = currencyOf(price->FieldByName(QStringLiteral("RETAILPRICE")));
-    AVIPPrice = currencyOf(price->FieldByName(QStringLiteral("VIPPRICE")));
-    APromotionPrice = currencyOf(price->FieldByName(QStringLiteral("PROMOTIONPRICE")));
+    ARetailPrice = retailCurrencyOf(price->FieldByName(QStringLiteral("RETAILPRICE")));
+    AVIPPrice = retailCurrencyOf(price->FieldByName(QStringLiteral("VIPPRICE")));
+    APromotionPrice = retailCurrencyOf(price->FieldByName(QStringLiteral("PROMOTIONPRICE")));
     ADiscountRate = rateOf(price->FieldByName(QStringLiteral("DISCOUNTRATE")));
     APriceType = price->FieldByName(QStringLiteral("PRICETYPE")).AsInteger();
 }

@@ -32,7 +32,7 @@ struct Column
 };
 
 // The result's columns in order; "selected" becomes the check column.
-const Column kColumns[] = {
+const Column kManageColumns[] = {
     {"selected", "全选"},
     {"REPAIRINBILLDATE", "接件日期"},
     {"REPAIRINBILLCODE", "接件单号"},
@@ -96,7 +96,7 @@ TfmRepairManage::TfmRepairManage(QWidget *parent) : TfmQueryAction(parent)
     edGoods = AddBaseInfoCondition(QStringLiteral("edGoods"), QStringLiteral("维修商品"), stGoods);
     edPartner = AddBaseInfoCondition(QStringLiteral("edPartner"), QStringLiteral("往来单位"), stPartner);
 
-    for (const Column &c : kColumns) {
+    for (const Column &c : kManageColumns) {
         TcxGridDBColumn *column = cvQuery->CreateColumn(QLatin1String(c.field), QString::fromUtf8(c.caption));
         column->setObjectName(QStringLiteral("cv") + QLatin1String(c.field));
     }

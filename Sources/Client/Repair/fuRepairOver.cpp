@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kMoneyFormat = QStringLiteral("￥,0.00;￥-,0.00");
+const QString kRepairOverMoneyFormat = QStringLiteral("￥,0.00;￥-,0.00");
 
 void setReadOnly(TcxCustomEdit *edit)
 {
@@ -104,7 +104,7 @@ void TfmRepairOver::buildHeader()
         auto *edit = new TqzSpinEdit(this);
         edit->setObjectName(QLatin1String(name));
         if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties()))
-            spin->DisplayFormat = kMoneyFormat;
+            spin->DisplayFormat = kRepairOverMoneyFormat;
         setReadOnly(edit);
         fees->AddItem(QLatin1String(item), caption, edit);
         return static_cast<TcxCustomEdit *>(edit);
@@ -122,7 +122,7 @@ void TfmRepairOver::buildHeader()
     LayoutItem(QStringLiteral("StorehouseItem"))->setVisible(false);
     for (TcxCustomEdit *edit : {edTotalMoney, edCurMoney})
         if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties()))
-            spin->DisplayFormat = kMoneyFormat;
+            spin->DisplayFormat = kRepairOverMoneyFormat;
     // The amount received may be negative: an advance above the fees is
     // paid back.
     if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edCurMoney->Properties())) {

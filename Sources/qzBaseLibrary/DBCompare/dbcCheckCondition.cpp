@@ -113,7 +113,7 @@ bool Symbols(const QString &Text, std::vector<Symbol> &Out)
     return true;
 }
 
-QString Quoted(const QString &Value)
+QString QuotedLiteral(const QString &Value)
 {
     return u'\'' + QString(Value).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
 }
@@ -457,7 +457,7 @@ private:
         }
         case Symbol::String: {
             Next();
-            Node n = Leaf(Quoted(s.text));
+            Node n = Leaf(QuotedLiteral(s.text));
             n.string = true;
             return n;
         }
@@ -539,6 +539,6 @@ QString CheckConditionForm(const QString &Condition)
     QStringList words;
     for (const Symbol &s : symbols)
         if (s.kind != Symbol::End)
-            words << (s.kind == Symbol::String ? Quoted(s.text) : s.text);
+            words << (s.kind == Symbol::String ? QuotedLiteral(s.text) : s.text);
     return words.join(u' ');
 }
