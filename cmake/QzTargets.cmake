@@ -38,7 +38,7 @@ endif()
 
 # GCC's garbage collector in the test code's compiles: by default it
 # collects whenever its heap has grown by a third over a few hundred
-# megabytes, and in a test batch (-Og, one large unit of many files) spends
+# megabytes, and in a test batch (one large unit of many files, at -Og) spends
 # 13% of the compile doing so (-ftime-report). Collecting only past 2 GB,
 # the bill-screen batch cost 20% less CPU (twice, side by side, 77 -> 59 s
 # and 83 -> 66 s) for 240 MB more memory (907 -> 1144 MB; the largest test
@@ -56,12 +56,15 @@ endif()
 # test-support library and the test modules. The code under test, the
 # libraries and programs of the project, is compiled as the build type says
 # and is the code that ships; the test code around it spends its time
-# waiting for that code and for the database, and compiles a third faster
-# at -Og than at -O2. Empty: as the build type says. It applies to
+# waiting for that code and for the database. Most of a test batch's
+# compile is code generation for the test bodies (the assertions' expansions)
+# even at -Og; at -O0 (with a precompiled header built at -O0 too) a batch
+# costs a sixth less than at -Og, and a third less than at -O2.
+# Empty: as the build type says. It applies to
 # RelWithDebInfo builds only: a Debug build keeps -O0, and a Release build,
 # where the benchmarks are measured, compiles the test-support code they use
 # as it compiles the rest.
-set(QZ_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation of the tests' own code (e.g. -Og, -O1; empty: the build type's)")
+set(QZ_TEST_OPTIMIZATION -O0 CACHE STRING "Optimisation of the tests' own code (e.g. -O0, -Og; empty: the build type's)")
 set(qz_test_opt $<$<CONFIG:RelWithDebInfo>:${QZ_TEST_OPTIMIZATION}>)
 
 # Libraries and test programs compile their sources in batches of
@@ -74,7 +77,7 @@ set(qz_test_opt $<$<CONFIG:RelWithDebInfo>:${QZ_TEST_OPTIMIZATION}>)
 # and over, so that only that file is compiled again: -DQZ_UNITY_BUILD=OFF.
 option(QZ_UNITY_BUILD "Compile the sources of libraries and test programs in batches" ON)
 set(QZ_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch (0: all of a target in one)")
-# Test code, compiled at -Og (QZ_TEST_OPTIMIZATION), takes larger batches:
+# Test code, compiled at -O0 (QZ_TEST_OPTIMIZATION), takes larger batches:
 # without -O2's work, which grows faster than the code it is given, a batch
 # costs little more than the headers it shares, so fewer batches cost less
 # (batches of 32 cost 15% less CPU than batches of 16).

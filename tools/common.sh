@@ -40,9 +40,13 @@ qz_install_packages() {
 # information, which would cost a third more to compile, and without the
 # benchmarks, which the tests do not run (each is still built when asked for
 # by name). A folder that is already configured keeps its settings (a
-# developer's full debug build stays one). tools/build-cost.sh measures this
-# configuration.
-QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF)
+# developer's full debug build stays one). The libraries' sources are
+# compiled 64 at a time instead of a developer's 16: a clean build's library
+# batches cost 6-7% less CPU, while a change to one file recompiles four
+# times as much, which only a developer pays. tools/build-cost.sh measures
+# this configuration.
+QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF
+                  -DQZ_UNITY_BATCH_SIZE=64)
 
 qz_build() {
   if [ -f "$QZ_BUILD/CMakeCache.txt" ]; then
