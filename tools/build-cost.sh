@@ -138,9 +138,11 @@ awk -v cw="$cwall" -v cu="$cuser" -v cs="$csys" -v bw="$bwall" -v bu="$buser" -v
 # several outputs has one line per output, so each command hash counts once.
 log=$build/.ninja_log
 echo "steps:     $(awk '!/^#/ && !seen[$5]++' "$log" | wc -l), summed $(awk '!/^#/ && !seen[$5]++ { s += $2 - $1 } END { printf "%.1f", s / 1000 }' "$log") s"
+# head ends the lists early, and sort may then die of a broken pipe, which
+# pipefail would turn into the end of this script.
 echo "slowest $slowest steps (s):"
 awk '!/^#/ && !seen[$5]++ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$log" \
-  | sort -rn | head -n "$slowest" | sed "s|$build/||"
+  | sort -rn | head -n "$slowest" | sed "s|$build/||" || true
 
 if [ -n "$per_step" ]; then
   # Kinds of step by their output: the shared precompiled headers, batches
@@ -162,7 +164,7 @@ if [ -n "$per_step" ]; then
       printf "  %-22s            %8.1f\n", "generators and cmake", total - all
     }' "$QZ_STEP_CPU_LOG" 2>"$work/steps.txt"
   echo "costliest $slowest steps by CPU (s):"
-  sort -rn "$work/steps.txt" | head -n "$slowest"
+  sort -rn "$work/steps.txt" | head -n "$slowest" || true
 fi
 
 if [ -n "$keep" ]; then
