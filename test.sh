@@ -5,4 +5,7 @@ source "$(dirname "$0")/tools/common.sh"
 qz_install_packages
 qz_build
 cd "$QZ_BUILD"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+# Twice as many tests as cores: a test waits for its server, the database's
+# writes and its timers for much of its time: on two cores, four at a time
+# took 238 s with the cores 95% busy, two at a time 290 s.
+ctest --output-on-failure --parallel "$((2 * $(nproc)))" "$@"
