@@ -59,7 +59,7 @@ endif()
 # waiting for that code and for the database. Most of a test batch's
 # compile is code generation for the test bodies (the assertions' expansions)
 # even at -Og; at -O0 (with a precompiled header built at -O0 too) a batch
-# costs a sixth less than at -Og, and a third less than at -O2.
+# costs a sixth less than at -Og, which costs a third less than -O2.
 # Empty: as the build type says. It applies to
 # RelWithDebInfo builds only: a Debug build keeps -O0, and a Release build,
 # where the benchmarks are measured, compiles the test-support code they use

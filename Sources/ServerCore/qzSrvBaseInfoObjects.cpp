@@ -15,7 +15,7 @@ namespace {
 
 // The lists create their items by the class names they declare.
 [[maybe_unused]] const bool baseInfoClassesRegistered = (RegisterClass(TqzSrvPosObject::staticMetaObject),
-                                          RegisterClass(TqzSrvUserObject::staticMetaObject), true);
+                                                         RegisterClass(TqzSrvUserObject::staticMetaObject), true);
 
 // By the ordinal of TqzBaseInfoType; empty: the kind has no table.
 const char *const kTables[] = {

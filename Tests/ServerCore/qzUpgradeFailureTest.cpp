@@ -76,38 +76,36 @@ TEST_P(UpgradeFailure, IsShownAndLeavesTheFileAsItWas)
     };
     const auto found = std::find_if(std::begin(cases), std::end(cases), [](const Case &c) { return c.what == GetParam(); });
     ASSERT_NE(found, std::end(cases)) << "no failure case " << GetParam();
-    {
-        const Case &c = *found;
-        for (const bool listed : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (listed ? " (listed profile)" : " (file)"));
-            CopyFile(shipped, templateFile);
-            for (const char *script : {"ClearDuplicateBillCode.sql", "aliases.sql"})
-                CopyFile(BinFile(QStringLiteral("Template/") + QLatin1String(script)),
-                         HomeFile(QStringLiteral("Template/") + QLatin1String(script)));
-            QFile::remove(HomeFile(QStringLiteral("Template/beforeupgrade.sql")));
-            const QString profile = OlderDemo(QStringLiteral("Failing.WDB"));
-            c.prepare(profile);
-            // Listing the profile reads its version, which the engine
-            // records in the file.
-            if (listed)
-                Manager().AddProfile(QStringLiteral("失败账套"), profile, QStringLiteral("SYSDBA"), QString());
-            const QByteArray bytes = Checksum(profile);
-            notices.clear();
-            if (listed) {
-                Manager().UpgradeProfile(QStringLiteral("失败账套"), true);
-                Manager().DeleteProfile(QStringLiteral("失败账套"));
-            } else {
-                Manager().UpgradeProfileFile(profile, true);
-            }
-            ASSERT_EQ(notices.size(), 1);
-            EXPECT_TRUE(notices.first().startsWith(QStringLiteral("升级账套发生了错误，错误信息：")))
-                << notices.first().toStdString();
-            for (const QString &text : c.texts)
-                EXPECT_TRUE(notices.first().contains(text)) << notices.first().toStdString();
-            EXPECT_EQ(Checksum(profile), bytes) << "the file is put back";
-            EXPECT_EQ(QDir(HomeFile(QStringLiteral("Data"))).entryList(QDir::Files),
-                      QStringList{QStringLiteral("Failing.WDB")});
+    const Case &c = *found;
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(std::string(c.what) + (listed ? " (listed profile)" : " (file)"));
+        CopyFile(shipped, templateFile);
+        for (const char *script : {"ClearDuplicateBillCode.sql", "aliases.sql"})
+            CopyFile(BinFile(QStringLiteral("Template/") + QLatin1String(script)),
+                     HomeFile(QStringLiteral("Template/") + QLatin1String(script)));
+        QFile::remove(HomeFile(QStringLiteral("Template/beforeupgrade.sql")));
+        const QString profile = OlderDemo(QStringLiteral("Failing.WDB"));
+        c.prepare(profile);
+        // Listing the profile reads its version, which the engine
+        // records in the file.
+        if (listed)
+            Manager().AddProfile(QStringLiteral("失败账套"), profile, QStringLiteral("SYSDBA"), QString());
+        const QByteArray bytes = Checksum(profile);
+        notices.clear();
+        if (listed) {
+            Manager().UpgradeProfile(QStringLiteral("失败账套"), true);
+            Manager().DeleteProfile(QStringLiteral("失败账套"));
+        } else {
+            Manager().UpgradeProfileFile(profile, true);
         }
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().startsWith(QStringLiteral("升级账套发生了错误，错误信息：")))
+            << notices.first().toStdString();
+        for (const QString &text : c.texts)
+            EXPECT_TRUE(notices.first().contains(text)) << notices.first().toStdString();
+        EXPECT_EQ(Checksum(profile), bytes) << "the file is put back";
+        EXPECT_EQ(QDir(HomeFile(QStringLiteral("Data"))).entryList(QDir::Files),
+                  QStringList{QStringLiteral("Failing.WDB")});
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "qzDoRepairAction.h"
 #include "qzRepairGoodsPanel.h"
+#include "qzRepairMoney.h"
 #include "qzRepairTypes.h"
 #include "qzRepairWarranty.h"
 
@@ -29,12 +30,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
-
-namespace {
-
-const QString kMoneyFormat = QStringLiteral("￥,0.00;￥-,0.00");
-
-} // namespace
 
 TfmDoRepair::TfmDoRepair(QWidget *parent) : TqzBillActionForm(parent)
 {
@@ -64,7 +59,7 @@ void TfmDoRepair::buildRepairHeader()
         auto *edit = new TqzSpinEdit(this);
         edit->setObjectName(QLatin1String(name));
         if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties())) {
-            spin->DisplayFormat = kMoneyFormat;
+            spin->DisplayFormat = qzRepairMoney::DisplayFormat();
             spin->MaxValue = 9999999999.0;
         }
         repair->AddItem(QLatin1String(item), caption, edit);
@@ -99,7 +94,7 @@ void TfmDoRepair::buildRepairHeader()
     LayoutItem(QStringLiteral("StorehouseItem"))->SetCaption(QStringLiteral("出库仓库"));
     LayoutItem(QStringLiteral("TotalMoneyItem"))->SetCaption(QStringLiteral("费用总计"));
     if (auto *total = qobject_cast<TcxSpinEditProperties *>(edTotalMoney->Properties()))
-        total->DisplayFormat = kMoneyFormat;
+        total->DisplayFormat = qzRepairMoney::DisplayFormat();
     edPartner->setEnabled(false);
     connect(edRepairType, &TcxCustomEdit::EditValueChanged, this,
             [this] { RunEventHandler([this] { edRepairTypePropertiesChange(); }); });

@@ -1,6 +1,7 @@
 #include "fuRepairOver.h"
 
 #include "qzRepairGoodsPanel.h"
+#include "qzRepairMoney.h"
 #include "qzRepairOverAction.h"
 #include "qzRepairTypes.h"
 
@@ -30,8 +31,6 @@
 #include <QtWidgets/QTabWidget>
 
 namespace {
-
-const QString kRepairOverMoneyFormat = QStringLiteral("￥,0.00;￥-,0.00");
 
 void setReadOnly(TcxCustomEdit *edit)
 {
@@ -104,7 +103,7 @@ void TfmRepairOver::buildHeader()
         auto *edit = new TqzSpinEdit(this);
         edit->setObjectName(QLatin1String(name));
         if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties()))
-            spin->DisplayFormat = kRepairOverMoneyFormat;
+            spin->DisplayFormat = qzRepairMoney::DisplayFormat();
         setReadOnly(edit);
         fees->AddItem(QLatin1String(item), caption, edit);
         return static_cast<TcxCustomEdit *>(edit);
@@ -122,7 +121,7 @@ void TfmRepairOver::buildHeader()
     LayoutItem(QStringLiteral("StorehouseItem"))->setVisible(false);
     for (TcxCustomEdit *edit : {edTotalMoney, edCurMoney})
         if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties()))
-            spin->DisplayFormat = kRepairOverMoneyFormat;
+            spin->DisplayFormat = qzRepairMoney::DisplayFormat();
     // The amount received may be negative: an advance above the fees is
     // paid back.
     if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edCurMoney->Properties())) {

@@ -24,6 +24,11 @@ QString Text(qint64 scaled)
     return QString::number(Value(scaled), 'f', 2);
 }
 
+QString DisplayFormat()
+{
+    return QStringLiteral("￥,0.00;￥-,0.00");
+}
+
 qint64 SumOverLines(TDADataTable &lines, const std::function<qint64(TDADataTable &)> &lineAmount)
 {
     if (!lines.Active())

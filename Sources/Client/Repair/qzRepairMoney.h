@@ -20,6 +20,8 @@ qint64 Of(const TDAField &field);
 double Value(qint64 scaled);
 // Two decimals, as the bills' tips show amounts.
 QString Text(qint64 scaled);
+// The display format of the bills' money edits: "￥" and two decimals.
+QString DisplayFormat();
 // The sum of an amount over every line of an open table; the current line
 // stays current. A closed table sums to 0.
 qint64 SumOverLines(TDADataTable &lines, const std::function<qint64(TDADataTable &)> &lineAmount);

@@ -1,5 +1,7 @@
 #include "dbcCheckCondition.h"
 
+#include "dbcTypes.h"
+
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
@@ -111,11 +113,6 @@ bool Symbols(const QString &Text, std::vector<Symbol> &Out)
     }
     Out.push_back(Symbol{});
     return true;
-}
-
-QString QuotedLiteral(const QString &Value)
-{
-    return u'\'' + QString(Value).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
 }
 
 // --- expressions --------------------------------------------------------------
@@ -457,7 +454,7 @@ private:
         }
         case Symbol::String: {
             Next();
-            Node n = Leaf(QuotedLiteral(s.text));
+            Node n = Leaf(ScriptQuotedStr(s.text, dbInterBase));
             n.string = true;
             return n;
         }
@@ -539,6 +536,6 @@ QString CheckConditionForm(const QString &Condition)
     QStringList words;
     for (const Symbol &s : symbols)
         if (s.kind != Symbol::End)
-            words << (s.kind == Symbol::String ? QuotedLiteral(s.text) : s.text);
+            words << (s.kind == Symbol::String ? ScriptQuotedStr(s.text, dbInterBase) : s.text);
     return words.join(u' ');
 }
