@@ -35,6 +35,9 @@ import shlex
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qz_commands import stripped_arguments  # noqa: E402
+
 INCLUDE = re.compile(r'^#include "([^"]+)"\s*$')
 
 
@@ -59,20 +62,7 @@ def batch_members(batch):
 def alone_command(entry, source):
     """The batch's compile command for one of its sources, checking only."""
     args = shlex.split(entry['command']) if 'command' in entry else list(entry['arguments'])
-    out = []
-    skip = False
-    for arg in args:
-        if skip:
-            skip = False
-            continue
-        if arg == '-o':
-            skip = True
-            continue
-        if arg == '-c':
-            continue
-        if os.path.normpath(os.path.join(entry['directory'], arg)) == os.path.normpath(entry['file']):
-            continue
-        out.append(arg)
+    out = stripped_arguments(args, entry['directory'], entry['file'], ('-o',), ('-c',))
     return out + ['-fsyntax-only', source]
 
 

@@ -46,6 +46,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qz_commands import stripped_arguments  # noqa: E402
+
 HEADER_EXTENSIONS = ('.h', '.hpp', '.hxx', '.hh')
 
 
@@ -102,20 +105,7 @@ def read_commands(build):
 def unit_command(args, directory, file, source, depfile):
     """The compile command of an object, for another source, writing no
     object and the headers it read to depfile."""
-    out = []
-    skip = False
-    for arg in args:
-        if skip:
-            skip = False
-            continue
-        if arg in ('-o', '-MT', '-MF', '-MQ'):
-            skip = True
-            continue
-        if arg in ('-MD', '-MMD'):
-            continue
-        if os.path.normpath(os.path.join(directory, arg)) == os.path.normpath(file):
-            continue
-        out.append(arg)
+    out = stripped_arguments(args, directory, file, ('-o', '-MT', '-MF', '-MQ'), ('-MD', '-MMD'))
     out += ['-o', os.devnull, '-MD', '-MF', depfile, source]
     return out
 
