@@ -24,6 +24,21 @@ foreach(lang C CXX)
   endforeach()
 endforeach()
 
+# How far a RelWithDebInfo build optimises the project's code (empty: -O2,
+# the build type's). ./test.sh builds at -Og: the same sources with the same
+# macros (NDEBUG too), so the tests run the same code paths, for less than half
+# the compile; most of a library batch's cost is -O2's work (qzBaseLibrary's
+# first batch: 52 CPU s at -O2, 34 s at -O1, 24 s at -Og, 22 s at -O0, 7 s of
+# it parsing). Release builds, where the benchmarks are measured, are not
+# affected.
+set(QZ_OPTIMIZATION "" CACHE STRING "Optimisation of RelWithDebInfo builds (e.g. -Og; empty: the build type's -O2)")
+if(QZ_OPTIMIZATION)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-O[0-9a-z]*" "" flags "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+    string(STRIP "${QZ_OPTIMIZATION} ${flags}" CMAKE_${lang}_FLAGS_RELWITHDEBINFO)
+  endforeach()
+endif()
+
 # The compilers write the tree's paths nowhere: file names in the debug
 # information and in __FILE__ are written relative to the tree (as
 # "./Sources/...", the build folder as "./build"), so that two trees at

@@ -46,7 +46,7 @@ qz_install_packages() {
 # times as much, which only a developer pays. tools/build-cost.sh measures
 # this configuration.
 QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF
-                  -DQZ_UNITY_BATCH_SIZE=64)
+                  -DQZ_UNITY_BATCH_SIZE=64 -DQZ_OPTIMIZATION=-Og)
 
 qz_build() {
   if [ -f "$QZ_BUILD/CMakeCache.txt" ]; then
