@@ -69,13 +69,13 @@ endif()
 
 # How far the tests' own code is optimised: the test programs, the
 # test-support library and the test modules. The code under test, the
-# libraries and programs of the project, is compiled as the build type says
-# and is the code that ships; the test code around it spends its time
-# waiting for that code and for the database. Most of a test batch's
+# libraries and programs of the project, is compiled as QZ_OPTIMIZATION or
+# the build type says; the test code around it spends its time waiting for
+# that code and for the database. Most of a test batch's
 # compile is code generation for the test bodies (the assertions' expansions)
 # even at -Og; at -O0 (with a precompiled header built at -O0 too) a batch
 # costs a sixth less than at -Og, which costs a third less than -O2.
-# Empty: as the build type says. It applies to
+# Empty: as the rest of the code. It applies to
 # RelWithDebInfo builds only: a Debug build keeps -O0, and a Release build,
 # where the benchmarks are measured, compiles the test-support code they use
 # as it compiles the rest.

@@ -35,8 +35,9 @@ qz_install_packages() {
   fi
 }
 
-# How ./test.sh and ./run.sh configure a new build folder: optimised as the
-# programs ship, with line tables for backtraces instead of full debug
+# How ./test.sh and ./run.sh configure a new build folder: the code at -Og
+# instead of -O2 (the same code paths for less than half the compile of a
+# library), with line tables for backtraces instead of full debug
 # information, which would cost a third more to compile, and without the
 # benchmarks, which the tests do not run (each is still built when asked for
 # by name). A folder that is already configured keeps its settings (a
