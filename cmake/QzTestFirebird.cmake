@@ -62,3 +62,11 @@ if(QZ_TEST_FIREBIRD_ROOT)
     get_filename_component(QZ_TEST_ICU_DIR ${QZ_ICU_UC_LIBRARY} DIRECTORY)
   endif()
 endif()
+
+# The engine maps and unmaps the 64 KB extents of its memory pools one by one,
+# thousands of times in a test that opens many databases; each unmap stops
+# the process's threads, and the pages of the next extent fault in again.
+# With QZ_TEST_REUSE_MAPPINGS on (and the tests' engine settings), every test
+# process loads qzTestMappingReuse (Tests/Support/MappingReuse.c), which keeps
+# such mappings when they are given back and hands them out again, cleared.
+option(QZ_TEST_REUSE_MAPPINGS "Test processes reuse the small anonymous mappings they give back" ON)
