@@ -3,9 +3,9 @@
  * again, instead of letting the kernel unmap and map them anew.
  *
  * The embedded database engine takes the memory of its pools in extents of
- * 64 KB (and some of 68 KB), each mapped and unmapped on its own, and frees
- * all of a database's when its last connection closes: a test that opens a
- * few hundred databases made some 4,800 munmap calls. In a process with
+ * 64 KB (and some of 68 KB), each mapped and unmapped on its own as pools
+ * are made and dropped: a test that opens a few hundred databases made some
+ * 4,800 munmap calls. In a process with
  * several threads each one stops every thread for the flush of the
  * translation buffers, and the pages of the next mapping fault in again;
  * that was about a third of such a test's CPU.
