@@ -513,24 +513,17 @@ function(qz_add_test name)
     # The engine's settings for the tests (cmake/QzTestFirebird.cmake).
     list(APPEND env "FIREBIRD=${QZ_TEST_FIREBIRD_ROOT}")
   endif()
-  # Libraries loaded first into the test's processes (cmake/QzTestFirebird.cmake).
-  set(preload)
-  if(QZ_TEST_ICU_DIR)
-    # The quick answer to the engine's search for ICU (Tests/Support/IcuLookup.c).
-    list(APPEND preload qzTestIcuLookup)
-  endif()
-  if(QZ_TEST_FIREBIRD_ROOT AND QZ_TEST_REUSE_MAPPINGS)
-    # The engine's extents kept for reuse (Tests/Support/MappingReuse.c).
-    list(APPEND preload qzTestMappingReuse)
-  endif()
-  if(preload)
+  if(QZ_TEST_PRELOAD)
+    # Libraries loaded first into the test's processes: the quick answer to
+    # the engine's search for ICU, the engine's extents kept for reuse
+    # (cmake/QzTestFirebird.cmake).
     set(preload_files)
-    foreach(library ${preload})
+    foreach(library ${QZ_TEST_PRELOAD})
       list(APPEND preload_files $<TARGET_FILE:${library}>)
     endforeach()
     list(JOIN preload_files ":" preload_files)
     list(APPEND env "LD_PRELOAD=${preload_files}")
-    add_dependencies(${name} ${preload})
+    add_dependencies(${name} ${QZ_TEST_PRELOAD})
   endif()
   if(ARG_TEST_PER_FILE)
     foreach(source ${ARG_SOURCES})

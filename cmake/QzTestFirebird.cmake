@@ -70,3 +70,13 @@ endif()
 # process loads qzTestMappingReuse (Tests/Support/MappingReuse.c), which keeps
 # such mappings when they are given back and hands them out again, cleared.
 option(QZ_TEST_REUSE_MAPPINGS "Test processes reuse the small anonymous mappings they give back" ON)
+
+# The libraries every test process loads first, in this order: Tests/Support
+# builds them, qz_add_test puts them in each test's LD_PRELOAD.
+set(QZ_TEST_PRELOAD)
+if(QZ_TEST_ICU_DIR)
+  list(APPEND QZ_TEST_PRELOAD qzTestIcuLookup)
+endif()
+if(QZ_TEST_FIREBIRD_ROOT AND QZ_TEST_REUSE_MAPPINGS)
+  list(APPEND QZ_TEST_PRELOAD qzTestMappingReuse)
+endif()
