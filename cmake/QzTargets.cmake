@@ -16,13 +16,17 @@ elseif(QZ_DEBUG_INFO STREQUAL "none")
 else()
   message(FATAL_ERROR "QZ_DEBUG_INFO is full, lines or none, not \"${QZ_DEBUG_INFO}\"")
 endif()
-foreach(lang C CXX)
-  foreach(config RELWITHDEBINFO DEBUG)
-    string(REGEX REPLACE "(^| )-g[0-9a-z-]*" "" flags "${CMAKE_${lang}_FLAGS_${config}}")
-    set(CMAKE_${lang}_FLAGS_${config} "${flags} ${qz_g}")
-    string(STRIP "${CMAKE_${lang}_FLAGS_${config}}" CMAKE_${lang}_FLAGS_${config})
+# Puts <flag> (it may be empty) in place of the options that match <pattern>
+# in the C and C++ flags of each build type named after it.
+macro(qz_replace_build_flag pattern flag)
+  foreach(lang C CXX)
+    foreach(config ${ARGN})
+      string(REGEX REPLACE "(^| )${pattern}" "" flags "${CMAKE_${lang}_FLAGS_${config}}")
+      string(STRIP "${flags} ${flag}" CMAKE_${lang}_FLAGS_${config})
+    endforeach()
   endforeach()
-endforeach()
+endmacro()
+qz_replace_build_flag("-g[0-9a-z-]*" "${qz_g}" RELWITHDEBINFO DEBUG)
 
 # How far a RelWithDebInfo build optimises the project's code (empty: -O2,
 # the build type's). ./test.sh builds at -Og: the same sources with the same
@@ -33,10 +37,7 @@ endforeach()
 # affected.
 set(QZ_OPTIMIZATION "" CACHE STRING "Optimisation of RelWithDebInfo builds (e.g. -Og; empty: the build type's -O2)")
 if(QZ_OPTIMIZATION)
-  foreach(lang C CXX)
-    string(REGEX REPLACE "(^| )-O[0-9a-z]*" "" flags "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
-    string(STRIP "${QZ_OPTIMIZATION} ${flags}" CMAKE_${lang}_FLAGS_RELWITHDEBINFO)
-  endforeach()
+  qz_replace_build_flag("-O[0-9a-z]*" "${QZ_OPTIMIZATION}" RELWITHDEBINFO)
 endif()
 
 # The compilers write the tree's paths nowhere: file names in the debug
