@@ -168,6 +168,15 @@ static void forgetOverlapping(void *addr, size_t length, int unmapKept)
     }
 }
 
+/* Forgets, under the lock, what a call about to change [addr, addr + length)
+ * touches. */
+static void forgetBefore(void *addr, size_t length)
+{
+    pthread_mutex_lock(&mappingsLock);
+    forgetOverlapping(addr, length, 1);
+    pthread_mutex_unlock(&mappingsLock);
+}
+
 static void lockForFork(void) { pthread_mutex_lock(&mappingsLock); }
 static void unlockAfterFork(void) { pthread_mutex_unlock(&mappingsLock); }
 
@@ -195,11 +204,8 @@ void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset)
             return found;
         }
     }
-    if (flags & (MAP_FIXED | MAP_FIXED_NOREPLACE)) {
-        pthread_mutex_lock(&mappingsLock);
-        forgetOverlapping(addr, length, 1);
-        pthread_mutex_unlock(&mappingsLock);
-    }
+    if (flags & (MAP_FIXED | MAP_FIXED_NOREPLACE))
+        forgetBefore(addr, length);
     void *result = nextMmap()(addr, length, prot, flags, fd, offset);
     if (reusable && result != MAP_FAILED) {
         pthread_mutex_lock(&mappingsLock);
@@ -235,9 +241,7 @@ int mprotect(void *addr, size_t length, int prot)
     static MprotectFunction next;
     if (!next)
         next = (MprotectFunction)dlsym(RTLD_NEXT, "mprotect");
-    pthread_mutex_lock(&mappingsLock);
-    forgetOverlapping(addr, length, 1);
-    pthread_mutex_unlock(&mappingsLock);
+    forgetBefore(addr, length);
     return next(addr, length, prot);
 }
 
@@ -253,11 +257,9 @@ void *mremap(void *oldAddress, size_t oldLength, size_t newLength, int flags, ..
         newAddress = va_arg(rest, void *);
         va_end(rest);
     }
-    pthread_mutex_lock(&mappingsLock);
-    forgetOverlapping(oldAddress, oldLength, 1);
+    forgetBefore(oldAddress, oldLength);
     if (newAddress)
-        forgetOverlapping(newAddress, newLength, 1);
-    pthread_mutex_unlock(&mappingsLock);
+        forgetBefore(newAddress, newLength);
     return (flags & MREMAP_FIXED) ? next(oldAddress, oldLength, newLength, flags, newAddress)
                                   : next(oldAddress, oldLength, newLength, flags);
 }

@@ -5,10 +5,8 @@
 
 #include <dlfcn.h>
 #include <errno.h>
-#include <string.h>
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -19,7 +17,7 @@ constexpr size_t kPage = 4096;
 void *MapExtent()
 {
     void *p = mmap(nullptr, kExtent, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    EXPECT_NE(p, MAP_FAILED) << strerror(errno);
+    EXPECT_NE(p, MAP_FAILED) << std::strerror(errno);
     return p;
 }
 
@@ -111,7 +109,7 @@ TEST_F(MappingReuse, AnExtentGivenBackIsUnmappedForEveryOtherCall)
     void *q = MapExtent();
     ASSERT_NE(q, MAP_FAILED);
     ASSERT_EQ(munmap(q, kExtent), 0);
-    EXPECT_EQ(mmap(q, kExtent, PROT_READ | PROT_WRITE, fixed, -1, 0), q) << strerror(errno);
+    EXPECT_EQ(mmap(q, kExtent, PROT_READ | PROT_WRITE, fixed, -1, 0), q) << std::strerror(errno);
     ASSERT_EQ(munmap(q, kExtent), 0);
 
     // A range from the page before it to the page after it, given back by a
