@@ -31,7 +31,7 @@
 #include <memory>
 #include <vector>
 
-class QMetaObject;
+struct QMetaObject;
 class THYModule;
 class THYModuleController;
 class TqzActionDescriptor;

@@ -50,7 +50,7 @@
 #include <QtXml/QDomElement>
 
 class QIODevice;
-class QMetaObject;
+struct QMetaObject;
 class QObject;
 class QWidget;
 

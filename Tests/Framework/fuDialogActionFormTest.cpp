@@ -48,7 +48,7 @@ public:
     }
     void InitForm() override { ++forms; }
 
-    void open()
+    void open() override
     {
         show();
         QApplication::setActiveWindow(this);

@@ -498,7 +498,7 @@ TEST(qzServerCoreLib, CollectionsLoadAndSaveArrays)
     // its base class.
     EntityCollection entities(GoodsInfo::StaticTypeInfo());
     EXPECT_EQ(entities.Add()->ClassName(), QStringLiteral("GoodsInfo"));
-    EXPECT_THROW(GoodsInfoCollection(Entity::StaticTypeInfo()), EROException);
+    EXPECT_THROW(GoodsInfoCollection{Entity::StaticTypeInfo()}, EROException);
     EXPECT_THROW(collection.Items(2), EROException);
     qzLoginUserInfoCollection users;
     EXPECT_NE(dynamic_cast<UserInfoCollection *>(&users), nullptr);

@@ -70,7 +70,10 @@ constexpr bool AllInTable(Words words)
     for (std::string_view w : words) {
         bool found = false;
         for (const TResWordSymb &e : kIBResWords)
-            found = found || w == e.Word;
+            if (w == e.Word) {
+                found = true;
+                break;
+            }
         if (!found)
             return false;
     }
@@ -134,10 +137,17 @@ constexpr std::string_view kTypeWords[] = {
     "SMALLINT", "TIME", "TIMESTAMP", "VARCHAR", "NCHAR", "BIGINT", "BOOLEAN"};
 
 // A word missing from the table would silently reserve nothing: the build
-// refuses it.
-static_assert(AllInTable(kNot4x) && AllInTable(kNot5x) && AllInTable(kNot6x) && AllInTable(kNotFB1x)
-              && AllInTable(kNotYa1x) && AllInTable(kNotFB15) && AllInTable(kNot7x)
-              && AllInTable(kNotFB2x) && AllInTable(kTypeWords));
+// refuses it. One assertion per list, so that each stays within the
+// compilers' limits on the steps of one constant evaluation.
+static_assert(AllInTable(kNot4x));
+static_assert(AllInTable(kNot5x));
+static_assert(AllInTable(kNot6x));
+static_assert(AllInTable(kNotFB1x));
+static_assert(AllInTable(kNotYa1x));
+static_assert(AllInTable(kNotFB15));
+static_assert(AllInTable(kNot7x));
+static_assert(AllInTable(kNotFB2x));
+static_assert(AllInTable(kTypeWords));
 
 // Words beyond the table that a version also needs quoted: names the
 // engine of that version takes as keywords in some statement.
