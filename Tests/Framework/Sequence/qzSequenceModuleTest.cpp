@@ -112,7 +112,9 @@ TEST_F(SequenceModule, LoadsOnceWithItsThreeActionsAndTurnsTheBillFormsSerialBut
     EXPECT_NE(sale->BarItemOf(sale->actSequenceView), nullptr);
     EXPECT_NE(sale->BarItemOf(sale->actSequenceFastInput), nullptr);
     CloseUnsaved();
-    again.unload();
+    // Not unloaded here: the QLibrary objects of one file share one handle,
+    // and unloading it would unmap the library while the module manager
+    // still runs it (and holds names and classes that live in it).
 }
 
 TEST_F(SequenceModule, FastInputAddsTheGoodsOfTheNumberAndKeepsTheTextSelected)
