@@ -29,12 +29,12 @@ endmacro()
 qz_replace_build_flag("-g[0-9a-z-]*" "${qz_g}" RELWITHDEBINFO DEBUG)
 
 # How far a RelWithDebInfo build optimises the project's code (empty: -O2,
-# the build type's). ./test.sh builds at -Og: the same sources with the same
-# macros (NDEBUG too), so the tests run the same code paths, for less than half
-# the compile; most of a library batch's cost is -O2's work (qzBaseLibrary's
-# first batch: 52 CPU s at -O2, 34 s at -O1, 24 s at -Og, 22 s at -O0, 7 s of
-# it parsing). Release builds, where the benchmarks are measured, are not
-# affected.
+# the build type's). ./test.sh builds at -O0: the same sources with the same
+# macros (NDEBUG too), so the tests run the same code, for less than half
+# the compile; most of a library batch's cost is the optimiser's work
+# (qzBaseLibrary's first batch: 52 CPU s at -O2, 34 s at -O1, 24 s at -Og,
+# 22 s at -O0, 7 s of it parsing). Release builds, where the benchmarks are
+# measured, are not affected.
 set(QZ_OPTIMIZATION "" CACHE STRING "Optimisation of RelWithDebInfo builds (e.g. -Og; empty: the build type's -O2)")
 if(QZ_OPTIMIZATION)
   qz_replace_build_flag("-O[0-9a-z]*" "${QZ_OPTIMIZATION}" RELWITHDEBINFO)
@@ -52,20 +52,20 @@ if(qz_build_in_tree MATCHES "^\\.\\./")
   add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=./build)
 endif()
 
-# GCC's garbage collector in the test code's compiles: by default it
-# collects whenever its heap has grown by a third over a few hundred
-# megabytes, and in a test batch (one large unit of many files, at -Og) spends
-# 13% of the compile doing so (-ftime-report). Collecting only past 2 GB,
-# the bill-screen batch cost 20% less CPU (twice, side by side, 77 -> 59 s
-# and 83 -> 66 s) for 240 MB more memory (907 -> 1144 MB; the largest test
-# batch, the server's, 1.6 GB). The libraries' batches at -O2 spend 8% in
-# the collector, but side by side showed no gain there, so they keep GCC's
-# settings. Empty: GCC's own settings for the tests too.
-set(QZ_TEST_GCC_COLLECTOR "--param=ggc-min-expand=1000;--param=ggc-min-heapsize=2097152" CACHE STRING
-    "Parameters of GCC's garbage collector for the test code's compiles (empty: GCC's defaults)")
-set(qz_test_collector)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(qz_test_collector $<$<COMPILE_LANGUAGE:CXX>:${QZ_TEST_GCC_COLLECTOR}>)
+# GCC's garbage collector: by default it collects whenever its heap has
+# grown by a third over a few hundred megabytes, and a batch of ours (one
+# large unit of many files) spends a tenth or more of its compile doing so
+# (13% in a test batch, -ftime-report). Collecting only past 2 GB, and then
+# when the heap has doubled, a test batch at -O0 cost a fifth less CPU (the
+# bill-screen batch, twice side by side: 77 -> 59 s and 83 -> 66 s) for a
+# quarter more memory (907 -> 1144 MB; the largest batch, the server tests',
+# 1.6 GB), and in a clean build at -Og the library batches cost 15% less
+# (334 -> 283 CPU s, side by side on two cores each). Empty: GCC's own
+# settings. Clang has no such collector.
+set(QZ_GCC_COLLECTOR "--param=ggc-min-expand=100;--param=ggc-min-heapsize=2097152" CACHE STRING
+    "Parameters of GCC's garbage collector for the C++ compiles (empty: GCC's defaults)")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND QZ_GCC_COLLECTOR)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:${QZ_GCC_COLLECTOR}>")
 endif()
 
 # How far the tests' own code is optimised: the test programs, the
@@ -106,6 +106,11 @@ check_linker_flag(CXX -fuse-ld=lld QZ_HAVE_LLD)
 if(QZ_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# A binary records only the shared libraries it uses, as Debian's GCC links
+# by default; Clang's driver has to be told. Tests rely on it: a test
+# program linked with a library of windows it does not call (through the
+# test-support library) must not load it, nor run what it installs.
+add_link_options(LINKER:--as-needed)
 
 # Compiles a version into the binary of a target as an ELF note: the stand-in
 # for the file version of a Windows version resource. Every target of the
@@ -155,8 +160,13 @@ foreach(donor qzPrecompiled qzPrecompiledTests)
     "${PROJECT_SOURCE_DIR}/cmake/qz_pch_sum.sh;${PROJECT_SOURCE_DIR};${CMAKE_CXX_COMPILER_LAUNCHER}")
   target_compile_options(${donor} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${donor} PRIVATE QZ_VERSION_TEXT="${PROJECT_VERSION}")
+  # Clang records the headers' times in a precompiled header and refuses it
+  # when they differ; the compiler cache needs it not to.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${donor} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endforeach()
-target_compile_options(qzPrecompiledTests PRIVATE ${qz_test_opt} ${qz_test_collector})
+target_compile_options(qzPrecompiledTests PRIVATE ${qz_test_opt})
 
 # The project's folders as a regular expression, for qz_moc_run.
 set(qz_moc_own_folders)
@@ -427,7 +437,9 @@ function(qz_unity_build target)
     set_target_properties(${target} PROPERTIES QZ_BATCHES ON UNITY_BUILD_BATCH_SIZE ${size})
     # A class in an anonymous namespace is fine in a source file; included
     # into a batch, GCC takes the file for a header and would warn about it.
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
   endif()
 endfunction()
 
@@ -451,7 +463,7 @@ function(qz_compile_defaults target)
   # Where the shared header's own header is found should GCC ever parse it.
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   if(ARG_TESTS)
-    target_compile_options(${target} PRIVATE ${qz_test_opt} ${qz_test_collector})
+    target_compile_options(${target} PRIVATE ${qz_test_opt})
     target_precompile_headers(${target} REUSE_FROM qzPrecompiledTests)
     set_target_properties(${target} PROPERTIES QZ_TEST_CODE ON)
     # GoogleTest's macro is part of the header's settings: test code that

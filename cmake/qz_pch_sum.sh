@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Compiles one of the shared precompiled headers and writes beside it
-# <header>.gch.sum: a checksum of what the precompiled header is made of, the
-# compile's options (the tree's folder taken out) and the text of every
-# header it read. ccache (pch_external_checksum, set by CMake) hashes this small
-# file in place of the precompiled header: GCC never writes the same 150 MB
-# twice, so without it a precompiled header built anew would make every unit
-# of a second tree miss the cache, and each unit's lookup would read the
-# whole header.
+# <header>.gch.sum (<header>.pch.sum from Clang): a checksum of what the
+# precompiled header is made of, the compile's options (the tree's folder
+# taken out) and the text of every header it read. ccache
+# (pch_external_checksum, set by CMake) hashes this small file in place of
+# the precompiled header: GCC never writes the same 150 MB twice, so
+# without it a precompiled header built anew would make every unit of a
+# second tree miss the cache, and each unit's lookup would read the whole
+# header.
 #
 #   qz_pch_sum.sh <tree> <compile command...>
 #
@@ -26,7 +27,7 @@ for arg in "$@"; do
   prev=$arg
 done
 case $out in
-  *.gch) ;;
+  *.gch | *.pch) ;;
   *) exit 0 ;;
 esac
 {
