@@ -6,7 +6,7 @@ QZ_BUILD=${QZ_BUILD:-$QZ_ROOT/build}
 
 # Debian 12 packages the build, the tests and the programs need.
 QZ_PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache python3 lld
+  build-essential cmake ninja-build pkg-config ccache python3 lld clang-16
   qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-httpserver-dev qt6-websockets-dev qt6-charts-dev
   libqt6opengl6-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
@@ -35,19 +35,27 @@ qz_install_packages() {
   fi
 }
 
-# How ./test.sh and ./run.sh configure a new build folder: the code at -Og
-# instead of -O2 (the same code paths for less than half the compile of a
-# library), with line tables for backtraces instead of full debug
-# information, which would cost a third more to compile, and without the
-# benchmarks, which the tests do not run (each is still built when asked for
-# by name). A folder that is already configured keeps its settings (a
-# developer's full debug build stays one). The libraries' sources are
-# compiled 64 at a time instead of a developer's 16: a clean build's library
-# batches cost 6-7% less CPU, while a change to one file recompiles four
-# times as much, which only a developer pays. tools/build-cost.sh measures
-# this configuration.
+# How ./test.sh and ./run.sh configure a new build folder: compiled by
+# Clang 16 at -O0 instead of GCC at -O2, with line tables for backtraces
+# instead of full debug information, which would cost a third more to
+# compile, and without the benchmarks, which the tests do not run (each is
+# still built when asked for by name). The sources and macros are the same
+# (NDEBUG too), so the tests run the same code; the project builds with GCC
+# too, a developer's default and what the benchmarks are measured with.
+# Clang compiles the test code a quarter cheaper than GCC does at -O0 (it
+# assembles as it goes, where GCC writes 30 MB of assembly for a test batch
+# and runs the assembler on it), and its -Og is GCC's -O1, which would cost
+# more than GCC's -Og; at -O0 a clean build cost 15-20% less CPU than with
+# GCC at -O0 and a fifth less than with GCC at -Og (docs/building.md).
+# A folder that is already configured keeps its settings (a developer's
+# full debug build stays one). The libraries' sources are compiled 64 at a
+# time instead of a developer's 16: a clean build's library batches cost
+# 6-7% less CPU, while a change to one file recompiles four times as much,
+# which only a developer pays. tools/build-cost.sh measures this
+# configuration.
 QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF
-                  -DQZ_UNITY_BATCH_SIZE=64 -DQZ_OPTIMIZATION=-Og)
+                  -DQZ_UNITY_BATCH_SIZE=64 -DQZ_OPTIMIZATION=-O0
+                  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
 
 qz_build() {
   if [ -f "$QZ_BUILD/CMakeCache.txt" ]; then
