@@ -45,8 +45,8 @@ qz_install_packages() {
 # Clang compiles the test code a quarter cheaper than GCC does at -O0 (it
 # assembles as it goes, where GCC writes 30 MB of assembly for a test batch
 # and runs the assembler on it), and its -Og is GCC's -O1, which would cost
-# more than GCC's -Og; at -O0 a clean build cost 15-20% less CPU than with
-# GCC at -O0 and a fifth less than with GCC at -Og (docs/building.md).
+# more than GCC's -Og; at -O0 a clean build cost 6-20% less CPU than with
+# GCC at -O0 and a quarter less than with GCC at -Og (docs/building.md).
 # A folder that is already configured keeps its settings (a developer's
 # full debug build stays one). The libraries' sources are compiled 64 at a
 # time instead of a developer's 16: a clean build's library batches cost
