@@ -56,7 +56,7 @@ endif()
 # grown by a third over a few hundred megabytes, and a batch of ours (one
 # large unit of many files) spends a tenth or more of its compile doing so
 # (13% in a test batch, -ftime-report). Collecting only past 2 GB, and then
-# when the heap has doubled, a test batch at -O0 cost a fifth less CPU (the
+# when the heap has doubled, a test batch cost a fifth less CPU (the
 # bill-screen batch, twice side by side: 77 -> 59 s and 83 -> 66 s) for a
 # quarter more memory (907 -> 1144 MB; the largest batch, the server tests',
 # 1.6 GB), and in a clean build at -Og the library batches cost 15% less
