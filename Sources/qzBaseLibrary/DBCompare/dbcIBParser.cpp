@@ -67,17 +67,10 @@ constexpr std::array<TResWordSymb, 190> kIBResWords{{
 
 constexpr bool AllInTable(Words words)
 {
-    for (std::string_view w : words) {
-        bool found = false;
-        for (const TResWordSymb &e : kIBResWords)
-            if (w == e.Word) {
-                found = true;
-                break;
-            }
-        if (!found)
-            return false;
-    }
-    return true;
+    return std::all_of(words.begin(), words.end(), [](std::string_view w) {
+        return std::any_of(kIBResWords.begin(), kIBResWords.end(),
+                           [w](const TResWordSymb &e) { return w == e.Word; });
+    });
 }
 
 // Every code of the table except those of the words given.
