@@ -476,6 +476,12 @@ function(qz_compile_defaults target)
   else()
     target_precompile_headers(${target} REUSE_FROM qzPrecompiled)
   endif()
+  # Clang refuses a precompiled header made with another default visibility:
+  # a target with hidden symbols (set before this call) compiles without one.
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND visibility AND NOT visibility STREQUAL "default")
+    set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qz_moc [[${target}]])")
 endfunction()
 

@@ -42,11 +42,8 @@ qz_install_packages() {
 # still built when asked for by name). The sources and macros are the same
 # (NDEBUG too), so the tests run the same code; the project builds with GCC
 # too, a developer's default and what the benchmarks are measured with.
-# Clang compiles the test code a quarter cheaper than GCC does at -O0 (it
-# assembles as it goes, where GCC writes 30 MB of assembly for a test batch
-# and runs the assembler on it), and its -Og is GCC's -O1, which would cost
-# more than GCC's -Og; at -O0 a clean build cost 6-20% less CPU than with
-# GCC at -O0 and a quarter less than with GCC at -Og (docs/building.md).
+# Clang compiles the test code a quarter cheaper than GCC does at -O0; its
+# -Og is GCC's -O1, dearer than GCC's -Og (figures in docs/building.md).
 # A folder that is already configured keeps its settings (a developer's
 # full debug build stays one). The libraries' sources are compiled 64 at a
 # time instead of a developer's 16: a clean build's library batches cost
