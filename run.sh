@@ -6,7 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/tools/common.sh"
 qz_install_packages
-qz_build
+qz_build "$QZ_BUILD" "${QZ_RUN_CMAKE_ARGS[@]}"
 home="$QZ_BUILD/bin"
 # The profile list of a fresh build: the server's start-up puts the demo
 # profile "演示账套" (Data/Demo.WDB) into it.

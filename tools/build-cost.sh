@@ -98,7 +98,7 @@ for t in "${targets[@]}"; do target_args+=(--target "$t"); done
 export CCACHE_DISABLE=1
 
 echo "tree:    $described"
-config=("${QZ_CI_CMAKE_ARGS[@]}")
+config=("${QZ_TEST_CMAKE_ARGS[@]}")
 [ -n "$build_type" ] && config+=(-DCMAKE_BUILD_TYPE="$build_type")
 if [ -n "$per_step" ]; then
   export QZ_STEP_CPU_LOG=$work/step-cpu.log

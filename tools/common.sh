@@ -2,7 +2,10 @@
 # Sourced, not run.
 
 QZ_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# ./run.sh builds the programs optimised in build/; ./test.sh builds the
+# programs and the tests cheaply in build-test/ (see QZ_TEST_CMAKE_ARGS).
 QZ_BUILD=${QZ_BUILD:-$QZ_ROOT/build}
+QZ_TEST_BUILD=${QZ_TEST_BUILD:-$QZ_ROOT/build-test}
 
 # Debian 12 packages the build, the tests and the programs need.
 QZ_PACKAGES=(
@@ -16,7 +19,7 @@ QZ_PACKAGES=(
   fonts-wqy-microhei curl xvfb catdoc libreoffice-calc-nogui libreoffice-writer-nogui
   libzint-dev poppler-utils libzbar-dev
   mariadb-server-core mariadb-client-core libqt6sql6-mysql odbc-mariadb unixodbc-dev
-  libqt6sql6-psql libqt6sql6-odbc odbc-postgresql
+  libqt6sql6-psql libqt6sql6-odbc odbc-postgresql postgresql-15
 )
 
 qz_sudo() {
@@ -35,7 +38,7 @@ qz_install_packages() {
   fi
 }
 
-# How ./test.sh and ./run.sh configure a new build folder: compiled by
+# How ./test.sh configures a new build folder: compiled by
 # Clang 16 at -O0 instead of GCC at -O2, with line tables for backtraces
 # instead of full debug information, which would cost a third more to
 # compile, and without the benchmarks, which the tests do not run (each is
@@ -50,15 +53,25 @@ qz_install_packages() {
 # 6-7% less CPU, while a change to one file recompiles four times as much,
 # which only a developer pays. tools/build-cost.sh measures this
 # configuration.
-QZ_CI_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF
+QZ_TEST_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF
                   -DQZ_UNITY_BATCH_SIZE=64 -DQZ_OPTIMIZATION=-O0
                   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16)
 
+# How ./run.sh configures a new build folder: the programs as they ship,
+# compiled by the system's GCC at -O2 (RelWithDebInfo, with line tables for
+# backtraces), without the tests and the benchmarks.
+QZ_RUN_CMAKE_ARGS=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_DEBUG_INFO=lines -DQZ_BENCHMARKS=OFF
+                   -DQZ_TESTS=OFF)
+
+# qz_build FOLDER ARGS...: configures FOLDER with ARGS when it is new, and
+# builds it.
 qz_build() {
-  if [ -f "$QZ_BUILD/CMakeCache.txt" ]; then
-    cmake -S "$QZ_ROOT" -B "$QZ_BUILD" >/dev/null
+  local folder=$1
+  shift
+  if [ -f "$folder/CMakeCache.txt" ]; then
+    cmake -S "$QZ_ROOT" -B "$folder" >/dev/null
   else
-    cmake -S "$QZ_ROOT" -B "$QZ_BUILD" "${QZ_CI_CMAKE_ARGS[@]}" >/dev/null
+    cmake -S "$QZ_ROOT" -B "$folder" "$@" >/dev/null
   fi
-  cmake --build "$QZ_BUILD" --parallel "$(nproc)"
+  cmake --build "$folder" --parallel "$(nproc)"
 }
