@@ -2,9 +2,11 @@
 
 #include "qzServerCoreLib_Invk.h"
 #include "qzServerFramework.h"
+#include "qzServerMessageBroker.h"
 #include "qzSessions.h"
 
 #include "DASchema.h"
+#include "qzExceptions.h"
 
 #include "TROClassFactory.h"
 #include "TROInMemoryEventRepository.h"
@@ -78,6 +80,11 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
     // session.
     if (InCall() && Sender != ClientID())
         throw EROException(QStringLiteral("发送消息的会话%1不是当前会话！").arg(SessionGUIDText(Sender)));
+    // What a client sends is a message of its own, from its session: the
+    // notices the server gives of the settings, base information and
+    // terminals are the server's alone, and the source the receivers read
+    // is the session's, whatever the text said.
+    const QString text = InCall() ? clientMessageText(AMessageText) : AMessageText;
 
     TSendMessageSink_Writer writer(*repository());
     writer.SetExcludeSender(false);
@@ -89,5 +96,20 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
             return;
         writer.SetSessionList(sessions);
     }
-    writer.NotifyMessage(Sender, AMessageText);
+    writer.NotifyMessage(Sender, text);
+}
+
+QString TqzMessageService::clientMessageText(const QString &messageText)
+{
+    std::unique_ptr<TqzMessageObject> message = ServerMessageBroker().CreatMessageObject(messageText);
+    switch (message->GetMessageType()) {
+    case mtBaseInfoChanged:
+    case mtPosChanged:
+    case mtSysConfigChanged:
+        throw EqzError(QStringLiteral("此类消息只能由服务器发出，客户端不能发送！"));
+    default:
+        break;
+    }
+    message->SetSender(ClientID());
+    return message->ToXML();
 }

@@ -30,7 +30,9 @@ public:
     // Without target users (nil) the message goes to every session, the
     // sender's own included; with them, to the sessions of those users, and
     // to nobody when none of them is logged in. A client may send only as
-    // its own session.
+    // its own session, only a message the server's broker reads, and none of
+    // the kinds the server alone sends (base information, terminals,
+    // settings): its header's source is set to the client's session.
     void SendMessage(const QUuid &Sender, const IntArray *ATargetUsers, const QString &AMessageText) override;
 
 protected:
@@ -39,6 +41,8 @@ protected:
 
 private:
     TROInMemoryEventRepository *repository() const;
+    // The text of a client's message as it is sent on, or the refusal.
+    QString clientMessageText(const QString &messageText);
 
     TROInMemoryEventRepository *m_repository;
     std::unique_ptr<TqzSessionCall> m_call;

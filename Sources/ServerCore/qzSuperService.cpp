@@ -8,7 +8,9 @@
 #include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
+#include "qzDeltaGuard.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzServerFramework.h"
 #include "qzServerMessageBroker.h"
 #include "qzServerOnlinePos.h"
@@ -213,6 +215,9 @@ void TqzSuperService::Loaded()
     OnBusinessProcessorAutoCreated = [stampBefore](TDataAbstractService &, TDABusinessProcessor &processor) {
         processor.SetBeforeProcessDelta(stampBefore);
     };
+    OnBeforeGetDataset = [](TDataAbstractService &self, TDADataset &dataset) {
+        static_cast<TqzSuperService &>(self).DoBeforeGetDataset(dataset);
+    };
     if (Schema() && ServerFramework().ConnectionManager())
         SetConnectionManager(ServerFramework().ConnectionManager());
     fLoaded = true;
@@ -279,29 +284,61 @@ void TqzSuperService::DoActivate(const QUuid &, TROSession &session, const TROBi
 
 QString TqzSuperService::ClientErrorText(const std::exception &failure)
 {
-    // The engine writes a user exception as its number, its name and its
-    // message, each on a line of its own, and then where it was raised:
-    //   exception 1 / -E_QZ_ERROR / -<message> / -At procedure 'P_X' line: ...
-    // The profile refuses with E_QZ_ERROR only, whose message is written
-    // for the user.
     const auto *engine = dynamic_cast<const EIBCError *>(&failure);
     if (!engine)
         return ExceptionText(failure);
     const QStringList lines = engine->Message().split(u'\n');
-    const qsizetype at = lines.indexOf(QStringLiteral("-E_QZ_ERROR"));
-    if (at < 0 || at + 1 >= lines.size())
-        return ExceptionText(failure);
-    QStringList message;
-    for (qsizetype i = at + 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (i > at + 1 && line.startsWith(QLatin1String("-At ")))
-            break;
-        message << line;
+    // Where the engine was when it failed: a procedure or trigger and its
+    // line, never the user's business.
+    const auto isPlace = [](QString line) {
+        if (line.startsWith(u'-'))
+            line.remove(0, 1);
+        return line.startsWith(QLatin1String("At procedure")) || line.startsWith(QLatin1String("At trigger"))
+            || line.startsWith(QLatin1String("At block")) || line.startsWith(QLatin1String("At function"))
+            || line.startsWith(QLatin1String("At package"));
+    };
+    // A user exception is written as its number, its name and its message,
+    // each on a line of its own, and then where it was raised:
+    //   exception 1 / -E_QZ_ERROR / -<message> / -At procedure 'P_X' line: ...
+    // The profile refuses with E_QZ_ERROR, whose message is written for the
+    // user; the message of any other exception is given alone as well.
+    if (lines.size() >= 3 && lines.at(0).startsWith(QLatin1String("exception ")) && lines.at(1).startsWith(u'-')) {
+        QStringList message;
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            if (i > 2 && isPlace(line))
+                break;
+            message << line;
+        }
+        QString text = message.join(u'\n');
+        if (text.startsWith(u'-'))
+            text.remove(0, 1);
+        return text;
     }
-    QString text = message.join(u'\n');
-    if (text.startsWith(u'-'))
-        text.remove(0, 1);
-    return text;
+    // The engine's refusals of the keys and checks name its constraints:
+    // the client hears what they mean.
+    constexpr long kForeignKey = 335544466;      // isc_foreign_key
+    constexpr long kUniqueKey = 335544665;       // isc_unique_key_violation
+    constexpr long kDuplicate = 335544349;       // isc_no_dup
+    constexpr long kCheckConstraint = 335544558; // isc_check_constraint
+    switch (engine->GdsCode()) {
+    case kForeignKey:
+        if (engine->Message().contains(QLatin1String("target does not exist")))
+            return QStringLiteral("引用的数据不存在，不能保存！");
+        return QStringLiteral("该数据已被其它数据使用，不能删除或修改！");
+    case kUniqueKey:
+    case kDuplicate:
+        return QStringLiteral("已经有相同的数据，不能重复保存！");
+    case kCheckConstraint:
+        return QStringLiteral("数据不符合要求，不能保存！");
+    default:
+        break;
+    }
+    QStringList kept;
+    for (const QString &line : lines)
+        if (!isPlace(line))
+            kept << line;
+    return kept.join(u'\n');
 }
 
 void TqzSuperService::DoFailed(const std::exception &failure)
@@ -360,6 +397,31 @@ void TqzSuperService::DoBeforeProcessDeltas(QList<TDADelta *> &deltas)
 void TqzSuperService::DoBeforeProcessDelta(TDABusinessProcessor &, TDADelta &delta)
 {
     stamp(delta);
+}
+
+void TqzSuperService::RegisterForDataChangeNotification(const QString &aTableName)
+{
+    // The applied deltas carry the files themselves, private ones included.
+    const TDASchemaDataTable *definition = CheckedSchema().FindDataset(aTableName);
+    if (definition && definition->TargetTable.trimmed().compare(QLatin1String("ATTACHMENT"), Qt::CaseInsensitive) == 0)
+        throw EqzError(QStringLiteral("附件的变化不通知客户端！"));
+    TDataAbstractService::RegisterForDataChangeNotification(aTableName);
+}
+
+void TqzSuperService::DoBeforeGetDataset(TDADataset &dataset)
+{
+    // A file attached to a bill and not shown to all is its owner's (and
+    // the administrator's): the inherited GetData reads no other user's.
+    if (dataset.Definition().TargetTable.trimmed().compare(QLatin1String("ATTACHMENT"), Qt::CaseInsensitive) != 0)
+        return;
+    const qint64 user = SessionObject() ? SessionObject()->UserId() : -1;
+    if (user == TqzDeltaGuard::Administrator)
+        return;
+    dataset.Where()
+        .OpenBracket()
+        .AddCondition(QStringLiteral("TOALL"), TDAWhereOperator::Equal, 1)
+        .AddCondition(QStringLiteral("FILEOWNER"), TDAWhereOperator::Equal, user, TDAWhereJoin::Or)
+        .CloseBracket();
 }
 
 void TqzSuperService::DoUpdateDataBeginTransaction(bool &doIt)
@@ -551,6 +613,11 @@ QString TqzSuperService::CheckedTableName(const QString &tableName) const
     throw EqzError(QStringLiteral("基础资料表“%1”不存在！").arg(tableName));
 }
 
+void TqzSuperService::RequirePermit(const TqzGuardedAction &action)
+{
+    RequireActionPermit(Connection(), SessionObject() ? SessionObject()->UserId() : -1, action);
+}
+
 // --- transactions and saving ----------------------------------------------------------
 
 void TqzSuperService::RunInTransaction(const std::function<void()> &work, const QString &errorPrefix)
@@ -592,7 +659,19 @@ void TqzSuperService::applyCopies(const std::vector<std::unique_ptr<TDADelta>> &
         list << &applied.back();
     }
     if (!list.isEmpty())
-        TDataAbstractService::ProcessDeltas(list);
+        processGuarded(list);
+}
+
+void TqzSuperService::processGuarded(QList<TDADelta *> &deltas)
+{
+    // Who may log in and with what rights, what passwords are stored and
+    // the goods' cost method are the server's to keep, whichever operation
+    // carries the deltas (qzDeltaGuard.h). Without a session object nobody
+    // is the administrator.
+    TqzDeltaGuard guard(Connection(), CheckedSchema(), SessionObject() ? SessionObject()->UserId() : -1);
+    guard.Check(deltas);
+    TDataAbstractService::ProcessDeltas(deltas);
+    guard.Finish(deltas);
 }
 
 bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options)
@@ -628,7 +707,7 @@ void TqzSuperService::ProcessDeltas(QList<TDADelta *> &deltas)
     // the deltas get a transaction of their own, repeated on a conflict,
     // and hold what was applied at the end.
     if (Connection().InTransaction()) {
-        TDataAbstractService::ProcessDeltas(deltas);
+        processGuarded(deltas);
         return;
     }
     std::vector<std::unique_ptr<TDADelta>> sent;

@@ -21,6 +21,7 @@
 #include <functional>
 
 class TDADataDictionary;
+struct TqzGuardedAction;
 class TDAParam;
 class TqzServerMessageBroker;
 class TqzServerOnlinePosList;
@@ -141,9 +142,13 @@ public:
     static std::unique_ptr<TDADataTable> CreateCDS(TDAAbstractDataset &dataset);
     static TqzServerMessageBroker &MessageBroker();
     static void LogIt(const QString &text);
-    // The text of a failure as a client is to read it: a refusal that the
-    // profile's procedures and triggers raise with their exception
-    // E_QZ_ERROR is its message alone; any other failure keeps its text.
+    // The text of a failure as a client is to read it, without the
+    // engine's frame: a refusal that the profile's procedures and triggers
+    // raise with their exception E_QZ_ERROR (or any other exception) is its
+    // message alone, without the exception's number, name and place; a
+    // violated key or check is said in words, without the constraint's
+    // name; any other failure of the engine loses the procedure and line
+    // it was raised at; every other failure keeps its text.
     static QString ClientErrorText(const std::exception &failure);
 
     // The schema dataset of that name, not opened, on the call's
@@ -165,6 +170,10 @@ public:
         return schema;
     }
     static std::shared_ptr<const TDASchema> LoadSchema(const QString &file, const TDADataDictionary &dictionary);
+
+    // The changes of a dataset of a private attachment go to no other
+    // client.
+    void RegisterForDataChangeNotification(const QString &aTableName) override;
 
     // UpdateData's deltas, in a transaction of their own when none is open:
     // repeated, as RunInTransaction repeats its work, on an update conflict.
@@ -204,6 +213,10 @@ protected:
     // Answers whether the stream held any of the names.
     bool ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options = {});
 
+    // Raises unless the session's user is the administrator or holds the
+    // action's permit (qzGuardedActions.h), read on the call's connection.
+    void RequirePermit(const TqzGuardedAction &action);
+
     // --- after a commit -----------------------------------------------------------
     // A change of the list of that logical name, to every session (the
     // caller's included).
@@ -232,10 +245,12 @@ protected:
     virtual void DoUpdateDataRollBackTransaction(bool &doIt);
     // Each business processor's stamp of its delta, just before applying it.
     virtual void DoBeforeProcessDelta(TDABusinessProcessor &processor, TDADelta &delta);
+    // A dataset the inherited GetData reads for a client, its conditions
+    // set: other users' private attachments are left out.
+    virtual void DoBeforeGetDataset(TDADataset &dataset);
 
     void DoActivate(const TROCallContext &call) override;
-    // A refusal of the profile (ClientErrorText) reaches the client as its
-    // message alone.
+    // A failure of the engine reaches the client as ClientErrorText says.
     void DoFailed(const std::exception &failure) override;
     void DoDeactivate() override;
 
@@ -245,6 +260,9 @@ private:
     // writes what it applied into its deltas, and an attempt that is
     // repeated must start from what the client sent.
     void applyCopies(const std::vector<std::unique_ptr<TDADelta>> &deltas, std::vector<TDADelta> &applied);
+    // Applies the deltas in the open transaction between the checks and
+    // the last writes of TqzDeltaGuard.
+    void processGuarded(QList<TDADelta *> &deltas);
 
     std::unique_ptr<TqzServiceHelper> fServiceHelper;
     std::unique_ptr<TqzSessionCall> fSessionCall;

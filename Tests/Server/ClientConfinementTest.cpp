@@ -274,7 +274,7 @@ TEST_F(ClientConfinement, WhatClientsDoWithinTheirGrantsAnswersAsBefore)
     // The message service answers its inherited operations on an empty
     // schema, and still sends.
     EXPECT_TRUE(clerk.messages->GetSchema(QString()).contains(QStringLiteral("Name=\"qzMessageService\"")));
-    clerk.messages->SendMessage(clerk.channel->ClientID(), nullptr, QStringLiteral("<MessageObjects/>"));
+    clerk.messages->SendMessage(clerk.channel->ClientID(), nullptr, QStringLiteral("<MessageObjects MessageType=\"1\"/>"));
 }
 
 } // namespace

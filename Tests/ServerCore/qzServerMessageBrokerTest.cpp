@@ -170,16 +170,51 @@ TEST_F(MessageBroker, TargetedMessageReachesOnlyTheSessionsOfItsUsers)
 TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselves)
 {
     Client sender(1), target(3), other(4);
-    const QString xml = QStringLiteral("<MessageObjects MessageType=\"1\"/>");
+    // A text whose header names another session as its source: the
+    // receivers read the sender's session.
+    TqzMessageBroker writer;
+    TqzMessageObject forged(&writer);
+    forged.SetMessageText(QStringLiteral("请到前台"));
+    forged.SetSender(other.Id());
+    const QString xml = forged.ToXML();
+    const auto fromSender = [&](const QStringList &got) {
+        if (got.size() != 1)
+            return false;
+        const auto message = Parse<TqzMessageObject>(got.first());
+        return message && message->MessageText() == QStringLiteral("请到前台")
+            && message->Header()->SourceId() == SessionGUIDText(sender.Id());
+    };
 
     IntArray users;
     users.Add(3);
     sender.Service()->SendMessage(sender.Id(), &users, xml);
-    EXPECT_EQ(target.Fetch(), QStringList{xml});
+    EXPECT_TRUE(fromSender(target.Fetch()));
     EXPECT_TRUE(other.Fetch().isEmpty());
     sender.Service()->SendMessage(sender.Id(), nullptr, xml);
     for (Client *c : {&sender, &target, &other})
-        EXPECT_EQ(c->Fetch(), QStringList{xml});
+        EXPECT_TRUE(fromSender(c->Fetch()));
+
+    // The notices of settings, base information and terminals come from
+    // the server alone; a text that is no message goes nowhere either.
+    TqzSysConfigChangeMessageObject settings(&writer);
+    TqzBaseInfoMessageObject baseInfo(&writer);
+    TqzPosChangedMessageObject terminal(&writer);
+    for (const TqzMessageObject *notice : std::initializer_list<const TqzMessageObject *>{&settings, &baseInfo, &terminal}) {
+        try {
+            sender.Service()->SendMessage(sender.Id(), nullptr, notice->ToXML());
+            FAIL() << "a client sent a notice of the server's";
+        } catch (const EROServerException &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("此类消息只能由服务器发出，客户端不能发送！"));
+        }
+    }
+    try {
+        sender.Service()->SendMessage(sender.Id(), nullptr, QStringLiteral("<Menus/>"));
+        FAIL() << "a text that is no message was sent";
+    } catch (const EROServerException &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("非法的消息对象！"));
+    }
+    for (Client *c : {&sender, &target, &other})
+        EXPECT_TRUE(c->Fetch().isEmpty());
 
     try {
         sender.Service()->SendMessage(other.Id(), nullptr, xml);

@@ -235,7 +235,9 @@ TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
 }
 
 // What a client reads of a failure: the profile's refusals without the
-// engine's exception name and place, anything else whole.
+// engine's exception name and place, violated keys and checks in words
+// without the constraints' names, other failures of the engine without
+// the place they were raised at; anything else whole.
 TEST(ClientErrorTextTest, RefusalsOfTheProfileLoseTheEnginesDecoration)
 {
     const QString place = QStringLiteral("-At procedure 'P_STOCKTAKE' line: 25, col: 5\n"
@@ -249,13 +251,36 @@ TEST(ClientErrorTextTest, RefusalsOfTheProfileLoseTheEnginesDecoration)
         {QStringLiteral("exception 1\n-E_QZ_ERROR\n-数量不能为负数！\n") + place, QStringLiteral("数量不能为负数！")},
         {QStringLiteral("exception 7\n-E_QZ_ERROR\n-第一行\n第二行\n") + place, QStringLiteral("第一行\n第二行")},
         {QStringLiteral("exception 1\n-E_QZ_ERROR\n-没有位置"), QStringLiteral("没有位置")},
-        {QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place,
-         QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place},
-        {unique, unique},
+        {QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place, QStringLiteral("别的异常")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TqzSuperService::ClientErrorText(EIBCError(c.message, -836, 335544517)), c.text)
             << c.message.toStdString();
+    const QString foreign = QStringLiteral("violation of FOREIGN KEY constraint \"FK_BILLDETAIL_GOODS\" on table "
+                                           "\"BILLDETAIL\"\n-Foreign key references are present for the record\n"
+                                           "-Problematic key value is (\"ID_\" = 10701)");
+    const QString missing = QStringLiteral("violation of FOREIGN KEY constraint \"FK_BILLDETAIL_GOODS\" on table "
+                                           "\"BILLDETAIL\"\n-Foreign key reference target does not exist\n"
+                                           "-Problematic key value is (\"GOODS_ID\" = 5)");
+    const struct {
+        QString message;
+        long code;
+        QString text;
+    } engine[] = {
+        {unique, 335544665, QStringLiteral("已经有相同的数据，不能重复保存！")},
+        {foreign, 335544466, QStringLiteral("该数据已被其它数据使用，不能删除或修改！")},
+        {missing, 335544466, QStringLiteral("引用的数据不存在，不能保存！")},
+        {QStringLiteral("Operation violates CHECK constraint CHK_EMPLOYEES_PASSWD on view or table EMPLOYEES\n") + place,
+         335544558, QStringLiteral("数据不符合要求，不能保存！")},
+        {QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n-string right truncation\n") + place,
+         335544321,
+         QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n-string right truncation")},
+    };
+    for (const auto &c : engine) {
+        const QString text = TqzSuperService::ClientErrorText(EIBCError(c.message, -530, c.code));
+        EXPECT_EQ(text, c.text) << c.message.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("FK_")) || text.contains(QStringLiteral("At procedure")));
+    }
     EXPECT_EQ(TqzSuperService::ClientErrorText(EqzError(QStringLiteral("exception 1\n-E_QZ_ERROR\n-x"))),
               QStringLiteral("exception 1\n-E_QZ_ERROR\n-x"));
 }

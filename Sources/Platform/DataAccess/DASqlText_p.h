@@ -18,8 +18,11 @@ bool IsPlainIdentifier(const QString &name);
 // text inside double quotes. Raises EDAException for anything else.
 QString NormalizeIdentifier(const QString &name);
 // A name as the engine stores it (exact case), written into SQL: bare when
-// it is a plain upper-case identifier, otherwise in double quotes.
+// it is a plain upper-case identifier that is no reserved word, otherwise
+// in double quotes.
 QString QuoteIdentifier(const QString &storedName);
+// Whether the word (any case) is one of the engine's reserved words.
+bool IsReservedWord(const QString &word);
 // "NAME_", "B.NAME_", "\"Name\"" ...: one or two dot-joined identifiers.
 bool IsIdentifierPath(const QString &text);
 
