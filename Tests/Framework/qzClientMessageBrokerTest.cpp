@@ -1,6 +1,7 @@
 // The server's notices on a logged-in client: the client message broker on
 // the built qzSystem.so's event receiver, and its three listeners, with a
-// second client (张三 over a channel of its own) that saves and sends.
+// second client (张三 over a channel of its own) that saves, and for whose
+// session the server announces.
 #include "BaseInfoClient.h"
 #include "LoggedInClient.h"
 #include "Raised.h"
@@ -15,6 +16,7 @@
 
 #include "qzOnlinePos.h"
 #include "qzServerCoreLib_Intf.h"
+#include "qzServerMessageBroker.h"
 
 #include "DADataTable.h"
 
@@ -76,12 +78,11 @@ protected:
             ServerTest::ProcessEvents();
         return condition();
     }
-    // The message as another client sends it, through the message service.
-    static void SendAsClerk(TqzMessageObject &message)
+    // The notice the server sends of another client's change (only the
+    // server sends notices of base information and settings).
+    static void AnnounceForClerk(TqzMessageObject &message)
     {
-        message.SetSender(clerk->Id());
-        CoqzMessageService::Create(std::make_shared<TROBinMessage>(), clerk->channel)
-            ->SendMessage(clerk->Id(), nullptr, message.ToXML());
+        ServerMessageBroker().BroadCastMessage(clerk->Id(), message);
     }
     static QString BaseInfoNotice(const char *logicalName, qint64 deletedId, qint64 updateId = 0,
                                   TqzBaseInfoType kind = bitCompany)
@@ -136,7 +137,7 @@ TEST_F(qzClientMessageBroker, BaseInfoNoticesAskTheSelectCachesTheyName)
     partner.SetLogicalName(QStringLiteral("Partner"));
     partner.SetDeletedId(-1);
     partner.SetUpdateId(10201);
-    SendAsClerk(partner);
+    AnnounceForClerk(partner);
     EXPECT_TRUE(Within2s([&] { return !calls.isEmpty(); }));
     EXPECT_EQ(calls, QStringList{QStringLiteral("Partner.RefreshById(10201)")});
 
@@ -166,18 +167,19 @@ TEST_F(qzClientMessageBroker, OnlyAnotherClientsSettingsNoticeReloadsTheSettings
     config->SaveDBConfig();
     config->QtyFormat = QStringLiteral("0");
 
-    // Its own notice, in lower case, through the server like the other.
+    // Its own notice, through the server like the other.
     TqzSysConfigChangeMessageObject own;
-    own.Header()->SetSourceId(Framework()->GetClientId().toString(QUuid::WithBraces).toLower());
-    CoqzMessageService::Create(std::make_shared<TROBinMessage>(), Framework()->GetChannel())
-        ->SendMessage(Framework()->GetClientId(), nullptr, own.ToXML());
+    ServerMessageBroker().BroadCastMessage(Framework()->GetClientId(), own);
     TqzSysConfigChangeMessageObject other;
-    SendAsClerk(other);
+    AnnounceForClerk(other);
     // Both arrive in one poll, the own one first; the other reloads.
     EXPECT_TRUE(Within2s([&] { return config->QtyFormat == QStringLiteral("0.000"); }));
 
+    // Its own, its id in lower case, reloads nothing.
     config->QtyFormat = QStringLiteral("0");
-    ClientMessageBroker()->NotifyMessage(own.ToXML());
+    TqzSysConfigChangeMessageObject lower;
+    lower.Header()->SetSourceId(Framework()->GetClientId().toString(QUuid::WithBraces).toLower());
+    ClientMessageBroker()->NotifyMessage(lower.ToXML());
     EXPECT_EQ(config->QtyFormat, QStringLiteral("0"));
 }
 
