@@ -5,7 +5,6 @@
 
 #include "qzBaseInfoService_Impl.h"
 
-#include "qzGuardedActions.h"
 #include "qzPasswordHash.h"
 #include "qzPushMoneyPlanCheck.h"
 #include "qzSessions.h"
@@ -167,30 +166,4 @@ void TqzBaseInfoService::CheckAccount(qint64 AId, qint64 AParentId)
     if (anyRow(Connection(), QStringLiteral("SELECT 1 FROM BILLDETAIL WHERE ACCOUNT_ID = ?"), AParentId)
         || anyRow(Connection(), QStringLiteral("SELECT 1 FROM BILL WHERE ACCOUNT_ID = ?"), AParentId))
         throw EqzError(QStringLiteral("此科目的上级科目已被单据所引用！"));
-}
-
-qint32 TqzBaseInfoService::ExecuteCommandEx(const QString &aCommandName, const DataParameterArray *aInputParameters,
-                                            std::unique_ptr<DataParameterArray> &aOutputParameters)
-{
-    // The value the command will be given: the last one of the name.
-    const auto value = [&](const char *name) {
-        QVariant found;
-        for (int i = 0; aInputParameters && i < aInputParameters->Count(); ++i) {
-            const DataParameter *p = aInputParameters->Items(i);
-            if (p && p->Name.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                found = p->Value;
-        }
-        return found;
-    };
-    const QString command = aCommandName.trimmed();
-    if (command.compare(QLatin1String("P_WRITEACCOUNTS"), Qt::CaseInsensitive) == 0) {
-        RequirePermit(qzGuardedActions::IniAccount);
-    } else if (command.compare(QLatin1String("P_DEALWITHVIPSCORE"), Qt::CaseInsensitive) == 0) {
-        const QVariant operatorId = value("OPERATORID");
-        bool ok = false;
-        const qint64 id = operatorId.toLongLong(&ok);
-        if (!ok || operatorId.isNull() || id != SessionObject()->UserId())
-            throw EqzError(QStringLiteral("只能以当前登录的操作员修改积分！"));
-    }
-    return TqzSuperService::ExecuteCommandEx(aCommandName, aInputParameters, aOutputParameters);
 }

@@ -137,13 +137,6 @@ public:
     bool IsAccountUsed(qint64 AccountId) override;
     bool AccountIdBelongTo(qint64 AChildId, qint64 AParentid) override;
     void CheckAccount(qint64 AId, qint64 AParentId) override;
-    // The commands clients run write what operations with checks of their
-    // own write: an account's opening amounts (P_WRITEACCOUNTS, as
-    // SaveIniAccount: the administrator or the permit of "科目期初余额") and a
-    // card's score (P_DEALWITHVIPSCORE, as ModifyVIPScore: only with the
-    // session's user as the operator). The same checks hold here.
-    qint32 ExecuteCommandEx(const QString &aCommandName, const DataParameterArray *aInputParameters,
-                            std::unique_ptr<DataParameterArray> &aOutputParameters) override;
 
     // --- VIP cards and points of sale (qzBaseInfoService_Vip.cpp) ----------------------
     bool CheckVIPUniq(const QString &CardCode, qint64 ASelfId) override;

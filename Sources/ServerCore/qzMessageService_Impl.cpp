@@ -82,8 +82,8 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
         throw EROException(QStringLiteral("发送消息的会话%1不是当前会话！").arg(SessionGUIDText(Sender)));
     // What a client sends is a message of its own, from its session: the
     // notices the server gives of the settings, base information and
-    // terminals are the server's alone, and the source the receivers read
-    // is the session's, whatever the text said.
+    // terminals are the server's alone, and no source the text claims (a
+    // session's id, the administrator's) reaches the receivers.
     const QString text = InCall() ? clientMessageText(AMessageText) : AMessageText;
 
     TSendMessageSink_Writer writer(*repository());
@@ -110,6 +110,9 @@ QString TqzMessageService::clientMessageText(const QString &messageText)
     default:
         break;
     }
-    message->SetSender(ClientID());
+    // A session's id is a secret of its client: the message names none, and
+    // the receivers take it as from another client.
+    message->Header()->SetSourceId(QString());
+    message->Header()->SetSourceIp(QString());
     return message->ToXML();
 }

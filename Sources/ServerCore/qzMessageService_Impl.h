@@ -32,7 +32,8 @@ public:
     // to nobody when none of them is logged in. A client may send only as
     // its own session, only a message the server's broker reads, and none of
     // the kinds the server alone sends (base information, terminals,
-    // settings): its header's source is set to the client's session.
+    // settings), and with no source in its header: no session's id, claimed
+    // or real, reaches another client.
     void SendMessage(const QUuid &Sender, const IntArray *ATargetUsers, const QString &AMessageText) override;
 
 protected:

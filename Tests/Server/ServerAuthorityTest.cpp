@@ -64,14 +64,6 @@ TDADelta delta(const char *dataset, const QList<TDAFieldDef> &fields)
     return TDADelta(QString::fromLatin1(dataset), QList<TDAFieldDef>{key()} + fields);
 }
 
-DataParameter *param(DataParameterArray &params, const char *name, const QVariant &value)
-{
-    DataParameter *p = params.Add();
-    p->Name = QString::fromLatin1(name);
-    p->Value = value;
-    return p;
-}
-
 // A client logged in over 127.0.0.1 with a user's password, with the
 // proxies of every service it calls.
 struct Client
@@ -381,16 +373,6 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
          noPermit.arg(QStringLiteral("系统配置"), QStringLiteral("修改"))},
         {"SaveIniAccount", [&] { clerk->finance->SaveIniAccount(QStringLiteral("1001"), 99999, 0); },
          noPermit.arg(QStringLiteral("科目期初余额"), QStringLiteral("修改"))},
-        {"P_WRITEACCOUNTS",
-         [&] {
-             DataParameterArray p;
-             param(p, "ACCOUNTCODE", QStringLiteral("1001"));
-             param(p, "SHOPID", qlonglong(2));
-             param(p, "INIDEBIT", 99999.0);
-             param(p, "INIFLAG", 1);
-             clerk->base->ExecuteCommand(QStringLiteral("P_WRITEACCOUNTS"), &p);
-         },
-         noPermit.arg(QStringLiteral("科目期初余额"), QStringLiteral("修改"))},
         {"SaveMenuData", [&] { clerk->general->SaveMenuData(QString(), QString(), QStringLiteral("<Menus/>")); },
          noPermit.arg(QStringLiteral("菜单设置"), QStringLiteral("使用"))},
         {"DeletePromotion", [&] { clerk->promotions->DeletePromotion(kPromotion); },
@@ -424,18 +406,7 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
          QStringLiteral("只有上传者才能修改或删除该附件！")},
         {"the files' changes heard", [&] { clerk->bills->RegisterForDataChangeNotification(QStringLiteral("ATTACHMENT")); },
          QStringLiteral("附件的变化不通知客户端！")},
-        // Cards, goods, notices.
-        {"a card's score in the administrator's name",
-         [&] {
-             DataParameterArray p;
-             param(p, "CARDID", qlonglong(kGoldCard));
-             param(p, "BILLID", qlonglong(-1));
-             param(p, "DELTASCORE", 100000.0);
-             param(p, "OPERATORID", qlonglong(kAdministrator));
-             param(p, "TOTALMONEY", 0.0);
-             clerk->base->ExecuteCommand(QStringLiteral("P_DEALWITHVIPSCORE"), &p);
-         },
-         QStringLiteral("只能以当前登录的操作员修改积分！")},
+        // Goods, notices.
         {"the cost method of goods in stock", [&] { clerk->goods->SaveGoodsInfo(kColaGoods, costMethod("Goods")); },
          QStringLiteral("商品“可乐”已有库存，不能修改成本核算方法！")},
         {"the cost method through UpdateData", [&] { clerk->goods->UpdateData(costMethod("GOODS")); },

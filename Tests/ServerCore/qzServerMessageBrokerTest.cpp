@@ -171,7 +171,7 @@ TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselve
 {
     Client sender(1), target(3), other(4);
     // A text whose header names another session as its source: the
-    // receivers read the sender's session.
+    // receivers read no source.
     TqzMessageBroker writer;
     TqzMessageObject forged(&writer);
     forged.SetMessageText(QStringLiteral("请到前台"));
@@ -182,7 +182,7 @@ TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselve
             return false;
         const auto message = Parse<TqzMessageObject>(got.first());
         return message && message->MessageText() == QStringLiteral("请到前台")
-            && message->Header()->SourceId() == SessionGUIDText(sender.Id());
+            && message->Header()->SourceId().isEmpty();
     };
 
     IntArray users;
