@@ -8,6 +8,7 @@
 // operation does it too, and the client's own flows still pass: his own
 // attachments, a VIP sale with the card's password.
 
+#include "BillFixture.h"
 #include "LoginSupport.h"
 #include "RemoteRefusal.h"
 #include "RetailDeltas.h"
@@ -35,7 +36,6 @@ namespace serverauthority {
 using TestSupport::DeltaStream;
 
 constexpr qint64 kLisi = 10102;        // 李四, may not log in, no password
-constexpr qint64 kColaGoods = 10701;   // 可乐, 240 in stock
 constexpr qint64 kNoodles = 10721;     // 红烧牛肉面, on the hung-up bill's line
 constexpr qint64 kGoldCard = 12301;    // V0001, score 100
 constexpr qint64 kTerminal = 10401;    // 收银台一
@@ -94,39 +94,14 @@ struct Client
     std::shared_ptr<IqzMessageService> messages;
 };
 
-// The rows of a dataset of a stream, as texts of a column.
-QStringList column(const ROBinary &stream, const QString &dataset, const QString &name)
-{
-    return TestSupport::ColumnTexts(*TestSupport::ReadTable(stream, dataset), name);
-}
-
-// The dataset names of a GetData call.
-struct Names : StringArray
-{
-    Names(std::initializer_list<const char *> list)
-    {
-        for (const char *name : list)
-            Add(QString::fromLatin1(name));
-    }
-};
-
-class ServerAuthority : public ::testing::Test
+// Each test on a copy of the demo profile of its own (BillFixture).
+class ServerAuthority : public BillFixture
 {
 protected:
     void SetUp() override
     {
-        static int copies = 0;
-        ++copies;
-        profile = QStringLiteral("权限测试%1").arg(copies);
-        file = ServerTest::CopyDemoProfile(QStringLiteral("Authority%1.WDB").arg(copies));
-        ServerTest::ListProfiles({{profile, file}});
-        db = std::make_unique<TestSupport::Database>(file);
-        backup = QStringLiteral("Data/管理员的备份%1.WBK").arg(copies);
-    }
-    void TearDown() override
-    {
-        ServerTest::LogOutEveryone();
-        db.reset();
+        BillFixture::SetUp();
+        backup = QStringLiteral("Data/管理员的备份_%1.WBK").arg(profile);
     }
 
     std::unique_ptr<Client> Administrator() { return std::make_unique<Client>(profile, kAdministrator, kAdministratorPassword); }
@@ -142,7 +117,6 @@ protected:
             CoLoginService::Create(std::make_shared<TROBinMessage>(), channel)->Logout();
         return in;
     }
-    QVariant Value(const QString &sql, const QVariantList &values = {}) { return db->Value(sql, values); }
 
     // What the refused calls must leave as it was: the users, their
     // passwords and permits, the settings, cards, attachments, bills,
@@ -195,8 +169,7 @@ protected:
         return state;
     }
 
-    QString profile, file, backup;
-    std::unique_ptr<TestSupport::Database> db;
+    QString backup;
 };
 
 // --- what 张三 may not do ---------------------------------------------------------------------
@@ -308,8 +281,8 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
     };
     const auto costMethod = [](const char *dataset) {
         TDADelta d = delta(dataset, {field("COSTECC", TDADataType::SmallInt)});
-        d.AddUpdate({{QStringLiteral("ID_"), kColaGoods}, {QStringLiteral("COSTECC"), 2}},
-                    {{QStringLiteral("ID_"), kColaGoods}, {QStringLiteral("COSTECC"), 0}});
+        d.AddUpdate({{QStringLiteral("ID_"), kCola}, {QStringLiteral("COSTECC"), 2}},
+                    {{QStringLiteral("ID_"), kCola}, {QStringLiteral("COSTECC"), 0}});
         return DeltaStream({d});
     };
     const auto settingsNotice = [] {
@@ -407,7 +380,7 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
         {"the files' changes heard", [&] { clerk->bills->RegisterForDataChangeNotification(QStringLiteral("ATTACHMENT")); },
          QStringLiteral("附件的变化不通知客户端！")},
         // Goods, notices.
-        {"the cost method of goods in stock", [&] { clerk->goods->SaveGoodsInfo(kColaGoods, costMethod("Goods")); },
+        {"the cost method of goods in stock", [&] { clerk->goods->SaveGoodsInfo(kCola, costMethod("Goods")); },
          QStringLiteral("商品“可乐”已有库存，不能修改成本核算方法！")},
         {"the cost method through UpdateData", [&] { clerk->goods->UpdateData(costMethod("GOODS")); },
          QStringLiteral("商品“可乐”已有库存，不能修改成本核算方法！")},
@@ -434,20 +407,20 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
     // password.
     TableRequestInfoArray filtered;
     filtered.Add()->UserFilter = QStringLiteral("ID_ > 0");
-    const Names attachments{"ATTACHMENT"};
-    EXPECT_TRUE(column(clerk->bills->GetData(&attachments, nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")).isEmpty());
-    EXPECT_TRUE(column(clerk->bills->GetData(&attachments, &filtered), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")).isEmpty());
-    EXPECT_EQ(column(admin->bills->GetData(&attachments, nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
+    const auto attachments = Names({QStringLiteral("ATTACHMENT")});
+    EXPECT_TRUE(Column(clerk->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")).isEmpty());
+    EXPECT_TRUE(Column(clerk->bills->GetData(attachments.get(), &filtered), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")).isEmpty());
+    EXPECT_EQ(Column(admin->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
               QStringList{QString::number(kSecretFile)});
-    const Names cards{"VIPCARD", "SCOREVIPCARD", "PRINT_VIPCARD"};
-    const ROBinary read = clerk->base->GetData(&cards, nullptr);
+    const auto cards = Names({QStringLiteral("VIPCARD"), QStringLiteral("SCOREVIPCARD"), QStringLiteral("PRINT_VIPCARD")});
+    const ROBinary read = clerk->base->GetData(cards.get(), nullptr);
     for (const char *dataset : {"VIPCARD", "SCOREVIPCARD", "PRINT_VIPCARD"})
-        EXPECT_EQ(column(read, QString::fromLatin1(dataset), QStringLiteral("PASSWD")), QStringList{QStringLiteral("******")})
+        EXPECT_EQ(Column(read, QString::fromLatin1(dataset), QStringLiteral("PASSWD")), QStringList{QStringLiteral("******")})
             << dataset;
-    EXPECT_EQ(column(clerk->retail->GetVipDataByCode(QStringLiteral("V0001")), QStringLiteral("VIPCARD"),
+    EXPECT_EQ(Column(clerk->retail->GetVipDataByCode(QStringLiteral("V0001")), QStringLiteral("VIPCARD"),
                      QStringLiteral("PASSWD")),
               QStringList{QStringLiteral("******")});
-    EXPECT_EQ(column(clerk->base->GetQueryAnyVIPData(QStringLiteral("V0001")), QStringLiteral("VIPCARD"),
+    EXPECT_EQ(Column(clerk->base->GetQueryAnyVIPData(QStringLiteral("V0001")), QStringLiteral("VIPCARD"),
                      QStringLiteral("PASSWD")),
               QStringList{QStringLiteral("******")});
     EXPECT_FALSE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("000000")));
@@ -611,12 +584,12 @@ TEST_F(ServerAuthority, TheClerksOwnAttachmentsAndAVipSaleWithTheCardsPassword)
                      {QStringLiteral("TOALL"), 0}, {QStringLiteral("FILESIZE"), 4}, {QStringLiteral("FILE_"), QByteArray("报价")}});
         clerk->bills->UpdateData(DeltaStream({d}));
     }
-    EXPECT_EQ(column(clerk->bills->GetBillAttachment(29701), QStringLiteral("Attachment"), QStringLiteral("FILENAME")),
+    EXPECT_EQ(Column(clerk->bills->GetBillAttachment(29701), QStringLiteral("Attachment"), QStringLiteral("FILENAME")),
               QStringList{QStringLiteral("报价.txt")});
-    const Names attachments{"ATTACHMENT"};
-    EXPECT_EQ(column(clerk->bills->GetData(&attachments, nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
+    const auto attachments = Names({QStringLiteral("ATTACHMENT")});
+    EXPECT_EQ(Column(clerk->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
               QStringList{QStringLiteral("29701")});
-    EXPECT_EQ(column(admin->bills->GetData(&attachments, nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
+    EXPECT_EQ(Column(admin->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
               QStringList{QStringLiteral("29701")});
     clerk->bills->AttachmentControl(0, 29701, 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT TOALL FROM ATTACHMENT WHERE ID_ = 29701")).toInt(), 1);
@@ -643,14 +616,14 @@ TEST_F(ServerAuthority, TheClerksOwnAttachmentsAndAVipSaleWithTheCardsPassword)
 
     // The sale: the card read as the terminal reads it, the password the
     // holder gives checked on the server, the bill saved and posted.
-    EXPECT_EQ(column(clerk->retail->GetVipDataByCode(QStringLiteral("V0001")), QStringLiteral("VIPCARD"),
+    EXPECT_EQ(Column(clerk->retail->GetVipDataByCode(QStringLiteral("V0001")), QStringLiteral("VIPCARD"),
                      QStringLiteral("PASSWD")),
               QStringList{QStringLiteral("******")});
     EXPECT_FALSE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("123456")));
     EXPECT_TRUE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("246810")));
     TestSupport::RetailBill sale{29801};
     sale.maker = kClerk;
-    sale.lines = {{kColaGoods, 10, 3.0}};
+    sale.lines = {{kCola, 10, 3.0}};
     sale.cardId = kGoldCard;
     clerk->retail->SaveRetailBill(sale.id, TestSupport::NewRetailDeltas(sale), true, QStringLiteral("LS-29801"), kClerk);
     EXPECT_EQ(Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {sale.id}).toInt(), 1);
