@@ -2103,8 +2103,10 @@ void TMSSQLParser::OptionOnOff()
     OnOffValue(QStringLiteral("Must be: ON / OFF"));
 }
 
-void TMSSQLParser::SkipAuthorization()
+void TMSSQLParser::ParseNameAndOwner()
 {
+    GetSy();
+    Obj_IdentLast();
     if (Sy != tsy_AUTHORIZATION)
         return;
     GetSy();
@@ -2115,9 +2117,7 @@ void TMSSQLParser::StatementCreateMessageType()
 {
     GetSy();
     TestIdent(QStringLiteral("TYPE"));
-    GetSy();
-    Obj_IdentLast();
-    SkipAuthorization();
+    ParseNameAndOwner();
     if (!IsIdent(QStringLiteral("VALIDATION")))
         return;
     GetSy();
@@ -2139,9 +2139,7 @@ void TMSSQLParser::StatementCreateMessageType()
 
 void TMSSQLParser::StatementCreateContract()
 {
-    GetSy();
-    Obj_IdentLast();
-    SkipAuthorization();
+    ParseNameAndOwner();
     TestAndGetSy(sy_LParent);
     for (;;) {
         // A message type, or DEFAULT for the default message type.
@@ -2234,9 +2232,7 @@ void TMSSQLParser::StatementAlterQueue()
 
 void TMSSQLParser::StatementCreateService()
 {
-    GetSy();
-    Obj_IdentLast();
-    SkipAuthorization();
+    ParseNameAndOwner();
     TestAndGetSy(tsy_ON);
     TestIdent(QStringLiteral("QUEUE"));
     GetSy();
@@ -2254,6 +2250,14 @@ void TMSSQLParser::StatementCreateService()
     TestAndGetSy(sy_RParent);
 }
 
+void TMSSQLParser::ParseByPassword()
+{
+    GetSy();
+    TestAndGetSy(tsy_BY);
+    TestIdent(QStringLiteral("PASSWORD"));
+    GetSy();
+}
+
 void TMSSQLParser::ParsePrivateKey()
 {
     TestIdent(QStringLiteral("PRIVATE"));
@@ -2262,10 +2266,7 @@ void TMSSQLParser::ParsePrivateKey()
     TestAndGetSy(sy_LParent);
     for (;;) {
         if (IsIdent(QStringLiteral("ENCRYPTION")) || IsIdent(QStringLiteral("DECRYPTION"))) {
-            GetSy();
-            TestAndGetSy(tsy_BY);
-            TestIdent(QStringLiteral("PASSWORD"));
-            GetSy();
+            ParseByPassword();
         } else {
             TestAndGetSy(tsy_FILE);
         }
@@ -2279,9 +2280,7 @@ void TMSSQLParser::ParsePrivateKey()
 
 void TMSSQLParser::StatementCreateCertificate()
 {
-    GetSy();
-    Obj_IdentLast();
-    SkipAuthorization();
+    ParseNameAndOwner();
     if (Sy == tsy_FROM) {
         // FROM ASSEMBLY name, or FROM [EXECUTABLE] FILE = path with its
         // private key; a FILE clause may also follow the assembly.
@@ -2305,10 +2304,7 @@ void TMSSQLParser::StatementCreateCertificate()
         return;
     }
     if (IsIdent(QStringLiteral("ENCRYPTION"))) {
-        GetSy();
-        TestAndGetSy(tsy_BY);
-        TestIdent(QStringLiteral("PASSWORD"));
-        GetSy();
+        ParseByPassword();
         OptionValue();
     }
     TestAndGetSy(tsy_WITH);
@@ -2359,6 +2355,20 @@ void TMSSQLParser::StatementAlterCertificate()
     }
 }
 
+bool TMSSQLParser::ParseMappedFrom(bool Login)
+{
+    if (IsIdent(QStringLiteral("CERTIFICATE")) || (Login && IsIdent(QStringLiteral("LOGIN")))) {
+        GetSy();
+    } else if (IsIdent(QStringLiteral("ASYMMETRIC"))) {
+        GetSy();
+        TestAndGetSy(tsy_KEY);
+    } else {
+        return false;
+    }
+    Obj_IdentLast();
+    return true;
+}
+
 void TMSSQLParser::StatementCreateLogin()
 {
     GetSy();
@@ -2401,14 +2411,7 @@ void TMSSQLParser::StatementCreateLogin()
                 GetSy();
                 OptionValue();
             } while (Sy == sy_Comma);
-        } else if (IsIdent(QStringLiteral("CERTIFICATE"))) {
-            GetSy();
-            Obj_IdentLast();
-        } else if (IsIdent(QStringLiteral("ASYMMETRIC"))) {
-            GetSy();
-            TestAndGetSy(tsy_KEY);
-            Obj_IdentLast();
-        } else {
+        } else if (!ParseMappedFrom(false)) {
             ErrMsg(QStringLiteral("Must be: WINDOWS / CERTIFICATE / ASYMMETRIC KEY"));
             GetSy();
         }
@@ -2425,14 +2428,7 @@ void TMSSQLParser::StatementCreateUser()
     // Without FOR or FROM the user maps to the login of its name.
     if (Sy == tsy_FOR || Sy == tsy_FROM) {
         GetSy();
-        if (IsIdent(QStringLiteral("LOGIN")) || IsIdent(QStringLiteral("CERTIFICATE"))) {
-            GetSy();
-            Obj_IdentLast();
-        } else if (IsIdent(QStringLiteral("ASYMMETRIC"))) {
-            GetSy();
-            TestAndGetSy(tsy_KEY);
-            Obj_IdentLast();
-        } else {
+        if (!ParseMappedFrom(true)) {
             ErrMsg(QStringLiteral("Must be: LOGIN / CERTIFICATE / ASYMMETRIC KEY"));
             GetSy();
         }

@@ -189,14 +189,20 @@ protected:
     void OptionOnOff();
 
 private:
-    // [AUTHORIZATION owner].
-    void SkipAuthorization();
+    // Passes the current word, then reads a name and [AUTHORIZATION owner].
+    void ParseNameAndOwner();
+    // Passes the current word (ENCRYPTION, DECRYPTION), then BY PASSWORD.
+    void ParseByPassword();
     // The items after a queue's WITH (ALTER also allows DROP inside
     // ACTIVATION).
     void ParseQueueOptions(bool Alter);
     // PRIVATE KEY ( FILE / ENCRYPTION BY PASSWORD / DECRYPTION BY PASSWORD
     // = value, ... ) of a certificate.
     void ParsePrivateKey();
+    // CERTIFICATE name or ASYMMETRIC KEY name (and LOGIN name with Login)
+    // that a login or user is made from; false, nothing read, when none
+    // stands there.
+    bool ParseMappedFrom(bool Login);
     // INDEX name ON table (columns) [INCLUDE (columns)].
     void ParseIndexTarget(TIdxData *Idx);
     void ParseBackupOptions();
