@@ -398,6 +398,30 @@ QStringList TqzSessionObjectList::BuildSessionIdList(const QList<qint64> &userId
     return sessions;
 }
 
+QStringList TqzSessionObjectList::BuildSessionIdList(const IntArray *userIds, const QString &profileName) const
+{
+    if (!userIds)
+        return {};
+    QMutexLocker locker(&m_lock);
+    QStringList sessions;
+    for (int i = 0; i < userIds->Count(); ++i)
+        for (const Entry &entry : m_sessions)
+            if (entry.second->UserId() == userIds->Items(i)
+                && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+                sessions << SessionGUIDText(entry.first);
+    return sessions;
+}
+
+QStringList TqzSessionObjectList::GetProfileSessions(const QString &profileName) const
+{
+    QMutexLocker locker(&m_lock);
+    QStringList sessions;
+    for (const Entry &entry : m_sessions)
+        if (entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+            sessions << SessionGUIDText(entry.first);
+    return sessions;
+}
+
 std::unique_ptr<TqzSessionCall> TqzSessionObjectList::BeginCall(const TROCallContext &call,
                                                                 TqzSuperService *service,
                                                                 TqzSessionObject::ConnectionGetter connection) const

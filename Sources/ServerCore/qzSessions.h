@@ -226,6 +226,13 @@ public:
     // its sessions in list order. Empty for nil.
     QStringList BuildSessionIdList(const IntArray *userIds) const;
     QStringList BuildSessionIdList(const QList<qint64> &userIds) const;
+    // The same among the sessions of one profile (any case): user ids are
+    // the profile's own, and nothing a session sends reaches another
+    // profile.
+    QStringList BuildSessionIdList(const IntArray *userIds, const QString &profileName) const;
+    // The GUID texts of the sessions of the profile (any case), in list
+    // order.
+    QStringList GetProfileSessions(const QString &profileName) const;
 
     // Begins a call of the session: raises the remoting layer's
     // session-not-found error when the session has no session object (the
