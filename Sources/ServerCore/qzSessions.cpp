@@ -367,6 +367,17 @@ std::shared_ptr<TqzSessionObject> TqzSessionObjectList::GetSessionObject(TqzBase
     return nullptr;
 }
 
+std::shared_ptr<TqzSessionObject> TqzSessionObjectList::GetSessionObject(TqzBaseInfoType type, qint64 id,
+                                                                        const QString &profileName) const
+{
+    QMutexLocker locker(&m_lock);
+    for (const Entry &entry : m_sessions)
+        if (entry.second->EditingStatus().Holds(type, id)
+            && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return nullptr;
+}
+
 std::shared_ptr<TqzSessionObject> TqzSessionObjectList::GetSessionObject(qint64 userId) const
 {
     QMutexLocker locker(&m_lock);

@@ -217,8 +217,11 @@ public:
     // nullptr when nothing matches.
     std::shared_ptr<TqzSessionObject> GetSessionObject(const TROSession &session) const;
     std::shared_ptr<TqzSessionObject> GetSessionObject(const QUuid &sessionID) const;
-    // The first session editing exactly that record.
+    // The first session editing exactly that record; with a profile name,
+    // among the sessions of that profile (any case), where the record is.
     std::shared_ptr<TqzSessionObject> GetSessionObject(TqzBaseInfoType type, qint64 id) const;
+    std::shared_ptr<TqzSessionObject> GetSessionObject(TqzBaseInfoType type, qint64 id,
+                                                       const QString &profileName) const;
     // The first session of the user.
     std::shared_ptr<TqzSessionObject> GetSessionObject(qint64 userId) const;
 

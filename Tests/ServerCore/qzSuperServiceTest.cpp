@@ -13,6 +13,7 @@
 #include "IBCQuery.h"
 #include "RemoteRefusal.h"
 #include "TROClassFactory.h"
+#include "TROEventReceiver.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
 #include "qzBaseInfoQueryHelper.h"
@@ -181,6 +182,69 @@ TEST_F(SuperServiceTest, CallsAreBoundToTheCallersSessionAndProfile)
     EXPECT_TRUE(RemoteRefusal([&] { expiring->WhoAmI(); }).contains(QStringLiteral("请重新登录")));
     auto elsewhere = loggedIn(QStringLiteral("没有的账套"));
     EXPECT_EQ(RemoteRefusal([&] { elsewhere->WhoAmI(); }), QStringLiteral("账套没有的账套不存在！"));
+}
+
+// A call's profile and user are those of the login: what the remoting
+// session holds besides (a login that failed once wrote there) moves no
+// call to another profile.
+TEST_F(SuperServiceTest, CallsTakeTheirProfileFromTheLoginAlone)
+{
+    CopyDemoProfile(QStringLiteral("分店账套"), QStringLiteral("SuperServiceBranch.WDB"));
+    auto channel = NewChannel();
+    const auto session = LogIn(channel->ClientID(), 1, kProfile, QStringLiteral("张三"));
+    const auto service = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+    session->SetValue(QStringLiteral("ConnectionName"), QStringLiteral("分店账套"));
+    session->SetValue(QStringLiteral("UserID"), QStringLiteral("0"));
+    EXPECT_EQ(service->WhoAmI(), QStringLiteral("张三@超级账套:qzTestService"));
+    exec(QStringLiteral("UPDATE GOODS SET NAME_ = '超级账套的商品' WHERE ID_ = 10701"));
+    StringArray names;
+    names.Add(QStringLiteral("Goods"));
+    const QStringList read = TestSupport::ColumnTexts(*TestSupport::ReadTable(service->GetData(&names, nullptr),
+                                                                              QStringLiteral("Goods")),
+                                                      QStringLiteral("NAME_"));
+    EXPECT_TRUE(read.contains(QStringLiteral("超级账套的商品")));
+}
+
+// Clients that asked to hear of a dataset's changes hear of those of their
+// own profile only: the same table in another profile is another table.
+TEST_F(SuperServiceTest, DataChangesAreHeardInTheWritersProfileOnly)
+{
+    CopyDemoProfile(QStringLiteral("分店账套"), QStringLiteral("SuperServiceBranch.WDB"));
+    struct Listener : IDataChangeNotification
+    {
+        void OnDataTableChanged(const QString &aTableName, const ROBinary &) override { heard << aTableName; }
+        QStringList heard;
+    };
+    struct Client
+    {
+        Client(const QString &profile) : channel(NewChannel())
+        {
+            LogIn(channel->ClientID(), 1, profile, QStringLiteral("张三"));
+            service = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+            receiver.SetChannel(channel);
+            receiver.SetServiceName(QStringLiteral("qzTestService"));
+            receiver.RegisterEventHandler(&listener, QStringLiteral("DataChangeNotification"));
+            service->RegisterForDataChangeNotification(QStringLiteral("Goods"));
+        }
+        std::shared_ptr<TROSuperTcpChannel> channel;
+        std::shared_ptr<IqzTestService> service;
+        TROEventReceiver receiver;
+        Listener listener;
+    };
+    Client writer(kProfile), colleague(kProfile), elsewhere(QStringLiteral("分店账套"));
+    StringArray names;
+    names.Add(QStringLiteral("Goods"));
+    const auto goods = TestSupport::ReadTable(writer.service->GetData(&names, nullptr), QStringLiteral("Goods"));
+    goods->First();
+    goods->Edit();
+    goods->FieldByName(QStringLiteral("NAME_")).SetValue(QStringLiteral("改名"));
+    goods->Post();
+    writer.service->UpdateData(TestSupport::DeltaStream(*goods));
+    for (Client *c : {&writer, &colleague, &elsewhere})
+        c->receiver.CheckEvents();
+    EXPECT_EQ(colleague.listener.heard, QStringList{QStringLiteral("Goods")});
+    EXPECT_TRUE(elsewhere.listener.heard.isEmpty()) << "a change crossed into another profile";
+    EXPECT_TRUE(writer.listener.heard.isEmpty());
 }
 
 TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)

@@ -198,7 +198,7 @@ private:
         case State::Body: {
             const qint64 wanted = m_request.length - m_request.body.size();
             const qsizetype take = qsizetype(qMin<qint64>(wanted, m_buffer.size()));
-            m_request.body += m_buffer.left(take);
+            appendBody(take, m_request.length);
             m_buffer.remove(0, take);
             if (m_request.body.size() < m_request.length)
                 return false;
@@ -208,7 +208,7 @@ private:
         case State::ChunkSize: return readChunkSize();
         case State::ChunkData: {
             const qsizetype take = qsizetype(qMin<qint64>(m_request.length, m_buffer.size()));
-            m_request.body += m_buffer.left(take);
+            appendBody(take, RtcCallData::MaxBodySize);
             m_buffer.remove(0, take);
             m_request.length -= take;
             if (m_request.length > 0)
@@ -242,6 +242,18 @@ private:
         case State::Closing: return false;
         }
         return false;
+    }
+
+    // Takes bytes of the buffer into the body. Its room grows with what
+    // arrives, never beyond what the body may hold: a peer that announces
+    // much and sends little costs little.
+    void appendBody(qsizetype take, qint64 most)
+    {
+        QByteArray &body = m_request.body;
+        const qsizetype needed = body.size() + take;
+        if (needed > body.capacity())
+            body.reserve(qsizetype(qMin<qint64>(qMax<qint64>(needed, qint64(body.capacity()) * 2), most)));
+        body.append(m_buffer.constData(), take);
     }
 
     // Where the buffer's first line ends (before its CR LF or LF); -1 when
