@@ -15,6 +15,7 @@
 
 #include "WindowMessages.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 
 namespace {
@@ -104,9 +105,8 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
     // A login that fails changes nothing of a session that is logged in
     // already: its profile, user and values stay, and its client works on.
     // A session that has not logged in goes.
-    const bool loggedIn = SessionObjectList().GetSessionObject(*session) != nullptr;
     const auto endUnlessLoggedIn = [&] {
-        if (!loggedIn)
+        if (!SessionObjectList().GetSessionObject(*session))
             DestroySession();
     };
     const auto refuse = [&](const QString &reason) {
@@ -155,6 +155,11 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
 
     userInfo->SessionID = SessionGUIDText(ClientID());
     userInfo->UserID = userId;
+    // Logins that succeed under one id at once take turns here: the session
+    // object is made from the values one login stored, never from a mix of
+    // two (one's user in the other's profile).
+    static QMutex storing;
+    const QMutexLocker turn(&storing);
     // A session that was logged in as another user or into another profile
     // loses that login: its session object would go on answering for the
     // earlier user.

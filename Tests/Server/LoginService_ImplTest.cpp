@@ -14,6 +14,8 @@
 
 #include <QtCore/QDir>
 
+#include <thread>
+
 #include <openssl/evp.h>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@ QString storedPassword(const QString &password)
 }
 
 using ServerTest::kDemoProfile;
+const QString kBranch = QStringLiteral("分店账套");
 
 class LoginService : public ServerTest::WindowedTest
 {
@@ -47,7 +50,8 @@ protected:
         ServerTest::ExecSQL(demo, QStringLiteral("insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (10103, '%1')")
                           .arg(storedPassword(QStringLiteral("Secret-密码"))));
         ServerTest::ListProfiles({{kDemoProfile, demo},
-                                  {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))}});
+                                  {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))},
+                                  {kBranch, ServerTest::CopyDemoProfile(QStringLiteral("LoginBranch.WDB"))}});
     }
     std::shared_ptr<TROSession> session(const QUuid &client) const
     {
@@ -158,6 +162,27 @@ TEST_F(LoginService, RefusalLeavesAnEarlierLoginOfTheSessionAsItWas)
         EXPECT_EQ(object->ConnectionName(), kDemoProfile);
     }
     EXPECT_TRUE(CoLoginService::Create(std::make_shared<TROBinMessage>(), channel)->IsUserLogin(kClerk));
+}
+
+// Two logins that succeed under one id at once, into two profiles as two
+// users: the session ends as one of them, never as one's user in the
+// other's profile.
+TEST_F(LoginService, LoginsAtOnceUnderOneIdNeverMixTheirUsersAndProfiles)
+{
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        std::thread other([&] {
+            EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(client), QStringLiteral("0"), kAdministratorPassword, kDemoProfile));
+        });
+        EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(client), QStringLiteral("10101"), kClerkPassword, kBranch));
+        other.join();
+        const auto object = SessionObjectList().GetSessionObject(client);
+        ASSERT_TRUE(object);
+        const bool administrator = object->UserId() == kAdministrator && object->ConnectionName() == kDemoProfile;
+        const bool clerk = object->UserId() == kClerk && object->ConnectionName() == kBranch;
+        EXPECT_TRUE(administrator || clerk) << object->UserId() << " in " << object->ConnectionName().toStdString();
+        EXPECT_EQ(object->UserName(), object->UserId() == 0 ? QStringLiteral("超级用户") : QStringLiteral("张三"));
+    }
 }
 
 TEST_F(LoginService, UserIdThatIsNoPlainNumberRaisesAndLeavesNoSession)
