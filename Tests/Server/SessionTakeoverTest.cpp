@@ -42,8 +42,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -588,27 +586,13 @@ namespace {
 // server answered (0 without an answer).
 int SendRaw(quint16 port, const QByteArray &head, qint64 bodyBytes, bool chunked)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
+    const int fd = TestSupport::LocalSocket(port);
+    if (fd < 0)
         return 0;
-    }
     const timeval timeout{30, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    const auto sendAll = [fd](const QByteArray &bytes) {
-        for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += n;
-        }
-        return true;
-    };
+    const auto sendAll = [fd](const QByteArray &bytes) { return TestSupport::SendAll(fd, bytes); };
     std::thread body([&] {
         if (!sendAll(head))
             return;

@@ -3,6 +3,7 @@
 #include "HttpTestSupport.h"
 #include "RtcCallData.h"
 #include "TRtcHttpServer.h"
+#include "TestRemoting.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QRegularExpression>
@@ -11,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -126,15 +125,9 @@ struct Exchange
 Exchange Raw(quint16 port, const QByteArray &bytes, int quietMs = 500)
 {
     Exchange out;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
+    const int fd = TestSupport::LocalSocket(port);
+    if (fd < 0)
         return out;
-    }
     // What the server will not read may stay unsent.
     for (qsizetype sent = 0; sent < bytes.size();) {
         pollfd p{fd, POLLOUT, 0};
