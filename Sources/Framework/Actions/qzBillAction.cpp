@@ -299,6 +299,7 @@ void TqzBillActionHandler::InitControlsEditingStyle()
     columns({"cvBillDetailQTY2", "cvBillDetailQTY3"}, QStringLiteral("StyleQty"));
     columns({"cvBillDetailDiscRate", "cvBillDetailTAXRATE"}, QStringLiteral("StyleRate"));
     for (const auto &[name, style] : {std::pair{"edGiveUpMoney", "StyleMoney"}, std::pair{"edTotalOtherFee", "StyleMoney"},
+                                      std::pair{"edTotalMoney", "StyleMoney"}, std::pair{"edCurMoney", "StyleMoney"},
                                       std::pair{"edDiscRate", "StyleRate"}})
         if (auto *edit = qobject_cast<TcxCustomEdit *>(form->GetFormControl(QString::fromLatin1(name))))
             if (offered(QString::fromLatin1(style)))

@@ -230,7 +230,17 @@ public:
         case Qt::DisplayRole:
             if (check)
                 return QVariant();
-            return column->Properties() ? column->Properties()->DisplayText(v) : (v.isNull() ? QString() : v.toString());
+            if (column->Properties())
+                return column->Properties()->DisplayText(v);
+            // A column on a repository item shows numbers in its display
+            // format (money to the cent, rates as percentages).
+            if (column->RepositoryItem && !v.isNull()) {
+                bool number = false;
+                const double value = v.toDouble(&number);
+                if (number && v.typeId() != QMetaType::QString)
+                    return column->RepositoryItem->DisplayText(value);
+            }
+            return v.isNull() ? QString() : v.toString();
         case Qt::EditRole:
             return v;
         case Qt::CheckStateRole:
