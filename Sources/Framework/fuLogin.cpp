@@ -107,6 +107,7 @@ TfmLogin::TfmLogin(QWidget *parent) : QDialog(parent)
     cxLabel4 = new QLabel(
         QStringLiteral("提示：演示账套超级用户的初始密码为888888，新建账套的为空；登录后请及时修改初始密码"), this);
     cxLabel4->setStyleSheet(QStringLiteral("color: gray;"));
+    cxLabel4->setWordWrap(true);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
