@@ -163,3 +163,21 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
     EXPECT_TRUE(QFile::exists(TqzClientConfig::GetConfigFileName()));
     ClientTest::EndProgram();
 }
+
+// The framework's first connection, before the login, goes to the server
+// and port of the settings: no other server (one listening on this
+// machine's 7333) is tried first.
+TEST(qzClientStartUp, TheFirstConnectionGoesToTheConfiguredServer)
+{
+    const QString database = ServerTest::CopyDemoProfile(QStringLiteral("ClientFirstConnection.WDB"));
+    ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+    const auto folder = ClientTest::NewProgramFolder();
+    ClientTest::WriteClientSettings(ClientTest::ServerPort());
+    FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+    ASSERT_TRUE(qzClientAppInit::CreateMainForms());
+    qzClientAppInit::InitClientFramework();
+    EXPECT_EQ(dmMain->ROChannel->Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dmMain->ROChannel->Port(), ClientTest::ServerPort());
+    EXPECT_TRUE(Framework()->Connected);
+    qzClientAppInit::Shutdown();
+}

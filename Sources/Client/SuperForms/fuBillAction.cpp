@@ -464,9 +464,11 @@ void TqzBillActionForm::SetActionObject(TqzActionHandler *actionObject)
         LayoutItem(QStringLiteral("DiscRateItem"))->setVisible(true);
         LayoutItem(QStringLiteral("GiveupItem"))->setVisible(true);
     }
-    // Money comes in on a sale and on a purchase return, goes out otherwise.
-    if (config)
-        LayoutItem(QStringLiteral("CurMoneyItem"))->SetCaption(CurMoneyCaption(config->BillTypeCode));
+    // Money comes in on a sale and on a purchase return, goes out otherwise;
+    // a form that gave the item a caption of its own keeps it.
+    if (TdxLayoutItem *money = LayoutItem(QStringLiteral("CurMoneyItem"));
+        config && money->Caption() == QStringLiteral("付款金额"))
+        money->SetCaption(CurMoneyCaption(config->BillTypeCode));
     if (config && config->UseHopeDate) {
         TdxLayoutItem *hope = LayoutItem(QStringLiteral("HopeDateItem"));
         hope->setVisible(true);

@@ -299,11 +299,17 @@ void TqzBillActionHandler::InitControlsEditingStyle()
     columns({"cvBillDetailQTY2", "cvBillDetailQTY3"}, QStringLiteral("StyleQty"));
     columns({"cvBillDetailDiscRate", "cvBillDetailTAXRATE"}, QStringLiteral("StyleRate"));
     for (const auto &[name, style] : {std::pair{"edGiveUpMoney", "StyleMoney"}, std::pair{"edTotalOtherFee", "StyleMoney"},
-                                      std::pair{"edTotalMoney", "StyleMoney"}, std::pair{"edCurMoney", "StyleMoney"},
                                       std::pair{"edDiscRate", "StyleRate"}})
         if (auto *edit = qobject_cast<TcxCustomEdit *>(form->GetFormControl(QString::fromLatin1(name))))
             if (offered(QString::fromLatin1(style)))
                 styles->SetControlEditingStyle(edit, QString::fromLatin1(style));
+    // The bill's total and the money paid now show as money, unless the
+    // form gave them a format of its own.
+    for (const char *name : {"edTotalMoney", "edCurMoney"})
+        if (auto *edit = qobject_cast<TcxCustomEdit *>(form->GetFormControl(QString::fromLatin1(name))))
+            if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties());
+                spin && spin->DisplayFormat.isEmpty() && offered(QStringLiteral("StyleMoney")))
+                styles->SetControlEditingStyle(edit, QStringLiteral("StyleMoney"));
 }
 
 qint64 TqzBillActionHandler::GetNewBillID()
