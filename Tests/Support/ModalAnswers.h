@@ -43,11 +43,12 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
         m_timer.start(10);
     }
-    // Answers every window that opens, however many, with the one answer
-    // (none may open at all).
+    // Every window that opens, however many or none, gets the same answer
+    // (a walk through functions whose windows the test does not know
+    // beforehand).
     static std::unique_ptr<ModalAnswers> Every(Answer answer)
     {
-        auto answers = std::make_unique<ModalAnswers>(QList<Answer>());
+        auto answers = std::make_unique<ModalAnswers>(QList<Answer>{});
         answers->m_every = std::move(answer);
         return answers;
     }

@@ -297,6 +297,12 @@ void TqzBillActionHandler::InitControlsEditingStyle()
              "cvBillDetailTOTALMONEY2", "cvBillDetailTOTALMONEY3"},
             QStringLiteral("StyleMoney"));
     columns({"cvBillDetailQTY2", "cvBillDetailQTY3"}, QStringLiteral("StyleQty"));
+    // Lines recalculated as they are typed keep their total in TOTALMONEY:
+    // the 小计 column shows it (without the recalculation the module's
+    // DetailSum is the line's total, which the check copies there).
+    if (BillConfig && BillConfig->AutoReCalc)
+        if (TcxGridDBColumn *sum = form->GetGridColumnByName(QStringLiteral("cvBillDetailDetailSum")))
+            sum->FieldName = QStringLiteral("TOTALMONEY");
     columns({"cvBillDetailDiscRate", "cvBillDetailTAXRATE"}, QStringLiteral("StyleRate"));
     for (const auto &[name, style] : {std::pair{"edGiveUpMoney", "StyleMoney"}, std::pair{"edTotalOtherFee", "StyleMoney"},
                                       std::pair{"edDiscRate", "StyleRate"}})

@@ -8,8 +8,6 @@
 
 #include "qzDecimal.h"
 
-#include "cxGrid.h"
-
 #include "DADataTable.h"
 
 namespace {
@@ -51,16 +49,6 @@ void TqzGoodsBillAction::InitConfig()
     // A purchase enters the serial numbers of its goods, a sale chooses
     // them from stock.
     BillConfig->SequenceSupportType = BillConfig->IsActionType(atPurchaseBill) ? stInput : stOutPut;
-}
-
-// A goods line's subtotal is its money, which the recalculation keeps as
-// the line is typed; the shared form's 小计 column shows that field.
-void TqzGoodsBillAction::InitControlsEditingStyle()
-{
-    TqzBillActionHandler::InitControlsEditingStyle();
-    if (IqzBillForm *form = GetFormIntf())
-        if (TcxGridDBColumn *sum = form->GetGridColumnByName(QStringLiteral("cvBillDetailDetailSum")))
-            sum->FieldName = QStringLiteral("TOTALMONEY");
 }
 
 void TqzGoodsBillAction::BeforeSave()

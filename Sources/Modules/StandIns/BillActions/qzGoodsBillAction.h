@@ -22,8 +22,6 @@ public:
     // TOTALMONEY := the sum of the lines' TOTALMONEY, added as exact
     // decimals of four places (the currency the fields keep).
     void BeforeSave() override;
-    // The 小计 column shows the line's TOTALMONEY.
-    void InitControlsEditingStyle() override;
 
 protected:
     static void Register(const TqzActionClass &cls, qint64 id, const QString &name, const QString &billTypeCode,
