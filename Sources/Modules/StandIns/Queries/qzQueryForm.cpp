@@ -210,7 +210,7 @@ void TfmQuery::buildView()
     }
     m_view->SetShowFooter(footer);
     // A double click on a bill found opens it in its bill tab.
-    if (m_kind == qkBillSearch) {
+    if (m_result.LogicalName() == QStringLiteral("BillSearch")) {
         TcxGridDBColumn *id = m_view->CreateColumn(QStringLiteral("ID_"), QStringLiteral("内部编号"));
         id->setObjectName(QStringLiteral("clID_"));
         id->SetVisible(false);
