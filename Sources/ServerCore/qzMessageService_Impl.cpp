@@ -6,7 +6,6 @@
 #include "qzSessions.h"
 
 #include "DASchema.h"
-#include "qzExceptions.h"
 
 #include "TROClassFactory.h"
 #include "TROInMemoryEventRepository.h"
@@ -36,10 +35,11 @@ TqzMessageService::TqzMessageService(TROInMemoryEventRepository *repository) : m
     SetAllowExecuteSQL(true);
     SetAllowWhereSQL(true);
     SetAllowExecuteCommands(true);
-    // The connection of a call is one of the caller's profile.
-    OnBeforeAcquireConnection = [](TDataAbstractService &self, QString &name) {
-        if (self.InCall())
-            name = self.Session().Value(u"ConnectionName").toString();
+    // The connection of a call is one of the profile the caller logged
+    // into.
+    OnBeforeAcquireConnection = [this](TDataAbstractService &, QString &name) {
+        if (m_call)
+            name = m_call->SessionObject().ConnectionName();
     };
 }
 
@@ -80,39 +80,26 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
     // session.
     if (InCall() && Sender != ClientID())
         throw EROException(QStringLiteral("发送消息的会话%1不是当前会话！").arg(SessionGUIDText(Sender)));
-    // What a client sends is a message of its own, from its session: the
-    // notices the server gives of the settings, base information and
-    // terminals are the server's alone, and no source the text claims (a
-    // session's id, the administrator's) reaches the receivers.
-    const QString text = InCall() ? clientMessageText(AMessageText) : AMessageText;
 
+    // The sender's profile bounds the message: user ids are a profile's
+    // own, and nothing a session of one profile sends reaches another.
+    const std::shared_ptr<TqzSessionObject> sender =
+        m_call ? m_call->SessionObjectPtr() : SessionObjectList().GetSessionObject(Sender);
+    if (!sender)
+        throw EROSessionNotFound(Sender);
+    // What a client writes is passed on as a message the server has read,
+    // naming no session; the notices the server gives of the settings, base
+    // information and terminals are the server's alone.
+    const QString text = InCall() ? TqzServerMessageBroker::ClientMessageText(AMessageText) : AMessageText;
+    // The repository takes an empty list for every session; a message for
+    // users who are not logged in goes nowhere instead.
+    const QStringList sessions = ATargetUsers
+        ? SessionObjectList().BuildSessionIdList(ATargetUsers, sender->ConnectionName())
+        : SessionObjectList().GetProfileSessions(sender->ConnectionName());
+    if (sessions.isEmpty())
+        return;
     TSendMessageSink_Writer writer(*repository());
     writer.SetExcludeSender(false);
-    if (ATargetUsers) {
-        // The repository takes an empty list for every session; a message
-        // for users who are not logged in goes nowhere instead.
-        const QStringList sessions = SessionObjectList().BuildSessionIdList(ATargetUsers);
-        if (sessions.isEmpty())
-            return;
-        writer.SetSessionList(sessions);
-    }
+    writer.SetSessionList(sessions);
     writer.NotifyMessage(Sender, text);
-}
-
-QString TqzMessageService::clientMessageText(const QString &messageText)
-{
-    std::unique_ptr<TqzMessageObject> message = ServerMessageBroker().CreatMessageObject(messageText);
-    switch (message->GetMessageType()) {
-    case mtBaseInfoChanged:
-    case mtPosChanged:
-    case mtSysConfigChanged:
-        throw EqzError(QStringLiteral("此类消息只能由服务器发出，客户端不能发送！"));
-    default:
-        break;
-    }
-    // A session's id is a secret of its client: the message names none, and
-    // the receivers take it as from another client.
-    message->Header()->SetSourceId(QString());
-    message->Header()->SetSourceIp(QString());
-    return message->ToXML();
 }

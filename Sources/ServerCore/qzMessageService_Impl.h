@@ -27,13 +27,13 @@ public:
     explicit TqzMessageService(TROInMemoryEventRepository *repository = nullptr);
     ~TqzMessageService() override;
 
-    // Without target users (nil) the message goes to every session, the
-    // sender's own included; with them, to the sessions of those users, and
-    // to nobody when none of them is logged in. A client may send only as
-    // its own session, only a message the server's broker reads, and none of
-    // the kinds the server alone sends (base information, terminals,
-    // settings), and with no source in its header: no session's id, claimed
-    // or real, reaches another client.
+    // Without target users (nil) the message goes to every session of the
+    // sender's profile, the sender's own included; with them, to the
+    // sessions of those users in that profile, and to nobody when none of
+    // them is logged in. A client may send only as its own session, only a
+    // message text, and none of the kinds the server alone sends (base
+    // information, terminals, settings): TqzServerMessageBroker::
+    // ClientMessageText.
     void SendMessage(const QUuid &Sender, const IntArray *ATargetUsers, const QString &AMessageText) override;
 
 protected:
@@ -42,8 +42,6 @@ protected:
 
 private:
     TROInMemoryEventRepository *repository() const;
-    // The text of a client's message as it is sent on, or the refusal.
-    QString clientMessageText(const QString &messageText);
 
     TROInMemoryEventRepository *m_repository;
     std::unique_ptr<TqzSessionCall> m_call;

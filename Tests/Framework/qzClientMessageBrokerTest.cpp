@@ -13,6 +13,7 @@
 #include "qzBaseInfoChangeListener.h"
 #include "qzClientMessageBroker.h"
 #include "qzClientPosList.h"
+#include "qzConsts.h"
 
 #include "qzOnlinePos.h"
 #include "qzServerCoreLib_Intf.h"
@@ -160,26 +161,24 @@ TEST_F(qzClientMessageBroker, BaseInfoNoticesAskTheSelectCachesTheyName)
     }
 }
 
-TEST_F(qzClientMessageBroker, OnlyAnotherClientsSettingsNoticeReloadsTheSettings)
+TEST_F(qzClientMessageBroker, ASettingsNoticeReloadsTheSettingsUnlessItIsTheClientsOwn)
 {
     TqzClientConfig *config = ClientConfig();
     config->QtyFormat = QStringLiteral("0.000");
     config->SaveDBConfig();
     config->QtyFormat = QStringLiteral("0");
 
-    // Its own notice, through the server like the other.
-    TqzSysConfigChangeMessageObject own;
-    ServerMessageBroker().BroadCastMessage(Framework()->GetClientId(), own);
+    // Another client's notice comes from the server, which names no
+    // session: it reloads.
     TqzSysConfigChangeMessageObject other;
     AnnounceForClerk(other);
-    // Both arrive in one poll, the own one first; the other reloads.
     EXPECT_TRUE(Within2s([&] { return config->QtyFormat == QStringLiteral("0.000"); }));
 
-    // Its own, its id in lower case, reloads nothing.
+    // One that names this client, in any letter case, is its own.
+    TqzSysConfigChangeMessageObject own;
+    own.Header()->SetSourceId(Framework()->GetClientId().toString(QUuid::WithBraces).toLower());
     config->QtyFormat = QStringLiteral("0");
-    TqzSysConfigChangeMessageObject lower;
-    lower.Header()->SetSourceId(Framework()->GetClientId().toString(QUuid::WithBraces).toLower());
-    ClientMessageBroker()->NotifyMessage(lower.ToXML());
+    ClientMessageBroker()->NotifyMessage(own.ToXML());
     EXPECT_EQ(config->QtyFormat, QStringLiteral("0"));
 }
 
@@ -187,25 +186,25 @@ TEST_F(qzClientMessageBroker, ATerminalComingOnLineReplacesWhatTheListKnewOfIt)
 {
     TqzPosList &terminals = *ClientPosList();
     const int before = terminals.Count();
-    const auto notice = [](TqzPosChangeType change, const char *user, const QUuid &session) {
+    // As the server sends it: from the server, naming the user.
+    const auto notice = [](TqzPosChangeType change, const char *user) {
         TqzPosChangedMessageObject message;
         message.SetPosChangeType(change);
         message.SetPosId(9003);
         message.SetUserId(7);
         message.SetUserName(Text(user));
-        message.SetSender(session);
+        message.SetSender(SysGUID);
         return message.ToXML();
     };
-    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
-    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "张三", first));
-    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "李四", second));
+    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "张三"));
+    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "李四"));
     ASSERT_EQ(terminals.Count(), before + 1);
     ASSERT_NE(terminals.FindPos(9003), nullptr);
     EXPECT_EQ(terminals.FindPos(9003)->UserName(), Text("李四"));
-    EXPECT_EQ(terminals.FindPos(9003)->SessionId(), second.toString(QUuid::WithBraces).toUpper());
-    EXPECT_EQ(terminals.FindPos(second.toString(QUuid::WithBraces)), terminals.FindPos(9003));
+    // A notice names no session: the list keeps none.
+    EXPECT_TRUE(terminals.FindPos(9003)->SessionId().isEmpty());
 
-    ClientMessageBroker()->NotifyMessage(notice(pctLeave, "李四", second));
+    ClientMessageBroker()->NotifyMessage(notice(pctLeave, "李四"));
     EXPECT_EQ(terminals.Count(), before);
     EXPECT_EQ(terminals.FindPos(9003), nullptr);
 }

@@ -40,9 +40,10 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// The engine's refusal of a right, as a client reads it.
 bool permissionError(const QString &refusal)
 {
-    return refusal.contains(QStringLiteral("no permission"), Qt::CaseInsensitive);
+    return refusal == QStringLiteral("没有执行该操作的权限！");
 }
 
 DataParameter *param(DataParameterArray &params, const char *name, const QVariant &value)
