@@ -1,5 +1,6 @@
 #include "fuProfileDialogs.h"
 
+#include "IBCConnection.h"
 #include "MessageDlg.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
@@ -168,7 +169,9 @@ void TfmCreateProfile::accept()
         const QString name = m_name->text().trimmed();
         const QString file = m_file->text().trimmed();
         const QString user = m_user->text().trimmed();
-        if (!QFileInfo(profileFilePath(file)).isFile())
+        // A database on a Firebird server ("host:path") is no file here:
+        // the server answers for it when the profile is read.
+        if (TIBCConnection::DatabaseServer(QString(), file).isEmpty() && !QFileInfo(profileFilePath(file)).isFile())
             throw EqzError(QStringLiteral("指定的账套文件不存在！"));
         if (name.isEmpty() || file.isEmpty() || user.isEmpty())
             throw EqzError(QStringLiteral("请输入账套名，数据库名和登录名！"));

@@ -19,7 +19,8 @@ inline const QString BackupFileFilter = QStringLiteral("账套备份文件(*.WBK
 // OK with the trimmed texts: a database file that does not exist is refused
 // with "指定的账套文件不存在！", an empty name, file or user with
 // "请输入账套名，数据库名和登录名！"; each shown as an error, the dialog
-// staying open. A relative file is looked for under the home folder.
+// staying open. A relative file is looked for under the home folder; a
+// database on a Firebird server ("host:path") is not looked for here.
 class TfmCreateProfile : public QDialog
 {
     Q_OBJECT
