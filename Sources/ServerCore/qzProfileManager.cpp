@@ -18,8 +18,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <cerrno>
 #include <filesystem>
@@ -333,12 +335,20 @@ void putBackDatabaseCopy(const DatabaseLogin &login, const QString &copy)
     if (login.onServer) {
         if (databaseInUse(login))
             throw EqzError(QStringLiteral("删除失效账套文件失败！账套文件被占用"));
-        try {
-            restoreDatabase(login, copy, true);
-        } catch (const std::exception &e) {
-            throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！") + ExceptionText(e), e);
+        // The server ends the attachment of a restore that failed a moment
+        // after it reported the failure, and until then refuses to replace
+        // the database ("object DATABASE is in use").
+        QDeadlineTimer patience(10000);
+        for (;;) {
+            try {
+                restoreDatabase(login, copy, true);
+                return;
+            } catch (const std::exception &e) {
+                if (patience.hasExpired())
+                    throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！") + ExceptionText(e), e);
+            }
+            QThread::msleep(500);
         }
-        return;
     }
     const QString &databaseFile = login.database;
     if (QFile::exists(databaseFile) && (databaseInUse(login) || !QFile::remove(databaseFile)))

@@ -10,17 +10,32 @@
 
 namespace TestSupport {
 
-ServerHome::ServerHome(int tcpPort, int httpPort)
+ServerHome::ServerHome(int tcpPort, int httpPort) : m_tcpPort(tcpPort), m_httpPort(httpPort)
 {
+    writeSettings();
+    CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
+    listProfiles({});
+}
+
+void ServerHome::addSetting(const QString &name, const QString &value)
+{
+    m_settings.append({name, value});
+    writeSettings();
+}
+
+void ServerHome::writeSettings()
+{
+    QString more;
+    for (const auto &[name, value] : std::as_const(m_settings))
+        more += QStringLiteral("  <%1>%2</%1>\r\n").arg(name, value.toHtmlEscaped());
     WriteFile(file(QStringLiteral("Config/qzServer.xml")),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
                              "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
-                             "  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n")
-                  .arg(tcpPort)
-                  .arg(httpPort)
+                             "  <AutoBackup>False</AutoBackup>\r\n%3</qzServer>\r\n")
+                  .arg(m_tcpPort)
+                  .arg(m_httpPort)
+                  .arg(more)
                   .toUtf8());
-    CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
-    listProfiles({});
 }
 
 QString ServerHome::file(const QString &relative) const
@@ -30,19 +45,28 @@ QString ServerHome::file(const QString &relative) const
 
 void ServerHome::listProfiles(const QStringList &names)
 {
-    QString definitions;
+    QList<std::pair<QString, QString>> definitions;
     for (int i = 0; i < names.size(); ++i) {
         const QString data = QStringLiteral("Data/Profile%1.WDB").arg(i);
         CopyDemoProfile(file(data));
-        definitions += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>IBDAC?Database=%2;"
-                                      "UserID=SYSDBA;Password=plumbweed;Dialect=3;Charset=GB_2312"
-                                      "</ConnectionString><Default>False</Default></Definition>")
-                           .arg(names[i], file(data));
+        definitions.append({names[i], QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=plumbweed;Dialect=3;"
+                                                     "Charset=GB_2312")
+                                          .arg(file(data))});
     }
+    listDefinitions(definitions);
+}
+
+void ServerHome::listDefinitions(const QList<std::pair<QString, QString>> &definitions)
+{
+    QString text;
+    for (const auto &[name, connection] : definitions)
+        text += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>%2</ConnectionString>"
+                               "<Default>False</Default></Definition>")
+                    .arg(name.toHtmlEscaped(), connection.toHtmlEscaped());
     WriteFile(file(QStringLiteral("Config/Profiles.xml")),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager>"
                              "<Definitions>%1</Definitions></ConnectionManager>\n")
-                  .arg(definitions)
+                  .arg(text)
                   .toUtf8());
 }
 

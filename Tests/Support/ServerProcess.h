@@ -14,11 +14,14 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
+#include <utility>
+
 namespace TestSupport {
 
 // A home folder for qzServer: "Config/qzServer.xml" with the ports (0: of
 // the system's choice), no automatic backup, and a profile list that
-// start-up completes with the demo profile "演示账套" (Data/Demo.WDB).
+// start-up completes with the demo profile "演示账套" (Data/Demo.WDB, which
+// a test may remove).
 class ServerHome
 {
 public:
@@ -30,9 +33,17 @@ public:
     // Lists copies of the demo profile under these names (Data/<n>.WDB);
     // start-up adds the demo profile itself after them.
     void listProfiles(const QStringList &names);
+    // Lists these definitions (name, connection string) alone.
+    void listDefinitions(const QList<std::pair<QString, QString>> &definitions);
+    // A setting of "Config/qzServer.xml" beside the ports.
+    void addSetting(const QString &name, const QString &value);
 
 private:
+    void writeSettings();
+
     TempDir m_dir{QStringLiteral("program")};
+    int m_tcpPort, m_httpPort;
+    QList<std::pair<QString, QString>> m_settings;
 };
 
 // qzServer running on a home folder (offscreen); it is killed when it is
