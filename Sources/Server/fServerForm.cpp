@@ -665,14 +665,22 @@ void TServerForm::AttachProfile()
     TfmAttachProfile dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The profile is attached with the administrator's login; a database
-    // on a Firebird server is named "server:file", as the engine attaches
-    // it.
+    // A database of this machine is attached with the administrator's
+    // login; one on a Firebird server is named "server:file", as the engine
+    // attaches it, with the login the dialog gives for that server (the
+    // administrator's password setting when none is given).
     const QString name = dialog.edProfileName()->text().trimmed();
     QString database = dialog.edDBName()->text().trimmed();
-    if (dialog.rbRemote()->isChecked())
+    QString user = QStringLiteral("SYSDBA");
+    QString password = TqzToolObject::AdminPassword();
+    if (dialog.rbRemote()->isChecked()) {
         database = dialog.edServer()->text().trimmed() + u':' + database;
-    ServerObject().AddProfile(name, database, QStringLiteral("SYSDBA"), TqzToolObject::AdminPassword());
+        if (!dialog.edUserName()->text().trimmed().isEmpty())
+            user = dialog.edUserName()->text().trimmed();
+        if (!dialog.edPassword()->text().isEmpty())
+            password = dialog.edPassword()->text();
+    }
+    ServerObject().AddProfile(name, database, user, password);
     RefreshProfileGrid(name, true);
 }
 

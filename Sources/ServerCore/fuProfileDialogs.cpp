@@ -208,7 +208,11 @@ TfmAttachProfile::TfmAttachProfile(QWidget *parent)
     databaseLayout->addWidget(m_server, 0, 1);
     databaseLayout->addWidget(new QLabel(QStringLiteral("账套文件名：")), 1, 0);
     databaseLayout->addLayout(fileRow(m_file, m_browse), 1, 1);
+    m_userLabel = new QLabel(QStringLiteral("登录名："));
+    m_passwordLabel = new QLabel(QStringLiteral("密码："));
+    databaseLayout->addWidget(m_userLabel, 2, 0);
     databaseLayout->addWidget(m_user, 2, 1);
+    databaseLayout->addWidget(m_passwordLabel, 3, 0);
     databaseLayout->addWidget(m_password, 3, 1);
 
     auto *nameRow = new QHBoxLayout;
@@ -226,11 +230,14 @@ TfmAttachProfile::TfmAttachProfile(QWidget *parent)
     serverTypeChanged();
 }
 
-// The server edit shows the button face while it cannot be edited.
+// The server edit shows the button face while it cannot be edited. A
+// database on a server is attached with the login that server knows.
 void TfmAttachProfile::serverTypeChanged()
 {
     const bool remote = m_remote->isChecked();
     m_server->setEnabled(remote);
+    for (QWidget *login : std::initializer_list<QWidget *>{m_userLabel, m_user, m_passwordLabel, m_password})
+        login->setVisible(remote);
     QPalette palette = m_server->palette();
     const QColor colour = remote ? QColor(Qt::white) : palette.color(QPalette::Active, QPalette::Button);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
