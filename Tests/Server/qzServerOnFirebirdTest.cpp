@@ -27,7 +27,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
 
@@ -81,16 +80,6 @@ protected:
     TestSupport::FirebirdServer &fb = TestSupport::FirebirdServer::Shared();
 };
 
-QString profileNames(int httpPort)
-{
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/RODL/GetProfileNames").arg(httpPort)});
-    if (!curl.waitForFinished(60000))
-        return QStringLiteral("(no answer)");
-    return QString::fromUtf8(curl.readAllStandardOutput());
-}
-
 // Saves a new bill, checks it and posts it as the administrator, as the
 // bill form does.
 void SaveAndPost(IqzBillService &bills, qint64 id, qint64 type, qint64 partner, const TestSupport::BillLine &line)
@@ -120,7 +109,7 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
     ASSERT_GT(http, 0);
     // The start-up adds no demo profile without its file.
-    EXPECT_EQ(profileNames(http), kServerProfile);
+    EXPECT_EQ(TestSupport::HttpProfileNames(http), kServerProfile);
 
     // A client that calls nothing for a few seconds loses its session: 张三
     // logs in right before his calls.

@@ -1,5 +1,7 @@
 #include "FirebirdServer.h"
 
+#include "TestRemoting.h"
+
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 
@@ -10,7 +12,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 #include <memory>
@@ -41,14 +42,6 @@ QString installRoot()
         if (QFileInfo::exists(QLatin1String(root) + QStringLiteral("/intl/libfbintl.so")))
             return QLatin1String(root);
     return QString();
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 QString password()
@@ -178,7 +171,7 @@ bool FirebirdServer::start()
 {
     const QString root = installRoot();
     const QString security = m_folder + QStringLiteral("/security3.fdb");
-    m_port = freePort();
+    m_port = FreeLocalPort();
     QDir(m_folder).mkpath(QStringLiteral("data"));
     QDir(m_folder).mkpath(QStringLiteral("lock"));
     QDir(m_folder).mkpath(QStringLiteral("intl"));

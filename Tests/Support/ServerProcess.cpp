@@ -166,6 +166,18 @@ QString ServerProcess::Errors() const
     return QString::fromUtf8(ReadFile(QDir(m_logs.path()).filePath(QStringLiteral("stderr"))));
 }
 
+QString HttpProfileNames(int httpPort)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/RODL/GetProfileNames").arg(httpPort)});
+    // Generous: on a machine busy with other builds the first answer can take
+    // well over ten seconds.
+    if (!curl.waitForFinished(60000))
+        return QStringLiteral("(no answer)");
+    return QString::fromUtf8(curl.readAllStandardOutput());
+}
+
 bool ServerProcess::EndedWithZero() const
 {
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;

@@ -83,4 +83,8 @@ private:
     QProcess m_process;
 };
 
+// What the program's HTTP server answers to GetProfileNames, asked by curl
+// as an outside client would; "(no answer)" when none came within a minute.
+QString HttpProfileNames(int httpPort);
+
 } // namespace TestSupport
