@@ -604,16 +604,16 @@ void TqzProfileList::Load()
         return;
     TDAConnectionManager definitions;
     definitions.LoadFromFile(fileName);
-    // Read as the connections of the pools read them; a port given apart
-    // stays with its server ("host/port").
+    // A port given apart stays with its server ("host/port"), as the
+    // engine names it.
     TqzProfiles loaded;
     for (const TDAConnectionDefinition &definition : definitions.Connections()) {
-        TIBCConnection connection;
-        connection.SetConnectString(definition.ConnectionString);
+        const TDAConnectionString connection(definition.ConnectionString);
         QString server = connection.Server().trimmed();
-        if (!server.isEmpty() && !connection.Port().trimmed().isEmpty())
-            server += u'/' + connection.Port().trimmed();
-        loaded << std::make_shared<TqzProfile>(definition.Name, connection.Database(), connection.Username(),
+        const QString port = connection.Value(QStringLiteral("Port")).trimmed();
+        if (!server.isEmpty() && !port.isEmpty())
+            server += u'/' + port;
+        loaded << std::make_shared<TqzProfile>(definition.Name, connection.Database(), connection.UserID(),
                                                connection.Password(), server);
     }
     {
