@@ -7,6 +7,7 @@
 #include "IBCQuery.h"
 #include "IBCServices.h"
 #include "IBCTransaction.h"
+#include "qzClientErrors.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzProfileUpgrade.h"
@@ -319,7 +320,7 @@ void makeDatabaseCopy(const DatabaseLogin &login, const QString &copy)
         backupDatabase(login, copy);
     } catch (const std::exception &e) {
         QFile::remove(copy);
-        throw EqzError(QStringLiteral("创建账套备份失败！") + ExceptionText(e), e);
+        throw EqzError(QStringLiteral("创建账套备份失败！") + qzClientErrors::ClientErrorText(e), e);
     }
 }
 
@@ -345,7 +346,9 @@ void putBackDatabaseCopy(const DatabaseLogin &login, const QString &copy)
                 return;
             } catch (const std::exception &e) {
                 if (patience.hasExpired())
-                    throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！") + ExceptionText(e), e);
+                    throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！")
+                                       + qzClientErrors::ClientErrorText(e),
+                                   e);
             }
             QThread::msleep(500);
         }
@@ -408,11 +411,11 @@ void restoreInto(const TqzProfile &profile, const QString &backupFile)
     try {
         restoreDatabase(login, backupFile, replace);
     } catch (const std::exception &e) {
-        const QString message = QStringLiteral("恢复账套失败！错误信息：") + ExceptionText(e);
+        const QString message = QStringLiteral("恢复账套失败！错误信息：") + qzClientErrors::ClientErrorText(e);
         try {
             copy.PutBack();
         } catch (const std::exception &putBack) {
-            throw EqzError(message + QStringLiteral("\r\n") + ExceptionText(putBack), e);
+            throw EqzError(message + QStringLiteral("\r\n") + qzClientErrors::ClientErrorText(putBack), e);
         }
         throw EqzError(message, e);
     }
@@ -833,7 +836,7 @@ void TqzProfileManager::CreateProfile(const QString &name, bool overwriteFile)
         connection.Disconnect();
     } catch (const std::exception &e) {
         QFile::remove(databaseFile);
-        throw EqzError(QStringLiteral("创建账套文件失败！") + ExceptionText(e), e);
+        throw EqzError(QStringLiteral("创建账套文件失败！") + qzClientErrors::ClientErrorText(e), e);
     }
 
     // Listed only once it is filled: a creation that fails leaves no entry.

@@ -74,7 +74,7 @@ protected:
         for (const auto &[name, database] : profiles)
             definitions.append({name, Definition(database)});
         home.listDefinitions(definitions);
-        home.addSetting(QStringLiteral("ClientDBPassword"), fb.ClientPassword());
+        home.setSettings(QStringLiteral("  <ClientDBPassword>%1</ClientDBPassword>\r\n").arg(fb.ClientPassword()));
     }
 
     TestSupport::FirebirdServer &fb = TestSupport::FirebirdServer::Shared();
@@ -164,7 +164,7 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     EXPECT_EQ(TestSupport::ColumnTexts(*user, QStringLiteral("DBUSER")), QStringList{fb.ClientUser()});
     const QString hashes =
         RemoteRefusal([&] { base->SQLGetData(QStringLiteral("SELECT PASSWD FROM EMPLOYEEPASSWD"), true, -1); });
-    EXPECT_TRUE(hashes.contains(QStringLiteral("no permission"), Qt::CaseInsensitive)) << hashes.toStdString();
+    EXPECT_EQ(hashes, QStringLiteral("没有执行该操作的权限！"));
 
     // A backup into the program's home, a draft saved after it, and the
     // restore, which takes the draft away again.

@@ -12,29 +12,20 @@ namespace TestSupport {
 
 ServerHome::ServerHome(int tcpPort, int httpPort) : m_tcpPort(tcpPort), m_httpPort(httpPort)
 {
-    writeSettings();
+    setSettings(QString());
     CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
     listProfiles({});
 }
 
-void ServerHome::addSetting(const QString &name, const QString &value)
+void ServerHome::setSettings(const QString &elements)
 {
-    m_settings.append({name, value});
-    writeSettings();
-}
-
-void ServerHome::writeSettings()
-{
-    QString more;
-    for (const auto &[name, value] : std::as_const(m_settings))
-        more += QStringLiteral("  <%1>%2</%1>\r\n").arg(name, value.toHtmlEscaped());
     WriteFile(file(QStringLiteral("Config/qzServer.xml")),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
                              "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
                              "  <AutoBackup>False</AutoBackup>\r\n%3</qzServer>\r\n")
                   .arg(m_tcpPort)
                   .arg(m_httpPort)
-                  .arg(more)
+                  .arg(elements)
                   .toUtf8());
 }
 
@@ -176,6 +167,15 @@ QString HttpProfileNames(int httpPort)
     if (!curl.waitForFinished(60000))
         return QStringLiteral("(no answer)");
     return QString::fromUtf8(curl.readAllStandardOutput());
+}
+
+qint64 ServerProcess::ResidentBytes() const
+{
+    const QByteArray status = ReadFile(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    for (const QByteArray &line : status.split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 bool ServerProcess::EndedWithZero() const

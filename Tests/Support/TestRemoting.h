@@ -20,5 +20,12 @@ std::shared_ptr<TROSuperTcpChannel> LocalChannel(quint16 port, const QUuid &clie
 // A port of 127.0.0.1 that nothing listens on now, for a program that must
 // be told its port beforehand; 0 when none could be had.
 int FreeLocalPort();
+// A plain TCP connection to that port of 127.0.0.1, for bytes a test writes
+// itself: the socket, or -1 when the connection was refused (the caller
+// closes it).
+int LocalSocket(quint16 port);
+// Sends all the bytes, waiting while the peer reads; false once the
+// connection fails (no signal is raised for a connection the peer closed).
+bool SendAll(int socket, QByteArrayView bytes);
 
 } // namespace TestSupport
