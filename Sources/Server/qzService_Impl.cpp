@@ -148,7 +148,7 @@ void TqzService::BackupProfile(const QString &AProfileName, const QString &ABack
         throw EqzError(QStringLiteral("尚未登录，不能备份账套！"));
     // A backup of nothing is no success.
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(AProfileName);
-    if (!profile || !QFileInfo::exists(profile->GetFullDBName()))
+    if (!profile || !profile->DatabaseExists())
         throw EqzError(QStringLiteral("账套<%1>不存在！").arg(AProfileName));
     if (ABackupFileName.isEmpty()) {
         // The manager names a new file in the backup folder.
