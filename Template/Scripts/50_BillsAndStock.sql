@@ -467,7 +467,11 @@ CREATE INDEX IDX_INIANGENCYFROMBILLS_SHOP ON INIANGENCYFROMBILLS (SHOP_ID);
      the agency stock of the bill's partner, of goods received to sell
      (kind 0) or given to sell (kind 1), or change only its money (0);
      'AGENCYCOST' a credence row of the agency stock's cost that moved
-     (see 96_AgencyPosting.sql). */
+     (see 96_AgencyPosting.sql);
+   - 'NET', 'TAX', 'MFLEFT', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF': the
+     money less the lines' tax, the tax, a logistics company's money, the
+     freight and the price difference of goods bills (95b_PostingRules.sql,
+     which also makes the check of the items, CHK_BILLPOSTRULE_ITEM). */
 CREATE TABLE BILLPOSTRULE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -477,10 +481,7 @@ CREATE TABLE BILLPOSTRULE (
   ACCOUNTCODE  VARCHAR(200),
   SIGN         T_FLAG,
   REMARK       T_REMARK,
-  CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
-  CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
-    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER',
-    'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'))
+  CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_)
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 
