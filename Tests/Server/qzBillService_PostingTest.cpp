@@ -6,6 +6,7 @@
 
 #include "BaseInfoClient.h"
 #include "BillFixture.h"
+#include "BookInvariants.h"
 
 #include "RemoteRefusal.h"
 #include "qzServerLocks.h"
@@ -30,6 +31,12 @@ protected:
     {
         BillFixture::SetUp();
         bills = LogIn();
+    }
+    // Whatever a test posted, the books still hold together.
+    void TearDown() override
+    {
+        TestSupport::ExpectSoundBooks(db->Connection());
+        BillFixture::TearDown();
     }
 
     // Saves a new draft and posts it; answers the refusal, empty when posted.
