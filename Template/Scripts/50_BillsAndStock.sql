@@ -485,6 +485,28 @@ CREATE TABLE BILLPOSTRULE (
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 
+/* A back-dated bill's recompute (P_AUDITBILL_EX, P_STOCKREPLAY), within
+   one posting: the goods and store houses whose later movements are taken
+   back and put again (with where their oldest-first walks start and
+   whether stock may lie outside their layers), and the movements to put
+   again, one row per line and store house. */
+CREATE GLOBAL TEMPORARY TABLE TMP_REPLAYSTOCK (
+  GOODSID      BIGINT NOT NULL,
+  STOREHOUSEID BIGINT NOT NULL,
+  OLDESTOPEN   TIMESTAMP,
+  UNLAYERED    SMALLINT
+) ON COMMIT DELETE ROWS;
+CREATE GLOBAL TEMPORARY TABLE TMP_REPLAYLINE (
+  GOODSID      BIGINT NOT NULL,
+  STOREHOUSEID BIGINT NOT NULL,
+  LID          BIGINT,
+  LBILL        BIGINT,
+  FIRSTIO      BIGINT,
+  LQTY         DOUBLE PRECISION,
+  OLDSUM       NUMERIC(18, 4),
+  LDATE        TIMESTAMP
+) ON COMMIT DELETE ROWS;
+
 /* Goods held on agency (consignment) per partner, kind and shop:
    ANGENCYTYPE 0 goods received from the partner to sell, 1 goods given to
    the partner to sell. Opening values, quantity, money and cost. */

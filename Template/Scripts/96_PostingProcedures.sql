@@ -637,6 +637,21 @@ BEGIN
     WHERE ID_ = :AACCOUNTID;
 END^
 
+/* For P_STOCKREPLAY: goods of a bill that fill a negative stock now cost
+   ADELTA more beyond the money the stock's shortfall was booked at: the
+   bill's cost of sales (5401) and stock (1243) credences follow. */
+CREATE PROCEDURE P_FILLDIFFCHANGED (ABILLID BIGINT, ASHOPID BIGINT, ADELTA NUMERIC(18, 4))
+AS
+DECLARE AID BIGINT;
+BEGIN
+  IF (COALESCE(ADELTA, 0) = 0) THEN
+    EXIT;
+  SELECT ID_ FROM ACCOUNT WHERE CODE_ = '5401' AND SHOP_ID = :ASHOPID INTO :AID;
+  EXECUTE PROCEDURE P_ADJUSTCREDENCE(:ABILLID, :AID, :ADELTA, 1);
+  SELECT ID_ FROM ACCOUNT WHERE CODE_ = '1243' AND SHOP_ID = :ASHOPID INTO :AID;
+  EXECUTE PROCEDURE P_ADJUSTCREDENCE(:ABILLID, :AID, :ADELTA, -1);
+END^
+
 /* For P_STOCKREPLAY: AQTY base units came into the layer ABATCHID (or
    into the stock without a layer, ABATCHID null). Answers where the
    oldest-first walks must now start (AOLDESTOPEN moved back to the
@@ -693,22 +708,26 @@ BEGIN
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND QTY < 0;
 END^
 
-/* Puts the movements of a goods in a store house dated from AFROM on back
-   after P_STOCKREWIND, in the order of their dates and of their posting,
-   with their costs computed again: goods that came in keep their cost and
-   layer; goods that went out are taken again by the cost method, and a
-   red-word copy mirrors its source line as it now stands. Where a line's
-   cost changes, its COSTPRICE, its bill's COSTSUM and the bill's cost
-   credences (the COSTOUT rows of its type) follow. The caller rolls the
-   accounts up afterwards.
+/* Puts the movements of a goods dated from AFROM on back after
+   P_STOCKREWIND, in the store houses TMP_REPLAYSTOCK lists for it, in the
+   order of their dates and of their posting, with their costs computed
+   again: goods that came in keep their cost and layer (filling a negative
+   stock as it now stands); goods that went out are taken again by the cost
+   method, and a red-word copy mirrors its source line as it now stands. A
+   transfer out of a listed store house brings the goods into the other one
+   again as they now left, layer by layer, so the recompute carries on into
+   the receiving store house. Where a line's cost changes, its COSTPRICE,
+   its bill's COSTSUM and the bill's cost credences (the COSTOUT rows of
+   its type) follow. The caller rolls the accounts up afterwards.
 
    Going forward in time, the layers that goods leave oldest first (first
    in first out, the average) empty from the oldest on: the walk of the
    next line starts at the last layer the previous one took from, and
    moves back only when goods come into an older layer. Newest first, no
    layer dated after a line holds goods yet when it is taken again. So
-   each line reads the few layers it takes from, not every layer. */
-CREATE PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP)
+   each line reads the few layers it takes from, not every layer. Each
+   store house keeps where its walks start in TMP_REPLAYSTOCK. */
+CREATE PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE LID BIGINT;
@@ -735,43 +754,80 @@ DECLARE OLDESTOPEN TIMESTAMP;
 DECLARE UNLAYERED SMALLINT = 1;
 DECLARE OLDFILL NUMERIC(18, 4);
 DECLARE NEWFILL NUMERIC(18, 4);
+DECLARE LFILL NUMERIC(18, 4);
 DECLARE ENDECC SMALLINT;
+DECLARE STORE BIGINT;
+DECLARE CURSTORE BIGINT;
+DECLARE ISMOVE SMALLINT;
+DECLARE MOVETO BIGINT;
+DECLARE MOVEFROM BIGINT;
+DECLARE TOOPEN TIMESTAMP;
+DECLARE TOUNLAYERED SMALLINT;
+DECLARE NEWLAYER BIGINT;
 BEGIN
+  /* The lines to put back, read along the movement index of each store
+     house. */
+  DELETE FROM TMP_REPLAYLINE;
+  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE GOODSID = :AGOODSID INTO :STORE DO
+    INSERT INTO TMP_REPLAYLINE (GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE)
+      SELECT :AGOODSID, :STORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
+             SUM(COALESCE(IO.COSTSUM, 0)), MIN(IO.BILLDATE)
+      FROM STOCKIO IO
+      WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :STORE AND IO.BILLDATE >= :AFROM
+      GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID;
+
+  CURSTORE = NULL;
   OLDESTOPEN = NULL;
-  FOR SELECT M.LID, M.LBILL, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID, COALESCE(D.QTY, 0),
-             D.BATCH_ID, COALESCE(G.COSTECC, D.COSTECC, 2), UPPER(TRIM(T.CODE_)),
-             COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2)
-      FROM (SELECT IO.BILLDETAIL_ID LID, IO.BILL_ID LBILL, MIN(IO.ID_) FIRSTIO,
-                   SUM(COALESCE(IO.QTY, 0)) LQTY, SUM(COALESCE(IO.COSTSUM, 0)) OLDSUM,
-                   MIN(IO.BILLDATE) LDATE
-            FROM STOCKIO IO
-            WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID AND IO.BILLDATE >= :AFROM
-            GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID) M
+  /* A line's store houses in turn (a transfer: out before in), lines by
+     their dates and the order they were posted in. */
+  FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID,
+             COALESCE(D.QTY, 0), D.BATCH_ID, COALESCE(G.COSTECC, D.COSTECC, 2), UPPER(TRIM(T.CODE_)),
+             COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
+             IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE R WHERE R.BILLTYPECODE = UPPER(TRIM(T.CODE_))
+                           AND R.ITEM = 'MOVE'), 1, 0),
+             COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID)
+      FROM (SELECT L.*, MIN(L.FIRSTIO) OVER (PARTITION BY L.LBILL, L.LID) LINEFIRST FROM TMP_REPLAYLINE L
+            WHERE L.GOODSID = :AGOODSID) M
       LEFT JOIN BILL B ON B.ID_ = M.LBILL
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
       LEFT JOIN GOODS G ON G.ID_ = D.BASEGOODSID
-      ORDER BY M.LDATE, M.FIRSTIO
-      INTO :LID, :LBILL, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
-           :TCODE, :SHOPID DO
+      ORDER BY M.LDATE, M.LINEFIRST, M.LQTY, M.FIRSTIO
+      INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
+           :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM DO
   BEGIN
+    /* The walk state of the line's store house. */
+    IF (CURSTORE IS DISTINCT FROM STORE) THEN
+    BEGIN
+      IF (CURSTORE IS NOT NULL) THEN
+        UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
+          WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
+      SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
+        WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :STORE
+        INTO :OLDESTOPEN, :UNLAYERED;
+      CURSTORE = STORE;
+    END
     NEWSUM = 0;
-    IF (COALESCE(SPECIALID, 0) > 0 AND OLDID IS NOT NULL) THEN
+    IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
+        AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :MOVEFROM)) THEN
+      /* Goods a transfer brought in: put again with the goods going out. */
+      NEWSUM = OLDSUM;
+    ELSE IF (COALESCE(SPECIALID, 0) > 0 AND OLDID IS NOT NULL) THEN
     BEGIN
       /* A red-word copy: the source line's movements as they now stand,
          negated. */
       DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID;
+        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
       FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
-          WHERE BILLDETAIL_ID = :OLDID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+          WHERE BILLDETAIL_ID = :OLDID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
           ORDER BY ID_
           INTO :TBATCH, :TQTY, :TCOST DO
       BEGIN
         INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
                              COSTPRICE, COSTSUM, BILLDATE)
-          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :LBILL, :LID, :AGOODSID, :ASTOREHOUSEID, :TBATCH, -:TQTY,
+          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :LBILL, :LID, :AGOODSID, :STORE, :TBATCH, -:TQTY,
                   IIF(:TQTY <> 0, :TCOST / :TQTY, 0), -:TCOST, :LDATE);
-        EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:TQTY, -:TCOST);
+        EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, -:TQTY, -:TCOST);
         IF (TBATCH IS NOT NULL) THEN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, -:TQTY, -:TCOST);
         IF (TQTY < 0) THEN
@@ -781,10 +837,10 @@ BEGIN
       END
     END
     ELSE IF (LQTY > EPS AND LID IS NOT NULL
-             AND (EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+             AND (EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
                             AND QTY < -:EPS)
                   OR EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-                               AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+                               AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
                                AND BATCH_ID IS NULL))) THEN
     BEGIN
       /* Goods that came in where the stock is now negative, or that filled
@@ -792,25 +848,19 @@ BEGIN
          the money they came in with, into their own layer. */
       TBATCH = NULL;
       SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
-        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
         INTO :TCOST, :OLDFILL, :TBATCH;
       DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID;
-      EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :ASTOREHOUSEID, :LQTY, :TCOST, :LDATE, :LDATE,
+        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
+      EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
                                        :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
         RETURNING_VALUES :TBATCH, :NEWFILL;
       IF (TBATCH IS NOT NULL) THEN
         EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
           RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-      UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH
-        AND EXISTS (SELECT 1 FROM BILL B WHERE B.ID_ = :LBILL AND B.BILLTYPE_ID <> 1667);
-      IF (NEWFILL <> OLDFILL) THEN
-      BEGIN
-        SELECT ID_ FROM ACCOUNT WHERE CODE_ = '5401' AND SHOP_ID = :SHOPID INTO :AID;
-        EXECUTE PROCEDURE P_ADJUSTCREDENCE(:LBILL, :AID, :NEWFILL - :OLDFILL, 1);
-        SELECT ID_ FROM ACCOUNT WHERE CODE_ = '1243' AND SHOP_ID = :SHOPID INTO :AID;
-        EXECUTE PROCEDURE P_ADJUSTCREDENCE(:LBILL, :AID, :NEWFILL - :OLDFILL, -1);
-      END
+      IF (ISMOVE = 0) THEN
+        UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
+      EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
       NEWSUM = OLDSUM;
     END
     ELSE IF (LQTY >= 0) THEN
@@ -819,10 +869,10 @@ BEGIN
          (no quantity). */
       FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
           WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-            AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+            AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
           INTO :TBATCH, :TQTY, :TCOST DO
       BEGIN
-        EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, :TQTY, :TCOST);
+        EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, :TQTY, :TCOST);
         IF (TBATCH IS NOT NULL) THEN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
         IF (TQTY > 0) THEN
@@ -835,21 +885,57 @@ BEGIN
     BEGIN
       /* Goods that went out are taken again. */
       DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID;
+        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
       IF (UNLAYERED = 1) THEN
       BEGIN
-        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTOREHOUSEID, :COSTECC);
+        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
         UNLAYERED = 0;
         OLDESTOPEN = NULL;
       END
-      FOR SELECT COSTSUM, LAYERDATE
-          FROM P_STOCKOUT(:LBILL, :LID, :AGOODSID, :ASTOREHOUSEID, -:LQTY, :COSTECC, :LBATCHID, :LDATE,
+      /* A transfer into a listed store house: what arrived there goes. */
+      TOOPEN = NULL;
+      OLDFILL = 0;
+      NEWFILL = 0;
+      IF (ISMOVE = 1 AND MOVETO IS DISTINCT FROM STORE
+          AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO)) THEN
+      BEGIN
+        SELECT -COALESCE(SUM(IIF(QTY = 0, COSTSUM, 0)), 0) FROM STOCKIO
+          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :MOVETO
+          INTO :OLDFILL;
+        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
+          AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :MOVETO;
+        SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
+          WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO
+          INTO :TOOPEN, :TOUNLAYERED;
+      END
+      ELSE
+        MOVETO = NULL;
+      FOR SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
+          FROM P_STOCKOUT(:LBILL, :LID, :AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, :LDATE,
                           IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN))
-          INTO :TCOST, :TDATE DO
+          INTO :TBATCH, :TQTY, :TCOST, :TDATE DO
       BEGIN
         NEWSUM = NEWSUM - TCOST;
         IF (COSTECC IN (0, 2) AND TDATE IS NOT NULL) THEN
           OLDESTOPEN = TDATE;
+        IF (MOVETO IS NOT NULL) THEN
+        BEGIN
+          /* The goods arrive as the layer they left, with its date. */
+          EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :MOVETO, :TQTY, :TCOST, :LDATE,
+                                           IIF(:TBATCH IS NULL, :LDATE, COALESCE(:TDATE, :LDATE)), NULL, NULL,
+                                           NULL, NULL, NULL, NULL, NULL)
+            RETURNING_VALUES :NEWLAYER, :LFILL;
+          NEWFILL = NEWFILL + LFILL;
+          IF (NEWLAYER IS NOT NULL) THEN
+            EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :TOOPEN, :TOUNLAYERED)
+              RETURNING_VALUES :TOOPEN, :TOUNLAYERED;
+        END
+      END
+      IF (MOVETO IS NOT NULL) THEN
+      BEGIN
+        UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :TOOPEN, UNLAYERED = :TOUNLAYERED
+          WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO;
+        EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
       END
     END
 
@@ -866,13 +952,17 @@ BEGIN
         EXECUTE PROCEDURE P_ADJUSTCREDENCE(:LBILL, :AID, -:SD, :SIGN);
     END
   END
+  IF (CURSTORE IS NOT NULL) THEN
+    UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
+      WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
+
   /* Stock the layers may no longer hold (taken back in sums) is a layer
      again, so that the layers hold the stock when the replay ends. */
-  IF (UNLAYERED = 1) THEN
-  BEGIN
-    SELECT COALESCE(COSTECC, 2) FROM GOODS WHERE ID_ = :AGOODSID INTO :ENDECC;
-    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTOREHOUSEID, :ENDECC);
-  END
+  SELECT COALESCE(COSTECC, 2) FROM GOODS WHERE ID_ = :AGOODSID INTO :ENDECC;
+  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE GOODSID = :AGOODSID AND COALESCE(UNLAYERED, 1) = 1
+      INTO :STORE DO
+    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :ENDECC);
+  DELETE FROM TMP_REPLAYLINE WHERE GOODSID = :AGOODSID;
 END^
 
 /* The goods of a bill's lines that have agency movements in the shop
@@ -1072,22 +1162,31 @@ BEGIN
   END
 END^
 
-/* Whether goods left a store house by a transfer on or after AFROM
-   (TRANSFERRED 1). */
-CREATE PROCEDURE P_TRANSFERREDOUTAFTER (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP)
-RETURNS (TRANSFERRED SMALLINT)
+/* Lists a goods in a store house for a recompute from AFROM on
+   (TMP_REPLAYSTOCK), and with it every store house a transfer out of it
+   dated from AFROM on brought the goods into, and so on: their later
+   movements follow from what the transfers now bring. */
+CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP)
 AS
+DECLARE DEST BIGINT;
 BEGIN
+  IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
+    EXIT;
+  INSERT INTO TMP_REPLAYSTOCK (GOODSID, STOREHOUSEID, OLDESTOPEN, UNLAYERED)
+    VALUES (:AGOODSID, :ASTOREHOUSEID, NULL, 1);
   /* One store house per look-up: the engine walks the movement index of
      the goods, store house and date only for a single store house. */
-  TRANSFERRED = IIF(EXISTS (SELECT 1 FROM STOCKIO IO
-                            WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
-                              AND IO.BILLDATE >= :AFROM AND IO.QTY < 0
-                              AND EXISTS (SELECT 1 FROM BILL B
-                                          JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
-                                          JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_))
-                                            AND R.ITEM = 'MOVE'
-                                          WHERE B.ID_ = IO.BILL_ID)), 1, 0);
+  FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID FROM STOCKIO IO
+      JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
+        AND ARRIVAL.GOODS_ID = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
+      WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
+        AND IO.BILLDATE >= :AFROM AND IO.QTY < 0
+        AND EXISTS (SELECT 1 FROM BILL B
+                    JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+                    JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) AND R.ITEM = 'MOVE'
+                    WHERE B.ID_ = IO.BILL_ID)
+      INTO :DEST DO
+    EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM);
 END^
 
 /* The goods and store houses of a bill's lines (both store houses of a
@@ -1221,7 +1320,6 @@ DECLARE ISMOVE SMALLINT;
 DECLARE ISSTOCK SMALLINT;
 DECLARE ISCOSTCHANGE SMALLINT;
 DECLARE ISSEQUENCE SMALLINT;
-DECLARE TRANSFERRED SMALLINT;
 DECLARE NEWSEQCODE VARCHAR(200);
 DECLARE RECIEVESIGN INTEGER;
 DECLARE PAYSIGN INTEGER;
@@ -1531,33 +1629,9 @@ BEGIN
     EXIT;
   END
 
-  /* Movements dated after the bill are computed again around it (below);
-     a later transfer out of a store house the bill touches would carry the
-     change on to another store house, which is not done: such a bill is
-     refused. */
-  GNAME = NULL;
+  /* Movements dated after the bill are computed again around it (below),
+     in every store house a later transfer carries its goods on to. */
   NEXTDAY = DATEADD(DAY, 1, CAST(BDATE AS DATE));
-  IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
-    FOR SELECT G.NAME_, D.BASEGOODSID, COALESCE(D.DESTSTOREHOUSE_ID, :BDEST),
-               IIF(:ISMOVE = 1, COALESCE(D.SRCSTOREHOUSE_ID, :BSRC), NULL)
-        FROM BILLDETAIL D JOIN GOODS G ON G.ID_ = D.BASEGOODSID
-        WHERE D.BILL_ID = :ABILLID
-        INTO :PNAME, :GOODSID, :LDEST, :LSRC DO
-    BEGIN
-      EXECUTE PROCEDURE P_TRANSFERREDOUTAFTER(:GOODSID, :LDEST, :NEXTDAY) RETURNING_VALUES :TRANSFERRED;
-      IF (TRANSFERRED = 0 AND LSRC IS NOT NULL) THEN
-        EXECUTE PROCEDURE P_TRANSFERREDOUTAFTER(:GOODSID, :LSRC, :NEXTDAY) RETURNING_VALUES :TRANSFERRED;
-      IF (TRANSFERRED = 1) THEN
-      BEGIN
-        GNAME = PNAME;
-        LEAVE;
-      END
-    END
-  IF (GNAME IS NOT NULL) THEN
-  BEGIN
-    ERRORTEXT = '商品“' || GNAME || '”在单据日期之后已调拨出库，不能审核日期更早的单据！';
-    EXIT;
-  END
 
   IF (TOTAL IS NULL) THEN
     SELECT COALESCE(SUM(TOTALMONEY), 0) FROM BILLDETAIL WHERE BILL_ID = :ABILLID INTO :TOTAL;
@@ -1617,12 +1691,17 @@ BEGIN
   /* Stock dated after the bill is taken back first and put again after
      it: a back-dated bill recomputes the costs of what followed. */
   IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
+  BEGIN
+    DELETE FROM TMP_REPLAYSTOCK;
     FOR SELECT GOODSID, STOREHOUSEID FROM P_MOVEDAFTERBILL(:ABILLID, :BDEST, :BSRC, :ISMOVE, :NEXTDAY)
         INTO :GOODSID, :STORE DO
+      EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :NEXTDAY);
+    FOR SELECT GOODSID, STOREHOUSEID FROM TMP_REPLAYSTOCK INTO :GOODSID, :STORE DO
     BEGIN
       EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :NEXTDAY);
       MOVEDAFTER = 1;
     END
+  END
 
   /* So is the agency stock of its goods: the agency movements of later
      bills are taken back and put again, their shares computed anew. Only
@@ -1798,10 +1877,12 @@ BEGIN
     END
   END
 
-  IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
-    FOR SELECT GOODSID, STOREHOUSEID FROM P_MOVEDAFTERBILL(:ABILLID, :BDEST, :BSRC, :ISMOVE, :NEXTDAY)
-        INTO :GOODSID, :STORE DO
-      EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :STORE, :NEXTDAY);
+  IF (MOVEDAFTER = 1) THEN
+  BEGIN
+    FOR SELECT DISTINCT GOODSID FROM TMP_REPLAYSTOCK INTO :GOODSID DO
+      EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :NEXTDAY);
+    DELETE FROM TMP_REPLAYSTOCK;
+  END
 
   /* Goods going onto the agency stock, with the cost they moved at. */
   IF (AGENCYKIND IS NOT NULL AND AGENCYSIGN = 1) THEN

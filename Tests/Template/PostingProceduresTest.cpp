@@ -81,14 +81,30 @@ TEST_F(PostingProceduresTest, BackDatedPurchaseRecomputesTheSaleAfterIt)
     EXPECT_NEAR(remain(QStringLiteral("5401")), 0, 1e-9);
     expectStockMatchesMovements();
 
-    // A transfer out after the bill would carry the change to another
-    // store house: refused, nothing written.
+    // A transfer out after the bill carries the change on: 10 leave at
+    // 1192 / 600 = 19.87 and are all sold in the shop's store house.
     bill(6, kTransfer, daysAgo(0), QVariant(), 0, kShopStore);
     line(61, 6, kCola, 10, 0, 0, kShopStore, QVariant(), kMainStore);
     ASSERT_EQ(post(6), QString());
-    bill(7, kPurchase, daysAgo(1), kVendor, 20);
-    line(71, 7, kCola, 10, 2.0, 1);
-    EXPECT_TRUE(post(7).contains(QStringLiteral("在单据日期之后已调拨出库"))) << post(7).toStdString();
+    bill(8, kSale, daysAgo(0), kCustomer, 30, kShopStore);
+    line(81, 8, kCola, 10, 3.0, -1, kShopStore);
+    ASSERT_EQ(post(8), QString());
+    EXPECT_NEAR(costOfLines(6), 19.87, 1e-9);
+    EXPECT_NEAR(costOfLines(8), 19.87, 1e-9);
+    // 100 @ 5.00 bought before them: 10 of 700 worth 1692 leave at 24.17,
+    // and the shop sells them at that.
+    bill(7, kPurchase, daysAgo(1), kVendor, 500);
+    line(71, 7, kCola, 100, 5.0, 1);
+    ASSERT_EQ(post(7), QString());
+    EXPECT_NEAR(costOfLines(6), 24.17, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 6")).toDouble(), 24.17, 1e-9);
+    EXPECT_NEAR(costOfLines(8), 24.17, 1e-9);
+    EXPECT_NEAR(stock(kCola).qty, 690, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 1692 - 24.17, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).qty, 0, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).cost, 0, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 24.17, 1e-9);
+    expectStockMatchesMovements();
 }
 
 TEST_F(PostingProceduresTest, BackDatedPurchaseRetakesLayersInDateOrder)
