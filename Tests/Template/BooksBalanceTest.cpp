@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr qint64 kPurchaseReturn = 107;
-constexpr qint64 kSaleReturn = 110;
 constexpr qint64 kCarrier = 10802; // a second supplier carries the freight
 
 } // namespace

@@ -17,6 +17,10 @@ namespace PostingTest {
 using ProfileTest::kPurchase;
 using ProfileTest::kSale;
 constexpr qint64 kSaleOrder = 108;
+constexpr qint64 kPurchaseReturn = 107;
+constexpr qint64 kSaleReturn = 110;
+constexpr qint64 kOverflow = 1651;
+constexpr qint64 kLoss = 1652;
 constexpr qint64 kTransfer = 1667;
 constexpr qint64 kNoRules = 9901; // a bill type of the test's own, without posting rules
 constexpr qint64 kStockCheck = 1650;
