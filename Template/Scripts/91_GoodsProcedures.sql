@@ -121,8 +121,8 @@ END^
      layer holds (opening stock) counting as the oldest layer, each part
      to the cent, what goes beyond the stock at the latest cost price; the
      moving average at the store house's average.
-   COSTSUM: the money of the stock, or with AQTY > 0 what taking AQTY
-   costs. No row when the goods has no stock record there. */
+   COSTSUM: the money of the stock. No row when the goods has no stock
+   record there. */
 CREATE PROCEDURE P_GETSTOCKINFO (ABASEGOODSID BIGINT, ASTOREHOUSEID BIGINT,
   ADATE TIMESTAMP, AQTY DOUBLE PRECISION, ABATCHID BIGINT)
 RETURNS (QTY DOUBLE PRECISION, HELPQTY DOUBLE PRECISION, COSTPRICE DOUBLE PRECISION,
@@ -172,10 +172,7 @@ BEGIN
     IF (ABS(QTY) > 0.000001 AND D IS NOT NULL) THEN
       COSTPRICE = COSTSUM / QTY;
     IF (COALESCE(AQTY, 0) > 0 AND D IS NULL) THEN
-    BEGIN
-      COSTSUM = IIF(ABS(QTY - AQTY) <= EPS, COSTSUM, ROUND(AQTY * COALESCE(COSTPRICE, 0), 2));
-      COSTPRICE = COSTSUM / AQTY;
-    END
+      COSTPRICE = IIF(ABS(QTY - AQTY) <= EPS, COSTSUM, ROUND(AQTY * COALESCE(COSTPRICE, 0), 2)) / AQTY;
     SUSPEND;
     EXIT;
   END
@@ -253,14 +250,14 @@ BEGIN
       END
       IF (NEED > EPS) THEN
         TAKENCOST = TAKENCOST + ROUND(NEED * LASTPRICE, 2);
-      COSTSUM = TAKENCOST;
     END
     ELSE IF (COSTECC <> 3) THEN
-      COSTSUM = IIF(QTY > EPS, IIF(ABS(QTY - AQTY) <= EPS, COSTSUM, ROUND(AQTY * COSTSUM / QTY, 2)),
-                    ROUND(AQTY * COSTPRICE, 2));
+      TAKENCOST = IIF(QTY > EPS, IIF(ABS(QTY - AQTY) <= EPS, ROUND(COSTSUM, 4),
+                                     ROUND(AQTY * (ROUND(COSTSUM, 4) / QTY), 2)),
+                      ROUND(AQTY * COSTPRICE, 2));
     ELSE
-      COSTSUM = ROUND(AQTY * COSTPRICE, 2);
-    COSTPRICE = COSTSUM / AQTY;
+      TAKENCOST = ROUND(AQTY * COSTPRICE, 2);
+    COSTPRICE = TAKENCOST / AQTY;
   END
   SUSPEND;
 END^

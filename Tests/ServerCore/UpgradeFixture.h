@@ -146,7 +146,7 @@ protected:
         // environment's template is back afterwards.
         shipped = HomeFile(QStringLiteral("Template.shipped"));
         CopyFile(templateFile, shipped);
-        for (const char *script : {"ClearDuplicateBillCode.sql", "aliases.sql"})
+        for (const char *script : {"ClearDuplicateBillCode.sql", "aliases.sql", "beforeupgrade.sql"})
             CopyFile(BinFile(QStringLiteral("Template/") + QLatin1String(script)),
                      HomeFile(QStringLiteral("Template/") + QLatin1String(script)));
         ServerObject().SetSaveUpgradeSQL(false);

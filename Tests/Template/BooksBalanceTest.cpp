@@ -336,20 +336,17 @@ TEST_F(BooksBalanceTest, CostBeforePostingTakesOpeningStockAsPostingDoes)
     };
     // Hand figures of taking the quantity out, oldest first.
     const Case cases[] = {{50, 50.00}, {100, 100.00}, {150, 200.00}, {200, 300.00}, {210, 320.00}};
-    for (const Case &c : cases) {
-        const QList<Row> preview =
-            rows(QStringLiteral("select costprice, costsum from p_getstockinfo(?, ?, null, ?, null)"),
-                 {kTissue, kMainStore, c.qty});
-        ASSERT_EQ(preview.size(), 1);
-        EXPECT_NEAR(preview[0][1].toDouble(), c.cost, 1e-9) << c.qty;
-        EXPECT_NEAR(preview[0][0].toDouble() * c.qty, c.cost, 1e-6) << c.qty;
-    }
+    const auto preview = [&](double qty) {
+        return value(QStringLiteral("select costprice from p_getstockinfo(?, ?, null, ?, null)"),
+                     {kTissue, kMainStore, qty})
+                   .toDouble() *
+               qty;
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(preview(c.qty), c.cost, 1e-6) << c.qty;
     // Last in first out takes the purchase first, then the opening stock.
     costMethod(kTissue, 1);
-    EXPECT_NEAR(value(QStringLiteral("select costsum from p_getstockinfo(?, ?, null, 150, null)"),
-                      {kTissue, kMainStore})
-                    .toDouble(),
-                250.00, 1e-9);
+    EXPECT_NEAR(preview(150), 250.00, 1e-6);
     costMethod(kTissue, 0);
 
     bill(2, kSale, daysAgo(0), kCustomer, 450);
