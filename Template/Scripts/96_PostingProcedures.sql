@@ -868,7 +868,7 @@ BEGIN
         AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
       FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
           WHERE BILLDETAIL_ID = :OLDID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
-          ORDER BY ID_
+          ORDER BY ID_ DESC
           INTO :TBATCH, :TQTY, :TCOST DO
       IF (TBATCH IS NULL AND -TQTY > EPS AND STORE <> -1) THEN
       BEGIN
@@ -1577,10 +1577,12 @@ BEGIN
       EXIT;
     END
 
-    /* The source's movements, negated, at its costs and into its layers. */
+    /* The source's movements, negated, at its costs and into its layers,
+       the last first: goods taken beyond the stock come back into the
+       shortfall they made before the layers get theirs back. */
     FOR SELECT IO.BILLDETAIL_ID, IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BATCH_ID, COALESCE(IO.QTY, 0),
                COALESCE(IO.COSTSUM, 0), COALESCE(IO.HELPQTY, 0), IO.COSTPRICE
-        FROM STOCKIO IO WHERE IO.BILL_ID = :SPECIALID ORDER BY IO.ID_
+        FROM STOCKIO IO WHERE IO.BILL_ID = :SPECIALID ORDER BY IO.ID_ DESC
         INTO :DID, :GOODSID, :STORE, :TBATCH, :IOQTY, :IOCOST, :IOHELP, :IOPRICE DO
     BEGIN
       COPYLINE = NULL;

@@ -7,6 +7,7 @@
 
 #include "BookInvariants.h"
 #include "ProfileFixture.h"
+#include "RandomPosting.h"
 
 #include <cmath>
 
@@ -89,46 +90,22 @@ protected:
     void bill(qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner, double total,
               qint64 store = kMainStore)
     {
-        exec(QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
-                            "partner_id, totalmoney, deststorehouse_id) values (?, ?, ?, ?, 2, 0, ?, ?, ?)"),
-             {id, QStringLiteral("B%1").arg(id), date, typeId, partner, total, store});
+        TestSupport::PostingRows::Bill(db(), id, typeId, date, partner, total, store);
     }
     // A line in the goods' base unit; inOut 1 in, -1 out.
     void line(qint64 id, qint64 billId, qint64 goods, double qty, double price, int inOut,
               qint64 store = kMainStore, const QVariant &batch = QVariant(), const QVariant &srcStore = QVariant())
     {
-        exec(QStringLiteral("insert into billdetail (id_, bill_id, goods_id, basegoodsid, goodsrate, qty, price, "
-                            "discrate, discprice, totalmoney, inout, deststorehouse_id, srcstorehouse_id, "
-                            "batch_id, posindex) values (?, ?, ?, ?, 1, ?, ?, 100, ?, ?, ?, ?, ?, ?, ?)"),
-             {id, billId, goods, goods, qty, price, price, qty * price, inOut, store, srcStore, batch, id});
+        TestSupport::PostingRows::Line(db(), id, billId, goods, qty, price, inOut, store, batch, srcStore);
     }
     // Posts a bill; answers the procedure's refusal, empty when it posted.
     QString post(qint64 billId, int redWord = 0, int ignoreCredit = 0)
     {
-        return value(QStringLiteral("execute procedure p_auditbill_ex(?, ?, '', 0, ?)"),
-                     {billId, redWord, ignoreCredit})
-            .toString();
+        return TestSupport::PostingRows::Post(db(), billId, redWord, ignoreCredit);
     }
     // What the server does before red-wording a bill: marks it red-worded
     // and makes the copy that reverses it, lines turned round.
-    void redWordCopy(qint64 sourceId, qint64 copyId)
-    {
-        exec(QStringLiteral("update bill set billstatus = 2 where id_ = ?"), {sourceId});
-        exec(QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
-                            "partner_id, totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, "
-                            "srcstorehouse_id, special_id) "
-                            "select ?, code_ || '-红冲', billdate, billtype_id, srcshop_id, 1, partner_id, "
-                            "totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, srcstorehouse_id, id_ "
-                            "from bill where id_ = ?"),
-             {copyId, sourceId});
-        exec(QStringLiteral("insert into billdetail (id_, bill_id, refbill_id, goods_id, basegoodsid, goodsrate, "
-                            "qty, price, discrate, discprice, totalmoney, costprice, inout, deststorehouse_id, "
-                            "srcstorehouse_id, batch_id, oldid, posindex) "
-                            "select gen_id(gen_quillmere_id, 1), ?, bill_id, goods_id, basegoodsid, goodsrate, "
-                            "qty, price, discrate, discprice, totalmoney, costprice, -inout, deststorehouse_id, "
-                            "srcstorehouse_id, batch_id, id_, posindex from billdetail where bill_id = ?"),
-             {copyId, sourceId});
-    }
+    void redWordCopy(qint64 sourceId, qint64 copyId) { TestSupport::PostingRows::RedWordCopy(db(), sourceId, copyId); }
 
     Stock stock(qint64 goods, qint64 store = kMainStore)
     {
