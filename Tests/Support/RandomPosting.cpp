@@ -142,32 +142,49 @@ struct RandomPosting::Model {
     };
     std::vector<BillInfo> posted;
 
-    std::vector<int> ordered(int from, int to)
+    // The lines dated from frozenDay on, in date order; those before it
+    // never change again and are in the frozen stock.
+    std::vector<int> active;
+
+    bool before(int a, int b) const
     {
-        std::vector<int> order;
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].day >= from && lines[i].day < to)
-                order.push_back(int(i));
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            return std::make_pair(lines[a].day, lines[a].seq) < std::make_pair(lines[b].day, lines[b].seq);
-        });
-        return order;
+        return std::make_pair(lines[a].day, lines[a].seq) < std::make_pair(lines[b].day, lines[b].seq);
     }
 
-    // Bills dated before `day` never change again: computed once into the
-    // frozen stock; the others each time from it.
-    void run(int day)
+    // Brings the stock up to date with the lines from `first` on, just
+    // added: lines after every other are applied to it as they come; a
+    // line dated before others has the stock computed again from the
+    // frozen one. Lines dated before `day` are frozen.
+    void settle(int first, int day)
     {
-        if (day > frozenDay) {
-            for (int i : ordered(frozenDay, day))
-                apply(frozen, lines[i]);
+        bool forward = true;
+        for (int i = first; i < int(lines.size()); ++i) {
+            if (!active.empty() && before(i, active.back()))
+                forward = false;
+            active.insert(std::upper_bound(active.begin(), active.end(), i,
+                                           [&](int a, int b) { return before(a, b); }),
+                          i);
+        }
+        if (forward) {
+            for (int i = first; i < int(lines.size()); ++i)
+                apply(now, lines[i]);
+        } else {
+            now = frozen;
+            for (int i : active)
+                apply(now, lines[i]);
+        }
+        // Freeze what no bill can come before any more.
+        if (active.size() > 2000) {
+            size_t k = 0;
+            while (k < active.size() && lines[active[k]].day < day) {
+                apply(frozen, lines[active[k]]);
+                lines[active[k]].parts.clear();
+                lines[active[k]].parts.shrink_to_fit();
+                ++k;
+            }
+            active.erase(active.begin(), active.begin() + long(k));
             frozenDay = day;
         }
-        now = frozen;
-        const long made = counter;
-        for (int i : ordered(frozenDay, INT_MAX))
-            apply(now, lines[i]);
-        counter = made;
     }
 
     void apply(std::map<StockKey, Holding> &stocks, ModelLine &line)
@@ -386,7 +403,7 @@ QString RandomPosting::PostNext()
             model.posted.push_back({id, first, latest.lineCount, Kind::Copy, latest.day});
             ++model.bills;
             model.movements += latest.lineCount;
-            model.run(std::max(0, model.lastDay - 44));
+            model.settle(first, std::max(0, model.lastDay - 44));
             return QString();
         }
     }
@@ -438,7 +455,7 @@ QString RandomPosting::PostNext()
             line.qty = pick(1, 10);
             PostingRows::Line(m_db, lineId, id, line.goods, line.qty, 0, 0, to, QVariant(), store, k + 1);
         } else if (kind == Kind::Out) {
-            line.qty = pick(1, 15);
+            line.qty = pick(1, m_options.outQtyMax);
             const double price = type == 1 ? 3.0 : 0;
             PostingRows::Line(m_db, lineId, id, line.goods, line.qty, price, -1, store, QVariant(), QVariant(), k + 1);
             total += line.qty * price;
@@ -466,7 +483,7 @@ QString RandomPosting::PostNext()
     model.posted.push_back({id, first, m_options.linesPerBill, kind, day});
     ++model.bills;
     model.movements += m_options.linesPerBill * (kind == Kind::Move ? 2 : 1);
-    model.run(std::max(0, model.lastDay - 44));
+    model.settle(first, std::max(0, model.lastDay - 44));
     return QString();
 }
 

@@ -67,6 +67,9 @@ struct RandomPostingOptions {
     // Red words and back-dated bills, in 1/100.
     int redWordPercent = 5;
     int backDatedPercent = 10;
+    // Goods going out per line at most (1 to this many); goods coming in
+    // are bought 1 to 20 at a time.
+    int outQtyMax = 15;
 };
 
 class RandomPosting
