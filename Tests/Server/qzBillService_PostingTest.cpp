@@ -6,7 +6,6 @@
 
 #include "BaseInfoClient.h"
 #include "BillFixture.h"
-#include "BookInvariants.h"
 
 #include "RemoteRefusal.h"
 #include "qzServerLocks.h"
@@ -31,12 +30,7 @@ protected:
     {
         BillFixture::SetUp();
         bills = LogIn();
-    }
-    // Whatever a test posted, the books still hold together.
-    void TearDown() override
-    {
-        TestSupport::ExpectSoundBooks(db->Connection());
-        BillFixture::TearDown();
+        checkBooks = true;
     }
 
     // Saves a new draft and posts it; answers the refusal, empty when posted.
