@@ -376,11 +376,11 @@ END^
    and the money the goods taken beyond the stock were booked at is what
    that part now costs in the stock (a movement of no quantity carries the
    difference, FILLDIFF, which the caller books to the cost of sales); only
-   what stays above zero becomes a layer (ABATCHID: the line's own layer
+   what stays above zero goes into a layer (ABATCHID: the line's own layer
    again, or goods coming back to their batch; otherwise a new one dated
-   ALAYERDATE with the batch data given). Answers the layer (null when the
-   goods only filled the negative stock) and the difference: the receipt's
-   cost of the filling part less the money it took off the negative stock. */
+   ALAYERDATE with the batch data given), which is made even when nothing
+   stays (empty). Answers the layer and the difference: the receipt's cost
+   of the filling part less the money it took off the negative stock. */
 CREATE PROCEDURE P_STOCKRECEIVE (ABILLID BIGINT, ADETAILID BIGINT, AGOODSID BIGINT, ASTOREHOUSEID BIGINT,
   AQTY DOUBLE PRECISION, ACOSTSUM NUMERIC(18, 4), ABILLDATE TIMESTAMP, ALAYERDATE TIMESTAMP,
   ABATCHID BIGINT, ABATCHCODE VARCHAR(200), AMADEDATE TIMESTAMP, AOVERDATE TIMESTAMP,
@@ -422,7 +422,23 @@ BEGIN
         VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :ASTOREHOUSEID, NULL, 0,
                 0, -:FILLDIFF, :ABILLDATE);
   END
-  IF (AQTY - FILLQTY > EPS) THEN
+  IF (AQTY - FILLQTY <= EPS) THEN
+  BEGIN
+    /* All of it filled the shortfall: the line still gets its layer,
+       empty, so that it keeps its place among the layers of its day when
+       it is computed again and fills less. */
+    IF (COALESCE(ABATCHID, 0) > 0) THEN
+      SELECT ID_ FROM STOCK_BATCH WHERE ID_ = :ABATCHID AND GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+        INTO :BATCHID;
+    IF (BATCHID IS NULL) THEN
+      INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, AREA, BATCH_CODE, MADE_DATE,
+                               OVER_DATE, FACTORYID, PARTNER_ID, BUYDATE)
+        VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :AGOODSID, :ASTOREHOUSEID, 0, IIF(:AQTY > :EPS, :ACOSTSUM / :AQTY, 0),
+                0, :AAREA, :ABATCHCODE, :AMADEDATE, :AOVERDATE, :AFACTORYID, :APARTNERID,
+                COALESCE(:ALAYERDATE, CURRENT_TIMESTAMP))
+        RETURNING ID_ INTO :BATCHID;
+  END
+  ELSE
   BEGIN
     EXECUTE PROCEDURE P_STOCKPUT(:AGOODSID, :ASTOREHOUSEID, :AQTY - :FILLQTY, :ACOSTSUM - :FILLCOST,
                                  :ALAYERDATE, :ABATCHID, :ABATCHCODE, :AMADEDATE, :AOVERDATE, :AAREA,
@@ -815,21 +831,22 @@ BEGIN
 
   CURSTORE = NULL;
   OLDESTOPEN = NULL;
-  /* A line's store houses in turn (a transfer: out before in), lines by
-     their dates and the order they were posted in. */
+  /* Bills by their dates and the order they were posted in, a bill's
+     lines in their order (as posting takes them), a line's store houses in
+     turn (a transfer: out before in). */
   FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID,
              COALESCE(D.QTY, 0), D.BATCH_ID, COALESCE(G.COSTECC, D.COSTECC, 2), UPPER(TRIM(T.CODE_)),
              COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
              IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE R WHERE R.BILLTYPECODE = UPPER(TRIM(T.CODE_))
                            AND R.ITEM = 'MOVE'), 1, 0),
              COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID)
-      FROM (SELECT L.*, MIN(L.FIRSTIO) OVER (PARTITION BY L.LBILL, L.LID) LINEFIRST FROM TMP_REPLAYLINE L
+      FROM (SELECT L.*, MIN(L.FIRSTIO) OVER (PARTITION BY L.LBILL) BILLFIRST FROM TMP_REPLAYLINE L
             WHERE L.GOODSID = :AGOODSID) M
       LEFT JOIN BILL B ON B.ID_ = M.LBILL
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
       LEFT JOIN GOODS G ON G.ID_ = D.BASEGOODSID
-      ORDER BY M.LDATE, M.LINEFIRST, M.LQTY, M.FIRSTIO
+      ORDER BY M.LDATE, M.BILLFIRST, D.POSINDEX, M.LID, M.LQTY, M.FIRSTIO
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
            :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM DO
   BEGIN
@@ -911,6 +928,8 @@ BEGIN
       SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
         WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
         INTO :TCOST, :OLDFILL, :TBATCH;
+      IF (TBATCH IS NULL AND ISMOVE = 0) THEN
+        TBATCH = LBATCHID;
       DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
         AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
       EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,

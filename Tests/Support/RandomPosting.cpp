@@ -176,12 +176,11 @@ struct RandomPosting::Model {
         // Freeze what no bill can come before any more.
         if (active.size() > 2000) {
             size_t k = 0;
-            while (k < active.size() && lines[active[k]].day < day) {
-                apply(frozen, lines[active[k]]);
-                lines[active[k]].parts.clear();
-                lines[active[k]].parts.shrink_to_fit();
-                ++k;
-            }
+            while (k < active.size() && lines[active[k]].day < day)
+                apply(frozen, lines[active[k++]]);
+            // A copy comes with its source: the parts are no longer read.
+            for (size_t i = 0; i < k; ++i)
+                std::vector<Part>().swap(lines[active[i]].parts);
             active.erase(active.begin(), active.begin() + long(k));
             frozenDay = day;
         }
@@ -395,7 +394,9 @@ QString RandomPosting::PostNext()
                 ModelLine line = model.lines[latest.firstLine + k];
                 line.kind = Kind::Copy;
                 line.source = latest.firstLine + k;
-                line.seq = long(n) * 64 + k;
+                // The copy gives the source's movements back the last
+                // first, its last line first.
+                line.seq = long(n) * 64 + (latest.lineCount - 1 - k);
                 line.billId = id;
                 line.parts.clear();
                 model.lines.push_back(line);

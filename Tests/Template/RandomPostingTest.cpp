@@ -5,7 +5,8 @@
 // against the model of the cost methods beside them, and for the books'
 // invariants every fifty bills (QZ_POSTING_CHECKEVERY) and at the end. The generator is seeded; a
 // failure names its seed and bill: QZ_POSTING_SEED repeats a seed,
-// QZ_POSTING_BILLS sets how many bills (10,000 by default).
+// QZ_POSTING_BILLS sets how many bills (10,000 by default), QZ_POSTING_LINES
+// their lines.
 
 #include "PostingFixture.h"
 
@@ -32,6 +33,8 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     options.vendor = kVendor;
     options.customer = kCustomer;
     options.firstDay = QDate::currentDate().addDays(-2 * count - 10);
+    // QZ_POSTING_LINES: lines per bill (1 by default).
+    options.linesPerBill = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_LINES"));
     TestSupport::RandomPosting bills(db(), options);
     // QZ_POSTING_CHECKEVERY=1 checks the books after every bill.
     const int every = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_CHECKEVERY") ?: 50);
