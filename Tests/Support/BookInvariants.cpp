@@ -1,11 +1,14 @@
 #include "BookInvariants.h"
 
+#include "TestDatabase.h"
+
 #include "IBCConnection.h"
-#include "IBCQuery.h"
 
 #include <QtCore/QVariant>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace TestSupport {
 
@@ -15,29 +18,12 @@ namespace {
 constexpr double kMoney = 0.005;
 constexpr double kQty = 0.000001;
 
-// Each row of a query as texts, read through the caller's connection.
-QList<QVariantList> bookRows(TIBCConnection &connection, const QString &sql)
-{
-    TIBCQuery query(connection);
-    query.SetSQL(sql);
-    query.Open();
-    QList<QVariantList> rows;
-    for (; !query.Eof(); query.Next()) {
-        QVariantList row;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row << query.Field(i).Value();
-        rows << row;
-    }
-    query.Close();
-    return rows;
-}
-
 // The rows of a query whose last column is off by more than the
 // tolerance, each as "what: where = value".
 void addProblems(QStringList &problems, TIBCConnection &connection, const QString &what, const QString &sql,
                  double tolerance)
 {
-    for (const QVariantList &row : bookRows(connection, sql)) {
+    for (const QVariantList &row : RowsOf(connection, sql)) {
         const double off = row.last().toDouble();
         if (std::abs(off) <= tolerance)
             continue;
@@ -112,38 +98,28 @@ QStringList BookProblems(TIBCConnection &connection)
                                "where h.shop_id = a.shop_id), 0) from account a where a.code_ = '1243'"),
                 kMoney);
     // An account's amounts of the open period are its credences'.
-    addProblems(problems, connection, QStringLiteral("account debit less its credences"),
-                QStringLiteral("select a.code_, a.shop_id, coalesce(a.debit, 0) - coalesce((select sum(c.debit) "
-                               "from credence c left join bill b on b.id_ = c.bill_id where c.account_id = a.id_ "
-                               "and (b.id_ is null or cast(b.billdate as date) > coalesce((select cast(max(h.enddate) as date) "
-                               "from monthbalancehistory h where h.shopid = a.shop_id and h.motion = 0 "
-                               "and not exists (select 1 from monthbalancehistory u where u.motion = 1 "
-                               "and u.unbalanceid = h.id_)), date '1900-01-01'))), 0) from account a "
-                               "where not exists (select 1 from account x where x.parent_id = a.id_ "
-                               "and x.id_ <> a.id_)"),
-                kMoney);
-    addProblems(problems, connection, QStringLiteral("account credit less its credences"),
-                QStringLiteral("select a.code_, a.shop_id, coalesce(a.credit, 0) - coalesce((select sum(c.credit) "
-                               "from credence c left join bill b on b.id_ = c.bill_id where c.account_id = a.id_ "
-                               "and (b.id_ is null or cast(b.billdate as date) > coalesce((select cast(max(h.enddate) as date) "
-                               "from monthbalancehistory h where h.shopid = a.shop_id and h.motion = 0 "
-                               "and not exists (select 1 from monthbalancehistory u where u.motion = 1 "
-                               "and u.unbalanceid = h.id_)), date '1900-01-01'))), 0) from account a "
-                               "where not exists (select 1 from account x where x.parent_id = a.id_ "
-                               "and x.id_ <> a.id_)"),
-                kMoney);
+    for (const char *side : {"debit", "credit"})
+        addProblems(problems, connection, QStringLiteral("account %1 less its credences").arg(QLatin1String(side)),
+                    QStringLiteral("select a.code_, a.shop_id, coalesce(a.%1, 0) - coalesce((select sum(c.%1) "
+                                   "from credence c left join bill b on b.id_ = c.bill_id where c.account_id = a.id_ "
+                                   "and (b.id_ is null or cast(b.billdate as date) > coalesce((select "
+                                   "cast(max(h.enddate) as date) from monthbalancehistory h where h.shopid = a.shop_id "
+                                   "and h.motion = 0 and not exists (select 1 from monthbalancehistory u where "
+                                   "u.motion = 1 and u.unbalanceid = h.id_)), date '1900-01-01'))), 0) from account a "
+                                   "where not exists (select 1 from account x where x.parent_id = a.id_ "
+                                   "and x.id_ <> a.id_)")
+                        .arg(QLatin1String(side)),
+                    kMoney);
     // Each partner's receivable and payable are its credences' on 1131
     // and 2121.
-    addProblems(problems, connection, QStringLiteral("partner's receivable less its credences"),
-                QStringLiteral("select f.partner_id, f.shop_id, coalesce(f.recieve, 0) - coalesce((select "
-                               "sum(c.partnerrecieve) from credence c where c.partner_id = f.partner_id "
-                               "and c.shop_id = f.shop_id), 0) from partnerfinacial f"),
-                kMoney);
-    addProblems(problems, connection, QStringLiteral("partner's payable less its credences"),
-                QStringLiteral("select f.partner_id, f.shop_id, coalesce(f.pay, 0) - coalesce((select "
-                               "sum(c.partnerpay) from credence c where c.partner_id = f.partner_id "
-                               "and c.shop_id = f.shop_id), 0) from partnerfinacial f"),
-                kMoney);
+    for (const auto &[what, amount, rows] : {std::tuple{"receivable", "recieve", "partnerrecieve"},
+                                             std::tuple{"payable", "pay", "partnerpay"}})
+        addProblems(problems, connection, QStringLiteral("partner's %1 less its credences").arg(QLatin1String(what)),
+                    QStringLiteral("select f.partner_id, f.shop_id, coalesce(f.%1, 0) - coalesce((select "
+                                   "sum(c.%2) from credence c where c.partner_id = f.partner_id "
+                                   "and c.shop_id = f.shop_id), 0) from partnerfinacial f")
+                        .arg(QLatin1String(amount), QLatin1String(rows)),
+                    kMoney);
     return problems;
 }
 

@@ -1,7 +1,8 @@
 #include "RandomPosting.h"
 
+#include "TestDatabase.h"
+
 #include "IBCConnection.h"
-#include "IBCQuery.h"
 
 #include <QtCore/QMap>
 
@@ -22,33 +23,6 @@ constexpr qint64 kSaleReturnType = 110;
 constexpr qint64 kOverflowType = 1651;
 constexpr qint64 kLossType = 1652;
 constexpr qint64 kTransferType = 1667;
-
-void postingExec(TIBCConnection &db, const QString &sql, const QVariantList &values = {})
-{
-    TIBCQuery query(db);
-    query.SetSQL(sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.Param(i).SetValue(values.at(i));
-    query.ExecSQL();
-}
-
-QList<QVariantList> postingRows(TIBCConnection &db, const QString &sql, const QVariantList &values = {})
-{
-    TIBCQuery query(db);
-    query.SetSQL(sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.Param(i).SetValue(values.at(i));
-    query.Open();
-    QList<QVariantList> rows;
-    for (; !query.Eof(); query.Next()) {
-        QVariantList row;
-        for (int i = 0; i < query.FieldCount(); ++i)
-            row << query.Field(i).Value();
-        rows << row;
-    }
-    query.Close();
-    return rows;
-}
 
 // Money to the cent as the engine rounds a double: halves away from zero.
 double modelCents(double money)
@@ -289,7 +263,7 @@ namespace PostingRows {
 void Bill(TIBCConnection &db, qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner, double total,
           qint64 store)
 {
-    postingExec(db,
+    ExecOn(db,
                 QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
                                "partner_id, totalmoney, deststorehouse_id) values (?, ?, ?, ?, 2, 0, ?, ?, ?)"),
                 {id, QStringLiteral("B%1").arg(id), date, typeId, partner, total, store});
@@ -298,7 +272,7 @@ void Bill(TIBCConnection &db, qint64 id, qint64 typeId, const QDateTime &date, c
 void Line(TIBCConnection &db, qint64 id, qint64 billId, qint64 goods, double qty, double price, int inOut,
           qint64 store, const QVariant &batch, const QVariant &srcStore, qint64 posIndex)
 {
-    postingExec(db,
+    ExecOn(db,
                 QStringLiteral("insert into billdetail (id_, bill_id, goods_id, basegoodsid, goodsrate, qty, price, "
                                "discrate, discprice, totalmoney, inout, deststorehouse_id, srcstorehouse_id, "
                                "batch_id, posindex) values (?, ?, ?, ?, 1, ?, ?, 100, ?, ?, ?, ?, ?, ?, ?)"),
@@ -309,15 +283,15 @@ void Line(TIBCConnection &db, qint64 id, qint64 billId, qint64 goods, double qty
 QString Post(TIBCConnection &db, qint64 billId, int redWord, int ignoreCredit)
 {
     const QList<QVariantList> answer =
-        postingRows(db, QStringLiteral("execute procedure p_auditbill_ex(?, ?, '', 0, ?)"),
+        RowsOf(db, QStringLiteral("execute procedure p_auditbill_ex(?, ?, '', 0, ?)"),
                     {billId, redWord, ignoreCredit});
     return answer.isEmpty() || answer.first().isEmpty() ? QString() : answer.first().first().toString();
 }
 
 void RedWordCopy(TIBCConnection &db, qint64 sourceId, qint64 copyId)
 {
-    postingExec(db, QStringLiteral("update bill set billstatus = 2 where id_ = ?"), {sourceId});
-    postingExec(db,
+    ExecOn(db, QStringLiteral("update bill set billstatus = 2 where id_ = ?"), {sourceId});
+    ExecOn(db,
                 QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
                                "partner_id, totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, "
                                "srcstorehouse_id, special_id) "
@@ -325,7 +299,7 @@ void RedWordCopy(TIBCConnection &db, qint64 sourceId, qint64 copyId)
                                "totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, srcstorehouse_id, id_ "
                                "from bill where id_ = ?"),
                 {copyId, sourceId});
-    postingExec(db,
+    ExecOn(db,
                 QStringLiteral("insert into billdetail (id_, bill_id, refbill_id, goods_id, basegoodsid, goodsrate, "
                                "qty, price, discrate, discprice, totalmoney, costprice, inout, deststorehouse_id, "
                                "srcstorehouse_id, batch_id, oldid, posindex) "
@@ -345,10 +319,10 @@ RandomPosting::RandomPosting(TIBCConnection &db, const RandomPostingOptions &opt
     for (int g = 0; g < options.goods.size(); ++g) {
         const qint64 goods = options.goods.at(g);
         const int method = options.methods.value(g % std::max<int>(1, int(options.methods.size())), 2);
-        postingExec(m_db, QStringLiteral("update goods set costecc = ? where basegoodsid = ?"), {method, goods});
+        ExecOn(m_db, QStringLiteral("update goods set costecc = ? where basegoodsid = ?"), {method, goods});
         m_model->method[goods] = method;
         for (qint64 store : {options.mainStore, options.otherStore}) {
-            const QList<QVariantList> rows = postingRows(
+            const QList<QVariantList> rows = RowsOf(
                 m_db, QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
                 {goods, store});
             Holding &h = m_model->frozen[{goods, store}];
@@ -468,12 +442,12 @@ QString RandomPosting::PostNext()
             const double price = bought ? cost : type == 3 ? 3.0 : 0;
             PostingRows::Line(m_db, lineId, id, line.goods, line.qty, price, 1, store, QVariant(), QVariant(), k + 1);
             if (!bought)
-                postingExec(m_db, QStringLiteral("update billdetail set costprice = ? where id_ = ?"), {cost, lineId});
+                ExecOn(m_db, QStringLiteral("update billdetail set costprice = ? where id_ = ?"), {cost, lineId});
             total += bought ? line.money : line.qty * price;
         }
         model.lines.push_back(line);
     }
-    postingExec(m_db, QStringLiteral("update bill set totalmoney = ? where id_ = ?"), {modelCents(total), id});
+    ExecOn(m_db, QStringLiteral("update bill set totalmoney = ? where id_ = ?"), {modelCents(total), id});
     const QString refusal = PostingRows::Post(m_db, id, 0, 1);
     if (!refusal.isEmpty())
         return refusal;
@@ -492,7 +466,7 @@ QStringList RandomPosting::StockDifferences()
 {
     QMap<StockKey, QPair<double, double>> actual;
     for (const QVariantList &row :
-         postingRows(m_db, QStringLiteral("select goodsid, storehouse_id, qty, costsum from stock "
+         RowsOf(m_db, QStringLiteral("select goodsid, storehouse_id, qty, costsum from stock "
                                           "where storehouse_id in (?, ?)"),
                      {m_options.mainStore, m_options.otherStore}))
         actual.insert({row.at(0).toLongLong(), row.at(1).toLongLong()}, {row.at(2).toDouble(), row.at(3).toDouble()});
@@ -520,7 +494,7 @@ QStringList RandomPosting::CostDifferences(int bills)
         return differences;
     QMap<qint64, double> actual;
     for (const QVariantList &row :
-         postingRows(m_db, QStringLiteral("select bill_id, sum(qty * costprice) from billdetail "
+         RowsOf(m_db, QStringLiteral("select bill_id, sum(qty * costprice) from billdetail "
                                           "where bill_id between ? and ? group by bill_id"),
                      {model.posted.at(from).id, model.posted.back().id}))
         actual.insert(row.at(0).toLongLong(), row.at(1).toDouble());
