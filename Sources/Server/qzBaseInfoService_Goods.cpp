@@ -271,7 +271,9 @@ std::unique_ptr<goodsStockInfo> TqzBaseInfoService::GetGoodsStockInfo(qint64 AGo
     stock->ParamByName(QStringLiteral("ASTOREHOUSEID")).SetValue(idValue(StoreHouseId));
     stock->ParamByName(QStringLiteral("ADATE")).SetValue(AStockCheckDate.toDateTime());
     stock->ParamByName(QStringLiteral("ABATCHID")).SetValue(idValue(ABatchId));
-    stock->ParamByName(QStringLiteral("AQTY")).SetValue(AQty);
+    // The quantity to take is in the goods' unit: in base units the cost
+    // preview takes it as posting will.
+    stock->ParamByName(QStringLiteral("AQTY")).SetValue(AQty * (rate > 0 ? rate : 1));
     stock->Open();
     if (stock->Eof())
         return nullptr;
