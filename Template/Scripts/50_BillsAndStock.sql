@@ -473,8 +473,7 @@ CREATE INDEX IDX_INIANGENCYFROMBILLS_SHOP ON INIANGENCYFROMBILLS (SHOP_ID);
      (see 96_AgencyPosting.sql);
    - 'NET', 'TAX', 'MFLEFT', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF': the
      money less the lines' tax, the tax, a logistics company's money, the
-     freight and the price difference of goods bills (95b_PostingRules.sql,
-     which also makes the check of the items, CHK_BILLPOSTRULE_ITEM). */
+     freight and the price difference of goods bills (95b_PostingRules.sql). */
 CREATE TABLE BILLPOSTRULE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -484,22 +483,29 @@ CREATE TABLE BILLPOSTRULE (
   ACCOUNTCODE  VARCHAR(200),
   SIGN         T_FLAG,
   REMARK       T_REMARK,
-  CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_)
+  CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
+  CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
+    'TOTAL', 'NET', 'TAX', 'LEFT', 'MFLEFT', 'PAID', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF', 'COSTIN', 'COSTOUT',
+    'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER', 'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'))
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 
 /* A back-dated bill's recompute (P_AUDITBILL_EX, P_STOCKREPLAY), within
-   one posting: the goods and store houses whose later movements are taken
-   back and put again (with where their oldest-first walks start and
-   whether stock may lie outside their layers), and the movements to put
-   again, one row per line and store house. */
-CREATE GLOBAL TEMPORARY TABLE TMP_REPLAYSTOCK (
+   one posting, keyed by its transaction (removed before it commits): the
+   goods and store houses whose later movements are taken back and put
+   again (with where their oldest-first walks start and whether stock may
+   lie outside their layers), and the movements to put again, one row per
+   line and store house. */
+CREATE TABLE TMP_REPLAYSTOCK (
+  TRANSACTIONID BIGINT NOT NULL,
   GOODSID      BIGINT NOT NULL,
   STOREHOUSEID BIGINT NOT NULL,
   OLDESTOPEN   TIMESTAMP,
   UNLAYERED    SMALLINT
-) ON COMMIT DELETE ROWS;
-CREATE GLOBAL TEMPORARY TABLE TMP_REPLAYLINE (
+);
+CREATE INDEX IDX_TMP_REPLAYSTOCK ON TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID);
+CREATE TABLE TMP_REPLAYLINE (
+  TRANSACTIONID BIGINT NOT NULL,
   GOODSID      BIGINT NOT NULL,
   STOREHOUSEID BIGINT NOT NULL,
   LID          BIGINT,
@@ -508,7 +514,8 @@ CREATE GLOBAL TEMPORARY TABLE TMP_REPLAYLINE (
   LQTY         DOUBLE PRECISION,
   OLDSUM       NUMERIC(18, 4),
   LDATE        TIMESTAMP
-) ON COMMIT DELETE ROWS;
+);
+CREATE INDEX IDX_TMP_REPLAYLINE ON TMP_REPLAYLINE (TRANSACTIONID, GOODSID);
 
 /* Goods held on agency (consignment) per partner, kind and shop:
    ANGENCYTYPE 0 goods received from the partner to sell, 1 goods given to

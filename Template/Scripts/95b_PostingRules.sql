@@ -1,7 +1,8 @@
 /* What goods bills book beyond their goods and their partner's money
    (BILLPOSTRULE, see 50_BillsAndStock.sql). Written so that it can run
    again on a profile that has the rules already: the profile upgrade runs
-   this file (as "beforeupgrade.sql") on profiles made before them.
+   this file (as "postingrules.sql") on profiles made before them, once
+   their tables and checks are the template's.
 
    - Sales income (5101) is the money less the output tax of the lines
      (NET); the tax goes to 应交税金 2171: output tax of goods sold on its
@@ -18,20 +19,6 @@
      cost: the difference goes to the cost of sales 5401 (PRICEDIFF), on
      the debit side when the goods cost more than the money, on the credit
      side when less. */
-
-SET TERM ^ ;
-EXECUTE BLOCK AS
-BEGIN
-  IF (EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS
-              WHERE RDB$CONSTRAINT_NAME = 'CHK_BILLPOSTRULE_ITEM')) THEN
-    EXECUTE STATEMENT 'ALTER TABLE BILLPOSTRULE DROP CONSTRAINT CHK_BILLPOSTRULE_ITEM';
-END^
-SET TERM ; ^
-COMMIT;
-ALTER TABLE BILLPOSTRULE ADD CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS',
-  'RECIEVE', 'PAY', 'TOTAL', 'NET', 'TAX', 'LEFT', 'MFLEFT', 'PAID', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF',
-  'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER', 'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'));
-COMMIT;
 
 UPDATE BILLPOSTRULE SET ITEM = 'NET'
   WHERE ITEM = 'TOTAL' AND ACCOUNTCODE = '5101'

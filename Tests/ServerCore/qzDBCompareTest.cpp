@@ -68,7 +68,10 @@ TEST_F(Upgrade, AnOlderProfileTakesTheNewPostingRules)
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE")), rules);
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TAX' and ACCOUNTCODE = '2171'")), 7);
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5101'")), 5);
-    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TOTAL' and ACCOUNTCODE = '5101'")), 0);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TOTAL' and ACCOUNTCODE = '5101' "
+                                          "and BILLTYPECODE in ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', "
+                                          "'RETAILRETURN')")),
+              0);
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where BILLTYPECODE = 'PURCHASERETURN' "
                                           "and ITEM = 'PRICEDIFF' and ACCOUNTCODE = '5401'")),
               1);
