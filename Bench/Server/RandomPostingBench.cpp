@@ -27,6 +27,15 @@
 //   build-rel/bin/RandomPostingBench --benchmark_repetitions=3
 //
 // QZ_BENCH_MOVEMENTS makes the profile smaller for a quick look.
+//
+// Figures (Release, GCC, one repetition, load 20 to 32 from other builds):
+// 200,000 movements (17,764 bills) grew in 323 s with the model and the
+// books sound; one more 10-line bill 22.0 ms; a purchase dated before all
+// of them 15.5 s for the 11,173 later movements of a first-in-first-out
+// goods, 22.6 s for 10,532 last in first out, 28.3 s for 8,181 at the
+// average (1.4 to 3.5 ms a movement). The million-movement run grew to
+// 572,380 movements in 3,078 s under that load, every 1,000 bills matching
+// the model, before it was stopped.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
