@@ -3,6 +3,7 @@
 #include "qzServerCoreLib_Invk.h"
 #include "qzServerFramework.h"
 #include "qzSessions.h"
+#include "qzSuperService.h"
 
 #include "DASchema.h"
 
@@ -64,6 +65,11 @@ void TqzMessageService::DoActivate(const TROCallContext &call)
         m_call.reset();
         throw;
     }
+}
+
+void TqzMessageService::DoFailed(const std::exception &failure)
+{
+    TqzSuperService::RaiseClientError(failure);
 }
 
 void TqzMessageService::DoDeactivate()

@@ -35,6 +35,9 @@ public:
 
 protected:
     void DoActivate(const TROCallContext &call) override;
+    // A refusal of the profile's triggers reaches the client as its message
+    // alone, as from the business services (TqzSuperService::ClientErrorText).
+    void DoFailed(const std::exception &failure) override;
     void DoDeactivate() override;
 
 private:

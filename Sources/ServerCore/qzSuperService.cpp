@@ -304,13 +304,18 @@ QString TqzSuperService::ClientErrorText(const std::exception &failure)
     return text;
 }
 
-void TqzSuperService::DoFailed(const std::exception &failure)
+void TqzSuperService::RaiseClientError(const std::exception &failure)
 {
     if (!dynamic_cast<const EIBCError *>(&failure))
         return;
     const QString text = ClientErrorText(failure);
     if (text != ExceptionText(failure))
         throw EqzError(text, failure);
+}
+
+void TqzSuperService::DoFailed(const std::exception &failure)
+{
+    RaiseClientError(failure);
 }
 
 void TqzSuperService::DoDeactivate()

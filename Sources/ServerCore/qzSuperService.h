@@ -145,6 +145,9 @@ public:
     // profile's procedures and triggers raise with their exception
     // E_QZ_ERROR is its message alone; any other failure keeps its text.
     static QString ClientErrorText(const std::exception &failure);
+    // Raises a failure of the engine again as its ClientErrorText when that
+    // differs from its text; returns otherwise. The services' DoFailed.
+    static void RaiseClientError(const std::exception &failure);
 
     // The schema dataset of that name, not opened, on the call's
     // connection or on the one given.

@@ -13,6 +13,7 @@
 #include "IBCError.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 namespace {
@@ -59,14 +60,27 @@ QSet<QString> nameSet(TIBCConnection &db, const QString &sql, const QVariantList
     return QSet<QString>(list.begin(), list.end());
 }
 
-// The privileges (S, I, U, D, X, G ...) granted to a grantee (a user, or a
-// routine by its name) on an object, table-wide ones only.
-QSet<QString> privileges(TIBCConnection &db, const QString &grantee, const QString &object)
+// The table-wide privileges (S, I, U, D, X, G ...) of a database, read
+// once: those granted to a grantee (a user, or a routine by its name) on an
+// object.
+class Grants
 {
-    return nameSet(db, QStringLiteral("select rdb$privilege from rdb$user_privileges where trim(rdb$user) = ? "
-                                      "and trim(rdb$relation_name) = ? and rdb$field_name is null"),
-                   {grantee, object});
-}
+public:
+    explicit Grants(TIBCConnection &db)
+    {
+        for (const ProfileTest::Row &row : ProfileTest::Rows(db, QStringLiteral(
+                 "select trim(rdb$user), trim(rdb$relation_name), trim(rdb$privilege) from rdb$user_privileges "
+                 "where rdb$field_name is null")))
+            m_privileges[{row.at(0).toString(), row.at(1).toString()}] << row.at(2).toString();
+    }
+    QSet<QString> of(const QString &grantee, const QString &object) const
+    {
+        return m_privileges.value({grantee, object});
+    }
+
+private:
+    QHash<std::pair<QString, QString>, QSet<QString>> m_privileges;
+};
 
 QSet<QString> updatableColumns(TIBCConnection &db, const QString &table)
 {
@@ -97,6 +111,7 @@ QSet<QString> guardedProcedures()
 
 void checkGrants(TIBCConnection &db)
 {
+    const Grants grants(db);
     const QStringList tables = names(db, QStringLiteral(
         "select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"));
     ASSERT_GT(tables.size(), 80);
@@ -104,7 +119,7 @@ void checkGrants(TIBCConnection &db)
     const QSet<QString> all = {QStringLiteral("S"), QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("D")};
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
-        const QSet<QString> granted = privileges(db, kClient, table);
+        const QSet<QString> granted = grants.of(kClient, table);
         if (table == kHashes || table == kAttachments) {
             EXPECT_TRUE(granted.isEmpty());
         } else if (table == QLatin1String("EMPLOYEES") || kReadOnly.contains(table)) {
@@ -114,14 +129,14 @@ void checkGrants(TIBCConnection &db)
         }
         // Nobody else may reach the hashes, the files or the permits either.
         if (table == kHashes || table == kAttachments || kReadOnly.contains(table)) {
-            EXPECT_TRUE(privileges(db, QStringLiteral("PUBLIC"), table).isEmpty());
+            EXPECT_TRUE(grants.of(QStringLiteral("PUBLIC"), table).isEmpty());
         }
     }
     // The one view: the attachments without their files, read only.
     EXPECT_EQ(names(db, QStringLiteral("select rdb$relation_name from rdb$relations "
                                        "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is not null")),
               QStringList{kAttachmentList});
-    EXPECT_EQ(privileges(db, kClient, kAttachmentList), QSet<QString>{QStringLiteral("S")});
+    EXPECT_EQ(grants.of(kClient, kAttachmentList), QSet<QString>{QStringLiteral("S")});
     EXPECT_FALSE(names(db, QStringLiteral("select rdb$field_name from rdb$relation_fields where rdb$relation_name = ?"),
                        {kAttachmentList})
                      .contains(QStringLiteral("FILE_")));
@@ -138,9 +153,11 @@ void checkGrants(TIBCConnection &db)
     }
 
     // Procedures: those the README lists are the server's, every other one
-    // the client user's. A granted procedure runs with the client user's
-    // rights, so what it calls must be the client user's too (or granted to
-    // the procedure itself), and it draws from no generator.
+    // the client user's. A procedure runs with its caller's rights and its
+    // own: what it calls, the generators it draws from and the tables the
+    // client user cannot reach at all are the client user's or the
+    // procedure's own, so that a client's call of a server's procedure is
+    // refused naming that procedure, and the server's calls go.
     const QSet<QString> guarded = guardedProcedures();
     ASSERT_TRUE(guarded.contains(QStringLiteral("P_DEALWITHVIPSCORE")));
     const QSet<QString> procedures = nameSet(
@@ -150,38 +167,47 @@ void checkGrants(TIBCConnection &db)
     for (const QString &procedure : procedures) {
         SCOPED_TRACE(procedure.toStdString());
         if (guarded.contains(procedure)) {
-            EXPECT_TRUE(privileges(db, kClient, procedure).isEmpty()) << "a procedure of the server's granted";
-            EXPECT_TRUE(privileges(db, QStringLiteral("PUBLIC"), procedure).isEmpty());
-            continue;
+            EXPECT_TRUE(grants.of(kClient, procedure).isEmpty()) << "a procedure of the server's granted";
+            EXPECT_TRUE(grants.of(QStringLiteral("PUBLIC"), procedure).isEmpty());
+        } else {
+            EXPECT_EQ(grants.of(kClient, procedure), QSet<QString>{QStringLiteral("X")})
+                << "neither granted nor listed in Template/README.md";
         }
-        EXPECT_EQ(privileges(db, kClient, procedure), QSet<QString>{QStringLiteral("X")})
-            << "neither granted nor listed in Template/README.md";
         for (const ProfileTest::Row &dependency : ProfileTest::Rows(
                  db, QStringLiteral("select distinct trim(rdb$depended_on_name), rdb$depended_on_type from rdb$dependencies "
                                     "where rdb$dependent_name = ? and rdb$dependent_type = 5 "
-                                    "and rdb$depended_on_type in (5, 14)"),
+                                    "and rdb$depended_on_type in (0, 5, 14)"),
                  {procedure})) {
             const QString object = dependency.at(0).toString();
-            if (dependency.at(1).toInt() == 5) {
-                EXPECT_TRUE(privileges(db, kClient, object).contains(QStringLiteral("X"))
-                            || privileges(db, procedure, object).contains(QStringLiteral("X")))
-                    << "calls " << object.toStdString() << ", which the client user may not run";
-            } else {
-                EXPECT_TRUE(privileges(db, procedure, object).contains(QStringLiteral("G")))
-                    << "draws from " << object.toStdString();
+            const QSet<QString> own = grants.of(procedure, object);
+            switch (dependency.at(1).toInt()) {
+            case 5:
+                EXPECT_TRUE(grants.of(kClient, object).contains(QStringLiteral("X")) || own.contains(QStringLiteral("X")))
+                    << "calls " << object.toStdString() << " without the right to";
+                break;
+            case 14:
+                EXPECT_TRUE(own.contains(QStringLiteral("G"))) << "draws from " << object.toStdString();
+                EXPECT_TRUE(guarded.contains(procedure))
+                    << "a procedure of the client user's draws from " << object.toStdString();
+                break;
+            default:
+                if (object.startsWith(QLatin1String("RDB$")) || object.startsWith(QLatin1String("MON$")))
+                    break; // the catalogue is everybody's to read
+                EXPECT_TRUE(!grants.of(kClient, object).isEmpty() || !own.isEmpty())
+                    << "reads " << object.toStdString() << " without the right to";
             }
         }
     }
     for (const QString &function : names(db, QStringLiteral("select rdb$function_name from rdb$functions "
                                                             "where coalesce(rdb$system_flag, 0) = 0")))
-        EXPECT_EQ(privileges(db, kClient, function), QSet<QString>{QStringLiteral("X")}) << function.toStdString();
+        EXPECT_EQ(grants.of(kClient, function), QSet<QString>{QStringLiteral("X")}) << function.toStdString();
     // Ids come from the server.
     for (const QString &generator : names(db, QStringLiteral("select rdb$generator_name from rdb$generators "
                                                              "where coalesce(rdb$system_flag, 0) = 0"))) {
-        EXPECT_TRUE(privileges(db, kClient, generator).isEmpty()) << generator.toStdString();
-        EXPECT_TRUE(privileges(db, QStringLiteral("PUBLIC"), generator).isEmpty()) << generator.toStdString();
+        EXPECT_TRUE(grants.of(kClient, generator).isEmpty()) << generator.toStdString();
+        EXPECT_TRUE(grants.of(QStringLiteral("PUBLIC"), generator).isEmpty()) << generator.toStdString();
     }
-    EXPECT_EQ(privileges(db, kClient, QStringLiteral("E_QZ_ERROR")), QSet<QString>{QStringLiteral("G")});
+    EXPECT_EQ(grants.of(kClient, QStringLiteral("E_QZ_ERROR")), QSet<QString>{QStringLiteral("G")});
 
     // Every table the server alone writes has its active guard, before every
     // write.
@@ -282,7 +308,7 @@ TEST_F(ClientGrantsTest, TheEngineHoldsTheClientUserToItsGrants)
     EXPECT_TRUE(refused("select file_ from attachment"));
     EXPECT_TRUE(refused("update attachment set toall = 1"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'X'")).toInt(), 0);
-    EXPECT_TRUE(privileges(db(), QStringLiteral("PUBLIC"), kHashes).isEmpty());
+    EXPECT_TRUE(Grants(db()).of(QStringLiteral("PUBLIC"), kHashes).isEmpty());
     // What only the server writes: refused with the operation to use.
     EXPECT_TRUE(failure("insert into syslog (id_, logtext) values (5, 'x')")
                     .contains(QStringLiteral("-E_QZ_ERROR\n-系统日志只能由写日志（qzSystemService.SaveSysLog）写入，"
