@@ -6,6 +6,7 @@
 #include "IBCConnection.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 namespace TestSupport {
@@ -40,8 +41,11 @@ private:
 // copying its file costs. Raises when the file cannot be written.
 QString MakeScratchDatabase(const QString &file);
 
-// One statement on a file, committed; one value of a file.
+// One statement on a file, committed; one value of a file; the rows of a
+// query on a file, each as its values' texts joined by "|", in the query's
+// order.
 void Exec(const QString &databaseFile, const QString &sql);
 QVariant Value(const QString &databaseFile, const QString &sql, const QVariantList &values = {});
+QStringList Lines(const QString &databaseFile, const QString &sql);
 
 } // namespace TestSupport
