@@ -5,8 +5,9 @@
 // credences, balances, the VIP card's money and score, the period, the code
 // counters and the logs. Each statement is refused through the system
 // service's SQL operations and through the inherited ones of the message
-// service, with a text that says what to use instead, and the books are as
-// they were; drafts and one's own attachments still go, and so do the
+// service, with a text that says what to use instead, and so are the
+// schema's datasets and commands that reach the same; the books are as they
+// were; drafts and one's own attachments still go, and so do the
 // administrator's operations.
 
 #include "BillDeltas.h"
@@ -276,6 +277,30 @@ TEST_F(ClientSqlGuards, ClerksStatementsAreRefusedWithWhatToUseAndTheBooksStayAs
                 EXPECT_EQ(refusal, attempt.refusal);
         }
     }
+    // The schema's datasets, read by the clerk as the client user: the
+    // attachments with their files, and the profile reset that one of them
+    // runs.
+    StringArray attachments;
+    attachments.Add(QStringLiteral("ATTACHMENT"));
+    EXPECT_TRUE(RemoteRefusal([&] { clerk.bills->GetData(&attachments, nullptr); })
+                    .startsWith(noPermission("SELECT access to TABLE ATTACHMENT")));
+    StringArray reset;
+    reset.Add(QStringLiteral("P_PROFILERESET"));
+    TableRequestInfoArray resetValues;
+    TableRequestInfo *request = resetValues.Add();
+    request->MaxRecords = -1;
+    request->Parameters = std::make_unique<DataParameterArray>();
+    for (const auto &[name, value] : {std::pair<const char *, QVariant>{"ASHOPID", qlonglong(2)},
+                                      {"AREMAININI", 0},
+                                      {"AREMAINDRAFT", 0},
+                                      {"AREMAINORDERBILL", 0}}) {
+        DataParameter *p = request->Parameters->Add();
+        p->Name = QString::fromLatin1(name);
+        p->Value = value;
+    }
+    EXPECT_TRUE(RemoteRefusal([&] { clerk.system->GetData(&reset, &resetValues); })
+                    .startsWith(noPermission("EXECUTE access to PROCEDURE P_PROFILERESET")));
+
     // The schema's commands that write balances are the server's as well.
     DataParameterArray score;
     for (const auto &[name, value] : {std::pair<const char *, QVariant>{"CARDID", qlonglong(kCard)},
