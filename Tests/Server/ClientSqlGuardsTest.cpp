@@ -143,14 +143,16 @@ const QString kAccounts = QStringLiteral("科目的期初、发生额和余额�
 const QString kCardMoney = QStringLiteral("会员卡的金额和积分只能由零售收银（qzRetailService.PostRetailBill）、修改积分"
                                           "（qzBillService.ModifyVIPScore）和会员卡的保存（qzBaseInfoService.SaveBaseInfo）"
                                           "写入，不能通过SQL修改！");
-// The engine's refusal of what the client user has no grant for.
-QString noPermission(const char *what) { return QStringLiteral("no permission for %1").arg(QLatin1String(what)); }
+// What a client reads of the engine's refusal of what the client user has no
+// grant for (the server's log keeps the object: "no permission for EXECUTE
+// access to PROCEDURE P_OPENBUSINESS").
+const QString kNoPermission = QStringLiteral("没有执行该操作的权限！");
 
 struct Attempt
 {
     const char *what;
     QString sql;
-    QString refusal; // the whole text, or the start of the engine's
+    QString refusal;
 };
 
 TEST_F(ClientSqlGuards, ClerksStatementsAreRefusedWithWhatToUseAndTheBooksStayAsTheyWere)
@@ -163,41 +165,41 @@ TEST_F(ClientSqlGuards, ClerksStatementsAreRefusedWithWhatToUseAndTheBooksStayAs
     const QList<Attempt> attempts = {
         // The procedures of operations that check who may run them.
         {"opening the business", QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, CURRENT_TIMESTAMP)"),
-         noPermission("EXECUTE access to PROCEDURE P_OPENBUSINESS")},
+         kNoPermission},
         {"closing the month", QStringLiteral("EXECUTE PROCEDURE P_MONTHBALANCE(CURRENT_TIMESTAMP, 2, '本月', '')"),
-         noPermission("EXECUTE access to PROCEDURE P_MONTHBALANCE")},
+         kNoPermission},
         {"resetting the profile", QStringLiteral("SELECT * FROM P_PROFILERESET(2, 0, 0, 0)"),
-         noPermission("EXECUTE access to PROCEDURE P_PROFILERESET")},
+         kNoPermission},
         {"closing the year", QStringLiteral("SELECT * FROM P_YEARBALANCE(0, 0, 0, 0, 2)"),
-         noPermission("EXECUTE access to PROCEDURE P_YEARBALANCE")},
+         kNoPermission},
         {"raising a card's score",
          QStringLiteral("EXECUTE PROCEDURE P_DEALWITHVIPSCORE(%1, NULL, 100000, 0, 0, '奖励')").arg(kCard),
-         noPermission("EXECUTE access to PROCEDURE P_DEALWITHVIPSCORE")},
+         kNoPermission},
         {"a permit value", QStringLiteral("EXECUTE PROCEDURE P_SET_USERPERMIT(10101, 'CanViewCost', '1')"),
-         noPermission("EXECUTE access to PROCEDURE P_SET_USERPERMIT")},
+         kNoPermission},
         {"posting", QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL_EX(%1, 0, '', 0, 0)").arg(kSale),
-         noPermission("EXECUTE access to PROCEDURE P_AUDITBILL_EX")},
+         kNoPermission},
         {"a bill code", QStringLiteral("EXECUTE PROCEDURE P_NEXTBILLCODENUMBER(%1, 2, %2)").arg(kSaleType).arg(kSale),
-         noPermission("EXECUTE access to PROCEDURE P_NEXTBILLCODENUMBER")},
+         kNoPermission},
         {"a print-log row", QStringLiteral("EXECUTE PROCEDURE P_LOGPRINT(0, '销售单', %1, '1.2.3.4', 'x')").arg(kSale),
-         noPermission("EXECUTE access to PROCEDURE P_LOGPRINT")},
+         kNoPermission},
         // The id generator: ids come from GetId and GetStepId.
         {"stepping the generator back", QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, -1000000) FROM RDB$DATABASE"),
-         noPermission("USAGE access to GENERATOR GEN_QUILLMERE_ID")},
+         kNoPermission},
         {"an id of one's own", QStringLiteral("SELECT NEXT VALUE FOR GEN_QUILLMERE_ID FROM RDB$DATABASE"),
-         noPermission("USAGE access to GENERATOR GEN_QUILLMERE_ID")},
+         kNoPermission},
         // The administrator's private file.
         {"reading a private file", QStringLiteral("SELECT FILE_ FROM ATTACHMENT WHERE ID_ = %1").arg(kSecretFile),
-         noPermission("SELECT access to TABLE ATTACHMENT")},
+         kNoPermission},
         {"publishing another's file",
          QStringLiteral("UPDATE ATTACHMENT SET TOALL = 1, FILEOWNER = 10101 WHERE ID_ = %1").arg(kSecretFile),
-         noPermission("SELECT access to TABLE ATTACHMENT")},
+         kNoPermission},
         {"deleting another's file", QStringLiteral("DELETE FROM ATTACHMENT WHERE ID_ = %1").arg(kSecretFile),
-         noPermission("SELECT access to TABLE ATTACHMENT")},
+         kNoPermission},
         {"a file of one's own beside it",
          QStringLiteral("INSERT INTO ATTACHMENT (ID_, BILLID, FILENAME, FILEOWNER, TOALL) VALUES (60099, %1, 'x', 0, 1)")
              .arg(kSale),
-         noPermission("INSERT access to TABLE ATTACHMENT")},
+         kNoPermission},
         // A bill that looks posted, and the posted bills with their rows.
         {"a bill posted by the administrator",
          QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, AUDITOR_ID, TOTALMONEY) "
@@ -270,20 +272,15 @@ TEST_F(ClientSqlGuards, ClerksStatementsAreRefusedWithWhatToUseAndTheBooksStayAs
             else
                 clerk.messages->SQLExecuteCommand(attempt.sql);
         });
-        for (const QString &refusal : {bySystem, byMessages}) {
-            if (attempt.refusal.startsWith(QLatin1String("no permission")))
-                EXPECT_TRUE(refusal.startsWith(attempt.refusal)) << refusal.toStdString();
-            else
-                EXPECT_EQ(refusal, attempt.refusal);
-        }
+        EXPECT_EQ(bySystem, attempt.refusal);
+        EXPECT_EQ(byMessages, attempt.refusal);
     }
     // The schema's datasets, read by the clerk as the client user: the
     // attachments with their files, and the profile reset that one of them
     // runs.
     StringArray attachments;
     attachments.Add(QStringLiteral("ATTACHMENT"));
-    EXPECT_TRUE(RemoteRefusal([&] { clerk.bills->GetData(&attachments, nullptr); })
-                    .startsWith(noPermission("SELECT access to TABLE ATTACHMENT")));
+    EXPECT_EQ(RemoteRefusal([&] { clerk.bills->GetData(&attachments, nullptr); }), kNoPermission);
     StringArray reset;
     reset.Add(QStringLiteral("P_PROFILERESET"));
     TableRequestInfoArray resetValues;
@@ -298,8 +295,7 @@ TEST_F(ClientSqlGuards, ClerksStatementsAreRefusedWithWhatToUseAndTheBooksStayAs
         p->Name = QString::fromLatin1(name);
         p->Value = value;
     }
-    EXPECT_TRUE(RemoteRefusal([&] { clerk.system->GetData(&reset, &resetValues); })
-                    .startsWith(noPermission("EXECUTE access to PROCEDURE P_PROFILERESET")));
+    EXPECT_EQ(RemoteRefusal([&] { clerk.system->GetData(&reset, &resetValues); }), kNoPermission);
 
     // The schema's commands that write balances are the server's as well.
     DataParameterArray score;
@@ -398,7 +394,7 @@ TEST_F(ClientSqlGuards, DraftsAndOnesOwnAttachmentsStillGoAndTheAdministratorSti
     EXPECT_EQ(listed(clerk, kClerk), QStringList{QStringLiteral("发票.jpg")});
     EXPECT_EQ(listed(admin, kAdministrator), QStringList{QStringLiteral("合同.pdf")});
     EXPECT_TRUE(RemoteRefusal([&] { clerk.system->GetDataSet(QStringLiteral("SELECT FILE_ FROM ATTACHMENTLIST")); })
-                    .contains(QStringLiteral("FILE_")));
+                    .startsWith(QStringLiteral("SQL 语句有误")));
 
     // Deleted by its owner through the bill service's operation.
     clerk.bills->AttachmentControl(1, myFile, 0);
