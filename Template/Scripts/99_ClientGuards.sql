@@ -11,7 +11,9 @@
  * Who writes is the connection's database user: the server's connection
  * is the profile's owner (SYSDBA, or whoever owns the tables), every other
  * user is a client's (F_ISCLIENTUSER). Each trigger asks the cheap question
- * first, so that posting pays next to nothing for the guard.
+ * first, so that posting pays next to nothing for the guard, and leaves
+ * the refusal to P_REFUSECLIENT (P_REFUSECLIENTBILLROW for the rows of a
+ * bill).
  *
  * The attachments' files are not the client user's to read at all: it
  * reads the list of attachments through ATTACHMENTLIST, without the
@@ -35,15 +37,22 @@ BEGIN
   RETURN 1;
 END^
 
-/* 1 when a bill is posted or red-worded; 0 for a draft, a hung-up sale or
-   no bill (the rows of a new draft may come before it). */
-CREATE FUNCTION F_BILLISPOSTED (ABILLID BIGINT)
-RETURNS SMALLINT
+/* Refuses a write of a client user with ATEXT; the server's passes. */
+CREATE PROCEDURE P_REFUSECLIENT (ATEXT VARCHAR(1000))
 AS
 BEGIN
-  IF (EXISTS (SELECT 1 FROM BILL WHERE ID_ = :ABILLID AND BILLSTATUS NOT IN (0, 3))) THEN
-    RETURN 1;
-  RETURN 0;
+  IF (F_ISCLIENTUSER() = 1) THEN
+    EXCEPTION E_QZ_ERROR ATEXT;
+END^
+
+/* The same for a row of a bill whose bill (the one it belongs to, or the
+   one it moves to) is posted or red-worded. A draft, a hung-up sale and no
+   bill at all (the rows of a new draft may come before it) pass. */
+CREATE PROCEDURE P_REFUSECLIENTBILLROW (AOLDBILLID BIGINT, ANEWBILLID BIGINT, ATEXT VARCHAR(1000))
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM BILL WHERE ID_ IN (:AOLDBILLID, :ANEWBILLID) AND BILLSTATUS NOT IN (0, 3))) THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT(ATEXT);
 END^
 
 /* --- bills ---------------------------------------------------------------- */
@@ -51,14 +60,14 @@ END^
 CREATE TRIGGER T_BILL_CLIENTGUARD FOR BILL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
+  IF (CURRENT_USER <> 'SYSDBA') THEN
   BEGIN
     IF (NOT INSERTING AND OLD.BILLSTATUS NOT IN (0, 3)) THEN
-      EXCEPTION E_QZ_ERROR '单据“' || COALESCE(OLD.CODE_, '') || '”已审核或已红冲，不能通过SQL修改或删除；'
-        || '更正已审核的单据请用红冲（qzBillService.PostBill）！';
+      EXECUTE PROCEDURE P_REFUSECLIENT('单据“' || COALESCE(OLD.CODE_, '') || '”已审核或已红冲，不能通过SQL修改或删除；'
+        || '更正已审核的单据请用红冲（qzBillService.PostBill）！');
     IF (NOT DELETING AND NEW.BILLSTATUS NOT IN (0, 3)) THEN
-      EXCEPTION E_QZ_ERROR '单据只能由审核（qzBillService.PostBill）成为已审核或已红冲，'
-        || '不能通过SQL写入单据状态！';
+      EXECUTE PROCEDURE P_REFUSECLIENT('单据只能由审核（qzBillService.PostBill）成为已审核或已红冲，'
+        || '不能通过SQL写入单据状态！');
   END
 END^
 
@@ -67,57 +76,57 @@ END^
 CREATE TRIGGER T_BILLDETAIL_CLIENTGUARD FOR BILLDETAIL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    IF ((NOT INSERTING AND F_BILLISPOSTED(OLD.BILL_ID) = 1) OR (NOT DELETING AND F_BILLISPOSTED(NEW.BILL_ID) = 1)) THEN
-      EXCEPTION E_QZ_ERROR '已审核单据的明细不能通过SQL修改；更正已审核的单据请用红冲（qzBillService.PostBill）！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTBILLROW(OLD.BILL_ID, NEW.BILL_ID,
+      '已审核单据的明细不能通过SQL修改；更正已审核的单据请用红冲（qzBillService.PostBill）！');
 END^
 
 CREATE TRIGGER T_BILLPAYMENT_CLIENTGUARD FOR BILLPAYMENT ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    IF ((NOT INSERTING AND F_BILLISPOSTED(OLD.BILL_ID) = 1) OR (NOT DELETING AND F_BILLISPOSTED(NEW.BILL_ID) = 1)) THEN
-      EXCEPTION E_QZ_ERROR '已审核单据的收付款不能通过SQL修改；更正已审核的单据请用红冲（qzBillService.PostBill）！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTBILLROW(OLD.BILL_ID, NEW.BILL_ID,
+      '已审核单据的收付款不能通过SQL修改；更正已审核的单据请用红冲（qzBillService.PostBill）！');
 END^
 
 CREATE TRIGGER T_RETAILPAYMENT_CLIENTGUARD FOR RETAILPAYMENT ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    IF ((NOT INSERTING AND F_BILLISPOSTED(OLD.BILL_ID) = 1) OR (NOT DELETING AND F_BILLISPOSTED(NEW.BILL_ID) = 1)) THEN
-      EXCEPTION E_QZ_ERROR '已审核零售单的收款不能通过SQL修改；零售单只能由收银（qzRetailService.PostRetailBill）写入！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTBILLROW(OLD.BILL_ID, NEW.BILL_ID,
+      '已审核零售单的收款不能通过SQL修改；零售单只能由收银（qzRetailService.PostRetailBill）写入！');
 END^
 
 CREATE TRIGGER T_BILLEXTRA_CLIENTGUARD FOR BILLEXTRA ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    IF ((NOT INSERTING AND F_BILLISPOSTED(OLD.BILL_ID) = 1) OR (NOT DELETING AND F_BILLISPOSTED(NEW.BILL_ID) = 1)) THEN
-      EXCEPTION E_QZ_ERROR '已审核单据的往来余额不能通过SQL修改；它由审核（qzBillService.PostBill）写入！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTBILLROW(OLD.BILL_ID, NEW.BILL_ID,
+      '已审核单据的往来余额不能通过SQL修改；它由审核（qzBillService.PostBill）写入！');
 END^
 
 CREATE TRIGGER T_SEQUENCEDETAIL_CLIENTGUARD FOR SEQUENCEDETAIL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    IF ((NOT INSERTING AND F_BILLISPOSTED(OLD.BILLID) = 1) OR (NOT DELETING AND F_BILLISPOSTED(NEW.BILLID) = 1)) THEN
-      EXCEPTION E_QZ_ERROR '已审核单据的序列号不能通过SQL修改；更正已审核的单据请用红冲（qzBillService.PostBill）！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTBILLROW(OLD.BILLID, NEW.BILLID,
+      '已审核单据的序列号不能通过SQL修改；更正已审核的单据请用红冲（qzBillService.PostBill）！');
 END^
 
 CREATE TRIGGER T_BILLASSIGN_CLIENTGUARD FOR BILLASSIGN ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    IF ((NOT INSERTING AND F_BILLISPOSTED(OLD.BILLID) = 1) OR (NOT DELETING AND F_BILLISPOSTED(NEW.BILLID) = 1)) THEN
-      EXCEPTION E_QZ_ERROR '已审核结算单的结算分配不能通过SQL修改；结算由审核（qzBillService.PostBill）写入！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTBILLROW(OLD.BILLID, NEW.BILLID,
+      '已审核结算单的结算分配不能通过SQL修改；结算由审核（qzBillService.PostBill）写入！');
 END^
 
 CREATE TRIGGER T_MFBILLASSIGN_CLIENTGUARD FOR MATERIALFLOWBILLASSIGN ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    IF ((NOT INSERTING AND F_BILLISPOSTED(OLD.BILLID) = 1) OR (NOT DELETING AND F_BILLISPOSTED(NEW.BILLID) = 1)) THEN
-      EXCEPTION E_QZ_ERROR '已审核结算单的物流结算分配不能通过SQL修改；结算由审核（qzBillService.PostBill）写入！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTBILLROW(OLD.BILLID, NEW.BILLID,
+      '已审核结算单的物流结算分配不能通过SQL修改；结算由审核（qzBillService.PostBill）写入！');
 END^
 
 /* --- what only posting writes ---------------------------------------------- */
@@ -125,66 +134,66 @@ END^
 CREATE TRIGGER T_STOCK_CLIENTGUARD FOR STOCK ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '库存只能由单据审核（qzBillService.PostBill）和期初单据（qzBillService.SaveBillData）写入，'
-      || '不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('库存只能由单据审核（qzBillService.PostBill）和期初单据（qzBillService.SaveBillData）写入，'
+      || '不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_STOCK_BATCH_CLIENTGUARD FOR STOCK_BATCH ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '库存批次只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('库存批次只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_STOCKIO_CLIENTGUARD FOR STOCKIO ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '出入库记录只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('出入库记录只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_SEQUENCESTOCK_CLIENTGUARD FOR SEQUENCESTOCK ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '库存序列号只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('库存序列号只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_ANGENCYSTOCK_CLIENTGUARD FOR ANGENCYSTOCK ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '代销库存只能由代销单据的审核（qzBillService.PostBill）和期初单据（qzBillService.SaveBillData）'
-      || '写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('代销库存只能由代销单据的审核（qzBillService.PostBill）和期初单据（qzBillService.SaveBillData）'
+      || '写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_ANGENCYSTOCKIO_CLIENTGUARD FOR ANGENCYSTOCKIO ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '代销出入库记录只能由代销单据的审核（qzBillService.PostBill）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('代销出入库记录只能由代销单据的审核（qzBillService.PostBill）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_INISTOCKFROMBILLS_CLIENTGUARD FOR INISTOCKFROMBILLS ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '期初库存只能由期初单据的保存（qzBillService.SaveBillData）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('期初库存只能由期初单据的保存（qzBillService.SaveBillData）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_INIANGENCYBILLS_CLIENTGUARD FOR INIANGENCYFROMBILLS ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '期初代销库存只能由期初单据的保存（qzBillService.SaveBillData）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('期初代销库存只能由期初单据的保存（qzBillService.SaveBillData）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_CREDENCE_CLIENTGUARD FOR CREDENCE ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '凭证只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('凭证只能由单据审核（qzBillService.PostBill）写入，不能通过SQL修改！');
 END^
 
 /* --- balances ---------------------------------------------------------------- */
@@ -192,7 +201,7 @@ END^
 CREATE TRIGGER T_ACCOUNT_CLIENTGUARD FOR ACCOUNT ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
+  IF (CURRENT_USER <> 'SYSDBA') THEN
     IF ((INSERTING AND (COALESCE(NEW.INIDEBIT, 0) <> 0 OR COALESCE(NEW.INICREDIT, 0) <> 0
                         OR COALESCE(NEW.INIREMAIN, 0) <> 0 OR COALESCE(NEW.DEBIT, 0) <> 0
                         OR COALESCE(NEW.CREDIT, 0) <> 0 OR COALESCE(NEW.TOTALSUM, 0) <> 0
@@ -205,14 +214,14 @@ BEGIN
         OR (DELETING AND (COALESCE(OLD.INIDEBIT, 0) <> 0 OR COALESCE(OLD.INICREDIT, 0) <> 0
                           OR COALESCE(OLD.DEBIT, 0) <> 0 OR COALESCE(OLD.CREDIT, 0) <> 0
                           OR EXISTS (SELECT 1 FROM CREDENCE WHERE ACCOUNT_ID = OLD.ID_)))) THEN
-      EXCEPTION E_QZ_ERROR '科目的期初、发生额和余额只能由单据审核（qzBillService.PostBill）、期初设置'
-        || '（qzFinanceService.SaveIniAccount）和月结（qzSystemService.MonthBalance）写入，不能通过SQL修改！';
+      EXECUTE PROCEDURE P_REFUSECLIENT('科目的期初、发生额和余额只能由单据审核（qzBillService.PostBill）、期初设置'
+        || '（qzFinanceService.SaveIniAccount）和月结（qzSystemService.MonthBalance）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_PARTNERFINACIAL_CLIENTGUARD FOR PARTNERFINACIAL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
+  IF (CURRENT_USER <> 'SYSDBA') THEN
     IF ((INSERTING AND (COALESCE(NEW.INIRECIEVE, 0) <> 0 OR COALESCE(NEW.INIPAY, 0) <> 0
                         OR COALESCE(NEW.INIREMAIN, 0) <> 0 OR COALESCE(NEW.RECIEVE, 0) <> 0
                         OR COALESCE(NEW.PAY, 0) <> 0 OR COALESCE(NEW.REMAIN, 0) <> 0))
@@ -222,14 +231,14 @@ BEGIN
                           OR NEW.PARTNER_ID IS DISTINCT FROM OLD.PARTNER_ID OR NEW.SHOP_ID IS DISTINCT FROM OLD.SHOP_ID))
         OR (DELETING AND (COALESCE(OLD.INIRECIEVE, 0) <> 0 OR COALESCE(OLD.INIPAY, 0) <> 0
                           OR COALESCE(OLD.RECIEVE, 0) <> 0 OR COALESCE(OLD.PAY, 0) <> 0))) THEN
-      EXCEPTION E_QZ_ERROR '往来单位的期初和应收应付只能由单据审核（qzBillService.PostBill）和期初设置'
-        || '（qzFinanceService.SaveIniPartnerAccount）写入，不能通过SQL修改！';
+      EXECUTE PROCEDURE P_REFUSECLIENT('往来单位的期初和应收应付只能由单据审核（qzBillService.PostBill）和期初设置'
+        || '（qzFinanceService.SaveIniPartnerAccount）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_MFFINACIAL_CLIENTGUARD FOR MATERIALFLOWFINACIAL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
+  IF (CURRENT_USER <> 'SYSDBA') THEN
     IF ((INSERTING AND (COALESCE(NEW.INIRECIEVE, 0) <> 0 OR COALESCE(NEW.INIPAY, 0) <> 0
                         OR COALESCE(NEW.INIREMAIN, 0) <> 0 OR COALESCE(NEW.RECIEVE, 0) <> 0
                         OR COALESCE(NEW.PAY, 0) <> 0 OR COALESCE(NEW.REMAIN, 0) <> 0))
@@ -240,8 +249,8 @@ BEGIN
                           OR NEW.SHOP_ID IS DISTINCT FROM OLD.SHOP_ID))
         OR (DELETING AND (COALESCE(OLD.INIRECIEVE, 0) <> 0 OR COALESCE(OLD.INIPAY, 0) <> 0
                           OR COALESCE(OLD.RECIEVE, 0) <> 0 OR COALESCE(OLD.PAY, 0) <> 0))) THEN
-      EXCEPTION E_QZ_ERROR '物流公司的应收应付只能由单据审核（qzBillService.PostBill）和基本资料的保存'
-        || '（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！';
+      EXECUTE PROCEDURE P_REFUSECLIENT('物流公司的应收应付只能由单据审核（qzBillService.PostBill）和基本资料的保存'
+        || '（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！');
 END^
 
 /* A card's money and score; the card's other columns stay the client
@@ -249,7 +258,7 @@ END^
 CREATE TRIGGER T_VIPCARD_CLIENTGUARD FOR VIPCARD ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
+  IF (CURRENT_USER <> 'SYSDBA') THEN
     IF ((INSERTING AND (COALESCE(NEW.MONEY, 0) <> 0 OR COALESCE(NEW.REMAIN, 0) <> 0
                         OR COALESCE(NEW.INIMONEY, 0) <> 0 OR COALESCE(NEW.INISCORE, 0) <> 0
                         OR COALESCE(NEW.DELTASCORE, 0) <> 0 OR COALESCE(NEW.MODIFIEDSCORE, 0) <> 0
@@ -261,16 +270,16 @@ BEGIN
                           OR NEW.CURSCORE IS DISTINCT FROM OLD.CURSCORE))
         OR (DELETING AND (COALESCE(OLD.MONEY, 0) <> 0 OR COALESCE(OLD.REMAIN, 0) <> 0
                           OR COALESCE(OLD.CURSCORE, 0) <> 0))) THEN
-      EXCEPTION E_QZ_ERROR '会员卡的金额和积分只能由零售收银（qzRetailService.PostRetailBill）、修改积分'
-        || '（qzBillService.ModifyVIPScore）和会员卡的保存（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！';
+      EXECUTE PROCEDURE P_REFUSECLIENT('会员卡的金额和积分只能由零售收银（qzRetailService.PostRetailBill）、修改积分'
+        || '（qzBillService.ModifyVIPScore）和会员卡的保存（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_VIPSCOREHISTORY_CLIENTGUARD FOR VIPSCOREHISTORY ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '积分记录只能由零售收银（qzRetailService.PostRetailBill）和修改积分'
-      || '（qzBillService.ModifyVIPScore）写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('积分记录只能由零售收银（qzRetailService.PostRetailBill）和修改积分'
+      || '（qzBillService.ModifyVIPScore）写入，不能通过SQL修改！');
 END^
 
 /* --- the period, the settings and the code counters --------------------------- */
@@ -278,17 +287,17 @@ END^
 CREATE TRIGGER T_MONTHBALANCE_CLIENTGUARD FOR MONTHBALANCE ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '月结记录只能由月结和反月结（qzSystemService.MonthBalance、UnMonthBalance）写入，'
-      || '不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('月结记录只能由月结和反月结（qzSystemService.MonthBalance、UnMonthBalance）写入，'
+      || '不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_MONTHHISTORY_CLIENTGUARD FOR MONTHBALANCEHISTORY ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '月结记录只能由月结和反月结（qzSystemService.MonthBalance、UnMonthBalance）写入，'
-      || '不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('月结记录只能由月结和反月结（qzSystemService.MonthBalance、UnMonthBalance）写入，'
+      || '不能通过SQL修改！');
 END^
 
 /* The DB config holds the period ('BusinessOpened', 'PeromidBeginDate')
@@ -296,9 +305,9 @@ END^
 CREATE TRIGGER T_SYSCONFIG_CLIENTGUARD FOR SYSCONFIG ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '账套设置只能由保存设置（qzSystemService.SaveDBConfig）、开账（qzSystemService.OpenBusiness）'
-      || '和月结年结写入，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('账套设置只能由保存设置（qzSystemService.SaveDBConfig）、开账（qzSystemService.OpenBusiness）'
+      || '和月结年结写入，不能通过SQL修改！');
 END^
 
 /* The code rules of the bill types stay the client user's; the counters
@@ -306,27 +315,27 @@ END^
 CREATE TRIGGER T_BILLTYPE_CLIENTGUARD FOR BILLTYPE ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
+  IF (CURRENT_USER <> 'SYSDBA') THEN
     IF ((INSERTING AND COALESCE(NEW.CURNUMBER, 0) <> 0)
         OR (UPDATING AND (NEW.CURNUMBER IS DISTINCT FROM OLD.CURNUMBER
                           OR NEW.LASTGETNUMBERDATETIME IS DISTINCT FROM OLD.LASTGETNUMBERDATETIME
                           OR NEW.LASTGETNUMBERBILLID IS DISTINCT FROM OLD.LASTGETNUMBERBILLID))) THEN
-      EXCEPTION E_QZ_ERROR '单据编号的计数只能由取单据编号（qzBillService.GetBillCode）改变，不能通过SQL修改！';
+      EXECUTE PROCEDURE P_REFUSECLIENT('单据编号的计数只能由取单据编号（qzBillService.GetBillCode）改变，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_BILLCODECOUNTER_CLIENTGUARD FOR BILLCODECOUNTER ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '单据编号的计数只能由取单据编号（qzBillService.GetBillCode）改变，不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('单据编号的计数只能由取单据编号（qzBillService.GetBillCode）改变，不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_RETAILCODECOUNTER_CLIENTGUARD FOR RETAILCODECOUNTER ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '零售单编号的计数只能由取零售单编号（qzRetailService.GetRetailBillCode）改变，'
-      || '不能通过SQL修改！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('零售单编号的计数只能由取零售单编号（qzRetailService.GetRetailBillCode）改变，'
+      || '不能通过SQL修改！');
 END^
 
 /* --- the logs --------------------------------------------------------------- */
@@ -334,15 +343,15 @@ END^
 CREATE TRIGGER T_SYSLOG_CLIENTGUARD FOR SYSLOG ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '系统日志只能由写日志（qzSystemService.SaveSysLog）写入，不能通过SQL写入、修改或删除！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('系统日志只能由写日志（qzSystemService.SaveSysLog）写入，不能通过SQL写入、修改或删除！');
 END^
 
 CREATE TRIGGER T_PRINTLOG_CLIENTGUARD FOR PRINTLOG ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
-  IF (CURRENT_USER <> 'SYSDBA' AND F_ISCLIENTUSER() = 1) THEN
-    EXCEPTION E_QZ_ERROR '打印记录只能由打印（qzSystemService.LogPrint）写入，不能通过SQL写入、修改或删除！';
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    EXECUTE PROCEDURE P_REFUSECLIENT('打印记录只能由打印（qzSystemService.LogPrint）写入，不能通过SQL写入、修改或删除！');
 END^
 
 SET TERM ; ^

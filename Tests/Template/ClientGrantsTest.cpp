@@ -215,7 +215,7 @@ void checkGrants(TIBCConnection &db)
         SCOPED_TRACE(table.toStdString());
         EXPECT_EQ(ProfileTest::Value(db, QStringLiteral("select count(*) from rdb$triggers where rdb$relation_name = ? "
                                                         "and rdb$trigger_type = ? and rdb$trigger_inactive = 0 "
-                                                        "and rdb$trigger_source containing 'F_ISCLIENTUSER()'"),
+                                                        "and rdb$trigger_source containing 'P_REFUSECLIENT'"),
                                      {table, kBeforeEveryWrite})
                       .toInt(),
                   1);
