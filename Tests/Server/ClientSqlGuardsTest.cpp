@@ -68,6 +68,17 @@ struct Client
     std::shared_ptr<IqzSystemService> system;
     std::shared_ptr<IqzBillService> bills;
     std::shared_ptr<IqzMessageService> messages;
+
+    // Posts a saved bill as the client's user.
+    void Post(qint64 billId, qint64 userId)
+    {
+        BillPostInfo info;
+        info.BillId = billId;
+        info.UserId = userId;
+        info.BillDate = RODateTime::fromDateTime(QDateTime::currentDateTime());
+        info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        bills->PostBill(&info);
+    }
 };
 
 class ClientSqlGuards : public ::testing::Test
@@ -83,12 +94,7 @@ protected:
             admin.bills->SaveBillData(
                 id, TestSupport::NewBillDeltas(id, type, QDateTime::currentDateTime(), partner, {{kCola, qty, price, inOut}}),
                 true);
-            BillPostInfo info;
-            info.BillId = id;
-            info.UserId = kAdministrator;
-            info.BillDate = RODateTime::fromDateTime(QDateTime::currentDateTime());
-            info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-            admin.bills->PostBill(&info);
+            admin.Post(id, kAdministrator);
         };
         post(kPurchase, kPurchaseType, kVendor, 10, 1.5, 1);
         post(kSale, kSaleType, kCustomer, 4, 3, -1);
@@ -345,12 +351,7 @@ TEST_F(ClientSqlGuards, DraftsAndOnesOwnAttachmentsStillGoAndTheAdministratorSti
     clerk.system->ExecuteSQL(QStringLiteral("UPDATE BILL SET TOTALMONEY = 6, REMARK = '张三的草稿' WHERE ID_ = %1").arg(draft));
     EXPECT_EQ(Owner(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = %1").arg(draft)).toDouble(), 6);
 
-    BillPostInfo info;
-    info.BillId = draft;
-    info.UserId = kAdministrator;
-    info.BillDate = RODateTime::fromDateTime(QDateTime::currentDateTime());
-    info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-    admin.bills->PostBill(&info);
+    admin.Post(draft, kAdministrator);
     EXPECT_EQ(Owner(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = %1").arg(draft)).toInt(), 1);
     EXPECT_EQ(Owner(QStringLiteral("SELECT COUNT(*) FROM STOCKIO WHERE BILL_ID = %1").arg(draft)).toInt(), 1);
     EXPECT_TRUE(RemoteRefusal([&] {
