@@ -398,7 +398,7 @@ QString TqzSystemService::BackUpProfile()
         // The manager passes over a profile it does not list: that is no
         // backup, and the user must hear so.
         const TqzProfilePtr listed = ServerObject().GetProfileList()->FindProfile(profile);
-        if (!listed || !QFileInfo::exists(listed->GetFullDBName()))
+        if (!listed || !listed->DatabaseExists())
             throw EqzError(QStringLiteral("账套“%1”不存在或者它的数据库文件不存在。").arg(profile));
         QDir().mkpath(folder);
         ServerObject().BackupProfile(profile, false, folder + file);

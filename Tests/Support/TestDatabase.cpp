@@ -8,10 +8,11 @@
 
 namespace TestSupport {
 
-Database::Database(const QString &file)
+Database::Database(const QString &file, const QString &password)
 {
     m_connection.SetDatabase(file);
     m_connection.SetUsername(QStringLiteral("SYSDBA"));
+    m_connection.SetPassword(password);
     m_connection.Connect();
 }
 

@@ -14,8 +14,10 @@ namespace TestSupport {
 class Database
 {
 public:
-    // Connects at once; raises the engine's error when it cannot.
-    explicit Database(const QString &file);
+    // Connects at once; raises the engine's error when it cannot. A
+    // database on a Firebird server ("host/port:path") needs the password
+    // of its administrator.
+    explicit Database(const QString &file, const QString &password = QString());
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
