@@ -58,6 +58,33 @@ QString MakeScratchDatabase(const QString &file)
     return CopyFile(seed, file);
 }
 
+QList<QVariantList> RowsOf(TIBCConnection &connection, const QString &sql, const QVariantList &values)
+{
+    TIBCQuery query(connection);
+    query.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.Param(i).SetValue(values.at(i));
+    query.Open();
+    QList<QVariantList> rows;
+    for (; !query.Eof(); query.Next()) {
+        QVariantList row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row << query.Field(i).Value();
+        rows << row;
+    }
+    query.Close();
+    return rows;
+}
+
+void ExecOn(TIBCConnection &connection, const QString &sql, const QVariantList &values)
+{
+    TIBCQuery query(connection);
+    query.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.Param(i).SetValue(values.at(i));
+    query.ExecSQL();
+}
+
 void Exec(const QString &databaseFile, const QString &sql)
 {
     Database(databaseFile).Exec(sql);

@@ -5,6 +5,7 @@
 
 #include "IBCConnection.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -42,6 +43,11 @@ private:
 // made the first time. Making a database costs the engine several times what
 // copying its file costs. Raises when the file cannot be written.
 QString MakeScratchDatabase(const QString &file);
+
+// A statement through a connection, in its open transaction (nothing
+// committed), values bound in order: every row it answers, or none.
+QList<QVariantList> RowsOf(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
+void ExecOn(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
 
 // One statement on a file, committed; one value of a file; the rows of a
 // query on a file, each as its values' texts joined by "|", in the query's
