@@ -200,13 +200,13 @@ ROBinary TqzRetailService::GetVipDataByCode(const QString &ACode)
 bool TqzRetailService::CheckVIPPassword(qint64 AVIPCardId, const QString &APassword)
 {
     // The hash the server keeps apart from the card.
-    TIBCQuery hash(Connection());
-    hash.SetSQL(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD WHERE VIPCARD_ID = :ID"));
-    hash.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
-    hash.Open();
-    if (!hash.Eof())
-        return TqzPasswordHash::Matches(APassword, hash.Field(0).AsString());
-    hash.Close();
+    TIBCQuery kept(Connection());
+    kept.SetSQL(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD WHERE VIPCARD_ID = :ID"));
+    kept.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
+    kept.Open();
+    if (!kept.Eof())
+        return TqzPasswordHash::Matches(APassword, kept.Field(0).AsString());
+    kept.Close();
 
     TIBCQuery card(Connection());
     card.SetSQL(QStringLiteral("SELECT COALESCE(PASSWD, '') FROM VIPCARD WHERE ID_ = :ID"));
@@ -228,6 +228,7 @@ bool TqzRetailService::CheckVIPPassword(qint64 AVIPCardId, const QString &APassw
                                                              : TqzPasswordHash::SameText(APassword, onCard);
     if (!right)
         return false;
-    RunInTransaction([&] { TqzDeltaGuard::StoreVipPassword(Connection(), AVIPCardId, APassword); });
+    const QString hash = TqzPasswordHash::IsStoredForm(onCard) ? onCard : TqzPasswordHash::StoredForm(APassword);
+    RunInTransaction([&] { TqzDeltaGuard::StoreVipPassword(Connection(), AVIPCardId, hash); });
     return true;
 }

@@ -222,21 +222,21 @@ void TqzDeltaGuard::notePasswords(const TDADelta &delta)
     }
 }
 
-void TqzDeltaGuard::StoreVipPassword(TIBCConnection &connection, qint64 cardId, const QString &password)
+void TqzDeltaGuard::StoreVipPassword(TIBCConnection &connection, qint64 cardId, const QString &hash)
 {
-    TIBCQuery hash(connection);
-    if (password.isEmpty()) {
-        hash.SetSQL(QStringLiteral("DELETE FROM VIPCARDPASSWD WHERE VIPCARD_ID = :ID"));
+    TIBCQuery kept(connection);
+    if (hash.isEmpty()) {
+        kept.SetSQL(QStringLiteral("DELETE FROM VIPCARDPASSWD WHERE VIPCARD_ID = :ID"));
     } else {
-        hash.SetSQL(QStringLiteral("UPDATE OR INSERT INTO VIPCARDPASSWD (VIPCARD_ID, PASSWD) VALUES (:ID, :PASSWD) "
+        kept.SetSQL(QStringLiteral("UPDATE OR INSERT INTO VIPCARDPASSWD (VIPCARD_ID, PASSWD) VALUES (:ID, :PASSWD) "
                                    "MATCHING (VIPCARD_ID)"));
-        hash.ParamByName(QStringLiteral("PASSWD")).SetAsString(TqzPasswordHash::StoredForm(password));
+        kept.ParamByName(QStringLiteral("PASSWD")).SetAsString(hash);
     }
-    hash.ParamByName(QStringLiteral("ID")).SetAsLargeInt(cardId);
-    hash.ExecSQL();
+    kept.ParamByName(QStringLiteral("ID")).SetAsLargeInt(cardId);
+    kept.ExecSQL();
     TIBCQuery card(connection);
     card.SetSQL(QStringLiteral("UPDATE VIPCARD SET PASSWD = :PASSWD WHERE ID_ = :ID"));
-    if (password.isEmpty())
+    if (hash.isEmpty())
         card.ParamByName(QStringLiteral("PASSWD")).Clear();
     else
         card.ParamByName(QStringLiteral("PASSWD")).SetAsString(VipPasswordMask);
@@ -249,7 +249,8 @@ void TqzDeltaGuard::Finish(const QList<TDADelta *> &deltas)
     if (m_passwords.empty())
         return;
     for (const VipPassword &p : m_passwords)
-        StoreVipPassword(m_connection, p.cardId, p.password);
+        StoreVipPassword(m_connection, p.cardId,
+                         p.password.isEmpty() ? QString() : TqzPasswordHash::StoredForm(p.password));
     // The client reads back what a read would give it, never the text it
     // sent nor the hash.
     for (TDADelta *delta : deltas) {

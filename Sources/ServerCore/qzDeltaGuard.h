@@ -52,10 +52,10 @@ public:
 
     TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId);
 
-    // Stores a card's password, in the connection's open transaction: its
-    // salted hash in VIPCARDPASSWD and the mask on the card; an empty
-    // password removes both.
-    static void StoreVipPassword(TIBCConnection &connection, qint64 cardId, const QString &password);
+    // Stores a card's password, in the connection's transaction: its salted
+    // hash (TqzPasswordHash::StoredForm) in VIPCARDPASSWD and the mask on
+    // the card; an empty hash removes both.
+    static void StoreVipPassword(TIBCConnection &connection, qint64 cardId, const QString &hash);
 
     // Before the deltas are applied, in their transaction: raises EqzError
     // for a change the user may not make. Takes note of the VIP card
