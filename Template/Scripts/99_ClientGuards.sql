@@ -268,7 +268,8 @@ BEGIN
         || '（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！');
 END^
 
-/* A card's money, score and password; the card's other columns stay the
+/* A card's money and score, and whether it has a password (which goes
+   with the hash the server keeps); the card's other columns stay the
    client user's. */
 CREATE TRIGGER T_VIPCARD_CLIENTGUARD FOR VIPCARD ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
@@ -287,8 +288,6 @@ BEGIN
                           OR COALESCE(OLD.CURSCORE, 0) <> 0))) THEN
       EXECUTE PROCEDURE P_REFUSECLIENT('会员卡的金额和积分只能由零售收银（qzRetailService.PostRetailBill）、修改积分'
         || '（qzBillService.ModifyVIPScore）和会员卡的保存（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！');
-  /* Whether the card has a password goes with its hash, which the server
-     keeps. */
   IF (CURRENT_USER <> 'SYSDBA') THEN
     IF ((INSERTING AND COALESCE(NEW.PASSWD, '') <> '')
         OR (UPDATING AND NEW.PASSWD IS DISTINCT FROM OLD.PASSWD)) THEN
