@@ -251,7 +251,7 @@ std::unique_ptr<CompanyReport> TqzBaseInfoService::GetCompanyReport()
 
 double TqzBaseInfoService::GetNewPosIndex(const QString &ATableName)
 {
-    TIBCQuery query(Connection());
+    TIBCQuery query(ClientConnection());
     query.SetSQL(QStringLiteral("select max(posindex) from %1 where posindex is not null").arg(CheckedTableName(ATableName)));
     query.Open();
     return query.Field(0).IsNull() ? 1 : query.Field(0).AsFloat() + 1;
