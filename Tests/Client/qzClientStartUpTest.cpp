@@ -95,7 +95,7 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
         EXPECT_NE(MenuItem(window, Text("基本信息"), Text(action)), nullptr) << action;
     for (const char *action : {"单据搜索", "商品销售汇总", "库存收发汇总"})
         EXPECT_NE(MenuItem(window, Text("查询报表"), Text(action)), nullptr) << action;
-    for (const char *action : {"采购单", "销售单"})
+    for (const char *action : {"采购入库单", "销售出库单"})
         EXPECT_NE(MenuItem(window, Text("进销存单据"), Text(action)), nullptr) << action;
 
     // The status bar.

@@ -1,4 +1,4 @@
-// The bill entry form of qzBillActions.so ("采购单", "销售单") end to end:
+// The bill entry form of qzBillActions.so ("采购入库单", "销售出库单") end to end:
 // the client as after its login dialog against the server program over
 // 127.0.0.1, each test on its own copy of the demo profile with the
 // business opened, the form driven offscreen by keys and clicks as a user
@@ -65,7 +65,6 @@ public:
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
     }
     void TearDown() override
@@ -269,7 +268,7 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
 {
     StartClient();
     const double payable = Account(kVendor, "PAY");
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(StatusText(), QStringLiteral("(未审核)"));
     TypeInto("edPartner", QStringLiteral("华南"));
     EXPECT_EQ(BillValue("PARTNER_ID").toLongLong(), kVendor);
@@ -338,7 +337,7 @@ TEST_F(BillActionFormTest, ASaleTakesThePartnersPriceAndDiscount)
 {
     StartClient();
     const double receivable = Account(kCustomer, "RECIEVE");
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("HopeDateItem"))->Caption(), QStringLiteral("收款日期"));
     TypeInto("edPartner", QStringLiteral("东方便利店"));
     EXPECT_EQ(BillValue("PARTNER_ID").toLongLong(), kCustomer);
@@ -367,7 +366,7 @@ TEST_F(BillActionFormTest, ALineRateIsHeldAgainstTheLowestRateRoundedToTwoDecima
 {
     StartClient();
     UserPermit()->MinSaleDiscount = 80;
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     TypeInto("edPartner", QStringLiteral("东方便利店"));
     TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
     TypeIntoCell("cvBillDetailDiscRate", QStringLiteral("79.996"));
@@ -384,7 +383,7 @@ TEST_F(BillActionFormTest, ALineRateIsHeldAgainstTheLowestRateRoundedToTwoDecima
 TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     TypePurchase(*this);
     Press(Qt::Key_S, Qt::ControlModifier);
     const qint64 saved = handler->BillId;
@@ -440,7 +439,7 @@ TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
 TEST_F(BillActionFormTest, LineCellsOfferTheirChoices)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     TypeInto("edPartner", QStringLiteral("华南"));
     TypeInto("edStoreHouse", QStringLiteral("主仓库"));
     TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
@@ -502,7 +501,7 @@ TEST_F(BillActionFormTest, LineCellsOfferTheirChoices)
 TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     auto *item = form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"));
     ASSERT_NE(item, nullptr);
     {
@@ -518,17 +517,17 @@ TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
         emit item->CaptionClicked();
     }
     EXPECT_EQ(item->Caption(), QStringLiteral("业务员"));
-    const QString ini = HomeFilePath(QStringLiteral("Config/LayoutConfig/采购单.ini"));
+    const QString ini = HomeFilePath(QStringLiteral("Config/LayoutConfig/采购入库单.ini"));
     ASSERT_TRUE(QFile::exists(ini));
     CloseNewBills();
 
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("业务员"));
     CloseNewBills();
 
     // A layout of another number of items is not this form's.
     QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("lcBill/ItemCount"), 3);
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("经手人"));
     CloseNewBills();
 }
@@ -540,11 +539,11 @@ TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
     QWidget parent;
     const int designed = TcxCustomEdit(&parent).width();
     cxSetScreenWidth(1024);
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), QWIDGETSIZE_MAX);
     CloseNewBills();
     cxSetScreenWidth(1023);
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), designed * 3 / 4);
     // Tagged edits keep their width.
     EXPECT_NE(Control<TcxCustomEdit>("edBillDate")->maximumWidth(), designed * 3 / 4);
@@ -556,7 +555,7 @@ TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
 TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     QLineEdit *code = Control<TcxCustomEdit>("edCustomCode")->InnerEdit();
     QApplication::setActiveWindow(form->window());
     code->setFocus();
@@ -603,7 +602,7 @@ TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
 TEST_F(BillActionFormTest, ANewBillAfterDroppedChangesHasNothingToSave)
 {
     StartClient();
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     QMetaObject::invokeMethod(form, "UpdateActions");
     EXPECT_FALSE(Action("actSave")->isEnabled());
     TypeInto("edPartner", QStringLiteral("东方便利店"));
@@ -634,7 +633,7 @@ TEST_F(BillActionFormTest, ANewBillAfterDroppedChangesHasNothingToSave)
 TEST_F(BillActionFormTest, TheDueDateWaitsForThePartnerList)
 {
     StartClient(false);
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     if (Bill()->State() == TDADatasetState::Browse)
         Bill()->Edit();
     Bill()->FieldByName(QStringLiteral("PARTNER_ID")).SetValue(kCustomer);
@@ -648,7 +647,7 @@ TEST_F(BillActionFormTest, TheDueDateWaitsForThePartnerList)
 TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     // Every action but 退出 checks the connection first.
     Framework()->Connected = false;
     {
@@ -668,7 +667,7 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
     Framework()->Connected = true;
 
     // Esc inside the grid closes the tab too.
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     TcxGridDBTableView *view = bill->GetDetailView();
     view->setFocus();
     {

@@ -61,6 +61,14 @@ public:
 class qzSystemService : public BillFixture
 {
 protected:
+    // The demo ships opened for business; these tests open, close and reset
+    // the books of a profile as the template leaves it, not yet opened.
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        for (const char *name : {"BusinessOpened", "LastOpenBusinessDateTime", "PeromidBeginDate"})
+            SetConfig(QLatin1String(name), QStringLiteral("0"));
+    }
     std::unique_ptr<SystemClient> Admin() { return std::make_unique<SystemClient>(profile, 0, QStringLiteral("超级用户")); }
     std::unique_ptr<SystemClient> Clerk() { return std::make_unique<SystemClient>(profile, kClerk, QStringLiteral("张三")); }
 

@@ -1,6 +1,9 @@
 #include "qzSystemController.h"
 
 #include "qzClientSystem.h"
+#include "qzSystemActions.h"
+
+#include "qzClientIntf.h"
 
 #include "HYModuleExports.h"
 #include "HYModuleManager.h"
@@ -8,7 +11,7 @@
 HY_MODULE_EXPORTS(TqzSystemController)
 
 TqzSystemController::TqzSystemController()
-    : THYModuleController(QStringLiteral("qzSystem.Library"), QStringLiteral("系统模块"))
+    : TqzClientModuleController(QStringLiteral("qzSystem.Library"), QStringLiteral("系统模块"))
 {
 }
 
@@ -18,7 +21,11 @@ TqzSystemController::~TqzSystemController() = default;
 // the module, so nothing of it waits for the library's own end.
 void TqzSystemController::SetHost(THYModuleManager *host)
 {
-    THYModuleController::SetHost(host);
+    auto *client = qobject_cast<IqzClientHost *>(host);
+    if (!client || !client->GetBarManager() || !client->GetPageControl())
+        THYModuleController::SetHost(host);
+    else
+        TqzClientModuleController::SetHost(host);
     if (host)
         m_system = std::make_unique<TqzClientSystem>(host);
     else
@@ -28,4 +35,10 @@ void TqzSystemController::SetHost(THYModuleManager *host)
 QObject *TqzSystemController::MainObject()
 {
     return m_system.get();
+}
+
+void TqzSystemController::RegisterModuleActions()
+{
+    TqzClientModuleController::RegisterModuleActions();
+    RegisterActions(SystemActionClasses());
 }
