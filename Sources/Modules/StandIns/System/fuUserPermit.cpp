@@ -235,28 +235,31 @@ void TfmUserPermit::loadUsers()
 {
     TDARemoteDataAdapter baseInfo(Framework()->GetROBaseInfoService());
     baseInfo.Fill({&m_employees});
-    const QSignalBlocker quiet(lvUsers);
-    lvUsers->clear();
-    const int id = m_employees.Fields().IndexOf(QStringLiteral("ID_"));
-    const int name = m_employees.Fields().IndexOf(QStringLiteral("NAME_"));
-    const int code = m_employees.Fields().IndexOf(QStringLiteral("CODE_"));
-    const int canLogin = m_employees.Fields().IndexOf(QStringLiteral("CANLOGIN"));
-    for (int row = 0; row < m_employees.RecordCount(); ++row) {
-        const QList<QVariant> &values = m_employees.RowValues(row);
-        if (values.at(id).toLongLong() <= 0)
-            continue;
-        const QString text = QStringLiteral("%1 (%2)%3")
-                                 .arg(values.at(name).toString(), values.at(code).toString(),
-                                      values.at(canLogin).toInt() == 1 ? QStringLiteral(" 允许登录") : QString());
-        auto *item = new QListWidgetItem(text, lvUsers);
-        item->setData(kIdRole, values.at(id).toLongLong());
-        item->setData(Qt::UserRole + 1, values.at(name).toString());
+    {
+        const QSignalBlocker quiet(lvUsers);
+        lvUsers->clear();
+        const int id = m_employees.Fields().IndexOf(QStringLiteral("ID_"));
+        const int name = m_employees.Fields().IndexOf(QStringLiteral("NAME_"));
+        const int code = m_employees.Fields().IndexOf(QStringLiteral("CODE_"));
+        const int canLogin = m_employees.Fields().IndexOf(QStringLiteral("CANLOGIN"));
+        for (int row = 0; row < m_employees.RecordCount(); ++row) {
+            const QList<QVariant> &values = m_employees.RowValues(row);
+            if (values.at(id).toLongLong() <= 0)
+                continue;
+            const QString text = QStringLiteral("%1 (%2)%3")
+                                     .arg(values.at(name).toString(), values.at(code).toString(),
+                                          values.at(canLogin).toInt() == 1 ? QStringLiteral(" 允许登录") : QString());
+            auto *item = new QListWidgetItem(text, lvUsers);
+            item->setData(kIdRole, values.at(id).toLongLong());
+            item->setData(Qt::UserRole + 1, values.at(name).toString());
+        }
     }
     // The places a user may be given: the shops of the lookup list.
-    const QSignalBlocker quietShops(lvShops);
-    lvShops->clear();
-    if (IqzBaseInfoLookupEx *lookup = Framework()->GetLookupInterface()) {
-        TDADataTable *shops = lookup->GetShopTable();
+    {
+        const QSignalBlocker quiet(lvShops);
+        lvShops->clear();
+        TDADataTable *shops = Framework()->GetLookupInterface() ? Framework()->GetLookupInterface()->GetShopTable()
+                                                                : nullptr;
         const int shopId = shops ? shops->Fields().IndexOf(QStringLiteral("ID_")) : -1;
         const int shopName = shops ? shops->Fields().IndexOf(QStringLiteral("NAME_")) : -1;
         for (int row = 0; shopId >= 0 && row < shops->RecordCount(); ++row) {
@@ -266,7 +269,7 @@ void TfmUserPermit::loadUsers()
         }
     }
     if (lvUsers->count() > 0)
-        lvUsers->setCurrentRow(0);
+        SelectUser(idOf(lvUsers->item(0)));
 }
 
 void TfmUserPermit::buildActionTree()

@@ -3,8 +3,6 @@
 #include "qzClientSystem.h"
 #include "qzSystemActions.h"
 
-#include "qzClientIntf.h"
-
 #include "HYModuleExports.h"
 #include "HYModuleManager.h"
 
@@ -19,13 +17,12 @@ TqzSystemController::~TqzSystemController() = default;
 
 // The main object (with its images and styles) lives while a host holds
 // the module, so nothing of it waits for the library's own end.
+// The module is the one that answers for the host's images and services:
+// it takes the host as any module does, not as a client module, which asks
+// the host for them.
 void TqzSystemController::SetHost(THYModuleManager *host)
 {
-    auto *client = qobject_cast<IqzClientHost *>(host);
-    if (!client || !client->GetBarManager() || !client->GetPageControl())
-        THYModuleController::SetHost(host);
-    else
-        TqzClientModuleController::SetHost(host);
+    THYModuleController::SetHost(host);
     if (host)
         m_system = std::make_unique<TqzClientSystem>(host);
     else

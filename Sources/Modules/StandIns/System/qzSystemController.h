@@ -17,8 +17,8 @@ public:
     ~TqzSystemController() override;
 
     TqzModuleType GetModuleType() override { return mtSystem; }
-    // A host without a window (no bar manager or page control) gets the
-    // system interfaces only.
+    // Its functions are dialogs: the host's bar manager and page control
+    // are not asked for.
     void SetHost(THYModuleManager *host) override;
     QObject *MainObject() override;
     void RegisterModuleActions() override;
