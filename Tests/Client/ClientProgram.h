@@ -102,19 +102,25 @@ inline ModalAnswers::Answer OnLoginDialog(std::function<void(TfmLogin &)> steps)
     };
 }
 
-// As a user logs in: picks 超级用户, types 888888, presses 登录.
-inline ModalAnswers::Answer LogInAsAdministrator()
+// As a user logs in: picks the user, types the password, presses 登录.
+inline ModalAnswers::Answer LogInAs(const QString &user, const QString &password)
 {
-    return OnLoginDialog([](TfmLogin &dialog) {
-        const int administrator = dialog.cbUserList->findText(TestSupport::Text("超级用户"));
-        if (administrator < 0) {
-            ADD_FAILURE() << "no 超级用户 to choose: " << dialog.StatusText->text().toStdString();
+    return OnLoginDialog([user, password](TfmLogin &dialog) {
+        const int index = dialog.cbUserList->findText(user);
+        if (index < 0) {
+            ADD_FAILURE() << "no " << user.toStdString() << " to choose: " << dialog.StatusText->text().toStdString();
             return;
         }
-        dialog.cbUserList->setCurrentIndex(administrator);
-        dialog.edPassword->setText(kAdministratorPassword);
+        dialog.cbUserList->setCurrentIndex(index);
+        dialog.edPassword->setText(password);
         dialog.btnLogin->click();
     });
+}
+
+// As the administrator logs in: 超级用户, 888888.
+inline ModalAnswers::Answer LogInAsAdministrator()
+{
+    return LogInAs(TestSupport::Text("超级用户"), kAdministratorPassword);
 }
 
 // The dialog closed by its close box.

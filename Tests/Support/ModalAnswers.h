@@ -43,6 +43,15 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
         m_timer.start(10);
     }
+    // Every window that opens, however many or none, gets the same answer
+    // (a walk through functions whose windows the test does not know
+    // beforehand).
+    static std::unique_ptr<ModalAnswers> Every(Answer answer)
+    {
+        auto answers = std::make_unique<ModalAnswers>(QList<Answer>{});
+        answers->m_every = std::move(answer);
+        return answers;
+    }
     ~ModalAnswers() override
     {
         ModalTest::Current() = m_outer;
@@ -109,6 +118,13 @@ private:
         m_since.start();
         if (const QString message = DialogTest::MessageOf(modal); !message.isEmpty())
             texts << message;
+        if (m_answers.isEmpty() && m_every) {
+            QTimer::singleShot(0, modal, [answer = m_every, window = QPointer<QWidget>(modal)] {
+                if (window)
+                    answer(window);
+            });
+            return;
+        }
         if (m_answers.isEmpty()) {
             ADD_FAILURE() << "a window opened unasked: " << DialogTest::Describe(modal);
             DialogTest::Dismiss(modal);
@@ -122,6 +138,7 @@ private:
     }
 
     QList<Answer> m_answers;
+    Answer m_every;
     ModalAnswers *m_outer;
     QTimer m_timer;
     // The window answered last; a window made later at the same address is

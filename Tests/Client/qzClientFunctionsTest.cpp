@@ -1,0 +1,237 @@
+// The client program as a new user meets it: started against the server
+// program on a copy of the demo profile with every module of the program
+// folder, logged in through the login dialog as the administrator and as
+// 张三, each function the user is shown is run as he would run it (every
+// menu item, every tool button, every picture and entry of the home page)
+// and its window closed again. A shown function that answers "不存在", a
+// message box where a window should open, or a function that opens
+// nothing fails the test; a crash ends the program and fails it too. A
+// query's window runs its query once.
+#include "ClientProgram.h"
+
+#include "qzActionController.h"
+#include "qzFrameworkHooks.h"
+
+#include "cxPageControl.h"
+#include "dxBar.h"
+#include "dxLayoutControl.h"
+#include "dxNavBar.h"
+
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+using TestSupport::Text;
+
+[[maybe_unused]] static const bool functionsServer = ServerTest::UseServerEnvironment("qzClientAppTest");
+
+namespace {
+
+// What the windows a step opened said: the texts of message boxes, the
+// titles of the other windows. Every window is closed as it opens.
+struct Seen
+{
+    QStringList messages;
+    QStringList dialogs;
+    void clear()
+    {
+        messages.clear();
+        dialogs.clear();
+    }
+};
+
+class qzClientFunctions : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (window)
+            ClientTest::EndProgram();
+        folder.reset();
+    }
+
+    // The program started from the splash and logged in as that user.
+    void Start(const QString &user, const QString &password)
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+        folder = ClientTest::NewProgramFolder(ClientTest::kModules + QStringList{QStringLiteral("qzSequence.so")});
+        ClientTest::WriteClientSettings(ClientTest::ServerPort());
+        FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+        {
+            ModalAnswers answers(
+                ClientTest::StartAnswers(QDir(folder->path()), ClientTest::LogInAs(user, password)));
+            ASSERT_TRUE(qzClientAppInit::StartUp());
+        }
+        window = qzClientAppInit::MainWindow();
+        window->resize(1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    }
+
+    // Runs the step as the user's click and waits for its window; each
+    // window that opens on the way is noted and closed. Answers whether a
+    // tab or a dialog opened; the tabs it opened are closed again through
+    // the window menu's "关闭全部窗口".
+    bool Run(const QString &what, const std::function<void()> &click)
+    {
+        seen.clear();
+        const int tabs = window->pcMain->count();
+        click();
+        ClientTest::Within(3000, [&] {
+            return window->pcMain->count() > tabs || !seen.dialogs.isEmpty() || !seen.messages.isEmpty();
+        });
+        const bool opened = window->pcMain->count() > tabs || !seen.dialogs.isEmpty();
+        // A query's window runs its query as the user's "查询" does.
+        if (window->pcMain->count() > tabs)
+            if (auto *query = window->pcMain->currentWidget()->findChild<QAction *>(QStringLiteral("actQuery"))) {
+                query->trigger();
+                QApplication::processEvents();
+                queried << what;
+            }
+        for (const QString &message : std::as_const(seen.messages))
+            EXPECT_FALSE(message.contains(Text("不存在"))) << what.toStdString() << ": " << message.toStdString();
+        window->CloseAllWindows();
+        QApplication::processEvents();
+        EXPECT_EQ(window->pcMain->count(), 1) << what.toStdString() << " left its tab open";
+        ran << what;
+        return opened;
+    }
+
+    // A function of the modules: it opens a tab or its dialog, and no
+    // message box stands in its way.
+    void RunFunction(const QString &what, const std::function<void()> &click)
+    {
+        const bool opened = Run(what, click);
+        EXPECT_TRUE(opened) << what.toStdString() << " opened no window";
+        EXPECT_TRUE(seen.messages.isEmpty()) << what.toStdString() << ": " << seen.messages.join(u'|').toStdString();
+    }
+
+    // Every item of the server's menus that the user is shown.
+    void RunMenus()
+    {
+        for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks()) {
+            if (!menu || !menu->isVisible() || menu->Tag != 0)
+                continue;
+            for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                if (item && item->isVisible() && item->isEnabled())
+                    RunFunction(menu->Caption() + u'/' + item->Caption(), [item] { item->trigger(); });
+        }
+    }
+
+    // The tool bar's buttons bound to functions, and its help.
+    void RunToolBar()
+    {
+        for (const QPointer<TdxBarItem> &button : window->barToolBar->ItemLinks()) {
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            const QString name = Text("工具栏/") + button->Caption();
+            if (button->objectName() == QStringLiteral("tbHelp")) {
+                // The help file a site may lack is told, and the program goes on.
+                Run(name, [button] { button->trigger(); });
+            } else if (button->Tag != 1 && button->objectName() != QStringLiteral("tbWizard")) {
+                RunFunction(name, [button] { button->trigger(); });
+            }
+        }
+    }
+
+    // Every picture and query entry of each navigator group's pages.
+    void RunHomePage()
+    {
+        window->ShowWizard();
+        for (TdxNavBarGroup *group : window->nbNavigator->Groups()) {
+            group->click();
+            QApplication::processEvents();
+            for (TdxLayoutItem *item : window->lcMainFuncGroup->AllItems()) {
+                auto *picture = qobject_cast<QToolButton *>(item->Control());
+                if (picture && item->isVisible() && picture->isVisible())
+                    RunFunction(group->Caption() + u'/' + item->Caption(), [picture] { picture->click(); });
+                window->ShowWizard();
+            }
+            for (TdxLayoutItem *item : window->lcMainQueryGroup->AllItems()) {
+                if (!item->isVisible() || item->Caption().isEmpty())
+                    continue;
+                auto *caption = item->findChild<QLabel *>();
+                ASSERT_NE(caption, nullptr) << item->Caption().toStdString();
+                RunFunction(group->Caption() + u'/' + item->Caption(), [caption] {
+                    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+                });
+                window->ShowWizard();
+            }
+        }
+    }
+
+    // The functions of every way in, then the home page's entries that
+    // are hidden because their function is not there or not the user's.
+    void RunEverything()
+    {
+        const auto every = ModalAnswers::Every([this](QWidget *w) {
+            if (const QString message = DialogTest::MessageOf(w); !message.isEmpty())
+                seen.messages << message;
+            else
+                seen.dialogs << w->windowTitle();
+            DialogTest::Dismiss(w);
+        });
+        RunMenus();
+        RunToolBar();
+        RunHomePage();
+    }
+
+    // The home page's entry of that caption is shown.
+    bool HomeEntryShown(const QString &caption) const
+    {
+        for (TdxLayoutGroup *group : {window->lcMainFuncGroup, window->lcMainQueryGroup})
+            for (TdxLayoutItem *item : group->AllItems())
+                if (item->Caption() == caption)
+                    return !item->isHidden();
+        return false;
+    }
+
+    std::unique_ptr<TestSupport::TempDir> folder;
+    TfmMain *window = nullptr;
+    Seen seen;
+    QStringList ran;
+    QStringList queried;
+};
+
+TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    RunEverything();
+    // The ways in: the system functions, bills, queries, the repair and
+    // serial-number modules, the tool bar and both kinds of home entries.
+    for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统维护/修改密码", "采购管理/采购入库单",
+                                 "销售管理/销售出库单", "账款管理/收款单", "账款管理/单位应收应付查询",
+                                 "库存管理/库存数量查询", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
+                                 "工具栏/应收应付", "工具栏/库存查询", "入库管理/采购入库单", "入库管理/采购统计(按商品)",
+                                 "系统管理/修改密码", "系统管理/系统配置"})
+        EXPECT_TRUE(ran.contains(Text(function))) << function;
+    EXPECT_TRUE(queried.contains(Text("账款管理/单位应收应付查询")));
+    EXPECT_TRUE(queried.contains(Text("销售管理/销售明细列表")));
+    // The home page shows no function that is not there.
+    for (const char *hidden : {"盘点单", "拆装单", "成本调整单", "拆装统计", "批次跟踪查询", "成本调价统计"})
+        EXPECT_FALSE(HomeEntryShown(Text(hidden))) << hidden;
+}
+
+TEST_F(qzClientFunctions, AClerkRunsEveryFunctionOfHisPermits)
+{
+    Start(Text("张三"), kClerkPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    RunEverything();
+    for (const char *function : {"系统维护/修改密码", "采购管理/采购入库单", "销售管理/销售出库单",
+                                 "账款管理/单位应收应付查询", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
+                                 "工具栏/采购入库", "出库管理/销售出库单", "系统管理/修改密码"})
+        EXPECT_TRUE(ran.contains(Text(function))) << function;
+    // The administrator's functions are not his: not shown anywhere.
+    for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统管理/系统配置"})
+        EXPECT_FALSE(ran.contains(Text(function))) << function;
+    EXPECT_FALSE(HomeEntryShown(Text("系统配置")));
+}
+
+} // namespace
