@@ -61,7 +61,7 @@ protected:
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder(ClientTest::kModules + QStringList{QStringLiteral("qzSequence.so")});
         ClientTest::WriteClientSettings(ClientTest::ServerPort());
-        FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+        ClientTest::SetProgramHooks();
         {
             ModalAnswers answers(
                 ClientTest::StartAnswers(QDir(folder->path()), ClientTest::LogInAs(user, password)));

@@ -8,6 +8,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "DemoIds.h"
+#include "FormInput.h"
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
 
@@ -133,15 +134,7 @@ public:
             w->window()->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
     }
     // Types the text as keys (Chinese characters as keys that carry them).
-    static void Type(QWidget *target, const QString &text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(target, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
+    static void Type(QWidget *target, const QString &text) { FormInput::Type(target, text); }
     // Enter in a dialog, as the user takes its focused choice.
     static ModalAnswers::Answer Enter(QString *title = nullptr)
     {
@@ -161,37 +154,12 @@ public:
     // names one record takes it without the selection dialog).
     void TypeInto(const char *edit, const QString &text)
     {
-        QLineEdit *inner = Control<TcxCustomEdit>(edit)->InnerEdit();
-        inner->setFocus();
-        inner->selectAll();
-        Type(inner, text);
-        QTest::keyClick(inner, Qt::Key_Return);
-        QApplication::processEvents();
+        FormInput::TypeInto(Control<TcxCustomEdit>(edit), text);
     }
     // Types the text into the line's cell of the column and presses Enter.
     void TypeIntoCell(const char *column, const QString &text)
     {
-        TcxGridDBTableView *view = bill->GetDetailView();
-        TcxGridDBColumn *col = bill->GetGridColumnByName(QString::fromLatin1(column));
-        ASSERT_NE(col, nullptr) << column;
-        view->setFocus();
-        QApplication::processEvents();
-        const int row = qMax(view->FocusedRowIndex(), 0);
-        const QModelIndex index = view->model()->index(row, col->Index());
-        view->setCurrentIndex(index);
-        view->edit(index);
-        QApplication::processEvents();
-        QWidget *editor = view->indexWidget(index);
-        if (!editor)
-            editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        auto *edit = qobject_cast<TcxCustomEdit *>(editor);
-        QWidget *target = edit ? static_cast<QWidget *>(edit->InnerEdit()) : editor;
-        if (auto *line = qobject_cast<QLineEdit *>(target))
-            line->selectAll();
-        Type(target, text);
-        QTest::keyClick(target, Qt::Key_Return);
-        QApplication::processEvents();
+        FormInput::TypeIntoCell(bill, QString::fromLatin1(column), text);
     }
     // Opens the editor of the line's cell of the column.
     TcxCustomEdit *OpenCell(const char *column)
