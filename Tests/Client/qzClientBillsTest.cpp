@@ -9,6 +9,7 @@
 // of the goods is its movements and its layers, the stock account holds
 // the stock's cost.
 #include "ClientProgram.h"
+#include "DemoIds.h"
 
 #include "FormInput.h"
 #include "PdfText.h"
@@ -46,10 +47,7 @@ using TestSupport::Text;
 
 namespace {
 
-constexpr qint64 kVendor = 10801;   // 华南饮品批发有限公司
-constexpr qint64 kCustomer = 10803; // 东方便利店
-constexpr qint64 kCola = 10701;
-constexpr qint64 kMainStore = 10301;
+using namespace DemoIds;
 
 class qzClientBills : public ::testing::Test
 {

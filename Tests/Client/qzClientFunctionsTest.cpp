@@ -6,8 +6,10 @@
 // and its window closed again. A shown function that answers "不存在", a
 // message box where a window should open, or a function that opens
 // nothing fails the test; a crash ends the program and fails it too. A
-// query's window runs its query once.
+// query's window runs its query once. With QZ_SHOT_DIR (under Xvfb) each
+// window is photographed there.
 #include "ClientProgram.h"
+#include "WindowShot.h"
 
 #include "qzActionController.h"
 #include "qzFrameworkHooks.h"
@@ -81,12 +83,15 @@ protected:
     bool Run(const QString &what, const std::function<void()> &click)
     {
         seen.clear();
+        current = what;
         const int tabs = window->pcMain->count();
         click();
         ClientTest::Within(3000, [&] {
             return window->pcMain->count() > tabs || !seen.dialogs.isEmpty() || !seen.messages.isEmpty();
         });
         const bool opened = window->pcMain->count() > tabs || !seen.dialogs.isEmpty();
+        if (window->pcMain->count() > tabs)
+            TestSupport::ShotWhenAsked(window, ShotName().constData());
         // A query's window runs its query as the user's "查询" does.
         if (window->pcMain->count() > tabs)
             if (auto *query = window->pcMain->currentWidget()->findChild<QAction *>(QStringLiteral("actQuery"))) {
@@ -175,11 +180,19 @@ protected:
                 seen.messages << message;
             else
                 seen.dialogs << w->windowTitle();
+            TestSupport::ShotWhenAsked(w, ShotName().constData());
             DialogTest::Dismiss(w);
         });
         RunMenus();
         RunToolBar();
         RunHomePage();
+    }
+
+    // The name of a picture of the step's window: the user and the step.
+    QByteArray ShotName() const
+    {
+        QString name = ::testing::UnitTest::GetInstance()->current_test_info()->name() + QStringLiteral("-") + current;
+        return name.replace(u'/', u'-').toUtf8();
     }
 
     // The home page's entry of that caption is shown.
@@ -197,6 +210,7 @@ protected:
     Seen seen;
     QStringList ran;
     QStringList queried;
+    QString current;
 };
 
 TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)

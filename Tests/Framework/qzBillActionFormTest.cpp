@@ -646,6 +646,92 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
     EXPECT_EQ(pages->count(), tabs - 1);
 }
 
+// Every bill type of the module typed into its form, saved and posted as
+// a user does: what each moves in the main store house and what each
+// changes of the partners' receivables and payables, by hand.
+TEST_F(BillActionFormTest, EveryBillTypeOfTheModuleIsEnteredSavedAndPosted)
+{
+    StartClient();
+    const struct
+    {
+        const char *name;
+        const char *partner;  // a code, or nullptr without a partner
+        const char *qty;      // cola in the main store house; nullptr: a settlement
+        const char *price;    // or the money of a settlement
+        const char *paid;     // money paid with the bill, or nullptr
+        double stock;         // the main store house's change
+        double receivable;    // 东方便利店's
+        double payable;       // 华南饮品批发有限公司's
+    } cases[] = {
+        // Returned at the cost it leaves with (240 at 1.60 each).
+        {"采购退货单", "G001", "2", "1.6", nullptr, -2, 0, -3.20},
+        {"采购入库单", "G001", "10", "2", nullptr, 10, 0, 20},
+        {"采购入库单", "G001", "5", "2", "4", 5, 0, 6}, // 4.00 of the 10.00 paid in cash
+        {"销售出库单", "K001", "4", "3", nullptr, -4, 11.40, 0}, // 4 × 3.00 less the customer's 5%
+        {"销售退货单", "K001", "1", "3", nullptr, 1, -2.85, 0},
+        {"采购订单", "G001", "3", "2", nullptr, 0, 0, 0},
+        {"销售订单", "K001", "3", "3", nullptr, 0, 0, 0},
+        {"其它入库单", nullptr, "6", "1", nullptr, 6, 0, 0},
+        {"其它出库单", nullptr, "2", "1", nullptr, -2, 0, 0},
+        {"报溢单", nullptr, "1", "1", nullptr, 1, 0, 0},
+        {"报损单", nullptr, "1", "1", nullptr, -1, 0, 0},
+        {"成品入库单", nullptr, "2", "1", nullptr, 2, 0, 0},
+        {"生产领料单", nullptr, "3", "1", nullptr, -3, 0, 0},
+        {"生产退料单", nullptr, "1", "1", nullptr, 1, 0, 0},
+        {"调拨单", nullptr, "5", nullptr, nullptr, -5, 0, 0}, // into 门店仓库
+        {"收款单", "K001", nullptr, "3", nullptr, 0, -3, 0},
+        {"付款单", "G001", nullptr, "4", nullptr, 0, 0, -4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double stock = StockOf(kCola).first;
+        const double receivable = Account(kCustomer, "RECIEVE");
+        const double payable = Account(kVendor, "PAY");
+        QApplication::setActiveWindow(window);
+        Open(QString::fromUtf8(c.name));
+        ASSERT_NE(bill, nullptr);
+        if (c.partner)
+            TypeInto("edPartner", QString::fromLatin1(c.partner));
+        if (!c.qty) {
+            // A settlement: the money received or paid, in cash.
+            TypeInto("edOperator", QStringLiteral("001"));
+            TypeInto("edCurMoney", QString::fromLatin1(c.price));
+        } else {
+            if (QString::fromUtf8(c.name) == QStringLiteral("调拨单")) {
+                TypeInto("edSrcStoreHouse", QStringLiteral("01"));
+                TypeInto("edStoreHouse", QStringLiteral("02"));
+            } else {
+                TypeInto("edStoreHouse", QStringLiteral("01"));
+            }
+            TypeInto("edOperator", QStringLiteral("001"));
+            TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+            TypeIntoCell("cvBillDetailQTY", QString::fromLatin1(c.qty));
+            if (c.price)
+                TypeIntoCell("cvBillDetailPRICE", QString::fromLatin1(c.price));
+            if (c.paid)
+                TypeInto("edCurMoney", QString::fromLatin1(c.paid));
+        }
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_GT(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toInt(), 0);
+        {
+            ModalAnswers answers({ModalAnswers::Button(0)});
+            Press(Qt::Key_A, Qt::ControlModifier);
+        }
+        EXPECT_EQ(handler->BillStatus, bsAudited);
+        EXPECT_NEAR(StockOf(kCola).first - stock, c.stock, 1e-9);
+        EXPECT_NEAR(Account(kCustomer, "RECIEVE") - receivable, c.receivable, 1e-9);
+        EXPECT_NEAR(Account(kVendor, "PAY") - payable, c.payable, 1e-9);
+        // The bill's vouchers balance.
+        EXPECT_NEAR(Value(QStringLiteral("SELECT COALESCE(SUM(DEBIT) - SUM(CREDIT), 0) FROM CREDENCE WHERE BILL_ID = %1")
+                              .arg(handler->BillId))
+                        .toDouble(),
+                    0, 1e-9);
+        ActionController()->CloseAll();
+    }
+    // The transfer's goods arrived.
+    EXPECT_NEAR(BillClient::StockOf(database, kCola, kShopStore).first, 5, 1e-9);
+}
+
 TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)
 {
     EXPECT_EQ(TqzBillActionForm::AllocateFreight({1, 1, 1}, 10), (QList<double>{3.3333, 3.3333, 3.3334}));

@@ -8,6 +8,8 @@
 #include "cxGrid.h"
 #include "dxLayoutControl.h"
 
+#include <QtWidgets/QBoxLayout>
+
 TfmStandInBill::TfmStandInBill(QWidget *parent) : TqzBillActionForm(parent)
 {
     setObjectName(QStringLiteral("fmStandInBill"));
@@ -18,6 +20,12 @@ TfmStandInBill::TfmStandInBill(QWidget *parent) : TqzBillActionForm(parent)
     TdxLayoutGroup *stores = LayoutGroup(QStringLiteral("StorehousePartnerGroup"));
     m_srcStoreHouseItem = stores->AddItem(QStringLiteral("SrcStorehouseItem"), QStringLiteral("调出仓库"), edSrcStoreHouse);
     m_srcStoreHouseItem->setVisible(false);
+    // Where the goods leave stands before where they enter.
+    TdxLayoutItem *destination = LayoutItem(QStringLiteral("StorehouseItem"));
+    if (auto *row = destination ? qobject_cast<QBoxLayout *>(destination->parentWidget()->layout()) : nullptr) {
+        row->removeWidget(m_srcStoreHouseItem);
+        row->insertWidget(row->indexOf(destination), m_srcStoreHouseItem);
+    }
 }
 
 void TfmStandInBill::SetActionObject(TqzActionHandler *actionObject)
@@ -39,7 +47,10 @@ void TfmStandInBill::SetActionObject(TqzActionHandler *actionObject)
             show(item, false);
     } else if (type->kind == TqzStandInBillKind::Settlement) {
         // The money is what the payments bring; the bill settles no lines.
+        // The header keeps its height.
         BillDetailGrid->setVisible(false);
+        if (auto *form = qobject_cast<QBoxLayout *>(layout()))
+            form->addStretch(1);
         for (const char *item : {"StorehouseItem", "TotalMoneyItem"})
             show(item, false);
         if (TdxLayoutItem *money = LayoutItem(QStringLiteral("CurMoneyItem")))
