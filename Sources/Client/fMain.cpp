@@ -331,7 +331,7 @@ void TfmMain::RefreshStatusBar()
     bsProfileName->setText(QStringLiteral("账套：") + login->ProfileName);
     bsLoginUser->setText(QStringLiteral("登录人员：") + login->UserName);
     bsLoginTime->setText(QStringLiteral("登录时间：") +
-                         QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+                         QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     dxbsServer->setText(
         QStringLiteral("服务器：%1:%2(%3)").arg(login->Server).arg(login->Port).arg(QStringLiteral("TCP")));
 }
@@ -659,7 +659,7 @@ void TfmMain::createHomePage()
                 // The pictures have no menu of their own.
                 picture->setContextMenuPolicy(Qt::NoContextMenu);
                 connect(picture, &QToolButton::clicked, this,
-                        [name] { ActionController()->ExecuteAction(name); });
+                        [name] { TqzActionController::ExecuteFromEvent(name); });
                 line->AddItem(QString(), name, picture)->SetCaptionVisible(false);
             }
             line->AddStretch();
@@ -937,7 +937,7 @@ void TfmMain::BindGroupItems(TdxLayoutGroup *group)
 {
     for (TdxLayoutItem *item : group->AllItems())
         connect(item, &TdxLayoutItem::CaptionClicked, this,
-                [item] { ActionController()->ExecuteAction(item->Caption()); });
+                [item] { TqzActionController::ExecuteFromEvent(item->Caption()); });
 }
 
 void TfmMain::SelectNavigatorGroup(int index)
@@ -1015,7 +1015,7 @@ void TfmMain::InitTipPanel()
 
     const QDate today = QDate::currentDate();
     lcChartGroup->SetCaption(QStringLiteral("经营数据走势(") +
-                             QLocale::system().toString(QDate(today.year(), today.month(), 1), QLocale::ShortFormat) +
+                             QLocale().toString(QDate(today.year(), today.month(), 1), QLocale::ShortFormat) +
                              QStringLiteral("~今天)"));
     lcTip->setUpdatesEnabled(true);
 }

@@ -17,6 +17,7 @@
 #include "Selectors/qzBaseInfoSelector.h"
 
 #include "ExceptionText.h"
+#include "GuardedApplication.h"
 #include "MessageDlg.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
@@ -24,8 +25,11 @@
 #include "qzUtils.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -78,6 +82,32 @@ void InitAppConstants()
     GlobClientAppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
+void InitLanguage()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static QTranslator *qtTexts = nullptr;
+    if (qtTexts)
+        return;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"), folder)) {
+        QCoreApplication::installTranslator(translator);
+        qtTexts = translator;
+    } else {
+        qCWarning(lcClientApp).noquote() << QStringLiteral("没有 Qt 的中文翻译（qt_zh_CN.qm）：") + folder;
+        delete translator;
+    }
+}
+
+void InitEventFailures()
+{
+    SetApplicationTitle(TfmMain::ProductCaption);
+    SetEventExceptionHandler([](const std::exception &failure) {
+        if (!dynamic_cast<const EqzAbort *>(&failure))
+            ShowException(failure);
+    });
+}
+
 void CreateSplash()
 {
     fmSplash = new TfmSplash();
@@ -100,6 +130,12 @@ bool CreateMainForms()
 
 void InitClientFramework()
 {
+    // The framework's first connection goes to the server of the settings,
+    // never to a server that happens to listen on this machine.
+    TqzClientConfig *config = ClientConfig();
+    config->LoadXMLConfig(true);
+    dmMain->ROChannel->SetHost(config->Server);
+    dmMain->ROChannel->SetPort(quint16(config->Port));
     TqzFramework::InitFramework(dmMain->pcmmMain);
     BindMainWindow();
     Framework()->AppInit();
@@ -225,8 +261,10 @@ int Run(int argc, char **argv)
         return 2;
     }
 
-    QApplication application(argc, argv);
+    TGuardedApplication<QApplication> application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qzClient"));
+    InitLanguage();
+    InitEventFailures();
     InitAppConstants();
     FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
     FrameworkHooks().RegisterAllSelectors = [] { BaseInfoSelectController()->RegisterAllSelectors(); };

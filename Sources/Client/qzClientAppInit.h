@@ -6,11 +6,15 @@
 //     "Config/qzClient.xml" holds the settings (a folder that does not
 //     exist ends the program with exit code 2).
 //  2. InitAppConstants: the program folder, where the modules lie.
-//  3. The application object; the splash (CreateSplash, ShowSplash).
+//  3. The application object, which catches what an event handler raises
+//     (GuardedApplication.h); the language and the message boxes'
+//     caption (InitLanguage, InitEventFailures); the splash (CreateSplash,
+//     ShowSplash).
 //  4. CreateMainForms: the data module, then the main window, which hands
 //     its bar manager and page control to the data module's module host.
 //  5. InitClientFramework: the framework on that host loads qzSystem.so and
-//     prepares the channel ("系统模块没有载入，系统不能运行！" without it);
+//     prepares the channel to the server and port of the settings, and no
+//     other ("系统模块没有载入，系统不能运行！" without the module);
 //     the main window becomes the target of the framework's messages.
 //  6. The main window shows; the modules that must load at start load, the
 //     splash showing each (a module that is missing or of another version is
@@ -30,6 +34,14 @@ class TfmMain;
 namespace qzClientAppInit {
 
 // The steps.
+// The language: dates and numbers of the zh_CN locale, Qt's own dialogs
+// (file choice, colours, fonts) in Chinese from Qt's translations
+// (Debian's qt6-translations-l10n; a missing file is logged).
+void InitLanguage();
+// Message boxes carry the program's name (TfmMain::ProductCaption); a
+// failure raised by an event handler is shown in one, the silent abort
+// not at all, and the program goes on.
+void InitEventFailures();
 void InitAppConstants();
 void CreateSplash();
 void ShowSplash();

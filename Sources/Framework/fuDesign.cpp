@@ -66,7 +66,8 @@ TfmDesign::TfmDesign(TfrxReport *report, QWidget *parent) : QDialog(parent), m_r
         for (const char *name : entry.entries) {
             const QString command = QString::fromLatin1(name);
             if (command == u"Toolbars") {
-                QMenu *toolbars = menu->addMenu(QStringLiteral("Toolbars"));
+                QMenu *toolbars = menu->addMenu(QStringLiteral("工具栏"));
+                toolbars->menuAction()->setObjectName(command);
                 for (const char *bar : {"Standard", "Text", "Frame", "Alignment Palette"})
                     toolbars->addAction(m_designer->Command(QString::fromLatin1(bar)));
                 continue;
@@ -76,7 +77,7 @@ TfmDesign::TfmDesign(TfrxReport *report, QWidget *parent) : QDialog(parent), m_r
             if (command == u"Report Options...") {
                 // Shown under the menu's own caption, running the report's
                 // options.
-                QAction *entryAction = menu->addAction(QStringLiteral("Options..."));
+                QAction *entryAction = menu->addAction(TfrxDesigner::CommandCaption(QStringLiteral("Report Options...")));
                 entryAction->setObjectName(command);
                 connect(entryAction, &QAction::triggered, action, &QAction::trigger);
                 continue;

@@ -102,8 +102,12 @@ TfmLogin::TfmLogin(QWidget *parent) : QDialog(parent)
     cxLabel1 = new QLabel(QStringLiteral("<a href=\"#\">账套选择&gt;&gt;&gt;</a>"), this);
     btnLogin = new QPushButton(QStringLiteral("登录"), this);
     btnLogin->setDefault(true);
-    cxLabel4 = new QLabel(QStringLiteral("提示：超级用户初始密码为空，登录后请及时修改初始密码"), this);
+    // The demo profile's administrator has a password of its own; only a
+    // new profile's starts empty.
+    cxLabel4 = new QLabel(
+        QStringLiteral("提示：演示账套超级用户的初始密码为888888，新建账套的为空；登录后请及时修改初始密码"), this);
     cxLabel4->setStyleSheet(QStringLiteral("color: gray;"));
+    cxLabel4->setWordWrap(true);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);

@@ -10,6 +10,8 @@
 #include "frxExport.h"
 #include "frxPainter.h"
 
+#include "cxXlsWorkbook.h"
+
 #include <QtCore/QEvent>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QContextMenuEvent>
@@ -41,6 +43,24 @@ ExportFilter filterOf(TfmPreview::TExportKind kind)
     case TfmPreview::TExportKind::Excel: return {"Excel文件(*.xls)", ".xls"};
     }
     return {"", ""};
+}
+
+// The pages as one sheet of an Excel workbook (BIFF8, ".xls"), laid out as
+// the Excel-XML export lays them out; widths in characters of 1/256.
+void writeWorkbook(const QString &fileName, const TfrxPreparedPages &pages)
+{
+    const TfrxSheetLayout layout = frxLayOutSheet(pages);
+    TcxXlsWorkbook book;
+    TcxXlsSheet &sheet = book.AddSheet(QStringLiteral("Sheet1"));
+    for (int c = 0; c < layout.ColumnWidths.size(); ++c)
+        sheet.SetColumnWidth(c, qMax(1, qRound(layout.ColumnWidths[c] / 7.0 * 256)));
+    for (const TfrxSheetCell &cell : layout.Cells) {
+        if (!cell.Value.isNull())
+            sheet.SetCell(cell.Row, cell.Column, cell.Value);
+        if (cell.Across > 0 || cell.Down > 0)
+            sheet.MergeCells(cell.Row, cell.Column, cell.Row + cell.Down, cell.Column + cell.Across);
+    }
+    book.SaveToFile(fileName);
 }
 
 } // namespace
@@ -229,7 +249,7 @@ bool TfmPreview::ExportTo(TExportKind kind, const QString &fileName)
             return false;
         m_printer->BeforePrint();
         auto after = qScopeGuard([this] { m_printer->AfterPrint(); });
-        frxWriteExportFile(fileName, frxExportToExcelXml(pages));
+        writeWorkbook(fileName, pages);
         // Only a file written counts against the reprints.
         m_printer->LogPrint();
         return true;

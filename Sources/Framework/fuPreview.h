@@ -1,6 +1,6 @@
 #pragma once
 // The preview of a prepared report ("打印预览"): page by page, with
-// printing, exports (PDF, HTML, RTF, Excel-XML), zoom, find, full screen
+// printing, exports (PDF, HTML, RTF, Excel: a BIFF8 ".xls" workbook), zoom, find, full screen
 // and page set-up copied to every page. Printing and the Excel export need
 // the action's print permit, the other exports its export permit.
 

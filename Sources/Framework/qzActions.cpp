@@ -158,6 +158,17 @@ void TqzActionHandler::UnRegisterSelf(const TqzActionClass &cls)
         processRepository->UnRegisterAction(cls);
 }
 
+// The repository keeps the module that registered last as the module of
+// every action registered after it; once that module's library is gone the
+// pointer would dangle.
+void ForgetRegisteringModule(const THYModuleController *controller)
+{
+    if (!processRepository)
+        return;
+    if (THYModule *current = processRepository->GetCurrentModule(); current && current->Controller() == controller)
+        processRepository->SetCurrentModule(nullptr);
+}
+
 void TqzActionHandler::RegisterPermitTypes(TqzActionDescriptor &descriptor)
 {
     descriptor.AddPermitTypes({ptDo}, true);

@@ -281,3 +281,8 @@ public:
 // The process-wide repository; raises "未指定ModuleManager!" while the
 // framework has no host.
 IqzActionRepository *ActionRepository();
+
+// A module going away: the repository, if there is one, stops naming that
+// module's controller's module for the actions registered after it. Needs
+// no framework, as a module may be unloaded after the framework is freed.
+void ForgetRegisteringModule(const THYModuleController *controller);

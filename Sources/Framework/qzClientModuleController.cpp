@@ -96,8 +96,10 @@ void TqzClientModuleController::RegisterModuleActions()
 }
 
 // The descriptors point at the classes, and the classes live in the
-// module's library: they must go before the library is unloaded.
+// module's library: they must go before the library is unloaded, and so
+// must the repository's memory of the module as the one registering.
 void TqzClientModuleController::UnregisterModuleActions()
 {
     UnRegisterActions(std::vector<const TqzActionClass *>(m_registered));
+    ForgetRegisteringModule(this);
 }

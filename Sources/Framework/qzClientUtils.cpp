@@ -7,6 +7,7 @@
 #include "qzExceptions.h"
 
 #include "AnsiCodePage.h"
+#include "MessageDlg.h"
 #include "DADataTable.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
@@ -34,7 +35,7 @@ QString mainCaption()
 {
     const TqzClientHooks &hooks = ClientHooks();
     const QString caption = hooks.MainCaption ? hooks.MainCaption() : QString();
-    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    return caption.isEmpty() ? ApplicationTitle() : caption;
 }
 
 // The bill types whose forms show costs, by code and by name.

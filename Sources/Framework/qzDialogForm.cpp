@@ -2,6 +2,8 @@
 
 #include "qzClientSysUtils.h"
 
+#include "MessageDlg.h"
+
 #include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
@@ -66,7 +68,7 @@ TfmMessageDialog::TfmMessageDialog(const QString &message, const QString &captio
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::WindowStaysOnTopHint);
-    setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    setWindowTitle(caption.isEmpty() ? ApplicationTitle() : caption);
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);

@@ -2,8 +2,9 @@
 
 #include "qzOnlinePos.h"
 
-// A terminal that comes on line replaces what the list knew of it: the
-// session in the header is the one that holds the terminal now.
+// A terminal that comes on line replaces what the list knew of it: the user
+// in the notice is the one who holds the terminal now. Notices name no
+// session (the server keeps them to itself).
 void TqzOnlinePosChangeListener::Execute(TqzMessageObject *message)
 {
     const auto *notice = qobject_cast<TqzPosChangedMessageObject *>(message);
@@ -19,7 +20,6 @@ void TqzOnlinePosChangeListener::Execute(TqzMessageObject *message)
         entry->SetUserId(notice->UserId());
         entry->SetUserCode(notice->UserCode());
         entry->SetUserName(notice->UserName());
-        entry->SetSessionId(notice->Header()->SourceId());
         m_posList->AddPos(entry, true);
         break;
     }

@@ -3,8 +3,10 @@
 #include "qzClientClasses.h"
 #include "qzFramework.h"
 
-// The client that saved the settings has them already; the header names
-// the sender as its GUID in braces, in whichever letter case it was written.
+// A notice that names this client as its sender is its own, and the client
+// has the settings already. The server's notices name the server (SysGUID),
+// never a client's session: every client reloads, the one that saved the
+// settings as well.
 void TqzSysConfigChangeListener::Execute(TqzMessageObject *message)
 {
     const QString own = Framework()->GetClientId().toString(QUuid::WithBraces);

@@ -1,5 +1,5 @@
 #pragma once
-// Reloads the profile's settings when another client changed them.
+// Reloads the profile's settings when a client changed them.
 
 #include "qzClientMessageBroker.h"
 

@@ -1,6 +1,7 @@
 #include "LoginService_Impl.h"
 
 #include "qzLibrary_LoginService_Invk.h"
+#include "qzLoginThrottle.h"
 #include "qzPasswordHash.h"
 #include "qzServerObject.h"
 #include "qzServiceRegistration.h"
@@ -14,6 +15,7 @@
 
 #include "WindowMessages.h"
 
+#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 
 namespace {
@@ -82,11 +84,6 @@ bool TLoginService::Login(const QString &aUserID, const QString &aPassword, cons
 bool TLoginService::ClientLogin(const QString &AUserId, const QString &APassword, const QString &AConnectionName,
                                 QString &AErrorMessage)
 {
-    TROSession &session = Session();
-    if (!ClientAddress().isEmpty())
-        session.SetValue(QStringLiteral("ClientAddress"), ClientAddress());
-    session.SetValue(QStringLiteral("ConnectionName"), AConnectionName);
-
     std::unique_ptr<UserInfo> info;
     const bool loggedIn = LoginServiceLogin(AUserId, APassword, AConnectionName, info);
     if (!loggedIn && info && info->Attributes && info->Attributes->Count() > 0)
@@ -104,11 +101,19 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
 {
     if (!userInfo)
         userInfo = std::make_unique<UserInfo>();
+    const std::shared_ptr<TROSession> &session = Call().Session;
+    // A login that fails changes nothing of a session that is logged in
+    // already: its profile, user and values stay, and its client works on.
+    // A session that has not logged in goes.
+    const auto endUnlessLoggedIn = [&] {
+        if (!SessionObjectList().GetSessionObject(*session))
+            DestroySession();
+    };
     const auto refuse = [&](const QString &reason) {
         if (!userInfo->Attributes)
             userInfo->Attributes = std::make_unique<VariantArray>();
         userInfo->Attributes->Add(reason);
-        DestroySession();
+        endUnlessLoggedIn();
         return false;
     };
 
@@ -117,25 +122,44 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
 
     qint64 id = 0;
     std::optional<UserRow> user;
+    TqzLoginThrottle::Attempt attempt;
     try {
         id = userIdOf(userId);
+        // Guessing is slowed down: after too many failures for the user or
+        // from the peer, the attempt is refused unchecked until its wait is
+        // over.
+        TqzLoginThrottle &throttle = LoginThrottle();
+        throttle.SetSettings({ServerObject().LoginFailureLimit(), ServerObject().LoginFailureWindow(),
+                              ServerObject().LoginFirstWait(), ServerObject().LoginMaxWait()});
+        attempt = throttle.Begin(ClientAddress(), TqzLoginThrottle::AccountOf(connectionName, id));
+        if (attempt.WaitMs() > 0)
+            return refuse(TooManyFailuresText.arg((attempt.WaitMs() + 999) / 1000));
         user = readUser(connectionName, id);
     } catch (...) {
-        // A login that could not be checked leaves no session behind
+        // A login that could not be checked leaves no new session behind
         // either; the error itself goes to the client.
-        DestroySession();
+        endUnlessLoggedIn();
         throw;
     }
-    if (!user)
+    if (!user) {
+        attempt.Failed(false);
         return refuse(UserNotFoundText);
+    }
     if (user->canLogin == 0)
         return refuse(LoginForbiddenText);
-    if (!TqzPasswordHash::Matches(password, user->password))
+    if (!TqzPasswordHash::Matches(password, user->password)) {
+        attempt.Failed(true);
         return refuse(WrongPasswordText);
+    }
+    attempt.Succeeded();
 
-    const std::shared_ptr<TROSession> &session = Call().Session;
     userInfo->SessionID = SessionGUIDText(ClientID());
     userInfo->UserID = userId;
+    // Logins that succeed under one id at once take turns here: the session
+    // object is made from the values one login stored, never from a mix of
+    // two (one's user in the other's profile).
+    static QMutex storing;
+    const QMutexLocker turn(&storing);
     // A session that was logged in as another user or into another profile
     // loses that login: its session object would go on answering for the
     // earlier user.
@@ -143,6 +167,9 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
         earlier && (earlier->UserId() != id
                     || earlier->ConnectionName().compare(connectionName, Qt::CaseInsensitive) != 0))
         SessionObjectList().DeleteSession(*session);
+    // The values are stored only now that the login has succeeded.
+    if (!ClientAddress().isEmpty())
+        session->SetValue(QStringLiteral("ClientAddress"), ClientAddress());
     // The id as the session object reads it back, in its plain form.
     session->SetValue(QStringLiteral("UserID"), QString::number(id));
     session->SetValue(QStringLiteral("ConnectionName"), connectionName);

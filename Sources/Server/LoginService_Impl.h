@@ -6,10 +6,13 @@
 //
 // A successful login stores in the remoting session what every other
 // service relies on ("ClientAddress", "ConnectionName", "UserID",
-// "UserCode", "UserName") and adds the session to the session object list;
-// a refused one deletes the session. The password is checked here, against
-// the salted hash the profile stores. The service opens the sessions the
-// others serve, so it needs none itself; a new instance for every call.
+// "UserCode", "UserName") and adds the session to the session object list,
+// which every business call takes its profile and user from. A refused
+// one stores nothing: it deletes a session that has not logged in, and
+// leaves one that has as it was. The password is checked here, against the
+// salted hash the profile stores; wrong passwords make further attempts
+// wait (qzLoginThrottle.h). The service opens the sessions the others
+// serve, so it needs none itself; a new instance for every call.
 
 #include "TROService.h"
 #include "qzLibrary_LoginService_Intf.h"
@@ -22,6 +25,9 @@ public:
     static inline const QString UserNotFoundText = QStringLiteral("登录用户名不存在！");
     static inline const QString LoginForbiddenText = QStringLiteral("已被禁止登录，请与管理员联系！");
     static inline const QString WrongPasswordText = QStringLiteral("登录密码不正确！");
+    // An attempt within the wait after too many failures (qzLoginThrottle.h),
+    // with the seconds left.
+    static inline const QString TooManyFailuresText = QStringLiteral("登录失败的次数太多，请%1秒后再试！");
 
     TLoginService();
 
@@ -32,10 +38,9 @@ public:
     // the first of its Attributes.
     bool Login(const QString &aUserID, const QString &aPassword, const QString &aConnectionName,
                std::unique_ptr<UserInfo> &aUserInfo) override;
-    // The client's login: records the client's address and the profile in
-    // the session, then logs in; false with the reason in AErrorMessage
-    // (unchanged on success). A user id that is no integer, and a database
-    // that cannot be read, raise.
+    // The client's login; false with the reason in AErrorMessage (unchanged
+    // on success). A user id that is no integer, and a database that
+    // cannot be read, raise.
     bool ClientLogin(const QString &AUserId, const QString &APassword, const QString &AConnectionName,
                      QString &AErrorMessage) override;
     // Whether some session, on any profile, is that user's.
@@ -43,8 +48,9 @@ public:
 
 protected:
     // The login event: checks the profile, the user and the password, and on
-    // success fills the user information and the session values and adds
-    // the session object. Makes the user information when there is none.
+    // success fills the user information and the session values (the
+    // client's address among them) and adds the session object. Makes the
+    // user information when there is none.
     virtual bool LoginServiceLogin(const QString &userId, const QString &password, const QString &connectionName,
                                    std::unique_ptr<UserInfo> &userInfo);
     // The logout event.

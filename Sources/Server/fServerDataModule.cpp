@@ -108,6 +108,19 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
     // Until its client has logged in, a connection sends small requests and
     // counts against a part of the connections only.
     m_server.SetLoggedInCheck([](const QUuid &id) { return SessionObjectList().GetSessionObject(id) != nullptr; });
+    // Once it has, it counts as its user's: one user of a profile holds at
+    // most a share of the connections, and the administrator, held to
+    // none, always finds a place.
+    m_server.SetOwnerCheck([](const QUuid &id) {
+        TROSuperTcpServer::ClientOwner owner;
+        if (const auto object = SessionObjectList().GetSessionObject(id)) {
+            owner.key = object->ConnectionName().toCaseFolded() + u'\n' + QString::number(object->UserId());
+            owner.privileged = object->UserId() == AdministratorId;
+        }
+        return owner;
+    });
+    m_server.SetMaxConnectionsPerOwner(ServerObject().MaxConnectionsPerUser());
+    m_server.SetReservedConnections(ReservedConnections);
 
     m_sessionTimer.setInterval(SessionTimerInterval);
     connect(&m_sessionTimer, &QTimer::timeout, this, &TServerDataModule::ClearExpiredSessions);

@@ -35,6 +35,10 @@ public:
     static constexpr int SessionDuration = 10;            // minutes
     static constexpr int SessionTimerInterval = 2000;     // ms
     static constexpr int MaxConnections = 500;            // of the TCP server
+    // Kept beyond them for the administrator (user 0 of a profile), who is
+    // held to no share of the connections.
+    static constexpr int ReservedConnections = 10;
+    static constexpr qint64 AdministratorId = 0;
     static constexpr int MaxPooledConnections = 50;
     static constexpr int PoolTimeoutSeconds = 120;
     static constexpr int ShutdownGraceMs = 5000;          // for running calls

@@ -99,8 +99,10 @@ bool TqzBaseInfoService::LockBaseInfoEditing(qint32 ABaseInfoType, qint64 AObjec
         throw EqzError(QStringLiteral("无效的基础资料类型：%1").arg(ABaseInfoType));
     const auto kind = static_cast<TqzBaseInfoType>(ABaseInfoType);
     SessionListLock locked;
-    // Every session counts, the caller's own included.
-    if (const std::shared_ptr<TqzSessionObject> holder = SessionObjectList().GetSessionObject(kind, AObjectId)) {
+    // Every session of the profile counts, the caller's own included; a
+    // record of the same id in another profile is another record.
+    if (const std::shared_ptr<TqzSessionObject> holder =
+            SessionObjectList().GetSessionObject(kind, AObjectId, SessionObject()->ConnectionName())) {
         ALockedUser = holder->UserName();
         return false;
     }

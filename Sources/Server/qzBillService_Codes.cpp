@@ -52,7 +52,7 @@ QString TqzBillService::GetBillCode(qint64 ABillId)
         validate.Execute();
         return validate.ParamByName(QStringLiteral("VALIDATEDCODE")).Value().toString();
     } catch (const std::exception &e) {
-        throw EqzError(QStringLiteral("获取单据编号发生错误!") + ExceptionText(e), e);
+        throw EqzError(QStringLiteral("获取单据编号发生错误!") + ClientErrorText(e), e);
     }
 }
 

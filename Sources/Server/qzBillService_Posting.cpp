@@ -238,7 +238,7 @@ std::unique_ptr<AuditedError> TqzBillService::PreparePostBill(qint64 ABillId, bo
                       ATipWhenNegativeStock, AReloadCostPrice, detailId);
     } catch (const std::exception &e) {
         answer = std::make_unique<AuditedError>();
-        answer->ErrorText = ExceptionText(e);
+        answer->ErrorText = ClientErrorText(e);
         answer->Param1 = QVariant::fromValue<qlonglong>(detailId);
     }
     // The cost prices written are kept whatever the answer; a commit that

@@ -285,8 +285,9 @@ void TqzGoodsService::SaveGoodsInfo(qint64 AGoodsId, const ROBinary &ADeltas)
 
 void TqzGoodsService::DeleteGoods(qint64 AGoodsId)
 {
-    // Whoever has the goods open in an editor, the caller too, keeps it.
-    if (SessionObjectList().GetSessionObject(bitGoods, AGoodsId))
+    // Whoever has the goods open in an editor, the caller too, keeps it;
+    // goods of the same id in another profile are other goods.
+    if (SessionObjectList().GetSessionObject(bitGoods, AGoodsId, SessionObject()->ConnectionName()))
         throw EqzError(QStringLiteral("此商品正在被编辑，不能删除！"));
     RunInTransaction([&] {
         TIBCQuery del(Connection());

@@ -41,7 +41,8 @@ public:
     void ClearHangUpBill(qint64 APosId) override;
 
     // --- terminals ----------------------------------------------------------------
-    // The profile's online terminals as "PosList" XML.
+    // The profile's online terminals as "PosList" XML, naming the user of
+    // each, not the session.
     QString GetOnlinePosList() override;
     // The terminal, which must be configured, online for the caller
     // (replacing whoever held it); every session hears of it.

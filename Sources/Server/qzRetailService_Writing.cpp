@@ -228,7 +228,7 @@ void TqzRetailService::ProcessDeltas(QList<TDADelta *> &deltas)
 
 QString TqzRetailService::GetOnlinePosList()
 {
-    return OnlinePosList()->ToXML();
+    return OnlinePosList()->ClientXML();
 }
 
 void TqzRetailService::RegisterPos(qint64 APosId)

@@ -405,7 +405,7 @@ QString TqzSystemService::BackUpProfile()
         if (!QFileInfo::exists(folder + file))
             throw EqzError(QStringLiteral("没有生成备份文件。"));
     } catch (const std::exception &e) {
-        throw EqzError(QStringLiteral("备份账套发生错误！%1").arg(ExceptionText(e)));
+        throw EqzError(QStringLiteral("备份账套发生错误！%1").arg(ClientErrorText(e)), e);
     }
     return QStringLiteral("成功备份账套文件“%1”于服务器目录“%2”").arg(file, folder);
 }

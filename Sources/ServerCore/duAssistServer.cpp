@@ -1,5 +1,7 @@
 #include "duAssistServer.h"
 
+#include "ExceptionText.h"
+#include "qzClientErrors.h"
 #include "qzProfileIntf.h"
 #include "qzServerCoreLib_Intf.h"
 #include "qzServerFramework.h"
@@ -8,11 +10,14 @@
 
 #include "TRtcHttpServer.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 
 #include <atomic>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAssist, "qz.server.calls")
 
 const QString kModulePath = QStringLiteral("/RODL");
 
@@ -44,6 +49,12 @@ const bool registered = [] {
 TdmAssistServer::TdmAssistServer(QObject *parent) : QObject(parent), m_httpServer(std::make_unique<TRtcHttpServer>())
 {
     m_httpServer->SetServerPort(DefaultPort());
+    // The log keeps what a function raised; its caller reads it without
+    // the server's paths and the engine's wording.
+    m_httpServer->SetErrorText([](const std::exception &failure) {
+        qCWarning(lcAssist).noquote() << QStringLiteral("HTTP function failed: %1").arg(ExceptionText(failure));
+        return qzClientErrors::ClientErrorText(failure);
+    });
     m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetServerRODL"),
                                    [](const QVariantMap &) { return QVariant(GetServerRODL()); });
     m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetProfileNames"),

@@ -2,6 +2,7 @@
 
 #include "qzServerCoreLib_Invk.h"
 #include "qzServerFramework.h"
+#include "qzServerMessageBroker.h"
 #include "qzSessions.h"
 
 #include "DASchema.h"
@@ -34,10 +35,11 @@ TqzMessageService::TqzMessageService(TROInMemoryEventRepository *repository) : m
     SetAllowExecuteSQL(true);
     SetAllowWhereSQL(true);
     SetAllowExecuteCommands(true);
-    // The connection of a call is one of the caller's profile.
-    OnBeforeAcquireConnection = [](TDataAbstractService &self, QString &name) {
-        if (self.InCall())
-            name = self.Session().Value(u"ConnectionName").toString();
+    // The connection of a call is one of the profile the caller logged
+    // into.
+    OnBeforeAcquireConnection = [this](TDataAbstractService &, QString &name) {
+        if (m_call)
+            name = m_call->SessionObject().ConnectionName();
     };
 }
 
@@ -79,15 +81,24 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
     if (InCall() && Sender != ClientID())
         throw EROException(QStringLiteral("发送消息的会话%1不是当前会话！").arg(SessionGUIDText(Sender)));
 
+    // The sender's profile bounds the message: user ids are a profile's
+    // own, and nothing a session of one profile sends reaches another.
+    const std::shared_ptr<TqzSessionObject> sender =
+        m_call ? m_call->SessionObjectPtr() : SessionObjectList().GetSessionObject(Sender);
+    if (!sender)
+        throw EROSessionNotFound(Sender);
+    // What a client writes is passed on as a message the server has read,
+    // naming no session.
+    const QString text = InCall() ? TqzServerMessageBroker::ClientMessageText(AMessageText) : AMessageText;
+    // The repository takes an empty list for every session; a message for
+    // users who are not logged in goes nowhere instead.
+    const QStringList sessions = ATargetUsers
+        ? SessionObjectList().BuildSessionIdList(ATargetUsers, sender->ConnectionName())
+        : SessionObjectList().GetProfileSessions(sender->ConnectionName());
+    if (sessions.isEmpty())
+        return;
     TSendMessageSink_Writer writer(*repository());
     writer.SetExcludeSender(false);
-    if (ATargetUsers) {
-        // The repository takes an empty list for every session; a message
-        // for users who are not logged in goes nowhere instead.
-        const QStringList sessions = SessionObjectList().BuildSessionIdList(ATargetUsers);
-        if (sessions.isEmpty())
-            return;
-        writer.SetSessionList(sessions);
-    }
-    writer.NotifyMessage(Sender, AMessageText);
+    writer.SetSessionList(sessions);
+    writer.NotifyMessage(Sender, text);
 }

@@ -27,10 +27,11 @@ public:
     explicit TqzMessageService(TROInMemoryEventRepository *repository = nullptr);
     ~TqzMessageService() override;
 
-    // Without target users (nil) the message goes to every session, the
-    // sender's own included; with them, to the sessions of those users, and
-    // to nobody when none of them is logged in. A client may send only as
-    // its own session.
+    // Without target users (nil) the message goes to every session of the
+    // sender's profile, the sender's own included; with them, to the
+    // sessions of those users in that profile, and to nobody when none of
+    // them is logged in. A client may send only as its own session, and
+    // only a message text (TqzServerMessageBroker::ClientMessageText).
     void SendMessage(const QUuid &Sender, const IntArray *ATargetUsers, const QString &AMessageText) override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "IBCQuery.h"
 #include "IBCServices.h"
 #include "IBCTransaction.h"
+#include "qzClientErrors.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzProfileUpgrade.h"
@@ -310,11 +311,11 @@ void restoreInto(const TqzProfile &profile, const QString &backupFile)
     try {
         restore.Execute();
     } catch (const std::exception &e) {
-        const QString message = QStringLiteral("恢复账套失败！错误信息：") + ExceptionText(e);
+        const QString message = QStringLiteral("恢复账套失败！错误信息：") + qzClientErrors::ClientErrorText(e);
         try {
             copy.PutBack();
         } catch (const std::exception &putBack) {
-            throw EqzError(message + QStringLiteral("\r\n") + ExceptionText(putBack), e);
+            throw EqzError(message + QStringLiteral("\r\n") + qzClientErrors::ClientErrorText(putBack), e);
         }
         throw EqzError(message, e);
     }
@@ -680,7 +681,7 @@ void TqzProfileManager::CreateProfile(const QString &name, bool overwriteFile)
         connection.Disconnect();
     } catch (const std::exception &e) {
         QFile::remove(databaseFile);
-        throw EqzError(QStringLiteral("创建账套文件失败！") + ExceptionText(e), e);
+        throw EqzError(QStringLiteral("创建账套文件失败！") + qzClientErrors::ClientErrorText(e), e);
     }
 
     // Listed only once it is filled: a creation that fails leaves no entry.

@@ -1,6 +1,7 @@
 #include "qzServerFramework.h"
 
 #include "ExceptionText.h"
+#include "qzClientErrors.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "TROBinMessage.h"
@@ -54,8 +55,10 @@ void TqzServerFramework::InitFramework(TROSuperTcpServer *server, TROBinMessage 
     m_eventRepository = eventRepository;
     m_connectionManager = connectionManager;
     m_initialized = true;
-    if (m_server)
+    if (m_server) {
         m_server->SetOnCallFailed(&LogFailedCall);
+        m_server->SetClientErrorText(&qzClientErrors::ClientErrorText);
+    }
 
     std::vector<std::pair<QString, ModuleCreator>> creators;
     {
@@ -125,8 +128,14 @@ void LogFailedCall(const TROBinMessage &request, const std::exception &failure)
 {
     // The client hears the text; the log adds where it began, which the
     // system's own failures carry (also when reworded on their way out).
+    // A failure put in other words for the client keeps its cause's whole
+    // text here.
     const auto *ours = dynamic_cast<const EqzError *>(&failure);
-    qCWarning(lcCalls).noquote() << QStringLiteral("%1.%2 failed: %3%4")
+    const QString cause = ours && !ours->cause().isEmpty() && ours->cause() != ours->message()
+        ? QStringLiteral(" (cause: %1)").arg(ours->cause())
+        : QString();
+    qCWarning(lcCalls).noquote() << QStringLiteral("%1.%2 failed: %3%4%5")
                                         .arg(request.InterfaceName(), request.MessageName(), ExceptionText(failure),
-                                             ours ? QStringLiteral(" (raised at %1)").arg(ours->where()) : QString());
+                                             ours ? QStringLiteral(" (raised at %1)").arg(ours->where()) : QString(),
+                                             cause);
 }

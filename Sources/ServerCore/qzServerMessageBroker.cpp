@@ -4,6 +4,7 @@
 #include "qzServerFramework.h"
 #include "qzSessions.h"
 
+#include "qzConsts.h"
 #include "qzOnlinePos.h"
 
 TqzServerMessageBroker::TqzServerMessageBroker(TROInMemoryEventRepository *repository)
@@ -17,8 +18,18 @@ void TqzServerMessageBroker::BroadCastMessage(const QUuid &sender, TqzMessageObj
 {
     Lock();
     const auto unlock = qScopeGuard([this] { Unlock(); });
-    message.SetSender(sender);
+    message.SetSender(SysGUID);
     m_service->SendMessage(sender, nullptr, message.ToXML());
+}
+
+QString TqzServerMessageBroker::ClientMessageText(const QString &xml)
+{
+    TqzMessageBroker reader;
+    const std::unique_ptr<TqzMessageObject> message = reader.CreatMessageObject(xml);
+    message->Header()->SetSourceId(QString());
+    if (message->metaObject()->indexOfProperty("SessionId") >= 0)
+        message->setProperty("SessionId", QString());
+    return message->ToXML();
 }
 
 void TqzServerMessageBroker::BroadcastMessageByType(const QUuid &sender, TqzMessageType messageType)

@@ -3,9 +3,10 @@
 // changed, base information was edited or deleted, a point-of-sale terminal
 // went on or off line, a text for some users) and sends their XML text
 // through the message service to the clients' event receivers. A broadcast
-// goes to every session, the sender's own included, and carries the
-// sender's session GUID in its header. One process-wide instance on the
-// framework's event repository, ServerMessageBroker().
+// goes to every session of the sender's profile, the sender's own included,
+// and carries the server's own sender identifier (SysGUID) in its header:
+// no message names a session. One process-wide instance on the framework's
+// event repository, ServerMessageBroker().
 
 #include "qzMessageClasses.h"
 #include "qzTypes.h"
@@ -28,8 +29,10 @@ public:
 
     TROInMemoryEventRepository *EventRepository() const { return m_repository; }
 
-    // Under the broker's lock: stamps the sender into the header, and sends
-    // the XML text to every session.
+    // Under the broker's lock: stamps the server (SysGUID) into the header
+    // as the sender, and sends the XML text to every session of the
+    // sender's profile. Raises the session-not-found error when the sender
+    // has no session object.
     void BroadCastMessage(const QUuid &sender, TqzMessageObject &message);
     // A new message of the kind, broadcast; raises "找不到消息对象类型：<kind>"
     // for a kind without a class.
@@ -50,10 +53,16 @@ public:
     void BroadcastOnlinePosChanged(const QUuid &sender, const TqzOnlinePos *entry, TqzPosChangeType changeType);
 
     // A simple message, or the message as it is, to the sessions of the
-    // users (nobody when none is logged in), without the broker's lock and
-    // without stamping the sender.
+    // users in the sender's profile (nobody when none is logged in),
+    // without the broker's lock and without stamping the sender.
     void SendMessage(const QUuid &sender, const QList<qint64> &userIds, const QString &text);
     void SendMessage(const QUuid &sender, const QList<qint64> &userIds, const TqzMessageObject &message);
+
+    // A message text a client sends, as the server passes it on: read as a
+    // message (raises the reader's error for a text that is none) and
+    // written again without a sender identifier or session id, so that no
+    // client learns another's session from it.
+    static QString ClientMessageText(const QString &xml);
 
 private:
     TROInMemoryEventRepository *m_repository;

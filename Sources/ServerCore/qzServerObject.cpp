@@ -14,6 +14,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 
+#include <tuple>
+
 namespace {
 
 const QString kDeclaredEncoding = QStringLiteral("windows-1252");
@@ -132,6 +134,22 @@ void TqzServerObject::LoadDefault()
     m_backupPath.clear();
     m_clientDBUser = TDAConnectionManager::DefaultClientUserName;
     m_clientDBPassword.clear();
+    SetLoginThrottle(DefaultLoginFailureLimit, DefaultLoginFailureWindow, DefaultLoginFirstWait, DefaultLoginMaxWait);
+    SetMaxConnectionsPerUser(DefaultMaxConnectionsPerUser);
+}
+
+void TqzServerObject::SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait)
+{
+    const auto atLeastOne = [](int value, int fallback) { return value >= 1 ? value : fallback; };
+    m_loginFailureLimit = atLeastOne(failureLimit, DefaultLoginFailureLimit);
+    m_loginFailureWindow = atLeastOne(failureWindow, DefaultLoginFailureWindow);
+    m_loginFirstWait = atLeastOne(firstWait, DefaultLoginFirstWait);
+    m_loginMaxWait = qMax(atLeastOne(maxWait, DefaultLoginMaxWait), m_loginFirstWait);
+}
+
+void TqzServerObject::SetMaxConnectionsPerUser(int count)
+{
+    m_maxConnectionsPerUser = count >= 1 ? count : DefaultMaxConnectionsPerUser;
 }
 
 void TqzServerObject::SetClientDBUser(const QString &user, const QString &password)
@@ -178,6 +196,11 @@ void TqzServerObject::LoadConfig()
     const QString clientUser = settings.text(QStringLiteral("ClientDBUser"), QString()).trimmed();
     SetClientDBUser(clientUser.isEmpty() ? TDAConnectionManager::DefaultClientUserName : clientUser,
                     settings.text(QStringLiteral("ClientDBPassword"), QString()));
+    SetLoginThrottle(settings.integer(QStringLiteral("LoginFailureLimit"), DefaultLoginFailureLimit),
+                     settings.integer(QStringLiteral("LoginFailureWindow"), DefaultLoginFailureWindow),
+                     settings.integer(QStringLiteral("LoginFirstWait"), DefaultLoginFirstWait),
+                     settings.integer(QStringLiteral("LoginMaxWait"), DefaultLoginMaxWait));
+    SetMaxConnectionsPerUser(settings.integer(QStringLiteral("MaxConnectionsPerUser"), DefaultMaxConnectionsPerUser));
 }
 
 void TqzServerObject::SaveConfig() const
@@ -208,6 +231,14 @@ void TqzServerObject::SaveConfig() const
         add(QStringLiteral("ClientDBUser"), m_clientDBUser);
     if (!m_clientDBPassword.isEmpty())
         add(QStringLiteral("ClientDBPassword"), m_clientDBPassword);
+    for (const auto &[name, value, fallback] :
+         {std::tuple{"LoginFailureLimit", m_loginFailureLimit, DefaultLoginFailureLimit},
+          std::tuple{"LoginFailureWindow", m_loginFailureWindow, DefaultLoginFailureWindow},
+          std::tuple{"LoginFirstWait", m_loginFirstWait, DefaultLoginFirstWait},
+          std::tuple{"LoginMaxWait", m_loginMaxWait, DefaultLoginMaxWait},
+          std::tuple{"MaxConnectionsPerUser", m_maxConnectionsPerUser, DefaultMaxConnectionsPerUser}})
+        if (value != fallback)
+            add(QString::fromLatin1(name), QString::number(value));
 
     const QString fileName = GetConfigFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());

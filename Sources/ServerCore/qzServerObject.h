@@ -22,6 +22,11 @@
 //     <BackupPath>/srv/qz/Data/自动备份</BackupPath>
 //     <ClientDBUser>QZCLIENT</ClientDBUser>      only when not the default
 //     <ClientDBPassword></ClientDBPassword>      only when not empty
+//     <LoginFailureLimit>5</LoginFailureLimit>   these five only when not
+//     <LoginFailureWindow>900</LoginFailureWindow>     the default
+//     <LoginFirstWait>1000</LoginFirstWait>
+//     <LoginMaxWait>30000</LoginMaxWait>
+//     <MaxConnectionsPerUser>50</MaxConnectionsPerUser>
 //   </qzServer>
 // Dates: "yyyy-mm-dd" without a time of day, otherwise
 // "yyyy-mm-ddThh:nn:ss.zzzZ" of the local time (the "Z" is literal).
@@ -111,14 +116,38 @@ public:
     const QString &ClientDBPassword() const { return m_clientDBPassword; }
     void SetClientDBUser(const QString &user, const QString &password);
 
+    // How password guessing is slowed down (LoginService): after
+    // LoginFailureLimit wrong passwords for one user, or failed logins from
+    // one peer address, within LoginFailureWindow seconds, further attempts
+    // wait LoginFirstWait milliseconds, doubling with each failure up to
+    // LoginMaxWait. Defaults 5, 900, 1000, 30000; a figure below 1 takes its
+    // default.
+    static constexpr int DefaultLoginFailureLimit = 5;
+    static constexpr int DefaultLoginFailureWindow = 900;
+    static constexpr int DefaultLoginFirstWait = 1000;
+    static constexpr int DefaultLoginMaxWait = 30000;
+    int LoginFailureLimit() const { return m_loginFailureLimit; }
+    int LoginFailureWindow() const { return m_loginFailureWindow; }
+    int LoginFirstWait() const { return m_loginFirstWait; }
+    int LoginMaxWait() const { return m_loginMaxWait; }
+    void SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait);
+    // The connections with a login one user of a profile may hold at once
+    // (the administrator is held to none); default 50, at least 1. Taken
+    // by the TCP server when it becomes active.
+    static constexpr int DefaultMaxConnectionsPerUser = 50;
+    int MaxConnectionsPerUser() const { return m_maxConnectionsPerUser; }
+    void SetMaxConnectionsPerUser(int count);
+
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
     // default (port 7333, HTTP port 7332, logging off, automatic backup on,
     // daily, day 1, week 1, midnight, the first day of this year, no
-    // profiles, the default backup folder, the default client user).
+    // profiles, the default backup folder, the default client user, the
+    // login and connection limits' defaults).
     // Raises for a client user the connection manager refuses.
     void LoadConfig();
-    // Writes all eleven settings, replacing the file.
+    // Writes all eleven settings, and those of the login and connection
+    // limits that are not their defaults, replacing the file.
     void SaveConfig() const;
     // Port 7333, HTTP port 7332, logging and automatic backup on, daily at
     // midnight; the rest 0 or empty.
@@ -206,6 +235,11 @@ private:
     QString m_backupPath;
     QString m_clientDBUser;
     QString m_clientDBPassword;
+    int m_loginFailureLimit = DefaultLoginFailureLimit;
+    int m_loginFailureWindow = DefaultLoginFailureWindow;
+    int m_loginFirstWait = DefaultLoginFirstWait;
+    int m_loginMaxWait = DefaultLoginMaxWait;
+    int m_maxConnectionsPerUser = DefaultMaxConnectionsPerUser;
 
     QMutex m_profilesLock;
     std::unique_ptr<IqzProfileList> m_profileList;

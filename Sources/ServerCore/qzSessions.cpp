@@ -367,6 +367,17 @@ std::shared_ptr<TqzSessionObject> TqzSessionObjectList::GetSessionObject(TqzBase
     return nullptr;
 }
 
+std::shared_ptr<TqzSessionObject> TqzSessionObjectList::GetSessionObject(TqzBaseInfoType type, qint64 id,
+                                                                        const QString &profileName) const
+{
+    QMutexLocker locker(&m_lock);
+    for (const Entry &entry : m_sessions)
+        if (entry.second->EditingStatus().Holds(type, id)
+            && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return nullptr;
+}
+
 std::shared_ptr<TqzSessionObject> TqzSessionObjectList::GetSessionObject(qint64 userId) const
 {
     QMutexLocker locker(&m_lock);
@@ -395,6 +406,30 @@ QStringList TqzSessionObjectList::BuildSessionIdList(const QList<qint64> &userId
         for (const Entry &entry : m_sessions)
             if (entry.second->UserId() == userId)
                 sessions << SessionGUIDText(entry.first);
+    return sessions;
+}
+
+QStringList TqzSessionObjectList::BuildSessionIdList(const IntArray *userIds, const QString &profileName) const
+{
+    if (!userIds)
+        return {};
+    QMutexLocker locker(&m_lock);
+    QStringList sessions;
+    for (int i = 0; i < userIds->Count(); ++i)
+        for (const Entry &entry : m_sessions)
+            if (entry.second->UserId() == userIds->Items(i)
+                && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+                sessions << SessionGUIDText(entry.first);
+    return sessions;
+}
+
+QStringList TqzSessionObjectList::GetProfileSessions(const QString &profileName) const
+{
+    QMutexLocker locker(&m_lock);
+    QStringList sessions;
+    for (const Entry &entry : m_sessions)
+        if (entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+            sessions << SessionGUIDText(entry.first);
     return sessions;
 }
 

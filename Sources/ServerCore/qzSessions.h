@@ -217,8 +217,11 @@ public:
     // nullptr when nothing matches.
     std::shared_ptr<TqzSessionObject> GetSessionObject(const TROSession &session) const;
     std::shared_ptr<TqzSessionObject> GetSessionObject(const QUuid &sessionID) const;
-    // The first session editing exactly that record.
+    // The first session editing exactly that record; with a profile name,
+    // among the sessions of that profile (any case), where the record is.
     std::shared_ptr<TqzSessionObject> GetSessionObject(TqzBaseInfoType type, qint64 id) const;
+    std::shared_ptr<TqzSessionObject> GetSessionObject(TqzBaseInfoType type, qint64 id,
+                                                       const QString &profileName) const;
     // The first session of the user.
     std::shared_ptr<TqzSessionObject> GetSessionObject(qint64 userId) const;
 
@@ -226,6 +229,13 @@ public:
     // its sessions in list order. Empty for nil.
     QStringList BuildSessionIdList(const IntArray *userIds) const;
     QStringList BuildSessionIdList(const QList<qint64> &userIds) const;
+    // The same among the sessions of one profile (any case): user ids are
+    // the profile's own, and nothing a session sends reaches another
+    // profile.
+    QStringList BuildSessionIdList(const IntArray *userIds, const QString &profileName) const;
+    // The GUID texts of the sessions of the profile (any case), in list
+    // order.
+    QStringList GetProfileSessions(const QString &profileName) const;
 
     // Begins a call of the session: raises the remoting layer's
     // session-not-found error when the session has no session object (the

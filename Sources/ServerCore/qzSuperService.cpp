@@ -3,11 +3,11 @@
 #include "DAConnectionManager.h"
 #include "DADataDictionary.h"
 #include "DAError.h"
-#include "ExceptionText.h"
 #include "IBCConnection.h"
 #include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
+#include "qzClientErrors.h"
 #include "qzExceptions.h"
 #include "qzServerFramework.h"
 #include "qzServerMessageBroker.h"
@@ -262,14 +262,17 @@ void TqzSuperService::DoActivate(const TROCallContext &call)
     }
 }
 
-void TqzSuperService::DoActivate(const QUuid &, TROSession &session, const TROBinMessage &)
+void TqzSuperService::DoActivate(const QUuid &, TROSession &, const TROBinMessage &)
 {
     // Every business operation needs a logged-in session: a call without a
     // session object fails here, before any database work.
     fSessionCall = SessionObjectList().BeginCall(Call(), this, [this]() -> TIBCConnection & { return Connection(); });
+    // The profile and the user are those of the login the session object
+    // records, fixed when the login succeeded: nothing a client sends later
+    // (a login that fails, under any id) moves the call to another profile.
     // The profile first: a session of a profile that is not listed hears so
     // ("账套%s不存在！") rather than that its database cannot be reached.
-    const QString profile = session.Value(u"ConnectionName").toString();
+    const QString profile = fSessionCall->SessionObject().ConnectionName();
     fBaseInfoManager = &ServerBaseInfoManager(profile);
     fPosList = &PosList(profile);
     TqzSessionObject &object = fSessionCall->SessionObject();
@@ -279,37 +282,20 @@ void TqzSuperService::DoActivate(const QUuid &, TROSession &session, const TROBi
 
 QString TqzSuperService::ClientErrorText(const std::exception &failure)
 {
-    // The engine writes a user exception as its number, its name and its
-    // message, each on a line of its own, and then where it was raised:
-    //   exception 1 / -E_QZ_ERROR / -<message> / -At procedure 'P_X' line: ...
-    // The profile refuses with E_QZ_ERROR only, whose message is written
-    // for the user.
-    const auto *engine = dynamic_cast<const EIBCError *>(&failure);
-    if (!engine)
-        return ExceptionText(failure);
-    const QStringList lines = engine->Message().split(u'\n');
-    const qsizetype at = lines.indexOf(QStringLiteral("-E_QZ_ERROR"));
-    if (at < 0 || at + 1 >= lines.size())
-        return ExceptionText(failure);
-    QStringList message;
-    for (qsizetype i = at + 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (i > at + 1 && line.startsWith(QLatin1String("-At ")))
-            break;
-        message << line;
-    }
-    QString text = message.join(u'\n');
-    if (text.startsWith(u'-'))
-        text.remove(0, 1);
-    return text;
+    return qzClientErrors::ClientErrorText(failure);
 }
 
+// The profile's refusals with E_QZ_ERROR, written for the user, reach the
+// client as the system's own refusals; the TCP server's text of the
+// client's (qzClientErrors) covers every other failure.
 void TqzSuperService::DoFailed(const std::exception &failure)
 {
-    if (!dynamic_cast<const EIBCError *>(&failure))
+    const auto *engine = dynamic_cast<const EIBCError *>(&failure);
+    if (!engine)
         return;
-    const QString text = ClientErrorText(failure);
-    if (text != ExceptionText(failure))
+    QString name;
+    const QString text = qzClientErrors::ProfileRefusal(*engine, &name);
+    if (name == QLatin1String("E_QZ_ERROR"))
         throw EqzError(text, failure);
 }
 
@@ -323,8 +309,16 @@ void TqzSuperService::DoDeactivate()
 
 void TqzSuperService::DoBeforeAcquireConnection(QString &connectionName)
 {
-    if (InCall())
-        connectionName = Session().Value(u"ConnectionName").toString();
+    if (fSessionCall)
+        connectionName = fSessionCall->SessionObject().ConnectionName();
+}
+
+// Changes of one profile's data are heard only in sessions of that profile.
+bool TqzSuperService::SharesDataChangesWith(const QUuid &session) const
+{
+    const std::shared_ptr<TqzSessionObject> other = SessionObjectList().GetSessionObject(session);
+    return fSessionCall && other
+        && other->ConnectionName().compare(fSessionCall->SessionObject().ConnectionName(), Qt::CaseInsensitive) == 0;
 }
 
 // --- deltas and transactions -------------------------------------------------------
@@ -604,8 +598,8 @@ bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &ord
         // The turn is taken before the transaction begins, so that a save
         // waiting for it holds no row another one may need.
         std::optional<QMutexLocker<QMutex>> turn;
-        if (!options.turn.isEmpty() && InCall() && !Connection().InTransaction())
-            turn.emplace(&turnOf(Session().Value(u"ConnectionName").toString(), options.turn));
+        if (!options.turn.isEmpty() && fSessionCall && !Connection().InTransaction())
+            turn.emplace(&turnOf(fSessionCall->SessionObject().ConnectionName(), options.turn));
         std::vector<TDADelta> applied;
         RunInTransaction(
             [&] {

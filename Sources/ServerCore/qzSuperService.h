@@ -141,9 +141,10 @@ public:
     static std::unique_ptr<TDADataTable> CreateCDS(TDAAbstractDataset &dataset);
     static TqzServerMessageBroker &MessageBroker();
     static void LogIt(const QString &text);
-    // The text of a failure as a client is to read it: a refusal that the
-    // profile's procedures and triggers raise with their exception
-    // E_QZ_ERROR is its message alone; any other failure keeps its text.
+    // The text of a failure as a client is to read it (qzClientErrors): a
+    // refusal that the profile's procedures and triggers raise is its
+    // message alone, any other error of the engine a text of the system's
+    // own for its kind, and no text carries a path of the server's.
     static QString ClientErrorText(const std::exception &failure);
 
     // The schema dataset of that name, not opened, on the call's
@@ -222,7 +223,7 @@ protected:
     // session-not-found error), loads the session's permitted lists once,
     // and takes the profile's base-information manager and terminal list.
     virtual void DoActivate(const QUuid &clientId, TROSession &session, const TROBinMessage &message);
-    // The connection is the one of the session's profile ("ConnectionName").
+    // The connection is the one of the profile the session object records.
     virtual void DoBeforeAcquireConnection(QString &connectionName);
     virtual void DoBeforeProcessDeltas(QList<TDADelta *> &deltas);
     // UpdateData begins a transaction only when none is open, and commits or
@@ -234,10 +235,11 @@ protected:
     virtual void DoBeforeProcessDelta(TDABusinessProcessor &processor, TDADelta &delta);
 
     void DoActivate(const TROCallContext &call) override;
-    // A refusal of the profile (ClientErrorText) reaches the client as its
-    // message alone.
+    // A refusal of the profile with E_QZ_ERROR reaches the client as the
+    // system's own refusal (EqzError), its message alone.
     void DoFailed(const std::exception &failure) override;
     void DoDeactivate() override;
+    bool SharesDataChangesWith(const QUuid &session) const override;
 
 private:
     static void stamp(TDADelta &delta);

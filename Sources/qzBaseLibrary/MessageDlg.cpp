@@ -33,9 +33,10 @@ QStyle::StandardPixmap iconOf(TMsgDlgType dlgType)
     }
 }
 
-QString applicationTitle()
+QString &applicationTitleText()
 {
-    return QGuiApplication::applicationDisplayName();
+    static QString title;
+    return title;
 }
 
 // Windows that stay on top would cover the modal dialog: they stop staying
@@ -213,6 +214,17 @@ bool MessageDialog(const QString &message, const QString &caption)
     return MessageDialog(message, caption, TMsgDlgType::mtInformation, {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}) == 1;
 }
 
+QString ApplicationTitle()
+{
+    const QString &title = applicationTitleText();
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    applicationTitleText() = title;
+}
+
 // Escape closes a box with its one button, as it closes the platform's.
 void ShowMessagePos(const QString &message, const QString &caption, int left, int top)
 {
@@ -226,7 +238,7 @@ void ShowMessage(const QString &message, const QString &caption)
 
 void ShowMessage(const QString &message)
 {
-    ShowMessage(message, applicationTitle());
+    ShowMessage(message, ApplicationTitle());
 }
 
 void ShowException(const std::exception &exception)
@@ -239,5 +251,5 @@ void ShowException(const std::exception &exception)
 
 void ShowException(const QString &text)
 {
-    MessageDialog(text, applicationTitle(), TMsgDlgType::mtError, 0, 0, {QStringLiteral("确定(&O)")});
+    MessageDialog(text, ApplicationTitle(), TMsgDlgType::mtError, 0, 0, {QStringLiteral("确定(&O)")});
 }

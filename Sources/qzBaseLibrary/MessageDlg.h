@@ -73,6 +73,11 @@ int MessageDialog(const QString &message, const QString &caption, TMsgDlgType dl
 int MessageDialog(const QString &message, const QString &caption, TMsgDlgType dlgType, const QStringList &captions);
 // "是(&Y)" / "否(&N)": true when the first was chosen.
 bool MessageDialog(const QString &message, const QString &caption);
+// The application's title, the caption of its message boxes
+// (Application.Title): the one set, otherwise the application's display
+// name.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);
 // One button "确定(&O)".
 void ShowMessagePos(const QString &message, const QString &caption, int left, int top);
 void ShowMessage(const QString &message, const QString &caption);

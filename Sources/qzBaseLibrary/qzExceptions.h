@@ -22,6 +22,9 @@ public:
 
     // The user's text.
     const QString &message() const noexcept { return m_message; }
+    // The whole text of the cause a failure put in other words (empty
+    // without one), for the log: the user's text may say less of it.
+    const QString &cause() const noexcept { return m_cause; }
     // "file:line (function)" of the raise, for the log.
     QString where() const;
     // The message in UTF-8.
@@ -30,6 +33,7 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+    QString m_cause;
     std::source_location m_where;
 };
 

@@ -208,7 +208,7 @@ TDateTime TqzUtils::EmptyDateTime()
 
 QString TqzUtils::EmptyDateTimeStr()
 {
-    return QLocale::system().toString(QDate(1900, 1, 1), QLocale::ShortFormat);
+    return QLocale().toString(QDate(1900, 1, 1), QLocale::ShortFormat);
 }
 
 QVariant TqzUtils::GetPropertyValue(const QObject *object, const QString &name)

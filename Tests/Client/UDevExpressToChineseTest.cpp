@@ -1,5 +1,10 @@
-// The kit's built-in texts put into Chinese.
+// The kit's built-in texts put into Chinese, and the client's language.
 #include "UDevExpressToChinese.h"
+#include "fMain.h"
+#include "qzClientAppInit.h"
+
+#include "GuardedApplication.h"
+#include "MessageDlg.h"
 
 #include "TestText.h"
 
@@ -10,6 +15,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
+#include <QtCore/QLocale>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -142,4 +149,21 @@ TEST(UDevExpressToChinese, AnEmptyGridSaysItHasNoRecords)
     const QImage blank = view->viewport()->grab().toImage();
     UDevExpressToChinese::SetChineseTexts();
     EXPECT_NE(empty, blank) << "the no-data text is drawn";
+}
+
+// Qt's own dialogs speak Chinese from Qt's translations, dates and numbers
+// follow the zh_CN locale, and message boxes carry the program's name.
+TEST(qzClientLanguage, QtDialogsDatesAndMessageBoxesAreChinese)
+{
+    const QLocale saved;
+    qzClientAppInit::InitLanguage();
+    qzClientAppInit::InitEventFailures();
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 16), QLocale::ShortFormat), QStringLiteral("2026/12/16"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(ApplicationTitle(), TfmMain::ProductCaption);
+    SetApplicationTitle(QString());
+    SetEventExceptionHandler(nullptr);
+    QLocale::setDefault(saved);
 }

@@ -4,15 +4,24 @@
 // server.
 #include "HomePageClient.h"
 
+#include "qzActionController.h"
 #include "qzFramework.h"
 #include "qzModuleManager.h"
+
+#include "GuardedApplication.h"
+#include "ModalAnswers.h"
+#include "qzExceptions.h"
 
 #include "cxRadioGroup.h"
 #include "dxLayoutControl.h"
 #include "dxNavBar.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -178,11 +187,58 @@ TEST_F(fMainHomePage, TheTipPanelFollowsTheConfiguration)
     const QDate today = QDate::currentDate();
     EXPECT_EQ(window->lcChartGroup->Caption(),
               Text("经营数据走势(") +
-                  QLocale::system().toString(QDate(today.year(), today.month(), 1), QLocale::ShortFormat) +
+                  QLocale().toString(QDate(today.year(), today.month(), 1), QLocale::ShortFormat) +
                   Text("~今天)"));
     EXPECT_EQ(channel->calls, 0);
     Apply(Flags());
     window->InitTipPanel();
+}
+
+// Every picture and red link of every page, clicked as a user clicks them:
+// each opens its function or answers with a message (a function that does
+// not exist: "功能<X>不存在！"), and the program goes on; nothing but the
+// silent abort reaches the application's handler of failures.
+TEST_F(fMainHomePage, EveryPictureAndLinkAnswersAndTheProgramGoesOn)
+{
+    QStringList failures;
+    SetEventExceptionHandler([&](const std::exception &e) {
+        if (!dynamic_cast<const EqzAbort *>(&e))
+            failures << QString::fromUtf8(e.what());
+    });
+    const auto restore = qScopeGuard([] { SetEventExceptionHandler(nullptr); });
+    const std::unique_ptr<ModalAnswers> answers = ModalAnswers::Every(ModalAnswers::Close());
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    int clicked = 0;
+    const QList<TdxNavBarGroup *> groups = window->nbNavigator->Groups();
+    for (int g = 0; g < groups.size(); ++g) {
+        groups[g]->click();
+        QList<QWidget *> targets;
+        if (const TdxLayoutGroup *page = window->lcMainFuncGroup->Groups().value(g))
+            for (QToolButton *picture : page->findChildren<QToolButton *>())
+                targets << picture;
+        if (const int queryPage = window->lcMainQueryGroup->ItemIndex(); queryPage >= 0)
+            if (const TdxLayoutGroup *links = window->lcMainQueryGroup->Groups().value(queryPage))
+                for (TdxLayoutItem *item : links->AllItems())
+                    targets << item->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *target : targets) {
+            ASSERT_NE(target, nullptr);
+            SCOPED_TRACE(target->property("Caption").toString().toStdString());
+            QTest::mouseClick(target, Qt::LeftButton);
+            settle();
+            ActionController()->CloseAll();
+            settle();
+            ++clicked;
+            ASSERT_TRUE(window->isVisible());
+        }
+    }
+    EXPECT_GT(clicked, 30) << "pictures and links of six pages";
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    for (const QString &text : answers->texts)
+        EXPECT_FALSE(text.isEmpty());
 }
 
 TEST_F(fMainHomePage, ClicksStoreTheirFlagsWithoutAskingTheServer)

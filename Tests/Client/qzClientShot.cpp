@@ -7,6 +7,7 @@
 #include "qzClientAppInit.h"
 
 #include "qzClientMessageBroker.h"
+#include "GuardedApplication.h"
 #include "qzFrameworkHooks.h"
 #include "qzHomeFolder.h"
 #include "qzUtils.h"
@@ -51,7 +52,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: qzClientShot <home> <splash.png> <main.png>\n");
         return 2;
     }
-    QApplication application(argc, argv);
+    TGuardedApplication<QApplication> application(argc, argv);
+    qzClientAppInit::InitLanguage();
+    qzClientAppInit::InitEventFailures();
     SetHomeFolder(QString::fromLocal8Bit(argv[1]));
     GlobClientAppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };

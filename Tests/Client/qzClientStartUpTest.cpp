@@ -128,18 +128,23 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
         auto *list = qobject_cast<TqzBaseInfoAction *>(ActionRepository()->GetActionHandler(Text(action)));
         return list ? list->CurrentClassId : -1;
     };
+    // A class lists its own rows and those of the classes below it.
+    const auto inClassTree = [&](const char *table, const char *classField, qint64 classId) {
+        return ServerTest::Value(database,
+                                 QStringLiteral("WITH RECURSIVE C AS (SELECT ID_ FROM SYSCLASSES WHERE ID_ = %3 "
+                                                "UNION ALL SELECT S.ID_ FROM SYSCLASSES S JOIN C ON S.PARENTID = C.ID_) "
+                                                "SELECT COUNT(*) FROM %1 WHERE %2 IN (SELECT ID_ FROM C)")
+                                     .arg(QLatin1String(table), QLatin1String(classField))
+                                     .arg(classId))
+            .toInt();
+    };
     QStringList goodsNames = ListedNames(window.pcMain);
-    EXPECT_EQ(goodsNames.size(), ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM GOODS WHERE "
-                                                                            "GOODSCLASS_ID = %1")
-                                                                 .arg(shownClass("商品信息")))
-                                     .toInt());
+    EXPECT_GT(goodsNames.size(), 0);
+    EXPECT_EQ(goodsNames.size(), inClassTree("GOODS", "GOODSCLASS_ID", shownClass("商品信息")));
     MenuItem(window, Text("基本信息"), Text("往来单位"))->trigger();
     EXPECT_EQ(window.pcMain->tabText(window.pcMain->currentIndex()), Text("往来单位"));
     const QStringList partners = ListedNames(window.pcMain);
-    EXPECT_EQ(partners.size(), ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM PARTNER WHERE "
-                                                                          "PARTNERCLASS_ID = %1")
-                                                               .arg(shownClass("往来单位")))
-                                   .toInt());
+    EXPECT_EQ(partners.size(), inClassTree("PARTNER", "PARTNERCLASS_ID", shownClass("往来单位")));
 
     // Another client renames a partner: the partner lookup has it within
     // 2 s (an open list is read again by its "刷新").
@@ -171,4 +176,22 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
     }
     EXPECT_TRUE(QFile::exists(TqzClientConfig::GetConfigFileName()));
     ClientTest::EndProgram();
+}
+
+// The framework's first connection, before the login, goes to the server
+// and port of the settings: no other server (one listening on this
+// machine's 7333) is tried first.
+TEST(qzClientStartUp, TheFirstConnectionGoesToTheConfiguredServer)
+{
+    const QString database = ServerTest::CopyDemoProfile(QStringLiteral("ClientFirstConnection.WDB"));
+    ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+    const auto folder = ClientTest::NewProgramFolder();
+    ClientTest::WriteClientSettings(ClientTest::ServerPort());
+    FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+    ASSERT_TRUE(qzClientAppInit::CreateMainForms());
+    qzClientAppInit::InitClientFramework();
+    EXPECT_EQ(dmMain->ROChannel->Host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dmMain->ROChannel->Port(), ClientTest::ServerPort());
+    EXPECT_TRUE(Framework()->Connected);
+    qzClientAppInit::Shutdown();
 }

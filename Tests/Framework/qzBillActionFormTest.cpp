@@ -251,6 +251,15 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
     TypeIntoCell("cvBillDetailPRICE", QStringLiteral("1.9"));
     EXPECT_DOUBLE_EQ(LineValue("TOTALMONEY").toDouble(), 228.00);
     Shot(form, "purchase");
+    // The line's 小计 is its money, to the cent, and so is its sum below.
+    {
+        TcxGridDBTableView *view = bill->GetDetailView();
+        TcxGridDBColumn *sum = bill->GetGridColumnByName(QStringLiteral("cvBillDetailDetailSum"));
+        ASSERT_TRUE(sum->Visible());
+        EXPECT_EQ(view->model()->data(view->model()->index(0, sum->Index())).toString(), QStringLiteral("228.00"));
+        EXPECT_TRUE(view->FooterText(sum).contains(QStringLiteral("228.00"))) << view->FooterText(sum).toStdString();
+    }
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("CurMoneyItem"))->Caption(), QStringLiteral("付款金额"));
     // The footer: the summaries of the shown columns, each under its column.
     QStringList footer;
     for (const TcxGridFooterCell &cell : bill->GetDetailView()->FooterCells()) {
@@ -267,6 +276,14 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
     Press(Qt::Key_S, Qt::ControlModifier);
     const QString code = QStringLiteral("JH-%1-0001").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     EXPECT_EQ(handler->BillCode, code);
+    // The header's total as money; the print count says what it counts.
+    EXPECT_EQ(Control<TcxCustomEdit>("edTotalMoney")->InnerEdit()->text(), QStringLiteral("228.00"));
+    {
+        TdxLayoutItem *count = form->findChild<TdxLayoutItem *>(QStringLiteral("lcBillPrintCount"));
+        EXPECT_EQ(count->Caption(), QStringLiteral("0"));
+        EXPECT_EQ(count->findChild<QLabel *>(QStringLiteral("lbPrintCountBefore"))->text(), QStringLiteral("已打印"));
+        EXPECT_EQ(count->findChild<QLabel *>(QStringLiteral("lbPrintCountAfter"))->text(), QStringLiteral("次"));
+    }
     EXPECT_DOUBLE_EQ(
         Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toDouble(), 228);
     // Saved and unchanged: the audit may run, the save may not.
@@ -307,6 +324,7 @@ TEST_F(BillActionFormTest, ASaleTakesThePartnersPriceAndDiscount)
     const double receivable = Account(kCustomer, "RECIEVE");
     Open(QStringLiteral("销售出库单"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("HopeDateItem"))->Caption(), QStringLiteral("收款日期"));
+    EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("CurMoneyItem"))->Caption(), QStringLiteral("收款金额"));
     TypeInto("edPartner", QStringLiteral("东方便利店"));
     EXPECT_EQ(BillValue("PARTNER_ID").toLongLong(), kCustomer);
     TypeInto("edStoreHouse", QStringLiteral("主仓库"));
@@ -644,6 +662,40 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
         QApplication::processEvents();
     }
     EXPECT_EQ(pages->count(), tabs - 1);
+}
+
+TEST_F(BillActionFormTest, ADiscardedBillMakesWayForANewOne)
+{
+    StartClient();
+    Open(QStringLiteral("采购入库单"));
+    TypePurchase(*this);
+    // Esc in a cell's editor is the editor's: the bill stays open.
+    const int tabs = pages->count();
+    TcxCustomEdit *remark = OpenCell("cvBillDetailRemark1");
+    ASSERT_NE(remark, nullptr);
+    {
+        ModalAnswers answers({});
+        QTest::keyClick(remark->InnerEdit(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(pages->count(), tabs);
+    EXPECT_EQ(Lines()->RecordCount(), 1);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const qint64 discarded = handler->BillId;
+    ASSERT_GT(discarded, 0);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        Action("actDiscard")->trigger();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("是否要作废此单？作废后将会被永久删除！")});
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = %1").arg(discarded)).toInt(), 0);
+    // The form goes on with a new, empty bill that can be typed into.
+    EXPECT_EQ(handler->BillStatus, bsNormal);
+    EXPECT_NE(handler->BillId, discarded);
+    EXPECT_EQ(StatusText(), QStringLiteral("(未审核)"));
+    EXPECT_TRUE(Bill()->Active());
+    EXPECT_EQ(Lines()->RecordCount(), 0);
+    CloseNewBills();
 }
 
 // Every bill type of the module typed into its form, saved and posted as

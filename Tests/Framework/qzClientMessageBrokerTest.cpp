@@ -12,6 +12,7 @@
 #include "qzBaseInfoChangeListener.h"
 #include "qzClientMessageBroker.h"
 #include "qzClientPosList.h"
+#include "qzConsts.h"
 
 #include "qzOnlinePos.h"
 #include "qzServerCoreLib_Intf.h"
@@ -159,23 +160,22 @@ TEST_F(qzClientMessageBroker, BaseInfoNoticesAskTheSelectCachesTheyName)
     }
 }
 
-TEST_F(qzClientMessageBroker, OnlyAnotherClientsSettingsNoticeReloadsTheSettings)
+TEST_F(qzClientMessageBroker, ASettingsNoticeReloadsTheSettingsUnlessItIsTheClientsOwn)
 {
     TqzClientConfig *config = ClientConfig();
     config->QtyFormat = QStringLiteral("0.000");
     config->SaveDBConfig();
     config->QtyFormat = QStringLiteral("0");
 
-    // Its own notice, in lower case, through the server like the other.
-    TqzSysConfigChangeMessageObject own;
-    own.Header()->SetSourceId(Framework()->GetClientId().toString(QUuid::WithBraces).toLower());
-    CoqzMessageService::Create(std::make_shared<TROBinMessage>(), Framework()->GetChannel())
-        ->SendMessage(Framework()->GetClientId(), nullptr, own.ToXML());
+    // Another client's notice comes through the server, which passes it on
+    // naming no session: it reloads.
     TqzSysConfigChangeMessageObject other;
     SendAsClerk(other);
-    // Both arrive in one poll, the own one first; the other reloads.
     EXPECT_TRUE(Within2s([&] { return config->QtyFormat == QStringLiteral("0.000"); }));
 
+    // One that names this client, in any letter case, is its own.
+    TqzSysConfigChangeMessageObject own;
+    own.Header()->SetSourceId(Framework()->GetClientId().toString(QUuid::WithBraces).toLower());
     config->QtyFormat = QStringLiteral("0");
     ClientMessageBroker()->NotifyMessage(own.ToXML());
     EXPECT_EQ(config->QtyFormat, QStringLiteral("0"));
@@ -185,25 +185,25 @@ TEST_F(qzClientMessageBroker, ATerminalComingOnLineReplacesWhatTheListKnewOfIt)
 {
     TqzPosList &terminals = *ClientPosList();
     const int before = terminals.Count();
-    const auto notice = [](TqzPosChangeType change, const char *user, const QUuid &session) {
+    // As the server sends it: from the server, naming the user.
+    const auto notice = [](TqzPosChangeType change, const char *user) {
         TqzPosChangedMessageObject message;
         message.SetPosChangeType(change);
         message.SetPosId(9003);
         message.SetUserId(7);
         message.SetUserName(Text(user));
-        message.SetSender(session);
+        message.SetSender(SysGUID);
         return message.ToXML();
     };
-    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
-    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "张三", first));
-    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "李四", second));
+    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "张三"));
+    ClientMessageBroker()->NotifyMessage(notice(pctEnter, "李四"));
     ASSERT_EQ(terminals.Count(), before + 1);
     ASSERT_NE(terminals.FindPos(9003), nullptr);
     EXPECT_EQ(terminals.FindPos(9003)->UserName(), Text("李四"));
-    EXPECT_EQ(terminals.FindPos(9003)->SessionId(), second.toString(QUuid::WithBraces).toUpper());
-    EXPECT_EQ(terminals.FindPos(second.toString(QUuid::WithBraces)), terminals.FindPos(9003));
+    // A notice names no session: the list keeps none.
+    EXPECT_TRUE(terminals.FindPos(9003)->SessionId().isEmpty());
 
-    ClientMessageBroker()->NotifyMessage(notice(pctLeave, "李四", second));
+    ClientMessageBroker()->NotifyMessage(notice(pctLeave, "李四"));
     EXPECT_EQ(terminals.Count(), before);
     EXPECT_EQ(terminals.FindPos(9003), nullptr);
 }

@@ -40,9 +40,10 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// The engine's refusal of a right, as a client reads it.
 bool permissionError(const QString &refusal)
 {
-    return refusal.contains(QStringLiteral("no permission"), Qt::CaseInsensitive);
+    return refusal == QStringLiteral("没有执行该操作的权限！");
 }
 
 DataParameter *param(DataParameterArray &params, const char *name, const QVariant &value)
@@ -274,7 +275,7 @@ TEST_F(ClientConfinement, WhatClientsDoWithinTheirGrantsAnswersAsBefore)
     // The message service answers its inherited operations on an empty
     // schema, and still sends.
     EXPECT_TRUE(clerk.messages->GetSchema(QString()).contains(QStringLiteral("Name=\"qzMessageService\"")));
-    clerk.messages->SendMessage(clerk.channel->ClientID(), nullptr, QStringLiteral("<MessageObjects/>"));
+    clerk.messages->SendMessage(clerk.channel->ClientID(), nullptr, QStringLiteral("<MessageObjects MessageType=\"1\"/>"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The login service over 127.0.0.1 against copies of the demo profile:
-// what a login stores in the session, the four refusals, logout, the
-// inherited Login and IsUserLogin.
+// what a login stores in the session, the four refusals (which leave a
+// logged-in session as it was), logout, the inherited Login and
+// IsUserLogin.
 
 #include "LoginSupport.h"
 #include "ServerEnvironment.h"
@@ -12,6 +13,8 @@
 #include "RemoteRefusal.h"
 
 #include <QtCore/QDir>
+
+#include <thread>
 
 #include <openssl/evp.h>
 
@@ -33,6 +36,7 @@ QString storedPassword(const QString &password)
 }
 
 using ServerTest::kDemoProfile;
+const QString kBranch = QStringLiteral("分店账套");
 
 class LoginService : public ServerTest::WindowedTest
 {
@@ -46,7 +50,8 @@ protected:
         ServerTest::ExecSQL(demo, QStringLiteral("insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (10103, '%1')")
                           .arg(storedPassword(QStringLiteral("Secret-密码"))));
         ServerTest::ListProfiles({{kDemoProfile, demo},
-                                  {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))}});
+                                  {QStringLiteral("丢失账套"), QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Gone.WDB"))},
+                                  {kBranch, ServerTest::CopyDemoProfile(QStringLiteral("LoginBranch.WDB"))}});
     }
     std::shared_ptr<TROSession> session(const QUuid &client) const
     {
@@ -120,15 +125,64 @@ TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
     EXPECT_EQ(ServerTest::DataModule().SessionManager().SessionCount(), 0);
 }
 
-TEST_F(LoginService, RefusalEndsAnEarlierLoginOfTheSession)
+// A refused login under the id of a logged-in session, whoever sends it,
+// changes nothing of that session: not its profile, not its user, not its
+// values; its client works on.
+TEST_F(LoginService, RefusalLeavesAnEarlierLoginOfTheSessionAsItWas)
 {
     LogInAs(channel, kClerk, kClerkPassword, kDemoProfile);
-    EXPECT_FALSE(ClientLogin(channel, QStringLiteral("10101"), QStringLiteral("wrong"), kDemoProfile));
-    EXPECT_FALSE(session(client));
-    EXPECT_FALSE(SessionObjectList().GetSessionObject(client));
-    // The next call starts afresh.
-    LogInAs(channel, kClerk, kClerkPassword, kDemoProfile);
-    EXPECT_TRUE(SessionObjectList().GetSessionObject(client));
+    const auto values = [&] {
+        QStringList texts;
+        const auto s = session(client);
+        for (const QString &name : s->ValueNames())
+            texts << name + u'=' + s->Value(name).toString();
+        return texts;
+    };
+    const QStringList before = values();
+    const auto object = SessionObjectList().GetSessionObject(client);
+    const struct
+    {
+        const char *user;
+        QString password, profile;
+    } cases[] = {
+        {"10101", QStringLiteral("wrong"), kDemoProfile},
+        {"0", QStringLiteral("wrong"), kDemoProfile},
+        {"0", kAdministratorPassword, QStringLiteral("丢失账套")},
+        {"0", kAdministratorPassword, QStringLiteral("无此账套")},
+        {"99999", kClerkPassword, kDemoProfile},
+        {"10102", QString(), kDemoProfile},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QLatin1String(c.user), c.profile).toStdString());
+        EXPECT_FALSE(ClientLogin(ServerTest::NewChannel(client), QString::fromLatin1(c.user), c.password, c.profile));
+        ASSERT_TRUE(session(client));
+        EXPECT_EQ(values(), before);
+        EXPECT_EQ(SessionObjectList().GetSessionObject(client), object);
+        EXPECT_EQ(object->UserId(), kClerk);
+        EXPECT_EQ(object->ConnectionName(), kDemoProfile);
+    }
+    EXPECT_TRUE(CoLoginService::Create(std::make_shared<TROBinMessage>(), channel)->IsUserLogin(kClerk));
+}
+
+// Two logins that succeed under one id at once, into two profiles as two
+// users: the session ends as one of them, never as one's user in the
+// other's profile.
+TEST_F(LoginService, LoginsAtOnceUnderOneIdNeverMixTheirUsersAndProfiles)
+{
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        std::thread other([&] {
+            EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(client), QStringLiteral("0"), kAdministratorPassword, kDemoProfile));
+        });
+        EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(client), QStringLiteral("10101"), kClerkPassword, kBranch));
+        other.join();
+        const auto object = SessionObjectList().GetSessionObject(client);
+        ASSERT_TRUE(object);
+        const bool administrator = object->UserId() == kAdministrator && object->ConnectionName() == kDemoProfile;
+        const bool clerk = object->UserId() == kClerk && object->ConnectionName() == kBranch;
+        EXPECT_TRUE(administrator || clerk) << object->UserId() << " in " << object->ConnectionName().toStdString();
+        EXPECT_EQ(object->UserName(), object->UserId() == 0 ? QStringLiteral("超级用户") : QStringLiteral("张三"));
+    }
 }
 
 TEST_F(LoginService, UserIdThatIsNoPlainNumberRaisesAndLeavesNoSession)

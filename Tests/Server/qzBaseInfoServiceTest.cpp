@@ -10,6 +10,7 @@
 
 #include "fServerDataModule.h"
 #include "qzBaseInfoService_Impl.h"
+#include "qzConsts.h"
 #include "qzMessageClasses.h"
 #include "qzSessions.h"
 #include "qzSrvBaseInfoObjects.h"
@@ -376,13 +377,14 @@ TEST_F(qzBaseInfoService, SavingAStoreHouseStampsItAndTellsEverySession)
     EXPECT_LE(created, QDateTime::currentDateTime().addSecs(2));
     EXPECT_EQ(saved->FieldByName(QStringLiteral("MD_")).AsDateTime(), created);
 
-    // Both sessions hear of it, the sender too, with the sender's session.
+    // Both sessions hear of it, the sender too, from the server: no notice
+    // names a session.
     for (Client *client : {clerk.get(), admin.get()}) {
         const auto notices = client->Notices();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_EQ(notices[0]->LogicalName(), QStringLiteral("StoreHouse"));
         EXPECT_EQ(notices[0]->DeletedId(), -1);
-        EXPECT_EQ(notices[0]->Header()->SourceId(), SessionGUIDText(admin->Id()));
+        EXPECT_EQ(notices[0]->Header()->SourceId(), SessionGUIDText(SysGUID));
     }
 
     // An update stamps MD_ alone; a delete in a later save is announced as a change.

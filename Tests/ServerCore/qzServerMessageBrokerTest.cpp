@@ -1,7 +1,7 @@
 // The message broker and the message service over 127.0.0.1: what the
-// broker sends reaches the polling receivers of the sessions it targets,
-// and the remote operation serves only logged-in senders speaking for
-// themselves.
+// broker sends reaches the polling receivers of the sessions it targets in
+// the sender's profile, naming no session, and the remote operation serves
+// only logged-in senders speaking for themselves.
 
 #include "FrameworkEnvironment.h"
 
@@ -9,7 +9,9 @@
 #include "qzServerMessageBroker.h"
 #include "qzSessions.h"
 
+#include "RemoteRefusal.h"
 #include "TROEventReceiver.h"
+#include "qzConsts.h"
 #include "qzExceptions.h"
 #include "qzOnlinePos.h"
 
@@ -23,10 +25,11 @@ namespace {
 class Client : public ISendMessageSink
 {
 public:
-    Client(qint64 userId, const QString &userName = QString()) : channel(NewChannel())
+    Client(qint64 userId, const QString &userName = QString(), const QString &profile = QStringLiteral("演示账套"))
+        : channel(NewChannel())
     {
         if (userId >= 0)
-            LogIn(channel->ClientID(), userId, QStringLiteral("演示账套"), userName);
+            LogIn(channel->ClientID(), userId, profile, userName);
         receiver.SetChannel(channel);
         receiver.SetServiceName(QStringLiteral("qzMessageService"));
         receiver.RegisterEventHandler(this, QStringLiteral("SendMessageSink"));
@@ -67,16 +70,20 @@ protected:
     void TearDown() override { LogOutEveryone(); }
 };
 
-TEST_F(MessageBroker, BroadcastReachesEverySessionTheSenderIncludedStampedWithTheSender)
+const QString kServerSender = SessionGUIDText(SysGUID);
+
+TEST_F(MessageBroker, BroadcastReachesTheSendersProfileTheSenderIncludedStampedWithTheServer)
 {
-    Client sender(1), other(2);
+    Client sender(1), other(2), elsewhere(1, QString(), QStringLiteral("分店账套"));
     ServerMessageBroker().NotifyPartnerChanged(sender.Id(), 77);
     const QStringList mine = sender.Fetch(), theirs = other.Fetch();
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(theirs, mine);
+    EXPECT_TRUE(elsewhere.Fetch().isEmpty()) << "a notice crossed into another profile";
+    EXPECT_FALSE(theirs.first().contains(SessionGUIDText(sender.Id()), Qt::CaseInsensitive));
     const auto message = Parse<TqzBaseInfoMessageObject>(theirs.first());
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->Header()->SourceId(), SessionGUIDText(sender.Id()));
+    EXPECT_EQ(message->Header()->SourceId(), kServerSender);
     EXPECT_EQ(message->LogicalName(), QStringLiteral("Partner"));
     EXPECT_EQ(message->BaseInfoType(), bitPartner);
     EXPECT_EQ(message->DeletedId(), -1);
@@ -145,12 +152,13 @@ TEST_F(MessageBroker, TerminalChangeCarriesTheSendersUserAndNoEntrySendsNothing)
     EXPECT_EQ(message->PosChangeType(), pctLeave);
     EXPECT_EQ(message->UserId(), 10101);
     EXPECT_EQ(message->UserName(), QStringLiteral("张三"));
-    EXPECT_EQ(message->Header()->SourceId(), SessionGUIDText(cashier.Id()));
+    EXPECT_EQ(message->Header()->SourceId(), kServerSender);
+    EXPECT_TRUE(message->SessionId().isEmpty());
 }
 
-TEST_F(MessageBroker, TargetedMessageReachesOnlyTheSessionsOfItsUsers)
+TEST_F(MessageBroker, TargetedMessageReachesOnlyTheSessionsOfItsUsersInTheSendersProfile)
 {
-    Client sender(1), firstOfTwo(2), secondOfTwo(2), bystander(3);
+    Client sender(1), firstOfTwo(2), secondOfTwo(2), bystander(3), namesake(2, QString(), QStringLiteral("分店账套"));
     ServerMessageBroker().SendMessage(sender.Id(), {2}, QStringLiteral("请到前台"));
     for (Client *c : {&firstOfTwo, &secondOfTwo}) {
         const QStringList got = c->Fetch();
@@ -159,6 +167,7 @@ TEST_F(MessageBroker, TargetedMessageReachesOnlyTheSessionsOfItsUsers)
     }
     EXPECT_TRUE(sender.Fetch().isEmpty());
     EXPECT_TRUE(bystander.Fetch().isEmpty());
+    EXPECT_TRUE(namesake.Fetch().isEmpty()) << "user 2 of another profile is another user";
 
     // Users none of whom is logged in, or none at all: nobody.
     ServerMessageBroker().SendMessage(sender.Id(), {98, 99}, QStringLiteral("无人接收"));
@@ -169,17 +178,34 @@ TEST_F(MessageBroker, TargetedMessageReachesOnlyTheSessionsOfItsUsers)
 
 TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselves)
 {
-    Client sender(1), target(3), other(4);
-    const QString xml = QStringLiteral("<MessageObjects MessageType=\"1\"/>");
+    Client sender(1), target(3), other(4), elsewhere(3, QString(), QStringLiteral("分店账套"));
+    // What the sender writes into the header about itself goes no further.
+    TqzMessageObject written;
+    written.SetMessageText(QStringLiteral("请到前台"));
+    written.SetSender(sender.Id());
+    const QString xml = written.ToXML();
+    const auto passedOn = [&](const QStringList &got) {
+        if (got.size() != 1)
+            return false;
+        const auto message = Parse<TqzMessageObject>(got.first());
+        return message && message->MessageText() == QStringLiteral("请到前台") && message->Header()->SourceId().isEmpty()
+            && !got.first().contains(SessionGUIDText(sender.Id()), Qt::CaseInsensitive);
+    };
 
     IntArray users;
     users.Add(3);
     sender.Service()->SendMessage(sender.Id(), &users, xml);
-    EXPECT_EQ(target.Fetch(), QStringList{xml});
+    EXPECT_TRUE(passedOn(target.Fetch()));
     EXPECT_TRUE(other.Fetch().isEmpty());
     sender.Service()->SendMessage(sender.Id(), nullptr, xml);
     for (Client *c : {&sender, &target, &other})
-        EXPECT_EQ(c->Fetch(), QStringList{xml});
+        EXPECT_TRUE(passedOn(c->Fetch()));
+    EXPECT_TRUE(elsewhere.Fetch().isEmpty()) << "a message crossed into another profile";
+
+    // A text that is no message is refused.
+    EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, QStringLiteral("<x/>")); }),
+              QStringLiteral("非法的消息对象！"));
+    EXPECT_TRUE(target.Fetch().isEmpty());
 
     try {
         sender.Service()->SendMessage(other.Id(), nullptr, xml);

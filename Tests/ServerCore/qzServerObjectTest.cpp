@@ -262,6 +262,41 @@ TEST_F(ServerSettings, ClientDatabaseUserIsASettingWrittenOnlyWhenChanged)
     Connections().SetClientUser(QStringLiteral("QZCLIENT"), QString());
 }
 
+// How logins are slowed down and how many connections one user holds:
+// their defaults, read, written only when changed, and a figure that
+// cannot count (below 1, or a maximum wait below the first) corrected.
+TEST_F(ServerSettings, LoginAndConnectionLimitsAreSettingsWrittenOnlyWhenChanged)
+{
+    const auto figures = [](const TqzServerObject &s) {
+        return QList<int>{s.LoginFailureLimit(), s.LoginFailureWindow(), s.LoginFirstWait(), s.LoginMaxWait(),
+                          s.MaxConnectionsPerUser()};
+    };
+    const struct
+    {
+        const char *elements;
+        QList<int> figures;
+    } cases[] = {
+        {"", {5, 900, 1000, 30000, 50}},
+        {"<LoginFailureLimit>3</LoginFailureLimit><LoginFailureWindow>60</LoginFailureWindow>"
+         "<LoginFirstWait>10</LoginFirstWait><LoginMaxWait>40</LoginMaxWait><MaxConnectionsPerUser>8</MaxConnectionsPerUser>",
+         {3, 60, 10, 40, 8}},
+        {"<LoginFailureLimit>0</LoginFailureLimit><LoginFailureWindow>-5</LoginFailureWindow>"
+         "<LoginFirstWait>x</LoginFirstWait><MaxConnectionsPerUser>0</MaxConnectionsPerUser>",
+         {5, 900, 1000, 30000, 50}},
+        {"<LoginFirstWait>5000</LoginFirstWait><LoginMaxWait>100</LoginMaxWait>", {5, 900, 5000, 5000, 50}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.elements);
+        Write(QByteArray("<qzServer>") + c.elements + "</qzServer>");
+        TqzServerObject settings;
+        EXPECT_EQ(figures(settings), c.figures);
+        settings.SaveConfig();
+        const bool defaults = c.figures == cases[0].figures;
+        EXPECT_EQ(Bytes().contains("Login"), !defaults) << Bytes().toStdString();
+        EXPECT_EQ(figures(TqzServerObject()), c.figures) << "written and read back";
+    }
+}
+
 TEST_F(ServerSettings, ServerObjectBindsTheFrameworksConnectionManager)
 {
     EXPECT_EQ(ServerObject().ConnectionManager(), &Connections());

@@ -13,14 +13,17 @@
 #include "IBCQuery.h"
 #include "RemoteRefusal.h"
 #include "TROClassFactory.h"
+#include "TROEventReceiver.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
 #include "qzBaseInfoQueryHelper.h"
 #include "qzServiceTestLib_Invk.h"
 #include "qzExceptions.h"
+#include "qzHomeFolder.h"
 #include "qzSessions.h"
 #include "qzSuperService.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QMutex>
 #include <QtCore/QXmlStreamReader>
 
@@ -181,6 +184,69 @@ TEST_F(SuperServiceTest, CallsAreBoundToTheCallersSessionAndProfile)
     EXPECT_EQ(RemoteRefusal([&] { elsewhere->WhoAmI(); }), QStringLiteral("账套没有的账套不存在！"));
 }
 
+// A call's profile and user are those of the login: what the remoting
+// session holds besides (a login that failed once wrote there) moves no
+// call to another profile.
+TEST_F(SuperServiceTest, CallsTakeTheirProfileFromTheLoginAlone)
+{
+    CopyDemoProfile(QStringLiteral("分店账套"), QStringLiteral("SuperServiceBranch.WDB"));
+    auto channel = NewChannel();
+    const auto session = LogIn(channel->ClientID(), 1, kProfile, QStringLiteral("张三"));
+    const auto service = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+    session->SetValue(QStringLiteral("ConnectionName"), QStringLiteral("分店账套"));
+    session->SetValue(QStringLiteral("UserID"), QStringLiteral("0"));
+    EXPECT_EQ(service->WhoAmI(), QStringLiteral("张三@超级账套:qzTestService"));
+    exec(QStringLiteral("UPDATE GOODS SET NAME_ = '超级账套的商品' WHERE ID_ = 10701"));
+    StringArray names;
+    names.Add(QStringLiteral("Goods"));
+    const QStringList read = TestSupport::ColumnTexts(*TestSupport::ReadTable(service->GetData(&names, nullptr),
+                                                                              QStringLiteral("Goods")),
+                                                      QStringLiteral("NAME_"));
+    EXPECT_TRUE(read.contains(QStringLiteral("超级账套的商品")));
+}
+
+// Clients that asked to hear of a dataset's changes hear of those of their
+// own profile only: the same table in another profile is another table.
+TEST_F(SuperServiceTest, DataChangesAreHeardInTheWritersProfileOnly)
+{
+    CopyDemoProfile(QStringLiteral("分店账套"), QStringLiteral("SuperServiceBranch.WDB"));
+    struct Listener : IDataChangeNotification
+    {
+        void OnDataTableChanged(const QString &aTableName, const ROBinary &) override { heard << aTableName; }
+        QStringList heard;
+    };
+    struct Client
+    {
+        Client(const QString &profile) : channel(NewChannel())
+        {
+            LogIn(channel->ClientID(), 1, profile, QStringLiteral("张三"));
+            service = std::make_shared<TqzTestService_Proxy>(std::make_shared<TROBinMessage>(), channel);
+            receiver.SetChannel(channel);
+            receiver.SetServiceName(QStringLiteral("qzTestService"));
+            receiver.RegisterEventHandler(&listener, QStringLiteral("DataChangeNotification"));
+            service->RegisterForDataChangeNotification(QStringLiteral("Goods"));
+        }
+        std::shared_ptr<TROSuperTcpChannel> channel;
+        std::shared_ptr<IqzTestService> service;
+        TROEventReceiver receiver;
+        Listener listener;
+    };
+    Client writer(kProfile), colleague(kProfile), elsewhere(QStringLiteral("分店账套"));
+    StringArray names;
+    names.Add(QStringLiteral("Goods"));
+    const auto goods = TestSupport::ReadTable(writer.service->GetData(&names, nullptr), QStringLiteral("Goods"));
+    goods->First();
+    goods->Edit();
+    goods->FieldByName(QStringLiteral("NAME_")).SetValue(QStringLiteral("改名"));
+    goods->Post();
+    writer.service->UpdateData(TestSupport::DeltaStream(*goods));
+    for (Client *c : {&writer, &colleague, &elsewhere})
+        c->receiver.CheckEvents();
+    EXPECT_EQ(colleague.listener.heard, QStringList{QStringLiteral("Goods")});
+    EXPECT_TRUE(elsewhere.listener.heard.isEmpty()) << "a change crossed into another profile";
+    EXPECT_TRUE(writer.listener.heard.isEmpty());
+}
+
 TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)
 {
     // Without the factory's check the session is made by the call, but it
@@ -235,29 +301,55 @@ TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
 }
 
 // What a client reads of a failure: the profile's refusals without the
-// engine's exception name and place, anything else whole.
-TEST(ClientErrorTextTest, RefusalsOfTheProfileLoseTheEnginesDecoration)
+// engine's exception name and place, the engine's other errors in the
+// system's words by their kind, and no text with a path of the server's.
+TEST(ClientErrorTextTest, ClientsReadNeitherTheEnginesWordingNorTheServersPaths)
 {
     const QString place = QStringLiteral("-At procedure 'P_STOCKTAKE' line: 25, col: 5\n"
                                          "At procedure 'P_AUDITBILL_EX' line: 310, col: 9");
-    const QString unique = QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_BILL\" on table \"BILL\"\n"
-                                          "-Problematic key value is (\"ID_\" = 1)");
+    const QString home = QDir::cleanPath(HomeFolder());
     const struct {
         QString message;
+        long gdsCode;
         QString text;
-    } cases[] = {
-        {QStringLiteral("exception 1\n-E_QZ_ERROR\n-数量不能为负数！\n") + place, QStringLiteral("数量不能为负数！")},
-        {QStringLiteral("exception 7\n-E_QZ_ERROR\n-第一行\n第二行\n") + place, QStringLiteral("第一行\n第二行")},
-        {QStringLiteral("exception 1\n-E_QZ_ERROR\n-没有位置"), QStringLiteral("没有位置")},
-        {QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place,
-         QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place},
-        {unique, unique},
+    } engine[] = {
+        {QStringLiteral("exception 1\n-E_QZ_ERROR\n-数量不能为负数！\n") + place, 335544517, QStringLiteral("数量不能为负数！")},
+        {QStringLiteral("exception 7\n-E_QZ_ERROR\n-第一行\n第二行\n") + place, 335544517, QStringLiteral("第一行\n第二行")},
+        {QStringLiteral("exception 1\n-E_QZ_ERROR\n-没有位置"), 335544517, QStringLiteral("没有位置")},
+        {QStringLiteral("exception 2\n-E_OTHER\n-别的异常\n") + place, 335544517, QStringLiteral("别的异常")},
+        {QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_BILL\" on table \"BILL\"\n"
+                        "-Problematic key value is (\"ID_\" = 1)"),
+         335544665, QStringLiteral("保存的数据与已有的数据重复！")},
+        {QStringLiteral("deadlock\n-update conflicts with concurrent update\n-concurrent transaction number is 7"),
+         335544336, QStringLiteral("数据正被其他用户修改，请稍后再试！")},
+        {QStringLiteral("no permission for SELECT access to TABLE EMPLOYEEPASSWD"), 335544352,
+         QStringLiteral("没有执行该操作的权限！")},
+        {QStringLiteral("I/O error during \"open\" operation for file \"/srv/qz/Data/Demo.WDB\"\n"
+                        "-Error while trying to open file"),
+         335544344, QStringLiteral("无法打开数据库或文件！")},
+        {QStringLiteral("Dynamic SQL Error\n-SQL error code = -206\n-Column unknown\n-NOSUCH"), 335544569,
+         QStringLiteral("SQL 语句有误，不能执行（SQLCODE -206）！")},
+        {QStringLiteral("cannot open backup file /srv/qz/Data/aaaa.WBK"), 336330835,
+         QStringLiteral("备份或恢复没有完成，请检查备份文件名和磁盘空间！")},
+        {QStringLiteral("something new"), 335544999, QStringLiteral("数据库操作失败（错误码 335544999）！")},
+        // The database layer's own message, with a path.
+        {QStringLiteral("找不到数据库文件：%1/Data/Gone.WDB").arg(home), 0, QStringLiteral("找不到数据库文件：Data/Gone.WDB")},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(TqzSuperService::ClientErrorText(EIBCError(c.message, -836, 335544517)), c.text)
+    for (const auto &c : engine)
+        EXPECT_EQ(TqzSuperService::ClientErrorText(EIBCError(c.message, -206, c.gdsCode)), c.text)
             << c.message.toStdString();
-    EXPECT_EQ(TqzSuperService::ClientErrorText(EqzError(QStringLiteral("exception 1\n-E_QZ_ERROR\n-x"))),
-              QStringLiteral("exception 1\n-E_QZ_ERROR\n-x"));
+
+    const struct {
+        QString message, text;
+    } ours[] = {
+        {QStringLiteral("exception 1\n-E_QZ_ERROR\n-x"), QStringLiteral("exception 1\n-E_QZ_ERROR\n-x")},
+        {QStringLiteral("备份文件 %1/Data/自动备份/a.WBK 已存在").arg(home), QStringLiteral("备份文件 Data/自动备份/a.WBK 已存在")},
+        {QStringLiteral("不能打开“/tmp/x/y.wbk”：没有权限"), QStringLiteral("不能打开“y.wbk”：没有权限")},
+        {QStringLiteral("路径=/var/lib/qz/，结束"), QStringLiteral("路径=qz，结束")},
+        {QStringLiteral("I/O 与 2024/01/02 不是路径"), QStringLiteral("I/O 与 2024/01/02 不是路径")},
+    };
+    for (const auto &c : ours)
+        EXPECT_EQ(TqzSuperService::ClientErrorText(EqzError(c.message)), c.text) << c.message.toStdString();
 }
 
 TEST_F(SuperServiceTest, IdsComeFromTheGenerator)

@@ -8,6 +8,7 @@
 
 #include "fServerDataModule.h"
 #include "fServerForm.h"
+#include "qzLoginThrottle.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
 
@@ -50,6 +51,11 @@ public:
         state->program = std::make_unique<TestSupport::ServerProgram>();
         state->program->DataModule().SessionManager().SetClock(
             [] { return QDateTime::fromMSecsSinceEpoch(state->clock.load(), Qt::UTC); });
+        // The tests here refuse logins on purpose, many from one address;
+        // how wrong passwords slow the next logins down is tested on the
+        // program itself.
+        ServerObject().SetLoginThrottle(1000000, TqzServerObject::DefaultLoginFailureWindow,
+                                        TqzServerObject::DefaultLoginFirstWait, TqzServerObject::DefaultLoginMaxWait);
     }
 
     // The framework's singletons live on and point to the data module's
@@ -100,6 +106,7 @@ void LogOutEveryone()
 {
     SessionObjectList().ClearSessions(false);
     DataModule().SessionManager().ClearSessions(false);
+    LoginThrottle().Clear();
     ProcessEvents();
 }
 

@@ -47,7 +47,8 @@ std::shared_ptr<TROSuperTcpChannel> NewChannel(const QUuid &clientId = QUuid::cr
 // object, as a login makes them.
 std::shared_ptr<TROSession> LogIn(const QUuid &clientId, qint64 userId, const QString &profile,
                                   const QString &userName, const QString &address = QStringLiteral("127.0.0.1"));
-// Every session gone, as at the server's start.
+// Every session gone, and every failed login forgotten, as at the server's
+// start.
 void LogOutEveryone();
 
 // Copies the demo profile of the build to Data/<fileName> under the home

@@ -10,17 +10,23 @@
 
 namespace TestSupport {
 
-ServerHome::ServerHome(int tcpPort, int httpPort)
+ServerHome::ServerHome(int tcpPort, int httpPort) : m_tcpPort(tcpPort), m_httpPort(httpPort)
+{
+    setSettings(QString());
+    CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
+    listProfiles({});
+}
+
+void ServerHome::setSettings(const QString &elements)
 {
     WriteFile(file(QStringLiteral("Config/qzServer.xml")),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<qzServer>\r\n"
                              "  <ServerPort>%1</ServerPort>\r\n  <HTTPPort>%2</HTTPPort>\r\n"
-                             "  <AutoBackup>False</AutoBackup>\r\n</qzServer>\r\n")
-                  .arg(tcpPort)
-                  .arg(httpPort)
+                             "  <AutoBackup>False</AutoBackup>\r\n%3</qzServer>\r\n")
+                  .arg(m_tcpPort)
+                  .arg(m_httpPort)
+                  .arg(elements)
                   .toUtf8());
-    CopyDemoProfile(file(QStringLiteral("Data/Demo.WDB")));
-    listProfiles({});
 }
 
 QString ServerHome::file(const QString &relative) const
@@ -140,6 +146,15 @@ QString ServerProcess::Output() const
 QString ServerProcess::Errors() const
 {
     return QString::fromUtf8(ReadFile(QDir(m_logs.path()).filePath(QStringLiteral("stderr"))));
+}
+
+qint64 ServerProcess::ResidentBytes() const
+{
+    const QByteArray status = ReadFile(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    for (const QByteArray &line : status.split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 bool ServerProcess::EndedWithZero() const

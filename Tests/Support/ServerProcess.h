@@ -24,6 +24,10 @@ class ServerHome
 public:
     explicit ServerHome(int tcpPort = 0, int httpPort = 0);
 
+    // Writes "Config/qzServer.xml" again with these elements after the
+    // ports and the backup setting ("<LoginFirstWait>10</LoginFirstWait>").
+    void setSettings(const QString &elements);
+
     QString path() const { return m_dir.path(); }
     QString file(const QString &relative) const;
 
@@ -33,6 +37,7 @@ public:
 
 private:
     TempDir m_dir{QStringLiteral("program")};
+    int m_tcpPort, m_httpPort;
 };
 
 // qzServer running on a home folder (offscreen); it is killed when it is
@@ -64,6 +69,9 @@ public:
     bool EndedWithZero() const;
     int ExitCode() const { return m_process.exitCode(); }
     bool Running() const { return m_process.state() == QProcess::Running; }
+    qint64 Pid() const { return m_process.processId(); }
+    // The program's resident memory now, in bytes (0 when it has ended).
+    qint64 ResidentBytes() const;
     QString Output() const;
     QString Errors() const;
 

@@ -6,7 +6,7 @@
 // DelayToServerMs holds back what goes to the server by that many
 // milliseconds (a slow network's cost per call); OnToServer sees the bytes
 // of each connection on their way to the server (RequestLog reads the
-// requests out of them).
+// requests out of them), OnToClient those on their way back.
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QtGlobal>
@@ -62,6 +62,7 @@ public:
     // Runs on the connection's own thread, connections numbered from 0 in
     // the order they were made; set it before the first connection.
     std::function<void(int connection, QByteArrayView bytes)> OnToServer;
+    std::function<void(int connection, QByteArrayView bytes)> OnToClient;
 
 private:
     static sockaddr_in loopback(quint16 port)
@@ -115,6 +116,8 @@ private:
                 (i == 0 ? m_toServer : m_toClient) += n;
                 if (i == 0 && OnToServer)
                     OnToServer(connection, QByteArrayView(buffer, n));
+                if (i == 1 && OnToClient)
+                    OnToClient(connection, QByteArrayView(buffer, n));
                 if (i == 0 && DelayToServerMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(int(DelayToServerMs)));
                 for (ssize_t sent = 0; sent < n;) {

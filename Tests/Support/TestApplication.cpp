@@ -1,5 +1,7 @@
 #include "TestApplication.h"
 
+#include "GuardedApplication.h"
+
 #include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
@@ -13,11 +15,11 @@ Application::Application(ApplicationKind kind, const char *programName, const QS
     // members, made before it and gone after it.
     m_argv[0] = m_name.data();
     if (kind == ApplicationKind::Widgets) {
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        m_app = std::make_unique<TGuardedApplication<QApplication>>(m_argc, m_argv);
         if (!displayName.isEmpty())
             QApplication::setApplicationDisplayName(displayName);
     } else {
-        m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
+        m_app = std::make_unique<TGuardedApplication<QCoreApplication>>(m_argc, m_argv);
     }
 }
 

@@ -2,7 +2,9 @@
 // The Qt application of a test program: one for the whole program, made
 // before the first test and gone after the last. Event loops, timers,
 // sockets and the server's threads need one; widgets need a widget
-// application, which runs offscreen under the tests.
+// application, which runs offscreen under the tests. What an event handler
+// raises goes to the application's handler of failures
+// (GuardedApplication.h), as in the client program, never ends the program.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>

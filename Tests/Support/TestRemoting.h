@@ -17,5 +17,12 @@ namespace TestSupport {
 void ListenLocally(TROSuperTcpServer &server);
 // A channel of the client to the server at that port of 127.0.0.1.
 std::shared_ptr<TROSuperTcpChannel> LocalChannel(quint16 port, const QUuid &clientId = QUuid::createUuid());
+// A plain TCP connection to that port of 127.0.0.1, for bytes a test writes
+// itself: the socket, or -1 when the connection was refused (the caller
+// closes it).
+int LocalSocket(quint16 port);
+// Sends all the bytes, waiting while the peer reads; false once the
+// connection fails (no signal is raised for a connection the peer closed).
+bool SendAll(int socket, QByteArrayView bytes);
 
 } // namespace TestSupport

@@ -21,6 +21,7 @@
 #include <QtCore/QSettings>
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -438,6 +439,10 @@ bool TqzActionForm::runShortcut(QKeyEvent *event)
 bool TqzActionForm::formKeyDown(QKeyEvent *event, QWidget *active)
 {
     if (event->key() == Qt::Key_Escape) {
+        // Esc in a cell's editor drops what was typed there (the grid's
+        // own answer); closing the tab would take the whole bill with it.
+        if (InGrid(active) && !qobject_cast<QAbstractItemView *>(active))
+            return false;
         Run(actExit);
         return true;
     }

@@ -103,7 +103,11 @@ TfmBaseInfoForm::TfmBaseInfoForm(QWidget *parent) : TqzActionForm(parent)
     auto *client = new QVBoxLayout(ClientPanel);
     client->setContentsMargins(0, 0, 0, 0);
     Spliter->setStretchFactor(1, 1);
-    layout()->addWidget(Spliter);
+    // The tree and the fields take the height the tool bar leaves.
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addWidget(Spliter, 1);
+    else
+        layout()->addWidget(Spliter);
 
     aiNew = NewAction(QStringLiteral("aiNew"), QStringLiteral("新建"), QKeySequence(Qt::CTRL | Qt::Key_N),
                       [this] { aiNewExecute(); });

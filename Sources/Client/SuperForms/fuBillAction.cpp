@@ -87,6 +87,12 @@ QString TqzBillActionForm::HopeDateCaption(const QString &billTypeCode)
     return QStringLiteral("付款日期");
 }
 
+QString TqzBillActionForm::CurMoneyCaption(const QString &billTypeCode)
+{
+    return HopeDateCaption(billTypeCode) == QStringLiteral("收款日期") ? QStringLiteral("收款金额")
+                                                                      : QStringLiteral("付款金额");
+}
+
 bool TqzBillActionForm::IsCopyForbidden(qint64 billTypeId)
 {
     for (qint64 id : {1667, 1670, 1671, 1677, 1678, 1690, 1691})
@@ -140,7 +146,17 @@ void TqzBillActionForm::buildHeader()
     lbAuditStatus = new QLabel(this);
     lbAuditStatus->setObjectName(QStringLiteral("lbAuditStatus"));
     addItem(info, "BillStatusItem", QString(), lbAuditStatus)->SetCaptionVisible(false);
-    addItem(info, "lcBillPrintCount", QStringLiteral("0"), nullptr);
+    // The print count is the item's caption ("0"), shown as "已打印 0 次".
+    TdxLayoutItem *printCount = addItem(info, "lcBillPrintCount", QStringLiteral("0"), nullptr);
+    if (auto *row = qobject_cast<QBoxLayout *>(printCount->layout())) {
+        auto *before = new QLabel(QStringLiteral("已打印"), printCount);
+        before->setObjectName(QStringLiteral("lbPrintCountBefore"));
+        row->insertWidget(0, before);
+        auto *after = new QLabel(QStringLiteral("次"), printCount);
+        after->setObjectName(QStringLiteral("lbPrintCountAfter"));
+        row->addWidget(after);
+    }
+    printCount->setToolTip(QStringLiteral("打印次数，点击查看打印历史"));
     TdxLayoutGroup *dateCode = info->AddGroup(QStringLiteral("DateCodeGroup"), Qt::Horizontal);
     edHopeDate = new TcxDateEdit(this);
     edHopeDate->setObjectName(QStringLiteral("edHopeDate"));
@@ -448,6 +464,11 @@ void TqzBillActionForm::SetActionObject(TqzActionHandler *actionObject)
         LayoutItem(QStringLiteral("DiscRateItem"))->setVisible(true);
         LayoutItem(QStringLiteral("GiveupItem"))->setVisible(true);
     }
+    // Money comes in on a sale and on a purchase return, goes out otherwise;
+    // a form that gave the item a caption of its own keeps it.
+    if (TdxLayoutItem *money = LayoutItem(QStringLiteral("CurMoneyItem"));
+        config && money->Caption() == QStringLiteral("付款金额"))
+        money->SetCaption(CurMoneyCaption(config->BillTypeCode));
     if (config && config->UseHopeDate) {
         TdxLayoutItem *hope = LayoutItem(QStringLiteral("HopeDateItem"));
         hope->setVisible(true);

@@ -62,6 +62,9 @@ public:
     static StatusLook LookOfStatus(TqzBillStatus status);
     // "付款日期", "收款日期" or the design caption for a bill type code.
     static QString HopeDateCaption(const QString &billTypeCode);
+    // The caption of the money paid now: "收款金额" where money comes in
+    // (sale, exchange, purchase return), "付款金额" otherwise.
+    static QString CurMoneyCaption(const QString &billTypeCode);
     // Line freights that add up exactly to the total: each line's share of
     // the base quantities (qty × goods rate), rounded to four decimals, the
     // last line taking what rounding left over. Empty when the base

@@ -92,13 +92,22 @@ void TqzBillActionForm::buildActions()
                                        QStringLiteral("是否要作废此单？作废后将会被永久删除！")))
                                    return;
                                TqzBillActionHandler *h = need();
-                               BeforeFillBillData();
-                               m_fieldChanging = true;
-                               const auto restore = qScopeGuard([this] {
-                                   m_fieldChanging = false;
-                                   AfterFillBillData();
-                               });
-                               h->DiscardBill();
+                               {
+                                   BeforeFillBillData();
+                                   m_fieldChanging = true;
+                                   const auto restore = qScopeGuard([this] {
+                                       m_fieldChanging = false;
+                                       AfterFillBillData();
+                                   });
+                                   h->DiscardBill();
+                               }
+                               // The discarded bill is gone on the server: the
+                               // form goes on with a new one instead of an
+                               // empty page that can do nothing.
+                               if (h->BillStatus == bsDiscarded) {
+                                   UpdateActions();
+                                   Run(actNewBill);
+                               }
                            });
     actRefresh = NewAction(QStringLiteral("actRefresh"), QStringLiteral("刷新"), {}, [this, need] {
         if (modified() && !TqzClientUtils::AskWithCancel(

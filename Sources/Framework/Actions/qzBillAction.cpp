@@ -297,12 +297,25 @@ void TqzBillActionHandler::InitControlsEditingStyle()
              "cvBillDetailTOTALMONEY2", "cvBillDetailTOTALMONEY3"},
             QStringLiteral("StyleMoney"));
     columns({"cvBillDetailQTY2", "cvBillDetailQTY3"}, QStringLiteral("StyleQty"));
+    // Lines recalculated as they are typed keep their total in TOTALMONEY:
+    // the 小计 column shows it (without the recalculation the module's
+    // DetailSum is the line's total, which the check copies there).
+    if (BillConfig && BillConfig->AutoReCalc)
+        if (TcxGridDBColumn *sum = form->GetGridColumnByName(QStringLiteral("cvBillDetailDetailSum")))
+            sum->FieldName = QStringLiteral("TOTALMONEY");
     columns({"cvBillDetailDiscRate", "cvBillDetailTAXRATE"}, QStringLiteral("StyleRate"));
     for (const auto &[name, style] : {std::pair{"edGiveUpMoney", "StyleMoney"}, std::pair{"edTotalOtherFee", "StyleMoney"},
                                       std::pair{"edDiscRate", "StyleRate"}})
         if (auto *edit = qobject_cast<TcxCustomEdit *>(form->GetFormControl(QString::fromLatin1(name))))
             if (offered(QString::fromLatin1(style)))
                 styles->SetControlEditingStyle(edit, QString::fromLatin1(style));
+    // The bill's total and the money paid now show as money, unless the
+    // form gave them a format of its own.
+    for (const char *name : {"edTotalMoney", "edCurMoney"})
+        if (auto *edit = qobject_cast<TcxCustomEdit *>(form->GetFormControl(QString::fromLatin1(name))))
+            if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties());
+                spin && spin->DisplayFormat.isEmpty() && offered(QStringLiteral("StyleMoney")))
+                styles->SetControlEditingStyle(edit, QStringLiteral("StyleMoney"));
 }
 
 qint64 TqzBillActionHandler::GetNewBillID()

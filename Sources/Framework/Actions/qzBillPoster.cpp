@@ -65,7 +65,7 @@ void TqzBillPoster::Execute()
     const QDateTime begin = ClientConfig()->PeromidBeginDate;
     if (begin.isValid() && begin > m_postInfo->BillDate.toDateTime()) {
         ShowTip(QStringLiteral("制单日期不能小于本期开始日期'%1'，请修改制单日期!")
-                    .arg(QLocale::system().toString(begin.date(), QLocale::ShortFormat)));
+                    .arg(QLocale().toString(begin.date(), QLocale::ShortFormat)));
         Abort();
     }
     IqzBillSupport *support = handler()->BillSupport();

@@ -1139,13 +1139,21 @@ TqzBillFieldAliases::TqzBillFieldAliases(TfrxDBDataset *master, TfrxDBDataset *e
 
 void TqzBillFieldAliases::LoadFieldAliases()
 {
-    const QString folder = TqzClientObject::GetAppPath() + QStringLiteral("Config/");
+    // A site's own lists in the home folder's Config/; the ones the program
+    // ships, in the program folder's Config/, when the home has none (a
+    // home given with --home starts empty).
+    const QString home = TqzClientObject::GetAppPath() + QStringLiteral("Config/");
+    const QString shipped = GlobClientAppPath + QStringLiteral("Config/");
     TfrxDBDataset *const sets[] = {Master, Detail, Partner, Extra};
     // All four are read before any list changes: a missing file changes
     // nothing.
     QStringList lists[4];
-    for (int i = 0; i < 4; ++i)
-        lists[i] = readAliasFile(fileNoCase(folder, kBillFieldFiles[i]));
+    for (int i = 0; i < 4; ++i) {
+        QString path = fileNoCase(home, kBillFieldFiles[i]);
+        if (!QFile::exists(path) && !GlobClientAppPath.isEmpty())
+            path = fileNoCase(shipped, kBillFieldFiles[i]);
+        lists[i] = readAliasFile(path);
+    }
     for (int i = 0; i < 4; ++i)
         if (sets[i])
             sets[i]->FieldAliases = lists[i];

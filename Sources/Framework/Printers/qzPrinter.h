@@ -262,11 +262,13 @@ class TqzBillActionHandler;
 // lines (refilled from the captions before every printout), the partner and
 // the extra fields, first read from "Config/BillFields.txt",
 // "BillDetailFields.txt", "BillPartnerFields.txt" and "BillExtraFields.txt"
-// (GBK, one "FIELD=别名" a line). Field names match without regard to case.
+// (GBK, one "FIELD=别名" a line) of the home folder's Config/, or of the
+// program folder's Config/, where the program ships them, when the home has
+// none. Field names match without regard to case.
 class TqzBillFieldAliases
 {
 public:
-    // Reads the four files; a missing one raises naming it.
+    // Reads the four files; one missing in both folders raises naming it.
     TqzBillFieldAliases(TfrxDBDataset *master, TfrxDBDataset *extra, TfrxDBDataset *partner, TfrxDBDataset *detail);
 
     TfrxDBDataset *Master;

@@ -211,16 +211,21 @@ std::vector<OdbcTable> OdbcTables(SQLHDBC Dbc)
     return tables;
 }
 
-// A catalogue call with a table's catalogue, schema and name as arguments.
+// A catalogue call with a table's catalogue, schema and name as arguments:
+// the rows whose column NameColumn holds exactly that name. A driver may
+// take the name as a pattern ("_" matches any letter) or match it without
+// regard to case, and answer rows of other tables too.
 template <typename Call>
-std::vector<OdbcRow> OdbcTableRows(SQLHDBC Dbc, const OdbcTable &Table, Call call)
+std::vector<OdbcRow> OdbcTableRows(SQLHDBC Dbc, const OdbcTable &Table, size_t NameColumn, Call call)
 {
     OdbcCatalogue c(Dbc);
     std::u16string cat = Wide(Table.Catalog), sch = Wide(Table.Schema), name = Wide(Table.Name);
     c.Check(call(c.Handle(), Table.Catalog.isEmpty() ? nullptr : WideArg(cat), Table.Catalog.isEmpty() ? 0 : SQL_NTS,
                  Table.Schema.isEmpty() ? nullptr : WideArg(sch), Table.Schema.isEmpty() ? 0 : SQL_NTS,
                  WideArg(name), SQL_NTS));
-    return c.Rows();
+    std::vector<OdbcRow> rows = c.Rows();
+    std::erase_if(rows, [&](const OdbcRow &r) { return r[NameColumn].toString() != Table.Name; });
+    return rows;
 }
 
 QVariant IntOrNull(const QVariant &V)
@@ -288,8 +293,8 @@ void TADOConnection::OpenSchema(TSchemaInfo Kind, TADODataSet &DataSet)
         for (const OdbcTable &t : OdbcTables(dbc)) {
             if (!IsTableOrView(t))
                 continue;
-            const auto columns = OdbcTableRows(dbc, t, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
-                                                          SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
+            const auto columns = OdbcTableRows(dbc, t, 3, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
+                                                             SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
                 std::u16string all = u"%";
                 return SQLColumnsW(s, c, cl, sc, sl, n, nl, WideArg(all), SQL_NTS);
             });
@@ -325,8 +330,8 @@ void TADOConnection::OpenSchema(TSchemaInfo Kind, TADODataSet &DataSet)
         for (const OdbcTable &t : OdbcTables(dbc)) {
             if (t.Type != QLatin1String("TABLE") && t.Type != QLatin1String("SYSTEM TABLE"))
                 continue;
-            const auto keys = OdbcTableRows(dbc, t, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
-                                                       SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
+            const auto keys = OdbcTableRows(dbc, t, 3, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
+                                                          SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
                 return SQLPrimaryKeysW(s, c, cl, sc, sl, n, nl);
             });
             // A key of a driver that names none is the table's "PRIMARY".
@@ -335,16 +340,16 @@ void TADOConnection::OpenSchema(TSchemaInfo Kind, TADODataSet &DataSet)
                                                                           : keys.front()[6].toString();
             std::vector<OdbcRow> foreign;
             if (Kind == siForeignKeys || Kind == siTableConstraints || Kind == siConstraintColumnUsage)
-                foreign = OdbcTableRows(dbc, t, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
-                                                   SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
+                foreign = OdbcTableRows(dbc, t, 7, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
+                                                      SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
                     return SQLForeignKeysW(s, nullptr, 0, nullptr, 0, nullptr, 0, c, cl, sc, sl, n, nl);
                 });
             if (Kind == siPrimaryKeys) {
                 for (const OdbcRow &k : keys)
                     rows.push_back({t.Catalog, t.Schema, t.Name, k[4], IntOrNull(k[5]), pkName});
             } else if (Kind == siIndexes) {
-                const auto stats = OdbcTableRows(dbc, t, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
-                                                            SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
+                const auto stats = OdbcTableRows(dbc, t, 3, [](SQLHSTMT s, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *sc,
+                                                               SQLSMALLINT sl, SQLWCHAR *n, SQLSMALLINT nl) {
                     return SQLStatisticsW(s, c, cl, sc, sl, n, nl, SQL_INDEX_ALL, SQL_QUICK);
                 });
                 for (const OdbcRow &r : stats) {

@@ -719,6 +719,11 @@ void TDataAbstractService::UnregisterForDataChangeNotification(const QString &aT
         session.SetValue(kNotificationValue, tables);
 }
 
+bool TDataAbstractService::SharesDataChangesWith(const QUuid &) const
+{
+    return true;
+}
+
 // Other sessions that asked to hear of a dataset's changes get the applied
 // delta of that dataset.
 void TDataAbstractService::notifyDataChange(const QList<TDADelta *> &deltas)
@@ -729,7 +734,7 @@ void TDataAbstractService::notifyDataChange(const QList<TDADelta *> &deltas)
     for (const QUuid &id : SessionManager()->GetAllSessions()) {
         if (id == ClientID())
             continue;
-        if (const auto session = SessionManager()->FindSession(id)) {
+        if (const auto session = SessionManager()->FindSession(id); session && SharesDataChangesWith(id)) {
             const QStringList tables = session->Value(kNotificationValue).toStringList();
             if (!tables.isEmpty())
                 listeners.emplace_back(id, tables);

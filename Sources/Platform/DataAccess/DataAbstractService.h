@@ -140,6 +140,11 @@ public:
 protected:
     void DoActivate(const TROCallContext &call) override;
     void DoDeactivate() override;
+    // Whether another session that asked to hear of a dataset's changes
+    // may hear of the changes this call applies; every session by default.
+    // A server whose sessions work in different databases answers for its
+    // own.
+    virtual bool SharesDataChangesWith(const QUuid &session) const;
 
     const TDASchema &CheckedSchema() const;
 

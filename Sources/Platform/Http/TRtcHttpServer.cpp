@@ -7,11 +7,11 @@
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtHttpServer/QAbstractHttpServer>
-#include <QtHttpServer/QHttpServerRequest>
-#include <QtHttpServer/QHttpServerResponder>
-#include <QtHttpServer/QHttpServerResponse>
+#include <QtCore/QUrl>
 #include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <sys/socket.h>
 
 #include <atomic>
 
@@ -26,6 +26,7 @@ struct TRtcHttpServer::Private
     mutable QMutex lock;
     QHash<QString, QHash<QString, Function>> modules; // upper-case path → upper-case name → function
     QString lastError;
+    TRtcHttpServer::ErrorText errorText;
     std::atomic<quint16> listeningPort{0};
     QThread thread;
     Listener *listener = nullptr;
@@ -41,7 +42,18 @@ struct TRtcHttpServer::Private
         QMutexLocker locker(&lock);
         lastError = text;
     }
-    RtcCallData::Answer dispatch(const QHttpServerRequest &request) const;
+    QString failureText(const std::exception &failure) const
+    {
+        TRtcHttpServer::ErrorText text;
+        {
+            QMutexLocker locker(&lock);
+            text = errorText;
+        }
+        return text ? text(failure) : ExceptionText(failure);
+    }
+    // The answer to one whole request.
+    RtcCallData::Answer dispatch(const QByteArray &method, const QString &path, QByteArray body,
+                                 const QByteArray &contentEncoding) const;
 };
 
 namespace {
@@ -58,37 +70,445 @@ bool splitPath(const QString &path, QString &module, QString &name)
     return true;
 }
 
-class HttpServer : public QAbstractHttpServer
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 417: return "Expectation Failed";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    default: return "Status";
+    }
+}
+
+// One connection: reads its requests one after the other, each as far as
+// the limits allow, and answers each before it reads the next. Nothing of
+// a request is kept beyond what its limits allow: the head may take
+// MaxHeaderSize bytes, the body MaxBodySize (as announced, and as it
+// arrives when it comes in chunks); beyond either the request is refused
+// (431, 413) before more of it is read, and the connection closes.
+class HttpConnection : public QObject
 {
 public:
-    explicit HttpServer(const TRtcHttpServer::Private *d) : m_d(d) {}
-
-protected:
-    // Every request gets its answer here, so the missing handler never runs.
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    HttpConnection(const TRtcHttpServer::Private *d, QTcpSocket *socket) : QObject(socket), m_d(d), m_socket(socket)
     {
-        RtcCallData::Answer answer = m_d->dispatch(request);
-        const auto status = QHttpServerResponder::StatusCode(answer.Status);
-        if (answer.ContentType.isEmpty()) {
-            QHttpServerResponse(status).write(makeResponder(request, socket));
+        // Qt's own buffer of the socket stays small; what a request holds
+        // is kept here, within its limits.
+        m_socket->setReadBufferSize(kReadChunk);
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(TRtcHttpServer::IdleTimeout);
+        connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+        connect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { onBytesWritten(); });
+        m_idle.start();
+    }
+
+private:
+    static constexpr qsizetype kReadChunk = 64 * 1024;
+    // A chunk-size line may carry extensions, but not without end.
+    static constexpr qsizetype kMaxChunkLine = 1024;
+    // How long a refused connection is given to read its answer while what
+    // it still sends is thrown away.
+    static constexpr int kLingerMs = 2000;
+
+    enum class State { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer, Closing };
+
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        bool http10 = false;
+        QList<std::pair<QByteArray, QByteArray>> headers; // names in lower case
+        QByteArray body;
+        qint64 length = 0; // of the body or of the current chunk
+        qsizetype headBytes = 0;
+
+        QByteArray value(const char *name) const
+        {
+            for (const auto &[n, v] : headers)
+                if (n == name)
+                    return v;
+            return QByteArray();
+        }
+        bool has(const char *name) const
+        {
+            for (const auto &[n, v] : headers)
+                if (n == name)
+                    return true;
+            return false;
+        }
+        bool keepAlive() const
+        {
+            const QByteArray connection = value("connection").toLower();
+            return http10 ? connection.contains("keep-alive") : !connection.contains("close");
+        }
+    };
+
+    void onReadyRead()
+    {
+        m_idle.start();
+        if (m_state == State::Closing) {
+            m_socket->skip(m_socket->bytesAvailable());
+            return;
+        }
+        // The buffer is refilled only as far as the part being read may
+        // still grow, so a peer that sends more than a limit allows is
+        // refused before that much is held.
+        while (m_state != State::Closing) {
+            if (!step()) {
+                const qsizetype room = roomFor();
+                if (room <= 0 || m_socket->bytesAvailable() <= 0)
+                    break;
+                m_buffer += m_socket->read(qMin<qint64>(room, kReadChunk));
+            }
+        }
+    }
+
+    // How much more the buffer may take for the part being read.
+    qsizetype roomFor() const
+    {
+        switch (m_state) {
+        case State::Head:
+        case State::Trailer: return TRtcHttpServer::MaxHeaderSize + 4 - m_buffer.size();
+        case State::ChunkSize:
+        case State::ChunkEnd: return kMaxChunkLine + 2 - m_buffer.size();
+        case State::Body:
+        case State::ChunkData: return kReadChunk;
+        case State::Closing: return 0;
+        }
+        return 0;
+    }
+
+    // One step of the request on what the buffer holds; false when it needs
+    // more bytes.
+    bool step()
+    {
+        switch (m_state) {
+        case State::Head: return readHead();
+        case State::Body: {
+            const qint64 wanted = m_request.length - m_request.body.size();
+            const qsizetype take = qsizetype(qMin<qint64>(wanted, m_buffer.size()));
+            appendBody(take, m_request.length);
+            m_buffer.remove(0, take);
+            if (m_request.body.size() < m_request.length)
+                return false;
+            finish();
             return true;
         }
+        case State::ChunkSize: return readChunkSize();
+        case State::ChunkData: {
+            const qsizetype take = qsizetype(qMin<qint64>(m_request.length, m_buffer.size()));
+            appendBody(take, RtcCallData::MaxBodySize);
+            m_buffer.remove(0, take);
+            m_request.length -= take;
+            if (m_request.length > 0)
+                return false;
+            m_state = State::ChunkEnd;
+            return true;
+        }
+        case State::ChunkEnd: {
+            const qsizetype end = lineEnd();
+            if (end < 0)
+                return lineTooLong(kMaxChunkLine, 400);
+            if (end != 0)
+                return refuse(400, QStringLiteral("请求的分块数据格式错误"));
+            dropLine();
+            m_state = State::ChunkSize;
+            return true;
+        }
+        case State::Trailer: {
+            const qsizetype end = lineEnd();
+            if (end < 0)
+                return lineTooLong(TRtcHttpServer::MaxHeaderSize - m_request.headBytes, 431);
+            m_request.headBytes += end + 2;
+            if (m_request.headBytes > TRtcHttpServer::MaxHeaderSize)
+                return refuse(431, headTooLarge());
+            const bool last = end == 0;
+            dropLine();
+            if (last)
+                finish();
+            return true;
+        }
+        case State::Closing: return false;
+        }
+        return false;
+    }
+
+    // Takes bytes of the buffer into the body. Its room grows with what
+    // arrives, never beyond what the body may hold: a peer that announces
+    // much and sends little costs little.
+    void appendBody(qsizetype take, qint64 most)
+    {
+        QByteArray &body = m_request.body;
+        const qsizetype needed = body.size() + take;
+        if (needed > body.capacity())
+            body.reserve(qsizetype(qMin<qint64>(qMax<qint64>(needed, qint64(body.capacity()) * 2), most)));
+        body.append(m_buffer.constData(), take);
+    }
+
+    // Where the buffer's first line ends (before its CR LF or LF); -1 when
+    // no line is complete yet.
+    qsizetype lineEnd() const
+    {
+        const qsizetype lf = m_buffer.indexOf('\n');
+        if (lf < 0)
+            return -1;
+        return lf > 0 && m_buffer.at(lf - 1) == '\r' ? lf - 1 : lf;
+    }
+    void dropLine() { m_buffer.remove(0, m_buffer.indexOf('\n') + 1); }
+    bool lineTooLong(qsizetype limit, int status)
+    {
+        if (m_buffer.size() <= limit)
+            return false;
+        return refuse(status, status == 431 ? headTooLarge() : QStringLiteral("请求的分块数据格式错误"));
+    }
+    static QString headTooLarge()
+    {
+        return QStringLiteral("请求头超过 %1 字节的上限").arg(TRtcHttpServer::MaxHeaderSize);
+    }
+    static QString bodyTooLarge()
+    {
+        return QStringLiteral("请求数据超过 %1 字节的上限").arg(RtcCallData::MaxBodySize);
+    }
+
+    bool readHead()
+    {
+        // Blank lines before a request are allowed (RFC 9112, 2.2).
+        while (m_buffer.startsWith("\r\n") || m_buffer.startsWith('\n'))
+            m_buffer.remove(0, m_buffer.startsWith('\n') ? 1 : 2);
+        qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        qsizetype skip = 4;
+        if (const qsizetype lf = m_buffer.indexOf("\n\n"); lf >= 0 && (end < 0 || lf < end)) {
+            end = lf;
+            skip = 2;
+        }
+        if (end < 0) {
+            if (m_buffer.size() > TRtcHttpServer::MaxHeaderSize)
+                return refuse(431, headTooLarge());
+            return false;
+        }
+        if (end + skip > TRtcHttpServer::MaxHeaderSize)
+            return refuse(431, headTooLarge());
+        const QByteArray head = m_buffer.left(end);
+        m_buffer.remove(0, end + skip);
+        m_request = Request();
+        m_request.headBytes = end + skip;
+        if (!parseHead(head))
+            return refuse(400, QStringLiteral("请求头格式错误"));
+        return begin();
+    }
+
+    bool parseHead(const QByteArray &head)
+    {
+        QList<QByteArray> lines = head.split('\n');
+        for (QByteArray &line : lines)
+            if (line.endsWith('\r'))
+                line.chop(1);
+        const QList<QByteArray> first = lines.takeFirst().split(' ');
+        if (first.size() != 3 || first[0].isEmpty() || first[1].isEmpty())
+            return false;
+        if (first[2] == "HTTP/1.0")
+            m_request.http10 = true;
+        else if (first[2] != "HTTP/1.1")
+            return false;
+        m_request.method = first[0];
+        const QUrl url = QUrl::fromEncoded(first[1]);
+        if (!url.isValid())
+            return false;
+        m_request.path = url.path();
+        for (const QByteArray &line : std::as_const(lines)) {
+            const qsizetype colon = line.indexOf(':');
+            // A line folded onto the one before is refused (RFC 9112, 5.2).
+            if (colon <= 0 || line.front() == ' ' || line.front() == '\t')
+                return false;
+            const QByteArray name = line.left(colon).toLower();
+            if (name.contains(' ') || name.contains('\t'))
+                return false;
+            m_request.headers.emplace_back(name, line.mid(colon + 1).trimmed());
+        }
+        return true;
+    }
+
+    // The head is read: how the body comes, and whether it may.
+    bool begin()
+    {
+        const bool chunked = m_request.has("transfer-encoding");
+        if (chunked) {
+            if (m_request.has("content-length"))
+                return refuse(400, QStringLiteral("请求不能同时带 Content-Length 与 Transfer-Encoding"));
+            if (m_request.value("transfer-encoding").toLower() != "chunked")
+                return refuse(501, QStringLiteral("不支持的传输编码 %1")
+                                       .arg(QString::fromLatin1(m_request.value("transfer-encoding"))));
+        } else {
+            qint64 length = 0;
+            bool seen = false;
+            for (const auto &[name, value] : std::as_const(m_request.headers)) {
+                if (name != "content-length")
+                    continue;
+                bool ok = !value.isEmpty() && value.size() <= 19;
+                for (const char ch : value)
+                    ok = ok && ch >= '0' && ch <= '9';
+                const qint64 one = ok ? value.toLongLong(&ok) : -1;
+                if (!ok || (seen && one != length))
+                    return refuse(400, QStringLiteral("请求的 Content-Length 无效"));
+                length = one;
+                seen = true;
+            }
+            if (length > RtcCallData::MaxBodySize)
+                return refuse(413, bodyTooLarge());
+            m_request.length = length;
+        }
+        const QByteArray expect = m_request.value("expect").toLower();
+        if (!expect.isEmpty()) {
+            if (expect != "100-continue")
+                return refuse(417, QStringLiteral("不支持的 Expect %1").arg(QString::fromLatin1(expect)));
+            if (!m_request.http10)
+                write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+        if (chunked) {
+            m_state = State::ChunkSize;
+        } else if (m_request.length > 0) {
+            m_state = State::Body;
+        } else {
+            finish();
+        }
+        return true;
+    }
+
+    bool readChunkSize()
+    {
+        const qsizetype end = lineEnd();
+        if (end < 0)
+            return lineTooLong(kMaxChunkLine, 400);
+        QByteArray line = m_buffer.left(end);
+        dropLine();
+        if (const qsizetype semicolon = line.indexOf(';'); semicolon >= 0)
+            line.truncate(semicolon);
+        line = line.trimmed();
+        bool ok = !line.isEmpty() && line.size() <= 15;
+        const qint64 size = ok ? line.toLongLong(&ok, 16) : -1;
+        if (!ok || size < 0)
+            return refuse(400, QStringLiteral("请求的分块数据格式错误"));
+        if (m_request.body.size() + size > RtcCallData::MaxBodySize)
+            return refuse(413, bodyTooLarge());
+        m_request.length = size;
+        m_state = size == 0 ? State::Trailer : State::ChunkData;
+        return true;
+    }
+
+    // The request is whole: its answer goes out, and the next one is read.
+    void finish()
+    {
+        const bool keepAlive = m_request.keepAlive();
+        RtcCallData::Answer answer = m_d->dispatch(m_request.method, m_request.path, m_request.body,
+                                                   m_request.value("content-encoding"));
         bool deflated = false;
-        if (answer.Body.size() >= RtcCallData::CompressionThreshold
-            && RtcCallData::AcceptsDeflate(request.value("Accept-Encoding"))) {
+        if (!answer.ContentType.isEmpty() && answer.Body.size() >= RtcCallData::CompressionThreshold
+            && RtcCallData::AcceptsDeflate(m_request.value("accept-encoding"))) {
             QByteArray packed = RtcCallData::Deflate(answer.Body);
             if (packed.size() < answer.Body.size()) {
                 answer.Body = std::move(packed);
                 deflated = true;
             }
         }
-        QHttpServerResponse response(answer.ContentType, answer.Body, status);
+        const bool http10 = m_request.http10;
+        if (m_request.method == "HEAD")
+            answer.Body.clear(); // the head of the answer alone
+        m_request = Request();
+        m_state = State::Head;
+        respond(answer, !keepAlive, deflated, http10);
+        if (!keepAlive)
+            close();
+    }
+
+    void respond(const RtcCallData::Answer &answer, bool closing, bool deflated = false, bool http10 = false)
+    {
+        QByteArray out = (http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(answer.Status) + ' '
+            + reasonPhrase(answer.Status) + "\r\n";
+        if (!answer.ContentType.isEmpty())
+            out += "Content-Type: " + answer.ContentType + "\r\n";
         if (deflated)
-            response.addHeader("Content-Encoding", "deflate");
-        response.write(makeResponder(request, socket));
+            out += "Content-Encoding: deflate\r\n";
+        if (answer.Status != 204)
+            out += "Content-Length: " + QByteArray::number(answer.Body.size()) + "\r\n";
+        out += closing ? "Connection: close\r\n" : (http10 ? "Connection: keep-alive\r\n" : "");
+        out += "\r\n";
+        write(out + (answer.Status == 204 ? QByteArray() : answer.Body));
+    }
+
+    void write(const QByteArray &bytes)
+    {
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(bytes);
+    }
+
+    // The request cannot be read on: its answer says why, and the
+    // connection closes; what the peer still sends is thrown away unread.
+    bool refuse(int status, const QString &reason)
+    {
+        respond(RtcCallData::EncodeError(reason, status), true, false, m_request.http10);
+        m_buffer.clear();
+        m_buffer.squeeze();
+        m_request = Request();
+        close();
         return true;
     }
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+    // Once the answers have gone, the sending side is shut; the peer reads
+    // them and hangs up, or is cut off after the linger time.
+    void close()
+    {
+        m_state = State::Closing;
+        m_socket->skip(m_socket->bytesAvailable());
+        m_idle.setInterval(kLingerMs);
+        m_idle.start();
+        onBytesWritten();
+    }
+
+    void onBytesWritten()
+    {
+        if (m_state == State::Closing && m_socket->bytesToWrite() == 0 && !m_shut) {
+            m_shut = true;
+            m_socket->flush();
+            ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+        }
+    }
+
+    const TRtcHttpServer::Private *m_d;
+    QTcpSocket *m_socket;
+    QByteArray m_buffer;
+    State m_state = State::Head;
+    Request m_request;
+    QTimer m_idle{this};
+    bool m_shut = false;
+};
+
+// Hands every connection it accepts to a reader of its own.
+class HttpListener : public QTcpServer
+{
+public:
+    HttpListener(const TRtcHttpServer::Private *d, QObject *parent) : QTcpServer(parent), m_d(d) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        new HttpConnection(m_d, socket);
+    }
 
 private:
     const TRtcHttpServer::Private *m_d;
@@ -130,16 +550,14 @@ private:
     {
         if (m_stopped || m_http)
             return bool(m_http);
-        auto http = std::make_unique<HttpServer>(m_d);
-        auto *tcp = new QTcpServer(http.get());
-        if (!tcp->listen(m_address, m_port)) {
-            m_d->setLastError(tcp->errorString());
+        auto http = std::make_unique<HttpListener>(m_d, nullptr);
+        if (!http->listen(m_address, m_port)) {
+            m_d->setLastError(http->errorString());
             m_retry.start(m_interval);
             return false;
         }
-        connect(tcp, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) { lost(); });
-        http->bind(tcp);
-        m_d->listeningPort = tcp->serverPort();
+        connect(http.get(), &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) { lost(); });
+        m_d->listeningPort = http->serverPort();
         m_d->setLastError(QString());
         m_http = std::move(http);
         return true;
@@ -149,7 +567,7 @@ private:
     void lost()
     {
         if (m_http) {
-            m_d->setLastError(m_http->servers().isEmpty() ? QString() : m_http->servers().first()->errorString());
+            m_d->setLastError(m_http->errorString());
             m_http.release()->deleteLater();
         }
         m_d->listeningPort = 0;
@@ -158,7 +576,7 @@ private:
     }
 
     TRtcHttpServer::Private *m_d;
-    std::unique_ptr<HttpServer> m_http;
+    std::unique_ptr<HttpListener> m_http;
     QTimer m_retry{this};
     QHostAddress m_address;
     quint16 m_port = 0;
@@ -178,19 +596,18 @@ void onServerThread(TRtcHttpServer::Private &d, F call)
 
 } // namespace
 
-RtcCallData::Answer TRtcHttpServer::Private::dispatch(const QHttpServerRequest &request) const
+RtcCallData::Answer TRtcHttpServer::Private::dispatch(const QByteArray &method, const QString &path, QByteArray body,
+                                                     const QByteArray &contentEncoding) const
 {
     using namespace RtcCallData;
     QString module, name;
-    const QString path = request.url().path();
-    if (request.method() != QHttpServerRequest::Method::Get && request.method() != QHttpServerRequest::Method::Post)
+    if (method != "GET" && method != "POST")
         return EncodeError(QStringLiteral("远程函数只接受 GET 和 POST 请求"), 405);
     const Function function = splitPath(path, module, name) ? find(module, name) : Function();
     if (!function)
         return EncodeError(QStringLiteral("服务器上没有远程函数 %1").arg(path), 404);
     try {
-        QByteArray body = request.body();
-        const QByteArray encoding = request.value("Content-Encoding").trimmed().toLower();
+        const QByteArray encoding = contentEncoding.trimmed().toLower();
         if (encoding == "deflate")
             body = Inflate(body);
         else if (!encoding.isEmpty() && encoding != "identity")
@@ -203,7 +620,7 @@ RtcCallData::Answer TRtcHttpServer::Private::dispatch(const QHttpServerRequest &
         } catch (const ERtcError &e) {
             return EncodeError(e.Message(), e.Status() >= 400 ? e.Status() : 500);
         } catch (const std::exception &e) {
-            return EncodeError(ExceptionText(e), 500);
+            return EncodeError(failureText(e), 500);
         } catch (...) {
             return EncodeError(QStringLiteral("远程函数 %1 发生未知错误").arg(path), 500);
         }
@@ -267,4 +684,10 @@ QString TRtcHttpServer::LastError() const
 {
     QMutexLocker locker(&d->lock);
     return d->lastError;
+}
+
+void TRtcHttpServer::SetErrorText(ErrorText text)
+{
+    QMutexLocker locker(&d->lock);
+    d->errorText = std::move(text);
 }

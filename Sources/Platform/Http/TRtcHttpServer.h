@@ -11,6 +11,7 @@
 #include <QtCore/QVariantMap>
 #include <QtNetwork/QHostAddress>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,19 @@ public:
     // invalid QVariant for no result). What it raises is answered as the
     // call's error, the exception's what() being the text.
     using Function = std::function<QVariant(const QVariantMap &params)>;
+    // The text a caller reads of what a function raised; the exception's
+    // own text when unset.
+    using ErrorText = std::function<QString(const std::exception &failure)>;
+
+    // The most a request's head (request line, header fields and the
+    // trailer of a body that comes in chunks) may take; a larger one is
+    // answered 431. Its body may take RtcCallData::MaxBodySize as it
+    // travels and once inflated (413). Either is refused before more of it
+    // is read, and the connection closes.
+    static constexpr qsizetype MaxHeaderSize = 64 * 1024;
+    // A connection that sends nothing for this long is closed, half-way
+    // through a request or between two.
+    static constexpr int IdleTimeout = 60000;
 
     explicit TRtcHttpServer(QObject *parent = nullptr);
     ~TRtcHttpServer() override; // stops listening and ends the thread
@@ -36,6 +50,7 @@ public:
 
     // Module paths and function names are found without regard to case.
     void RegisterFunction(const QString &modulePath, const QString &name, Function function);
+    void SetErrorText(ErrorText text);
 
     // Starts listening; answers whether it listens now (otherwise it keeps
     // trying). Nothing happens while it is listening already.

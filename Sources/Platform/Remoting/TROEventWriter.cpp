@@ -7,9 +7,12 @@ TROEventWriter::TROEventWriter(TROInMemoryEventRepository &repository) : fReposi
 
 TROEventWriter::~TROEventWriter() = default;
 
+// The event goes to many sessions: its header carries no client id (the
+// nil GUID), so that no receiver learns the sender's session id. The
+// sender is used only to leave its own session out.
 void TROEventWriter::StoreEvent(const QUuid &sender, TROBinMessage &message)
 {
-    message.SetClientID(sender);
+    message.SetClientID(QUuid());
     fRepository.StoreEventData(sender, message.Finalize(), fExcludeSender, fExcludeSessionList,
                                fSessionList.join(QLatin1Char(',')));
 }

@@ -145,6 +145,7 @@ constexpr qint64 kHandOverMs = 50;
 // How long an answer may wait for a client that does not read it.
 constexpr int kSendTimeoutMs = 60000;
 const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
+const char kOwnerShareFull[] = "该用户的连接数已达上限，请关闭不用的连接后再试！";
 const char kStopping[] = "服务器正在停止，请稍后再试！";
 
 } // namespace
@@ -158,12 +159,16 @@ struct TROSuperTcpServer::Settings
     qint64 maxInflateMemory;
     int maxConnections;
     int maxConnectionsWithoutLogin;
+    int maxConnectionsPerOwner;
+    int reservedConnections;
     int maxWorkerThreads;
     int readTimeout;
     int greetingTimeout;
     QByteArray invalidConnectionAnswer;
     LoggedInCheck loggedInCheck;
+    OwnerCheck ownerCheck;
     FailedCallHook onCallFailed;
+    ClientErrorText clientErrorText;
     TROInMemorySessionManager *sessions;
     TROInMemoryEventRepository *events;
 };
@@ -198,6 +203,8 @@ struct TROSuperTcpServer::Running
         QString peer;
         qint64 acceptedMs = 0;
         bool counted = false; // against MaxConnections; fixed once admitted
+        bool reserved = false; // beyond MaxConnections, for a privileged owner
+        QString owner; // whose, once logged in (under the connections' lock)
 
         // The reading thread's own.
         QByteArray in; // bytes [pos, len) are not taken yet
@@ -255,7 +262,10 @@ struct TROSuperTcpServer::Running
 private:
     void acceptLoop();
     bool admit(const ConnPtr &c);
-    void markLoggedIn(Conn &c);
+    // Counts the connection as one of a logged-in client's; false when the
+    // client's owner may hold no more (or the connection is in the reserve
+    // and the owner is not privileged): the connection is to be closed.
+    bool markLoggedIn(Conn &c, const QUuid &client);
     bool startReader(const ConnPtr &c, bool takeOver = false);
     void threadDone();
     void serve(const ConnPtr &c, quint64 token);
@@ -263,7 +273,7 @@ private:
     enum class Step { Frame, More, Stop };
     Step takeFrame(const ConnPtr &c, Job &job);
     bool receive(const ConnPtr &c);
-    void refuseFrame(const ConnPtr &c, quint32 requestId, const QString &text);
+    void refuseFrame(const ConnPtr &c, quint32 requestId, const EROException &refusal);
     void run(Job &job);
 
     bool send(Conn &c, const char *prefix, qsizetype prefixSize, const QByteArray &message);
@@ -273,7 +283,9 @@ private:
     void housekeeping();
     void handOver(const ConnPtr &c, qint64 now);
 
-    QByteArray answer(const Job &job, bool *loggedIn);
+    // The answer to the request; closeAfter tells that the connection is
+    // to close once it has gone (its client's owner holds its share).
+    QByteArray answer(const Job &job, bool *closeAfter);
 
     std::atomic<bool> fStopping = false;
     std::thread fAcceptor, fHousekeeper;
@@ -285,6 +297,7 @@ private:
     std::mutex fConnsLock;
     std::map<quint64, ConnPtr> fConns;
     std::map<quint64, std::weak_ptr<Conn>> fWithoutLogin; // oldest first
+    std::map<QString, int> fOwnerConns; // logged-in connections per owner
     quint64 fNextId = 1;
     std::atomic<quint64> fNextToken = 1;
 
@@ -396,8 +409,10 @@ void TROSuperTcpServer::Running::acceptLoop()
 }
 
 // Whether the connection may be served: lists it, and counts it when it may.
-// Beyond the share of connections without a login, the one of them that
-// waited longest without a call running makes room.
+// Beyond the share of connections without a login, and when the server is
+// full, the one of them that waited longest without a call running makes
+// room; a full server with none to spare takes the connection into its
+// reserve while that lasts.
 bool TROSuperTcpServer::Running::admit(const ConnPtr &c)
 {
     ConnPtr evicted;
@@ -405,22 +420,39 @@ bool TROSuperTcpServer::Running::admit(const ConnPtr &c)
         std::lock_guard lock(fConnsLock);
         c->id = fNextId++;
         fConns.emplace(c->id, c);
+        const auto idleWithoutLogin = [this]() -> ConnPtr {
+            for (const auto &[id, weak] : fWithoutLogin) {
+                const ConnPtr old = weak.lock();
+                if (old && old->inFlight.load() == 0)
+                    return old;
+            }
+            return nullptr;
+        };
         const int max = settings.maxConnections;
         if (max > 0 && count.load() >= max) {
-            qCWarning(lcServer, "Refused a connection from %s: %d connections are open", qPrintable(c->peer),
-                      count.load());
-            return false;
+            if (settings.loggedInCheck)
+                evicted = idleWithoutLogin();
+            if (evicted) {
+                fWithoutLogin.erase(evicted->id);
+            } else if (count.load() < max + qMax(0, settings.reservedConnections)) {
+                c->reserved = true;
+            } else {
+                qCWarning(lcServer, "Refused a connection from %s: %d connections are open", qPrintable(c->peer),
+                          count.load());
+                return false;
+            }
         }
         if (!settings.loggedInCheck) {
             c->loggedIn = true;
         } else {
             const int share = settings.maxConnectionsWithoutLogin;
             if (share > 0 && int(fWithoutLogin.size()) >= share) {
-                for (auto it = fWithoutLogin.begin(); it != fWithoutLogin.end() && !evicted; ++it) {
-                    const ConnPtr old = it->second.lock();
-                    if (old && old->inFlight.load() == 0)
-                        evicted = old;
+                if (evicted) {
+                    // The full server's room went to another connection.
+                    fWithoutLogin.emplace(evicted->id, evicted);
+                    evicted = nullptr;
                 }
+                evicted = idleWithoutLogin();
                 if (!evicted) {
                     qCWarning(lcServer, "Refused a connection from %s: %d connections without a login are busy",
                               qPrintable(c->peer), int(fWithoutLogin.size()));
@@ -441,12 +473,39 @@ bool TROSuperTcpServer::Running::admit(const ConnPtr &c)
     return true;
 }
 
-void TROSuperTcpServer::Running::markLoggedIn(Conn &c)
+bool TROSuperTcpServer::Running::markLoggedIn(Conn &c, const QUuid &client)
 {
-    if (c.loggedIn.exchange(true))
-        return;
+    if (c.loggedIn)
+        return true;
+    // Asked outside the lock: the check may take locks of its own.
+    ClientOwner owner;
+    if (settings.ownerCheck) {
+        try {
+            owner = settings.ownerCheck(client);
+        } catch (...) {
+            owner = ClientOwner();
+        }
+    }
     std::lock_guard lock(fConnsLock);
+    if (c.loggedIn)
+        return true;
+    if (!owner.privileged) {
+        const int share = settings.maxConnectionsPerOwner;
+        const auto held = owner.key.isEmpty() ? fOwnerConns.end() : fOwnerConns.find(owner.key);
+        if (c.reserved || (share > 0 && held != fOwnerConns.end() && held->second >= share)) {
+            qCWarning(lcServer, "Closing a connection from %s: %s", qPrintable(c.peer),
+                      c.reserved ? "the reserve is kept for privileged users" : "its user holds its share");
+            return false;
+        }
+    }
+    if (c.dropped)
+        return true; // its count has gone already
+    c.owner = owner.key;
+    if (!c.owner.isEmpty())
+        ++fOwnerConns[c.owner];
+    c.loggedIn = true;
     fWithoutLogin.erase(c.id);
+    return true;
 }
 
 // A new thread reads the connection from now on; false when the system
@@ -618,14 +677,16 @@ TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const Con
                 // A large request needs a client that has logged in,
                 // perhaps over another connection.
                 size = requestFrameSize(header, settings.maxPackageSize);
-                if (!settings.loggedInCheck(TROBinMessage::HeaderClientID(header)))
+                const QUuid client = TROBinMessage::HeaderClientID(header);
+                if (!settings.loggedInCheck(client))
                     throw;
-                markLoggedIn(*c);
+                if (!markLoggedIn(*c, client))
+                    throw EROServerTooBusy(QString::fromUtf8(c->reserved ? kTooManyConnections : kOwnerShareFull));
             }
         }
     } catch (const EROException &e) {
         // Where the next frame would begin is unknown: answer and close.
-        refuseFrame(c, requestId, e.Message());
+        refuseFrame(c, requestId, e);
         return Step::More;
     }
     if (c->len - c->pos < IdSize + size) {
@@ -658,12 +719,12 @@ TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const Con
     return Step::Frame;
 }
 
-void TROSuperTcpServer::Running::refuseFrame(const ConnPtr &c, quint32 requestId, const QString &text)
+void TROSuperTcpServer::Running::refuseFrame(const ConnPtr &c, quint32 requestId, const EROException &refusal)
 {
-    qCWarning(lcServer, "Refused a frame from %s: %s", qPrintable(c->peer), qPrintable(text));
+    qCWarning(lcServer, "Refused a frame from %s: %s", qPrintable(c->peer), qPrintable(refusal.Message()));
     QByteArray frame(ROSuperTcp::IdSize, Qt::Uninitialized);
     qToLittleEndian<quint32>(requestId, frame.data());
-    closeAfter(c, frame + exceptionAnswer(TROBinMessage(), QStringLiteral("EROMessageError"), text));
+    closeAfter(c, frame + exceptionAnswer(TROBinMessage(), exceptionClassName(refusal), refusal.Message()));
 }
 
 void TROSuperTcpServer::Running::run(Job &job)
@@ -687,7 +748,7 @@ void TROSuperTcpServer::Running::run(Job &job)
         std::atomic<int> &calls;
         ~Done() { --calls; }
     } const done{fRunningCalls};
-    bool loggedIn = false;
+    bool close = false;
     QByteArray message;
     fCalls.acquire();
     struct Release
@@ -697,12 +758,13 @@ void TROSuperTcpServer::Running::run(Job &job)
     };
     {
         const Release release{this};
-        message = answer(job, &loggedIn);
+        message = answer(job, &close);
     }
     job.buffer = QByteArray(); // the request's bytes go before the answer is sent
-    if (loggedIn)
-        markLoggedIn(c);
-    send(c, prefix, sizeof prefix, message);
+    if (close)
+        closeAfter(job.conn, QByteArray(prefix, sizeof prefix) + message);
+    else
+        send(c, prefix, sizeof prefix, message);
     --c.inFlight;
 }
 
@@ -765,8 +827,13 @@ void TROSuperTcpServer::Running::drop(const ConnPtr &c)
         fConns.erase(c->id);
         if (c->counted) {
             --count;
-            if (!c->loggedIn)
+            if (!c->loggedIn) {
                 fWithoutLogin.erase(c->id);
+            } else if (!c->owner.isEmpty()) {
+                const auto held = fOwnerConns.find(c->owner);
+                if (held != fOwnerConns.end() && --held->second <= 0)
+                    fOwnerConns.erase(held);
+            }
         }
     }
     // The read waiting on it returns; calls that still run hold the
@@ -856,10 +923,18 @@ private:
 
 } // namespace
 
-// The answer message to one request; loggedIn tells whether its client has
-// logged in by then (only asked while the connection is without a login).
-QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *loggedIn)
+// The answer message to one request. A connection without a login counts
+// as its client's once a request shows that the client has logged in:
+// before the call when it had already, after it when the call logged it in.
+QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *closeAfter)
 {
+    const auto loggedIn = [&](const QUuid &client) {
+        try {
+            return settings.loggedInCheck(client);
+        } catch (...) {
+            return false;
+        }
+    };
     const Settings &s = settings;
     TROBinMessage request;
     request.SetMaxMessageSize(s.maxPackageSize);
@@ -877,6 +952,10 @@ QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *loggedIn)
         const QUuid client = request.ClientID();
         if (client.isNull())
             throw EROMessageError(QStringLiteral("远程消息格式错误：请求没有客户端标识"));
+        if (!job.conn->loggedIn && s.loggedInCheck && loggedIn(client) && !markLoggedIn(*job.conn, client)) {
+            *closeAfter = true;
+            throw EROServerTooBusy(QString::fromUtf8(job.conn->reserved ? kTooManyConnections : kOwnerShareFull));
+        }
 
         TROClassFactory *factory = TROClassFactory::Find(request.InterfaceName());
         if (!factory)
@@ -921,17 +1000,19 @@ QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *loggedIn)
             } catch (...) {
             }
         }
-        out = exceptionAnswer(request, exceptionClassName(e), ExceptionText(e));
+        QString text;
+        try {
+            text = s.clientErrorText ? s.clientErrorText(e) : ExceptionText(e);
+        } catch (...) {
+            text = QStringLiteral("服务器发生未知错误");
+        }
+        out = exceptionAnswer(request, exceptionClassName(e), text);
     } catch (...) {
         out = exceptionAnswer(request, QStringLiteral("Exception"), QStringLiteral("服务器发生未知错误"));
     }
-    if (!job.conn->loggedIn && s.loggedInCheck && !request.ClientID().isNull()) {
-        try {
-            *loggedIn = s.loggedInCheck(request.ClientID());
-        } catch (...) {
-            *loggedIn = false;
-        }
-    }
+    if (!*closeAfter && !job.conn->loggedIn && s.loggedInCheck && !request.ClientID().isNull()
+        && loggedIn(request.ClientID()) && !markLoggedIn(*job.conn, request.ClientID()))
+        *closeAfter = true;
     return out;
 }
 
@@ -989,12 +1070,16 @@ void TROSuperTcpServer::SetActive(bool active)
                                 fMaxInflateMemory,
                                 fMaxConnections,
                                 fMaxConnectionsWithoutLogin,
+                                fMaxConnectionsPerOwner,
+                                fReservedConnections,
                                 fMaxWorkerThreads,
                                 fReadTimeout,
                                 fGreetingTimeout,
                                 fInvalidConnectionAnswer.toUtf8(),
                                 fLoggedInCheck,
+                                fOwnerCheck,
                                 fOnCallFailed,
+                                fClientErrorText,
                                 fSessions,
                                 fEvents};
         auto running = std::make_unique<Running>(settings);

@@ -72,6 +72,11 @@ public:
     // exception answer goes out: the log of where failures were raised.
     using FailedCallHook = std::function<void(const TROBinMessage &request, const std::exception &failure)>;
     void SetOnCallFailed(FailedCallHook hook) { fOnCallFailed = std::move(hook); }
+    // The text a failed call's client reads, once the hook above has heard
+    // the failure whole; the exception's own text when unset. A server
+    // keeps its paths and its database's wording to itself here.
+    using ClientErrorText = std::function<QString(const std::exception &failure)>;
+    void SetClientErrorText(ClientErrorText text) { fClientErrorText = std::move(text); }
 
     // Once a check is set, a connection counts as without a login until one
     // of its requests carries the id of a client the check accepts (checked
@@ -84,6 +89,29 @@ public:
     //   call running, or is refused when every one of them is in a call.
     // Without a check every connection is served as logged in.
     void SetLoggedInCheck(LoggedInCheck check) { fLoggedInCheck = std::move(check); }
+
+    // Who a logged-in client is, for the share of the connections one user
+    // may hold: the same key for every client of one user (empty: no
+    // share applies). A privileged user is held to no share and may take
+    // the connections kept in reserve.
+    struct ClientOwner
+    {
+        QString key;
+        bool privileged = false;
+    };
+    using OwnerCheck = std::function<ClientOwner(const QUuid &clientId)>;
+    // Asked once per connection, when the connection is found logged in.
+    void SetOwnerCheck(OwnerCheck check) { fOwnerCheck = std::move(check); }
+    // Connections with a login one owner may hold at once; 0: no share. A
+    // connection beyond it is answered EROServerTooBusy when its request
+    // shows whose it is, and closed.
+    int MaxConnectionsPerOwner() const { return fMaxConnectionsPerOwner; }
+    void SetMaxConnectionsPerOwner(int count) { fMaxConnectionsPerOwner = count; }
+    // Connections taken beyond MaxConnections when no connection without a
+    // login can make room, kept for privileged users: one that turns out
+    // to be anybody else's is refused as the full server refuses.
+    int ReservedConnections() const { return fReservedConnections; }
+    void SetReservedConnections(int count) { fReservedConnections = count; }
     qint64 MaxPackageSizeWithoutLogin() const { return fMaxPackageSizeWithoutLogin; }
     void SetMaxPackageSizeWithoutLogin(qint64 bytes) { fMaxPackageSizeWithoutLogin = bytes; }
     int MaxConnectionsWithoutLogin() const { return fMaxConnectionsWithoutLogin; }
@@ -126,12 +154,16 @@ private:
     qint64 fMaxInflateMemory = DefaultMaxInflateMemory;
     int fMaxConnections = DefaultMaxConnections;
     int fMaxConnectionsWithoutLogin = DefaultMaxConnectionsWithoutLogin;
+    int fMaxConnectionsPerOwner = 0;
+    int fReservedConnections = 0;
     int fMaxWorkerThreads = DefaultMaxWorkerThreads;
     int fReadTimeout = DefaultReadTimeout;
     int fGreetingTimeout = DefaultGreetingTimeout;
     QString fInvalidConnectionAnswer = QStringLiteral("ROSC:Invalid connection string");
     LoggedInCheck fLoggedInCheck;
+    OwnerCheck fOwnerCheck;
     FailedCallHook fOnCallFailed;
+    ClientErrorText fClientErrorText;
 
     std::unique_ptr<TROInMemorySessionManager> fOwnSessions;
     std::unique_ptr<TROInMemoryEventRepository> fOwnEvents;

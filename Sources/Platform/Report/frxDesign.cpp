@@ -5,6 +5,7 @@
 #include "frxObjectInspector.h"
 #include "frxPainter.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QSaveFile>
@@ -500,9 +501,71 @@ TfrxDesigner::~TfrxDesigner()
     disconnect(m_scene, nullptr, this, nullptr);
 }
 
+namespace {
+
+// The captions the commands show; each command keeps its name (the object
+// name) by which menus, tool bars and callers find it.
+QString commandCaption(const QString &name)
+{
+    static const QHash<QString, QString> captions = [] {
+        const std::pair<const char *, const char *> table[] = {
+            {"Open...", "打开..."},
+            {"Save", "保存"},
+            {"Save as...", "另存为..."},
+            {"Page settings...", "页面设置..."},
+            {"Undo", "撤销"},
+            {"Redo", "重做"},
+            {"Cut", "剪切"},
+            {"Copy", "复制"},
+            {"Paste", "粘贴"},
+            {"Delete", "删除"},
+            {"Delete Page", "删除页"},
+            {"Select All", "全选"},
+            {"Group", "组合"},
+            {"Ungroup", "取消组合"},
+            {"Edit", "编辑..."},
+            {"Find", "查找..."},
+            {"Replace", "替换..."},
+            {"Find Next", "查找下一个"},
+            {"Bring to Front", "置于顶层"},
+            {"Send to Back", "置于底层"},
+            {"Data...", "数据..."},
+            {"Variables...", "变量..."},
+            {"Styles...", "样式..."},
+            {"Report Options...", "报表选项..."},
+            {"Standard", "标准工具栏"},
+            {"Text", "文本工具栏"},
+            {"Frame", "边框工具栏"},
+            {"Alignment Palette", "对齐工具栏"},
+            {"Object Inspector", "对象检查器"},
+            {"Data Tree", "数据树"},
+            {"Report Tree", "报表树"},
+            {"Rulers", "标尺"},
+            {"Guides", "参考线"},
+            {"Delete Guides", "删除参考线"},
+            {"Options...", "设计器选项..."},
+            {"Insert Text", "插入文本"},
+            {"Insert Line", "插入直线"},
+            {"Insert Picture", "插入图片"},
+        };
+        QHash<QString, QString> out;
+        for (const auto &[name, caption] : table)
+            out.insert(QString::fromLatin1(name), QString::fromUtf8(caption));
+        return out;
+    }();
+    return captions.value(name, name);
+}
+
+} // namespace
+
+QString TfrxDesigner::CommandCaption(const QString &name)
+{
+    return commandCaption(name);
+}
+
 QAction *TfrxDesigner::addCommand(const QString &name, std::function<void()> run, bool checkable)
 {
-    auto *action = new QAction(name, this);
+    auto *action = new QAction(commandCaption(name), this);
     action->setObjectName(name);
     action->setCheckable(checkable);
     connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });

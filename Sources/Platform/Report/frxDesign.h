@@ -49,8 +49,10 @@ public:
     TfrxReport *Report() const { return m_report; }
     // The command of that name (the menu's English captions; the report
     // menu's "Options..." is "Report Options..."); nullptr for a name the
-    // designer does not have.
+    // designer does not have. A command shows its Chinese caption
+    // (CommandCaption: "Open..." shows "打开...").
     QAction *Command(const QString &name) const { return m_commands.value(name); }
+    static QString CommandCaption(const QString &name);
     QStringList CommandNames() const { return m_commands.keys(); }
 
     bool Modified() const;

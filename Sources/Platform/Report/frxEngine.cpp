@@ -42,12 +42,29 @@ TfrxEngine::TfrxEngine(TfrxReport &report) : m_report(report)
 {
 }
 
+namespace {
+
+// Whether a text of the report names the page count.
+bool namesTotalPages(const TfrxReport &report)
+{
+    for (const auto &page : report.Pages())
+        for (const auto &band : page->Bands())
+            for (const auto &view : band->Objects())
+                if (const auto *memo = dynamic_cast<const TfrxMemoView *>(view.get());
+                    memo && memo->Text.contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
+                    return true;
+    return false;
+}
+
+} // namespace
+
 TfrxPreparedPages TfrxEngine::Prepare()
 {
     // The first of two passes counts the pages, so that the second can
-    // print "第1页 共2页". With one pass TotalPages is 0.
+    // print "第1页 共2页". A report that names the page count in a text
+    // gets its two passes without asking: one pass would print "共0页".
     m_totalPages = 0;
-    if (m_report.TwoPass) {
+    if (m_report.TwoPass || namesTotalPages(m_report)) {
         runPass();
         m_totalPages = m_out.Count();
     }
@@ -381,6 +398,12 @@ TfrxPreparedItem TfrxEngine::layOutBarCode(const TfrxBarCodeView &code)
         item.VAlign = int(TfrxVAlign::Center);
         return item;
     }
+    // The code's digits on one line, never broken: the font shrinks (down
+    // to 5 points) until they fit the object's width.
+    item.WordWrap = false;
+    while (item.FontSize > 5 &&
+           metricsFor(frxFont(item.FontName, item.FontSize, false)).horizontalAdvance(item.Text) > code.Width - 4)
+        item.FontSize -= 0.5;
     // The bars above a line of text, when the text shows.
     const double textHeight = code.ShowText ? std::ceil(metricsFor(frxFont(item.FontName, item.FontSize, false)).height()) + 2 : 0;
     const TfrxBarCodeBars bars = frxEncodeBarCode(code.Symbology, item.Text, QSizeF(code.Width, std::max(1.0, code.Height - textHeight)));

@@ -221,7 +221,7 @@ QByteArray frxExportToRtf(const TfrxPreparedPages &pages)
     return rtf;
 }
 
-QByteArray frxExportToExcelXml(const TfrxPreparedPages &pages)
+TfrxSheetLayout frxLayOutSheet(const TfrxPreparedPages &pages)
 {
     // Page after page, one below the other; edges closer than half a unit
     // are one edge.
@@ -273,6 +273,31 @@ QByteArray frxExportToExcelXml(const TfrxPreparedPages &pages)
         cells[r0][c0] = &p;
     }
 
+    TfrxSheetLayout layout;
+    for (size_t c = 0; c + 1 < colEdges.size(); ++c)
+        layout.ColumnWidths << colEdges[c + 1] - colEdges[c];
+    for (size_t r = 0; r + 1 < rowEdges.size(); ++r)
+        layout.RowHeights << rowEdges[r + 1] - rowEdges[r];
+    for (const auto &[r, row] : cells) {
+        for (const auto &[c, p] : row) {
+            TfrxSheetCell cell;
+            cell.Row = r;
+            cell.Column = c;
+            cell.Across = indexOf(colEdges, p->Right) - c - 1;
+            cell.Down = indexOf(rowEdges, p->Bottom) - r - 1;
+            cell.Bold = p->Item->Bold;
+            if (!p->Item->Text.isEmpty())
+                cell.Value = isNumber(p->Item->Value) ? QVariant(TDAValue::ToFloat(p->Item->Value))
+                                                      : QVariant(p->Item->Text);
+            layout.Cells << cell;
+        }
+    }
+    return layout;
+}
+
+QByteArray frxExportToExcelXml(const TfrxPreparedPages &pages)
+{
+    const TfrxSheetLayout layout = frxLayOutSheet(pages);
     QString xml = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<?mso-application progid=\"Excel.Sheet\"?>\n"
@@ -284,37 +309,32 @@ QByteArray frxExportToExcelXml(const TfrxPreparedPages &pages)
         "<Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"9\"/></Style>\n"
         "<Style ss:ID=\"b\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"9\" ss:Bold=\"1\"/></Style>\n"
         "</Styles>\n<Worksheet ss:Name=\"Sheet1\">\n");
-    const int columns = std::max(1, int(colEdges.size()) - 1);
-    const int rows = std::max(1, int(rowEdges.size()) - 1);
+    const int columns = std::max(1, int(layout.ColumnWidths.size()));
+    const int rows = std::max(1, int(layout.RowHeights.size()));
     xml += QStringLiteral("<Table ss:ExpandedColumnCount=\"%1\" ss:ExpandedRowCount=\"%2\" x:FullColumns=\"1\" x:FullRows=\"1\">\n")
                .arg(columns)
                .arg(rows);
     // Points are three quarters of an engine unit.
-    for (size_t c = 0; c + 1 < colEdges.size(); ++c)
-        xml += QStringLiteral("<Column ss:Index=\"%1\" ss:Width=\"%2\"/>\n").arg(c + 1).arg(cssNumber((colEdges[c + 1] - colEdges[c]) * 0.75));
-    for (size_t r = 0; r + 1 < rowEdges.size(); ++r) {
-        xml += QStringLiteral("<Row ss:Index=\"%1\" ss:Height=\"%2\">").arg(r + 1).arg(cssNumber((rowEdges[r + 1] - rowEdges[r]) * 0.75));
-        const auto row = cells.find(int(r));
-        if (row != cells.end()) {
-            for (const auto &[c, p] : row->second) {
-                const int across = indexOf(colEdges, p->Right) - c - 1;
-                const int down = indexOf(rowEdges, p->Bottom) - int(r) - 1;
-                xml += QStringLiteral("<Cell ss:Index=\"%1\"").arg(c + 1);
-                if (across > 0)
-                    xml += QStringLiteral(" ss:MergeAcross=\"%1\"").arg(across);
-                if (down > 0)
-                    xml += QStringLiteral(" ss:MergeDown=\"%1\"").arg(down);
-                if (p->Item->Bold)
-                    xml += QStringLiteral(" ss:StyleID=\"b\"");
-                xml += u'>';
-                if (!p->Item->Text.isEmpty()) {
-                    if (isNumber(p->Item->Value))
-                        xml += QStringLiteral("<Data ss:Type=\"Number\">%1</Data>").arg(QString::number(TDAValue::ToFloat(p->Item->Value), 'g', 15));
-                    else
-                        xml += QStringLiteral("<Data ss:Type=\"String\">%1</Data>").arg(xmlEscaped(p->Item->Text));
-                }
-                xml += QStringLiteral("</Cell>");
-            }
+    for (int c = 0; c < layout.ColumnWidths.size(); ++c)
+        xml += QStringLiteral("<Column ss:Index=\"%1\" ss:Width=\"%2\"/>\n").arg(c + 1).arg(cssNumber(layout.ColumnWidths[c] * 0.75));
+    qsizetype next = 0;
+    for (int r = 0; r < layout.RowHeights.size(); ++r) {
+        xml += QStringLiteral("<Row ss:Index=\"%1\" ss:Height=\"%2\">").arg(r + 1).arg(cssNumber(layout.RowHeights[r] * 0.75));
+        for (; next < layout.Cells.size() && layout.Cells[next].Row == r; ++next) {
+            const TfrxSheetCell &cell = layout.Cells[next];
+            xml += QStringLiteral("<Cell ss:Index=\"%1\"").arg(cell.Column + 1);
+            if (cell.Across > 0)
+                xml += QStringLiteral(" ss:MergeAcross=\"%1\"").arg(cell.Across);
+            if (cell.Down > 0)
+                xml += QStringLiteral(" ss:MergeDown=\"%1\"").arg(cell.Down);
+            if (cell.Bold)
+                xml += QStringLiteral(" ss:StyleID=\"b\"");
+            xml += u'>';
+            if (cell.Value.typeId() == QMetaType::Double)
+                xml += QStringLiteral("<Data ss:Type=\"Number\">%1</Data>").arg(QString::number(cell.Value.toDouble(), 'g', 15));
+            else if (!cell.Value.isNull())
+                xml += QStringLiteral("<Data ss:Type=\"String\">%1</Data>").arg(xmlEscaped(cell.Value.toString()));
+            xml += QStringLiteral("</Cell>");
         }
         xml += QStringLiteral("</Row>\n");
     }

@@ -1,6 +1,7 @@
 #include "cxEdit.h"
 
 #include "cxDropDownEdit.h"
+#include "GuardedApplication.h"
 #include "cxFormatFloat.h"
 #include "cxImageList.h"
 
@@ -16,12 +17,6 @@
 #include <QtWidgets/QToolButton>
 
 namespace {
-
-std::function<void(const std::exception &)> &eventExceptionHandler()
-{
-    static std::function<void(const std::exception &)> handler;
-    return handler;
-}
 
 // Runs an event handler; what it raises goes to the application's handler
 // instead of through Qt's event loop, which cannot carry exceptions.
@@ -66,15 +61,12 @@ protected:
 
 void cxSetEventExceptionHandler(std::function<void(const std::exception &)> handler)
 {
-    eventExceptionHandler() = std::move(handler);
+    SetEventExceptionHandler(std::move(handler));
 }
 
 void cxHandleEventException(const std::exception &failure)
 {
-    if (eventExceptionHandler())
-        eventExceptionHandler()(failure);
-    else
-        qWarning("%s", failure.what());
+    HandleEventException(failure);
 }
 
 TcxCustomEditProperties::TcxCustomEditProperties(QObject *owner) : QObject(owner) {}

@@ -54,8 +54,8 @@ struct TcxEditButton
 };
 
 // Where a failure raised by an event handler of an edit (a button click,
-// a double click) goes: the application's handler of failures. By default
-// it is written to the log.
+// a double click) goes: the application's handler of failures, the one of
+// GuardedApplication.h. By default it is written to the log.
 void cxSetEventExceptionHandler(std::function<void(const std::exception &)> handler);
 void cxHandleEventException(const std::exception &failure);
 

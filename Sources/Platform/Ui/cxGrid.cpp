@@ -230,7 +230,18 @@ public:
         case Qt::DisplayRole:
             if (check)
                 return QVariant();
-            return column->Properties() ? column->Properties()->DisplayText(v) : (v.isNull() ? QString() : v.toString());
+            // A column on a repository item shows numbers in its display
+            // format (money to the cent, rates as percentages): the
+            // repository's settings come before the column's own.
+            if (column->RepositoryItem && !v.isNull() && v.typeId() != QMetaType::QString) {
+                bool number = false;
+                const double value = v.toDouble(&number);
+                if (number)
+                    return column->RepositoryItem->DisplayText(value);
+            }
+            if (column->Properties())
+                return column->Properties()->DisplayText(v);
+            return v.isNull() ? QString() : v.toString();
         case Qt::EditRole:
             return v;
         case Qt::CheckStateRole:

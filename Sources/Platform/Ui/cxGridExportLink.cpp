@@ -54,11 +54,19 @@ void ExportGridToSheet(TcxXlsSheet &sheet, TcxGrid *grid)
     for (int column = 0; column < columns.size(); ++column) {
         TcxGridDBColumn *c = columns.at(column);
         sheet.SetCell(top, column, c->Caption());
+        // A column that shows items for its values (the goods' name, bar
+        // code or unit over a goods id) gives the sheet the text it shows.
+        TcxCustomEditProperties *properties = c->Properties();
+        const bool shownAsText = qobject_cast<TcxImageComboBoxProperties *>(properties) ||
+                                 qobject_cast<TcxLookupComboBoxProperties *>(properties) ||
+                                 qobject_cast<TcxRadioGroupProperties *>(properties);
         for (int row = 0; row < view->RecordCount(); ++row) {
             const QVariant value = view->Value(row, c);
             if (value.isNull())
                 continue;
-            if (TcxXlsSheet::IsNumber(value))
+            if (shownAsText)
+                sheet.SetCell(top + row + 1, column, properties->DisplayText(value));
+            else if (TcxXlsSheet::IsNumber(value))
                 sheet.SetCell(top + row + 1, column, value);
             else
                 sheet.SetCell(top + row + 1, column,

@@ -61,3 +61,13 @@ void TDBCConnectionADO::ReConnect(const QString &)
         m_connection->Close();
     m_connection->Open();
 }
+
+TADOConnection *ADOConnectionOf(TDBCCustomConnection *Connection)
+{
+    if (auto c = qobject_cast<TDBCConnectionADO *>(Connection))
+        return c->Connection();
+    if (auto c = qobject_cast<TDBCConnection *>(Connection))
+        if (auto db = qobject_cast<TDBCADODatabase *>(c->Database()))
+            return db->ADOConnection();
+    return nullptr;
+}

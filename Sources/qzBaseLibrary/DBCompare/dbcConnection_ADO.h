@@ -42,3 +42,8 @@ public:
 private:
     QPointer<TADOConnection> m_connection;
 };
+
+// The ADO connection behind Connection: a TDBCConnectionADO's own, or the
+// one a registry-style connection's ADO database opened; none otherwise
+// (no connection, another binding, or not yet connected).
+TADOConnection *ADOConnectionOf(TDBCCustomConnection *Connection);

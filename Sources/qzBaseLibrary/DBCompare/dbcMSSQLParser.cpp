@@ -642,14 +642,7 @@ void TMSSQLParser::StatementSet(TDbObj *Obj)
     GetSy();
     const auto onOff = [&](const char *text) {
         GetSy();
-        if (Sy == tsy_ON || Sy == tsy_OFF) {
-            const bool on = Sy == tsy_ON;
-            GetSy();
-            return on;
-        }
-        ErrMsg(QLatin1String(text));
-        GetSy();
-        return false;
+        return OnOffValue(QLatin1String(text));
     };
     static const char *const switches[] = {"NOCOUNT", "IMPLICIT_TRANSACTIONS", "ARITHABORT", "NUMERIC_ROUNDABORT",
                                            "CONCAT_NULL_YIELDS_NULL", "ANSI_WARNINGS", "NOEXEC"};
@@ -920,12 +913,14 @@ void TMSSQLParser::StatementBegin(TDbObj *Obj)
         if (Sy == tsy_WITH) {
             GetSy();
             while (sy_Ident == Sy) {
+                const bool encryption = IsIdent(QStringLiteral("ENCRYPTION"));
                 GetSy();
-                TestAndGetSy(sy_Equal);
-                if (Sy == tsy_ON || Sy == tsy_OFF)
-                    GetSy();
-                else
+                if (encryption) {
+                    OptionOnOff();
+                } else {
+                    TestAndGetSy(sy_Equal);
                     Expression(Obj);
+                }
                 if (Sy == sy_Comma)
                     GetSy();
             }
@@ -1988,17 +1983,24 @@ void TMSSQLParser::StatementCreate(TDbObj *Obj)
                 GetSy();
         }
         break;
-    case tsy_USER:
+    case tsy_USER: StatementCreateUser(); break;
     case sy_Ident:
         if (IsIdent(QStringLiteral("TYPE"))) {
             StatementCreateType();
         } else if (IsIdent(QStringLiteral("XML"))) {
             StatementCreateXml();
-        } else if (Sy == tsy_USER || IsIdent(QStringLiteral("MESSAGE")) || IsIdent(QStringLiteral("CONTRACT"))
-                   || IsIdent(QStringLiteral("QUEUE")) || IsIdent(QStringLiteral("SERVICE"))
-                   || IsIdent(QStringLiteral("CERTIFICATE")) || IsIdent(QStringLiteral("LOGIN"))) {
-            // Service Broker and security objects are not part of the model.
-            SkipToBatchEnd();
+        } else if (IsIdent(QStringLiteral("MESSAGE"))) {
+            StatementCreateMessageType();
+        } else if (IsIdent(QStringLiteral("CONTRACT"))) {
+            StatementCreateContract();
+        } else if (IsIdent(QStringLiteral("QUEUE"))) {
+            StatementCreateQueue();
+        } else if (IsIdent(QStringLiteral("SERVICE"))) {
+            StatementCreateService();
+        } else if (IsIdent(QStringLiteral("CERTIFICATE"))) {
+            StatementCreateCertificate();
+        } else if (IsIdent(QStringLiteral("LOGIN"))) {
+            StatementCreateLogin();
         } else {
             ErrMsg(QStringLiteral("Unknown CREATE-statement: ") + IdentStr);
             GetSy();
@@ -2021,11 +2023,12 @@ void TMSSQLParser::StatementAlter(TDbObj *Obj)
     case tsy_FUNCTION: ParseProcFunc(Obj, nullptr, true, true); break;
     case tsy_TRIGGER: ParseTrigger(Obj, nullptr, true); break;
     default:
-        if (IsIdent(QStringLiteral("QUEUE")) || IsIdent(QStringLiteral("CERTIFICATE"))) {
-            SkipToBatchEnd();
-            break;
-        }
-        ErrMsg(QStringLiteral("Unknown/Invalid ALTER-statement"));
+        if (IsIdent(QStringLiteral("QUEUE")))
+            StatementAlterQueue();
+        else if (IsIdent(QStringLiteral("CERTIFICATE")))
+            StatementAlterCertificate();
+        else
+            ErrMsg(QStringLiteral("Unknown/Invalid ALTER-statement"));
         break;
     }
 }
@@ -2069,6 +2072,377 @@ void TMSSQLParser::StatementDrop()
             GetSy();
         }
         break;
+    }
+}
+
+// --- Service Broker and security statements ------------------------------------
+// Read to their end and checked; the model has no such objects, so nothing
+// is filed and the statement reports nothing of its own.
+
+bool TMSSQLParser::OnOffValue(const QString &Error)
+{
+    if (Sy == tsy_ON || Sy == tsy_OFF) {
+        const bool on = Sy == tsy_ON;
+        GetSy();
+        return on;
+    }
+    ErrMsg(Error);
+    GetSy();
+    return false;
+}
+
+void TMSSQLParser::OptionValue()
+{
+    TestAndGetSy(sy_Equal);
+    Expression(nullptr);
+}
+
+void TMSSQLParser::OptionOnOff()
+{
+    TestAndGetSy(sy_Equal);
+    OnOffValue(QStringLiteral("Must be: ON / OFF"));
+}
+
+void TMSSQLParser::ParseNameAndOwner()
+{
+    GetSy();
+    Obj_IdentLast();
+    if (Sy != tsy_AUTHORIZATION)
+        return;
+    GetSy();
+    GetSy();
+}
+
+void TMSSQLParser::StatementCreateMessageType()
+{
+    GetSy();
+    TestIdent(QStringLiteral("TYPE"));
+    ParseNameAndOwner();
+    if (!IsIdent(QStringLiteral("VALIDATION")))
+        return;
+    GetSy();
+    TestAndGetSy(sy_Equal);
+    if (IsIdent(QStringLiteral("NONE")) || IsIdent(QStringLiteral("EMPTY")) || IsIdent(QStringLiteral("WELL_FORMED_XML"))) {
+        GetSy();
+    } else if (IsIdent(QStringLiteral("VALID_XML"))) {
+        GetSy();
+        TestAndGetSy(tsy_WITH);
+        TestAndGetSy(tsy_SCHEMA);
+        TestIdent(QStringLiteral("COLLECTION"));
+        GetSy();
+        Obj_IdentLast();
+    } else {
+        ErrMsg(QStringLiteral("Unknown VALIDATION-option (CREATE MESSAGE TYPE)"));
+        GetSy();
+    }
+}
+
+void TMSSQLParser::StatementCreateContract()
+{
+    ParseNameAndOwner();
+    TestAndGetSy(sy_LParent);
+    for (;;) {
+        // A message type, or DEFAULT for the default message type.
+        if (Sy == tsy_DEFAULT)
+            GetSy();
+        else
+            TestAndGetSy(sy_Ident);
+        TestIdent(QStringLiteral("SENT"));
+        GetSy();
+        TestAndGetSy(tsy_BY);
+        if (IsIdent(QStringLiteral("INITIATOR")) || IsIdent(QStringLiteral("TARGET")) || Sy == tsy_ANY) {
+            GetSy();
+        } else {
+            ErrMsg(QStringLiteral("Must be: INITIATOR / TARGET / ANY"));
+            GetSy();
+        }
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
+}
+
+void TMSSQLParser::ParseQueueOptions(bool Alter)
+{
+    // Commas between the items may be left out.
+    for (;;) {
+        if (IsIdent(QStringLiteral("STATUS")) || IsIdent(QStringLiteral("RETENTION"))) {
+            GetSy();
+            OptionOnOff();
+        } else if (IsIdent(QStringLiteral("ACTIVATION"))) {
+            GetSy();
+            TestAndGetSy(sy_LParent);
+            for (;;) {
+                if (IsIdent(QStringLiteral("STATUS"))) {
+                    GetSy();
+                    OptionOnOff();
+                } else if (IsIdent(QStringLiteral("PROCEDURE_NAME"))) {
+                    GetSy();
+                    TestAndGetSy(sy_Equal);
+                    Obj_IdentLast();
+                } else if (IsIdent(QStringLiteral("MAX_QUEUE_READERS"))) {
+                    GetSy();
+                    OptionValue();
+                } else if (Sy == tsy_EXEC) {
+                    // EXECUTE AS SELF, OWNER or 'user'.
+                    GetSy();
+                    TestAndGetSy(tsy_AS);
+                    GetSy();
+                } else if (Alter && Sy == tsy_DROP) {
+                    GetSy();
+                } else {
+                    break;
+                }
+                if (Sy != sy_Comma)
+                    break;
+                GetSy();
+            }
+            TestAndGetSy(sy_RParent);
+        } else {
+            break;
+        }
+        if (Sy == sy_Comma)
+            GetSy();
+    }
+}
+
+void TMSSQLParser::StatementCreateQueue()
+{
+    GetSy();
+    Obj_IdentLast();
+    if (Sy == tsy_WITH) {
+        GetSy();
+        ParseQueueOptions(false);
+    }
+    // The file group, or DEFAULT.
+    if (Sy == tsy_ON) {
+        GetSy();
+        GetSy();
+    }
+}
+
+void TMSSQLParser::StatementAlterQueue()
+{
+    GetSy();
+    Obj_IdentLast();
+    TestAndGetSy(tsy_WITH);
+    ParseQueueOptions(true);
+}
+
+void TMSSQLParser::StatementCreateService()
+{
+    ParseNameAndOwner();
+    TestAndGetSy(tsy_ON);
+    TestIdent(QStringLiteral("QUEUE"));
+    GetSy();
+    Obj_IdentLast();
+    if (Sy != sy_LParent)
+        return;
+    // The contracts, DEFAULT for the default contract.
+    do {
+        GetSy();
+        if (Sy == tsy_DEFAULT)
+            GetSy();
+        else
+            TestAndGetSy(sy_Ident);
+    } while (Sy == sy_Comma);
+    TestAndGetSy(sy_RParent);
+}
+
+void TMSSQLParser::ParseByPassword()
+{
+    GetSy();
+    TestAndGetSy(tsy_BY);
+    TestIdent(QStringLiteral("PASSWORD"));
+    GetSy();
+}
+
+void TMSSQLParser::ParsePrivateKey()
+{
+    TestIdent(QStringLiteral("PRIVATE"));
+    GetSy();
+    TestAndGetSy(tsy_KEY);
+    TestAndGetSy(sy_LParent);
+    for (;;) {
+        if (IsIdent(QStringLiteral("ENCRYPTION")) || IsIdent(QStringLiteral("DECRYPTION"))) {
+            ParseByPassword();
+        } else {
+            TestAndGetSy(tsy_FILE);
+        }
+        OptionValue();
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
+}
+
+void TMSSQLParser::StatementCreateCertificate()
+{
+    ParseNameAndOwner();
+    if (Sy == tsy_FROM) {
+        // FROM ASSEMBLY name, or FROM [EXECUTABLE] FILE = path with its
+        // private key; a FILE clause may also follow the assembly.
+        GetSy();
+        bool file = true;
+        if (IsIdent(QStringLiteral("ASSEMBLY"))) {
+            GetSy();
+            TestAndGetSy(sy_Ident);
+            file = Sy == tsy_FILE || IsIdent(QStringLiteral("EXECUTABLE"));
+        }
+        if (!file)
+            return;
+        if (IsIdent(QStringLiteral("EXECUTABLE")))
+            GetSy();
+        TestAndGetSy(tsy_FILE);
+        OptionValue();
+        if (Sy == tsy_WITH) {
+            GetSy();
+            ParsePrivateKey();
+        }
+        return;
+    }
+    if (IsIdent(QStringLiteral("ENCRYPTION"))) {
+        ParseByPassword();
+        OptionValue();
+    }
+    TestAndGetSy(tsy_WITH);
+    TestIdent(QStringLiteral("SUBJECT"));
+    GetSy();
+    OptionValue();
+    while (Sy == sy_Comma) {
+        GetSy();
+        if (!IsIdent(QStringLiteral("START_DATE")) && !IsIdent(QStringLiteral("EXPIRY_DATE")))
+            ErrMsg(QStringLiteral("Must be: START_DATE / EXPIRY_DATE"));
+        GetSy();
+        OptionValue();
+    }
+}
+
+void TMSSQLParser::StatementAlterCertificate()
+{
+    GetSy();
+    Obj_IdentLast();
+    if (IsIdent(QStringLiteral("REMOVE"))) {
+        GetSy();
+        TestIdent(QStringLiteral("PRIVATE"));
+        GetSy();
+        TestAndGetSy(tsy_KEY);
+    } else if (Sy == tsy_WITH) {
+        GetSy();
+        if (IsIdent(QStringLiteral("ACTIVE"))) {
+            GetSy();
+            TestAndGetSy(tsy_FOR);
+            // BEGIN_DIALOG, or BEGIN DIALOG apart.
+            if (IsIdent(QStringLiteral("BEGIN_DIALOG"))) {
+                GetSy();
+            } else {
+                TestAndGetSy(tsy_BEGIN);
+                TestIdent(QStringLiteral("DIALOG"));
+                GetSy();
+            }
+            OptionOnOff();
+        } else if (IsIdent(QStringLiteral("PRIVATE"))) {
+            ParsePrivateKey();
+        } else {
+            ErrMsg(QStringLiteral("Must be: ACTIVE / PRIVATE"));
+            GetSy();
+        }
+    } else {
+        ErrMsg(QStringLiteral("Unknown ALTER CERTIFICATE statement"));
+        GetSy();
+    }
+}
+
+bool TMSSQLParser::ParseMappedFrom(bool Login)
+{
+    if (IsIdent(QStringLiteral("CERTIFICATE")) || (Login && IsIdent(QStringLiteral("LOGIN")))) {
+        GetSy();
+    } else if (IsIdent(QStringLiteral("ASYMMETRIC"))) {
+        GetSy();
+        TestAndGetSy(tsy_KEY);
+    } else {
+        return false;
+    }
+    Obj_IdentLast();
+    return true;
+}
+
+void TMSSQLParser::StatementCreateLogin()
+{
+    GetSy();
+    Obj_IdentLast();
+    if (Sy == tsy_WITH) {
+        GetSy();
+        TestIdent(QStringLiteral("PASSWORD"));
+        GetSy();
+        OptionValue();
+        if (IsIdent(QStringLiteral("HASHED")))
+            GetSy();
+        if (IsIdent(QStringLiteral("MUST_CHANGE")))
+            GetSy();
+        while (Sy == sy_Comma) {
+            GetSy();
+            if (IsIdent(QStringLiteral("SID")) || IsIdent(QStringLiteral("DEFAULT_DATABASE"))
+                || IsIdent(QStringLiteral("DEFAULT_LANGUAGE")) || IsIdent(QStringLiteral("CREDENTIAL"))) {
+                GetSy();
+                OptionValue();
+            } else if (IsIdent(QStringLiteral("CHECK_EXPIRATION")) || IsIdent(QStringLiteral("CHECK_POLICY"))) {
+                GetSy();
+                OptionOnOff();
+            } else {
+                ErrMsg(QStringLiteral("Must be: SID / DEFAULT_DATABASE / DEFAULT_LANGUAGE / CREDENTIAL / "
+                                      "CHECK_EXPIRATION / CHECK_POLICY"));
+                GetSy();
+                break;
+            }
+        }
+    } else if (Sy == tsy_FROM) {
+        GetSy();
+        if (IsIdent(QStringLiteral("WINDOWS"))) {
+            GetSy();
+            if (Sy != tsy_WITH)
+                return;
+            do {
+                GetSy();
+                if (!IsIdent(QStringLiteral("DEFAULT_DATABASE")) && !IsIdent(QStringLiteral("DEFAULT_LANGUAGE")))
+                    ErrMsg(QStringLiteral("Must be: DEFAULT_DATABASE / DEFAULT_LANGUAGE"));
+                GetSy();
+                OptionValue();
+            } while (Sy == sy_Comma);
+        } else if (!ParseMappedFrom(false)) {
+            ErrMsg(QStringLiteral("Must be: WINDOWS / CERTIFICATE / ASYMMETRIC KEY"));
+            GetSy();
+        }
+    } else {
+        ErrMsg(QStringLiteral("Must be: WITH / FROM"));
+        GetSy();
+    }
+}
+
+void TMSSQLParser::StatementCreateUser()
+{
+    GetSy();
+    TestAndGetSy(sy_Ident);
+    // Without FOR or FROM the user maps to the login of its name.
+    if (Sy == tsy_FOR || Sy == tsy_FROM) {
+        GetSy();
+        if (!ParseMappedFrom(true)) {
+            ErrMsg(QStringLiteral("Must be: LOGIN / CERTIFICATE / ASYMMETRIC KEY"));
+            GetSy();
+        }
+    } else if (IsIdent(QStringLiteral("WITHOUT"))) {
+        GetSy();
+        TestIdent(QStringLiteral("LOGIN"));
+        GetSy();
+    }
+    if (Sy == tsy_WITH) {
+        GetSy();
+        TestIdent(QStringLiteral("DEFAULT_SCHEMA"));
+        GetSy();
+        TestAndGetSy(sy_Equal);
+        Obj_IdentLast();
     }
 }
 

@@ -133,6 +133,17 @@ public:
     void Exec_sp_addextendedproperty();
     void Exec_sp_executesql(TDbObj *Obj);
     void Exec_sp_dboption();
+    // Service Broker and security statements, each at the word after CREATE
+    // or ALTER: read and checked, nothing filed.
+    void StatementCreateMessageType();
+    void StatementCreateContract();
+    void StatementCreateQueue();
+    void StatementCreateService();
+    void StatementCreateCertificate();
+    void StatementCreateLogin();
+    void StatementCreateUser();
+    void StatementAlterCertificate();
+    void StatementAlterQueue();
 
 protected:
     // For a dialect built on this one: the constructor makes no sub-parser;
@@ -170,7 +181,28 @@ protected:
     // The statements of a routine's or trigger's body.
     void ParseBodyStatements(TDbObj *Obj);
 
+    // ON or OFF at the current symbol (passed either way): whether ON;
+    // Error when neither stands there.
+    bool OnOffValue(const QString &Error);
+    // "=" and an expression; "=" and ON or OFF ("Must be: ON / OFF").
+    void OptionValue();
+    void OptionOnOff();
+
 private:
+    // Passes the current word, then reads a name and [AUTHORIZATION owner].
+    void ParseNameAndOwner();
+    // Passes the current word (ENCRYPTION, DECRYPTION), then BY PASSWORD.
+    void ParseByPassword();
+    // The items after a queue's WITH (ALTER also allows DROP inside
+    // ACTIVATION).
+    void ParseQueueOptions(bool Alter);
+    // PRIVATE KEY ( FILE / ENCRYPTION BY PASSWORD / DECRYPTION BY PASSWORD
+    // = value, ... ) of a certificate.
+    void ParsePrivateKey();
+    // CERTIFICATE name or ASYMMETRIC KEY name (and LOGIN name with Login)
+    // that a login or user is made from; false, nothing read, when none
+    // stands there.
+    bool ParseMappedFrom(bool Login);
     // INDEX name ON table (columns) [INCLUDE (columns)].
     void ParseIndexTarget(TIdxData *Idx);
     void ParseBackupOptions();

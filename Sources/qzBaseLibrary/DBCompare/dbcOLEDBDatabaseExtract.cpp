@@ -6,7 +6,6 @@
 #include "dbcCompObj.h"
 #include "dbcConnectedExtract.h"
 #include "dbcConnection_ADO.h"
-#include "dbcDB_ADO.h"
 #include "dbcDBEngine.h"
 #include "dbcDBStructure.h"
 #include "dbcMsg.h"
@@ -138,12 +137,7 @@ bool TOLEDBExtract::ExtractDatabase()
     m_query.reset(m_connection->CreateQuery(nullptr));
     const bool result = dbcConnectedExtract::ReadAttached(*this, m_connection, side, [this](const auto &RequireConnected) {
         dbcMsg::ProcessMessages();
-        m_adoConnection = nullptr;
-        if (auto c = qobject_cast<TDBCConnectionADO *>(m_connection.data()))
-            m_adoConnection = c->Connection();
-        else if (auto c = qobject_cast<TDBCConnection *>(m_connection.data()))
-            if (auto db = qobject_cast<TDBCADODatabase *>(c->Database()))
-                m_adoConnection = db->ADOConnection();
+        m_adoConnection = ADOConnectionOf(m_connection.data());
         if (m_adoConnection)
             RequireConnected();
         if (!m_adoConnection)

@@ -1,6 +1,7 @@
 #include "dbcTableDataComparer.h"
 
 #include "dbcCompObj.h"
+#include "dbcConnection_ADO.h"
 #include "dbcConnection_IBDAC.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcDBEngine.h"
@@ -11,7 +12,9 @@
 #include "dbcMySQLParser.h"
 #include "dbcDB2Parser.h"
 #include "dbcSQL_Exec.h"
+#include "qzExceptions.h"
 
+#include "ADODataSet.h"
 #include "IBCConnection.h"
 #include "cxFormatFloat.h"
 
@@ -973,10 +976,35 @@ bool TTableDataComparer::ListColumns(TCmpTableOptions &Side, TDBCQuery *Query, Q
     case dbDBASE:
         selectAll(true);
         return true;
+    case dbMSAccess:
+    case dbCustomOLEDB: {
+        // The columns schema rowset of the ADO connection; there is no
+        // existence check: a table it does not list has no columns. Access
+        // keeps its names' case but ignores it, so the upper-cased name
+        // alone would miss nearly every table: the table is the one named
+        // as given, else the upper-cased name, else the first whose name
+        // differs from it only in case.
+        TADOConnection *ado = ADOConnectionOf(Side.m_connection);
+        if (!ado)
+            throw EqzError(QStringLiteral("ADOConnection not assigned."));
+        TADODataSet rows;
+        ado->OpenSchema(siColumns, rows);
+        const auto tableOf = [&rows] { return rows.Value(QStringLiteral("TABLE_NAME")).toString(); };
+        QStringList tables;
+        for (; !rows.Eof(); rows.Next())
+            if (tableOf().compare(Name, Qt::CaseInsensitive) == 0 && !tables.contains(tableOf()))
+                tables << tableOf();
+        const QString table = tables.contains(Side.m_tableName) ? Side.m_tableName
+                              : tables.contains(Name)           ? Name
+                                                                : tables.value(0);
+        for (rows.First(); !rows.Eof(); rows.Next())
+            if (!table.isEmpty() && tableOf() == table)
+                cols << rows.Value(QStringLiteral("COLUMN_NAME")).toString();
+        return true;
+    }
     default:
-        // MS Access and OLE DB sources list their columns through the ADO
-        // schema rowsets, which no binding of this library offers yet; DB2
-        // and the rest have no listing. The lists given by the user apply.
+        // DB2 and the rest have no listing: the lists given by the user
+        // apply.
         return true;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "frxDesign.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QUndoStack>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -138,14 +139,18 @@ TEST_F(fuDesign, EveryMenuEntryRunsACommand)
                 walk(action->menu());
                 continue;
             }
-            entries << action->text();
+            entries << action->objectName();
             EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+            // Every entry shows a Chinese caption.
+            EXPECT_TRUE(action->text().contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))))
+                << action->text().toStdString();
         }
     };
     for (QAction *top : form.MainMenu()->actions())
         walk(top->menu());
     EXPECT_EQ(entries.size(), 4 + 1 + 16 + 4 + 4 + 7);
-    EXPECT_EQ(entries.count(QStringLiteral("Options...")), 2) << "the report's and the designer's";
+    EXPECT_EQ(entries.count(QStringLiteral("Options...")), 1) << "the designer's";
+    EXPECT_EQ(entries.count(QStringLiteral("Report Options...")), 1) << "the report's";
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The preview over 127.0.0.1 on a copy of the demo profile: two pages of
 // goods, the page total in the status bar, zoom, page set-up copied to
 // every page, and the permits of printing and exporting, with the Excel
-// export logged as a print.
+// export (a BIFF8 workbook, read back by xls2csv) logged as a print.
 #include "PrintingFixture.h"
 
 #include "fuPreview.h"
+
+#include "SpreadsheetText.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QTextDocument>
@@ -121,7 +123,9 @@ TEST_F(fuPreview, ExportPermitAloneExportsButNeitherPrintsNorWritesExcel)
         ModalAnswers answers({File(xls)});
         preview->actExportExcel->trigger();
     }
-    EXPECT_TRUE(TestSupport::ReadFile(xls).contains("urn:schemas-microsoft-com:office:spreadsheet"));
+    const QString cells = TestSupport::SpreadsheetRows(xls).join(u'\n');
+    EXPECT_TRUE(cells.contains(QStringLiteral("矿泉水"))) << cells.toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral("第2页 共2页"))) << cells.toStdString();
     EXPECT_EQ(PrintLogRows(), 1);
 
     printer->PrintDevice().setOutputFileName(folder->filePath(QStringLiteral("printed.pdf")));

@@ -306,6 +306,15 @@ TEST_F(BillPrintFixture, TheGuardsAndBadInput)
     }
     EXPECT_EQ(PrintLogCount(sale->BillId), 0);
     EXPECT_FALSE(QFile::exists(folder->filePath(QStringLiteral("sale.pdf"))));
+
+    // The file the program ships in its own folder's Config/ stands in for
+    // the home's.
+    QDir().mkpath(GlobClientAppPath + QStringLiteral("Config"));
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Config/BillPartnerFields.txt")),
+                          GlobClientAppPath + QStringLiteral("Config/BillPartnerFields.txt"));
+    sale->Print();
+    EXPECT_EQ(PrintLogCount(sale->BillId), 1);
+    EXPECT_TRUE(QFile::exists(folder->filePath(QStringLiteral("sale.pdf"))));
 }
 
 TEST_F(BillPrintFixture, AliasesAreFoundByFieldWithoutRegardToCase)

@@ -8,6 +8,8 @@
 
 #include "Raised.h"
 
+#include <QtCore/QRegularExpression>
+
 #include "qzClientIntf.h"
 #include "qzProgressBar.h"
 
@@ -65,6 +67,16 @@ TEST_F(qzQueryActions, EachRunBindsTheEditorsAgainAndTellsTheMainWindow)
     EXPECT_EQ(action->ParamObject->GetParamCount(), 1) << "the items of the first run are gone";
     TcxGridDBTableView *view = action->GetFormIntf()->GetQueryView();
     EXPECT_EQ(view->RecordCount(), action->QueryDataTable->RecordCount());
+
+    // A double click on a bill found opens it: here, without the bill
+    // module, the user is told that it is missing.
+    view->SetFocusedRowIndex(0);
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        ASSERT_TRUE(view->OnCellDblClick);
+        view->OnCellDblClick(view);
+        EXPECT_EQ(answers.texts, QStringList{TestSupport::Text("单据模块没有载入，系统不能运行！")});
+    }
 }
 
 TEST_F(qzQueryActions, QueriesThatDoNotFitStopCleanlyWithoutATime)
@@ -146,6 +158,21 @@ TEST_F(qzQueryActions, StoredProcedureQueriesSumTheirFiguresUnderBandsThatFollow
     EXPECT_DOUBLE_EQ(table->FieldByName(QStringLiteral("TOTALMONEY")).AsFloat(), 500);
     TcxGridDBBandedTableView *view = View(action);
     ASSERT_NE(view, nullptr);
+    // Money to the cent and the rate as its style says.
+    {
+        const int row = table->RecNo() - 1;
+        const auto shown = [&](const char *field) {
+            return view->model()
+                ->data(view->model()->index(row, view->GetColumnByFieldName(QLatin1String(field))->Index()))
+                .toString();
+        };
+        EXPECT_EQ(shown("TOTALMONEY"), QStringLiteral("500.00"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?[0-9,]+\\.[0-9]{2}$")).match(shown("PROFIT")).hasMatch())
+            << shown("PROFIT").toStdString();
+        // The profit rate in the cost styles' one decimal.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?[0-9]+\\.[0-9]$")).match(shown("PROFITRATE")).hasMatch())
+            << shown("PROFITRATE").toStdString();
+    }
     EXPECT_TRUE(view->ShowFooter());
     double qty = 0;
     for (const QString &value : Column(table, "QTY"))

@@ -3,12 +3,18 @@
 #include "HttpTestSupport.h"
 #include "RtcCallData.h"
 #include "TRtcHttpServer.h"
+#include "TestRemoting.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using HttpTest::Request;
 
@@ -102,6 +108,103 @@ TEST_F(RtcServer, LongAnswersGoCompressedWhenTheCallerAcceptsIt)
     EXPECT_EQ(packed.contentEncoding, QByteArray("deflate"));
     EXPECT_LT(packed.body.size(), whole.size());
     EXPECT_EQ(RtcCallData::Inflate(packed.body), whole);
+}
+
+namespace {
+
+// The bytes sent as they are on one connection, and what comes back until
+// the server closes the connection or is quiet for a while: the statuses
+// of the answers in order, the whole text, and whether it closed.
+struct Exchange
+{
+    QList<int> statuses;
+    QByteArray text;
+    bool closed = false;
+};
+
+Exchange Raw(quint16 port, const QByteArray &bytes, int quietMs = 500)
+{
+    Exchange out;
+    const int fd = TestSupport::LocalSocket(port);
+    if (fd < 0)
+        return out;
+    // What the server will not read may stay unsent.
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            break;
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        sent += n;
+    }
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0)
+            break;
+        char buffer[65536];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            out.closed = true;
+            break;
+        }
+        out.text.append(buffer, n);
+    }
+    ::close(fd);
+    static const QRegularExpression status(QStringLiteral("HTTP/1\\.[01] (\\d{3}) "));
+    for (auto it = status.globalMatch(QString::fromLatin1(out.text)); it.hasNext();)
+        out.statuses << it.next().captured(1).toInt();
+    return out;
+}
+
+} // namespace
+
+// The server reads a request only as far as its limits allow: a head
+// beyond MaxHeaderSize is answered 431, a body announced or arriving beyond
+// MaxBodySize 413, each before more is read, and the connection closes.
+// Within the limits a body may come in chunks, requests may follow each
+// other on one connection, and a client may wait for "100 Continue".
+TEST_F(RtcServer, RequestsAreReadOnlyAsFarAsTheLimitsAllow)
+{
+    const QByteArray post = "POST /RODL/Echo HTTP/1.1\r\nHost: x\r\n";
+    const QByteArray get = "GET /RODL/Echo HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray overLimit = QByteArray::number(RtcCallData::MaxBodySize + 1);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QList<int> statuses;
+        bool closed;
+    } cases[] = {
+        {"a body announced beyond the limit, not sent", post + "Content-Length: " + overLimit + "\r\n\r\n", {413}, true},
+        {"a head beyond the limit", post + "X-Filler: " + QByteArray(TRtcHttpServer::MaxHeaderSize, 'y') + "\r\n\r\n",
+         {431}, true},
+        {"a head without end", QByteArray(TRtcHttpServer::MaxHeaderSize + 10, 'z'), {431}, true},
+        {"a chunk beyond the limit, not sent",
+         post + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(RtcCallData::MaxBodySize + 1, 16) + "\r\n",
+         {413}, true},
+        {"a body in chunks", post + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"ANa\r\n9;x=1\r\nme\":\"x\"}\r\n0\r\n\r\n",
+         {200}, false},
+        {"both kinds of length", post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", {400}, true},
+        {"two lengths that differ", post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", {400}, true},
+        {"a length that is no number", post + "Content-Length: -2\r\n\r\n{}", {400}, true},
+        {"a request line that is none", "HELLO\r\n\r\n", {400}, true},
+        {"two requests on one connection", get + get, {200, 200}, false},
+        {"waiting for 100 Continue", post + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\n{}", {100, 200}, false},
+        {"waiting for 100 Continue beyond the limit", post + "Expect: 100-continue\r\nContent-Length: " + overLimit + "\r\n\r\n",
+         {413}, true},
+        {"HTTP/1.0 closes after its answer", "GET /RODL/Echo HTTP/1.0\r\n\r\n", {200}, true},
+        {"Connection: close", "GET /RODL/Echo HTTP/1.1\r\nConnection: close\r\n\r\n", {200}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Exchange answer = Raw(server.ListeningPort(), c.bytes);
+        EXPECT_EQ(answer.statuses, c.statuses) << answer.text.left(300).toStdString();
+        EXPECT_EQ(answer.closed, c.closed);
+    }
+    EXPECT_TRUE(Raw(server.ListeningPort(), post + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"ANa\r\n9\r\nme\":\"x\"}\r\n0\r\n\r\n")
+                    .text.contains("\"AName\":\"x\""));
+    EXPECT_EQ(Request("GET", url(QStringLiteral("/RODL/Echo"))).status, 200);
 }
 
 TEST(RtcServerListening, ATakenPortIsTriedAgainUntilItIsFree)

@@ -62,6 +62,23 @@ TEST_F(Repository, EventsReachTheSessionsTheyTarget)
                  EROException);
 }
 
+// An event goes to many sessions: it names none of them, the sender's
+// neither (its header's client id is the nil GUID).
+TEST_F(Repository, AnEventNamesNoSession)
+{
+    TTestSink_Writer writer(events);
+    writer.SetExcludeSender(false);
+    writer.Notify(ids[0], QStringLiteral("库存变了"));
+    for (const QUuid &id : ids) {
+        const QList<QByteArray> got = events.GetEventData(id, 1 << 20);
+        ASSERT_EQ(got.size(), 1);
+        TROBinMessage event;
+        event.ReadFromStream(got.first());
+        EXPECT_TRUE(event.ClientID().isNull());
+        EXPECT_FALSE(got.first().contains(ids[0].toRfc4122()));
+    }
+}
+
 TEST_F(Repository, QueueOfASessionThatDoesNotPollIsCapped)
 {
     events.SetMaxQueuedEvents(3);

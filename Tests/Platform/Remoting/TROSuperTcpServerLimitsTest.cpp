@@ -40,12 +40,23 @@ protected:
             client, QStringLiteral("Ping"), [&](TROBinMessage &m) { m.Write(u"AText").WriteUtf8String(text); },
             compressAbove);
     }
-    static QByteArray LogIn(const QUuid &client)
+    static QByteArray LogIn(const QUuid &client, int user = 7)
     {
-        return TestRequest(client, QStringLiteral("SetSessionValue"), [](TROBinMessage &m) {
+        return TestRequest(client, QStringLiteral("SetSessionValue"), [user](TROBinMessage &m) {
             m.Write(u"AName").WriteAnsiString(QStringLiteral("UserID"));
-            m.Write(u"AValue").WriteVariant(7);
+            m.Write(u"AValue").WriteVariant(user);
         });
+    }
+    // The text of a refusal; empty for an answer.
+    static QString RefusalText(const QByteArray &answer)
+    {
+        try {
+            TROBinMessage m;
+            m.ReadFromStream(answer);
+        } catch (const EROServerException &e) {
+            return e.ClassName() + u':' + e.Message();
+        }
+        return QString();
     }
     static QString PingResult(const QByteArray &answer)
     {
@@ -119,6 +130,65 @@ TEST_F(LimitsTest, ConnectionsWithoutLoginShareAPartOfTheCap)
     // The logged-in client was never counted and is still served.
     ASSERT_TRUE(member.Send(WireClient::Frame(3, Ping(user, QStringLiteral("m")))));
     EXPECT_EQ(PingResult(member.Answer().second), QStringLiteral("pong:m"));
+}
+
+// A connection counts as its client's user's once a request shows whose it
+// is: one user holds at most his share, and a full server keeps its
+// reserve for the privileged user (here user 0), whose share is unlimited.
+TEST_F(LimitsTest, EachUserHoldsItsShareAndThePrivilegedUserFindsTheReserve)
+{
+    Restart([sessions = server->SessionManager()](TROSuperTcpServer &s) {
+        s.SetMaxConnections(4);
+        s.SetReservedConnections(2);
+        s.SetMaxConnectionsPerOwner(2);
+        s.SetOwnerCheck([sessions](const QUuid &id) {
+            TROSuperTcpServer::ClientOwner owner;
+            if (const auto session = sessions->FindSession(id)) {
+                owner.key = session->Value(u"UserID").toString();
+                owner.privileged = owner.key == QLatin1String("0");
+            }
+            return owner;
+        });
+    });
+    const QString shareFull = QStringLiteral("EROServerTooBusy:该用户的连接数已达上限，请关闭不用的连接后再试！");
+    const QUuid seven = QUuid::createUuid(), eight = QUuid::createUuid(), admin = QUuid::createUuid();
+    std::vector<std::unique_ptr<WireClient>> kept;
+    const auto connect = [&] {
+        kept.push_back(std::make_unique<WireClient>(server->Port()));
+        EXPECT_TRUE(kept.back()->Greet());
+        return kept.back().get();
+    };
+    const auto call = [](WireClient *c, const QByteArray &request) {
+        EXPECT_TRUE(c->Send(WireClient::Frame(1, request)));
+        return RefusalText(c->Answer().second);
+    };
+
+    // User 7 logs in on one connection and calls on a second; a third is
+    // beyond his share, closed after its answer.
+    EXPECT_EQ(call(connect(), LogIn(seven)), QString());
+    EXPECT_EQ(call(connect(), Ping(seven, QStringLiteral("a"))), QString());
+    WireClient *third = connect();
+    EXPECT_EQ(call(third, Ping(seven, QStringLiteral("b"))), shareFull);
+    EXPECT_TRUE(third->Closed());
+    // A login on a new connection that finds its user at his share is
+    // answered, and the connection closed.
+    WireClient *again = connect();
+    EXPECT_EQ(call(again, LogIn(QUuid::createUuid())), QString());
+    EXPECT_TRUE(again->Closed());
+
+    // User 8 fills the server; the reserve then takes only user 0.
+    EXPECT_EQ(call(connect(), LogIn(eight, 8)), QString());
+    EXPECT_EQ(call(connect(), Ping(eight, QStringLiteral("c"))), QString());
+    WireClient *intruder = connect();
+    EXPECT_EQ(call(intruder, LogIn(QUuid::createUuid(), 9)), QString());
+    EXPECT_TRUE(intruder->Closed());
+    WireClient *reserved = connect();
+    EXPECT_EQ(call(reserved, LogIn(admin, 0)), QString());
+    EXPECT_FALSE(reserved->Closed(300));
+    EXPECT_EQ(call(connect(), Ping(admin, QStringLiteral("d"))), QString());
+    // Server and reserve full: refused at once.
+    WireClient beyond(server->Port());
+    EXPECT_EQ(beyond.Read(1024, 5000), kTooMany.toUtf8());
 }
 
 TEST_F(LimitsTest, RequestsBeforeALoginAreSmall)

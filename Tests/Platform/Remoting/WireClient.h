@@ -5,11 +5,11 @@
 
 #include "ROSuperTcp_p.h"
 #include "TROBinMessage.h"
+#include "TestRemoting.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QtEndian>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -22,33 +22,23 @@
 class WireClient
 {
 public:
-    explicit WireClient(quint16 port)
+    explicit WireClient(quint16 port) : fFd(TestSupport::LocalSocket(port)), fConnected(fFd >= 0)
     {
-        fFd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        fConnected = ::connect(fFd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
         const int one = 1;
-        ::setsockopt(fFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (fConnected)
+            ::setsockopt(fFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
-    ~WireClient() { ::close(fFd); }
+    ~WireClient()
+    {
+        if (fFd >= 0)
+            ::close(fFd);
+    }
     WireClient(const WireClient &) = delete;
     WireClient &operator=(const WireClient &) = delete;
 
     bool Connected() const { return fConnected; }
 
-    bool Send(const QByteArray &bytes)
-    {
-        for (qsizetype at = 0; at < bytes.size();) {
-            const ssize_t n = ::send(fFd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            at += n;
-        }
-        return true;
-    }
+    bool Send(const QByteArray &bytes) { return TestSupport::SendAll(fFd, bytes); }
     bool Greet() { return Send(QByteArray(ROSuperTcp::Hello, ROSuperTcp::HelloSize)) && Read(8) == Hello(); }
 
     // n bytes, or fewer when the connection ends or the time is up.

@@ -3,6 +3,7 @@
 
 #include "BarCodeScan.h"
 #include "ReportFixture.h"
+#include "TestFolders.h"
 #include "frxBarCode.h"
 #include "frxPainter.h"
 
@@ -87,4 +88,36 @@ TEST(frxBarCode, Ean13CheckDigit)
     EXPECT_FALSE(frxIsEan13(QStringLiteral("6901234560017")));
     EXPECT_FALSE(frxIsEan13(QStringLiteral("690123456001")));
     EXPECT_FALSE(frxIsEan13(QStringLiteral("69012345600１５").left(13)));
+}
+
+// The digits under a code narrower than they are at their size print whole,
+// on one line, in a smaller font: the page's text holds all thirteen.
+TEST(frxBarCode, TheDigitsFitTheirObject)
+{
+    Goods goods(0);
+    Report report(goods.DataSet);
+    TfrxBand *title = report.Page->FindBand(TfrxBandType::ReportTitle);
+    auto code = std::make_unique<TfrxBarCodeView>();
+    code->Name = QStringLiteral("Narrow");
+    code->Left = 100;
+    code->Top = 70;
+    code->Width = 70;
+    code->Height = 40;
+    code->Expression = QStringLiteral("'6901234560015'");
+    title->Add(std::move(code));
+    report.Doc.PrepareReport();
+    const TfrxPreparedItem *item = nullptr;
+    for (const TfrxPreparedItem &it : report.Doc.PreparedPages().Pages.at(0).Items)
+        if (it.ObjectName == QStringLiteral("Narrow"))
+            item = &it;
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->WordWrap);
+    EXPECT_LT(item->FontSize, 9);
+    EXPECT_FALSE(item->Bars.empty());
+
+    TestSupport::TempDir dir(QStringLiteral("barcode"));
+    const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+    frxExportToPdf(report.Doc.PreparedPages(), pdf);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("6901234560015"))) << text.toStdString();
 }

@@ -70,13 +70,14 @@ TEST_F(frxEngine, TwoPagesInPdfShowTheirNumbersInEmbeddedWenQuanYi)
     EXPECT_TRUE(embedded) << fonts.toStdString();
 }
 
-TEST_F(frxEngine, OnePassLeavesTotalPagesZero)
+TEST_F(frxEngine, APageCountInATextCountsThePagesWithoutTheTwoPassOption)
 {
     Goods goods(3);
     Report report(goods.DataSet);
     report.Doc.TwoPass = false;
     report.Doc.PrepareReport();
-    EXPECT_TRUE(report.Doc.PreparedPages().Texts().contains(QStringLiteral("第1页 共0页")));
+    EXPECT_TRUE(report.Doc.PreparedPages().Texts().contains(QStringLiteral("第1页 共1页")))
+        << report.Doc.PreparedPages().Texts().join(u'|').toStdString();
 }
 
 TEST_F(frxEngine, RowsBreakPagesBelowTheReservedFooterAndTheSummaryAddsUp)

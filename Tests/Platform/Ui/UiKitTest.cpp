@@ -4,7 +4,10 @@
 #include "TestApplication.h"
 
 #include "DADataTable.h"
+#include "cxEdit.h"
 #include "cxEditRepository.h"
+#include "cxGridExportLink.h"
+#include "cxXlsWorkbook.h"
 #include "cxFormatFloat.h"
 #include "cxGrid.h"
 #include "cxResourceStrings.h"
@@ -92,6 +95,44 @@ TEST(cxGrid, ColumnsShowTheirFieldsAndFootersSumThem)
     g.view->model()->setData(g.view->model()->index(0, 1), 5.0, Qt::EditRole);
     EXPECT_DOUBLE_EQ(g.table.RowValues(0).value(1).toDouble(), 5.0);
     EXPECT_EQ(g.table.State(), TDADatasetState::Browse);
+}
+
+// A column on a repository item shows its numbers in the item's format; a
+// column of items over ids shows, and exports, the items' texts.
+TEST(cxGrid, CellsShowAndExportWhatTheirColumnsFormat)
+{
+    Goods g;
+    TcxEditRepository repository;
+    TcxEditRepositorySpinItem *money = repository.CreateSpinItem(QStringLiteral("StyleMoney"));
+    money->DisplayFormat = QStringLiteral("#,##0.00");
+    TcxEditRepositorySpinItem *rate = repository.CreateSpinItem(QStringLiteral("StyleProfitRate"));
+    rate->DisplayFormat = QStringLiteral("0.00%");
+    g.money->RepositoryItem = money;
+    g.qty->RepositoryItem = rate;
+    const auto shown = [&](int row, int column) {
+        return g.view->model()->data(g.view->model()->index(row, column)).toString();
+    };
+    g.table.SetRecNo(2);
+    g.table.Edit();
+    g.table.FieldByName(QStringLiteral("MONEY")).SetValue(24.130000000000003);
+    g.table.FieldByName(QStringLiteral("QTY")).SetValue(33.86666666666667);
+    g.table.Post();
+    EXPECT_EQ(shown(0, 2), QStringLiteral("1,234.50"));
+    EXPECT_EQ(shown(1, 2), QStringLiteral("24.13"));
+    EXPECT_EQ(shown(1, 1), QStringLiteral("33.87%"));
+    EXPECT_EQ(shown(2, 1), QString()) << "an empty cell stays empty";
+
+    auto *names = new TcxImageComboBoxProperties();
+    names->ShowDescriptions = true;
+    names->Items = {{QStringLiteral("钢笔"), QStringLiteral("书写工具")}, {QStringLiteral("铅笔"), QStringLiteral("绘图工具")}};
+    g.name->SetProperties(names);
+    EXPECT_EQ(shown(1, 0), QStringLiteral("绘图工具"));
+    TcxXlsWorkbook book;
+    TcxXlsSheet &sheet = book.AddSheet(QStringLiteral("goods"));
+    ExportGridToSheet(sheet, &g.grid);
+    EXPECT_EQ(sheet.Cell(1, 0).toString(), QStringLiteral("书写工具"));
+    EXPECT_EQ(sheet.Cell(2, 0).toString(), QStringLiteral("绘图工具"));
+    EXPECT_EQ(sheet.Cell(1, 2).toDouble(), 1234.5) << "numbers stay numbers";
 }
 
 // The footer shows each summary under its own column, without the

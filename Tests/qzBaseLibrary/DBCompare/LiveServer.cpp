@@ -109,6 +109,14 @@ QString LiveServer::Password() const
     return m_kind == MariaDB ? QStringLiteral("qz") : QString();
 }
 
+QString LiveServer::OdbcConnectionString(const QString &Database) const
+{
+    return QStringLiteral("Provider=MSDASQL;Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5;%6")
+        .arg(m_kind == MariaDB ? QStringLiteral("MariaDB Unicode") : QStringLiteral("PostgreSQL Unicode"), Host())
+        .arg(m_port)
+        .arg(Database, User(), Password().isEmpty() ? QString() : QStringLiteral("PWD=") + Password() + u';');
+}
+
 QString LiveServer::LogTail() const
 {
     QFile f(m_log);

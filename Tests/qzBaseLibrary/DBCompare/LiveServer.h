@@ -50,6 +50,9 @@ public:
     int Port() const { return m_port; }
     QString User() const;
     QString Password() const;
+    // The ADO connection string that reaches Database through the server's
+    // ODBC driver ("Provider=MSDASQL;Driver={MariaDB Unicode};...").
+    QString OdbcConnectionString(const QString &Database) const;
 
     // A new empty database named Prefix + a number; empty, with the
     // client's output in Error, when the server refuses.

@@ -387,6 +387,97 @@ TEST(dbcASEParserTest, BothDialectsReadTheSharedGrammarAlike)
     EXPECT_EQ(shared(ase.Objs), shared(ms.Objs));
 }
 
+// The Service Broker and security statements: read to their end in both
+// dialects, nothing filed, the statement after them in the same batch read
+// too; their faults named by the texts of the grammar.
+TEST(dbcASEParserTest, BrokerAndSecurityStatementsAreReadNotSkipped)
+{
+    const struct
+    {
+        const char *script;
+        const char *error; // "" when it reads cleanly
+    } rows[] = {
+        {"CREATE MESSAGE TYPE Ping", ""},
+        {"CREATE MESSAGE TYPE [//shop/Order] AUTHORIZATION dbo VALIDATION = WELL_FORMED_XML", ""},
+        {"CREATE MESSAGE TYPE Reply VALIDATION = VALID_XML WITH SCHEMA COLLECTION dbo.OrderSchema", ""},
+        {"CREATE MESSAGE TYPE m VALIDATION = EMPTY", ""},
+        {"CREATE MESSAGE TYPE m VALIDATION = XML", "Unknown VALIDATION-option (CREATE MESSAGE TYPE)"},
+        {"CREATE CONTRACT [//shop/Deal] AUTHORIZATION dbo\r\n"
+         "  ([//shop/Order] SENT BY INITIATOR, Reply SENT BY TARGET, DEFAULT SENT BY ANY)", ""},
+        {"CREATE CONTRACT c (m SENT BY NOBODY)", "Must be: INITIATOR / TARGET / ANY"},
+        {"CREATE QUEUE q", ""},
+        {"CREATE QUEUE shop.dbo.OrderQueue WITH STATUS = ON, RETENTION = OFF,\r\n"
+         "  ACTIVATION (STATUS = ON, PROCEDURE_NAME = shop.dbo.p_orders, MAX_QUEUE_READERS = 2 * 5, EXECUTE AS SELF)\r\n"
+         "  ON [DEFAULT]", ""},
+        {"CREATE QUEUE q WITH STATUS = 1", "Must be: ON / OFF"},
+        {"CREATE QUEUE q WITH ACTIVATION (STATUS = YES)", "Must be: ON / OFF"},
+        {"ALTER QUEUE q WITH STATUS = OFF ACTIVATION (DROP)", ""},
+        {"ALTER QUEUE q WITH ACTIVATION (STATUS = OFF, EXECUTE AS OWNER), RETENTION = ON", ""},
+        {"ALTER QUEUE q WITH STATUS = 1", "Must be: ON / OFF"},
+        {"CREATE SERVICE [//shop/Orders] AUTHORIZATION dbo ON QUEUE dbo.OrderQueue ([//shop/Deal], DEFAULT)", ""},
+        {"CREATE SERVICE s ON QUEUE q", ""},
+        {"CREATE SERVICE s ON TABLE q", "Must be: QUEUE"},
+        {"CREATE CERTIFICATE shop_cert ENCRYPTION BY PASSWORD = 'pw'\r\n"
+         "  WITH SUBJECT = 'Shop', START_DATE = '2026-01-01', EXPIRY_DATE = '2027-01-01'", ""},
+        {"CREATE CERTIFICATE c AUTHORIZATION dbo FROM FILE = 'c.cer'\r\n"
+         "  WITH PRIVATE KEY (FILE = 'c.pvk', DECRYPTION BY PASSWORD = 'x', ENCRYPTION BY PASSWORD = 'y')", ""},
+        {"CREATE CERTIFICATE c FROM ASSEMBLY ShopAssembly", ""},
+        {"CREATE CERTIFICATE c FROM ASSEMBLY ShopAssembly EXECUTABLE FILE = 'shop.dll'", ""},
+        {"CREATE CERTIFICATE c WITH SUBJECT = 's', COLOUR = 'x'", "Must be: START_DATE / EXPIRY_DATE"},
+        {"CREATE CERTIFICATE c SUBJECT = 's'", "Missing: WITH (<Ident>: SUBJECT)"},
+        {"ALTER CERTIFICATE c REMOVE PRIVATE KEY", ""},
+        {"ALTER CERTIFICATE c WITH ACTIVE FOR BEGIN_DIALOG = OFF", ""},
+        {"ALTER CERTIFICATE c WITH PRIVATE KEY (FILE = 'k.pvk', DECRYPTION BY PASSWORD = 'x')", ""},
+        {"ALTER CERTIFICATE c WITH ACTIVE FOR BEGIN_DIALOG = 0", "Must be: ON / OFF"},
+        {"ALTER CERTIFICATE c WITH PASSIVE FOR BEGIN_DIALOG = ON", "Must be: ACTIVE / PRIVATE"},
+        {"ALTER CERTIFICATE c DROP PRIVATE KEY", "Unknown ALTER CERTIFICATE statement"},
+        {"CREATE LOGIN shop WITH PASSWORD = 'pw' MUST_CHANGE, DEFAULT_DATABASE = shop,\r\n"
+         "  CHECK_EXPIRATION = ON, CHECK_POLICY = OFF", ""},
+        {"CREATE LOGIN x WITH PASSWORD = 0x0100 HASHED, SID = 0x1234, CREDENTIAL = cred", ""},
+        {"CREATE LOGIN [SHOP\\clerk] FROM WINDOWS WITH DEFAULT_DATABASE = shop, DEFAULT_LANGUAGE = us_english", ""},
+        {"CREATE LOGIN l FROM CERTIFICATE shop_cert", ""},
+        {"CREATE LOGIN l FROM ASYMMETRIC KEY shop_key", ""},
+        {"CREATE LOGIN l PASSWORD = 'x'", "Must be: WITH / FROM"},
+        {"CREATE LOGIN l WITH PASSWORD = 'x', CHECK_POLICY = YES", "Must be: ON / OFF"},
+        {"CREATE USER clerk FOR LOGIN [SHOP\\clerk] WITH DEFAULT_SCHEMA = sales", ""},
+        {"CREATE USER robot WITHOUT LOGIN", ""},
+        {"CREATE USER signer FROM CERTIFICATE shop_cert", ""},
+        {"CREATE USER keyed FROM ASYMMETRIC KEY shop_key", ""},
+        {"CREATE USER u FOR ROLE r", "Must be: LOGIN / CERTIFICATE / ASYMMETRIC KEY"},
+    };
+    const QString next = QStringLiteral("\r\nCREATE TABLE NEXT_ONE (A INT)");
+    AseParse aseAlone;
+    aseAlone.Parse(next);
+    ParseRun<TMSSQLParser> msAlone(dbMSSQL);
+    msAlone.Parse(next);
+    const auto check = [&](auto &run, auto &alone, const char *dialect, const auto &row) {
+        run.Parse(QString::fromUtf8(row.script) + next);
+        QStringList errors;
+        for (int i = 0; i < run.Messages().Count(); ++i)
+            errors << run.Messages().Msg(i).Text;
+        if (*row.error) {
+            // The first fault names the statement; the batch's rest is
+            // passed.
+            EXPECT_EQ(errors.value(0), QString::fromUtf8(row.error)) << dialect << ": " << row.script;
+            return;
+        }
+        EXPECT_EQ(errors, QStringList{}) << dialect << ": " << row.script;
+        // Nothing filed, and the next statement of the batch is read.
+        EXPECT_EQ(DumpModel(run.Objs), DumpModel(alone.Objs)) << dialect << ": " << row.script;
+    };
+    for (const auto &row : rows) {
+        AseParse ase;
+        check(ase, aseAlone, "ASE", row);
+        ParseRun<TMSSQLParser> ms(dbMSSQL);
+        check(ms, msAlone, "MS SQL", row);
+    }
+    // A lone statement reports no object of its own.
+    AseParse lone;
+    lone.Parse(QStringLiteral("CREATE QUEUE q WITH STATUS = ON\r\nGO\r\nALTER QUEUE q WITH STATUS = OFF"));
+    EXPECT_EQ(lone.Statements, (QStringList{QStringLiteral("stStatement dboUnknown odbUnknown   | CREATE QUEUE q WITH STATUS = ON"),
+                                            QStringLiteral("stStatement dboUnknown odbUnknown   | ALTER QUEUE q WITH STATUS = OFF")}));
+}
+
 TEST(dbcASEParserTest, DialectsKeepTheirOwnStatements)
 {
     // ASE's own statements are errors to MS SQL and the other way round.

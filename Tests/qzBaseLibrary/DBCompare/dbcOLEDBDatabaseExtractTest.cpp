@@ -181,7 +181,7 @@ TEST(TOLEDBExtract, SchemaRowsetStepsOverRows)
 }
 
 // The ODBC catalogue of a live database read as an OLE DB source.
-void ExpectCatalogueRead(LiveServer &Server, const QString &Driver)
+void ExpectCatalogueRead(LiveServer &Server)
 {
     if (!Server.Available())
         GTEST_SKIP() << qPrintable(Server.SkipReason());
@@ -197,11 +197,7 @@ void ExpectCatalogueRead(LiveServer &Server, const QString &Driver)
         "CREATE UNIQUE INDEX uk_parent_code ON parent (code);\n"), &error)) << qPrintable(error);
 
     TADOConnection ado;
-    ado.ConnectionString = QStringLiteral("Provider=MSDASQL;Driver={%1};Server=127.0.0.1;Port=%2;Database=%3;UID=%4;%5")
-                               .arg(Driver)
-                               .arg(Server.Port())
-                               .arg(db, Server.User(),
-                                    Server.Password().isEmpty() ? QString() : QStringLiteral("PWD=") + Server.Password() + u';');
+    ado.ConnectionString = Server.OdbcConnectionString(db);
     TDBCConnectionADO connection;
     connection.SetConnection(&ado);
     connection.SetDatabaseType(dbCustomOLEDB);
@@ -258,12 +254,12 @@ void ExpectCatalogueRead(LiveServer &Server, const QString &Driver)
 
 TEST(TOLEDBExtractLive, ReadsMariaDBThroughODBC)
 {
-    ExpectCatalogueRead(LiveServer::Shared(LiveServer::MariaDB), QStringLiteral("MariaDB Unicode"));
+    ExpectCatalogueRead(LiveServer::Shared(LiveServer::MariaDB));
 }
 
 TEST(TOLEDBExtractLive, ReadsPostgreSQLThroughODBC)
 {
-    ExpectCatalogueRead(LiveServer::Shared(LiveServer::PostgreSQL), QStringLiteral("PostgreSQL Unicode"));
+    ExpectCatalogueRead(LiveServer::Shared(LiveServer::PostgreSQL));
 }
 
 } // namespace

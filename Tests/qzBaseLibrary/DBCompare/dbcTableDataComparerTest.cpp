@@ -1,9 +1,13 @@
 // The table-data comparer over two embedded Firebird databases made by the
 // test: the merge of the two row streams, the value texts of each kind, the
-// configuration errors, the script and BLOB files, and immediate mode.
+// configuration errors, the script and BLOB files, and immediate mode. Then
+// Access and OLE DB sources, whose columns come from the ADO columns schema
+// rowset, through the ADO stand-in on a live MariaDB.
 #include "EmbeddedDatabase.h"
+#include "LiveSide.h"
 #include "NoMessageBox.h"
 
+#include "dbcConnection_ADO.h"
 #include "dbcConnection_IBDAC.h"
 #include "dbcIBSQLExec.h"
 #include "dbcTableDataComparer.h"
@@ -286,6 +290,10 @@ TEST_F(dbcTableDataComparerTest, ConfigurationAndPreparationErrors)
          true, QStringLiteral("There are no key-fields for comparison.") + where},
         {"missing table", [](TTableDataComparer &c) { c.TableNameTarget = QStringLiteral("NOPE"); }, true,
          QStringLiteral("Table: NOPE not exists.\r\nDatabase: ") + target.db.file},
+        // Last: it leaves the target's connection an OLE DB source.
+        {"OLE DB source without an ADO connection",
+         [this](TTableDataComparer &) { target.binding.SetDatabaseType(dbCustomOLEDB); }, true,
+         QStringLiteral("ADOConnection not assigned.")},
     };
     for (const Row &row : rows) {
         TTableDataComparer c;
@@ -394,6 +402,106 @@ TEST_F(dbcTableDataComparerTest, ImmediateModeBindsParametersAndChangesTheTarget
 
     CompareAgain(&target.binding);
     EXPECT_EQ(Counts(), QStringLiteral("Equal: 2, Inserted: 0, Updated: 0, Deleted: 0, All: 2."));
+}
+
+// --- Access and OLE DB sources -------------------------------------------------
+// No Access or OLE DB engine runs here: the ADO stand-in reaches MariaDB
+// through its ODBC driver, and the connection is declared an Access or a
+// custom OLE DB source, so its columns come from the columns schema rowset.
+
+struct AdoSide
+{
+    AdoSide(dbcTest::LiveServer &Server, const QString &Database, TDatabaseType Type)
+    {
+        ado.ConnectionString = Server.OdbcConnectionString(Database);
+        binding.SetConnection(&ado);
+        binding.SetDatabaseType(Type);
+        binding.ConnectionOptions()->DatabaseName = Database;
+    }
+    TADOConnection ado;
+    TDBCConnectionADO binding;
+};
+
+TEST(dbcTableDataComparerAdo, AccessAndOLEDBSourcesListTheirColumnsFromTheSchemaRowset)
+{
+    dbcTest::LiveServer &maria = dbcTest::LiveServer::Shared(dbcTest::LiveServer::MariaDB);
+    REQUIRE_LIVE_SERVER(maria);
+    // Access keeps the case of its names: "Goods". Beside it stand a table
+    // whose name differs only in case, which lends none of its columns, and
+    // "Lots".
+    const QString tables = QStringLiteral("CREATE TABLE Goods (ID INT NOT NULL PRIMARY KEY, TITLE VARCHAR(20), QTY INT);\n"
+                                          "CREATE TABLE GOODS (ODD INT);\n"
+                                          "CREATE TABLE Lots (A INT);\n");
+    for (TDatabaseType type : {dbMSAccess, dbCustomOLEDB}) {
+        SCOPED_TRACE(type == dbMSAccess ? "Access" : "OLE DB");
+        QString error;
+        const QString dbM = maria.CreateDatabase(QStringLiteral("tdm"), &error);
+        const QString dbT = maria.CreateDatabase(QStringLiteral("tdt"), &error);
+        ASSERT_FALSE(dbM.isEmpty() || dbT.isEmpty()) << qPrintable(error);
+        ASSERT_TRUE(maria.Execute(dbM, tables + QStringLiteral("INSERT INTO Goods VALUES (1, 'Pen', 1), (2, 'Ink', 2), "
+                                                               "(4, 'Pad', 4); INSERT INTO Lots VALUES (7);"), &error))
+            << qPrintable(error);
+        ASSERT_TRUE(maria.Execute(dbT, tables + QStringLiteral("INSERT INTO Goods VALUES (2, 'Ink', 2), (3, 'Cap', 3), "
+                                                               "(4, 'Pad', 5);"), &error))
+            << qPrintable(error);
+        AdoSide master(maria, dbM, type);
+        AdoSide target(maria, dbT, type);
+        TestSupport::TempDir dir(QStringLiteral("dbc-tabledata-ado"));
+        QStringList log, errors, rows;
+        const auto wire = [&](TTableDataComparer &c, const QString &table, const QString &key) {
+            c.SetScriptFileName(QDir(dir.path()).filePath(QStringLiteral("goods.sql")));
+            c.SetDBCConnectionMaster(&master.binding);
+            c.SetDBCConnectionTarget(&target.binding);
+            c.TableNameMaster = c.TableNameTarget = table;
+            c.CustomKeyFields = {key};
+            c.OnLogNextLine = [&](QObject *, const QString &t) { log << t; };
+            c.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+            c.OnAddResultSQL = [&](QObject *, bool &, const QString &text, TStatType, const QString &, TDbObject,
+                                   TDbOperation) { rows << text; };
+        };
+        // The table named as given; the statements run at once on the
+        // target, and afterwards the two tables are equal.
+        TTableDataComparer comparer;
+        wire(comparer, QStringLiteral("Goods"), QStringLiteral("ID"));
+        comparer.SetUpdateImmediately(true);
+        ASSERT_TRUE(comparer.CompareData());
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+        EXPECT_EQ(log.count(QStringLiteral("GOODS: ID TITLE QTY")), 2) << qPrintable(log.join(u'\n'));
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("INSERT INTO Goods (ID, TITLE, QTY)\r\nVALUES(:ID, :TITLE, :QTY)"),
+                                     QStringLiteral("DELETE FROM Goods WHERE ID = :ID"),
+                                     QStringLiteral("UPDATE Goods SET \r\nQTY=:QTY\r\nWHERE ID = :ID")}));
+        TTableDataComparer again;
+        wire(again, QStringLiteral("Goods"), QStringLiteral("ID"));
+        log.clear();
+        rows.clear();
+        ASSERT_TRUE(again.CompareData());
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+        EXPECT_TRUE(rows.isEmpty()) << qPrintable(rows.join(u'\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral("Equal: 3, Inserted: 0, Updated: 0, Deleted: 0, All: 3.")))
+            << qPrintable(log.join(u'\n'));
+
+        // A name that differs from the table's only in case still finds
+        // its columns (the row queries here name the table as MariaDB
+        // wants it; an Access source would not care).
+        TTableDataComparer lots;
+        wire(lots, QStringLiteral("lots"), QStringLiteral("A"));
+        lots.OnGetSelectSQL = [](QObject *, QStringList &m, QStringList &t) {
+            m = t = QStringList{QStringLiteral("select A from Lots order by A")};
+        };
+        log.clear();
+        rows.clear();
+        ASSERT_TRUE(lots.CompareData());
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+        EXPECT_EQ(log.count(QStringLiteral("LOTS: A")), 2) << qPrintable(log.join(u'\n'));
+        EXPECT_EQ(rows, QStringList{QStringLiteral("INSERT INTO lots (A)\r\nVALUES(7)")});
+
+        // A table the rowset does not list has no columns.
+        TTableDataComparer missing;
+        wire(missing, QStringLiteral("NOPE"), QStringLiteral("ID"));
+        ASSERT_TRUE(missing.CompareData());
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Error: There are no data-fields for comparison. Table: NOPE "
+                                                     "Database: ") + dbT});
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "qzBaseInfoController.h"
 
+#include "qzBaseInfoClassActions.h"
 #include "qzBaseInfoEditForm.h"
 #include "qzBaseInfoListForm.h"
 
@@ -152,6 +153,8 @@ void TqzBaseInfoController::RegisterModuleActions()
     TqzClientModuleController::RegisterModuleActions();
     RegisterActions({&ActionClassOf<TGoodsListAction>(), &ActionClassOf<TStoreHouseListAction>(),
                      &ActionClassOf<TEmployeeListAction>(), &ActionClassOf<TPartnerListAction>()});
+    const QList<const TqzActionClass *> classes = BaseInfoClassActions();
+    RegisterActions({classes.begin(), classes.end()});
     for (int i = 0; i < kEditorCount; ++i)
         BaseInfoEditorFactory()->RegisterEditor(editorOf(i).first, *editorOf(i).second);
 }

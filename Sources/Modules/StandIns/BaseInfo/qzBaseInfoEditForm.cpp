@@ -58,7 +58,7 @@ const KindDefinition *definitionOf(TqzBaseInfoType kind)
 
 } // namespace
 
-TfmBaseInfoEdit::TfmBaseInfoEdit(QWidget *parent) : QDialog(parent)
+TfmListEdit::TfmListEdit(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmBaseInfoEdit"));
     m_locked = new QLabel(this);
@@ -68,12 +68,12 @@ TfmBaseInfoEdit::TfmBaseInfoEdit(QWidget *parent) : QDialog(parent)
     m_listener = m_table.AddDataListener([this] { showRecord(); });
 }
 
-TfmBaseInfoEdit::~TfmBaseInfoEdit()
+TfmListEdit::~TfmListEdit()
 {
     m_table.RemoveDataListener(m_listener);
 }
 
-void TfmBaseInfoEdit::SetEditor(TqzBaseInfoEditor *editor)
+void TfmListEdit::SetEditor(TqzBaseInfoEditor *editor)
 {
     m_editor = editor;
     const KindDefinition *definition = definitionOf(editor->BaseInfoType);
@@ -128,13 +128,13 @@ void TfmBaseInfoEdit::SetEditor(TqzBaseInfoEditor *editor)
     layout->addWidget(buttons);
 }
 
-QLineEdit *TfmBaseInfoEdit::Edit(const QString &fieldName) const
+QLineEdit *TfmListEdit::Edit(const QString &fieldName) const
 {
     const auto found = m_edits.find(fieldName.toUpper());
     return found == m_edits.end() ? nullptr : found->second;
 }
 
-bool TfmBaseInfoEdit::Run(const std::function<void()> &command)
+bool TfmListEdit::Run(const std::function<void()> &command)
 {
     try {
         command();
@@ -146,7 +146,7 @@ bool TfmBaseInfoEdit::Run(const std::function<void()> &command)
     return false;
 }
 
-bool TfmBaseInfoEdit::CheckFormInput()
+bool TfmListEdit::CheckFormInput()
 {
     TDAField *name = m_table.FindField(QStringLiteral("NAME_"));
     if (name && name->AsString().trimmed().isEmpty()) {
@@ -158,7 +158,7 @@ bool TfmBaseInfoEdit::CheckFormInput()
     return true;
 }
 
-void TfmBaseInfoEdit::fieldEdited(const QString &fieldName, const QString &text)
+void TfmListEdit::fieldEdited(const QString &fieldName, const QString &text)
 {
     const bool editing = m_table.State() == TDADatasetState::Edit || m_table.State() == TDADatasetState::Insert;
     if (m_showing || m_table.ReadOnly() || !m_table.Active() || (m_table.IsEmpty() && !editing))
@@ -173,7 +173,7 @@ void TfmBaseInfoEdit::fieldEdited(const QString &fieldName, const QString &text)
     });
 }
 
-void TfmBaseInfoEdit::showRecord()
+void TfmListEdit::showRecord()
 {
     if (m_showing)
         return;

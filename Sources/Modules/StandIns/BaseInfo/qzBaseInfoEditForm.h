@@ -18,13 +18,13 @@
 class QLabel;
 class QLineEdit;
 
-class TfmBaseInfoEdit : public QDialog, public IqzBaseInfoEditForm
+class TfmListEdit : public QDialog, public IqzBaseInfoEditForm
 {
     Q_OBJECT
     Q_INTERFACES(IqzBaseInfoEditForm)
 public:
-    Q_INVOKABLE explicit TfmBaseInfoEdit(QWidget *parent = nullptr);
-    ~TfmBaseInfoEdit() override;
+    Q_INVOKABLE explicit TfmListEdit(QWidget *parent = nullptr);
+    ~TfmListEdit() override;
 
     // IqzBaseInfoEditForm
     TDADataTable *GetDataTable() override { return &m_table; }
@@ -64,7 +64,7 @@ class TqzListEditor : public TqzBaseInfoEditor
 public:
     using TqzBaseInfoEditor::TqzBaseInfoEditor;
     qint64 GetBaseInfoActionId() override;
-    const QMetaObject *GetEditFormClass() override { return &TfmBaseInfoEdit::staticMetaObject; }
+    const QMetaObject *GetEditFormClass() override { return &TfmListEdit::staticMetaObject; }
     // New records take the list's class.
     void DoNewRecord() override;
     // The checks of the base class, then the record's changes to the server.

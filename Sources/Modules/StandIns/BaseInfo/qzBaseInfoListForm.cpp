@@ -3,6 +3,7 @@
 #include "qzClientUtils.h"
 #include "qzFramework.h"
 
+#include "cxEdit.h"
 #include "cxGrid.h"
 #include "cxTreeList.h"
 #include "qzExceptions.h"
@@ -201,6 +202,64 @@ void TfmBaseInfoList::refreshTree()
     m_refreshingTree = true;
     m_tree->Refresh();
     m_refreshingTree = false;
+    // The class column (of the list's class field) names the class.
+    const QString classField = m_action ? m_action->Config.ClassIdFieldName : QString();
+    TcxGridDBColumn *column = classField.isEmpty() ? nullptr : m_view->GetColumnByFieldName(classField);
+    const int id = m_classes.Fields().IndexOf(QStringLiteral("ID_"));
+    const int name = m_classes.Fields().IndexOf(QStringLiteral("NAME_"));
+    if (!column || !m_classes.Active() || id < 0 || name < 0)
+        return;
+    auto *names = new TcxImageComboBoxProperties();
+    names->ShowDescriptions = true;
+    names->ReadOnly = true;
+    for (int row = 0; row < m_classes.RecordCount(); ++row) {
+        const QList<QVariant> &values = m_classes.RowValues(row);
+        names->Items.append({values.value(id), values.value(name).toString()});
+    }
+    column->SetProperties(names);
+}
+
+QList<qint64> TfmBaseInfoList::SubClasses(qint64 classId)
+{
+    QList<qint64> found;
+    const int id = m_classes.Fields().IndexOf(QStringLiteral("ID_"));
+    const int parent = m_classes.Fields().IndexOf(QStringLiteral("PARENTID"));
+    if (!m_classes.Active() || id < 0 || parent < 0)
+        return found;
+    // Breadth first; a class met twice (a loop in the parents) counts once.
+    QList<qint64> pending{classId};
+    while (!pending.isEmpty()) {
+        const qint64 above = pending.takeFirst();
+        for (int row = 0; row < m_classes.RecordCount(); ++row) {
+            const QList<QVariant> &values = m_classes.RowValues(row);
+            if (values.value(parent).isNull() || values.value(parent).toLongLong() != above)
+                continue;
+            const qint64 child = values.value(id).toLongLong();
+            if (child != classId && !found.contains(child)) {
+                found << child;
+                pending << child;
+            }
+        }
+    }
+    return found;
+}
+
+void TfmBaseInfoList::appendSubClassRows(qint64 classId)
+{
+    const QList<qint64> below = SubClasses(classId);
+    if (below.isEmpty() || !m_list.Active())
+        return;
+    TDADataTable rows(m_list.LogicalName());
+    TRODynamicRequest &call = m_adapter.GetDataCall();
+    call.SetMethodName(QStringLiteral("GetBaseInfoByClassId"));
+    call.ParamByName(u"ALogicalName").SetValue(m_list.LogicalName());
+    for (qint64 child : below) {
+        call.ParamByName(u"AClassId").SetValue(child);
+        m_adapter.Fill({&rows}, true);
+        for (int row = 0; row < rows.RecordCount(); ++row)
+            m_list.AddLoadedRow(rows.RowValues(row));
+    }
+    m_list.First();
 }
 
 // The class table's current row follows, so that a refresh reads the class
@@ -212,6 +271,7 @@ void TfmBaseInfoList::ChooseClass(qint64 classId)
     m_action->QueryKind = biqtClass;
     m_action->QueryClassId = classId;
     m_action->LoadBaseInfoByClassId(classId);
+    appendSubClassRows(classId);
 }
 
 void TfmBaseInfoList::Search()

@@ -42,8 +42,11 @@ public:
     QLineEdit *SearchBox() const { return m_search; }
     TqzGridSorter *Sorter() const { return m_sorter.get(); }
 
-    // The rows of the class (the action's class query).
+    // The rows of the class (the action's class query) and of the classes
+    // below it, at every depth.
     void ChooseClass(qint64 classId);
+    // The classes below the class in the class table, at every depth.
+    QList<qint64> SubClasses(qint64 classId);
     // The rows holding the search box's text.
     void Search();
 
@@ -75,8 +78,11 @@ public:
 private:
     QAction *addCommand(const char *name, const char *caption, std::function<void()> run);
     qint64 moveFocus(int step);
-    // Reads the class tree again without choosing a class.
+    // Reads the class tree again without choosing a class; the list's class
+    // column shows the classes' names.
     void refreshTree();
+    // Adds the rows of the classes below the class to the list.
+    void appendSubClassRows(qint64 classId);
 
     TListKind m_kind;
     TDADataTable m_list;

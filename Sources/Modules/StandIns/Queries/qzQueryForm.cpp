@@ -3,6 +3,7 @@
 #include "qzQueryDefinitions.h"
 
 #include "Actions/qzQueryClasses.h"
+#include "qzActionController.h"
 #include "qzClientIntf.h"
 #include "qzClientUtils.h"
 #include "qzFramework.h"
@@ -123,6 +124,18 @@ void TfmQuery::buildView()
         }
     }
     m_view->SetShowFooter(footer);
+    // A double click on a bill found opens it in its bill tab.
+    if (m_result.LogicalName() == QStringLiteral("BillSearch")) {
+        TcxGridDBColumn *id = m_view->CreateColumn(QStringLiteral("ID_"), QStringLiteral("内部编号"));
+        id->setObjectName(QStringLiteral("clID_"));
+        id->SetVisible(false);
+        m_view->OnCellDblClick = [this, id](TcxGridDBTableView *) {
+            const int row = m_view->FocusedRowIndex();
+            const QVariant bill = row < 0 ? QVariant() : m_view->Value(row, id);
+            if (!bill.isNull())
+                runCommand([&] { ActionController()->OpenBill(bill.toLongLong()); });
+        };
+    }
     m_range->setVisible(m_definition->dates != TqzQueryDates::None);
     if (m_definition->tree < 0)
         return;

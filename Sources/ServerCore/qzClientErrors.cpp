@@ -1,0 +1,139 @@
+#include "qzClientErrors.h"
+
+#include "ExceptionText.h"
+#include "IBCError.h"
+#include "qzHomeFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+
+namespace qzClientErrors {
+
+namespace {
+
+// The engine's status codes (GDS codes) of the first error, by kind.
+struct Kind
+{
+    std::initializer_list<long> codes;
+    const char16_t *text;
+};
+
+const Kind kKinds[] = {
+    {{335544336, 335544345, 335544451, 335544878}, u"数据正被其他用户修改，请稍后再试！"},
+    {{335544665, 335544349}, u"保存的数据与已有的数据重复！"},
+    {{335544466, 335544838, 335544839}, u"数据被其他资料引用，或引用的资料不存在，不能保存或删除！"},
+    {{335544347, 335544558}, u"数据不符合要求：必填的项目为空或取值超出范围！"},
+    {{335544321, 335544914, 335544779}, u"数值超出范围或文本过长！"},
+    {{335544352}, u"没有执行该操作的权限！"},
+    {{335544794}, u"数据库操作已被取消！"},
+    {{335544344}, u"无法打开数据库或文件！"},
+    {{335544721, 335544726, 335544727, 335544741, 335544528, 335544856}, u"与数据库的连接已中断，请稍后再试！"},
+};
+
+// The engine's message facilities of the backup and restore tool (gbak).
+constexpr long kGbakFirst = 336330752;
+constexpr long kGbakLast = 336331775;
+// Statements in error: "Dynamic SQL Error" and the errors of the
+// statement's parts.
+constexpr long kDsqlError = 335544569;
+// A value a column refuses ("validation error for column "T"."C", ...").
+constexpr long kNotValid = 335544347;
+
+} // namespace
+
+QString ProfileRefusal(const EIBCError &error, QString *name)
+{
+    // The engine writes a user exception as its number, its name and its
+    // message, each on a line of its own, and then where it was raised.
+    const QStringList lines = error.Message().split(u'\n');
+    qsizetype at = -1;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines.at(i).startsWith(QLatin1String("exception ")) && lines.at(i + 1).startsWith(u'-')) {
+            at = i + 1;
+            break;
+        }
+    }
+    if (at < 0 || at + 1 >= lines.size())
+        return QString();
+    QStringList message;
+    for (qsizetype i = at + 1; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (i > at + 1 && line.startsWith(QLatin1String("-At ")))
+            break;
+        message << line;
+    }
+    QString text = message.join(u'\n');
+    if (text.startsWith(u'-'))
+        text.remove(0, 1);
+    if (name)
+        *name = lines.at(at).mid(1).trimmed();
+    return text;
+}
+
+QString EngineErrorText(const EIBCError &error)
+{
+    const QString refusal = ProfileRefusal(error);
+    if (!refusal.trimmed().isEmpty())
+        return WithoutServerPaths(refusal);
+    const long code = error.GdsCode();
+    // A message of the database layer itself (no engine status) is the
+    // system's own.
+    if (code == 0)
+        return WithoutServerPaths(error.Message());
+    if (code == kNotValid) {
+        // The column a client's field names: which value was refused.
+        static const QRegularExpression column(QStringLiteral(R"re(column "[^"]*"\."([^"]+)")re"));
+        const QRegularExpressionMatch m = column.match(error.Message());
+        if (m.hasMatch())
+            return QStringLiteral("数据不符合要求：字段 %1 为空或取值超出范围！").arg(m.captured(1));
+    }
+    for (const Kind &kind : kKinds)
+        for (const long known : kind.codes)
+            if (known == code)
+                return QString::fromUtf16(kind.text);
+    if (code >= kGbakFirst && code <= kGbakLast)
+        return QStringLiteral("备份或恢复没有完成，请检查备份文件名和磁盘空间！");
+    if (code == kDsqlError)
+        return QStringLiteral("SQL 语句有误，不能执行（SQLCODE %1）！").arg(error.SqlCode());
+    return QStringLiteral("数据库操作失败（错误码 %1）！").arg(code);
+}
+
+QString WithoutServerPaths(const QString &text)
+{
+    // An absolute path begins where a word may begin and runs to a blank,
+    // a quote or a separator.
+    static const QRegularExpression path(
+        QStringLiteral(R"((^|[\s"'“”‘’(（\[:：=,，;；])(/[^\s"'“”‘’)）\]<>,，;；|]+))"));
+    QString home = QDir::cleanPath(HomeFolder());
+    if (!home.endsWith(u'/'))
+        home += u'/';
+    QString out;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator it = path.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString found = m.captured(2);
+        QString shown;
+        if (found.startsWith(home) && found.size() > home.size()) {
+            shown = found.mid(home.size());
+        } else {
+            while (found.size() > 1 && found.endsWith(u'/'))
+                found.chop(1);
+            shown = found.mid(found.lastIndexOf(u'/') + 1);
+        }
+        out += QStringView(text).mid(done, m.capturedStart(2) - done);
+        out += shown;
+        done = m.capturedEnd(2);
+    }
+    out += QStringView(text).mid(done);
+    return out;
+}
+
+QString ClientErrorText(const std::exception &failure)
+{
+    if (const auto *engine = dynamic_cast<const EIBCError *>(&failure))
+        return EngineErrorText(*engine);
+    return WithoutServerPaths(ExceptionText(failure));
+}
+
+} // namespace qzClientErrors

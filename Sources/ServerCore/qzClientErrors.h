@@ -1,0 +1,37 @@
+#pragma once
+// What a client reads of a failure on the server. The log keeps the whole
+// text of every failed call (LogFailedCall); a client hears it without the
+// server's paths and without the database engine's wording:
+//
+// - a refusal the profile's procedures and triggers raise with an
+//   exception of their own ("exception 1 / -E_QZ_ERROR / -<message> /
+//   -At procedure ...") is its message alone;
+// - any other error of the engine is a text of the system's own for its
+//   kind (a conflict with another user, a duplicate, a missing reference, a
+//   value out of range, a missing right, a statement in error, a lost
+//   connection, a failed backup or restore), never the engine's message;
+// - in every text a path of the server's home folder becomes the path
+//   relative to it, and any other absolute path its last part.
+//
+// The server program hands ClientErrorText to the TCP server and to the
+// HTTP server (qzServerFramework), so that it holds for every service.
+
+#include <QtCore/QString>
+
+#include <exception>
+
+class EIBCError;
+
+namespace qzClientErrors {
+
+// The message of an exception of the profile's own (its name in *name),
+// or an empty text when the error is none.
+QString ProfileRefusal(const EIBCError &error, QString *name = nullptr);
+// The text a client reads of an engine error.
+QString EngineErrorText(const EIBCError &error);
+// The text with its absolute paths shortened as above.
+QString WithoutServerPaths(const QString &text);
+// The text a client reads of any failure.
+QString ClientErrorText(const std::exception &failure);
+
+} // namespace qzClientErrors

@@ -1,0 +1,138 @@
+// How wrong passwords slow the next logins down, on a clock the test moves:
+// per account and per peer address, the waits that double up to their
+// most, what a success clears, the peer an account has logged in from
+// before, the window, and attempts under way.
+
+#include "qzLoginThrottle.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+// One attempt: at a time, from a peer, for an account; the wait Begin
+// answers, and (when it may go on) how it ends: F a wrong password, U an
+// unknown user, S a success, N dropped unchecked, P left under way until
+// the case ends.
+struct Step
+{
+    qint64 at;
+    const char *peer, *account;
+    qint64 wait;
+    char outcome;
+};
+
+struct Case
+{
+    const char *what;
+    std::vector<Step> steps;
+};
+
+std::vector<Step> fiveFailures(qint64 at, const char *account, bool fromOnePeer, char outcome = 'F')
+{
+    static const char *const peers[] = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5"};
+    std::vector<Step> steps;
+    for (const char *peer : peers)
+        steps.push_back({at, fromOnePeer ? "10.0.0.9" : peer, account, 0, outcome});
+    return steps;
+}
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(LoginThrottle, WaitsFollowTheFailuresOfEachAccountAndPeer)
+{
+    const Case cases[] = {
+        {"an account's waits double up to their most",
+         fiveFailures(0, "0", false) + std::vector<Step>{
+             {0, "10.1.0.1", "0", 1000, ' '},     {999, "10.1.0.1", "0", 1, ' '},
+             {1000, "10.1.0.1", "0", 0, 'F'},     {1000, "10.1.0.2", "0", 2000, ' '},
+             {3000, "10.1.0.2", "0", 0, 'F'},     {3000, "10.1.0.3", "0", 4000, ' '},
+             {7000, "10.1.0.3", "0", 0, 'F'},     {7000, "10.1.0.4", "0", 8000, ' '},
+             {15000, "10.1.0.4", "0", 0, 'F'},    {15000, "10.1.0.5", "0", 16000, ' '},
+             {31000, "10.1.0.5", "0", 0, 'F'},    {31000, "10.1.0.6", "0", 30000, ' '},
+             {61000, "10.1.0.6", "0", 0, 'F'},    {61000, "10.1.0.7", "0", 30000, ' '},
+             // Another account is not held back.
+             {61000, "10.1.0.7", "10101", 0, 'N'},
+         }},
+        {"a peer's failures at five accounts hold it back at a sixth",
+         std::vector<Step>{{0, "10.0.0.9", "1", 0, 'F'},
+                           {0, "10.0.0.9", "2", 0, 'F'},
+                           {0, "10.0.0.9", "3", 0, 'F'},
+                           {0, "10.0.0.9", "4", 0, 'F'},
+                           {0, "10.0.0.9", "5", 0, 'F'},
+                           {0, "10.0.0.9", "6", 1000, ' '},
+                           {0, "10.0.0.8", "6", 0, 'N'}}},
+        {"unknown users count for the peer alone",
+         fiveFailures(0, "99999", true, 'U') + std::vector<Step>{{0, "10.0.0.9", "99999", 1000, ' '},
+                                                                 {0, "10.0.0.8", "99999", 0, 'N'}}},
+        {"a success clears the account's failures, not the peer's",
+         std::vector<Step>{{0, "10.0.0.9", "0", 0, 'F'},
+                           {0, "10.0.0.9", "0", 0, 'F'},
+                           {0, "10.0.0.9", "0", 0, 'F'},
+                           {0, "10.0.0.9", "0", 0, 'F'},
+                           {0, "10.0.0.9", "0", 0, 'S'},
+                           {0, "10.0.0.9", "0", 0, 'F'},
+                           {0, "10.0.0.9", "0", 1000, ' '},
+                           {0, "10.0.0.8", "0", 0, 'N'}}},
+        {"others' guesses at an account do not hold back a peer it logged in from",
+         std::vector<Step>{{0, "10.0.0.7", "0", 0, 'S'}} + fiveFailures(0, "0", false)
+             + std::vector<Step>{{0, "10.0.0.6", "0", 1000, ' '},
+                                 {0, "10.0.0.7", "0", 0, 'F'},
+                                 {0, "10.0.0.7", "0", 0, 'S'}}},
+        {"failures older than the window are forgotten",
+         fiveFailures(0, "0", true) + std::vector<Step>{{500, "10.0.0.9", "0", 500, ' '},
+                                                        {900000, "10.0.0.9", "0", 0, 'F'},
+                                                        {900000, "10.0.0.9", "0", 0, 'N'}}},
+        {"attempts under way count: past the limit they go one at a time",
+         fiveFailures(0, "0", true, 'P') + std::vector<Step>{{0, "10.0.0.9", "0", 1000, ' '},
+                                                             {0, "10.0.0.8", "0", 1000, ' '}}},
+        {"attempts dropped unchecked count for nothing",
+         fiveFailures(0, "0", true, 'N') + fiveFailures(0, "0", true, 'N')
+             + std::vector<Step>{{0, "10.0.0.9", "0", 0, 'N'}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qint64 now = 0;
+        TqzLoginThrottle throttle([&now] { return now; });
+        std::deque<TqzLoginThrottle::Attempt> underWay;
+        int index = 0;
+        for (const Step &s : c.steps) {
+            SCOPED_TRACE(index++);
+            now = s.at;
+            TqzLoginThrottle::Attempt attempt = throttle.Begin(QString::fromLatin1(s.peer), QString::fromLatin1(s.account));
+            EXPECT_EQ(attempt.WaitMs(), s.wait);
+            switch (s.outcome) {
+            case 'F': attempt.Failed(true); break;
+            case 'U': attempt.Failed(false); break;
+            case 'S': attempt.Succeeded(); break;
+            case 'P': underWay.push_back(std::move(attempt)); break;
+            default: break;
+            }
+        }
+    }
+}
+
+TEST(LoginThrottle, SettingsThatCannotCountTakeTheirDefaults)
+{
+    TqzLoginThrottle throttle;
+    throttle.SetSettings({0, -1, 0, 0});
+    const TqzLoginThrottle::Settings defaults;
+    EXPECT_EQ(throttle.CurrentSettings().FailureLimit, defaults.FailureLimit);
+    EXPECT_EQ(throttle.CurrentSettings().FailureWindow, defaults.FailureWindow);
+    EXPECT_EQ(throttle.CurrentSettings().FirstWait, defaults.FirstWait);
+    EXPECT_EQ(throttle.CurrentSettings().MaxWait, defaults.MaxWait);
+    throttle.SetSettings({2, 60, 500, 100});
+    EXPECT_EQ(throttle.CurrentSettings().MaxWait, 500) << "the most a wait takes is at least the first";
+    EXPECT_EQ(TqzLoginThrottle::AccountOf(QStringLiteral("演示账套"), 0),
+              TqzLoginThrottle::AccountOf(QStringLiteral("演示账套"), 0));
+    EXPECT_NE(TqzLoginThrottle::AccountOf(QStringLiteral("演示账套"), 0),
+              TqzLoginThrottle::AccountOf(QStringLiteral("分店账套"), 0));
+}
