@@ -14,6 +14,7 @@
 #include "qzActionController.h"
 #include "qzFrameworkHooks.h"
 
+#include "cxGrid.h"
 #include "cxPageControl.h"
 #include "dxBar.h"
 #include "dxLayoutControl.h"
@@ -90,8 +91,6 @@ protected:
             return window->pcMain->count() > tabs || !seen.dialogs.isEmpty() || !seen.messages.isEmpty();
         });
         const bool opened = window->pcMain->count() > tabs || !seen.dialogs.isEmpty();
-        if (window->pcMain->count() > tabs)
-            TestSupport::ShotWhenAsked(window, ShotName().constData());
         // A query's window runs its query as the user's "查询" does.
         if (window->pcMain->count() > tabs)
             if (auto *query = window->pcMain->currentWidget()->findChild<QAction *>(QStringLiteral("actQuery"))) {
@@ -99,6 +98,8 @@ protected:
                 QApplication::processEvents();
                 queried << what;
             }
+        if (window->pcMain->count() > tabs)
+            TestSupport::ShotWhenAsked(window, ShotName().constData());
         for (const QString &message : std::as_const(seen.messages))
             EXPECT_FALSE(message.contains(Text("不存在"))) << what.toStdString() << ": " << message.toStdString();
         window->CloseAllWindows();
@@ -246,6 +247,34 @@ TEST_F(qzClientFunctions, AClerkRunsEveryFunctionOfHisPermits)
     for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统管理/系统配置"})
         EXPECT_FALSE(ran.contains(Text(function))) << function;
     EXPECT_FALSE(HomeEntryShown(Text("系统配置")));
+}
+
+// The stock query as the clerk, who may not see costs, runs it from the
+// tool bar: costs and their sum show as "***", the quantities and their
+// sum in the quantity format.
+TEST_F(qzClientFunctions, AClerkSeesTheStockWithoutItsCosts)
+{
+    Start(Text("张三"), kClerkPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const QPointer<TdxBarItem> &button : window->barToolBar->ItemLinks())
+        if (button && button->objectName() == QStringLiteral("tbStock"))
+            button->trigger();
+    QApplication::processEvents();
+    QWidget *page = window->pcMain->currentWidget();
+    ASSERT_NE(page->findChild<QAction *>(QStringLiteral("actQuery")), nullptr);
+    page->findChild<QAction *>(QStringLiteral("actQuery"))->trigger();
+    QApplication::processEvents();
+    auto *grid = page->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
+    ASSERT_NE(grid, nullptr);
+    TcxGridDBTableView *view = grid->FocusedView();
+    ASSERT_GT(view->RecordCount(), 0);
+    TcxGridDBColumn *qty = view->GetColumnByFieldName(QStringLiteral("QTY"));
+    TcxGridDBColumn *cost = view->GetColumnByFieldName(QStringLiteral("COSTSUM"));
+    ASSERT_NE(qty, nullptr);
+    ASSERT_NE(cost, nullptr);
+    EXPECT_EQ(view->model()->index(0, cost->Index()).data().toString(), QStringLiteral("***"));
+    EXPECT_EQ(view->FooterText(cost), QStringLiteral("***"));
+    EXPECT_EQ(view->FooterText(qty), QStringLiteral("900.00"));
 }
 
 } // namespace

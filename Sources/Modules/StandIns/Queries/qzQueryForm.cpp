@@ -120,6 +120,11 @@ void TfmQuery::buildView()
         }
         if (definition.sum) {
             column->FooterKind = TcxSummaryKind::Sum;
+            // The sum as the column's figures show: "***" where they are
+            // the costs the user may not see.
+            const QString format = column->GetPropertyValue(QStringLiteral("DisplayFormat")).toString();
+            if (!format.isEmpty())
+                column->FooterFormat = format + QStringLiteral(";-") + format;
             footer = true;
         }
     }
