@@ -153,6 +153,8 @@ protected:
         for (TdxNavBarGroup *group : window->nbNavigator->Groups()) {
             group->click();
             QApplication::processEvents();
+            current = Text("首页/") + group->Caption();
+            TestSupport::ShotWhenAsked(window, ShotName().constData());
             for (TdxLayoutItem *item : window->lcMainFuncGroup->AllItems()) {
                 auto *picture = qobject_cast<QToolButton *>(item->Control());
                 if (picture && item->isVisible() && picture->isVisible())
