@@ -11,8 +11,14 @@
 #include "ClientProgram.h"
 #include "WindowShot.h"
 
+#include "BaseInfoObjects/qzBaseInfoAction.h"
+#include "BaseInfoObjects/qzBaseInfoPrinter.h"
+#include "PdfText.h"
+#include "TestDatabase.h"
 #include "qzActionController.h"
+#include "qzActionManager.h"
 #include "qzFrameworkHooks.h"
+#include "qzWarnAction.h"
 
 #include "cxGrid.h"
 #include "cxPageControl.h"
@@ -21,6 +27,7 @@
 #include "dxNavBar.h"
 
 #include <QtGui/QAction>
+#include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -56,11 +63,17 @@ protected:
         folder.reset();
     }
 
-    // The program started from the splash and logged in as that user.
-    void Start(const QString &user, const QString &password)
+    // The program started from the splash and logged in as that user, on a
+    // copy of the demo profile that the step given changed first.
+    void Start(const QString &user, const QString &password,
+               const std::function<void(TestSupport::Database &)> &ready = {})
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         const QString database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
+        if (ready) {
+            TestSupport::Database db(database);
+            ready(db);
+        }
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder(ClientTest::kModules + QStringList{QStringLiteral("qzSequence.so")});
         ClientTest::WriteClientSettings(ClientTest::ServerPort());
@@ -174,6 +187,22 @@ protected:
         }
     }
 
+    // The figures of the home page's tip panel that its processors write,
+    // those the settings switch off too (a user may switch them on): each
+    // opens its detail where a module offers it, and nothing else.
+    void RunTipPanel()
+    {
+        for (const auto &processor : WarnController()->Processors()) {
+            TdxLayoutItem *item = processor->GetLayoutItem();
+            if (!item)
+                continue;
+            window->ShowWizard();
+            if (Run(Text("提醒/") + item->objectName(), [item] { emit item->CaptionClicked(); }))
+                tips << item->objectName();
+        }
+        window->ShowWizard();
+    }
+
     // The functions of every way in, then the home page's entries that
     // are hidden because their function is not there or not the user's.
     void RunEverything()
@@ -189,6 +218,7 @@ protected:
         RunMenus();
         RunToolBar();
         RunHomePage();
+        RunTipPanel();
     }
 
     // The name of a picture of the step's window: the user and the step.
@@ -213,6 +243,7 @@ protected:
     Seen seen;
     QStringList ran;
     QStringList queried;
+    QStringList tips; // the tip panel's figures that opened their detail
     QString current;
 };
 
@@ -231,6 +262,10 @@ TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)
         EXPECT_TRUE(ran.contains(Text(function))) << function;
     EXPECT_TRUE(queried.contains(Text("账款管理/单位应收应付查询")));
     EXPECT_TRUE(queried.contains(Text("销售管理/销售明细列表")));
+    // The reminders of drafts and the warnings open their details.
+    for (const char *tip : {"lcTipPurchase", "lcTipSale", "lcTipPay", "lcTipReceive", "lcWarnStock",
+                            "lcWarnPartnerAccount", "lcWarnOverLimitDay", "lcWarnGoodsOverDate"})
+        EXPECT_TRUE(tips.contains(QLatin1String(tip))) << tip;
     // The home page shows no function that is not there.
     for (const char *hidden : {"盘点单", "拆装单", "成本调整单", "拆装统计", "批次跟踪查询", "成本调价统计"})
         EXPECT_FALSE(HomeEntryShown(Text(hidden))) << hidden;
@@ -277,6 +312,83 @@ TEST_F(qzClientFunctions, AClerkSeesTheStockWithoutItsCosts)
     EXPECT_EQ(view->model()->index(0, cost->Index()).data().toString(), QStringLiteral("***"));
     EXPECT_EQ(view->FooterText(cost), QStringLiteral("***"));
     EXPECT_EQ(view->FooterText(qty), QStringLiteral("900.00"));
+}
+
+// The figures of the home page's tip panel open the rows they count: the
+// purchase drafts, the goods above their limit.
+TEST_F(qzClientFunctions, TheHomePagesRemindersOpenWhatTheyCount)
+{
+    Start(Text("超级用户"), kAdministratorPassword, [](TestSupport::Database &db) {
+        db.Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS) "
+                               "VALUES (95001, 'D95001', CURRENT_TIMESTAMP, 41, 2, 0)"));
+        db.Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS) "
+                               "VALUES (95002, 'D95002', CURRENT_TIMESTAMP, 109, 2, 0)"));
+        // Cola: 240 in 主仓库.
+        db.Exec(QStringLiteral("INSERT INTO STOCKLIMIT (GOODS_ID, STOREHOUSE_ID, UPLIMIT, DOWNLIMIT) "
+                               "VALUES (10701, 10301, 200, 0)"));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // The rows of the grid of the tab the figure opened, in the column
+    // of that field.
+    const auto detail = [this](TdxLayoutItem *item, const char *field) {
+        QStringList rows;
+        emit item->CaptionClicked();
+        QApplication::processEvents();
+        auto *grid = window->pcMain->currentWidget()->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
+        if (!grid)
+            return QStringList{QStringLiteral("<no query>")};
+        TcxGridDBTableView *view = grid->FocusedView();
+        TcxGridDBColumn *column = view->GetColumnByFieldName(QLatin1String(field));
+        for (int row = 0; column && row < view->model()->rowCount(); ++row)
+            rows << view->model()->index(row, column->Index()).data().toString();
+        window->CloseAllWindows();
+        QApplication::processEvents();
+        return rows;
+    };
+    ModalAnswers answers({});
+    EXPECT_EQ(detail(window->lcTipPurchase, "CODE_"), QStringList{QStringLiteral("D95001")});
+    EXPECT_EQ(detail(window->lcTipSale, "CODE_"), QStringList{QStringLiteral("D95002")});
+    EXPECT_EQ(detail(window->lcWarnStock, "GOODSCODE"), QStringList{QStringLiteral("YL001")});
+}
+
+// Each base-information list opened from its menu prints with the
+// template's standard style at once: its title, its captions and its rows.
+TEST_F(qzClientFunctions, TheListsPrintWithTheTemplatesStyles)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    ClientConfig()->PromptWhenPrinting = false;
+    const struct
+    {
+        const char *list;
+        const char *caption;
+        const char *row;
+    } lists[] = {{"商品信息", "商品编号", "可乐"},
+                 {"仓库信息", "仓库名称", "主仓库"},
+                 {"职员信息", "职员姓名", "超级用户"},
+                 {"往来单位", "单位名称", "华南饮品批发有限公司"}};
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.list);
+        const QString name = Text(list.list);
+        ASSERT_TRUE(ActionController()->ExecuteAction(name));
+        auto *action = qobject_cast<TqzBaseInfoAction *>(ActionRepository()->GetActionHandler(name));
+        ASSERT_NE(action, nullptr);
+        const QString pdf = folder->filePath(name + QStringLiteral(".pdf"));
+        action->GetPrinter()->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
+        action->GetPrinter()->PrintDevice().setOutputFileName(pdf);
+        {
+            // Printed without a word: no window asks or warns.
+            ModalAnswers answers({});
+            window->pcMain->currentWidget()->findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+            QApplication::processEvents();
+        }
+        const QString text = TestSupport::PdfText(pdf);
+        EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text(list.caption))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text(list.row))) << text.toStdString();
+        window->CloseAllWindows();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

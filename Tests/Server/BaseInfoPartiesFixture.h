@@ -84,6 +84,10 @@ protected:
         file = ServerTest::CopyDemoProfile(QStringLiteral("Parties%1.WDB").arg(copies));
         ServerTest::ListProfiles({{name, file}});
         db = std::make_unique<TestSupport::Database>(file);
+        // The demo ships opened for business; the parties' opening amounts
+        // are those of a profile not yet opened, as the template leaves it.
+        db->Exec(QStringLiteral("update sysconfig set curvalue = '0' where shopid = 2 and name_ in "
+                                "('BusinessOpened', 'LastOpenBusinessDateTime', 'PeromidBeginDate')"));
         admin = std::make_unique<Client>(name, 0, QStringLiteral("超级用户"));
         clerk = std::make_unique<Client>(name, 10101, QStringLiteral("张三"));
     }

@@ -26,7 +26,8 @@ QString methodOf(qint64 id)
     return query && query->storedProcedure ? QStringLiteral("ExecuteQueryBySP") : QStringLiteral("ExecuteQuery");
 }
 
-// One class per query: an action class is registered once.
+// One class per query: an action class is registered once. Opened with
+// parameters (a detail of the home page), the query runs at once.
 template <qint64 Id>
 class TQueryAction : public TqzQueryActionHandler
 {
@@ -36,6 +37,13 @@ public:
     {
         TqzQueryActionHandler::OnInit();
         MethodName = methodOf(Id);
+    }
+    bool ExecuteWithParams(const TqzParams &params) override
+    {
+        const bool shown = TqzQueryActionHandler::ExecuteWithParams(params);
+        if (shown)
+            DoQuery();
+        return shown;
     }
 };
 
@@ -49,6 +57,13 @@ public:
     {
         TqzTreeQueryActionHandler::OnInit();
         MethodName = methodOf(Id);
+    }
+    bool ExecuteWithParams(const TqzParams &params) override
+    {
+        const bool shown = TqzTreeQueryActionHandler::ExecuteWithParams(params);
+        if (shown)
+            DoQuery();
+        return shown;
     }
     TqzTreeType GetDefaultTreeType() const override
     {
@@ -89,7 +104,11 @@ void TqzQueriesController::RegisterModuleActions()
                      &ActionClassOf<TQueryAction<I::MoveGoods>>(),
                      &ActionClassOf<TQueryAction<I::Overflow>>(),
                      &ActionClassOf<TQueryAction<I::Loss>>(),
-                     &ActionClassOf<TQueryAction<I::GoodsOverDate>>()});
+                     &ActionClassOf<TQueryAction<I::GoodsOverDate>>(),
+                     &ActionClassOf<TQueryAction<I::TipBills>>(),
+                     &ActionClassOf<TQueryAction<I::StockWarn>>(),
+                     &ActionClassOf<TQueryAction<I::PartnerCreditWarn>>(),
+                     &ActionClassOf<TQueryAction<I::OverdueWarn>>()});
 }
 
 HY_MODULE_EXPORTS(TqzQueriesController)

@@ -1,5 +1,10 @@
 #include "qzQueryDefinitions.h"
 
+#include "Actions/qzQueryClasses.h"
+#include "qzClientClasses.h"
+#include "qzParams.h"
+
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 
 namespace {
@@ -34,6 +39,59 @@ constexpr TqzQueryFixedParam kSaleLines[] = {{"INCLUDESALEBILL", 1},
 constexpr TqzQueryFixedParam kStock[] = {{"LINEMODE", 1}, {"APRICEMODE", 0}, {"NOSTOPED", 0}};
 constexpr TqzQueryFixedParam kNoParams[] = {{"AMULTIUNITDESCRIPT", 0}};
 
+// --- conditions from the action's parameters ----------------------------------------------
+
+QVariant actionValue(const TqzParams &actionParams, const char *name)
+{
+    const TDAParam *param = actionParams.Find(QLatin1String(name));
+    return param && !param->IsNull() ? param->Value() : QVariant();
+}
+
+// The bills of the client's shop; with "p1", those a reminder of the home
+// page counts (the kinds of P_BILLCOUNTTIP): drafts of a kind, or
+// yesterday's posted sales or purchases.
+void tipBills(TqzQueryParamObject &params, const TqzParams &actionParams)
+{
+    params.AddParamMap(QStringLiteral("Y_SRCSHOP_ID"), pcEqual, QVariant(ClientConfig()->ShopId));
+    const QVariant tip = actionValue(actionParams, "p1");
+    if (!tip.isValid())
+        return;
+    const auto kinds = [&](int status, const char *types) {
+        params.AddParamMap(QStringLiteral("Y_BILLSTATUS"), pcEqual, QVariant(status));
+        params.AddParamMap(QStringLiteral("Y_BILLTYPE_ID"), pcIn, QVariant(QString::fromLatin1(types)));
+    };
+    const QDateTime today = QDate::currentDate().startOfDay();
+    switch (tip.toInt()) {
+    case 0: kinds(0, "41"); break;
+    case 1: kinds(0, "109"); break;
+    case 4: kinds(0, "1664"); break;
+    case 5: kinds(0, "1663"); break;
+    case 8: kinds(0, "118,1665"); break;
+    case 9: kinds(0, "120"); break;
+    case 10:
+    case 11:
+        kinds(1, tip.toInt() == 10 ? "109" : "41");
+        params.AddBetweenMap(QStringLiteral("Y_BILLDATE"), today.addDays(-1), today);
+        break;
+    default: break;
+    }
+}
+
+// The goods outside their limits in the store house named (all store
+// houses without one, or with a shop's own limits, a negative id).
+void warnedStoreHouse(TqzQueryParamObject &params, const TqzParams &actionParams)
+{
+    const QVariant store = actionValue(actionParams, "StoreHouseId");
+    if (store.isValid() && store.toLongLong() > 0)
+        params.AddParamMap(QStringLiteral("A.STOREHOUSE_ID"), pcEqual, QVariant(store.toLongLong()));
+}
+
+// The partners of the client's shop.
+void shopPartners(TqzQueryParamObject &params, const TqzParams &)
+{
+    params.AddParamMap(QStringLiteral("A.SHOP_ID"), pcEqual, QVariant(ClientConfig()->ShopId));
+}
+
 // --- bands -----------------------------------------------------------------------------
 
 constexpr TqzQueryBand kGoodsBands[] = {{"商品", -1}, {"数量与金额", -1}};
@@ -48,6 +106,7 @@ constexpr TqzQueryBand kStockHistoryBands[] = {{"商品", -1}, {"期初", -1}, {
                                                {"入库", 2},   {"出库", 2},   {"期末", -1}};
 constexpr TqzQueryBand kStockBands[] = {{"商品", -1}, {"库存", -1}};
 constexpr TqzQueryBand kAccountBands[] = {{"往来单位", -1}, {"期初", -1}, {"本期", -1}, {"余额", -1}};
+constexpr TqzQueryBand kWarnBands[] = {{"对象", -1}, {"数量与金额", -1}, {"报警", -1}};
 constexpr TqzQueryBand kBatchBands[] = {{"商品", -1}, {"批次", -1}, {"保质期", -1}};
 
 // --- columns ---------------------------------------------------------------------------
@@ -110,6 +169,23 @@ constexpr TqzQueryColumn kAccountColumns[] = {
     {"RECIEVE", "本期应收", 2, "StyleMoney", true},    {"PAY", "本期应付", 2, "StyleMoney", true},
     {"TOTALRECIEVE", "应收账款", 3, "StyleMoney", true}, {"TOTALPAY", "应付账款", 3, "StyleMoney", true},
     {"REMAIN", "核销后余额", 3, "StyleMoney", true}};
+constexpr TqzQueryColumn kStockWarnColumns[] = {
+    {"GOODSCODE", "商品编号", 0, nullptr, false},  {"GOODSNAME", "商品名称", 0, nullptr, false},
+    {"SPECIAL", "规格型号", 0, nullptr, false},    {"UNIT", "单位", 0, nullptr, false},
+    {"STOREHOUSENAME", "仓库", 0, nullptr, false}, {"QTY", "库存数量", 1, "StyleQty", false},
+    {"UPLIMIT", "上限", 2, "StyleQty", false},     {"DOWNLIMIT", "下限", 2, "StyleQty", false},
+    {"WARNTYPE", "报警类型", 2, nullptr, false}};
+constexpr TqzQueryColumn kCreditWarnColumns[] = {
+    {"PARTNERCODE", "单位编号", 0, nullptr, false}, {"PARTNERNAME", "单位名称", 0, nullptr, false},
+    {"RECIEVE", "应收账款", 1, "StyleMoney", true}, {"PAY", "应付账款", 1, "StyleMoney", true},
+    {"DELTA", "核销后余额", 1, "StyleMoney", true}, {"MAXRECIEVE", "应收上限", 2, "StyleMoney", false},
+    {"MAXPAY", "应付上限", 2, "StyleMoney", false}, {"MAXDELTA", "余额上限", 2, "StyleMoney", false},
+    {"WARNTYPE", "超出", 2, nullptr, false}};
+constexpr TqzQueryColumn kOverdueColumns[] = {
+    {"CODE_", "单据编号", 0, nullptr, false},        {"BILLTYPENAME", "单据类型", 0, nullptr, false},
+    {"PARTNERNAME", "往来单位", 0, nullptr, false},  {"LEFTMONEY", "未结金额", 1, "StyleMoney", true},
+    {"HOPEDATE", "到期日期", 2, nullptr, false},     {"OVERDAYS", "超期天数", 2, nullptr, false},
+    {"WARNTYPE", "报警类型", 2, nullptr, false}};
 constexpr TqzQueryColumn kOverDateColumns[] = {
     {"GOODSCODE", "商品编号", 0, nullptr, false},   {"GOODSNAME", "商品名称", 0, nullptr, false},
     {"UNIT", "单位", 0, nullptr, false},            {"STOREHOUSENAME", "仓库", 1, nullptr, false},
@@ -185,6 +261,15 @@ const TqzQueryDefinition kDefinitions[] = {
     stockMoves(Ids::Loss, "报损单统计", "P_REPORT_LOSS"),
     {Ids::GoodsOverDate, "商品保质期查询", atStockReport, "P_REPORT_GOODSOVERDATE", true, kNoTree, nullptr, None,
      nullptr, nullptr, kNoParams, kBatchBands, kOverDateColumns},
+    {Ids::TipBills, "单据查询", atOtherReport, "BillSearch", false, kNoTree, nullptr, None, nullptr, nullptr, {},
+     kBillSearchBands, kBillSearchColumns, tipBills},
+    {Ids::StockWarn, "商品库存上下限报警", atStockReport, "STOCKWARNED", false, kNoTree, nullptr, None, nullptr,
+     nullptr, {}, kWarnBands, kStockWarnColumns, warnedStoreHouse},
+    {Ids::PartnerCreditWarn, "往来单位信用额度报警", atFinanceReport, "PartnerAccountWarn", false, kNoTree, nullptr,
+     None, nullptr, nullptr, {}, kWarnBands, kCreditWarnColumns, shopPartners},
+    // Its shop is the server's (the dataset's SHOPID parameter).
+    {Ids::OverdueWarn, "往来账超期报警", atFinanceReport, "OverLimitDayWarn", true, kNoTree, nullptr, None, nullptr,
+     nullptr, {}, kWarnBands, kOverdueColumns},
 };
 
 } // namespace

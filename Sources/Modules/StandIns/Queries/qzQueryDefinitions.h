@@ -36,7 +36,15 @@ inline constexpr qint64 MoveGoods = 10141;           // "调拨单统计"
 inline constexpr qint64 Overflow = 10142;            // "报溢单统计"
 inline constexpr qint64 Loss = 10143;                // "报损单统计"
 inline constexpr qint64 GoodsOverDate = 10144;       // "商品保质期查询"
+// The details of the home page's reminders and warnings.
+inline constexpr qint64 TipBills = 10151;            // "单据查询"
+inline constexpr qint64 StockWarn = 10152;           // "商品库存上下限报警"
+inline constexpr qint64 PartnerCreditWarn = 10153;   // "往来单位信用额度报警"
+inline constexpr qint64 OverdueWarn = 10154;         // "往来账超期报警"
 } // namespace qzQueryIds
+
+class TqzParams;
+class TqzQueryParamObject;
 
 struct TqzQueryBand
 {
@@ -82,6 +90,10 @@ struct TqzQueryDefinition
     std::span<const TqzQueryFixedParam> fixed;
     std::span<const TqzQueryBand> bands;
     std::span<const TqzQueryColumn> columns;
+    // The conditions taken from the parameters the action was opened with
+    // (the home page's details name a kind of bill, a store house ...);
+    // nullptr for none.
+    void (*fromAction)(TqzQueryParamObject &params, const TqzParams &actionParams) = nullptr;
 };
 
 // Every query, in registration order.

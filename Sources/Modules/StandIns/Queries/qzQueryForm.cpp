@@ -257,6 +257,8 @@ void TfmQuery::BindParams()
         });
     for (const TqzQueryFixedParam &fixed : m_definition->fixed)
         params.AddParamMap(QLatin1String(fixed.name), pcEqual, QVariant(fixed.value));
+    if (m_definition->fromAction)
+        m_definition->fromAction(params, m_action->Params());
 }
 
 QString TfmQuery::rangeText() const

@@ -4,6 +4,7 @@
 #include "qzSystemActions.h"
 
 #include "HYModuleExports.h"
+#include "qzFramework.h"
 #include "HYModuleManager.h"
 
 HY_MODULE_EXPORTS(TqzSystemController)
@@ -34,8 +35,12 @@ QObject *TqzSystemController::MainObject()
     return m_system.get();
 }
 
+// The functions go to the client framework's repository; a host without
+// the framework (one that wants the module's services only) gets none.
 void TqzSystemController::RegisterModuleActions()
 {
+    if (!Framework() || !Framework()->ModuleHost())
+        return;
     TqzClientModuleController::RegisterModuleActions();
     RegisterActions(SystemActionClasses());
 }
