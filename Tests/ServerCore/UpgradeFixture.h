@@ -146,7 +146,7 @@ protected:
         // environment's template is back afterwards.
         shipped = HomeFile(QStringLiteral("Template.shipped"));
         CopyFile(templateFile, shipped);
-        for (const char *script : {"ClearDuplicateBillCode.sql", "aliases.sql"})
+        for (const char *script : {"ClearDuplicateBillCode.sql", "aliases.sql", "postingrules.sql"})
             CopyFile(BinFile(QStringLiteral("Template/") + QLatin1String(script)),
                      HomeFile(QStringLiteral("Template/") + QLatin1String(script)));
         ServerObject().SetSaveUpgradeSQL(false);
@@ -155,7 +155,7 @@ protected:
     {
         ServerObject().SetSaveUpgradeSQL(false);
         for (const char *file : {"Template/beforeupgrade.sql", "Template/ClearDuplicateBillCode.sql",
-                                 "Template/aliases.sql", "upgrade.sql", "upgradeFk.sql"})
+                                 "Template/aliases.sql", "Template/postingrules.sql", "upgrade.sql", "upgradeFk.sql"})
             QFile::remove(HomeFile(QLatin1String(file)));
         QFile::remove(templateFile);
         QFile::rename(shipped, templateFile);

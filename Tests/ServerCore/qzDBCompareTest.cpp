@@ -48,6 +48,35 @@ TEST_F(Upgrade, AnOlderProfileReachesTheTemplateAndKeepsEveryRow)
     FirebirdTools::ExpectValidDatabase(older);
 }
 
+// A profile made before the posting rules of tax, freight, logistics money
+// and price differences takes them, and the check of the rules' items that
+// allows them.
+TEST_F(Upgrade, AnOlderProfileTakesTheNewPostingRules)
+{
+    const QString older = OlderDemo(QStringLiteral("Rules.WDB"));
+    for (const char *sql : {"delete from BILLPOSTRULE where ID_ between 5801 and 5899",
+                            "update BILLPOSTRULE set ITEM = 'TOTAL' where ITEM = 'NET'",
+                            "alter table BILLPOSTRULE drop constraint CHK_BILLPOSTRULE_ITEM",
+                            "alter table BILLPOSTRULE add constraint CHK_BILLPOSTRULE_ITEM check (ITEM in ('STOCK', "
+                            "'MOVE', 'STATUS', 'RECIEVE', 'PAY', 'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', "
+                            "'COSTCHANGE', 'SEQUENCE', 'VOUCHER', 'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'))"})
+        Execute(older, QString::fromLatin1(sql));
+    const qint64 rules = Count(BinFile(QStringLiteral("Data/Demo.WDB")), QStringLiteral("select count(*) from BILLPOSTRULE"));
+
+    QString log;
+    ASSERT_TRUE(UpgradeDatabase(templateFile, older, nullptr, log)) << log.toStdString();
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE")), rules);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TAX' and ACCOUNTCODE = '2171'")), 7);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5101'")), 5);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TOTAL' and ACCOUNTCODE = '5101' "
+                                          "and BILLTYPECODE in ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', "
+                                          "'RETAILRETURN')")),
+              0);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where BILLTYPECODE = 'PURCHASERETURN' "
+                                          "and ITEM = 'PRICEDIFF' and ACCOUNTCODE = '5401'")),
+              1);
+}
+
 TEST_F(Upgrade, EqualVersionsRunNothingAndWriteNothing)
 {
     const QString demo = CopyFile(BinFile(QStringLiteral("Data/Demo.WDB")), HomeFile(QStringLiteral("Data/Equal.WDB")));

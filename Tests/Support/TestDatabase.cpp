@@ -8,10 +8,11 @@
 
 namespace TestSupport {
 
-Database::Database(const QString &file)
+Database::Database(const QString &file, const QString &password)
 {
     m_connection.SetDatabase(file);
     m_connection.SetUsername(QStringLiteral("SYSDBA"));
+    m_connection.SetPassword(password);
     m_connection.Connect();
 }
 
@@ -55,6 +56,33 @@ QString MakeScratchDatabase(const QString &file)
         return made;
     }();
     return CopyFile(seed, file);
+}
+
+QList<QVariantList> RowsOf(TIBCConnection &connection, const QString &sql, const QVariantList &values)
+{
+    TIBCQuery query(connection);
+    query.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.Param(i).SetValue(values.at(i));
+    query.Open();
+    QList<QVariantList> rows;
+    for (; !query.Eof(); query.Next()) {
+        QVariantList row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row << query.Field(i).Value();
+        rows << row;
+    }
+    query.Close();
+    return rows;
+}
+
+void ExecOn(TIBCConnection &connection, const QString &sql, const QVariantList &values)
+{
+    TIBCQuery query(connection);
+    query.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.Param(i).SetValue(values.at(i));
+    query.ExecSQL();
 }
 
 void Exec(const QString &databaseFile, const QString &sql)

@@ -5,6 +5,7 @@
 
 #include "IBCConnection.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -13,8 +14,10 @@ namespace TestSupport {
 class Database
 {
 public:
-    // Connects at once; raises the engine's error when it cannot.
-    explicit Database(const QString &file);
+    // Connects at once; raises the engine's error when it cannot. A
+    // database on a Firebird server ("host/port:path") needs the password
+    // of its administrator.
+    explicit Database(const QString &file, const QString &password = QString());
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -39,6 +42,11 @@ private:
 // made the first time. Making a database costs the engine several times what
 // copying its file costs. Raises when the file cannot be written.
 QString MakeScratchDatabase(const QString &file);
+
+// A statement through a connection, in its open transaction (nothing
+// committed), values bound in order: every row it answers, or none.
+QList<QVariantList> RowsOf(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
+void ExecOn(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
 
 // One statement on a file, committed; one value of a file.
 void Exec(const QString &databaseFile, const QString &sql);

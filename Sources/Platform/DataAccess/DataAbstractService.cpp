@@ -498,6 +498,8 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
                 aTableRequestInfoArray && i < aTableRequestInfoArray->Count() ? aTableRequestInfoArray->Items(i) : nullptr;
             if (!info) {
                 TDADataset ds(Connection(), definition);
+                if (OnBeforeGetDataset)
+                    OnBeforeGetDataset(*this, ds);
                 fStreamer.WriteDataset(ds);
                 continue;
             }
@@ -524,6 +526,8 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
                 }
                 selected = arrayNames(v5->DynamicSelectFieldNames.get());
             }
+            if (OnBeforeGetDataset)
+                OnBeforeGetDataset(*this, ds);
             if (selected.isEmpty()) {
                 fStreamer.WriteDataset(ds, maxRows);
             } else {

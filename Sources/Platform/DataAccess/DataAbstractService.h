@@ -95,6 +95,10 @@ public:
     std::function<void(TDataAbstractService &, bool &doIt)> OnUpdateDataRollBackTransaction;
     // A business processor was made for a delta.
     std::function<void(TDataAbstractService &, TDABusinessProcessor &)> OnBusinessProcessorAutoCreated;
+    // GetData is about to read a dataset for a client, with the client's
+    // conditions and parameter values set: the handler may add conditions
+    // of its own (joined to the client's with AND), or raise to refuse.
+    std::function<void(TDataAbstractService &, TDADataset &)> OnBeforeGetDataset;
 
     // The connection of the call: acquired at the first use, released when
     // the call ends (or by ReleaseConnection).
