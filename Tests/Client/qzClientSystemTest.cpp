@@ -8,6 +8,7 @@
 // anew over the wire.
 #include "ClientProgram.h"
 
+#include "DemoProfileRows.h"
 #include "TestDatabase.h"
 
 #include "dxBar.h"
@@ -114,11 +115,8 @@ protected:
 
 TEST_F(qzClientSystem, TheAdministratorOpensTheBooksOfANewProfile)
 {
-    Start(Text("超级用户"), kAdministratorPassword, [](TestSupport::Database &db) {
-        // As the template leaves a profile: not opened.
-        db.Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE SHOPID = 2 AND NAME_ IN "
-                               "('BusinessOpened', 'PeromidBeginDate', 'LastOpenBusinessDateTime')"));
-    });
+    Start(Text("超级用户"), kAdministratorPassword,
+          [this](TestSupport::Database &) { TestSupport::UnopenBusiness(database); });
     ASSERT_FALSE(HasFatalFailure());
     TdxBarItem *open = MenuItem(Text("开账"));
     ASSERT_NE(open, nullptr);
@@ -160,6 +158,26 @@ TEST_F(qzClientSystem, TheAdministratorChangesTheProfilesSettings)
     EXPECT_EQ(Config("CanNegtiveStock"), QStringLiteral("0"));
     EXPECT_EQ(Config("MoneyFormat"), QStringLiteral("0.000"));
     EXPECT_FALSE(ClientConfig()->CanNegtiveStock);
+}
+
+// The settings are stored only with the permit 修改 of 系统配置 (the server
+// asks for it too): a clerk who may only see them cannot confirm them.
+TEST_F(qzClientSystem, AClerkWhoMayOnlySeeTheSettingsCannotStoreThem)
+{
+    Start(Text("张三"), kClerkPassword, [](TestSupport::Database &db) {
+        db.Exec(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, OWNER_TYPE, PERMITFLAGS) "
+                               "VALUES (13999, %1, 10306, 0, 1)")
+                    .arg(kClerk));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *config = MenuItem(Text("系统配置"));
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->isVisible());
+    ModalAnswers answers({[](QWidget *w) {
+        EXPECT_FALSE(Child<QPushButton>(w, "btnOk")->isEnabled());
+        Child<QPushButton>(w, "btnExit")->click();
+    }});
+    config->trigger();
 }
 
 TEST_F(qzClientSystem, AClerkChangesHisOwnPassword)

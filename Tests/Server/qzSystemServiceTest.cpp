@@ -5,6 +5,7 @@
 // clients' SQL and backups.
 
 #include "BillFixture.h"
+#include "DemoProfileRows.h"
 #include "FirebirdTools.h"
 
 #include "RemoteRefusal.h"
@@ -66,8 +67,7 @@ protected:
     void SetUp() override
     {
         BillFixture::SetUp();
-        for (const char *name : {"BusinessOpened", "LastOpenBusinessDateTime", "PeromidBeginDate"})
-            SetConfig(QLatin1String(name), QStringLiteral("0"));
+        TestSupport::UnopenBusiness(file);
     }
     std::unique_ptr<SystemClient> Admin() { return std::make_unique<SystemClient>(profile, 0, QStringLiteral("超级用户")); }
     std::unique_ptr<SystemClient> Clerk() { return std::make_unique<SystemClient>(profile, kClerk, QStringLiteral("张三")); }

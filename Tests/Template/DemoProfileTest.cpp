@@ -193,8 +193,9 @@ TEST_F(DemoProfileTest, OpenForBusinessWithAClerk)
                                   {action});
     };
     EXPECT_EQ(permit(10201).toLongLong(), 6783); // the purchase: all but red word, costs, vouchers
-    EXPECT_EQ(permit(10302).toLongLong(), 1);    // his password
-    for (qint64 system : {10301, 10303, 10304})
+    EXPECT_EQ(permit(10311).toLongLong(), 1);    // his password
+    // Not the system functions, nor the server's periods (10301-10309).
+    for (qint64 system : {10301, 10302, 10303, 10304, 10305, 10306, 10307, 10308, 10309, 10312})
         EXPECT_TRUE(permit(system).isNull()) << system;
     ExpectADefaultStyleEach(*db);
 }

@@ -188,11 +188,13 @@ void TfmSystemConfig::saveSettings()
     done(QDialog::Accepted);
 }
 
-bool TfmSystemConfig::Execute(QWidget *parent)
+bool TfmSystemConfig::Execute(bool canSave, QWidget *parent)
 {
     // The settings as the server keeps them now, not as this client read
     // them at its login.
     ClientConfig()->LoadDBConfig();
     TfmSystemConfig dialog(parent);
+    dialog.actOk->setEnabled(canSave);
+    dialog.btnOk->setEnabled(canSave);
     return dialog.exec() == QDialog::Accepted;
 }

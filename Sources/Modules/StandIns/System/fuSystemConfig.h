@@ -25,7 +25,8 @@ public:
     // "ed" + a value).
     QCheckBox *CheckBox(const QString &setting) const;
 
-    static bool Execute(QWidget *parent = nullptr);
+    // Without `canSave` the settings are shown only: "确定" is disabled.
+    static bool Execute(bool canSave = true, QWidget *parent = nullptr);
 
 private:
     // The editors from the client's settings as the server answered them.

@@ -44,10 +44,15 @@ void TqzSystemConfigAction::RegisterSelf(const TqzActionClass &cls)
     ActionRepository()->RegisterAction(qzSystemIds::SystemConfig, QStringLiteral("系统配置"), cls, nullptr, atSystem);
 }
 
+void TqzSystemConfigAction::RegisterPermitTypes(TqzActionDescriptor &descriptor)
+{
+    descriptor.AddPermitTypes({ptDo, ptEdit}, true);
+}
+
 bool TqzSystemConfigAction::Execute()
 {
     TqzNonFormAction::Execute();
-    return TfmSystemConfig::Execute();
+    return TfmSystemConfig::Execute(HasPermit(ptEdit));
 }
 
 void TqzUserPermitAction::RegisterSelf(const TqzActionClass &cls)
