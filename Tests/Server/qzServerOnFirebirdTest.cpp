@@ -169,8 +169,8 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     // A backup into the program's home, a draft saved after it, and the
     // restore, which takes the draft away again.
     const auto general = CoqzService::Create(std::make_shared<TROBinMessage>(), administrator);
-    general->BackupProfile(kServerProfile, QStringLiteral("Data/备份/服务器.WBK"));
-    const QString backup = home.file(QStringLiteral("Data/备份/服务器.WBK"));
+    general->BackupProfile(kServerProfile, QStringLiteral("Data/服务器.WBK"));
+    const QString backup = home.file(QStringLiteral("Data/服务器.WBK"));
     ASSERT_TRUE(QFile::exists(backup));
     // The system module's backup button backs up the session's profile.
     const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
@@ -180,7 +180,7 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
                                                              {{kCola, 1, 3.0, -1}}),
                         true);
     EXPECT_EQ(TestSupport::Database(database, fb.AdminPassword()).Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 60000021")), 1);
-    general->RestoreProfile(QStringLiteral("Data/备份/服务器.WBK"), kServerProfile);
+    general->RestoreProfile(QStringLiteral("Data/服务器.WBK"), kServerProfile);
     {
         TestSupport::Database restored(database, fb.AdminPassword());
         EXPECT_EQ(restored.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 60000021")), 0);
