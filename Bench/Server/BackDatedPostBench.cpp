@@ -26,18 +26,18 @@
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"
+#include "ProfileBench.h"
 #include "RandomPosting.h"
 #include "TestDatabase.h"
 #include "TestFolders.h"
 
 #include "IBCConnection.h"
-#include "IBCEngine.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -129,10 +129,8 @@ void BM_BackDatedPost(benchmark::State &state)
         const QStringList problems = refusal.isEmpty() ? TestSupport::BookProblems(db) : QStringList{refusal};
         db.Commit();
         db.StartTransaction();
-        if (!problems.isEmpty()) {
-            state.SkipWithError(problems.join(QLatin1Char('\n')).toStdString().c_str());
+        if (SkipOnProblems(state, problems))
             return;
-        }
         state.ResumeTiming();
     }
     state.counters["later_movements"] = counted;
@@ -148,20 +146,11 @@ BENCHMARK(BM_BackDatedPost)
 
 int main(int argc, char **argv)
 {
-    TIBCEngine::Guard engine;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const int movements = qEnvironmentVariableIsSet("QZ_BENCH_MOVEMENTS")
-                              ? qEnvironmentVariable("QZ_BENCH_MOVEMENTS").toInt()
-                              : 1000000;
-    gProfile.error = grow(movements);
-    if (!gProfile.error.isEmpty())
-        std::fprintf(stderr, "%s\n", gProfile.error.toStdString().c_str());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gProfile.db.reset();
-    gProfile.dir.reset();
-    return gProfile.error.isEmpty() ? 0 : 1;
+    return RunProfileBenchmarks(
+        argc, argv, [] { return grow(BenchMovements()); },
+        [] {
+            gProfile.db.reset();
+            gProfile.dir.reset();
+        },
+        gProfile.error);
 }
