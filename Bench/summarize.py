@@ -60,7 +60,7 @@ ALONE = {
     'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],
     'closing': [],
     'posting': [(r'BM_BackDatedRecompute', 'later_movements')],
-    'backdated': [(r'BM_BackDatedPost/10000$', 'real_time'), (r'BM_BackDatedPost/1000000$', 'real_time'),
+    'backdated': [(r'BM_BackDatedPost/10000/', 'real_time'), (r'BM_BackDatedPost/1000000/', 'real_time'),
                   (r'BM_BackDatedPost', 'later_movements')],
 }
 

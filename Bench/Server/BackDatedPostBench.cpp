@@ -21,7 +21,14 @@
 //   Bench/run-all.sh backdated
 //   build-rel/bin/BackDatedPostBench --benchmark_filter=Post/10000/   (quick)
 //
-// QZ_BENCH_MOVEMENTS makes the profile smaller.
+// QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
+// recomputes all of them).
+//
+// Figures (Release, a profile of 100,000 movements made in 227 s, load 87
+// falling to 31 from other builds and suites): 10,000 later movements
+// 6.65, 4.91, 4.95 s (2.9 to 3.2 s of CPU); all 100,000 41.0, 44.1,
+// 33.1 s (25 to 29 s of CPU): about 0.3 ms of CPU a movement whatever
+// came before, the same in every repetition, ten times the goal.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
