@@ -378,7 +378,11 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
         Fld->FieldType = iftVarGraphic;
     } else if (word == u"SMALLINT") {
         Fld->FieldType = iftSmallInt;
-    } else if (word == u"INTEGER" || word == u"INT" || word == u"BIGINT") {
+    } else if (word == u"INTEGER" || word == u"INT") {
+        // INTEGER is DB2's four-byte integer: read as BIGINT it would be
+        // written back eight bytes wide.
+        Fld->FieldType = iftInteger;
+    } else if (word == u"BIGINT") {
         Fld->FieldType = iftBigInt;
     } else if (word == u"DECIMAL") {
         Fld->FieldType = iftDecimal;
