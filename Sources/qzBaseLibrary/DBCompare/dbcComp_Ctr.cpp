@@ -285,7 +285,8 @@ QString TCtrData::ConstraintDef(bool Inline) const
     default: break;
     }
     if (Deferrable)
-        text += CRLF + QStringLiteral("DEFERRABLE INITIALLY DEFERRED");
+        text += CRLF + (db == dbPostgreSQL && !InitiallyDeferred ? QStringLiteral("DEFERRABLE INITIALLY IMMEDIATE")
+                                                                 : QStringLiteral("DEFERRABLE INITIALLY DEFERRED"));
     if ((db == dbMSSQL || db == dbSybaseASE) && CtType == ctDefault) {
         text += QStringLiteral("DEFAULT ") + Body;
         if (!Fields.isEmpty() && (!Inline || Fields.size() > 1))

@@ -197,6 +197,10 @@ public:
     QString IBTypeDef() const;
     QString MySQLTypeDef() const;
     QString PGSQLTypeDef() const;
+    // PostgreSQL: an identity or stored generated column, which has no
+    // default of its own, and its clause (" generated ... as ...").
+    bool IsPGGenerated() const;
+    QString PGSQLGeneratedDef() const;
     QString ASATypeDef() const;
     QString ASETypeDef() const;
     QString MSSQLTypeDef() const;

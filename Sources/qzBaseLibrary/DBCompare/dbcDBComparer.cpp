@@ -177,7 +177,13 @@ void RunStep(TDBComparer *c, Step step)
     case Step::UdfAlter: dbcFunctions::GenScriptUdfAlter(c); break;
     case Step::ExptDrop: dbcExceptions::GenScriptExptDrop(master, target, exec, c->CompareObjects); break;
     case Step::UdfDrop: dbcFunctions::GenScriptUdfDrop(master, target, exec, c->CompareObjects); break;
-    case Step::TablCreate: dbcTables::GenScriptTablCreate(c); break;
+    case Step::TablCreate:
+        // A PostgreSQL column draws from its sequence by a default
+        // (nextval): the sequences come before the tables and columns.
+        if (c->DatabaseType == dbPostgreSQL && c->CompareObjects.contains(coGenerator))
+            dbcGenerators::GenScriptGenrCreate(c);
+        dbcTables::GenScriptTablCreate(c);
+        break;
     case Step::TblFldCreateTablAlter:
         dbcTables::GenScriptTblFldCreate(c);
         dbcTables::GenScriptTablAlter(c);

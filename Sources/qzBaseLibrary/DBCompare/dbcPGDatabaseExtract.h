@@ -64,6 +64,12 @@ public:
     bool HasConSrc = false;
     // Index columns carry their order (PostgreSQL 8.3 on).
     bool HasIndOption = false;
+    // PostgreSQL 10 and later: identity columns and pg_sequence; 11: index
+    // key columns apart from included ones; 12: generated columns.
+    bool HasAttIdentity = false;
+    bool HasAttGenerated = false;
+    bool HasPgSequence = false;
+    bool HasIndNKeyAtts = false;
     bool HasOpcAmId = false;
     bool HasAmOpClaId = false;
     bool HasAmOpReqCheck = false;
@@ -85,6 +91,8 @@ public:
     void ExtractTbl();
     void ExtractViw();
     void ExtractPrc();
+    // The sequences, but those of serial and identity columns.
+    void ExtractGnr();
     void ExtractTrg();
     void ExtractIdx();
     void Extract_PK();
