@@ -260,7 +260,7 @@ void TPGDBExtract::ExtractHeader()
                         "('pg_constraint', 'consrc'), ('pg_opclass', 'opcamid'), ('pg_amop', 'amopclaid'), "
                         "('pg_amop', 'amopreqcheck'), ('pg_amproc', 'amprocsubtype'), ('pg_operator', 'oprlsortop'), "
                         "('pg_index', 'indoption'), ('pg_attribute', 'attidentity'), ('pg_attribute', 'attgenerated'), "
-                        "('pg_sequence', 'seqstart'), ('pg_index', 'indnkeyatts'))"));
+                        "('pg_sequence', 'seqstart'), ('pg_index', 'indnkeyatts'), ('pg_trigger', 'tgisinternal'))"));
     QSet<QString> found;
     for (; !m_query->GetEof(); m_query->Next())
         found.insert(Str(m_query.get(), "col"));
@@ -279,6 +279,7 @@ void TPGDBExtract::ExtractHeader()
     HasAttGenerated = found.contains(QStringLiteral("pg_attribute.attgenerated"));
     HasPgSequence = found.contains(QStringLiteral("pg_sequence.seqstart"));
     HasIndNKeyAtts = found.contains(QStringLiteral("pg_index.indnkeyatts"));
+    HasTgIsInternal = found.contains(QStringLiteral("pg_trigger.tgisinternal"));
 }
 
 // --- fragments --------------------------------------------------------------------------
@@ -1074,7 +1075,9 @@ void TPGDBExtract::ExtractTrg()
                         "join pg_catalog.pg_class tb on tb.oid = t.tgrelid "
                         "join pg_catalog.pg_namespace ns on ns.oid = tb.relnamespace where ") +
          NotSystem(QStringLiteral("ns.nspname")) +
-         QStringLiteral(" and (t.tgconstrrelid = 0 or t.tgconstrrelid is Null)"));
+         QStringLiteral(" and (t.tgconstrrelid = 0 or t.tgconstrrelid is Null)") +
+         // The triggers the server makes for deferrable keys are the keys'.
+         (HasTgIsInternal ? QStringLiteral(" and not t.tgisinternal") : QString()));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         auto trg = new TTrgData(side);

@@ -70,6 +70,8 @@ public:
     bool HasAttGenerated = false;
     bool HasPgSequence = false;
     bool HasIndNKeyAtts = false;
+    // PostgreSQL 9: the triggers the server makes for keys are marked.
+    bool HasTgIsInternal = false;
     bool HasOpcAmId = false;
     bool HasAmOpClaId = false;
     bool HasAmOpReqCheck = false;
