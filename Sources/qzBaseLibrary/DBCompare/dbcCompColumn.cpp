@@ -503,6 +503,18 @@ void PGSQLColumnStep(const ColumnStep &s)
 
 void ASEColumnStep(const ColumnStep &s)
 {
+    // A type, length or nullability change: ASE modifies the column in
+    // place, copying its rows.
+    if (s.n->FieldTypeDef() != s.o->FieldTypeDef() || s.n->Domain != s.o->Domain || s.n->Nullable != s.o->Nullable) {
+        QString type = s.n->ASETypeDef();
+        // The default goes by REPLACE below, not with the type.
+        if (const QString def = s.n->GetDefValue(); !def.isEmpty())
+            type.replace(QStringLiteral(" DEFAULT ") + def, QString());
+        s.o->DoBeforeDrop();
+        s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" MODIFY ") + s.Q(s.n->ObjName) +
+              u' ' + type);
+        s.table->SetViewsReCreateFlag();
+    }
     const QString def = s.n->GetDefValue();
     if (def == s.o->GetDefValue())
         return;

@@ -539,6 +539,8 @@ QString TFldData::ASETypeDef() const
     }
     const bool param = IsParam();
     text += DefaultClause(*this);
+    if (param && (ParamMode == ioOut || ParamMode == ioInout))
+        text += QStringLiteral(" OUTPUT");
     if (!Collation.isEmpty())
         text += QStringLiteral(" COLLATE ") + Collation;
     if (Identity)
