@@ -72,6 +72,7 @@ void TMySQLDBExtract::ExtractDB()
         return;
     MarkForeignKeyIndexes();
     ParseBodies();
+    ExtractNotRead();
     Step(ProgressMax);
     GetMsgManager().CopyFrom(&m_parser->MsgManager());
 }
@@ -107,6 +108,12 @@ void TMySQLDBExtract::ExtractTbl()
         const bool isView = m_query->FieldCount() > 1
                             && m_query->Field(1)->AsString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
         const QString name = caseSensitive ? read : read.toUpper();
+        // MariaDB's sequences are listed with the tables; they are not read.
+        if (m_query->FieldCount() > 1 &&
+            m_query->Field(1)->AsString().compare(QLatin1String("SEQUENCE"), Qt::CaseInsensitive) == 0) {
+            side->NotReadObjects << QStringLiteral("sequence ") + read;
+            continue;
+        }
         *create->GetSQL() = QStringList{QStringLiteral("SHOW CREATE TABLE `")
                                         + QString(read).replace(QStringLiteral("`"), QStringLiteral("``")) + u'`'};
         create->Open();
@@ -284,6 +291,34 @@ void TMySQLDBExtract::ExtractTrg()
         dbcMsg::ProcessMessages();
     }
     m_query->Close();
+}
+
+// Events, and the checks MariaDB keeps with a column (those of the table
+// are read with it), are named, not read.
+void TMySQLDBExtract::ExtractNotRead()
+{
+    TObjs *side = GetObjs();
+    const auto read = [&](const QString &Sql, const QString &Kind) {
+        // A server without the catalogue table (or its column) has none.
+        try {
+            *m_query->GetSQL() = QStringList{Sql};
+            m_query->SetParamCheck(false);
+            m_query->Open();
+            for (; !m_query->GetEof(); m_query->Next())
+                side->NotReadObjects << Kind + m_query->Field(0)->AsString();
+        } catch (const std::exception &) {
+        }
+        m_query->Close();
+    };
+    read(QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE()"),
+         QStringLiteral("event "));
+    read(QStringLiteral("SELECT CONCAT(TABLE_NAME, '.', CONSTRAINT_NAME, ': ', CHECK_CLAUSE) "
+                        "FROM information_schema.CHECK_CONSTRAINTS "
+                        "WHERE CONSTRAINT_SCHEMA = DATABASE() AND LEVEL = 'Column'"),
+         QStringLiteral("column check "));
+    side->NotReadObjects.sort();
+    if (!side->NotReadObjects.isEmpty())
+        GetMsgManager().AddMsg(QStringLiteral("Not read: ") + side->NotReadObjects.join(QStringLiteral("; ")), mt_Wrn);
 }
 
 void TMySQLDBExtract::ParseBodies()

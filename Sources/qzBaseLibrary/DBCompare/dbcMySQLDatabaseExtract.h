@@ -42,6 +42,9 @@ public:
     void ExtractHeader();
     void ExtractTbl();
     void ParseBodies();
+    // Names the objects of kinds not read: sequences, events and column
+    // checks.
+    void ExtractNotRead();
     // Marks the indexes the server made for foreign keys as its own.
     void MarkForeignKeyIndexes();
     // Procedures and functions, and triggers: each kept as its creation

@@ -193,7 +193,50 @@ void TPGDBExtract::ExtractDB()
             return;
     }
     ParseBodies();
+    ExtractNotRead();
     Step(ProgressMax);
+}
+
+// The objects of the kinds this extractor does not read, by name: the
+// comparer tells the user, and reports sides where they differ.
+void TPGDBExtract::ExtractNotRead()
+{
+    const auto relations = [](const char *Kind, const char *RelKind) {
+        return QStringLiteral("select '%1 ' || n.nspname || '.' || c.relname as obj from pg_catalog.pg_class c "
+                              "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relkind = '%2' and ")
+                   .arg(QLatin1String(Kind), QLatin1String(RelKind)) +
+               NotSystem(QStringLiteral("n.nspname"));
+    };
+    QStringList branches{relations("materialized view", "m"), relations("partitioned table", "p"),
+                         relations("foreign table", "f"),
+                         QStringLiteral("select 'rule ' || n.nspname || '.' || c.relname || '.' || r.rulename "
+                                        "from pg_catalog.pg_rewrite r join pg_catalog.pg_class c on c.oid = r.ev_class "
+                                        "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                                        "where r.rulename <> '_RETURN' and ") +
+                             NotSystem(QStringLiteral("n.nspname"))};
+    if (HasPolicies)
+        branches << QStringLiteral("select 'policy ' || n.nspname || '.' || c.relname || '.' || p.polname "
+                                   "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid "
+                                   "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where ") +
+                        NotSystem(QStringLiteral("n.nspname"));
+    if (HasEventTriggers)
+        branches << QStringLiteral("select 'event trigger ' || e.evtname from pg_catalog.pg_event_trigger e");
+    if (HasExtensions)
+        branches << QStringLiteral("select 'extension ' || x.extname from pg_catalog.pg_extension x "
+                                   "where x.extname <> 'plpgsql'");
+    if (HasProKind)
+        branches << QStringLiteral("select case p.prokind when 'a' then 'aggregate ' else 'procedure ' end || "
+                                   "n.nspname || '.' || p.proname from pg_catalog.pg_proc p "
+                                   "join pg_catalog.pg_namespace n on n.oid = p.pronamespace "
+                                   "where p.prokind in ('a', 'p') and ") +
+                        NotSystem(QStringLiteral("n.nspname"));
+    Open(branches.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1"));
+    TObjs *side = GetObjs();
+    for (; !m_query->GetEof(); m_query->Next())
+        side->NotReadObjects << m_query->Field(0)->AsString();
+    Done();
+    if (!side->NotReadObjects.isEmpty())
+        GetMsgManager().AddMsg(QStringLiteral("Not read: ") + side->NotReadObjects.join(QStringLiteral("; ")), mt_Wrn);
 }
 
 // --- catalogue probe --------------------------------------------------------------
@@ -260,7 +303,9 @@ void TPGDBExtract::ExtractHeader()
                         "('pg_constraint', 'consrc'), ('pg_opclass', 'opcamid'), ('pg_amop', 'amopclaid'), "
                         "('pg_amop', 'amopreqcheck'), ('pg_amproc', 'amprocsubtype'), ('pg_operator', 'oprlsortop'), "
                         "('pg_index', 'indoption'), ('pg_attribute', 'attidentity'), ('pg_attribute', 'attgenerated'), "
-                        "('pg_sequence', 'seqstart'), ('pg_index', 'indnkeyatts'), ('pg_trigger', 'tgisinternal'))"));
+                        "('pg_sequence', 'seqstart'), ('pg_index', 'indnkeyatts'), ('pg_trigger', 'tgisinternal'), "
+                        "('pg_proc', 'prokind'), ('pg_policy', 'polname'), ('pg_event_trigger', 'evtname'), "
+                        "('pg_extension', 'extname'))"));
     QSet<QString> found;
     for (; !m_query->GetEof(); m_query->Next())
         found.insert(Str(m_query.get(), "col"));
@@ -280,6 +325,10 @@ void TPGDBExtract::ExtractHeader()
     HasPgSequence = found.contains(QStringLiteral("pg_sequence.seqstart"));
     HasIndNKeyAtts = found.contains(QStringLiteral("pg_index.indnkeyatts"));
     HasTgIsInternal = found.contains(QStringLiteral("pg_trigger.tgisinternal"));
+    HasProKind = found.contains(QStringLiteral("pg_proc.prokind"));
+    HasPolicies = found.contains(QStringLiteral("pg_policy.polname"));
+    HasEventTriggers = found.contains(QStringLiteral("pg_event_trigger.evtname"));
+    HasExtensions = found.contains(QStringLiteral("pg_extension.extname"));
 }
 
 // --- fragments --------------------------------------------------------------------------
@@ -970,7 +1019,10 @@ void TPGDBExtract::ExtractPrc()
          QStringLiteral(" from pg_catalog.pg_proc p "
                         "join pg_catalog.pg_namespace ns on ns.oid = p.pronamespace "
                         "left join pg_catalog.pg_language l on l.oid = p.prolang") +
-         OwnerJoin(QStringLiteral("p.proowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("ns.nspname")));
+         OwnerJoin(QStringLiteral("p.proowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("ns.nspname")) +
+         // Aggregates and procedures are not functions: they are named as
+         // not read.
+         (HasProKind ? QStringLiteral(" and p.prokind not in ('a', 'p')") : QString()));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         auto func = std::make_unique<TPrcData>(side);

@@ -230,6 +230,29 @@ TEST(PostgresLiveRefused, EnumLabelDroppedIsAnError)
         << qPrintable(out.errors.front());
 }
 
+// Kinds the extractor does not read are named; where they differ the
+// sides do not compare equal.
+TEST(PostgresLiveRefused, KindsNotReadThatDifferAreErrors)
+{
+    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
+    REQUIRE_LIVE_SERVER(pg);
+    const char *both = "CREATE TABLE t (id integer PRIMARY KEY);\n"
+                       "CREATE MATERIALIZED VIEW \"汇总\" AS SELECT count(*) AS n FROM t;\n";
+    const QString current = MakeDatabase(pg, QStringLiteral("cur"), both);
+    const QString desired = MakeDatabase(
+        pg, QStringLiteral("des"),
+        (QByteArray(both) + "CREATE MATERIALIZED VIEW mv2 AS SELECT 1 AS one;\n"
+                            "CREATE RULE \"select\" AS ON DELETE TO t DO INSTEAD NOTHING;\n")
+            .constData());
+    const Outcome out = Converge<TPGDBExtract>(pg, QStringLiteral("PostgreSQL"), dbPostgreSQL, current, desired);
+    ASSERT_FALSE(out.errors.isEmpty());
+    EXPECT_EQ(out.errors.front(),
+              QStringLiteral("compare: Not compared, only in the master database (the comparison does not read "
+                             "objects of this kind): materialized view public.mv2; rule public.t.select"));
+    // The one both have is no difference.
+    EXPECT_FALSE(out.errors.join(u'\n').contains(QStringLiteral("汇总"))) << qPrintable(out.errors.join(u'\n'));
+}
+
 // --- MariaDB ------------------------------------------------------------------
 
 const LiveCase kMariaCases[] = {
@@ -275,5 +298,25 @@ TEST_P(MariaLive, ConvergesWithItsObjects)
 
 INSTANTIATE_TEST_SUITE_P(Objects, MariaLive, testing::ValuesIn(kMariaCases),
                          [](const testing::TestParamInfo<LiveCase> &i) { return std::string(i.param.name); });
+
+TEST(MariaLiveRefused, KindsNotReadThatDifferAreErrors)
+{
+    LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
+    REQUIRE_LIVE_SERVER(maria);
+    const QString current = MakeDatabase(maria, QStringLiteral("cur"), "CREATE TABLE t (a INT CHECK (a > 0));\n");
+    const QString desired =
+        MakeDatabase(maria, QStringLiteral("des"),
+                     "CREATE TABLE t (a INT CHECK (a > 1));\n"
+                     "CREATE SEQUENCE `序列`;\n"
+                     "CREATE EVENT `order` ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM t;\n");
+    const Outcome out = Converge<TMySQLDBExtract>(maria, QStringLiteral("MySQLProv"), dbMySQL, current, desired);
+    const QString errors = out.errors.join(u'\n');
+    EXPECT_TRUE(errors.contains(QStringLiteral("only in the master database (the comparison does not read objects of "
+                                               "this kind): column check t.a: `a` > 1; event order; sequence 序列")))
+        << qPrintable(errors);
+    EXPECT_TRUE(errors.contains(QStringLiteral("only in the target database (the comparison does not read objects of "
+                                               "this kind): column check t.a: `a` > 0")))
+        << qPrintable(errors);
+}
 
 } // namespace
