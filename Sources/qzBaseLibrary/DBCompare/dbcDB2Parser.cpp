@@ -283,6 +283,20 @@ void TDB2Parser::ParseTable()
     table->Schema = IdentSchemaOrCurrent();
     TestAndGetSy(sy_LParent);
     while (HasWordText()) {
+        // A key or check of the table among its columns.
+        if (Sy == dsy_CONSTRAINT || Sy == dsy_PRIMARY || Sy == dsy_FOREIGN || Sy == dsy_UNIQUE || Sy == dsy_CHECK) {
+            auto *ctr = new TCtrData(Objs);
+            ctr->SetTblName(table->ObjName);
+            ctr->Schema = table->Schema;
+            if (Sy == dsy_CONSTRAINT)
+                ParseConstraint(ctr);
+            else
+                ParseCtr(ctr);
+            if (Sy != sy_Comma)
+                break;
+            GetSy();
+            continue;
+        }
         if (Sy != sy_Ident) {
             // A reserved word where a column name stands is that name.
             IdentStr = SymbolText().toUpper();
@@ -486,9 +500,9 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
                 } else {
                     break;
                 }
-                if (Sy != sy_Comma)
-                    break;
-                GetSy();
+                // The options may be separated by commas or by blanks.
+                if (Sy == sy_Comma)
+                    GetSy();
             }
             TestAndGetSy(sy_RParent);
         } else if (Sy == dsy_WITH) {
