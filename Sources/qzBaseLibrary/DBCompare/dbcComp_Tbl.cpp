@@ -322,7 +322,9 @@ QString TFldData::FieldTypeDef() const
         case iftNVarChar:
         case iftCstring:
         case iftVarBinary:
-            if (Length > 1 || Length == -1)
+            if (db == dbOracle && CharLengthSemantics && Length > 0)
+                text += u'(' + QString::number(Length) + QStringLiteral(" CHAR)");
+            else if (Length > 1 || Length == -1)
                 text += LengthOrMax(Length);
             break;
         default: break;
@@ -603,6 +605,8 @@ QString TFldData::OracleTypeDef() const
         case iftVarchar:
         case iftChar:
         case iftVarChar2:
+            text += CharLengthSemantics ? u'(' + QString::number(Length) + QStringLiteral(" CHAR)") : InParens(Length);
+            break;
         case iftNChar:
         case iftNVarChar:
         case iftNVarChar2:

@@ -168,6 +168,8 @@ public:
     // DB2: the identity column's own sequence (START WITH, INCREMENT BY,
     // CACHE and the catalogue's limits); none for other columns.
     std::shared_ptr<class TGnrData> IdentityGenerator;
+    // Oracle: the length counts characters (VARCHAR2(60 CHAR)), not bytes.
+    bool CharLengthSemantics = false;
     // ASE: the Java class of a Java column.
     QString JavaClass;
 
