@@ -73,6 +73,20 @@ size_t iconvAll(iconv_t cd, const char *in, size_t inSize, std::vector<char> &ou
     return out.size() - ol;
 }
 
+// iconv converting the same input again and again into one buffer, which
+// it has written once before the clock runs; bytes: the GBK size measured.
+void iconvRuns(benchmark::State &state, const char *to, const char *from, const char *in, size_t inSize,
+               qint64 bytes)
+{
+    iconv_t cd = iconv_open(to, from);
+    std::vector<char> out(inSize * 2 + 16);
+    iconvAll(cd, in, inSize, out);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconvAll(cd, in, inSize, out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 void GbkToUnicode_AnsiCodePage(benchmark::State &state)
 {
     const QByteArray &gbk = mixedGbk();
@@ -84,12 +98,7 @@ void GbkToUnicode_AnsiCodePage(benchmark::State &state)
 void GbkToUnicode_Iconv(benchmark::State &state)
 {
     const QByteArray &gbk = mixedGbk();
-    iconv_t cd = iconv_open("UTF-16LE", "GBK");
-    std::vector<char> out(size_t(gbk.size()) * 2 + 16);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(iconvAll(cd, gbk.constData(), size_t(gbk.size()), out));
-    iconv_close(cd);
-    state.SetBytesProcessed(state.iterations() * gbk.size());
+    iconvRuns(state, "UTF-16LE", "GBK", gbk.constData(), size_t(gbk.size()), gbk.size());
 }
 
 void UnicodeToGbk_AnsiCodePage(benchmark::State &state)
@@ -103,13 +112,8 @@ void UnicodeToGbk_AnsiCodePage(benchmark::State &state)
 void UnicodeToGbk_Iconv(benchmark::State &state)
 {
     const QString &text = mixedText();
-    iconv_t cd = iconv_open("GBK", "UTF-16LE");
-    std::vector<char> out(size_t(text.size()) * 2 + 16);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(iconvAll(cd, reinterpret_cast<const char *>(text.utf16()),
-                                          size_t(text.size()) * 2, out));
-    iconv_close(cd);
-    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+    iconvRuns(state, "GBK", "UTF-16LE", reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2,
+              mixedGbk().size());
 }
 
 void SpellIndex(benchmark::State &state)
@@ -210,13 +214,7 @@ void GbkToUnicode100M_AnsiCodePage(benchmark::State &state)
 void GbkToUnicode100M_Iconv(benchmark::State &state)
 {
     const QByteArray &gbk = largeGbk();
-    iconv_t cd = iconv_open("UTF-16LE", "GBK");
-    std::vector<char> out(size_t(gbk.size()) * 2 + 16);
-    iconvAll(cd, gbk.constData(), size_t(gbk.size()), out);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(iconvAll(cd, gbk.constData(), size_t(gbk.size()), out));
-    iconv_close(cd);
-    state.SetBytesProcessed(state.iterations() * gbk.size());
+    iconvRuns(state, "UTF-16LE", "GBK", gbk.constData(), size_t(gbk.size()), gbk.size());
 }
 
 void UnicodeToGbk100M_AnsiCodePage(benchmark::State &state)
@@ -234,14 +232,8 @@ void UnicodeToGbk100M_AnsiCodePage(benchmark::State &state)
 void UnicodeToGbk100M_Iconv(benchmark::State &state)
 {
     const QString &text = largeText();
-    iconv_t cd = iconv_open("GBK", "UTF-16LE");
-    std::vector<char> out(size_t(text.size()) * 2 + 16);
-    iconvAll(cd, reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2, out);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(iconvAll(cd, reinterpret_cast<const char *>(text.utf16()),
-                                          size_t(text.size()) * 2, out));
-    iconv_close(cd);
-    state.SetBytesProcessed(state.iterations() * largeGbk().size());
+    iconvRuns(state, "GBK", "UTF-16LE", reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2,
+              largeGbk().size());
 }
 
 #ifdef QZ_BENCH_PYCODE
