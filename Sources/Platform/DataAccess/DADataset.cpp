@@ -223,7 +223,7 @@ ComposedText composedText(const TDASchemaDataTable &d, const QString &condition,
     {
         QHash<QString, ComposedText> texts;
     };
-    constexpr qsizetype kMaxTexts = 1024;
+    constexpr qsizetype kMaxTexts = 256;
     thread_local Cache cache;
     QString key = definitionKey(d);
     key += QChar(0x1D);

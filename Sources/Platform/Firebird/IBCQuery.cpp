@@ -56,7 +56,7 @@ struct ReadText
 
 const ReadText &readText(const QString &text)
 {
-    constexpr qsizetype kMaxTexts = 1024;
+    constexpr qsizetype kMaxTexts = 256;
     thread_local QHash<QString, ReadText> texts;
     auto it = texts.constFind(text);
     if (it != texts.constEnd())
