@@ -201,3 +201,19 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
     EXPECT_FALSE(QFile::exists(h.home.file(kBackupCopy)));
     EXPECT_EQ(Version(h.demo), QStringLiteral("1.0.0.0"));
 }
+
+// A server running on the home folder serves the demo profile: "/u" leaves
+// it alone and ends with 1 at once, saying why.
+TEST(OlderProfileUpgradeFailure, IsRefusedWhileAServerRunsOnTheHome)
+{
+    OlderHome h(QStringLiteral("2026-12-14"));
+    TestSupport::ServerProcess server(h.home);
+    ASSERT_GT(server.Port(QStringLiteral("TCP")), 0) << server.Errors().toStdString();
+
+    TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
+    ASSERT_TRUE(upgrade.Finish(60000)) << upgrade.Errors().toStdString();
+    EXPECT_EQ(upgrade.ExitCode(), 1);
+    EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("服务器正在运行，不能升级演示账套！"))) << upgrade.Errors().toStdString();
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    EXPECT_EQ(Version(h.demo), QStringLiteral("1.0.0.0"));
+}
