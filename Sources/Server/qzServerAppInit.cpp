@@ -60,6 +60,17 @@ void onStopSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[0], &byte, 1);
 }
 
+// SIGINT and SIGTERM go to the handler.
+void handleStopSignals(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 std::unique_ptr<QSocketNotifier> installStopSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignalPipe) != 0)
@@ -70,12 +81,7 @@ std::unique_ptr<QSocketNotifier> installStopSignals()
         [[maybe_unused]] const ssize_t read = ::read(stopSignalPipe[1], &byte, 1);
         QCoreApplication::quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    handleStopSignals(onStopSignal);
     return notifier;
 }
 
@@ -161,12 +167,7 @@ void onUpgradeStopSignal(int)
 // ends the upgrade with the profile as it was.
 int runUpgrade()
 {
-    struct sigaction action = {};
-    action.sa_handler = onUpgradeStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    handleStopSignals(onUpgradeStopSignal);
     const auto previous = TqzProfileManager::SetInformationBox([](const QString &text, const QString &) {
         printLine(stderr, text);
         LogIt(text);

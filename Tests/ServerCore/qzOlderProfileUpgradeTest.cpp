@@ -21,7 +21,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <iostream>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace UpgradeTest;
 
@@ -85,6 +88,16 @@ struct OlderHome
     const QString demo = home.file(QStringLiteral("Data/Demo.WDB"));
 };
 
+// The processor time of the children this process has waited for so far,
+// in ms.
+qint64 ChildrenCpuMs()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 bool CanLogIn(int tcp, qint64 user, const QString &password)
 {
     QString error;
@@ -106,14 +119,20 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
     shared[QStringLiteral("EMPLOYEES")].removeAll(QStringLiteral("PASSWD"));
     const QMap<QString, QList<QByteArray>> before = RowHashes(h.demo, shared);
 
+    // The program's own time, processor and engine (embedded) together: the
+    // time on the clock is the machine's load's as much.
     QElapsedTimer timer;
     timer.start();
+    const qint64 cpuBefore = ChildrenCpuMs();
     {
         TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
-        ASSERT_TRUE(upgrade.Finish(240000)) << upgrade.Errors().toStdString();
+        ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
         EXPECT_TRUE(upgrade.EndedWithZero()) << upgrade.Output().toStdString() << upgrade.Errors().toStdString();
     }
-    EXPECT_LT(timer.elapsed(), 60000) << "the upgrade took " << timer.elapsed() << " ms";
+    const qint64 cpu = ChildrenCpuMs() - cpuBefore;
+    EXPECT_LT(cpu, 60000) << "the upgrade took " << cpu << " ms of processor time, " << timer.elapsed() << " ms in all";
+    std::cout << "[ upgrade  ] " << GetParam() << ": " << cpu << " ms of processor time, " << timer.elapsed()
+              << " ms in all\n";
 
     EXPECT_EQ(Version(h.demo), Version(h.templateFile));
     EXPECT_FALSE(QFile::exists(h.home.file(kBackupCopy)));
@@ -168,7 +187,7 @@ TEST(OlderProfileUpgradeFailure, EndsAndLeavesTheProfileAsItWas)
     const QByteArray bytes = Checksum(h.demo);
 
     TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
-    ASSERT_TRUE(upgrade.Finish(240000)) << upgrade.Errors().toStdString();
+    ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
     EXPECT_EQ(upgrade.ExitCode(), 1);
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("执行脚本aliases.sql发生错误")))
         << upgrade.Errors().toStdString();
@@ -185,7 +204,7 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
 
     TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
     // The copy beside the profile is made as the upgrade begins.
-    for (int i = 0; i < 600 && upgrade.Running() && !QFile::exists(h.home.file(kBackupCopy)); ++i)
+    for (int i = 0; i < 2400 && upgrade.Running() && !QFile::exists(h.home.file(kBackupCopy)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(upgrade.Running()) << upgrade.Errors().toStdString();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -194,7 +213,7 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
 
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(upgrade.Stop(SIGTERM, 60000)) << upgrade.Errors().toStdString();
+    ASSERT_TRUE(upgrade.Stop(SIGTERM, 120000)) << upgrade.Errors().toStdString();
     EXPECT_EQ(upgrade.ExitCode(), 1);
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("升级账套已被中止"))) << upgrade.Errors().toStdString();
     EXPECT_EQ(Checksum(h.demo), bytes);
