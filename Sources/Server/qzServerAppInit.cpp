@@ -5,6 +5,7 @@
 
 #include "MessageDlg.h"
 #include "ExceptionText.h"
+#include "qzDBCompare.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzLibrary_Intf.h"
@@ -16,6 +17,7 @@
 #include "qzUtils.h"
 #include "qzXml.h"
 
+#include "DAConnectionManager.h"
 #include "DAConnectionString.h"
 #include "IBCConnection.h"
 #include "duAssistServer.h"
@@ -58,6 +60,17 @@ void onStopSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[0], &byte, 1);
 }
 
+// SIGINT and SIGTERM go to the handler.
+void handleStopSignals(void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 std::unique_ptr<QSocketNotifier> installStopSignals()
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignalPipe) != 0)
@@ -68,12 +81,7 @@ std::unique_ptr<QSocketNotifier> installStopSignals()
         [[maybe_unused]] const ssize_t read = ::read(stopSignalPipe[1], &byte, 1);
         QCoreApplication::quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    handleStopSignals(onStopSignal);
     return notifier;
 }
 
@@ -104,31 +112,81 @@ int runService()
     return code;
 }
 
+// Whether the demo profile's definition puts it on a Firebird server is read
+// from the profile file without opening a database: the list would open
+// every database to read its version, and the engine writes to a file it
+// opens, while a failed upgrade of the file puts back the copy that it makes
+// before anything opens it, byte for byte.
+bool demoProfileOnServer()
+{
+    const QString fileName = HomeFilePath(QStringLiteral("Config/Profiles.xml"));
+    if (!QFile::exists(fileName))
+        return false;
+    TDAConnectionManager definitions;
+    definitions.LoadFromFile(fileName);
+    for (const TDAConnectionDefinition &definition : definitions.Connections()) {
+        if (definition.Name.compare(kDemoProfileName, Qt::CaseInsensitive) != 0)
+            continue;
+        TIBCConnection connection;
+        connection.SetConnectString(definition.ConnectionString);
+        return !connection.IsEmbedded();
+    }
+    return false;
+}
+
 // "/u": the demo profile's database brought up to the template's structure,
-// through the profile manager; its refusals and errors are shown, and end
-// the program with a failure. A demo profile that was moved to a Firebird
-// server is upgraded there.
+// through the profile manager; its refusals and errors end the program with
+// a failure. A demo profile that was moved to a Firebird server is upgraded
+// there.
 int upgradeDemoProfile()
 {
     auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
     if (!manager)
         throw EqzError(QStringLiteral("账套管理没有载入！"));
-    if (const TqzProfilePtr demo = ServerObject().GetProfileList()->FindProfile(kDemoProfileName);
+    if (const TqzProfilePtr demo =
+            demoProfileOnServer() ? ServerObject().GetProfileList()->FindProfile(kDemoProfileName) : nullptr;
         demo && demo->OnServer()) {
         manager->UpgradeProfile(demo->Name(), false);
         demo->Refresh();
         return demo->ProfileVersion().compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0 ? 0 : 1;
     }
-    const QString file = HomeFilePath(QStringLiteral("Data/Demo.WDB"));
-    manager->UpgradeProfileFile(file, false);
     // A refusal is shown without an error: success is the profile at the
     // program's version.
-    QString version, seriesType;
-    manager->GetProfileVersionInfo(file, version, seriesType);
-    return version.compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0 ? 0 : 1;
+    return manager->UpgradeProfileFile(HomeFilePath(QStringLiteral("Data/Demo.WDB")), false) ? 0 : 1;
 }
 
-int runWindowed(TqzSingleInstance &instance, const QStringList &arguments)
+// SIGINT and SIGTERM during "/u": the upgrade stops at its next step and
+// the profile's copy is put back; the handler only sets the request.
+void onUpgradeStopSignal(int)
+{
+    RequestUpgradeStop();
+}
+
+// "/u" without anyone at the keyboard: the profile manager's notices go to
+// stderr and the log instead of a box, nothing listens, and a stop signal
+// ends the upgrade with the profile as it was.
+int runUpgrade()
+{
+    handleStopSignals(onUpgradeStopSignal);
+    const auto previous = TqzProfileManager::SetInformationBox([](const QString &text, const QString &) {
+        printLine(stderr, text);
+        LogIt(text);
+    });
+    int code = 1;
+    try {
+        code = upgradeDemoProfile();
+    } catch (const std::exception &e) {
+        const QString text = QStringLiteral("升级演示账套失败：") + ExceptionText(e);
+        printLine(stderr, text);
+        LogIt(text);
+    }
+    TqzProfileManager::SetInformationBox(previous);
+    if (code == 0)
+        printLine(stdout, QStringLiteral("演示账套已是程序的版本%1").arg(TqzSysUtils::GetApplicationVersion()));
+    return code;
+}
+
+int runWindowed(TqzSingleInstance &instance)
 {
     QApplication::setApplicationDisplayName(ServiceName);
     // The window lives in the tray: closing a message box while it hides
@@ -138,14 +196,6 @@ int runWindowed(TqzSingleInstance &instance, const QStringList &arguments)
     TServerForm form(dataModule);
     ServerObject().SetServerWindowHandle(&form);
     ShowServerOnRequest(instance);
-    if (IsUpgradeRequest(arguments)) {
-        try {
-            return upgradeDemoProfile();
-        } catch (const std::exception &e) {
-            ShowException(e);
-            return 1;
-        }
-    }
     const auto stop = installStopSignals();
     return QApplication::exec();
 }
@@ -270,16 +320,19 @@ int Run(int argc, char **argv)
         return 2;
     }
     const bool service = IsServiceRequest(arguments);
+    // The upgrade shows nothing: it needs no display.
+    const bool upgrade = !service && IsUpgradeRequest(arguments);
+    const bool windowed = !service && !upgrade;
     std::unique_ptr<QCoreApplication> application;
-    if (service)
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    if (windowed)
         application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(ServiceName);
 
-    const auto report = [service](const QString &text) {
+    const auto report = [windowed](const QString &text) {
         printLine(stderr, text);
-        if (!service)
+        if (windowed)
             MessageDialog(text, QStringLiteral("错误"), TMsgDlgType::mtError, {QStringLiteral("确定")});
     };
     if (!CheckDatabaseServer(report))
@@ -287,6 +340,12 @@ int Run(int argc, char **argv)
 
     TqzSingleInstance instance(InstanceName(HomeFolder()));
     if (!instance.Acquire()) {
+        // The running server serves the demo profile: it is not changed
+        // under it.
+        if (upgrade) {
+            report(QStringLiteral("服务器正在运行，不能升级演示账套！"));
+            return 1;
+        }
         instance.RequestShow();
         return 0;
     }
@@ -296,7 +355,9 @@ int Run(int argc, char **argv)
         // Clients that ask the HTTP server for the service definition get
         // the main library's.
         TdmAssistServer::SetServerRODL(qzLibrary::Definition());
-        return service ? runService() : runWindowed(instance, arguments);
+        if (upgrade)
+            return runUpgrade();
+        return service ? runService() : runWindowed(instance);
     } catch (const std::exception &e) {
         report(ExceptionText(e));
         return 1;

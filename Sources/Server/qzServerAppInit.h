@@ -15,10 +15,15 @@
 //    point to "Data/Demo.WDB" under the home folder (when the file exists).
 // 4. With "--service" the server runs without a window, listening, until
 //    SIGINT or SIGTERM (the systemd unit qzServer.service starts it so).
+//    "/u" as the first argument upgrades the demo profile's database and
+//    ends, with no window and no display needed, listening on no port: its
+//    notices and errors go to stderr and the log, the exit code tells the
+//    result (0: the profile is at the program's version). SIGINT or SIGTERM
+//    stop the upgrade and the profile is put back as it was. A server
+//    running on the same home folder makes it end with 1 at once.
 //    Otherwise the server window runs the program until SIGINT, SIGTERM or
-//    its exit command; "/u" as the first argument upgrades the demo
-//    profile's database and ends.
-// 5. Either way the server then stops in order (TServerDataModule::
+//    its exit command.
+// 5. The server then stops in order (TServerDataModule::
 //    Shutdown) and ends with 0; the caller of Run shuts the database engine
 //    down after it (IBCEngine.h).
 //

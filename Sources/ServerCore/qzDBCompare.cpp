@@ -12,6 +12,7 @@
 #include "ExceptionText.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "dbcCompObj.h"
 #include "dbcConnection_IBDAC.h"
 #include "dbcDBComparer.h"
 #include "dbcDBStructure.h"
@@ -35,6 +36,18 @@ const QString kCRLF = QStringLiteral("\r\n");
 
 // Upgrades share the data module's components: one at a time.
 std::atomic_bool upgradeRunning{false};
+
+// Set by a signal handler: a lock-free atomic is the one kind it may write.
+std::atomic_bool stopRequested{false};
+static_assert(std::atomic_bool::is_always_lock_free);
+
+const QString kStoppedText = QStringLiteral("升级账套已被中止！");
+
+void throwIfStopped()
+{
+    if (stopRequested.load())
+        throw EqzError(kStoppedText);
+}
 
 class RunningUpgrade
 {
@@ -163,10 +176,21 @@ private:
 
 // --- routines -----------------------------------------------------------------
 
+void RequestUpgradeStop()
+{
+    stopRequested.store(true);
+}
+
+bool UpgradeStopRequested()
+{
+    return stopRequested.load();
+}
+
 bool UpgradeDatabase(const QString &templateFile, const QString &targetFile, const TProgressUpdateEvent &progress,
                      QString &log)
 {
     RunningUpgrade running;
+    throwIfStopped();
     // The shipped template stays as it is: its copy is deciphered instead.
     WorkingCopy source(templateFile);
     const DatabaseHeldOpen heldSource(source.File());
@@ -242,6 +266,7 @@ TqzDBComparer::~TqzDBComparer()
     m_dm->IBSEExec().OnErrorMessage = nullptr;
     m_dm->IBSEExec().OnProgressUpdate = nullptr;
     m_dm->IBSEScript().OnErrorMessage = nullptr;
+    m_dm->IBSEScript().OnProgressUpdate = nullptr;
     m_dm->DBCMain().SetCompareObjects(ConfiguredObjects());
     for (TIBCConnection *connection : {&m_dm->IBCSource(), &m_dm->IBCTarget()}) {
         try {
@@ -319,10 +344,25 @@ void TqzDBComparer::SetTargetDBFile(const QString &fileName)
 void TqzDBComparer::SetOnProgress(const TProgressUpdateEvent &progress)
 {
     m_progress = progress;
-    m_dm->IBDBESource().SetOnProgressUpdate(progress);
-    m_dm->IBDBTarget().SetOnProgressUpdate(progress);
-    m_dm->DBCMain().OnProgressUpdate = progress;
-    m_dm->IBSEExec().OnProgressUpdate = progress;
+    // A stop asked for ends the work where it reports progress next: an
+    // executor after the statement it ran (its caller then raises the stop),
+    // the extraction and comparison by the stop's error.
+    const TProgressUpdateEvent checked = [progress](QObject *sender, int value, int maxValue) {
+        if (stopRequested.load()) {
+            if (dynamic_cast<TCustomSQLExec *>(sender)) {
+                TerminateRunning = true;
+                return;
+            }
+            throw EqzError(kStoppedText);
+        }
+        if (progress)
+            progress(sender, value, maxValue);
+    };
+    m_dm->IBDBESource().SetOnProgressUpdate(checked);
+    m_dm->IBDBTarget().SetOnProgressUpdate(checked);
+    m_dm->DBCMain().OnProgressUpdate = checked;
+    m_dm->IBSEExec().OnProgressUpdate = checked;
+    m_dm->IBSEScript().OnProgressUpdate = checked;
 }
 
 QString TqzDBComparer::ReadVersion(bool source)
@@ -366,9 +406,9 @@ void TqzDBComparer::ExecDirect(const QString &sql)
         connection.Commit();
 }
 
-qint64 TqzDBComparer::CountDirect(const QString &sql)
+qint64 TqzDBComparer::CountDirect(const QString &sql, bool source)
 {
-    TIBCConnection &connection = m_dm->IBCTarget();
+    TIBCConnection &connection = source ? m_dm->IBCSource() : m_dm->IBCTarget();
     if (!connection.Connected())
         connection.Connect();
     TIBCQuery query(connection);
@@ -398,7 +438,11 @@ bool TqzDBComparer::RunScriptFile(const QString &relativeName, const QString &fa
     // The script runs on its own attachment of the profile.
     if (m_dm->IBCTarget().Connected())
         m_dm->IBCTarget().Disconnect();
-    if (!exec.ExecuteScript())
+    TerminateRunning = false;
+    const bool done = exec.ExecuteScript();
+    TerminateRunning = false;
+    throwIfStopped();
+    if (!done)
         throw EqzError(failureText.arg(scriptErrors(exec, errors.Lines())));
     return true;
 }
@@ -464,6 +508,7 @@ void TqzDBComparer::StampVersion()
 
 bool TqzDBComparer::Execute()
 {
+    throwIfStopped();
     if (GetSourceVersion() == GetTargetVersion())
         return true;
 
@@ -480,12 +525,16 @@ bool TqzDBComparer::Execute()
             "CASHRECEIVED   T_MONEY)"));
     RunScriptFile(QStringLiteral("Template/beforeupgrade.sql"), QStringLiteral("执行预升级脚本发生错误！错误信息：%1"));
 
+    const QList<std::pair<qint64, QString>> passwords = TakePasswords();
+    throwIfStopped();
     Pass(false);
+    PutPasswords(passwords);
     MoveVipPasswords();
     // Rows the template's procedures rely on: after the tables and their
     // checks are the template's, before the version says the upgrade is done.
     RunScriptFile(QStringLiteral("Template/postingrules.sql"),
                   QStringLiteral("执行脚本postingrules.sql发生错误！错误信息：%1"));
+    throwIfStopped();
     StampVersion();
     Pass(true);
 
@@ -498,15 +547,59 @@ bool TqzDBComparer::Execute()
         m_dm->IBCTarget().Disconnect();
     if (m_dm->IBCSource().Connected())
         m_dm->IBCSource().Disconnect();
+    throwIfStopped();
     {
         TqzPrintStyleCompare styles(m_sourceFile, m_targetFile);
         styles.Execute();
     }
+    throwIfStopped();
     {
         TqzBarCodePrintStyleCompare styles(m_sourceFile, m_targetFile);
         styles.Execute();
     }
     return true;
+}
+
+QList<std::pair<qint64, QString>> TqzDBComparer::TakePasswords()
+{
+    QList<std::pair<qint64, QString>> passwords;
+    const QString table = QStringLiteral("select count(1) from RDB$RELATIONS where RDB$RELATION_NAME = 'EMPLOYEEPASSWD'");
+    if (CountDirect(table, true) == 0 || CountDirect(table) > 0
+        || CountDirect(QStringLiteral("select count(1) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'EMPLOYEES' "
+                                      "and RDB$FIELD_NAME = 'PASSWD'")) == 0)
+        return passwords;
+    TIBCConnection &connection = m_dm->IBCTarget();
+    TIBCQuery query(connection);
+    query.SetSQL(QStringLiteral("select ID_, PASSWD from EMPLOYEES where PASSWD is not null and PASSWD <> ''"));
+    for (query.Open(); !query.Eof(); query.Next())
+        passwords.append({query.Field(0).AsLargeInt(), query.Field(1).AsString()});
+    query.Close();
+    if (connection.InTransaction())
+        connection.Commit();
+    if (!passwords.isEmpty())
+        ExecDirect(QStringLiteral("update EMPLOYEES set PASSWD = null where PASSWD <> ''"));
+    connection.Disconnect();
+    return passwords;
+}
+
+void TqzDBComparer::PutPasswords(const QList<std::pair<qint64, QString>> &passwords)
+{
+    if (passwords.isEmpty())
+        return;
+    TIBCConnection &connection = m_dm->IBCTarget();
+    if (!connection.Connected())
+        connection.Connect();
+    TIBCQuery query(connection);
+    query.SetSQL(QStringLiteral("update or insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (:ID, :PASSWD) "
+                                "matching (EMPLOYEE_ID)"));
+    for (const auto &[id, hash] : passwords) {
+        query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
+        query.ParamByName(QStringLiteral("PASSWD")).SetAsString(hash);
+        query.ExecSQL();
+    }
+    if (connection.InTransaction())
+        connection.Commit();
+    connection.Disconnect();
 }
 
 void TqzDBComparer::Pass(bool foreignKeys)
@@ -521,6 +614,7 @@ void TqzDBComparer::Pass(bool foreignKeys)
             connection->Disconnect();
 
     comparer.ExtractAndCompareDatabases();
+    throwIfStopped();
     if (comparer.MsgManager().GetErrCount() > 0)
         throw EqzError(QStringLiteral("比较%1发生错误！错误信息： 模板账套：%2 目标账套:%3")
                            .arg(kind, m_dm->IBDBESource().GetMsgManager().ErrSummary(),
@@ -535,6 +629,7 @@ void TqzDBComparer::Pass(bool foreignKeys)
         SaveScript(foreignKeys ? QStringLiteral("upgradeFk.sql") : QStringLiteral("upgrade.sql"), dropKeys);
     if (!exec.HasRunnableStatements())
         return;
+    throwIfStopped();
     for (const QString &drop : dropKeys)
         ExecDirect(drop);
     if (m_dm->IBCTarget().Connected())
@@ -542,7 +637,11 @@ void TqzDBComparer::Pass(bool foreignKeys)
 
     exec.MsgManager().Clear();
     StatementErrors errors(exec);
-    if (!exec.ExecuteScript())
+    TerminateRunning = false;
+    const bool done = exec.ExecuteScript();
+    TerminateRunning = false;
+    throwIfStopped();
+    if (!done)
         throw EqzError(QStringLiteral("升级账套失败！执行升级脚本时发生错误：%1").arg(scriptErrors(exec, errors.Lines())));
 }
 

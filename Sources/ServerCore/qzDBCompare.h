@@ -21,16 +21,23 @@
 // a profile made before them lacks: runs after the comparison of all but
 // the foreign keys, before the version is stamped), "aliases.sql" (the
 // template's REPORT_ALIASES).
+//
+// A profile made before the template kept its users' password hashes in
+// EMPLOYEEPASSWD has them in EMPLOYEES.PASSWD, which the template keeps
+// empty: they are taken out before the structure changes and written to
+// EMPLOYEEPASSWD once it exists, so every user keeps his password.
 // With the server object's SaveUpgradeSQL flag, each pass's script is saved
 // in the home folder as "upgrade.sql" and "upgradeFk.sql".
 
 #include "dbcTypes.h"
 
 #include <QtCore/QString>
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace qzUpgrade {
 class TdmMain;
@@ -54,6 +61,13 @@ void UpgradeDatabaseForCmd(const QString &templateFile, const QString &targetFil
 // copies). False, with the reason in the log, when the comparison failed.
 bool GetUpgradeScript(const QString &templateFile, const QString &targetFile, const TProgressUpdateEvent &progress,
                       QString &log, QString &script);
+
+// Asks the upgrade that runs to stop: it ends at its next step, or after
+// the statement it runs, with the failure "升级账套已被中止！", and its
+// caller puts the profile's copy back. Safe in a signal handler; the
+// request holds for the rest of the process.
+void RequestUpgradeStop();
+bool UpgradeStopRequested();
 
 class TqzDBComparer
 {
@@ -104,9 +118,14 @@ private:
     bool RunScriptFile(const QString &relativeName, const QString &failureText,
                        const std::function<void()> &beforeRun = {});
     void StampVersion();
+    // The password hashes that EMPLOYEES.PASSWD holds, by employee, when
+    // the template has EMPLOYEEPASSWD and the profile has not; the column
+    // is emptied. PutPasswords writes them to EMPLOYEEPASSWD.
+    QList<std::pair<qint64, QString>> TakePasswords();
+    void PutPasswords(const QList<std::pair<qint64, QString>> &passwords);
     QString ReadVersion(bool source);
     void ExecDirect(const QString &sql);
-    qint64 CountDirect(const QString &sql);
+    qint64 CountDirect(const QString &sql, bool source = false);
 
     std::unique_ptr<qzUpgrade::TdmMain> m_ownModule;
     qzUpgrade::TdmMain *m_dm;

@@ -884,7 +884,7 @@ void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
         refreshAll({profile}, false);
 }
 
-void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate)
+bool TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate)
 {
     if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
         throw EqzError(QStringLiteral("指定的账套文件不存在，不能升级！"));
@@ -897,8 +897,13 @@ void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool rep
     QString version, seriesType;
     GetProfileVersionInfo(databaseFile, version, seriesType);
     if (!upgradeAllowed(version, reportUpToDate))
-        return;
-    upgradeWithCopy(*this, templateFile, databaseFile, version, copy);
+        return version.compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0;
+    if (!upgradeWithCopy(*this, templateFile, databaseFile, version, copy))
+        return false;
+    // The template's version is the one the file took.
+    QString upgraded;
+    GetProfileVersionInfo(databaseFile, upgraded, seriesType);
+    return upgraded.compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0;
 }
 
 void TqzProfileManager::CreateDBFileCopy(const QString &name)

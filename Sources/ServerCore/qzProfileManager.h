@@ -99,8 +99,11 @@ public:
 
     // The demo database's upgrade at the program's "/u" start. Like
     // UpgradeProfile, it keeps a copy of the file and puts it back when the
-    // upgrade fails.
-    void UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate);
+    // upgrade fails. Answers whether the file is at the program's version
+    // afterwards (false for a refusal or a failure), without opening the
+    // file again: the engine writes to a file it opens, and a file put back
+    // stays byte for byte as it was.
+    bool UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate);
     QString GetDBNameByProfile(const QString &name);
     bool IsProfileExists(const QString &name);
     // The copy of a profile's database kept during a restore or an upgrade:

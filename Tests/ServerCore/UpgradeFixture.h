@@ -68,11 +68,11 @@ inline QMap<QString, QStringList> Columns(const QString &file)
     return columns;
 }
 
-// Per table shared by both: the row count and a checksum of the shared
-// columns' values, independent of the rows' order.
-inline QMap<QString, QString> RowSums(const QString &file, const QMap<QString, QStringList> &shared)
+// Per table shared by both: a hash of each row's values of the shared
+// columns, sorted.
+inline QMap<QString, QList<QByteArray>> RowHashes(const QString &file, const QMap<QString, QStringList> &shared)
 {
-    QMap<QString, QString> sums;
+    QMap<QString, QList<QByteArray>> hashes;
     TestSupport::Database db(file);
     for (auto it = shared.cbegin(); it != shared.cend(); ++it) {
         QStringList quoted;
@@ -82,7 +82,7 @@ inline QMap<QString, QString> RowSums(const QString &file, const QMap<QString, Q
         // The version row is the one the upgrade changes.
         q.SetSQL(QStringLiteral("select %1 from \"%2\"").arg(quoted.join(u','), it.key())
                  + (it.key() == QLatin1String("SYSCONFIG") ? QStringLiteral(" where NAME_ <> 'ProfileVersion'") : QString()));
-        QList<QByteArray> rows;
+        QList<QByteArray> &rows = hashes[it.key()];
         for (q.Open(); !q.Eof(); q.Next()) {
             QByteArray row;
             for (int i = 0; i < q.FieldCount(); ++i)
@@ -90,9 +90,19 @@ inline QMap<QString, QString> RowSums(const QString &file, const QMap<QString, Q
             rows << QCryptographicHash::hash(row, QCryptographicHash::Sha1);
         }
         std::sort(rows.begin(), rows.end());
-        sums[it.key()] = QString::number(rows.size()) + u' ' +
-                         QString::fromLatin1(QCryptographicHash::hash(rows.join(), QCryptographicHash::Sha1).toHex());
     }
+    return hashes;
+}
+
+// Per table shared by both: the row count and a checksum of the shared
+// columns' values, independent of the rows' order.
+inline QMap<QString, QString> RowSums(const QString &file, const QMap<QString, QStringList> &shared)
+{
+    QMap<QString, QString> sums;
+    const QMap<QString, QList<QByteArray>> hashes = RowHashes(file, shared);
+    for (auto it = hashes.cbegin(); it != hashes.cend(); ++it)
+        sums[it.key()] = QString::number(it.value().size()) + u' ' +
+                         QString::fromLatin1(QCryptographicHash::hash(it.value().join(), QCryptographicHash::Sha1).toHex());
     return sums;
 }
 

@@ -61,10 +61,15 @@ void ServerHome::listDefinitions(const QList<std::pair<QString, QString>> &defin
                   .toUtf8());
 }
 
-ServerProcess::ServerProcess(const ServerHome &home, const QStringList &arguments)
+ServerProcess::ServerProcess(const ServerHome &home, const QStringList &arguments, Display display)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display == Display::None) {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(BinFile(QStringLiteral("qzServer")));
     m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);

@@ -45,16 +45,18 @@ private:
     int m_tcpPort, m_httpPort;
 };
 
-// qzServer running on a home folder (offscreen); it is killed when it is
-// still running at the end. Its output goes to files beside it, not pipes:
+// qzServer running on a home folder (offscreen, or with no display at all:
+// Display::None); it is killed when it is still running at the end. Its output goes to files beside it, not pipes:
 // a test that waits on its clients reads nothing for minutes, and a full
 // pipe would stop every server thread that logs a line.
 class ServerProcess
 {
 public:
     static constexpr int StopLimitMs = 10000;
+    enum class Display { Offscreen, None };
 
-    explicit ServerProcess(const ServerHome &home, const QStringList &arguments = {QStringLiteral("--service")});
+    explicit ServerProcess(const ServerHome &home, const QStringList &arguments = {QStringLiteral("--service")},
+                           Display display = Display::Offscreen);
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;

@@ -36,7 +36,9 @@ QString TIdxData::GetFlds() const
     QStringList names;
     for (const auto &f : Flds) {
         QString seg = QuoteIdent(f->ObjName);
-        if (f->SortOrder == 2)
+        // Firebird orders the whole index, not each column: the order is
+        // in the index's head (Def).
+        if (f->SortOrder == 2 && GetDatabaseType() != dbInterBase)
             seg += QStringLiteral(" DESC");
         if (GetDatabaseType() == dbMySQL && f->Length > 0)
             seg += u'(' + QString::number(f->Length) + u')';
@@ -72,7 +74,7 @@ QString TIdxData::Def() const
     if (Spatial)
         text += QStringLiteral("SPATIAL ");
     if (Descending)
-        text += QStringLiteral("DESC ");
+        text += db == dbInterBase ? QStringLiteral("DESCENDING ") : QStringLiteral("DESC ");
     const QString name = QuoteIdent(ObjName);
     const QString table = QuoteIdent(TblName);
     switch (db) {

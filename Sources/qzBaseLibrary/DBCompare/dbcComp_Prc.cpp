@@ -159,6 +159,11 @@ QString TPrcData::EmptyBody() const
         // EXIT is no statement of a function: it has to return a value.
         if (IsFunction)
             return QStringLiteral(" BEGIN RETURN NULL; END");
+        // A procedure with outputs may be selected from: the routines that
+        // do are compiled against its empty form before it gets its body,
+        // and the engine refuses to select from one without SUSPEND.
+        if (OutParams.Count() > 0)
+            return QStringLiteral(" BEGIN SUSPEND; END");
         return QStringLiteral(" BEGIN EXIT; END");
     default: return QStringLiteral(" BEGIN EXIT; END");
     }

@@ -386,9 +386,11 @@ QString TFldData::IBTypeDef() const
         text += QStringLiteral(" BY DESCRIPTOR");
     if (ByValue)
         text += QStringLiteral(" BY VALUE");
-    const bool charsets = Objs && Objs->IBServerOptions.IBCompareOptions()->FldCharsetCompare;
-    if (charsets && !CharSet.isEmpty() && Domain.isEmpty() && !Computed() &&
-        (CharSet != Objs->IBServerOptions.DBCharSet() || !Collation.isEmpty()))
+    // The character set is part of what a column or parameter is, whether
+    // or not the comparison looks at it: left out, the new column would
+    // take the database's (a VARCHAR(32000) in ASCII is too long in GBK).
+    const QString dbCharSet = Objs ? Objs->IBServerOptions.DBCharSet() : QString();
+    if (!CharSet.isEmpty() && Domain.isEmpty() && !Computed() && (CharSet != dbCharSet || !Collation.isEmpty()))
         text += QStringLiteral(" CHARACTER SET ") + CharSet;
     const QString def = GetDefValue();
     if (!def.isEmpty() && (def != DomainDefault() || TypeOf))
@@ -397,7 +399,7 @@ QString TFldData::IBTypeDef() const
         text += QStringLiteral(" NOT NULL");
     if (!Check.isEmpty())
         text += QStringLiteral(" CHECK") + Check;
-    if (charsets && !Collation.isEmpty() && Domain.isEmpty())
+    if (!Collation.isEmpty() && Domain.isEmpty())
         text += QStringLiteral(" COLLATE ") + Collation;
     return text;
 }

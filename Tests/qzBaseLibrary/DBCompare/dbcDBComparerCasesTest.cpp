@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -193,6 +194,24 @@ const std::vector<Case> kCases = {
          b.Index("IX_GOODS_CODE", "GOODS", {"CODE"});
          b.Index("IX_GOODS_NAME", "GOODS", {"NAME"});
      }},
+    // Firebird orders a whole index: DESCENDING in its head.
+    {"descending_index_added",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("NAME", iftVarchar, 60)});
+         TIdxData *index = b.Index("IX_GOODS_CODE_DESC", "GOODS", {"CODE", "NAME"});
+         index->Descending = true;
+         for (const auto &f : index->Flds)
+             f->SortOrder = 2;
+     },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol(), Col("CODE", iftVarchar, 20), Col("NAME", iftVarchar, 60)}); }},
+    // New columns keep their character sets while the comparison leaves
+    // them out: a list of ids in ASCII is too long for the database's GBK.
+    {"columns_in_their_character_sets",
+     [](FixtureBuilder &b) {
+         b.Table("GOODS", {IdCol(), Col("IDLIST", iftVarchar, 32000).CharSet("ASCII"),
+                           Col("NOTE", iftVarchar, 20).CharSet("UTF8")});
+     },
+     [](FixtureBuilder &b) { b.Table("GOODS", {IdCol()}); }},
     {"generator_added_and_dropped",
      [](FixtureBuilder &b) {
          b.Generator("GEN_QUILLMERE_ID");
@@ -262,6 +281,18 @@ const std::vector<Case> kCases = {
                      {{"P_STOCK"}});
      },
      [](FixtureBuilder &) {}},
+    // A changed procedure selects from a new one: the new one's empty form
+    // may be selected from until its body comes.
+    {"procedure_changed_selects_from_new",
+     [](FixtureBuilder &b) {
+         b.Procedure("P_STOCK", {Col("GOODS_ID", iftInteger)}, {Col("QTY", iftInteger)},
+                     "BEGIN QTY = :GOODS_ID; SUSPEND; END");
+         b.Procedure("P_TOTAL", {}, {Col("QTY", iftInteger)},
+                     "BEGIN FOR SELECT QTY FROM P_STOCK(1) INTO :QTY DO SUSPEND; END", {{"P_STOCK"}});
+     },
+     [](FixtureBuilder &b) {
+         b.Procedure("P_TOTAL", {}, {Col("QTY", iftInteger)}, "BEGIN QTY = 0; SUSPEND; END");
+     }},
     {"procedure_params_changed_under_caller",
      [](FixtureBuilder &b) {
          b.Procedure("P_PRICE", {Col("GOODS_ID", iftInteger), Col("QTY", iftInteger)},
@@ -839,6 +870,39 @@ TEST_P(ComparerCases, UpgradedDatabaseReadsAsTheMaster)
     run.target.fill = c.target;
     run.comparer.IBServerOptions.IBCompareOptions()->AllowDataTypeConversion = c.conversion;
     dbcTest::ExpectConverges(run, c.passes, dir.path());
+}
+
+} // namespace
+
+// What the engine holds after the script of columns in character sets that
+// the comparison leaves out (the upgrade's setting): each column in its own,
+// as written by hand here; the yardstick tables above are written by the
+// same writer as the script.
+namespace {
+
+TEST(ComparerCharacterSets, NewColumnsTakeTheirOwnOnTheEngine)
+{
+    const auto c = std::find_if(kCases.cbegin(), kCases.cend(), [](const Case &each) {
+        return std::string(each.name) == "columns_in_their_character_sets";
+    });
+    ASSERT_NE(c, kCases.cend());
+    TestSupport::TempDir dir(QStringLiteral("dbc-charsets"));
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("target.fdb"));
+    Comparison run;
+    run.master.fill = c->master;
+    run.target.fill = c->target;
+    ASSERT_FALSE(run.comparer.IBServerOptions.IBCompareOptions()->FldCharsetCompare);
+    dbcTest::RunOnEngine(run, c->passes, file);
+    EXPECT_EQ(TestSupport::Lines(file, QStringLiteral(
+                                           "select trim(r.rdb$field_name) || ' ' || trim(cs.rdb$character_set_name) || ' ' "
+                                           "|| f.rdb$character_length from rdb$relation_fields r "
+                                           "join rdb$fields f on f.rdb$field_name = r.rdb$field_source "
+                                           "join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
+                                           "where r.rdb$relation_name = 'GOODS' and f.rdb$character_length is not null "
+                                           "order by 1"))
+                  .join(u'\n')
+                  .toStdString(),
+              "IDLIST ASCII 32000\nNOTE UTF8 20");
 }
 
 } // namespace

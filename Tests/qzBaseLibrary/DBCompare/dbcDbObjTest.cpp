@@ -150,7 +150,8 @@ TEST_F(dbcDbObjTest, DroppingWhatAProcedureUsesEmptiesItFirst)
     FixtureBuilder(master).Procedure("P_COUNT", {}, {Col("N", iftInteger)}, "BEGIN END");
     goods->DropDependDef();
     EXPECT_EQ(Captions(exec), (QStringList{"P_COUNT: empty body", "GOODS: drop"}));
-    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), Text("ALTER PROCEDURE P_COUNT RETURNS(N INTEGER)\n AS\n BEGIN EXIT; END"));
+    // With SUSPEND the emptied procedure stays one that may be selected from.
+    EXPECT_EQ(exec.GetStatement(0)->Lines.join(u'\n'), Text("ALTER PROCEDURE P_COUNT RETURNS(N INTEGER)\n AS\n BEGIN SUSPEND; END"));
     EXPECT_EQ(proc->Body, proc->EmptyBody());
     EXPECT_TRUE(master.GetProcedure(Text("P_COUNT"))->RestoreBody);
 }

@@ -202,7 +202,8 @@ const CatalogueCase kCatalogueCases[] = {
          ASSERT_NE(ix, nullptr);
          EXPECT_TRUE(ix->Descending);
          EXPECT_FALSE(ix->Active);
-         EXPECT_EQ(ix->GetFlds().remove(u'"'), QStringLiteral("C DESC, B DESC"));
+         EXPECT_EQ(ix->GetFlds().remove(u'"'), QStringLiteral("C, B"));
+         EXPECT_EQ(ix->Def().remove(u'"'), QStringLiteral("CREATE DESCENDING INDEX IX_T4_C ON T4(C, B)"));
          TIdxData *expr = m.GetIndex(QStringLiteral("IX_T4_EXPR"));
          ASSERT_NE(expr, nullptr);
          EXPECT_EQ(expr->Body, QStringLiteral("(B + C)"));

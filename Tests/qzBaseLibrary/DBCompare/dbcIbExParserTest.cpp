@@ -183,7 +183,7 @@ const FormRow kForms[] = {
      "",
      "stSqlDialect dboUnknown odbSet 3|stSetNames dboUnknown odbSet GBK|stSet dboUnknown odbSet|stSetBlobFile dboUnknown odbSet x.lob|stSet dboUnknown odbSet|stReconnect dboUnknown odbUnknown"},
     {"CREATE DOMAIN D_CODE AS VARCHAR(20) CHARACTER SET GBK DEFAULT 'X' NOT NULL CHECK (VALUE > '');",
-     "CREATE DOMAIN D_CODE AS VARCHAR(20) DEFAULT 'X' NOT NULL CHECK(VALUE > '')",
+     "CREATE DOMAIN D_CODE AS VARCHAR(20) CHARACTER SET GBK DEFAULT 'X' NOT NULL CHECK(VALUE > '')",
      "stStatement dboDomain odbCreate D_CODE"},
     {"CREATE TABLE T (ID BIGINT NOT NULL PRIMARY KEY, N NUMERIC(15, 2) DEFAULT 0,\n"
      " B BLOB SUB_TYPE TEXT SEGMENT SIZE 100, X CHAR, Y DOUBLE PRECISION, K COMPUTED BY (N * 2),\n"
@@ -200,7 +200,7 @@ const FormRow kForms[] = {
      "stStatement dboTable odbCreate TMP|stStatement dboTable odbCreate EXT"},
     {"CREATE TABLE T (C VARCHAR(10), D INTEGER);\nCREATE UNIQUE DESC INDEX IX_T ON T (C, D);\n"
      "CREATE INDEX IX_UP ON T COMPUTED BY (UPPER(C));\nALTER INDEX IX_T INACTIVE;\nSET STATISTICS INDEX IX_T;",
-     "CREATE TABLE T(C VARCHAR(10), D INTEGER)\nCREATE UNIQUE DESC INDEX IX_T ON T(C DESC, D DESC)\n  uses T, T.C, T.D\nCREATE INDEX IX_UP ON T COMPUTED BY(UPPER(C))\n  uses T.C, T",
+     "CREATE TABLE T(C VARCHAR(10), D INTEGER)\nCREATE UNIQUE DESCENDING INDEX IX_T ON T(C, D)\n  uses T, T.C, T.D\nCREATE INDEX IX_UP ON T COMPUTED BY(UPPER(C))\n  uses T.C, T",
      "stStatement dboTable odbCreate T|stStatement dboIndex odbCreate IX_T T|stStatement dboIndex odbCreate IX_UP T|stStatement dboIndex odbSet IX_T"},
     {"CREATE EXCEPTION E_ONE 'first';\nALTER EXCEPTION E_ONE 'it''s second';\nCREATE GENERATOR G_A;\n"
      "CREATE SEQUENCE G_B START WITH 10 INCREMENT BY 2;\nALTER SEQUENCE G_B RESTART WITH 100;\nSET GENERATOR G_A TO 5;",

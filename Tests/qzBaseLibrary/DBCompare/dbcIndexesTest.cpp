@@ -23,7 +23,11 @@ TEST(dbcIndexesTest, TextsPerDialect)
         const char *drop;
     };
     const Row rows[] = {
-        {dbInterBase, [](TIdxData &) {}, "CREATE INDEX IX_CODE ON GOODS(CODE, NAME DESC)",
+        // Firebird orders a whole index, in its head: a column's own order
+        // is no text it reads.
+        {dbInterBase, [](TIdxData &) {}, "CREATE INDEX IX_CODE ON GOODS(CODE, NAME)",
+         "/* Drop: IX_CODE (TIdxData) */\r\nDROP INDEX IX_CODE"},
+        {dbInterBase, [](TIdxData &x) { x.Descending = true; }, "CREATE DESCENDING INDEX IX_CODE ON GOODS(CODE, NAME)",
          "/* Drop: IX_CODE (TIdxData) */\r\nDROP INDEX IX_CODE"},
         {dbMSSQL,
          [](TIdxData &x) {

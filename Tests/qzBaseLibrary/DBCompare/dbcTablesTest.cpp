@@ -101,13 +101,15 @@ const TypeCase kTypeCases[] = {
          f.Collation = QStringLiteral("UNICODE_CI");
      },
      "VARCHAR(20) CHARACTER SET UTF8 COLLATE UNICODE_CI"},
+    // Written all the same: without it a new column would take the
+    // database's character set.
     {"character set and collation not compared", dbInterBase,
      [](TObjs &, TFldData &f) {
          Type(f, iftVarchar, 20);
          f.CharSet = QStringLiteral("UTF8");
          f.Collation = QStringLiteral("UNICODE_CI");
      },
-     "VARCHAR(20)"},
+     "VARCHAR(20) CHARACTER SET UTF8 COLLATE UNICODE_CI"},
     {"domain default equal to the domain's", dbInterBase,
      [](TObjs &s, TFldData &f) {
          auto domain = new TDmnData(&s);
