@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -63,6 +64,16 @@ TfrxView *findView(TfrxReport *report, const QString &name)
 TfrxBand *findBand(TfrxReport *report, const QString &name)
 {
     return dynamic_cast<TfrxBand *>(report->FindComponent(name));
+}
+
+// What can be selected: an object, a dialog page's control, a dialog page.
+TfrxComponent *findSelectable(TfrxReport *report, const QString &name)
+{
+    TfrxComponent *component = report->FindComponent(name);
+    if (dynamic_cast<TfrxView *>(component) || dynamic_cast<TfrxDialogControl *>(component)
+        || dynamic_cast<TfrxDialogPage *>(component))
+        return component;
+    return nullptr;
 }
 
 // Every object of the page, band by band from the top.
@@ -160,6 +171,63 @@ protected:
     {
         QGraphicsRectItem::mouseReleaseEvent(event);
         // Moving rebuilds the surface, this item with it: after the event.
+        const QPointF to = m_snap(pos());
+        QMetaObject::invokeMethod(m_designer, [designer = m_designer, name = m_name, to] { designer->MoveObject(name, to); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    TfrxDesigner *m_designer;
+    QString m_name;
+    std::function<QPointF(QPointF)> m_snap;
+};
+
+// A control of a dialog page on the design surface, drawn as the dialog
+// shows it; moving it ends in an undoable move.
+class ControlItem : public QGraphicsRectItem
+{
+public:
+    ControlItem(TfrxDesigner *designer, const TfrxDialogControl &control, double top, std::function<QPointF(QPointF)> snap)
+        : QGraphicsRectItem(0, 0, std::max(1.0, control.Width), std::max(1.0, control.Height)), m_designer(designer),
+          m_name(control.Name), m_snap(std::move(snap))
+    {
+        setPos(control.Left, top + control.Top);
+        setFlags(ItemIsMovable | ItemIsSelectable);
+        setData(0, control.Name);
+        QString shown;
+        switch (control.Kind) {
+        case TfrxDialogControlKind::Label:
+            setPen(QPen(Qt::lightGray, 0, Qt::DotLine));
+            shown = control.Caption;
+            break;
+        case TfrxDialogControlKind::Button:
+            setPen(QPen(Qt::darkGray, 0));
+            setBrush(QColor(0xE4, 0xE4, 0xE4));
+            shown = control.Caption;
+            break;
+        case TfrxDialogControlKind::CheckBox:
+            setPen(QPen(Qt::lightGray, 0, Qt::DotLine));
+            shown = (control.Checked ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + control.Caption;
+            break;
+        case TfrxDialogControlKind::ComboBox:
+            setPen(QPen(Qt::darkGray, 0));
+            setBrush(Qt::white);
+            shown = control.Text + QStringLiteral(" ▼");
+            break;
+        default:
+            setPen(QPen(Qt::darkGray, 0));
+            setBrush(Qt::white);
+            shown = control.Text;
+            break;
+        }
+        auto *text = new QGraphicsSimpleTextItem(shown, this);
+        text->setPos(2, 2);
+    }
+
+protected:
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsRectItem::mouseReleaseEvent(event);
         const QPointF to = m_snap(pos());
         QMetaObject::invokeMethod(m_designer, [designer = m_designer, name = m_name, to] { designer->MoveObject(name, to); },
                                   Qt::QueuedConnection);
@@ -392,7 +460,7 @@ TfrxDesigner::TfrxDesigner(TfrxReport *report, QWidget *parent)
     });
     connect(m_reportTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         const QString name = item->data(0, Qt::UserRole).toString();
-        if (findView(m_report, name))
+        if (findSelectable(m_report, name))
             QMetaObject::invokeMethod(this, [this, name] { Select({name}); }, Qt::QueuedConnection);
     });
     connect(m_inspector, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -424,6 +492,10 @@ TfrxDesigner::TfrxDesigner(TfrxReport *report, QWidget *parent)
         QStringList names;
         for (TfrxView *view : viewsOf(CurrentPage()))
             names << view->Name;
+        if (const TfrxDialogPage *dialog = CurrentDialogPage()) {
+            for (const auto &control : dialog->Controls())
+                names << control->Name;
+        }
         Select(names);
     });
     addCommand(QStringLiteral("Group"), [this] { GroupSelection(); });
@@ -491,6 +563,11 @@ TfrxDesigner::TfrxDesigner(TfrxReport *report, QWidget *parent)
     bars->addStretch();
     fillDataTree();
     Rebuild();
+    // Guides saved with the report show (and pull) from the start.
+    for (const auto &page : m_report->Pages()) {
+        if (!page->VGuides.isEmpty() || !page->HGuides.isEmpty())
+            guides->setChecked(true);
+    }
 }
 
 TfrxDesigner::~TfrxDesigner()
@@ -611,6 +688,15 @@ void TfrxDesigner::addToolBars()
         memos(QStringLiteral("Font size"), [value = size->value()](TfrxMemoView &m) { m.FontSize = value; });
     });
     text->addWidget(size);
+    auto *style = new QComboBox(text);
+    style->setObjectName(QStringLiteral("Style"));
+    style->setToolTip(QStringLiteral("样式"));
+    connect(style, &QComboBox::textActivated, this, [this](const QString &name) {
+        // After the signal: applying rebuilds the list.
+        QMetaObject::invokeMethod(this, [this, name] { ApplyStyle(name == QStringLiteral("(无样式)") ? QString() : name); },
+                                  Qt::QueuedConnection);
+    });
+    text->addWidget(style);
     text->addAction(QStringLiteral("粗体"), this, [memos] { memos(QStringLiteral("Bold"), [](TfrxMemoView &m) { m.Bold = !m.Bold; }); })
         ->setObjectName(QStringLiteral("Bold"));
     const std::pair<const char *, TfrxHAlign> aligns[] = {
@@ -679,12 +765,21 @@ void TfrxDesigner::SetModified(bool modified)
 TfrxReportPage *TfrxDesigner::CurrentPage() const
 {
     const auto &pages = m_report->Pages();
-    return pages.empty() ? nullptr : pages.at(size_t(std::clamp(m_pageIndex, 0, int(pages.size()) - 1))).get();
+    if (pages.empty() || (m_pageIndex >= int(pages.size()) && !m_report->DialogPages().empty()))
+        return nullptr;
+    return pages.at(size_t(std::clamp(m_pageIndex, 0, int(pages.size()) - 1))).get();
+}
+
+TfrxDialogPage *TfrxDesigner::CurrentDialogPage() const
+{
+    const int index = m_pageIndex - int(m_report->Pages().size());
+    const auto &dialogs = m_report->DialogPages();
+    return index >= 0 && index < int(dialogs.size()) ? dialogs.at(size_t(index)).get() : nullptr;
 }
 
 void TfrxDesigner::SetPageIndex(int index)
 {
-    const int count = int(m_report->Pages().size());
+    const int count = int(m_report->Pages().size() + m_report->DialogPages().size());
     m_pageIndex = count == 0 ? 0 : std::clamp(index, 0, count - 1);
     m_selection.clear();
     Rebuild();
@@ -706,7 +801,7 @@ void TfrxDesigner::restore(const QByteArray &bytes)
     m_report->LoadFromBytes(bytes);
     QStringList kept;
     for (const QString &name : m_selection) {
-        if (findView(m_report, name))
+        if (findSelectable(m_report, name))
             kept << name;
     }
     m_selection = kept;
@@ -742,6 +837,15 @@ void TfrxDesigner::fillReportTree()
             }
         }
     }
+    for (const auto &page : m_report->DialogPages()) {
+        auto *pageItem = new QTreeWidgetItem(root, {page->Name});
+        pageItem->setData(0, Qt::UserRole, page->Name);
+        for (const auto &control : page->Controls()) {
+            auto *controlItem = new QTreeWidgetItem(pageItem, {control->Name});
+            controlItem->setData(0, Qt::UserRole, control->Name);
+            controlItem->setSelected(m_selection.contains(control->Name));
+        }
+    }
     m_reportTree->expandAll();
 }
 
@@ -751,7 +855,7 @@ void TfrxDesigner::fillInspector()
     m_rebuilding = true;
     m_inspector->setRowCount(0);
     if (m_selection.size() == 1) {
-        const std::vector<TfrxProperty> properties = frxPropertiesOf(findView(m_report, m_selection.first()));
+        const std::vector<TfrxProperty> properties = frxPropertiesOf(findSelectable(m_report, m_selection.first()));
         m_inspector->setRowCount(int(properties.size()));
         for (size_t i = 0; i < properties.size(); ++i) {
             auto *name = new QTableWidgetItem(properties[i].Name);
@@ -771,9 +875,12 @@ void TfrxDesigner::Rebuild()
         m_pageTabs->removeTab(0);
     for (const auto &page : m_report->Pages())
         m_pageTabs->addTab(page->Name.isEmpty() ? QStringLiteral("页") : page->Name);
-    m_pageIndex = m_report->Pages().empty() ? 0 : std::clamp(m_pageIndex, 0, int(m_report->Pages().size()) - 1);
+    for (const auto &page : m_report->DialogPages())
+        m_pageTabs->addTab(page->Name.isEmpty() ? QStringLiteral("对话框") : page->Name);
+    const int pageCount = int(m_report->Pages().size() + m_report->DialogPages().size());
+    m_pageIndex = pageCount == 0 ? 0 : std::clamp(m_pageIndex, 0, pageCount - 1);
     m_pageTabs->setCurrentIndex(m_pageIndex);
-    m_pageTabs->setVisible(m_report->Pages().size() > 1);
+    m_pageTabs->setVisible(pageCount > 1);
     m_pageTabs->blockSignals(false);
 
     m_scene->clear();
@@ -801,10 +908,51 @@ void TfrxDesigner::Rebuild()
             y += band->Height;
         }
     }
-    m_scene->setSceneRect(0, 0, width, y + 20);
+    double sceneWidth = width;
+    if (const TfrxDialogPage *dialog = CurrentDialogPage()) {
+        // The window: its title strip, then its inside with the controls.
+        auto *title = m_scene->addRect(0, 0, dialog->Width, kBandCaption, QPen(Qt::NoPen), QBrush(QColor(0xC8, 0xD4, 0xE8)));
+        (new QGraphicsSimpleTextItem(dialog->Caption.isEmpty() ? dialog->Name : dialog->Caption, title))->setPos(2, 1);
+        m_scene->addRect(0, kBandCaption, dialog->Width, dialog->Height, QPen(Qt::gray, 0), QBrush(QColor(0xF0, 0xF0, 0xF0)));
+        for (const auto &control : dialog->Controls()) {
+            auto *item = new ControlItem(this, *control, kBandCaption, [this](QPointF at) {
+                return QPointF(snapX(at.x()), snapY(at.y() - kBandCaption, kBandCaption));
+            });
+            m_scene->addItem(item);
+            item->setSelected(m_selection.contains(control->Name));
+        }
+        y = kBandCaption + dialog->Height;
+        sceneWidth = dialog->Width;
+    }
+    m_scene->setSceneRect(0, 0, sceneWidth, y + 20);
     fillReportTree();
     fillInspector();
+    fillStyles();
     m_rebuilding = false;
+}
+
+// The styles of the report in the text tool bar's list, the first selected
+// text object's shown.
+void TfrxDesigner::fillStyles()
+{
+    auto *list = m_toolBars.value(QStringLiteral("Text"))->findChild<QComboBox *>(QStringLiteral("Style"));
+    if (!list)
+        return;
+    list->blockSignals(true);
+    list->clear();
+    list->addItem(QStringLiteral("(无样式)"));
+    for (const TfrxStyle &style : m_report->Styles)
+        list->addItem(style.Name);
+    int shown = 0;
+    for (const QString &name : m_selection) {
+        if (const auto *memo = dynamic_cast<const TfrxMemoView *>(findView(m_report, name))) {
+            const TfrxStyle *style = m_report->FindStyle(memo->Style);
+            shown = style ? list->findText(style->Name) : 0;
+            break;
+        }
+    }
+    list->setCurrentIndex(std::max(shown, 0));
+    list->blockSignals(false);
 }
 
 TfrxBand *TfrxDesigner::bandAt(QPointF scenePoint, QPointF &bandPoint) const
@@ -834,23 +982,25 @@ TfrxBand *TfrxDesigner::targetBand() const
 double TfrxDesigner::snapX(double x) const
 {
     if (m_view->ShowGuides) {
-        for (double guide : m_vGuides) {
+        for (double guide : Guides(Qt::Vertical)) {
             if (std::fabs(x - guide) <= kGuidePull)
                 return guide;
         }
     }
-    return m_snapToGrid && m_gridSize > 0 ? std::round(x / m_gridSize) * m_gridSize : x;
+    const double step = GridSize();
+    return SnapToGrid() && step > 0 ? std::round(x / step) * step : x;
 }
 
 double TfrxDesigner::snapY(double y, double bandTop) const
 {
     if (m_view->ShowGuides) {
-        for (double guide : m_hGuides) {
+        for (double guide : Guides(Qt::Horizontal)) {
             if (std::fabs(bandTop + y - guide) <= kGuidePull)
                 return guide - bandTop;
         }
     }
-    return m_snapToGrid && m_gridSize > 0 ? std::round(y / m_gridSize) * m_gridSize : y;
+    const double step = GridSize();
+    return SnapToGrid() && step > 0 ? std::round(y / step) * step : y;
 }
 
 QString TfrxDesigner::uniqueObjectName(const QString &prefix, const QStringList &taken) const
@@ -910,6 +1060,22 @@ QString TfrxDesigner::InsertObject(const QString &kind, TfrxBand *band, QPointF 
 
 void TfrxDesigner::MoveObject(const QString &name, QPointF to)
 {
+    if (auto *control = dynamic_cast<TfrxDialogControl *>(findSelectable(m_report, name))) {
+        if (control->Left == to.x() && control->Top == to.y())
+            return;
+        const QPointF delta(to.x() - control->Left, to.y() - control->Top);
+        // With the other controls selected, when it is one of them.
+        const QStringList names = m_selection.contains(name) ? m_selection : QStringList{name};
+        change(QStringLiteral("Move"), [&] {
+            for (const auto &other : control->Page->Controls()) {
+                if (names.contains(other->Name)) {
+                    other->Left += delta.x();
+                    other->Top += delta.y();
+                }
+            }
+        });
+        return;
+    }
     TfrxView *view = findView(m_report, name);
     if (!view || (view->Left == to.x() && view->Top == to.y()))
         return;
@@ -944,11 +1110,12 @@ QStringList TfrxDesigner::withGroups(const QStringList &names) const
     // A grouped object brings its group.
     QStringList all;
     for (const QString &name : names) {
-        TfrxView *view = findView(m_report, name);
-        if (!view || all.contains(name))
+        TfrxComponent *component = findSelectable(m_report, name);
+        if (!component || all.contains(name))
             continue;
         all << name;
-        if (view->GroupIndex > 0) {
+        auto *view = dynamic_cast<TfrxView *>(component);
+        if (view && view->GroupIndex > 0) {
             for (TfrxComponent *component : m_report->AllComponents()) {
                 auto *other = dynamic_cast<TfrxView *>(component);
                 if (other && other->GroupIndex == view->GroupIndex && !all.contains(other->Name))
@@ -1031,6 +1198,11 @@ void TfrxDesigner::SetPageSettings(const TfrxPageSettings &settings)
 
 void TfrxDesigner::DeletePage()
 {
+    if (TfrxDialogPage *dialog = CurrentDialogPage()) {
+        m_selection.clear();
+        change(QStringLiteral("Delete Page"), [&] { m_report->RemoveDialogPage(dialog); });
+        return;
+    }
     // The report keeps at least one page.
     if (m_report->Pages().size() < 2)
         return;
@@ -1116,7 +1288,25 @@ void TfrxDesigner::SetVariables(const std::vector<TfrxVariable> &variables)
 
 void TfrxDesigner::SetStyles(const std::vector<TfrxStyle> &styles)
 {
-    change(QStringLiteral("Styles"), [&] { m_report->Styles = styles; });
+    change(QStringLiteral("Styles"), [&] { m_report->SetStyles(styles); });
+}
+
+bool TfrxDesigner::ApplyStyle(const QString &name)
+{
+    const TfrxStyle *found = name.isEmpty() ? nullptr : m_report->FindStyle(name);
+    if (!name.isEmpty() && !found)
+        return false;
+    const std::optional<TfrxStyle> style = found ? std::optional<TfrxStyle>(*found) : std::nullopt;
+    ChangeSelection(QStringLiteral("Style"), [&style](TfrxView &view) {
+        auto *memo = dynamic_cast<TfrxMemoView *>(&view);
+        if (!memo)
+            return;
+        if (style)
+            memo->ApplyStyle(*style);
+        else
+            memo->Style.clear();
+    });
+    return true;
 }
 
 void TfrxDesigner::SetReportOptions(bool twoPass, const QString &description)
@@ -1129,12 +1319,21 @@ void TfrxDesigner::SetReportOptions(bool twoPass, const QString &description)
 
 void TfrxDesigner::ChangeSelection(const QString &text, const std::function<void(TfrxView &)> &edit)
 {
+    changeComponents(text, [&edit](TfrxComponent &component) {
+        if (auto *view = dynamic_cast<TfrxView *>(&component))
+            edit(*view);
+    });
+}
+
+void TfrxDesigner::changeComponents(const QString &text, const std::function<void(TfrxComponent &)> &edit)
+{
     if (m_selection.isEmpty())
         return;
     change(text, [&] {
         for (const QString &name : m_selection) {
-            if (TfrxView *view = findView(m_report, name))
-                edit(*view);
+            TfrxComponent *component = findSelectable(m_report, name);
+            if (component && !dynamic_cast<TfrxDialogPage *>(component))
+                edit(*component);
         }
     });
 }
@@ -1143,7 +1342,7 @@ bool TfrxDesigner::SetProperty(const QString &property, const QString &value)
 {
     if (m_selection.size() != 1)
         return false;
-    TfrxView *view = findView(m_report, m_selection.first());
+    TfrxComponent *view = findSelectable(m_report, m_selection.first());
     if (!view)
         return false;
     if (property == u"Name") {
@@ -1165,16 +1364,21 @@ bool TfrxDesigner::SetProperty(const QString &property, const QString &value)
 
 void TfrxDesigner::SetGridOptions(double size, bool snap, bool show)
 {
-    m_gridSize = std::max(1.0, size);
-    m_snapToGrid = snap;
-    m_showGrid = show;
+    change(QStringLiteral("Options"), [&] {
+        m_report->GridSize = std::max(1.0, size);
+        m_report->SnapToGrid = snap;
+        m_report->ShowGrid = show;
+    });
     m_scene->update();
     m_view->viewport()->update();
 }
 
 void TfrxDesigner::AddGuide(Qt::Orientation orientation, double at)
 {
-    (orientation == Qt::Vertical ? m_vGuides : m_hGuides) << at;
+    TfrxReportPage *page = CurrentPage();
+    if (!page)
+        return;
+    change(QStringLiteral("Guide"), [&] { (orientation == Qt::Vertical ? page->VGuides : page->HGuides) << at; });
     if (!m_commands.value(QStringLiteral("Guides"))->isChecked())
         m_commands.value(QStringLiteral("Guides"))->setChecked(true);
     m_scene->update();
@@ -1182,13 +1386,20 @@ void TfrxDesigner::AddGuide(Qt::Orientation orientation, double at)
 
 QList<double> TfrxDesigner::Guides(Qt::Orientation orientation) const
 {
-    return orientation == Qt::Vertical ? m_vGuides : m_hGuides;
+    const TfrxReportPage *page = CurrentPage();
+    if (!page)
+        return {};
+    return orientation == Qt::Vertical ? page->VGuides : page->HGuides;
 }
 
 void TfrxDesigner::DeleteGuides()
 {
-    m_vGuides.clear();
-    m_hGuides.clear();
+    if (TfrxReportPage *page = CurrentPage()) {
+        change(QStringLiteral("Delete Guides"), [&] {
+            page->VGuides.clear();
+            page->HGuides.clear();
+        });
+    }
     m_scene->update();
 }
 
@@ -1207,6 +1418,8 @@ void TfrxDesigner::deleteSelection()
         for (const QString &name : names) {
             if (TfrxView *view = findView(m_report, name))
                 view->Band->Remove(view);
+            else if (auto *control = dynamic_cast<TfrxDialogControl *>(findSelectable(m_report, name)))
+                control->Page->Remove(control);
         }
     });
 }
@@ -1269,8 +1482,8 @@ void TfrxDesigner::paste()
             while (!prefix.isEmpty() && prefix.back().isDigit())
                 prefix.chop(1);
             copy->Name = uniqueObjectName(prefix.isEmpty() ? QStringLiteral("Object") : prefix, names);
-            copy->Left += m_gridSize * 2;
-            copy->Top += m_gridSize * 2;
+            copy->Left += GridSize() * 2;
+            copy->Top += GridSize() * 2;
             copy->GroupIndex = 0;
             names << copy->Name;
             band->Add(std::move(copy));
@@ -1310,13 +1523,13 @@ void TfrxDesigner::alignSelection(const QString &how)
 {
     if (m_selection.size() < 2)
         return;
-    const TfrxView *first = findView(m_report, m_selection.first());
-    if (!first)
+    const TfrxComponent *first = findSelectable(m_report, m_selection.first());
+    if (!first || dynamic_cast<const TfrxDialogPage *>(first))
         return;
     // The first selected object is the one the others follow.
     const double left = first->Left, top = first->Top, right = first->Left + first->Width,
                  bottom = first->Top + first->Height, width = first->Width, height = first->Height;
-    ChangeSelection(how, [&](TfrxView &view) {
+    changeComponents(how, [&](TfrxComponent &view) {
         if (how == u"Align Left")
             view.Left = left;
         else if (how == u"Align Right")
@@ -1455,9 +1668,9 @@ void TfrxDesigner::askReportOptions()
 
 void TfrxDesigner::askOptions()
 {
-    double size = m_gridSize;
-    bool snap = m_snapToGrid;
-    bool show = m_showGrid;
+    double size = GridSize();
+    bool snap = SnapToGrid();
+    bool show = ShowGrid();
     if (frxAskDesignerOptions(this, size, snap, show))
         SetGridOptions(size, snap, show);
 }

@@ -1,9 +1,14 @@
 #include "frxTemplateXml.h"
 
+#include "AnsiCodePage.h"
 #include "frxClass.h"
-#include "qzXml.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringConverter>
+#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -21,6 +26,14 @@ QString formatNumber(double value)
 QString boolText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString numbersText(const QList<double> &values)
+{
+    QStringList texts;
+    for (double value : values)
+        texts << formatNumber(value);
+    return texts.join(u',');
 }
 
 const char *const frameNames[] = {"Left", "Top", "Right", "Bottom"};
@@ -44,6 +57,162 @@ const char *const duplexNames[] = {"None", "Vertical", "Horizontal"};
 [[noreturn]] void refuse(const QString &reason)
 {
     throw EfrxError(QStringLiteral("不是有效的报表模板：%1").arg(reason));
+}
+
+// ---- the template's text ----------------------------------------------------
+
+// Written: a declaration, then one element per line, indented by two blanks
+// per level, every line ended by CR LF; attributes in the order of their
+// names; an element without content closed as "<Name/>", one holding text
+// on its line. Text escapes &, < and > (CR as "&#13;", which a reader
+// would turn into a line feed); attribute values also '"', tab and line
+// ends. A character XML cannot carry at all is written '?'.
+class TemplateWriter
+{
+public:
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+
+    void element(const QDomElement &e, int level)
+    {
+        QString open = u'<' + e.tagName();
+        const QDomNamedNodeMap attributes = e.attributes();
+        QList<QDomAttr> sorted;
+        for (int i = 0; i < attributes.count(); ++i)
+            sorted << attributes.item(i).toAttr();
+        std::sort(sorted.begin(), sorted.end(), [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
+        for (const QDomAttr &a : sorted)
+            open += u' ' + a.name() + QStringLiteral("=\"") + escaped(a.value(), true) + u'"';
+        QString content;
+        bool hasElements = false;
+        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            if (c.isText() || c.isCDATASection())
+                content += c.nodeValue();
+            else if (c.isElement())
+                hasElements = true;
+        }
+        if (!hasElements) {
+            line(level, content.isEmpty() ? open + QStringLiteral("/>")
+                                          : open + u'>' + escaped(content, false) + QStringLiteral("</") + e.tagName() + u'>');
+            return;
+        }
+        line(level, open + u'>');
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            element(c, level + 1);
+        line(level, QStringLiteral("</") + e.tagName() + u'>');
+    }
+
+private:
+    void line(int level, const QString &content) { text += QString(level * 2, u' ') + content + QStringLiteral("\r\n"); }
+
+    // Whether the character at i may stand in XML 1.0 text.
+    static bool isXmlChar(const QString &s, qsizetype i)
+    {
+        const char16_t u = s.at(i).unicode();
+        if (u < 0x20)
+            return u == u'\t' || u == u'\n' || u == u'\r';
+        if (u == 0xFFFE || u == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(u))
+            return i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+        if (QChar::isLowSurrogate(u))
+            return i > 0 && s.at(i - 1).isHighSurrogate();
+        return true;
+    }
+
+    static QString escaped(const QString &s, bool attribute)
+    {
+        QString out;
+        out.reserve(s.size());
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            switch (c.unicode()) {
+            case u'&': out += QLatin1String("&amp;"); continue;
+            case u'<': out += QLatin1String("&lt;"); continue;
+            case u'>': out += QLatin1String("&gt;"); continue;
+            case u'\r': out += QLatin1String("&#13;"); continue;
+            case u'"': out += attribute ? QLatin1String("&quot;") : QLatin1String("\""); continue;
+            case u'\n': out += attribute ? QLatin1String("&#10;") : QLatin1String("\n"); continue;
+            case u'\t': out += attribute ? QLatin1String("&#9;") : QLatin1String("\t"); continue;
+            default: break;
+            }
+            out += isXmlChar(s, i) ? c : QChar(u'?');
+        }
+        return out;
+    }
+};
+
+// The text of template bytes: a byte-order mark decides, otherwise the
+// declaration: none or UTF-8, the Chinese code page's names ("GB2312",
+// "GBK", ...), or another encoding Qt decodes.
+QString templateText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return utf16(bytes.mid(2));
+    }
+    static const QRegularExpression declaration(QStringLiteral(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'])"));
+    const QString encoding = declaration.match(QString::fromLatin1(bytes.left(200))).captured(1).trimmed();
+    if (encoding.isEmpty() || encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0
+        || encoding.compare(u"UTF8", Qt::CaseInsensitive) == 0)
+        return QString::fromUtf8(bytes);
+    static const QStringList gbk{QStringLiteral("GB2312"), QStringLiteral("GBK"), QStringLiteral("GB18030"),
+                                 QStringLiteral("CP936"), QStringLiteral("MS936"), QStringLiteral("WINDOWS-936")};
+    if (gbk.contains(encoding, Qt::CaseInsensitive))
+        return AnsiCodePage::toUnicode(bytes);
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    if (!decoder.isValid())
+        refuse(QStringLiteral("Unsupported XML encoding: %1").arg(encoding));
+    return decoder(bytes);
+}
+
+// The element tree of a template's text. Text that only indents child
+// elements is dropped; the text of an element without child elements is
+// kept as it stands.
+QDomDocument templateDocument(const QByteArray &bytes)
+{
+    QDomDocument document;
+    QXmlStreamReader reader(templateText(bytes));
+    reader.setNamespaceProcessing(false);
+    QList<QDomElement> open;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            QDomElement e = document.createElement(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            (open.isEmpty() ? static_cast<QDomNode &>(document) : open.last()).appendChild(e);
+            open << e;
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            QDomElement &e = open.last();
+            if (!e.firstChildElement().isNull()) {
+                for (QDomNode c = e.firstChild(); !c.isNull();) {
+                    const QDomNode next = c.nextSibling();
+                    if (c.isText() && c.nodeValue().trimmed().isEmpty())
+                        e.removeChild(c);
+                    c = next;
+                }
+            }
+            open.removeLast();
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (!open.isEmpty())
+                open.last().appendChild(document.createTextNode(reader.text().toString()));
+            break;
+        default: // declaration, comments, processing instructions
+            break;
+        }
+    }
+    if (reader.hasError())
+        refuse(QStringLiteral("XML parse error at line %1, column %2: %3")
+                   .arg(reader.lineNumber())
+                   .arg(reader.columnNumber())
+                   .arg(reader.errorString()));
+    return document;
 }
 
 // Attribute readers that refuse what they cannot read.
@@ -89,6 +258,22 @@ public:
                 return int(i);
         }
         bad(name);
+    }
+    // Numbers separated by ',' ("12,40.5"); empty: none.
+    QList<double> numbers(const char *name) const
+    {
+        QList<double> values;
+        const QString value = text(name);
+        if (value.isEmpty())
+            return values;
+        for (const QString &item : value.split(u',')) {
+            bool ok = false;
+            const double number = item.toDouble(&ok);
+            if (!ok || !std::isfinite(number) || std::fabs(number) > 1e7)
+                bad(name);
+            values << number;
+        }
+        return values;
     }
     int frame(const char *name) const
     {
@@ -191,6 +376,7 @@ void readMemo(TfrxBand &band, const QDomElement &e)
     memo->DataSetName = r.text("DataSet");
     memo->DataField = r.text("DataField");
     memo->Text = r.text("Text");
+    memo->Style = r.text("Style");
     memo->FormatKind = TfrxFormatKind(r.choice("FormatKind", formatKindNames, 0));
     memo->Format = r.text("Format");
     memo->HAlign = TfrxHAlign(r.choice("HAlign", hAlignNames, 0));
@@ -275,6 +461,8 @@ void readPage(TfrxReport &report, const QDomElement &e)
     page->Duplex = TfrxDuplexMode(r.choice("Duplex", duplexNames, 0));
     page->OnBeforePrint = r.text("OnBeforePrint");
     page->OnAfterPrint = r.text("OnAfterPrint");
+    page->VGuides = r.numbers("VGuides");
+    page->HGuides = r.numbers("HGuides");
     if (page->PaperWidth <= 0 || page->PaperHeight <= 0)
         r.bad("PaperWidth");
     TfrxReportPage *added = report.AddPage(std::move(page));
@@ -284,16 +472,45 @@ void readPage(TfrxReport &report, const QDomElement &e)
     });
 }
 
+const char *const modalResultNames[] = {"None", "OK", "Cancel"};
+
+void readDialogPage(TfrxReport &report, const QDomElement &e)
+{
+    const Reader r(e);
+    auto page = std::make_unique<TfrxDialogPage>();
+    page->Name = r.text("Name");
+    page->Caption = r.text("Caption");
+    page->Width = r.number("Width", 300);
+    page->Height = r.number("Height", 200);
+    if (page->Width <= 0 || page->Height <= 0)
+        r.bad("Width");
+    TfrxDialogPage *added = report.AddDialogPage(std::move(page));
+    forChildren(e, [&](const QDomElement &child) {
+        expectTag(child, "Control");
+        const Reader c(child);
+        auto control = std::make_unique<TfrxDialogControl>();
+        if (!frxDialogControlKindFromName(c.text("Kind"), control->Kind))
+            c.bad("Kind");
+        control->Name = c.text("Name");
+        control->Left = c.number("Left", 0);
+        control->Top = c.number("Top", 0);
+        control->Width = c.number("Width", 0);
+        control->Height = c.number("Height", 0);
+        control->Caption = c.text("Caption");
+        control->Text = c.text("Text");
+        const QString items = c.text("Items");
+        control->Items = items.isEmpty() ? QStringList() : items.split(u'\n');
+        control->Checked = c.flag("Checked", false);
+        control->ModalResult = TfrxModalResult(c.choice("ModalResult", modalResultNames, 0));
+        added->Add(std::move(control));
+    });
+}
+
 } // namespace
 
 void frxReadTemplate(TfrxReport &report, const QByteArray &bytes)
 {
-    QDomDocument document;
-    try {
-        document = qzXml::XmlFromBytes(bytes);
-    } catch (const std::exception &e) {
-        refuse(QString::fromUtf8(e.what()));
-    }
+    const QDomDocument document = templateDocument(bytes);
     const QDomElement root = document.documentElement();
     if (root.tagName() != u"Report")
         refuse(QStringLiteral("根元素是 %1").arg(root.tagName()));
@@ -302,6 +519,11 @@ void frxReadTemplate(TfrxReport &report, const QByteArray &bytes)
         refuse(QStringLiteral("格式版本“%1”不受支持").arg(r.text("FormatVersion")));
     report.TwoPass = r.flag("TwoPass", false);
     report.Description = r.text("Description");
+    report.GridSize = r.number("GridSize", 4);
+    report.SnapToGrid = r.flag("SnapToGrid", true);
+    report.ShowGrid = r.flag("ShowGrid", false);
+    if (report.GridSize < 1)
+        r.bad("GridSize");
     forChildren(root, [&](const QDomElement &e) {
         const QString tag = e.tagName();
         if (tag == u"DataSets") {
@@ -331,6 +553,8 @@ void frxReadTemplate(TfrxReport &report, const QByteArray &bytes)
             report.ScriptText = e.text();
         } else if (tag == u"Page") {
             readPage(report, e);
+        } else if (tag == u"DialogPage") {
+            readDialogPage(report, e);
         } else {
             refuse(QStringLiteral("未知的元素 %1").arg(tag));
         }
@@ -345,6 +569,14 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
     root.setAttribute(QStringLiteral("FormatVersion"), formatVersion);
     root.setAttribute(QStringLiteral("TwoPass"), boolText(report.TwoPass));
     root.setAttribute(QStringLiteral("Description"), report.Description);
+    // The designer's grid where it differs from the designer's own: a
+    // template never designed keeps its bytes.
+    if (report.GridSize != 4)
+        root.setAttribute(QStringLiteral("GridSize"), formatNumber(report.GridSize));
+    if (!report.SnapToGrid)
+        root.setAttribute(QStringLiteral("SnapToGrid"), boolText(false));
+    if (report.ShowGrid)
+        root.setAttribute(QStringLiteral("ShowGrid"), boolText(true));
     auto child = [&document](QDomElement &parent, const char *tag) {
         QDomElement e = document.createElement(QLatin1String(tag));
         parent.appendChild(e);
@@ -387,6 +619,10 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
         p.setAttribute(QStringLiteral("Duplex"), QLatin1String(duplexNames[int(page->Duplex)]));
         p.setAttribute(QStringLiteral("OnBeforePrint"), page->OnBeforePrint);
         p.setAttribute(QStringLiteral("OnAfterPrint"), page->OnAfterPrint);
+        if (!page->VGuides.isEmpty())
+            p.setAttribute(QStringLiteral("VGuides"), numbersText(page->VGuides));
+        if (!page->HGuides.isEmpty())
+            p.setAttribute(QStringLiteral("HGuides"), numbersText(page->HGuides));
         for (const auto &band : page->Bands()) {
             QDomElement b = child(p, "Band");
             b.setAttribute(QStringLiteral("Type"), frxBandTypeName(band->Type()));
@@ -441,6 +677,8 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
                 m.setAttribute(QStringLiteral("DataSet"), memo->DataSetName);
                 m.setAttribute(QStringLiteral("DataField"), memo->DataField);
                 m.setAttribute(QStringLiteral("Text"), memo->Text);
+                if (!memo->Style.isEmpty())
+                    m.setAttribute(QStringLiteral("Style"), memo->Style);
                 m.setAttribute(QStringLiteral("FormatKind"), QLatin1String(formatKindNames[int(memo->FormatKind)]));
                 m.setAttribute(QStringLiteral("Format"), memo->Format);
                 m.setAttribute(QStringLiteral("HAlign"), QLatin1String(hAlignNames[int(memo->HAlign)]));
@@ -456,5 +694,29 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
             }
         }
     }
-    return qzXml::XmlToBytes(document, qzXml::EncodingUTF8);
+    for (const auto &page : report.DialogPages()) {
+        QDomElement d = child(root, "DialogPage");
+        d.setAttribute(QStringLiteral("Name"), page->Name);
+        d.setAttribute(QStringLiteral("Caption"), page->Caption);
+        d.setAttribute(QStringLiteral("Width"), formatNumber(page->Width));
+        d.setAttribute(QStringLiteral("Height"), formatNumber(page->Height));
+        for (const auto &control : page->Controls()) {
+            QDomElement c = child(d, "Control");
+            c.setAttribute(QStringLiteral("Kind"), frxDialogControlKindName(control->Kind));
+            c.setAttribute(QStringLiteral("Name"), control->Name);
+            c.setAttribute(QStringLiteral("Left"), formatNumber(control->Left));
+            c.setAttribute(QStringLiteral("Top"), formatNumber(control->Top));
+            c.setAttribute(QStringLiteral("Width"), formatNumber(control->Width));
+            c.setAttribute(QStringLiteral("Height"), formatNumber(control->Height));
+            c.setAttribute(QStringLiteral("Caption"), control->Caption);
+            c.setAttribute(QStringLiteral("Text"), control->Text);
+            c.setAttribute(QStringLiteral("Items"), control->Items.join(u'\n'));
+            c.setAttribute(QStringLiteral("Checked"), boolText(control->Checked));
+            c.setAttribute(QStringLiteral("ModalResult"),
+                           QLatin1String(modalResultNames[int(control->ModalResult)]));
+        }
+    }
+    TemplateWriter writer;
+    writer.element(root, 0);
+    return writer.text.toUtf8();
 }

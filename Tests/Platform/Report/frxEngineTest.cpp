@@ -70,6 +70,35 @@ TEST_F(frxEngine, TwoPagesInPdfShowTheirNumbersInEmbeddedWenQuanYi)
     EXPECT_TRUE(embedded) << fonts.toStdString();
 }
 
+TEST_F(frxEngine, TheTitleHeadsTheFirstPageAboveThePageHeader)
+{
+    Goods goods(40);
+    Report report(goods.DataSet);
+    auto *pageHeader = AddBand<TfrxPageHeader>(report.Doc, report.Page, "PageHeader", 60, 20);
+    const QString range = AddMemo(report.Doc, pageHeader, 0, 300, QStringLiteral("日期范围"))->Name;
+    const QString title = report.Page->FindBand(TfrxBandType::ReportTitle)->Objects()[0]->Name;
+    const QString columns = report.Page->FindBand(TfrxBandType::Header)->Objects()[0]->Name;
+    report.Doc.PrepareReport();
+    const TfrxPreparedPages &pages = report.Doc.PreparedPages();
+    ASSERT_EQ(pages.Count(), 2);
+
+    const double top = 10 * frxUnitsPerMM;
+    const auto titles = ItemsOf(pages.Pages[0], title);
+    const auto headers = ItemsOf(pages.Pages[0], range);
+    const auto headings = ItemsOf(pages.Pages[0], columns);
+    ASSERT_EQ(titles.size(), 1u);
+    ASSERT_EQ(headers.size(), 1u);
+    ASSERT_EQ(headings.size(), 1u);
+    EXPECT_NEAR(titles[0]->Rect.top(), top, 1e-6);
+    EXPECT_NEAR(headers[0]->Rect.top(), top + 60, 1e-6) << "the page header follows the title";
+    EXPECT_NEAR(headings[0]->Rect.top(), top + 80, 1e-6);
+    // Later pages start with the page header.
+    EXPECT_TRUE(ItemsOf(pages.Pages[1], title).empty());
+    const auto second = ItemsOf(pages.Pages[1], range);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(second[0]->Rect.top(), top, 1e-6);
+}
+
 TEST_F(frxEngine, APageCountInATextCountsThePagesWithoutTheTwoPassOption)
 {
     Goods goods(3);
