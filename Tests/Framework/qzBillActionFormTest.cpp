@@ -762,9 +762,53 @@ TEST_F(BillActionFormTest, ADiscardedBillMakesWayForANewOne)
 TEST_F(BillActionFormTest, MissionsAreOfferedOnceSavedAndLogisticsFollowItsCheckBox)
 {
     StartClient();
-    Open(QStringLiteral("销售单"));
-    EXPECT_TRUE(form->findChild<TdxLayoutItem *>(QStringLiteral("MissionItem"))->isHidden())
-        << "a sale without missions";
+    TMissionSaleAction::RegisterSelf(ActionClassOf<TMissionSaleAction>());
+    const auto unregister = qScopeGuard([] { ActionRepository()->UnRegisterAction(TMissionSaleAction::Name); });
+    // The process keeps one list: it starts as this profile has it.
+    if (TqzLocalCache *kept = LocalCacheManager()->FindCache(TqzLocalMissionCache::CacheName))
+        kept->Refresh();
+    Open(TMissionSaleAction::Name);
+    EXPECT_FALSE(form->findChild<TdxLayoutItem *>(QStringLiteral("MissionItem"))->isHidden());
+    auto *mission = Control<TcxComboBox>("edMission");
+    const auto items = [mission] { return qobject_cast<TcxComboBoxProperties *>(mission->Properties())->Items; };
+    EXPECT_EQ(items(), QStringList());
+    TypeInto("edPartner", QStringLiteral("东方便利店"));
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeInto("edOperator", QStringLiteral("张三"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("2"));
+    TypeInto("edMission", QStringLiteral("城东工程 "));
+    // The offscreen list of the combo box leaves no window active.
+    QApplication::setActiveWindow(window);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const qint64 first = handler->BillId;
+    ASSERT_FALSE(handler->NewBillPending);
+    EXPECT_EQ(Value(QStringLiteral("SELECT MISSION FROM BILL WHERE ID_ = %1").arg(first)).toString(),
+              QStringLiteral("城东工程"));
+    EXPECT_EQ(items(), QStringList{QStringLiteral("城东工程")});
+    auto *missions =
+        dynamic_cast<TqzLocalMissionCache *>(LocalCacheManager()->FindCache(TqzLocalMissionCache::CacheName));
+    ASSERT_NE(missions, nullptr);
+    EXPECT_EQ(missions->Texts(), QStringList{QStringLiteral("城东工程")});
+
+    // The same mission chosen again adds nothing.
+    Press(Qt::Key_N, Qt::ControlModifier);
+    TypeInto("edPartner", QStringLiteral("东方便利店"));
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeInto("edOperator", QStringLiteral("张三"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("1"));
+    EXPECT_EQ(ChooseFromList(mission, QStringLiteral("城东工程")), QStringList{QStringLiteral("城东工程")});
+    EXPECT_EQ(BillValue("Mission").toString(), QStringLiteral("城东工程"));
+    QApplication::setActiveWindow(window);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(handler->BillId, first);
+    EXPECT_EQ(items(), QStringList{QStringLiteral("城东工程")});
+    missions->Refresh();
+    EXPECT_EQ(missions->Texts(), QStringList{QStringLiteral("城东工程")}) << "as the server has them";
+
+    // The logistics company and amount take input while "物流代收" is
+    // ticked.
     auto *enable = Control<QCheckBox>("ckEnableMaterialFlow");
     auto *company = Control<TcxCustomEdit>("edMaterialFlowCompany");
     auto *money = Control<TcxCustomEdit>("edMaterialFlowMoney");
@@ -779,48 +823,9 @@ TEST_F(BillActionFormTest, MissionsAreOfferedOnceSavedAndLogisticsFollowItsCheck
     EXPECT_FALSE(money->isEnabled());
     CloseNewBills();
 
-    TMissionSaleAction::RegisterSelf(ActionClassOf<TMissionSaleAction>());
-    const auto unregister = qScopeGuard([] { ActionRepository()->UnRegisterAction(TMissionSaleAction::Name); });
-    // The process keeps one list: it starts as this profile has it.
-    if (TqzLocalCache *kept = LocalCacheManager()->FindCache(TqzLocalMissionCache::CacheName))
-        kept->Refresh();
-    Open(TMissionSaleAction::Name);
-    EXPECT_FALSE(form->findChild<TdxLayoutItem *>(QStringLiteral("MissionItem"))->isHidden());
-    auto *mission = Control<TcxComboBox>("edMission");
-    const auto items = [mission] { return qobject_cast<TcxComboBoxProperties *>(mission->Properties())->Items; };
-    EXPECT_EQ(items(), QStringList());
-    TypeInto("edPartner", QStringLiteral("东方便利店"));
-    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
-    TypeInto("edOperator", QStringLiteral("张三"));
-    TypeInto("edMission", QStringLiteral("城东工程 "));
-    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
-    TypeIntoCell("cvBillDetailQTY", QStringLiteral("2"));
-    Press(Qt::Key_S, Qt::ControlModifier);
-    const qint64 first = handler->BillId;
-    ASSERT_FALSE(handler->NewBillPending);
-    EXPECT_EQ(Value(QStringLiteral("SELECT MISSION FROM BILL WHERE ID_ = %1").arg(first)).toString(),
-              QStringLiteral("城东工程"));
-    EXPECT_EQ(items(), QStringList{QStringLiteral("城东工程")});
-    auto *missions =
-        dynamic_cast<TqzLocalMissionCache *>(LocalCacheManager()->FindCache(TqzLocalMissionCache::CacheName));
-    ASSERT_NE(missions, nullptr);
-    EXPECT_EQ(missions->Texts(), QStringList{QStringLiteral("城东工程")});
-
-    // The same mission again, written otherwise, adds nothing; a bill
-    // without one neither.
-    Press(Qt::Key_N, Qt::ControlModifier);
-    TypeInto("edPartner", QStringLiteral("东方便利店"));
-    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
-    TypeInto("edOperator", QStringLiteral("张三"));
-    EXPECT_EQ(ChooseFromList(mission, QStringLiteral("城东工程")), QStringList{QStringLiteral("城东工程")});
-    EXPECT_EQ(BillValue("Mission").toString(), QStringLiteral("城东工程"));
-    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
-    TypeIntoCell("cvBillDetailQTY", QStringLiteral("1"));
-    Press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_NE(handler->BillId, first);
-    EXPECT_EQ(items(), QStringList{QStringLiteral("城东工程")});
-    missions->Refresh();
-    EXPECT_EQ(missions->Texts(), QStringList{QStringLiteral("城东工程")}) << "as the server has them";
+    // A sale that keeps no missions shows none.
+    Open(QStringLiteral("销售单"));
+    EXPECT_TRUE(form->findChild<TdxLayoutItem *>(QStringLiteral("MissionItem"))->isHidden());
     CloseNewBills();
 }
 
