@@ -1,6 +1,7 @@
 // Preparation and output: pages and their numbers, stretching, endless
 // pages, blank rows, aggregates, bad expressions, and the PDF a reader sees.
 
+#include "ModalAnswers.h"
 #include "ReportFixture.h"
 #include "TestApplication.h"
 #include "TestFolders.h"
@@ -10,6 +11,9 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <cmath>
 
@@ -97,6 +101,76 @@ TEST_F(frxEngine, TheTitleHeadsTheFirstPageAboveThePageHeader)
     const auto second = ItemsOf(pages.Pages[1], range);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NEAR(second[0]->Rect.top(), top, 1e-6);
+}
+
+// A dialog page asks before the pages are laid out: its OK button goes on
+// and the texts read what was entered; any other way out prepares nothing.
+TEST_F(frxEngine, ADialogPageAsksFirstAndItsAnswersPrint)
+{
+    Goods goods(2);
+    Report report(goods.DataSet);
+    auto page = std::make_unique<TfrxDialogPage>();
+    page->Name = QStringLiteral("DialogPage1");
+    page->Caption = QStringLiteral("打印条件");
+    page->Width = 300;
+    page->Height = 120;
+    TfrxDialogPage *dialog = report.Doc.AddDialogPage(std::move(page));
+    const auto add = [dialog](TfrxDialogControlKind kind, const char *name, TfrxModalResult result = TfrxModalResult::None) {
+        auto control = std::make_unique<TfrxDialogControl>();
+        control->Kind = kind;
+        control->Name = QString::fromLatin1(name);
+        control->Width = 100;
+        control->Height = 21;
+        control->ModalResult = result;
+        return dialog->Add(std::move(control));
+    };
+    add(TfrxDialogControlKind::Edit, "Edit1")->Text = QStringLiteral("设计时");
+    add(TfrxDialogControlKind::CheckBox, "CheckBox1");
+    add(TfrxDialogControlKind::Button, "Button1", TfrxModalResult::OK);
+    add(TfrxDialogControlKind::Button, "Button2", TfrxModalResult::Cancel);
+    auto *title = report.Page->FindBand(TfrxBandType::ReportTitle);
+    AddMemo(report.Doc, title, 0, 300, QStringLiteral("客户：[Edit1.Text] 含税：[CheckBox1.Checked]"));
+
+    const auto answer = [](const char *text, bool checked, const char *button) {
+        return [=](QWidget *w) {
+            ASSERT_EQ(w->windowTitle(), QStringLiteral("打印条件"));
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+            ASSERT_TRUE(edit);
+            edit->setText(QString::fromUtf8(text));
+            w->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(checked);
+            w->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        };
+    };
+    {
+        ModalAnswers answers({answer("东方便利店", true, "Button1")});
+        EXPECT_TRUE(report.Doc.PrepareReport());
+    }
+    EXPECT_TRUE(report.Doc.PreparedPages().Texts().contains(QStringLiteral("客户：东方便利店 含税：True")))
+        << report.Doc.PreparedPages().Texts().join(u'|').toStdString();
+    // The windows went with the preparation: the next one starts as designed.
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("设计时"));
+            w->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+        }});
+        EXPECT_FALSE(report.Doc.PrepareReport());
+    }
+    EXPECT_EQ(report.Doc.PreparedPages().Count(), 0);
+    // Kept, they show what was entered last; closing the window stops too.
+    report.Doc.DestroyForms = false;
+    {
+        ModalAnswers answers({answer("西城", false, "Button1")});
+        EXPECT_TRUE(report.Doc.PrepareReport());
+    }
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("西城"));
+            w->close();
+        }});
+        EXPECT_FALSE(report.Doc.PrepareReport());
+    }
+    EXPECT_EQ(report.Doc.PreparedPages().Count(), 0);
+    EXPECT_EQ(report.Doc.SaveToBytes().count("设计时"), 1) << "what was entered is not the design";
 }
 
 TEST_F(frxEngine, APageCountInATextCountsThePagesWithoutTheTwoPassOption)
