@@ -9,11 +9,14 @@
 #include <QtWidgets/QToolButton>
 
 TdxLayoutItem::TdxLayoutItem(QWidget *parent, const QString &name, const QString &caption, QWidget *control)
-    : QWidget(parent), m_caption(new QLabel(caption, this)), m_control(control)
+    : QWidget(parent), m_image(new QLabel(this)), m_caption(new QLabel(caption, this)), m_control(control)
 {
     setObjectName(name);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_image->setObjectName(QStringLiteral("CaptionImage"));
+    m_image->hide();
+    layout->addWidget(m_image);
     layout->addWidget(m_caption);
     m_caption->setVisible(!caption.isEmpty());
     m_caption->installEventFilter(this);
@@ -45,6 +48,29 @@ void TdxLayoutItem::SetCaptionImageIndex(int index)
 {
     m_imageIndex = index;
     m_caption->setProperty("ImageIndex", index);
+    showImage();
+}
+
+QPixmap TdxLayoutItem::CaptionImage() const
+{
+    return m_image->isHidden() ? QPixmap() : m_image->pixmap();
+}
+
+// The picture of the index among the images of the layout control the item
+// is in (the nearest one up), at the size of the caption's line.
+void TdxLayoutItem::showImage()
+{
+    const TdxLayoutControl *control = nullptr;
+    for (QWidget *up = parentWidget(); up && !control; up = up->parentWidget())
+        control = qobject_cast<const TdxLayoutControl *>(up);
+    const QIcon icon = control && m_imageIndex >= 0 ? control->Images().value(m_imageIndex) : QIcon();
+    if (icon.isNull()) {
+        m_image->clear();
+        m_image->hide();
+        return;
+    }
+    m_image->setPixmap(icon.pixmap(QSize(16, 16)));
+    m_image->show();
 }
 
 void TdxLayoutItem::SetLookAndFeel(TdxLayoutLookAndFeel *look)
@@ -238,6 +264,13 @@ TdxLayoutControl::TdxLayoutControl(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new TdxLayoutGroup(this, QStringLiteral("Root"));
     layout->addWidget(m_root);
+}
+
+void TdxLayoutControl::SetImages(const QList<QIcon> &images)
+{
+    m_images = images;
+    for (TdxLayoutItem *item : Items())
+        item->showImage();
 }
 
 // Items are written as "Item<n>Name", "Item<n>Caption" and "Item<n>Visible"
