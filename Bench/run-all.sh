@@ -8,7 +8,9 @@
 #
 # names: remoting baseinfo dataaccess pinyin flood (all these when none is
 # given), and closing: month and year closing on a profile of a million
-# movements, asked for by name only (it takes about half an hour).
+# movements, asked for by name only (it takes about half an hour); posting:
+# a million movements of random bills checked against the cost model and
+# the recompute of a bill dated before them, by name only.
 # The raw figures stay in out-dir as Google Benchmark JSON files.
 set -euo pipefail
 
@@ -38,6 +40,7 @@ target_of() {
     pinyin) echo StrFuncsBench ;;
     flood) echo FloodBench ;;
     closing) echo ClosingBench ;;
+    posting) echo RandomPostingBench ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
@@ -81,6 +84,7 @@ for n in "${names[@]}"; do
     pinyin) run pinyin --benchmark_filter='GetPYCode|GbkToUnicode_Iconv' ;;
     flood) run flood ;;
     closing) run closing ;;
+    posting) run posting ;;
   esac
 done
 

@@ -3,7 +3,7 @@
 (three repetitions or more): the minimum and the median of each, the
 yardstick beside it and the ratio of the two, with the goal it is held to.
 
-    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|closing> <file.json>
+    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|closing|posting> <file.json>
 """
 import json
 import re
@@ -40,6 +40,14 @@ PAIRS = {
         ('year closing vs the engine backup of the same file (times)', (r'BM_YearBalance', 'real_time'),
          (r'BM_EngineBackup', 'real_time'), 'a/b', 'none: a figure'),
     ],
+    'posting': [
+        ('back-dated recompute, first in first out, vs one bill posted (times)',
+         (r'BM_BackDatedRecompute/0', 'real_time'), (r'BM_PostRandomBill', 'real_time'), 'a/b', 'none: a figure'),
+        ('back-dated recompute, last in first out, vs one bill posted (times)',
+         (r'BM_BackDatedRecompute/1', 'real_time'), (r'BM_PostRandomBill', 'real_time'), 'a/b', 'none: a figure'),
+        ('back-dated recompute, moving average, vs one bill posted (times)',
+         (r'BM_BackDatedRecompute/2', 'real_time'), (r'BM_PostRandomBill', 'real_time'), 'a/b', 'none: a figure'),
+    ],
 }
 # Figures shown without a yardstick.
 ALONE = {
@@ -49,6 +57,7 @@ ALONE = {
     'pinyin': [],
     'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],
     'closing': [],
+    'posting': [(r'BM_BackDatedRecompute', 'later_movements')],
 }
 
 

@@ -12,7 +12,7 @@ QZ_PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache python3 lld clang-16
   qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-httpserver-dev qt6-websockets-dev qt6-charts-dev
   libqt6opengl6-dev
-  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2 firebird3.0-server
   zlib1g-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev

@@ -48,7 +48,7 @@ std::optional<UserRow> readUser(const QString &profile, qint64 userId)
 {
     const std::shared_ptr<TIBCConnection> connection = ServerObject().ConnectionManager()->AcquireConnection(profile);
     TIBCQuery query(*connection);
-    // The hash lives apart from the employee (no row: an empty password).
+    // The hash lives apart from the employee (no row: no password yet, no login).
     query.SetSQL(QStringLiteral("select e.id_, e.code_, e.name_, p.passwd, e.CanLogin from employees e "
                                 "left join employeepasswd p on p.employee_id = e.id_ where e.id_ = :ID"));
     query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(userId);

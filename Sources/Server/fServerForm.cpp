@@ -35,6 +35,7 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
@@ -477,7 +478,8 @@ void TServerForm::RefreshProfileGrid(const QString &profileName, bool refreshVer
         const QString state = profileState(version);
         m_sgProfiles->setItem(row, 0, cell(profile->Name()));
         m_sgProfiles->setItem(row, 1, cell(profile->DatabaseFile()));
-        m_sgProfiles->setItem(row, 2, cell(kLocalServer));
+        const QString server = profile->DatabaseServer();
+        m_sgProfiles->setItem(row, 2, cell(server.isEmpty() ? kLocalServer : server));
         m_sgProfiles->setItem(row, 3, cell(version));
         m_sgProfiles->setItem(row, 4, cell(state));
         // A profile that needs an upgrade stands out in red.
@@ -663,11 +665,22 @@ void TServerForm::AttachProfile()
     TfmAttachProfile dialog(this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    // The dialog's server, user and password are not used: the profile is
-    // attached with the administrator's login.
+    // A database of this machine is attached with the administrator's
+    // login; one on a Firebird server is named "server:file", as the engine
+    // attaches it, with the login the dialog gives for that server (the
+    // administrator's password setting when none is given).
     const QString name = dialog.edProfileName()->text().trimmed();
-    ServerObject().AddProfile(name, dialog.edDBName()->text().trimmed(), QStringLiteral("SYSDBA"),
-                              TqzToolObject::AdminPassword());
+    QString database = dialog.edDBName()->text().trimmed();
+    QString user = QStringLiteral("SYSDBA");
+    QString password = TqzToolObject::AdminPassword();
+    if (dialog.rbRemote()->isChecked()) {
+        database = dialog.edServer()->text().trimmed() + u':' + database;
+        if (!dialog.edUserName()->text().trimmed().isEmpty())
+            user = dialog.edUserName()->text().trimmed();
+        if (!dialog.edPassword()->text().isEmpty())
+            password = dialog.edPassword()->text();
+    }
+    ServerObject().AddProfile(name, database, user, password);
     RefreshProfileGrid(name, true);
 }
 
@@ -677,7 +690,7 @@ void TServerForm::BackupProfile()
     if (name.isEmpty())
         return;
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(name);
-    if (!profile || !QFileInfo::exists(profile->GetFullDBName())) {
+    if (!profile || !profile->DatabaseExists()) {
         information(QStringLiteral("该账套对应的数据库文件不存在，不能备份！"));
         return;
     }
@@ -704,7 +717,7 @@ void TServerForm::RestoreProfile()
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(name);
     if (!profile)
         throw EqzError(QStringLiteral("找不到账套定义：%1").arg(name));
-    if (!QFileInfo::exists(profile->GetFullDBName())) {
+    if (!profile->DatabaseExists()) {
         information(QStringLiteral("该账套对应的数据库文件不存在，不能恢复！"));
         return;
     }

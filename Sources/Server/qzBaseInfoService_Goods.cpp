@@ -251,7 +251,8 @@ std::unique_ptr<goodsStockInfo> TqzBaseInfoService::GetGoodsStockInfo(qint64 AGo
                                                                       RODateTime AStockCheckDate, qint64 ABatchId,
                                                                       double AQty)
 {
-    if (AGoodsId <= 0 || StoreHouseId <= 0)
+    // Store house 0 asks for the goods in all store houses together.
+    if (AGoodsId <= 0 || StoreHouseId < 0)
         return nullptr;
     const auto goods = NewDataSet(QStringLiteral("Goods"));
     goods->Where().AddCondition(QStringLiteral("ID_"), Op::Equal, idValue(AGoodsId));
@@ -270,7 +271,9 @@ std::unique_ptr<goodsStockInfo> TqzBaseInfoService::GetGoodsStockInfo(qint64 AGo
     stock->ParamByName(QStringLiteral("ASTOREHOUSEID")).SetValue(idValue(StoreHouseId));
     stock->ParamByName(QStringLiteral("ADATE")).SetValue(AStockCheckDate.toDateTime());
     stock->ParamByName(QStringLiteral("ABATCHID")).SetValue(idValue(ABatchId));
-    stock->ParamByName(QStringLiteral("AQTY")).SetValue(AQty);
+    // The quantity to take is in the goods' unit: in base units the cost
+    // preview takes it as posting will.
+    stock->ParamByName(QStringLiteral("AQTY")).SetValue(AQty * (rate > 0 ? rate : 1));
     stock->Open();
     if (stock->Eof())
         return nullptr;
@@ -279,6 +282,8 @@ std::unique_ptr<goodsStockInfo> TqzBaseInfoService::GetGoodsStockInfo(qint64 AGo
     info->CostPrice = ROCurrency::fromRaw((currencyOf(stock->FieldByName(QStringLiteral("COSTPRICE"))) * units).Rounded(4));
     info->Qty = (TqzDecimal::FromDouble(stock->FieldByName(QStringLiteral("QTY")).AsFloat()) / units).RoundedDouble(4);
     info->HelpQty = stock->FieldByName(QStringLiteral("HELPQTY")).AsFloat();
+    // The stock's money, or what taking AQty base units out costs.
+    info->CostSum = ROCurrency::fromRaw(currencyOf(stock->FieldByName(QStringLiteral("COSTSUM"))).Rounded(4));
     return info;
 }
 

@@ -12,7 +12,6 @@
 
 #include "qzBillService_Impl.h"
 
-#include "ExceptionText.h"
 #include "qzBillCodeRule.h"
 #include "qzExceptions.h"
 #include "qzServerLocks.h"

@@ -14,7 +14,6 @@
 
 #include "qzBillService_Impl.h"
 
-#include "ExceptionText.h"
 #include "qzExceptions.h"
 #include "qzServerLocks.h"
 #include "qzServerMessageBroker.h"

@@ -3,6 +3,7 @@
 #include "fServerDataModule.h"
 #include "qzDecimal.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzFinanceService_Invk.h"
 #include "qzServiceRegistration.h"
@@ -218,6 +219,9 @@ void TqzFinanceService::SaveIniPartnerAccount(qint64 APartnerId, double AIniRece
 
 void TqzFinanceService::SaveIniAccount(const QString &AAccountCode, double AIniDebit, double AIniCredit)
 {
+    // The opening amounts are the books' start: the administrator's, or a
+    // user's with the permit of "科目期初余额".
+    RequirePermit(qzGuardedActions::IniAccount);
     RunInTransaction(
         [&] {
             TDACommand save(Connection(), Schema()->CommandByName(QStringLiteral("P_WRITEACCOUNTS")));

@@ -1,5 +1,7 @@
 #include "qzPromotionService_Impl.h"
 
+#include "qzGuardedActions.h"
+
 #include "fServerDataModule.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzPromotionService_Invk.h"
@@ -124,6 +126,7 @@ std::unique_ptr<PromotionGoods> TqzPromotionService::GetGoodsPromotion(RODateTim
 
 void TqzPromotionService::DeletePromotion(qint64 APromotionId)
 {
+    RequirePermit(qzGuardedActions::DeletePromotion);
     // The lists go with the head (the profile's keys cascade).
     RunInTransaction([&] {
         TIBCQuery remove(Connection());

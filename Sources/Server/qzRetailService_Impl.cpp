@@ -9,6 +9,7 @@
 #include "qzDecimal.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzRetailService_Invk.h"
+#include "qzPasswordHash.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 
@@ -193,4 +194,33 @@ ROBinary TqzRetailService::GetVipDataByCode(const QString &ACode)
             .AddCondition(QStringLiteral("CODE_"), Op::Equal, ACode)
             .AddText(QStringLiteral("EXTRACTDATE(VALIDITYDATE) >= CURRENT_DATE"));
     });
+}
+
+bool TqzRetailService::CheckVIPPassword(qint64 AVIPCardId, const QString &APassword)
+{
+    TIBCQuery query(Connection());
+    query.SetSQL(QStringLiteral("SELECT COALESCE(PASSWD, '') FROM VIPCARD WHERE ID_ = :ID"));
+    query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
+    query.Open();
+    if (query.Eof())
+        return false;
+    const QString stored = query.Field(0).AsString();
+    query.Close();
+    if (stored.isEmpty())
+        return APassword.isEmpty();
+    if (TqzPasswordHash::IsStoredForm(stored))
+        return TqzPasswordHash::Matches(APassword, stored);
+    // A password kept in the clear is stored as its hash once it is known
+    // to be right.
+    if (!TqzPasswordHash::SameText(APassword, stored))
+        return false;
+    RunInTransaction([&] {
+        TIBCQuery store(Connection());
+        store.SetSQL(QStringLiteral("UPDATE VIPCARD SET PASSWD = :PASSWD WHERE ID_ = :ID AND PASSWD = :OLD"));
+        store.ParamByName(QStringLiteral("PASSWD")).SetAsString(TqzPasswordHash::StoredForm(APassword));
+        store.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
+        store.ParamByName(QStringLiteral("OLD")).SetAsString(stored);
+        store.ExecSQL();
+    });
+    return true;
 }

@@ -88,6 +88,12 @@ public:
     bool IsVIPUsed(qint64 AVIPCardId) override;
     // The card of that code that is valid today, as VIPCARD.
     ROBinary GetVipDataByCode(const QString &ACode) override;
+    // Whether the password is the card's: compared with the stored hash on
+    // the server, which never sends it (a card without a password takes an
+    // empty one; an unknown card none). A card still holding its password
+    // in the clear, as older profiles kept it, gets its hash at its first
+    // right check.
+    bool CheckVIPPassword(qint64 AVIPCardId, const QString &APassword) override;
 
     // UpdateData writes no row of a bill's tables: retail bills are saved
     // through SaveRetailBill only.

@@ -195,7 +195,10 @@ void TqzRetailService::ClearHangUpBill(qint64 APosId)
 {
     // Every row of the cleared bills goes with them, and under the save
     // lock: a cashier picking one of them up either saves first or finds
-    // it gone.
+    // it gone. A hung-up bill is its maker's: the administrator clears the
+    // terminal's, any other user his own.
+    const qint64 user = SessionObject()->UserId();
+    const QString bills = user == 0 ? rw::kHungUpBills : rw::kHungUpBills + QStringLiteral(" AND BILLMAKER_ID = :MAKER");
     ServerLocks().Lock(sltSaveBill, rw::kBusy, rw::kLockWaitMs);
     const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
     RunInTransaction([&] {
@@ -203,14 +206,16 @@ void TqzRetailService::ClearHangUpBill(qint64 APosId)
             TIBCQuery query(Connection());
             query.SetSQL(sql);
             query.ParamByName(QStringLiteral("POSID")).SetAsLargeInt(APosId);
+            if (user != 0)
+                query.ParamByName(QStringLiteral("MAKER")).SetAsLargeInt(user);
             query.ExecSQL();
         };
         for (const TqzBillRowTable &t : BillRowTables()) {
             if (QLatin1String(t.table) != QLatin1String("BILL"))
                 remove(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
-                           .arg(QLatin1String(t.table), QLatin1String(t.owner), rw::kHungUpBills));
+                           .arg(QLatin1String(t.table), QLatin1String(t.owner), bills));
         }
-        remove(QStringLiteral("DELETE FROM BILL WHERE ID_ IN (%1)").arg(rw::kHungUpBills));
+        remove(QStringLiteral("DELETE FROM BILL WHERE ID_ IN (%1)").arg(bills));
     });
 }
 
@@ -244,6 +249,16 @@ void TqzRetailService::RegisterPos(qint64 APosId)
         throw EqzError(QStringLiteral("零售配置不正确，指定的POS机不存在！请先配置后再处理零售单据！"));
 
     TqzSessionObject *session = SessionObject();
+    // A terminal another user works at stays his: only the administrator
+    // takes it over.
+    {
+        TqzServerOnlinePosList *list = OnlinePosList();
+        list->Lock();
+        const auto unlock = qScopeGuard([list] { list->Unlock(); });
+        const TqzOnlinePos *holder = list->FindPos(APosId);
+        if (holder && holder->UserId() != session->UserId() && session->UserId() != 0)
+            throw EqzError(QStringLiteral("该POS机已由“%1”登记使用，不能再登记！").arg(holder->UserName()));
+    }
     auto entry = std::make_unique<TqzOnlinePos>();
     entry->SetPosId(APosId);
     entry->SetUserId(session->UserId());
@@ -271,6 +286,11 @@ void TqzRetailService::UnregisterPos(qint64 APosId)
     list->Unlock();
     if (!entry)
         return;
+    // The registration is its user's: nobody else but the administrator
+    // ends it.
+    const qint64 user = SessionObject()->UserId();
+    if (left.UserId() != user && user != 0)
+        throw EqzError(QStringLiteral("该POS机由“%1”登记使用，只有他本人或系统管理员才能注销！").arg(left.UserName()));
     MessageBroker().BroadcastOnlinePosChanged(ClientID(), &left, pctLeave);
     list->RemovePos(APosId);
 }

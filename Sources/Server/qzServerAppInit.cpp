@@ -17,6 +17,7 @@
 #include "qzXml.h"
 
 #include "DAConnectionString.h"
+#include "IBCConnection.h"
 #include "duAssistServer.h"
 #include "TRtcHttpServer.h"
 
@@ -105,12 +106,19 @@ int runService()
 
 // "/u": the demo profile's database brought up to the template's structure,
 // through the profile manager; its refusals and errors are shown, and end
-// the program with a failure.
+// the program with a failure. A demo profile that was moved to a Firebird
+// server is upgraded there.
 int upgradeDemoProfile()
 {
     auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
     if (!manager)
         throw EqzError(QStringLiteral("账套管理没有载入！"));
+    if (const TqzProfilePtr demo = ServerObject().GetProfileList()->FindProfile(kDemoProfileName);
+        demo && demo->OnServer()) {
+        manager->UpgradeProfile(demo->Name(), false);
+        demo->Refresh();
+        return demo->ProfileVersion().compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0 ? 0 : 1;
+    }
     const QString file = HomeFilePath(QStringLiteral("Data/Demo.WDB"));
     manager->UpgradeProfileFile(file, false);
     // A refusal is shown without an error: success is the profile at the
@@ -161,7 +169,9 @@ void RepairDemoProfile()
 {
     const QString fileName = HomeFilePath(QStringLiteral("Config/Profiles.xml"));
     QFile file(fileName);
-    if (!file.exists())
+    // Without its file the demo profile is not listed: a home whose
+    // profiles moved to a Firebird server has none.
+    if (!file.exists() || !QFile::exists(HomeFilePath(QStringLiteral("Data/Demo.WDB"))))
         return;
     if (!file.open(QIODevice::ReadOnly))
         throw EqzError(QStringLiteral("不能读取文件%1：%2").arg(fileName, file.errorString()));
@@ -171,9 +181,22 @@ void RepairDemoProfile()
     if (definitions.isNull())
         return;
 
+    // A demo profile that was moved to a Firebird server stays where it
+    // was put, and no second one is added beside it.
+    const QDomNodeList children = definitions.childNodes();
+    for (int i = 0; i < children.size(); ++i) {
+        const QDomElement child = children.at(i).toElement();
+        if (child.isNull()
+            || child.firstChildElement(QStringLiteral("Name")).text().compare(kDemoProfileName, Qt::CaseInsensitive) != 0)
+            continue;
+        TIBCConnection connection;
+        connection.SetConnectString(child.firstChildElement(QStringLiteral("ConnectionString")).text());
+        if (!connection.IsEmbedded())
+            return;
+    }
+
     // From the last entry to the first: every demo entry goes, "Nolvo" and
     // the others stay.
-    const QDomNodeList children = definitions.childNodes();
     for (int i = children.size() - 1; i >= 0; --i) {
         const QDomElement child = children.at(i).toElement();
         if (child.isNull())

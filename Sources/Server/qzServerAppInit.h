@@ -49,11 +49,14 @@ inline constexpr char ShowRequest[] = "WM_SHOW_SERVER\n";
 // did).
 bool CheckDatabaseServer(const std::function<void(const QString &)> &report);
 
-// Step 3. Nothing when the file does not exist or its root has no
-// "Definitions"; otherwise every entry named "演示账套" (any case) goes, an
-// entry named "Nolvo" (any case) and every other stays as it is, and the
-// demo entry is appended last; the file is written as XML 1.0 in UTF-8.
-// Raises the XML reader's error for a file that cannot be read.
+// Step 3. Nothing when the file does not exist, when the demo database
+// "Data/Demo.WDB" does not exist, when its root has no "Definitions", or
+// when an entry named "演示账套" (any case) names a database on a Firebird
+// server (the demo profile was moved there); otherwise every entry named
+// "演示账套" goes, an entry named "Nolvo" (any case) and every other stays
+// as it is, and the demo entry is appended last; the file is written as XML
+// 1.0 in UTF-8. Raises the XML reader's error for a file that cannot be
+// read.
 void RepairDemoProfile();
 
 // A show request of a second start reaches the server window as

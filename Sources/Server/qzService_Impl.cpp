@@ -1,6 +1,8 @@
 #include "qzService_Impl.h"
 
 #include "qzLibrary_qzService_Invk.h"
+#include "qzBackupOwners.h"
+#include "qzGuardedActions.h"
 #include "qzProfileIntf.h"
 #include "qzServerObject.h"
 #include "qzServerUtils.h"
@@ -11,6 +13,8 @@
 
 #include "AES.h"
 #include "AnsiCodePage.h"
+#include "DAConnectionManager.h"
+#include "IBCConnection.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 
@@ -20,6 +24,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
+#include <QtCore/QScopeGuard>
 
 namespace {
 
@@ -101,6 +106,20 @@ QString TqzService::GetMenuData(const QString &, const QString &)
 void TqzService::SaveMenuData(const QString &, const QString &, const QString &AMenuData)
 {
     RequireLoggedInSession(Call());
+    // Every client of every profile downloads the menu before its login:
+    // the administrator's, or a user's with the permit of "菜单设置".
+    const std::shared_ptr<TqzSessionObject> user = SessionObjectList().GetSessionObject(Session());
+    if (!user)
+        throw EqzError(QStringLiteral("尚未登录，不能保存菜单！"));
+    if (user->UserId() != 0) {
+        const std::shared_ptr<TIBCConnection> connection =
+            ServerObject().ConnectionManager()->AcquireConnection(user->ConnectionName());
+        const auto done = qScopeGuard([&] {
+            if (connection->InTransaction())
+                connection->Rollback();
+        });
+        RequireActionPermit(*connection, user->UserId(), qzGuardedActions::MenuSetup);
+    }
     const QString home = HomeFolder();
     // One file of one spelling: the new one replaces any other spelling.
     QSaveFile file(QDir(home).filePath(MenuDataFileName));
@@ -124,8 +143,28 @@ QString TqzService::GetFBVersion()
 void TqzService::BackupProfile(const QString &AProfileName, const QString &ABackupFileName)
 {
     RequireLoggedInSession(Call());
-    const QString file = ABackupFileName.isEmpty() ? QString() : ClientBackupPath(ABackupFileName);
-    ServerObject().BackupProfile(AProfileName, false, file);
+    const std::shared_ptr<TqzSessionObject> user = SessionObjectList().GetSessionObject(Session());
+    if (!user)
+        throw EqzError(QStringLiteral("尚未登录，不能备份账套！"));
+    // A backup of nothing is no success.
+    const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(AProfileName);
+    if (!profile || !profile->DatabaseExists())
+        throw EqzError(QStringLiteral("账套<%1>不存在！").arg(AProfileName));
+    if (ABackupFileName.isEmpty()) {
+        // The manager names a new file in the backup folder.
+        ServerObject().BackupProfile(profile->Name(), false, QString());
+        return;
+    }
+    const QString file = ClientBackupPath(ABackupFileName);
+    const bool existed = QFileInfo::exists(file);
+    TqzBackupOwners::Claim(file, user->ConnectionName(), user->UserId(), ABackupFileName);
+    try {
+        ServerObject().BackupProfile(profile->Name(), false, file);
+    } catch (...) {
+        if (!existed)
+            TqzBackupOwners::Release(file);
+        throw;
+    }
 }
 
 void TqzService::RestoreProfile(const QString &ABackupFileName, const QString &AProfileName)
@@ -216,10 +255,23 @@ QString TqzService::ClientBackupPath(const QString &fileName)
         if (sameFile(path, profile->GetFullDBName()))
             throw EqzError(QStringLiteral("文件<%1>是账套%2的数据库，不能用作备份文件！").arg(fileName, profile->Name()));
     }
-    // An existing file is replaced only when it is an earlier backup.
+    // An existing file is replaced only when it is an earlier backup (and
+    // then only the user's own: TqzBackupOwners).
     const QFileInfo existing(path);
     if (existing.exists() && !(existing.isFile() && isBackupFile(path)))
         throw EqzError(QStringLiteral("文件<%1>已经存在且不是备份文件，不能覆盖！").arg(fileName));
+    // No folder is made for a client but those the server itself keeps
+    // backups in.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        const auto isSystemFolder = [&](const QString &system) {
+            return QDir::cleanPath(QFileInfo(system).absoluteFilePath()) == QDir::cleanPath(folder)
+                || (!QFileInfo(system).canonicalFilePath().isEmpty()
+                    && QFileInfo(system).canonicalFilePath() == QFileInfo(folder).canonicalFilePath());
+        };
+        if (!isSystemFolder(HomeFilePath(QStringLiteral("Data"))) && !isSystemFolder(ServerObject().GetBackupPath()))
+            throw EqzError(QStringLiteral("备份文件<%1>的目录不存在！").arg(fileName));
+    }
     return path;
 }
 

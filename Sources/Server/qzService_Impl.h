@@ -49,14 +49,17 @@ public:
     // Both parameters are not looked at.
     QString GetMenuData(const QString &AProductCode, const QString &AVersion) override;
     // Replaces the file with the enciphered menu data. Logged-in sessions
-    // only.
+    // of the administrator, or of a user with the permit of "菜单设置"
+    // (qzGuardedActions.h), only.
     void SaveMenuData(const QString &AProductCode, const QString &AVersion, const QString &AMenuData) override;
     // The version of the database client library; empty when the engine
     // does not load.
     QString GetFBVersion() override;
     // The profile manager's backup on request; an empty file name lets it
-    // choose the name, an unknown profile does nothing. Logged-in sessions
-    // only; a file named is a backup file (ClientBackupPath).
+    // choose a new name in the backup folder. Logged-in sessions only; an
+    // unknown profile (or one whose database is missing) is refused ("账套
+    // <name>不存在！"); a file named is a backup file (ClientBackupPath) and
+    // replaces only an earlier backup of the same user (TqzBackupOwners).
     void BackupProfile(const QString &AProfileName, const QString &ABackupFileName) override;
     // The profile manager's restore of the backup into the profile (note the
     // order). The administrator's sessions only ("只有系统管理员才能恢复
@@ -79,7 +82,10 @@ public:
     // A backup file a client names, as HomeConfinedPath gives it. Refused
     // with the reason: a name without the backup extension ".WBK" (any
     // case), one in the home folder's "Config" or "Template" folder, a
-    // profile's database, and an existing file that is not a backup.
-    // Backups go only to new files, or over an earlier backup.
+    // profile's database, an existing file that is not a backup, and a file
+    // in a folder that does not exist, unless it is one the server keeps
+    // backups in ("Data" and the backup folder of the settings), which the
+    // backup makes. Backups go only to new files, or over an earlier
+    // backup.
     static QString ClientBackupPath(const QString &fileName);
 };

@@ -2,6 +2,7 @@
 
 #include "fServerDataModule.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzHomeFolder.h"
 #include "qzLibrary_qzSystemService_Invk.h"
 #include "qzMessageTypes.h"
@@ -244,11 +245,17 @@ QString TqzSystemService::LoadDBConfig(qint64 AShopId)
 
     const QString result = qzXml::XmlToText(document, qzXml::EncodingGB2312);
     if (normalise)
-        SaveDBConfig(AShopId, result);
+        StoreDBConfig(AShopId, result);
     return result;
 }
 
 void TqzSystemService::SaveDBConfig(qint64 AShopId, const QString &AValues)
+{
+    RequirePermit(qzGuardedActions::SystemConfig);
+    StoreDBConfig(AShopId, AValues);
+}
+
+void TqzSystemService::StoreDBConfig(qint64 AShopId, const QString &AValues)
 {
     const ROStructInfo &config = DBConfig::StaticTypeInfo();
     const QDomDocument document = qzXml::XmlFromText(AValues);
@@ -392,13 +399,18 @@ QString TqzSystemService::BackUpProfile()
 {
     const QString folder = QDir(HomeFolder()).filePath(QStringLiteral("Data")) + u'/';
     const QString profile = SessionObject()->ConnectionName();
-    const QString file = QStringLiteral("%1_%2.WBK")
+    // Always a new file: a backup made in the same second (another user's)
+    // stays as it is.
+    const QString stem = QStringLiteral("%1_%2")
                              .arg(profile, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
+    QString file = stem + QStringLiteral(".WBK");
+    for (int n = 2; QFileInfo::exists(folder + file); ++n)
+        file = stem + QStringLiteral("_%1.WBK").arg(n);
     try {
         // The manager passes over a profile it does not list: that is no
         // backup, and the user must hear so.
         const TqzProfilePtr listed = ServerObject().GetProfileList()->FindProfile(profile);
-        if (!listed || !QFileInfo::exists(listed->GetFullDBName()))
+        if (!listed || !listed->DatabaseExists())
             throw EqzError(QStringLiteral("账套“%1”不存在或者它的数据库文件不存在。").arg(profile));
         QDir().mkpath(folder);
         ServerObject().BackupProfile(profile, false, folder + file);

@@ -32,7 +32,9 @@ public:
     QString LoadDBConfig(qint64 AShopId) override;
     // Stores every element that names a DBConfig field, all or none, then
     // tells every session that the configuration changed. A value longer
-    // than 100 characters is refused before anything is stored.
+    // than 100 characters is refused before anything is stored. Only for
+    // the administrator or a user with the permit of "系统配置"
+    // (qzGuardedActions.h).
     void SaveDBConfig(qint64 AShopId, const QString &AValues) override;
 
     // --- SQL, ids, permits, logs and backups (qzSystemService_Impl.cpp) ------------
@@ -121,6 +123,9 @@ protected:
     // RunInTransaction for work on the books: a refusal the profile's
     // procedures raise reaches the client as its own text.
     void RunBooksWork(const std::function<void()> &work);
+    // SaveDBConfig without the permit: LoadDBConfig stores what it
+    // normalised for whoever loads.
+    void StoreDBConfig(qint64 AShopId, const QString &AValues);
     // Deletes the row of a plan or protection (the statement binds :ID).
     void DeleteHeadRow(const QString &sql, qint64 id);
     // The named check's text column of its first row, raised when not empty.

@@ -4,14 +4,16 @@
 // check for unposted retail sales and the backup before a year closing, and
 // tells the clients afterwards.
 //
-// The sole-user rule is tested before any transaction begins, so a refusal
-// changes nothing. A session that logs in meanwhile is not held off: the
+// Each needs the administrator or the permit of the client action that
+// calls it (qzGuardedActions.h). The permit and the sole-user rule are
+// tested before any transaction begins, so a refusal changes nothing. A session that logs in meanwhile is not held off: the
 // rule keeps other users from working through a closing they would not
 // see, it is no lock.
 
 #include "qzSystemService_Impl.h"
 
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
 
@@ -33,6 +35,7 @@ QVariant flag(bool on)
 
 void TqzSystemService::OpenBusiness(qint64 AShopId, RODateTime AOpenBusinessDate)
 {
+    RequirePermit(qzGuardedActions::OpenBusiness);
     RequireSoleSession(QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行开账操作!"));
     RunBooksWork([&] {
         RunCommand(QStringLiteral("P_OPENBUSINESS"), {{QStringLiteral("ASHOPID"), IdValue(AShopId)},
@@ -44,6 +47,7 @@ void TqzSystemService::OpenBusiness(qint64 AShopId, RODateTime AOpenBusinessDate
 
 void TqzSystemService::ProfileReset(qint64 AShopId, bool ARemainIni, bool AReaminDraft, bool ARemainOrderBill)
 {
+    RequirePermit(qzGuardedActions::ProfileReset);
     RequireSoleSession(kReopenRefusal);
     RunBooksWork([&] {
         const auto reset = NewDataSet(QStringLiteral("P_ProfileReset"));
@@ -68,6 +72,7 @@ ROBinary TqzSystemService::GetMonthBalanceHistoryData(qint64 AShopId)
 
 void TqzSystemService::MonthBalance(const QString &AName, RODateTime AEndDate, const QString &ARemark, qint64 AShopId)
 {
+    RequirePermit(qzGuardedActions::MonthBalance);
     RequireSoleSession(QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行月结操作!"));
     RunBooksWork([&] {
         RunCommand(QStringLiteral("P_MONTHBALANCE"), {{QStringLiteral("AENDDATE"), AEndDate.toDateTime()},
@@ -87,6 +92,7 @@ ROBinary TqzSystemService::GetAccountHistoryData(const QString &AAcountCode, qin
 
 void TqzSystemService::UnMonthBalance(qint64 AHistoryId, qint64 AShopId)
 {
+    RequirePermit(qzGuardedActions::UnMonthBalance);
     RequireSoleSession(QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行反月结操作"));
     RunBooksWork([&] {
         RunCommand(QStringLiteral("P_UNMONTHBALANCE"),
@@ -97,6 +103,7 @@ void TqzSystemService::UnMonthBalance(qint64 AHistoryId, qint64 AShopId)
 void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, bool AREMAINPROMOTIONRULES,
                                    bool AREMAINPRICEBILL)
 {
+    RequirePermit(qzGuardedActions::YearBalance);
     RequireSoleSession(kReopenRefusal);
     const qint64 shop = SessionObject()->GetShopId();
     {

@@ -1,5 +1,6 @@
 #include "fuProfileDialogs.h"
 
+#include "IBCConnection.h"
 #include "MessageDlg.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
@@ -168,7 +169,9 @@ void TfmCreateProfile::accept()
         const QString name = m_name->text().trimmed();
         const QString file = m_file->text().trimmed();
         const QString user = m_user->text().trimmed();
-        if (!QFileInfo(profileFilePath(file)).isFile())
+        // A database on a Firebird server ("host:path") is no file here:
+        // the server answers for it when the profile is read.
+        if (TIBCConnection::DatabaseServer(QString(), file).isEmpty() && !QFileInfo(profileFilePath(file)).isFile())
             throw EqzError(QStringLiteral("指定的账套文件不存在！"));
         if (name.isEmpty() || file.isEmpty() || user.isEmpty())
             throw EqzError(QStringLiteral("请输入账套名，数据库名和登录名！"));
@@ -205,7 +208,11 @@ TfmAttachProfile::TfmAttachProfile(QWidget *parent)
     databaseLayout->addWidget(m_server, 0, 1);
     databaseLayout->addWidget(new QLabel(QStringLiteral("账套文件名：")), 1, 0);
     databaseLayout->addLayout(fileRow(m_file, m_browse), 1, 1);
+    m_userLabel = new QLabel(QStringLiteral("登录名："));
+    m_passwordLabel = new QLabel(QStringLiteral("密码："));
+    databaseLayout->addWidget(m_userLabel, 2, 0);
     databaseLayout->addWidget(m_user, 2, 1);
+    databaseLayout->addWidget(m_passwordLabel, 3, 0);
     databaseLayout->addWidget(m_password, 3, 1);
 
     auto *nameRow = new QHBoxLayout;
@@ -223,11 +230,14 @@ TfmAttachProfile::TfmAttachProfile(QWidget *parent)
     serverTypeChanged();
 }
 
-// The server edit shows the button face while it cannot be edited.
+// The server edit shows the button face while it cannot be edited. A
+// database on a server is attached with the login that server knows.
 void TfmAttachProfile::serverTypeChanged()
 {
     const bool remote = m_remote->isChecked();
     m_server->setEnabled(remote);
+    for (QWidget *login : std::initializer_list<QWidget *>{m_userLabel, m_user, m_passwordLabel, m_password})
+        login->setVisible(remote);
     QPalette palette = m_server->palette();
     const QColor colour = remote ? QColor(Qt::white) : palette.color(QPalette::Active, QPalette::Button);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})

@@ -19,7 +19,8 @@ inline const QString BackupFileFilter = QStringLiteral("账套备份文件(*.WBK
 // OK with the trimmed texts: a database file that does not exist is refused
 // with "指定的账套文件不存在！", an empty name, file or user with
 // "请输入账套名，数据库名和登录名！"; each shown as an error, the dialog
-// staying open. A relative file is looked for under the home folder.
+// staying open. A relative file is looked for under the home folder; a
+// database on a Firebird server ("host:path") is not looked for here.
 class TfmCreateProfile : public QDialog
 {
     Q_OBJECT
@@ -43,7 +44,8 @@ private:
 };
 
 // "附加账套": a database on this machine ("本地") or on a database server
-// ("远程") under a new name. OK checks in this order, each failure told in
+// ("远程") under a new name; for a remote database the login edits show
+// ("登录名：", "密码："), the server's own login. OK checks in this order, each failure told in
 // a box titled "提示" that keeps the dialog open: a name ("请输入账套名！"),
 // a file ("请输入数据库名！"), a server for a remote database
 // ("远程服务器账套请输入服务器名称！"), a name no listed profile with an
@@ -59,8 +61,8 @@ public:
     QRadioButton *rbRemote() const { return m_remote; }
     QLineEdit *edServer() const { return m_server; } // enabled for a remote database only
     QLineEdit *edDBName() const { return m_file; }
-    QLineEdit *edUserName() const { return m_user; }     // hidden, "SYSDBA"
-    QLineEdit *edPassword() const { return m_password; } // hidden, masked
+    QLineEdit *edUserName() const { return m_user; }     // "SYSDBA"; shown for a remote database
+    QLineEdit *edPassword() const { return m_password; } // masked; shown for a remote database
     QPushButton *btnBrowse() const { return m_browse; }
     QPushButton *btnOK() const { return m_ok; }
     QPushButton *btnCancel() const { return m_cancel; }
@@ -71,6 +73,7 @@ private:
     void serverTypeChanged();
 
     QLineEdit *m_name, *m_server, *m_file, *m_user, *m_password;
+    QWidget *m_userLabel = nullptr, *m_passwordLabel = nullptr;
     QRadioButton *m_local, *m_remote;
     QPushButton *m_browse, *m_ok, *m_cancel;
 };

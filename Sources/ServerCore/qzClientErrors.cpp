@@ -39,6 +39,9 @@ constexpr long kGbakLast = 336331775;
 constexpr long kDsqlError = 335544569;
 // A value a column refuses ("validation error for column "T"."C", ...").
 constexpr long kNotValid = 335544347;
+// A violated reference ("violation of FOREIGN KEY constraint ..."): the
+// next line says which way.
+constexpr long kForeignKey = 335544466;
 
 } // namespace
 
@@ -87,6 +90,14 @@ QString EngineErrorText(const EIBCError &error)
         const QRegularExpressionMatch m = column.match(error.Message());
         if (m.hasMatch())
             return QStringLiteral("数据不符合要求：字段 %1 为空或取值超出范围！").arg(m.captured(1));
+    }
+    if (code == kForeignKey) {
+        // Deleting or changing a row others use, or naming a row that is
+        // not there.
+        if (error.Message().contains(QLatin1String("Foreign key references are present")))
+            return QStringLiteral("该数据已被其它数据使用，不能删除或修改！");
+        if (error.Message().contains(QLatin1String("Foreign key reference target does not exist")))
+            return QStringLiteral("引用的数据不存在，不能保存！");
     }
     for (const Kind &kind : kKinds)
         for (const long known : kind.codes)

@@ -7,9 +7,10 @@
 //   exception of their own ("exception 1 / -E_QZ_ERROR / -<message> /
 //   -At procedure ...") is its message alone;
 // - any other error of the engine is a text of the system's own for its
-//   kind (a conflict with another user, a duplicate, a missing reference, a
-//   value out of range, a missing right, a statement in error, a lost
-//   connection, a failed backup or restore), never the engine's message;
+//   kind (a conflict with another user, a duplicate, a row used elsewhere
+//   or a reference to nothing, a value out of range, a missing right, a
+//   statement in error, a lost connection, a failed backup or restore),
+//   never the engine's message nor a constraint's name;
 // - in every text a path of the server's home folder becomes the path
 //   relative to it, and any other absolute path its last part.
 //

@@ -455,6 +455,10 @@ bool TqzDBComparer::Execute()
     RunScriptFile(QStringLiteral("Template/beforeupgrade.sql"), QStringLiteral("执行预升级脚本发生错误！错误信息：%1"));
 
     Pass(false);
+    // Rows the template's procedures rely on: after the tables and their
+    // checks are the template's, before the version says the upgrade is done.
+    RunScriptFile(QStringLiteral("Template/postingrules.sql"),
+                  QStringLiteral("执行脚本postingrules.sql发生错误！错误信息：%1"));
     StampVersion();
     Pass(true);
 

@@ -17,7 +17,10 @@
 // Script files, in the home folder's "Template/", found without regard to
 // case: "beforeupgrade.sql" (runs before the comparison when present),
 // "ClearDuplicateBillCode.sql" (creates P_CLEAR_DUPLICATE_BILLCODE, needed
-// when bill codes repeat), "aliases.sql" (the template's REPORT_ALIASES).
+// when bill codes repeat), "postingrules.sql" (the template's posting rules
+// a profile made before them lacks: runs after the comparison of all but
+// the foreign keys, before the version is stamped), "aliases.sql" (the
+// template's REPORT_ALIASES).
 // With the server object's SaveUpgradeSQL flag, each pass's script is saved
 // in the home folder as "upgrade.sql" and "upgradeFk.sql".
 

@@ -88,7 +88,8 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
     if (!sender)
         throw EROSessionNotFound(Sender);
     // What a client writes is passed on as a message the server has read,
-    // naming no session.
+    // naming no session; the notices the server gives of the settings, base
+    // information and terminals are the server's alone.
     const QString text = InCall() ? TqzServerMessageBroker::ClientMessageText(AMessageText) : AMessageText;
     // The repository takes an empty list for every session; a message for
     // users who are not logged in goes nowhere instead.

@@ -30,8 +30,10 @@ public:
     // Without target users (nil) the message goes to every session of the
     // sender's profile, the sender's own included; with them, to the
     // sessions of those users in that profile, and to nobody when none of
-    // them is logged in. A client may send only as its own session, and
-    // only a message text (TqzServerMessageBroker::ClientMessageText).
+    // them is logged in. A client may send only as its own session, only a
+    // message text, and none of the kinds the server alone sends (base
+    // information, terminals, settings): TqzServerMessageBroker::
+    // ClientMessageText.
     void SendMessage(const QUuid &Sender, const IntArray *ATargetUsers, const QString &AMessageText) override;
 
 protected:

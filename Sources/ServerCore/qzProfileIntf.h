@@ -2,8 +2,11 @@
 // The profile list and the profile manager as the server framework reaches
 // them: the server object hands them out (GetProfileList,
 // GetProfileManager) and answers both interfaces itself by delegation.
-// A profile (账套) is one company database file listed by name in
-// "Config/Profiles.xml"; names are compared without regard to case.
+// A profile (账套) is one company database listed by name in
+// "Config/Profiles.xml"; names are compared without regard to case. The
+// database is a file that the embedded engine opens, or one that a
+// Firebird server holds ("host:path"): nothing of the server reads the
+// latter as a file of this machine.
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>
@@ -25,11 +28,13 @@ public:
 
     QString Name() const;
     void SetName(const QString &value);
-    // The server part of the stored connection string; empty for a file
-    // the embedded engine opens.
+    // The server part of the stored connection string ("host" or
+    // "host/port"); empty when the database names its host itself or is a
+    // file the embedded engine opens.
     QString Server() const;
     void SetServer(const QString &value);
-    // As stored: absolute, or relative to the home folder.
+    // As stored: absolute, or relative to the home folder; "host:path" or
+    // "host/port:path" for a database on a Firebird server.
     QString DatabaseFile() const;
     void SetDatabaseFile(const QString &value);
     QString UserID() const;
@@ -49,11 +54,22 @@ public:
     QString BuildConnectionString() const;
     QString GetAuxString() const;
     // The database file as a path: DatabaseFile when absolute, otherwise
-    // under the home folder.
+    // under the home folder; for a database on a Firebird server the name
+    // the engine attaches ("host:path", "host/port:path").
     QString GetFullDBName() const;
+    // The Firebird server the database is on ("host", "host/port"); empty
+    // for a file of this machine.
+    QString DatabaseServer() const;
+    bool OnServer() const { return !DatabaseServer().isEmpty(); }
+    // A file of this machine: the file exists. On a Firebird server: the
+    // definition names a database there (the server answers for the rest
+    // when it is attached).
+    bool DatabaseExists() const;
     // Reads ProfileVersion and ProfileSeriesType from the database through
     // the framework's main-database connection; a missing file gives
-    // "文件不存在". Raises the database error when the file cannot be opened.
+    // "文件不存在". Raises the database error when the database cannot be
+    // opened. A database on a Firebird server is opened with the
+    // definition's login, which that server checks.
     void Refresh();
 
 private:
@@ -98,7 +114,7 @@ public:
     virtual void RemoveProfile(const QString &name) = 0;
     // The first profile of that name; empty when none.
     virtual TqzProfilePtr FindProfile(const QString &name) = 0;
-    // Listed, and its database file exists.
+    // Listed, and its database exists (TqzProfile::DatabaseExists).
     virtual bool ProfileExists(const QString &name) = 0;
 };
 

@@ -19,7 +19,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <cerrno>
 #include <filesystem>
@@ -72,13 +75,49 @@ std::optional<QString> readSetting(TIBCQuery &query, const QString &name)
     }
 }
 
-// Raises the database error when the file cannot be opened.
-ProfileSettings readProfileSettings(const QString &databaseFile)
+// How the server's own work (versions, backups, restores, copies,
+// upgrades) logs in to a database: a file of this machine as the
+// administrator, which the embedded engine opens in-process; a database on
+// a Firebird server with the login of the profile's definition, which that
+// server checks (its administrator's login, as the profiles' definitions
+// hold it).
+struct DatabaseLogin
+{
+    QString database; // the name the engine attaches
+    QString user;
+    QString password;
+    bool onServer = false;
+
+    template <class Target>
+    void applyTo(Target &target) const
+    {
+        target.SetDatabase(database);
+        target.SetUsername(user);
+        target.SetPassword(password);
+    }
+};
+
+DatabaseLogin fileLogin(const QString &file)
+{
+    return DatabaseLogin{file, kAdminUser, TqzToolObject::AdminPassword(), false};
+}
+
+DatabaseLogin loginOf(const TqzProfile &profile)
+{
+    if (!profile.OnServer())
+        return fileLogin(profile.GetFullDBName());
+    const QString user = profile.UserID().trimmed();
+    return DatabaseLogin{profile.GetFullDBName(), user.isEmpty() ? kAdminUser : user,
+                         profile.Password().isEmpty() ? TqzToolObject::AdminPassword() : profile.Password(), true};
+}
+
+// Raises the database error when the database cannot be opened.
+ProfileSettings readProfileSettings(const DatabaseLogin &login)
 {
     QMutexLocker locker(&mainDBLock());
     TqzServerFramework &framework = ServerFramework();
     const auto disconnect = qScopeGuard([&] { framework.DisConnectMainDB(); });
-    framework.ConnectMainDB(databaseFile);
+    framework.ConnectMainDB(login.database, login.user, login.password);
     ProfileSettings settings;
     settings.version = readSetting(framework.MainQuery(), QStringLiteral("ProfileVersion"));
     settings.seriesType = readSetting(framework.MainQuery(), QStringLiteral("ProfileSeriesType"));
@@ -106,8 +145,12 @@ QString refreshAll(const TqzProfiles &profiles, bool onlyMissing, bool *refreshe
     return firstError;
 }
 
+// A database on a Firebird server has no file here to copy: its copy is a
+// backup in the home folder's "Data".
 QString tempDBFileName(const TqzProfile &profile)
 {
+    if (profile.OnServer())
+        return HomeFilePath(QStringLiteral("Data/") + profile.Name() + QStringLiteral("_TempBack!@#$!!!!.WBK"));
     return QFileInfo(profile.GetFullDBName()).absolutePath() + u'/' + profile.Name()
         + QStringLiteral("_TempBack!@#$!!!!.WDB");
 }
@@ -124,14 +167,11 @@ int copyFile(const QString &source, const QString &destination)
 
 // Whether anything but the asking connection has the database open. A file
 // that cannot be opened as a database is in nobody's use.
-bool databaseInUse(const QString &server, const QString &databaseFile)
+bool databaseInUse(const DatabaseLogin &login)
 {
     try {
         TIBCConnection connection;
-        connection.SetServer(server);
-        connection.SetDatabase(databaseFile);
-        connection.SetUsername(kAdminUser);
-        connection.SetPassword(TqzToolObject::AdminPassword());
+        login.applyTo(connection);
         connection.Connect();
         TIBCQuery query(connection);
         query.SetSQL(QStringLiteral("select count(*) from mon$attachments "
@@ -141,6 +181,48 @@ bool databaseInUse(const QString &server, const QString &databaseFile)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// A backup of the database into a file of this machine: the engine writes
+// the file of a database it opens in-process; a Firebird server's backup
+// comes through its service manager and this process writes it.
+void backupDatabase(const DatabaseLogin &login, const QString &backupFile)
+{
+    TIBCBackupService backup;
+    login.applyTo(backup);
+    if (!login.onServer) {
+        backup.SetBackupFile(backupFile);
+        backup.Execute();
+        return;
+    }
+    QFile file(backupFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EqzError(QStringLiteral("不能创建备份文件%1：%2").arg(backupFile, file.errorString()));
+    backup.SetOutputDevice(&file);
+    backup.Execute();
+    if (!file.flush())
+        throw EqzError(QStringLiteral("不能保存备份文件%1：%2").arg(backupFile, file.errorString()));
+}
+
+// Restores a backup file of this machine into the database (a profile's
+// page size), replacing it or creating it; a Firebird server reads the
+// backup through its service manager.
+void restoreDatabase(const DatabaseLogin &login, const QString &backupFile, bool replace)
+{
+    TIBCRestoreService restore;
+    login.applyTo(restore);
+    restore.SetVerbose(true);
+    restore.SetPageSize(kProfilePageSize);
+    restore.SetReplace(replace);
+    QFile file(backupFile);
+    if (login.onServer) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw EqzError(QStringLiteral("不能读取备份文件%1：%2").arg(backupFile, file.errorString()));
+        restore.SetInputDevice(&file);
+    } else {
+        restore.SetBackupFile(QFileInfo(backupFile).absoluteFilePath());
+    }
+    restore.Execute();
 }
 
 TqzProfileManager::InformationBox &informationBox()
@@ -199,9 +281,7 @@ QString newProfileFileName(const QString &name)
 void adjustPrintStyles(const QString &databaseFile)
 {
     TIBCConnection connection;
-    connection.SetDatabase(databaseFile);
-    connection.SetUsername(kAdminUser);
-    connection.SetPassword(TqzToolObject::AdminPassword());
+    fileLogin(databaseFile).applyTo(connection);
     connection.Connect();
     TIBCTransactionGuard transaction(connection);
     TIBCQuery query(connection);
@@ -224,46 +304,72 @@ void copyDatabaseFile(const QString &databaseFile, const QString &copy)
         throw EqzError(QStringLiteral("创建账套备份失败！错误码：%1").arg(code));
 }
 
-void createDBFileCopy(const TqzProfile &profile)
+// The copy of a database kept while it is restored or upgraded: a file of
+// this machine is copied (nothing when it is missing); a database on a
+// Firebird server is backed up into the copy.
+void makeDatabaseCopy(const DatabaseLogin &login, const QString &copy)
 {
-    if (!QFile::exists(profile.GetFullDBName()))
+    if (!login.onServer) {
+        if (QFile::exists(login.database))
+            copyDatabaseFile(login.database, copy);
         return;
-    copyDatabaseFile(profile.GetFullDBName(), tempDBFileName(profile));
+    }
+    QFile::remove(copy);
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    try {
+        backupDatabase(login, copy);
+    } catch (const std::exception &e) {
+        QFile::remove(copy);
+        throw EqzError(QStringLiteral("创建账套备份失败！") + qzClientErrors::ClientErrorText(e), e);
+    }
 }
 
 // Windows refuses to delete a database file that is open; here the file
 // would go while the engine still writes to it, so a database that others
-// have open counts as one that cannot be deleted.
-void putBackDatabaseFile(const QString &databaseFile, const QString &copy, const QString &server)
+// have open counts as one that cannot be deleted. A Firebird server refuses
+// to replace a database that is attached; it is not asked to while anything
+// but this server has it open.
+void putBackDatabaseCopy(const DatabaseLogin &login, const QString &copy)
 {
     if (!QFile::exists(copy))
         throw EqzError(QStringLiteral("备份账套文件不存在，请恢复最近一次备份！"));
-    if (QFile::exists(databaseFile) && (databaseInUse(server, databaseFile) || !QFile::remove(databaseFile)))
+    if (login.onServer) {
+        if (databaseInUse(login))
+            throw EqzError(QStringLiteral("删除失效账套文件失败！账套文件被占用"));
+        // The server ends the attachment of a restore that failed a moment
+        // after it reported the failure, and until then refuses to replace
+        // the database ("object DATABASE is in use").
+        QDeadlineTimer patience(10000);
+        for (;;) {
+            try {
+                restoreDatabase(login, copy, true);
+                return;
+            } catch (const std::exception &e) {
+                if (patience.hasExpired())
+                    throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！")
+                                       + qzClientErrors::ClientErrorText(e),
+                                   e);
+            }
+            QThread::msleep(500);
+        }
+    }
+    const QString &databaseFile = login.database;
+    if (QFile::exists(databaseFile) && (databaseInUse(login) || !QFile::remove(databaseFile)))
         throw EqzError(QStringLiteral("删除失效账套文件失败！账套文件被占用"));
     if (const int code = copyFile(copy, databaseFile))
         throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！错误码：%1").arg(code));
 }
 
-void restoreDBFileCopy(const TqzProfile &profile)
-{
-    putBackDatabaseFile(profile.GetFullDBName(), tempDBFileName(profile), profile.Server());
-}
-
-// A copy of a database file while it is restored or upgraded, put back
-// when the work failed. The copy is removed at the end unless putting it
-// back failed: then it may be the last good state of the data.
+// A copy of a database while it is restored or upgraded, put back when the
+// work failed. The copy is removed at the end unless putting it back
+// failed: then it may be the last good state of the data.
 class DatabaseCopy
 {
 public:
-    explicit DatabaseCopy(const TqzProfile &profile)
-        : DatabaseCopy(profile.GetFullDBName(), tempDBFileName(profile), profile.Server())
+    explicit DatabaseCopy(const TqzProfile &profile) : DatabaseCopy(loginOf(profile), tempDBFileName(profile)) {}
+    DatabaseCopy(const DatabaseLogin &login, const QString &copy) : m_login(login), m_copy(copy)
     {
-    }
-    DatabaseCopy(const QString &databaseFile, const QString &copy, const QString &server)
-        : m_databaseFile(databaseFile), m_copy(copy), m_server(server)
-    {
-        if (QFile::exists(m_databaseFile))
-            copyDatabaseFile(m_databaseFile, m_copy);
+        makeDatabaseCopy(m_login, m_copy);
     }
     ~DatabaseCopy()
     {
@@ -273,18 +379,18 @@ public:
     DatabaseCopy(const DatabaseCopy &) = delete;
     DatabaseCopy &operator=(const DatabaseCopy &) = delete;
 
+    const QString &File() const { return m_copy; }
     // Raises what putting the copy back raised.
     void PutBack()
     {
         m_keep = true;
-        putBackDatabaseFile(m_databaseFile, m_copy, m_server);
+        putBackDatabaseCopy(m_login, m_copy);
         m_keep = false;
     }
 
 private:
-    QString m_databaseFile;
+    DatabaseLogin m_login;
     QString m_copy;
-    QString m_server;
     bool m_keep = false;
 };
 
@@ -297,19 +403,13 @@ void restoreInto(const TqzProfile &profile, const QString &backupFile)
     // engine refuse to replace it.
     if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
         connections->ClearPool(profile.Name());
-    TIBCRestoreService restore;
-    restore.SetServer(profile.Server());
-    restore.SetDatabase(profile.GetFullDBName());
-    restore.SetBackupFile(QFileInfo(backupFile).absoluteFilePath());
-    restore.SetUsername(kAdminUser);
-    restore.SetPassword(TqzToolObject::AdminPassword());
-    restore.SetVerbose(true);
-    restore.SetPageSize(kProfilePageSize);
-    restore.SetReplace(QFile::exists(profile.GetFullDBName()));
+    const DatabaseLogin login = loginOf(profile);
+    // A server creates the database when it is missing.
+    const bool replace = login.onServer || QFile::exists(login.database);
 
     DatabaseCopy copy(profile);
     try {
-        restore.Execute();
+        restoreDatabase(login, backupFile, replace);
     } catch (const std::exception &e) {
         const QString message = QStringLiteral("恢复账套失败！错误信息：") + qzClientErrors::ClientErrorText(e);
         try {
@@ -342,6 +442,45 @@ bool upgradeWithCopy(TqzProfileManager &manager, const QString &templateFile, co
         return true;
     showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(failure));
     copy.PutBack();
+    return false;
+}
+
+// The upgrade works on database files with the embedded engine: a profile
+// on a Firebird server is upgraded in a file of this machine restored from
+// its copy, and the upgraded file then replaces the database on the server
+// through its service manager. A failure before that leaves the server's
+// database as it was; a failure while it is replaced puts the copy back.
+bool upgradeOnServer(TqzProfileManager &manager, const QString &templateFile, const TqzProfile &profile,
+                     DatabaseCopy &copy)
+{
+    QString failure;
+    bool replacing = false;
+    try {
+        QTemporaryDir work;
+        if (!work.isValid())
+            throw EqzError(QStringLiteral("不能创建临时文件夹：%1").arg(work.errorString()));
+        const QString local = work.filePath(QStringLiteral("Profile.WDB"));
+        restoreDatabase(fileLogin(local), copy.File(), false);
+        QString log;
+        UpgradeDatabase(templateFile, local, TqzUpgradeProgress(), log);
+        QString version, seriesType;
+        manager.GetProfileVersionInfo(local, version, seriesType);
+        if (version == profile.ProfileVersion()) {
+            failure = log.trimmed().isEmpty() ? QStringLiteral("账套版本没有更新。") : log.trimmed();
+        } else {
+            const QString upgraded = work.filePath(QStringLiteral("Profile.WBK"));
+            backupDatabase(fileLogin(local), upgraded);
+            replacing = true;
+            restoreDatabase(loginOf(profile), upgraded, true);
+        }
+    } catch (const std::exception &e) {
+        failure = ExceptionText(e);
+    }
+    if (failure.isEmpty())
+        return true;
+    showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(failure));
+    if (replacing)
+        copy.PutBack();
     return false;
 }
 
@@ -404,20 +543,36 @@ QString TqzProfile::GetAuxString() const
 QString TqzProfile::GetFullDBName() const
 {
     const QString file = DatabaseFile();
+    if (OnServer())
+        return TIBCConnection::DatabaseAttachName(Server(), file);
     if (file.isEmpty() || QDir::isAbsolutePath(file))
         return file;
     return QDir(HomeFolder()).filePath(file);
 }
 
+QString TqzProfile::DatabaseServer() const
+{
+    return TIBCConnection::DatabaseServer(Server(), DatabaseFile());
+}
+
+bool TqzProfile::DatabaseExists() const
+{
+    if (OnServer()) {
+        const QString name = GetFullDBName();
+        return !name.mid(name.indexOf(u':') + 1).trimmed().isEmpty();
+    }
+    const QString file = GetFullDBName();
+    return !file.isEmpty() && QFile::exists(file);
+}
+
 void TqzProfile::Refresh()
 {
-    const QString file = GetFullDBName();
-    if (file.isEmpty() || !QFile::exists(file)) {
+    if (!DatabaseExists()) {
         SetProfileVersion(kFileNotFoundVersion);
         return;
     }
     SetProfileSeriesType(1);
-    const ProfileSettings settings = readProfileSettings(file);
+    const ProfileSettings settings = readProfileSettings(loginOf(*this));
     SetProfileVersion(settings.version.value_or(QString()));
     if (settings.seriesType)
         SetProfileSeriesType(settings.seriesType->toInt());
@@ -452,11 +607,17 @@ void TqzProfileList::Load()
         return;
     TDAConnectionManager definitions;
     definitions.LoadFromFile(fileName);
+    // A port given apart stays with its server ("host/port"), as the
+    // engine names it.
     TqzProfiles loaded;
     for (const TDAConnectionDefinition &definition : definitions.Connections()) {
         const TDAConnectionString connection(definition.ConnectionString);
+        QString server = connection.Server().trimmed();
+        const QString port = connection.Value(QStringLiteral("Port")).trimmed();
+        if (!server.isEmpty() && !port.isEmpty())
+            server += u'/' + port;
         loaded << std::make_shared<TqzProfile>(definition.Name, connection.Database(), connection.UserID(),
-                                               connection.Password(), connection.Server());
+                                               connection.Password(), server);
     }
     {
         QMutexLocker locker(&m_lock);
@@ -540,7 +701,7 @@ TqzProfilePtr TqzProfileList::FindProfile(const QString &name)
 bool TqzProfileList::ProfileExists(const QString &name)
 {
     const TqzProfilePtr profile = FindProfile(name);
-    return profile && QFile::exists(profile->GetFullDBName());
+    return profile && profile->DatabaseExists();
 }
 
 // --- profile manager ----------------------------------------------------------
@@ -566,7 +727,7 @@ QString TqzProfileManager::GetProfileVersion(const QString &name)
 void TqzProfileManager::GetProfileVersionInfo(const QString &databaseFile, QString &version, QString &seriesType)
 {
     seriesType = QStringLiteral("1");
-    const ProfileSettings settings = readProfileSettings(databaseFile);
+    const ProfileSettings settings = readProfileSettings(fileLogin(databaseFile));
     version = settings.version.value_or(QString());
     seriesType = settings.seriesType.value_or(seriesType);
 }
@@ -607,7 +768,7 @@ void TqzProfileManager::BackupProfile(const QString &name, bool automatic, const
 {
     QMutexLocker locker(&m_lock);
     const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile || !QFile::exists(profile->GetFullDBName()))
+    if (!profile || !profile->DatabaseExists())
         return;
 
     QString target;
@@ -629,13 +790,7 @@ void TqzProfileManager::BackupProfile(const QString &name, bool automatic, const
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
     const auto cleanUp = qScopeGuard([&] { QFile::remove(partial); });
-    TIBCBackupService backup;
-    backup.SetServer(profile->Server());
-    backup.SetDatabase(profile->GetFullDBName());
-    backup.SetBackupFile(partial);
-    backup.SetUsername(kAdminUser);
-    backup.SetPassword(TqzToolObject::AdminPassword());
-    backup.Execute();
+    backupDatabase(loginOf(*profile), partial);
     std::error_code error;
     std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
     if (error)
@@ -645,7 +800,7 @@ void TqzProfileManager::BackupProfile(const QString &name, bool automatic, const
 void TqzProfileManager::RestoreProfile(const QString &name, const QString &backupFile)
 {
     const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile || !QFile::exists(profile->GetFullDBName()))
+    if (!profile || !profile->DatabaseExists())
         throw EqzError(QStringLiteral("账套 %1 不存在！").arg(name));
     if (!QFile::exists(backupFile))
         throw EqzError(QStringLiteral("备份文件 %1 不存在！").arg(backupFile));
@@ -702,7 +857,7 @@ void TqzProfileManager::CreateProfile(const QString &name, bool overwriteFile)
 void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
 {
     const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile || profile->DatabaseFile().isEmpty() || !QFile::exists(profile->GetFullDBName()))
+    if (!profile || profile->DatabaseFile().isEmpty() || !profile->DatabaseExists())
         throw EqzError(QStringLiteral("指定的账套文件不存在，不能升级！"));
     const QString templateFile = upgradeTemplateFile();
     if (!upgradeAllowed(profile->ProfileVersion(), reportUpToDate))
@@ -712,6 +867,16 @@ void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
     // and a failure puts back.
     if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
         connections->ClearPool(profile->Name());
+    if (profile->OnServer()) {
+        // What another program writes meanwhile would be lost when the
+        // upgraded database replaces this one.
+        if (databaseInUse(loginOf(*profile)))
+            throw EqzError(QStringLiteral("账套数据库正被其他程序使用，不能升级！"));
+        DatabaseCopy copy(*profile);
+        if (upgradeOnServer(*this, templateFile, *profile, copy))
+            refreshAll({profile}, false);
+        return;
+    }
     DatabaseCopy copy(*profile);
     // A file put back holds the version the list has: reading it again
     // would only change the file.
@@ -727,9 +892,8 @@ void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool rep
     // Copied before anything opens the file: a failed upgrade leaves it
     // byte for byte as it was.
     const QFileInfo info(databaseFile);
-    DatabaseCopy copy(databaseFile,
-                      info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("_TempBack!@#$!!!!.WDB"),
-                      QString());
+    DatabaseCopy copy(fileLogin(databaseFile),
+                      info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("_TempBack!@#$!!!!.WDB"));
     QString version, seriesType;
     GetProfileVersionInfo(databaseFile, version, seriesType);
     if (!upgradeAllowed(version, reportUpToDate))
@@ -740,7 +904,7 @@ void TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool rep
 void TqzProfileManager::CreateDBFileCopy(const QString &name)
 {
     if (const TqzProfilePtr profile = profileList().FindProfile(name))
-        createDBFileCopy(*profile);
+        makeDatabaseCopy(loginOf(*profile), tempDBFileName(*profile));
 }
 
 void TqzProfileManager::RestoreDBFileCopy(const QString &name)
@@ -748,7 +912,7 @@ void TqzProfileManager::RestoreDBFileCopy(const QString &name)
     const TqzProfilePtr profile = profileList().FindProfile(name);
     if (!profile)
         throw EqzError(QStringLiteral("备份账套文件不存在，请恢复最近一次备份！"));
-    restoreDBFileCopy(*profile);
+    putBackDatabaseCopy(loginOf(*profile), tempDBFileName(*profile));
 }
 
 void TqzProfileManager::DeleteTempDBFile(const QString &name)

@@ -13,6 +13,12 @@
 //     <ConnectionString>IBDAC?Database=/srv/qz/Data/Demo.WDB;UserID=SYSDBA;Password=…;Dialect=3;Charset=GB_2312</ConnectionString>
 //     <Default>False</Default> …
 //
+// A profile's database may be on a Firebird server ("host:path" in the
+// definition, or a Server key beside the path): its versions, backups,
+// restores, copies and upgrades then go through that server (its service
+// manager streams backups to and from files of this machine) with the
+// definition's login, and nothing reads its path as a file here.
+//
 // Backups ("*.WBK", the engine's backup format) are named after the profile
 // and the local time of the backup:
 //   automatic   <backup folder>/2024-03-01/演示账套-2024-03-01_02-00-01.WBK
@@ -65,7 +71,9 @@ public:
     int GetProfileSeriesType(const QString &name) override;
     IqzProfileManager *ProfileOptions() override { return this; }
     // Nothing for a profile that is not listed or whose file is missing.
-    // Writes into a file beside the target first, so that a backup that
+    // The backup of a database on a Firebird server comes through the
+    // server's service manager into the file here. Writes into a file
+    // beside the target first, so that a backup that
     // fails leaves neither a damaged backup nor loses the file it would
     // have replaced.
     void BackupProfile(const QString &name, bool automatic, const QString &fileName) override;
@@ -75,9 +83,15 @@ public:
     void CreateProfile(const QString &name, bool overwriteFile) override;
     // Keeps a copy of the database while the backup is restored into it and
     // puts the copy back when the restore fails; a failed restore is raised
-    // ("恢复账套失败！错误信息：…") in either case.
+    // ("恢复账套失败！错误信息：…") in either case. A database on a Firebird
+    // server is restored (replaced) by that server from the backup file
+    // here; its copy is a backup (CreateDBFileCopy).
     void RestoreProfile(const QString &name, const QString &backupFile) override;
     void DeleteProfile(const QString &name) override;
+    // A database on a Firebird server is upgraded in a file here restored
+    // from its copy, which then replaces the database on the server; it is
+    // refused ("账套数据库正被其他程序使用，不能升级！") while another
+    // program has the database open.
     void UpgradeProfile(const QString &name, bool reportUpToDate) override;
     // Nothing when a profile of that name exists with its file.
     void AddProfile(const QString &name, const QString &databaseFile, const QString &user,
@@ -90,7 +104,9 @@ public:
     QString GetDBNameByProfile(const QString &name);
     bool IsProfileExists(const QString &name);
     // The copy of a profile's database kept during a restore or an upgrade:
-    // "<name>_TempBack!@#$!!!!.WDB" beside the database.
+    // "<name>_TempBack!@#$!!!!.WDB" beside the database; for a database on a
+    // Firebird server a backup "Data/<name>_TempBack!@#$!!!!.WBK" in the
+    // home folder, put back by a restore that replaces the database.
     void CreateDBFileCopy(const QString &name);
     void RestoreDBFileCopy(const QString &name);
     void DeleteTempDBFile(const QString &name);

@@ -94,11 +94,16 @@ void TqzServerFramework::Shutdown()
 // too; the embedded engine does not check it.
 void TqzServerFramework::ConnectMainDB(const QString &databaseFile)
 {
+    ConnectMainDB(databaseFile, QStringLiteral("SYSDBA"), TqzToolObject::AdminPassword());
+}
+
+void TqzServerFramework::ConnectMainDB(const QString &database, const QString &user, const QString &password)
+{
     DisConnectMainDB();
     m_mainDB->SetServer(QString());
-    m_mainDB->SetDatabase(databaseFile);
-    m_mainDB->SetUsername(QStringLiteral("SYSDBA"));
-    m_mainDB->SetPassword(TqzToolObject::AdminPassword());
+    m_mainDB->SetDatabase(database);
+    m_mainDB->SetUsername(user);
+    m_mainDB->SetPassword(password);
     m_mainDB->SetSQLDialect(3);
     m_mainDB->SetCharSet(QStringLiteral("GB_2312"));
     m_mainDB->Connect();

@@ -45,6 +45,9 @@ public:
     // first): dialect 3, the database administrator's login, character set
     // GB_2312. Raises the database error when the file cannot be opened.
     void ConnectMainDB(const QString &databaseFile);
+    // The same on a database that a login of its own opens ("host:path" on
+    // a Firebird server, which checks the password).
+    void ConnectMainDB(const QString &database, const QString &user, const QString &password);
     void DisConnectMainDB();
     TIBCConnection &MainDB() const { return *m_mainDB; }
     TIBCQuery &MainQuery() const { return *m_mainQuery; }

@@ -5,6 +5,7 @@
 #include "qzSessions.h"
 
 #include "qzConsts.h"
+#include "qzExceptions.h"
 #include "qzOnlinePos.h"
 
 TqzServerMessageBroker::TqzServerMessageBroker(TROInMemoryEventRepository *repository)
@@ -26,7 +27,18 @@ QString TqzServerMessageBroker::ClientMessageText(const QString &xml)
 {
     TqzMessageBroker reader;
     const std::unique_ptr<TqzMessageObject> message = reader.CreatMessageObject(xml);
+    // The notices of the settings, base information and terminals are the
+    // server's alone: a client that sent one would speak for the server.
+    switch (message->GetMessageType()) {
+    case mtBaseInfoChanged:
+    case mtPosChanged:
+    case mtSysConfigChanged:
+        throw EqzError(QStringLiteral("此类消息只能由服务器发出，客户端不能发送！"));
+    default:
+        break;
+    }
     message->Header()->SetSourceId(QString());
+    message->Header()->SetSourceIp(QString());
     if (message->metaObject()->indexOfProperty("SessionId") >= 0)
         message->setProperty("SessionId", QString());
     return message->ToXML();

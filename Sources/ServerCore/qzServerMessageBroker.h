@@ -59,9 +59,11 @@ public:
     void SendMessage(const QUuid &sender, const QList<qint64> &userIds, const TqzMessageObject &message);
 
     // A message text a client sends, as the server passes it on: read as a
-    // message (raises the reader's error for a text that is none) and
-    // written again without a sender identifier or session id, so that no
-    // client learns another's session from it.
+    // message (raises the reader's error for a text that is none), refused
+    // when it is one of the notices only the server sends (settings, base
+    // information, terminals), and written again without a sender
+    // identifier, address or session id, so that no client learns another's
+    // session from it.
     static QString ClientMessageText(const QString &xml);
 
 private:

@@ -8,7 +8,9 @@
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "qzClientErrors.h"
+#include "qzDeltaGuard.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzServerFramework.h"
 #include "qzServerMessageBroker.h"
 #include "qzServerOnlinePos.h"
@@ -213,6 +215,9 @@ void TqzSuperService::Loaded()
     OnBusinessProcessorAutoCreated = [stampBefore](TDataAbstractService &, TDABusinessProcessor &processor) {
         processor.SetBeforeProcessDelta(stampBefore);
     };
+    OnBeforeGetDataset = [](TDataAbstractService &self, TDADataset &dataset) {
+        static_cast<TqzSuperService &>(self).DoBeforeGetDataset(dataset);
+    };
     if (Schema() && ServerFramework().ConnectionManager())
         SetConnectionManager(ServerFramework().ConnectionManager());
     fLoaded = true;
@@ -354,6 +359,31 @@ void TqzSuperService::DoBeforeProcessDeltas(QList<TDADelta *> &deltas)
 void TqzSuperService::DoBeforeProcessDelta(TDABusinessProcessor &, TDADelta &delta)
 {
     stamp(delta);
+}
+
+void TqzSuperService::RegisterForDataChangeNotification(const QString &aTableName)
+{
+    // The applied deltas carry the files themselves, private ones included.
+    const TDASchemaDataTable *definition = CheckedSchema().FindDataset(aTableName);
+    if (definition && definition->TargetTable.trimmed().compare(QLatin1String("ATTACHMENT"), Qt::CaseInsensitive) == 0)
+        throw EqzError(QStringLiteral("附件的变化不通知客户端！"));
+    TDataAbstractService::RegisterForDataChangeNotification(aTableName);
+}
+
+void TqzSuperService::DoBeforeGetDataset(TDADataset &dataset)
+{
+    // A file attached to a bill and not shown to all is its owner's (and
+    // the administrator's): the inherited GetData reads no other user's.
+    if (dataset.Definition().TargetTable.trimmed().compare(QLatin1String("ATTACHMENT"), Qt::CaseInsensitive) != 0)
+        return;
+    const qint64 user = SessionObject() ? SessionObject()->UserId() : -1;
+    if (user == TqzDeltaGuard::Administrator)
+        return;
+    dataset.Where()
+        .OpenBracket()
+        .AddCondition(QStringLiteral("TOALL"), TDAWhereOperator::Equal, 1)
+        .AddCondition(QStringLiteral("FILEOWNER"), TDAWhereOperator::Equal, user, TDAWhereJoin::Or)
+        .CloseBracket();
 }
 
 void TqzSuperService::DoUpdateDataBeginTransaction(bool &doIt)
@@ -545,6 +575,11 @@ QString TqzSuperService::CheckedTableName(const QString &tableName) const
     throw EqzError(QStringLiteral("基础资料表“%1”不存在！").arg(tableName));
 }
 
+void TqzSuperService::RequirePermit(const TqzGuardedAction &action)
+{
+    RequireActionPermit(Connection(), SessionObject() ? SessionObject()->UserId() : -1, action);
+}
+
 // --- transactions and saving ----------------------------------------------------------
 
 void TqzSuperService::RunInTransaction(const std::function<void()> &work, const QString &errorPrefix)
@@ -586,7 +621,19 @@ void TqzSuperService::applyCopies(const std::vector<std::unique_ptr<TDADelta>> &
         list << &applied.back();
     }
     if (!list.isEmpty())
-        TDataAbstractService::ProcessDeltas(list);
+        processGuarded(list);
+}
+
+void TqzSuperService::processGuarded(QList<TDADelta *> &deltas)
+{
+    // Who may log in and with what rights, what passwords are stored and
+    // the goods' cost method are the server's to keep, whichever operation
+    // carries the deltas (qzDeltaGuard.h). Without a session object nobody
+    // is the administrator.
+    TqzDeltaGuard guard(Connection(), CheckedSchema(), SessionObject() ? SessionObject()->UserId() : -1);
+    guard.Check(deltas);
+    TDataAbstractService::ProcessDeltas(deltas);
+    guard.Finish(deltas);
 }
 
 bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options)
@@ -622,7 +669,7 @@ void TqzSuperService::ProcessDeltas(QList<TDADelta *> &deltas)
     // the deltas get a transaction of their own, repeated on a conflict,
     // and hold what was applied at the end.
     if (Connection().InTransaction()) {
-        TDataAbstractService::ProcessDeltas(deltas);
+        processGuarded(deltas);
         return;
     }
     std::vector<std::unique_ptr<TDADelta>> sent;

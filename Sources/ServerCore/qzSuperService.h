@@ -21,6 +21,7 @@
 #include <functional>
 
 class TDADataDictionary;
+struct TqzGuardedAction;
 class TDAParam;
 class TqzServerMessageBroker;
 class TqzServerOnlinePosList;
@@ -167,6 +168,10 @@ public:
     }
     static std::shared_ptr<const TDASchema> LoadSchema(const QString &file, const TDADataDictionary &dictionary);
 
+    // The changes of a dataset of a private attachment go to no other
+    // client.
+    void RegisterForDataChangeNotification(const QString &aTableName) override;
+
     // UpdateData's deltas, in a transaction of their own when none is open:
     // repeated, as RunInTransaction repeats its work, on an update conflict.
     void ProcessDeltas(QList<TDADelta *> &deltas) override;
@@ -205,6 +210,10 @@ protected:
     // Answers whether the stream held any of the names.
     bool ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options = {});
 
+    // Raises unless the session's user is the administrator or holds the
+    // action's permit (qzGuardedActions.h), read on the call's connection.
+    void RequirePermit(const TqzGuardedAction &action);
+
     // --- after a commit -----------------------------------------------------------
     // A change of the list of that logical name, to every session (the
     // caller's included).
@@ -233,6 +242,9 @@ protected:
     virtual void DoUpdateDataRollBackTransaction(bool &doIt);
     // Each business processor's stamp of its delta, just before applying it.
     virtual void DoBeforeProcessDelta(TDABusinessProcessor &processor, TDADelta &delta);
+    // A dataset the inherited GetData reads for a client, its conditions
+    // set: other users' private attachments are left out.
+    virtual void DoBeforeGetDataset(TDADataset &dataset);
 
     void DoActivate(const TROCallContext &call) override;
     // A refusal of the profile with E_QZ_ERROR reaches the client as the
@@ -247,6 +259,9 @@ private:
     // writes what it applied into its deltas, and an attempt that is
     // repeated must start from what the client sent.
     void applyCopies(const std::vector<std::unique_ptr<TDADelta>> &deltas, std::vector<TDADelta> &applied);
+    // Applies the deltas in the open transaction between the checks and
+    // the last writes of TqzDeltaGuard.
+    void processGuarded(QList<TDADelta *> &deltas);
 
     std::unique_ptr<TqzServiceHelper> fServiceHelper;
     std::unique_ptr<TqzSessionCall> fSessionCall;

@@ -401,6 +401,9 @@ CREATE TABLE STOCKIO (
 );
 CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
 CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
+/* The latest movements of a goods in a store house before a day first:
+   the cost price a recompute starts from (P_STOCKREWIND). */
+CREATE DESCENDING INDEX IDX_STOCKIO_GOODSDESC ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
 CREATE INDEX IDX_STOCKIO_BATCH ON STOCKIO (BATCH_ID);
 
 /* The part of a store house's opening stock (STOCK.INIQTY, INICOSTSUM)
@@ -467,7 +470,10 @@ CREATE INDEX IDX_INIANGENCYFROMBILLS_SHOP ON INIANGENCYFROMBILLS (SHOP_ID);
      the agency stock of the bill's partner, of goods received to sell
      (kind 0) or given to sell (kind 1), or change only its money (0);
      'AGENCYCOST' a credence row of the agency stock's cost that moved
-     (see 96_AgencyPosting.sql). */
+     (see 96_AgencyPosting.sql);
+   - 'NET', 'TAX', 'MFLEFT', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF': the
+     money less the lines' tax, the tax, a logistics company's money, the
+     freight and the price difference of goods bills (95b_PostingRules.sql). */
 CREATE TABLE BILLPOSTRULE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -479,10 +485,37 @@ CREATE TABLE BILLPOSTRULE (
   REMARK       T_REMARK,
   CONSTRAINT PK_BILLPOSTRULE PRIMARY KEY (ID_),
   CONSTRAINT CHK_BILLPOSTRULE_ITEM CHECK (ITEM IN ('STOCK', 'MOVE', 'STATUS', 'RECIEVE', 'PAY',
-    'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER',
-    'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'))
+    'TOTAL', 'NET', 'TAX', 'LEFT', 'MFLEFT', 'PAID', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF', 'COSTIN', 'COSTOUT',
+    'LINES', 'COSTCHANGE', 'SEQUENCE', 'VOUCHER', 'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'))
 );
 CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
+
+/* A back-dated bill's recompute (P_AUDITBILL_EX, P_STOCKREPLAY), within
+   one posting, keyed by its transaction (removed before it commits): the
+   goods and store houses whose later movements are taken back and put
+   again (with where their oldest-first walks start and whether stock may
+   lie outside their layers), and the movements to put again, one row per
+   line and store house. */
+CREATE TABLE TMP_REPLAYSTOCK (
+  TRANSACTIONID BIGINT NOT NULL,
+  GOODSID      BIGINT NOT NULL,
+  STOREHOUSEID BIGINT NOT NULL,
+  OLDESTOPEN   TIMESTAMP,
+  UNLAYERED    SMALLINT
+);
+CREATE INDEX IDX_TMP_REPLAYSTOCK ON TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID);
+CREATE TABLE TMP_REPLAYLINE (
+  TRANSACTIONID BIGINT NOT NULL,
+  GOODSID      BIGINT NOT NULL,
+  STOREHOUSEID BIGINT NOT NULL,
+  LID          BIGINT,
+  LBILL        BIGINT,
+  FIRSTIO      BIGINT,
+  LQTY         DOUBLE PRECISION,
+  OLDSUM       NUMERIC(18, 4),
+  LDATE        TIMESTAMP
+);
+CREATE INDEX IDX_TMP_REPLAYLINE ON TMP_REPLAYLINE (TRANSACTIONID, GOODSID);
 
 /* Goods held on agency (consignment) per partner, kind and shop:
    ANGENCYTYPE 0 goods received from the partner to sell, 1 goods given to

@@ -56,7 +56,10 @@ CREATE TABLE VIPCARDCLASS (
    CURSCORE = INISCORE + DELTASCORE (earned by bills) + MODIFIEDSCORE
    (changed by hand). BIRTHPROMPT = 1 when the holder wants a birthday
    reminder. PASSWD is the card's own password that the holder gives at
-   the point of sale. */
+   the point of sale, stored as its salted hash in the form of
+   EMPLOYEEPASSWD.PASSWD ("pbkdf2$..."); null or empty: no password. The
+   server checks it (qzRetailService.CheckVIPPassword) and never sends it:
+   clients read "******" for a card with a password. */
 CREATE TABLE VIPCARD (
   ID_            T_KEYID NOT NULL,
   CD_            T_CREATETIME,
@@ -70,7 +73,7 @@ CREATE TABLE VIPCARD (
   TEL            VARCHAR(40),
   ADDR           VARCHAR(200),
   VIPCARDCLASS_ID T_ID,
-  PASSWD         VARCHAR(40),
+  PASSWD         VARCHAR(200),
   MONEY          T_FLOAT DEFAULT 0,
   REMAIN         T_FLOAT DEFAULT 0,
   VALIDITYDATE   TIMESTAMP,

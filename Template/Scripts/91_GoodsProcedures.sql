@@ -115,17 +115,27 @@ END^
    - ADATE: a day before today gives the stock at the end of that day
      (movements of posted bills dated later are taken off); null, the
      empty date 1900-01-01 or a day from today on give the current stock.
-   - AQTY > 0 for goods costed first in first out (0) or last in first out
-     (1): the cost price is that of taking AQTY base units out of the
-     batches in that order (by the dates of their receipts, as posting
-     takes them).
-   No row when the goods has no stock record there. */
+   - AQTY > 0 for the current stock: the cost price is that of taking AQTY
+     base units out as posting takes them (P_STOCKTAKE): first or last in
+     first out over the layers by the dates of their receipts, stock no
+     layer holds (opening stock) counting as the oldest layer, each part
+     to the cent, what goes beyond the stock at the latest cost price; the
+     moving average at the store house's average.
+   COSTSUM: the money of the stock. No row when the goods has no stock
+   record there. */
 CREATE PROCEDURE P_GETSTOCKINFO (ABASEGOODSID BIGINT, ASTOREHOUSEID BIGINT,
   ADATE TIMESTAMP, AQTY DOUBLE PRECISION, ABATCHID BIGINT)
-RETURNS (QTY DOUBLE PRECISION, HELPQTY DOUBLE PRECISION, COSTPRICE DOUBLE PRECISION)
+RETURNS (QTY DOUBLE PRECISION, HELPQTY DOUBLE PRECISION, COSTPRICE DOUBLE PRECISION,
+  COSTSUM DOUBLE PRECISION)
 AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE N INTEGER;
-DECLARE COSTSUM DOUBLE PRECISION;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE LCOST NUMERIC(18, 4);
+DECLARE GAPQTY DOUBLE PRECISION = 0;
+DECLARE GAPCOST NUMERIC(18, 4) = 0;
+DECLARE PART NUMERIC(18, 4);
+DECLARE LASTPRICE DOUBLE PRECISION;
 DECLARE D DATE;
 DECLARE IOQTY DOUBLE PRECISION;
 DECLARE IOHELP DOUBLE PRECISION;
@@ -161,6 +171,8 @@ BEGIN
     SELECT COSTPRICE FROM STOCK_BATCH WHERE ID_ = :ABATCHID INTO :COSTPRICE;
     IF (ABS(QTY) > 0.000001 AND D IS NOT NULL) THEN
       COSTPRICE = COSTSUM / QTY;
+    IF (COALESCE(AQTY, 0) > 0 AND D IS NULL) THEN
+      COSTPRICE = IIF(ABS(QTY - AQTY) <= EPS, COSTSUM, ROUND(AQTY * COALESCE(COSTPRICE, 0), 2)) / AQTY;
     SUSPEND;
     EXIT;
   END
@@ -187,33 +199,66 @@ BEGIN
   IF (N > 1 OR D IS NOT NULL) THEN
     COSTPRICE = IIF(ABS(QTY) > 0.000001, COSTSUM / QTY, COALESCE(COSTPRICE, 0));
 
-  SELECT COSTECC FROM GOODS WHERE ID_ = :ABASEGOODSID INTO :COSTECC;
-  IF (COALESCE(AQTY, 0) > 0 AND COSTECC IN (0, 1) AND D IS NULL) THEN
-  BEGIN
-    NEED = AQTY;
-    TAKEN = 0;
-    TAKENCOST = 0;
-    FOR SELECT QTY, COSTPRICE FROM STOCK_BATCH
-        WHERE GOODSID = :ABASEGOODSID AND QTY > 0
-          AND (COALESCE(:ASTOREHOUSEID, 0) <= 0 OR STOREHOUSE_ID = :ASTOREHOUSEID)
-        ORDER BY IIF(:COSTECC = 0, 1, -1) * DATEDIFF(SECOND, TIMESTAMP '1800-01-01 00:00:00',
-                                                     COALESCE(BUYDATE, TIMESTAMP '1800-01-01 00:00:00')),
-                 IIF(:COSTECC = 0, ID_, -ID_)
-        INTO :BQTY, :BCOST DO
-    BEGIN
-      IF (NEED > 0.000001) THEN
-      BEGIN
-        IF (BQTY > NEED) THEN
-          BQTY = NEED;
-        TAKEN = TAKEN + BQTY;
-        TAKENCOST = TAKENCOST + BQTY * COALESCE(BCOST, 0);
-        NEED = NEED - BQTY;
-      END
-    END
-    IF (TAKEN > 0.000001) THEN
-      COSTPRICE = TAKENCOST / TAKEN;
-  END
   COSTPRICE = COALESCE(COSTPRICE, 0);
+  SELECT COALESCE(COSTECC, 2) FROM GOODS WHERE ID_ = :ABASEGOODSID INTO :COSTECC;
+  IF (COALESCE(AQTY, 0) > 0 AND D IS NULL) THEN
+  BEGIN
+    IF (COSTECC IN (0, 1)) THEN
+    BEGIN
+      /* The stock no layer holds, which posting makes the oldest layer
+         first (P_STOCKOPENINGLAYER). */
+      SELECT COALESCE(SUM(B.QTY), 0), COALESCE(SUM(B.COSTSUM), 0) FROM STOCK_BATCH B
+        WHERE B.GOODSID = :ABASEGOODSID AND B.HOLDSGOODS = 1
+          AND (COALESCE(:ASTOREHOUSEID, 0) <= 0 OR B.STOREHOUSE_ID = :ASTOREHOUSEID)
+        INTO :LQTY, :LCOST;
+      IF (QTY - LQTY > EPS) THEN
+      BEGIN
+        GAPQTY = QTY - LQTY;
+        GAPCOST = IIF(COSTSUM - LCOST >= 0, COSTSUM - LCOST, ROUND(GAPQTY * COSTPRICE, 2));
+      END
+      NEED = AQTY;
+      TAKENCOST = 0;
+      LASTPRICE = COSTPRICE;
+      IF (COSTECC = 0 AND GAPQTY > 0) THEN
+      BEGIN
+        BQTY = IIF(GAPQTY < NEED, GAPQTY, NEED);
+        TAKENCOST = IIF(ABS(GAPQTY - BQTY) <= EPS, GAPCOST, ROUND(BQTY * GAPCOST / GAPQTY, 2));
+        NEED = NEED - BQTY;
+        LASTPRICE = GAPCOST / GAPQTY;
+      END
+      FOR SELECT QTY, COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0) FROM STOCK_BATCH
+          WHERE GOODSID = :ABASEGOODSID AND HOLDSGOODS = 1 AND QTY > 0
+            AND (COALESCE(:ASTOREHOUSEID, 0) <= 0 OR STOREHOUSE_ID = :ASTOREHOUSEID)
+          ORDER BY IIF(:COSTECC = 0, 1, -1) * DATEDIFF(SECOND, TIMESTAMP '1800-01-01 00:00:00',
+                                                       COALESCE(BUYDATE, TIMESTAMP '1800-01-01 00:00:00')),
+                   IIF(:COSTECC = 0, ID_, -ID_)
+          INTO :BQTY, :BCOST, :PART DO
+      BEGIN
+        IF (NEED <= EPS) THEN
+          LEAVE;
+        TAKEN = IIF(BQTY < NEED, BQTY, NEED);
+        TAKENCOST = TAKENCOST + IIF(ABS(BQTY - TAKEN) <= EPS, BCOST, ROUND(TAKEN * PART, 2));
+        NEED = NEED - TAKEN;
+        LASTPRICE = PART;
+      END
+      IF (COSTECC = 1 AND GAPQTY > 0 AND NEED > EPS) THEN
+      BEGIN
+        BQTY = IIF(GAPQTY < NEED, GAPQTY, NEED);
+        TAKENCOST = TAKENCOST + IIF(ABS(GAPQTY - BQTY) <= EPS, GAPCOST, ROUND(BQTY * GAPCOST / GAPQTY, 2));
+        NEED = NEED - BQTY;
+        LASTPRICE = GAPCOST / GAPQTY;
+      END
+      IF (NEED > EPS) THEN
+        TAKENCOST = TAKENCOST + ROUND(NEED * LASTPRICE, 2);
+    END
+    ELSE IF (COSTECC <> 3) THEN
+      TAKENCOST = IIF(QTY > EPS, IIF(ABS(QTY - AQTY) <= EPS, ROUND(COSTSUM, 4),
+                                     ROUND(AQTY * (ROUND(COSTSUM, 4) / QTY), 2)),
+                      ROUND(AQTY * COSTPRICE, 2));
+    ELSE
+      TAKENCOST = ROUND(AQTY * COSTPRICE, 2);
+    COSTPRICE = TAKENCOST / AQTY;
+  END
   SUSPEND;
 END^
 

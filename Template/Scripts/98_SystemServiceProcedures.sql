@@ -156,6 +156,52 @@ END^
    remains). Their closing amounts become the accounts' opening amounts, and
    the next period, which begins the day after AENDDATE, holds the credences
    of later bills. An end before the period's first day is refused. */
+/* The closing balances of a shop's accounts (without children) become
+   their opening amounts, each on its side: the balance, debit less
+   credit, as INIDEBIT when it is positive, as INICREDIT otherwise; the
+   period's amounts start from 0. AYEAREND 1 also closes the income and
+   expense accounts (codes from 5) to the year's profit 3131 本年利润: their
+   balances move onto it, and they open the new year at 0. */
+CREATE PROCEDURE P_ACCOUNT_CARRYBALANCES (ASHOPID BIGINT, AYEAREND SMALLINT)
+AS
+DECLARE AID BIGINT;
+DECLARE ACODE VARCHAR(200);
+DECLARE BALANCE NUMERIC(18, 4);
+DECLARE PROFIT NUMERIC(18, 4) = 0;
+DECLARE PROFITID BIGINT;
+BEGIN
+  IF (AYEAREND = 1) THEN
+  BEGIN
+    SELECT ID_ FROM ACCOUNT WHERE CODE_ = '3131' AND SHOP_ID = :ASHOPID INTO :PROFITID;
+    IF (PROFITID IS NULL) THEN
+      EXCEPTION E_QZ_ERROR '科目“3131”不存在，不能结转本年利润！';
+  END
+  FOR SELECT A.ID_, A.CODE_,
+             COALESCE(A.INIDEBIT, 0) + COALESCE(A.DEBIT, 0) - COALESCE(A.INICREDIT, 0) - COALESCE(A.CREDIT, 0)
+      FROM ACCOUNT A
+      WHERE A.SHOP_ID = :ASHOPID
+        AND NOT EXISTS (SELECT 1 FROM ACCOUNT X WHERE X.PARENT_ID = A.ID_ AND X.ID_ <> A.ID_)
+      INTO :AID, :ACODE, :BALANCE DO
+  BEGIN
+    IF (AYEAREND = 1 AND ACODE STARTING WITH '5') THEN
+    BEGIN
+      PROFIT = PROFIT + BALANCE;
+      BALANCE = 0;
+    END
+    UPDATE ACCOUNT SET INIDEBIT = IIF(:BALANCE > 0, :BALANCE, 0), INICREDIT = IIF(:BALANCE < 0, -:BALANCE, 0),
+        DEBIT = IIF(:AYEAREND = 1, 0, DEBIT), CREDIT = IIF(:AYEAREND = 1, 0, CREDIT), MD_ = CURRENT_TIMESTAMP
+      WHERE ID_ = :AID;
+  END
+  IF (AYEAREND = 1 AND PROFIT <> 0) THEN
+  BEGIN
+    SELECT COALESCE(INIDEBIT, 0) - COALESCE(INICREDIT, 0) + :PROFIT FROM ACCOUNT WHERE ID_ = :PROFITID
+      INTO :BALANCE;
+    UPDATE ACCOUNT SET INIDEBIT = IIF(:BALANCE > 0, :BALANCE, 0), INICREDIT = IIF(:BALANCE < 0, -:BALANCE, 0),
+        MD_ = CURRENT_TIMESTAMP
+      WHERE ID_ = :PROFITID;
+  END
+END^
+
 CREATE PROCEDURE P_MONTHBALANCE (AENDDATE TIMESTAMP, ASHOPID BIGINT, ANAME VARCHAR(100),
   AREMARK VARCHAR(600))
 AS
@@ -207,11 +253,8 @@ BEGIN
            ISSYSACCOUNT, REMARK
     FROM ACCOUNT WHERE SHOP_ID = :ASHOPID;
 
-  /* The closing amounts open the next period. */
-  UPDATE ACCOUNT A SET INIDEBIT = COALESCE(INIDEBIT, 0) + COALESCE(DEBIT, 0),
-                       INICREDIT = COALESCE(INICREDIT, 0) + COALESCE(CREDIT, 0)
-    WHERE A.SHOP_ID = :ASHOPID
-      AND NOT EXISTS (SELECT 1 FROM ACCOUNT X WHERE X.PARENT_ID = A.ID_ AND X.ID_ <> A.ID_);
+  /* The closing balances open the next period, each on its side. */
+  EXECUTE PROCEDURE P_ACCOUNT_CARRYBALANCES(:ASHOPID, 0);
   EXECUTE PROCEDURE P_ACCOUNT_RECALC;
 END^
 
@@ -365,12 +408,10 @@ BEGIN
                   AND (H.SHOP_ID IS NULL OR H.SHOP_ID = :ASHOPID))
        OR NOT EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID);
 
-  /* Accounts and partners: the closing amounts open the new year. */
-  UPDATE ACCOUNT A SET INIDEBIT = COALESCE(INIDEBIT, 0) + COALESCE(DEBIT, 0),
-                       INICREDIT = COALESCE(INICREDIT, 0) + COALESCE(CREDIT, 0),
-                       DEBIT = 0, CREDIT = 0
-    WHERE A.SHOP_ID = :ASHOPID
-      AND NOT EXISTS (SELECT 1 FROM ACCOUNT X WHERE X.PARENT_ID = A.ID_ AND X.ID_ <> A.ID_);
+  /* Accounts: the income and expense accounts are closed to the year's
+     profit, and the closing balances of the others open the new year.
+     Partners: their closing amounts. */
+  EXECUTE PROCEDURE P_ACCOUNT_CARRYBALANCES(:ASHOPID, 1);
   UPDATE PARTNERFINACIAL SET INIRECIEVE = COALESCE(INIRECIEVE, 0) + COALESCE(RECIEVE, 0),
                              INIPAY = COALESCE(INIPAY, 0) + COALESCE(PAY, 0),
                              INIREMAIN = COALESCE(INIREMAIN, 0) + COALESCE(RECIEVE, 0) - COALESCE(PAY, 0),

@@ -1,6 +1,7 @@
 // The server's notices on a logged-in client: the client message broker on
 // the built qzSystem.so's event receiver, and its three listeners, with a
-// second client (张三 over a channel of its own) that saves and sends.
+// second client (张三 over a channel of its own) that saves, and for whose
+// session the server announces.
 #include "BaseInfoClient.h"
 #include "LoggedInClient.h"
 #include "Raised.h"
@@ -16,6 +17,7 @@
 
 #include "qzOnlinePos.h"
 #include "qzServerCoreLib_Intf.h"
+#include "qzServerMessageBroker.h"
 
 #include "DADataTable.h"
 
@@ -77,12 +79,11 @@ protected:
             ServerTest::ProcessEvents();
         return condition();
     }
-    // The message as another client sends it, through the message service.
-    static void SendAsClerk(TqzMessageObject &message)
+    // The notice the server sends of another client's change (only the
+    // server sends notices of base information and settings).
+    static void AnnounceForClerk(TqzMessageObject &message)
     {
-        message.SetSender(clerk->Id());
-        CoqzMessageService::Create(std::make_shared<TROBinMessage>(), clerk->channel)
-            ->SendMessage(clerk->Id(), nullptr, message.ToXML());
+        ServerMessageBroker().BroadCastMessage(clerk->Id(), message);
     }
     static QString BaseInfoNotice(const char *logicalName, qint64 deletedId, qint64 updateId = 0,
                                   TqzBaseInfoType kind = bitCompany)
@@ -137,7 +138,7 @@ TEST_F(qzClientMessageBroker, BaseInfoNoticesAskTheSelectCachesTheyName)
     partner.SetLogicalName(QStringLiteral("Partner"));
     partner.SetDeletedId(-1);
     partner.SetUpdateId(10201);
-    SendAsClerk(partner);
+    AnnounceForClerk(partner);
     EXPECT_TRUE(Within2s([&] { return !calls.isEmpty(); }));
     EXPECT_EQ(calls, QStringList{QStringLiteral("Partner.RefreshById(10201)")});
 
@@ -167,10 +168,10 @@ TEST_F(qzClientMessageBroker, ASettingsNoticeReloadsTheSettingsUnlessItIsTheClie
     config->SaveDBConfig();
     config->QtyFormat = QStringLiteral("0");
 
-    // Another client's notice comes through the server, which passes it on
-    // naming no session: it reloads.
+    // Another client's notice comes from the server, which names no
+    // session: it reloads.
     TqzSysConfigChangeMessageObject other;
-    SendAsClerk(other);
+    AnnounceForClerk(other);
     EXPECT_TRUE(Within2s([&] { return config->QtyFormat == QStringLiteral("0.000"); }));
 
     // One that names this client, in any letter case, is its own.

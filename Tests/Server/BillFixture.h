@@ -12,6 +12,7 @@
 // 'PURCHASE' (JH).
 
 #include "BillDeltas.h"
+#include "BookInvariants.h"
 #include "ServerEnvironment.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
@@ -57,9 +58,15 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever a posting test posted, the books still hold together.
+        if (checkBooks && db)
+            TestSupport::ExpectSoundBooks(db->Connection());
         ServerTest::LogOutEveryone();
         db.reset();
     }
+    // Set by the suites that post bills: the books are checked after each
+    // of their tests.
+    bool checkBooks = false;
 
     // A client of the bill service logged in to the test's profile.
     std::shared_ptr<IqzBillService> LogIn(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))

@@ -90,9 +90,10 @@ TEST_F(LoginService, GoodLoginStoresTheSessionValuesAndAddsTheSessionObject)
     // The administrator logs in as well; passwords are compared exactly.
     EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("0"), kAdministratorPassword, kDemoProfile));
     EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10103"), QStringLiteral("Secret-密码"), kDemoProfile));
-    // A user without a password logs in with an empty one.
-    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10104"), QString(), kDemoProfile));
-    EXPECT_EQ(SessionObjectList().GetSessionCount(kDemoProfile), 4);
+    // A user whose password was never set cannot log in, not even with an
+    // empty one, until the administrator sets it.
+    EXPECT_FALSE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10104"), QString(), kDemoProfile));
+    EXPECT_EQ(SessionObjectList().GetSessionCount(kDemoProfile), 3);
 }
 
 TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)

@@ -20,6 +20,12 @@
 class RetailFixture : public BillFixture
 {
 protected:
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        checkBooks = true;
+    }
+
     static constexpr qint64 kPos = 10401;
     static constexpr qint64 kGoldCard = 12301;
     static constexpr qint64 kCash = 3001;

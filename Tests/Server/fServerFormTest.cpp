@@ -3,6 +3,7 @@
 // sessions, closing and exiting, the window messages and the actions'
 // refusals.
 
+#include "FirebirdServer.h"
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
@@ -30,6 +31,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 
@@ -266,6 +268,45 @@ TEST_F(ServerForm, UpgradeRefusesWhatItCannotUpgrade)
         EXPECT_EQ(answers.texts, QStringList{c.refusal});
     }
     QFile::remove(templateFile);
+}
+
+// A remote database attached through the window, with the login of the
+// test's own Firebird server: listed, read there, shown with its server.
+TEST_F(ServerForm, AttachesAProfileOnAFirebirdServerWithThatServersLogin)
+{
+    TestSupport::FirebirdServer &fb = TestSupport::FirebirdServer::Shared();
+    if (!fb.Available())
+        GTEST_SKIP() << fb.SkipReason().toStdString();
+    ASSERT_TRUE(fb.Failure().isEmpty()) << fb.Failure().toStdString();
+    const QString database =
+        fb.PutDatabase(TestSupport::BinFile(QStringLiteral("Data/Demo.WDB")), QStringLiteral("Attached.WDB"));
+    form->RefreshProfileGrid(QString(), false);
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<TfmAttachProfile *>(w);
+            ASSERT_TRUE(dialog);
+            dialog->edProfileName()->setText(QStringLiteral("服务器账套"));
+            dialog->rbRemote()->setChecked(true);
+            dialog->edServer()->setText(fb.Address());
+            dialog->edDBName()->setText(fb.DataFolder() + QStringLiteral("/Attached.WDB"));
+            dialog->edPassword()->setText(fb.AdminPassword());
+            dialog->accept();
+        }});
+        form->AttachProfile();
+        EXPECT_EQ(answers.texts, QStringList());
+    }
+    const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(QStringLiteral("服务器账套"));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->GetFullDBName(), database);
+    EXPECT_TRUE(ServerObject().ProfileExists(QStringLiteral("服务器账套")));
+    QTableWidget *grid = form->sgProfiles();
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(cellText(grid, 3, 0), QStringLiteral("服务器账套"));
+    EXPECT_EQ(cellText(grid, 3, 2), fb.Address());
+    EXPECT_EQ(cellText(grid, 3, 3), TqzSysUtils::GetApplicationVersion());
+    EXPECT_EQ(cellText(grid, 3, 4), QStringLiteral("正常"));
+    ServerObject().GetProfileList()->RemoveProfile(QStringLiteral("服务器账套"));
+    ServerObject().GetProfileList()->Save();
 }
 
 TEST_F(ServerForm, DeleteTakesTheProfileOffTheListAndKeepsItsFile)

@@ -151,7 +151,7 @@ TEST_F(qzBaseInfoServiceGoods, StockOfAUnitIsTheBaseStockInThatUnit)
     EXPECT_EQ(box->CostPrice, ROCurrency::fromRaw(300000)); // 2.5 × 12
     EXPECT_EQ(box->Qty, 2.5);                               // 30 / 12
     EXPECT_EQ(box->HelpQty, 3);
-    EXPECT_EQ(box->CostSum, ROCurrency());
+    EXPECT_EQ(box->CostSum, ROCurrency::fromRaw(750000)); // the stock's money, in any unit
     const auto bag = service->GetGoodsStockInfo(10721, 10302, today(), 0, 1);
     EXPECT_EQ(bag->CostPrice, ROCurrency::fromRaw(25000));
     EXPECT_EQ(bag->Qty, 30);
@@ -163,8 +163,14 @@ TEST_F(qzBaseInfoServiceGoods, StockOfAUnitIsTheBaseStockInThatUnit)
     EXPECT_EQ(pens->Qty, 0.0002);
     EXPECT_EQ(pens->CostPrice, ROCurrency());
 
+    // Store house 0: all of them, with the 120 @ 2.2 of 主仓库.
+    const auto all = service->GetGoodsStockInfo(10722, 0, today(), 0, 1);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Qty, 12.5); // 150 / 12
+    EXPECT_EQ(all->CostSum, ROCurrency::fromRaw(3390000));
+
     // No store house, no goods, no stock record: no answer.
-    EXPECT_FALSE(service->GetGoodsStockInfo(10722, 0, today(), 0, 1));
+    EXPECT_FALSE(service->GetGoodsStockInfo(10722, -2, today(), 0, 1));
     EXPECT_FALSE(service->GetGoodsStockInfo(99999, 10302, today(), 0, 1));
     EXPECT_FALSE(service->GetGoodsStockInfo(10742, 10302, today(), 0, 1));
     Exec({"DELETE FROM STOCK WHERE ID_ IN (52001, 52002)"});

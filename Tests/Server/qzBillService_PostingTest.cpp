@@ -30,6 +30,7 @@ protected:
     {
         BillFixture::SetUp();
         bills = LogIn();
+        checkBooks = true;
     }
 
     // Saves a new draft and posts it; answers the refusal, empty when posted.
@@ -154,6 +155,14 @@ TEST_F(qzBillServicePosting, RedWordRestoresEverythingOnceAndOnlyForAPostedBill)
     const auto again = PostInfo(50011, 0, true, 50029);
     EXPECT_TRUE(RemoteRefusal([&] { bills->PostBill(again.get()); }).startsWith(QStringLiteral("此单已被红冲！红冲时间 \"")));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50029")), 0);
+
+    // The copy is not red-worded: it would book the sale again.
+    const auto copy = PostInfo(50019, 0, true, 50059);
+    EXPECT_EQ(RemoteRefusal([&] { bills->PostBill(copy.get()); }),
+              QStringLiteral("单据“%1-红冲”是红冲单，不能再红冲！").arg(code));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 50059")), 0);
+    EXPECT_EQ(Status(50019), 1);
+    EXPECT_NEAR(StockOf(kCola).first, stock.first, 1e-9);
 
     // A draft is not red-worded; a sale order is red-worded in place.
     bills->SaveBillData(50031, NewBillDeltas(50031, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3.0, -1}}), false);

@@ -25,6 +25,7 @@ protected:
         BillFixture::SetUp();
         bills = LogIn();
         finance = Finance();
+        checkBooks = true;
     }
 
     std::shared_ptr<IqzFinanceService> Finance(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))

@@ -91,7 +91,7 @@ const ServiceCase kServices[] = {
     {"qzPromotionService", "DataAbstractService", "{342CC7B1-ACF4-45E2-805A-372BB0318069}",
      "{6150C996-FC14-4E50-B982-A4FE7F14D75E}", 9, true, true, &TqzPromotionService_Invoker::ServiceInfo},
     {"qzRetailService", "DataAbstractService", "{A504C37C-8D8D-4000-91FC-39A496B97AB4}",
-     "{DED4F905-9F80-4B86-840A-E6F896695641}", 20, true, true, &TqzRetailService_Invoker::ServiceInfo},
+     "{DED4F905-9F80-4B86-840A-E6F896695641}", 21, true, true, &TqzRetailService_Invoker::ServiceInfo},
     {"qzGoodsService", "DataAbstractService", "{AF79F446-837F-4736-B7C5-969414E9CC7D}",
      "{CF5A242B-A5AD-4CFF-8320-D232D12076D9}", 22, true, true, &TqzGoodsService_Invoker::ServiceInfo},
 };

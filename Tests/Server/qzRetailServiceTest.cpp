@@ -332,26 +332,32 @@ TEST_F(qzRetailService, ClearingHungUpBillsTakesOnlyThisTerminalsRecentOnesWithA
 TEST_F(qzRetailService, TerminalsGoOnAndOffLineAndEverySessionHearsIt)
 {
     db->Exec(QStringLiteral("INSERT INTO POS (ID_, NAME_, CODE_, SHOP_ID) VALUES (10402, '收银台二', '02', 2)"));
-    const auto first = Cashier(0);
-    const auto second = Cashier(kClerk, QStringLiteral("张三"));
+    const auto first = Cashier(kClerk, QStringLiteral("张三"));
+    const auto second = Cashier(0, QStringLiteral("超级用户"));
     const auto watcher = Cashier(0);
     const QString empty = watcher->retail->GetOnlinePosList();
     EXPECT_TRUE(empty.contains(QStringLiteral("<PosList/>")) || empty.contains(QStringLiteral("<PosList></PosList>")))
         << empty.toStdString();
     EXPECT_FALSE(empty.contains(QStringLiteral("TqzOnlinePos")));
 
-    // Two sessions on one terminal: the second holds it.
+    // Two sessions on one terminal: the administrator takes it over, and
+    // holds it; another user neither takes it back nor ends it.
     first->retail->RegisterPos(kPos);
     second->retail->RegisterPos(kPos);
-    EXPECT_EQ(watcher->PosChanges(), (QStringList{"enter:10401:0", "enter:10401:10101"}));
+    EXPECT_EQ(watcher->PosChanges(), (QStringList{"enter:10401:10101", "enter:10401:0"}));
+    EXPECT_EQ(RemoteRefusal([&] { first->retail->RegisterPos(kPos); }),
+              QStringLiteral("该POS机已由“超级用户”登记使用，不能再登记！"));
+    EXPECT_EQ(RemoteRefusal([&] { first->retail->UnregisterPos(kPos); }),
+              QStringLiteral("该POS机由“超级用户”登记使用，只有他本人或系统管理员才能注销！"));
+    EXPECT_TRUE(watcher->PosChanges().isEmpty());
     QString user = QStringLiteral("unchanged");
     EXPECT_TRUE(watcher->retail->IsPosRegistered(kPos, user));
-    EXPECT_EQ(user, QStringLiteral("张三"));
+    EXPECT_EQ(user, QStringLiteral("超级用户"));
     EXPECT_EQ(watcher->retail->GetOnlinePosList().count(QStringLiteral("<TqzOnlinePos>")), 1);
 
     // One session on two terminals: leaving one keeps the other.
-    second->retail->RegisterPos(10402);
-    second->retail->UnregisterPos(10402);
+    first->retail->RegisterPos(10402);
+    first->retail->UnregisterPos(10402);
     EXPECT_EQ(watcher->PosChanges(), (QStringList{"enter:10402:10101", "leave:10402:10101"}));
     EXPECT_TRUE(watcher->retail->IsPosRegistered(kPos, user));
     user = QStringLiteral("unchanged");

@@ -60,10 +60,42 @@ QList<std::pair<QString, QString>> definitions(const QByteArray &bytes)
     return out;
 }
 
+QString demoFile()
+{
+    return QDir(ServerTest::Home()).filePath(QStringLiteral("Data/Demo.WDB"));
+}
+
+// The demo database is there unless a test takes it away. A copy that
+// another suite of the program made (and may still have open) is only ever
+// renamed.
 class DemoProfileRepair : public ::testing::Test
 {
 protected:
-    void TearDown() override { QFile::remove(profilesFile()); }
+    void SetUp() override
+    {
+        m_made = !QFile::exists(demoFile());
+        if (m_made)
+            TestSupport::WriteFile(demoFile(), "the demo database");
+    }
+    void TearDown() override
+    {
+        QFile::remove(profilesFile());
+        if (m_made)
+            QFile::remove(demoFile());
+        else if (QFile::exists(aside()))
+            QFile::rename(aside(), demoFile());
+    }
+    void TakeTheDemoDatabaseAway()
+    {
+        if (m_made)
+            QFile::remove(demoFile());
+        else
+            QFile::rename(demoFile(), aside());
+    }
+
+private:
+    static QString aside() { return demoFile() + QStringLiteral(".aside"); }
+    bool m_made = false;
 };
 
 TEST_F(DemoProfileRepair, LeavesOneDemoEntryLastAndTheOthersAsTheyWere)
@@ -99,6 +131,35 @@ TEST_F(DemoProfileRepair, LeavesOneDemoEntryLastAndTheOthersAsTheyWere)
     // A second start changes nothing more.
     qzServerAppInit::RepairDemoProfile();
     EXPECT_EQ(readProfiles(), bytes);
+}
+
+// Without the demo database no demo profile is added, and a demo profile
+// that was moved to a Firebird server stays there.
+TEST_F(DemoProfileRepair, LeavesTheListAloneWithoutTheDemoDatabaseOrWithTheDemoOnAServer)
+{
+    const QByteArray onServer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager><Definitions>" +
+                                definition(QStringLiteral("账套二"), QStringLiteral("IBDAC?Database=/srv/b.wdb")) +
+                                definition(QStringLiteral("演示账套"),
+                                           QStringLiteral("IBDAC?Database=db.example/3051:/srv/qz/Demo.WDB")) +
+                                "</Definitions></ConnectionManager>";
+    const QByteArray apart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager><Definitions>" +
+                             definition(QStringLiteral("演示账套"),
+                                        QStringLiteral("IBDAC?Server=db.example;Database=/srv/qz/Demo.WDB")) +
+                             "</Definitions></ConnectionManager>";
+    const QByteArray local = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager><Definitions>" +
+                             definition(QStringLiteral("账套二"), QStringLiteral("IBDAC?Database=/srv/b.wdb")) +
+                             "</Definitions></ConnectionManager>";
+    for (const QByteArray &list : {onServer, apart}) {
+        writeProfiles(list);
+        qzServerAppInit::RepairDemoProfile();
+        EXPECT_EQ(readProfiles(), list);
+    }
+    TakeTheDemoDatabaseAway();
+    for (const QByteArray &list : {onServer, local}) {
+        writeProfiles(list);
+        qzServerAppInit::RepairDemoProfile();
+        EXPECT_EQ(readProfiles(), list);
+    }
 }
 
 TEST_F(DemoProfileRepair, LeavesFilesWithoutDefinitionsAlone)

@@ -17,10 +17,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -41,26 +39,6 @@ constexpr int kStopLimitMs = TestSupport::ServerProcess::StopLimitMs;
 
 using Home = TestSupport::ServerHome;
 using Server = TestSupport::ServerProcess;
-
-QString profileNames(int httpPort)
-{
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/RODL/GetProfileNames").arg(httpPort)});
-    // Generous: on a machine busy with other builds the first answer can take
-    // well over ten seconds.
-    if (!curl.waitForFinished(60000))
-        return QStringLiteral("(no answer)");
-    return QString::fromUtf8(curl.readAllStandardOutput());
-}
-
-// A port that nothing listens on now.
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The address of a store house as a client saves it.
 ROBinary storeHouseAddress(qint64 id, const QString &address)
@@ -156,7 +134,7 @@ TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeEndsAtOnce)
     // The HTTP server answers the profiles of the repaired list.
     const int http = server.Port(QStringLiteral("HTTP"));
     ASSERT_GT(http, 0);
-    EXPECT_EQ(profileNames(http), kDemoProfile);
+    EXPECT_EQ(TestSupport::HttpProfileNames(http), kDemoProfile);
 
     Server second(home);
     ASSERT_TRUE(second.Finish(kStopLimitMs));
@@ -215,7 +193,7 @@ TEST(ServerProgram, WithItsWindowStopsInOrderOnASignal)
 {
     // The window prints nothing: the server is up once it listens on a port
     // of the system's choice besides its HTTP port.
-    const int http = freePort();
+    const int http = TestSupport::FreeLocalPort();
     Home home(0, http);
     Server server(home, {});
     int tcp = 0;
@@ -279,8 +257,8 @@ TEST(ServerProgram, TwoServersOnHomesOfTheirOwnAnswerOnTheirOwnPorts)
     ASSERT_GT(http2, 0);
     EXPECT_EQ(QSet<int>({tcp1, tcp2, http1, http2}).size(), 4);
 
-    EXPECT_EQ(profileNames(http1), kDemoProfile);
-    EXPECT_EQ(profileNames(http2), QStringLiteral("分店账套,演示账套"));
+    EXPECT_EQ(TestSupport::HttpProfileNames(http1), kDemoProfile);
+    EXPECT_EQ(TestSupport::HttpProfileNames(http2), QStringLiteral("分店账套,演示账套"));
     for (const int tcp : {tcp1, tcp2}) {
         QString refusal;
         EXPECT_TRUE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), kClerkPassword,
@@ -296,7 +274,7 @@ TEST(ServerProgram, TwoServersOnHomesOfTheirOwnAnswerOnTheirOwnPorts)
 
 TEST(ServerProgram, RefusesToStartWithTheSameTcpAndHttpPort)
 {
-    const int port = freePort();
+    const int port = TestSupport::FreeLocalPort();
     Home home(port, port);
     Server server(home);
     ASSERT_TRUE(server.Finish(kStopLimitMs));

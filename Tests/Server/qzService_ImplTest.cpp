@@ -114,7 +114,7 @@ TEST_F(GeneralService, MenuDataRoundTripsEncipheredThroughTheFile)
                                          "  <Menu Caption=\"进货单\"/>\r\n</Menus>\r\n");
     // An earlier file of another spelling gives way to the one name.
     writeFile(QStringLiteral("menus.dat"), "<?xml version=\"1.0\"?><Old/>");
-    service(true)->SaveMenuData(QStringLiteral("qz"), QStringLiteral("1.0"), menus);
+    service(true, true)->SaveMenuData(QStringLiteral("qz"), QStringLiteral("1.0"), menus);
 
     EXPECT_EQ(QDir(ServerTest::Home()).entryList({QStringLiteral("*.dat")}, QDir::Files),
               QStringList{TqzService::MenuDataFileName});

@@ -316,8 +316,11 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
         {Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"), {kCola, kMainStore})},
         {Value(QStringLiteral("SELECT COSTSUM FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"), {kCola, kMainStore})}};
     QMap<QString, double> remains;
-    for (const char *code : {"1243", "1131", "2121", "5101"})
+    for (const char *code : {"1243", "1131", "2121", "3131"})
         remains[QLatin1String(code)] = Account(QStringLiteral("ACCOUNT"), QLatin1String(code))[3];
+    // The year's income less its cost of sales closes to 本年利润.
+    remains[QStringLiteral("3131")] += Account(QStringLiteral("ACCOUNT"), QStringLiteral("5101"))[3] -
+                                      Account(QStringLiteral("ACCOUNT"), QStringLiteral("5401"))[3];
     const double customerRemain =
         Value(QStringLiteral("SELECT REMAIN FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"), {kCustomer})
             .toDouble();
@@ -335,6 +338,9 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
         const QList<double> now = Account(QStringLiteral("ACCOUNT"), it.key());
         ExpectAmounts(now, {0, 0, it.value(), it.value()}, it.key());
     }
+    EXPECT_NEAR(remains[QStringLiteral("3131")], 300 - 170, 1e-6); // 100 of 360 worth 612 cost 170
+    for (const char *code : {"5101", "5401"})
+        ExpectAmounts(Account(QStringLiteral("ACCOUNT"), QLatin1String(code)), {0, 0, 0, 0}, QLatin1String(code));
     EXPECT_EQ(Value(QStringLiteral("SELECT INIREMAIN FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"),
                     {kCustomer})
                   .toDouble(),

@@ -101,7 +101,12 @@ TEST_F(ProfileDialogs, AttachEnablesTheServerOnlyForARemoteDatabase)
     dialog.rbRemote()->setChecked(true);
     EXPECT_TRUE(dialog.edServer()->isEnabled());
     EXPECT_EQ(dialog.edServer()->palette().color(QPalette::Base), QColor(Qt::white));
+    // The server's own login.
+    EXPECT_FALSE(dialog.edUserName()->isHidden());
+    EXPECT_FALSE(dialog.edPassword()->isHidden());
     dialog.rbLocal()->setChecked(true);
+    EXPECT_TRUE(dialog.edUserName()->isHidden());
+    EXPECT_TRUE(dialog.edPassword()->isHidden());
     EXPECT_FALSE(dialog.edServer()->isEnabled());
     EXPECT_EQ(dialog.edServer()->palette().color(QPalette::Base), dialog.palette().color(QPalette::Button));
 }
@@ -146,6 +151,9 @@ TEST_F(ProfileDialogs, CreateChecksTheFileThenTheFieldsAndListsTheProfile)
         {QString(), QStringLiteral(" "), QString(), fileMissing},
         {QStringLiteral(" "), QStringLiteral("Data/company.wdb"), QStringLiteral("SYSDBA"), fieldsMissing},
         {QStringLiteral("公司账套"), HomeFile(QStringLiteral("Data/company.wdb")), QStringLiteral(" "), fieldsMissing},
+        // A database on a Firebird server is no file to look for here.
+        {QStringLiteral("服务器账套"), QStringLiteral("db.example/3051:/srv/qz/company.wdb"), QStringLiteral("SYSDBA"),
+         QString()},
         {QStringLiteral("公司账套"), QStringLiteral(" Data/company.wdb "), QStringLiteral("SYSDBA"), QString()},
     };
     TfmCreateProfile dialog;

@@ -40,12 +40,44 @@ TEST_F(Upgrade, AnOlderProfileReachesTheTemplateAndKeepsEveryRow)
                                           " where rdb$constraint_name = 'FK_GOODSPRICES_GOODS'")),
               1);
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'P_COMPANYREPORT'")), 1);
+    // The client user's grants, the rights of the server's procedures and
+    // the guards of the books are the template's.
+    EXPECT_EQ(Rights(older).join(u'\n').toStdString(), Rights(templateFile).join(u'\n').toStdString());
 
     QString script;
     log.clear();
     ASSERT_TRUE(GetUpgradeScript(templateFile, older, nullptr, log, script)) << log.toStdString();
     EXPECT_EQ(script.toStdString(), "") << "nothing is left to upgrade";
     FirebirdTools::ExpectValidDatabase(older);
+}
+
+// A profile made before the posting rules of tax, freight, logistics money
+// and price differences takes them, and the check of the rules' items that
+// allows them.
+TEST_F(Upgrade, AnOlderProfileTakesTheNewPostingRules)
+{
+    const QString older = OlderDemo(QStringLiteral("Rules.WDB"));
+    for (const char *sql : {"delete from BILLPOSTRULE where ID_ between 5801 and 5899",
+                            "update BILLPOSTRULE set ITEM = 'TOTAL' where ITEM = 'NET'",
+                            "alter table BILLPOSTRULE drop constraint CHK_BILLPOSTRULE_ITEM",
+                            "alter table BILLPOSTRULE add constraint CHK_BILLPOSTRULE_ITEM check (ITEM in ('STOCK', "
+                            "'MOVE', 'STATUS', 'RECIEVE', 'PAY', 'TOTAL', 'LEFT', 'PAID', 'COSTIN', 'COSTOUT', 'LINES', "
+                            "'COSTCHANGE', 'SEQUENCE', 'VOUCHER', 'AGENCYIN', 'AGENCYOUT', 'AGENCYCOST'))"})
+        Execute(older, QString::fromLatin1(sql));
+    const qint64 rules = Count(BinFile(QStringLiteral("Data/Demo.WDB")), QStringLiteral("select count(*) from BILLPOSTRULE"));
+
+    QString log;
+    ASSERT_TRUE(UpgradeDatabase(templateFile, older, nullptr, log)) << log.toStdString();
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE")), rules);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TAX' and ACCOUNTCODE = '2171'")), 7);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5101'")), 5);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TOTAL' and ACCOUNTCODE = '5101' "
+                                          "and BILLTYPECODE in ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', "
+                                          "'RETAILRETURN')")),
+              0);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where BILLTYPECODE = 'PURCHASERETURN' "
+                                          "and ITEM = 'PRICEDIFF' and ACCOUNTCODE = '5401'")),
+              1);
 }
 
 TEST_F(Upgrade, EqualVersionsRunNothingAndWriteNothing)

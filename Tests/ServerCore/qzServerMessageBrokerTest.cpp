@@ -179,17 +179,22 @@ TEST_F(MessageBroker, TargetedMessageReachesOnlyTheSessionsOfItsUsersInTheSender
 TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselves)
 {
     Client sender(1), target(3), other(4), elsewhere(3, QString(), QStringLiteral("分店账套"));
-    // What the sender writes into the header about itself goes no further.
-    TqzMessageObject written;
-    written.SetMessageText(QStringLiteral("请到前台"));
-    written.SetSender(sender.Id());
-    const QString xml = written.ToXML();
+    // A text whose header names another session and an address as its
+    // source: what the sender writes about a source goes no further.
+    TqzMessageBroker writer;
+    TqzMessageObject forged(&writer);
+    forged.SetMessageText(QStringLiteral("请到前台"));
+    forged.SetSender(other.Id());
+    forged.Header()->SetSourceIp(QStringLiteral("10.0.0.9"));
+    const QString xml = forged.ToXML();
     const auto passedOn = [&](const QStringList &got) {
         if (got.size() != 1)
             return false;
         const auto message = Parse<TqzMessageObject>(got.first());
         return message && message->MessageText() == QStringLiteral("请到前台") && message->Header()->SourceId().isEmpty()
-            && !got.first().contains(SessionGUIDText(sender.Id()), Qt::CaseInsensitive);
+            && message->Header()->SourceIp().isEmpty()
+            && !got.first().contains(SessionGUIDText(sender.Id()), Qt::CaseInsensitive)
+            && !got.first().contains(SessionGUIDText(other.Id()), Qt::CaseInsensitive);
     };
 
     IntArray users;
@@ -202,10 +207,18 @@ TEST_F(MessageBroker, RemoteSendMessageServesLoggedInSendersSpeakingForThemselve
         EXPECT_TRUE(passedOn(c->Fetch()));
     EXPECT_TRUE(elsewhere.Fetch().isEmpty()) << "a message crossed into another profile";
 
-    // A text that is no message is refused.
+    // The notices of settings, base information and terminals come from
+    // the server alone; a text that is no message goes nowhere either.
+    TqzSysConfigChangeMessageObject settings(&writer);
+    TqzBaseInfoMessageObject baseInfo(&writer);
+    TqzPosChangedMessageObject terminal(&writer);
+    for (const TqzMessageObject *notice : std::initializer_list<const TqzMessageObject *>{&settings, &baseInfo, &terminal})
+        EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, notice->ToXML()); }),
+                  QStringLiteral("此类消息只能由服务器发出，客户端不能发送！"));
     EXPECT_EQ(RemoteRefusal([&] { sender.Service()->SendMessage(sender.Id(), nullptr, QStringLiteral("<x/>")); }),
               QStringLiteral("非法的消息对象！"));
-    EXPECT_TRUE(target.Fetch().isEmpty());
+    for (Client *c : {&sender, &target, &other})
+        EXPECT_TRUE(c->Fetch().isEmpty());
 
     try {
         sender.Service()->SendMessage(other.Id(), nullptr, xml);

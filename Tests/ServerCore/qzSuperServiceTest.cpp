@@ -302,7 +302,8 @@ TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
 
 // What a client reads of a failure: the profile's refusals without the
 // engine's exception name and place, the engine's other errors in the
-// system's words by their kind, and no text with a path of the server's.
+// system's words by their kind (violated keys and checks without the
+// constraints' names), and no text with a path of the server's.
 TEST(ClientErrorTextTest, ClientsReadNeitherTheEnginesWordingNorTheServersPaths)
 {
     const QString place = QStringLiteral("-At procedure 'P_STOCKTAKE' line: 25, col: 5\n"
@@ -320,6 +321,21 @@ TEST(ClientErrorTextTest, ClientsReadNeitherTheEnginesWordingNorTheServersPaths)
         {QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK_BILL\" on table \"BILL\"\n"
                         "-Problematic key value is (\"ID_\" = 1)"),
          335544665, QStringLiteral("保存的数据与已有的数据重复！")},
+        // A reference: the row is used elsewhere, or what it names is not there.
+        {QStringLiteral("violation of FOREIGN KEY constraint \"FK_BILLDETAIL_GOODS\" on table \"BILLDETAIL\"\n"
+                        "-Foreign key references are present for the record\n"
+                        "-Problematic key value is (\"ID_\" = 10701)"),
+         335544466, QStringLiteral("该数据已被其它数据使用，不能删除或修改！")},
+        {QStringLiteral("violation of FOREIGN KEY constraint \"FK_BILLDETAIL_GOODS\" on table \"BILLDETAIL\"\n"
+                        "-Foreign key reference target does not exist\n"
+                        "-Problematic key value is (\"GOODS_ID\" = 5)"),
+         335544466, QStringLiteral("引用的数据不存在，不能保存！")},
+        {QStringLiteral("violation of FOREIGN KEY constraint \"FK_BILLDETAIL_GOODS\" on table \"BILLDETAIL\""),
+         335544466, QStringLiteral("数据被其他资料引用，或引用的资料不存在，不能保存或删除！")},
+        {QStringLiteral("Operation violates CHECK constraint CHK_EMPLOYEES_PASSWD on view or table EMPLOYEES\n") + place,
+         335544558, QStringLiteral("数据不符合要求：必填的项目为空或取值超出范围！")},
+        {QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n-string right truncation\n") + place,
+         335544321, QStringLiteral("数值超出范围或文本过长！")},
         {QStringLiteral("deadlock\n-update conflicts with concurrent update\n-concurrent transaction number is 7"),
          335544336, QStringLiteral("数据正被其他用户修改，请稍后再试！")},
         {QStringLiteral("no permission for SELECT access to TABLE EMPLOYEEPASSWD"), 335544352,
@@ -331,13 +347,16 @@ TEST(ClientErrorTextTest, ClientsReadNeitherTheEnginesWordingNorTheServersPaths)
          QStringLiteral("SQL 语句有误，不能执行（SQLCODE -206）！")},
         {QStringLiteral("cannot open backup file /srv/qz/Data/aaaa.WBK"), 336330835,
          QStringLiteral("备份或恢复没有完成，请检查备份文件名和磁盘空间！")},
-        {QStringLiteral("something new"), 335544999, QStringLiteral("数据库操作失败（错误码 335544999）！")},
+        {QStringLiteral("something new\n") + place, 335544999, QStringLiteral("数据库操作失败（错误码 335544999）！")},
         // The database layer's own message, with a path.
         {QStringLiteral("找不到数据库文件：%1/Data/Gone.WDB").arg(home), 0, QStringLiteral("找不到数据库文件：Data/Gone.WDB")},
     };
-    for (const auto &c : engine)
-        EXPECT_EQ(TqzSuperService::ClientErrorText(EIBCError(c.message, -206, c.gdsCode)), c.text)
-            << c.message.toStdString();
+    for (const auto &c : engine) {
+        const QString text = TqzSuperService::ClientErrorText(EIBCError(c.message, -206, c.gdsCode));
+        EXPECT_EQ(text, c.text) << c.message.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("FK_")) || text.contains(QStringLiteral("CHK_"))
+                     || text.contains(QStringLiteral("At procedure")));
+    }
 
     const struct {
         QString message, text;

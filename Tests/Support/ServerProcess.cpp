@@ -36,19 +36,28 @@ QString ServerHome::file(const QString &relative) const
 
 void ServerHome::listProfiles(const QStringList &names)
 {
-    QString definitions;
+    QList<std::pair<QString, QString>> definitions;
     for (int i = 0; i < names.size(); ++i) {
         const QString data = QStringLiteral("Data/Profile%1.WDB").arg(i);
         CopyDemoProfile(file(data));
-        definitions += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>IBDAC?Database=%2;"
-                                      "UserID=SYSDBA;Password=plumbweed;Dialect=3;Charset=GB_2312"
-                                      "</ConnectionString><Default>False</Default></Definition>")
-                           .arg(names[i], file(data));
+        definitions.append({names[i], QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=plumbweed;Dialect=3;"
+                                                     "Charset=GB_2312")
+                                          .arg(file(data))});
     }
+    listDefinitions(definitions);
+}
+
+void ServerHome::listDefinitions(const QList<std::pair<QString, QString>> &definitions)
+{
+    QString text;
+    for (const auto &[name, connection] : definitions)
+        text += QStringLiteral("<Definition><Name>%1</Name><ConnectionString>%2</ConnectionString>"
+                               "<Default>False</Default></Definition>")
+                    .arg(name.toHtmlEscaped(), connection.toHtmlEscaped());
     WriteFile(file(QStringLiteral("Config/Profiles.xml")),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ConnectionManager>"
                              "<Definitions>%1</Definitions></ConnectionManager>\n")
-                  .arg(definitions)
+                  .arg(text)
                   .toUtf8());
 }
 
@@ -146,6 +155,18 @@ QString ServerProcess::Output() const
 QString ServerProcess::Errors() const
 {
     return QString::fromUtf8(ReadFile(QDir(m_logs.path()).filePath(QStringLiteral("stderr"))));
+}
+
+QString HttpProfileNames(int httpPort)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("http://127.0.0.1:%1/RODL/GetProfileNames").arg(httpPort)});
+    // Generous: on a machine busy with other builds the first answer can take
+    // well over ten seconds.
+    if (!curl.waitForFinished(60000))
+        return QStringLiteral("(no answer)");
+    return QString::fromUtf8(curl.readAllStandardOutput());
 }
 
 qint64 ServerProcess::ResidentBytes() const

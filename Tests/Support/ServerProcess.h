@@ -14,11 +14,14 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
 
+#include <utility>
+
 namespace TestSupport {
 
 // A home folder for qzServer: "Config/qzServer.xml" with the ports (0: of
 // the system's choice), no automatic backup, and a profile list that
-// start-up completes with the demo profile "演示账套" (Data/Demo.WDB).
+// start-up completes with the demo profile "演示账套" (Data/Demo.WDB, which
+// a test may remove).
 class ServerHome
 {
 public:
@@ -34,6 +37,8 @@ public:
     // Lists copies of the demo profile under these names (Data/<n>.WDB);
     // start-up adds the demo profile itself after them.
     void listProfiles(const QStringList &names);
+    // Lists these definitions (name, connection string) alone.
+    void listDefinitions(const QList<std::pair<QString, QString>> &definitions);
 
 private:
     TempDir m_dir{QStringLiteral("program")};
@@ -79,5 +84,9 @@ private:
     TempDir m_logs{QStringLiteral("server-output")};
     QProcess m_process;
 };
+
+// What the program's HTTP server answers to GetProfileNames, asked by curl
+// as an outside client would; "(no answer)" when none came within a minute.
+QString HttpProfileNames(int httpPort);
 
 } // namespace TestSupport

@@ -8,10 +8,11 @@
 
 namespace TestSupport {
 
-Database::Database(const QString &file)
+Database::Database(const QString &file, const QString &password)
 {
     m_connection.SetDatabase(file);
     m_connection.SetUsername(QStringLiteral("SYSDBA"));
+    m_connection.SetPassword(password);
     m_connection.Connect();
 }
 
@@ -57,6 +58,33 @@ QString MakeScratchDatabase(const QString &file)
     return CopyFile(seed, file);
 }
 
+QList<QVariantList> RowsOf(TIBCConnection &connection, const QString &sql, const QVariantList &values)
+{
+    TIBCQuery query(connection);
+    query.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.Param(i).SetValue(values.at(i));
+    query.Open();
+    QList<QVariantList> rows;
+    for (; !query.Eof(); query.Next()) {
+        QVariantList row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row << query.Field(i).Value();
+        rows << row;
+    }
+    query.Close();
+    return rows;
+}
+
+void ExecOn(TIBCConnection &connection, const QString &sql, const QVariantList &values)
+{
+    TIBCQuery query(connection);
+    query.SetSQL(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.Param(i).SetValue(values.at(i));
+    query.ExecSQL();
+}
+
 void Exec(const QString &databaseFile, const QString &sql)
 {
     Database(databaseFile).Exec(sql);
@@ -65,6 +93,21 @@ void Exec(const QString &databaseFile, const QString &sql)
 QVariant Value(const QString &databaseFile, const QString &sql, const QVariantList &values)
 {
     return Database(databaseFile).Value(sql, values);
+}
+
+QStringList Lines(const QString &databaseFile, const QString &sql)
+{
+    Database db(databaseFile);
+    TIBCQuery query(db.Connection());
+    query.SetSQL(sql);
+    QStringList lines;
+    for (query.Open(); !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values << query.Field(i).AsString();
+        lines << values.join(u'|');
+    }
+    return lines;
 }
 
 } // namespace TestSupport

@@ -5,7 +5,9 @@
 
 #include "IBCConnection.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 namespace TestSupport {
@@ -13,8 +15,10 @@ namespace TestSupport {
 class Database
 {
 public:
-    // Connects at once; raises the engine's error when it cannot.
-    explicit Database(const QString &file);
+    // Connects at once; raises the engine's error when it cannot. A
+    // database on a Firebird server ("host/port:path") needs the password
+    // of its administrator.
+    explicit Database(const QString &file, const QString &password = QString());
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -40,8 +44,16 @@ private:
 // copying its file costs. Raises when the file cannot be written.
 QString MakeScratchDatabase(const QString &file);
 
-// One statement on a file, committed; one value of a file.
+// A statement through a connection, in its open transaction (nothing
+// committed), values bound in order: every row it answers, or none.
+QList<QVariantList> RowsOf(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
+void ExecOn(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
+
+// One statement on a file, committed; one value of a file; the rows of a
+// query on a file, each as its values' texts joined by "|", in the query's
+// order.
 void Exec(const QString &databaseFile, const QString &sql);
 QVariant Value(const QString &databaseFile, const QString &sql, const QVariantList &values = {});
+QStringList Lines(const QString &databaseFile, const QString &sql);
 
 } // namespace TestSupport

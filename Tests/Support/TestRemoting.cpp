@@ -2,6 +2,8 @@
 
 #include "TROSuperTcpServer.h"
 
+#include <QtNetwork/QTcpServer>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -23,6 +25,14 @@ std::shared_ptr<TROSuperTcpChannel> LocalChannel(quint16 port, const QUuid &clie
     channel->SetPort(port);
     channel->SetClientID(clientId);
     return channel;
+}
+
+int FreeLocalPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
 }
 
 int LocalSocket(quint16 port)

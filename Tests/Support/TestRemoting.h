@@ -17,6 +17,9 @@ namespace TestSupport {
 void ListenLocally(TROSuperTcpServer &server);
 // A channel of the client to the server at that port of 127.0.0.1.
 std::shared_ptr<TROSuperTcpChannel> LocalChannel(quint16 port, const QUuid &clientId = QUuid::createUuid());
+// A port of 127.0.0.1 that nothing listens on now, for a program that must
+// be told its port beforehand; 0 when none could be had.
+int FreeLocalPort();
 // A plain TCP connection to that port of 127.0.0.1, for bytes a test writes
 // itself: the socket, or -1 when the connection was refused (the caller
 // closes it).

@@ -5,177 +5,11 @@
 // average, 红烧牛肉面 first in first out, 矿泉水 and 抽纸 switched by the
 // test) inside a transaction that is rolled back afterwards.
 
-#include "ProfileFixture.h"
+#include "PostingFixture.h"
 
 #include <cmath>
 
-using ProfileTest::Row;
-
-namespace {
-
-using ProfileTest::kPurchase;
-using ProfileTest::kSale;
-constexpr qint64 kSaleOrder = 108;
-constexpr qint64 kTransfer = 1667;
-constexpr qint64 kNoRules = 9901; // a bill type of the test's own, without posting rules
-constexpr qint64 kStockCheck = 1650;
-constexpr qint64 kProduceOut = 1656;
-constexpr qint64 kProduceIn = 1655;
-constexpr qint64 kCommonFee = 118;
-constexpr qint64 kOtherIncome = 120;
-constexpr qint64 kReceivableDown = 1695;
-constexpr qint64 kShiftMoney = 1668;
-constexpr qint64 kDepreciation = 1666;
-constexpr qint64 kExchange = 1672;
-constexpr qint64 kRetail = 1670;
-constexpr qint64 kRetailReturn = 1671;
-constexpr qint64 kSplit = 1658;
-constexpr qint64 kEquipmentSale = 131;
-constexpr qint64 kCostChange = 1660;
-constexpr qint64 kSequenceChange = 1662;
-constexpr qint64 kPurchasePriceProtect = 1682;
-constexpr qint64 kSalePriceProtect = 1683;
-constexpr qint64 kVoucher = 1669;
-constexpr qint64 kRepairIn = 1676;
-constexpr qint64 kDoRepair = 1677;
-constexpr qint64 kRepairOver = 1678;
-constexpr qint64 kRepairConvert = 1700;
-constexpr qint64 kRepairLoss = 1701;
-constexpr qint64 kRepairOverflow = 1702;
-
-constexpr qint64 kMainStore = 10301;  // 主仓库
-constexpr qint64 kShopStore = 10302;  // 门店仓库
-constexpr qint64 kVendor = 10801;
-constexpr qint64 kCustomer = 10803;   // 东方便利店, may owe up to 10000
-constexpr qint64 kCash = 3001;
-
-constexpr qint64 kCola = 10701;
-constexpr qint64 kWater = 10711;
-constexpr qint64 kNoodles = 10721;
-constexpr qint64 kTissue = 10731;
-constexpr qint64 kPhone = 10751; // kept by serial number
-
-struct Stock {
-    double qty = 0;
-    double cost = 0;
-};
-
-} // namespace
-
-class PostingProceduresTest : public DemoProfileFixture
-{
-protected:
-    static QDateTime daysAgo(int days) { return QDateTime(QDate::currentDate().addDays(-days), QTime(10, 0)); }
-
-    void bill(qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner, double total,
-              qint64 store = kMainStore)
-    {
-        exec(QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
-                            "partner_id, totalmoney, deststorehouse_id) values (?, ?, ?, ?, 2, 0, ?, ?, ?)"),
-             {id, QStringLiteral("B%1").arg(id), date, typeId, partner, total, store});
-    }
-    // A line in the goods' base unit; inOut 1 in, -1 out.
-    void line(qint64 id, qint64 billId, qint64 goods, double qty, double price, int inOut,
-              qint64 store = kMainStore, const QVariant &batch = QVariant(), const QVariant &srcStore = QVariant())
-    {
-        exec(QStringLiteral("insert into billdetail (id_, bill_id, goods_id, basegoodsid, goodsrate, qty, price, "
-                            "discrate, discprice, totalmoney, inout, deststorehouse_id, srcstorehouse_id, "
-                            "batch_id, posindex) values (?, ?, ?, ?, 1, ?, ?, 100, ?, ?, ?, ?, ?, ?, ?)"),
-             {id, billId, goods, goods, qty, price, price, qty * price, inOut, store, srcStore, batch, id});
-    }
-    // Posts a bill; answers the procedure's refusal, empty when it posted.
-    QString post(qint64 billId, int redWord = 0, int ignoreCredit = 0)
-    {
-        return value(QStringLiteral("execute procedure p_auditbill_ex(?, ?, '', 0, ?)"),
-                     {billId, redWord, ignoreCredit})
-            .toString();
-    }
-    // What the server does before red-wording a bill: marks it red-worded
-    // and makes the copy that reverses it, lines turned round.
-    void redWordCopy(qint64 sourceId, qint64 copyId)
-    {
-        exec(QStringLiteral("update bill set billstatus = 2 where id_ = ?"), {sourceId});
-        exec(QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
-                            "partner_id, totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, "
-                            "srcstorehouse_id, special_id) "
-                            "select ?, code_ || '-红冲', billdate, billtype_id, srcshop_id, 1, partner_id, "
-                            "totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, srcstorehouse_id, id_ "
-                            "from bill where id_ = ?"),
-             {copyId, sourceId});
-        exec(QStringLiteral("insert into billdetail (id_, bill_id, refbill_id, goods_id, basegoodsid, goodsrate, "
-                            "qty, price, discrate, discprice, totalmoney, costprice, inout, deststorehouse_id, "
-                            "srcstorehouse_id, batch_id, oldid, posindex) "
-                            "select gen_id(gen_quillmere_id, 1), ?, bill_id, goods_id, basegoodsid, goodsrate, "
-                            "qty, price, discrate, discprice, totalmoney, costprice, -inout, deststorehouse_id, "
-                            "srcstorehouse_id, batch_id, id_, posindex from billdetail where bill_id = ?"),
-             {copyId, sourceId});
-    }
-
-    Stock stock(qint64 goods, qint64 store = kMainStore)
-    {
-        const QList<Row> rows =
-            this->rows(QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
-                       {goods, store});
-        return rows.isEmpty() ? Stock{} : Stock{rows[0][0].toDouble(), rows[0][1].toDouble()};
-    }
-    double costOfLines(qint64 billId)
-    {
-        return value(QStringLiteral("select sum(qty * costprice) from billdetail where bill_id = ?"), {billId})
-            .toDouble();
-    }
-    double remain(const QString &accountCode)
-    {
-        return value(QStringLiteral("select totalremain from account where code_ = ? and shop_id = 2"), {accountCode})
-            .toDouble();
-    }
-    // The credences of a bill per account code, debit less credit.
-    QMap<QString, double> credences(qint64 billId)
-    {
-        QMap<QString, double> byAccount;
-        for (const Row &row : rows(QStringLiteral("select a.code_, sum(c.debit) - sum(c.credit) from credence c "
-                                                  "join account a on a.id_ = c.account_id where c.bill_id = ? "
-                                                  "group by a.code_"),
-                                   {billId}))
-            byAccount.insert(row[0].toString(), row[1].toDouble());
-        return byAccount;
-    }
-    double payable(qint64 partner)
-    {
-        return value(QStringLiteral("select coalesce(pay, 0) from partnerfinacial where partner_id = ? "
-                                    "and shop_id = 2"),
-                     {partner})
-            .toDouble();
-    }
-    double receivable(qint64 partner)
-    {
-        return value(QStringLiteral("select coalesce(recieve, 0) from partnerfinacial where partner_id = ? "
-                                    "and shop_id = 2"),
-                     {partner})
-            .toDouble();
-    }
-    // Every stock row equals its opening stock plus its movements.
-    void expectStockMatchesMovements()
-    {
-        const QList<Row> rows = this->rows(
-            QStringLiteral("select s.goodsid, s.storehouse_id, s.qty - coalesce(s.iniqty, 0) - "
-                                 "coalesce((select sum(io.qty) from stockio io where io.goods_id = s.goodsid "
-                                 "and io.storehouse_id = s.storehouse_id), 0), "
-                                 "s.costsum - coalesce(s.inicostsum, 0) - "
-                                 "coalesce((select sum(io.costsum) from stockio io where io.goods_id = s.goodsid "
-                                 "and io.storehouse_id = s.storehouse_id), 0) from stock s"));
-        for (const Row &row : rows) {
-            EXPECT_NEAR(row[2].toDouble(), 0, 1e-6) << "quantity of goods " << row[0].toLongLong();
-            EXPECT_NEAR(row[3].toDouble(), 0, 1e-6) << "cost of goods " << row[0].toLongLong();
-        }
-        // The quantity the stock row says its layers hold is theirs.
-        for (const Row &row : this->rows(QStringLiteral(
-                 "select s.goodsid, s.storehouse_id, s.layerqty - coalesce((select sum(b.qty) from stock_batch b "
-                 "where b.goodsid = s.goodsid and b.storehouse_id = s.storehouse_id and b.qty > 0), 0) "
-                 "from stock s")))
-            EXPECT_NEAR(row[2].toDouble(), 0, 1e-9) << "layers of goods " << row[0].toLongLong() << " in "
-                                                    << row[1].toLongLong();
-    }
-};
+using PostingProceduresTest = PostingFixture;
 
 TEST_F(PostingProceduresTest, AverageCostSaleOnCreditWritesCostReceivableAndAccounts)
 {
@@ -247,14 +81,30 @@ TEST_F(PostingProceduresTest, BackDatedPurchaseRecomputesTheSaleAfterIt)
     EXPECT_NEAR(remain(QStringLiteral("5401")), 0, 1e-9);
     expectStockMatchesMovements();
 
-    // A transfer out after the bill would carry the change to another
-    // store house: refused, nothing written.
+    // A transfer out after the bill carries the change on: 10 leave at
+    // 1192 / 600 = 19.87 and are all sold in the shop's store house.
     bill(6, kTransfer, daysAgo(0), QVariant(), 0, kShopStore);
     line(61, 6, kCola, 10, 0, 0, kShopStore, QVariant(), kMainStore);
     ASSERT_EQ(post(6), QString());
-    bill(7, kPurchase, daysAgo(1), kVendor, 20);
-    line(71, 7, kCola, 10, 2.0, 1);
-    EXPECT_TRUE(post(7).contains(QStringLiteral("在单据日期之后已调拨出库"))) << post(7).toStdString();
+    bill(8, kSale, daysAgo(0), kCustomer, 30, kShopStore);
+    line(81, 8, kCola, 10, 3.0, -1, kShopStore);
+    ASSERT_EQ(post(8), QString());
+    EXPECT_NEAR(costOfLines(6), 19.87, 1e-9);
+    EXPECT_NEAR(costOfLines(8), 19.87, 1e-9);
+    // 100 @ 5.00 bought before them: 10 of 700 worth 1692 leave at 24.17,
+    // and the shop sells them at that.
+    bill(7, kPurchase, daysAgo(1), kVendor, 500);
+    line(71, 7, kCola, 100, 5.0, 1);
+    ASSERT_EQ(post(7), QString());
+    EXPECT_NEAR(costOfLines(6), 24.17, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from bill where id_ = 6")).toDouble(), 24.17, 1e-9);
+    EXPECT_NEAR(costOfLines(8), 24.17, 1e-9);
+    EXPECT_NEAR(stock(kCola).qty, 690, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 1692 - 24.17, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).qty, 0, 1e-9);
+    EXPECT_NEAR(stock(kCola, kShopStore).cost, 0, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5401")), 24.17, 1e-9);
+    expectStockMatchesMovements();
 }
 
 TEST_F(PostingProceduresTest, BackDatedPurchaseRetakesLayersInDateOrder)
@@ -366,6 +216,7 @@ TEST_F(PostingProceduresTest, LayeredCostMethodsTakeTheirLayersInTurn)
 
 TEST_F(PostingProceduresTest, StockThatCameBackWithoutALayerBecomesOne)
 {
+    checkBooks = false; // the stock and its layers are written by hand
     // 红烧牛肉面 first in first out: 120 @2.2 in its layer, 10 sold, then
     // 60 @2.5 bought.
     bill(1, kSale, daysAgo(2), kCustomer, 40);
@@ -840,6 +691,10 @@ TEST_F(PostingProceduresTest, VoucherBooksItsLinesAndThePartnerFollows)
 
 TEST_F(PostingProceduresTest, RepairGoodsMoveThroughTheRepairStock)
 {
+    // A lent replacement stays on the stock account while it is out of
+    // stock, and the repair stock keeps the customers' goods outside the
+    // layers: the books' invariants do not hold for them.
+    checkBooks = false;
     constexpr qint64 kRepairStock = -1;
     const Stock before = stock(kCola);
     const auto serialsIn = [&](qint64 store) {

@@ -263,7 +263,9 @@ TEST_F(ProfileCatalogueTest, EveryTableHasIdAndTimeStamps)
     const QSet<QString> withoutId = {QStringLiteral("SELECTEDIDS"), QStringLiteral("TMPGOODSIDS"),
                                      QStringLiteral("PROMOTION_IDS"), QStringLiteral("PROCEDURES_SOURCE"),
                                      QStringLiteral("GOODSPHOTO"), QStringLiteral("VIPPHOTO"),
-                                     QStringLiteral("STOCKLIMIT"), QStringLiteral("EMPLOYEEPASSWD")};
+                                     QStringLiteral("STOCKLIMIT"), QStringLiteral("EMPLOYEEPASSWD"),
+                                     // a posting's own work rows
+                                     QStringLiteral("TMP_REPLAYSTOCK"), QStringLiteral("TMP_REPLAYLINE")};
     const QList<ProfileTest::Row> tables = rows(QStringLiteral(
         "select trim(rdb$relation_name) from rdb$relations "
         "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"));

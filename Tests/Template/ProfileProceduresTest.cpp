@@ -229,11 +229,15 @@ TEST_F(ProfileProceduresTest, StockInfoAnswersInBaseUnits)
     EXPECT_DOUBLE_EQ(D(value(QStringLiteral("select qty from p_getstockinfo(501, 701, ?, 0, 0)"),
                              {QDateTime(QDate(1900, 1, 1), QTime(0, 0))})), 30);
 
-    // First in first out: taking 15 out of batches of 10 at 1 and 10 at 2.
+    // First in first out: taking 15 out of batches of 10 at 1 and 10 at 2
+    // and the 10 of the 30 @ 2.5 no batch holds (opening stock, the oldest:
+    // the 75.00 less the batches' 30.00).
     exec(QStringLiteral("update goods set costecc = 0 where id_ = 501"));
-    exec(QStringLiteral("insert into stock_batch (id_, goodsid, storehouse_id, qty, costprice) values (901, 501, 701, 10, 1)"));
-    exec(QStringLiteral("insert into stock_batch (id_, goodsid, storehouse_id, qty, costprice) values (902, 501, 701, 10, 2)"));
-    EXPECT_NEAR(D(value(QStringLiteral("select costprice from p_getstockinfo(501, 701, null, 15, 0)"))), 20.0 / 15, 1e-9);
+    exec(QStringLiteral("insert into stock_batch (id_, goodsid, storehouse_id, qty, costprice, costsum) "
+                        "values (901, 501, 701, 10, 1, 10)"));
+    exec(QStringLiteral("insert into stock_batch (id_, goodsid, storehouse_id, qty, costprice, costsum) "
+                        "values (902, 501, 701, 10, 2, 20)"));
+    EXPECT_NEAR(D(value(QStringLiteral("select costprice from p_getstockinfo(501, 701, null, 15, 0)"))), 50.0 / 15, 1e-9);
     exec(QStringLiteral("update goods set costecc = 1 where id_ = 501"));
     EXPECT_NEAR(D(value(QStringLiteral("select costprice from p_getstockinfo(501, 701, null, 15, 0)"))), 25.0 / 15, 1e-9);
     // One batch.

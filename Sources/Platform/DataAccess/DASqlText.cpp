@@ -54,8 +54,8 @@ QString NormalizeIdentifier(const QString &name)
 
 QString QuoteIdentifier(const QString &storedName)
 {
-    if (IsPlainIdentifier(storedName) && storedName == storedName.toUpper())
-        return storedName;
+    // Always in quotes: a bare name the engine takes for a word of its own
+    // ("VALUE", and whatever a later version reserves) never reaches it.
     QString s = storedName;
     return QLatin1Char('"') + s.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
 }

@@ -17,8 +17,8 @@ bool IsPlainIdentifier(const QString &name);
 // A name as the engine stores it: a plain identifier in upper case, or the
 // text inside double quotes. Raises EDAException for anything else.
 QString NormalizeIdentifier(const QString &name);
-// A name as the engine stores it (exact case), written into SQL: bare when
-// it is a plain upper-case identifier, otherwise in double quotes.
+// A name as the engine stores it (exact case), written into SQL in double
+// quotes (inner quotes doubled), so that no name is read as a reserved word.
 QString QuoteIdentifier(const QString &storedName);
 // "NAME_", "B.NAME_", "\"Name\"" ...: one or two dot-joined identifiers.
 bool IsIdentifierPath(const QString &text);

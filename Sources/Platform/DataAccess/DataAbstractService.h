@@ -17,11 +17,13 @@
 // call ends, rolled back if a transaction was left open.
 //
 // What a client writes itself (the statements of the SQL operations, the
-// condition text of a GetData request) runs on the call's client
-// connection: a pooled connection of the same definition as the restricted
-// client user (TDAConnectionManager::AcquireClientConnection), checked by
-// TDAClientStatement first. Everything else, schema datasets and commands
-// and the deltas of UpdateData, runs on the connection of the call.
+// condition text of a GetData request) and what it reads of the schema
+// (GetData) runs on the call's client connection: a pooled connection of
+// the same definition as the restricted client user
+// (TDAConnectionManager::AcquireClientConnection), a client's text checked
+// by TDAClientStatement first. Everything else, schema commands, the
+// deltas of UpdateData and the services' own reads, runs on the connection
+// of the call.
 
 #include "DABusinessProcessor.h"
 #include "DADataStreamer.h"
@@ -95,6 +97,10 @@ public:
     std::function<void(TDataAbstractService &, bool &doIt)> OnUpdateDataRollBackTransaction;
     // A business processor was made for a delta.
     std::function<void(TDataAbstractService &, TDABusinessProcessor &)> OnBusinessProcessorAutoCreated;
+    // GetData is about to read a dataset for a client, with the client's
+    // conditions and parameter values set: the handler may add conditions
+    // of its own (joined to the client's with AND), or raise to refuse.
+    std::function<void(TDataAbstractService &, TDADataset &)> OnBeforeGetDataset;
 
     // The connection of the call: acquired at the first use, released when
     // the call ends (or by ReleaseConnection).

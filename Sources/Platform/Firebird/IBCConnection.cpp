@@ -308,6 +308,17 @@ bool TIBCConnection::IsEmbedded() const
     return d->name().embedded();
 }
 
+QString TIBCConnection::DatabaseServer(const QString &server, const QString &database)
+{
+    const IBCApi::DatabaseName name = IBCApi::DatabaseName::parse(server, QString(), database);
+    return name.embedded() ? QString() : name.host + (name.port.isEmpty() ? QString() : QLatin1Char('/') + name.port);
+}
+
+QString TIBCConnection::DatabaseAttachName(const QString &server, const QString &database)
+{
+    return IBCApi::DatabaseName::parse(server, QString(), database).attachString();
+}
+
 void TIBCConnection::Connect()
 {
     if (d->attachment)

@@ -52,6 +52,12 @@ public:
     QString ConnectString() const;
     // True when the database is opened by the embedded engine.
     bool IsEmbedded() const;
+    // The Firebird server that a database of these settings is on ("host"
+    // or "host/port"), and the name the engine attaches ("host:path",
+    // "host/port:path"); an empty server and the path for a database that
+    // the embedded engine opens in-process.
+    static QString DatabaseServer(const QString &server, const QString &database);
+    static QString DatabaseAttachName(const QString &server, const QString &database);
 
     void Connect();
     void Disconnect(); // rolls back open transactions

@@ -3,9 +3,17 @@
 // name the embedded engine does the work in-process (no server needed);
 // with one, that server's service manager does. The backup files are the
 // engine's own format, the same that gbak reads and writes.
+//
+// A backup file names a file on the machine of the engine that does the
+// work. A backup of a database on a server into a file of this machine (and
+// a restore from one) gives a device instead: the backup's bytes then travel
+// through the service manager ("stdout" and "stdin" of the server's gbak)
+// and this process writes or reads them.
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+
+class QIODevice;
 
 #include <functional>
 #include <memory>
@@ -45,6 +53,10 @@ protected:
     // a run that the engine reported as successful (may raise).
     virtual void OutputLine(const QString &line);
     virtual void Finished();
+    // The device the service's data goes to (a backup's bytes) or comes
+    // from (a restore's); none: it works on files and only talks in lines.
+    virtual QIODevice *DataOutput() const { return nullptr; }
+    virtual QIODevice *DataInput() const { return nullptr; }
     std::unique_ptr<Private> d;
 };
 
@@ -55,13 +67,20 @@ public:
     explicit TIBCBackupService(QObject *parent = nullptr);
     QString BackupFile() const;
     void SetBackupFile(const QString &file);
+    // The backup's bytes come through the service manager and are written
+    // to the device (open for writing), in place of a backup file. Verbose
+    // output is not asked for then.
+    QIODevice *OutputDevice() const { return m_output; }
+    void SetOutputDevice(QIODevice *device) { m_output = device; }
 
 protected:
     QByteArray StartBlock() const override;
     QString Description() const override;
+    QIODevice *DataOutput() const override { return m_output; }
 
 private:
     QString m_backupFile;
+    QIODevice *m_output = nullptr;
 };
 
 class TIBCRestoreService : public TIBCService
@@ -77,6 +96,11 @@ public:
     // file and fails when it exists.
     bool Replace() const;
     void SetReplace(bool replace);
+    // The backup is read from the device (open for reading) and sent
+    // through the service manager, in place of a backup file. A device that
+    // ends early is a backup that ends early.
+    QIODevice *InputDevice() const { return m_input; }
+    void SetInputDevice(QIODevice *device) { m_input = device; }
 
 protected:
     // A restore that did not run to its end (a backup file that is cut
@@ -85,9 +109,11 @@ protected:
     QString Description() const override;
     void OutputLine(const QString &line) override;
     void Finished() override;
+    QIODevice *DataInput() const override { return m_input; }
 
 private:
     QString m_backupFile;
+    QIODevice *m_input = nullptr;
     int m_pageSize = 0;
     bool m_replace = false;
     mutable bool m_completed = false;

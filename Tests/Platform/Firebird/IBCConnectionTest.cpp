@@ -84,19 +84,23 @@ TEST_F(FirebirdTest, GB2312ConnectStringStoresCharactersOutsideGB2312)
 
 TEST(IBCConnectionString, NamesTheDatabaseServerAndLogin)
 {
+    // The server and the attached name as the profile list reads them
+    // from the settings alone.
     struct Case
     {
         const char *text, *server, *database, *user;
         bool embedded;
+        const char *databaseServer, *attachName;
     };
     const Case cases[] = {
-        {"/data/x.wdb", "", "/data/x.wdb", "", true},
-        {"C:\\Data\\x.wdb", "", "C:\\Data\\x.wdb", "", true},
-        {"db.example:/data/x.wdb", "", "db.example:/data/x.wdb", "", false},
-        {"10.0.0.5/3051:/data/x.wdb", "", "10.0.0.5/3051:/data/x.wdb", "", false},
+        {"/data/x.wdb", "", "/data/x.wdb", "", true, "", "/data/x.wdb"},
+        {"C:\\Data\\x.wdb", "", "C:\\Data\\x.wdb", "", true, "", "C:\\Data\\x.wdb"},
+        {"db.example:/data/x.wdb", "", "db.example:/data/x.wdb", "", false, "db.example", "db.example:/data/x.wdb"},
+        {"10.0.0.5/3051:/data/x.wdb", "", "10.0.0.5/3051:/data/x.wdb", "", false, "10.0.0.5/3051",
+         "10.0.0.5/3051:/data/x.wdb"},
         {"IBDAC?Server=host1;Database=/d/x.wdb;UserID=SYSDBA;Password=p;Dialect=3;Charset=GB_2312", "host1",
-         "/d/x.wdb", "SYSDBA", false},
-        {"Database=\"/d/a;b.wdb\";User ID=u", "", "/d/a;b.wdb", "u", true},
+         "/d/x.wdb", "SYSDBA", false, "host1", "host1:/d/x.wdb"},
+        {"Database=\"/d/a;b.wdb\";User ID=u", "", "/d/a;b.wdb", "u", true, "", "/d/a;b.wdb"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.text);
@@ -106,6 +110,8 @@ TEST(IBCConnectionString, NamesTheDatabaseServerAndLogin)
         EXPECT_EQ(c.Database(), QString::fromUtf8(k.database));
         EXPECT_EQ(c.Username(), QString::fromUtf8(k.user));
         EXPECT_EQ(c.IsEmbedded(), k.embedded);
+        EXPECT_EQ(TIBCConnection::DatabaseServer(c.Server(), c.Database()), QString::fromUtf8(k.databaseServer));
+        EXPECT_EQ(TIBCConnection::DatabaseAttachName(c.Server(), c.Database()), QString::fromUtf8(k.attachName));
     }
     TIBCConnection c;
     EXPECT_THROW(c.SetConnectString(QStringLiteral("Database=/x;Dialect=1")), EIBCError);

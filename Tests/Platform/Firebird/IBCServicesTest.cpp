@@ -1,9 +1,11 @@
 #include "FirebirdFixture.h"
+#include "FirebirdServer.h"
 #include "FirebirdTools.h"
 #include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCServices.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 
 namespace {
@@ -166,4 +168,111 @@ TEST_F(ServicesTest, RestoreOfABackupThatEndsEarlyFails)
     } catch (const EIBCError &e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Backup incomplete"))) << e.Message().toStdString();
     }
+}
+
+// The backup's bytes through the service manager into a device of this
+// process, and back: the same backup as the engine writes to a file.
+TEST_F(ServicesTest, BackupAndRestoreThroughAStream)
+{
+    {
+        auto c = goodsDatabase();
+        fill(*c);
+    }
+    QFile streamed(path(QStringLiteral("streamed.fbk")));
+    ASSERT_TRUE(streamed.open(QIODevice::WriteOnly));
+    TIBCBackupService b;
+    b.SetDatabase(path(QStringLiteral("test.fdb")));
+    b.SetUsername(QStringLiteral("SYSDBA"));
+    b.SetVerbose(true); // not asked for: the lines would mix with the bytes
+    b.SetOutputDevice(&streamed);
+    b.Execute();
+    streamed.close();
+    EXPECT_GT(streamed.size(), 250000);
+
+    // gbak reads it ...
+    FirebirdTools::Restore(streamed.fileName(), path(QStringLiteral("bygbak.fdb")));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(read(path(QStringLiteral("bygbak.fdb"))).rows, 50);
+
+    // ... and so does a restore that reads it from a device.
+    ASSERT_TRUE(streamed.open(QIODevice::ReadOnly));
+    TIBCRestoreService r;
+    r.SetDatabase(path(QStringLiteral("restored.fdb")));
+    r.SetUsername(QStringLiteral("SYSDBA"));
+    r.SetPageSize(8192);
+    r.SetInputDevice(&streamed);
+    r.Execute();
+    const Content restored = read(path(QStringLiteral("restored.fdb")));
+    EXPECT_EQ(restored.rows, 50);
+    EXPECT_EQ(restored.name, QStringLiteral("镕6"));
+    EXPECT_EQ(restored.pageSize, 8192);
+    EXPECT_EQ(restored.picture, QByteArray(5000, char(6)));
+
+    // A stream that ends early is a backup that ends early.
+    ASSERT_TRUE(streamed.seek(0));
+    QBuffer cut;
+    cut.setData(streamed.read(streamed.size() * 3 / 4));
+    cut.open(QIODevice::ReadOnly);
+    TIBCRestoreService fromCut;
+    fromCut.SetDatabase(path(QStringLiteral("cut.fdb")));
+    fromCut.SetInputDevice(&cut);
+    try {
+        fromCut.Execute();
+        FAIL() << "a stream that ends early was restored";
+    } catch (const EIBCError &e) {
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+}
+
+// A database on a Firebird server of the test's own: its backup comes into
+// a file of this machine, and a restore on that server reads one from
+// here; the server checks the login.
+TEST_F(ServicesTest, BackupAndRestoreOfADatabaseOnAServerGoThroughItsServiceManager)
+{
+    TestSupport::FirebirdServer &server = TestSupport::FirebirdServer::Shared();
+    if (!server.Available())
+        GTEST_SKIP() << server.SkipReason().toStdString();
+    ASSERT_TRUE(server.Failure().isEmpty()) << server.Failure().toStdString();
+    {
+        auto c = goodsDatabase();
+        fill(*c);
+    }
+    const QString onServer = server.PutDatabase(path(QStringLiteral("test.fdb")), QStringLiteral("services.fdb"));
+
+    QFile backup(path(QStringLiteral("fromserver.fbk")));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    TIBCBackupService b;
+    b.SetDatabase(onServer);
+    b.SetUsername(QStringLiteral("SYSDBA"));
+    b.SetPassword(QStringLiteral("wrong"));
+    b.SetOutputDevice(&backup);
+    EXPECT_THROW(b.Execute(), EIBCError);
+    b.SetPassword(server.AdminPassword());
+    b.Execute();
+    backup.close();
+    FirebirdTools::Restore(backup.fileName(), path(QStringLiteral("fromserver.fdb")));
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(read(path(QStringLiteral("fromserver.fdb"))).rows, 50);
+
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    TIBCRestoreService r;
+    r.SetDatabase(server.DatabaseName(QStringLiteral("restored.fdb")));
+    r.SetUsername(QStringLiteral("SYSDBA"));
+    r.SetPassword(server.AdminPassword());
+    r.SetPageSize(16384);
+    r.SetReplace(true);
+    r.SetInputDevice(&backup);
+    r.Execute();
+    TIBCConnection c;
+    c.SetDatabase(server.DatabaseName(QStringLiteral("restored.fdb")));
+    c.SetUsername(QStringLiteral("SYSDBA"));
+    c.SetPassword(server.AdminPassword());
+    c.Connect();
+    TIBCQuery q(c);
+    q.SetSQL(QStringLiteral("SELECT COUNT(*), MAX(M.MON$PAGE_SIZE) FROM GOODS CROSS JOIN MON$DATABASE M"));
+    q.Open();
+    EXPECT_EQ(q.Field(0).AsInteger(), 50);
+    EXPECT_EQ(q.Field(1).AsInteger(), 16384);
 }

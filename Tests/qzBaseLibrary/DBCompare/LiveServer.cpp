@@ -1,12 +1,13 @@
 #include "LiveServer.h"
 
+#include "TestRemoting.h"
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
-#include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
 #include <memory>
@@ -21,16 +22,6 @@ const char *const MariaServer = "/usr/sbin/mariadbd";
 const char *const MariaInstall = "/usr/bin/mariadb-install-db";
 const char *const MariaClient = "/usr/bin/mariadb";
 const char *const PgBin = "/usr/lib/postgresql/15/bin";
-
-int FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 bool IsRoot()
 {
@@ -78,7 +69,7 @@ LiveServer::LiveServer(Kind Which) : m_kind(Which)
     }
     m_folder = QString::fromLocal8Bit(pattern);
     m_log = m_folder + QStringLiteral("/server.log");
-    m_port = FreePort();
+    m_port = TestSupport::FreeLocalPort();
     if (Which == MariaDB)
         StartMariaDB();
     else

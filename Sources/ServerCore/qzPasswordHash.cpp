@@ -47,8 +47,10 @@ bool isHex(const QString &text)
 
 bool TqzPasswordHash::Matches(const QString &password, const QString &stored)
 {
+    // Nothing stored is no password to match, not the empty one: a row
+    // that went (and its hash with it) never opens a login.
     if (stored.isEmpty())
-        return password.isEmpty();
+        return false;
 
     const QStringList parts = stored.split(u'$');
     if (parts.size() != 4 || parts.at(0) != QLatin1String("pbkdf2"))
@@ -80,4 +82,15 @@ QString TqzPasswordHash::StoredForm(const QString &password)
     return QStringLiteral("pbkdf2$%1$%2$%3")
         .arg(kIterations)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
+}
+
+bool TqzPasswordHash::IsStoredForm(const QString &stored)
+{
+    return stored.startsWith(QLatin1String("pbkdf2$")) && stored.count(u'$') == 3;
+}
+
+bool TqzPasswordHash::SameText(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return x.size() == y.size() && CRYPTO_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
 }

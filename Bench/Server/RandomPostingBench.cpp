@@ -1,0 +1,227 @@
+// Posting a million stock movements of random bills with the profile's own
+// procedure, checked against the model of the cost methods, and the
+// recompute of a bill dated before all of them. A copy of the demo profile
+// with 30 goods of the hardware shop (ten first in first out, ten last in
+// first out, ten at the moving average) in two store houses; bills of 10
+// lines (TestSupport::RandomPosting: purchases, sales, returns, overflows,
+// losses, transfers, red words and back-dated bills), committed every 1,000
+// bills, until a million movements are posted. Growing the profile is part
+// of the set-up and reports its own figures; the stock of every goods is
+// compared with the model's every 1,000 bills, the costs of every bill that
+// took goods out, and the books' invariants at the end: the run stops with
+// an error at the first difference.
+//
+//   PostRandomBill        one more random bill of 10 lines posted at the
+//                         end of the million movements (the model checked
+//                         after it)
+//   BackDatedRecompute    a purchase of one goods of each cost method dated
+//                         before every bill, posted by the profile's
+//                         procedure: every later movement of the goods, in
+//                         both store houses, taken back and put again with
+//                         its costs (rolled back after each repetition);
+//                         later_movements counts them
+//
+// Run in a Release build folder:
+//
+//   cmake --build build-rel --target RandomPostingBench
+//   build-rel/bin/RandomPostingBench --benchmark_repetitions=3
+//
+// QZ_BENCH_MOVEMENTS makes the profile smaller for a quick look.
+//
+// Figures (Release, GCC, one repetition, load 20 to 32 from other builds):
+// 200,000 movements (17,764 bills) grew in 323 s with the model and the
+// books sound; one more 10-line bill 22.0 ms; a purchase dated before all
+// of them 15.5 s for the 11,173 later movements of a first-in-first-out
+// goods, 22.6 s for 10,532 last in first out, 28.3 s for 8,181 at the
+// average (1.4 to 3.5 ms a movement). The million-movement run grew to
+// 572,380 movements in 3,078 s under that load, every 1,000 bills matching
+// the model, before it was stopped.
+
+#include "BookInvariants.h"
+#include "DemoProfileRows.h"
+#include "RandomPosting.h"
+#include "TestDatabase.h"
+#include "TestFolders.h"
+
+#include "IBCConnection.h"
+#include "IBCEngine.h"
+#include "IBCQuery.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kFirstGoods = 600000;
+constexpr int kGoods = 30;
+constexpr int kLines = 10;
+constexpr qint64 kMainStore = 10301;
+constexpr qint64 kShopStore = 10302;
+
+struct RandomPostingFixture
+{
+    std::unique_ptr<TestSupport::TempDir> dir;
+    std::unique_ptr<TestSupport::Database> db;
+    std::unique_ptr<TestSupport::RandomPosting> bills;
+    QString error;
+    qint64 nextId = 0;
+};
+
+RandomPostingFixture gPosting;
+
+QString postingProblems(TestSupport::RandomPosting &bills, int costBills)
+{
+    QStringList problems = bills.StockDifferences();
+    problems << bills.CostDifferences(costBills);
+    return problems.join(QLatin1Char('\n'));
+}
+
+// Grows the profile; answers what went wrong, empty when it grew.
+QString growProfile(int movements)
+{
+    gPosting.dir = std::make_unique<TestSupport::TempDir>(QStringLiteral("random-posting"));
+    const QString file = gPosting.dir->filePath(QStringLiteral("Posting.WDB"));
+    TestSupport::CopyDemoProfile(file);
+    TestSupport::AddHardwareGoods(file, kGoods, kFirstGoods);
+    gPosting.db = std::make_unique<TestSupport::Database>(file);
+    TIBCConnection &db = gPosting.db->Connection();
+
+    TestSupport::RandomPostingOptions options;
+    options.seed = qEnvironmentVariableIsSet("QZ_POSTING_SEED") ? qEnvironmentVariable("QZ_POSTING_SEED").toUInt() : 98;
+    for (int g = 0; g < kGoods; ++g)
+        options.goods << kFirstGoods + g;
+    options.methods = {0, 1, 2};
+    options.mainStore = kMainStore;
+    options.otherStore = kShopStore;
+    options.vendor = 10801;
+    options.customer = 10803;
+    options.linesPerBill = kLines;
+    options.firstId = 10000000;
+    options.outQtyMax = 25; // as much goes out as comes in
+    const int bills = movements / kLines + 1;
+    options.firstDay = QDate::currentDate().addDays(-2 * bills - 10);
+    gPosting.bills = std::make_unique<TestSupport::RandomPosting>(db, options);
+
+    QElapsedTimer clock;
+    clock.start();
+    while (gPosting.bills->Movements() < movements) {
+        const QString refusal = gPosting.bills->PostNext();
+        if (!refusal.isEmpty())
+            return QStringLiteral("bill %1 refused: %2").arg(gPosting.bills->Bills()).arg(refusal);
+        if (gPosting.bills->Bills() % 1000 == 0) {
+            const QString problems = postingProblems(*gPosting.bills, 1000);
+            if (!problems.isEmpty())
+                return problems;
+            db.Commit();
+            db.StartTransaction();
+            std::fprintf(stderr, "%lld movements in %lld s\n", gPosting.bills->Movements(), clock.elapsed() / 1000);
+        }
+    }
+    QString problems = postingProblems(*gPosting.bills, 1000);
+    if (problems.isEmpty())
+        problems = TestSupport::BookProblems(db).join(QLatin1Char('\n'));
+    db.Commit();
+    db.StartTransaction();
+    std::fprintf(stderr, "grown: %d bills, %lld movements in %lld s; the books are sound\n", gPosting.bills->Bills(),
+                 gPosting.bills->Movements(), clock.elapsed() / 1000);
+    return problems;
+}
+
+void BM_PostRandomBill(benchmark::State &state)
+{
+    if (!gPosting.error.isEmpty()) {
+        state.SkipWithError(gPosting.error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const QString refusal = gPosting.bills->PostNext();
+        state.PauseTiming();
+        const QString problems = refusal.isEmpty() ? postingProblems(*gPosting.bills, 1) : refusal;
+        state.ResumeTiming();
+        if (!problems.isEmpty()) {
+            state.SkipWithError(problems.toStdString().c_str());
+            return;
+        }
+    }
+    gPosting.db->Connection().Commit();
+    gPosting.db->Connection().StartTransaction();
+    state.counters["movements"] = double(gPosting.bills->Movements());
+}
+BENCHMARK(BM_PostRandomBill)->UseRealTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_BackDatedRecompute(benchmark::State &state)
+{
+    if (!gPosting.error.isEmpty()) {
+        state.SkipWithError(gPosting.error.toStdString().c_str());
+        return;
+    }
+    TIBCConnection &db = gPosting.db->Connection();
+    // Goods 0 (first in first out), 1 (last in first out), 2 (average).
+    const qint64 goods = kFirstGoods + state.range(0);
+    const qint64 id = gPosting.bills->NextId() + 100000;
+    double later = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TestSupport::PostingRows::Bill(db, id, 41, gPosting.bills->DayBeforeAll(), 10801, 19, kMainStore);
+        TestSupport::PostingRows::Line(db, id + 1, id, goods, 10, 1.9, 1, kMainStore);
+        TIBCQuery count(db);
+        count.SetSQL(QStringLiteral("select count(*) from stockio where goods_id = ?"));
+        count.Param(0).SetValue(goods);
+        count.Open();
+        later = count.Field(0).AsFloat();
+        count.Close();
+        state.ResumeTiming();
+        const QString refusal = TestSupport::PostingRows::Post(db, id, 0, 1);
+        state.PauseTiming();
+        if (!refusal.isEmpty()) {
+            state.SkipWithError(refusal.toStdString().c_str());
+            db.Rollback();
+            db.StartTransaction();
+            return;
+        }
+        const QStringList problems = TestSupport::BookProblems(db);
+        db.Rollback();
+        db.StartTransaction();
+        if (!problems.isEmpty()) {
+            state.SkipWithError(problems.join(QLatin1Char('\n')).toStdString().c_str());
+            return;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["later_movements"] = later;
+}
+BENCHMARK(BM_BackDatedRecompute)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TIBCEngine::Guard engine;
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int movements = qEnvironmentVariableIsSet("QZ_BENCH_MOVEMENTS")
+                              ? qEnvironmentVariable("QZ_BENCH_MOVEMENTS").toInt()
+                              : 1000000;
+    gPosting.error = growProfile(movements);
+    if (!gPosting.error.isEmpty())
+        std::fprintf(stderr, "%s\n", gPosting.error.toStdString().c_str());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gPosting.bills.reset();
+    gPosting.db.reset();
+    gPosting.dir.reset();
+    return gPosting.error.isEmpty() ? 0 : 1;
+}

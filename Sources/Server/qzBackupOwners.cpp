@@ -1,0 +1,105 @@
+#include "qzBackupOwners.h"
+
+#include "qzExceptions.h"
+#include "qzHomeFolder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMutex>
+#include <QtCore/QSaveFile>
+#include <QtXml/QDomDocument>
+
+namespace {
+
+QMutex backupOwnersLock;
+
+const QString kOwnersFile = QStringLiteral("Config/BackupOwners.xml");
+
+QString ownersPath()
+{
+    return HomeFilePath(kOwnersFile);
+}
+
+// The path as it is listed: under the home folder, with "/".
+QString listedName(const QString &path)
+{
+    const QString home = QFileInfo(HomeFolder()).canonicalFilePath();
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(home + u'/') ? clean.mid(home.size() + 1) : clean;
+}
+
+QDomDocument readOwners()
+{
+    QDomDocument document;
+    QFile file(ownersPath());
+    if (file.open(QIODevice::ReadOnly))
+        document.setContent(file.readAll());
+    if (document.documentElement().tagName() != QLatin1String("BackupOwners")) {
+        document = QDomDocument();
+        document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                                  QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+        document.appendChild(document.createElement(QStringLiteral("BackupOwners")));
+    }
+    return document;
+}
+
+void writeOwners(const QDomDocument &document)
+{
+    QDir().mkpath(QFileInfo(ownersPath()).absolutePath());
+    QSaveFile file(ownersPath());
+    if (!file.open(QIODevice::WriteOnly))
+        throw EqzError(QStringLiteral("不能保存备份文件的登记：%1").arg(file.errorString()));
+    file.write(document.toByteArray(2));
+    if (!file.commit())
+        throw EqzError(QStringLiteral("不能保存备份文件的登记：%1").arg(file.errorString()));
+}
+
+QDomElement entryOf(const QDomDocument &document, const QString &name)
+{
+    for (QDomElement e = document.documentElement().firstChildElement(QStringLiteral("Backup")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("Backup")))
+        if (e.attribute(QStringLiteral("File")) == name)
+            return e;
+    return QDomElement();
+}
+
+bool ownedBy(const QDomElement &entry, const QString &profile, qint64 userId)
+{
+    return !entry.isNull() && entry.attribute(QStringLiteral("Profile")).compare(profile, Qt::CaseInsensitive) == 0
+        && entry.attribute(QStringLiteral("User")) == QString::number(userId);
+}
+
+} // namespace
+
+void TqzBackupOwners::Claim(const QString &path, const QString &profile, qint64 userId, const QString &fileName)
+{
+    QMutexLocker locker(&backupOwnersLock);
+    QDomDocument document = readOwners();
+    const QString name = listedName(path);
+    const QDomElement entry = entryOf(document, name);
+    if (QFileInfo::exists(path) || !entry.isNull()) {
+        if (!ownedBy(entry, profile, userId))
+            throw EqzError(QStringLiteral("文件<%1>已经存在，是其他用户或系统自动备份的文件，不能覆盖！").arg(fileName));
+        return;
+    }
+    QDomElement added = document.createElement(QStringLiteral("Backup"));
+    added.setAttribute(QStringLiteral("File"), name);
+    added.setAttribute(QStringLiteral("Profile"), profile);
+    added.setAttribute(QStringLiteral("User"), QString::number(userId));
+    document.documentElement().appendChild(added);
+    writeOwners(document);
+}
+
+void TqzBackupOwners::Release(const QString &path)
+{
+    QMutexLocker locker(&backupOwnersLock);
+    if (QFileInfo::exists(path))
+        return;
+    QDomDocument document = readOwners();
+    QDomElement entry = entryOf(document, listedName(path));
+    if (entry.isNull())
+        return;
+    document.documentElement().removeChild(entry);
+    writeOwners(document);
+}

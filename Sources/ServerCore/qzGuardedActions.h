@@ -1,0 +1,42 @@
+#pragma once
+// The client actions whose permits open the server's profile-wide and
+// destructive operations to users other than the administrator. A user may
+// run such an operation when a row of his in PERMIT (USER_ID = the user,
+// ACTIONID = the action's id) has the bit of the action's permit kind in
+// PERMITFLAGS (bit k for the TqzPermitType of ordinal k, as the client's
+// permits read them); the administrator (user 0) always may. The server
+// reads the permit table itself: what a client shows or enables decides
+// nothing. docs/serverframework.md ("Who may") lists the operations of
+// each action.
+
+#include "qzConsts.h"
+
+#include <QtCore/QString>
+
+class TIBCConnection;
+
+struct TqzGuardedAction
+{
+    qint64 ActionId;
+    const char *Name; // the action's registered name
+    TqzPermitType Kind;
+};
+
+namespace qzGuardedActions {
+inline constexpr TqzGuardedAction OpenBusiness{10301, "开账", ptDo};
+inline constexpr TqzGuardedAction MonthBalance{10302, "月结存", ptDo};
+inline constexpr TqzGuardedAction UnMonthBalance{10303, "反月结存", ptDo};
+inline constexpr TqzGuardedAction YearBalance{10304, "年结存", ptDo};
+inline constexpr TqzGuardedAction ProfileReset{10305, "系统重建", ptDo};
+inline constexpr TqzGuardedAction SystemConfig{10306, "系统配置", ptEdit};
+inline constexpr TqzGuardedAction IniAccount{10307, "科目期初余额", ptEdit};
+inline constexpr TqzGuardedAction MenuSetup{10308, "菜单设置", ptDo};
+inline constexpr TqzGuardedAction DeletePromotion{10309, "促销管理", ptDelete};
+} // namespace qzGuardedActions
+
+// Whether the user holds the action's permit, read on the connection (in
+// its transaction when one is open).
+bool HasActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action);
+// Raises "您没有“<action>”的“<kind>”权限，请与系统管理员联系！" unless the
+// user holds the permit.
+void RequireActionPermit(TIBCConnection &connection, qint64 userId, const TqzGuardedAction &action);

@@ -1,0 +1,231 @@
+// A profile whose database a Firebird server holds, as a company that
+// outgrew the embedded engine runs it: the program qzServer as a child
+// process on a home folder without the demo database, the test's own
+// Firebird server (TestSupport::FirebirdServer) holding a copy of the demo
+// profile ("host/port:path" in "Config/Profiles.xml", SYSDBA's password in
+// the definition), the client user QZCLIENT made there with a password that
+// "Config/qzServer.xml" names. Clients log in, save and post bills, run
+// their own SQL, back the profile up and restore it over TCP; "/u"
+// upgrades a demo profile kept there; a stopped program leaves the
+// database attached by no one.
+
+#include "BillDeltas.h"
+#include "FirebirdServer.h"
+#include "FirebirdTools.h"
+#include "LoginSupport.h"
+#include "RemoteRefusal.h"
+#include "ServerProcess.h"
+#include "TestApplication.h"
+#include "TestDatabase.h"
+#include "TestFolders.h"
+#include "TestRemoting.h"
+#include "TestStreams.h"
+
+#include "qzLibrary_Intf.h"
+
+#include "DADataTable.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+[[maybe_unused]] const bool application =
+    TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "qzServerOnFirebirdTest");
+
+const QString kServerProfile = QStringLiteral("服务器账套");
+const QString kDemoProfile = QStringLiteral("演示账套");
+constexpr qint64 kCola = 10701;       // moving average, 240 @1.6 in 主仓库
+constexpr qint64 kMainStore = 10301;  // 主仓库
+constexpr qint64 kVendor = 10801;
+constexpr qint64 kCustomer = 10803;
+constexpr qint64 kPurchase = 41;
+constexpr qint64 kSale = 109;
+
+using Home = TestSupport::ServerHome;
+using Server = TestSupport::ServerProcess;
+
+class ProfileOnFirebirdServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!fb.Available())
+            GTEST_SKIP() << fb.SkipReason().toStdString();
+        ASSERT_TRUE(fb.Failure().isEmpty()) << fb.Failure().toStdString();
+    }
+
+    // The definition of a profile on the server, as a site writes it.
+    QString Definition(const QString &database) const
+    {
+        return QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=%2;Dialect=3;Charset=GB_2312")
+            .arg(database, fb.AdminPassword());
+    }
+    // A home whose profiles are these, on the server, with the client
+    // user's password; no demo database of its own.
+    void Prepare(Home &home, const QList<std::pair<QString, QString>> &profiles)
+    {
+        QFile::remove(home.file(QStringLiteral("Data/Demo.WDB")));
+        QList<std::pair<QString, QString>> definitions;
+        for (const auto &[name, database] : profiles)
+            definitions.append({name, Definition(database)});
+        home.listDefinitions(definitions);
+        home.setSettings(QStringLiteral("  <ClientDBPassword>%1</ClientDBPassword>\r\n").arg(fb.ClientPassword()));
+    }
+
+    TestSupport::FirebirdServer &fb = TestSupport::FirebirdServer::Shared();
+};
+
+// Saves a new bill, checks it and posts it as the administrator, as the
+// bill form does.
+void SaveAndPost(IqzBillService &bills, qint64 id, qint64 type, qint64 partner, const TestSupport::BillLine &line)
+{
+    bills.SaveBillData(id, TestSupport::NewBillDeltas(id, type, QDateTime::currentDateTime(), partner, {line}), true);
+    bills.PreparePostBill(id, false, type == kSale ? QStringLiteral("SALE") : QStringLiteral("PURCHASE"), false, false,
+                          false, true);
+    BillPostInfo info;
+    info.BillId = id;
+    info.UserId = kAdministrator;
+    info.BillDate = RODateTime::fromDateTime(QDateTime::currentDateTime());
+    info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    bills.PostBill(&info);
+}
+
+} // namespace
+
+TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLeavesNothingAttached)
+{
+    const QString database =
+        fb.PutDatabase(TestSupport::BinFile(QStringLiteral("Data/Demo.WDB")), QStringLiteral("Served.WDB"));
+    Home home;
+    Prepare(home, {{kServerProfile, database}});
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    const int http = server.Port(QStringLiteral("HTTP"));
+    ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
+    ASSERT_GT(http, 0);
+    // The start-up adds no demo profile without its file.
+    EXPECT_EQ(TestSupport::HttpProfileNames(http), kServerProfile);
+
+    // A client that calls nothing for a few seconds loses its session: 张三
+    // logs in right before his calls.
+    const auto administrator = TestSupport::LocalChannel(quint16(tcp));
+    const auto clerk = TestSupport::LocalChannel(quint16(tcp));
+    LogInAs(administrator, kAdministrator, kAdministratorPassword, kServerProfile);
+    QString refusal;
+    EXPECT_FALSE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), kClerkPassword,
+                             QStringLiteral("无此账套"), &refusal));
+    EXPECT_EQ(refusal, QStringLiteral("指定名称的账套不存在，不能登录！无此账套"));
+
+    // A purchase of 10 @2.00 and a sale of 4 @3.00 of 可乐, saved and
+    // posted: 240 @1.60 (384.00) and 10 @2.00 make 250 at 404.00 (1.616
+    // each); 4 go out at 6.464, leaving 246 at 397.536.
+    const auto bills = CoqzBillService::Create(std::make_shared<TROBinMessage>(), administrator);
+    SaveAndPost(*bills, 60000001, kPurchase, kVendor, {kCola, 10, 2.0, 1});
+    SaveAndPost(*bills, 60000011, kSale, kCustomer, {kCola, 4, 3.0, -1});
+    {
+        TestSupport::Database books(database, fb.AdminPassword());
+        EXPECT_EQ(books.Value(QStringLiteral("SELECT LIST(BILLSTATUS) FROM BILL WHERE ID_ IN (60000001, 60000011)"))
+                      .toString(),
+                  QStringLiteral("1,1"));
+        EXPECT_DOUBLE_EQ(books.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                                     {kCola, kMainStore})
+                             .toDouble(),
+                         246.0);
+        EXPECT_NEAR(books.Value(QStringLiteral("SELECT COSTSUM FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                                {kCola, kMainStore})
+                        .toDouble(),
+                    397.536, 0.005);
+        // Stock is its opening stock and its movements; the credences of
+        // both bills balance.
+        EXPECT_EQ(books.Count(QStringLiteral(
+                      "SELECT COUNT(*) FROM STOCK S WHERE ABS(S.QTY - COALESCE(S.INIQTY, 0) - COALESCE((SELECT "
+                      "SUM(IO.QTY) FROM STOCKIO IO WHERE IO.GOODS_ID = S.GOODSID AND IO.STOREHOUSE_ID = "
+                      "S.STOREHOUSE_ID), 0)) > 0.000001 OR ABS(S.COSTSUM - COALESCE(S.INICOSTSUM, 0) - "
+                      "COALESCE((SELECT SUM(IO.COSTSUM) FROM STOCKIO IO WHERE IO.GOODS_ID = S.GOODSID AND "
+                      "IO.STOREHOUSE_ID = S.STOREHOUSE_ID), 0)) > 0.001")),
+                  0);
+        EXPECT_EQ(books.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BILL_ID FROM CREDENCE WHERE BILL_ID >= "
+                                             "60000000 GROUP BY BILL_ID HAVING ABS(SUM(DEBIT) - SUM(CREDIT)) > 0.001)")),
+                  0);
+    }
+
+    // Statements a client writes run as the client user on the server,
+    // which keeps the password hashes from it.
+    LogInAs(clerk, kClerk, kClerkPassword, kServerProfile);
+    const auto base = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), clerk);
+    const auto user = TestSupport::ReadTable(
+        base->SQLGetData(QStringLiteral("SELECT CURRENT_USER AS DBUSER FROM RDB$DATABASE"), true, -1),
+        QStringLiteral("SQLData"));
+    EXPECT_EQ(TestSupport::ColumnTexts(*user, QStringLiteral("DBUSER")), QStringList{fb.ClientUser()});
+    const QString hashes =
+        RemoteRefusal([&] { base->SQLGetData(QStringLiteral("SELECT PASSWD FROM EMPLOYEEPASSWD"), true, -1); });
+    EXPECT_EQ(hashes, QStringLiteral("没有执行该操作的权限！"));
+
+    // A backup into the program's home, a draft saved after it, and the
+    // restore, which takes the draft away again.
+    const auto general = CoqzService::Create(std::make_shared<TROBinMessage>(), administrator);
+    general->BackupProfile(kServerProfile, QStringLiteral("Data/服务器.WBK"));
+    const QString backup = home.file(QStringLiteral("Data/服务器.WBK"));
+    ASSERT_TRUE(QFile::exists(backup));
+    // The system module's backup button backs up the session's profile.
+    const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
+    EXPECT_TRUE(system->BackUpProfile().startsWith(QStringLiteral("成功备份账套文件“服务器账套_")));
+    EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("服务器账套_*.WBK")}, QDir::Files).size(), 1);
+    bills->SaveBillData(60000021, TestSupport::NewBillDeltas(60000021, kSale, QDateTime::currentDateTime(), kCustomer,
+                                                             {{kCola, 1, 3.0, -1}}),
+                        true);
+    EXPECT_EQ(TestSupport::Database(database, fb.AdminPassword()).Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 60000021")), 1);
+    general->RestoreProfile(QStringLiteral("Data/服务器.WBK"), kServerProfile);
+    {
+        TestSupport::Database restored(database, fb.AdminPassword());
+        EXPECT_EQ(restored.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 60000021")), 0);
+        EXPECT_EQ(restored.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ IN (60000001, 60000011)")), 2);
+    }
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Data/服务器账套_TempBack!@#$!!!!.WBK"))));
+    // 张三 logs in to the restored database and works on.
+    LogInAs(clerk, kClerk, kClerkPassword, kServerProfile);
+    EXPECT_EQ(TestSupport::ColumnTexts(*TestSupport::ReadTable(base->SQLGetData(QStringLiteral("SELECT CURRENT_USER AS "
+                                                                                               "DBUSER FROM RDB$DATABASE"),
+                                                                                true, -1),
+                                                               QStringLiteral("SQLData")),
+                                       QStringLiteral("DBUSER")),
+              QStringList{fb.ClientUser()});
+
+    EXPECT_TRUE(server.Stop(SIGTERM)) << "still running " << Server::StopLimitMs << " ms after the signal";
+    EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
+    EXPECT_EQ(fb.UserAttachments(QStringLiteral("Served.WDB")), 0);
+}
+
+// "/u" upgrades the demo profile where its definition puts it: on the
+// server, which the start-up's repair leaves it on.
+TEST_F(ProfileOnFirebirdServer, UpgradeCommandUpgradesADemoProfileOnTheServer)
+{
+    TestSupport::TempDir work(QStringLiteral("older-demo"));
+    const QString older = TestSupport::CopyDemoProfile(QDir(work.path()).filePath(QStringLiteral("Older.WDB")));
+    FirebirdTools::Isql(older, TestSupport::ReadFile(TestSupport::SourceFile(QStringLiteral("Tests/ServerCore/OlderDemoProfile.sql"))));
+    if (HasFatalFailure())
+        return;
+    const QString database = fb.PutDatabase(older, QStringLiteral("OlderDemo.WDB"));
+    const QString versionSql = QStringLiteral("SELECT CURVALUE FROM SYSCONFIG WHERE NAME_ = 'ProfileVersion'");
+    ASSERT_EQ(TestSupport::Database(database, fb.AdminPassword()).Value(versionSql).toString(), QStringLiteral("1.0.0.0"));
+
+    Home home;
+    Prepare(home, {{kDemoProfile, database}});
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")),
+                          home.file(QStringLiteral("Template/Template.wdb")));
+    Server server(home, {QStringLiteral("/u")});
+    ASSERT_TRUE(server.Finish(1200000)) << server.Errors().toStdString();
+    EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
+    const QString templateVersion =
+        TestSupport::Value(TestSupport::BinFile(QStringLiteral("Template/Template.wdb")), versionSql).toString();
+    EXPECT_EQ(TestSupport::Database(database, fb.AdminPassword()).Value(versionSql).toString(), templateVersion);
+    EXPECT_TRUE(QString::fromUtf8(TestSupport::ReadFile(home.file(QStringLiteral("Config/Profiles.xml"))))
+                    .contains(database))
+        << "the repair left the demo profile on the server";
+    EXPECT_EQ(fb.UserAttachments(QStringLiteral("OlderDemo.WDB")), 0);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Random sequences of bills posted by a profile's own posting procedure,
+// with a small model of the cost methods beside them to check the costs
+// against, for the posting tests and the posting benchmark.
+//
+// The bills: purchases, sales, sale returns, overflows, losses, transfers
+// between two store houses, red words and back-dated bills, of goods that
+// leave first in first out, last in first out and at the moving average;
+// each line one goods, in one of the store houses. Every bill has a day of
+// its own (two days apart); a back-dated bill takes a free day between two
+// recent ones; transfers are never back-dated (bills before them are); a
+// red word is made of the latest bill only, a sale or a loss, at its date.
+// Goods taken beyond the stock leave at the latest cost price, goods that
+// come into a negative stock fill it first.
+//
+// The model computes each goods and store house from its movements in date
+// order, as the books must stand whatever order the bills were posted in:
+// money to the cent as the engine rounds doubles, kept to four places as
+// the stock keeps it.
+//
+// The bills and lines are written as the bill form leaves them, posted with
+// P_AUDITBILL_EX (credit limits ignored), red-worded on a copy as the bill
+// service makes it, all through the caller's connection and its open
+// transaction (one is started when none is open).
+
+#include <QtCore/QDate>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <memory>
+#include <random>
+
+class TIBCConnection;
+
+namespace TestSupport {
+
+// Rows of a bill as the bill form leaves them and its posting, through a
+// connection (its open transaction).
+namespace PostingRows {
+void Bill(TIBCConnection &db, qint64 id, qint64 typeId, const QDateTime &date, const QVariant &partner, double total,
+          qint64 store);
+// A line in the goods' base unit; inOut 1 in, -1 out, 0 a transfer's from
+// srcStore into store.
+void Line(TIBCConnection &db, qint64 id, qint64 billId, qint64 goods, double qty, double price, int inOut,
+          qint64 store, const QVariant &batch = QVariant(), const QVariant &srcStore = QVariant(), qint64 posIndex = 0);
+// Posts a bill (red word of a copy with redWord 1); answers the refusal,
+// empty when it posted.
+QString Post(TIBCConnection &db, qint64 billId, int redWord = 0, int ignoreCredit = 0);
+// What the server does before red-wording a bill: marks it red-worded and
+// makes the copy that reverses it, lines turned round.
+void RedWordCopy(TIBCConnection &db, qint64 sourceId, qint64 copyId);
+} // namespace PostingRows
+
+struct RandomPostingOptions {
+    unsigned seed = 1;
+    // The goods, each with its cost method (0, 1, 2) set by the run.
+    QList<qint64> goods;
+    QList<int> methods;
+    qint64 mainStore = 0, otherStore = 0;
+    qint64 vendor = 0, customer = 0;
+    int linesPerBill = 1;
+    // Bills get ids from firstId on, each with linesPerBill + 1 ids.
+    qint64 firstId = 1000;
+    // Days are counted from here; it must leave room before today.
+    QDate firstDay;
+    // Red words and back-dated bills, in 1/100.
+    int redWordPercent = 5;
+    int backDatedPercent = 10;
+    // Goods going out per line at most (1 to this many); goods coming in
+    // are bought 1 to 20 at a time.
+    int outQtyMax = 15;
+};
+
+class RandomPosting
+{
+public:
+    // Reads the goods' stock as the opening of the model and sets their
+    // cost methods.
+    RandomPosting(TIBCConnection &db, const RandomPostingOptions &options);
+    ~RandomPosting();
+    RandomPosting(const RandomPosting &) = delete;
+    RandomPosting &operator=(const RandomPosting &) = delete;
+
+    // Makes and posts the next bill and brings the model up to date;
+    // answers a refusal of the posting, empty when it posted.
+    QString PostNext();
+    // Where the stock (quantity and money per goods and store house)
+    // differs from the model's, one text each.
+    QStringList StockDifferences();
+    // Where the cost of the lines of the last `bills` bills that took goods
+    // out differs from the model's, one text each.
+    QStringList CostDifferences(int bills);
+
+    int Bills() const;
+    qint64 Movements() const;
+    // A day before every bill's.
+    QDateTime DayBeforeAll() const;
+    // The next free id for a bill of the caller's own (its lines after it).
+    qint64 NextId() const;
+
+private:
+    struct Model;
+    TIBCConnection &m_db;
+    RandomPostingOptions m_options;
+    std::mt19937 m_random;
+    std::unique_ptr<Model> m_model;
+};
+
+} // namespace TestSupport

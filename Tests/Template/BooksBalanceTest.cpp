@@ -1,0 +1,393 @@
+// The figures an accountant computes by hand for the cases where the books
+// once went wrong: price differences of purchase returns, line tax,
+// receipts into negative stock under every cost method, red word of a
+// red-word copy, layers of goods at the moving average after red words,
+// closings carrying net balances and closing income to 本年利润, the cost
+// before posting with opening stock that has no layer, the stock's money
+// answered with the stock, and the bill counts of the sales reports. Each
+// test's books are checked for their invariants as well (PostingFixture).
+
+#include "PostingFixture.h"
+
+namespace {
+
+constexpr qint64 kCarrier = 10802; // a second supplier carries the freight
+
+} // namespace
+
+class BooksBalanceTest : public PostingFixture
+{
+protected:
+    // The goods' cost method (0 first in first out, 1 last in first out,
+    // 2 moving average, 3 by batch).
+    void costMethod(qint64 goods, int method)
+    {
+        exec(QStringLiteral("update goods set costecc = ? where id_ = ?"), {method, goods});
+    }
+    // A line with tax: quantity at the price before tax, the rate in
+    // percent; the line's money is with tax, as the bill form totals it.
+    void taxedLine(qint64 id, qint64 billId, qint64 goods, double qty, double price, double rate, int inOut)
+    {
+        const double taxPrice = std::round(price * (100 + rate) * 100) / 10000;
+        line(id, billId, goods, qty, price, inOut);
+        exec(QStringLiteral("update billdetail set taxrate = ?, taxprice = ?, tax = ?, totalmoney = ? where id_ = ?"),
+             {rate, taxPrice, (taxPrice - price) * qty, taxPrice * qty, id});
+    }
+    double account(const QString &code, const char *column)
+    {
+        return value(QStringLiteral("select coalesce(%1, 0) from account where code_ = ? and shop_id = 2")
+                         .arg(QLatin1String(column)),
+                     {code})
+            .toDouble();
+    }
+    double layerQty(qint64 goods, qint64 store = kMainStore)
+    {
+        return value(QStringLiteral("select coalesce(sum(qty), 0) from stock_batch where goodsid = ? "
+                                    "and storehouse_id = ? and holdsgoods = 1"),
+                     {goods, store})
+            .toDouble();
+    }
+    double layerMoney(qint64 goods, qint64 store = kMainStore)
+    {
+        return value(QStringLiteral("select coalesce(sum(costsum), 0) from stock_batch where goodsid = ? "
+                                    "and storehouse_id = ? and holdsgoods = 1"),
+                     {goods, store})
+            .toDouble();
+    }
+};
+
+// Ten units bought at 2.00 go back to the vendor at 2.50: the payable goes
+// down by the money, the stock by the cost, and the 5.00 more than they
+// cost lowers the cost of sales.
+TEST_F(BooksBalanceTest, PurchaseReturnAboveCostBooksTheDifferenceToCostOfSales)
+{
+    costMethod(kWater, 1);
+    bill(1, kPurchase, daysAgo(2), kVendor, 20);
+    line(11, 1, kWater, 10, 2.0, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kPurchaseReturn, daysAgo(1), kVendor, 25);
+    line(21, 2, kWater, 10, 2.5, -1);
+    ASSERT_EQ(post(2), QString());
+
+    const QMap<QString, double> books = credences(2);
+    EXPECT_NEAR(books.value(QStringLiteral("2121")), 25.00, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("1243")), -20.00, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("5401")), -5.00, 1e-9);
+    EXPECT_NEAR(payable(kVendor), 20 - 25, 1e-9);
+
+    // Returned below cost, the difference raises the cost of sales.
+    bill(3, kPurchase, daysAgo(1), kVendor, 30);
+    line(31, 3, kWater, 10, 3.0, 1);
+    ASSERT_EQ(post(3), QString());
+    bill(4, kPurchaseReturn, daysAgo(0), kVendor, 28);
+    line(41, 4, kWater, 10, 2.8, -1);
+    ASSERT_EQ(post(4), QString());
+    EXPECT_NEAR(credences(4).value(QStringLiteral("5401")), 2.00, 1e-9);
+}
+
+// Tax of 13 % on the lines: input tax of a purchase on the debit side of
+// 2171 beside the goods at their price; output tax of a sale on its credit
+// side, the income without it; a red word takes both back.
+TEST_F(BooksBalanceTest, LineTaxGoesToTaxPayable)
+{
+    bill(1, kPurchase, daysAgo(2), kVendor, 11.30);
+    taxedLine(11, 1, kTissue, 10, 1.00, 13, 1);
+    ASSERT_EQ(post(1), QString());
+    QMap<QString, double> books = credences(1);
+    EXPECT_NEAR(books.value(QStringLiteral("1243")), 10.00, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("2171")), 1.30, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("2121")), -11.30, 1e-9);
+
+    bill(2, kSale, daysAgo(1), kCustomer, 16.95);
+    taxedLine(21, 2, kTissue, 5, 3.00, 13, -1);
+    ASSERT_EQ(post(2), QString());
+    books = credences(2);
+    EXPECT_NEAR(books.value(QStringLiteral("5101")), -15.00, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("2171")), -1.95, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("1131")), 16.95, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("5401")), 5.00, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("1243")), -5.00, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("2171")), 1.95 - 1.30, 1e-9);
+
+    redWordCopy(2, 3);
+    ASSERT_EQ(post(3, 1), QString());
+    EXPECT_NEAR(remain(QStringLiteral("2171")), -1.30, 1e-9);
+    EXPECT_NEAR(remain(QStringLiteral("5101")), 0, 1e-9);
+}
+
+// Freight of a purchase owed to its carrier joins the goods' cost; freight
+// of a sale is a selling expense owed to the carrier.
+TEST_F(BooksBalanceTest, FreightIsOwedToTheCarrier)
+{
+    bill(1, kPurchase, daysAgo(1), kVendor, 10);
+    line(11, 1, kTissue, 10, 1.0, 1);
+    exec(QStringLiteral("update bill set totalmoney1 = 1.50, vendor_id = ? where id_ = 1"), {kCarrier});
+    exec(QStringLiteral("update billdetail set totalmoney3 = 1.50 where id_ = 11"));
+    ASSERT_EQ(post(1), QString());
+    QMap<QString, double> books = credences(1);
+    EXPECT_NEAR(books.value(QStringLiteral("1243")), 11.50, 1e-9);
+    EXPECT_NEAR(books.value(QStringLiteral("2121")), -11.50, 1e-9);
+    EXPECT_NEAR(payable(kVendor), 10, 1e-9);
+    EXPECT_NEAR(payable(kCarrier), 1.50, 1e-9);
+    EXPECT_NEAR(stock(kTissue).cost, 11.50, 1e-9);
+
+    bill(2, kSale, daysAgo(0), kCustomer, 30);
+    line(21, 2, kTissue, 10, 3.0, -1);
+    exec(QStringLiteral("update bill set totalmoney1 = 2.00, vendor_id = ? where id_ = 2"), {kCarrier});
+    ASSERT_EQ(post(2), QString());
+    books = credences(2);
+    EXPECT_NEAR(books.value(QStringLiteral("550101")), 2.00, 1e-9); // 运输费 under 营业费用
+    EXPECT_NEAR(books.value(QStringLiteral("2121")), -2.00, 1e-9);
+    EXPECT_NEAR(payable(kCarrier), 3.50, 1e-9);
+
+    redWordCopy(2, 3);
+    ASSERT_EQ(post(3, 1), QString());
+    EXPECT_NEAR(payable(kCarrier), 1.50, 1e-9);
+}
+
+// Buy 10 @ 1.00, sell 15, buy 10 @ 1.20, buy 10 @ 2.00, sell 15: all that
+// was bought (42.00) is sold, whatever the cost method. The five units the
+// first sale took beyond the stock left at 1.00 each; the purchase that
+// fills them pays 1.20 each, so 1.00 more goes to the cost of sales, and
+// only its other five units make a layer.
+TEST_F(BooksBalanceTest, ReceiptsFillNegativeStockBeforeTheyMakeALayer)
+{
+    struct Step {
+        int method;
+        double costOfSales, stockQty, stockMoney;
+    };
+    // Hand figures after the last sale: cost of sales 15 + 1 + 26.
+    const Step methods[] = {{0, 42.00, 0, 0}, {1, 42.00, 0, 0}, {2, 42.00, 0, 0}};
+    for (const Step &m : methods) {
+        SCOPED_TRACE(m.method);
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, m.method);
+        const double before = remain(QStringLiteral("5401"));
+        bill(1, kPurchase, daysAgo(5), kVendor, 10);
+        line(11, 1, kTissue, 10, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kSale, daysAgo(4), kCustomer, 45);
+        line(21, 2, kTissue, 15, 3.0, -1);
+        ASSERT_EQ(post(2), QString());
+        EXPECT_NEAR(stock(kTissue).qty, -5, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, -5.00, 1e-9);
+        bill(3, kPurchase, daysAgo(3), kVendor, 12);
+        line(31, 3, kTissue, 10, 1.2, 1);
+        ASSERT_EQ(post(3), QString());
+        EXPECT_NEAR(stock(kTissue).qty, 5, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, 6.00, 1e-9);
+        EXPECT_NEAR(layerQty(kTissue), 5, 1e-9);
+        EXPECT_NEAR(layerMoney(kTissue), 6.00, 1e-9);
+        EXPECT_NEAR(credences(3).value(QStringLiteral("5401")), 1.00, 1e-9);
+        bill(4, kPurchase, daysAgo(2), kVendor, 20);
+        line(41, 4, kTissue, 10, 2.0, 1);
+        ASSERT_EQ(post(4), QString());
+        bill(5, kSale, daysAgo(1), kCustomer, 45);
+        line(51, 5, kTissue, 15, 3.0, -1);
+        ASSERT_EQ(post(5), QString());
+        EXPECT_NEAR(costOfLines(5), 26.00, 1e-9);
+        EXPECT_NEAR(remain(QStringLiteral("5401")) - before, m.costOfSales, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, m.stockQty, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, m.stockMoney, 1e-9);
+        EXPECT_NEAR(layerQty(kTissue), 0, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
+}
+
+// At the moving average: 5 units short at 1.00, then 10 bought at 1.20
+// leave 5 units worth 6.00; the 1.00 is cost of sales. Red-wording the
+// purchase makes the stock short again at what it was.
+TEST_F(BooksBalanceTest, AverageReceiptIntoNegativeStockAndItsRedWord)
+{
+    costMethod(kTissue, 2);
+    bill(1, kPurchase, daysAgo(3), kVendor, 5);
+    line(11, 1, kTissue, 5, 1.0, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(2), kCustomer, 30);
+    line(21, 2, kTissue, 10, 3.0, -1);
+    ASSERT_EQ(post(2), QString());
+    bill(3, kPurchase, daysAgo(1), kVendor, 12);
+    line(31, 3, kTissue, 10, 1.2, 1);
+    ASSERT_EQ(post(3), QString());
+    EXPECT_NEAR(stock(kTissue).qty, 5, 1e-9);
+    EXPECT_NEAR(stock(kTissue).cost, 6.00, 1e-9);
+    EXPECT_NEAR(credences(3).value(QStringLiteral("5401")), 1.00, 1e-9);
+
+    redWordCopy(3, 4);
+    ASSERT_EQ(post(4, 1), QString());
+    EXPECT_NEAR(stock(kTissue).qty, -5, 1e-9);
+    EXPECT_NEAR(stock(kTissue).cost, -5.00, 1e-9);
+    EXPECT_NEAR(credences(4).value(QStringLiteral("5401")), -1.00, 1e-9);
+}
+
+// A red-word copy is not red-worded again: the sale would be booked a
+// second time while it stays red-worded.
+TEST_F(BooksBalanceTest, RedWordOfARedWordCopyIsRefused)
+{
+    bill(1, kSale, daysAgo(1), kCustomer, 30);
+    line(11, 1, kCola, 10, 3.0, -1);
+    ASSERT_EQ(post(1), QString());
+    redWordCopy(1, 2);
+    ASSERT_EQ(post(2, 1), QString());
+    const Stock after = stock(kCola);
+    redWordCopy(2, 3);
+    const QString refusal = post(3, 1);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("是红冲单，不能再红冲"))) << refusal.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 3")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from credence where bill_id = 3")).toInt(), 0);
+    EXPECT_NEAR(stock(kCola).qty, after.qty, 1e-9);
+}
+
+// Goods at the moving average keep layers equal to their stock, in
+// quantity and money, through sales, red words and back-dated bills.
+TEST_F(BooksBalanceTest, AverageLayersFollowTheStockThroughRedWordsAndBackDatedBills)
+{
+    // 可乐: 240 @ 1.60 opening, no layer.
+    bill(1, kPurchase, daysAgo(4), kVendor, 190);
+    line(11, 1, kCola, 100, 1.9, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(3), kCustomer, 300);
+    line(21, 2, kCola, 100, 3.0, -1);
+    ASSERT_EQ(post(2), QString());
+    // (384 + 190) / 340 per unit: 100 cost 168.82.
+    EXPECT_NEAR(costOfLines(2), 168.82, 1e-9);
+    redWordCopy(2, 3);
+    ASSERT_EQ(post(3, 1), QString());
+    EXPECT_NEAR(stock(kCola).qty, 340, 1e-9);
+    EXPECT_NEAR(stock(kCola).cost, 574.00, 1e-9);
+    EXPECT_NEAR(layerQty(kCola), 340, 1e-9);
+    EXPECT_NEAR(layerMoney(kCola), 574.00, 1e-9);
+    EXPECT_EQ(value(QStringLiteral("select amessage from p_checkgoods_afterini")).toString(), QString());
+
+    // A purchase dated before the sale recomputes it: 440 @ 694 / 440.
+    bill(4, kPurchase, daysAgo(5), kVendor, 120);
+    line(41, 4, kCola, 100, 1.2, 1);
+    ASSERT_EQ(post(4), QString());
+    bill(5, kSale, daysAgo(0), kCustomer, 60);
+    line(51, 5, kCola, 20, 3.0, -1);
+    ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(costOfLines(5), 31.55, 1e-9);
+    EXPECT_NEAR(layerQty(kCola), stock(kCola).qty, 1e-9);
+    EXPECT_NEAR(layerMoney(kCola), stock(kCola).cost, 1e-9);
+    EXPECT_EQ(value(QStringLiteral("select amessage from p_checkgoods_afterini")).toString(), QString());
+}
+
+// Closing a month carries each account's balance on its side; closing the
+// year closes income and expenses to 本年利润 3131.
+TEST_F(BooksBalanceTest, ClosingsCarryNetBalancesAndTheYearClosesIncomeToProfit)
+{
+    bill(1, kPurchase, daysAgo(3), kVendor, 100);
+    line(11, 1, kTissue, 100, 1.0, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(2), kCustomer, 120);
+    line(21, 2, kTissue, 40, 3.0, -1);
+    ASSERT_EQ(post(2), QString());
+    // 1243: 1290 opening + 100 in - 40 out = 1350 on the debit side.
+    exec(QStringLiteral("execute procedure p_monthbalance(?, 2, 'm', '')"), {daysAgo(1)});
+    EXPECT_NEAR(account(QStringLiteral("1243"), "inidebit"), 1350, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("1243"), "inicredit"), 0, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("5101"), "inidebit"), 0, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("5101"), "inicredit"), 120, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("5401"), "inidebit"), 40, 1e-9);
+
+    bill(3, kSaleReturn, daysAgo(0), kCustomer, 30);
+    line(31, 3, kTissue, 10, 3.0, 1);
+    exec(QStringLiteral("update billdetail set costprice = 1 where id_ = 31"));
+    ASSERT_EQ(post(3), QString());
+    exec(QStringLiteral("update sysconfig set curvalue = '1' where upper(name_) = 'BUSINESSOPENED' and shopid = 2"));
+    EXPECT_EQ(value(QStringLiteral("select errortext from p_yearbalance(0, 0, 0, 0, 2)")).toString(), QString());
+    // Income 120 - 30, cost of sales 40 - 10: profit 60 on the credit side.
+    for (const char *code : {"5101", "5401"}) {
+        EXPECT_NEAR(account(QLatin1String(code), "inidebit"), 0, 1e-9) << code;
+        EXPECT_NEAR(account(QLatin1String(code), "inicredit"), 0, 1e-9) << code;
+    }
+    EXPECT_NEAR(account(QStringLiteral("3131"), "inicredit"), 60, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("1243"), "inidebit"), 1360, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("1131"), "inidebit"), 90, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("2121"), "inicredit"), 100, 1e-9);
+    EXPECT_NEAR(account(QStringLiteral("1243"), "debit"), 0, 1e-9);
+    // Debits and credits of the new year's opening balances agree.
+    EXPECT_NEAR(value(QStringLiteral("select sum(inidebit) - sum(inicredit) from account where shop_id = 2 "
+                                     "and not exists (select 1 from account x where x.parent_id = account.id_ "
+                                     "and x.id_ <> account.id_)"))
+                    .toDouble(),
+                0, 1e-9);
+}
+
+// First in first out with opening stock 100 @ 1.00 that no layer holds,
+// then 100 @ 2.00 bought: 150 going out cost 100 + 100 = 200.00, and the
+// check before posting says so as posting then does.
+TEST_F(BooksBalanceTest, CostBeforePostingTakesOpeningStockAsPostingDoes)
+{
+    costMethod(kTissue, 0);
+    exec(QStringLiteral("update or insert into stock (id_, goodsid, storehouse_id, qty, costsum, costprice, iniqty, "
+                        "inicostsum, inicostprice) values (gen_id(gen_quillmere_id, 1), ?, ?, 100, 100, 1, 100, "
+                        "100, 1) matching (goodsid, storehouse_id)"),
+         {kTissue, kMainStore});
+    exec(QStringLiteral("update account set inidebit = inidebit + 100 where code_ = '1243' and shop_id = 2"));
+    exec(QStringLiteral("execute procedure p_account_rollup(2)"));
+    bill(1, kPurchase, daysAgo(1), kVendor, 200);
+    line(11, 1, kTissue, 100, 2.0, 1);
+    ASSERT_EQ(post(1), QString());
+
+    struct Case {
+        double qty, cost;
+    };
+    // Hand figures of taking the quantity out, oldest first.
+    const Case cases[] = {{50, 50.00}, {100, 100.00}, {150, 200.00}, {200, 300.00}, {210, 320.00}};
+    const auto preview = [&](double qty) {
+        return value(QStringLiteral("select costprice from p_getstockinfo(?, ?, null, ?, null)"),
+                     {kTissue, kMainStore, qty})
+                   .toDouble() *
+               qty;
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(preview(c.qty), c.cost, 1e-6) << c.qty;
+    // Last in first out takes the purchase first, then the opening stock.
+    costMethod(kTissue, 1);
+    EXPECT_NEAR(preview(150), 250.00, 1e-6);
+    costMethod(kTissue, 0);
+
+    bill(2, kSale, daysAgo(0), kCustomer, 450);
+    line(21, 2, kTissue, 150, 3.0, -1);
+    EXPECT_EQ(value(QStringLiteral("select arrortext from p_writecost(21, ?, 150, ?, 0, null)"),
+                    {kTissue, kMainStore})
+                  .toString(),
+              QString());
+    EXPECT_NEAR(value(QStringLiteral("select costprice from billdetail where id_ = 21")).toDouble() * 150, 200.00,
+                1e-6);
+    ASSERT_EQ(post(2), QString());
+    EXPECT_NEAR(costOfLines(2), 200.00, 1e-9);
+    // The stock's money, and all store houses together (0).
+    EXPECT_NEAR(value(QStringLiteral("select costsum from p_getstockinfo(?, ?, null, 0, null)"),
+                      {kTissue, kMainStore})
+                    .toDouble(),
+                100.00, 1e-9);
+    EXPECT_NEAR(value(QStringLiteral("select costsum from p_getstockinfo(?, 0, null, 0, null)"), {kTissue})
+                    .toDouble(),
+                100.00 + 210.00, 1e-9);
+}
+
+// The sales reports count the bills that stand: a red-worded sale and its
+// copy are no bills of the customer's.
+TEST_F(BooksBalanceTest, SalesReportsCountNoRedWordedBills)
+{
+    bill(1, kSale, daysAgo(1), kCustomer, 30);
+    line(11, 1, kCola, 10, 3.0, -1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kSale, daysAgo(1), kCustomer, 60);
+    line(21, 2, kCola, 20, 3.0, -1);
+    ASSERT_EQ(post(2), QString());
+    redWordCopy(2, 3);
+    ASSERT_EQ(post(3, 1), QString());
+    const QList<Row> byPartner = rows(
+        QStringLiteral("select billcount, totalmoney from p_reportlinesby(0, -1, ?, 0, 0, 0, 0, null, null, 2, ?, "
+                       "0, 0, 0)"),
+        {kSale, kCustomer});
+    ASSERT_EQ(byPartner.size(), 1);
+    EXPECT_EQ(byPartner[0][0].toInt(), 1);
+    EXPECT_NEAR(byPartner[0][1].toDouble(), 30, 1e-9);
+    // The copy's money is the source's negated, no -0 where it paid none.
+    EXPECT_FALSE(std::signbit(value(QStringLiteral("select curmoney from bill where id_ = 3")).toDouble()));
+}

@@ -1,0 +1,55 @@
+// Long random sequences of purchases, sales, sale returns, overflows,
+// losses, transfers, red words and back-dated bills over goods that leave
+// first in first out, last in first out and at the moving average, in two
+// store houses (TestSupport::RandomPosting), checked after every bill
+// against the model of the cost methods beside them, and for the books'
+// invariants every fifty bills (QZ_POSTING_CHECKEVERY) and at the end. The generator is seeded; a
+// failure names its seed and bill: QZ_POSTING_SEED repeats a seed,
+// QZ_POSTING_BILLS sets how many bills (10,000 by default), QZ_POSTING_LINES
+// their lines.
+
+#include "PostingFixture.h"
+
+#include <iostream>
+#include <random>
+
+using RandomPostingTest = PostingFixture;
+
+TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
+{
+    TestSupport::RandomPostingOptions options;
+    options.seed = qEnvironmentVariableIsSet("QZ_POSTING_SEED") ? qEnvironmentVariable("QZ_POSTING_SEED").toUInt()
+                                                                : std::random_device{}();
+    const int count = qEnvironmentVariableIsSet("QZ_POSTING_BILLS") ? qEnvironmentVariable("QZ_POSTING_BILLS").toInt()
+                                                                   : 10000;
+    std::cout << "random posting: seed " << options.seed << ", " << count
+              << " bills (QZ_POSTING_SEED, QZ_POSTING_BILLS)" << std::endl;
+    SCOPED_TRACE(testing::Message() << "QZ_POSTING_SEED=" << options.seed);
+    // 抽纸 first in first out, 矿泉水 last in first out, 可乐 at the average.
+    options.goods = {kTissue, kWater, kCola};
+    options.methods = {0, 1, 2};
+    options.mainStore = kMainStore;
+    options.otherStore = kShopStore;
+    options.vendor = kVendor;
+    options.customer = kCustomer;
+    options.firstDay = QDate::currentDate().addDays(-2 * count - 10);
+    // QZ_POSTING_LINES: lines per bill (1 by default).
+    options.linesPerBill = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_LINES"));
+    TestSupport::RandomPosting bills(db(), options);
+    // QZ_POSTING_CHECKEVERY=1 checks the books after every bill.
+    const int every = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_CHECKEVERY") ?: 50);
+
+    for (int n = 0; n < count; ++n) {
+        SCOPED_TRACE(testing::Message() << "bill " << n);
+        const QString refusal = bills.PostNext();
+        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        const QStringList stock = bills.StockDifferences();
+        ASSERT_TRUE(stock.isEmpty()) << stock.join(QLatin1Char('\n')).toStdString();
+        const QStringList costs = bills.CostDifferences(25);
+        ASSERT_TRUE(costs.isEmpty()) << costs.join(QLatin1Char('\n')).toStdString();
+        if (n % every == every - 1 || n == count - 1) {
+            const QStringList problems = TestSupport::BookProblems(db());
+            ASSERT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
