@@ -560,6 +560,7 @@ TfrxDesigner::TfrxDesigner(TfrxReport *report, QWidget *parent)
         action->setChecked(true);
         connect(action, &QAction::toggled, bar, &QWidget::setVisible);
     }
+    bars->addWidget(m_toolBars.value(QStringLiteral("Dialog Controls")));
     bars->addStretch();
     fillDataTree();
     Rebuild();
@@ -733,6 +734,23 @@ void TfrxDesigner::addToolBars()
         });
     });
     frame->addWidget(width);
+
+    // Shown with a dialog page (Rebuild).
+    QToolBar *controls = bar(QStringLiteral("Dialog Controls"), QStringLiteral("对话框控件"));
+    const std::pair<TfrxDialogControlKind, const char *> kinds[] = {
+        {TfrxDialogControlKind::Label, "标签"},       {TfrxDialogControlKind::Edit, "编辑框"},
+        {TfrxDialogControlKind::Memo, "多行编辑框"},  {TfrxDialogControlKind::Button, "按钮"},
+        {TfrxDialogControlKind::CheckBox, "复选框"},  {TfrxDialogControlKind::ComboBox, "下拉框"},
+        {TfrxDialogControlKind::DateEdit, "日期框"},
+    };
+    for (const auto &[kind, caption] : kinds) {
+        const TfrxDialogControlKind k = kind;
+        controls->addAction(QString::fromUtf8(caption), this, [this, k] {
+            const QString name = InsertControl(k, QPointF(GridSize(), GridSize()));
+            if (!name.isEmpty())
+                Select({name});
+        })->setObjectName(QStringLiteral("Insert") + frxDialogControlKindName(kind));
+    }
 
     QToolBar *align = bar(QStringLiteral("Alignment Palette"), QStringLiteral("对齐"));
     const std::pair<const char *, const char *> palette[] = {
@@ -909,6 +927,7 @@ void TfrxDesigner::Rebuild()
         }
     }
     double sceneWidth = width;
+    m_toolBars.value(QStringLiteral("Dialog Controls"))->setVisible(CurrentDialogPage() != nullptr);
     if (const TfrxDialogPage *dialog = CurrentDialogPage()) {
         // The window: its title strip, then its inside with the controls.
         auto *title = m_scene->addRect(0, 0, dialog->Width, kBandCaption, QPen(Qt::NoPen), QBrush(QColor(0xC8, 0xD4, 0xE8)));
@@ -1055,6 +1074,27 @@ QString TfrxDesigner::InsertObject(const QString &kind, TfrxBand *band, QPointF 
     view->Top = snapY(at.y(), m_bandTops.value(band));
     const QString name = view->Name;
     change(QStringLiteral("Insert"), [&] { band->Add(std::move(view)); });
+    return name;
+}
+
+QString TfrxDesigner::InsertControl(TfrxDialogControlKind kind, QPointF at)
+{
+    TfrxDialogPage *dialog = CurrentDialogPage();
+    if (!dialog)
+        return QString();
+    auto control = std::make_unique<TfrxDialogControl>();
+    control->Kind = kind;
+    control->Name = uniqueObjectName(frxDialogControlKindName(kind));
+    control->Left = snapX(at.x());
+    control->Top = snapY(at.y(), 0);
+    const bool tall = kind == TfrxDialogControlKind::Memo;
+    control->Width = kind == TfrxDialogControlKind::Button ? 75 : 120;
+    control->Height = tall ? 60 : 21;
+    if (kind == TfrxDialogControlKind::Label || kind == TfrxDialogControlKind::Button
+        || kind == TfrxDialogControlKind::CheckBox)
+        control->Caption = control->Name;
+    const QString name = control->Name;
+    change(QStringLiteral("Insert"), [&] { dialog->Add(std::move(control)); });
     return name;
 }
 

@@ -75,6 +75,11 @@ public:
     // A new object of the kind on the band at the point: "Text", "Line" or
     // "Picture" (with the image file's bytes). Its name.
     QString InsertObject(const QString &kind, TfrxBand *band, QPointF at, const QByteArray &picture = QByteArray());
+    // A new control of the kind on the dialog page shown at the point (in
+    // the dialog's pixels); its name, empty when no dialog page is shown.
+    // The tool bar "Dialog Controls", shown with a dialog page, inserts
+    // each kind at the dialog's corner.
+    QString InsertControl(TfrxDialogControlKind kind, QPointF at);
     // Moves the object (or a dialog page's control), and the others of its
     // group with it (undoable).
     void MoveObject(const QString &name, QPointF to);

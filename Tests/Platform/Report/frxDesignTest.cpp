@@ -369,9 +369,22 @@ TEST_F(frxDesign, DialogPagesAreDesignedLikeThePages)
     TfrxDesigner designer(&report.Doc);
     designer.Command(QStringLiteral("Report Tree"))->trigger();
     EXPECT_EQ(designer.ReportTree()->topLevelItem(0)->childCount(), 2) << "the page and the dialog page";
+    QToolBar *controls = designer.ToolBar(QStringLiteral("Dialog Controls"));
+    EXPECT_TRUE(controls->isHidden()) << "with a page of bands";
+    EXPECT_TRUE(designer.InsertControl(TfrxDialogControlKind::Edit, QPointF()).isEmpty());
     designer.SetPageIndex(1);
     EXPECT_EQ(designer.CurrentPage(), nullptr);
     EXPECT_EQ(designer.CurrentDialogPage(), dialog);
+    EXPECT_FALSE(controls->isHidden());
+    // A check box from the tool bar: named, captioned and chosen.
+    controls->findChild<QAction *>(QStringLiteral("InsertCheckBox"))->trigger();
+    ASSERT_EQ(dialog->Controls().size(), 3u);
+    EXPECT_EQ(dialog->Controls()[2]->Kind, TfrxDialogControlKind::CheckBox);
+    EXPECT_EQ(dialog->Controls()[2]->Caption, QStringLiteral("CheckBox1"));
+    EXPECT_EQ(designer.Selection(), QStringList{QStringLiteral("CheckBox1")});
+    designer.UndoStack()->undo(); // the report read again: its pages are new
+    dialog = report.Doc.DialogPages().at(0).get();
+    ASSERT_EQ(dialog->Controls().size(), 2u);
     designer.Command(QStringLiteral("Select All"))->trigger();
     EXPECT_EQ(designer.Selection(), (QStringList{QStringLiteral("Edit1"), QStringLiteral("Button1")}));
     // Moved together, snapped to the grid.
