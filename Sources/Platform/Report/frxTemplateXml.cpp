@@ -1,14 +1,9 @@
 #include "frxTemplateXml.h"
 
-#include "AnsiCodePage.h"
+#include "XmlText.h"
 #include "frxClass.h"
 
-#include <QtCore/QRegularExpression>
-#include <QtCore/QStringConverter>
-#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
-
-#include <algorithm>
 
 #include <cmath>
 
@@ -57,162 +52,6 @@ const char *const duplexNames[] = {"None", "Vertical", "Horizontal"};
 [[noreturn]] void refuse(const QString &reason)
 {
     throw EfrxError(QStringLiteral("不是有效的报表模板：%1").arg(reason));
-}
-
-// ---- the template's text ----------------------------------------------------
-
-// Written: a declaration, then one element per line, indented by two blanks
-// per level, every line ended by CR LF; attributes in the order of their
-// names; an element without content closed as "<Name/>", one holding text
-// on its line. Text escapes &, < and > (CR as "&#13;", which a reader
-// would turn into a line feed); attribute values also '"', tab and line
-// ends. A character XML cannot carry at all is written '?'.
-class TemplateWriter
-{
-public:
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
-
-    void element(const QDomElement &e, int level)
-    {
-        QString open = u'<' + e.tagName();
-        const QDomNamedNodeMap attributes = e.attributes();
-        QList<QDomAttr> sorted;
-        for (int i = 0; i < attributes.count(); ++i)
-            sorted << attributes.item(i).toAttr();
-        std::sort(sorted.begin(), sorted.end(), [](const QDomAttr &a, const QDomAttr &b) { return a.name() < b.name(); });
-        for (const QDomAttr &a : sorted)
-            open += u' ' + a.name() + QStringLiteral("=\"") + escaped(a.value(), true) + u'"';
-        QString content;
-        bool hasElements = false;
-        for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) {
-            if (c.isText() || c.isCDATASection())
-                content += c.nodeValue();
-            else if (c.isElement())
-                hasElements = true;
-        }
-        if (!hasElements) {
-            line(level, content.isEmpty() ? open + QStringLiteral("/>")
-                                          : open + u'>' + escaped(content, false) + QStringLiteral("</") + e.tagName() + u'>');
-            return;
-        }
-        line(level, open + u'>');
-        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-            element(c, level + 1);
-        line(level, QStringLiteral("</") + e.tagName() + u'>');
-    }
-
-private:
-    void line(int level, const QString &content) { text += QString(level * 2, u' ') + content + QStringLiteral("\r\n"); }
-
-    // Whether the character at i may stand in XML 1.0 text.
-    static bool isXmlChar(const QString &s, qsizetype i)
-    {
-        const char16_t u = s.at(i).unicode();
-        if (u < 0x20)
-            return u == u'\t' || u == u'\n' || u == u'\r';
-        if (u == 0xFFFE || u == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(u))
-            return i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
-        if (QChar::isLowSurrogate(u))
-            return i > 0 && s.at(i - 1).isHighSurrogate();
-        return true;
-    }
-
-    static QString escaped(const QString &s, bool attribute)
-    {
-        QString out;
-        out.reserve(s.size());
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const QChar c = s.at(i);
-            switch (c.unicode()) {
-            case u'&': out += QLatin1String("&amp;"); continue;
-            case u'<': out += QLatin1String("&lt;"); continue;
-            case u'>': out += QLatin1String("&gt;"); continue;
-            case u'\r': out += QLatin1String("&#13;"); continue;
-            case u'"': out += attribute ? QLatin1String("&quot;") : QLatin1String("\""); continue;
-            case u'\n': out += attribute ? QLatin1String("&#10;") : QLatin1String("\n"); continue;
-            case u'\t': out += attribute ? QLatin1String("&#9;") : QLatin1String("\t"); continue;
-            default: break;
-            }
-            out += isXmlChar(s, i) ? c : QChar(u'?');
-        }
-        return out;
-    }
-};
-
-// The text of template bytes: a byte-order mark decides, otherwise the
-// declaration: none or UTF-8, the Chinese code page's names ("GB2312",
-// "GBK", ...), or another encoding Qt decodes.
-QString templateText(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return utf16(bytes.mid(2));
-    }
-    static const QRegularExpression declaration(QStringLiteral(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["'])"));
-    const QString encoding = declaration.match(QString::fromLatin1(bytes.left(200))).captured(1).trimmed();
-    if (encoding.isEmpty() || encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0
-        || encoding.compare(u"UTF8", Qt::CaseInsensitive) == 0)
-        return QString::fromUtf8(bytes);
-    static const QStringList gbk{QStringLiteral("GB2312"), QStringLiteral("GBK"), QStringLiteral("GB18030"),
-                                 QStringLiteral("CP936"), QStringLiteral("MS936"), QStringLiteral("WINDOWS-936")};
-    if (gbk.contains(encoding, Qt::CaseInsensitive))
-        return AnsiCodePage::toUnicode(bytes);
-    QStringDecoder decoder(encoding.toLatin1().constData());
-    if (!decoder.isValid())
-        refuse(QStringLiteral("Unsupported XML encoding: %1").arg(encoding));
-    return decoder(bytes);
-}
-
-// The element tree of a template's text. Text that only indents child
-// elements is dropped; the text of an element without child elements is
-// kept as it stands.
-QDomDocument templateDocument(const QByteArray &bytes)
-{
-    QDomDocument document;
-    QXmlStreamReader reader(templateText(bytes));
-    reader.setNamespaceProcessing(false);
-    QList<QDomElement> open;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            QDomElement e = document.createElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute &a : reader.attributes())
-                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
-            (open.isEmpty() ? static_cast<QDomNode &>(document) : open.last()).appendChild(e);
-            open << e;
-            break;
-        }
-        case QXmlStreamReader::EndElement: {
-            QDomElement &e = open.last();
-            if (!e.firstChildElement().isNull()) {
-                for (QDomNode c = e.firstChild(); !c.isNull();) {
-                    const QDomNode next = c.nextSibling();
-                    if (c.isText() && c.nodeValue().trimmed().isEmpty())
-                        e.removeChild(c);
-                    c = next;
-                }
-            }
-            open.removeLast();
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (!open.isEmpty())
-                open.last().appendChild(document.createTextNode(reader.text().toString()));
-            break;
-        default: // declaration, comments, processing instructions
-            break;
-        }
-    }
-    if (reader.hasError())
-        refuse(QStringLiteral("XML parse error at line %1, column %2: %3")
-                   .arg(reader.lineNumber())
-                   .arg(reader.columnNumber())
-                   .arg(reader.errorString()));
-    return document;
 }
 
 // Attribute readers that refuse what they cannot read.
@@ -510,7 +349,12 @@ void readDialogPage(TfrxReport &report, const QDomElement &e)
 
 void frxReadTemplate(TfrxReport &report, const QByteArray &bytes)
 {
-    const QDomDocument document = templateDocument(bytes);
+    QDomDocument document;
+    try {
+        document = XmlText::XmlFromBytes(bytes);
+    } catch (const XmlText::EXmlError &e) {
+        refuse(QString::fromUtf8(e.what()));
+    }
     const QDomElement root = document.documentElement();
     if (root.tagName() != u"Report")
         refuse(QStringLiteral("根元素是 %1").arg(root.tagName()));
@@ -716,7 +560,5 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
                            QLatin1String(modalResultNames[int(control->ModalResult)]));
         }
     }
-    TemplateWriter writer;
-    writer.element(root, 0);
-    return writer.text.toUtf8();
+    return XmlText::XmlToBytes(document, XmlText::EncodingUTF8);
 }
