@@ -5,17 +5,16 @@
 // chart.
 #include "HomePageClient.h"
 
+#include "qzClientHooks.h"
 #include "qzParams.h"
 #include "qzWarnAction.h"
 
 #include "DADataTable.h"
 #include "MessageDlg.h"
 #include "ModalAnswers.h"
-#include "qzClientHooks.h"
+#include "cxGridChartView.h"
 #include "dxLayoutControl.h"
 #include "qzExceptions.h"
-
-#include "cxGridChartView.h"
 
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -23,13 +22,13 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QLegend>
 #include <QtCharts/QPieSeries>
+#include <QtCore/QScopeGuard>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
-#include <QtCore/QScopeGuard>
-#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 

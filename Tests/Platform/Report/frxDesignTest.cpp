@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtCore/QBuffer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
@@ -23,6 +25,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QWidgetAction>
 
 using namespace ReportFixture;
 
@@ -70,6 +73,35 @@ TEST_F(frxDesign, EveryMenuEntryIsACommand)
     EXPECT_TRUE(designer.ToolBar(QStringLiteral("Alignment Palette"))->isHidden());
     designer.Command(QStringLiteral("Rulers"))->trigger();
     EXPECT_TRUE(designer.RulersShown());
+}
+
+// The tool bars speak Chinese: their titles, the buttons' captions and tips
+// and the view menu's entries that show them.
+TEST_F(frxDesign, ToolBarsAndTheirButtonsAreCaptionedInChinese)
+{
+    TfrxDesigner designer(&report.Doc);
+    const auto latin = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+    };
+    const QList<QToolBar *> bars = designer.findChildren<QToolBar *>();
+    ASSERT_GE(bars.size(), 5);
+    for (QToolBar *bar : bars) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_FALSE(bar->windowTitle().isEmpty());
+        EXPECT_FALSE(latin(bar->windowTitle())) << bar->windowTitle().toStdString();
+        int buttons = 0;
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            ++buttons;
+            EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();
+            EXPECT_FALSE(latin(action->text())) << action->text().toStdString();
+            EXPECT_FALSE(latin(action->toolTip())) << action->toolTip().toStdString();
+        }
+        EXPECT_GT(buttons, 0);
+    }
+    for (const char *name : {"Standard", "Text", "Frame", "Alignment Palette"})
+        EXPECT_FALSE(latin(designer.Command(QString::fromLatin1(name))->text())) << name;
 }
 
 TEST_F(frxDesign, OpenSaveAsPageSettingsAndPages)
