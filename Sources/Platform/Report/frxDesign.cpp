@@ -123,18 +123,45 @@ private:
     bool m_done = false;
 };
 
-// One object on the design surface; moving it ends in an undoable move of
-// the object (and the others selected or grouped with it).
-class ObjectItem : public QGraphicsRectItem
+// A named thing on the design surface that the user moves: the move,
+// snapped to the grid, ends in an undoable move of it (and of the others
+// selected or grouped with it).
+class MovableItem : public QGraphicsRectItem
+{
+public:
+    MovableItem(TfrxDesigner *designer, const QString &name, double width, double height,
+                std::function<QPointF(QPointF)> snap)
+        : QGraphicsRectItem(0, 0, std::max(1.0, width), std::max(1.0, height)), m_designer(designer), m_name(name),
+          m_snap(std::move(snap))
+    {
+        setFlags(ItemIsMovable | ItemIsSelectable);
+        setData(0, name);
+    }
+
+protected:
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        // Moving rebuilds the surface, this item with it: after the event.
+        const QPointF to = m_snap(pos());
+        QMetaObject::invokeMethod(m_designer, [designer = m_designer, name = m_name, to] { designer->MoveObject(name, to); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    TfrxDesigner *m_designer;
+    QString m_name;
+    std::function<QPointF(QPointF)> m_snap;
+};
+
+// One object on the design surface, drawn as its kind.
+class ObjectItem : public MovableItem
 {
 public:
     ObjectItem(TfrxDesigner *designer, const TfrxView &view, double bandTop, std::function<QPointF(QPointF)> snap)
-        : QGraphicsRectItem(0, 0, std::max(1.0, view.Width), std::max(1.0, view.Height)), m_designer(designer),
-          m_name(view.Name), m_snap(std::move(snap))
+        : MovableItem(designer, view.Name, view.Width, view.Height, std::move(snap))
     {
         setPos(view.Left, bandTop + view.Top);
-        setFlags(ItemIsMovable | ItemIsSelectable);
-        setData(0, view.Name);
         if (const auto *memo = dynamic_cast<const TfrxMemoView *>(&view)) {
             setPen(QPen(memo->Frame ? Qt::black : Qt::lightGray, 0, memo->Frame ? Qt::SolidLine : Qt::DotLine));
             QString shown = memo->Text;
@@ -165,35 +192,17 @@ public:
             (new QGraphicsSimpleTextItem(QStringLiteral("条码 ") + code->Expression, this))->setPos(2, 2);
         }
     }
-
-protected:
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        QGraphicsRectItem::mouseReleaseEvent(event);
-        // Moving rebuilds the surface, this item with it: after the event.
-        const QPointF to = m_snap(pos());
-        QMetaObject::invokeMethod(m_designer, [designer = m_designer, name = m_name, to] { designer->MoveObject(name, to); },
-                                  Qt::QueuedConnection);
-    }
-
-private:
-    TfrxDesigner *m_designer;
-    QString m_name;
-    std::function<QPointF(QPointF)> m_snap;
 };
 
 // A control of a dialog page on the design surface, drawn as the dialog
-// shows it; moving it ends in an undoable move.
-class ControlItem : public QGraphicsRectItem
+// shows it.
+class ControlItem : public MovableItem
 {
 public:
     ControlItem(TfrxDesigner *designer, const TfrxDialogControl &control, double top, std::function<QPointF(QPointF)> snap)
-        : QGraphicsRectItem(0, 0, std::max(1.0, control.Width), std::max(1.0, control.Height)), m_designer(designer),
-          m_name(control.Name), m_snap(std::move(snap))
+        : MovableItem(designer, control.Name, control.Width, control.Height, std::move(snap))
     {
         setPos(control.Left, top + control.Top);
-        setFlags(ItemIsMovable | ItemIsSelectable);
-        setData(0, control.Name);
         QString shown;
         switch (control.Kind) {
         case TfrxDialogControlKind::Label:
@@ -223,20 +232,6 @@ public:
         auto *text = new QGraphicsSimpleTextItem(shown, this);
         text->setPos(2, 2);
     }
-
-protected:
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
-    {
-        QGraphicsRectItem::mouseReleaseEvent(event);
-        const QPointF to = m_snap(pos());
-        QMetaObject::invokeMethod(m_designer, [designer = m_designer, name = m_name, to] { designer->MoveObject(name, to); },
-                                  Qt::QueuedConnection);
-    }
-
-private:
-    TfrxDesigner *m_designer;
-    QString m_name;
-    std::function<QPointF(QPointF)> m_snap;
 };
 
 // The data tree: datasets and their fields; a field drags its names.

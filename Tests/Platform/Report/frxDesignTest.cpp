@@ -382,22 +382,9 @@ TEST_F(frxDesign, GuidesAndTheGridAreSavedWithTheReport)
 // are chosen, moved, edited and deleted, and the page itself is deleted.
 TEST_F(frxDesign, DialogPagesAreDesignedLikeThePages)
 {
-    auto page = std::make_unique<TfrxDialogPage>();
-    page->Name = QStringLiteral("DialogPage1");
-    page->Caption = QStringLiteral("打印条件");
-    page->Width = 300;
-    page->Height = 120;
-    TfrxDialogPage *dialog = report.Doc.AddDialogPage(std::move(page));
-    for (const char *name : {"Edit1", "Button1"}) {
-        auto control = std::make_unique<TfrxDialogControl>();
-        control->Kind = name[0] == 'E' ? TfrxDialogControlKind::Edit : TfrxDialogControlKind::Button;
-        control->Name = QString::fromLatin1(name);
-        control->Left = 8;
-        control->Top = name[0] == 'E' ? 8 : 40;
-        control->Width = 100;
-        control->Height = 21;
-        dialog->Add(std::move(control));
-    }
+    TfrxDialogPage *dialog = AddDialogPage(report.Doc);
+    AddControl(dialog, TfrxDialogControlKind::Edit, "Edit1");
+    AddControl(dialog, TfrxDialogControlKind::Button, "Button1");
     TfrxDesigner designer(&report.Doc);
     designer.Command(QStringLiteral("Report Tree"))->trigger();
     EXPECT_EQ(designer.ReportTree()->topLevelItem(0)->childCount(), 2) << "the page and the dialog page";
@@ -422,7 +409,7 @@ TEST_F(frxDesign, DialogPagesAreDesignedLikeThePages)
     // Moved together, snapped to the grid.
     designer.MoveObject(QStringLiteral("Edit1"), QPointF(16, 9));
     EXPECT_EQ(dialog->Controls()[1]->Left, 16);
-    EXPECT_EQ(dialog->Controls()[1]->Top, 41);
+    EXPECT_EQ(dialog->Controls()[1]->Top, 33);
     designer.Select({QStringLiteral("Button1")});
     EXPECT_TRUE(designer.SetProperty(QStringLiteral("Caption"), QStringLiteral("确定")));
     EXPECT_TRUE(designer.SetProperty(QStringLiteral("ModalResult"), QStringLiteral("OK")));

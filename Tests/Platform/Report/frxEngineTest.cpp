@@ -109,20 +109,11 @@ TEST_F(frxEngine, ADialogPageAsksFirstAndItsAnswersPrint)
 {
     Goods goods(2);
     Report report(goods.DataSet);
-    auto page = std::make_unique<TfrxDialogPage>();
-    page->Name = QStringLiteral("DialogPage1");
-    page->Caption = QStringLiteral("打印条件");
-    page->Width = 300;
-    page->Height = 120;
-    TfrxDialogPage *dialog = report.Doc.AddDialogPage(std::move(page));
+    TfrxDialogPage *dialog = AddDialogPage(report.Doc);
     const auto add = [dialog](TfrxDialogControlKind kind, const char *name, TfrxModalResult result = TfrxModalResult::None) {
-        auto control = std::make_unique<TfrxDialogControl>();
-        control->Kind = kind;
-        control->Name = QString::fromLatin1(name);
-        control->Width = 100;
-        control->Height = 21;
+        TfrxDialogControl *control = AddControl(dialog, kind, name);
         control->ModalResult = result;
-        return dialog->Add(std::move(control));
+        return control;
     };
     add(TfrxDialogControlKind::Edit, "Edit1")->Text = QStringLiteral("设计时");
     add(TfrxDialogControlKind::CheckBox, "CheckBox1");

@@ -103,23 +103,12 @@ QByteArray DesignedBytes()
     report.Doc.GridSize = 8;
     report.Doc.SnapToGrid = false;
     report.Doc.ShowGrid = true;
-    auto page = std::make_unique<TfrxDialogPage>();
-    page->Name = QStringLiteral("DialogPage1");
-    page->Caption = QStringLiteral("打印条件");
-    page->Width = 320;
-    page->Height = 160;
-    TfrxDialogPage *dialog = report.Doc.AddDialogPage(std::move(page));
+    TfrxDialogPage *dialog = AddDialogPage(report.Doc);
     const auto add = [dialog](TfrxDialogControlKind kind, const char *name, const QString &caption, const QString &text) {
-        auto control = std::make_unique<TfrxDialogControl>();
-        control->Kind = kind;
-        control->Name = QString::fromLatin1(name);
-        control->Left = 8;
-        control->Top = 8 + 24 * int(dialog->Controls().size());
-        control->Width = 120;
-        control->Height = 21;
+        TfrxDialogControl *control = AddControl(dialog, kind, name);
         control->Caption = caption;
         control->Text = text;
-        return dialog->Add(std::move(control));
+        return control;
     };
     add(TfrxDialogControlKind::Label, "Label1", QStringLiteral("客户 \"A&B\""), QString());
     add(TfrxDialogControlKind::Edit, "Edit1", QString(), QStringLiteral("东方"));
