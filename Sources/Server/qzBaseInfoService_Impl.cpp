@@ -170,11 +170,47 @@ ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName,
             where.AddText(baseGoods);
         }
     } else {
-        where.AddCondition(QStringLiteral("S.ID_"), TDAWhereOperator::Equal, DAVariant::FromRemote(AQueryCondition));
+        // A class prints with the classes below it, as its list shows them.
+        const QVariant root = DAVariant::FromRemote(AQueryCondition);
+        if (root.isNull())
+            where.AddCondition(QStringLiteral("S.ID_"), TDAWhereOperator::Equal, root);
+        else
+            where.AddCondition(QStringLiteral("S.ID_"), TDAWhereOperator::In,
+                               classAndBelow(Internal::IsName(ADataTableName, "PRINT_EMPLOYEE")
+                                                 ? QStringLiteral("DEPARTMENT")
+                                                 : QStringLiteral("SYSCLASSES"),
+                                             root.toLongLong()));
         if (goods)
             where.AddText(baseGoods);
     }
     return StreamDataSets({ds.get()});
+}
+
+// Level by level down the parents; a class met again (a loop in the
+// parents) is not followed twice.
+QVariantList TqzBaseInfoService::classAndBelow(const QString &table, qint64 root)
+{
+    QList<qint64> found{root};
+    QList<qint64> level{root};
+    while (!level.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : std::as_const(level))
+            ids << QString::number(id);
+        TIBCQuery query(Connection());
+        query.SetSQL(QStringLiteral("select id_ from %1 where parentid in (%2)").arg(table, ids.join(u',')));
+        level.clear();
+        for (query.Open(); !query.Eof(); query.Next()) {
+            const qint64 child = query.Field(0).AsLargeInt();
+            if (!found.contains(child)) {
+                found << child;
+                level << child;
+            }
+        }
+    }
+    QVariantList values;
+    for (qint64 id : std::as_const(found))
+        values << id;
+    return values;
 }
 
 ROBinary TqzBaseInfoService::GetBaseInfoById(const QString &ALogicalName, qint64 AObjectId, const StringArray *)

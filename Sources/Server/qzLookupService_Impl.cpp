@@ -153,6 +153,9 @@ ROBinary TqzLookupService::GetPartnerIncremental(RODateTime ALastUpdateTime)
     QDateTime since = ALastUpdateTime.toDateTime();
     since.setTime(QTime(since.time().hour(), since.time().minute(), since.time().second()));
     std::unique_ptr<TDADataset> dataset = NewDataSet(kPartner);
+    // The balances of the session's shop: a posting changes them (and the
+    // finance row's MD_), so the refresh after it brings the new figures.
+    dataset->ParamByName(QStringLiteral("ASHOPID")).SetValue(SessionObject()->GetShopId());
     dataset->Where()
         .OpenBracket()
         .AddCondition(QStringLiteral("A.MD_"), TDAWhereOperator::GreaterOrEqual, since)
@@ -164,6 +167,7 @@ ROBinary TqzLookupService::GetPartnerIncremental(RODateTime ALastUpdateTime)
 ROBinary TqzLookupService::GetPartnerById(qint64 APartnerId)
 {
     std::unique_ptr<TDADataset> dataset = NewDataSet(kPartner);
+    dataset->ParamByName(QStringLiteral("ASHOPID")).SetValue(SessionObject()->GetShopId());
     dataset->Where().AddCondition(QStringLiteral("A.ID_"), TDAWhereOperator::Equal, APartnerId);
     return StreamDataSets({dataset.get()});
 }

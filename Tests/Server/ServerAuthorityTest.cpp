@@ -9,6 +9,7 @@
 // attachments, a VIP sale with the card's password.
 
 #include "BillFixture.h"
+#include "DemoProfileRows.h"
 #include "LoginSupport.h"
 #include "RemoteRefusal.h"
 #include "RetailDeltas.h"
@@ -101,6 +102,9 @@ protected:
     void SetUp() override
     {
         BillFixture::SetUp();
+        // The demo ships opened for business; opening it is one of the
+        // operations here, on a profile as the template leaves it.
+        TestSupport::UnopenBusiness(file);
         backup = QStringLiteral("Data/管理员的备份_%1.WBK").arg(profile);
     }
 
