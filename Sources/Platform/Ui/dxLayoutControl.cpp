@@ -9,13 +9,17 @@
 #include <QtWidgets/QToolButton>
 
 TdxLayoutItem::TdxLayoutItem(QWidget *parent, const QString &name, const QString &caption, QWidget *control)
-    : QWidget(parent), m_image(new QLabel(this)), m_caption(new QLabel(caption, this)), m_control(control)
+    : QWidget(parent), m_caption(new QLabel(caption, this)), m_control(control)
 {
     setObjectName(name);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Made after the caption, which stays the item's first label; clicked,
+    // the picture counts as its caption.
+    m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("CaptionImage"));
     m_image->hide();
+    m_image->installEventFilter(this);
     layout->addWidget(m_image);
     layout->addWidget(m_caption);
     m_caption->setVisible(!caption.isEmpty());
@@ -96,9 +100,10 @@ void TdxLayoutItem::applyLook()
 // A release of the left button over the caption is a click of the caption.
 bool TdxLayoutItem::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_caption && event->type() == QEvent::MouseButtonRelease &&
+    const auto *label = qobject_cast<QLabel *>(watched);
+    if ((watched == m_caption || watched == m_image) && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-        m_caption->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        label->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
         emit CaptionClicked();
         return true;
     }

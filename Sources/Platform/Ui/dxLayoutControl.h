@@ -78,8 +78,8 @@ private:
     void applyLook();
     void showImage();
 
-    QLabel *m_image;
     QLabel *m_caption;
+    QLabel *m_image;
     QPointer<QWidget> m_control;
     QPointer<TdxLayoutLookAndFeel> m_look;
     int m_imageIndex = -1;
