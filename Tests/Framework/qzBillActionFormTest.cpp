@@ -791,7 +791,7 @@ TEST_F(BillActionFormTest, MissionsAreOfferedOnceSavedAndLogisticsFollowItsCheck
     CloseNewBills();
 
     // A sale that keeps no missions shows none.
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     EXPECT_TRUE(form->findChild<TdxLayoutItem *>(QStringLiteral("MissionItem"))->isHidden());
     CloseNewBills();
 }
