@@ -544,6 +544,14 @@ function(qz_add_test name)
     list(APPEND env "LD_PRELOAD=${preload_files}")
     add_dependencies(${name} ${QZ_TEST_PRELOAD})
   endif()
+  # The environment beside the program (<program>.env), which its main
+  # takes where the caller's environment lacks it: the program runs alone
+  # as under CTest. Written when the folder is read to its end, with what
+  # the tests' ENVIRONMENT_MODIFICATION takes away.
+  set_property(GLOBAL PROPERTY QZ_TEST_ENV_${name} "${env}")
+  # (A deferred call reads its arguments when it runs: the name goes in as
+  # text.)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qz_write_test_environment [[${name}]])")
   if(ARG_TEST_PER_FILE)
     foreach(source ${ARG_SOURCES})
       get_filename_component(file ${source} NAME)
@@ -558,6 +566,33 @@ function(qz_add_test name)
     set_property(GLOBAL PROPERTY QZ_TEST_PROGRAM_${name} ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   endif()
+endfunction()
+
+# Writes <program>.env beside a program of qz_add_test: one NAME=value a
+# line, the environment its tests get from CTest but the file to run, the
+# shards and what an ENVIRONMENT_MODIFICATION of one of them unsets.
+function(qz_write_test_environment name)
+  get_property(env GLOBAL PROPERTY QZ_TEST_ENV_${name})
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  set(unset)
+  foreach(test ${tests})
+    get_property(program GLOBAL PROPERTY QZ_TEST_PROGRAM_${test})
+    if(program STREQUAL name)
+      get_test_property(${test} ENVIRONMENT_MODIFICATION modifications)
+      foreach(modification ${modifications})
+        if(modification MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=unset:")
+          list(APPEND unset ${CMAKE_MATCH_1})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  set(content "")
+  foreach(entry ${env})
+    if(entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=" AND NOT CMAKE_MATCH_1 IN_LIST unset)
+      string(APPEND content "${entry}\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT "$<TARGET_FILE:${name}>.env" CONTENT "${content}")
 endfunction()
 
 # A long test of qz_add_test split into <count> CTest tests, so that CTest

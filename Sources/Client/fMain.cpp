@@ -6,6 +6,7 @@
 #include "qzActionManager.h"
 #include "qzActions.h"
 #include "qzClientClasses.h"
+#include "qzClientHooks.h"
 #include "qzClientModuleManager.h"
 #include "qzClientUtils.h"
 #include "qzFramework.h"
@@ -21,15 +22,11 @@
 #include "cxPageControl.h"
 #include "cxRadioGroup.h"
 #include "dxBar.h"
+#include "cxGridChartView.h"
 #include "dxLayoutControl.h"
 #include "dxNavBar.h"
 #include "qzUtils.h"
 
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QValueAxis>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -845,13 +842,17 @@ void TfmMain::createTipPanel()
     // 经营数据走势
     lcChartGroup = group(root, "lcChartGroup", QStringLiteral("经营数据走势"));
     cdsChart = std::make_unique<TDADataTable>(QStringLiteral("cdsChart"));
-    auto *chart = new QChart;
-    chart->legend()->setAlignment(Qt::AlignTop);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chChart = new QChartView(chart);
+    // Days along the bottom, a line per figure, the legend on top; the tool
+    // box below offers the customise button and the diagram selector.
+    chChart = new TcxGridChartView;
     chChart->setObjectName(QStringLiteral("chChart"));
-    chChart->setRenderHint(QPainter::Antialiasing);
-    chChart->setMinimumHeight(150);
+    chChart->setMinimumHeight(180);
+    chChart->CategoriesField = QStringLiteral("BILLDATE");
+    chChart->CategoryText = [](const QVariant &day) { return QString::number(day.toDate().day()); };
+    chChart->SetSeries({{QStringLiteral("SALEINCOME"), QStringLiteral("销售收入")},
+                        {QStringLiteral("FEEOUTCOME"), QStringLiteral("费用支出"), false},
+                        {QStringLiteral("SALEPROFIT"), QStringLiteral("毛利润")}});
+    chChart->SetDataTable(cdsChart.get());
     lcChartGroup->AddItem(QStringLiteral("liChart"), QString(), chChart);
     root->AddStretch();
     // The panel's rows keep the height their texts need; the stretch at the
@@ -980,6 +981,10 @@ void TfmMain::InitTipPanel()
     const bool repair = ModuleManager()->RepairLoaded();
     // One repaint for the whole change.
     lcTip->setUpdatesEnabled(false);
+    // The warnings' pictures are the host's small images (2: nothing
+    // found, 21: a warning).
+    if (lcTip->Images().size() != ClientHooks().SmallImages.size())
+        lcTip->SetImages(ClientHooks().SmallImages);
 
     liTipBirthDay->setVisible(retail);
     liWarnRepireOverDate->setVisible(repair);
@@ -1022,52 +1027,7 @@ void TfmMain::InitTipPanel()
 
 void TfmMain::RefreshChart()
 {
-    QChart *chart = chChart->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
-    TDADataTable &rows = *cdsChart;
-    if (!rows.Active() || rows.IsEmpty() || !rows.FindField(QStringLiteral("BILLDATE")))
-        return;
-    const struct
-    {
-        const char *field;
-        const char *caption;
-        bool visible;
-    } kSeries[] = {
-        {"SALEINCOME", "销售收入", true},
-        {"FEEOUTCOME", "费用支出", false},
-        {"SALEPROFIT", "毛利润", true},
-    };
-    QStringList days;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        days << QString::number(rows.FieldByName(QStringLiteral("BILLDATE")).Value().toDate().day());
-    auto *categories = new QBarCategoryAxis;
-    categories->append(days);
-    auto *values = new QValueAxis;
-    chart->addAxis(categories, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
-    double low = 0;
-    double high = 0;
-    for (const auto &s : kSeries) {
-        auto *series = new QLineSeries;
-        series->setName(QString::fromUtf8(s.caption));
-        if (TDAField *field = rows.FindField(QLatin1String(s.field))) {
-            int x = 0;
-            for (rows.First(); !rows.Eof(); rows.Next(), ++x) {
-                const double y = field->Value().toDouble();
-                series->append(x, y);
-                if (s.visible) {
-                    low = std::min(low, y);
-                    high = std::max(high, y);
-                }
-            }
-        }
-        chart->addSeries(series);
-        series->attachAxis(categories);
-        series->attachAxis(values);
-        series->setVisible(s.visible);
-    }
-    values->setRange(low, high > low ? high : low + 1);
-    rows.First();
+    chChart->Refresh();
+    if (cdsChart->Active() && !cdsChart->IsEmpty())
+        cdsChart->First();
 }

@@ -18,8 +18,7 @@
 
 class QAction;
 class QCheckBox;
-class QChart;
-class QChartView;
+class TcxGridChartView;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -221,7 +220,7 @@ public:
     TdxLayoutItem *lcYsdPurchase;
     // The chart and the rows it shows.
     std::unique_ptr<TDADataTable> cdsChart;
-    QChartView *chChart;
+    TcxGridChartView *chChart;
     // The status bar's switch of the tip panel: 0 "开启", 1 "关闭".
     TcxRadioGroup *rbTipGroupVisible;
 

@@ -13,6 +13,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 struct MenuEntry
@@ -33,6 +35,9 @@ TfmDesign::TfmDesign(TfrxReport *report, QWidget *parent) : QDialog(parent), m_r
     layout->setMenuBar(m_menu);
     m_pages = new QTabWidget(this);
     layout->addWidget(m_pages);
+    // The dialog pages' windows stay between previews, with what was
+    // entered in them.
+    m_destroyForms = std::exchange(report->DestroyForms, false);
     m_designer = new TfrxDesigner(report, m_pages);
     m_pages->addTab(m_designer, QStringLiteral("设计"));
     m_previewPrinter = new QPrinter(QPrinter::ScreenResolution);
@@ -94,6 +99,8 @@ TfmDesign::TfmDesign(TfrxReport *report, QWidget *parent) : QDialog(parent), m_r
 
 TfmDesign::~TfmDesign()
 {
+    m_report->DestroyForms = m_destroyForms;
+    m_report->DestroyDialogForms();
     delete m_previewPrinter;
 }
 

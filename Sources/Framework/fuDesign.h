@@ -37,5 +37,7 @@ private:
     QMenuBar *m_menu;
     QTabWidget *m_pages;
     QPrintPreviewWidget *m_preview;
+    // The report's own choice, given back when the window goes.
+    bool m_destroyForms = true;
     QPrinter *m_previewPrinter;
 };

@@ -3,11 +3,9 @@
 #include "qzActionController.h"
 #include "qzMenuController.h"
 
-namespace {
-
 // Running an action and updating the menus reach the action and menu
 // controllers unless a caller puts something else in their place.
-TqzFrameworkHooks defaultHooks()
+TqzFrameworkHooks TqzFrameworkHooks::Defaults()
 {
     TqzFrameworkHooks hooks;
     hooks.UpdateUIStatus = TqzMenuController::UpdateBuiltMenus;
@@ -15,10 +13,8 @@ TqzFrameworkHooks defaultHooks()
     return hooks;
 }
 
-} // namespace
-
 TqzFrameworkHooks &FrameworkHooks()
 {
-    static TqzFrameworkHooks hooks = defaultHooks();
+    static TqzFrameworkHooks hooks = TqzFrameworkHooks::Defaults();
     return hooks;
 }

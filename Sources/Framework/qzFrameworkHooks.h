@@ -30,6 +30,10 @@ struct TqzFrameworkHooks
     std::function<IqzClientEventSink *()> ClientMessageBroker;
     // Registers every base-information selector with the select controller.
     std::function<void()> RegisterAllSelectors;
+
+    // The hooks a process starts with: the menu and action controllers'
+    // update and run, nothing else.
+    static TqzFrameworkHooks Defaults();
 };
 
 // The process-wide hooks.

@@ -2,6 +2,7 @@
 
 #include "qzExceptions.h"
 
+#include "DADataSource.h"
 #include "DADataTable.h"
 
 namespace {
@@ -17,6 +18,18 @@ bool editing(const TDADataTable &table)
 }
 
 } // namespace
+
+void TqzDBUtils::BatchDisableControls(const QList<TDADataTable *> &tables)
+{
+    for (TDADataTable *table : tables)
+        table->DisableControls();
+}
+
+void TqzDBUtils::BatchEnableControls(const QList<TDADataTable *> &tables)
+{
+    for (TDADataTable *table : tables)
+        table->EnableControls();
+}
 
 void TqzDBUtils::ClearRows(TDADataTable &table)
 {
@@ -38,6 +51,23 @@ void TqzDBUtils::CloseDataSets(const QList<TDADataTable *> &tables)
 {
     for (TDADataTable *table : tables)
         table->Close();
+}
+
+void TqzDBUtils::PrepareDataTableForLookup(const QList<TDADataTable *> &tables)
+{
+    for (TDADataTable *table : tables) {
+        bool lookups = false;
+        for (int i = 0; i < table->Fields().Count(); ++i) {
+            const TDAField &field = table->Fields().Field(i);
+            if (!field.Lookup())
+                continue;
+            lookups = true;
+            if (TDADataTable *source = field.LookupSource()->DataTable(); source && !source->Active())
+                source->Open();
+        }
+        if (lookups)
+            table->CalculateRows();
+    }
 }
 
 bool TqzDBUtils::IsEmpty(TDADataTable &table)

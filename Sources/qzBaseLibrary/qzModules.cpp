@@ -115,6 +115,14 @@ bool TqzModuleCatalog::CanLoadModule(TqzModuleDescriptor *descriptor)
     return descriptor && descriptor->CanLoad();
 }
 
+void TqzModuleCatalog::Reset()
+{
+    for (const auto &module : m_modules) {
+        module->m_loaded = false;
+        module->m_refused = false;
+    }
+}
+
 TqzModuleCatalog *qzModuleCatalog()
 {
     static const std::unique_ptr<TqzModuleCatalog> instance = TqzModuleCatalog::CreateInstance();

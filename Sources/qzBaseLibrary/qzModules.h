@@ -25,7 +25,8 @@ public:
     // Set by the client when it has loaded the module.
     bool Loaded() const { return m_loaded; }
     void SetLoaded(bool loaded) { m_loaded = loaded; }
-    // Set when CanLoad refused the file; it then stays refused.
+    // Set when CanLoad refused the file; it then stays refused (until the
+    // catalogue is reset).
     bool Refused() const { return m_refused; }
 
     // The compiled-in version of the module file in the client's folder,
@@ -40,6 +41,7 @@ public:
     bool MustLoad() const;
 
 private:
+    friend class TqzModuleCatalog;
     QString m_fileName;
     QString m_caption;
     TqzModuleType m_moduleType;
@@ -67,6 +69,8 @@ public:
     // CanLoad of the kind's descriptor; false when the kind has none.
     bool CanLoadModule(TqzModuleType moduleType);
     bool CanLoadModule(TqzModuleDescriptor *descriptor);
+    // Every module neither loaded nor refused, as when the program starts.
+    void Reset();
 
 private:
     std::vector<std::unique_ptr<TqzModuleDescriptor>> m_modules;

@@ -1,78 +1,30 @@
 #pragma once
 // The system's XML texts, written and read in one way by every deliverable:
 // messages, the point-of-sale list, base-information lists and the files under
-// Config/. The tree is a QDomDocument; this unit turns it into the exact text
-// the system writes and reads such texts back.
-//
-// Written form:
-//   <?xml version="1.0" encoding="GB2312"?>
-//   <Root Attr="1">
-//     <Child>text</Child>
-//     <Empty/>
-//   </Root>
-// one element per line, CR LF after every line (the last one too), two blanks
-// of indentation per level, an element holding only text on one line, an
-// element with neither text nor children as "<Name/>", attributes in the
-// order of their names. Text escapes &, < and > (and CR as "&#13;", which a
-// reader would otherwise turn into a line feed); attribute values also escape
-// '"', tab and line ends. In a text declared "GB2312" a character that GBK
-// cannot hold is written as a character reference, so the bytes lose nothing.
-// Element names may be user texts (a grid column's caption): a character
-// that a reader would refuse in a name (a leading digit, '~', brackets, '%',
-// full-width punctuation; in a GBK text also what GBK cannot hold) is
-// written as "_xHHHH_", its UTF-16 code, and decoded again on reading, so
-// "折扣率(%)" is written <折扣率_x0028__x0025__x0029_>.
+// Config/. The written form, the encodings and the escapes of element names
+// are those of the platform's XML texts (XmlText.h); a text that cannot be
+// read raises EqzError here, with the reason XmlText gives.
 
-#include <QtCore/QByteArray>
-#include <QtCore/QString>
-#include <QtXml/QDomDocument>
+#include "XmlText.h"
 
 namespace qzXml {
 
-// The encodings the system declares.
-inline const QString EncodingGB2312 = QStringLiteral("GB2312");
-inline const QString EncodingUTF8 = QStringLiteral("UTF-8");
+using XmlText::EncodingGB2312;
+using XmlText::EncodingUTF8;
 
-// The document's text as written above, with its declaration naming the
-// encoding.
-QString XmlToText(const QDomDocument &document, const QString &encoding = EncodingGB2312);
+using XmlText::ChildElementNoCase;
+using XmlText::DeclaredEncoding;
+using XmlText::IsGbkEncoding;
+using XmlText::XmlTextToBytes;
+using XmlText::XmlToBytes;
+using XmlText::XmlToText;
 
-// The same text in the bytes of the encoding: GBK for "GB2312" (and "GBK",
-// "GB18030", "CP936"), UTF-8 for "UTF-8".
-QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding = EncodingGB2312);
-
-// The same in the bytes of the encoding, with a declaration that names
-// another: some files of the system declare "windows-1252" and hold GBK
-// bytes. Read them back by decoding the bytes as their writer did
-// (AnsiCodePage::toUnicode, then XmlFromText), not by their declaration.
-QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding, const QString &declaredEncoding);
-
-// A text made by XmlToText (or read from anywhere) in the bytes its own
-// declaration names; UTF-8 when it declares none.
-QByteArray XmlTextToBytes(const QString &text);
-
-// Parses a text. The declared encoding is not looked at: the text is decoded
-// already. Raises "XML parse error at line L, column C: <reason>" for
-// malformed text (an empty text included). Text that only indents elements
-// is dropped; the text of an element without child elements is kept exactly,
-// blanks included.
+// XmlText::XmlFromText, raising EqzError: "XML parse error at line L,
+// column C: <reason>".
 QDomDocument XmlFromText(const QString &text);
 
-// Parses bytes: a byte-order mark decides the encoding; otherwise the
-// declaration: the GBK names above decode as GBK, "UTF-8" or none as UTF-8,
-// another name through its Qt decoder. Raises like XmlFromText, or
+// XmlText::XmlFromBytes, raising EqzError like XmlFromText, or
 // "Unsupported XML encoding: <name>".
 QDomDocument XmlFromBytes(const QByteArray &bytes);
-
-// The encoding named by the declaration at the start of the bytes; empty when
-// there is none.
-QString DeclaredEncoding(const QByteArray &bytes);
-
-// Whether an encoding name stands for the system's GBK code page.
-bool IsGbkEncoding(const QString &encoding);
-
-// The first child element of parent whose name matches regardless of case
-// (the configuration files are edited by hand); a null element when none.
-QDomElement ChildElementNoCase(const QDomElement &parent, const QString &name);
 
 } // namespace qzXml

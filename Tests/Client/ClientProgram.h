@@ -5,6 +5,7 @@
 // profile) and the default menu data in the server's home folder. The login
 // dialog is answered as a user would: 超级用户, 888888, 登录.
 
+#include "EarlierClients.h"
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
@@ -46,10 +47,12 @@ inline const QStringList kModules = {QStringLiteral("qzSystem.so"), QStringLiter
                                      QStringLiteral("qzRepair.so")};
 
 // A program folder with the modules named (those built) and the files the
-// program ships beside it, which the client takes as its own; the default
-// menu data in the server's home.
+// program ships beside it, which the client takes as its own, with nothing
+// left of an earlier client of the process; the default menu data in the
+// server's home.
 inline std::unique_ptr<TestSupport::TempDir> NewProgramFolder(const QStringList &modules = kModules)
 {
+    TestSupport::ForgetEarlierClients();
     auto folder = std::make_unique<TestSupport::TempDir>(QStringLiteral("client"));
     for (const QString &module : modules)
         if (QFile::exists(TestSupport::BinFile(module)))

@@ -16,6 +16,7 @@
 // parameters.
 
 #include "ClientProgram.h"
+#include "UDevExpressToChinese.h"
 
 #include "TestDatabase.h"
 
@@ -154,6 +155,8 @@ protected:
         folder = ClientTest::NewProgramFolder().release();
         WriteWarningSettings(ClientTest::ServerPort());
         FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+        // As the program's Run does first: the kit's texts in Chinese.
+        UDevExpressToChinese::SetChineseTexts();
         {
             ModalAnswers answers(
                 ClientTest::StartAnswers(QDir(folder->path()), ClientTest::LogInAsAdministrator()));

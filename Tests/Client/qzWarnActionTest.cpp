@@ -5,17 +5,30 @@
 // chart.
 #include "HomePageClient.h"
 
+#include "qzClientHooks.h"
 #include "qzParams.h"
 #include "qzWarnAction.h"
 
 #include "DADataTable.h"
 #include "MessageDlg.h"
+#include "ModalAnswers.h"
+#include "cxGridChartView.h"
 #include "dxLayoutControl.h"
 #include "qzExceptions.h"
 
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QPieSeries>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +152,7 @@ TEST_F(qzWarnAction, TheFirstRefreshShowsTheSeededFigures)
     EXPECT_EQ(chart.FieldByName(QStringLiteral("BILLDATE")).Value().toDate(), today);
     EXPECT_NEAR(chart.FieldByName(QStringLiteral("SALEINCOME")).AsFloat(), 50, 1e-9);
     EXPECT_NEAR(chart.FieldByName(QStringLiteral("SALEPROFIT")).AsFloat(), 34, 1e-9);
-    const QList<QAbstractSeries *> series = window->chChart->chart()->series();
+    const QList<QAbstractSeries *> series = window->chChart->Chart()->series();
     ASSERT_EQ(series.size(), 3);
     EXPECT_EQ(series[0]->name(), Text("销售收入"));
     EXPECT_EQ(series[1]->name(), Text("费用支出"));
@@ -231,7 +244,15 @@ TEST_F(qzWarnAction, CountsShowWithTheirImage)
         probe.WriteCount(c.figure, true);
         EXPECT_EQ(item->Caption(), QLatin1String(c.caption)) << c.figure;
         EXPECT_EQ(item->CaptionImageIndex(), c.image) << c.figure;
+        // The picture of the host's small image of that index shows.
+        EXPECT_EQ(item->CaptionImage().toImage(),
+                  ClientHooks().SmallImages.value(c.image).pixmap(QSize(16, 16)).toImage())
+            << c.figure;
     }
+    const QImage none = ClientHooks().SmallImages.value(2).pixmap(QSize(16, 16)).toImage();
+    const QImage warning = ClientHooks().SmallImages.value(21).pixmap(QSize(16, 16)).toImage();
+    EXPECT_FALSE(none.isNull());
+    EXPECT_NE(none, warning) << "nothing found and a warning look apart";
 }
 
 TEST_F(qzWarnAction, TheChartAsksForTheMonthUpToTomorrow)
@@ -252,8 +273,89 @@ TEST_F(qzWarnAction, TheChartAsksForTheMonthUpToTomorrow)
     const QString caption = window->lcChartGroup->Caption();
     window->cdsChart->Close();
     window->RefreshChart();
-    EXPECT_TRUE(window->chChart->chart()->series().isEmpty());
+    EXPECT_TRUE(window->chChart->Chart()->series().isEmpty());
     EXPECT_EQ(window->lcChartGroup->Caption(), caption);
+}
+
+// The chart's tool box: the diagram selector draws the figures as another
+// diagram, the customise button's window chooses the series shown, the
+// legend's place and the value hints.
+TEST_F(qzWarnAction, TheChartsToolBoxChangesItsDiagramAndSeries)
+{
+    WarnController()->RefreshAll();
+    TcxGridChartView *chart = window->chChart;
+    const QList<TcxChartSeries> designed = chart->Series();
+    const auto restore = qScopeGuard([chart, designed] {
+        chart->SetActiveDiagram(TcxChartDiagram::Line);
+        chart->SetLegendPosition(TcxChartLegendPosition::Top);
+        chart->SetValueHints(false);
+        chart->SetSeries(designed);
+    });
+    ASSERT_EQ(chart->CustomizeButton()->text(), Text("定制图表"));
+    QComboBox *selector = chart->DiagramSelector();
+    QStringList diagrams;
+    for (int i = 0; i < selector->count(); ++i)
+        diagrams << selector->itemText(i);
+    EXPECT_EQ(diagrams, (QStringList{Text("柱形图"), Text("条形图"), Text("折线图"), Text("面积图"), Text("饼图")}));
+    EXPECT_EQ(selector->currentText(), Text("折线图"));
+
+    // Columns: a bar set per shown figure, the hidden one left out.
+    selector->activated(0);
+    EXPECT_EQ(chart->ActiveDiagram(), TcxChartDiagram::Column);
+    ASSERT_EQ(chart->Chart()->series().size(), 1);
+    auto *bars = qobject_cast<QBarSeries *>(chart->Chart()->series().first());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(bars->barSets()[0]->label(), Text("销售收入"));
+    EXPECT_EQ(bars->barSets()[1]->label(), Text("毛利润"));
+    EXPECT_EQ(bars->barSets()[0]->count(), window->cdsChart->RecordCount());
+    EXPECT_NEAR(bars->barSets()[0]->at(window->cdsChart->RecordCount() - 1), 50, 1e-9) << "today's sale";
+
+    // The customisation window: the expenses shown, the profit hidden, the
+    // legend at the bottom, the values written.
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            auto *series = w->findChild<QListWidget *>(QStringLiteral("Series"));
+            ASSERT_NE(series, nullptr);
+            ASSERT_EQ(series->count(), 3);
+            EXPECT_EQ(series->item(1)->checkState(), Qt::Unchecked);
+            series->item(1)->setCheckState(Qt::Checked);
+            series->item(2)->setCheckState(Qt::Unchecked);
+            auto *legend = w->findChild<QComboBox *>(QStringLiteral("LegendPosition"));
+            legend->setCurrentIndex(legend->findText(Text("下")));
+            w->findChild<QCheckBox *>(QStringLiteral("ValueHints"))->setChecked(true);
+            qobject_cast<QDialog *>(w)->accept();
+        }});
+        chart->CustomizeButton()->click();
+    }
+    bars = qobject_cast<QBarSeries *>(chart->Chart()->series().first());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(bars->barSets()[1]->label(), Text("费用支出"));
+    EXPECT_TRUE(bars->isLabelsVisible());
+    EXPECT_EQ(chart->Chart()->legend()->alignment(), Qt::AlignBottom);
+    // A pie of the first figure shown, a slice per day with sales.
+    selector->activated(4);
+    auto *pie = qobject_cast<QPieSeries *>(chart->Chart()->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->name(), Text("销售收入"));
+    int days = 0;
+    TDADataTable &rows = *window->cdsChart;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        days += rows.FieldByName(QStringLiteral("SALEINCOME")).AsFloat() > 0;
+    EXPECT_GE(days, 1);
+    EXPECT_EQ(pie->count(), days);
+    // Cancelled, the window changes nothing.
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            w->findChild<QListWidget *>(QStringLiteral("Series"))->item(0)->setCheckState(Qt::Unchecked);
+            qobject_cast<QDialog *>(w)->reject();
+        }});
+        chart->Customize();
+    }
+    EXPECT_TRUE(chart->Series()[0].Visible);
+    selector->activated(2);
+    EXPECT_EQ(chart->ActiveDiagram(), TcxChartDiagram::Line);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // system module qzSystem.so in a program folder of the test's own, and a
 // module host that calls the in-process server through it.
 
+#include "EarlierClients.h"
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
 
@@ -20,9 +21,11 @@
 namespace FrameworkTest {
 
 // A program folder holding qzSystem.so, which the client then takes as its
-// own folder. The caller owns it.
+// own folder; nothing of an earlier client of the process stays. The
+// caller owns it.
 inline TestSupport::TempDir *NewProgramFolder()
 {
+    TestSupport::ForgetEarlierClients();
     auto *folder = new TestSupport::TempDir(QStringLiteral("program"));
     TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("qzSystem.so")),
                           folder->filePath(QStringLiteral("qzSystem.so")));
@@ -50,7 +53,7 @@ inline void FreeClientProgram(TqzClientModuleManager *&host, TestSupport::TempDi
     TqzLoginObject::FreeInstance();
     TqzFramework::DestroyInstance();
     delete std::exchange(host, nullptr);
-    FrameworkHooks() = TqzFrameworkHooks();
+    FrameworkHooks() = TqzFrameworkHooks::Defaults();
     TqzClientConfig::DestroyInstance();
     delete std::exchange(folder, nullptr);
 }

@@ -66,10 +66,10 @@ TEST_F(qzActionHistoryFile, TheNewestNameIsTheButtonAndTheOlderOnesItsDropDown)
 
     // A click runs the clicked name.
     QStringList ran;
-    FrameworkHooks().ExecuteAction = [&](const QString &name) { ran << name; };
+    const auto runs = std::exchange(FrameworkHooks().ExecuteAction, [&](const QString &name) { ran << name; });
     history->Button()->trigger();
     history->Button()->SubItems().first()->trigger();
-    FrameworkHooks().ExecuteAction = nullptr;
+    FrameworkHooks().ExecuteAction = runs;
     EXPECT_EQ(ran, (QStringList{QStringLiteral("b"), QStringLiteral("A")}));
 
     history.reset();

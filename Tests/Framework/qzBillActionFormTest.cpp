@@ -23,6 +23,7 @@
 #include "qzFormAction.h"
 #include "qzFramework.h"
 #include "qzHomeFolder.h"
+#include "qzLocalCache.h"
 #include "qzLogin.h"
 #include "qzServiceProxy.h"
 #include "Selectors/qzBaseInfoSelector.h"
@@ -40,10 +41,12 @@
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -58,6 +61,28 @@ namespace {
 
 using namespace DemoIds;
 
+
+// A sale of a bill type that records missions, on the bill form.
+class TMissionSaleAction : public TqzBillActionHandler
+{
+    Q_OBJECT
+public:
+    static inline const QString Name = QStringLiteral("工程销售单");
+    void InitConfig() override
+    {
+        TqzBillActionHandler::InitConfig();
+        BillConfig->HasMission = true;
+        BillConfig->AutoReCalc = true;
+    }
+    static void RegisterSelf(const TqzActionClass &cls)
+    {
+        if (TqzActionDescriptor *d = ActionRepository()->RegisterAction(9301, Name, cls,
+                                                                        &TqzBillActionForm::staticMetaObject, atSaleBill)) {
+            d->BillTypeCode = QStringLiteral("Sale");
+            d->HasGoodsDetail = true;
+        }
+    }
+};
 
 class BillActionFormTest : public ::testing::Test, protected FrameworkTest::BillClient
 {
@@ -698,6 +723,79 @@ TEST_F(BillActionFormTest, ADiscardedBillMakesWayForANewOne)
     CloseNewBills();
 }
 
+// A bill type that records missions offers those entered before, and a
+// saved mission joins them once; the logistics company and amount take
+// input while "物流代收" is ticked.
+TEST_F(BillActionFormTest, MissionsAreOfferedOnceSavedAndLogisticsFollowItsCheckBox)
+{
+    StartClient();
+    TMissionSaleAction::RegisterSelf(ActionClassOf<TMissionSaleAction>());
+    const auto unregister = qScopeGuard([] { ActionRepository()->UnRegisterAction(TMissionSaleAction::Name); });
+    // The process keeps one list: it starts as this profile has it.
+    if (TqzLocalCache *kept = LocalCacheManager()->FindCache(TqzLocalMissionCache::CacheName))
+        kept->Refresh();
+    Open(TMissionSaleAction::Name);
+    EXPECT_FALSE(form->findChild<TdxLayoutItem *>(QStringLiteral("MissionItem"))->isHidden());
+    auto *mission = Control<TcxComboBox>("edMission");
+    const auto items = [mission] { return qobject_cast<TcxComboBoxProperties *>(mission->Properties())->Items; };
+    EXPECT_EQ(items(), QStringList());
+    TypeInto("edPartner", QStringLiteral("东方便利店"));
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeInto("edOperator", QStringLiteral("张三"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("2"));
+    TypeInto("edMission", QStringLiteral("城东工程 "));
+    // The offscreen list of the combo box leaves no window active.
+    QApplication::setActiveWindow(window);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const qint64 first = handler->BillId;
+    ASSERT_FALSE(handler->NewBillPending);
+    EXPECT_EQ(Value(QStringLiteral("SELECT MISSION FROM BILL WHERE ID_ = %1").arg(first)).toString(),
+              QStringLiteral("城东工程"));
+    EXPECT_EQ(items(), QStringList{QStringLiteral("城东工程")});
+    auto *missions =
+        dynamic_cast<TqzLocalMissionCache *>(LocalCacheManager()->FindCache(TqzLocalMissionCache::CacheName));
+    ASSERT_NE(missions, nullptr);
+    EXPECT_EQ(missions->Texts(), QStringList{QStringLiteral("城东工程")});
+
+    // The same mission chosen again adds nothing.
+    Press(Qt::Key_N, Qt::ControlModifier);
+    TypeInto("edPartner", QStringLiteral("东方便利店"));
+    TypeInto("edStoreHouse", QStringLiteral("主仓库"));
+    TypeInto("edOperator", QStringLiteral("张三"));
+    TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+    TypeIntoCell("cvBillDetailQTY", QStringLiteral("1"));
+    EXPECT_EQ(ChooseFromList(mission, QStringLiteral("城东工程")), QStringList{QStringLiteral("城东工程")});
+    EXPECT_EQ(BillValue("Mission").toString(), QStringLiteral("城东工程"));
+    QApplication::setActiveWindow(window);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_NE(handler->BillId, first);
+    EXPECT_EQ(items(), QStringList{QStringLiteral("城东工程")});
+    missions->Refresh();
+    EXPECT_EQ(missions->Texts(), QStringList{QStringLiteral("城东工程")}) << "as the server has them";
+
+    // The logistics company and amount take input while "物流代收" is
+    // ticked.
+    auto *enable = Control<QCheckBox>("ckEnableMaterialFlow");
+    auto *company = Control<TcxCustomEdit>("edMaterialFlowCompany");
+    auto *money = Control<TcxCustomEdit>("edMaterialFlowMoney");
+    EXPECT_FALSE(enable->isChecked());
+    EXPECT_FALSE(company->isEnabled());
+    EXPECT_FALSE(money->isEnabled());
+    enable->click();
+    EXPECT_TRUE(company->isEnabled());
+    EXPECT_TRUE(money->isEnabled());
+    enable->click();
+    EXPECT_FALSE(company->isEnabled());
+    EXPECT_FALSE(money->isEnabled());
+    CloseNewBills();
+
+    // A sale that keeps no missions shows none.
+    Open(QStringLiteral("销售出库单"));
+    EXPECT_TRUE(form->findChild<TdxLayoutItem *>(QStringLiteral("MissionItem"))->isHidden());
+    CloseNewBills();
+}
+
 // Every bill type of the module typed into its form, saved and posted as
 // a user does: what each moves in the main store house and what each
 // changes of the partners' receivables and payables, by hand.
@@ -831,3 +929,5 @@ void TypePurchase(BillActionFormTest &t)
 }
 
 } // namespace
+
+#include "qzBillActionFormTest.moc"

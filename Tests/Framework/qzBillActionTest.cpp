@@ -443,6 +443,14 @@ TEST_F(BillActionTest, TheValidatorsChecks)
              {QStringLiteral("Qty"), qty}, {QStringLiteral("INOUT"), -1}});
         lines->Post();
     };
+    // A line of one cola from the store house with its share of the freight.
+    const auto addStoreLine = [&](const QVariant &storeHouse, const QVariant &freight) {
+        addLine(kCola, 1);
+        lines->Edit();
+        lines->FieldByName(QStringLiteral("DestStorehouse_Id")).SetValue(storeHouse);
+        lines->FieldByName(QStringLiteral("TotalMoney3")).SetValue(freight);
+        lines->Post();
+    };
 
     struct Case
     {
@@ -482,11 +490,40 @@ TEST_F(BillActionTest, TheValidatorsChecks)
         {"a sale of nothing", [&] { addLine(kCola, 0); }, {0}, false, {qtyCaption + QStringLiteral("必须大于0,请重新输入！")}},
         {"a stock count of nothing",
          [&] { h->BillConfig->BillTypeCode = QStringLiteral("StockCheck"); addLine(kCola, 0); }, {}, true, {}},
+        {"a store house on every line",
+         [&] { h->BillConfig->MultiStoreHouse = true; addStoreLine(kMainStore, QVariant()); addStoreLine(kShopStore, QVariant()); },
+         {}, true, {}},
+        {"a line without its store house",
+         [&] { h->BillConfig->MultiStoreHouse = true; addStoreLine(kMainStore, QVariant()); addStoreLine(QVariant(), QVariant()); },
+         {0}, false, {QStringLiteral("请选择仓库！")}},
+        {"a store house of id 0", [&] { h->BillConfig->MultiStoreHouse = true; addStoreLine(0, QVariant()); }, {0}, false,
+         {QStringLiteral("请选择仓库！")}},
+        // 10.00 shared by three lines of equal quantity: 3.3333, 3.3333 and
+        // 3.3334 add up to it exactly.
+        {"freight shared out to the cent with its carrier",
+         [&] { h->BillConfig->HasFreight = true; set("TotalMoney1", 10.0); set("Vendor_Id", kVendor);
+               for (double share : {3.3333, 3.3333, 3.3334}) addStoreLine(kMainStore, share); },
+         {}, true, {}},
+        {"freight shares short of the total by a ten-thousandth",
+         [&] { h->BillConfig->HasFreight = true; set("TotalMoney1", 10.0); set("Vendor_Id", kVendor);
+               for (double share : {3.3333, 3.3333, 3.3333}) addStoreLine(kMainStore, share); },
+         {0}, false, {QStringLiteral("运费分摊不正确，请检查!")}},
+        {"freight shares without a total",
+         [&] { h->BillConfig->HasFreight = true; addStoreLine(kMainStore, 0.5); }, {0}, false,
+         {QStringLiteral("运费分摊不正确，请检查!")}},
+        {"freight without its carrier",
+         [&] { h->BillConfig->HasFreight = true; set("TotalMoney1", 0.3);
+               for (double share : {0.1, 0.2}) addStoreLine(kMainStore, share); },
+         {0}, false, {QStringLiteral("请选择运输单位!")}},
+        {"no freight, no carrier",
+         [&] { h->BillConfig->HasFreight = true; addStoreLine(kMainStore, QVariant()); }, {}, true, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         h->BillConfig->BillTypeCode = QStringLiteral("Sale");
         h->BillConfig->UseHopeDate = false;
+        h->BillConfig->MultiStoreHouse = false;
+        h->BillConfig->HasFreight = false;
         ASSERT_TRUE(h->NewBill());
         set("Operator_Id", kAdministrator);
         set("BillDate", QDateTime::currentDateTime());

@@ -105,7 +105,7 @@ protected:
         // the host unloads the modules.
         TqzFramework::DestroyInstance();
         delete std::exchange(host, nullptr);
-        FrameworkHooks() = TqzFrameworkHooks();
+        FrameworkHooks() = TqzFrameworkHooks::Defaults();
         delete std::exchange(folder, nullptr);
     }
     void SetUp() override

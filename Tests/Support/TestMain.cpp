@@ -6,14 +6,22 @@
 // of the program: a test program of several files is registered with CTest
 // once per file this way (qz_add_test ... TEST_PER_FILE), so that CTest runs
 // the files side by side. A --gtest_filter given on the command line wins.
+//
+// The program run by hand takes the environment CTest gives it from the file
+// "<program>.env" beside it (qz_add_test writes it): each variable the
+// caller did not set.
 
 #include "IBCEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -46,10 +54,38 @@ std::string FilterForFile(const std::string &file)
     return filter;
 }
 
+// Sets each variable of the program's ".env" file that the environment
+// lacks. Libraries to load first (LD_PRELOAD) work only in a new image of
+// the program: it is started again with them (with the variable set, the
+// new image starts no other).
+void TakeTestEnvironment(char **argv)
+{
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0)
+        return;
+    program[length] = '\0';
+    std::ifstream file(std::string(program) + ".env");
+    bool preload = false;
+    for (std::string line; std::getline(file, line);) {
+        const std::string::size_type equals = line.find('=');
+        if (equals == std::string::npos || equals == 0)
+            continue;
+        const std::string name = line.substr(0, equals);
+        if (std::getenv(name.c_str()))
+            continue;
+        setenv(name.c_str(), line.substr(equals + 1).c_str(), 1);
+        preload = preload || name == "LD_PRELOAD";
+    }
+    if (preload)
+        execv(program, argv); // when it fails, the tests run without them
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    TakeTestEnvironment(argv);
     testing::InitGoogleTest(&argc, argv);
     if (const char *file = std::getenv("QZ_TEST_FILE"); file && *file) {
         const std::string filter = FilterForFile(file);

@@ -3,6 +3,7 @@
 #include "qzDBUtils.h"
 #include "qzExceptions.h"
 
+#include "DADataSource.h"
 #include "DADataTable.h"
 #include "Raised.h"
 
@@ -85,6 +86,72 @@ TEST(qzDBUtils, FieldValuesGoToTheirFields)
     const QString mismatch = QStringLiteral("字段和字段值数量不匹配！");
     EXPECT_EQ(Raised([&] { TqzDBUtils::SetDataTableFieldValue(*goods, {QStringLiteral("NAME_")}); }), mismatch);
     EXPECT_EQ(Raised([&] { TqzDBUtils::SetDatasetFieldValues(*goods, {QStringLiteral("NAME_")}, {}); }), mismatch);
+}
+
+TEST(qzDBUtils, ControlsOfSeveralTablesGoOffAndOnTogether)
+{
+    auto goods = table({{1, QStringLiteral("可乐")}});
+    auto other = table({});
+    int heard = 0;
+    goods->AddDataListener([&heard] { ++heard; });
+    TqzDBUtils::BatchDisableControls({goods.get(), other.get()});
+    TqzDBUtils::BatchDisableControls({goods.get()}); // nested
+    goods->Edit();
+    goods->FieldByName(QStringLiteral("NAME_")).SetValue(QStringLiteral("雪碧"));
+    goods->Post();
+    EXPECT_EQ(heard, 0);
+    EXPECT_TRUE(other->ControlsDisabled());
+    TqzDBUtils::BatchEnableControls({goods.get(), other.get()});
+    EXPECT_EQ(heard, 0) << "still off once";
+    EXPECT_FALSE(other->ControlsDisabled());
+    TqzDBUtils::BatchEnableControls({goods.get()});
+    EXPECT_EQ(heard, 1) << "told once when on again";
+}
+
+// Lines whose goods name is looked up in the goods table: the table is
+// opened for them, and their names follow it.
+TEST(qzDBUtils, PreparingForLookupOpensTheSourcesAndLooksTheRowsUp)
+{
+    TDADataTable goods(QStringLiteral("Goods"));
+    goods.SetFieldDefs({{QStringLiteral("ID_"), TDADataType::LargeInt}, {QStringLiteral("NAME_"), TDADataType::String, 40}});
+    TDADataSource goodsSource(&goods);
+    TDADataTable lines(QStringLiteral("Lines"));
+    lines.AddField(TDAFieldDef(QStringLiteral("GOODS_ID"), TDADataType::LargeInt));
+    TDAFieldDef name(QStringLiteral("GOODSNAME"), TDADataType::String, 40);
+    name.LookupSource = &goodsSource;
+    name.KeyFields = QStringLiteral("GOODS_ID");
+    name.LookupKeyFields = QStringLiteral("ID_");
+    name.LookupResultField = QStringLiteral("NAME_");
+    const TDAField &looked = lines.AddField(name);
+    EXPECT_TRUE(looked.Lookup());
+    EXPECT_TRUE(looked.Calculated());
+    EXPECT_FALSE(looked.LogChanges());
+    lines.Open();
+    lines.AddLoadedRow({10701, QVariant()});
+    lines.AddLoadedRow({99, QVariant()});
+    lines.AddLoadedRow({QVariant(), QVariant()});
+    const auto names = [&lines] {
+        QStringList texts;
+        for (int row = 0; row < lines.RecordCount(); ++row)
+            texts << lines.RowValues(row).at(1).toString();
+        return texts;
+    };
+    EXPECT_EQ(names(), (QStringList{QString(), QString(), QString()})) << "the goods table is closed";
+
+    TqzDBUtils::PrepareDataTableForLookup({&lines});
+    EXPECT_TRUE(goods.Active());
+    goods.AddLoadedRow({10701, QStringLiteral("可乐")});
+    TqzDBUtils::PrepareDataTableForLookup({&lines}); // open already: the rows are looked up again
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("可乐"), QString(), QString()})) << "an unknown or empty key finds none";
+    // A line edited takes the name of its new goods.
+    lines.Last();
+    lines.Edit();
+    lines.FieldByName(QStringLiteral("GOODS_ID")).SetValue(10701);
+    EXPECT_EQ(lines.FieldByName(QStringLiteral("GOODSNAME")).AsString(), QStringLiteral("可乐"));
+    lines.Post();
+    const TDADelta delta = lines.GetDelta();
+    ASSERT_EQ(delta.Count(), 1);
+    EXPECT_ANY_THROW(delta.OldValue(0, QStringLiteral("GOODSNAME"))) << "a looked-up name is not sent";
 }
 
 } // namespace

@@ -85,6 +85,14 @@ TEST_F(qzModules, LoadsOnlyPresentModulesOfTheProgramsVersion)
     EXPECT_TRUE(catalog->GetModuleLoaded(mtSystem));
     EXPECT_FALSE(catalog->CanLoadModule(mtSystem));
     EXPECT_FALSE(catalog->GetModuleLoaded(mtRetail));
+    // Reset, the catalogue is as at the program's start: the refusal is
+    // told again.
+    catalog->Reset();
+    EXPECT_FALSE(catalog->GetModuleLoaded(mtSystem));
+    EXPECT_FALSE(catalog->FindModule(mtBaseInfo)->Refused());
+    EXPECT_TRUE(catalog->CanLoadModule(mtSystem));
+    EXPECT_EQ(refusal(*catalog, mtBaseInfo),
+              QStringLiteral("模块qzBaseInfo.so不存在或版本不正确，不能加载, 该模块的功能将无法使用！"));
 }
 
 TEST_F(qzModules, AddsOneDescriptorPerKind)

@@ -14,6 +14,7 @@
 #include "qzFramework.h"
 #include "qzHomeFolder.h"
 #include "qzGridUtils.h"
+#include "qzLocalCache.h"
 #include "qzModuleManager.h"
 #include "Actions/qzGridColumnController.h"
 #include "qzServiceProxy.h"
@@ -25,16 +26,21 @@
 #include "qzExceptions.h"
 
 #include "cxDBEditBinding.h"
+#include "cxDropDownEdit.h"
 #include "cxEdit.h"
 #include "cxGrid.h"
 #include "dxLayoutControl.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QLoggingCategory>
 #include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcBillForm, "qz.client.billform")
 
 namespace {
 
@@ -219,9 +225,24 @@ void TqzBillActionForm::buildHeader()
     TdxLayoutGroup *giveUp = money->AddGroup(QStringLiteral("lcGiveupMoney"), Qt::Horizontal);
     edGiveUpMoney = spin("edGiveUpMoney");
     addItem(giveUp, "GiveupItem", QStringLiteral("整单折让"), edGiveUpMoney)->setVisible(false);
+    edMission = new TcxComboBox(this);
+    edMission->setObjectName(QStringLiteral("edMission"));
+    addItem(money, "MissionItem", QStringLiteral("工程项目"), edMission)->setVisible(false);
     lbAccountInfo = new QLabel(QStringLiteral("往来应收应付"), this);
     lbAccountInfo->setObjectName(QStringLiteral("lbAccountInfo"));
     addItem(money, "PartnerAccountItem", QString(), lbAccountInfo)->setVisible(false);
+    // Money collected by the logistics company on delivery: the company and
+    // the amount are edited while "物流代收" is ticked.
+    TdxLayoutGroup *materialFlow = header->AddGroup(QStringLiteral("MaterialFlowGroup"), Qt::Horizontal);
+    edMaterialFlowCompany = baseInfoEdit("edMaterialFlowCompany", stMaterialFlowCompany);
+    addItem(materialFlow, "MaterialFlowCompanyItem", QStringLiteral("物流公司"), edMaterialFlowCompany)->setVisible(false);
+    edMaterialFlowMoney = spin("edMaterialFlowMoney");
+    addItem(materialFlow, "MaterialFlowMoneyItem", QStringLiteral("物流代收金额"), edMaterialFlowMoney)->setVisible(false);
+    ckEnableMaterialFlow = new QCheckBox(QStringLiteral("物流代收"), this);
+    ckEnableMaterialFlow->setObjectName(QStringLiteral("ckEnableMaterialFlow"));
+    addItem(materialFlow, "EnableMaterialFlowItem", QString(), ckEnableMaterialFlow)->setVisible(false);
+    connect(ckEnableMaterialFlow, &QCheckBox::toggled, this, [this](bool on) { EnableMaterialFlow(on); });
+    EnableMaterialFlow(false);
 
     TdxLayoutGroup *remarks = headerPayment->AddGroup(QStringLiteral("RemarkGroup"), Qt::Horizontal);
     remarks->SetCaption(QStringLiteral("备注和说明"));
@@ -411,6 +432,10 @@ void TqzBillActionForm::buildGrid()
 void TqzBillActionForm::FormCreate()
 {
     TqzActionForm::FormCreate();
+    if (TqzBillConfiguration *config = GetBillConfig(); config && config->HasMission) {
+        LayoutItem(QStringLiteral("MissionItem"))->setVisible(true);
+        LoadMissions();
+    }
     cvBillDetail->BeginUpdate();
     InitDetailColumns();
     cvBillDetail->EndUpdate();
@@ -494,6 +519,7 @@ void TqzBillActionForm::bindHeader()
         {edCustomCode, "CUSTOMCODE"},    {edTotalMoney, "TOTALMONEY"},  {edCurMoney, "CURMONEY"},
         {edDiscRate, "DISCRATE"},        {edGiveUpMoney, "GiveUpMoney"}, {edRemark, "remark"},
         {edRemark2, "remark2"},          {edTotalOtherFee, "TOTALMONEY1"},
+        {edMission, "Mission"},          {edMaterialFlowMoney, "MATERIALFLOWMONEY"},
     };
     for (const auto &[edit, field] : bound)
         new TcxDBEditBinding(edit, &cdsBill, QString::fromLatin1(field));
@@ -502,6 +528,7 @@ void TqzBillActionForm::bindHeader()
     edBillMaker->SetDataBinding(&cdsBill, QStringLiteral("BILLMAKER_ID"));
     edOperator->SetDataBinding(&cdsBill, QStringLiteral("OPERATOR_ID"));
     edOtherFeePartner->SetDataBinding(&cdsBill, QStringLiteral("Vendor_ID"));
+    edMaterialFlowCompany->SetDataBinding(&cdsBill, QStringLiteral("MATERIALFLOWCOMPANY_ID"));
     connect(edPartner, &TcxCustomEdit::EditValueChanged, this, [this] { partnerChanged(); });
     connect(edStoreHouse, &TcxCustomEdit::EditValueChanged, this, [this] { storeHouseChanged(); });
     edDiscRate->OnEnter = [this](TcxCustomEdit *) { m_discRateArmed = true; };
@@ -761,13 +788,46 @@ void TqzBillActionForm::AfterFillBillData()
         cvBillDetail->SetDataTable(&cdsBillDetail);
     cvBillDetail->EndUpdate();
     LayoutItem(QStringLiteral("PartnerAccountItem"))->setVisible(false);
+    ckEnableMaterialFlow->setChecked(HasMaterialFlow());
     UpdateActions();
 }
 
 void TqzBillActionForm::AfterNewBill()
 {
     LayoutItem(QStringLiteral("PartnerAccountItem"))->setVisible(false);
+    ckEnableMaterialFlow->setChecked(HasMaterialFlow());
     UpdateActions();
+}
+
+bool TqzBillActionForm::HasMaterialFlow()
+{
+    if (!cdsBill.Active() || cdsBill.IsEmpty())
+        return false;
+    const TDAField *company = cdsBill.FindField(QStringLiteral("MATERIALFLOWCOMPANY_ID"));
+    const TDAField *money = cdsBill.FindField(QStringLiteral("MATERIALFLOWMONEY"));
+    return (company && !company->IsNull() && company->AsLargeInt() != 0) || (money && money->AsCurrency() != 0);
+}
+
+void TqzBillActionForm::EnableMaterialFlow(bool enabled)
+{
+    edMaterialFlowCompany->setEnabled(enabled);
+    edMaterialFlowMoney->setEnabled(enabled);
+}
+
+// The list of missions the users entered so far; a list the server could
+// not give stays empty until the next bill form asks again.
+void TqzBillActionForm::LoadMissions()
+{
+    auto *properties = qobject_cast<TcxComboBoxProperties *>(edMission->Properties());
+    if (!properties)
+        return;
+    try {
+        if (auto *missions = dynamic_cast<TqzLocalMissionCache *>(
+                LocalCacheManager()->GetCache(TqzLocalMissionCache::CacheName)))
+            properties->Items = missions->Texts();
+    } catch (const std::exception &failure) {
+        qCWarning(lcBillForm) << "missions:" << QString::fromUtf8(failure.what());
+    }
 }
 
 // The partner's balances go with the bill as its extra row.
@@ -798,6 +858,16 @@ void TqzBillActionForm::BeforeSave()
 
 void TqzBillActionForm::AfterSave()
 {
+    TqzBillConfiguration *config = GetBillConfig();
+    if (config && config->HasMission) {
+        const QString mission = edMission->Text().trimmed();
+        if (!mission.isEmpty()) {
+            if (auto *missions = dynamic_cast<TqzLocalMissionCache *>(
+                    LocalCacheManager()->FindCache(TqzLocalMissionCache::CacheName)))
+                missions->AddMission(mission);
+            LoadMissions();
+        }
+    }
     UpdateActions();
 }
 

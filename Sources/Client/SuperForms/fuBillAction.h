@@ -27,7 +27,9 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
+class TcxComboBox;
 class TcxCustomEdit;
 class TcxDateEdit;
 class TcxGridDBColumn;
@@ -98,6 +100,12 @@ public:
     TcxCustomEdit *edRemark2;
     TybDBBaseInfoEdit *edOtherFeePartner;
     TcxCustomEdit *edTotalOtherFee;
+    // The bill's mission, chosen from the local "Mission" list or typed.
+    TcxComboBox *edMission;
+    // Money the logistics company collects on delivery.
+    TybDBBaseInfoEdit *edMaterialFlowCompany;
+    TcxCustomEdit *edMaterialFlowMoney;
+    QCheckBox *ckEnableMaterialFlow;
 
     // Tables.
     TDADataTable cdsBill{QStringLiteral("BILL")};
@@ -194,6 +202,12 @@ public:
     virtual void InitLookups();
     // Every action's enabled state from the bill's (the actions' updates).
     void UpdateActions() override;
+    // The logistics company and amount take input while "物流代收" is
+    // ticked; it is ticked for a bill that names either.
+    void EnableMaterialFlow(bool enabled);
+    bool HasMaterialFlow();
+    // The mission list's items from the local "Mission" cache.
+    void LoadMissions();
     // The due date from the partner's limit days, for receive and pay types.
     void SetHopeDateFromPartner();
     // The grid's pending edit posted (the line kept in browse state).

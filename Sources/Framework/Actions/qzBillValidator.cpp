@@ -14,6 +14,7 @@
 #include "qzFrameworkIntf.h"
 #include "qzROMapping.h"
 
+#include "qzDecimal.h"
 #include "qzExceptions.h"
 
 #include "DADataTable.h"
@@ -98,7 +99,7 @@ bool TqzBillValidator::CheckBill()
 
     const bool anyQty = config->IsBillType(
         QStringList{QStringLiteral("StockCheck"), QStringLiteral("IniGoodsStock"), QStringLiteral("SequenceChange")});
-    double freight = 0;
+    TqzDecimal freight; // the lines' freights as currency, four decimals each
     TqzBillSequenceProcessor *serials = handler()->GetSequenceSupported() ? handler()->SequenceProcessor() : nullptr;
     // The grid follows the walk once, at its end or before a line is
     // shown to the user, not at every line.
@@ -159,19 +160,18 @@ bool TqzBillValidator::CheckBill()
             }
         }
         if (const TDAField *line = lines->FindField(QStringLiteral("totalmoney3")); line && !line->IsNull())
-            freight += line->AsFloat();
+            freight = freight + TqzDecimal::FromScaled(line->AsCurrency(), 4);
         lines->Next();
     }
     walking.reset();
     if (serials && serials->CheckDuplicated())
         return false;
     if (config->HasFreight) {
-        const TDAField &total = bill->FieldByName(QStringLiteral("TotalMoney1"));
-        if (qRound64(total.AsFloat() * 10000) != qRound64(freight * 10000)) {
+        if (TqzDecimal::FromScaled(bill->FieldByName(QStringLiteral("TotalMoney1")).AsCurrency(), 4).Compare(freight) != 0) {
             ShowTip(QStringLiteral("运费分摊不正确，请检查!"));
             return false;
         }
-        if (freight > 0 && bill->FieldByName(QStringLiteral("Vendor_Id")).IsNull()) {
+        if (freight.Sign() > 0 && bill->FieldByName(QStringLiteral("Vendor_Id")).IsNull()) {
             ShowTip(QStringLiteral("请选择运输单位!"));
             focusControl(QStringLiteral("edOtherFeePartner"));
             return false;

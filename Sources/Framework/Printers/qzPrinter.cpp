@@ -586,11 +586,15 @@ QString TqzPrinter::GetLastprinterName()
 void TqzPrinter::Print()
 {
     BeforePrint();
+    bool prepared = false;
     {
         auto after = qScopeGuard([this] { AfterPrint(); });
         PrepareReport(-1);
-        Report->PrepareReport();
+        prepared = Report->PrepareReport();
     }
+    // A dialog page of the style closed without going on prints nothing.
+    if (!prepared)
+        return;
     QPrinter &device = PrintDevice();
     if (ClientConfig()->PromptWhenPrinting) {
         QPrintDialog dialog(&device);
@@ -609,7 +613,8 @@ void TqzPrinter::PrintPreview()
 void TqzPrinter::PrintPreviewStyle(qint64 styleId)
 {
     PrepareReport(styleId);
-    Report->PrepareReport();
+    if (!Report->PrepareReport())
+        return;
     PreparePreviewForm();
     m_previewForm->ShowReport();
 }
@@ -1535,7 +1540,8 @@ void TqzBillPrinter::Print()
     BeforePrint();
     auto after = qScopeGuard([this] { AfterPrint(); });
     PrepareReport(-1);
-    Report->PrepareReport();
+    if (!Report->PrepareReport())
+        return;
     QPrinter &device = PrintDevice();
     if (ClientConfig()->PromptWhenPrinting) {
         QPrintDialog dialog(&device);

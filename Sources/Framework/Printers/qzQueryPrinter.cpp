@@ -397,11 +397,14 @@ void TqzQueryPrinter::DoPrintAction(bool preview, qint64 styleId)
         page->Duplex = TfrxDuplexMode::None;
 
         BeforePrint();
+        bool prepared = false;
         {
             auto after = qScopeGuard([this] { AfterPrint(); });
-            Report->PrepareReport();
+            prepared = Report->PrepareReport();
         }
-        if (preview) {
+        if (!prepared) {
+            // A dialog page of the style was closed without going on.
+        } else if (preview) {
             PreviewForm()->ShowReport();
         } else {
             QPrinter &device = PrintDevice();

@@ -1,5 +1,6 @@
 #include "DADataTable.h"
 
+#include "DADataSource.h"
 #include "DAError.h"
 #include "DAFilterExpression.h"
 
@@ -260,9 +261,41 @@ void TDADataTable::SetFieldValue(int index, const QVariant &value)
     changed();
 }
 
+// A lookup whose key is null, or names fields either table lacks, finds
+// nothing.
+QVariant TDADataTable::lookedUp(const TDAField &field, const Row &row) const
+{
+    TDADataTable *source = field.LookupSource()->DataTable();
+    if (!source || !source->Active())
+        return QVariant();
+    const QStringList keys = field.Def().KeyFields.split(u';', Qt::SkipEmptyParts);
+    QVariantList values;
+    for (const QString &key : keys) {
+        const int index = m_fields.IndexOf(key.trimmed());
+        if (index < 0 || TDAValue::IsNull(row.values[index]))
+            return QVariant();
+        values << row.values[index];
+    }
+    const int result = source->Fields().IndexOf(field.Def().LookupResultField);
+    if (result < 0)
+        return QVariant();
+    try {
+        const int pos = source->FindRow(field.Def().LookupKeyFields, values);
+        return pos < 0 ? QVariant() : TDAValue::Coerce(source->RowValues(pos).at(result), field.DataType(), field.Scale());
+    } catch (const EDAException &) {
+        return QVariant();
+    }
+}
+
 void TDADataTable::calcRow(Row &row)
 {
-    if (!m_onCalcFields || m_state == TDADatasetState::CalcFields)
+    if (m_state == TDADatasetState::CalcFields)
+        return;
+    for (int i = 0; i < m_fields.Count(); ++i) {
+        if (const TDAField &f = m_fields.Field(i); f.Lookup())
+            row.values[i] = lookedUp(f, row);
+    }
+    if (!m_onCalcFields)
         return;
     m_stateBeforeCalc = m_state;
     m_calcRow = &row;
@@ -278,8 +311,12 @@ void TDADataTable::calcRow(Row &row)
 void TDADataTable::SetOnCalcFields(TableEvent handler)
 {
     m_onCalcFields = std::move(handler);
-    if (!m_onCalcFields)
-        return;
+    if (m_onCalcFields)
+        CalculateRows();
+}
+
+void TDADataTable::CalculateRows()
+{
     for (Row &row : m_rows)
         calcRow(row);
     if (m_state == TDADatasetState::Edit || m_state == TDADatasetState::Insert)
@@ -746,6 +783,18 @@ void TDADataTable::GotoBookmark(const TDABookmark &bookmark)
 bool TDADataTable::Locate(const QString &keyFields, const QVariantList &values, TDALocateOptions options)
 {
     checkActive();
+    Post();
+    const int pos = FindRow(keyFields, values, options);
+    if (pos < 0)
+        return false;
+    m_current = pos;
+    m_eof = m_bof = false;
+    changed();
+    return true;
+}
+
+int TDADataTable::FindRow(const QString &keyFields, const QVariantList &values, TDALocateOptions options) const
+{
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     if (names.isEmpty() || names.size() != values.size())
         throw EDAException(QStringLiteral("Locate on '%1' needs one value for each of the fields '%2'")
@@ -753,15 +802,17 @@ bool TDADataTable::Locate(const QString &keyFields, const QVariantList &values, 
     std::vector<int> fields;
     QList<QVariant> wanted;
     for (int i = 0; i < names.size(); ++i) {
-        const TDAField &f = m_fields.ByName(names[i].trimmed());
-        fields.push_back(f.Index());
+        const int index = m_fields.IndexOf(names[i].trimmed());
+        if (index < 0)
+            throw EDAException(QStringLiteral("Field '%1' not found").arg(names[i].trimmed()));
+        const TDAField &f = m_fields.Field(index);
+        fields.push_back(index);
         wanted << (TDAIsTextType(f.DataType()) ? QVariant(TDAValue::IsNull(values[i]) ? QVariant() : QVariant(TDAValue::ToString(values[i])))
                                                : TDAValue::Coerce(values[i], f.DataType(), f.Scale()));
     }
     const Qt::CaseSensitivity cs =
         options.testFlag(TDALocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const bool partial = options.testFlag(TDALocateOption::PartialKey);
-    Post();
     for (int pos = 0; pos < RecordCount(); ++pos) {
         const Row &row = shown(pos);
         bool hit = true;
@@ -775,14 +826,10 @@ bool TDADataTable::Locate(const QString &keyFields, const QVariantList &values, 
                 hit = TDAValue::Equal(have, want);
             }
         }
-        if (hit) {
-            m_current = pos;
-            m_eof = m_bof = false;
-            changed();
-            return true;
-        }
+        if (hit)
+            return pos;
     }
-    return false;
+    return -1;
 }
 
 void TDADataTable::SetIndexFieldNames(const QString &fields)

@@ -107,6 +107,10 @@ public:
     // being edited after each change. Setting it calculates every row.
     void SetOnCalcFields(TableEvent handler);
     const TableEvent &OnCalcFields() const { return m_onCalcFields; }
+    // Calculates every row again, the lookup fields from their sources as
+    // they are now (TDAFieldDef::LookupSource) and the calculated ones by
+    // the handler.
+    void CalculateRows();
 
     // Bookmarks: a row found again after sorts, filters and edits of
     // others. Going to one whose row is gone, or is filtered out, raises.
@@ -121,6 +125,9 @@ public:
     // with CaseInsensitive texts ignore letter case, with PartialKey a text
     // needs only to begin with the value.
     bool Locate(const QString &keyFields, const QVariantList &values, TDALocateOptions options = {});
+    // The place (0-based among the rows shown) of the row Locate would
+    // make current, or -1; the current row and an edit stay as they are.
+    int FindRow(const QString &keyFields, const QVariantList &values, TDALocateOptions options = {}) const;
 
     // Sorting by fields (names separated by ';', ascending, texts by code
     // point); empty keeps the rows in the order they came. Setting it
@@ -226,6 +233,7 @@ private:
     bool passes(const Row &row) const;
     void sortRows();
     void calcRow(Row &row);
+    QVariant lookedUp(const TDAField &field, const Row &row) const;
 
     std::vector<Row> m_rows; // every row, in sort order
     std::vector<int> m_view; // places in m_rows of the rows shown

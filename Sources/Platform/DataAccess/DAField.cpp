@@ -84,6 +84,8 @@ TDAField &TDAFieldList::Add(const TDAFieldDef &def)
         throw EDAException(QStringLiteral("Duplicate field name '%1'").arg(def.Name));
     const int index = Count();
     TDAFieldDef own = def;
+    if (own.LookupSource)
+        own.Calculated = true;
     if (own.Calculated)
         own.LogChanges = false;
     m_fields.emplace_back(new TDAField(m_owner, index, std::move(own)));

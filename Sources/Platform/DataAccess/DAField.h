@@ -11,6 +11,7 @@
 #include <vector>
 
 class TDAAbstractDataset;
+class TDADataSource;
 
 struct TDAFieldDef
 {
@@ -30,6 +31,14 @@ struct TDAFieldDef
     // Computed in memory by the table's calculation handler for each row;
     // never logged, never written back.
     bool Calculated = false;
+    // A lookup field (calculated too): the LookupResultField of the first
+    // row of the source's table whose LookupKeyFields hold this row's
+    // KeyFields (names separated by ';'); null when no row does or the
+    // source's table is closed. The source is not owned.
+    TDADataSource *LookupSource = nullptr;
+    QString KeyFields;
+    QString LookupKeyFields;
+    QString LookupResultField;
     QString DisplayLabel;
     QString Description;
 
@@ -51,6 +60,8 @@ public:
     bool InPrimaryKey() const { return m_def.InPrimaryKey; }
     bool LogChanges() const { return m_def.LogChanges; }
     bool Calculated() const { return m_def.Calculated; }
+    bool Lookup() const { return m_def.LookupSource != nullptr; }
+    TDADataSource *LookupSource() const { return m_def.LookupSource; }
     const QString &DisplayLabel() const { return m_def.DisplayLabel; }
     int Index() const { return m_index; }
 

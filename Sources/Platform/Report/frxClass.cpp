@@ -1,6 +1,7 @@
 #include "frxClass.h"
 
 #include "frxDBSet.h"
+#include "frxDialogForm.h"
 #include "frxEngine.h"
 #include "frxTemplateXml.h"
 
@@ -69,6 +70,47 @@ bool frxBandTypeFromName(const QString &name, TfrxBandType &type)
     for (const auto &entry : bandTypeNames) {
         if (name == QLatin1String(entry.name)) {
             type = entry.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+TfrxDialogControl *TfrxDialogPage::Add(std::unique_ptr<TfrxDialogControl> control)
+{
+    control->Page = this;
+    m_controls.push_back(std::move(control));
+    return m_controls.back().get();
+}
+
+void TfrxDialogPage::Remove(TfrxDialogControl *control)
+{
+    std::erase_if(m_controls, [control](const auto &c) { return c.get() == control; });
+}
+
+namespace {
+constexpr std::pair<TfrxDialogControlKind, const char *> dialogControlKindNames[] = {
+    {TfrxDialogControlKind::Label, "Label"},       {TfrxDialogControlKind::Edit, "Edit"},
+    {TfrxDialogControlKind::Memo, "Memo"},         {TfrxDialogControlKind::Button, "Button"},
+    {TfrxDialogControlKind::CheckBox, "CheckBox"}, {TfrxDialogControlKind::ComboBox, "ComboBox"},
+    {TfrxDialogControlKind::DateEdit, "DateEdit"},
+};
+} // namespace
+
+QString frxDialogControlKindName(TfrxDialogControlKind kind)
+{
+    for (const auto &[k, name] : dialogControlKindNames) {
+        if (k == kind)
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+bool frxDialogControlKindFromName(const QString &name, TfrxDialogControlKind &kind)
+{
+    for (const auto &[k, spelling] : dialogControlKindNames) {
+        if (name == QLatin1String(spelling)) {
+            kind = k;
             return true;
         }
     }
@@ -160,6 +202,16 @@ QRectF TfrxPreparedItem::PictureRect() const
     return QRectF(at, size);
 }
 
+void TfrxMemoView::ApplyStyle(const TfrxStyle &style)
+{
+    Style = style.Name;
+    if (!style.FontName.isEmpty())
+        FontName = style.FontName;
+    FontSize = style.FontSize;
+    Bold = style.Bold;
+    Frame = style.Frame;
+}
+
 TfrxReport::TfrxReport() = default;
 TfrxReport::~TfrxReport() = default;
 
@@ -175,9 +227,63 @@ void TfrxReport::RemovePage(TfrxReportPage *page)
     std::erase_if(m_pages, [page](const auto &p) { return p.get() == page; });
 }
 
+const TfrxStyle *TfrxReport::FindStyle(const QString &name) const
+{
+    for (const TfrxStyle &style : Styles) {
+        if (style.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &style;
+    }
+    return nullptr;
+}
+
+void TfrxReport::SetStyles(std::vector<TfrxStyle> styles)
+{
+    Styles = std::move(styles);
+    for (TfrxComponent *component : AllComponents()) {
+        auto *memo = dynamic_cast<TfrxMemoView *>(component);
+        if (!memo || memo->Style.isEmpty())
+            continue;
+        if (const TfrxStyle *style = FindStyle(memo->Style))
+            memo->ApplyStyle(*style);
+    }
+}
+
+TfrxDialogPage *TfrxReport::AddDialogPage(std::unique_ptr<TfrxDialogPage> page)
+{
+    page->Report = this;
+    m_dialogPages.push_back(std::move(page));
+    return m_dialogPages.back().get();
+}
+
+void TfrxReport::RemoveDialogPage(TfrxDialogPage *page)
+{
+    std::erase_if(m_dialogForms, [page](const auto &form) { return form->Page() == page; });
+    std::erase_if(m_dialogPages, [page](const auto &p) { return p.get() == page; });
+}
+
+TfrxDialogForm *TfrxReport::DialogForm(TfrxDialogPage *page)
+{
+    for (const auto &form : m_dialogForms) {
+        if (form->Page() == page)
+            return form.get();
+    }
+    m_dialogForms.push_back(std::make_unique<TfrxDialogForm>(*page));
+    return m_dialogForms.back().get();
+}
+
+void TfrxReport::DestroyDialogForms()
+{
+    m_dialogForms.clear();
+}
+
 void TfrxReport::Clear()
 {
+    m_dialogForms.clear();
+    m_dialogPages.clear();
     m_pages.clear();
+    GridSize = 4;
+    SnapToGrid = true;
+    ShowGrid = false;
     TwoPass = false;
     Description.clear();
     ScriptLanguage = QStringLiteral("PascalScript");
@@ -198,6 +304,11 @@ std::vector<TfrxComponent *> TfrxReport::AllComponents() const
             for (const auto &object : band->Objects())
                 all.push_back(object.get());
         }
+    }
+    for (const auto &page : m_dialogPages) {
+        all.push_back(page.get());
+        for (const auto &control : page->Controls())
+            all.push_back(control.get());
     }
     return all;
 }
@@ -234,8 +345,13 @@ void TfrxReport::LoadFromBytes(const QByteArray &bytes)
     DataSetNames = loaded.DataSetNames;
     Variables = loaded.Variables;
     Styles = loaded.Styles;
+    GridSize = loaded.GridSize;
+    SnapToGrid = loaded.SnapToGrid;
+    ShowGrid = loaded.ShowGrid;
     for (auto &page : loaded.m_pages)
         AddPage(std::move(page));
+    for (auto &page : loaded.m_dialogPages)
+        AddDialogPage(std::move(page));
 }
 
 QByteArray TfrxReport::SaveToBytes() const
@@ -260,7 +376,12 @@ void TfrxReport::SaveToFile(const QString &path)
     FileName = path;
 }
 
-void TfrxReport::PrepareReport()
+bool TfrxReport::PrepareReport()
 {
-    m_prepared = TfrxEngine(*this).Prepare();
+    const bool asked = std::all_of(m_dialogPages.begin(), m_dialogPages.end(),
+                                   [this](const auto &page) { return DialogForm(page.get())->Execute(); });
+    m_prepared = asked ? TfrxEngine(*this).Prepare() : TfrxPreparedPages();
+    if (DestroyForms)
+        DestroyDialogForms();
+    return asked;
 }

@@ -12,6 +12,7 @@
 
 #include "frxPreparedPages.h"
 
+#include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -23,9 +24,11 @@
 #include <vector>
 
 class TfrxDBDataset;
+class TfrxDialogForm;
 class TfrxReport;
 class TfrxReportPage;
 class TfrxBand;
+struct TfrxStyle;
 
 class EfrxError : public std::runtime_error
 {
@@ -77,10 +80,13 @@ template <class T> std::unique_ptr<TfrxView> frxCloneView(const T &view)
 
 // A text object. Text holds literal text and [expressions]; a text object
 // bound to a field (DataSetName, DataField) with no text shows the field.
+// Style names the report style last applied to it (its font and frame were
+// copied from the style then; empty: none).
 class TfrxMemoView : public TfrxView
 {
 public:
     QString Text;
+    QString Style;
     QString DataSetName;
     QString DataField;
     TfrxFormatKind FormatKind = TfrxFormatKind::Text;
@@ -96,6 +102,8 @@ public:
     bool WordWrap = true;
     TfrxStretchMode StretchMode = TfrxStretchMode::None;
     std::unique_ptr<TfrxView> Clone() const override { return frxCloneView(*this); }
+    // Takes the style's font and frame, and its name.
+    void ApplyStyle(const TfrxStyle &style);
 };
 
 // A bar code of the value of Expression ("<条码标签.\"条码\">"); a value
@@ -215,6 +223,10 @@ public:
     TfrxDuplexMode Duplex = TfrxDuplexMode::None;
     QString OnBeforePrint;
     QString OnAfterPrint;
+    // The designer's guides: vertical ones at x, horizontal ones at y, in
+    // engine units of the design surface.
+    QList<double> VGuides;
+    QList<double> HGuides;
 
     TfrxReport *Report = nullptr;
     // The printable width and height (paper less margins) in engine units.
@@ -239,6 +251,49 @@ public:
 private:
     std::vector<std::unique_ptr<TfrxBand>> m_bands;
 };
+
+// A control of a dialog page: a label, a one-line edit, a memo, a button
+// that closes the dialog with its ModalResult, a check box, a combo box
+// offering Items, a date edit (Text "yyyy-MM-dd", empty: today). Its place
+// and size are in pixels of the dialog.
+enum class TfrxDialogControlKind { Label, Edit, Memo, Button, CheckBox, ComboBox, DateEdit };
+enum class TfrxModalResult { None, OK, Cancel };
+
+class TfrxDialogPage;
+
+class TfrxDialogControl : public TfrxComponent
+{
+public:
+    TfrxDialogControlKind Kind = TfrxDialogControlKind::Label;
+    QString Caption;    // label, button, check box
+    QString Text;       // edit, memo, combo box, date edit: the value first shown
+    QStringList Items;  // combo box
+    bool Checked = false;
+    TfrxModalResult ModalResult = TfrxModalResult::None; // button
+    TfrxDialogPage *Page = nullptr;
+};
+
+// A window of controls that asks the user before the report's pages are
+// prepared: a button whose ModalResult is OK goes on, any other way of
+// closing it stops the preparation. Width and Height are its inside in
+// pixels; texts read what was entered as [Edit1.Text], [CheckBox1.Checked].
+class TfrxDialogPage : public TfrxComponent
+{
+public:
+    QString Caption;
+    TfrxReport *Report = nullptr;
+
+    const std::vector<std::unique_ptr<TfrxDialogControl>> &Controls() const { return m_controls; }
+    TfrxDialogControl *Add(std::unique_ptr<TfrxDialogControl> control);
+    void Remove(TfrxDialogControl *control);
+
+private:
+    std::vector<std::unique_ptr<TfrxDialogControl>> m_controls;
+};
+
+QString frxDialogControlKindName(TfrxDialogControlKind kind);
+// False when the name is no control kind.
+bool frxDialogControlKindFromName(const QString &name, TfrxDialogControlKind &kind);
 
 struct TfrxVariable
 {
@@ -292,21 +347,40 @@ public:
     QStringList DataSetNames;
     std::vector<TfrxVariable> Variables;
     std::vector<TfrxStyle> Styles;
+    // The designer's grid, kept with the template: its step in engine
+    // units, whether objects snap to it, whether it shows.
+    double GridSize = 4;
+    bool SnapToGrid = true;
+    bool ShowGrid = false;
     // The file the report was loaded from or saved to last.
     QString FileName;
+    // The windows made for the dialog pages go when a preparation ends;
+    // kept (false), the next preparation shows them with what was entered
+    // last, until the report is cleared or loaded again.
+    bool DestroyForms = true;
 
     TfrxDataSetList &DataSets() { return m_dataSets; }
     const TfrxDataSetList &DataSets() const { return m_dataSets; }
 
     const std::vector<std::unique_ptr<TfrxReportPage>> &Pages() const { return m_pages; }
+    // The style of that name (letter case ignored), or none.
+    const TfrxStyle *FindStyle(const QString &name) const;
+    // The styles replaced; each text object naming one of the new styles
+    // takes its look again.
+    void SetStyles(std::vector<TfrxStyle> styles);
     TfrxReportPage *AddPage(std::unique_ptr<TfrxReportPage> page);
     void RemovePage(TfrxReportPage *page);
+    // The dialog pages, shown in this order before the pages are prepared.
+    const std::vector<std::unique_ptr<TfrxDialogPage>> &DialogPages() const { return m_dialogPages; }
+    TfrxDialogPage *AddDialogPage(std::unique_ptr<TfrxDialogPage> page);
+    void RemoveDialogPage(TfrxDialogPage *page);
     void Clear();
 
     // A name no component of the report has yet: the prefix and the first
     // free number ("Memo1", "Memo2", ...).
     QString UniqueName(const QString &prefix) const;
-    // Every band and object of every page, in order.
+    // Every page with its bands and objects, in order, then every dialog
+    // page with its controls.
     std::vector<TfrxComponent *> AllComponents() const;
     TfrxComponent *FindComponent(const QString &name) const;
 
@@ -319,9 +393,14 @@ public:
 
     TfrxUserFunctionEvent OnUserFunction;
 
-    // Lays the pages out with the datasets' rows. Never stops on a bad
-    // expression: see Warnings().
-    void PrepareReport();
+    // Shows the dialog pages, then lays the pages out with the datasets'
+    // rows. False, with no pages, when a dialog was closed without its OK
+    // button. Never stops on a bad expression: see Warnings().
+    bool PrepareReport();
+    // The window of a dialog page: made when first asked for, dropped with
+    // the page or when forms are destroyed.
+    TfrxDialogForm *DialogForm(TfrxDialogPage *page);
+    void DestroyDialogForms();
     const TfrxPreparedPages &PreparedPages() const { return m_prepared; }
     TfrxPreparedPages &PreparedPages() { return m_prepared; }
     // What preparation could not do (expressions that did not evaluate,
@@ -331,5 +410,7 @@ public:
 private:
     TfrxDataSetList m_dataSets;
     std::vector<std::unique_ptr<TfrxReportPage>> m_pages;
+    std::vector<std::unique_ptr<TfrxDialogPage>> m_dialogPages;
+    std::vector<std::unique_ptr<TfrxDialogForm>> m_dialogForms;
     TfrxPreparedPages m_prepared;
 };

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -63,6 +64,16 @@ TfrxView *findView(TfrxReport *report, const QString &name)
 TfrxBand *findBand(TfrxReport *report, const QString &name)
 {
     return dynamic_cast<TfrxBand *>(report->FindComponent(name));
+}
+
+// What can be selected: an object, a dialog page's control, a dialog page.
+TfrxComponent *findSelectable(TfrxReport *report, const QString &name)
+{
+    TfrxComponent *component = report->FindComponent(name);
+    if (dynamic_cast<TfrxView *>(component) || dynamic_cast<TfrxDialogControl *>(component)
+        || dynamic_cast<TfrxDialogPage *>(component))
+        return component;
+    return nullptr;
 }
 
 // Every object of the page, band by band from the top.
@@ -112,18 +123,45 @@ private:
     bool m_done = false;
 };
 
-// One object on the design surface; moving it ends in an undoable move of
-// the object (and the others selected or grouped with it).
-class ObjectItem : public QGraphicsRectItem
+// A named thing on the design surface that the user moves: the move,
+// snapped to the grid, ends in an undoable move of it (and of the others
+// selected or grouped with it).
+class MovableItem : public QGraphicsRectItem
+{
+public:
+    MovableItem(TfrxDesigner *designer, const QString &name, double width, double height,
+                std::function<QPointF(QPointF)> snap)
+        : QGraphicsRectItem(0, 0, std::max(1.0, width), std::max(1.0, height)), m_designer(designer), m_name(name),
+          m_snap(std::move(snap))
+    {
+        setFlags(ItemIsMovable | ItemIsSelectable);
+        setData(0, name);
+    }
+
+protected:
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsRectItem::mouseReleaseEvent(event);
+        // Moving rebuilds the surface, this item with it: after the event.
+        const QPointF to = m_snap(pos());
+        QMetaObject::invokeMethod(m_designer, [designer = m_designer, name = m_name, to] { designer->MoveObject(name, to); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    TfrxDesigner *m_designer;
+    QString m_name;
+    std::function<QPointF(QPointF)> m_snap;
+};
+
+// One object on the design surface, drawn as its kind.
+class ObjectItem : public MovableItem
 {
 public:
     ObjectItem(TfrxDesigner *designer, const TfrxView &view, double bandTop, std::function<QPointF(QPointF)> snap)
-        : QGraphicsRectItem(0, 0, std::max(1.0, view.Width), std::max(1.0, view.Height)), m_designer(designer),
-          m_name(view.Name), m_snap(std::move(snap))
+        : MovableItem(designer, view.Name, view.Width, view.Height, std::move(snap))
     {
         setPos(view.Left, bandTop + view.Top);
-        setFlags(ItemIsMovable | ItemIsSelectable);
-        setData(0, view.Name);
         if (const auto *memo = dynamic_cast<const TfrxMemoView *>(&view)) {
             setPen(QPen(memo->Frame ? Qt::black : Qt::lightGray, 0, memo->Frame ? Qt::SolidLine : Qt::DotLine));
             QString shown = memo->Text;
@@ -154,21 +192,46 @@ public:
             (new QGraphicsSimpleTextItem(QStringLiteral("条码 ") + code->Expression, this))->setPos(2, 2);
         }
     }
+};
 
-protected:
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
+// A control of a dialog page on the design surface, drawn as the dialog
+// shows it.
+class ControlItem : public MovableItem
+{
+public:
+    ControlItem(TfrxDesigner *designer, const TfrxDialogControl &control, double top, std::function<QPointF(QPointF)> snap)
+        : MovableItem(designer, control.Name, control.Width, control.Height, std::move(snap))
     {
-        QGraphicsRectItem::mouseReleaseEvent(event);
-        // Moving rebuilds the surface, this item with it: after the event.
-        const QPointF to = m_snap(pos());
-        QMetaObject::invokeMethod(m_designer, [designer = m_designer, name = m_name, to] { designer->MoveObject(name, to); },
-                                  Qt::QueuedConnection);
+        setPos(control.Left, top + control.Top);
+        QString shown;
+        switch (control.Kind) {
+        case TfrxDialogControlKind::Label:
+            setPen(QPen(Qt::lightGray, 0, Qt::DotLine));
+            shown = control.Caption;
+            break;
+        case TfrxDialogControlKind::Button:
+            setPen(QPen(Qt::darkGray, 0));
+            setBrush(QColor(0xE4, 0xE4, 0xE4));
+            shown = control.Caption;
+            break;
+        case TfrxDialogControlKind::CheckBox:
+            setPen(QPen(Qt::lightGray, 0, Qt::DotLine));
+            shown = (control.Checked ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + control.Caption;
+            break;
+        case TfrxDialogControlKind::ComboBox:
+            setPen(QPen(Qt::darkGray, 0));
+            setBrush(Qt::white);
+            shown = control.Text + QStringLiteral(" ▼");
+            break;
+        default:
+            setPen(QPen(Qt::darkGray, 0));
+            setBrush(Qt::white);
+            shown = control.Text;
+            break;
+        }
+        auto *text = new QGraphicsSimpleTextItem(shown, this);
+        text->setPos(2, 2);
     }
-
-private:
-    TfrxDesigner *m_designer;
-    QString m_name;
-    std::function<QPointF(QPointF)> m_snap;
 };
 
 // The data tree: datasets and their fields; a field drags its names.
@@ -392,7 +455,7 @@ TfrxDesigner::TfrxDesigner(TfrxReport *report, QWidget *parent)
     });
     connect(m_reportTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         const QString name = item->data(0, Qt::UserRole).toString();
-        if (findView(m_report, name))
+        if (findSelectable(m_report, name))
             QMetaObject::invokeMethod(this, [this, name] { Select({name}); }, Qt::QueuedConnection);
     });
     connect(m_inspector, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -424,6 +487,10 @@ TfrxDesigner::TfrxDesigner(TfrxReport *report, QWidget *parent)
         QStringList names;
         for (TfrxView *view : viewsOf(CurrentPage()))
             names << view->Name;
+        if (const TfrxDialogPage *dialog = CurrentDialogPage()) {
+            for (const auto &control : dialog->Controls())
+                names << control->Name;
+        }
         Select(names);
     });
     addCommand(QStringLiteral("Group"), [this] { GroupSelection(); });
@@ -488,9 +555,15 @@ TfrxDesigner::TfrxDesigner(TfrxReport *report, QWidget *parent)
         action->setChecked(true);
         connect(action, &QAction::toggled, bar, &QWidget::setVisible);
     }
+    bars->addWidget(m_toolBars.value(QStringLiteral("Dialog Controls")));
     bars->addStretch();
     fillDataTree();
     Rebuild();
+    // Guides saved with the report show (and pull) from the start.
+    for (const auto &page : m_report->Pages()) {
+        if (!page->VGuides.isEmpty() || !page->HGuides.isEmpty())
+            guides->setChecked(true);
+    }
 }
 
 TfrxDesigner::~TfrxDesigner()
@@ -611,6 +684,15 @@ void TfrxDesigner::addToolBars()
         memos(QStringLiteral("Font size"), [value = size->value()](TfrxMemoView &m) { m.FontSize = value; });
     });
     text->addWidget(size);
+    auto *style = new QComboBox(text);
+    style->setObjectName(QStringLiteral("Style"));
+    style->setToolTip(QStringLiteral("样式"));
+    connect(style, &QComboBox::textActivated, this, [this](const QString &name) {
+        // After the signal: applying rebuilds the list.
+        QMetaObject::invokeMethod(this, [this, name] { ApplyStyle(name == QStringLiteral("(无样式)") ? QString() : name); },
+                                  Qt::QueuedConnection);
+    });
+    text->addWidget(style);
     text->addAction(QStringLiteral("粗体"), this, [memos] { memos(QStringLiteral("Bold"), [](TfrxMemoView &m) { m.Bold = !m.Bold; }); })
         ->setObjectName(QStringLiteral("Bold"));
     const std::pair<const char *, TfrxHAlign> aligns[] = {
@@ -648,6 +730,23 @@ void TfrxDesigner::addToolBars()
     });
     frame->addWidget(width);
 
+    // Shown with a dialog page (Rebuild).
+    QToolBar *controls = bar(QStringLiteral("Dialog Controls"), QStringLiteral("对话框控件"));
+    const std::pair<TfrxDialogControlKind, const char *> kinds[] = {
+        {TfrxDialogControlKind::Label, "标签"},       {TfrxDialogControlKind::Edit, "编辑框"},
+        {TfrxDialogControlKind::Memo, "多行编辑框"},  {TfrxDialogControlKind::Button, "按钮"},
+        {TfrxDialogControlKind::CheckBox, "复选框"},  {TfrxDialogControlKind::ComboBox, "下拉框"},
+        {TfrxDialogControlKind::DateEdit, "日期框"},
+    };
+    for (const auto &[kind, caption] : kinds) {
+        const TfrxDialogControlKind k = kind;
+        controls->addAction(QString::fromUtf8(caption), this, [this, k] {
+            const QString name = InsertControl(k, QPointF(GridSize(), GridSize()));
+            if (!name.isEmpty())
+                Select({name});
+        })->setObjectName(QStringLiteral("Insert") + frxDialogControlKindName(kind));
+    }
+
     QToolBar *align = bar(QStringLiteral("Alignment Palette"), QStringLiteral("对齐"));
     const std::pair<const char *, const char *> palette[] = {
         {"左对齐", "Align Left"},   {"右对齐", "Align Right"},       {"顶端对齐", "Align Top"},       {"底端对齐", "Align Bottom"},
@@ -679,12 +778,21 @@ void TfrxDesigner::SetModified(bool modified)
 TfrxReportPage *TfrxDesigner::CurrentPage() const
 {
     const auto &pages = m_report->Pages();
-    return pages.empty() ? nullptr : pages.at(size_t(std::clamp(m_pageIndex, 0, int(pages.size()) - 1))).get();
+    if (pages.empty() || (m_pageIndex >= int(pages.size()) && !m_report->DialogPages().empty()))
+        return nullptr;
+    return pages.at(size_t(std::clamp(m_pageIndex, 0, int(pages.size()) - 1))).get();
+}
+
+TfrxDialogPage *TfrxDesigner::CurrentDialogPage() const
+{
+    const int index = m_pageIndex - int(m_report->Pages().size());
+    const auto &dialogs = m_report->DialogPages();
+    return index >= 0 && index < int(dialogs.size()) ? dialogs.at(size_t(index)).get() : nullptr;
 }
 
 void TfrxDesigner::SetPageIndex(int index)
 {
-    const int count = int(m_report->Pages().size());
+    const int count = int(m_report->Pages().size() + m_report->DialogPages().size());
     m_pageIndex = count == 0 ? 0 : std::clamp(index, 0, count - 1);
     m_selection.clear();
     Rebuild();
@@ -706,7 +814,7 @@ void TfrxDesigner::restore(const QByteArray &bytes)
     m_report->LoadFromBytes(bytes);
     QStringList kept;
     for (const QString &name : m_selection) {
-        if (findView(m_report, name))
+        if (findSelectable(m_report, name))
             kept << name;
     }
     m_selection = kept;
@@ -742,6 +850,15 @@ void TfrxDesigner::fillReportTree()
             }
         }
     }
+    for (const auto &page : m_report->DialogPages()) {
+        auto *pageItem = new QTreeWidgetItem(root, {page->Name});
+        pageItem->setData(0, Qt::UserRole, page->Name);
+        for (const auto &control : page->Controls()) {
+            auto *controlItem = new QTreeWidgetItem(pageItem, {control->Name});
+            controlItem->setData(0, Qt::UserRole, control->Name);
+            controlItem->setSelected(m_selection.contains(control->Name));
+        }
+    }
     m_reportTree->expandAll();
 }
 
@@ -751,7 +868,7 @@ void TfrxDesigner::fillInspector()
     m_rebuilding = true;
     m_inspector->setRowCount(0);
     if (m_selection.size() == 1) {
-        const std::vector<TfrxProperty> properties = frxPropertiesOf(findView(m_report, m_selection.first()));
+        const std::vector<TfrxProperty> properties = frxPropertiesOf(findSelectable(m_report, m_selection.first()));
         m_inspector->setRowCount(int(properties.size()));
         for (size_t i = 0; i < properties.size(); ++i) {
             auto *name = new QTableWidgetItem(properties[i].Name);
@@ -771,9 +888,12 @@ void TfrxDesigner::Rebuild()
         m_pageTabs->removeTab(0);
     for (const auto &page : m_report->Pages())
         m_pageTabs->addTab(page->Name.isEmpty() ? QStringLiteral("页") : page->Name);
-    m_pageIndex = m_report->Pages().empty() ? 0 : std::clamp(m_pageIndex, 0, int(m_report->Pages().size()) - 1);
+    for (const auto &page : m_report->DialogPages())
+        m_pageTabs->addTab(page->Name.isEmpty() ? QStringLiteral("对话框") : page->Name);
+    const int pageCount = int(m_report->Pages().size() + m_report->DialogPages().size());
+    m_pageIndex = pageCount == 0 ? 0 : std::clamp(m_pageIndex, 0, pageCount - 1);
     m_pageTabs->setCurrentIndex(m_pageIndex);
-    m_pageTabs->setVisible(m_report->Pages().size() > 1);
+    m_pageTabs->setVisible(pageCount > 1);
     m_pageTabs->blockSignals(false);
 
     m_scene->clear();
@@ -801,10 +921,52 @@ void TfrxDesigner::Rebuild()
             y += band->Height;
         }
     }
-    m_scene->setSceneRect(0, 0, width, y + 20);
+    double sceneWidth = width;
+    m_toolBars.value(QStringLiteral("Dialog Controls"))->setVisible(CurrentDialogPage() != nullptr);
+    if (const TfrxDialogPage *dialog = CurrentDialogPage()) {
+        // The window: its title strip, then its inside with the controls.
+        auto *title = m_scene->addRect(0, 0, dialog->Width, kBandCaption, QPen(Qt::NoPen), QBrush(QColor(0xC8, 0xD4, 0xE8)));
+        (new QGraphicsSimpleTextItem(dialog->Caption.isEmpty() ? dialog->Name : dialog->Caption, title))->setPos(2, 1);
+        m_scene->addRect(0, kBandCaption, dialog->Width, dialog->Height, QPen(Qt::gray, 0), QBrush(QColor(0xF0, 0xF0, 0xF0)));
+        for (const auto &control : dialog->Controls()) {
+            auto *item = new ControlItem(this, *control, kBandCaption, [this](QPointF at) {
+                return QPointF(snapX(at.x()), snapY(at.y() - kBandCaption, kBandCaption));
+            });
+            m_scene->addItem(item);
+            item->setSelected(m_selection.contains(control->Name));
+        }
+        y = kBandCaption + dialog->Height;
+        sceneWidth = dialog->Width;
+    }
+    m_scene->setSceneRect(0, 0, sceneWidth, y + 20);
     fillReportTree();
     fillInspector();
+    fillStyles();
     m_rebuilding = false;
+}
+
+// The styles of the report in the text tool bar's list, the first selected
+// text object's shown.
+void TfrxDesigner::fillStyles()
+{
+    auto *list = m_toolBars.value(QStringLiteral("Text"))->findChild<QComboBox *>(QStringLiteral("Style"));
+    if (!list)
+        return;
+    list->blockSignals(true);
+    list->clear();
+    list->addItem(QStringLiteral("(无样式)"));
+    for (const TfrxStyle &style : m_report->Styles)
+        list->addItem(style.Name);
+    int shown = 0;
+    for (const QString &name : m_selection) {
+        if (const auto *memo = dynamic_cast<const TfrxMemoView *>(findView(m_report, name))) {
+            const TfrxStyle *style = m_report->FindStyle(memo->Style);
+            shown = style ? list->findText(style->Name) : 0;
+            break;
+        }
+    }
+    list->setCurrentIndex(std::max(shown, 0));
+    list->blockSignals(false);
 }
 
 TfrxBand *TfrxDesigner::bandAt(QPointF scenePoint, QPointF &bandPoint) const
@@ -834,23 +996,25 @@ TfrxBand *TfrxDesigner::targetBand() const
 double TfrxDesigner::snapX(double x) const
 {
     if (m_view->ShowGuides) {
-        for (double guide : m_vGuides) {
+        for (double guide : Guides(Qt::Vertical)) {
             if (std::fabs(x - guide) <= kGuidePull)
                 return guide;
         }
     }
-    return m_snapToGrid && m_gridSize > 0 ? std::round(x / m_gridSize) * m_gridSize : x;
+    const double step = GridSize();
+    return SnapToGrid() && step > 0 ? std::round(x / step) * step : x;
 }
 
 double TfrxDesigner::snapY(double y, double bandTop) const
 {
     if (m_view->ShowGuides) {
-        for (double guide : m_hGuides) {
+        for (double guide : Guides(Qt::Horizontal)) {
             if (std::fabs(bandTop + y - guide) <= kGuidePull)
                 return guide - bandTop;
         }
     }
-    return m_snapToGrid && m_gridSize > 0 ? std::round(y / m_gridSize) * m_gridSize : y;
+    const double step = GridSize();
+    return SnapToGrid() && step > 0 ? std::round(y / step) * step : y;
 }
 
 QString TfrxDesigner::uniqueObjectName(const QString &prefix, const QStringList &taken) const
@@ -908,8 +1072,45 @@ QString TfrxDesigner::InsertObject(const QString &kind, TfrxBand *band, QPointF 
     return name;
 }
 
+QString TfrxDesigner::InsertControl(TfrxDialogControlKind kind, QPointF at)
+{
+    TfrxDialogPage *dialog = CurrentDialogPage();
+    if (!dialog)
+        return QString();
+    auto control = std::make_unique<TfrxDialogControl>();
+    control->Kind = kind;
+    control->Name = uniqueObjectName(frxDialogControlKindName(kind));
+    control->Left = snapX(at.x());
+    control->Top = snapY(at.y(), 0);
+    const bool tall = kind == TfrxDialogControlKind::Memo;
+    control->Width = kind == TfrxDialogControlKind::Button ? 75 : 120;
+    control->Height = tall ? 60 : 21;
+    if (kind == TfrxDialogControlKind::Label || kind == TfrxDialogControlKind::Button
+        || kind == TfrxDialogControlKind::CheckBox)
+        control->Caption = control->Name;
+    const QString name = control->Name;
+    change(QStringLiteral("Insert"), [&] { dialog->Add(std::move(control)); });
+    return name;
+}
+
 void TfrxDesigner::MoveObject(const QString &name, QPointF to)
 {
+    if (auto *control = dynamic_cast<TfrxDialogControl *>(findSelectable(m_report, name))) {
+        if (control->Left == to.x() && control->Top == to.y())
+            return;
+        const QPointF delta(to.x() - control->Left, to.y() - control->Top);
+        // With the other controls selected, when it is one of them.
+        const QStringList names = m_selection.contains(name) ? m_selection : QStringList{name};
+        change(QStringLiteral("Move"), [&] {
+            for (const auto &other : control->Page->Controls()) {
+                if (names.contains(other->Name)) {
+                    other->Left += delta.x();
+                    other->Top += delta.y();
+                }
+            }
+        });
+        return;
+    }
     TfrxView *view = findView(m_report, name);
     if (!view || (view->Left == to.x() && view->Top == to.y()))
         return;
@@ -944,11 +1145,12 @@ QStringList TfrxDesigner::withGroups(const QStringList &names) const
     // A grouped object brings its group.
     QStringList all;
     for (const QString &name : names) {
-        TfrxView *view = findView(m_report, name);
-        if (!view || all.contains(name))
+        TfrxComponent *component = findSelectable(m_report, name);
+        if (!component || all.contains(name))
             continue;
         all << name;
-        if (view->GroupIndex > 0) {
+        auto *view = dynamic_cast<TfrxView *>(component);
+        if (view && view->GroupIndex > 0) {
             for (TfrxComponent *component : m_report->AllComponents()) {
                 auto *other = dynamic_cast<TfrxView *>(component);
                 if (other && other->GroupIndex == view->GroupIndex && !all.contains(other->Name))
@@ -1031,6 +1233,11 @@ void TfrxDesigner::SetPageSettings(const TfrxPageSettings &settings)
 
 void TfrxDesigner::DeletePage()
 {
+    if (TfrxDialogPage *dialog = CurrentDialogPage()) {
+        m_selection.clear();
+        change(QStringLiteral("Delete Page"), [&] { m_report->RemoveDialogPage(dialog); });
+        return;
+    }
     // The report keeps at least one page.
     if (m_report->Pages().size() < 2)
         return;
@@ -1116,7 +1323,25 @@ void TfrxDesigner::SetVariables(const std::vector<TfrxVariable> &variables)
 
 void TfrxDesigner::SetStyles(const std::vector<TfrxStyle> &styles)
 {
-    change(QStringLiteral("Styles"), [&] { m_report->Styles = styles; });
+    change(QStringLiteral("Styles"), [&] { m_report->SetStyles(styles); });
+}
+
+bool TfrxDesigner::ApplyStyle(const QString &name)
+{
+    const TfrxStyle *found = name.isEmpty() ? nullptr : m_report->FindStyle(name);
+    if (!name.isEmpty() && !found)
+        return false;
+    const std::optional<TfrxStyle> style = found ? std::optional<TfrxStyle>(*found) : std::nullopt;
+    ChangeSelection(QStringLiteral("Style"), [&style](TfrxView &view) {
+        auto *memo = dynamic_cast<TfrxMemoView *>(&view);
+        if (!memo)
+            return;
+        if (style)
+            memo->ApplyStyle(*style);
+        else
+            memo->Style.clear();
+    });
+    return true;
 }
 
 void TfrxDesigner::SetReportOptions(bool twoPass, const QString &description)
@@ -1129,12 +1354,21 @@ void TfrxDesigner::SetReportOptions(bool twoPass, const QString &description)
 
 void TfrxDesigner::ChangeSelection(const QString &text, const std::function<void(TfrxView &)> &edit)
 {
+    changeComponents(text, [&edit](TfrxComponent &component) {
+        if (auto *view = dynamic_cast<TfrxView *>(&component))
+            edit(*view);
+    });
+}
+
+void TfrxDesigner::changeComponents(const QString &text, const std::function<void(TfrxComponent &)> &edit)
+{
     if (m_selection.isEmpty())
         return;
     change(text, [&] {
         for (const QString &name : m_selection) {
-            if (TfrxView *view = findView(m_report, name))
-                edit(*view);
+            TfrxComponent *component = findSelectable(m_report, name);
+            if (component && !dynamic_cast<TfrxDialogPage *>(component))
+                edit(*component);
         }
     });
 }
@@ -1143,7 +1377,7 @@ bool TfrxDesigner::SetProperty(const QString &property, const QString &value)
 {
     if (m_selection.size() != 1)
         return false;
-    TfrxView *view = findView(m_report, m_selection.first());
+    TfrxComponent *view = findSelectable(m_report, m_selection.first());
     if (!view)
         return false;
     if (property == u"Name") {
@@ -1165,16 +1399,21 @@ bool TfrxDesigner::SetProperty(const QString &property, const QString &value)
 
 void TfrxDesigner::SetGridOptions(double size, bool snap, bool show)
 {
-    m_gridSize = std::max(1.0, size);
-    m_snapToGrid = snap;
-    m_showGrid = show;
+    change(QStringLiteral("Options"), [&] {
+        m_report->GridSize = std::max(1.0, size);
+        m_report->SnapToGrid = snap;
+        m_report->ShowGrid = show;
+    });
     m_scene->update();
     m_view->viewport()->update();
 }
 
 void TfrxDesigner::AddGuide(Qt::Orientation orientation, double at)
 {
-    (orientation == Qt::Vertical ? m_vGuides : m_hGuides) << at;
+    TfrxReportPage *page = CurrentPage();
+    if (!page)
+        return;
+    change(QStringLiteral("Guide"), [&] { (orientation == Qt::Vertical ? page->VGuides : page->HGuides) << at; });
     if (!m_commands.value(QStringLiteral("Guides"))->isChecked())
         m_commands.value(QStringLiteral("Guides"))->setChecked(true);
     m_scene->update();
@@ -1182,13 +1421,20 @@ void TfrxDesigner::AddGuide(Qt::Orientation orientation, double at)
 
 QList<double> TfrxDesigner::Guides(Qt::Orientation orientation) const
 {
-    return orientation == Qt::Vertical ? m_vGuides : m_hGuides;
+    const TfrxReportPage *page = CurrentPage();
+    if (!page)
+        return {};
+    return orientation == Qt::Vertical ? page->VGuides : page->HGuides;
 }
 
 void TfrxDesigner::DeleteGuides()
 {
-    m_vGuides.clear();
-    m_hGuides.clear();
+    if (TfrxReportPage *page = CurrentPage()) {
+        change(QStringLiteral("Delete Guides"), [&] {
+            page->VGuides.clear();
+            page->HGuides.clear();
+        });
+    }
     m_scene->update();
 }
 
@@ -1207,6 +1453,8 @@ void TfrxDesigner::deleteSelection()
         for (const QString &name : names) {
             if (TfrxView *view = findView(m_report, name))
                 view->Band->Remove(view);
+            else if (auto *control = dynamic_cast<TfrxDialogControl *>(findSelectable(m_report, name)))
+                control->Page->Remove(control);
         }
     });
 }
@@ -1269,8 +1517,8 @@ void TfrxDesigner::paste()
             while (!prefix.isEmpty() && prefix.back().isDigit())
                 prefix.chop(1);
             copy->Name = uniqueObjectName(prefix.isEmpty() ? QStringLiteral("Object") : prefix, names);
-            copy->Left += m_gridSize * 2;
-            copy->Top += m_gridSize * 2;
+            copy->Left += GridSize() * 2;
+            copy->Top += GridSize() * 2;
             copy->GroupIndex = 0;
             names << copy->Name;
             band->Add(std::move(copy));
@@ -1310,13 +1558,13 @@ void TfrxDesigner::alignSelection(const QString &how)
 {
     if (m_selection.size() < 2)
         return;
-    const TfrxView *first = findView(m_report, m_selection.first());
-    if (!first)
+    const TfrxComponent *first = findSelectable(m_report, m_selection.first());
+    if (!first || dynamic_cast<const TfrxDialogPage *>(first))
         return;
     // The first selected object is the one the others follow.
     const double left = first->Left, top = first->Top, right = first->Left + first->Width,
                  bottom = first->Top + first->Height, width = first->Width, height = first->Height;
-    ChangeSelection(how, [&](TfrxView &view) {
+    changeComponents(how, [&](TfrxComponent &view) {
         if (how == u"Align Left")
             view.Left = left;
         else if (how == u"Align Right")
@@ -1455,9 +1703,9 @@ void TfrxDesigner::askReportOptions()
 
 void TfrxDesigner::askOptions()
 {
-    double size = m_gridSize;
-    bool snap = m_snapToGrid;
-    bool show = m_showGrid;
+    double size = GridSize();
+    bool snap = SnapToGrid();
+    bool show = ShowGrid();
     if (frxAskDesignerOptions(this, size, snap, show))
         SetGridOptions(size, snap, show);
 }

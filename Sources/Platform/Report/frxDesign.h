@@ -3,7 +3,10 @@
 // its bands one below the other with their objects, which the user moves,
 // adds (a field dropped from the data tree becomes a text object bound to
 // it; text, line and picture objects from the standard tool bar), edits,
-// groups and deletes, with undo and redo. Its commands are actions found by
+// styles, groups and deletes, with undo and redo. A dialog page shows as
+// its window with its controls, which are chosen, moved, edited in the
+// object inspector and deleted the same way. The grid's options and each
+// page's guides are the report's and are saved with it. Its commands are actions found by
 // name ("Save", "Undo", "Page settings..." ...), which the designer
 // window's menu binds one to one; the commands that ask something have a
 // call of their own that takes the answer (OpenFile, FindText ...).
@@ -58,10 +61,13 @@ public:
     bool Modified() const;
     void SetModified(bool modified);
 
-    // The page shown (0-based) and the page itself.
+    // The page shown (0-based: the report's pages, then its dialog pages)
+    // and the page itself: a report page or a dialog page (the other
+    // nullptr).
     int PageIndex() const { return m_pageIndex; }
     void SetPageIndex(int index);
     TfrxReportPage *CurrentPage() const;
+    TfrxDialogPage *CurrentDialogPage() const;
 
     // A text object bound to the dataset's field, placed on the band at the
     // point (band coordinates): what a drop from the data tree does.
@@ -69,9 +75,16 @@ public:
     // A new object of the kind on the band at the point: "Text", "Line" or
     // "Picture" (with the image file's bytes). Its name.
     QString InsertObject(const QString &kind, TfrxBand *band, QPointF at, const QByteArray &picture = QByteArray());
-    // Moves the object, and the others of its group with it (undoable).
+    // A new control of the kind on the dialog page shown at the point (in
+    // the dialog's pixels); its name, empty when no dialog page is shown.
+    // The tool bar "Dialog Controls", shown with a dialog page, inserts
+    // each kind at the dialog's corner.
+    QString InsertControl(TfrxDialogControlKind kind, QPointF at);
+    // Moves the object (or a dialog page's control), and the others of its
+    // group with it (undoable).
     void MoveObject(const QString &name, QPointF to);
-    // Selected objects by name; an object of a group brings its group.
+    // Selected objects (or a dialog page's controls, or a dialog page for
+    // the inspector) by name; an object of a group brings its group.
     void Select(const QStringList &names);
     QStringList Selection() const { return m_selection; }
     // Writes the report to its file name.
@@ -84,7 +97,8 @@ public:
     bool OpenFile(const QString &path, QString *error = nullptr);
     TfrxPageSettings PageSettings() const;
     void SetPageSettings(const TfrxPageSettings &settings);
-    // Removes the page shown when the report has another.
+    // Removes the page shown: a dialog page, or a report page when the
+    // report has another.
     void DeletePage();
     // The selected objects become one group, or leave theirs.
     void GroupSelection();
@@ -98,7 +112,12 @@ public:
     // The datasets the report is designed with (report menu "Data...").
     void SetDataSetNames(const QStringList &names);
     void SetVariables(const std::vector<TfrxVariable> &variables);
+    // The report's styles; text objects of a style take its new look.
     void SetStyles(const std::vector<TfrxStyle> &styles);
+    // The style (empty: none) applied to the selected text objects: its
+    // font and frame become theirs (undoable); false for a style the
+    // report does not have.
+    bool ApplyStyle(const QString &style);
     void SetReportOptions(bool twoPass, const QString &description);
     // Applies the change to every selected object of the class (undoable):
     // what the text, frame and alignment tool bars and the object inspector
@@ -108,13 +127,16 @@ public:
     // selected object; false when the value does not fit the property.
     bool SetProperty(const QString &property, const QString &value);
 
-    // The design grid: its step, whether moves snap to it, whether it shows.
-    double GridSize() const { return m_gridSize; }
-    bool SnapToGrid() const { return m_snapToGrid; }
-    bool ShowGrid() const { return m_showGrid; }
+    // The design grid, the report's: its step, whether moves snap to it,
+    // whether it shows (undoable, saved with the report).
+    double GridSize() const { return m_report->GridSize; }
+    bool SnapToGrid() const { return m_report->SnapToGrid; }
+    bool ShowGrid() const { return m_report->ShowGrid; }
     void SetGridOptions(double size, bool snap, bool show);
-    // Guides: vertical ones at x, horizontal ones at y (band coordinates
-    // from the page's top as shown); moves snap to a guide nearby.
+    // Guides of the report page shown: vertical ones at x, horizontal ones
+    // at y (coordinates of the design surface from the page's top); moves
+    // snap to a guide nearby. Adding and deleting them are undoable and
+    // saved with the report.
     void AddGuide(Qt::Orientation orientation, double at);
     QList<double> Guides(Qt::Orientation orientation) const;
     void DeleteGuides();
@@ -146,6 +168,9 @@ private:
     void paste();
     void reorderSelection(bool front);
     void alignSelection(const QString &how);
+    // Runs the edit on every selected object and control (undoable).
+    void changeComponents(const QString &text, const std::function<void(TfrxComponent &)> &edit);
+    void fillStyles();
     void fillDataTree();
     void fillReportTree();
     void fillInspector();
@@ -185,10 +210,5 @@ private:
     std::vector<std::pair<QString, std::shared_ptr<TfrxView>>> m_clipboard;
     QString m_findText;
     QString m_lastFound;
-    double m_gridSize = 4;
-    bool m_snapToGrid = true;
-    bool m_showGrid = false;
-    QList<double> m_vGuides;
-    QList<double> m_hGuides;
     bool m_rebuilding = false;
 };

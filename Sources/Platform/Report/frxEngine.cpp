@@ -2,13 +2,14 @@
 
 #include "DADataTable.h"
 #include "DATypes.h"
+#include "FormatDateTime.h"
 #include "cxFormatFloat.h"
 #include "frxBarCode.h"
 #include "frxClass.h"
 #include "frxDBSet.h"
+#include "frxDialogForm.h"
 #include "frxFunctionList.h"
 #include "frxPainter.h"
-#include "qzDateTime.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QFontMetricsF>
@@ -112,9 +113,8 @@ void TfrxEngine::runPage(const TfrxReportPage &page)
         sets.push_back(set);
     }
 
-    startPage();
-    if (const TfrxBand *title = page.FindBand(TfrxBandType::ReportTitle); title && title->Visible)
-        place(title);
+    const TfrxBand *title = page.FindBand(TfrxBandType::ReportTitle);
+    startPage(title && title->Visible ? title : nullptr);
     for (const DataBandSet &set : sets)
         runDataBand(set);
     if (const TfrxBand *summary = page.FindBand(TfrxBandType::ReportSummary); summary && summary->Visible)
@@ -222,7 +222,8 @@ void TfrxEngine::runDataBand(const DataBandSet &set)
     m_groupFooters.clear();
 }
 
-void TfrxEngine::startPage()
+// The report's title heads the first page, above the page header.
+void TfrxEngine::startPage(const TfrxBand *title)
 {
     ++m_pageNo;
     m_out.Pages.emplace_back();
@@ -239,6 +240,8 @@ void TfrxEngine::startPage()
             reserved += b->Height;
     }
     m_limit = m_page->EndlessHeight ? std::numeric_limits<double>::infinity() : m_page->PrintableHeight() - reserved;
+    if (title)
+        place(title);
     if (const TfrxBand *header = m_page->FindBand(TfrxBandType::PageHeader); header && header->Visible) {
         m_inPageFrame = true;
         place(header);
@@ -458,6 +461,11 @@ bool TfrxEngine::FieldValue(const QString &dataSet, const QString &field, QVaria
 {
     TfrxDBDataset *set = m_report.DataSets().Find(dataSet);
     if (!set) {
+        // A control of a dialog page: what the user entered there.
+        for (const auto &page : m_report.DialogPages()) {
+            if (m_report.DialogForm(page.get())->Value(dataSet, field, value))
+                return true;
+        }
         error = QStringLiteral("找不到数据集 %1").arg(dataSet);
         return false;
     }

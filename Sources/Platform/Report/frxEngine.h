@@ -44,7 +44,7 @@ private:
     void runPass();
     void runPage(const TfrxReportPage &page);
     void runDataBand(const DataBandSet &set);
-    void startPage();
+    void startPage(const TfrxBand *title = nullptr);
     void endPage();
     // Places the band at the current position, on a new page when it does
     // not fit. Blank: frames only (blank rows).

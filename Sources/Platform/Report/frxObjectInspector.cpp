@@ -98,11 +98,65 @@ std::vector<TfrxProperty> frxPropertiesOf(TfrxComponent *component)
         properties.push_back(text("Condition", band->Condition));
         return properties;
     }
+    if (auto *dialog = dynamic_cast<TfrxDialogPage *>(component)) {
+        properties.push_back(text("Name", dialog->Name));
+        properties.push_back(text("Caption", dialog->Caption));
+        properties.push_back(number("Width", dialog->Width, 1));
+        properties.push_back(number("Height", dialog->Height, 1));
+        return properties;
+    }
     if (!component)
         return properties;
     addBox(properties, *component);
+    if (auto *control = dynamic_cast<TfrxDialogControl *>(component)) {
+        properties.push_back({QStringLiteral("Kind"), [control] { return frxDialogControlKindName(control->Kind); },
+                              [control](const QString &value) {
+                                  return frxDialogControlKindFromName(value.trimmed(), control->Kind);
+                              }});
+        properties.push_back(text("Caption", control->Caption));
+        properties.push_back(text("Text", control->Text));
+        // One line in the inspector: the items separated by ';'.
+        properties.push_back({QStringLiteral("Items"), [control] { return control->Items.join(u';'); },
+                              [control](const QString &value) {
+                                  control->Items = value.split(u';', Qt::SkipEmptyParts);
+                                  return true;
+                              }});
+        properties.push_back(flag("Checked", control->Checked));
+        properties.push_back({QStringLiteral("ModalResult"),
+                              [control] {
+                                  static const QStringList names = {QStringLiteral("None"), QStringLiteral("OK"),
+                                                                    QStringLiteral("Cancel")};
+                                  return names.value(int(control->ModalResult));
+                              },
+                              [control](const QString &value) {
+                                  static const QStringList names = {QStringLiteral("None"), QStringLiteral("OK"),
+                                                                    QStringLiteral("Cancel")};
+                                  const int index = int(names.indexOf(value.trimmed()));
+                                  if (index < 0)
+                                      return false;
+                                  control->ModalResult = TfrxModalResult(index);
+                                  return true;
+                              }});
+        return properties;
+    }
     if (auto *memo = dynamic_cast<TfrxMemoView *>(component)) {
         properties.push_back(text("Text", memo->Text));
+        // A style of the report, applied as it is named; empty: none.
+        properties.push_back({QStringLiteral("Style"), [memo] { return memo->Style; },
+                              [memo](const QString &value) {
+                                  const QString name = value.trimmed();
+                                  if (name.isEmpty()) {
+                                      memo->Style.clear();
+                                      return true;
+                                  }
+                                  const TfrxReport *report =
+                                      memo->Band && memo->Band->Page ? memo->Band->Page->Report : nullptr;
+                                  const TfrxStyle *style = report ? report->FindStyle(name) : nullptr;
+                                  if (!style)
+                                      return false;
+                                  memo->ApplyStyle(*style);
+                                  return true;
+                              }});
         properties.push_back(text("DataSet", memo->DataSetName));
         properties.push_back(text("DataField", memo->DataField));
         properties.push_back(choice("FormatKind", memo->FormatKind, {QStringLiteral("Text"), QStringLiteral("Numeric"), QStringLiteral("DateTime")}));

@@ -1,7 +1,7 @@
 #include "frxTemplateXml.h"
 
+#include "XmlText.h"
 #include "frxClass.h"
-#include "qzXml.h"
 
 #include <QtXml/QDomDocument>
 
@@ -21,6 +21,14 @@ QString formatNumber(double value)
 QString boolText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString numbersText(const QList<double> &values)
+{
+    QStringList texts;
+    for (double value : values)
+        texts << formatNumber(value);
+    return texts.join(u',');
 }
 
 const char *const frameNames[] = {"Left", "Top", "Right", "Bottom"};
@@ -89,6 +97,22 @@ public:
                 return int(i);
         }
         bad(name);
+    }
+    // Numbers separated by ',' ("12,40.5"); empty: none.
+    QList<double> numbers(const char *name) const
+    {
+        QList<double> values;
+        const QString value = text(name);
+        if (value.isEmpty())
+            return values;
+        for (const QString &item : value.split(u',')) {
+            bool ok = false;
+            const double number = item.toDouble(&ok);
+            if (!ok || !std::isfinite(number) || std::fabs(number) > 1e7)
+                bad(name);
+            values << number;
+        }
+        return values;
     }
     int frame(const char *name) const
     {
@@ -191,6 +215,7 @@ void readMemo(TfrxBand &band, const QDomElement &e)
     memo->DataSetName = r.text("DataSet");
     memo->DataField = r.text("DataField");
     memo->Text = r.text("Text");
+    memo->Style = r.text("Style");
     memo->FormatKind = TfrxFormatKind(r.choice("FormatKind", formatKindNames, 0));
     memo->Format = r.text("Format");
     memo->HAlign = TfrxHAlign(r.choice("HAlign", hAlignNames, 0));
@@ -275,6 +300,8 @@ void readPage(TfrxReport &report, const QDomElement &e)
     page->Duplex = TfrxDuplexMode(r.choice("Duplex", duplexNames, 0));
     page->OnBeforePrint = r.text("OnBeforePrint");
     page->OnAfterPrint = r.text("OnAfterPrint");
+    page->VGuides = r.numbers("VGuides");
+    page->HGuides = r.numbers("HGuides");
     if (page->PaperWidth <= 0 || page->PaperHeight <= 0)
         r.bad("PaperWidth");
     TfrxReportPage *added = report.AddPage(std::move(page));
@@ -284,14 +311,48 @@ void readPage(TfrxReport &report, const QDomElement &e)
     });
 }
 
+const char *const modalResultNames[] = {"None", "OK", "Cancel"};
+
+void readDialogPage(TfrxReport &report, const QDomElement &e)
+{
+    const Reader r(e);
+    auto page = std::make_unique<TfrxDialogPage>();
+    page->Name = r.text("Name");
+    page->Caption = r.text("Caption");
+    page->Width = r.number("Width", 300);
+    page->Height = r.number("Height", 200);
+    if (page->Width <= 0 || page->Height <= 0)
+        r.bad("Width");
+    TfrxDialogPage *added = report.AddDialogPage(std::move(page));
+    forChildren(e, [&](const QDomElement &child) {
+        expectTag(child, "Control");
+        const Reader c(child);
+        auto control = std::make_unique<TfrxDialogControl>();
+        if (!frxDialogControlKindFromName(c.text("Kind"), control->Kind))
+            c.bad("Kind");
+        control->Name = c.text("Name");
+        control->Left = c.number("Left", 0);
+        control->Top = c.number("Top", 0);
+        control->Width = c.number("Width", 0);
+        control->Height = c.number("Height", 0);
+        control->Caption = c.text("Caption");
+        control->Text = c.text("Text");
+        const QString items = c.text("Items");
+        control->Items = items.isEmpty() ? QStringList() : items.split(u'\n');
+        control->Checked = c.flag("Checked", false);
+        control->ModalResult = TfrxModalResult(c.choice("ModalResult", modalResultNames, 0));
+        added->Add(std::move(control));
+    });
+}
+
 } // namespace
 
 void frxReadTemplate(TfrxReport &report, const QByteArray &bytes)
 {
     QDomDocument document;
     try {
-        document = qzXml::XmlFromBytes(bytes);
-    } catch (const std::exception &e) {
+        document = XmlText::XmlFromBytes(bytes);
+    } catch (const XmlText::EXmlError &e) {
         refuse(QString::fromUtf8(e.what()));
     }
     const QDomElement root = document.documentElement();
@@ -302,6 +363,11 @@ void frxReadTemplate(TfrxReport &report, const QByteArray &bytes)
         refuse(QStringLiteral("格式版本“%1”不受支持").arg(r.text("FormatVersion")));
     report.TwoPass = r.flag("TwoPass", false);
     report.Description = r.text("Description");
+    report.GridSize = r.number("GridSize", 4);
+    report.SnapToGrid = r.flag("SnapToGrid", true);
+    report.ShowGrid = r.flag("ShowGrid", false);
+    if (report.GridSize < 1)
+        r.bad("GridSize");
     forChildren(root, [&](const QDomElement &e) {
         const QString tag = e.tagName();
         if (tag == u"DataSets") {
@@ -331,6 +397,8 @@ void frxReadTemplate(TfrxReport &report, const QByteArray &bytes)
             report.ScriptText = e.text();
         } else if (tag == u"Page") {
             readPage(report, e);
+        } else if (tag == u"DialogPage") {
+            readDialogPage(report, e);
         } else {
             refuse(QStringLiteral("未知的元素 %1").arg(tag));
         }
@@ -345,6 +413,14 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
     root.setAttribute(QStringLiteral("FormatVersion"), formatVersion);
     root.setAttribute(QStringLiteral("TwoPass"), boolText(report.TwoPass));
     root.setAttribute(QStringLiteral("Description"), report.Description);
+    // The designer's grid where it differs from the designer's own: a
+    // template never designed keeps its bytes.
+    if (report.GridSize != 4)
+        root.setAttribute(QStringLiteral("GridSize"), formatNumber(report.GridSize));
+    if (!report.SnapToGrid)
+        root.setAttribute(QStringLiteral("SnapToGrid"), boolText(false));
+    if (report.ShowGrid)
+        root.setAttribute(QStringLiteral("ShowGrid"), boolText(true));
     auto child = [&document](QDomElement &parent, const char *tag) {
         QDomElement e = document.createElement(QLatin1String(tag));
         parent.appendChild(e);
@@ -387,6 +463,10 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
         p.setAttribute(QStringLiteral("Duplex"), QLatin1String(duplexNames[int(page->Duplex)]));
         p.setAttribute(QStringLiteral("OnBeforePrint"), page->OnBeforePrint);
         p.setAttribute(QStringLiteral("OnAfterPrint"), page->OnAfterPrint);
+        if (!page->VGuides.isEmpty())
+            p.setAttribute(QStringLiteral("VGuides"), numbersText(page->VGuides));
+        if (!page->HGuides.isEmpty())
+            p.setAttribute(QStringLiteral("HGuides"), numbersText(page->HGuides));
         for (const auto &band : page->Bands()) {
             QDomElement b = child(p, "Band");
             b.setAttribute(QStringLiteral("Type"), frxBandTypeName(band->Type()));
@@ -441,6 +521,8 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
                 m.setAttribute(QStringLiteral("DataSet"), memo->DataSetName);
                 m.setAttribute(QStringLiteral("DataField"), memo->DataField);
                 m.setAttribute(QStringLiteral("Text"), memo->Text);
+                if (!memo->Style.isEmpty())
+                    m.setAttribute(QStringLiteral("Style"), memo->Style);
                 m.setAttribute(QStringLiteral("FormatKind"), QLatin1String(formatKindNames[int(memo->FormatKind)]));
                 m.setAttribute(QStringLiteral("Format"), memo->Format);
                 m.setAttribute(QStringLiteral("HAlign"), QLatin1String(hAlignNames[int(memo->HAlign)]));
@@ -456,5 +538,27 @@ QByteArray frxWriteTemplate(const TfrxReport &report)
             }
         }
     }
-    return qzXml::XmlToBytes(document, qzXml::EncodingUTF8);
+    for (const auto &page : report.DialogPages()) {
+        QDomElement d = child(root, "DialogPage");
+        d.setAttribute(QStringLiteral("Name"), page->Name);
+        d.setAttribute(QStringLiteral("Caption"), page->Caption);
+        d.setAttribute(QStringLiteral("Width"), formatNumber(page->Width));
+        d.setAttribute(QStringLiteral("Height"), formatNumber(page->Height));
+        for (const auto &control : page->Controls()) {
+            QDomElement c = child(d, "Control");
+            c.setAttribute(QStringLiteral("Kind"), frxDialogControlKindName(control->Kind));
+            c.setAttribute(QStringLiteral("Name"), control->Name);
+            c.setAttribute(QStringLiteral("Left"), formatNumber(control->Left));
+            c.setAttribute(QStringLiteral("Top"), formatNumber(control->Top));
+            c.setAttribute(QStringLiteral("Width"), formatNumber(control->Width));
+            c.setAttribute(QStringLiteral("Height"), formatNumber(control->Height));
+            c.setAttribute(QStringLiteral("Caption"), control->Caption);
+            c.setAttribute(QStringLiteral("Text"), control->Text);
+            c.setAttribute(QStringLiteral("Items"), control->Items.join(u'\n'));
+            c.setAttribute(QStringLiteral("Checked"), boolText(control->Checked));
+            c.setAttribute(QStringLiteral("ModalResult"),
+                           QLatin1String(modalResultNames[int(control->ModalResult)]));
+        }
+    }
+    return XmlText::XmlToBytes(document, XmlText::EncodingUTF8);
 }

@@ -14,6 +14,13 @@ TdxLayoutItem::TdxLayoutItem(QWidget *parent, const QString &name, const QString
     setObjectName(name);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Made after the caption, which stays the item's first label; clicked,
+    // the picture counts as its caption.
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("CaptionImage"));
+    m_image->hide();
+    m_image->installEventFilter(this);
+    layout->addWidget(m_image);
     layout->addWidget(m_caption);
     m_caption->setVisible(!caption.isEmpty());
     m_caption->installEventFilter(this);
@@ -45,6 +52,29 @@ void TdxLayoutItem::SetCaptionImageIndex(int index)
 {
     m_imageIndex = index;
     m_caption->setProperty("ImageIndex", index);
+    showImage();
+}
+
+QPixmap TdxLayoutItem::CaptionImage() const
+{
+    return m_image->isHidden() ? QPixmap() : m_image->pixmap();
+}
+
+// The picture of the index among the images of the layout control the item
+// is in (the nearest one up), at the size of the caption's line.
+void TdxLayoutItem::showImage()
+{
+    const TdxLayoutControl *control = nullptr;
+    for (QWidget *up = parentWidget(); up && !control; up = up->parentWidget())
+        control = qobject_cast<const TdxLayoutControl *>(up);
+    const QIcon icon = control && m_imageIndex >= 0 ? control->Images().value(m_imageIndex) : QIcon();
+    if (icon.isNull()) {
+        m_image->clear();
+        m_image->hide();
+        return;
+    }
+    m_image->setPixmap(icon.pixmap(QSize(16, 16)));
+    m_image->show();
 }
 
 void TdxLayoutItem::SetLookAndFeel(TdxLayoutLookAndFeel *look)
@@ -70,9 +100,10 @@ void TdxLayoutItem::applyLook()
 // A release of the left button over the caption is a click of the caption.
 bool TdxLayoutItem::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_caption && event->type() == QEvent::MouseButtonRelease &&
+    const auto *label = qobject_cast<QLabel *>(watched);
+    if ((watched == m_caption || watched == m_image) && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-        m_caption->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        label->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
         emit CaptionClicked();
         return true;
     }
@@ -238,6 +269,13 @@ TdxLayoutControl::TdxLayoutControl(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new TdxLayoutGroup(this, QStringLiteral("Root"));
     layout->addWidget(m_root);
+}
+
+void TdxLayoutControl::SetImages(const QList<QIcon> &images)
+{
+    m_images = images;
+    for (TdxLayoutItem *item : Items())
+        item->showImage();
 }
 
 // Items are written as "Item<n>Name", "Item<n>Caption" and "Item<n>Visible"

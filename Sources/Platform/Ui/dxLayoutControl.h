@@ -8,12 +8,15 @@
 // A group may have a header (caption, an expand arrow and a button); a group
 // may show one of its sub-groups at a time, as pages whose tabs are hidden.
 // An item's caption can be clicked (CaptionClicked) and can carry an image
-// index of the host's small image list.
+// index of its layout control's images (the host's small image list), the
+// picture shown before the caption.
 
 #include "cxLookAndFeels.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
 class QBoxLayout;
@@ -53,9 +56,12 @@ public:
     void SetCaptionVisible(bool visible);
     QWidget *Control() const { return m_control; }
 
-    // The image shown before the caption (-1: none).
+    // The image shown before the caption (-1: none): the picture of that
+    // index among its layout control's images, none when it has no such.
     int CaptionImageIndex() const { return m_imageIndex; }
     void SetCaptionImageIndex(int index);
+    // The picture shown before the caption (null: none).
+    QPixmap CaptionImage() const;
 
     // The look of the caption (not owned; nullptr: plain text).
     TdxLayoutLookAndFeel *LookAndFeel() const { return m_look; }
@@ -68,9 +74,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class TdxLayoutControl;
     void applyLook();
+    void showImage();
 
     QLabel *m_caption;
+    QLabel *m_image;
     QPointer<QWidget> m_control;
     QPointer<TdxLayoutLookAndFeel> m_look;
     int m_imageIndex = -1;
@@ -141,6 +150,10 @@ public:
 
     // Every item of the layout, at any depth, in the order they were made.
     QList<TdxLayoutItem *> Items() const { return m_root->AllItems(); }
+    // The images the items' caption image indexes refer to (the host's
+    // small images); the items show them at once.
+    const QList<QIcon> &Images() const { return m_images; }
+    void SetImages(const QList<QIcon> &images);
     // What the user may change of a layout (each item's caption and whether
     // it is shown) stored under a section of an ini file, with "ItemCount"
     // the number of items plus one (the layout's root counts as one).
@@ -155,4 +168,5 @@ public:
 
 private:
     TdxLayoutGroup *m_root;
+    QList<QIcon> m_images;
 };

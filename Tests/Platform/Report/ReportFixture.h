@@ -34,6 +34,31 @@ template <class T> T *AddBand(TfrxReport &report, TfrxReportPage *page, const ch
     return page->Add(std::move(band));
 }
 
+// The dialog page "DialogPage1" captioned "打印条件", 320 by 160.
+inline TfrxDialogPage *AddDialogPage(TfrxReport &report)
+{
+    auto page = std::make_unique<TfrxDialogPage>();
+    page->Name = QStringLiteral("DialogPage1");
+    page->Caption = QStringLiteral("打印条件");
+    page->Width = 320;
+    page->Height = 160;
+    return report.AddDialogPage(std::move(page));
+}
+
+// A control of a dialog page, 120 by 21, 8 from the left and a row of 24
+// below the controls before it.
+inline TfrxDialogControl *AddControl(TfrxDialogPage *dialog, TfrxDialogControlKind kind, const char *name)
+{
+    auto control = std::make_unique<TfrxDialogControl>();
+    control->Kind = kind;
+    control->Name = QString::fromLatin1(name);
+    control->Left = 8;
+    control->Top = 8 + 24 * int(dialog->Controls().size());
+    control->Width = 120;
+    control->Height = 21;
+    return dialog->Add(std::move(control));
+}
+
 // Goods rows: code, name, class, amount.
 struct Goods
 {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtCore/QBuffer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
@@ -23,6 +25,7 @@
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QWidgetAction>
 
 using namespace ReportFixture;
 
@@ -70,6 +73,35 @@ TEST_F(frxDesign, EveryMenuEntryIsACommand)
     EXPECT_TRUE(designer.ToolBar(QStringLiteral("Alignment Palette"))->isHidden());
     designer.Command(QStringLiteral("Rulers"))->trigger();
     EXPECT_TRUE(designer.RulersShown());
+}
+
+// The tool bars speak Chinese: their titles, the buttons' captions and tips
+// and the view menu's entries that show them.
+TEST_F(frxDesign, ToolBarsAndTheirButtonsAreCaptionedInChinese)
+{
+    TfrxDesigner designer(&report.Doc);
+    const auto latin = [](const QString &text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+    };
+    const QList<QToolBar *> bars = designer.findChildren<QToolBar *>();
+    ASSERT_GE(bars.size(), 5);
+    for (QToolBar *bar : bars) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        EXPECT_FALSE(bar->windowTitle().isEmpty());
+        EXPECT_FALSE(latin(bar->windowTitle())) << bar->windowTitle().toStdString();
+        int buttons = 0;
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+                continue;
+            ++buttons;
+            EXPECT_FALSE(action->text().isEmpty()) << action->objectName().toStdString();
+            EXPECT_FALSE(latin(action->text())) << action->text().toStdString();
+            EXPECT_FALSE(latin(action->toolTip())) << action->toolTip().toStdString();
+        }
+        EXPECT_GT(buttons, 0);
+    }
+    for (const char *name : {"Standard", "Text", "Frame", "Alignment Palette"})
+        EXPECT_FALSE(latin(designer.Command(QString::fromLatin1(name))->text())) << name;
 }
 
 TEST_F(frxDesign, OpenSaveAsPageSettingsAndPages)
@@ -267,4 +299,136 @@ TEST_F(frxDesign, ToolBarsAndInspectorChangeTheSelectedObjects)
     }
     EXPECT_TRUE(lineShown);
     EXPECT_TRUE(pictureShown);
+}
+
+// A style chosen in the text tool bar gives its look to the selected texts
+// and is remembered by them; a changed style changes them again.
+TEST_F(frxDesign, StylesGiveTheirLookToTheTextsThatNameThem)
+{
+    report.Doc.Styles = {{QStringLiteral("表头"), QStringLiteral("黑体"), 12, true, fsAll},
+                         {QStringLiteral("正文"), QStringLiteral("宋体"), 9, false, 0}};
+    TfrxDesigner designer(&report.Doc);
+    const QStringList data = DataMemos();
+    designer.Select({data[0], data[1]});
+    auto *styles = designer.ToolBar(QStringLiteral("Text"))->findChild<QComboBox *>(QStringLiteral("Style"));
+    ASSERT_TRUE(styles);
+    EXPECT_EQ(styles->count(), 3) << "none and the report's two";
+    EXPECT_TRUE(designer.ApplyStyle(QStringLiteral("表头")));
+    for (const QString &name : data.mid(0, 2)) {
+        EXPECT_EQ(Memo(name)->Style, QStringLiteral("表头"));
+        EXPECT_EQ(Memo(name)->FontName, QStringLiteral("黑体"));
+        EXPECT_EQ(Memo(name)->FontSize, 12);
+        EXPECT_TRUE(Memo(name)->Bold);
+        EXPECT_EQ(Memo(name)->Frame, fsAll);
+    }
+    EXPECT_EQ(styles->currentText(), QStringLiteral("表头"));
+    EXPECT_FALSE(designer.ApplyStyle(QStringLiteral("没有")));
+    // The inspector names a style too.
+    designer.Select({data[1]});
+    EXPECT_TRUE(designer.SetProperty(QStringLiteral("Style"), QStringLiteral("正文")));
+    EXPECT_EQ(Memo(data[1])->FontSize, 9);
+    EXPECT_FALSE(designer.SetProperty(QStringLiteral("Style"), QStringLiteral("没有")));
+    // The report's styles change: their texts follow.
+    designer.SetStyles({{QStringLiteral("表头"), QStringLiteral("楷体"), 14, false, fsBottom}});
+    EXPECT_EQ(Memo(data[0])->FontName, QStringLiteral("楷体"));
+    EXPECT_EQ(Memo(data[0])->Frame, fsBottom);
+    EXPECT_EQ(Memo(data[1])->FontSize, 9) << "a style gone changes nothing";
+    TfrxReport stored;
+    stored.LoadFromBytes(report.Doc.SaveToBytes());
+    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(stored.FindComponent(data[0]))->Style, QStringLiteral("表头"));
+    // Each was one step.
+    for (int i = 0; i < 3; ++i)
+        designer.UndoStack()->undo();
+    EXPECT_TRUE(Memo(data[0])->Style.isEmpty());
+    EXPECT_FALSE(designer.Modified());
+}
+
+// The grid's options and the guides are the report's: saved with it and
+// undone like any change; a template designed with guides shows them.
+TEST_F(frxDesign, GuidesAndTheGridAreSavedWithTheReport)
+{
+    report.Doc.FileName = dir.filePath(QStringLiteral("guides.rpt"));
+    {
+        TfrxDesigner designer(&report.Doc);
+        designer.SetGridOptions(10, false, true);
+        designer.AddGuide(Qt::Vertical, 120);
+        designer.AddGuide(Qt::Horizontal, 48);
+        EXPECT_TRUE(designer.Command(QStringLiteral("Guides"))->isChecked()) << "a guide added shows";
+        EXPECT_TRUE(designer.Modified());
+        designer.Save();
+    }
+    TfrxReport stored;
+    stored.LoadFromFile(report.Doc.FileName);
+    EXPECT_EQ(stored.GridSize, 10);
+    EXPECT_FALSE(stored.SnapToGrid);
+    EXPECT_TRUE(stored.ShowGrid);
+    EXPECT_EQ(stored.Pages()[0]->VGuides, QList<double>{120});
+    EXPECT_EQ(stored.Pages()[0]->HGuides, QList<double>{48});
+
+    TfrxDesigner designer(&stored);
+    EXPECT_TRUE(designer.Command(QStringLiteral("Guides"))->isChecked());
+    EXPECT_EQ(designer.GridSize(), 10);
+    // Without snapping to the grid, a guide still pulls what comes near.
+    const QString memo = designer.InsertObject(QStringLiteral("Text"), stored.Pages()[0]->FindBand(TfrxBandType::ReportSummary),
+                                               QPointF(117, 0));
+    EXPECT_EQ(dynamic_cast<TfrxMemoView *>(stored.FindComponent(memo))->Left, 120);
+    designer.DeleteGuides();
+    EXPECT_TRUE(stored.Pages()[0]->VGuides.isEmpty());
+    designer.UndoStack()->undo();
+    EXPECT_EQ(stored.Pages()[0]->VGuides, QList<double>{120});
+}
+
+// A dialog page shows as its window after the report's pages: its controls
+// are chosen, moved, edited and deleted, and the page itself is deleted.
+TEST_F(frxDesign, DialogPagesAreDesignedLikeThePages)
+{
+    TfrxDialogPage *dialog = AddDialogPage(report.Doc);
+    AddControl(dialog, TfrxDialogControlKind::Edit, "Edit1");
+    AddControl(dialog, TfrxDialogControlKind::Button, "Button1");
+    TfrxDesigner designer(&report.Doc);
+    designer.Command(QStringLiteral("Report Tree"))->trigger();
+    EXPECT_EQ(designer.ReportTree()->topLevelItem(0)->childCount(), 2) << "the page and the dialog page";
+    QToolBar *controls = designer.ToolBar(QStringLiteral("Dialog Controls"));
+    EXPECT_TRUE(controls->isHidden()) << "with a page of bands";
+    EXPECT_TRUE(designer.InsertControl(TfrxDialogControlKind::Edit, QPointF()).isEmpty());
+    designer.SetPageIndex(1);
+    EXPECT_EQ(designer.CurrentPage(), nullptr);
+    EXPECT_EQ(designer.CurrentDialogPage(), dialog);
+    EXPECT_FALSE(controls->isHidden());
+    // A check box from the tool bar: named, captioned and chosen.
+    controls->findChild<QAction *>(QStringLiteral("InsertCheckBox"))->trigger();
+    ASSERT_EQ(dialog->Controls().size(), 3u);
+    EXPECT_EQ(dialog->Controls()[2]->Kind, TfrxDialogControlKind::CheckBox);
+    EXPECT_EQ(dialog->Controls()[2]->Caption, QStringLiteral("CheckBox1"));
+    EXPECT_EQ(designer.Selection(), QStringList{QStringLiteral("CheckBox1")});
+    designer.UndoStack()->undo(); // the report read again: its pages are new
+    dialog = report.Doc.DialogPages().at(0).get();
+    ASSERT_EQ(dialog->Controls().size(), 2u);
+    designer.Command(QStringLiteral("Select All"))->trigger();
+    EXPECT_EQ(designer.Selection(), (QStringList{QStringLiteral("Edit1"), QStringLiteral("Button1")}));
+    // Moved together, snapped to the grid.
+    designer.MoveObject(QStringLiteral("Edit1"), QPointF(16, 9));
+    EXPECT_EQ(dialog->Controls()[1]->Left, 16);
+    EXPECT_EQ(dialog->Controls()[1]->Top, 33);
+    designer.Select({QStringLiteral("Button1")});
+    EXPECT_TRUE(designer.SetProperty(QStringLiteral("Caption"), QStringLiteral("确定")));
+    EXPECT_TRUE(designer.SetProperty(QStringLiteral("ModalResult"), QStringLiteral("OK")));
+    EXPECT_FALSE(designer.SetProperty(QStringLiteral("ModalResult"), QStringLiteral("Yes")));
+    EXPECT_EQ(dialog->Controls()[1]->ModalResult, TfrxModalResult::OK);
+    designer.Select({QStringLiteral("DialogPage1")});
+    EXPECT_TRUE(designer.SetProperty(QStringLiteral("Caption"), QStringLiteral("条件")));
+    EXPECT_EQ(dialog->Caption, QStringLiteral("条件"));
+    designer.Select({QStringLiteral("Edit1")});
+    designer.Command(QStringLiteral("Delete"))->trigger();
+    ASSERT_EQ(dialog->Controls().size(), 1u);
+
+    TfrxReport stored;
+    stored.LoadFromBytes(report.Doc.SaveToBytes());
+    ASSERT_EQ(stored.DialogPages().size(), 1u);
+    EXPECT_EQ(stored.DialogPages()[0]->Controls()[0]->Caption, QStringLiteral("确定"));
+    designer.DeletePage();
+    EXPECT_TRUE(report.Doc.DialogPages().empty());
+    EXPECT_EQ(report.Doc.Pages().size(), 1u);
+    designer.UndoStack()->undo();
+    EXPECT_EQ(report.Doc.DialogPages().size(), 1u);
 }

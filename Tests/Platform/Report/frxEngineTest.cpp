@@ -1,6 +1,7 @@
 // Preparation and output: pages and their numbers, stretching, endless
 // pages, blank rows, aggregates, bad expressions, and the PDF a reader sees.
 
+#include "ModalAnswers.h"
 #include "ReportFixture.h"
 #include "TestApplication.h"
 #include "TestFolders.h"
@@ -10,6 +11,9 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <cmath>
 
@@ -68,6 +72,96 @@ TEST_F(frxEngine, TwoPagesInPdfShowTheirNumbersInEmbeddedWenQuanYi)
             embedded = line.simplified().split(u' ').mid(line.simplified().split(u' ').size() - 5, 1).value(0) == u"yes";
     }
     EXPECT_TRUE(embedded) << fonts.toStdString();
+}
+
+TEST_F(frxEngine, TheTitleHeadsTheFirstPageAboveThePageHeader)
+{
+    Goods goods(40);
+    Report report(goods.DataSet);
+    auto *pageHeader = AddBand<TfrxPageHeader>(report.Doc, report.Page, "PageHeader", 60, 20);
+    const QString range = AddMemo(report.Doc, pageHeader, 0, 300, QStringLiteral("日期范围"))->Name;
+    const QString title = report.Page->FindBand(TfrxBandType::ReportTitle)->Objects()[0]->Name;
+    const QString columns = report.Page->FindBand(TfrxBandType::Header)->Objects()[0]->Name;
+    report.Doc.PrepareReport();
+    const TfrxPreparedPages &pages = report.Doc.PreparedPages();
+    ASSERT_EQ(pages.Count(), 2);
+
+    const double top = 10 * frxUnitsPerMM;
+    const auto titles = ItemsOf(pages.Pages[0], title);
+    const auto headers = ItemsOf(pages.Pages[0], range);
+    const auto headings = ItemsOf(pages.Pages[0], columns);
+    ASSERT_EQ(titles.size(), 1u);
+    ASSERT_EQ(headers.size(), 1u);
+    ASSERT_EQ(headings.size(), 1u);
+    EXPECT_NEAR(titles[0]->Rect.top(), top, 1e-6);
+    EXPECT_NEAR(headers[0]->Rect.top(), top + 60, 1e-6) << "the page header follows the title";
+    EXPECT_NEAR(headings[0]->Rect.top(), top + 80, 1e-6);
+    // Later pages start with the page header.
+    EXPECT_TRUE(ItemsOf(pages.Pages[1], title).empty());
+    const auto second = ItemsOf(pages.Pages[1], range);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NEAR(second[0]->Rect.top(), top, 1e-6);
+}
+
+// A dialog page asks before the pages are laid out: its OK button goes on
+// and the texts read what was entered; any other way out prepares nothing.
+TEST_F(frxEngine, ADialogPageAsksFirstAndItsAnswersPrint)
+{
+    Goods goods(2);
+    Report report(goods.DataSet);
+    TfrxDialogPage *dialog = AddDialogPage(report.Doc);
+    const auto add = [dialog](TfrxDialogControlKind kind, const char *name, TfrxModalResult result = TfrxModalResult::None) {
+        TfrxDialogControl *control = AddControl(dialog, kind, name);
+        control->ModalResult = result;
+        return control;
+    };
+    add(TfrxDialogControlKind::Edit, "Edit1")->Text = QStringLiteral("设计时");
+    add(TfrxDialogControlKind::CheckBox, "CheckBox1");
+    add(TfrxDialogControlKind::Button, "Button1", TfrxModalResult::OK);
+    add(TfrxDialogControlKind::Button, "Button2", TfrxModalResult::Cancel);
+    auto *title = report.Page->FindBand(TfrxBandType::ReportTitle);
+    AddMemo(report.Doc, title, 0, 300, QStringLiteral("客户：[Edit1.Text] 含税：[CheckBox1.Checked]"));
+
+    const auto answer = [](const char *text, bool checked, const char *button) {
+        return [=](QWidget *w) {
+            ASSERT_EQ(w->windowTitle(), QStringLiteral("打印条件"));
+            auto *edit = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+            ASSERT_TRUE(edit);
+            edit->setText(QString::fromUtf8(text));
+            w->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(checked);
+            w->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        };
+    };
+    {
+        ModalAnswers answers({answer("东方便利店", true, "Button1")});
+        EXPECT_TRUE(report.Doc.PrepareReport());
+    }
+    EXPECT_TRUE(report.Doc.PreparedPages().Texts().contains(QStringLiteral("客户：东方便利店 含税：True")))
+        << report.Doc.PreparedPages().Texts().join(u'|').toStdString();
+    // The windows went with the preparation: the next one starts as designed.
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("设计时"));
+            w->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+        }});
+        EXPECT_FALSE(report.Doc.PrepareReport());
+    }
+    EXPECT_EQ(report.Doc.PreparedPages().Count(), 0);
+    // Kept, they show what was entered last; closing the window stops too.
+    report.Doc.DestroyForms = false;
+    {
+        ModalAnswers answers({answer("西城", false, "Button1")});
+        EXPECT_TRUE(report.Doc.PrepareReport());
+    }
+    {
+        ModalAnswers answers({[](QWidget *w) {
+            EXPECT_EQ(w->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(), QStringLiteral("西城"));
+            w->close();
+        }});
+        EXPECT_FALSE(report.Doc.PrepareReport());
+    }
+    EXPECT_EQ(report.Doc.PreparedPages().Count(), 0);
+    EXPECT_EQ(report.Doc.SaveToBytes().count("设计时"), 1) << "what was entered is not the design";
 }
 
 TEST_F(frxEngine, APageCountInATextCountsThePagesWithoutTheTwoPassOption)

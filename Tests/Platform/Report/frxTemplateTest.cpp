@@ -9,6 +9,8 @@
 
 #include <QtCore/QRandomGenerator>
 
+#include <tuple>
+
 using namespace ReportFixture;
 
 // One widget application for the program: fonts need it.
@@ -86,6 +88,89 @@ TEST_F(frxTemplate, LoadThenSaveGivesTheSameBytes)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Picture, QByteArray("\x89PNG\r\n\x1a\n\0bytes kept as they are", 32));
     EXPECT_FALSE(picture->KeepAspectRatio);
+}
+
+// A report with a dialog page of every kind of control, a styled text,
+// guides on its page and a grid of its own.
+QByteArray DesignedBytes()
+{
+    Goods goods(1);
+    Report report(goods.DataSet);
+    report.Doc.Styles.push_back({QStringLiteral("表头"), QStringLiteral("黑体"), 12, true, fsAll});
+    static_cast<TfrxMemoView *>(report.Data->Objects().back().get())->ApplyStyle(report.Doc.Styles.back());
+    report.Page->VGuides = {12.5, 300};
+    report.Page->HGuides = {40};
+    report.Doc.GridSize = 8;
+    report.Doc.SnapToGrid = false;
+    report.Doc.ShowGrid = true;
+    TfrxDialogPage *dialog = AddDialogPage(report.Doc);
+    const auto add = [dialog](TfrxDialogControlKind kind, const char *name, const QString &caption, const QString &text) {
+        TfrxDialogControl *control = AddControl(dialog, kind, name);
+        control->Caption = caption;
+        control->Text = text;
+        return control;
+    };
+    add(TfrxDialogControlKind::Label, "Label1", QStringLiteral("客户 \"A&B\""), QString());
+    add(TfrxDialogControlKind::Edit, "Edit1", QString(), QStringLiteral("东方"));
+    add(TfrxDialogControlKind::Memo, "Memo1", QString(), QStringLiteral("一行\n二行"));
+    add(TfrxDialogControlKind::CheckBox, "CheckBox1", QStringLiteral("含税"), QString())->Checked = true;
+    add(TfrxDialogControlKind::ComboBox, "ComboBox1", QString(), QStringLiteral("乙"))->Items = {QStringLiteral("甲"), QStringLiteral("乙")};
+    add(TfrxDialogControlKind::DateEdit, "DateEdit1", QString(), QStringLiteral("2024-02-29"));
+    add(TfrxDialogControlKind::Button, "Button1", QStringLiteral("确定"), QString())->ModalResult = TfrxModalResult::OK;
+    add(TfrxDialogControlKind::Button, "Button2", QStringLiteral("取消"), QString())->ModalResult = TfrxModalResult::Cancel;
+    return report.Doc.SaveToBytes();
+}
+
+TEST_F(frxTemplate, DialogPagesStylesGuidesAndTheGridAreKept)
+{
+    const QByteArray bytes = DesignedBytes();
+    TfrxReport report;
+    report.LoadFromBytes(bytes);
+    EXPECT_EQ(report.SaveToBytes(), bytes);
+
+    EXPECT_EQ(report.GridSize, 8);
+    EXPECT_FALSE(report.SnapToGrid);
+    EXPECT_TRUE(report.ShowGrid);
+    ASSERT_EQ(report.Pages().size(), 1u);
+    EXPECT_EQ(report.Pages()[0]->VGuides, (QList<double>{12.5, 300}));
+    EXPECT_EQ(report.Pages()[0]->HGuides, QList<double>{40});
+    const auto *memo = dynamic_cast<const TfrxMemoView *>(
+        report.Pages()[0]->FindBand(TfrxBandType::MasterData)->Objects().back().get());
+    EXPECT_EQ(memo->Style, QStringLiteral("表头"));
+    EXPECT_EQ(memo->FontName, QStringLiteral("黑体"));
+    EXPECT_TRUE(memo->Bold);
+    ASSERT_EQ(report.DialogPages().size(), 1u);
+    const TfrxDialogPage &dialog = *report.DialogPages()[0];
+    EXPECT_EQ(dialog.Caption, QStringLiteral("打印条件"));
+    EXPECT_EQ(dialog.Width, 320);
+    ASSERT_EQ(dialog.Controls().size(), 8u);
+    EXPECT_EQ(dialog.Controls()[0]->Caption, QStringLiteral("客户 \"A&B\""));
+    EXPECT_EQ(dialog.Controls()[2]->Text, QStringLiteral("一行\n二行"));
+    EXPECT_TRUE(dialog.Controls()[3]->Checked);
+    EXPECT_EQ(dialog.Controls()[4]->Items, (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    EXPECT_EQ(dialog.Controls()[5]->Kind, TfrxDialogControlKind::DateEdit);
+    EXPECT_EQ(dialog.Controls()[6]->ModalResult, TfrxModalResult::OK);
+    EXPECT_EQ(dialog.Controls()[7]->ModalResult, TfrxModalResult::Cancel);
+    EXPECT_EQ(report.FindComponent(QStringLiteral("edit1")), dialog.Controls()[1].get()) << "controls are components";
+    EXPECT_EQ(dialog.Controls()[1]->Page, &dialog);
+
+    // A template designed without them writes none of them: its bytes stay.
+    for (const char *attribute : {"GridSize", "SnapToGrid", "ShowGrid", "Guides", " Style=", "DialogPage"})
+        EXPECT_FALSE(SampleBytes().contains(attribute)) << attribute;
+
+    for (const auto &[what, from, to] :
+         {std::tuple{"an unknown control", "Kind=\"Edit\"", "Kind=\"Grid\""},
+          std::tuple{"an unknown modal result", "ModalResult=\"OK\"", "ModalResult=\"Yes\""},
+          std::tuple{"a guide that is no number", "VGuides=\"12.5,300\"", "VGuides=\"12.5,x\""},
+          std::tuple{"a grid below one unit", "GridSize=\"8\"", "GridSize=\"0\""},
+          std::tuple{"a dialog without room", "Height=\"160\"", "Height=\"0\""}}) {
+        SCOPED_TRACE(what);
+        QByteArray bad = bytes;
+        ASSERT_TRUE(bad.contains(from));
+        bad.replace(from, to);
+        EXPECT_THROW(report.LoadFromBytes(bad), EfrxError);
+        EXPECT_EQ(report.SaveToBytes(), bytes) << "the report stays";
+    }
 }
 
 TEST_F(frxTemplate, RefusesWhatIsNotATemplateAndKeepsTheReport)

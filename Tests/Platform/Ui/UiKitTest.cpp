@@ -1,6 +1,7 @@
 // The kit's pieces that the client's tests do not reach through the
 // framework: formats, footers and hints of a grid view, the bar manager,
-// the repositories and the text table.
+// the repositories, the text table and the layout items' clickable
+// captions.
 #include "TestApplication.h"
 
 #include "DADataTable.h"
@@ -13,9 +14,12 @@
 #include "cxResourceStrings.h"
 #include "cxStyles.h"
 #include "dxBar.h"
+#include "dxLayoutControl.h"
 
 #include <QtCore/QItemSelectionModel>
+#include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolBar>
@@ -293,6 +297,44 @@ TEST(cxResourceStrings, TextsByName)
               QStringLiteral("<No data>"));
     cxSetResourceString(QStringLiteral("scxGridNoDataInfoText"), QStringLiteral("<没有数据>"));
     EXPECT_EQ(cxGetResourceString(QStringLiteral("scxGridNoDataInfoText")), QStringLiteral("<没有数据>"));
+}
+
+// A caption's click, or a click on the picture before it, is the item's
+// one signal; the caption is the item's first label, with or without a
+// picture, and another button or a release outside it gives none.
+TEST(dxLayoutControl, ACaptionOrItsPictureClickedIsTheItemsClick)
+{
+    TdxLayoutControl layout;
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    layout.SetImages({QIcon(), QIcon(red)});
+    TdxLayoutItem *item = layout.Root()->AddItem(QStringLiteral("liQuery"), QStringLiteral("采购统计(按商品)"), nullptr);
+    layout.resize(300, 60);
+    layout.show();
+    int clicks = 0;
+    QObject::connect(item, &TdxLayoutItem::CaptionClicked, [&clicks] { ++clicks; });
+    auto *caption = item->findChild<QLabel *>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("采购统计(按商品)"));
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(caption, Qt::RightButton, {}, caption->rect().center());
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().bottomRight() + QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+
+    item->SetCaptionImageIndex(1);
+    EXPECT_EQ(item->CaptionImage().toImage(), red.toImage());
+    EXPECT_EQ(item->findChild<QLabel *>(), caption);
+    auto *picture = item->findChild<QLabel *>(QStringLiteral("CaptionImage"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    QTest::mouseClick(picture, Qt::LeftButton, {}, picture->rect().center());
+    EXPECT_EQ(clicks, 2);
+    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+    EXPECT_EQ(clicks, 3);
+    item->SetCaptionImageIndex(0); // an index without a picture shows none
+    EXPECT_TRUE(item->CaptionImage().isNull());
+    EXPECT_FALSE(picture->isVisible());
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-// Date-time pictures of the bill-code rules.
+// Date-time pictures, as bill-code rules and report texts write them.
 
-#include "qzDateTime.h"
+#include "FormatDateTime.h"
 
 #include <gtest/gtest.h>
 
-TEST(qzDateTimeTest, FormatDateTimeWritesEachPartOfThePicture)
+TEST(FormatDateTime, WritesEachPartOfThePicture)
 {
     const QDateTime morning(QDate(2012, 12, 3), QTime(8, 5, 9));
     const QDateTime evening(QDate(2024, 1, 15), QTime(23, 59, 0));

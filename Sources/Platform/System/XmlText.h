@@ -1,0 +1,87 @@
+#pragma once
+// XML texts as the class library's XML document writes and reads them: the
+// system's messages, lists and files under Config/ (through qzXml) and the
+// report engine's templates. The tree is a QDomDocument; this unit turns it
+// into the exact text written and reads such texts back.
+//
+// Written form:
+//   <?xml version="1.0" encoding="GB2312"?>
+//   <Root Attr="1">
+//     <Child>text</Child>
+//     <Empty/>
+//   </Root>
+// one element per line, CR LF after every line (the last one too), two blanks
+// of indentation per level, an element holding only text on one line, an
+// element with neither text nor children as "<Name/>", attributes in the
+// order of their names. Text escapes &, < and > (and CR as "&#13;", which a
+// reader would otherwise turn into a line feed); attribute values also escape
+// '"', tab and line ends. In a text declared "GB2312" a character that GBK
+// cannot hold is written as a character reference, so the bytes lose nothing.
+// Element names may be user texts (a grid column's caption): a character
+// that a reader would refuse in a name (a leading digit, '~', brackets, '%',
+// full-width punctuation; in a GBK text also what GBK cannot hold) is
+// written as "_xHHHH_", its UTF-16 code, and decoded again on reading, so
+// "折扣率(%)" is written <折扣率_x0028__x0025__x0029_>.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtXml/QDomDocument>
+
+#include <stdexcept>
+
+namespace XmlText {
+
+// A text that cannot be read; what() is the reason in UTF-8.
+class EXmlError : public std::runtime_error
+{
+public:
+    explicit EXmlError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The encodings the system declares.
+inline const QString EncodingGB2312 = QStringLiteral("GB2312");
+inline const QString EncodingUTF8 = QStringLiteral("UTF-8");
+
+// The document's text as written above, with its declaration naming the
+// encoding.
+QString XmlToText(const QDomDocument &document, const QString &encoding = EncodingGB2312);
+
+// The same text in the bytes of the encoding: GBK for "GB2312" (and "GBK",
+// "GB18030", "CP936"), UTF-8 for "UTF-8".
+QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding = EncodingGB2312);
+
+// The same in the bytes of the encoding, with a declaration that names
+// another: some files of the system declare "windows-1252" and hold GBK
+// bytes. Read them back by decoding the bytes as their writer did
+// (AnsiCodePage::toUnicode, then XmlFromText), not by their declaration.
+QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding, const QString &declaredEncoding);
+
+// A text made by XmlToText (or read from anywhere) in the bytes its own
+// declaration names; UTF-8 when it declares none.
+QByteArray XmlTextToBytes(const QString &text);
+
+// Parses a text. The declared encoding is not looked at: the text is decoded
+// already. Raises "XML parse error at line L, column C: <reason>" for
+// malformed text (an empty text included). Text that only indents elements
+// is dropped; the text of an element without child elements is kept exactly,
+// blanks included.
+QDomDocument XmlFromText(const QString &text);
+
+// Parses bytes: a byte-order mark decides the encoding; otherwise the
+// declaration: the GBK names above decode as GBK, "UTF-8" or none as UTF-8,
+// another name through its Qt decoder. Raises like XmlFromText, or
+// "Unsupported XML encoding: <name>".
+QDomDocument XmlFromBytes(const QByteArray &bytes);
+
+// The encoding named by the declaration at the start of the bytes; empty when
+// there is none.
+QString DeclaredEncoding(const QByteArray &bytes);
+
+// Whether an encoding name stands for the system's GBK code page.
+bool IsGbkEncoding(const QString &encoding);
+
+// The first child element of parent whose name matches regardless of case
+// (the configuration files are edited by hand); a null element when none.
+QDomElement ChildElementNoCase(const QDomElement &parent, const QString &name);
+
+} // namespace XmlText
