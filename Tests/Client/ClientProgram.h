@@ -43,7 +43,7 @@ namespace ClientTest {
 // The modules the start-up loads, as built.
 inline const QStringList kModules = {QStringLiteral("qzSystem.so"), QStringLiteral("qzBaseInfo.so"),
                                      QStringLiteral("qzBillActions.so"), QStringLiteral("qzQueries.so"),
-                                     QStringLiteral("qzRepair.so")};
+                                     QStringLiteral("qzRetail.so"), QStringLiteral("qzRepair.so")};
 
 // A program folder with the modules named (those built) and the files the
 // program ships beside it, which the client takes as its own; the default
