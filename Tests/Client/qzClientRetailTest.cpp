@@ -92,7 +92,9 @@ class qzClientRetail : public ::testing::Test
 protected:
     void SetUp() override
     {
-        database = ServerTest::CopyDemoProfile(QStringLiteral("ClientRetail.WDB"));
+        database = ServerTest::CopyDemoProfile(
+            QStringLiteral("ClientRetail-%1.WDB")
+                .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         {
             TestSupport::Database db(database);
             // The card's password as an older profile kept it, in the clear:
@@ -153,13 +155,17 @@ protected:
     // Typed into the till's input line and Enter, as a scanner does.
     static void Scan(const Till &till, const QString &code)
     {
+        QApplication::setActiveWindow(till.form->window());
         till.Input()->setFocus();
         QTest::keyClicks(till.Input(), code);
         QTest::keyClick(till.Input(), Qt::Key_Return);
         QApplication::processEvents();
     }
+    // A key of the till, its window the active one (as again after a
+    // dialog closed).
     static void Key(const Till &till, Qt::Key key)
     {
+        QApplication::setActiveWindow(till.form->window());
         QTest::keyClick(till.Input(), key);
         QApplication::processEvents();
     }
@@ -330,7 +336,7 @@ TEST_F(qzClientRetail, TwoGoodsScannedWithACardAndAPromotionPaidWithChangePosted
                         .toDouble(),
                     1290 - 8.40, 0.005);
         // Income 14.40 on 5101, the cash on 1001.
-        EXPECT_NEAR(db.Value(QStringLiteral("SELECT SUM(CREDIT) - SUM(DEBIT) FROM CREDENCE C JOIN ACCOUNT A ON "
+        EXPECT_NEAR(db.Value(QStringLiteral("SELECT SUM(C.CREDIT) - SUM(C.DEBIT) FROM CREDENCE C JOIN ACCOUNT A ON "
                                             "A.ID_ = C.ACCOUNT_ID WHERE C.BILL_ID = ? AND A.CODE_ = '5101'"),
                              {bill})
                         .toDouble(),
@@ -345,6 +351,8 @@ TEST_F(qzClientRetail, TwoGoodsScannedWithACardAndAPromotionPaidWithChangePosted
     }
 
     // The receipt, read back from its PDF.
+    if (const QByteArray keep = qgetenv("QZ_KEEP_SHOTS"); !keep.isEmpty())
+        QFile::copy(receipt, QString::fromLocal8Bit(keep) + QStringLiteral("/receipt.pdf"));
     const QString text = TestSupport::PdfText(receipt);
     for (const QString &expected : {Text("总店"), Text("零售小票"), code, Text("张三"), Text("可乐"), Text("矿泉水"),
                                     QStringLiteral("2.80"), QStringLiteral("8.40"), QStringLiteral("1.50"),
@@ -403,7 +411,8 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
                   240);
     }
 
-    // Another customer meanwhile: a pick-up waits until this sale is done.
+    // Another customer meanwhile (a water on promotion at 1.50): a pick-up
+    // waits until this sale is done.
     Scan(till, QStringLiteral("6901234560039"));
     {
         ModalAnswers answers({ModalAnswers::Button(0)});
@@ -414,7 +423,7 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
         ModalAnswers answers({Payment({{kCash, QStringLiteral("2")}})});
         Key(till, Qt::Key_F12);
     }
-    EXPECT_EQ(till.Label("lbChange"), Text("找零：0.00"));
+    EXPECT_EQ(till.Label("lbChange"), Text("找零：0.50"));
 
     // The hung-up sale picked up: its line is back, and paid it is the
     // same bill, posted.

@@ -48,11 +48,11 @@ void closeMessageBoxes()
     timer->start(50);
 }
 
-// The text typed into the focused widget, then Enter.
-void type(const QString &text)
+// The text typed into the window's focused widget, then Enter.
+void type(QWidget *window, const QString &text)
 {
-    const auto send = [](int key, const QString &chars) {
-        QWidget *focus = QApplication::focusWidget();
+    const auto send = [window](int key, const QString &chars) {
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window->focusWidget();
         if (!focus)
             return;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, chars);
@@ -113,8 +113,10 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s\n", e.what());
             }
             settle();
+            window->activateWindow();
+            settle();
             for (int i = 6; i < argc; ++i)
-                type(QString::fromLocal8Bit(argv[i]));
+                type(window, QString::fromLocal8Bit(argv[i]));
             if (!ran || !window->grab().save(QString::fromLocal8Bit(argv[5])))
                 code = 1;
         }

@@ -128,6 +128,8 @@ TfmRetail::TfmRetail(QWidget *parent) : QWidget(parent)
     gdLines->setFocusPolicy(Qt::NoFocus);
     gdLines->verticalHeader()->setVisible(false);
     gdLines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    gdLines->setColumnWidth(0, 48);
+    gdLines->setColumnWidth(1, 140);
     body->addWidget(gdLines, 3);
 
     // The right: the total in large type, the card, the last sale.
