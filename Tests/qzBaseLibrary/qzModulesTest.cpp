@@ -78,9 +78,12 @@ TEST_F(qzModules, LoadsOnlyPresentModulesOfTheProgramsVersion)
     EXPECT_TRUE(catalog->FindModule(mtBaseInfo)->Refused());
     EXPECT_FALSE(catalog->CanLoadModule(mtBaseInfo));
     EXPECT_FALSE(catalog->CanLoadModule(mtBill));
-    // No entry for retail, although a retail module must load.
-    EXPECT_FALSE(catalog->CanLoadModule(mtRetail));
-    EXPECT_TRUE(TqzModuleDescriptor(QStringLiteral("qzRetail.so"), QStringLiteral("零售"), mtRetail).MustLoad());
+    // The retail module must load, and is missing here; a kind without
+    // an entry is never loaded.
+    EXPECT_TRUE(catalog->FindModule(mtRetail)->MustLoad());
+    EXPECT_EQ(refusal(*catalog, mtRetail),
+              QStringLiteral("模块qzRetail.so不存在或版本不正确，不能加载, 该模块的功能将无法使用！"));
+    EXPECT_FALSE(catalog->CanLoadModule(mtPushMoney));
     EXPECT_FALSE(catalog->FindModule(mtSequence)->MustLoad());
     // Loaded modules are not loaded again.
     catalog->SetModuleLoaded(mtSystem, true);
