@@ -108,6 +108,13 @@ protected:
             db.Exec(QStringLiteral("INSERT INTO PROMOTIONWITHGOODS (ID_, PROMOTIONID, GOODSID, PRICE, DISCOUNT, VIPONLY) "
                                    "VALUES (19902, 19901, ?, 1.5, 0, 0)"),
                     {kWater});
+            // 张三 as the administrator makes him a cashier who may give up
+            // to 5.00 and take goods back.
+            for (const auto &[id, name, value] : {std::tuple{19911, "允许零售折让", "1"},
+                                                  std::tuple{19912, "零售最高折让金额", "5"},
+                                                  std::tuple{19913, "允许零售退货", "1"}})
+                db.Exec(QStringLiteral("INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (?, ?, ?, ?)"),
+                        {id, kClerk, Text(name), QString::fromLatin1(value)});
         }
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
@@ -471,6 +478,79 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
                        {kWater, kMainStore})
                   .toDouble(),
               479);
+    TestSupport::ExpectSoundBooks(db.Connection());
+}
+
+TEST_F(qzClientRetail, MoneyGivenUpAndReturnsStayWithinTheCashiersPermits)
+{
+    ASSERT_NE(window, nullptr);
+    const Till till = OpenTill();
+    ASSERT_NE(till.form, nullptr);
+    till.PrintTo(folder->filePath(QStringLiteral("receipts.pdf")));
+
+    // 张三 may not price by hand, and gives up at most 5.00.
+    Scan(till, QStringLiteral("6901234560015"));
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        Key(till, Qt::Key_F3);
+        EXPECT_EQ(answers.texts, QStringList{Text("您没有修改零售价格的权限！")});
+    }
+    EXPECT_EQ(till.Step(), 0);
+    const auto giveUp = [&](const QString &money) {
+        Key(till, Qt::Key_F7);
+        EXPECT_EQ(till.Step(), 3);
+        till.Input()->selectAll();
+        QTest::keyClicks(till.Input(), money);
+        QTest::keyClick(till.Input(), Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    Quantity(till, QStringLiteral("3"));
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        giveUp(QStringLiteral("6"));
+        EXPECT_EQ(answers.texts, QStringList{Text("折让金额不能超过5.00！")});
+    }
+    Key(till, Qt::Key_Escape);
+    // 3 × 3.00 less 0.50.
+    giveUp(QStringLiteral("0.5"));
+    EXPECT_EQ(till.Label("lbTotal"), QStringLiteral("8.50"));
+    {
+        ModalAnswers answers({Payment({{kCash, QStringLiteral("10")}})});
+        Key(till, Qt::Key_F12);
+    }
+    EXPECT_EQ(till.Label("lbChange"), Text("找零：1.50"));
+    const qint64 sale = till.LastBillId();
+
+    // One cola back: a return bill, the money paid back in cash.
+    Key(till, Qt::Key_F8);
+    EXPECT_EQ(till.Label("lbMode"), Text("退货"));
+    Scan(till, QStringLiteral("6901234560015"));
+    {
+        ModalAnswers answers({Payment({{kCash, QStringLiteral("3")}})});
+        Key(till, Qt::Key_F12);
+    }
+    EXPECT_EQ(till.Label("lbMode"), Text("销售"));
+    const qint64 back = till.LastBillId();
+    ASSERT_GT(back, sale);
+
+    TestSupport::Database db(database);
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {sale}).toDouble(), 8.50, 1e-9);
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT GIVEUPMONEY FROM BILL WHERE ID_ = ?"), {sale}).toDouble(), 0.50, 1e-9);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT BILLTYPE_ID FROM BILL WHERE ID_ = ?"), {back}), 1671);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {back}), 1);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {back}).toString(),
+              QStringLiteral("LT01-%1-0001").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    // 240 - 3 + 1 colas.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                       {kCola, kMainStore})
+                  .toDouble(),
+              238);
+    // Income: 8.50 less the 3.00 paid back.
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT SUM(C.CREDIT) - SUM(C.DEBIT) FROM CREDENCE C JOIN ACCOUNT A ON "
+                                        "A.ID_ = C.ACCOUNT_ID WHERE A.CODE_ = '5101' AND C.BILL_ID IN (?, ?)"),
+                         {sale, back})
+                    .toDouble(),
+                5.50, 1e-9);
     TestSupport::ExpectSoundBooks(db.Connection());
 }
 
