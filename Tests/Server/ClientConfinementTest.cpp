@@ -265,12 +265,12 @@ TEST_F(ClientConfinement, WhatClientsDoWithinTheirGrantsAnswersAsBefore)
               QStringLiteral("13900000001"));
 
     // A command marked for clients.
-    DataParameterArray debit;
-    param(debit, "INIDEBITVALUE", QVariant::fromValue(ROCurrency::fromDouble(125.5)));
-    param(debit, "SHOPID", qlonglong(2));
-    EXPECT_EQ(clerk.base->ExecuteCommand(QStringLiteral("SetAccountIniDebitValue"), &debit), 1);
-    EXPECT_DOUBLE_EQ(ownerValue(QStringLiteral("select inidebit from account where code_ = '1131' and shop_id = 2")).toDouble(),
-                     125.5);
+    DataParameterArray ids;
+    param(ids, "SESSIONID", qlonglong(987654));
+    param(ids, "IDTEXT", QStringLiteral("~10701~;~10702~"));
+    EXPECT_EQ(clerk.base->ExecuteCommand(QStringLiteral("INSERTGOODSIDS"), &ids), 1);
+    EXPECT_EQ(ownerValue(QStringLiteral("select idtext from selectedids where sessionid = 987654")).toString(),
+              QStringLiteral("~10701~;~10702~"));
 
     // The message service answers its inherited operations on an empty
     // schema, and still sends.

@@ -407,15 +407,16 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
         EXPECT_EQ(State(), before);
     }
 
-    // What the clerk reads: no other user's private file, no card's
-    // password.
+    // What the clerk reads: no other user's private file (the files are
+    // read through the attachment operations only, never as a dataset), no
+    // card's password.
     TableRequestInfoArray filtered;
     filtered.Add()->UserFilter = QStringLiteral("ID_ > 0");
     const auto attachments = Names({QStringLiteral("ATTACHMENT")});
-    EXPECT_TRUE(Column(clerk->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")).isEmpty());
-    EXPECT_TRUE(Column(clerk->bills->GetData(attachments.get(), &filtered), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")).isEmpty());
-    EXPECT_EQ(Column(admin->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
-              QStringList{QString::number(kSecretFile)});
+    EXPECT_EQ(RemoteRefusal([&] { clerk->bills->GetData(attachments.get(), nullptr); }), QStringLiteral("没有执行该操作的权限！"));
+    EXPECT_EQ(RemoteRefusal([&] { clerk->bills->GetData(attachments.get(), &filtered); }), QStringLiteral("没有执行该操作的权限！"));
+    EXPECT_EQ(Column(admin->bills->GetBillAttachment(kSecretFile), QStringLiteral("Attachment"), QStringLiteral("FILENAME")),
+              QStringList{QStringLiteral("secret.txt")});
     const auto cards = Names({QStringLiteral("VIPCARD"), QStringLiteral("SCOREVIPCARD"), QStringLiteral("PRINT_VIPCARD")});
     const ROBinary read = clerk->base->GetData(cards.get(), nullptr);
     for (const char *dataset : {"VIPCARD", "SCOREVIPCARD", "PRINT_VIPCARD"})
@@ -590,11 +591,8 @@ TEST_F(ServerAuthority, TheClerksOwnAttachmentsAndAVipSaleWithTheCardsPassword)
     }
     EXPECT_EQ(Column(clerk->bills->GetBillAttachment(29701), QStringLiteral("Attachment"), QStringLiteral("FILENAME")),
               QStringList{QStringLiteral("报价.txt")});
-    const auto attachments = Names({QStringLiteral("ATTACHMENT")});
-    EXPECT_EQ(Column(clerk->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
-              QStringList{QStringLiteral("29701")});
-    EXPECT_EQ(Column(admin->bills->GetData(attachments.get(), nullptr), QStringLiteral("ATTACHMENT"), QStringLiteral("ID_")),
-              QStringList{QStringLiteral("29701")});
+    EXPECT_EQ(Column(admin->bills->GetBillAttachment(29701), QStringLiteral("Attachment"), QStringLiteral("FILENAME")),
+              QStringList{QStringLiteral("报价.txt")});
     clerk->bills->AttachmentControl(0, 29701, 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT TOALL FROM ATTACHMENT WHERE ID_ = 29701")).toInt(), 1);
     clerk->bills->AttachmentControl(1, 29701, 0);

@@ -117,17 +117,22 @@ inline QMap<QString, QStringList> SharedColumns(const QString &older, const QStr
 // The captions of printed fields, one line per row in the order of ID_.
 inline QStringList Captions(const QString &file)
 {
-    QStringList rows;
-    TestSupport::Database db(file);
-    TIBCQuery q(db.Connection());
-    q.SetSQL(QStringLiteral("select ID_, TABLENAME, FIELDNAME, CAPTION, ISVISIBLE from REPORT_ALIASES order by ID_"));
-    for (q.Open(); !q.Eof(); q.Next()) {
-        QStringList fields;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            fields << q.Field(i).AsString();
-        rows << fields.join(u'|');
-    }
-    return rows;
+    return TestSupport::Lines(file, QStringLiteral("select ID_, TABLENAME, FIELDNAME, CAPTION, ISVISIBLE from REPORT_ALIASES "
+                                                   "order by ID_"));
+}
+
+// Who may do what (every grant but the owner's) and the triggers, one line
+// each, in a fixed order.
+inline QStringList Rights(const QString &file)
+{
+    return TestSupport::Lines(file, QStringLiteral("select trim(rdb$user), rdb$user_type, trim(rdb$relation_name), "
+                                                   "trim(rdb$privilege), coalesce(trim(rdb$field_name), ''), "
+                                                   "coalesce(rdb$grant_option, 0) "
+                                                   "from rdb$user_privileges where rdb$user <> 'SYSDBA' "
+                                                   "order by 1, 2, 3, 4, 5"))
+        + TestSupport::Lines(file, QStringLiteral("select trim(rdb$trigger_name), trim(rdb$relation_name), rdb$trigger_type, "
+                                                  "rdb$trigger_inactive from rdb$triggers "
+                                                  "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
 }
 
 inline qint64 Count(const QString &file, const QString &sql)

@@ -40,6 +40,9 @@ TEST_F(Upgrade, AnOlderProfileReachesTheTemplateAndKeepsEveryRow)
                                           " where rdb$constraint_name = 'FK_GOODSPRICES_GOODS'")),
               1);
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from rdb$procedures where rdb$procedure_name = 'P_COMPANYREPORT'")), 1);
+    // The client user's grants, the rights of the server's procedures and
+    // the guards of the books are the template's.
+    EXPECT_EQ(Rights(older).join(u'\n').toStdString(), Rights(templateFile).join(u'\n').toStdString());
 
     QString script;
     log.clear();

@@ -1,6 +1,7 @@
 // "qzServer /u" on an older demo profile: the program upgrades it to the
-// template and ends with 0; a second start finds it up to date, ends with 0
-// and changes nothing.
+// template, the client user's grants and the guards of the books included,
+// and ends with 0; a second start finds it up to date, ends with 0 and
+// changes nothing.
 
 #include "FirebirdTools.h"
 #include "ServerProcess.h"
@@ -52,6 +53,16 @@ TEST(UpgradeCommand, UpgradesTheOlderDemoProfileOnceAndThenFindsItUpToDate)
     EXPECT_EQ(TestSupport::Value(demo, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'QSREPORT'"))
                   .toInt(),
               1);
+    // Who may do what, and the guards of the books, as in the template.
+    const QString rights = QStringLiteral("select trim(rdb$user) || ' ' || trim(rdb$relation_name) || ' ' || rdb$privilege "
+                                          "from rdb$user_privileges where rdb$user <> 'SYSDBA' order by 1");
+    EXPECT_EQ(TestSupport::Lines(demo, rights).join(u'\n').toStdString(),
+              TestSupport::Lines(templ, rights).join(u'\n').toStdString());
+    const QString guards = QStringLiteral("select trim(rdb$trigger_name) from rdb$triggers "
+                                          "where trim(rdb$trigger_name) like '%CLIENTGUARD' order by 1");
+    EXPECT_EQ(TestSupport::Lines(demo, guards).join(u'\n').toStdString(),
+              TestSupport::Lines(templ, guards).join(u'\n').toStdString());
+    EXPECT_EQ(TestSupport::Lines(demo, guards).size(), 30);
     const QString upgraded = State(demo);
 
     RunUpgrade(home);

@@ -95,4 +95,19 @@ QVariant Value(const QString &databaseFile, const QString &sql, const QVariantLi
     return Database(databaseFile).Value(sql, values);
 }
 
+QStringList Lines(const QString &databaseFile, const QString &sql)
+{
+    Database db(databaseFile);
+    TIBCQuery query(db.Connection());
+    query.SetSQL(sql);
+    QStringList lines;
+    for (query.Open(); !query.Eof(); query.Next()) {
+        QStringList values;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            values << query.Field(i).AsString();
+        lines << values.join(u'|');
+    }
+    return lines;
+}
+
 } // namespace TestSupport

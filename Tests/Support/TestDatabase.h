@@ -7,6 +7,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 namespace TestSupport {
@@ -48,8 +49,11 @@ QString MakeScratchDatabase(const QString &file);
 QList<QVariantList> RowsOf(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
 void ExecOn(TIBCConnection &connection, const QString &sql, const QVariantList &values = {});
 
-// One statement on a file, committed; one value of a file.
+// One statement on a file, committed; one value of a file; the rows of a
+// query on a file, each as its values' texts joined by "|", in the query's
+// order.
 void Exec(const QString &databaseFile, const QString &sql);
 QVariant Value(const QString &databaseFile, const QString &sql, const QVariantList &values = {});
+QStringList Lines(const QString &databaseFile, const QString &sql);
 
 } // namespace TestSupport

@@ -178,7 +178,9 @@ void TqzAttachmentController::AddFile(TDADataTable &dataSet)
 }
 
 // A form without an attachment group shows no attachments: nothing is
-// asked of the server for it.
+// asked of the server for it. The rows come from the profile's view
+// ATTACHMENTLIST: a client's statement may not read ATTACHMENT, whose files
+// only GetBillAttachment hands out.
 void TqzAttachmentController::RefreshFiles()
 {
     ClearFiles();
@@ -187,7 +189,7 @@ void TqzAttachmentController::RefreshFiles()
         return;
     TDADataTable rows;
     OpenBySelect(rows, QStringLiteral("select Id_, cd_, md_, BillId, FileName, FileType, FileSize,FileOwner, toAll "
-                                      "From Attachment Where BillId=%1 and (toAll = 1 or FileOwner=%2)")
+                                      "From AttachmentList Where BillId=%1 and (toAll = 1 or FileOwner=%2)")
                            .arg(ActionHandler->BillId)
                            .arg(currentUser()));
     if (!rows.Active() || rows.IsEmpty()) {
@@ -206,7 +208,7 @@ bool TqzAttachmentController::HasAttachment()
     if (!ActionHandler)
         return false;
     TDADataTable rows;
-    OpenBySelect(rows, QStringLiteral("select 1 from Attachment where billid = %1").arg(ActionHandler->BillId));
+    OpenBySelect(rows, QStringLiteral("select 1 from AttachmentList where billid = %1").arg(ActionHandler->BillId));
     return rows.Active() && !rows.IsEmpty();
 }
 

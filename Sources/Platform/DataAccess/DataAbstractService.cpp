@@ -496,19 +496,22 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
             const TDASchemaDataTable &definition = schema.DatasetByName(names[i]);
             const TableRequestInfo *info =
                 aTableRequestInfoArray && i < aTableRequestInfoArray->Count() ? aTableRequestInfoArray->Items(i) : nullptr;
+            // What a client reads of the schema it reads as the client user:
+            // the grants decide which tables and columns it reaches, and a
+            // dataset that runs a procedure which writes writes only what
+            // that user may write (the server's own reads of its datasets
+            // stay on the call's connection).
             if (!info) {
-                TDADataset ds(Connection(), definition);
+                TDADataset ds(ClientConnection(), definition);
                 if (OnBeforeGetDataset)
                     OnBeforeGetDataset(*this, ds);
                 fStreamer.WriteDataset(ds);
                 continue;
             }
-            // A condition text of the client's makes the statement partly
-            // the client's: it runs on the client connection.
             const bool clientText = !info->UserFilter.trimmed().isEmpty();
             if (clientText && !fAllowWhereSQL)
                 refuse(QStringLiteral("The service does not take condition texts from clients"));
-            TDADataset ds(clientText ? ClientConnection() : Connection(), definition);
+            TDADataset ds(ClientConnection(), definition);
             if (clientText)
                 ds.Where().AddClientCondition(info->UserFilter);
             setParams(ds.Params(), info->Parameters.get());

@@ -17,11 +17,13 @@
 // call ends, rolled back if a transaction was left open.
 //
 // What a client writes itself (the statements of the SQL operations, the
-// condition text of a GetData request) runs on the call's client
-// connection: a pooled connection of the same definition as the restricted
-// client user (TDAConnectionManager::AcquireClientConnection), checked by
-// TDAClientStatement first. Everything else, schema datasets and commands
-// and the deltas of UpdateData, runs on the connection of the call.
+// condition text of a GetData request) and what it reads of the schema
+// (GetData) runs on the call's client connection: a pooled connection of
+// the same definition as the restricted client user
+// (TDAConnectionManager::AcquireClientConnection), a client's text checked
+// by TDAClientStatement first. Everything else, schema commands, the
+// deltas of UpdateData and the services' own reads, runs on the connection
+// of the call.
 
 #include "DABusinessProcessor.h"
 #include "DADataStreamer.h"

@@ -218,6 +218,19 @@ QString TGntData::FldsSeq() const
 
 namespace {
 
+// The word before the name of a Firebird grant's object: a table or view
+// has none.
+QString ObjectKeyword(int ObjectType)
+{
+    switch (ObjectType) {
+    case 5: return QStringLiteral("PROCEDURE ");
+    case 7: return QStringLiteral("EXCEPTION ");
+    case 14: return QStringLiteral("SEQUENCE ");
+    case 15: return QStringLiteral("FUNCTION ");
+    default: return QString();
+    }
+}
+
 QString GranteePrefix(int GranteeType)
 {
     switch (GranteeType) {
@@ -281,12 +294,11 @@ QString TGntData::Def() const
         P = Privileges == kTablePrivileges ? QStringLiteral("ALL, ") : PrivilegeWords(Privileges, kObjectWords);
     if (Privileges.contains(gntExecute))
         P += QStringLiteral("EXECUTE, ");
+    if (Privileges.contains(gntUsage))
+        P += QStringLiteral("USAGE, ");
     QString text = QStringLiteral("GRANT ") + ChopComma(P) + FldsSeq();
     if (!ObjectName.isEmpty())
-        text += QStringLiteral(" ON ") +
-                (ObjectType == 5 ? QStringLiteral("PROCEDURE ")
-                                 : ObjectType == 15 ? QStringLiteral("FUNCTION ") : QString()) +
-                QuoteIdent(ObjectName);
+        text += QStringLiteral(" ON ") + ObjectKeyword(ObjectType) + QuoteIdent(ObjectName);
     return text + QStringLiteral(" TO ") + GranteePrefix(GranteeType) + QuoteIdent(Grantee) + grantOption;
 }
 
@@ -304,12 +316,15 @@ QString TGntData::DropDef() const
     else
         P = PrivilegeWords(Privileges, kObjectWords);
     const bool execute = Privileges.contains(gntExecute);
+    const bool usage = Privileges.contains(gntUsage);
     if (execute)
         P += db == dbMSSQL       ? QStringLiteral("EXECUTE ON")
              : ObjectType == 15 ? QStringLiteral("EXECUTE ON FUNCTION")
                                 : QStringLiteral("EXECUTE ON PROCEDURE");
+    else if (usage)
+        P += QStringLiteral("USAGE ON ") + ObjectKeyword(ObjectType).trimmed();
     return QStringLiteral("REVOKE ") + (GrantOption == 1 ? QStringLiteral("GRANT OPTION FOR ") : QString()) +
-           ChopComma(P) + (execute ? QStringLiteral(" ") : QStringLiteral(" ON ")) + QuoteIdent(ObjectName) +
+           ChopComma(P) + (execute || usage ? QStringLiteral(" ") : QStringLiteral(" ON ")) + QuoteIdent(ObjectName) +
            QStringLiteral(" FROM ") + GranteePrefix(GranteeType) + QuoteIdent(Grantee);
 }
 

@@ -148,6 +148,8 @@ TGrantPrivilegeSet PrivilegeOf(const QString &Letter)
         return {gntReferences};
     if (Letter == u"X")
         return {gntExecute};
+    if (Letter == u"G")
+        return {gntUsage};
     return {};
 }
 
@@ -1228,12 +1230,22 @@ void TIBDBExtract::ExtractGnt()
                        "PRV.RDB$RELATION_NAME = PRC.RDB$PROCEDURE_NAME AND PRV.RDB$PRIVILEGE = 'X' AND "
                        "PRC.RDB$OWNER_NAME <> PRV.RDB$USER AND COALESCE(PRC.RDB$SYSTEM_FLAG, 0) = 0 ") +
         zaz +
+        // Firebird 3 also keeps who may run a PSQL function and who may use a
+        // generator or an exception.
         (m_caps.LegacyFlag
              ? QStringLiteral(" UNION ") + columns +
                    QStringLiteral(" FROM RDB$USER_PRIVILEGES PRV, RDB$FUNCTIONS FN WHERE PRV.RDB$OBJECT_TYPE = 15 "
                                   "AND PRV.RDB$RELATION_NAME = FN.RDB$FUNCTION_NAME AND FN.RDB$PACKAGE_NAME IS NULL "
                                   "AND PRV.RDB$PRIVILEGE = 'X' AND FN.RDB$OWNER_NAME <> PRV.RDB$USER AND "
                                   "COALESCE(FN.RDB$SYSTEM_FLAG, 0) = 0 ") +
+                   zaz + QStringLiteral(" UNION ") + columns +
+                   QStringLiteral(" FROM RDB$USER_PRIVILEGES PRV, RDB$GENERATORS GEN WHERE PRV.RDB$OBJECT_TYPE = 14 "
+                                  "AND PRV.RDB$RELATION_NAME = GEN.RDB$GENERATOR_NAME AND PRV.RDB$PRIVILEGE = 'G' "
+                                  "AND GEN.RDB$OWNER_NAME <> PRV.RDB$USER AND COALESCE(GEN.RDB$SYSTEM_FLAG, 0) = 0 ") +
+                   zaz + QStringLiteral(" UNION ") + columns +
+                   QStringLiteral(" FROM RDB$USER_PRIVILEGES PRV, RDB$EXCEPTIONS EXC WHERE PRV.RDB$OBJECT_TYPE = 7 "
+                                  "AND PRV.RDB$RELATION_NAME = EXC.RDB$EXCEPTION_NAME AND PRV.RDB$PRIVILEGE = 'G' "
+                                  "AND EXC.RDB$OWNER_NAME <> PRV.RDB$USER AND COALESCE(EXC.RDB$SYSTEM_FLAG, 0) = 0 ") +
                    zaz
              : QString()) +
         QStringLiteral(" ORDER BY 9, 1, 5, 6, 4");

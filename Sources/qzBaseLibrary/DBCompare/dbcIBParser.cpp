@@ -2043,7 +2043,6 @@ void TIbParser::ParseGrant()
     QStringList columns;
     QString roleName;
     bool objectGrant = false;
-    bool usage = false;
     for (;;) {
         static const struct
         {
@@ -2069,9 +2068,8 @@ void TIbParser::ParseGrant()
                 columns << ParseColumnList();
             objectGrant = true;
         } else if (IsIdent(QStringLiteral("USAGE"))) {
-            // USAGE on a sequence or an exception: run, but the model keeps
-            // no such privilege.
-            usage = true;
+            // USAGE on a sequence or an exception.
+            privileges.include(gntUsage);
             GetSy();
             objectGrant = true;
         } else if (!objectGrant && IsNameSy()) {
@@ -2184,8 +2182,6 @@ void TIbParser::ParseGrant()
     }
     // Reported so that an executor loading the script runs it.
     Report(stStatement, objectName, dboGrant, odbCreate);
-    if (usage && privileges.isEmpty())
-        return;
     for (const Grantee &g : grantees) {
         auto grant = new TGntData(Objs);
         grant->Privileges = privileges;

@@ -110,7 +110,8 @@ enum TIdentQuoteType { iqAutoQuote, iqNoneQuote, iqSingleQuote, iqDoubleQuote, i
 Q_ENUM_NS(TIdentQuoteType)
 
 // Privileges of a grant: the first eight are object privileges, the others
-// system privileges.
+// system privileges but the last, Firebird's USAGE of a generator or an
+// exception.
 enum TGrantPrivilege {
     gntAll, gntInsert, gntUpdate, gntDelete, gntSelect, gntExecute, gntReferences, gntAlter,
     gntCreateDatabaseLink, gntCreateSequence, gntCreateSession, gntCreateTrigger,
@@ -120,7 +121,7 @@ enum TGrantPrivilege {
     gntDumpDatabase, gntDumpTransaction, gntViewAnyDatabase, gntTruncateTable,
     gntUpdateStatistics, gntDeleteStatistics, gntUnlimitedTableSpace, gntDropTable, gntDropView,
     gntDropTrigger, gntDropProcedure, gntDropSequence, gntDropType, gntDropIndexType,
-    gntForceAnyTransaction
+    gntForceAnyTransaction, gntUsage
 };
 Q_ENUM_NS(TGrantPrivilege)
 

@@ -247,7 +247,11 @@ const CatalogueCase kCatalogueCases[] = {
      "GRANT SELECT ON T TO CLERK WITH GRANT OPTION;"
      "GRANT CLERK TO U2;"
      "GRANT EXECUTE ON PROCEDURE P TO U2;"
-     "GRANT EXECUTE ON FUNCTION F TO U2;",
+     "GRANT EXECUTE ON FUNCTION F TO U2;"
+     "CREATE SEQUENCE G;"
+     "CREATE EXCEPTION E 'refused';"
+     "GRANT USAGE ON SEQUENCE G TO PROCEDURE P;"
+     "GRANT USAGE ON EXCEPTION E TO U1;",
      [](TObjs &m, const QStringList &) {
          QStringList grants;
          ForEachObjOf<TGntData>(&m, okGrants, [&](TGntData *g) { grants << g->Def().simplified(); });
@@ -258,7 +262,9 @@ const CatalogueCase kCatalogueCases[] = {
                    "GRANT EXECUTE ON PROCEDURE P TO U2\n"
                    "GRANT INSERT, SELECT ON T TO U1\n"
                    "GRANT SELECT ON T TO CLERK WITH GRANT OPTION\n"
-                   "GRANT UPDATE (A, B) ON T TO U1");
+                   "GRANT UPDATE (A, B) ON T TO U1\n"
+                   "GRANT USAGE ON EXCEPTION E TO U1\n"
+                   "GRANT USAGE ON SEQUENCE G TO PROCEDURE P");
          EXPECT_EQ(m.Roles().Count(), 1) << "RDB$ADMIN is the engine's";
      }},
     {"temporary_tables",

@@ -77,6 +77,23 @@ const GrantRow kGrantRows[] = {
      },
      "GRANT SELECT ON GOODS TO VIEW V_STOCK WITH GRANT OPTION",
      "REVOKE GRANT OPTION FOR SELECT ON GOODS FROM VIEW V_STOCK"},
+    {dbInterBase,
+     [](TGntData &g) {
+         g.ObjectName = QStringLiteral("GEN_BILLID");
+         g.ObjectType = 14;
+         g.Privileges = {gntUsage};
+         g.Grantee = QStringLiteral("P_POST");
+         g.GranteeType = 5;
+     },
+     "GRANT USAGE ON SEQUENCE GEN_BILLID TO PROCEDURE P_POST",
+     "REVOKE USAGE ON SEQUENCE GEN_BILLID FROM PROCEDURE P_POST"},
+    {dbInterBase,
+     [](TGntData &g) {
+         g.ObjectName = QStringLiteral("E_REFUSED");
+         g.ObjectType = 7;
+         g.Privileges = {gntUsage};
+     },
+     "GRANT USAGE ON EXCEPTION E_REFUSED TO CLERK", "REVOKE USAGE ON EXCEPTION E_REFUSED FROM CLERK"},
 };
 
 TEST(dbcRolesTest, GrantTextsPerDialect)
