@@ -16,12 +16,10 @@
 #include "TestDatabase.h"
 
 #include "Printers/qzPrinter.h"
-#include "qzHomeFolder.h"
 
 #include "cxGrid.h"
 #include "cxPageControl.h"
 
-#include <QtCore/QProcess>
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtPrintSupport/QPrinter>
@@ -118,18 +116,7 @@ protected:
         }
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
-        ClientTest::WriteClientSettings(ClientTest::ServerPort());
-        ClientTest::SetProgramHooks();
-        {
-            ModalAnswers answers(
-                ClientTest::StartAnswers(QDir(folder->path()), ClientTest::LogInAs(Text("张三"), kClerkPassword)));
-            ASSERT_TRUE(qzClientAppInit::StartUp());
-        }
-        window = qzClientAppInit::MainWindow();
-        window->resize(1280, 800);
-        window->show();
-        QApplication::setActiveWindow(window);
-        QApplication::processEvents();
+        window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAs(Text("张三"), kClerkPassword));
     }
     void TearDown() override
     {
@@ -563,25 +550,15 @@ TEST(qzClientRetailOnScreen, TheTillWithTwoGoodsScannedHasInk)
     const QString database = ServerTest::CopyDemoProfile(QStringLiteral("ClientRetailShot.WDB"));
     ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
     const auto folder = ClientTest::NewProgramFolder();
-    TestSupport::TempDir home(QStringLiteral("till-shot-home"));
-    QDir(home.path()).mkpath(QStringLiteral("Config"));
-    const QString savedHome = HomeFolder();
-    SetHomeFolder(home.path());
-    ClientTest::WriteClientSettings(ClientTest::ServerPort(), kAdministratorPassword);
-    SetHomeFolder(savedHome);
+    const auto home =
+        ClientTest::ShotHome([] { ClientTest::WriteClientSettings(ClientTest::ServerPort(), kAdministratorPassword); });
 
     // The till after a cola and a water were scanned.
-    const QString till = home.filePath(QStringLiteral("till.png"));
-    QProcess shot;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    shot.setProcessEnvironment(env);
-    shot.start(TestSupport::BinFile(QStringLiteral("qzClientShot")),
-               {home.path(), home.filePath(QStringLiteral("splash.png")), home.filePath(QStringLiteral("main.png")),
-                Text("零售单"), till, QStringLiteral("6901234560015"), QStringLiteral("6901234560039")});
-    ASSERT_TRUE(shot.waitForFinished(60000));
-    ASSERT_EQ(shot.exitCode(), 0) << shot.readAllStandardError().toStdString();
+    const QString till = home->filePath(QStringLiteral("till.png"));
+    const QString failure = ClientTest::RunClientShot(
+        x.Display(), {home->path(), home->filePath(QStringLiteral("splash.png")), home->filePath(QStringLiteral("main.png")),
+                      Text("零售单"), till, QStringLiteral("6901234560015"), QStringLiteral("6901234560039")});
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     if (const QByteArray keep = qgetenv("QZ_KEEP_SHOTS"); !keep.isEmpty())
         QFile::copy(till, QString::fromLocal8Bit(keep) + QStringLiteral("/till.png"));
 

@@ -22,12 +22,8 @@ QString RetailMoneyText(double money)
 
 QString RetailQtyText(double qty)
 {
-    QString text = QString::number(qty, 'f', 4);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
+    // Four decimals at most, without trailing zeros: "3", "2.5".
+    return QString::number(std::round(qty * 10000.0) / 10000.0, 'g', 15);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "qzRetailSale.h"
 
 #include "qzFramework.h"
+#include "qzNumericUtiles.h"
 
 #include "qzExceptions.h"
 #include "qzLibrary_Intf.h"
@@ -65,7 +66,8 @@ TqzRetailSale::~TqzRetailSale() = default;
 
 double TqzRetailSale::Cents(double money)
 {
-    return std::round(money * 100.0) / 100.0;
+    // Half away from zero on the decimal text: 1.005 is 1.01.
+    return TqzNumericUtiles::RoundEx(money, 2);
 }
 
 void TqzRetailSale::SetStoreHouse(qint64 storeHouseId)
