@@ -215,6 +215,13 @@ protected:
         };
     }
 
+    // The goods' stock in 主仓库.
+    static double MainStock(TestSupport::Database &db, qint64 goods)
+    {
+        return db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"), {goods, kMainStore})
+            .toDouble();
+    }
+
     QString database;
     std::unique_ptr<TestSupport::TempDir> folder;
     TfmMain *window = nullptr;
@@ -317,14 +324,8 @@ TEST_F(qzClientRetail, TwoGoodsScannedWithACardAndAPromotionPaidWithChangePosted
                     5.60, 1e-9);
         // The stock: 240 - 3 colas and 480 - 4 waters in 主仓库, their cost
         // 3 × 1.60 + 4 × 0.90 = 8.40 gone to the cost of sales.
-        EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
-                           {kCola, kMainStore})
-                      .toDouble(),
-                  237);
-        EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
-                           {kWater, kMainStore})
-                      .toDouble(),
-                  476);
+        EXPECT_EQ(MainStock(db, kCola), 237);
+        EXPECT_EQ(MainStock(db, kWater), 476);
         EXPECT_NEAR(db.Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = ?"), {bill}).toDouble(), 8.40, 1e-9);
         EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALREMAIN FROM ACCOUNT WHERE CODE_ = '1243' AND SHOP_ID = 2"))
                         .toDouble(),
@@ -399,10 +400,7 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
         hungUp = db.Count(QStringLiteral("SELECT ID_ FROM BILL WHERE BILLSTATUS = 3 AND POSID = ?"), {kPos});
         EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {hungUp}).toDouble(), 6, 1e-9);
         // Nothing moved.
-        EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
-                           {kCola, kMainStore})
-                      .toDouble(),
-                  240);
+        EXPECT_EQ(MainStock(db, kCola), 240);
     }
 
     // Another customer meanwhile (a water on promotion at 1.50): a pick-up
@@ -457,14 +455,8 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
                     .toDouble(),
                 1, 1e-9);
     // 240 - 2 colas, 480 - 1 water.
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
-                       {kCola, kMainStore})
-                  .toDouble(),
-              238);
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
-                       {kWater, kMainStore})
-                  .toDouble(),
-              479);
+    EXPECT_EQ(MainStock(db, kCola), 238);
+    EXPECT_EQ(MainStock(db, kWater), 479);
     TestSupport::ExpectSoundBooks(db.Connection());
 }
 
@@ -528,10 +520,7 @@ TEST_F(qzClientRetail, MoneyGivenUpAndReturnsStayWithinTheCashiersPermits)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {back}).toString(),
               QStringLiteral("LT01-%1-0001").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
     // 240 - 3 + 1 colas.
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
-                       {kCola, kMainStore})
-                  .toDouble(),
-              238);
+    EXPECT_EQ(MainStock(db, kCola), 238);
     // Income: 8.50 less the 3.00 paid back.
     EXPECT_NEAR(db.Value(QStringLiteral("SELECT SUM(C.CREDIT) - SUM(C.DEBIT) FROM CREDENCE C JOIN ACCOUNT A ON "
                                         "A.ID_ = C.ACCOUNT_ID WHERE A.CODE_ = '5101' AND C.BILL_ID IN (?, ?)"),
