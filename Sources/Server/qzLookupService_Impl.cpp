@@ -45,7 +45,8 @@ std::shared_ptr<const TDASchema> TqzLookupService::LookupSchema()
 
 std::unique_ptr<TDADataset> TqzLookupService::NewLookupDataSet(const QString &logicalName)
 {
-    std::unique_ptr<TDADataset> dataset = NewDataSet(logicalName);
+    // The list the client names, read with the client user's rights.
+    std::unique_ptr<TDADataset> dataset = NewClientDataSet(logicalName);
     // The administrator sees every price and discount kind, a user those he
     // is permitted. The id is the session's, a number.
     const qint64 userId = SessionObject()->UserId();
@@ -134,7 +135,7 @@ ROBinary TqzLookupService::GetLookups(const StringArray *ADataSetNames, const St
 
 ROBinary TqzLookupService::GetLookupIncremental(const QString &ALogicalName, RODateTime ALastUpdateTime)
 {
-    std::unique_ptr<TDADataset> dataset = NewDataSet(ALogicalName);
+    std::unique_ptr<TDADataset> dataset = NewClientDataSet(ALogicalName);
     for (const char *name : {"AShopId", "AShop_Id", "ShopId", "Shop_Id"}) {
         if (TDAParam *shop = dataset->FindParam(QString::fromLatin1(name))) {
             shop->SetValue(SessionObject()->GetShopId());
