@@ -338,10 +338,12 @@ TEST_F(qzClientRetail, TwoGoodsScannedWithACardAndAPromotionPaidWithChangePosted
                     14.40, 1e-9);
         EXPECT_NEAR(db.Value(QStringLiteral("SELECT CURSCORE FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toDouble(), 101,
                     1e-9);
-        // The password is kept as its hash now.
-        EXPECT_TRUE(db.Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard})
+        // The password is kept as its hash now, apart from the card.
+        EXPECT_TRUE(db.Value(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD WHERE VIPCARD_ID = ?"), {kGoldCard})
                         .toString()
                         .startsWith(QStringLiteral("pbkdf2$")));
+        EXPECT_NE(db.Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toString(),
+                  QStringLiteral("8888"));
         TestSupport::ExpectSoundBooks(db.Connection());
     }
 
