@@ -6,11 +6,18 @@
 #
 #   Bench/run-all.sh [-b build-dir] [-j jobs] [-o out-dir] [name ...]
 #
-# names: remoting baseinfo dataaccess pinyin flood (all these when none is
-# given), and closing: month and year closing on a profile of a million
-# movements, asked for by name only (it takes about half an hour); posting:
-# a million movements of random bills checked against the cost model and
-# the recompute of a bill dated before them, by name only.
+# names: remoting baseinfo dataaccess pinyin flood firebird (all these when
+# none is given); all: every benchmark program of Bench/ except the long
+# ones below, each with its own figures; a program's own name (GoodsBench,
+# ReportBench, ...) runs that program. The long ones are asked for by name
+# only: closing, month and year closing on a profile of a million
+# movements (about half an hour); posting, a million movements of random
+# bills checked against the cost model and the recompute of a bill dated
+# before them; billpost, bills saved and posted from 1 and 50 clients and
+# a back-dated posting on a profile of a million movements; queryreport,
+# the query service's reports on a profile of a million movements;
+# backdated, a bill dated before 10,000 and before 1,000,000 movements of
+# its goods on a profile of a million.
 # The raw figures stay in out-dir as Google Benchmark JSON files.
 set -euo pipefail
 
@@ -23,12 +30,23 @@ while getopts b:j:o:h opt; do
     b) build=$OPTARG ;;
     j) jobs=$OPTARG ;;
     o) out=$OPTARG ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    *) sed -n '2,21p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(remoting baseinfo dataaccess pinyin flood)
+[ ${#names[@]} -gt 0 ] || names=(remoting baseinfo dataaccess pinyin flood firebird)
+long=(ClosingBench RandomPostingBench BackDatedPostBench BillPostBench QueryReportBench)
+# Every benchmark program the build defines, by the names given to qz_add_bench.
+every_program() {
+  sed -n 's/^ *qz_add_bench(\([A-Za-z0-9_]*\).*/\1/p' "$src"/Bench/*/CMakeLists.txt | sort -u
+}
+if [ "${names[*]}" = all ]; then
+  names=()
+  for t in $(every_program); do
+    [[ " ${long[*]} " == *" $t "* ]] || names+=("$t")
+  done
+fi
 out=${out:-$(mktemp -d /tmp/qz-bench.XXXXXX)}
 mkdir -p "$out"
 
@@ -39,9 +57,16 @@ target_of() {
     dataaccess) echo DataAccessBench ;;
     pinyin) echo StrFuncsBench ;;
     flood) echo FloodBench ;;
+    firebird) echo FirebirdBench ;;
     closing) echo ClosingBench ;;
     posting) echo RandomPostingBench ;;
-    *) echo "unknown benchmark: $1" >&2; exit 2 ;;
+    backdated) echo BackDatedPostBench ;;
+    billpost) echo BillPostBench ;;
+    queryreport) echo QueryReportBench ;;
+    *)
+      if every_program | grep -qx "$1"; then echo "$1"
+      else echo "unknown benchmark: $1" >&2; exit 2
+      fi ;;
   esac
 }
 
@@ -74,6 +99,7 @@ run() {
   echo "   load after: $(uptime | sed 's/.*load average: //')"
 }
 
+failed=()
 for n in "${names[@]}"; do
   case $n in
     remoting) run remoting --benchmark_min_time=2 ;;
@@ -81,12 +107,21 @@ for n in "${names[@]}"; do
     # The stream's time zone conversions are measured as a tool meets them:
     # without TZ.
     dataaccess) (unset TZ; run dataaccess) ;;
-    pinyin) run pinyin --benchmark_filter='GetPYCode|GbkToUnicode_Iconv' ;;
+    pinyin) run pinyin --benchmark_filter='GetPYCode|GbkToUnicode_Iconv|100M' ;;
     flood) run flood ;;
+    firebird) run firebird ;;
     closing) run closing ;;
     posting) run posting ;;
+    # Each repetition posts and commits a bill of its own.
+    backdated) run backdated ;;
+    billpost) run billpost ;;
+    queryreport) run queryreport ;;
+    # A program of its own name: its figures as they come. One that fails
+    # is reported and the others still run.
+    *) run "$n" || failed+=("$n") ;;
   esac
 done
+[ ${#failed[@]} -eq 0 ] || echo "== failed: ${failed[*]}"
 
 end=$(date +%s)
 echo

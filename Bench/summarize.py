@@ -3,7 +3,7 @@
 (three repetitions or more): the minimum and the median of each, the
 yardstick beside it and the ratio of the two, with the goal it is held to.
 
-    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|closing|posting> <file.json>
+    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|firebird|billpost|queryreport|closing|posting|backdated|program> <file.json>
 """
 import json
 import re
@@ -17,23 +17,43 @@ PAIRS = {
         ('empty call, 1 client (round trip)', (r'BM_RemoteEmptyCall/.*threads:1$', 'real_time'),
          (r'BM_PlainTcpEcho/.*threads:1$', 'real_time'), 'a/b', '<= 1.5'),
         ('calls/s, 10 client threads', (r'BM_RemoteEmptyCall/.*threads:10$', 'items_per_second'),
-         (r'BM_PlainTcpEcho/.*threads:10$', 'items_per_second'), 'a/b', '>= 0.70'),
+         (r'BM_PlainTcpEcho/.*threads:10$', 'items_per_second'), 'a/b', '>= 0.80'),
         ('calls/s, 50 client threads', (r'BM_RemoteEmptyCall/.*threads:50$', 'items_per_second'),
-         (r'BM_PlainTcpEcho/.*threads:50$', 'items_per_second'), 'a/b', '>= 0.70'),
+         (r'BM_PlainTcpEcho/.*threads:50$', 'items_per_second'), 'a/b', '>= 0.80'),
     ],
     'baseinfo': [
         ('GetStoreHouses calls/s, 50 sessions vs 1', (r'BM_GetStoreHouses/.*threads:50$', 'items_per_second'),
          (r'BM_GetStoreHouses/.*threads:1$', 'items_per_second'), 'a/b', '>= 4'),
+        ('GetData of 100 partners calls/s, 50 sessions vs 1',
+         (r'BM_GetDataPartner100/.*threads:50$', 'items_per_second'),
+         (r'BM_GetDataPartner100/.*threads:1$', 'items_per_second'), 'a/b', '>= 5'),
     ],
     'dataaccess': [
         ('database -> stream, 100k rows (share of raw select speed)',
          (r'BM_StreamFromDatabase100k', 'real_time'), (r'BM_RawSelect100k', 'real_time'), 'b/a', '>= 0.60'),
     ],
     'pinyin': [
-        ('GetPYCode MB/s vs iconv GBK decoding', (r'GetPYCode', 'bytes_per_second'),
-         (r'GbkToUnicode_Iconv', 'bytes_per_second'), 'a/b', '>= 1'),
+        ('GetPYCode MB/s vs iconv GBK decoding', (r'^GetPYCode$', 'bytes_per_second'),
+         (r'^GbkToUnicode_Iconv$', 'bytes_per_second'), 'a/b', '>= 1'),
+        ('100 MB GBK -> Unicode MB/s vs iconv, buffers kept',
+         (r'^GbkToUnicode100M_AnsiCodePage(/|$)', 'bytes_per_second'),
+         (r'^GbkToUnicode100M_Iconv(/|$)', 'bytes_per_second'), 'a/b', '>= 1'),
+        ('100 MB Unicode -> GBK MB/s vs iconv, buffers kept',
+         (r'^UnicodeToGbk100M_AnsiCodePage(/|$)', 'bytes_per_second'),
+         (r'^UnicodeToGbk100M_Iconv(/|$)', 'bytes_per_second'), 'a/b', '>= 1'),
+        ('100 MB GetPYCode MB/s vs iconv GBK decoding, buffers kept', (r'^GetPYCode100M(/|$)', 'bytes_per_second'),
+         (r'^GbkToUnicode100M_Iconv(/|$)', 'bytes_per_second'), 'a/b', '>= 1'),
     ],
     'flood': [],
+    'firebird': [],
+    'billpost': [
+        ('a bill saved and posted by one client vs the raw inserts of its rows (times)',
+         (r'BM_SaveAndPost/.*threads:1$', 'real_time'), (r'BM_RawInsertBill', 'real_time'), 'a/b', '<= 3'),
+        ('bills/s, 50 clients, vs 1000 / (posting lock held + 10 ms)',
+         (r'BM_SaveAndPost/.*threads:50$', 'items_per_second'),
+         (r'BM_SaveAndPost/.*threads:50$', 'ceiling_per_s'), 'a/b', '>= 0.90'),
+    ],
+    'queryreport': [],
     'closing': [
         ('month closing vs the raw sums of its credences (times)', (r'BM_MonthBalance', 'real_time'),
          (r'BM_RawCredenceSums', 'real_time'), 'a/b', 'none: a figure'),
@@ -48,6 +68,8 @@ PAIRS = {
         ('back-dated recompute, moving average, vs one bill posted (times)',
          (r'BM_BackDatedRecompute/2', 'real_time'), (r'BM_PostRandomBill', 'real_time'), 'a/b', 'none: a figure'),
     ],
+    # Held to absolute times: the figure is its own yardstick.
+    'backdated': [],
 }
 # Figures shown without a yardstick.
 ALONE = {
@@ -56,9 +78,20 @@ ALONE = {
     'dataaccess': [],
     'pinyin': [],
     'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],
+    'firebird': [(r'BM_', 'rows/s')],
+    'billpost': [(r'BM_SaveAndPost', 'lock_timeouts'), (r'BM_SaveAndPost', 'W_post_ms'),
+                 (r'BM_SaveAndPost', 'W_code_ms'), (r'BM_BackDatedPost', 'real_time'),
+                 (r'BM_PostingProcedure', 'real_time')],
+    'queryreport': [],
     'closing': [],
     'posting': [(r'BM_BackDatedRecompute', 'later_movements')],
+    'backdated': [(r'BM_BackDatedPost/10000/', 'real_time'), (r'BM_BackDatedPost/1000000/', 'real_time'),
+                  (r'BM_BackDatedPost', 'later_movements')],
 }
+
+# What a program without pairs of its own shows: each figure's time and
+# rates as measured.
+GENERIC = ['real_time', 'items_per_second', 'bytes_per_second']
 
 
 def load(path):
@@ -98,6 +131,14 @@ def fmt(v, unit=''):
 def main():
     program, path = sys.argv[1], sys.argv[2]
     runs = load(path)
+    if program not in PAIRS:
+        for name, reps in runs.items():
+            for key in GENERIC:
+                vals = [r[key] for r in reps if key in r]
+                if vals:
+                    unit = reps[0].get('time_unit', '') if key.endswith('_time') else ''
+                    print(f'   {name}: {key} min {fmt(min(vals), unit)} median {fmt(statistics.median(vals), unit)}')
+        return
     for label, a, b, how, goal in PAIRS[program]:
         na, va, ua = values(runs, *a)
         nb, vb, ub = values(runs, *b)
@@ -117,7 +158,13 @@ def main():
     for pattern, key in ALONE[program]:
         for name, reps in runs.items():
             vals = [r[key] for r in reps if re.search(pattern, name) and key in r]
-            if vals:
+            unit = reps[0].get('time_unit', '') if key.endswith('_time') else ''
+            if vals and unit:
+                # A time held to itself: every repetition, to see it stay.
+                each = ', '.join(fmt(v, unit) for v in vals)
+                print(f'   {name}: {key} min {fmt(min(vals), unit)} median {fmt(statistics.median(vals), unit)}'
+                      f' (each: {each})')
+            elif vals:
                 print(f'   {name}: {key} min {fmt(min(vals))} median {fmt(statistics.median(vals))}')
 
 

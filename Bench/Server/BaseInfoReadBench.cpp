@@ -48,7 +48,7 @@ std::shared_ptr<TqzBaseInfoService_Proxy> client(int thread)
     auto &c = clients[size_t(thread)];
     if (!c) {
         const auto channel = server().Channel();
-        if (!server().LogIn(channel))
+        if (!server().LogInInTurn(channel))
             return nullptr;
         c = std::make_shared<TqzBaseInfoService_Proxy>(std::make_shared<TROBinMessage>(), channel);
     }

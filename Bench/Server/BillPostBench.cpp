@@ -105,7 +105,7 @@ std::shared_ptr<IqzBillService> client(int thread)
     auto &c = clients[size_t(thread)];
     if (!c) {
         const auto channel = gServer->Channel();
-        if (!gServer->LogIn(channel))
+        if (!gServer->LogInInTurn(channel))
             return nullptr;
         c = CoqzBillService::Create(std::make_shared<TROBinMessage>(), channel);
     }

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class DemoProfileServer
 {
@@ -47,7 +48,17 @@ public:
             ->ClientLogin(QStringLiteral("10101"), QStringLiteral("123456"), fProfile, error);
     }
 
+    // The same, one login after the other: benchmark threads that each
+    // log in a session of their own at once would all count as attempts
+    // under way, which the login's guessing guard holds back.
+    bool LogInInTurn(const std::shared_ptr<TROSuperTcpChannel> &channel)
+    {
+        std::lock_guard<std::mutex> turn(fLoginTurn);
+        return LogIn(channel);
+    }
+
 private:
+    std::mutex fLoginTurn;
     TestSupport::TempHome fHome{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
     QString fProfile;
     std::unique_ptr<TestSupport::ServerProgram> fProgram;

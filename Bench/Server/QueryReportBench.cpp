@@ -76,7 +76,7 @@ std::shared_ptr<IqzQueryService> query()
         const auto channel = gServer->Channel();
         channel->SetMaxPackageSize(kAnswerLimit);
         channel->SetRequestTimeout(30 * 60 * 1000);
-        if (!gServer->LogIn(channel))
+        if (!gServer->LogInInTurn(channel))
             return nullptr;
         auto message = std::make_shared<TROBinMessage>();
         message->SetMaxMessageSize(kAnswerLimit);

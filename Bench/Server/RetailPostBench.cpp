@@ -55,7 +55,7 @@ std::shared_ptr<IqzRetailService> terminal(int thread)
     auto &t = terminals[size_t(thread)];
     if (!t) {
         const auto channel = gServer->Channel();
-        if (!gServer->LogIn(channel))
+        if (!gServer->LogInInTurn(channel))
             return nullptr;
         t = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), channel);
     }

@@ -1,5 +1,6 @@
 // GBK <-> Unicode through the library's code page and the pinyin routines,
-// beside glibc's iconv, on 1 MB of mixed Chinese text.
+// beside glibc's iconv, on 1 MB of mixed Chinese text, and on 100 MB
+// converted into a buffer kept from one conversion to the next.
 
 #include "StrFuncs.h"
 
@@ -72,6 +73,20 @@ size_t iconvAll(iconv_t cd, const char *in, size_t inSize, std::vector<char> &ou
     return out.size() - ol;
 }
 
+// iconv converting the same input again and again into one buffer, which
+// it has written once before the clock runs; bytes: the GBK size measured.
+void iconvRuns(benchmark::State &state, const char *to, const char *from, const char *in, size_t inSize,
+               qint64 bytes)
+{
+    iconv_t cd = iconv_open(to, from);
+    std::vector<char> out(inSize * 2 + 16);
+    iconvAll(cd, in, inSize, out);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(iconvAll(cd, in, inSize, out));
+    iconv_close(cd);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 void GbkToUnicode_AnsiCodePage(benchmark::State &state)
 {
     const QByteArray &gbk = mixedGbk();
@@ -83,12 +98,7 @@ void GbkToUnicode_AnsiCodePage(benchmark::State &state)
 void GbkToUnicode_Iconv(benchmark::State &state)
 {
     const QByteArray &gbk = mixedGbk();
-    iconv_t cd = iconv_open("UTF-16LE", "GBK");
-    std::vector<char> out(size_t(gbk.size()) * 2 + 16);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(iconvAll(cd, gbk.constData(), size_t(gbk.size()), out));
-    iconv_close(cd);
-    state.SetBytesProcessed(state.iterations() * gbk.size());
+    iconvRuns(state, "UTF-16LE", "GBK", gbk.constData(), size_t(gbk.size()), gbk.size());
 }
 
 void UnicodeToGbk_AnsiCodePage(benchmark::State &state)
@@ -102,13 +112,8 @@ void UnicodeToGbk_AnsiCodePage(benchmark::State &state)
 void UnicodeToGbk_Iconv(benchmark::State &state)
 {
     const QString &text = mixedText();
-    iconv_t cd = iconv_open("GBK", "UTF-16LE");
-    std::vector<char> out(size_t(text.size()) * 2 + 16);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(iconvAll(cd, reinterpret_cast<const char *>(text.utf16()),
-                                          size_t(text.size()) * 2, out));
-    iconv_close(cd);
-    state.SetBytesProcessed(state.iterations() * mixedGbk().size());
+    iconvRuns(state, "GBK", "UTF-16LE", reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2,
+              mixedGbk().size());
 }
 
 void SpellIndex(benchmark::State &state)
@@ -177,8 +182,81 @@ void GBToBIG5_Iconv(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * gbk.size());
 }
 
+// 100 MB: the mixed text a hundred times. Each side converts into a buffer
+// it keeps from one iteration to the next, as a program converting large
+// files one after the other does.
+constexpr int kLargeCopies = 100;
+
+const QByteArray &largeGbk()
+{
+    static const QByteArray text = mixedGbk().repeated(kLargeCopies);
+    return text;
+}
+
+const QString &largeText()
+{
+    static const QString text = mixedText().repeated(kLargeCopies);
+    return text;
+}
+
+void GbkToUnicode100M_AnsiCodePage(benchmark::State &state)
+{
+    const QByteArray &gbk = largeGbk();
+    QString out;
+    AnsiCodePage::toUnicode(gbk.constData(), gbk.size(), out); // the buffer, made once
+    for (auto _ : state) {
+        AnsiCodePage::toUnicode(gbk.constData(), gbk.size(), out);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * gbk.size());
+}
+
+void GbkToUnicode100M_Iconv(benchmark::State &state)
+{
+    const QByteArray &gbk = largeGbk();
+    iconvRuns(state, "UTF-16LE", "GBK", gbk.constData(), size_t(gbk.size()), gbk.size());
+}
+
+void UnicodeToGbk100M_AnsiCodePage(benchmark::State &state)
+{
+    const QString &text = largeText();
+    QByteArray out;
+    AnsiCodePage::fromUnicode(text, out);
+    for (auto _ : state) {
+        AnsiCodePage::fromUnicode(text, out);
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * largeGbk().size());
+}
+
+void UnicodeToGbk100M_Iconv(benchmark::State &state)
+{
+    const QString &text = largeText();
+    iconvRuns(state, "GBK", "UTF-16LE", reinterpret_cast<const char *>(text.utf16()), size_t(text.size()) * 2,
+              largeGbk().size());
+}
+
+#ifdef QZ_BENCH_PYCODE
+void GetPYCode100M(benchmark::State &state)
+{
+    const QString &text = largeText();
+    QString code;
+    TqzUtils::GetPYCode(text, code);
+    for (auto _ : state) {
+        TqzUtils::GetPYCode(text, code);
+        benchmark::DoNotOptimize(code.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * largeGbk().size());
+}
+BENCHMARK(GetPYCode100M)->Unit(benchmark::kMillisecond)->MinTime(2);
+#endif
+
 } // namespace
 
+BENCHMARK(GbkToUnicode100M_AnsiCodePage)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(GbkToUnicode100M_Iconv)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(UnicodeToGbk100M_AnsiCodePage)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(UnicodeToGbk100M_Iconv)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(GbkToUnicode_AnsiCodePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(GbkToUnicode_Iconv)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnicodeToGbk_AnsiCodePage)->Unit(benchmark::kMillisecond);

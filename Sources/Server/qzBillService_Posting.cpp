@@ -107,10 +107,9 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
     // at once. Every posting waits for the posting lock, so it is held only
     // for what writes stock, partners and accounts, and its commit: the
     // bill is read, its code drawn and its red-word copy made before, under
-    // the bill's key alone, in the same transaction. It is freed first:
-    // each release waits 10 ms before the lock is free, and the bill's own
-    // key's wait is then not spent holding it. The notices go out after
-    // both are free.
+    // the bill's key alone, in the same transaction. It is freed first,
+    // then the key; each is free 10 ms after its release, and the posting
+    // goes on meanwhile. The notices go out after both are released.
     qint64 partnerId = 0;
     qint64 logisticsId = 0;
     {
@@ -363,10 +362,21 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
     if (redWord)
         return;
 
-    if (!mayLackCostPrices(typeCode) && NoCostPriceLines(billId, typeCode))
+    // Whether any line is without or below its cost price, one statement
+    // each: the lists the client asks for afterwards are the datasets below.
+    if (!mayLackCostPrices(typeCode)
+        && FirstValue(QStringLiteral("SELECT FIRST 1 1 FROM BILLDETAIL A INNER JOIN GOODS G ON G.ID_ = A.GOODS_ID "
+                                     "WHERE A.BILL_ID = :ID AND A.COSTPRICE = 0")
+                          + (is(typeCode, "REPAIRIN") ? QStringLiteral(" AND A.REPLACEGOODSID > 0") : QString())
+                          + (listedBothWays(typeCode) ? QString() : QStringLiteral(" AND A.INOUT = -1")),
+                      billId)
+               .isValid())
         throw EqzError(QStringLiteral("No CostPrice"));
     if ((is(typeCode, "Sale") || (is(typeCode, "SaleAndReturn") && lastInOut == -1)) && tipBelowCost
-        && BelowCostPriceLines(billId))
+        && FirstValue(QStringLiteral("SELECT FIRST 1 1 FROM BILLDETAIL A WHERE A.BILL_ID = :ID AND A.INOUT = -1 "
+                                     "AND A.COSTPRICE > A.DISCPRICE"),
+                      billId)
+               .isValid())
         throw EqzError(QStringLiteral("BelowCostPrice"));
 }
 

@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 enum TqzServerLockType {
@@ -56,11 +57,15 @@ public:
     // The same for the key of a kind.
     void Lock(TqzServerLockType type, qint64 key, const QString &message, int timeoutMs);
     // Frees the lock 10 ms after the call (at most one piece of work of a
-    // kind, or of a key, finishes per 10 ms). Does not check who holds it;
-    // a free lock stays free.
+    // kind, or of a key, finishes per 10 ms). The caller goes on at once:
+    // the lock stays taken for those 10 ms without it, so that a piece of
+    // work that releases several locks, or releases one and goes on, does
+    // not wait for each in turn. Does not check who holds it; a free lock
+    // stays free.
     void Unlock(TqzServerLockType type);
     void Unlock(TqzServerLockType type, qint64 key);
-    // Whether the lock, or any key of it, is taken (for display).
+    // Whether the lock, or any key of it, is held (for display): not in
+    // the 10 ms after a release, when no work holds it.
     bool IsLocked(TqzServerLockType type) const;
     bool GetLockStatus(TqzServerLockType type) const { return IsLocked(type); }
 
@@ -77,23 +82,33 @@ public:
     Usage HeldTime(TqzServerLockType type) const;
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Slot
     {
         mutable std::mutex mutex;
         std::condition_variable freed;
         bool taken = false;
+        // A released whole kind is free from then on.
+        Clock::time_point releasedUntil{};
         int wholeWaiting = 0;
         // The whole kind's waiters by ticket, in the order they came.
         std::deque<quint64> queue;
         quint64 nextTicket = 0;
         std::unordered_set<qint64> keys;
-        std::atomic<bool> mark{false};
-        std::chrono::steady_clock::time_point takenAt;
+        // Released keys, free from the time given.
+        std::unordered_map<qint64, Clock::time_point> releasedKeys;
+        Clock::time_point takenAt;
         qint64 holds = 0;
-        std::chrono::steady_clock::duration held{};
+        Clock::duration held{};
     };
     Slot &slot(TqzServerLockType type);
     const Slot &slot(TqzServerLockType type) const;
+    // Waits until free(now, next) holds or the deadline passes; free sets
+    // next to when a release it waits for ends.
+    template<class Free>
+    static bool waitFor(Slot &s, std::unique_lock<std::mutex> &lock, Clock::time_point deadline, Free free);
+    // Whether every released key is free at now; drops those that are.
+    static bool keysReleased(Slot &s, Clock::time_point now, Clock::time_point &next);
 
     std::array<Slot, ServerLockTypeCount> m_slots;
 };

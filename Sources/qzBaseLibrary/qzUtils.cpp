@@ -441,6 +441,13 @@ const std::array<char16_t, 0x10000> &pyCodeTable()
 
 QString TqzUtils::GetPYCode(const QString &text)
 {
+    QString code;
+    GetPYCode(text, code);
+    return code;
+}
+
+void TqzUtils::GetPYCode(const QString &text, QString &code)
+{
     const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
     qsizetype begin = 0, end = text.size();
     // Trim blanks and control characters at both ends.
@@ -449,7 +456,11 @@ QString TqzUtils::GetPYCode(const QString &text)
     while (end > begin && p[end - 1] <= 0x20)
         --end;
     const auto &table = pyCodeTable();
-    QString code(end - begin, Qt::Uninitialized);
+    // The text may be the buffer itself.
+    const QString source = &text == &code ? text : QString();
+    if (!source.isNull())
+        p = reinterpret_cast<const char16_t *>(source.utf16());
+    code.resize(end - begin);
     char16_t *w = reinterpret_cast<char16_t *>(code.data());
     for (qsizetype i = begin; i < end; ++i) {
         const char16_t u = p[i];
@@ -462,8 +473,7 @@ QString TqzUtils::GetPYCode(const QString &text)
         }
         *w++ = table[u];
     }
-    code.truncate(w - reinterpret_cast<const char16_t *>(code.constData()));
-    return code;
+    code.resize(w - reinterpret_cast<const char16_t *>(code.constData()));
 }
 
 QString TqzUtils::PYindex(const QByteArray &character)

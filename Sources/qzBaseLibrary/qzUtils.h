@@ -94,6 +94,9 @@ public:
     // Upper-case pinyin-initials search code of a text; ASCII letters,
     // digits and punctuation are kept, full-width ones made ASCII.
     static QString GetPYCode(const QString &text);
+    // The same into a buffer the caller keeps: its room serves the next
+    // text once it is large enough (AnsiCodePage's conversions do the same).
+    static void GetPYCode(const QString &text, QString &code);
     // Pinyin initial of one character given as its GBK bytes: a single byte
     // unchanged, "[" for a radical without reading, "*" when unknown.
     static QString PYindex(const QByteArray &character);

@@ -70,8 +70,11 @@ TEST_F(Upgrade, AnOlderProfileTakesTheNewPostingRules)
     QString log;
     ASSERT_TRUE(UpgradeDatabase(templateFile, older, nullptr, log)) << log.toStdString();
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE")), rules);
-    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TAX' and ACCOUNTCODE = '2171'")), 7);
-    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5101'")), 5);
+    // Tax of the goods bills, the agency settlements and the price
+    // protections; income and cost of sales less that tax.
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TAX' and ACCOUNTCODE = '2171'")), 11);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5101'")), 7);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5401'")), 2);
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TOTAL' and ACCOUNTCODE = '5101' "
                                           "and BILLTYPECODE in ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', "
                                           "'RETAILRETURN')")),

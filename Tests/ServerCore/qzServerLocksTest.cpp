@@ -173,13 +173,46 @@ TEST(ServerLocks, KeysOfAKindAreHeldApartAndTheWholeKindWaitsForThemAll)
     EXPECT_FALSE(ServerLocks().IsLocked(sltSaveBill));
 }
 
-TEST(ServerLocks, UnlockDelaysTheReleaseByTenMilliseconds)
+TEST(ServerLocks, UnlockFreesTheLockTenMillisecondsLaterWithoutHoldingUpItsCaller)
 {
-    ServerLocks().Lock(sltBillCode, QStringLiteral("code"), 100);
-    QElapsedTimer timer;
-    timer.start();
-    ServerLocks().Unlock(sltBillCode);
-    EXPECT_GE(timer.elapsed(), 10);
+    // The whole kind, a key, and the whole kind behind a released key:
+    // each is taken again no sooner than 10 ms after its release, while
+    // the releasing caller has gone on long before.
+    struct Case
+    {
+        const char *name;
+        bool keyed, wholeAfter;
+    };
+    for (const Case &c : {Case{"whole kind", false, false}, Case{"key", true, false}, Case{"kind after a key", true, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.keyed)
+            ServerLocks().Lock(sltCopyBill, 7, QStringLiteral("copy"), 100);
+        else
+            ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 100);
+        EXPECT_TRUE(ServerLocks().IsLocked(sltCopyBill));
+        QElapsedTimer timer;
+        timer.start();
+        if (c.keyed)
+            ServerLocks().Unlock(sltCopyBill, 7);
+        else
+            ServerLocks().Unlock(sltCopyBill);
+        EXPECT_LT(timer.nsecsElapsed(), 5'000'000);
+        EXPECT_FALSE(ServerLocks().IsLocked(sltCopyBill)); // no work holds it, though no one may take it yet
+        auto again = std::async(std::launch::async, [&] {
+            if (c.keyed && !c.wholeAfter)
+                ServerLocks().Lock(sltCopyBill, 7, QStringLiteral("copy"), 1000);
+            else
+                ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 1000);
+            return timer.nsecsElapsed();
+        });
+        EXPECT_GE(again.wait_for(std::chrono::seconds(5)) == std::future_status::ready ? again.get() : 0,
+                  10'000'000);
+        if (c.keyed && !c.wholeAfter)
+            ServerLocks().Unlock(sltCopyBill, 7);
+        else
+            ServerLocks().Unlock(sltCopyBill);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
 }
 
 // The time a kind is held counts from taking it to the call that frees it,

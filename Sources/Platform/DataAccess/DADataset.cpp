@@ -11,6 +11,8 @@
 #include "IBCSqlText.h"
 #include "IBCTransaction.h"
 
+#include <QtCore/QHash>
+
 namespace {
 
 const QString kWhereMarker = QStringLiteral("{Where}");
@@ -77,6 +79,45 @@ QString placeOrderBy(QString sql, const QString &orderBy)
     return sql.left(end).trimmed() + QStringLiteral(" ORDER BY ") + orderBy + QLatin1Char(' ') + sql.mid(end);
 }
 
+// The statement of a dataset with a condition of one shape in place, as
+// composed once: a service that reads one dataset per call reads it with
+// the same few shapes of condition (their values are parameters), and
+// composing scans the whole text for the marker and the clauses. Each
+// thread keeps its own, so that no call waits for another's.
+struct ComposedText
+{
+    QString sql;
+    QStringList baseParams; // the parameters the statement itself names
+};
+
+QString definitionKey(const TDASchemaDataTable &d)
+{
+    QString key;
+    key.reserve(d.Name.size() + d.SQL.size() + d.TargetTable.size() + d.Procedure.size() + d.Filter.size()
+                + d.GroupBy.size() + d.OrderBy.size() + 16);
+    key += QChar(u'0' + int(d.StatementType));
+    for (const QString *part : {&d.Name, &d.SQL, &d.TargetTable, &d.Procedure, &d.Filter, &d.GroupBy, &d.OrderBy}) {
+        key += QChar(0x1F);
+        key += *part;
+    }
+    // What else the statement is made of.
+    if (d.StatementType == TDAStatementType::Table) {
+        for (const TDAFieldDef &f : d.Fields) {
+            key += QChar(0x1E);
+            key += f.Name;
+        }
+    } else if (d.StatementType == TDAStatementType::StoredProcedure) {
+        for (const TDAParamDef &p : d.Params) {
+            key += QChar(0x1E);
+            key += QChar(u'0' + int(p.Direction));
+            key += p.Name;
+        }
+    }
+    return key;
+}
+
+ComposedText composedText(const TDASchemaDataTable &d, const QString &condition, const QString &orderBy);
+
 } // namespace
 
 struct TDADataset::Private
@@ -105,14 +146,9 @@ struct TDADataset::Private
         const TDAWhere::Rendered rendered = where.Render();
         if (values)
             *values = rendered.Params;
-        QStringList parts;
-        if (!definition.Filter.isEmpty())
-            parts << QLatin1Char('(') + definition.Filter + QLatin1Char(')');
-        if (!rendered.Condition.isEmpty())
-            parts << QLatin1Char('(') + rendered.Condition + QLatin1Char(')');
-        QString sql = DASqlText::PlaceCondition(baseStatement(definition), parts.join(QStringLiteral(" AND ")), definition.Name);
-        sql = placeGroupBy(sql, definition.GroupBy);
-        return placeOrderBy(sql, where.OrderBy().isEmpty() ? definition.OrderBy : where.OrderBy());
+        return composedText(definition, rendered.Condition,
+                            where.OrderBy().isEmpty() ? definition.OrderBy : where.OrderBy())
+            .sql;
     }
 
     // A read that runs outside any transaction runs in the connection's
@@ -159,7 +195,7 @@ struct TDADataset::Private
             return;
         for (const TDAParamDef &p : definition.Params)
             params.Add(p);
-        for (const QString &name : IBCSqlText::ParseParams(baseStatement(definition)).names) {
+        for (const QString &name : composedText(definition, QString(), QString()).baseParams) {
             TDAParamDef def;
             def.Name = name;
             params.Add(def);
@@ -178,6 +214,44 @@ struct TDADataset::Private
 
     std::vector<std::pair<TDADataType, int>> fieldTypes;
 };
+
+namespace {
+
+ComposedText composedText(const TDASchemaDataTable &d, const QString &condition, const QString &orderBy)
+{
+    struct Cache
+    {
+        QHash<QString, ComposedText> texts;
+    };
+    constexpr qsizetype kMaxTexts = 256;
+    thread_local Cache cache;
+    QString key = definitionKey(d);
+    key += QChar(0x1D);
+    key += condition;
+    key += QChar(0x1D);
+    key += orderBy;
+    auto it = cache.texts.constFind(key);
+    if (it != cache.texts.constEnd())
+        return *it;
+
+    ComposedText text;
+    const QString base = baseStatement(d);
+    QStringList parts;
+    if (!d.Filter.isEmpty())
+        parts << QLatin1Char('(') + d.Filter + QLatin1Char(')');
+    if (!condition.isEmpty())
+        parts << QLatin1Char('(') + condition + QLatin1Char(')');
+    text.sql = placeOrderBy(
+        placeGroupBy(DASqlText::PlaceCondition(base, parts.join(QStringLiteral(" AND ")), d.Name), d.GroupBy), orderBy);
+    text.baseParams = IBCSqlText::ParseParams(base).names;
+    // Conditions whose text holds values (a client's own) would fill the
+    // cache with shapes that never come again: it starts afresh when full.
+    if (cache.texts.size() >= kMaxTexts)
+        cache.texts.clear();
+    return *cache.texts.insert(key, std::move(text));
+}
+
+} // namespace
 
 TDADataset::TDADataset(TIBCConnection &connection, const TDASchemaDataTable &definition)
     : TDAAbstractDataset(definition.Name)

@@ -109,7 +109,10 @@ void TIBCConnection::Private::releaseAll()
 // statements its queries let go and hands them to the next query of the same
 // text. A statement that changes the database's metadata in this process
 // makes every statement prepared before it stale: a query then prepares
-// anew, so that it sees the changed tables and procedures.
+// anew, so that it sees the changed tables and procedures. A kept
+// statement also holds what it uses in use, and the engine refuses to
+// change or drop a table or procedure in use: the connection lets go of
+// all it keeps before it runs such a statement itself.
 //
 // Another program's change is not told to us: the engine runs a statement
 // prepared before it as the tables were then, without a word (a dropped

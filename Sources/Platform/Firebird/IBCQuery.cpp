@@ -46,6 +46,30 @@ bool isModuleText(const QString &sql)
     return re.match(QStringView(sql).mid(i)).hasMatch();
 }
 
+// A text's parameters as read once: each query of a service call is a new
+// query object of one of a few texts. Each thread keeps its own.
+struct ReadText
+{
+    bool module = false;
+    IBCSqlText::ParsedParams params;
+};
+
+const ReadText &readText(const QString &text)
+{
+    constexpr qsizetype kMaxTexts = 256;
+    thread_local QHash<QString, ReadText> texts;
+    auto it = texts.constFind(text);
+    if (it != texts.constEnd())
+        return *it;
+    ReadText read;
+    read.module = isModuleText(text);
+    if (!read.module)
+        read.params = IBCSqlText::ParseParams(text);
+    if (texts.size() >= kMaxTexts)
+        texts.clear();
+    return *texts.insert(text, std::move(read));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- text and preparation
@@ -69,11 +93,12 @@ void TIBCQuery::Private::syncText()
     }
     params.clear();
     positions.clear();
-    namedParams = paramCheck && !isModuleText(text);
+    const ReadText *read = paramCheck ? &readText(text) : nullptr;
+    namedParams = read && !read->module;
     if (namedParams) {
-        IBCSqlText::ParsedParams parsedParams = IBCSqlText::ParseParams(text);
+        const IBCSqlText::ParsedParams &parsedParams = read->params;
         execText = parsedParams.sql;
-        positions = std::move(parsedParams.positions);
+        positions = parsedParams.positions;
         for (const QString &name : parsedParams.names) {
             auto it = name.isEmpty() ? old.end() : old.find(name.toUpper());
             if (it != old.end()) {
@@ -562,6 +587,12 @@ void TIBCQuery::Private::execute(bool wantResult)
         throw;
     }
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQExecute);
+
+    // A kept statement holds its tables and procedures in use: the engine
+    // refuses to change or drop them while it lives ("object ... is in
+    // use"). The connection's own change lets go of them first.
+    if (stmtType == isc_info_sql_stmt_ddl)
+        conn().d_func()->freeStatements();
 
     if (isSelect) {
         IResultSet *rs = stmt->openCursor(status.get(), t, msgMeta.get(), inBuf.data(), outMeta.get(), 0);

@@ -48,10 +48,11 @@ const std::array<quint16, 0x10000> &encodeTable()
 namespace AnsiCodePage {
 
 // Both directions write into a buffer of the largest size the result can
-// have and cut it to length at the end: no per-character appends.
-QString toUnicode(const char *data, qsizetype size)
+// have and cut it to length at the end: no per-character appends. A buffer
+// that is large enough is written in place; cutting it keeps its room.
+void toUnicode(const char *data, qsizetype size, QString &out)
 {
-    QString out(size, Qt::Uninitialized);
+    out.resize(size);
     char16_t *w = reinterpret_cast<char16_t *>(out.data());
     const auto *p = reinterpret_cast<const unsigned char *>(data);
     for (qsizetype i = 0; i < size; ++i) {
@@ -71,14 +72,20 @@ QString toUnicode(const char *data, qsizetype size)
             *w++ = u ? u : char16_t(kDefaultChar);
         }
     }
-    out.truncate(w - reinterpret_cast<const char16_t *>(out.constData()));
+    out.resize(w - reinterpret_cast<const char16_t *>(out.constData()));
+}
+
+QString toUnicode(const char *data, qsizetype size)
+{
+    QString out;
+    toUnicode(data, size, out);
     return out;
 }
 
-QByteArray fromUnicode(QStringView text)
+void fromUnicode(QStringView text, QByteArray &out)
 {
     const auto &table = encodeTable();
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    out.resize(text.size() * 2);
     char *w = out.data();
     const char16_t *p = text.utf16();
     const qsizetype n = text.size();
@@ -101,7 +108,13 @@ QByteArray fromUnicode(QStringView text)
             *w++ = char(code & 0xFF);
         }
     }
-    out.truncate(w - out.constData());
+    out.resize(w - out.constData());
+}
+
+QByteArray fromUnicode(QStringView text)
+{
+    QByteArray out;
+    fromUnicode(text, out);
     return out;
 }
 

@@ -17,6 +17,14 @@ inline QString toUnicode(const QByteArray &bytes) { return toUnicode(bytes.const
 // system's default character.
 QByteArray fromUnicode(QStringView text);
 
+// The same into a buffer the caller keeps for the next conversion: its room
+// is reused once it is large enough, so converting large texts one after
+// the other takes no new memory (a fresh result of 100 MB and more costs
+// more in the pages the system hands out than the conversion itself).
+// The buffer holds the result alone afterwards.
+void toUnicode(const char *data, qsizetype size, QString &out);
+void fromUnicode(QStringView text, QByteArray &out);
+
 // Whether every character of the text has a GBK code.
 bool canEncode(QStringView text);
 

@@ -495,3 +495,41 @@ TEST_F(FirebirdTest, StatementsServeNoLongerThanTwoSecondsAfterAnotherProgramsCh
     q.SetSQL(sql);
     EXPECT_THROW(q.Open(), EIBCError); // prepared anew: QTY is gone
 }
+
+TEST_F(FirebirdTest, DdlOnAConnectionGoesThroughTheStatementsItKeeps)
+{
+    // Statements of a table kept by the connection after their queries
+    // ended, then the table changed and dropped on that connection, with
+    // and without a transaction of its own: the engine would refuse the
+    // change while a kept statement holds the table in use.
+    auto c = goodsDatabase();
+    c->ExecSQL(QStringLiteral("CREATE TABLE LINES_ (ID_ INTEGER, QTY INTEGER)"));
+    const auto fill = [&] {
+        TIBCTransactionGuard guard(*c);
+        TIBCQuery insert(*c);
+        insert.SetSQL(QStringLiteral("INSERT INTO LINES_ (ID_, QTY) VALUES (:ID, :QTY)"));
+        for (int i = 0; i < 3; ++i) {
+            insert.ParamByName(QStringLiteral("ID")).SetAsInteger(i);
+            insert.ParamByName(QStringLiteral("QTY")).SetAsInteger(i * 2);
+            insert.ExecSQL();
+        }
+        guard.Commit();
+        TIBCQuery count(*c);
+        count.SetSQL(QStringLiteral("SELECT COUNT(*), SUM(QTY) FROM LINES_"));
+        count.Open();
+        return count.Field(0).AsInteger() * 100 + count.Field(1).AsInteger();
+    };
+    EXPECT_EQ(fill(), 306);
+    EXPECT_NO_THROW(c->ExecSQL(QStringLiteral("RECREATE TABLE LINES_ (ID_ INTEGER, QTY INTEGER, MEMO VARCHAR(20))")));
+    EXPECT_EQ(fill(), 306); // the new, empty table
+    {
+        TIBCTransactionGuard guard(*c);
+        EXPECT_NO_THROW(c->ExecSQL(QStringLiteral("ALTER TABLE LINES_ DROP MEMO")));
+        guard.Commit();
+    }
+    EXPECT_EQ(fill(), 612);
+    EXPECT_NO_THROW(c->ExecSQL(QStringLiteral("DROP TABLE LINES_")));
+    TIBCQuery gone(*c);
+    gone.SetSQL(QStringLiteral("SELECT COUNT(*), SUM(QTY) FROM LINES_"));
+    EXPECT_THROW(gone.Open(), EIBCError);
+}
