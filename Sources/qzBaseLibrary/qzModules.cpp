@@ -58,6 +58,7 @@ std::unique_ptr<TqzModuleCatalog> TqzModuleCatalog::CreateInstance()
     catalog->AddModule(std::make_unique<TqzModuleDescriptor>(QStringLiteral("qzBaseInfo.so"), QStringLiteral("基本信息模块"), mtBaseInfo));
     catalog->AddModule(std::make_unique<TqzModuleDescriptor>(QStringLiteral("qzBillActions.so"), QStringLiteral("进销存单据模块"), mtBill));
     catalog->AddModule(std::make_unique<TqzModuleDescriptor>(QStringLiteral("qzQueries.so"), QStringLiteral("基本查询报表模块"), mtQuery));
+    catalog->AddModule(std::make_unique<TqzModuleDescriptor>(QStringLiteral("qzRetail.so"), QStringLiteral("零售管理模块"), mtRetail));
     catalog->AddModule(std::make_unique<TqzModuleDescriptor>(QStringLiteral("qzSequence.so"), QStringLiteral("序列号及报表模块"), mtSequence));
     catalog->AddModule(std::make_unique<TqzModuleDescriptor>(QStringLiteral("qzRepair.so"), QStringLiteral("维修服务模块"), mtRepair));
     return catalog;

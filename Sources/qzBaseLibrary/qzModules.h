@@ -52,7 +52,8 @@ private:
 class TqzModuleCatalog
 {
 public:
-    // A new catalogue with the system's five modules.
+    // A new catalogue with the system's modules: the four outside modules
+    // loaded at start with the system module, then serial numbers and repair.
     static std::unique_ptr<TqzModuleCatalog> CreateInstance();
 
     // Appends the descriptor unless one of its kind is present; answers

@@ -21,6 +21,7 @@
 #include "qzFrameworkHooks.h"
 #include "qzModules.h"
 #include "Selectors/qzBaseInfoSelector.h"
+#include "qzHomeFolder.h"
 #include "qzUtils.h"
 
 #include "fServerDataModule.h"
@@ -31,6 +32,8 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -44,7 +47,7 @@ namespace ClientTest {
 // The modules the start-up loads, as built.
 inline const QStringList kModules = {QStringLiteral("qzSystem.so"), QStringLiteral("qzBaseInfo.so"),
                                      QStringLiteral("qzBillActions.so"), QStringLiteral("qzQueries.so"),
-                                     QStringLiteral("qzRepair.so")};
+                                     QStringLiteral("qzRetail.so"), QStringLiteral("qzRepair.so")};
 
 // A program folder with the modules named (those built) and the files the
 // program ships beside it, which the client takes as its own, with nothing
@@ -192,6 +195,62 @@ inline void SetProgramHooks()
 {
     FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
     FrameworkHooks().RegisterAllSelectors = [] { BaseInfoSelectController()->RegisterAllSelectors(); };
+}
+
+// The program started from its splash in the program folder (its settings
+// written, its hooks set) and logged in through the login answer; its main
+// window shown at 1280 × 800 and active. Nullptr when the start failed (a
+// test failure tells why).
+inline TfmMain *StartProgram(const QDir &folder, ModalAnswers::Answer login)
+{
+    WriteClientSettings(ServerPort());
+    SetProgramHooks();
+    {
+        ModalAnswers answers(StartAnswers(folder, std::move(login)));
+        if (!qzClientAppInit::StartUp()) {
+            ADD_FAILURE() << "the client did not start";
+            return nullptr;
+        }
+    }
+    TfmMain *window = qzClientAppInit::MainWindow();
+    window->resize(1280, 800);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    return window;
+}
+
+// A home folder of the client program's own (with its Config folder) whose
+// settings the step writes; the test's own home folder stays current.
+inline std::unique_ptr<TestSupport::TempDir> ShotHome(const std::function<void()> &writeSettings)
+{
+    auto home = std::make_unique<TestSupport::TempDir>(QStringLiteral("shot-home"));
+    QDir(home->path()).mkpath(QStringLiteral("Config"));
+    const QString savedHome = HomeFolder();
+    SetHomeFolder(home->path());
+    writeSettings();
+    SetHomeFolder(savedHome);
+    return home;
+}
+
+// Runs qzClientShot with the arguments on the X display; empty when it
+// photographed everything, else what went wrong.
+inline QString RunClientShot(const QString &display, const QStringList &arguments)
+{
+    QProcess shot;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    shot.setProcessEnvironment(env);
+    shot.start(TestSupport::BinFile(QStringLiteral("qzClientShot")), arguments);
+    if (!shot.waitForFinished(60000)) {
+        shot.kill();
+        shot.waitForFinished();
+        return QStringLiteral("qzClientShot did not end within a minute");
+    }
+    if (shot.exitStatus() != QProcess::NormalExit || shot.exitCode() != 0)
+        return QStringLiteral("qzClientShot failed: ") + QString::fromUtf8(shot.readAllStandardError());
+    return QString();
 }
 
 // Frees what the start-up made, as the program does at its end, and the

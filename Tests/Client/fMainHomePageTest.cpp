@@ -127,9 +127,9 @@ TEST_F(fMainHomePage, NavigatorGroupsSelectTheirPages)
 
 TEST_F(fMainHomePage, TheTipPanelFollowsTheConfiguration)
 {
-    ASSERT_FALSE(ModuleManager()->RetailLoaded());
-    // The repair module loads from the catalogue at login; retail is
-    // not in this system's catalogue.
+    // The retail module loads at start, the repair module at login: the
+    // birthday reminder and the repair warning are offered.
+    ASSERT_TRUE(ModuleManager()->RetailLoaded());
     ASSERT_TRUE(ModuleManager()->RepairLoaded());
     Flags all;
     all.warnGroup = all.yesterdayGroup = all.birthday = all.stock = all.overLimit = all.partner = true;
@@ -162,8 +162,7 @@ TEST_F(fMainHomePage, TheTipPanelFollowsTheConfiguration)
         } boxes[] = {
             {window->ckTipInOutBill, f.inOut, window->lcTipGroup1},
             {window->ckTipAccount, f.account, nullptr},
-            // Retail absent: unchecked and hidden whatever is stored.
-            {window->ckTipBirthDay, false, window->lcTipGroup7},
+            {window->ckTipBirthDay, f.birthday, window->lcTipGroup7},
             {window->ckWarnStock, f.stock, window->lcTipGroup8},
             {window->ckWarnOverLimit, f.overLimit, window->lcTipGroup9},
             {window->ckWarnPartnerAccount, f.partner, window->lcTipGroup10},
@@ -176,7 +175,7 @@ TEST_F(fMainHomePage, TheTipPanelFollowsTheConfiguration)
             if (b.group)
                 EXPECT_EQ(Shown(b.group), b.checked) << b.group->objectName().toStdString();
         }
-        EXPECT_FALSE(Shown(window->liTipBirthDay));
+        EXPECT_TRUE(Shown(window->liTipBirthDay));
         EXPECT_TRUE(Shown(window->liWarnRepireOverDate));
         EXPECT_TRUE(Shown(window->liWarnGoodsOverDate));
         EXPECT_FALSE(Shown(window->lcTipGroup2));
@@ -252,10 +251,10 @@ TEST_F(fMainHomePage, ClicksStoreTheirFlagsWithoutAskingTheServer)
     window->ckTipInOutBill->click();
     EXPECT_FALSE(ClientConfig()->TipInOutBill);
     EXPECT_FALSE(Shown(window->lcTipGroup1));
-    // The birthday box stores its flag, yet without retail shows unchecked.
     window->ckTipBirthDay->click();
     EXPECT_TRUE(ClientConfig()->VIPBirthPrompt);
-    EXPECT_FALSE(window->ckTipBirthDay->isChecked());
+    EXPECT_TRUE(window->ckTipBirthDay->isChecked());
+    EXPECT_TRUE(Shown(window->lcTipGroup7));
     window->ckWarnRepireOverDate->click();
     EXPECT_TRUE(ClientConfig()->CanCompleteLimitWarn);
     EXPECT_TRUE(Shown(window->lcTipGroup12));

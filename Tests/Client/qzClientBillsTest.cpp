@@ -57,17 +57,7 @@ protected:
         database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBills.WDB"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
-        ClientTest::WriteClientSettings(ClientTest::ServerPort());
-        ClientTest::SetProgramHooks();
-        {
-            ModalAnswers answers(ClientTest::StartAnswers(QDir(folder->path()), ClientTest::LogInAsAdministrator()));
-            ASSERT_TRUE(qzClientAppInit::StartUp());
-        }
-        window = qzClientAppInit::MainWindow();
-        window->resize(1280, 800);
-        window->show();
-        QApplication::setActiveWindow(window);
-        QApplication::processEvents();
+        window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAsAdministrator());
     }
     void TearDown() override
     {

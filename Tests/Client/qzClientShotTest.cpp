@@ -7,9 +7,7 @@
 
 #include "Xvfb.h"
 
-#include "qzHomeFolder.h"
 
-#include <QtCore/QProcess>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
@@ -43,23 +41,13 @@ TEST(qzClientOnScreen, TheSplashAndTheMainWindowAfterTheLoginHaveInk)
     HomePageTest::SeedProfile(database);
     ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
     const auto folder = ClientTest::NewProgramFolder();
-    TestSupport::TempDir home(QStringLiteral("shot-home"));
-    QDir(home.path()).mkpath(QStringLiteral("Config"));
-    const QString savedHome = HomeFolder();
-    SetHomeFolder(home.path());
-    HomePageTest::WriteWarningSettings(ClientTest::ServerPort(), kAdministratorPassword);
-    SetHomeFolder(savedHome);
+    const auto home = ClientTest::ShotHome(
+        [] { HomePageTest::WriteWarningSettings(ClientTest::ServerPort(), kAdministratorPassword); });
 
-    const QString splash = home.filePath(QStringLiteral("splash.png"));
-    const QString main = home.filePath(QStringLiteral("main.png"));
-    QProcess shot;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    shot.setProcessEnvironment(env);
-    shot.start(TestSupport::BinFile(QStringLiteral("qzClientShot")), {home.path(), splash, main});
-    ASSERT_TRUE(shot.waitForFinished(60000));
-    ASSERT_EQ(shot.exitCode(), 0) << shot.readAllStandardError().toStdString();
+    const QString splash = home->filePath(QStringLiteral("splash.png"));
+    const QString main = home->filePath(QStringLiteral("main.png"));
+    const QString failure = ClientTest::RunClientShot(x.Display(), {home->path(), splash, main});
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     if (const QByteArray keep = qgetenv("QZ_KEEP_SHOTS"); !keep.isEmpty()) {
         QFile::copy(splash, QString::fromLocal8Bit(keep) + QStringLiteral("/splash.png"));
         QFile::copy(main, QString::fromLocal8Bit(keep) + QStringLiteral("/main.png"));

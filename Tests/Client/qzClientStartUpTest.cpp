@@ -90,8 +90,9 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
     for (const QPointer<TdxBarItem> &item : window.barMainMenu->ItemLinks())
         menus << item->Caption();
     EXPECT_EQ(menus, QStringList({Text("系统管理(&S)"), Text("基本信息"), Text("采购管理"), Text("销售管理"),
-                                  Text("库存管理"), Text("生产管理"), Text("账款管理"), Text("查询报表"),
-                                  Text("维修管理"), Text("序列号管理"), Text("系统维护"), Text("窗口(&W)")}));
+                                  Text("库存管理"), Text("生产管理"), Text("账款管理"), Text("零售管理"),
+                                  Text("查询报表"), Text("维修管理"), Text("序列号管理"), Text("系统维护"),
+                                  Text("窗口(&W)")}));
     for (const char *action : {"商品信息", "仓库信息", "职员信息", "往来单位"})
         EXPECT_NE(MenuItem(window, Text("基本信息"), Text(action)), nullptr) << action;
     EXPECT_NE(MenuItem(window, Text("查询报表"), Text("单据搜索")), nullptr);
@@ -103,6 +104,8 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
         EXPECT_NE(MenuItem(window, Text("库存管理"), Text(action)), nullptr) << action;
     for (const char *action : {"收款单", "付款单", "单位应收应付查询"})
         EXPECT_NE(MenuItem(window, Text("账款管理"), Text(action)), nullptr) << action;
+    for (const char *action : {"零售单", "零售收款统计"})
+        EXPECT_NE(MenuItem(window, Text("零售管理"), Text(action)), nullptr) << action;
     for (const char *action : {"维修接件单", "维修管理"})
         EXPECT_NE(MenuItem(window, Text("维修管理"), Text(action)), nullptr) << action;
     // The business is open: the system menu hides its opening.

@@ -116,11 +116,11 @@ protected:
 
 TEST_F(qzWarnAction, TheFirstRefreshShowsTheSeededFigures)
 {
-    // Retail is not in this system's catalogue: its processor never
-    // exists. The repair module loads at login, and with it the repair
+    // The retail module loads at start, and with it the VIP birthday
+    // reminder; the repair module at login, and with it the repair
     // time-limit warning.
-    EXPECT_EQ(WarnController()->Processors().size(), 20u);
-    EXPECT_EQ(Processor<TqzVIPBirthPromptProcessor>(), nullptr);
+    EXPECT_EQ(WarnController()->Processors().size(), 21u);
+    EXPECT_NE(Processor<TqzVIPBirthPromptProcessor>(), nullptr);
     EXPECT_NE(Processor<TqzCompleteLimitWarnProcessor>(), nullptr);
 
     EXPECT_EQ(window->lcTipPurchase->Caption(), QStringLiteral("2"));
@@ -185,7 +185,7 @@ TEST_F(qzWarnAction, WithThePanelOffNoProcessorAsksTheServer)
 
     // With it on, every figure but the chart's is one typed call.
     WarnController()->RefreshAll();
-    EXPECT_EQ(channel->calls, 19);
+    EXPECT_EQ(channel->calls, 20);
     EXPECT_TRUE(window->cdsChart->Active());
 }
 
@@ -201,7 +201,7 @@ TEST_F(qzWarnAction, ANestedRefreshReturnsAtOnce)
     };
     WarnController()->RefreshAll();
     EXPECT_EQ(nestedCalls, 1);
-    EXPECT_EQ(channel->calls, 19);
+    EXPECT_EQ(channel->calls, 20);
     EXPECT_FALSE(WarnController()->Busy());
 }
 

@@ -234,9 +234,10 @@ TEST_F(qzFramework, LoadsTheCataloguesModulesTellingEachProblemOnce)
         return QStringLiteral("模块%1不存在或版本不正确，不能加载, 该模块的功能将无法使用！").arg(QLatin1StringView(file));
     };
     {
-        ModalAnswers answers({ModalAnswers::Button(0), ModalAnswers::Button(0)});
+        ModalAnswers answers({ModalAnswers::Button(0), ModalAnswers::Button(0), ModalAnswers::Button(0)});
         ModuleManager()->LoadSysModules();
-        EXPECT_EQ(answers.texts, (QStringList{refusal("qzBaseInfo.so"), refusal("qzBillActions.so")}));
+        EXPECT_EQ(answers.texts,
+                  (QStringList{refusal("qzBaseInfo.so"), refusal("qzBillActions.so"), refusal("qzRetail.so")}));
     }
     EXPECT_TRUE(ModuleManager()->ModuleLoaded(mtQuery));
     EXPECT_FALSE(ModuleManager()->ModuleLoaded(mtBaseInfo));

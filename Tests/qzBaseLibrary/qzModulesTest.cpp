@@ -34,20 +34,21 @@ private:
     QString m_savedPath;
 };
 
-TEST_F(qzModules, TheCatalogueListsSixModules)
+TEST_F(qzModules, TheCatalogueListsSevenModules)
 {
     TqzModuleCatalog *catalog = qzModuleCatalog();
     ASSERT_EQ(catalog, qzModuleCatalog());
-    ASSERT_EQ(catalog->GetModuleCount(), 6);
+    ASSERT_EQ(catalog->GetModuleCount(), 7);
     const std::tuple<const char *, TqzModuleType, const char *> entries[] = {
         {"qzSystem.so", mtSystem, "系统模块"},
         {"qzBaseInfo.so", mtBaseInfo, "基本信息模块"},
         {"qzBillActions.so", mtBill, "进销存单据模块"},
         {"qzQueries.so", mtQuery, "基本查询报表模块"},
+        {"qzRetail.so", mtRetail, "零售管理模块"},
         {"qzSequence.so", mtSequence, "序列号及报表模块"},
         {"qzRepair.so", mtRepair, "维修服务模块"},
     };
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         const auto &[file, type, caption] = entries[i];
         const TqzModuleDescriptor *d = catalog->GetModule(i);
         EXPECT_EQ(d->FileName(), QLatin1StringView(file));
@@ -55,9 +56,10 @@ TEST_F(qzModules, TheCatalogueListsSixModules)
         EXPECT_EQ(d->Caption(), QString::fromUtf8(caption));
         EXPECT_EQ(catalog->FindModule(int(type)), d);
     }
-    EXPECT_EQ(catalog->FindModule(mtRetail), nullptr);
-    EXPECT_FALSE(catalog->GetModule(5)->MustLoad()) << "the repair module loads after login";
-    EXPECT_THROW(catalog->GetModule(6), EqzError);
+    EXPECT_EQ(catalog->FindModule(mtMaterialFlow), nullptr);
+    EXPECT_TRUE(catalog->GetModule(4)->MustLoad()) << "the retail module loads at start";
+    EXPECT_FALSE(catalog->GetModule(6)->MustLoad()) << "the repair module loads after login";
+    EXPECT_THROW(catalog->GetModule(7), EqzError);
 }
 
 TEST_F(qzModules, LoadsOnlyPresentModulesOfTheProgramsVersion)
@@ -76,9 +78,12 @@ TEST_F(qzModules, LoadsOnlyPresentModulesOfTheProgramsVersion)
     EXPECT_TRUE(catalog->FindModule(mtBaseInfo)->Refused());
     EXPECT_FALSE(catalog->CanLoadModule(mtBaseInfo));
     EXPECT_FALSE(catalog->CanLoadModule(mtBill));
-    // No entry for retail, although a retail module must load.
-    EXPECT_FALSE(catalog->CanLoadModule(mtRetail));
-    EXPECT_TRUE(TqzModuleDescriptor(QStringLiteral("qzRetail.so"), QStringLiteral("零售"), mtRetail).MustLoad());
+    // The retail module must load, and is missing here; a kind without
+    // an entry is never loaded.
+    EXPECT_TRUE(catalog->FindModule(mtRetail)->MustLoad());
+    EXPECT_EQ(refusal(*catalog, mtRetail),
+              QStringLiteral("模块qzRetail.so不存在或版本不正确，不能加载, 该模块的功能将无法使用！"));
+    EXPECT_FALSE(catalog->CanLoadModule(mtPushMoney));
     EXPECT_FALSE(catalog->FindModule(mtSequence)->MustLoad());
     // Loaded modules are not loaded again.
     catalog->SetModuleLoaded(mtSystem, true);

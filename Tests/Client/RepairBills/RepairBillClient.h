@@ -78,9 +78,10 @@ protected:
     {
         if (withSequence)
             StartBillClient(kAdministrator, kAdministratorPassword, true,
-                            {"qzSequence.so", "qzRepair.so", "qzBaseInfo.so", "qzQueries.so"});
+                            {"qzSequence.so", "qzRepair.so", "qzBaseInfo.so", "qzQueries.so",
+                             "qzRetail.so"});
         else
-            StartBillClient(kAdministrator, kAdministratorPassword, true, {"qzRepair.so", "qzBaseInfo.so", "qzQueries.so"});
+            StartBillClient(kAdministrator, kAdministratorPassword, true, {"qzRepair.so", "qzBaseInfo.so", "qzQueries.so", "qzRetail.so"});
         BaseInfoSelectController()->RegisterAllSelectors();
         SetSelectController(BaseInfoSelectController());
         ClientObject()->InitSysData();

@@ -75,7 +75,7 @@ protected:
     void StartClient()
     {
         StartBillClient(kAdministrator, kAdministratorPassword, true,
-                        {"qzSequence.so", "qzRepair.so", "qzBaseInfo.so", "qzQueries.so"});
+                        {"qzSequence.so", "qzRepair.so", "qzBaseInfo.so", "qzQueries.so", "qzRetail.so"});
         BaseInfoSelectController()->RegisterAllSelectors();
         SetSelectController(BaseInfoSelectController());
         ClientObject()->InitSysData();

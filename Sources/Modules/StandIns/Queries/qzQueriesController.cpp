@@ -105,6 +105,7 @@ void TqzQueriesController::RegisterModuleActions()
                      &ActionClassOf<TQueryAction<I::Overflow>>(),
                      &ActionClassOf<TQueryAction<I::Loss>>(),
                      &ActionClassOf<TQueryAction<I::GoodsOverDate>>(),
+                     &ActionClassOf<TQueryAction<I::RetailMoney>>(),
                      &ActionClassOf<TQueryAction<I::TipBills>>(),
                      &ActionClassOf<TQueryAction<I::StockWarn>>(),
                      &ActionClassOf<TQueryAction<I::PartnerCreditWarn>>(),

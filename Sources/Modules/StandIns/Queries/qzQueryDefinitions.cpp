@@ -38,6 +38,8 @@ constexpr TqzQueryFixedParam kSaleLines[] = {{"INCLUDESALEBILL", 1},
                                             {"INCLUDERETAILRETURNBILL", 0}};
 constexpr TqzQueryFixedParam kStock[] = {{"LINEMODE", 1}, {"APRICEMODE", 0}, {"NOSTOPED", 0}};
 constexpr TqzQueryFixedParam kNoParams[] = {{"AMULTIUNITDESCRIPT", 0}};
+// Every terminal and every cashier.
+constexpr TqzQueryFixedParam kAllTills[] = {{"APOSID", 0}, {"AOPERATORID", 0}};
 
 // --- conditions from the action's parameters ----------------------------------------------
 
@@ -186,6 +188,13 @@ constexpr TqzQueryColumn kOverdueColumns[] = {
     {"PARTNERNAME", "往来单位", 0, nullptr, false},  {"LEFTMONEY", "未结金额", 1, "StyleMoney", true},
     {"HOPEDATE", "到期日期", 2, nullptr, false},     {"OVERDAYS", "超期天数", 2, nullptr, false},
     {"WARNTYPE", "报警类型", 2, nullptr, false}};
+// The money of the tills per terminal and cashier.
+constexpr TqzQueryBand kRetailMoneyBands[] = {{"收银", -1}, {"金额", -1}};
+constexpr TqzQueryColumn kRetailMoneyColumns[] = {
+    {"POSNAME", "收银台", 0, nullptr, false},       {"OPERATORNAME", "收银员", 0, nullptr, false},
+    {"BILLCOUNT", "单据数", 1, nullptr, true},      {"TOTALMONEY", "零售金额", 1, "StyleMoney", true},
+    {"CASHTOTAL", "现金", 1, "StyleMoney", true},   {"BANKMONEYTOTAL", "银行", 1, "StyleMoney", true},
+    {"GIVEUPMONEY", "折让", 1, "StyleMoney", true}};
 constexpr TqzQueryColumn kOverDateColumns[] = {
     {"GOODSCODE", "商品编号", 0, nullptr, false},   {"GOODSNAME", "商品名称", 0, nullptr, false},
     {"UNIT", "单位", 0, nullptr, false},            {"STOREHOUSENAME", "仓库", 1, nullptr, false},
@@ -267,6 +276,8 @@ const TqzQueryDefinition kDefinitions[] = {
      nullptr, {}, kWarnBands, kStockWarnColumns, warnedStoreHouse},
     {Ids::PartnerCreditWarn, "往来单位信用额度报警", atFinanceReport, "PartnerAccountWarn", false, kNoTree, nullptr,
      None, nullptr, nullptr, {}, kWarnBands, kCreditWarnColumns, shopPartners},
+    {Ids::RetailMoney, "零售收款统计", atRetailReport, "P_REPORT_RETAILMONEY", true, kNoTree, nullptr, Params,
+     "ASTARTDATE", "AENDDATE", kAllTills, kRetailMoneyBands, kRetailMoneyColumns},
     // Its shop is the server's (the dataset's SHOPID parameter).
     {Ids::OverdueWarn, "往来账超期报警", atFinanceReport, "OverLimitDayWarn", true, kNoTree, nullptr, None, nullptr,
      nullptr, {}, kWarnBands, kOverdueColumns},

@@ -36,6 +36,7 @@ inline constexpr qint64 MoveGoods = 10141;           // "调拨单统计"
 inline constexpr qint64 Overflow = 10142;            // "报溢单统计"
 inline constexpr qint64 Loss = 10143;                // "报损单统计"
 inline constexpr qint64 GoodsOverDate = 10144;       // "商品保质期查询"
+inline constexpr qint64 RetailMoney = 10161;         // "零售收款统计"
 // The details of the home page's reminders and warnings.
 inline constexpr qint64 TipBills = 10151;            // "单据查询"
 inline constexpr qint64 StockWarn = 10152;           // "商品库存上下限报警"
