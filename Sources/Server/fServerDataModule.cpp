@@ -139,7 +139,9 @@ TServerDataModule::~TServerDataModule()
 // error), so that a long statement cannot hold the stop up. The HTTP server
 // stops before the pools are emptied because its lookups may read profile
 // databases. What stays attached after this (connections held elsewhere)
-// is closed by the program's engine shutdown (IBCEngine.h).
+// is closed by the program's engine shutdown (IBCEngine.h). Calls that do
+// not end even then are abandoned: nothing they use is torn down, and the
+// program ends without them (CallsAbandoned).
 void TServerDataModule::Shutdown()
 {
     if (m_shutDown)
@@ -150,6 +152,13 @@ void TServerDataModule::Shutdown()
     if (!m_server.WaitForCalls(ShutdownGraceMs)) {
         qCWarning(lcDataModule, "Calls still running after %d ms: their database work is cancelled", ShutdownGraceMs);
         TIBCEngine::CancelOperations();
+        // A call busy outside the database (reading a large text) hears no
+        // cancel: it is given up rather than waited for.
+        if (!m_server.WaitForCalls(CancelWaitMs)) {
+            qCWarning(lcDataModule, "Calls still running %d ms after their cancel are abandoned", CancelWaitMs);
+            m_callsAbandoned = true;
+            return;
+        }
     }
     m_server.SetActive(false);
     if (ServerFramework().Initialized()) {

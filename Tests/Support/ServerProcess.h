@@ -54,7 +54,10 @@ class ServerProcess
 public:
     static constexpr int StopLimitMs = 10000;
 
-    explicit ServerProcess(const ServerHome &home, const QStringList &arguments = {QStringLiteral("--service")});
+    // With descriptorLimit, the program starts under that limit of open
+    // descriptors, soft and hard (as after "ulimit -n").
+    explicit ServerProcess(const ServerHome &home, const QStringList &arguments = {QStringLiteral("--service")},
+                           int descriptorLimit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
@@ -77,6 +80,11 @@ public:
     qint64 Pid() const { return m_process.processId(); }
     // The program's resident memory now, in bytes (0 when it has ended).
     qint64 ResidentBytes() const;
+    // The processor time (user and system) the program has used so far, in
+    // seconds (0 when it has ended).
+    double CpuSeconds() const;
+    // The descriptors the program has open now.
+    int OpenDescriptors() const;
     QString Output() const;
     QString Errors() const;
 

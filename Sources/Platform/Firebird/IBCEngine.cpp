@@ -109,6 +109,20 @@ void TIBCEngine::Shutdown(int timeoutMs)
     up.store(false, std::memory_order_release);
 }
 
+void TIBCEngine::ShutdownAbandoning(int timeoutMs)
+{
+    if (shutdownStarted.exchange(true))
+        return;
+    if (IBCApi::dispatcherMade()) {
+        IBCApi::Status status;
+        IBCApi::dispatcher()->shutdown(status.get(), unsigned(std::max(timeoutMs, 0)), fb_shutrsn_app_stopped);
+        if (status.failed())
+            qCWarning(lcEngine, "The database engine did not shut down cleanly: %s",
+                      qPrintable(IBCApi::makeError(status.get()).Message()));
+    }
+    up.store(false, std::memory_order_release);
+}
+
 bool TIBCEngine::IsShutDown()
 {
     return !IBCApi::engineUp();
