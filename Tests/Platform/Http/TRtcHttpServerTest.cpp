@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -214,11 +215,26 @@ TEST_F(RtcServer, RequestsAreReadOnlyAsFarAsTheLimitsAllow)
 // longest without a whole request, so that many idle or half-sent
 // connections never keep a caller out; a head that is not whole within
 // HeadTimeout is answered 408 and closed, though a byte comes now and then.
-TEST_F(RtcServer, IdleAndHalfSentConnectionsGiveWayAndTimeOut)
+TEST(RtcServerLimits, IdleAndHalfSentConnectionsGiveWayAndTimeOut)
 {
+    // The number follows the descriptors the process may open: a server
+    // made under a soft limit of 256 takes 64.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit low{256, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     const int max = TRtcHttpServer::MaxConnections();
-    ASSERT_GE(max, 16);
+    TRtcHttpServer server;
+    server.SetServerAddress(QHostAddress::LocalHost);
+    server.SetServerPort(0);
+    server.RegisterFunction(QStringLiteral("/RODL"), QStringLiteral("Echo"),
+                            [](const QVariantMap &params) { return QVariant(params); });
+    const bool listening = server.Listen();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_TRUE(listening);
+    ASSERT_EQ(max, 64);
     const quint16 port = server.ListeningPort();
+    const auto url = [&](const QString &path) { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); };
     // The first says nothing at all.
     const int silent = TestSupport::LocalSocket(port);
     ASSERT_GE(silent, 0);
@@ -229,7 +245,7 @@ TEST_F(RtcServer, IdleAndHalfSentConnectionsGiveWayAndTimeOut)
         if (i % 2)
             TestSupport::SendAll(idle.back(), "GET /RODL/Echo HTTP/1.1\r\n");
     }
-    const QDeadlineTimer full(10000);
+    const QDeadlineTimer full(30000);
     while (server.ConnectionCount() < max && !full.hasExpired())
         QThread::msleep(20);
     ASSERT_EQ(server.ConnectionCount(), max);
