@@ -9,6 +9,7 @@
 #include "DAConnectionString.h"
 #include "IBCEngine.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 
 #include <malloc.h>
@@ -147,6 +148,8 @@ void TServerDataModule::Shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    QElapsedTimer took;
+    took.start();
     m_sessionTimer.stop();
     m_server.StopAccepting();
     if (!m_server.WaitForCalls(ShutdownGraceMs)) {
@@ -160,13 +163,20 @@ void TServerDataModule::Shutdown()
             return;
         }
     }
+    const qint64 callsMs = took.elapsed();
     m_server.SetActive(false);
+    const qint64 serverMs = took.elapsed();
     if (ServerFramework().Initialized()) {
         SessionObjectList().ClearSessions(false);
         ServerFramework().Shutdown();
     }
     m_sessionManager.ClearSessions(false);
+    const qint64 sessionsMs = took.elapsed();
     m_connectionManager.ClearAllPools();
+    qCInfo(lcDataModule, "Stopped in %lld ms: calls ended after %lld ms, connections closed after %lld ms, "
+                         "sessions and services ended after %lld ms",
+           static_cast<long long>(took.elapsed()), static_cast<long long>(callsMs), static_cast<long long>(serverMs),
+           static_cast<long long>(sessionsMs));
 }
 
 void TServerDataModule::ClearExpiredSessions()

@@ -33,6 +33,7 @@
 #include <functional>
 #include <csignal>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -97,15 +98,20 @@ private:
                 const auto service = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
                 for (int i = 0; !m_stop; ++i) {
                     if (!m_saves) {
-                        // Many readers at once may find every instance of
-                        // the service busy for a moment: they try again.
+                        // The service has fifty instances: readers call
+                        // at most forty at a time. One that waited past
+                        // the session's 5 s logs in again, as the desktop
+                        // client does.
+                        s_turns.acquire();
+                        const std::unique_ptr<void, void (*)(void *)> turn(&s_turns, [](void *) { s_turns.release(); });
                         try {
                             service->GetEmployees();
+                            ++m_calls;
                         } catch (const EROServerException &) {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                            continue;
+                            QString error;
+                            ClientLogin(channel, QString::number(userId), password, profile, &error);
                         }
-                        ++m_calls;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
                         continue;
                     }
                     service->GetEmployees();
@@ -127,6 +133,7 @@ private:
         m_refusal = text;
     }
 
+    static inline std::counting_semaphore<> s_turns{40};
     const bool m_saves;
     std::atomic<int> m_calls{0};
     std::atomic<bool> m_ended{false};
@@ -449,7 +456,7 @@ TEST(ServerProgram, StopsInTimeAfterAHundredClientsAndDuringHostileCalls)
             t.join();
         std::printf("stopped %lld ms after the signal\n", static_cast<long long>(took));
         for (const QString &line : server.Errors().split(u'\n'))
-            if (line.contains(QStringLiteral("qz.server.datamodule")) || line.contains(QStringLiteral("Calls ")))
+            if (line.contains(QStringLiteral("Stopped in")) || line.contains(QStringLiteral("Calls ")))
                 std::printf("%s\n", qPrintable(line));
     }
     EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
