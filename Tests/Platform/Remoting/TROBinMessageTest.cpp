@@ -620,10 +620,12 @@ TEST(TROBinMessage, AnInflatedBodyOtherThanAnnouncedIsRefusedForWhatItIs)
         qToLittleEndian<quint32>(size, bytes.data() + 28);
         return bytes;
     };
-    EXPECT_EQ(refusal(announcing(plain - 10)), QStringLiteral("解压后的数据超过消息头声明的%1字节").arg(plain - 10));
-    EXPECT_EQ(refusal(announcing(plain + 10)),
+    // After the reader's "远程消息格式错误：".
+    EXPECT_EQ(refusal(announcing(plain - 10)).section(u'：', 1),
+              QStringLiteral("解压后的数据超过消息头声明的%1字节").arg(plain - 10));
+    EXPECT_EQ(refusal(announcing(plain + 10)).section(u'：', 1),
               QStringLiteral("解压后的数据只有%1字节，少于消息头声明的%2字节").arg(plain).arg(plain + 10));
     QByteArray damaged = packed;
     damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x5a); // the stream's checksum
-    EXPECT_EQ(refusal(damaged), QStringLiteral("压缩数据已损坏或不完整"));
+    EXPECT_EQ(refusal(damaged).section(u'：', 1), QStringLiteral("压缩数据已损坏或不完整"));
 }
