@@ -10,7 +10,9 @@
 # given), and closing: month and year closing on a profile of a million
 # movements, asked for by name only (it takes about half an hour); posting:
 # a million movements of random bills checked against the cost model and
-# the recompute of a bill dated before them, by name only.
+# the recompute of a bill dated before them, by name only; backdated: a
+# bill dated before 10,000 and before 1,000,000 movements of its goods on a
+# profile of a million, by name only.
 # The raw figures stay in out-dir as Google Benchmark JSON files.
 set -euo pipefail
 
@@ -23,7 +25,7 @@ while getopts b:j:o:h opt; do
     b) build=$OPTARG ;;
     j) jobs=$OPTARG ;;
     o) out=$OPTARG ;;
-    *) sed -n '2,13p' "$0"; exit 2 ;;
+    *) sed -n '2,15p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -41,6 +43,7 @@ target_of() {
     flood) echo FloodBench ;;
     closing) echo ClosingBench ;;
     posting) echo RandomPostingBench ;;
+    backdated) echo BackDatedPostBench ;;
     *) echo "unknown benchmark: $1" >&2; exit 2 ;;
   esac
 }
@@ -85,6 +88,8 @@ for n in "${names[@]}"; do
     flood) run flood ;;
     closing) run closing ;;
     posting) run posting ;;
+    # Each repetition posts and commits a bill of its own.
+    backdated) run backdated ;;
   esac
 done
 

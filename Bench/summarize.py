@@ -3,7 +3,7 @@
 (three repetitions or more): the minimum and the median of each, the
 yardstick beside it and the ratio of the two, with the goal it is held to.
 
-    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|closing|posting> <file.json>
+    summarize.py <remoting|baseinfo|dataaccess|pinyin|flood|closing|posting|backdated> <file.json>
 """
 import json
 import re
@@ -48,6 +48,8 @@ PAIRS = {
         ('back-dated recompute, moving average, vs one bill posted (times)',
          (r'BM_BackDatedRecompute/2', 'real_time'), (r'BM_PostRandomBill', 'real_time'), 'a/b', 'none: a figure'),
     ],
+    # Held to absolute times: the figure is its own yardstick.
+    'backdated': [],
 }
 # Figures shown without a yardstick.
 ALONE = {
@@ -58,6 +60,8 @@ ALONE = {
     'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],
     'closing': [],
     'posting': [(r'BM_BackDatedRecompute', 'later_movements')],
+    'backdated': [(r'BM_BackDatedPost/10000/', 'real_time'), (r'BM_BackDatedPost/1000000/', 'real_time'),
+                  (r'BM_BackDatedPost', 'later_movements')],
 }
 
 
@@ -117,7 +121,13 @@ def main():
     for pattern, key in ALONE[program]:
         for name, reps in runs.items():
             vals = [r[key] for r in reps if re.search(pattern, name) and key in r]
-            if vals:
+            unit = reps[0].get('time_unit', '') if key.endswith('_time') else ''
+            if vals and unit:
+                # A time held to itself: every repetition, to see it stay.
+                each = ', '.join(fmt(v, unit) for v in vals)
+                print(f'   {name}: {key} min {fmt(min(vals), unit)} median {fmt(statistics.median(vals), unit)}'
+                      f' (each: {each})')
+            elif vals:
                 print(f'   {name}: {key} min {fmt(min(vals))} median {fmt(statistics.median(vals))}')
 
 

@@ -71,7 +71,6 @@ struct Client : BillScreen
     Client()
         : BillScreen(kProfile, QStringLiteral("Purchase"), [](const QString &database) {
               TestSupport::AddHardwareGoods(database, kMostLines, kFirstGoods);
-              TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
           })
     {
         ClientConfig()->NewBillAfterPost = false;

@@ -73,7 +73,6 @@ struct Client : BillScreen
                                                "INICOSTSUM, QTY, COSTPRICE, COSTSUM) SELECT ID_ + 100000, 10301, "
                                                "ID_, 10, 2, 20, 10, 2, 20 FROM GOODS WHERE ID_ >= %1")
                                     .arg(kFirstGoods));
-              TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
           })
     {
         // What the client program's start-up adds after the login: the

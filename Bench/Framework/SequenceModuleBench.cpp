@@ -171,9 +171,8 @@ struct Client : BillScreen
 
     Client()
         : BillScreen(
-              kProfile, QStringLiteral("销售单"),
+              kProfile, QStringLiteral("销售出库单"),
               [](const QString &database) {
-                  TestSupport::Exec(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
                   addMoves(database);
                   addScannedNumbers(database);
               },

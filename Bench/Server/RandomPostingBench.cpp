@@ -39,15 +39,14 @@
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
+#include "ProfileBench.h"
 #include "RandomPosting.h"
 #include "TestDatabase.h"
 #include "TestFolders.h"
 
 #include "IBCConnection.h"
-#include "IBCEngine.h"
 #include "IBCQuery.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
 #include <benchmark/benchmark.h>
@@ -187,10 +186,8 @@ void BM_BackDatedRecompute(benchmark::State &state)
         const QStringList problems = TestSupport::BookProblems(db);
         db.Rollback();
         db.StartTransaction();
-        if (!problems.isEmpty()) {
-            state.SkipWithError(problems.join(QLatin1Char('\n')).toStdString().c_str());
+        if (SkipOnProblems(state, problems))
             return;
-        }
         state.ResumeTiming();
     }
     state.counters["later_movements"] = later;
@@ -207,21 +204,12 @@ BENCHMARK(BM_BackDatedRecompute)
 
 int main(int argc, char **argv)
 {
-    TIBCEngine::Guard engine;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const int movements = qEnvironmentVariableIsSet("QZ_BENCH_MOVEMENTS")
-                              ? qEnvironmentVariable("QZ_BENCH_MOVEMENTS").toInt()
-                              : 1000000;
-    gPosting.error = growProfile(movements);
-    if (!gPosting.error.isEmpty())
-        std::fprintf(stderr, "%s\n", gPosting.error.toStdString().c_str());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gPosting.bills.reset();
-    gPosting.db.reset();
-    gPosting.dir.reset();
-    return gPosting.error.isEmpty() ? 0 : 1;
+    return RunProfileBenchmarks(
+        argc, argv, [] { return growProfile(BenchMovements()); },
+        [] {
+            gPosting.bills.reset();
+            gPosting.db.reset();
+            gPosting.dir.reset();
+        },
+        gPosting.error);
 }

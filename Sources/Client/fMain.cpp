@@ -3,6 +3,7 @@
 #include "duMain.h"
 
 #include "qzActionController.h"
+#include "qzActionManager.h"
 #include "qzActions.h"
 #include "qzClientClasses.h"
 #include "qzClientModuleManager.h"
@@ -173,6 +174,9 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     // The toolbar: fixed buttons (tag 1 or a command of their own) and the
     // places the menu controller binds to the actions named by their
     // caption (tag 0) or hint (tag 2), hidden until then.
+    // On a row of its own below the menus, which the server's menu data
+    // may make long.
+    addToolBarBreak();
     barToolBar = bmMain->AddBar(QStringLiteral("barToolBar"), this);
     barToolBar->Control()->setWindowTitle(QStringLiteral("工具栏"));
     barToolBar->Control()->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -301,6 +305,24 @@ void TfmMain::RefreshCaption()
 void TfmMain::BuildMenus()
 {
     MenuController()->BuildUI();
+    UpdateHomePageItems();
+}
+
+void TfmMain::UpdateHomePageItems()
+{
+    const auto shown = [](const QString &name) {
+        const TqzActionClass *cls = ActionRepository()->GetActionClass(name);
+        if (!cls)
+            return false;
+        bool enabled = true, visible = true, needBusinessOpened = false;
+        if (cls->UpdateActionUIStatus)
+            cls->UpdateActionUIStatus(*cls, enabled, visible, needBusinessOpened);
+        return visible;
+    };
+    for (TdxLayoutGroup *group : {lcMainFuncGroup, lcMainQueryGroup})
+        for (TdxLayoutItem *item : group->AllItems())
+            if (!item->Caption().isEmpty())
+                item->setVisible(shown(item->Caption()));
 }
 
 void TfmMain::RefreshStatusBar()

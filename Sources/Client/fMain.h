@@ -55,8 +55,13 @@ public:
 
     // The product caption and the program's version.
     virtual void RefreshCaption();
-    // The menus and toolbar from the server's menu data.
+    // The menus and toolbar from the server's menu data; then the home
+    // page's pictures and query entries follow (UpdateHomePageItems).
     virtual void BuildMenus();
+    // Shows the pictures and query entries of the home page whose actions
+    // the loaded modules register and the user is shown (as the menus show
+    // them), and hides the others, so that none of them leads nowhere.
+    void UpdateHomePageItems();
     // Profile, user, login time and server from the login.
     virtual void RefreshStatusBar();
     // Bars, tabs and running actions in the look and feel (0 flat,

@@ -54,8 +54,12 @@ void TqzWarnProcessor::WriteCount(qint32 count, bool image)
 }
 
 // The list is the action controller's to keep: it copies it.
+// A detail whose function no loaded module offers is no link: the figure
+// stays, the click does nothing.
 void TqzWarnProcessor::OpenDetail(const QString &action, const QString &param, const QVariant &value)
 {
+    if (!ActionController()->CanExecute(action))
+        return;
     TqzParams params;
     params.AddParam(param, value, TDAParamDirection::Input);
     ActionController()->ExecuteWithParams(action, params);

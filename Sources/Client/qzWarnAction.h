@@ -45,7 +45,8 @@ protected:
     // The figure into WarnCount and the item's caption (a negative figure
     // as 0); with `image`, image 2 below 1 and image 21 from 1 on.
     void WriteCount(qint32 count, bool image);
-    // Runs the action with one input parameter.
+    // Runs the action with one input parameter; nothing when no module
+    // offers the action.
     static void OpenDetail(const QString &action, const QString &param, const QVariant &value);
 };
 

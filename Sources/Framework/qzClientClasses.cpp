@@ -380,7 +380,9 @@ void TqzClientConfig::SaveXMLConfig()
     // Written whole into a new file that replaces the old one, so a failed
     // write never leaves half a configuration; a file holding a password is
     // the owner's alone from its first byte.
+    // A new home folder has no Config folder yet: the first save makes it.
     const QString fileName = GetConfigFileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EqzError(QStringLiteral("不能保存文件：") + fileName);

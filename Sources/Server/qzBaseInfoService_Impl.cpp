@@ -114,7 +114,7 @@ std::unique_ptr<qzBillTypes> TqzBaseInfoService::GetBillTypeList()
 ROBinary TqzBaseInfoService::GetBaseInfoByClassId(const QString &ALogicalName, qint64 AClassId)
 {
     const QString column = classColumn(ALogicalName);
-    return ReadDataSet(ALogicalName, [&](TDADataset &ds) {
+    return ReadClientDataSet(ALogicalName, [&](TDADataset &ds) {
         if (!column.isEmpty())
             ds.Where().AddCondition(column, TDAWhereOperator::Equal, AClassId);
     });
@@ -122,14 +122,15 @@ ROBinary TqzBaseInfoService::GetBaseInfoByClassId(const QString &ALogicalName, q
 
 bool TqzBaseInfoService::CheckHasClasses(const QString &AClassTypeName)
 {
-    const std::unique_ptr<TDADataset> ds = NewDataSet(AClassTypeName);
+    const std::unique_ptr<TDADataset> ds = NewClientDataSet(AClassTypeName);
     ds->Open();
     return !ds->Eof();
 }
 
 bool TqzBaseInfoService::BaseInfoObjectExists(qint64 AObjectId, const QString &ATableName)
 {
-    TIBCQuery query(Connection());
+    // The table is the client's: he counts with his own rights.
+    TIBCQuery query(ClientConnection());
     query.SetSQL(QStringLiteral("select count(1) as cnt from %1 where id_ = :ID").arg(CheckedTableName(ATableName)));
     query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AObjectId);
     query.Open();
@@ -141,7 +142,7 @@ ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName,
 {
     const bool goods = Internal::IsName(ADataTableName, "PRINT_GOODS");
     const bool materialFlow = Internal::IsName(ADataTableName, "PRINT_MATERIALFLOWCOMPANY");
-    const std::unique_ptr<TDADataset> ds = NewDataSet(ADataTableName);
+    const std::unique_ptr<TDADataset> ds = NewClientDataSet(ADataTableName);
     const QString baseGoods = QStringLiteral("B.ID_ = B.BASEGOODSID");
     TDAWhere &where = ds->Where();
     if (materialFlow)
@@ -170,17 +171,53 @@ ROBinary TqzBaseInfoService::GetBaseInfoPrintData(const QString &ADataTableName,
             where.AddText(baseGoods);
         }
     } else {
-        where.AddCondition(QStringLiteral("S.ID_"), TDAWhereOperator::Equal, DAVariant::FromRemote(AQueryCondition));
+        // A class prints with the classes below it, as its list shows them.
+        const QVariant root = DAVariant::FromRemote(AQueryCondition);
+        if (root.isNull())
+            where.AddCondition(QStringLiteral("S.ID_"), TDAWhereOperator::Equal, root);
+        else
+            where.AddCondition(QStringLiteral("S.ID_"), TDAWhereOperator::In,
+                               classAndBelow(Internal::IsName(ADataTableName, "PRINT_EMPLOYEE")
+                                                 ? QStringLiteral("DEPARTMENT")
+                                                 : QStringLiteral("SYSCLASSES"),
+                                             root.toLongLong()));
         if (goods)
             where.AddText(baseGoods);
     }
     return StreamDataSets({ds.get()});
 }
 
+// Level by level down the parents; a class met again (a loop in the
+// parents) is not followed twice.
+QVariantList TqzBaseInfoService::classAndBelow(const QString &table, qint64 root)
+{
+    QList<qint64> found{root};
+    QList<qint64> level{root};
+    while (!level.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : std::as_const(level))
+            ids << QString::number(id);
+        TIBCQuery query(Connection());
+        query.SetSQL(QStringLiteral("select id_ from %1 where parentid in (%2)").arg(table, ids.join(u',')));
+        level.clear();
+        for (query.Open(); !query.Eof(); query.Next()) {
+            const qint64 child = query.Field(0).AsLargeInt();
+            if (!found.contains(child)) {
+                found << child;
+                level << child;
+            }
+        }
+    }
+    QVariantList values;
+    for (qint64 id : std::as_const(found))
+        values << id;
+    return values;
+}
+
 ROBinary TqzBaseInfoService::GetBaseInfoById(const QString &ALogicalName, qint64 AObjectId, const StringArray *)
 {
     const std::unique_ptr<TDADataset> record =
-        NewDataSet(Internal::IsName(ALogicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : ALogicalName);
+        NewClientDataSet(Internal::IsName(ALogicalName, "Goods") ? QStringLiteral("GoodsWithPhoto") : ALogicalName);
     record->Where().AddCondition(QStringLiteral("id_"), TDAWhereOperator::Equal, AObjectId);
     record->Open();
     if (!Internal::IsName(ALogicalName, "Employees"))
@@ -202,7 +239,7 @@ ROBinary TqzBaseInfoService::QueryAnyBaseInfo(const QString &ALogicalName, const
 
 bool TqzBaseInfoService::BaseInfoObjectExistsByCode(const QString &AObjectCode, const QString &ATableName)
 {
-    TIBCQuery query(Connection());
+    TIBCQuery query(ClientConnection());
     query.SetSQL(QStringLiteral("select count(1) as cnt from %1 where code_ = :CODE and shop_id = :SHOPID")
                      .arg(CheckedTableName(ATableName)));
     query.ParamByName(QStringLiteral("CODE")).SetAsString(AObjectCode);
@@ -213,7 +250,7 @@ bool TqzBaseInfoService::BaseInfoObjectExistsByCode(const QString &AObjectCode, 
 
 ROBinary TqzBaseInfoService::GetValidateBaseInfo(const QString &ATableName, qint64 AObjectId)
 {
-    return ReadDataSet(ATableName, [&](TDADataset &ds) {
+    return ReadClientDataSet(ATableName, [&](TDADataset &ds) {
         TDAWhere &where = ds.Where();
         if (Internal::IsName(ATableName, "PARTNERFINACIAL")) {
             where.AddCondition(QStringLiteral("Partner_Id"), TDAWhereOperator::Equal, AObjectId)
@@ -250,7 +287,7 @@ std::unique_ptr<CompanyReport> TqzBaseInfoService::GetCompanyReport()
 
 double TqzBaseInfoService::GetNewPosIndex(const QString &ATableName)
 {
-    TIBCQuery query(Connection());
+    TIBCQuery query(ClientConnection());
     query.SetSQL(QStringLiteral("select max(posindex) from %1 where posindex is not null").arg(CheckedTableName(ATableName)));
     query.Open();
     return query.Field(0).IsNull() ? 1 : query.Field(0).AsFloat() + 1;

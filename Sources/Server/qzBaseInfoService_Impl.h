@@ -163,6 +163,9 @@ protected:
 
     // The shop every session works in.
     qint64 SessionShopId();
+    // The class and every class below it in the class table (SYSCLASSES or
+    // DEPARTMENT), as ids.
+    QVariantList classAndBelow(const QString &table, qint64 root);
 
     // --- deleting ---------------------------------------------------------------------
     // Deletes the row of the id from one of the service's own tables, in

@@ -37,9 +37,10 @@ QMutex resortLock;
 void TqzBaseInfoService::CheckBaseInfo(bool ACanSameName, bool ACanSameCode, const QString &AName,
                                        const QString &ACode, qint64 AID, const QString &ATableName)
 {
-    // The row being saved (AID) is never its own duplicate.
+    // The row being saved (AID) is never its own duplicate. The dataset is
+    // the client's to name: it is read with the client user's rights.
     const auto another = [&](const char *column, const QString &value) {
-        const std::unique_ptr<TDADataset> ds = NewDataSet(ATableName);
+        const std::unique_ptr<TDADataset> ds = NewClientDataSet(ATableName);
         ds->Where()
             .AddCondition(QLatin1String(column), TDAWhereOperator::Equal, value)
             .AddCondition(QStringLiteral("Id_"), TDAWhereOperator::NotEqual, AID);

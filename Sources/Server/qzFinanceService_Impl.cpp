@@ -204,6 +204,9 @@ std::unique_ptr<MonthBalanceInfoArray> TqzFinanceService::GetMonthBalanceInfo()
 
 void TqzFinanceService::SaveIniPartnerAccount(qint64 APartnerId, double AIniReceive, double AInipay)
 {
+    // A partner's opening amounts are the books' start, as the accounts'
+    // are: the administrator's, or a user's with the permit of "往来单位期初".
+    RequirePermit(qzGuardedActions::IniPartnerAccount);
     RunInTransaction(
         [&] {
             TDACommand save(Connection(), Schema()->CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_SAVE")));

@@ -45,7 +45,8 @@ std::shared_ptr<const TDASchema> TqzLookupService::LookupSchema()
 
 std::unique_ptr<TDADataset> TqzLookupService::NewLookupDataSet(const QString &logicalName)
 {
-    std::unique_ptr<TDADataset> dataset = NewDataSet(logicalName);
+    // The list the client names, read with the client user's rights.
+    std::unique_ptr<TDADataset> dataset = NewClientDataSet(logicalName);
     // The administrator sees every price and discount kind, a user those he
     // is permitted. The id is the session's, a number.
     const qint64 userId = SessionObject()->UserId();
@@ -134,7 +135,7 @@ ROBinary TqzLookupService::GetLookups(const StringArray *ADataSetNames, const St
 
 ROBinary TqzLookupService::GetLookupIncremental(const QString &ALogicalName, RODateTime ALastUpdateTime)
 {
-    std::unique_ptr<TDADataset> dataset = NewDataSet(ALogicalName);
+    std::unique_ptr<TDADataset> dataset = NewClientDataSet(ALogicalName);
     for (const char *name : {"AShopId", "AShop_Id", "ShopId", "Shop_Id"}) {
         if (TDAParam *shop = dataset->FindParam(QString::fromLatin1(name))) {
             shop->SetValue(SessionObject()->GetShopId());
@@ -153,6 +154,9 @@ ROBinary TqzLookupService::GetPartnerIncremental(RODateTime ALastUpdateTime)
     QDateTime since = ALastUpdateTime.toDateTime();
     since.setTime(QTime(since.time().hour(), since.time().minute(), since.time().second()));
     std::unique_ptr<TDADataset> dataset = NewDataSet(kPartner);
+    // The balances of the session's shop: a posting changes them (and the
+    // finance row's MD_), so the refresh after it brings the new figures.
+    dataset->ParamByName(QStringLiteral("ASHOPID")).SetValue(SessionObject()->GetShopId());
     dataset->Where()
         .OpenBracket()
         .AddCondition(QStringLiteral("A.MD_"), TDAWhereOperator::GreaterOrEqual, since)
@@ -164,6 +168,7 @@ ROBinary TqzLookupService::GetPartnerIncremental(RODateTime ALastUpdateTime)
 ROBinary TqzLookupService::GetPartnerById(qint64 APartnerId)
 {
     std::unique_ptr<TDADataset> dataset = NewDataSet(kPartner);
+    dataset->ParamByName(QStringLiteral("ASHOPID")).SetValue(SessionObject()->GetShopId());
     dataset->Where().AddCondition(QStringLiteral("A.ID_"), TDAWhereOperator::Equal, APartnerId);
     return StreamDataSets({dataset.get()});
 }

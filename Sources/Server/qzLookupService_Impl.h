@@ -43,10 +43,10 @@ public:
     // The dataset's rows changed (MD_) at or after the time, all rows of a
     // dataset without MD_; its shop parameter is the caller's shop.
     ROBinary GetLookupIncremental(const QString &ALogicalName, RODateTime ALastUpdateTime) override;
-    // The partners changed at or after the time (to the second). The shop
-    // is not set: the balance columns are empty.
+    // The partners whose own row or whose balance in the session's shop
+    // changed at or after the time (to the second), with that balance.
     ROBinary GetPartnerIncremental(RODateTime ALastUpdateTime) override;
-    // One partner, without balance columns.
+    // One partner with its balance in the session's shop.
     ROBinary GetPartnerById(qint64 APartnerId) override;
     // One dataset, its parameters not set.
     ROBinary GetLookupByLogicalName(const QString &ALogicalName) override;

@@ -89,24 +89,16 @@ ROBinary TqzQueryService::ExecuteQuery(const QString &ADataSetName, const qzQuer
     if (!Schema()->FindDataset(ADataSetName))
         throw EqzError(QStringLiteral("找不到名为%1的数据集！").arg(ADataSetName));
 
-    ROBinary result;
-    RunInTransaction([&] {
-        std::unique_ptr<TDADataset> dataset = NewDataSet(ADataSetName);
-        TqzServerDBUtils::ParamListToDAWhere(AParamList, dataset->Where());
-        // A condition text or an order the client wrote makes the statement
-        // partly the client's: it runs as the restricted client user.
-        if (dataset->Where().HasClientText()) {
-            dataset = NewDataSet(ClientConnection(), ADataSetName);
-            TqzServerDBUtils::ParamListToDAWhere(AParamList, dataset->Where());
-        }
-        result = StreamDataSets({dataset.get()});
-    });
-    return result;
+    // The query the client names, with his conditions and order, is read
+    // with the client user's rights.
+    const std::unique_ptr<TDADataset> dataset = NewClientDataSet(ADataSetName);
+    TqzServerDBUtils::ParamListToDAWhere(AParamList, dataset->Where());
+    return StreamDataSets({dataset.get()});
 }
 
 ROBinary TqzQueryService::ExecuteQueryBySP(const QString &ADataSetName, const qzQueryParamList *AParamList)
 {
-    const std::unique_ptr<TDADataset> dataset = NewDataSet(ADataSetName.trimmed());
+    const std::unique_ptr<TDADataset> dataset = NewClientDataSet(ADataSetName.trimmed());
     ROBinary result;
     RunInTransaction([&] {
         if (AParamList) {

@@ -7,6 +7,7 @@
 
 #include "fServerDataModule.h"
 #include "qzDecimal.h"
+#include "qzDeltaGuard.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzRetailService_Invk.h"
 #include "qzPasswordHash.h"
@@ -198,29 +199,36 @@ ROBinary TqzRetailService::GetVipDataByCode(const QString &ACode)
 
 bool TqzRetailService::CheckVIPPassword(qint64 AVIPCardId, const QString &APassword)
 {
-    TIBCQuery query(Connection());
-    query.SetSQL(QStringLiteral("SELECT COALESCE(PASSWD, '') FROM VIPCARD WHERE ID_ = :ID"));
-    query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
-    query.Open();
-    if (query.Eof())
+    // The hash the server keeps apart from the card.
+    TIBCQuery kept(Connection());
+    kept.SetSQL(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD WHERE VIPCARD_ID = :ID"));
+    kept.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
+    kept.Open();
+    if (!kept.Eof())
+        return TqzPasswordHash::Matches(APassword, kept.Field(0).AsString());
+    kept.Close();
+
+    TIBCQuery card(Connection());
+    card.SetSQL(QStringLiteral("SELECT COALESCE(PASSWD, '') FROM VIPCARD WHERE ID_ = :ID"));
+    card.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
+    card.Open();
+    if (card.Eof())
         return false;
-    const QString stored = query.Field(0).AsString();
-    query.Close();
-    if (stored.isEmpty())
+    const QString onCard = card.Field(0).AsString();
+    card.Close();
+    if (onCard.isEmpty())
         return APassword.isEmpty();
-    if (TqzPasswordHash::IsStoredForm(stored))
-        return TqzPasswordHash::Matches(APassword, stored);
-    // A password kept in the clear is stored as its hash once it is known
-    // to be right.
-    if (!TqzPasswordHash::SameText(APassword, stored))
+    // The mask without a hash opens nothing.
+    if (onCard == TqzDeltaGuard::VipPasswordMask)
         return false;
-    RunInTransaction([&] {
-        TIBCQuery store(Connection());
-        store.SetSQL(QStringLiteral("UPDATE VIPCARD SET PASSWD = :PASSWD WHERE ID_ = :ID AND PASSWD = :OLD"));
-        store.ParamByName(QStringLiteral("PASSWD")).SetAsString(TqzPasswordHash::StoredForm(APassword));
-        store.ParamByName(QStringLiteral("ID")).SetAsLargeInt(AVIPCardId);
-        store.ParamByName(QStringLiteral("OLD")).SetAsString(stored);
-        store.ExecSQL();
-    });
+    // An older profile kept the password on the card, in the clear or as
+    // its hash: once it is known to be right it is kept apart, as every
+    // password set since is.
+    const bool right = TqzPasswordHash::IsStoredForm(onCard) ? TqzPasswordHash::Matches(APassword, onCard)
+                                                             : TqzPasswordHash::SameText(APassword, onCard);
+    if (!right)
+        return false;
+    const QString hash = TqzPasswordHash::IsStoredForm(onCard) ? onCard : TqzPasswordHash::StoredForm(APassword);
+    RunInTransaction([&] { TqzDeltaGuard::StoreVipPassword(Connection(), AVIPCardId, hash); });
     return true;
 }

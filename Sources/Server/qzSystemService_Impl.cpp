@@ -313,6 +313,11 @@ qint64 TqzSystemService::GetStepId(qint32 AStep)
 
 ROBinary TqzSystemService::GetPermit(qint64 AUserId, const StringArray *)
 {
+    // A user reads his own permits (the client loads them at login); the
+    // administrator, who sets them, reads anyone's.
+    const qint64 user = SessionObject()->UserId();
+    if (user != 0 && user != AUserId)
+        throw EqzError(QStringLiteral("只有系统管理员才能查看其他用户的权限！"));
     const auto permits = NewDataSet(QStringLiteral("PERMIT"));
     permits->Where().AddCondition(QStringLiteral("USER_ID"), Op::Equal, IdValue(AUserId));
     const auto shops = NewDataSet(QStringLiteral("PERMIT_SHOP"));

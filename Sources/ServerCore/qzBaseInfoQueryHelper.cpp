@@ -53,10 +53,9 @@ QByteArray TqzBaseInfoQueryHelper::write(TDADataset &dataset)
 QByteArray TqzBaseInfoQueryHelper::QueryAnyBaseInfo(const QString &tableName, const QString &fieldList,
                                                     const QString &searchText, const QString &whereText)
 {
-    // A condition text of the client's runs on the client connection, as
-    // the restricted database user.
-    const std::unique_ptr<TDADataset> dataset =
-        whereText.trimmed().isEmpty() ? NewDataSet(tableName) : NewDataset(Service().ClientConnection(), tableName);
+    // The dataset the client names, and his condition text, are read on the
+    // client connection, as the restricted database user.
+    const std::unique_ptr<TDADataset> dataset = NewDataset(Service().ClientConnection(), tableName);
     if (!fieldList.trimmed().isEmpty() && !searchText.trimmed().isEmpty()) {
         BindQueryFields(*dataset, BuildFieldList(fieldList), searchText);
         if (!whereText.trimmed().isEmpty())
@@ -69,7 +68,7 @@ QByteArray TqzBaseInfoQueryHelper::QueryAnyBaseInfo(const QString &tableName, co
 
 QByteArray TqzBaseInfoQueryHelper::QueryBaseInfoByClassId(const QString &tableName, qint64 classId)
 {
-    const std::unique_ptr<TDADataset> dataset = NewDataSet(tableName);
+    const std::unique_ptr<TDADataset> dataset = NewDataset(Service().ClientConnection(), tableName);
     const QString column = ClassColumn(tableName);
     if (!column.isEmpty())
         dataset->Where().AddCondition(column, TDAWhereOperator::Equal, classId);

@@ -2,6 +2,8 @@
 
 #include "duUpgradeMain.h"
 #include "qzDBCryptor.h"
+#include "qzDeltaGuard.h"
+#include "qzPasswordHash.h"
 #include "qzPrintStyleCompare.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
@@ -415,6 +417,30 @@ void TqzDBComparer::DeleteDuplicateBillCode()
     ExecDirect(QStringLiteral("execute procedure P_CLEAR_DUPLICATE_BILLCODE"));
 }
 
+void TqzDBComparer::MoveVipPasswords()
+{
+    // Older profiles kept a card's password on the card, where every
+    // client's statements read it; the template keeps only the mask there.
+    TIBCConnection &connection = m_dm->IBCTarget();
+    if (!connection.Connected())
+        connection.Connect();
+    QList<std::pair<qint64, QString>> cards;
+    {
+        TIBCQuery onCards(connection);
+        onCards.SetSQL(
+            QStringLiteral("SELECT ID_, PASSWD FROM VIPCARD WHERE COALESCE(PASSWD, '') <> '' AND PASSWD <> :MASK"));
+        onCards.ParamByName(QStringLiteral("MASK")).SetAsString(TqzDeltaGuard::VipPasswordMask);
+        for (onCards.Open(); !onCards.Eof(); onCards.Next())
+            cards.append({onCards.Field(0).AsLargeInt(), onCards.Field(1).AsString()});
+    }
+    for (const auto &[card, password] : cards)
+        TqzDeltaGuard::StoreVipPassword(connection, card,
+                                        TqzPasswordHash::IsStoredForm(password) ? password
+                                                                                : TqzPasswordHash::StoredForm(password));
+    if (connection.InTransaction())
+        connection.Commit();
+}
+
 // The stamp is the one step whose failure does not end the upgrade: the
 // profile keeps its old version, which tells the caller the upgrade did not
 // finish. The engine's text goes to the log.
@@ -455,6 +481,7 @@ bool TqzDBComparer::Execute()
     RunScriptFile(QStringLiteral("Template/beforeupgrade.sql"), QStringLiteral("执行预升级脚本发生错误！错误信息：%1"));
 
     Pass(false);
+    MoveVipPasswords();
     // Rows the template's procedures rely on: after the tables and their
     // checks are the template's, before the version says the upgrade is done.
     RunScriptFile(QStringLiteral("Template/postingrules.sql"),

@@ -84,6 +84,9 @@ public:
     QString GetTargetVersion();
     // Gives every repeated bill code but the first a suffix (step 2).
     void DeleteDuplicateBillCode();
+    // Moves the VIP card passwords a profile kept on the cards (as hashes,
+    // or in the clear) to VIPCARDPASSWD as salted hashes.
+    void MoveVipPasswords();
 
     // The kinds every comparison of the upgrade covers.
     static TCmpObjSetType ConfiguredObjects();

@@ -98,7 +98,7 @@ void TqzDeltaGuard::Check(const QList<TDADelta *> &deltas)
             checkGoods(*delta);
         else if (table == QLatin1String("VIPCARD"))
             notePasswords(*delta);
-        else if (table == QLatin1String("PROMOTION"))
+        else if (table.startsWith(QLatin1String("PROMOTION")) && table != QLatin1String("PROMOTION_IDS"))
             checkPromotions(*delta);
     }
 }
@@ -166,13 +166,17 @@ void TqzDeltaGuard::checkEmployees(const TDADelta &delta)
 
 void TqzDeltaGuard::checkPromotions(const TDADelta &delta)
 {
-    // A promotion goes, with its lists, as DeletePromotion deletes it.
-    for (int i = 0; i < delta.Count(); ++i) {
-        if (delta.Change(i).ChangeType == TDAChangeType::Delete) {
-            RequireActionPermit(m_connection, m_userId, qzGuardedActions::DeletePromotion);
-            return;
-        }
-    }
+    // A promotion or a row of its lists is written as SavePromotion writes
+    // it; a promotion goes, with its lists, as DeletePromotion deletes it.
+    const bool head = TargetOf(delta) == QLatin1String("PROMOTION");
+    bool deletes = false;
+    bool writes = false;
+    for (int i = 0; i < delta.Count(); ++i)
+        (head && delta.Change(i).ChangeType == TDAChangeType::Delete ? deletes : writes) = true;
+    if (deletes)
+        RequireActionPermit(m_connection, m_userId, qzGuardedActions::DeletePromotion);
+    if (writes)
+        RequireActionPermit(m_connection, m_userId, qzGuardedActions::SavePromotion);
 }
 
 void TqzDeltaGuard::checkGoods(const TDADelta &delta)
@@ -218,20 +222,35 @@ void TqzDeltaGuard::notePasswords(const TDADelta &delta)
     }
 }
 
+void TqzDeltaGuard::StoreVipPassword(TIBCConnection &connection, qint64 cardId, const QString &hash)
+{
+    TIBCQuery kept(connection);
+    if (hash.isEmpty()) {
+        kept.SetSQL(QStringLiteral("DELETE FROM VIPCARDPASSWD WHERE VIPCARD_ID = :ID"));
+    } else {
+        kept.SetSQL(QStringLiteral("UPDATE OR INSERT INTO VIPCARDPASSWD (VIPCARD_ID, PASSWD) VALUES (:ID, :PASSWD) "
+                                   "MATCHING (VIPCARD_ID)"));
+        kept.ParamByName(QStringLiteral("PASSWD")).SetAsString(hash);
+    }
+    kept.ParamByName(QStringLiteral("ID")).SetAsLargeInt(cardId);
+    kept.ExecSQL();
+    TIBCQuery card(connection);
+    card.SetSQL(QStringLiteral("UPDATE VIPCARD SET PASSWD = :PASSWD WHERE ID_ = :ID"));
+    if (hash.isEmpty())
+        card.ParamByName(QStringLiteral("PASSWD")).Clear();
+    else
+        card.ParamByName(QStringLiteral("PASSWD")).SetAsString(VipPasswordMask);
+    card.ParamByName(QStringLiteral("ID")).SetAsLargeInt(cardId);
+    card.ExecSQL();
+}
+
 void TqzDeltaGuard::Finish(const QList<TDADelta *> &deltas)
 {
     if (m_passwords.empty())
         return;
-    TIBCQuery store(m_connection);
-    store.SetSQL(QStringLiteral("UPDATE VIPCARD SET PASSWD = :PASSWD WHERE ID_ = :ID"));
-    for (const VipPassword &p : m_passwords) {
-        if (p.password.isEmpty())
-            store.ParamByName(QStringLiteral("PASSWD")).Clear();
-        else
-            store.ParamByName(QStringLiteral("PASSWD")).SetAsString(TqzPasswordHash::StoredForm(p.password));
-        store.ParamByName(QStringLiteral("ID")).SetAsLargeInt(p.cardId);
-        store.ExecSQL();
-    }
+    for (const VipPassword &p : m_passwords)
+        StoreVipPassword(m_connection, p.cardId,
+                         p.password.isEmpty() ? QString() : TqzPasswordHash::StoredForm(p.password));
     // The client reads back what a read would give it, never the text it
     // sent nor the hash.
     for (TDADelta *delta : deltas) {

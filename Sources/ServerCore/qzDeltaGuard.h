@@ -23,12 +23,15 @@
 // - VIP card passwords (VIPCARD.PASSWD): a client reads "******" for a card
 //   with a password and an empty text for one without; a value it sends
 //   (another text than the one it read) is taken as the new password and
-//   stored as its salted hash once the delta is applied, and the delta
-//   then holds the mask in its place.
+//   stored as its salted hash in VIPCARDPASSWD once the delta is applied
+//   (StoreVipPassword), and the card and the delta then hold the mask in
+//   its place.
 // - Goods' cost method (GOODS.COSTECC): not changed while the goods have
 //   stock (P_CANCHANGE_COSTECC, as the goods service's CanChangeCostEcc).
-// - Promotions (PROMOTION): deleted only by the administrator or a user
-//   with the permit DeletePromotion needs (qzGuardedActions.h).
+// - Promotions (PROMOTION and its lists of goods, partners and store
+//   houses): written only by the administrator or a user with the permit
+//   of promotions, to change (SavePromotion) or to delete (DeletePromotion)
+//   as the change does (qzGuardedActions.h).
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -48,6 +51,11 @@ public:
     static constexpr qint64 Administrator = 0;
 
     TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId);
+
+    // Stores a card's password, in the connection's transaction: its salted
+    // hash (TqzPasswordHash::StoredForm) in VIPCARDPASSWD and the mask on
+    // the card; an empty hash removes both.
+    static void StoreVipPassword(TIBCConnection &connection, qint64 cardId, const QString &hash);
 
     // Before the deltas are applied, in their transaction: raises EqzError
     // for a change the user may not make. Takes note of the VIP card

@@ -32,6 +32,8 @@ inline constexpr TqzGuardedAction SystemConfig{10306, "系统配置", ptEdit};
 inline constexpr TqzGuardedAction IniAccount{10307, "科目期初余额", ptEdit};
 inline constexpr TqzGuardedAction MenuSetup{10308, "菜单设置", ptDo};
 inline constexpr TqzGuardedAction DeletePromotion{10309, "促销管理", ptDelete};
+inline constexpr TqzGuardedAction SavePromotion{10309, "促销管理", ptEdit};
+inline constexpr TqzGuardedAction IniPartnerAccount{10310, "往来单位期初", ptEdit};
 } // namespace qzGuardedActions
 
 // Whether the user holds the action's permit, read on the connection (in

@@ -515,6 +515,11 @@ std::unique_ptr<TDADataset> TqzSuperService::NewDataSet(TIBCConnection &connecti
     return std::make_unique<TDADataset>(connection, CheckedSchema().DatasetByName(datasetName));
 }
 
+std::unique_ptr<TDADataset> TqzSuperService::NewClientDataSet(const QString &datasetName)
+{
+    return NewDataSet(ClientConnection(), datasetName);
+}
+
 void TqzSuperService::ExecSQL(const QString &sql)
 {
     TIBCQuery query(Connection());
@@ -545,10 +550,20 @@ std::shared_ptr<const TDASchema> TqzSuperService::LoadSchema(const QString &file
 
 ROBinary TqzSuperService::ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare)
 {
-    const std::unique_ptr<TDADataset> dataset = NewDataSet(datasetName);
+    return readPrepared(*NewDataSet(datasetName), prepare);
+}
+
+ROBinary TqzSuperService::ReadClientDataSet(const QString &datasetName,
+                                           const std::function<void(TDADataset &)> &prepare)
+{
+    return readPrepared(*NewClientDataSet(datasetName), prepare);
+}
+
+ROBinary TqzSuperService::readPrepared(TDADataset &dataset, const std::function<void(TDADataset &)> &prepare)
+{
     if (prepare)
-        prepare(*dataset);
-    return StreamDataSets({dataset.get()});
+        prepare(dataset);
+    return StreamDataSets({&dataset});
 }
 
 ROBinary TqzSuperService::StreamDataSets(const QList<TDAAbstractDataset *> &datasets)

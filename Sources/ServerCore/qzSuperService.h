@@ -152,6 +152,11 @@ public:
     // connection or on the one given.
     std::unique_ptr<TDADataset> NewDataSet(const QString &datasetName);
     std::unique_ptr<TDADataset> NewDataSet(TIBCConnection &connection, const QString &datasetName);
+    // The schema dataset a client named (an operation's argument), not
+    // opened, on the client connection: it is read with the client user's
+    // rights, so that no operation reads for a client what his own
+    // statements may not, nor runs a procedure he may not run.
+    std::unique_ptr<TDADataset> NewClientDataSet(const QString &datasetName);
     // Runs a statement written by the server on the call's connection.
     void ExecSQL(const QString &sql);
     // Every dataset in order, each with its fields and all its rows, into
@@ -182,6 +187,8 @@ protected:
     // connection, with the conditions `prepare` adds, written with all its
     // rows into a new stream. No transaction of its own.
     ROBinary ReadDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare = {});
+    // The same for a dataset the client named (NewClientDataSet).
+    ROBinary ReadClientDataSet(const QString &datasetName, const std::function<void(TDADataset &)> &prepare = {});
     // Several datasets in one stream, in the order given.
     ROBinary StreamDataSets(const QList<TDAAbstractDataset *> &datasets);
     // A table name a client gives for a statement of the service's own: it
@@ -255,6 +262,7 @@ protected:
 
 private:
     static void stamp(TDADelta &delta);
+    ROBinary readPrepared(TDADataset &dataset, const std::function<void(TDADataset &)> &prepare);
     // Applies copies of the deltas, kept in `applied`: a business processor
     // writes what it applied into its deltas, and an attempt that is
     // repeated must start from what the client sent.

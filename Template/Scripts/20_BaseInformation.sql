@@ -131,8 +131,10 @@ CREATE INDEX IDX_EMPLOYEES_DEPARTMENT ON EMPLOYEES (DEPARTMENT_ID);
 /* The stored form of each user's password, apart from EMPLOYEES so that
    the grants can keep it from clients' statements altogether:
    "pbkdf2$<iterations>$<salt hex>$<hash hex>", PBKDF2-HMAC-SHA256 over the
-   password's UTF-8 bytes (README.md). A user without a row (or with an
-   empty PASSWD) has an empty password. The row goes with its employee. */
+   password's UTF-8 bytes (README.md). A user without a row has no
+   password yet and cannot log in until the administrator sets one
+   (qzBaseInfoService.ChangePassword); the empty password is a row with the
+   hash of the empty text. The row goes with its employee. */
 CREATE TABLE EMPLOYEEPASSWD (
   EMPLOYEE_ID  T_KEYID NOT NULL,
   PASSWD       VARCHAR(200) NOT NULL,

@@ -327,14 +327,18 @@ CREATE TABLE STOCK_BATCH (
   PARTNER_ID   T_ID,
   BUYDATE      TIMESTAMP,
   HOLDSGOODS   T_FLAG,
+  BILL_ID      T_ID,
   CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
 );
 /* The layers of a goods in a store house that hold goods (HOLDSGOODS 1),
-   in the order goods leave them: posting walks them along these instead
-   of sorting them, and passes none of the emptied layers, which stay as
-   long as the goods are kept. */
-CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, ID_);
-CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, ID_);
+   in the order goods leave them: by their dates, layers of one date by
+   the bill whose line made them (BILL_ID; none for opening stock) and then
+   the order they were made in, so that the order is the bills' and not
+   the order they happened to be posted in. Posting walks them along these
+   instead of sorting them, and passes none of the emptied layers, which
+   stay as long as the goods are kept. */
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_);
+CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_);
 
 SET TERM ^ ;
 /* HOLDSGOODS is 1 while the layer's quantity is above 0, whoever writes
@@ -381,8 +385,11 @@ SET TERM ; ^
 
 /* Stock movements written when bills are posted: one row per line, store
    house and stock layer (batch), quantities in base units, positive in and
-   negative out, COSTSUM signed the same way; BILLDATE is the bill's date,
-   the order in which movements of one goods and store house count. */
+   negative out, COSTSUM signed the same way; BILLDATE is the bill's date.
+   Movements of one goods and store house count in the order of their
+   bills' dates, bills of one date in the order of their ids, and a bill's
+   lines in their order (a red-word copy's in reverse), whatever order the
+   bills were posted in. */
 CREATE TABLE STOCKIO (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,
@@ -401,9 +408,10 @@ CREATE TABLE STOCKIO (
 );
 CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
 CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
-/* The latest movements of a goods in a store house before a day first:
+/* The latest movements of a goods in a store house before a bill first,
+   in the order they count (their bills' dates, the bills, the movements):
    the cost price a recompute starts from (P_STOCKREWIND). */
-CREATE DESCENDING INDEX IDX_STOCKIO_GOODSDESC ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
+CREATE DESCENDING INDEX IDX_STOCKIO_GOODSDESC ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE, BILL_ID, ID_);
 CREATE INDEX IDX_STOCKIO_BATCH ON STOCKIO (BATCH_ID);
 
 /* The part of a store house's opening stock (STOCK.INIQTY, INICOSTSUM)

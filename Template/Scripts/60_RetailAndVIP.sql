@@ -55,11 +55,11 @@ CREATE TABLE VIPCARDCLASS (
    (CODE_), the money stored on the card, its validity, and its score:
    CURSCORE = INISCORE + DELTASCORE (earned by bills) + MODIFIEDSCORE
    (changed by hand). BIRTHPROMPT = 1 when the holder wants a birthday
-   reminder. PASSWD is the card's own password that the holder gives at
-   the point of sale, stored as its salted hash in the form of
-   EMPLOYEEPASSWD.PASSWD ("pbkdf2$..."); null or empty: no password. The
-   server checks it (qzRetailService.CheckVIPPassword) and never sends it:
-   clients read "******" for a card with a password. */
+   reminder. PASSWD says whether the card has a password of its own, which
+   the holder gives at the point of sale: "******" when it has one, null or
+   empty when not. The password itself is kept as its salted hash in
+   VIPCARDPASSWD, which no client reaches; the server checks it
+   (qzRetailService.CheckVIPPassword) and never sends it. */
 CREATE TABLE VIPCARD (
   ID_            T_KEYID NOT NULL,
   CD_            T_CREATETIME,
@@ -91,6 +91,17 @@ CREATE TABLE VIPCARD (
 );
 CREATE INDEX IDX_VIPCARD_CODE ON VIPCARD (CODE_);
 CREATE INDEX IDX_VIPCARD_CLASS ON VIPCARD (VIPCARDCLASS_ID);
+
+/* A card's password, as its salted hash in the form of
+   EMPLOYEEPASSWD.PASSWD ("pbkdf2$..."): written and read by the server
+   alone (the client user has no grant on it). A card without a row has no
+   password. The row goes with its card. */
+CREATE TABLE VIPCARDPASSWD (
+  VIPCARD_ID     T_KEYID NOT NULL,
+  PASSWD         VARCHAR(200) NOT NULL,
+  CONSTRAINT PK_VIPCARDPASSWD PRIMARY KEY (VIPCARD_ID),
+  CONSTRAINT FK_VIPCARDPASSWD_VIPCARD FOREIGN KEY (VIPCARD_ID) REFERENCES VIPCARD (ID_) ON DELETE CASCADE
+);
 
 /* The holder's photo of a card. */
 CREATE TABLE VIPPHOTO (

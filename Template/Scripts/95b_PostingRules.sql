@@ -7,7 +7,16 @@
    - Sales income (5101) is the money less the output tax of the lines
      (NET); the tax goes to 应交税金 2171: output tax of goods sold on its
      credit side, input tax of goods bought on its debit side (TAX; a line
-     taken back the other way counts against it).
+     taken back the other way counts against it). So for every bill whose
+     lines carry tax: goods received to sell and settled with their owner
+     (ANGENCYINCONFIRM) cost 5401 the money less tax, the input tax on
+     2171's debit side; goods given to sell and settled as a sale
+     (ANGENCYOUTCONFIRM) are income 5101 less the output tax; what a vendor
+     pays back for goods whose price fell (PURCHASEPRICEPROTECT) lowers the
+     cost of sales by the money less tax and the input tax by its tax
+     (2171's credit side); what the shop pays back to a customer
+     (SALEPRICEPROTECT) lowers the income by the money less tax and the
+     output tax by its tax (2171's debit side).
    - Money a logistics company collects (sales, purchase returns) or pays
      (purchases, sale returns) on the bill's behalf is its receivable on
      1131 or its payable on 2121, not the partner's (MFLEFT).
@@ -22,7 +31,10 @@
 
 UPDATE BILLPOSTRULE SET ITEM = 'NET'
   WHERE ITEM = 'TOTAL' AND ACCOUNTCODE = '5101'
-    AND BILLTYPECODE IN ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', 'RETAILRETURN');
+    AND BILLTYPECODE IN ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', 'RETAILRETURN', 'ANGENCYOUTCONFIRM',
+                         'SALEPRICEPROTECT');
+UPDATE BILLPOSTRULE SET ITEM = 'NET'
+  WHERE ITEM = 'TOTAL' AND ACCOUNTCODE = '5401' AND BILLTYPECODE IN ('ANGENCYINCONFIRM', 'PURCHASEPRICEPROTECT');
 
 MERGE INTO BILLPOSTRULE R
   USING (SELECT ID_, TRIM(C) C, TRIM(I) I, NULLIF(TRIM(A), '') A, S FROM (
@@ -33,6 +45,10 @@ MERGE INTO BILLPOSTRULE R
     UNION ALL SELECT 5805, 'SALEANDRETURN', 'TAX', '2171', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5806, 'RETAIL', 'TAX', '2171', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5807, 'RETAILRETURN', 'TAX', '2171', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5851, 'ANGENCYINCONFIRM', 'TAX', '2171', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5852, 'ANGENCYOUTCONFIRM', 'TAX', '2171', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5853, 'PURCHASEPRICEPROTECT', 'TAX', '2171', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5854, 'SALEPRICEPROTECT', 'TAX', '2171', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5811, 'SALE', 'MFLEFT', '1131', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5812, 'SALEANDRETURN', 'MFLEFT', '1131', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5813, 'PURCHASERETURN', 'MFLEFT', '1131', 1 FROM RDB$DATABASE

@@ -15,6 +15,13 @@
  * rounded to two places, and a part that empties a layer (or the whole
  * stock, for the average) takes exactly the money left in it, so STOCK,
  * its layers and the movements always add up.
+ *
+ * Look-ups of one bill's movements or credences name the bill's index
+ * alone (GOODS_ID + 0, ACCOUNT_ID + 0 and the like): the engine would
+ * otherwise join it with the index of all the goods' movements, or of all
+ * the account's credences, and each look-up would cost as much as the
+ * goods' whole history. For the same reason the walks over the movements
+ * dated after a bill compare the bill id as BILL_ID + 0.
  */
 
 SET TERM ^ ;
@@ -81,11 +88,12 @@ END^
 /* Puts AQTY base units costing ACOSTSUM into a store house: into the layer
    ABATCHID when it is one of this goods and store house (goods coming back
    to their batch), otherwise into a new layer dated ALAYERDATE with the
-   batch data given. Answers the layer. */
+   batch data given, made by the bill AMAKERBILLID. Answers the layer. */
 CREATE PROCEDURE P_STOCKPUT (AGOODSID BIGINT, ASTOREHOUSEID BIGINT,
   AQTY DOUBLE PRECISION, ACOSTSUM NUMERIC(18, 4), ALAYERDATE TIMESTAMP,
   ABATCHID BIGINT, ABATCHCODE VARCHAR(200), AMADEDATE TIMESTAMP,
-  AOVERDATE TIMESTAMP, AAREA VARCHAR(400), AFACTORYID BIGINT, APARTNERID BIGINT)
+  AOVERDATE TIMESTAMP, AAREA VARCHAR(400), AFACTORYID BIGINT, APARTNERID BIGINT,
+  AMAKERBILLID BIGINT = NULL)
 RETURNS (BATCHID BIGINT)
 AS
 BEGIN
@@ -98,11 +106,11 @@ BEGIN
       INTO :BATCHID;
   IF (BATCHID IS NULL) THEN
     INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM,
-                             AREA, BATCH_CODE, MADE_DATE, OVER_DATE, FACTORYID, PARTNER_ID, BUYDATE)
+                             AREA, BATCH_CODE, MADE_DATE, OVER_DATE, FACTORYID, PARTNER_ID, BUYDATE, BILL_ID)
       VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :AGOODSID, :ASTOREHOUSEID, :AQTY,
               IIF(:AQTY > 0.0000001, :ACOSTSUM / :AQTY, 0), :ACOSTSUM,
               :AAREA, :ABATCHCODE, :AMADEDATE, :AOVERDATE, :AFACTORYID, :APARTNERID,
-              COALESCE(:ALAYERDATE, CURRENT_TIMESTAMP))
+              COALESCE(:ALAYERDATE, CURRENT_TIMESTAMP), :AMAKERBILLID)
       RETURNING ID_ INTO :BATCHID;
   ELSE
     EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, :AQTY, :ACOSTSUM);
@@ -159,8 +167,8 @@ END^
 
 /* The layers of a goods in a store house that hold goods, in the order
    goods leave them: oldest first (ANEWESTFIRST 0) or newest first (1), by
-   their dates and then the order they were made in; layers without a date
-   (opening stock) are the oldest. ABOUND, when not null, is where the walk
+   their dates, then the bill that made them and the order they were made
+   in; layers without a date (opening stock) are the oldest. ABOUND, when not null, is where the walk
    starts: the caller knows every layer dated before it (oldest first) or
    after it (newest first) is empty, and undated layers too when walking
    oldest first. Rows come one at a time as the caller takes them, read
@@ -183,13 +191,13 @@ BEGIN
     IF (ANEWESTFIRST = 0) THEN
       FOR SELECT ID_, QTY, COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), BUYDATE FROM STOCK_BATCH
           WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND QTY > 0
-          ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, ID_
+          ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
           INTO :BATCH_ID, :QTY, :COSTSUM, :COSTPRICE, :LAYERDATE DO
         SUSPEND;
     ELSE
       FOR SELECT ID_, QTY, COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), BUYDATE FROM STOCK_BATCH
           WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND QTY > 0
-          ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, ID_ DESC
+          ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
           INTO :BATCH_ID, :QTY, :COSTSUM, :COSTPRICE, :LAYERDATE DO
         SUSPEND;
     EXIT;
@@ -198,7 +206,7 @@ BEGIN
     FOR SELECT ID_, QTY, COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), BUYDATE FROM STOCK_BATCH
         WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
           AND BUYDATE >= :ABOUND AND HOLDSGOODS = 1 AND QTY > 0
-        ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, ID_
+        ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
         INTO :BATCH_ID, :QTY, :COSTSUM, :COSTPRICE, :LAYERDATE DO
       SUSPEND;
   ELSE
@@ -206,12 +214,12 @@ BEGIN
     FOR SELECT ID_, QTY, COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), BUYDATE FROM STOCK_BATCH
         WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
           AND BUYDATE <= :ABOUND AND HOLDSGOODS = 1 AND QTY > 0
-        ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, ID_ DESC
+        ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
         INTO :BATCH_ID, :QTY, :COSTSUM, :COSTPRICE, :LAYERDATE DO
       SUSPEND;
     FOR SELECT ID_, QTY, COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), BUYDATE FROM STOCK_BATCH
         WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BUYDATE IS NULL AND HOLDSGOODS = 1 AND QTY > 0
-        ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, ID_ DESC
+        ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
         INTO :BATCH_ID, :QTY, :COSTSUM, :COSTPRICE, :LAYERDATE DO
       SUSPEND;
   END
@@ -225,9 +233,11 @@ END^
    (P_STOCKOPENINGLAYER). Goods taken beyond the stock leave at the store
    house's latest cost price and make the stock negative; a batch (method
    3) must be named and must hold the quantity. ABOUND is where the walk
-   over the layers may start (P_STOCKLAYERORDER). */
+   over the layers may start (P_STOCKLAYERORDER). At the average, AMONEY
+   (when not null) is the money the goods take instead of the average's. */
 CREATE PROCEDURE P_STOCKTAKE (AGOODSID BIGINT, ASTOREHOUSEID BIGINT,
-  AQTY DOUBLE PRECISION, ACOSTECC SMALLINT, ABATCHID BIGINT, ABOUND TIMESTAMP)
+  AQTY DOUBLE PRECISION, ACOSTECC SMALLINT, ABATCHID BIGINT, ABOUND TIMESTAMP,
+  AMONEY NUMERIC(18, 4) = NULL)
 RETURNS (BATCH_ID BIGINT, QTY DOUBLE PRECISION, COSTSUM NUMERIC(18, 4), LAYERDATE TIMESTAMP)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
@@ -282,7 +292,9 @@ BEGIN
        they keep holding the stock's money: a layer emptied gives all it
        has, a part its own price, and the layer the walk stops at (or the
        next one holding goods) takes what that leaves over. */
-    IF (SQTY > EPS) THEN
+    IF (AMONEY IS NOT NULL) THEN
+      C = AMONEY;
+    ELSE IF (SQTY > EPS) THEN
       C = IIF(ABS(SQTY - AQTY) <= EPS, SCOST, ROUND(AQTY * (SCOST / SQTY), 2));
     ELSE
       C = ROUND(AQTY * SPRICE, 2);
@@ -432,23 +444,179 @@ BEGIN
         INTO :BATCHID;
     IF (BATCHID IS NULL) THEN
       INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, AREA, BATCH_CODE, MADE_DATE,
-                               OVER_DATE, FACTORYID, PARTNER_ID, BUYDATE)
+                               OVER_DATE, FACTORYID, PARTNER_ID, BUYDATE, BILL_ID)
         VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :AGOODSID, :ASTOREHOUSEID, 0, IIF(:AQTY > :EPS, :ACOSTSUM / :AQTY, 0),
                 0, :AAREA, :ABATCHCODE, :AMADEDATE, :AOVERDATE, :AFACTORYID, :APARTNERID,
-                COALESCE(:ALAYERDATE, CURRENT_TIMESTAMP))
+                COALESCE(:ALAYERDATE, CURRENT_TIMESTAMP), :ABILLID)
         RETURNING ID_ INTO :BATCHID;
   END
   ELSE
   BEGIN
     EXECUTE PROCEDURE P_STOCKPUT(:AGOODSID, :ASTOREHOUSEID, :AQTY - :FILLQTY, :ACOSTSUM - :FILLCOST,
                                  :ALAYERDATE, :ABATCHID, :ABATCHCODE, :AMADEDATE, :AOVERDATE, :AAREA,
-                                 :AFACTORYID, :APARTNERID)
+                                 :AFACTORYID, :APARTNERID, :ABILLID)
       RETURNING_VALUES :BATCHID;
     INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
                          COSTPRICE, COSTSUM, BILLDATE)
       VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :ASTOREHOUSEID, :BATCHID,
               :AQTY - :FILLQTY, (:ACOSTSUM - :FILLCOST) / (:AQTY - :FILLQTY), :ACOSTSUM - :FILLCOST, :ABILLDATE);
   END
+END^
+
+/* Takes goods that came into a store house out again (the red word of a
+   receipt): AQTY base units that came in costing AMONEY into the layer
+   ABATCHID (null: goods that filled a shortfall). They are taken back as
+   far as the stock still holds them: out of their own layer first, as far
+   as it holds goods, at its cost (not at the average, whose layers only
+   count the stock); then out of what else the stock holds by the cost
+   method ACOSTECC, from ABOUND on as P_STOCKTAKE takes them (at the
+   average, at the money the goods came in with while the stock holds them
+   all and keeps no money below zero, otherwise at the average; goods of a
+   batch that no longer holds them are refused); and what the stock cannot
+   give back becomes a shortfall at the money it came in with, as goods
+   taken beyond the stock are kept. Answers one row per part as P_STOCKTAKE
+   does, WALKED 1 for the parts the cost method's walk took. Stock without
+   a layer must have been made one (P_STOCKOPENINGLAYER). */
+CREATE PROCEDURE P_STOCKGIVEBACK (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AQTY DOUBLE PRECISION,
+  AMONEY NUMERIC(18, 4), ABATCHID BIGINT, ACOSTECC SMALLINT, ABOUND TIMESTAMP)
+RETURNS (BATCH_ID BIGINT, QTY DOUBLE PRECISION, COSTSUM NUMERIC(18, 4), LAYERDATE TIMESTAMP, WALKED SMALLINT)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE REST DOUBLE PRECISION;
+DECLARE RESTMONEY NUMERIC(18, 4);
+DECLARE BQTY DOUBLE PRECISION = 0;
+DECLARE BCOST NUMERIC(18, 4) = 0;
+DECLARE BPRICE DOUBLE PRECISION = 0;
+DECLARE BDATE TIMESTAMP;
+DECLARE T DOUBLE PRECISION;
+DECLARE SHARE NUMERIC(18, 4);
+DECLARE SQTY DOUBLE PRECISION = 0;
+DECLARE SCOST NUMERIC(18, 4) = 0;
+DECLARE C NUMERIC(18, 4);
+DECLARE GNAME VARCHAR(200);
+BEGIN
+  REST = AQTY;
+  RESTMONEY = AMONEY;
+  IF (ACOSTECC <> 2 AND ABATCHID IS NOT NULL) THEN
+  BEGIN
+    SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), BUYDATE FROM STOCK_BATCH
+      WHERE ID_ = :ABATCHID AND GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+      INTO :BQTY, :BCOST, :BPRICE, :BDATE;
+    IF (BQTY > EPS) THEN
+    BEGIN
+      T = IIF(BQTY < REST, BQTY, REST);
+      C = IIF(ABS(BQTY - T) <= EPS, BCOST, ROUND(T * BPRICE, 2));
+      EXECUTE PROCEDURE P_STOCKLAYERADD(:ABATCHID, -:T, -:C);
+      EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:T, -:C);
+      SHARE = IIF(ABS(REST - T) <= EPS, RESTMONEY, ROUND(RESTMONEY * T / REST, 2));
+      REST = REST - T;
+      RESTMONEY = RESTMONEY - SHARE;
+      BATCH_ID = ABATCHID;
+      QTY = T;
+      COSTSUM = C;
+      LAYERDATE = BDATE;
+      WALKED = 0;
+      SUSPEND;
+    END
+  END
+  IF (REST > EPS) THEN
+    SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+      INTO :SQTY, :SCOST;
+  IF (REST > EPS AND SQTY > EPS) THEN
+  BEGIN
+    IF (ACOSTECC = 3) THEN
+    BEGIN
+      SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID INTO :GNAME;
+      EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”指定批次的库存不足！';
+    END
+    T = IIF(SQTY < REST, SQTY, REST);
+    SHARE = IIF(ABS(REST - T) <= EPS, RESTMONEY, ROUND(RESTMONEY * T / REST, 2));
+    C = NULL;
+    IF (ACOSTECC = 2) THEN
+      C = IIF(ABS(SQTY - T) <= EPS, SCOST, IIF(SCOST - SHARE >= 0, SHARE, NULL));
+    WALKED = 1;
+    FOR SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
+        FROM P_STOCKTAKE(:AGOODSID, :ASTOREHOUSEID, :T, :ACOSTECC, NULL, :ABOUND, :C)
+        INTO :BATCH_ID, :QTY, :COSTSUM, :LAYERDATE DO
+      SUSPEND;
+    REST = REST - T;
+    RESTMONEY = RESTMONEY - SHARE;
+  END
+  IF (REST > EPS) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:REST, -:RESTMONEY);
+    BATCH_ID = NULL;
+    QTY = REST;
+    COSTSUM = RESTMONEY;
+    LAYERDATE = NULL;
+    WALKED = 0;
+    SUSPEND;
+  END
+END^
+
+/* The red word of a bill's line that brought goods into a store house:
+   the goods its movements there (ASOURCELINE of the bill ASOURCEBILLID)
+   brought in go out again for the copy's line ADETAILID of the bill
+   ABILLID (P_STOCKGIVEBACK), each layer they made the last first, then
+   what filled a shortfall, at the money it took off the shortfall; the
+   copy's movements are written dated ABILLDATE. ABOUND is where the cost
+   method's walk may start. Answers the money that left the stock
+   (OUTSUM), the money the source's movements brought in (SOURCESUM), and
+   for the methods taking the oldest layers first the date of the last
+   layer the walk took from (WALKDATE; null when none). */
+CREATE PROCEDURE P_STOCKREDWORDOUT (ABILLID BIGINT, ADETAILID BIGINT, ASOURCEBILLID BIGINT, ASOURCELINE BIGINT,
+  AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ACOSTECC SMALLINT, ABILLDATE TIMESTAMP, ABOUND TIMESTAMP)
+RETURNS (OUTSUM NUMERIC(18, 4), SOURCESUM NUMERIC(18, 4), WALKDATE TIMESTAMP)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE FILLQTY DOUBLE PRECISION;
+DECLARE FILLCOST NUMERIC(18, 4);
+DECLARE SBATCH BIGINT;
+DECLARE SQTY DOUBLE PRECISION;
+DECLARE SCOST NUMERIC(18, 4);
+DECLARE TBATCH BIGINT;
+DECLARE TQTY DOUBLE PRECISION;
+DECLARE TCOST NUMERIC(18, 4);
+DECLARE TDATE TIMESTAMP;
+DECLARE TWALKED SMALLINT;
+DECLARE BOUND TIMESTAMP;
+BEGIN
+  OUTSUM = 0;
+  WALKDATE = NULL;
+  BOUND = ABOUND;
+  SELECT COALESCE(SUM(COSTSUM), 0), COALESCE(SUM(IIF(BATCH_ID IS NULL, QTY, 0)), 0),
+         COALESCE(SUM(IIF(BATCH_ID IS NULL, COSTSUM, 0)), 0)
+    FROM STOCKIO
+    WHERE BILL_ID = :ASOURCEBILLID AND BILLDETAIL_ID = :ASOURCELINE AND GOODS_ID + 0 = :AGOODSID
+      AND STOREHOUSE_ID + 0 = :ASTOREHOUSEID
+    INTO :SOURCESUM, :FILLQTY, :FILLCOST;
+  /* The layers' parts, the last first, then the filled shortfall. */
+  FOR SELECT P.BATCH_ID, P.QTY, P.COSTSUM FROM (
+        SELECT BATCH_ID, QTY, COSTSUM, ID_ AS K FROM STOCKIO
+          WHERE BILL_ID = :ASOURCEBILLID AND BILLDETAIL_ID = :ASOURCELINE AND GOODS_ID + 0 = :AGOODSID
+            AND STOREHOUSE_ID + 0 = :ASTOREHOUSEID AND BATCH_ID IS NOT NULL AND QTY > 0
+        UNION ALL
+        SELECT CAST(NULL AS BIGINT), CAST(:FILLQTY AS DOUBLE PRECISION), CAST(:FILLCOST AS DOUBLE PRECISION),
+               CAST(-1 AS BIGINT)
+          FROM RDB$DATABASE WHERE :FILLQTY > :EPS) P
+      ORDER BY P.K DESC
+      INTO :SBATCH, :SQTY, :SCOST DO
+    FOR SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE, WALKED
+        FROM P_STOCKGIVEBACK(:AGOODSID, :ASTOREHOUSEID, :SQTY, :SCOST, :SBATCH, :ACOSTECC, :BOUND)
+        INTO :TBATCH, :TQTY, :TCOST, :TDATE, :TWALKED DO
+    BEGIN
+      INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                           COSTPRICE, COSTSUM, BILLDATE)
+        VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :ASTOREHOUSEID, :TBATCH, -:TQTY,
+                :TCOST / :TQTY, -:TCOST, :ABILLDATE);
+      OUTSUM = OUTSUM + TCOST;
+      IF (TWALKED = 1 AND ACOSTECC IN (0, 2) AND TDATE IS NOT NULL) THEN
+      BEGIN
+        WALKDATE = TDATE;
+        BOUND = TDATE;
+      END
+    END
 END^
 
 /* Changes the cost of the stock of a goods in a store house by AAMOUNT
@@ -631,10 +799,12 @@ DECLARE BCODE VARCHAR(200);
 BEGIN
   IF (COALESCE(AAMOUNT, 0) = 0) THEN
     EXIT;
+  /* Found by the bill alone: the account's index (or the key order) would
+     walk every credence of the account. */
   SELECT FIRST 1 ID_ FROM CREDENCE
-    WHERE BILL_ID = :ABILLID AND ACCOUNT_ID = :AACCOUNTID
+    WHERE BILL_ID = :ABILLID AND ACCOUNT_ID + 0 = :AACCOUNTID
       AND IIF(:ASIGN = 1, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0)) <> 0
-    ORDER BY ID_
+    ORDER BY ID_ + 0
     INTO :CID;
   IF (CID IS NULL) THEN
   BEGIN
@@ -696,14 +866,18 @@ BEGIN
     OLDESTOPEN = LAYERDATE;
 END^
 
-/* Takes the movements of a goods in a store house dated from AFROM on off
-   its stock and layers, leaving them as they stood before; the rows stay
-   for P_STOCKREPLAY. The movements are taken off in sums: the stock's at
-   once, each layer's once. Goods leaving at the moving average name no
-   layer, so taking off a receipt whose goods left that way would leave
-   its layer below zero: such layers are emptied, and what the stock holds
+/* Takes the movements of a goods in a store house that count after the
+   bill AAFTERBILL dated AFROM (dated after it, or on its date of a bill
+   with a greater id) off its stock and layers, leaving them as they stood
+   before; the rows stay for P_STOCKREPLAY. The movements are taken off
+   in sums: the stock's at once, each layer's once. Goods leaving at the
+   moving average name no layer (the layers give up quantities and money
+   without a movement), so taking off a receipt whose goods left that way
+   would leave its layer below zero, or holding money without goods: such
+   layers are emptied, the money of the layers that still hold goods is
+   made the stock's when they hold all of it, and what the stock holds
    beyond its layers becomes a layer when goods next leave. */
-CREATE PROCEDURE P_STOCKREWIND (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP)
+CREATE PROCEDURE P_STOCKREWIND (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE QTY DOUBLE PRECISION;
@@ -718,18 +892,30 @@ DECLARE FOUND SMALLINT;
 BEGIN
   SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
     WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+      AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
     INTO :QTY, :COSTSUM;
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
   FOR SELECT BATCH_ID, SUM(COALESCE(QTY, 0)), SUM(COALESCE(COSTSUM, 0)) FROM STOCKIO
       WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
-        AND BATCH_ID IS NOT NULL
+        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BATCH_ID IS NOT NULL
       GROUP BY BATCH_ID
       INTO :BATCHID, :QTY, :COSTSUM DO
     EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, -:QTY, -:COSTSUM);
   IF (EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3))) THEN
+  BEGIN
     UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
-      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND QTY < 0;
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 0
+        AND (QTY < 0 OR COSTSUM <> 0);
+    SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0), MIN(ID_) FROM STOCK_BATCH
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
+      INTO :IQTY, :IMONEY, :BATCHID;
+    SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+      INTO :SQTY, :SMONEY;
+    IF (BATCHID IS NOT NULL AND ABS(SQTY - IQTY) <= EPS AND ROUND(SMONEY - IMONEY, 4) <> 0) THEN
+      EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, 0, ROUND(:SMONEY - :IMONEY, 4));
+  END
 
   /* The cost price the stock had then: its own while above zero,
      otherwise the one it last had above zero (goods taken beyond the
@@ -742,8 +928,9 @@ BEGIN
     EXIT;
   FOUND = 0;
   FOR SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
-      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE < :AFROM
-      ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, ID_ DESC
+      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE <= :AFROM
+        AND (BILLDATE < :AFROM OR BILL_ID + 0 <= :AAFTERBILL)
+      ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
       INTO :QTY, :COSTSUM DO
   BEGIN
     SQTY = SQTY - QTY;
@@ -761,12 +948,15 @@ BEGIN
     AND COSTPRICE IS DISTINCT FROM :PRICE;
 END^
 
-/* Puts the movements of a goods dated from AFROM on back after
-   P_STOCKREWIND, in the store houses TMP_REPLAYSTOCK lists for it, in the
-   order of their dates and of their posting, with their costs computed
-   again: goods that came in keep their cost and layer (filling a negative
-   stock as it now stands); goods that went out are taken again by the cost
-   method, and a red-word copy mirrors its source line as it now stands. A
+/* Puts the movements of a goods that count after the bill AAFTERBILL
+   dated AFROM back after P_STOCKREWIND, in the store houses
+   TMP_REPLAYSTOCK lists for it, in the order they count (their bills'
+   dates, the bills' ids, the lines' order; whatever order the bills were
+   posted in), with their costs computed again: goods that came in keep
+   their cost and layer (filling a negative stock as it now stands); goods
+   that went out are taken again by the cost method, and a red-word copy
+   mirrors its source line as it now stands (goods the source brought in go
+   out again as far as the stock holds them, P_STOCKREDWORDOUT). A
    transfer out of a listed store house brings the goods into the other one
    again as they now left, layer by layer, so the recompute carries on into
    the receiving store house. Where a line's cost changes, its COSTPRICE,
@@ -780,7 +970,7 @@ END^
    layer dated after a line holds goods yet when it is taken again. So
    each line reads the few layers it takes from, not every layer. Each
    store house keeps where its walks start in TMP_REPLAYSTOCK. */
-CREATE PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP)
+CREATE PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE LID BIGINT;
@@ -817,6 +1007,9 @@ DECLARE MOVEFROM BIGINT;
 DECLARE TOOPEN TIMESTAMP;
 DECLARE TOUNLAYERED SMALLINT;
 DECLARE NEWLAYER BIGINT;
+DECLARE OUTSUM NUMERIC(18, 4);
+DECLARE SRCSUM NUMERIC(18, 4);
+DECLARE OLDOUT NUMERIC(18, 4);
 BEGIN
   /* The lines to put back, read along the movement index of each store
      house. */
@@ -827,26 +1020,30 @@ BEGIN
              SUM(COALESCE(IO.COSTSUM, 0)), MIN(IO.BILLDATE)
       FROM STOCKIO IO
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :STORE AND IO.BILLDATE >= :AFROM
+        AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
       GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID;
 
   CURSTORE = NULL;
   OLDESTOPEN = NULL;
-  /* Bills by their dates and the order they were posted in, a bill's
-     lines in their order (as posting takes them), a line's store houses in
-     turn (a transfer: out before in). */
+  /* Bills by their dates and ids, a bill's lines in their order (as
+     posting takes them; a red-word copy's the last first), a line's store
+     houses in turn (a transfer: out before in). */
   FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID,
              COALESCE(D.QTY, 0), D.BATCH_ID, COALESCE(G.COSTECC, D.COSTECC, 2), UPPER(TRIM(T.CODE_)),
              COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
              IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE R WHERE R.BILLTYPECODE = UPPER(TRIM(T.CODE_))
                            AND R.ITEM = 'MOVE'), 1, 0),
              COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID)
-      FROM (SELECT L.*, MIN(L.FIRSTIO) OVER (PARTITION BY L.LBILL) BILLFIRST FROM TMP_REPLAYLINE L
-            WHERE L.TRANSACTIONID = CURRENT_TRANSACTION AND L.GOODSID = :AGOODSID) M
+      FROM TMP_REPLAYLINE M
       LEFT JOIN BILL B ON B.ID_ = M.LBILL
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
       LEFT JOIN GOODS G ON G.ID_ = D.BASEGOODSID
-      ORDER BY M.LDATE, M.BILLFIRST, D.POSINDEX, M.LID, M.LQTY, M.FIRSTIO
+      WHERE M.TRANSACTIONID = CURRENT_TRANSACTION AND M.GOODSID = :AGOODSID
+      ORDER BY M.LDATE, M.LBILL,
+               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
+               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, M.LID), M.LID),
+               M.LQTY, M.FIRSTIO
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
            :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM DO
   BEGIN
@@ -866,25 +1063,53 @@ BEGIN
         AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVEFROM)) THEN
       /* Goods a transfer brought in: put again with the goods going out. */
       NEWSUM = OLDSUM;
+    ELSE IF (COALESCE(SPECIALID, 0) > 0 AND OLDID IS NOT NULL AND STORE <> -1
+             AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID
+                           AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND QTY > 0)) THEN
+    BEGIN
+      /* A red-word copy of goods that came in: they go out again as far
+         as the stock now holds them, the rest a shortfall; what leaves the
+         stock beyond the money the copy booked goes to the cost of sales. */
+      OLDOUT = 0;
+      SELECT -COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
+        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
+        INTO :OLDOUT;
+      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
+        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
+      IF (UNLAYERED = 1) THEN
+      BEGIN
+        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
+        UNLAYERED = 0;
+        OLDESTOPEN = NULL;
+      END
+      EXECUTE PROCEDURE P_STOCKREDWORDOUT(:LBILL, :LID, :SPECIALID, :OLDID, :AGOODSID, :STORE, :COSTECC, :LDATE,
+                                          IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN))
+        RETURNING_VALUES :OUTSUM, :SRCSUM, :TDATE;
+      IF (TDATE IS NOT NULL) THEN
+        OLDESTOPEN = TDATE;
+      EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :OUTSUM - :OLDOUT);
+      NEWSUM = OLDSUM;
+    END
     ELSE IF (COALESCE(SPECIALID, 0) > 0 AND OLDID IS NOT NULL) THEN
     BEGIN
-      /* A red-word copy: the source line's movements as they now stand,
-         negated; goods coming back that left by no layer fill a negative
-         stock or make a layer again, as when the copy was posted. */
+      /* A red-word copy of goods that went out: the source line's
+         movements as they now stand, negated; goods coming back that left
+         by no layer fill a negative stock or make a layer again, as when
+         the copy was posted. */
       OLDFILL = 0;
       /* The copy of goods that went out: its movements of no quantity are
          its own fills; of goods that came in, the source's mirrored. */
-      IF (EXISTS (SELECT 1 FROM STOCKIO WHERE BILLDETAIL_ID = :OLDID AND GOODS_ID = :AGOODSID
-                    AND STOREHOUSE_ID = :STORE AND QTY < 0)) THEN
+      IF (EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID
+                    AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND QTY < 0)) THEN
         SELECT -COALESCE(SUM(IIF(QTY = 0 AND BATCH_ID IS NULL, COSTSUM, 0)), 0) FROM STOCKIO
-          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
+          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
           INTO :OLDFILL;
       OLDSUM = OLDSUM + OLDFILL;
       NEWFILL = 0;
       DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
+        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
-          WHERE BILLDETAIL_ID = :OLDID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
+          WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
           ORDER BY ID_ DESC
           INTO :TBATCH, :TQTY, :TCOST DO
       IF (TBATCH IS NULL AND -TQTY > EPS AND STORE <> -1) THEN
@@ -918,20 +1143,20 @@ BEGIN
              AND (EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
                             AND QTY < -:EPS)
                   OR EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-                               AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
-                               AND BATCH_ID IS NULL))) THEN
+                               AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
+                               AND BATCH_ID + 0 IS NULL))) THEN
     BEGIN
       /* Goods that came in where the stock is now negative, or that filled
          a negative stock before: they fill it again as it now stands, at
          the money they came in with, into their own layer. */
       TBATCH = NULL;
       SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
-        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
+        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
         INTO :TCOST, :OLDFILL, :TBATCH;
       IF (TBATCH IS NULL AND ISMOVE = 0) THEN
         TBATCH = LBATCHID;
       DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
+        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
                                        :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
         RETURNING_VALUES :TBATCH, :NEWFILL;
@@ -949,7 +1174,7 @@ BEGIN
          (no quantity). */
       FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
           WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-            AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE
+            AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
           INTO :TBATCH, :TQTY, :TCOST DO
       BEGIN
         EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, :TQTY, :TCOST);
@@ -965,7 +1190,7 @@ BEGIN
     BEGIN
       /* Goods that went out are taken again. */
       DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-        AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :STORE;
+        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       IF (UNLAYERED = 1) THEN
       BEGIN
         EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
@@ -980,10 +1205,10 @@ BEGIN
           AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO)) THEN
       BEGIN
         SELECT -COALESCE(SUM(IIF(QTY = 0, COSTSUM, 0)), 0) FROM STOCKIO
-          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :MOVETO
+          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVETO
           INTO :OLDFILL;
         DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-          AND GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :MOVETO;
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVETO;
         SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
           WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO
           INTO :TOOPEN, :TOUNLAYERED;
@@ -1030,6 +1255,12 @@ BEGIN
           WHERE R.BILLTYPECODE = :TCODE AND R.ITEM = 'COSTOUT'
           INTO :AID, :SIGN DO
         EXECUTE PROCEDURE P_ADJUSTCREDENCE(:LBILL, :AID, -:SD, :SIGN);
+      /* The red-word copy of a transfer: the goods now come back where
+         they left at another cost than they go out where they arrived
+         (P_STOCKREDWORDOUT books that side): the difference is the cost
+         of sales, as the fill of a shortfall is. */
+      IF (ISMOVE = 1 AND COALESCE(SPECIALID, 0) > 0 AND OLDID IS NOT NULL) THEN
+        EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, -:SD);
     END
   END
   IF (CURSTORE IS NOT NULL) THEN
@@ -1046,8 +1277,9 @@ BEGIN
 END^
 
 /* The goods of a bill's lines that have agency movements in the shop
-   ASHOPID of bills dated from AFROM on: a back-dated bill computes them
-   again (P_AGENCYREWIND, P_AGENCYREPLAY). */
+   ASHOPID of bills counting after it (dated after AFROM, the bill's date,
+   or on it with a greater id): a back-dated bill computes them again
+   (P_AGENCYREWIND, P_AGENCYREPLAY). */
 CREATE PROCEDURE P_AGENCYAFTERBILL (ABILLID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP)
 RETURNS (GOODSID BIGINT)
 AS
@@ -1059,14 +1291,16 @@ BEGIN
                   JOIN BILL B ON B.ID_ = IO.BILL_ID
                   LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
                   WHERE IO.GOODSID = :GOODSID AND B.BILLDATE >= :AFROM
+                    AND (B.BILLDATE > :AFROM OR B.ID_ > :ABILLID)
                     AND COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2) = :ASHOPID)) THEN
       SUSPEND;
 END^
 
-/* Takes the agency movements of a goods in a shop of bills dated from
-   AFROM on off its agency stock (every partner and kind), leaving it as it
-   stood before them; the rows stay for P_AGENCYREPLAY. */
-CREATE PROCEDURE P_AGENCYREWIND (AGOODSID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP)
+/* Takes the agency movements of a goods in a shop of bills counting
+   after the bill AAFTERBILL dated AFROM off its agency stock (every
+   partner and kind), leaving it as it stood before them; the rows stay
+   for P_AGENCYREPLAY. */
+CREATE PROCEDURE P_AGENCYREWIND (AGOODSID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE PARTNERID BIGINT;
 DECLARE KIND SMALLINT;
@@ -1079,7 +1313,7 @@ BEGIN
       FROM ANGENCYSTOCKIO IO
       JOIN BILL B ON B.ID_ = IO.BILL_ID
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
-      WHERE IO.GOODSID = :AGOODSID AND B.BILLDATE >= :AFROM
+      WHERE IO.GOODSID = :AGOODSID AND B.BILLDATE >= :AFROM AND (B.BILLDATE > :AFROM OR B.ID_ > :AAFTERBILL)
         AND COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2) = :ASHOPID
       GROUP BY IO.PARTNERID, IO.ANGENCYTYPE
       INTO :PARTNERID, :KIND, :Q, :M, :C DO
@@ -1091,9 +1325,9 @@ BEGIN
       WHERE GOODSID = :AGOODSID AND PARTNERID = :PARTNERID AND ANGENCYTYPE = :KIND AND SHOPID = :ASHOPID;
 END^
 
-/* Puts the agency movements of a goods in a shop of bills dated from AFROM
-   on back after P_AGENCYREWIND, in the order of their dates and of their
-   posting, computed again: goods put on the agency stock out of a store
+/* Puts the agency movements of a goods in a shop of bills counting after
+   the bill AAFTERBILL dated AFROM back after P_AGENCYREWIND, in the order
+   of their bills' dates and ids, computed again: goods put on the agency stock out of a store
    house carry the cost their stock movements now have (P_STOCKREPLAY ran
    before), goods taken off take their share of the agency stock as it now
    stands, a price change replaces the money of its share as it now stands,
@@ -1104,7 +1338,7 @@ END^
    at a share's cost cannot take a new cost here (the stock after them is
    already computed): such a bill is refused. The agency stock never goes
    below zero. The caller rolls the accounts up afterwards. */
-CREATE PROCEDURE P_AGENCYREPLAY (AGOODSID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP)
+CREATE PROCEDURE P_AGENCYREPLAY (AGOODSID BIGINT, ASHOPID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE IOID BIGINT;
@@ -1142,9 +1376,9 @@ BEGIN
       FROM ANGENCYSTOCKIO IO
       JOIN BILL B ON B.ID_ = IO.BILL_ID
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
-      WHERE IO.GOODSID = :AGOODSID AND B.BILLDATE >= :AFROM
+      WHERE IO.GOODSID = :AGOODSID AND B.BILLDATE >= :AFROM AND (B.BILLDATE > :AFROM OR B.ID_ > :AAFTERBILL)
         AND COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2) = :ASHOPID
-      ORDER BY B.BILLDATE, IO.ID_
+      ORDER BY B.BILLDATE, B.ID_, IO.ID_
       INTO :IOID, :BILLID, :DID, :PARTNERID, :KIND, :Q, :M, :C, :SPECIALID, :TCODE DO
   BEGIN
     ISSTOCK = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'STOCK'), 1, 0);
@@ -1242,11 +1476,12 @@ BEGIN
   END
 END^
 
-/* Lists a goods in a store house for a recompute from AFROM on
-   (TMP_REPLAYSTOCK), and with it every store house a transfer out of it
-   dated from AFROM on brought the goods into, and so on: their later
-   movements follow from what the transfers now bring. */
-CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP)
+/* Lists a goods in a store house for a recompute of what counts after
+   the bill AAFTERBILL dated AFROM (TMP_REPLAYSTOCK), and with it every
+   store house a transfer out of it counting after that bill brought the
+   goods into, and so on: their later movements follow from what the
+   transfers now bring. */
+CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE DEST BIGINT;
 BEGIN
@@ -1258,19 +1493,20 @@ BEGIN
      the goods, store house and date only for a single store house. */
   FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID FROM STOCKIO IO
       JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
-        AND ARRIVAL.GOODS_ID = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
+        AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
-        AND IO.BILLDATE >= :AFROM AND IO.QTY < 0
+        AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL) AND IO.QTY < 0
         AND EXISTS (SELECT 1 FROM BILL B
                     JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
                     JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) AND R.ITEM = 'MOVE'
                     WHERE B.ID_ = IO.BILL_ID)
       INTO :DEST DO
-    EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM);
+    EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM, :AAFTERBILL);
 END^
 
 /* The goods and store houses of a bill's lines (both store houses of a
-   transfer, AISMOVE 1) that have movements dated from AFROM on. */
+   transfer, AISMOVE 1) that have movements counting after the bill (dated
+   after AFROM, the bill's date, or on it of a bill with a greater id). */
 CREATE PROCEDURE P_MOVEDAFTERBILL (ABILLID BIGINT, ADESTSTOREHOUSEID BIGINT, ASRCSTOREHOUSEID BIGINT,
   AISMOVE SMALLINT, AFROM TIMESTAMP)
 RETURNS (GOODSID BIGINT, STOREHOUSEID BIGINT)
@@ -1299,7 +1535,7 @@ BEGIN
         WHERE B.ID_ = :ABILLID AND B.BILLTYPE_ID = 1678
       INTO :GOODSID, :STOREHOUSEID DO
     IF (EXISTS (SELECT 1 FROM STOCKIO WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STOREHOUSEID
-                  AND BILLDATE >= :AFROM)) THEN
+                  AND BILLDATE >= :AFROM AND (BILLDATE > :AFROM OR BILL_ID + 0 > :ABILLID))) THEN
       SUSPEND;
 END^
 
@@ -1451,7 +1687,6 @@ DECLARE MAREA VARCHAR(400);
 DECLARE MFACTORY BIGINT;
 DECLARE MPARTNER BIGINT;
 DECLARE COPYLINE BIGINT;
-DECLARE NEXTDAY TIMESTAMP;
 DECLARE SEQCODE VARCHAR(200);
 DECLARE STORE BIGINT;
 DECLARE SRCLEFT NUMERIC(18, 4);
@@ -1480,6 +1715,8 @@ DECLARE CARRIERID BIGINT;
 DECLARE FREIGHTINCOST SMALLINT = 0;
 DECLARE LFREIGHT DOUBLE PRECISION;
 DECLARE CREDENCEPARTNER BIGINT;
+DECLARE OUTSUM NUMERIC(18, 4);
+DECLARE SRCSUM NUMERIC(18, 4);
 BEGIN
   ERRORTEXT = '';
   SELECT B.BILLSTATUS, B.BILLDATE, UPPER(TRIM(T.CODE_)), COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
@@ -1596,40 +1833,104 @@ BEGIN
       EXIT;
     END
 
-    /* The source's movements, negated, at its costs and into its layers,
-       the last first: goods taken beyond the stock come back into the
-       shortfall they made before the layers get theirs back. */
-    FOR SELECT IO.BILLDETAIL_ID, IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BATCH_ID, COALESCE(IO.QTY, 0),
-               COALESCE(IO.COSTSUM, 0), COALESCE(IO.HELPQTY, 0), IO.COSTPRICE
-        FROM STOCKIO IO WHERE IO.BILL_ID = :SPECIALID ORDER BY IO.ID_ DESC
-        INTO :DID, :GOODSID, :STORE, :TBATCH, :IOQTY, :IOCOST, :IOHELP, :IOPRICE DO
+    /* The copy counts where it stands (the source's date, its own id):
+       what counts after it is taken back first and put again after it, as
+       for a back-dated bill (below). The red word of an agency bill takes
+       its goods back from the agency stock as it now stands (refused when
+       the partner no longer holds them), so it is not put among the
+       agency movements that followed its source. */
+    IF (AGENCYKIND IS NULL AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :SPECIALID)) THEN
+    BEGIN
+      DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+      FOR SELECT DISTINCT GOODS_ID, STOREHOUSE_ID FROM STOCKIO WHERE BILL_ID = :SPECIALID INTO :GOODSID, :STORE DO
+        IF (EXISTS (SELECT 1 FROM STOCKIO WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE
+                      AND BILLDATE >= :BDATE AND (BILLDATE > :BDATE OR BILL_ID + 0 > :ABILLID))) THEN
+          EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :BDATE, :ABILLID);
+      FOR SELECT GOODSID, STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
+          INTO :GOODSID, :STORE DO
+      BEGIN
+        EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :BDATE, :ABILLID);
+        MOVEDAFTER = 1;
+      END
+    END
+    IF (MOVEDAFTER = 1) THEN
+      FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
+      BEGIN
+        EXECUTE PROCEDURE P_AGENCYREWIND(:GOODSID, :SHOPID, :BDATE, :ABILLID);
+        AGENCYAFTER = 1;
+      END
+
+    /* The source's movements undone, its last line first, each line in
+       each store house. Goods it took out come back into the layers they
+       left, at its costs (goods taken beyond the stock fill the shortfall
+       they made before the layers get theirs back). Goods it brought in go
+       out again as far as the stock still holds them, the rest a shortfall
+       (P_STOCKREDWORDOUT): what leaves the stock beyond the money the
+       source booked goes to the cost of sales. */
+    FOR SELECT IO.BILLDETAIL_ID, IO.GOODS_ID, IO.STOREHOUSE_ID, MAX(IO.QTY),
+               MAX(COALESCE(G.COSTECC, D.COSTECC, 2))
+        FROM STOCKIO IO
+        LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
+        LEFT JOIN GOODS G ON G.ID_ = IO.GOODS_ID
+        WHERE IO.BILL_ID = :SPECIALID
+        GROUP BY IO.BILLDETAIL_ID, IO.GOODS_ID, IO.STOREHOUSE_ID, D.POSINDEX
+        ORDER BY D.POSINDEX DESC, IO.BILLDETAIL_ID DESC, MAX(IO.ID_) DESC
+        INTO :DID, :GOODSID, :STORE, :IOQTY, :COSTECC DO
     BEGIN
       COPYLINE = NULL;
       SELECT FIRST 1 ID_ FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND OLDID = :DID INTO :COPYLINE;
-      IF (TBATCH IS NULL AND -IOQTY > EPS AND STORE <> -1) THEN
+      IF (IOQTY > EPS AND STORE <> -1 AND DID IS NOT NULL) THEN
       BEGIN
-        /* Goods coming back that left by no layer (at the average, or
-           beyond the stock) fill a negative stock or make a layer again. */
-        EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILLID, :COPYLINE, :GOODSID, :STORE, -:IOQTY, -:IOCOST, :BDATE, :BDATE,
-                                         NULL, NULL, NULL, NULL, NULL, NULL, NULL)
-          RETURNING_VALUES :LAYER, :LFILL;
-        FILLDIFF = FILLDIFF + LFILL;
+        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:GOODSID, :STORE, :COSTECC);
+        EXECUTE PROCEDURE P_STOCKREDWORDOUT(:ABILLID, :COPYLINE, :SPECIALID, :DID, :GOODSID, :STORE, :COSTECC,
+                                            :BDATE, IIF(:COSTECC = 1, :BDATE, NULL))
+          RETURNING_VALUES :OUTSUM, :SRCSUM, :LAYERDATE;
+        FILLDIFF = FILLDIFF + OUTSUM - SRCSUM;
       END
       ELSE
+      FOR SELECT IO.BATCH_ID, COALESCE(IO.QTY, 0), COALESCE(IO.COSTSUM, 0), COALESCE(IO.HELPQTY, 0), IO.COSTPRICE
+          FROM STOCKIO IO
+          WHERE IO.BILL_ID = :SPECIALID AND IO.BILLDETAIL_ID IS NOT DISTINCT FROM :DID AND IO.GOODS_ID + 0 = :GOODSID
+            AND IO.STOREHOUSE_ID + 0 = :STORE
+          ORDER BY IO.ID_ DESC
+          INTO :TBATCH, :IOQTY, :IOCOST, :IOHELP, :IOPRICE DO
       BEGIN
-        INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
-                             COSTPRICE, COSTSUM, HELPQTY, BILLDATE)
-          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :COPYLINE, :GOODSID, :STORE, :TBATCH, -:IOQTY,
-                  :IOPRICE, -:IOCOST, -:IOHELP, :BDATE);
-        EXECUTE PROCEDURE P_STOCKADD(:GOODSID, :STORE, -:IOQTY, -:IOCOST);
-        IF (TBATCH IS NOT NULL) THEN
-          EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, -:IOQTY, -:IOCOST);
+        IF (TBATCH IS NULL AND -IOQTY > EPS AND STORE <> -1) THEN
+        BEGIN
+          /* Goods coming back that left by no layer (at the average, or
+             beyond the stock) fill a negative stock or make a layer again. */
+          EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILLID, :COPYLINE, :GOODSID, :STORE, -:IOQTY, -:IOCOST, :BDATE, :BDATE,
+                                           NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+            RETURNING_VALUES :LAYER, :LFILL;
+          FILLDIFF = FILLDIFF + LFILL;
+        END
+        ELSE
+        BEGIN
+          INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                               COSTPRICE, COSTSUM, HELPQTY, BILLDATE)
+            VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :COPYLINE, :GOODSID, :STORE, :TBATCH, -:IOQTY,
+                    :IOPRICE, -:IOCOST, -:IOHELP, :BDATE);
+          EXECUTE PROCEDURE P_STOCKADD(:GOODSID, :STORE, -:IOQTY, -:IOCOST);
+          IF (TBATCH IS NOT NULL) THEN
+            EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, -:IOQTY, -:IOCOST);
+        END
       END
     END
 
     /* So do its agency movements. */
     IF (AGENCYKIND IS NOT NULL) THEN
       EXECUTE PROCEDURE P_AGENCYREDWORD(:SPECIALID, :ABILLID, :SHOPID);
+
+    /* What counts after the copy, put again. */
+    IF (MOVEDAFTER = 1) THEN
+    BEGIN
+      FOR SELECT DISTINCT GOODSID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION INTO :GOODSID DO
+        EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :BDATE, :ABILLID);
+      DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+    END
+    IF (AGENCYAFTER = 1) THEN
+      FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
+        EXECUTE PROCEDURE P_AGENCYREPLAY(:GOODSID, :SHOPID, :BDATE, :ABILLID);
 
     /* Serial numbers go back where they were. */
     FOR SELECT S.SEQUENCECODE, D.BASEGOODSID, D.INOUT,
@@ -1711,18 +2012,17 @@ BEGIN
     EXIT;
   END
 
-  /* Movements dated after the bill are computed again around it (below),
-     in every store house a later transfer carries its goods on to. */
-  NEXTDAY = DATEADD(DAY, 1, CAST(BDATE AS DATE));
-
   IF (TOTAL IS NULL) THEN
     SELECT COALESCE(SUM(TOTALMONEY), 0) FROM BILLDETAIL WHERE BILL_ID = :ABILLID INTO :TOTAL;
   SELECT COALESCE(SUM(MONEY), 0) FROM BILLPAYMENT WHERE BILL_ID = :ABILLID INTO :PAID;
   OPENMONEY = TOTAL - PAID - MFMONEY;
   /* The tax of the lines, in the direction of the bill's money: input tax
      of goods bought, output tax of goods sold (a line taken back the
-     other way). */
-  SELECT COALESCE(SUM(ROUND(COALESCE(TAX, 0), 2) * COALESCE(INOUT, 0)), 0) * (:PAYSIGN - :RECIEVESIGN)
+     other way). Lines that move no goods either way (price protections,
+     lines without a direction) carry their tax with the bill's money. */
+  SELECT COALESCE(SUM(ROUND(COALESCE(TAX, 0), 2)
+                      * IIF(:TCODE IN ('PURCHASEPRICEPROTECT', 'SALEPRICEPROTECT') OR COALESCE(INOUT, 0) = 0, 1,
+                            INOUT * (:PAYSIGN - :RECIEVESIGN))), 0)
     FROM BILLDETAIL WHERE BILL_ID = :ABILLID
     INTO :TAXSUM;
 
@@ -1770,17 +2070,19 @@ BEGIN
     END
   END
 
-  /* Stock dated after the bill is taken back first and put again after
-     it: a back-dated bill recomputes the costs of what followed. */
+  /* Stock that counts after the bill (dated after it, or on its date by
+     a bill with a greater id) is taken back first and put again after it:
+     a back-dated bill recomputes the costs of what followed, in every store
+     house a later transfer carries its goods on to. */
   IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
   BEGIN
     DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
-    FOR SELECT GOODSID, STOREHOUSEID FROM P_MOVEDAFTERBILL(:ABILLID, :BDEST, :BSRC, :ISMOVE, :NEXTDAY)
+    FOR SELECT GOODSID, STOREHOUSEID FROM P_MOVEDAFTERBILL(:ABILLID, :BDEST, :BSRC, :ISMOVE, :BDATE)
         INTO :GOODSID, :STORE DO
-      EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :NEXTDAY);
+      EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :BDATE, :ABILLID);
     FOR SELECT GOODSID, STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION INTO :GOODSID, :STORE DO
     BEGIN
-      EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :NEXTDAY);
+      EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :BDATE, :ABILLID);
       MOVEDAFTER = 1;
     END
   END
@@ -1790,9 +2092,9 @@ BEGIN
      an agency bill, or goods whose later stock movements are computed
      again (a later bill putting goods on agency), can change them. */
   IF (AGENCYKIND IS NOT NULL OR MOVEDAFTER = 1) THEN
-    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :NEXTDAY) INTO :GOODSID DO
+    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
     BEGIN
-      EXECUTE PROCEDURE P_AGENCYREWIND(:GOODSID, :SHOPID, :NEXTDAY);
+      EXECUTE PROCEDURE P_AGENCYREWIND(:GOODSID, :SHOPID, :BDATE, :ABILLID);
       AGENCYAFTER = 1;
     END
 
@@ -1966,7 +2268,7 @@ BEGIN
   IF (MOVEDAFTER = 1) THEN
   BEGIN
     FOR SELECT DISTINCT GOODSID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION INTO :GOODSID DO
-      EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :NEXTDAY);
+      EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :BDATE, :ABILLID);
     DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
   END
 
@@ -1974,8 +2276,8 @@ BEGIN
   IF (AGENCYKIND IS NOT NULL AND AGENCYSIGN = 1) THEN
     EXECUTE PROCEDURE P_AGENCYLINES(:ABILLID, :PARTNERID, :AGENCYKIND, :SHOPID, :AGENCYSIGN, :ISSTOCK);
   IF (AGENCYAFTER = 1) THEN
-    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :NEXTDAY) INTO :GOODSID DO
-      EXECUTE PROCEDURE P_AGENCYREPLAY(:GOODSID, :SHOPID, :NEXTDAY);
+    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
+      EXECUTE PROCEDURE P_AGENCYREPLAY(:GOODSID, :SHOPID, :BDATE, :ABILLID);
   IF (AGENCYKIND IS NOT NULL) THEN
     SELECT ABS(COALESCE(SUM(COSTSUM), 0)) FROM ANGENCYSTOCKIO WHERE BILL_ID = :ABILLID INTO :AGENCYCOST;
 

@@ -67,7 +67,7 @@ BEGIN
       IF (COALESCE(GOODSID, 0) <= 0) THEN
         EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有对应的基本商品！';
       EXECUTE PROCEDURE P_STOCKPUT(:GOODSID, -1, :IQTY, 0, :ABILLDATE, NULL, NULL, NULL, NULL, NULL, NULL,
-                                   :APARTNERID)
+                                   :APARTNERID, :ABILLID)
         RETURNING_VALUES :LAYER;
       INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
                            COSTPRICE, COSTSUM, BILLDATE)
@@ -148,7 +148,7 @@ BEGIN
         IF (STORE IS NULL) THEN
           EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有归还仓库！';
         EXECUTE PROCEDURE P_STOCKPUT(:RGOODS, :STORE, :RQTY, :LC, :ABILLDATE, NULL, NULL, NULL, NULL, NULL, NULL,
-                                     NULL)
+                                     NULL, :ABILLID)
           RETURNING_VALUES :LAYER;
         INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
                              COSTPRICE, COSTSUM, BILLDATE)

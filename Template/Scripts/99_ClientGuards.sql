@@ -4,9 +4,10 @@
  * closings, the opening data, the code counters and the logs are written
  * by the server's operations on its own connection; a client's statement
  * that tries to write them is refused by the triggers below with the text
- * of the operation to use instead. Drafts (BILLSTATUS 0) and hung-up retail
- * sales (3) with their rows stay writable; a bill posted (1) or red-worded
- * (2) is written only by posting.
+ * of the operation to use instead. Drafts (BILLSTATUS 0) with their rows
+ * stay writable; a bill posted (1) or red-worded (2) is written only by
+ * posting, a retail sale hung up at a terminal (3) only by the retail
+ * service, which keeps each terminal's hung-up sales to their user.
  *
  * Who writes is the connection's database user: the server's connection
  * is the profile's owner (SYSDBA, or whoever owns the tables), every other
@@ -45,14 +46,26 @@ BEGIN
     EXCEPTION E_QZ_ERROR ATEXT;
 END^
 
+/* Refuses a client user's write of a retail sale hung up at a terminal
+   or of its rows. */
+CREATE PROCEDURE P_REFUSECLIENTHUNGUP
+AS
+BEGIN
+  EXECUTE PROCEDURE P_REFUSECLIENT('挂单只能由零售单的保存（qzRetailService.SaveRetailBill）和清除挂单'
+    || '（qzRetailService.ClearHangUpBill）写入，不能通过SQL修改！');
+END^
+
 /* The same for a row of a bill whose bill (the one it belongs to, or the
-   one it moves to) is posted or red-worded. A draft, a hung-up sale and no
-   bill at all (the rows of a new draft may come before it) pass. */
+   one it moves to) is posted or red-worded (ATEXT), or hung up at a
+   terminal. A draft and no bill at all (the rows of a new draft may come
+   before it) pass. */
 CREATE PROCEDURE P_REFUSECLIENTBILLROW (AOLDBILLID BIGINT, ANEWBILLID BIGINT, ATEXT VARCHAR(1000))
 AS
 BEGIN
   IF (EXISTS (SELECT 1 FROM BILL WHERE ID_ IN (:AOLDBILLID, :ANEWBILLID) AND BILLSTATUS NOT IN (0, 3))) THEN
     EXECUTE PROCEDURE P_REFUSECLIENT(ATEXT);
+  IF (EXISTS (SELECT 1 FROM BILL WHERE ID_ IN (:AOLDBILLID, :ANEWBILLID) AND BILLSTATUS = 3)) THEN
+    EXECUTE PROCEDURE P_REFUSECLIENTHUNGUP;
 END^
 
 /* --- bills ---------------------------------------------------------------- */
@@ -68,6 +81,8 @@ BEGIN
     IF (NOT DELETING AND NEW.BILLSTATUS NOT IN (0, 3)) THEN
       EXECUTE PROCEDURE P_REFUSECLIENT('单据只能由审核（qzBillService.PostBill）成为已审核或已红冲，'
         || '不能通过SQL写入单据状态！');
+    IF ((NOT INSERTING AND OLD.BILLSTATUS = 3) OR (NOT DELETING AND NEW.BILLSTATUS = 3)) THEN
+      EXECUTE PROCEDURE P_REFUSECLIENTHUNGUP;
   END
 END^
 
@@ -253,8 +268,9 @@ BEGIN
         || '（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！');
 END^
 
-/* A card's money and score; the card's other columns stay the client
-   user's. */
+/* A card's money and score, and whether it has a password (which goes
+   with the hash the server keeps); the card's other columns stay the
+   client user's. */
 CREATE TRIGGER T_VIPCARD_CLIENTGUARD FOR VIPCARD ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
@@ -272,6 +288,11 @@ BEGIN
                           OR COALESCE(OLD.CURSCORE, 0) <> 0))) THEN
       EXECUTE PROCEDURE P_REFUSECLIENT('会员卡的金额和积分只能由零售收银（qzRetailService.PostRetailBill）、修改积分'
         || '（qzBillService.ModifyVIPScore）和会员卡的保存（qzBaseInfoService.SaveBaseInfo）写入，不能通过SQL修改！');
+  IF (CURRENT_USER <> 'SYSDBA') THEN
+    IF ((INSERTING AND COALESCE(NEW.PASSWD, '') <> '')
+        OR (UPDATING AND NEW.PASSWD IS DISTINCT FROM OLD.PASSWD)) THEN
+      EXECUTE PROCEDURE P_REFUSECLIENT('会员卡的密码只能由会员卡的保存（qzBaseInfoService.SaveBaseInfo）设置，'
+        || '不能通过SQL修改！');
 END^
 
 CREATE TRIGGER T_VIPSCOREHISTORY_CLIENTGUARD FOR VIPSCOREHISTORY ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0

@@ -19,6 +19,7 @@
 #include "qzClientMessageBroker.h"
 #include "qzFrameworkHooks.h"
 #include "qzModules.h"
+#include "Selectors/qzBaseInfoSelector.h"
 #include "qzUtils.h"
 
 #include "fServerDataModule.h"
@@ -44,14 +45,19 @@ inline const QStringList kModules = {QStringLiteral("qzSystem.so"), QStringLiter
                                      QStringLiteral("qzBillActions.so"), QStringLiteral("qzQueries.so"),
                                      QStringLiteral("qzRepair.so")};
 
-// A program folder with the modules named (those built), which the client
-// takes as its own; the default menu data in the server's home.
+// A program folder with the modules named (those built) and the files the
+// program ships beside it, which the client takes as its own; the default
+// menu data in the server's home.
 inline std::unique_ptr<TestSupport::TempDir> NewProgramFolder(const QStringList &modules = kModules)
 {
     auto folder = std::make_unique<TestSupport::TempDir>(QStringLiteral("client"));
     for (const QString &module : modules)
         if (QFile::exists(TestSupport::BinFile(module)))
             TestSupport::CopyFile(TestSupport::BinFile(module), folder->filePath(module));
+    // The lists of the bill captions the program ships beside it.
+    for (const char *list : {"BillFields.txt", "BillDetailFields.txt", "BillPartnerFields.txt", "BillExtraFields.txt"})
+        TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Config/") + QLatin1String(list)),
+                              folder->filePath(QStringLiteral("Config/") + QLatin1String(list)));
     GlobClientAppPath = folder->path() + QLatin1Char('/');
     // The login dialog gives the server 2 s to answer: a first connection
     // made here keeps a busy machine's slow first answer out of it.
@@ -102,19 +108,25 @@ inline ModalAnswers::Answer OnLoginDialog(std::function<void(TfmLogin &)> steps)
     };
 }
 
-// As a user logs in: picks 超级用户, types 888888, presses 登录.
-inline ModalAnswers::Answer LogInAsAdministrator()
+// As a user logs in: picks the user, types the password, presses 登录.
+inline ModalAnswers::Answer LogInAs(const QString &user, const QString &password)
 {
-    return OnLoginDialog([](TfmLogin &dialog) {
-        const int administrator = dialog.cbUserList->findText(TestSupport::Text("超级用户"));
-        if (administrator < 0) {
-            ADD_FAILURE() << "no 超级用户 to choose: " << dialog.StatusText->text().toStdString();
+    return OnLoginDialog([user, password](TfmLogin &dialog) {
+        const int index = dialog.cbUserList->findText(user);
+        if (index < 0) {
+            ADD_FAILURE() << "no " << user.toStdString() << " to choose: " << dialog.StatusText->text().toStdString();
             return;
         }
-        dialog.cbUserList->setCurrentIndex(administrator);
-        dialog.edPassword->setText(kAdministratorPassword);
+        dialog.cbUserList->setCurrentIndex(index);
+        dialog.edPassword->setText(password);
         dialog.btnLogin->click();
     });
+}
+
+// As the administrator logs in: 超级用户, 888888.
+inline ModalAnswers::Answer LogInAsAdministrator()
+{
+    return LogInAs(TestSupport::Text("超级用户"), kAdministratorPassword);
 }
 
 // The dialog closed by its close box.
@@ -171,12 +183,21 @@ inline QList<ModalAnswers::Answer> StartAnswers(const QDir &folder, ModalAnswers
     return answers;
 }
 
+// The hooks the program's Run sets before its start-up: the message
+// broker and the selectors of the edits.
+inline void SetProgramHooks()
+{
+    FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
+    FrameworkHooks().RegisterAllSelectors = [] { BaseInfoSelectController()->RegisterAllSelectors(); };
+}
+
 // Frees what the start-up made, as the program does at its end, and the
 // sessions the server still holds.
 inline void EndProgram()
 {
     qzClientAppInit::Shutdown();
     FrameworkHooks().ClientMessageBroker = nullptr;
+    FrameworkHooks().RegisterAllSelectors = nullptr;
     ServerTest::LogOutEveryone();
 }
 

@@ -89,14 +89,28 @@ TEST(qzClientStartUp, RunsFromTheSplashToTheExitAgainstTheServer)
     QStringList menus;
     for (const QPointer<TdxBarItem> &item : window.barMainMenu->ItemLinks())
         menus << item->Caption();
-    EXPECT_EQ(menus, QStringList({Text("系统管理(&S)"), Text("基本信息"), Text("查询报表"), Text("进销存单据"),
-                                  Text("窗口(&W)")}));
+    EXPECT_EQ(menus, QStringList({Text("系统管理(&S)"), Text("基本信息"), Text("采购管理"), Text("销售管理"),
+                                  Text("库存管理"), Text("生产管理"), Text("账款管理"), Text("查询报表"),
+                                  Text("维修管理"), Text("序列号管理"), Text("系统维护"), Text("窗口(&W)")}));
     for (const char *action : {"商品信息", "仓库信息", "职员信息", "往来单位"})
         EXPECT_NE(MenuItem(window, Text("基本信息"), Text(action)), nullptr) << action;
-    for (const char *action : {"单据搜索", "商品销售汇总", "库存收发汇总"})
-        EXPECT_NE(MenuItem(window, Text("查询报表"), Text(action)), nullptr) << action;
-    for (const char *action : {"采购单", "销售单"})
-        EXPECT_NE(MenuItem(window, Text("进销存单据"), Text(action)), nullptr) << action;
+    EXPECT_NE(MenuItem(window, Text("查询报表"), Text("单据搜索")), nullptr);
+    for (const char *action : {"采购订单", "采购入库单", "采购退货单", "采购统计(按商品)"})
+        EXPECT_NE(MenuItem(window, Text("采购管理"), Text(action)), nullptr) << action;
+    for (const char *action : {"销售出库单", "商品销售汇总"})
+        EXPECT_NE(MenuItem(window, Text("销售管理"), Text(action)), nullptr) << action;
+    for (const char *action : {"库存数量查询", "库存收发汇总", "调拨单"})
+        EXPECT_NE(MenuItem(window, Text("库存管理"), Text(action)), nullptr) << action;
+    for (const char *action : {"收款单", "付款单", "单位应收应付查询"})
+        EXPECT_NE(MenuItem(window, Text("账款管理"), Text(action)), nullptr) << action;
+    for (const char *action : {"维修接件单", "维修管理"})
+        EXPECT_NE(MenuItem(window, Text("维修管理"), Text(action)), nullptr) << action;
+    // The business is open: the system menu hides its opening.
+    TdxBarItem *open = MenuItem(window, Text("系统维护"), Text("开账"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->isVisible());
+    for (const char *action : {"系统配置", "用户权限", "修改密码"})
+        EXPECT_NE(MenuItem(window, Text("系统维护"), Text(action)), nullptr) << action;
 
     // The status bar.
     EXPECT_EQ(window.bsProfileName->text(), Text("账套：演示账套"));

@@ -78,10 +78,14 @@ protected:
     static void SetUpTestSuite()
     {
         StartClient(QStringLiteral("ClientWarnings.WDB"));
+        // The query module's details give way to actions that record.
+        for (const char *detail : {"单据查询", "商品库存上下限报警"})
+            ActionRepository()->UnRegisterAction(Text(detail));
         ActionRepository()->RegisterAction(9301, Text("单据查询"), ActionClassOf<TRecordingAction>(), nullptr,
                                            atSystem);
         ActionRepository()->RegisterAction(9302, Text("商品库存上下限报警"), ActionClassOf<TRecordingStockAction>(),
                                            nullptr, atSystem);
+        ActionRepository()->UnRegisterAction(Text("商品保质期查询"));
         ActionRepository()->RegisterAction(9303, Text("商品保质期查询"), ActionClassOf<TRecordingExpiryAction>(),
                                            nullptr, atSystem);
     }

@@ -60,7 +60,6 @@ protected:
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->test_suite_name()) + u'_' +
                                                QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        ExecSQL(QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         // 张三 may run, create and edit the purchase bill and attach files.
         ExecSQL(QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) VALUES (89201, 10101, 9201, %1)")
                     .arg(7 | (1 << 12)));

@@ -47,7 +47,9 @@ protected:
     static void SetUpTestSuite()
     {
         database = ServerTest::CopyDemoProfile(QStringLiteral("Permits.WDB"));
+        // 张三's rows are the test's own, not the demo's clerk permits.
         for (const char *sql : {
+                 "DELETE FROM PERMIT WHERE USER_ID = 10101",
                  "INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) VALUES (90001, 10101, -6, 5)",
                  "INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) VALUES (90002, 10101, 1001, NULL)",
                  "INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) "

@@ -39,6 +39,7 @@ protected:
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("blank.fr3")),
                               folder->filePath(QStringLiteral("blank.fr3")));
         ClientConfig()->PromptWhenPrinting = false;
+        Exec(QStringLiteral("delete from PRINTSTYLES where OWNER between 10001 and 10004"));
         Exec(QStringLiteral("insert into GOODS (ID_, NAME_, PY_, CODE_, GOODSCLASS_ID, BASEGOODSID, RATE, UNIT) "
                             "values (%1, '可比克', 'KBK', 'SP009', 10223, %1, 1, '袋')")
                  .arg(kSnack));
@@ -58,7 +59,8 @@ protected:
     }
     // A style of the action with the default layout of the list, made as
     // the style manager makes and designs one; the action's first style is
-    // its default.
+    // its default (the suite's profile has none of the template's
+    // standard list styles).
     static void DesignedStyle(TqzBaseInfoAction *action, const QString &name)
     {
         TqzBaseInfoPrinter *printer = action->GetPrinter();

@@ -1,4 +1,4 @@
-// The bill entry form of qzBillActions.so ("采购单", "销售单") end to end:
+// The bill entry form of qzBillActions.so ("采购入库单", "销售出库单") end to end:
 // the client as after its login dialog against the server program over
 // 127.0.0.1, each test on its own copy of the demo profile with the
 // business opened, the form driven offscreen by keys and clicks as a user
@@ -8,6 +8,7 @@
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "DemoIds.h"
+#include "FormInput.h"
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
 
@@ -65,7 +66,6 @@ public:
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
     }
     void TearDown() override
@@ -134,15 +134,7 @@ public:
             w->window()->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
     }
     // Types the text as keys (Chinese characters as keys that carry them).
-    static void Type(QWidget *target, const QString &text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(target, char(c.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
+    static void Type(QWidget *target, const QString &text) { FormInput::Type(target, text); }
     // Enter in a dialog, as the user takes its focused choice.
     static ModalAnswers::Answer Enter(QString *title = nullptr)
     {
@@ -162,37 +154,12 @@ public:
     // names one record takes it without the selection dialog).
     void TypeInto(const char *edit, const QString &text)
     {
-        QLineEdit *inner = Control<TcxCustomEdit>(edit)->InnerEdit();
-        inner->setFocus();
-        inner->selectAll();
-        Type(inner, text);
-        QTest::keyClick(inner, Qt::Key_Return);
-        QApplication::processEvents();
+        FormInput::TypeInto(Control<TcxCustomEdit>(edit), text);
     }
     // Types the text into the line's cell of the column and presses Enter.
     void TypeIntoCell(const char *column, const QString &text)
     {
-        TcxGridDBTableView *view = bill->GetDetailView();
-        TcxGridDBColumn *col = bill->GetGridColumnByName(QString::fromLatin1(column));
-        ASSERT_NE(col, nullptr) << column;
-        view->setFocus();
-        QApplication::processEvents();
-        const int row = qMax(view->FocusedRowIndex(), 0);
-        const QModelIndex index = view->model()->index(row, col->Index());
-        view->setCurrentIndex(index);
-        view->edit(index);
-        QApplication::processEvents();
-        QWidget *editor = view->indexWidget(index);
-        if (!editor)
-            editor = QApplication::focusWidget();
-        ASSERT_NE(editor, nullptr);
-        auto *edit = qobject_cast<TcxCustomEdit *>(editor);
-        QWidget *target = edit ? static_cast<QWidget *>(edit->InnerEdit()) : editor;
-        if (auto *line = qobject_cast<QLineEdit *>(target))
-            line->selectAll();
-        Type(target, text);
-        QTest::keyClick(target, Qt::Key_Return);
-        QApplication::processEvents();
+        FormInput::TypeIntoCell(bill, QString::fromLatin1(column), text);
     }
     // Opens the editor of the line's cell of the column.
     TcxCustomEdit *OpenCell(const char *column)
@@ -269,7 +236,7 @@ TEST_F(BillActionFormTest, APurchaseTypedPostedAndRedWorded)
 {
     StartClient();
     const double payable = Account(kVendor, "PAY");
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(StatusText(), QStringLiteral("(未审核)"));
     TypeInto("edPartner", QStringLiteral("华南"));
     EXPECT_EQ(BillValue("PARTNER_ID").toLongLong(), kVendor);
@@ -355,7 +322,7 @@ TEST_F(BillActionFormTest, ASaleTakesThePartnersPriceAndDiscount)
 {
     StartClient();
     const double receivable = Account(kCustomer, "RECIEVE");
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("HopeDateItem"))->Caption(), QStringLiteral("收款日期"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("CurMoneyItem"))->Caption(), QStringLiteral("收款金额"));
     TypeInto("edPartner", QStringLiteral("东方便利店"));
@@ -385,7 +352,7 @@ TEST_F(BillActionFormTest, ALineRateIsHeldAgainstTheLowestRateRoundedToTwoDecima
 {
     StartClient();
     UserPermit()->MinSaleDiscount = 80;
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     TypeInto("edPartner", QStringLiteral("东方便利店"));
     TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
     TypeIntoCell("cvBillDetailDiscRate", QStringLiteral("79.996"));
@@ -402,7 +369,7 @@ TEST_F(BillActionFormTest, ALineRateIsHeldAgainstTheLowestRateRoundedToTwoDecima
 TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     TypePurchase(*this);
     Press(Qt::Key_S, Qt::ControlModifier);
     const qint64 saved = handler->BillId;
@@ -458,7 +425,7 @@ TEST_F(BillActionFormTest, ACopyOpensAsDraftAndAFeeBillWaitsForTheAudit)
 TEST_F(BillActionFormTest, LineCellsOfferTheirChoices)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     TypeInto("edPartner", QStringLiteral("华南"));
     TypeInto("edStoreHouse", QStringLiteral("主仓库"));
     TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
@@ -520,7 +487,7 @@ TEST_F(BillActionFormTest, LineCellsOfferTheirChoices)
 TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     auto *item = form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"));
     ASSERT_NE(item, nullptr);
     {
@@ -536,17 +503,17 @@ TEST_F(BillActionFormTest, ARenamedCaptionComesBackOnlyWithAMatchingLayout)
         emit item->CaptionClicked();
     }
     EXPECT_EQ(item->Caption(), QStringLiteral("业务员"));
-    const QString ini = HomeFilePath(QStringLiteral("Config/LayoutConfig/采购单.ini"));
+    const QString ini = HomeFilePath(QStringLiteral("Config/LayoutConfig/采购入库单.ini"));
     ASSERT_TRUE(QFile::exists(ini));
     CloseNewBills();
 
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("业务员"));
     CloseNewBills();
 
     // A layout of another number of items is not this form's.
     QSettings(ini, QSettings::IniFormat).setValue(QStringLiteral("lcBill/ItemCount"), 3);
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(form->findChild<TdxLayoutItem *>(QStringLiteral("OperatorItem"))->Caption(), QStringLiteral("经手人"));
     CloseNewBills();
 }
@@ -558,11 +525,11 @@ TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
     QWidget parent;
     const int designed = TcxCustomEdit(&parent).width();
     cxSetScreenWidth(1024);
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), QWIDGETSIZE_MAX);
     CloseNewBills();
     cxSetScreenWidth(1023);
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     EXPECT_EQ(Control<TcxCustomEdit>("edCustomCode")->maximumWidth(), designed * 3 / 4);
     // Tagged edits keep their width.
     EXPECT_NE(Control<TcxCustomEdit>("edBillDate")->maximumWidth(), designed * 3 / 4);
@@ -574,7 +541,7 @@ TEST_F(BillActionFormTest, SmallScreensNarrowTheTextEdits)
 TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     QLineEdit *code = Control<TcxCustomEdit>("edCustomCode")->InnerEdit();
     QApplication::setActiveWindow(form->window());
     code->setFocus();
@@ -621,7 +588,7 @@ TEST_F(BillActionFormTest, EnterMovesOnOutsideTheGridAndIsTheGridsInsideIt)
 TEST_F(BillActionFormTest, ANewBillAfterDroppedChangesHasNothingToSave)
 {
     StartClient();
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     QMetaObject::invokeMethod(form, "UpdateActions");
     EXPECT_FALSE(Action("actSave")->isEnabled());
     TypeInto("edPartner", QStringLiteral("东方便利店"));
@@ -652,7 +619,7 @@ TEST_F(BillActionFormTest, ANewBillAfterDroppedChangesHasNothingToSave)
 TEST_F(BillActionFormTest, TheDueDateWaitsForThePartnerList)
 {
     StartClient(false);
-    Open(QStringLiteral("销售单"));
+    Open(QStringLiteral("销售出库单"));
     if (Bill()->State() == TDADatasetState::Browse)
         Bill()->Edit();
     Bill()->FieldByName(QStringLiteral("PARTNER_ID")).SetValue(kCustomer);
@@ -666,7 +633,7 @@ TEST_F(BillActionFormTest, TheDueDateWaitsForThePartnerList)
 TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     // Every action but 退出 checks the connection first.
     Framework()->Connected = false;
     {
@@ -686,7 +653,7 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
     Framework()->Connected = true;
 
     // Esc inside the grid closes the tab too.
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     TcxGridDBTableView *view = bill->GetDetailView();
     view->setFocus();
     {
@@ -700,7 +667,7 @@ TEST_F(BillActionFormTest, EscClosesTheTabAndOnlyExitSkipsTheConnectionCheck)
 TEST_F(BillActionFormTest, ADiscardedBillMakesWayForANewOne)
 {
     StartClient();
-    Open(QStringLiteral("采购单"));
+    Open(QStringLiteral("采购入库单"));
     TypePurchase(*this);
     // Esc in a cell's editor is the editor's: the bill stays open.
     const int tabs = pages->count();
@@ -729,6 +696,92 @@ TEST_F(BillActionFormTest, ADiscardedBillMakesWayForANewOne)
     EXPECT_TRUE(Bill()->Active());
     EXPECT_EQ(Lines()->RecordCount(), 0);
     CloseNewBills();
+}
+
+// Every bill type of the module typed into its form, saved and posted as
+// a user does: what each moves in the main store house and what each
+// changes of the partners' receivables and payables, by hand.
+TEST_F(BillActionFormTest, EveryBillTypeOfTheModuleIsEnteredSavedAndPosted)
+{
+    StartClient();
+    const struct
+    {
+        const char *name;
+        const char *partner;  // a code, or nullptr without a partner
+        const char *qty;      // cola in the main store house; nullptr: a settlement
+        const char *price;    // or the money of a settlement
+        const char *paid;     // money paid with the bill, or nullptr
+        double stock;         // the main store house's change
+        double receivable;    // 东方便利店's
+        double payable;       // 华南饮品批发有限公司's
+    } cases[] = {
+        // Returned at the cost it leaves with (240 at 1.60 each).
+        {"采购退货单", "G001", "2", "1.6", nullptr, -2, 0, -3.20},
+        {"采购入库单", "G001", "10", "2", nullptr, 10, 0, 20},
+        {"采购入库单", "G001", "5", "2", "4", 5, 0, 6}, // 4.00 of the 10.00 paid in cash
+        {"销售出库单", "K001", "4", "3", nullptr, -4, 11.40, 0}, // 4 × 3.00 less the customer's 5%
+        {"销售退货单", "K001", "1", "3", nullptr, 1, -2.85, 0},
+        {"采购订单", "G001", "3", "2", nullptr, 0, 0, 0},
+        {"销售订单", "K001", "3", "3", nullptr, 0, 0, 0},
+        {"其它入库单", nullptr, "6", "1", nullptr, 6, 0, 0},
+        {"其它出库单", nullptr, "2", "1", nullptr, -2, 0, 0},
+        {"报溢单", nullptr, "1", "1", nullptr, 1, 0, 0},
+        {"报损单", nullptr, "1", "1", nullptr, -1, 0, 0},
+        {"成品入库单", nullptr, "2", "1", nullptr, 2, 0, 0},
+        {"生产领料单", nullptr, "3", "1", nullptr, -3, 0, 0},
+        {"生产退料单", nullptr, "1", "1", nullptr, 1, 0, 0},
+        {"调拨单", nullptr, "5", nullptr, nullptr, -5, 0, 0}, // into 门店仓库
+        {"收款单", "K001", nullptr, "3", nullptr, 0, -3, 0},
+        {"付款单", "G001", nullptr, "4", nullptr, 0, 0, -4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double stock = StockOf(kCola).first;
+        const double receivable = Account(kCustomer, "RECIEVE");
+        const double payable = Account(kVendor, "PAY");
+        QApplication::setActiveWindow(window);
+        Open(QString::fromUtf8(c.name));
+        ASSERT_NE(bill, nullptr);
+        if (c.partner)
+            TypeInto("edPartner", QString::fromLatin1(c.partner));
+        if (!c.qty) {
+            // A settlement: the money received or paid, in cash.
+            TypeInto("edOperator", QStringLiteral("001"));
+            TypeInto("edCurMoney", QString::fromLatin1(c.price));
+        } else {
+            if (QString::fromUtf8(c.name) == QStringLiteral("调拨单")) {
+                TypeInto("edSrcStoreHouse", QStringLiteral("01"));
+                TypeInto("edStoreHouse", QStringLiteral("02"));
+            } else {
+                TypeInto("edStoreHouse", QStringLiteral("01"));
+            }
+            TypeInto("edOperator", QStringLiteral("001"));
+            TypeIntoCell("cvBillDetailGOODSCODE", QStringLiteral("YL001"));
+            TypeIntoCell("cvBillDetailQTY", QString::fromLatin1(c.qty));
+            if (c.price)
+                TypeIntoCell("cvBillDetailPRICE", QString::fromLatin1(c.price));
+            if (c.paid)
+                TypeInto("edCurMoney", QString::fromLatin1(c.paid));
+        }
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_GT(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toInt(), 0);
+        {
+            ModalAnswers answers({ModalAnswers::Button(0)});
+            Press(Qt::Key_A, Qt::ControlModifier);
+        }
+        EXPECT_EQ(handler->BillStatus, bsAudited);
+        EXPECT_NEAR(StockOf(kCola).first - stock, c.stock, 1e-9);
+        EXPECT_NEAR(Account(kCustomer, "RECIEVE") - receivable, c.receivable, 1e-9);
+        EXPECT_NEAR(Account(kVendor, "PAY") - payable, c.payable, 1e-9);
+        // The bill's vouchers balance.
+        EXPECT_NEAR(Value(QStringLiteral("SELECT COALESCE(SUM(DEBIT) - SUM(CREDIT), 0) FROM CREDENCE WHERE BILL_ID = %1")
+                              .arg(handler->BillId))
+                        .toDouble(),
+                    0, 1e-9);
+        ActionController()->CloseAll();
+    }
+    // The transfer's goods arrived.
+    EXPECT_NEAR(BillClient::StockOf(database, kCola, kShopStore).first, 5, 1e-9);
 }
 
 TEST(BillActionFormRules, FreightSharesAddUpToTheTotal)

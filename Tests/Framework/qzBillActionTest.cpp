@@ -82,7 +82,6 @@ protected:
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         // 张三 may run, create and edit both bills, but not change other
         // users' bills.
         for (qint64 id : {9201, 9202})

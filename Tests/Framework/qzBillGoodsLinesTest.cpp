@@ -65,7 +65,6 @@ protected:
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         // 张三 may run, create and edit the sale bill.
         ServerTest::ExecSQL(database, QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) "
                                                      "VALUES (89202, 10101, 9202, 7)"));

@@ -65,6 +65,20 @@ TEST_F(qzClientConfigFile, WithoutAFileTheLocalServerIsTakenAndTheHistoryStaysEm
     EXPECT_FALSE(QFile::exists(FileName()));
 }
 
+TEST_F(qzClientConfigFile, AFirstSaveInANewHomeMakesItsConfigFolder)
+{
+    // A new --home folder: nothing in it yet.
+    TestSupport::TempHome fresh{QStringLiteral("client-config-new")};
+    ASSERT_FALSE(QFile::exists(fresh.File(QStringLiteral("Config"))));
+    TqzClientConfig config;
+    config.LoadXMLConfig(true);
+    config.Server = QStringLiteral("127.0.0.1");
+    config.Port = 7444;
+    config.SaveXMLConfig();
+    EXPECT_EQ(Reloaded()->Port, 7444);
+    QFile::remove(FileName());
+}
+
 TEST_F(qzClientConfigFile, ASavedFileReadsBackTheSameSettingsInTheSystemsBytes)
 {
     TqzClientConfig config;

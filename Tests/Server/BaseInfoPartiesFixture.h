@@ -6,6 +6,7 @@
 // through a connection of its own.
 
 #include "BaseInfoClient.h"
+#include "DemoProfileRows.h"
 #include "RemoteRefusal.h"
 #include "ServerEnvironment.h"
 #include "TestDatabase.h"
@@ -84,6 +85,9 @@ protected:
         file = ServerTest::CopyDemoProfile(QStringLiteral("Parties%1.WDB").arg(copies));
         ServerTest::ListProfiles({{name, file}});
         db = std::make_unique<TestSupport::Database>(file);
+        // The demo ships opened for business; the parties' opening amounts
+        // are those of a profile not yet opened, as the template leaves it.
+        TestSupport::UnopenBusiness(file);
         admin = std::make_unique<Client>(name, 0, QStringLiteral("超级用户"));
         clerk = std::make_unique<Client>(name, 10101, QStringLiteral("张三"));
     }

@@ -41,6 +41,9 @@ constexpr qint64 kSaleType = 109;
 constexpr qint64 kPurchase = 60001;
 constexpr qint64 kSale = 60002;
 constexpr qint64 kSecretFile = 60011;
+// A sale the administrator hung up at a terminal.
+constexpr qint64 kHungUp = 60012;
+constexpr qint64 kTerminal = 10401;
 const QByteArray kSecret("管理员的合同");
 
 // The tables the statements aim at, and what else they could change.
@@ -51,7 +54,8 @@ const QStringList kBooks = {
     QStringLiteral("ACCOUNT"),        QStringLiteral("PARTNERFINACIAL"), QStringLiteral("VIPCARD"),
     QStringLiteral("VIPSCOREHISTORY"), QStringLiteral("MONTHBALANCEHISTORY"), QStringLiteral("SYSCONFIG"),
     QStringLiteral("BILLTYPE"),       QStringLiteral("USERPERMIT"),    QStringLiteral("SYSLOG"),
-    QStringLiteral("PRINTLOG"),       QStringLiteral("ATTACHMENT")};
+    QStringLiteral("PRINTLOG"),       QStringLiteral("ATTACHMENT"),    QStringLiteral("PROMOTION"),
+    QStringLiteral("PROMOTIONWITHGOODS"), QStringLiteral("POS"),       QStringLiteral("GOODS")};
 
 // A client logged in with his password, with the services he writes
 // statements to.
@@ -107,6 +111,13 @@ protected:
         db.Exec(QStringLiteral("INSERT INTO SEQUENCEDETAIL (ID_, GOODSID, BILLID, SEQUENCECODE) VALUES (60021, ?, ?, 'SN-1')"),
                 {kCola, kSale});
         db.Exec(QStringLiteral("INSERT INTO MONTHBALANCEHISTORY (ID_, NAME_, MOTION, SHOPID) VALUES (60031, '2012年12月', 0, 2)"));
+        db.Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, BILLSTATUS, POSID, BILLMAKER_ID, OPERATOR_ID, CD_, "
+                               "TOTALMONEY) VALUES (?, 1670, 3, ?, 0, 0, CURRENT_TIMESTAMP, 6)"),
+                {kHungUp, kTerminal});
+        db.Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                               "TOTALMONEY, INOUT, POSINDEX) VALUES (?, ?, ?, ?, 1, 2, 3, 6, -1, 1)"),
+                {kHungUp + 1, kHungUp, kCola, kCola});
+        db.Exec(QStringLiteral("INSERT INTO PROMOTION (ID_, NAME_) VALUES (60013, '春节促销')"));
         db.Exec(QStringLiteral("INSERT INTO ATTACHMENT (ID_, BILLID, FILENAME, FILEOWNER, TOALL, FILESIZE, FILE_) "
                                "VALUES (?, ?, '合同.pdf', 0, 0, ?, ?)"),
                 {kSecretFile, kSale, kSecret.size(), kSecret});
@@ -149,6 +160,10 @@ const QString kAccounts = QStringLiteral("科目的期初、发生额和余额�
 const QString kCardMoney = QStringLiteral("会员卡的金额和积分只能由零售收银（qzRetailService.PostRetailBill）、修改积分"
                                           "（qzBillService.ModifyVIPScore）和会员卡的保存（qzBaseInfoService.SaveBaseInfo）"
                                           "写入，不能通过SQL修改！");
+const QString kCardPassword = QStringLiteral("会员卡的密码只能由会员卡的保存（qzBaseInfoService.SaveBaseInfo）设置，"
+                                             "不能通过SQL修改！");
+const QString kHungUpText = QStringLiteral("挂单只能由零售单的保存（qzRetailService.SaveRetailBill）和清除挂单"
+                                           "（qzRetailService.ClearHangUpBill）写入，不能通过SQL修改！");
 // What a client reads of the engine's refusal of what the client user has no
 // grant for (the server's log keeps the object: "no permission for EXECUTE
 // access to PROCEDURE P_OPENBUSINESS").
@@ -250,6 +265,25 @@ TEST_F(ClientSqlGuards, ClerksStatementsAreRefusedWithWhatToUseAndTheBooksStayAs
          QStringLiteral("月结记录只能由月结和反月结（qzSystemService.MonthBalance、UnMonthBalance）写入，不能通过SQL修改！")},
         {"a code counter", QStringLiteral("UPDATE BILLTYPE SET CURNUMBER = 0 WHERE ID_ = %1").arg(kSaleType),
          QStringLiteral("单据编号的计数只能由取单据编号（qzBillService.GetBillCode）改变，不能通过SQL修改！")},
+        // A card's password: its hash is the server's alone.
+        {"reading the cards' password hashes", QStringLiteral("SELECT * FROM VIPCARDPASSWD"), kNoPermission},
+        {"a card marked as having a password", QStringLiteral("UPDATE VIPCARD SET PASSWD = '******' WHERE ID_ = %1").arg(kCard),
+         kCardPassword},
+        {"a card with a password of one's own",
+         QStringLiteral("INSERT INTO VIPCARD (ID_, NAME_, CODE_, PASSWD) VALUES (60093, '假卡', 'F2', '1')"), kCardPassword},
+        // Promotions and terminals are written by their operations.
+        {"a promotion", QStringLiteral("INSERT INTO PROMOTION (ID_, NAME_) VALUES (60094, '张三的促销')"), kNoPermission},
+        {"a promotion's goods", QStringLiteral("DELETE FROM PROMOTIONWITHGOODS"), kNoPermission},
+        {"a terminal", QStringLiteral("UPDATE POS SET STOREHOUSE_ID = NULL"), kNoPermission},
+        {"a hung-up sale's rows", QStringLiteral("DELETE FROM BILLDETAIL WHERE BILL_ID = %1").arg(kHungUp), kHungUpText},
+        {"a hung-up sale", QStringLiteral("DELETE FROM BILL WHERE ID_ = %1").arg(kHungUp), kHungUpText},
+        {"a sale hung up at the terminal",
+         QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, POSID, BILLMAKER_ID) "
+                        "VALUES (60092, 1670, 2, 3, %1, 0)").arg(kTerminal),
+         kHungUpText},
+        // Goods that were moved: their movements would stay without them.
+        {"goods that were moved", QStringLiteral("DELETE FROM GOODS WHERE BASEGOODSID = %1").arg(kCola),
+         QStringLiteral("商品“可乐”已有库存或出入库记录，不能删除！")},
         // The logs.
         {"emptying the system log", QStringLiteral("DELETE FROM SYSLOG"),
          QStringLiteral("系统日志只能由写日志（qzSystemService.SaveSysLog）写入，不能通过SQL写入、修改或删除！")},

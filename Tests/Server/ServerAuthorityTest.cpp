@@ -9,6 +9,7 @@
 // attachments, a VIP sale with the card's password.
 
 #include "BillFixture.h"
+#include "DemoProfileRows.h"
 #include "LoginSupport.h"
 #include "RemoteRefusal.h"
 #include "RetailDeltas.h"
@@ -37,6 +38,7 @@ using TestSupport::DeltaStream;
 
 constexpr qint64 kLisi = 10102;        // 李四, may not log in, no password
 constexpr qint64 kNoodles = 10721;     // 红烧牛肉面, on the hung-up bill's line
+constexpr qint64 kPens = 10741;        // 中性笔, not in stock, on the hung-up bill's line
 constexpr qint64 kGoldCard = 12301;    // V0001, score 100
 constexpr qint64 kTerminal = 10401;    // 收银台一
 constexpr qint64 kHungUpBill = 29101;  // the administrator's, at the terminal
@@ -44,6 +46,7 @@ constexpr qint64 kSecretFile = 29201;  // the administrator's, not shown to all
 constexpr qint64 kPromotion = 29501;
 
 const QString kLoginSettings = QStringLiteral("只有系统管理员才能设置职员的登录权限、密码、加密狗、角色和编号！");
+const QString kGoodsInStock = QStringLiteral("商品“可乐”已有库存或出入库记录，不能删除！");
 const QString kPermitsAreTheAdministrators = QStringLiteral("只有系统管理员才能设置用户权限！");
 
 TDAFieldDef field(const char *name, TDADataType type, int size = 0)
@@ -81,6 +84,8 @@ struct Client
         promotions = CoqzPromotionService::Create(message(), channel);
         general = CoqzService::Create(message(), channel);
         messages = CoqzMessageService::Create(message(), channel);
+        lookups = CoqzLookupService::Create(message(), channel);
+        queries = CoqzQueryService::Create(message(), channel);
     }
     std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel();
     std::shared_ptr<IqzBaseInfoService> base;
@@ -92,6 +97,8 @@ struct Client
     std::shared_ptr<IqzPromotionService> promotions;
     std::shared_ptr<IqzService> general;
     std::shared_ptr<IqzMessageService> messages;
+    std::shared_ptr<IqzLookupService> lookups;
+    std::shared_ptr<IqzQueryService> queries;
 };
 
 // Each test on a copy of the demo profile of its own (BillFixture).
@@ -101,6 +108,9 @@ protected:
     void SetUp() override
     {
         BillFixture::SetUp();
+        // The demo ships opened for business; opening it is one of the
+        // operations here, on a profile as the template leaves it.
+        TestSupport::UnopenBusiness(file);
         backup = QStringLiteral("Data/管理员的备份_%1.WBK").arg(profile);
     }
 
@@ -142,6 +152,10 @@ protected:
             "COALESCE(DEBIT, 0) || ':' || COALESCE(CREDIT, 0), ',') FROM (SELECT * FROM ACCOUNT ORDER BY ID_)",
             "SELECT (SELECT COUNT(*) FROM PROMOTION) || '/' || (SELECT COUNT(*) FROM MONTHBALANCEHISTORY) || '/' || "
             "(SELECT COUNT(*) FROM VIPSCOREHISTORY) FROM RDB$DATABASE",
+            "SELECT LIST(ID_ || ':' || NAME_, ',') FROM (SELECT * FROM PROMOTION ORDER BY ID_)",
+            "SELECT LIST(PARTNER_ID || ':' || COALESCE(INIRECIEVE, 0) || ':' || COALESCE(INIPAY, 0), ',') "
+            "FROM (SELECT * FROM PARTNERFINACIAL ORDER BY ID_)",
+            "SELECT LIST(VIPCARD_ID || ':' || PASSWD, ',') FROM (SELECT * FROM VIPCARDPASSWD ORDER BY VIPCARD_ID)",
             "SELECT LIST(ID_ || ':' || COALESCE(COSTECC, -1), ',') FROM (SELECT * FROM GOODS ORDER BY ID_)",
             "SELECT LIST(GOODSID || ':' || STOREHOUSE_ID || ':' || QTY || ':' || COALESCE(COSTSUM, 0), ',') "
             "FROM (SELECT * FROM STOCK ORDER BY GOODSID, STOREHOUSE_ID)",
@@ -189,6 +203,9 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
     db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
                             "TOTALMONEY, INOUT, POSINDEX) VALUES (?, ?, ?, ?, 1, 2, 3, 6, -1, 1)"),
              {kHungUpBill + 1, kHungUpBill, kNoodles, kNoodles});
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, PRICE, "
+                            "TOTALMONEY, INOUT, POSINDEX) VALUES (?, ?, ?, ?, 1, 1, 2, 2, -1, 2)"),
+             {kHungUpBill + 2, kHungUpBill, kPens, kPens});
     db->Exec(QStringLiteral("INSERT INTO ATTACHMENT (ID_, BILLID, FILETYPE, FILENAME, FILEOWNER, TOALL, FILESIZE, FILE_) "
                             "VALUES (?, ?, '0', 'secret.txt', 0, 0, 6, ?)"),
              {kSecretFile, kHungUpBill, QByteArray("secret")});
@@ -285,6 +302,17 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
                     {{QStringLiteral("ID_"), kCola}, {QStringLiteral("COSTECC"), 0}});
         return DeltaStream({d});
     };
+    const auto goodsGone = [](const char *dataset) {
+        TDADelta d = delta(dataset, {});
+        d.AddDelete({{QStringLiteral("ID_"), kCola}});
+        return DeltaStream({d});
+    };
+    const auto promotionRenamed = [] {
+        TDADelta d = delta("PROMOTION", {field("NAME_", TDADataType::String, 100)});
+        d.AddUpdate({{QStringLiteral("ID_"), kPromotion}, {QStringLiteral("NAME_"), QStringLiteral("春节促销")}},
+                    {{QStringLiteral("ID_"), kPromotion}, {QStringLiteral("NAME_"), QStringLiteral("张三的促销")}});
+        return DeltaStream({d});
+    };
     const auto settingsNotice = [] {
         TqzMessageBroker writer;
         return TqzSysConfigChangeMessageObject(&writer).ToXML();
@@ -350,6 +378,14 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
          noPermit.arg(QStringLiteral("菜单设置"), QStringLiteral("使用"))},
         {"DeletePromotion", [&] { clerk->promotions->DeletePromotion(kPromotion); },
          noPermit.arg(QStringLiteral("促销管理"), QStringLiteral("作废"))},
+        {"SavePromotion", [&] { clerk->promotions->SavePromotion(kPromotion, promotionRenamed()); },
+         noPermit.arg(QStringLiteral("促销管理"), QStringLiteral("修改"))},
+        {"a promotion through UpdateData", [&] { clerk->promotions->UpdateData(promotionRenamed()); },
+         noPermit.arg(QStringLiteral("促销管理"), QStringLiteral("修改"))},
+        {"SaveIniPartnerAccount", [&] { clerk->finance->SaveIniPartnerAccount(kCustomer, 99999, 0); },
+         noPermit.arg(QStringLiteral("往来单位期初"), QStringLiteral("修改"))},
+        {"another user's permits read", [&] { clerk->system->GetPermit(kAdministrator, nullptr); },
+         QStringLiteral("只有系统管理员才能查看其他用户的权限！")},
         {"RestoreProfile", [&] { clerk->general->RestoreProfile(backup, profile); },
          QStringLiteral("只有系统管理员才能恢复账套！")},
         // Another user's terminal.
@@ -386,8 +422,14 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
          QStringLiteral("商品“可乐”已有库存，不能修改成本核算方法！")},
         {"a settings notice", [&] { clerk->messages->SendMessage(clerk->channel->ClientID(), nullptr, settingsNotice()); },
          QStringLiteral("此类消息只能由服务器发出，客户端不能发送！")},
+        // Goods in stock: their stock and its money would stay without them.
+        {"DeleteGoods of goods in stock", [&] { clerk->goods->DeleteGoods(kCola); }, kGoodsInStock},
+        {"goods in stock deleted through UpdateData", [&] { clerk->goods->UpdateData(goodsGone("GOODS")); },
+         kGoodsInStock},
+        {"goods in stock deleted through SaveGoodsInfo", [&] { clerk->goods->SaveGoodsInfo(kCola, goodsGone("Goods")); },
+         kGoodsInStock},
         // Refusals of the engine, in words.
-        {"goods used on bills deleted", [&] { clerk->goods->DeleteGoods(kNoodles); },
+        {"goods used on bills deleted", [&] { clerk->goods->DeleteGoods(kPens); },
          QStringLiteral("该数据已被其它数据使用，不能删除或修改！")},
         {"the code of a bill that does not exist", [&] { clerk->bills->GetBillCode(999999); },
          QStringLiteral("获取单据编号发生错误!单据不存在，不能取得单据编号！")},
@@ -425,8 +467,20 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
                      QStringLiteral("PASSWD")),
               QStringList{QStringLiteral("******")});
     EXPECT_FALSE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("000000")));
-    EXPECT_TRUE(Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toString().startsWith(
-        QStringLiteral("pbkdf2$")));
+    // The hash is kept apart from the card, where no statement of a client
+    // reaches it; the card itself says only that it has a password.
+    EXPECT_TRUE(Value(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD WHERE VIPCARD_ID = ?"), {kGoldCard})
+                    .toString()
+                    .startsWith(QStringLiteral("pbkdf2$")));
+    const auto statement = [&](const QString &sql) {
+        return TestSupport::ColumnTexts(
+            *TestSupport::ReadTable(ROBinary(clerk->system->GetDataSet(sql).toByteArray()), QStringLiteral("SQLData")),
+            QStringLiteral("PASSWD"));
+    };
+    EXPECT_EQ(statement(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE CODE_ = 'V0001'")),
+              QStringList{QStringLiteral("******")});
+    EXPECT_EQ(RemoteRefusal([&] { statement(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD")); }),
+              QStringLiteral("没有执行该操作的权限！"));
 
     // The terminal and its hung-up bill are still the administrator's.
     QString holder;
@@ -440,6 +494,55 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
     EXPECT_FALSE(CanLogIn(kAdministrator, kClerkPassword));
     EXPECT_FALSE(CanLogIn(kLisi, QString()));
     EXPECT_TRUE(CanLogIn(kClerk, kClerkPassword));
+}
+
+// --- what a client names, it reads with the client user's rights -----------------------
+
+TEST_F(ServerAuthority, DatasetsAClientNamesAreReadWithTheClientUsersRights)
+{
+    // The store houses taken from the client user: whatever dataset of them
+    // a client names, through whichever operation, is refused to him as his
+    // own statement would be; the server's own reads still go.
+    db->Exec(QStringLiteral("REVOKE SELECT ON STOREHOUSE FROM USER QZCLIENT"));
+    const auto clerk = Clerk();
+    const QString storeHouses = QStringLiteral("STOREHOUSE");
+    const auto names = Names({storeHouses});
+    const struct
+    {
+        const char *what;
+        std::function<void()> call;
+    } reads[] = {
+        {"GetBaseInfoByClassId", [&] { clerk->base->GetBaseInfoByClassId(storeHouses, 0); }},
+        {"GetBaseInfoById", [&] { clerk->base->GetBaseInfoById(storeHouses, kMainStore, nullptr); }},
+        {"CheckHasClasses", [&] { clerk->base->CheckHasClasses(storeHouses); }},
+        {"QueryAnyBaseInfo", [&] { clerk->base->QueryAnyBaseInfo(storeHouses, QStringLiteral("NAME_"), QStringLiteral("仓"), QString()); }},
+        {"GetValidateBaseInfo", [&] { clerk->base->GetValidateBaseInfo(storeHouses, kMainStore); }},
+        {"BaseInfoObjectExists", [&] { clerk->base->BaseInfoObjectExists(kMainStore, storeHouses); }},
+        {"BaseInfoObjectExistsByCode", [&] { clerk->base->BaseInfoObjectExistsByCode(QStringLiteral("CK001"), storeHouses); }},
+        {"CheckBaseInfo", [&] { clerk->base->CheckBaseInfo(false, true, QStringLiteral("主仓库"), QString(), 0, storeHouses); }},
+        {"GetNewPosIndex", [&] { clerk->base->GetNewPosIndex(storeHouses); }},
+        {"GetBaseInfoPrintData",
+         [&] { clerk->base->GetBaseInfoPrintData(QStringLiteral("PRINT_STOREHOUSE"), 0, kMainStore, QString()); }},
+        {"GetLookups", [&] { clerk->lookups->GetLookups(names.get(), nullptr); }},
+        {"GetLookupByLogicalName", [&] { clerk->lookups->GetLookupByLogicalName(storeHouses); }},
+        {"GetLookupIncremental",
+         [&] { clerk->lookups->GetLookupIncremental(storeHouses, RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime()))); }},
+        {"ExecuteQuery", [&] { clerk->queries->ExecuteQuery(storeHouses, nullptr); }},
+        {"GetData", [&] { clerk->base->GetData(names.get(), nullptr); }},
+    };
+    for (const auto &read : reads) {
+        SCOPED_TRACE(read.what);
+        EXPECT_FALSE(RemoteRefusal(read.call).isEmpty());
+    }
+    // A dataset that runs a procedure of the server's operations runs it
+    // with the client user's rights too: no goods made.
+    const qint64 goods = Value(QStringLiteral("SELECT COUNT(*) FROM GOODS")).toLongLong();
+    EXPECT_EQ(RemoteRefusal([&] { clerk->base->GetBaseInfoByClassId(QStringLiteral("P_CREATE_GOODSINFO"), 0); }),
+              QStringLiteral("没有执行该操作的权限！"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GOODS")).toLongLong(), goods);
+
+    EXPECT_TRUE(Column(clerk->base->GetStoreHouses(), QStringLiteral("StoreHouse"), QStringLiteral("ID_"))
+                    .contains(QString::number(kMainStore)));
 }
 
 // --- what the administrator, and a user with the permit, still do ------------------------
@@ -519,12 +622,27 @@ TEST_F(ServerAuthority, TheAdministratorStillDoesItAllAndAPermitOpensAnOperation
     EXPECT_EQ(admin->general->GetMenuData(QString(), QString()), QStringLiteral("<Menus/>"));
     admin->finance->SaveIniAccount(QStringLiteral("1001"), 500, 0);
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT INIDEBIT FROM ACCOUNT WHERE CODE_ = '1001' AND SHOP_ID = 2")).toDouble(), 500);
-    db->Exec(QStringLiteral("INSERT INTO PROMOTION (ID_, NAME_) VALUES (?, '春节促销')"), {kPromotion});
+    admin->finance->SaveIniPartnerAccount(kCustomer, 500, 0);
+    EXPECT_DOUBLE_EQ(
+        Value(QStringLiteral("SELECT INIRECIEVE FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"), {kCustomer})
+            .toDouble(),
+        500);
+    {
+        TDADelta promotion = delta("PROMOTION", {field("NAME_", TDADataType::String, 100)});
+        promotion.AddInsert({{QStringLiteral("ID_"), kPromotion}, {QStringLiteral("NAME_"), QStringLiteral("春节促销")}});
+        admin->promotions->SavePromotion(kPromotion, DeltaStream({promotion}));
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT NAME_ FROM PROMOTION WHERE ID_ = ?"), {kPromotion}).toString(),
+              QStringLiteral("春节促销"));
     admin->promotions->DeletePromotion(kPromotion);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM PROMOTION")).toInt(), 0);
     admin->general->BackupProfile(profile, backup);
     admin->general->BackupProfile(profile, backup);
     EXPECT_TRUE(QFile::exists(QDir(ServerTest::Home()).filePath(backup)));
+
+    // Goods neither in stock nor ever moved go, with their units.
+    admin->goods->DeleteGoods(10741);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM GOODS WHERE BASEGOODSID = 10741")).toInt(), 0);
 
     // Another user's terminal and hung-up bills.
     {
@@ -556,6 +674,9 @@ TEST_F(ServerAuthority, TheAdministratorStillDoesItAllAndAPermitOpensAnOperation
     ServerTest::LogOutEveryone();
     db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'BusinessOpened' AND SHOPID = 2"));
     auto clerk = Clerk();
+    // His own permits he reads.
+    EXPECT_EQ(Column(clerk->system->GetPermit(kClerk, nullptr), QStringLiteral("PERMIT"), QStringLiteral("ACTIONID")).size(),
+              Value(QStringLiteral("SELECT COUNT(*) FROM PERMIT WHERE USER_ID = ?"), {kClerk}).toInt());
     clerk->system->SaveDBConfig(2, QStringLiteral("<Root><QtyFormat>0.000</QtyFormat></Root>"));
     EXPECT_EQ(Value(QStringLiteral("SELECT CURVALUE FROM SYSCONFIG WHERE NAME_ = 'QtyFormat' AND SHOPID = 2")).toString(),
               QStringLiteral("0.000"));
@@ -600,9 +721,12 @@ TEST_F(ServerAuthority, TheClerksOwnAttachmentsAndAVipSaleWithTheCardsPassword)
     card.AddUpdate({{QStringLiteral("ID_"), kGoldCard}, {QStringLiteral("PASSWD"), QString()}},
                    {{QStringLiteral("ID_"), kGoldCard}, {QStringLiteral("PASSWD"), QStringLiteral("246810")}});
     const ROBinary answer = admin->base->UpdateData(DeltaStream({card}));
-    const QString stored = Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toString();
+    const QString stored =
+        Value(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD WHERE VIPCARD_ID = ?"), {kGoldCard}).toString();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2$")));
     EXPECT_FALSE(stored.contains(QStringLiteral("246810")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toString(),
+              QStringLiteral("******"));
     {
         TDADelta answered;
         TDADataStreamer reader;
@@ -627,18 +751,29 @@ TEST_F(ServerAuthority, TheClerksOwnAttachmentsAndAVipSaleWithTheCardsPassword)
     EXPECT_EQ(Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {sale.id}).toInt(), 1);
     EXPECT_GT(Value(QStringLiteral("SELECT CURSCORE FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toDouble(), 100);
 
-    // A password an older profile kept in the clear still opens the card,
-    // and is kept as its hash from then on; an empty one clears it.
-    db->Exec(QStringLiteral("UPDATE VIPCARD SET PASSWD = '135790' WHERE ID_ = ?"), {kGoldCard});
-    EXPECT_FALSE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("13579")));
-    EXPECT_TRUE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("135790")));
-    EXPECT_TRUE(Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toString().startsWith(
-        QStringLiteral("pbkdf2$")));
+    // A password an older profile kept on the card, in the clear or as its
+    // hash, still opens the card, and is kept apart from then on; an empty
+    // one clears it.
+    const QString hashOnTheCard = stored;
+    for (const QString &older : {QStringLiteral("246810"), hashOnTheCard}) {
+        SCOPED_TRACE(older.left(8).toStdString());
+        db->Exec(QStringLiteral("DELETE FROM VIPCARDPASSWD"));
+        db->Exec(QStringLiteral("UPDATE VIPCARD SET PASSWD = ? WHERE ID_ = ?"), {older, kGoldCard});
+        EXPECT_FALSE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("24681")));
+        EXPECT_TRUE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("246810")));
+        EXPECT_EQ(Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toString(),
+                  QStringLiteral("******"));
+        EXPECT_TRUE(Value(QStringLiteral("SELECT PASSWD FROM VIPCARDPASSWD WHERE VIPCARD_ID = ?"), {kGoldCard})
+                        .toString()
+                        .startsWith(QStringLiteral("pbkdf2$")));
+        EXPECT_TRUE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("246810")));
+    }
     TDADelta cleared = delta("VIPCARD", {field("PASSWD", TDADataType::String, 40)});
     cleared.AddUpdate({{QStringLiteral("ID_"), kGoldCard}, {QStringLiteral("PASSWD"), QStringLiteral("******")}},
                       {{QStringLiteral("ID_"), kGoldCard}, {QStringLiteral("PASSWD"), QString()}});
     clerk->base->SaveBaseInfo(QStringLiteral("VIPCARD"), DeltaStream({cleared}));
     EXPECT_TRUE(Value(QStringLiteral("SELECT PASSWD FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).isNull());
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM VIPCARDPASSWD")).toInt(), 0);
     EXPECT_TRUE(clerk->retail->CheckVIPPassword(kGoldCard, QString()));
 }
 

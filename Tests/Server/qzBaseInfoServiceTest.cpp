@@ -224,6 +224,8 @@ TEST_F(qzBaseInfoService, PrintDataHoldsBaseGoodsFoundByTextOrByClass)
         {"PRINT_GOODS", 0, 10222, "", {10701, 10711}},
         {"PRINT_GOODS", 0, QStringLiteral("10224"), "", {10731, 10741}},
         {"PRINT_STOREHOUSE", 0, 10201, "", {10301, 10302, 10303}},
+        // A class with the classes below it: 食品饮料 holds 饮料 and 方便食品.
+        {"PRINT_GOODS", 0, 10221, "", {10701, 10711, 10721}},
         {"PRINT_PARTNER", 1, QStringLiteral("1390000000"), "MOBILPHONE", {10801, 10802, 10803}},
         {"PRINT_MATERIALFLOWCOMPANY", 0, 999, "whatever", {10901}},
     };

@@ -218,18 +218,30 @@ TEST_F(LookupService, IncrementalReadsTakeWhatChangedSinceTheTime)
         QStringLiteral("GOODSWITHALLSTOCK"));
     EXPECT_EQ(stock->table.RecordCount(), 12);
 
-    // The partner refresh compares to the second, without balances.
+    // The partner refresh compares to the second, with the shop's balances.
     const auto changed = dataset(lookups->GetPartnerIncremental(RODateTime::fromDateTime(stamp.addMSecs(500))),
                                  QStringLiteral("Partner"));
     EXPECT_EQ(ids(*changed), QList<qint64>{10802});
-    EXPECT_TRUE(changed->value(10802, QStringLiteral("PAYLIMITDAYS")).isNull());
+    EXPECT_EQ(changed->value(10802, QStringLiteral("PAYLIMITDAYS")).toInt(), 30);
+
+    // A balance that changed (as a posting changes it, stamping the finance
+    // row) brings its partner back with the new figures.
+    execute(QStringLiteral("update PARTNERFINACIAL set PAY = 190, RECIEVE = 71.25, MD_ = '2031-05-06 07:08:10' "
+                           "where PARTNER_ID = 10801 and SHOP_ID = 2"));
+    const auto posted = dataset(lookups->GetPartnerIncremental(RODateTime::fromDateTime(stamp.addSecs(1))),
+                                QStringLiteral("Partner"));
+    EXPECT_EQ(ids(*posted), QList<qint64>{10801});
+    EXPECT_DOUBLE_EQ(posted->value(10801, QStringLiteral("PAY")).toDouble(), 190);
+    EXPECT_DOUBLE_EQ(posted->value(10801, QStringLiteral("DELTARECIEVE")).toDouble(), 71.25 - 190);
 }
 
-TEST_F(LookupService, PartnerByIdAnswersThatPartnerWithoutBalances)
+TEST_F(LookupService, PartnerByIdAnswersThatPartnerWithTheShopsBalance)
 {
     const auto partner = dataset(service()->GetPartnerById(10803), QStringLiteral("Partner"));
     EXPECT_EQ(ids(*partner), QList<qint64>{10803});
-    EXPECT_TRUE(partner->value(10803, QStringLiteral("RECIEVE")).isNull());
+    EXPECT_DOUBLE_EQ(partner->value(10803, QStringLiteral("RECIEVE")).toDouble(), 500);
+    EXPECT_DOUBLE_EQ(partner->value(10803, QStringLiteral("DELTARECIEVE")).toDouble(), 380);
+    EXPECT_EQ(partner->value(10803, QStringLiteral("RECIEVELIMITDAYS")).toInt(), 15);
     EXPECT_EQ(partner->value(10803, QStringLiteral("NAME_")).toString(), QStringLiteral("东方便利店"));
 }
 

@@ -5,6 +5,7 @@
 // clients' SQL and backups.
 
 #include "BillFixture.h"
+#include "DemoProfileRows.h"
 #include "FirebirdTools.h"
 
 #include "RemoteRefusal.h"
@@ -61,6 +62,13 @@ public:
 class qzSystemService : public BillFixture
 {
 protected:
+    // The demo ships opened for business; these tests open, close and reset
+    // the books of a profile as the template leaves it, not yet opened.
+    void SetUp() override
+    {
+        BillFixture::SetUp();
+        TestSupport::UnopenBusiness(file);
+    }
     std::unique_ptr<SystemClient> Admin() { return std::make_unique<SystemClient>(profile, 0, QStringLiteral("超级用户")); }
     std::unique_ptr<SystemClient> Clerk() { return std::make_unique<SystemClient>(profile, kClerk, QStringLiteral("张三")); }
 

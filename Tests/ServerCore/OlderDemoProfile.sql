@@ -5,13 +5,14 @@
  * while another calls them, an index and a foreign key missing, a table and
  * a foreign key of its own in the way of the upgrade, the client user as
  * older programs granted it (every procedure and generator, the attachments;
- * no guards of the books, no rights of the server's procedures), and
- * version 1.0.0.0. Every changed table keeps rows.
+ * no guards of the books, no rights of the server's procedures), the VIP
+ * cards' passwords kept on the cards, and version 1.0.0.0. Every changed table keeps rows.
  */
 
 SET BAIL ON;
 
 DROP TABLE QSREPORT;
+DROP TABLE VIPCARDPASSWD;
 COMMIT;
 
 ALTER TABLE BL DROP CHECKMETHOD, DROP PUBLISHDATE;
@@ -95,6 +96,7 @@ DROP TRIGGER T_BILLCODECOUNTER_CLIENTGUARD;
 DROP TRIGGER T_RETAILCODECOUNTER_CLIENTGUARD;
 DROP TRIGGER T_SYSLOG_CLIENTGUARD;
 DROP TRIGGER T_PRINTLOG_CLIENTGUARD;
+DROP TRIGGER T_GOODS_KEEPSTOCKED;
 COMMIT;
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -114,6 +116,7 @@ SET TERM ; ^
 COMMIT;
 DROP VIEW ATTACHMENTLIST;
 DROP PROCEDURE P_REFUSECLIENTBILLROW;
+DROP PROCEDURE P_REFUSECLIENTHUNGUP;
 DROP PROCEDURE P_REFUSECLIENT;
 DROP FUNCTION F_ISCLIENTUSER;
 COMMIT;

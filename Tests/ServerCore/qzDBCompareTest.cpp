@@ -7,6 +7,7 @@
 #include "Raised.h"
 
 #include "qzDBCompare.h"
+#include "qzPasswordHash.h"
 #include "qzPrintStyleCompare.h"
 
 using namespace UpgradeTest;
@@ -69,8 +70,11 @@ TEST_F(Upgrade, AnOlderProfileTakesTheNewPostingRules)
     QString log;
     ASSERT_TRUE(UpgradeDatabase(templateFile, older, nullptr, log)) << log.toStdString();
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE")), rules);
-    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TAX' and ACCOUNTCODE = '2171'")), 7);
-    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5101'")), 5);
+    // Tax of the goods bills, the agency settlements and the price
+    // protections; income and cost of sales less that tax.
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TAX' and ACCOUNTCODE = '2171'")), 11);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5101'")), 7);
+    EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'NET' and ACCOUNTCODE = '5401'")), 2);
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where ITEM = 'TOTAL' and ACCOUNTCODE = '5101' "
                                           "and BILLTYPECODE in ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', "
                                           "'RETAILRETURN')")),
@@ -78,6 +82,25 @@ TEST_F(Upgrade, AnOlderProfileTakesTheNewPostingRules)
     EXPECT_EQ(Count(older, QStringLiteral("select count(*) from BILLPOSTRULE where BILLTYPECODE = 'PURCHASERETURN' "
                                           "and ITEM = 'PRICEDIFF' and ACCOUNTCODE = '5401'")),
               1);
+}
+
+// The cards' passwords an older profile kept on the cards, where the client
+// user reads them, go to their own table as salted hashes: one in the
+// clear and one already hashed open their cards as before.
+TEST_F(Upgrade, TheCardsPasswordsMoveFromTheCardsAsHashes)
+{
+    const QString older = OlderDemo(QStringLiteral("Cards.WDB"));
+    const QString hashed = TqzPasswordHash::StoredForm(QStringLiteral("135790"));
+    Execute(older, QStringLiteral("update VIPCARD set PASSWD = '246810' where ID_ = 12301"));
+    Execute(older, QStringLiteral("insert into VIPCARD (ID_, NAME_, CODE_, PASSWD) values (12302, '李梅', 'V0002', '%1')")
+                       .arg(hashed));
+    QString log;
+    ASSERT_TRUE(UpgradeDatabase(templateFile, older, nullptr, log)) << log.toStdString();
+    EXPECT_EQ(TestSupport::Lines(older, QStringLiteral("select ID_, PASSWD from VIPCARD order by ID_")),
+              (QStringList{QStringLiteral("12301|******"), QStringLiteral("12302|******")}));
+    EXPECT_TRUE(TqzPasswordHash::Matches(
+        QStringLiteral("246810"), Value(older, QStringLiteral("select PASSWD from VIPCARDPASSWD where VIPCARD_ID = 12301")).toString()));
+    EXPECT_EQ(Value(older, QStringLiteral("select PASSWD from VIPCARDPASSWD where VIPCARD_ID = 12302")).toString(), hashed);
 }
 
 TEST_F(Upgrade, EqualVersionsRunNothingAndWriteNothing)

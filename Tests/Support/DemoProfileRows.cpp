@@ -23,6 +23,12 @@ void AddHardwareGoods(const QString &database, int count, qint64 firstId)
                            .arg(firstId));
 }
 
+void UnopenBusiness(const QString &database)
+{
+    Exec(database, QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE SHOPID = 2 AND NAME_ IN "
+                                  "('BusinessOpened', 'LastOpenBusinessDateTime', 'PeromidBeginDate')"));
+}
+
 void AddPartners(const QString &database, int total)
 {
     Exec(database, QStringLiteral(

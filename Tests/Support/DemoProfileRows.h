@@ -14,6 +14,11 @@ namespace TestSupport {
 // remark.
 void AddHardwareGoods(const QString &database, int count, qint64 firstId);
 
+// The demo ships open for business; this makes the copy a profile as the
+// template leaves it, not yet opened (for the opening itself and what
+// only a profile not opened allows).
+void UnopenBusiness(const QString &database);
+
 // Partners of the demo's first class up to `total` (the demo has 4), with
 // ids from 300004 on, codes "K0004" on and a contact, an address and phones.
 void AddPartners(const QString &database, int total);

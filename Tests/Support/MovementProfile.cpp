@@ -77,9 +77,10 @@ int AddPostedMovements(const QString &database, const MovementProfile &p)
 }
 
 // The generator's bills are those coded "GEN-<id>". A rule's amount is
-// the bill's total, its open money or its cost, written on the rule's side
-// whatever the sign the bill keeps it with (a sale return's open money is
-// negative); no row for an amount of 0, as posting writes none.
+// the bill's total (its income too: the bills carry no tax), its open money
+// or its cost, written on the rule's side whatever the sign the bill keeps
+// it with (a sale return's open money is negative); no row for an amount of
+// 0, as posting writes none.
 int AddBooksOfMovements(const QString &database, const MovementProfile &p)
 {
     const int layers = qMax(1, p.layersPerGoods);
@@ -96,11 +97,12 @@ int AddBooksOfMovements(const QString &database, const MovementProfile &p)
         "           IIF(X.ACODE = '1131', X.S * X.AMOUNT, 0), IIF(X.ACODE = '2121', -X.S * X.AMOUNT, 0), 0 "
         "    FROM (SELECT B.ID_ BID, B.CODE_ BCODE, B.PARTNER_ID PID, R.SIGN S, A.ID_ AID, A.CODE_ ACODE, "
         "                 A.DIRECTION DIR, R.ID_ RID, "
-        "                 ABS(DECODE(R.ITEM, 'TOTAL', B.TOTALMONEY, 'LEFT', B.LEFTMONEY, B.COSTSUM)) AMOUNT "
+        "                 ABS(DECODE(R.ITEM, 'TOTAL', B.TOTALMONEY, 'NET', B.TOTALMONEY, 'LEFT', B.LEFTMONEY, "
+        "                            B.COSTSUM)) AMOUNT "
         "          FROM BILL B "
         "          INNER JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID "
         "          INNER JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) "
-        "            AND R.ITEM IN ('TOTAL', 'LEFT', 'COSTIN', 'COSTOUT') "
+        "            AND R.ITEM IN ('TOTAL', 'NET', 'LEFT', 'COSTIN', 'COSTOUT') "
         "          INNER JOIN ACCOUNT A ON A.CODE_ = R.ACCOUNTCODE AND A.SHOP_ID = 2 "
         "          WHERE B.CODE_ STARTING WITH 'GEN-' AND B.BILLSTATUS = 1 "
         "            AND NOT EXISTS (SELECT 1 FROM CREDENCE E WHERE E.BILL_ID = B.ID_)) X "

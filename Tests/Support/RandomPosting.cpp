@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace TestSupport {
@@ -37,8 +38,17 @@ double modelNumeric4(double money)
 }
 
 // A layer's place in the order goods leave it: its day (-1 for opening
-// stock, the oldest) and the order layers were made in.
-using LayerKey = std::pair<int, long>;
+// stock, the oldest), the bill that made it (its order among the bills of
+// that day) and the order layers were made in.
+struct LayerKey {
+    int day = -1;
+    long bill = -1;
+    long made = 0;
+    bool operator<(const LayerKey &o) const
+    {
+        return std::tie(day, bill, made) < std::tie(o.day, o.bill, o.made);
+    }
+};
 
 struct ModelLayer {
     double qty = 0, money = 0;
@@ -69,7 +79,9 @@ struct Holding {
 };
 
 // Goods taken out: the layer they left (none: at the average or beyond the
-// stock), their quantity and money.
+// stock), their quantity and money. Goods brought in: the layer they made
+// (none: the part that filled a shortfall, its money what it took off the
+// shortfall).
 struct Part {
     bool layered = false;
     LayerKey key;
@@ -82,14 +94,17 @@ enum class Kind { In, Out, Move, Copy };
 struct ModelLine {
     Kind kind = Kind::In;
     int day = 0;
-    long seq = 0; // the order of posting, lines of a bill in turn
+    long seq = 0; // the order of the bills of a day and of their lines
     qint64 billId = 0;
     qint64 goods = 0;
     qint64 store = 0, to = 0;
     double qty = 0, money = 0; // money: of goods coming in
     int source = -1;           // a copy's source line
     double cost = 0;           // computed: of goods going out
-    std::vector<Part> parts;
+    std::vector<Part> parts;   // computed: goods taken out
+    std::vector<Part> inParts; // computed: goods brought in (a transfer's: where they arrived)
+
+    long bill() const { return seq / 64; }
 };
 
 using StockKey = std::pair<qint64, qint64>; // goods, store house
@@ -104,19 +119,23 @@ struct RandomPosting::Model {
     int frozenDay = 0;
     long counter = 0;
     int lastDay = 0;
-    int lastTransferDay = 0;
     int bills = 0;
     qint64 movements = 0;
+    // Bill slots: a bill's id is firstId + slot * (lines + 1); slots held
+    // back are taken by bills posted later (drafts saved before others).
+    long nextSlot = 0;
+    std::vector<long> heldSlots;
     // The bills posted: first line and kind, for red words and cost checks.
     struct BillInfo {
         qint64 id = 0;
         int firstLine = 0, lineCount = 0;
         Kind kind = Kind::In;
         int day = 0;
+        bool redWorded = false;
     };
     std::vector<BillInfo> posted;
 
-    // The lines dated from frozenDay on, in date order; those before it
+    // The lines dated from frozenDay on, in their order; those before it
     // never change again and are in the frozen stock.
     std::vector<int> active;
 
@@ -127,7 +146,7 @@ struct RandomPosting::Model {
 
     // Brings the stock up to date with the lines from `first` on, just
     // added: lines after every other are applied to it as they come; a
-    // line dated before others has the stock computed again from the
+    // line counting before others has the stock computed again from the
     // frozen one. Lines dated before `day` are frozen.
     void settle(int first, int day)
     {
@@ -153,8 +172,10 @@ struct RandomPosting::Model {
             while (k < active.size() && lines[active[k]].day < day)
                 apply(frozen, lines[active[k++]]);
             // A copy comes with its source: the parts are no longer read.
-            for (size_t i = 0; i < k; ++i)
+            for (size_t i = 0; i < k; ++i) {
                 std::vector<Part>().swap(lines[active[i]].parts);
+                std::vector<Part>().swap(lines[active[i]].inParts);
+            }
             active.erase(active.begin(), active.begin() + long(k));
             frozenDay = day;
         }
@@ -163,38 +184,49 @@ struct RandomPosting::Model {
     void apply(std::map<StockKey, Holding> &stocks, ModelLine &line)
     {
         Holding &s = stocks[{line.goods, line.store}];
+        const int m = method[line.goods];
         switch (line.kind) {
         case Kind::In:
-            receive(s, line.day, line.qty, line.money);
+            line.inParts.clear();
+            receive(s, line.day, line.bill(), line.qty, line.money, &line.inParts);
             break;
         case Kind::Out:
             line.parts.clear();
-            line.cost = take(s, method[line.goods], line.qty, line.parts);
+            line.cost = take(s, m, line.qty, line.parts);
             break;
         case Kind::Move: {
             line.parts.clear();
-            line.cost = take(s, method[line.goods], line.qty, line.parts);
+            line.inParts.clear();
+            line.cost = take(s, m, line.qty, line.parts);
             Holding &to = stocks[{line.goods, line.to}];
             for (const Part &p : line.parts)
-                receive(to, p.layered && p.key.first >= 0 ? p.key.first : line.day, p.qty, p.money);
+                receive(to, p.layered && p.key.day >= 0 ? p.key.day : line.day, line.bill(), p.qty, p.money,
+                        &line.inParts);
             break;
         }
-        case Kind::Copy:
-            // The parts come back the last first.
-            for (auto it = lines[line.source].parts.rbegin(); it != lines[line.source].parts.rend(); ++it) {
+        case Kind::Copy: {
+            const ModelLine &source = lines[line.source];
+            // Goods the source brought in go out again, where they arrived.
+            if (source.kind != Kind::Out)
+                giveBack(stocks[{line.goods, source.kind == Kind::Move ? source.to : source.store}], m,
+                         source.inParts);
+            // Goods it took out come back, the last part first.
+            for (auto it = source.parts.rbegin(); it != source.parts.rend(); ++it) {
                 const Part &p = *it;
-                if (p.layered && method[line.goods] != 2) {
+                if (p.layered && m != 2) {
                     s.layerAdd(p.key, p.qty, p.money);
                     s.add(p.qty, p.money);
                 } else {
-                    receive(s, line.day, p.qty, p.money);
+                    receive(s, line.day, line.bill(), p.qty, p.money, nullptr);
                 }
             }
             break;
         }
+        }
     }
 
-    void receive(Holding &s, int day, double qty, double money)
+    // Goods coming in fill a shortfall first, the rest makes a layer.
+    void receive(Holding &s, int day, long bill, double qty, double money, std::vector<Part> *made)
     {
         double fill = 0, fillCost = 0;
         if (s.qty < -kModelEps && qty > kModelEps) {
@@ -208,10 +240,15 @@ struct RandomPosting::Model {
             const double hole = std::abs(fill + s.qty) <= kModelEps ? -modelNumeric4(s.money)
                                                                      : modelCents(-modelNumeric4(s.money) * fill / -s.qty);
             s.add(fill, hole);
+            if (made)
+                made->push_back({false, {}, fill, hole});
         }
         if (qty - fill > kModelEps) {
-            s.layerAdd({day, counter++}, qty - fill, money - fillCost);
+            const LayerKey key{day, bill, counter++};
+            s.layerAdd(key, qty - fill, money - fillCost);
             s.add(qty - fill, money - fillCost);
+            if (made)
+                made->push_back({true, key, qty - fill, modelNumeric4(money - fillCost)});
         }
     }
 
@@ -226,13 +263,7 @@ struct RandomPosting::Model {
             s.add(-qty, -cost);
             return cost;
         }
-        // Stock no layer holds (opening stock) is the oldest layer.
-        if (s.qty > kModelEps && s.qty - s.layeredQty > kModelEps) {
-            const double gap = s.qty - s.layeredQty;
-            const double layered = modelNumeric4(s.layeredMoney);
-            const double gapMoney = s.money - layered >= 0 ? modelNumeric4(s.money - layered) : modelCents(gap * s.price);
-            s.layerAdd({-1, counter++}, gap, gapMoney);
-        }
+        openingLayer(s);
         double rest = qty, cost = 0, last = s.price;
         while (rest > kModelEps && !s.layers.empty()) {
             const auto it = m == 0 ? s.layers.begin() : std::prev(s.layers.end());
@@ -255,6 +286,71 @@ struct RandomPosting::Model {
             cost += c;
         }
         return cost;
+    }
+
+    // Stock no layer holds (opening stock) is the oldest layer.
+    void openingLayer(Holding &s)
+    {
+        if (s.qty > kModelEps && s.qty - s.layeredQty > kModelEps) {
+            const double gap = s.qty - s.layeredQty;
+            const double layered = modelNumeric4(s.layeredMoney);
+            const double gapMoney = s.money - layered >= 0 ? modelNumeric4(s.money - layered) : modelCents(gap * s.price);
+            s.layerAdd({-1, -1, counter++}, gap, gapMoney);
+        }
+    }
+
+    // The red word of goods brought in: each layer they made the last
+    // first, then what filled a shortfall, taken back as far as the stock
+    // holds them: out of their own layer, then by the cost method, the
+    // rest a shortfall at the money they came in with.
+    void giveBack(Holding &s, int m, const std::vector<Part> &madeParts)
+    {
+        std::vector<Part> order;
+        Part fill;
+        for (auto it = madeParts.rbegin(); it != madeParts.rend(); ++it) {
+            if (it->layered) {
+                order.push_back(*it);
+            } else {
+                fill.qty += it->qty;
+                fill.money += it->money;
+            }
+        }
+        if (fill.qty > kModelEps)
+            order.push_back(fill);
+        if (m != 2)
+            openingLayer(s);
+        for (const Part &p : order) {
+            double rest = p.qty, restMoney = modelNumeric4(p.money);
+            const auto it = s.layers.find(p.key);
+            if (m != 2 && p.layered && it != s.layers.end() && it->second.qty > kModelEps) {
+                const ModelLayer l = it->second;
+                const double t = std::min(l.qty, rest);
+                const double c = std::abs(l.qty - t) <= kModelEps ? l.money : modelCents(t * (l.money / l.qty));
+                s.layerAdd(p.key, -t, -c);
+                s.add(-t, -c);
+                const double share = std::abs(rest - t) <= kModelEps ? restMoney : modelCents(restMoney * t / rest);
+                rest -= t;
+                restMoney = modelNumeric4(restMoney - share);
+            }
+            if (rest > kModelEps && s.qty > kModelEps) {
+                const double t = std::min(s.qty, rest);
+                const double share = std::abs(rest - t) <= kModelEps ? restMoney : modelCents(restMoney * t / rest);
+                if (m == 2) {
+                    const double money = modelNumeric4(s.money);
+                    const double c = std::abs(s.qty - t) <= kModelEps ? money
+                                     : money - share >= 0           ? share
+                                                                    : modelCents(t * (money / s.qty));
+                    s.add(-t, -c);
+                } else {
+                    std::vector<Part> taken;
+                    take(s, m, t, taken);
+                }
+                rest -= t;
+                restMoney = modelNumeric4(restMoney - share);
+            }
+            if (rest > kModelEps)
+                s.add(-rest, -restMoney);
+        }
     }
 };
 
@@ -340,7 +436,10 @@ RandomPosting::~RandomPosting() = default;
 
 int RandomPosting::Bills() const { return m_model->bills; }
 qint64 RandomPosting::Movements() const { return m_model->movements; }
-qint64 RandomPosting::NextId() const { return m_options.firstId + qint64(m_model->bills) * (m_options.linesPerBill + 1); }
+qint64 RandomPosting::NextId() const
+{
+    return m_options.firstId + qint64(m_model->nextSlot) * (m_options.linesPerBill + 1);
+}
 QDateTime RandomPosting::DayBeforeAll() const { return QDateTime(m_options.firstDay, QTime(10, 0)); }
 
 QString RandomPosting::PostNext()
@@ -348,36 +447,51 @@ QString RandomPosting::PostNext()
     Model &model = *m_model;
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_random); };
     const auto dateOf = [&](int day) { return QDateTime(m_options.firstDay.addDays(day), QTime(10, 0)); };
-    const qint64 id = NextId();
-    const int n = model.bills;
+    const auto idOf = [&](long slot) { return m_options.firstId + qint64(slot) * (m_options.linesPerBill + 1); };
+    const auto trace = qEnvironmentVariableIsSet("QZ_POSTING_TRACE");
     const qint64 store = pick(0, 1) ? m_options.mainStore : m_options.otherStore;
     const int roll = pick(0, 99);
+    // Bills are dated from here on (back-dated bills, red words of bills).
+    const int earliest = std::max(1, model.lastDay - 40);
 
-    // Red word of the latest bill, a sale or a loss, at its date.
+    // Red word of a recent bill that stands, of any kind: the copy counts
+    // on its source's day, after the bills of that day posted before it.
     if (roll < m_options.redWordPercent && !model.posted.empty()) {
-        const Model::BillInfo latest = model.posted.back();
-        if (latest.kind == Kind::Out && latest.day == model.lastDay) {
-            PostingRows::RedWordCopy(m_db, latest.id, id);
-            if (qEnvironmentVariableIsSet("QZ_POSTING_TRACE"))
-                qInfo("bill %lld red word of %lld", id, latest.id);
+        std::vector<int> standing;
+        for (int b = int(model.posted.size()) - 1; b >= 0 && standing.size() < 50; --b) {
+            const Model::BillInfo &info = model.posted[b];
+            if (info.day < earliest)
+                break;
+            if (info.kind != Kind::Copy && !info.redWorded)
+                standing.push_back(b);
+        }
+        if (!standing.empty()) {
+            const int b = standing[pick(0, int(standing.size()) - 1)];
+            const Model::BillInfo source = model.posted[b];
+            const long slot = model.nextSlot++;
+            const qint64 id = idOf(slot);
+            PostingRows::RedWordCopy(m_db, source.id, id);
+            if (trace)
+                qInfo("bill %lld red word of %lld", id, source.id);
             const QString refusal = PostingRows::Post(m_db, id, 1, 1);
             if (!refusal.isEmpty())
                 return refusal;
+            model.posted[b].redWorded = true;
             const int first = int(model.lines.size());
-            for (int k = 0; k < latest.lineCount; ++k) {
-                ModelLine line = model.lines[latest.firstLine + k];
+            for (int k = 0; k < source.lineCount; ++k) {
+                ModelLine line = model.lines[source.firstLine + k];
                 line.kind = Kind::Copy;
-                line.source = latest.firstLine + k;
-                // The copy gives the source's movements back the last
-                // first, its last line first.
-                line.seq = long(n) * 64 + (latest.lineCount - 1 - k);
+                line.source = source.firstLine + k;
+                // The copy undoes the source the last line first.
+                line.seq = slot * 64 + (source.lineCount - 1 - k);
                 line.billId = id;
                 line.parts.clear();
+                line.inParts.clear();
                 model.lines.push_back(line);
             }
-            model.posted.push_back({id, first, latest.lineCount, Kind::Copy, latest.day});
+            model.posted.push_back({id, first, source.lineCount, Kind::Copy, source.day, false});
             ++model.bills;
-            model.movements += latest.lineCount;
+            model.movements += source.lineCount * (source.kind == Kind::Move ? 2 : 1);
             model.settle(first, std::max(0, model.lastDay - 44));
             return QString();
         }
@@ -398,14 +512,24 @@ QString RandomPosting::PostNext()
         kind = Kind::Move;
         type = 5;
     }
+    // Several bills a day; a back-dated bill on any day of the last weeks.
     int day;
-    const int earliest = std::max(model.lastTransferDay, model.lastDay - 40) / 2;
-    if (kind != Kind::Move && model.lastDay / 2 - 1 > earliest && pick(0, 99) < m_options.backDatedPercent)
-        day = 2 * pick(earliest, model.lastDay / 2 - 1) + 1;
+    if (model.lastDay > earliest && pick(0, 99) < m_options.backDatedPercent)
+        day = pick(earliest, model.lastDay);
     else
-        day = model.lastDay = model.lastDay + 2;
-    if (kind == Kind::Move)
-        model.lastTransferDay = day;
+        day = model.lastDay = model.lastDay + (model.lastDay == 0 || pick(0, 2) > 0 ? 1 : 0);
+    // A draft saved before bills posted since gets an id before theirs.
+    long slot;
+    if (!model.heldSlots.empty() && pick(0, 99) < m_options.lateDraftPercent) {
+        const int h = pick(0, int(model.heldSlots.size()) - 1);
+        slot = model.heldSlots[h];
+        model.heldSlots.erase(model.heldSlots.begin() + h);
+    } else {
+        if (pick(0, 99) < m_options.lateDraftPercent && model.heldSlots.size() < 20)
+            model.heldSlots.push_back(model.nextSlot++);
+        slot = model.nextSlot++;
+    }
+    const qint64 id = idOf(slot);
 
     static const qint64 types[] = {kPurchaseType, kSaleType, kLossType, kSaleReturnType, kOverflowType, kTransferType};
     const qint64 to = store == m_options.mainStore ? m_options.otherStore : m_options.mainStore;
@@ -420,7 +544,7 @@ QString RandomPosting::PostNext()
         ModelLine line;
         line.kind = kind;
         line.day = day;
-        line.seq = long(n) * 64 + k;
+        line.seq = slot * 64 + k;
         line.billId = id;
         line.goods = m_options.goods.at(pick(0, int(m_options.goods.size()) - 1));
         line.store = store;
@@ -451,11 +575,11 @@ QString RandomPosting::PostNext()
     const QString refusal = PostingRows::Post(m_db, id, 0, 1);
     if (!refusal.isEmpty())
         return refusal;
-    if (qEnvironmentVariableIsSet("QZ_POSTING_TRACE"))
+    if (trace)
         for (int k = first; k < int(model.lines.size()); ++k)
             qInfo("bill %lld type %d day %d goods %lld store %lld qty %g money %g", id, type, day,
                   model.lines[k].goods, model.lines[k].store, model.lines[k].qty, model.lines[k].money);
-    model.posted.push_back({id, first, m_options.linesPerBill, kind, day});
+    model.posted.push_back({id, first, m_options.linesPerBill, kind, day, false});
     ++model.bills;
     model.movements += m_options.linesPerBill * (kind == Kind::Move ? 2 : 1);
     model.settle(first, std::max(0, model.lastDay - 44));
@@ -492,11 +616,16 @@ QStringList RandomPosting::CostDifferences(int bills)
     const int from = std::max(0, int(model.posted.size()) - bills);
     if (from >= int(model.posted.size()))
         return differences;
+    qint64 low = LLONG_MAX, high = LLONG_MIN;
+    for (int b = from; b < int(model.posted.size()); ++b) {
+        low = std::min(low, model.posted.at(b).id);
+        high = std::max(high, model.posted.at(b).id);
+    }
     QMap<qint64, double> actual;
     for (const QVariantList &row :
          RowsOf(m_db, QStringLiteral("select bill_id, sum(qty * costprice) from billdetail "
                                           "where bill_id between ? and ? group by bill_id"),
-                     {model.posted.at(from).id, model.posted.back().id}))
+                     {low, high}))
         actual.insert(row.at(0).toLongLong(), row.at(1).toDouble());
     for (int b = from; b < int(model.posted.size()); ++b) {
         const Model::BillInfo &bill = model.posted.at(b);

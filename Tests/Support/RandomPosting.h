@@ -6,17 +6,22 @@
 // The bills: purchases, sales, sale returns, overflows, losses, transfers
 // between two store houses, red words and back-dated bills, of goods that
 // leave first in first out, last in first out and at the moving average;
-// each line one goods, in one of the store houses. Every bill has a day of
-// its own (two days apart); a back-dated bill takes a free day between two
-// recent ones; transfers are never back-dated (bills before them are); a
-// red word is made of the latest bill only, a sale or a loss, at its date.
-// Goods taken beyond the stock leave at the latest cost price, goods that
-// come into a negative stock fill it first.
+// each line one goods, in one of the store houses. Several bills fall on
+// one day; a back-dated bill takes any day of the last weeks, before
+// transfers too; a bill saved as a draft before others may be posted after
+// them (its id comes before theirs); a red word is made of any recent bill
+// that stands, goods bought, found, returned or transferred in as well as
+// sold or lost, its copy counting on its source's day. Goods taken beyond
+// the stock leave at the latest cost price, goods that come into a negative
+// stock fill it first, and goods a red word takes back out leave their own
+// layer as far as it holds them, then the stock by the cost method, the
+// rest a shortfall at the money they came in with.
 //
-// The model computes each goods and store house from its movements in date
-// order, as the books must stand whatever order the bills were posted in:
-// money to the cent as the engine rounds doubles, kept to four places as
-// the stock keeps it.
+// The model computes each goods and store house from its movements in the
+// order they count (by date, the bills of a day by id, a bill's lines in
+// their order and a copy's the last first), as the books must stand
+// whatever order the bills were posted in: money to the cent as the engine
+// rounds doubles, kept to four places as the stock keeps it.
 //
 // The bills and lines are written as the bill form leaves them, posted with
 // P_AUDITBILL_EX (credit limits ignored), red-worded on a copy as the bill
@@ -64,9 +69,11 @@ struct RandomPostingOptions {
     qint64 firstId = 1000;
     // Days are counted from here; it must leave room before today.
     QDate firstDay;
-    // Red words and back-dated bills, in 1/100.
+    // Red words, back-dated bills and drafts posted after later bills, in
+    // 1/100.
     int redWordPercent = 5;
     int backDatedPercent = 10;
+    int lateDraftPercent = 5;
     // Goods going out per line at most (1 to this many); goods coming in
     // are bought 1 to 20 at a time.
     int outQtyMax = 15;
@@ -96,7 +103,8 @@ public:
     qint64 Movements() const;
     // A day before every bill's.
     QDateTime DayBeforeAll() const;
-    // The next free id for a bill of the caller's own (its lines after it).
+    // The next free id for a bill of the caller's own (its lines after it):
+    // greater than every bill's id.
     qint64 NextId() const;
 
 private:

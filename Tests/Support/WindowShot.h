@@ -16,7 +16,7 @@ inline void ShotWhenAsked(QWidget *widget, const char *name)
     if (dir.isEmpty())
         return;
     QApplication::processEvents();
-    widget->window()->grab().save(QDir(dir).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    widget->window()->grab().save(QDir(dir).filePath(QString::fromUtf8(name) + QStringLiteral(".png")));
 }
 
 } // namespace TestSupport

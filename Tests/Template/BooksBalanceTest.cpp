@@ -115,6 +115,67 @@ TEST_F(BooksBalanceTest, LineTaxGoesToTaxPayable)
     EXPECT_NEAR(remain(QStringLiteral("5101")), 0, 1e-9);
 }
 
+// Tax on the lines of agency settlements and price protections: 10 units
+// at 1.20 + 13 % = 13.56 (tax 1.56). Goods received to sell, settled with
+// their owner, cost 5401 the money less tax beyond their agency cost; goods
+// given to sell, settled, are income without the tax; a vendor's price
+// protection lowers the cost of sales and takes the input tax back, a
+// customer's lowers the income and gives the output tax back. Red word
+// takes every line back.
+TEST_F(BooksBalanceTest, AgencySettlementsAndPriceProtectionsBookTheirTax)
+{
+    constexpr qint64 kAgencyIn = 1680, kAgencyInConfirm = 1684, kAgencyOut = 1686, kAgencyOutConfirm = 1688;
+    // 10 received to sell at 1.00; 10 of 20 bought at 1.00 given to sell at 3.00.
+    bill(1, kAgencyIn, daysAgo(3), kVendor, 10);
+    line(11, 1, kTissue, 10, 1.00, 1);
+    ASSERT_EQ(post(1), QString());
+    bill(2, kPurchase, daysAgo(3), kVendor, 20);
+    line(21, 2, kTissue, 20, 1.00, 1);
+    ASSERT_EQ(post(2), QString());
+    bill(3, kAgencyOut, daysAgo(2), kCustomer, 30);
+    line(31, 3, kTissue, 10, 3.00, -1);
+    ASSERT_EQ(post(3), QString());
+
+    struct Case {
+        const char *name;
+        qint64 type;
+        qint64 partner;
+        double price;
+        int inOut;
+        QMap<QString, double> credences; // debit less credit
+    };
+    const QList<Case> cases{
+        {"goods received to sell, settled", kAgencyInConfirm, kVendor, 1.20, 1,
+         {{QStringLiteral("2314"), 10.00}, {QStringLiteral("5401"), 12.00 - 10.00}, {QStringLiteral("2171"), 1.56},
+          {QStringLiteral("2121"), -13.56}}},
+        {"goods given to sell, settled", kAgencyOutConfirm, kCustomer, 1.20, -1,
+         {{QStringLiteral("5101"), -12.00}, {QStringLiteral("2171"), -1.56}, {QStringLiteral("1131"), 13.56},
+          {QStringLiteral("5401"), 10.00}, {QStringLiteral("1251"), -10.00}}},
+        {"the vendor's price protection", kPurchasePriceProtect, kVendor, 1.20, 0,
+         {{QStringLiteral("5401"), -12.00}, {QStringLiteral("2171"), -1.56}, {QStringLiteral("2121"), 13.56}}},
+        {"a customer's price protection", kSalePriceProtect, kCustomer, 1.20, 0,
+         {{QStringLiteral("5101"), 12.00}, {QStringLiteral("2171"), 1.56}, {QStringLiteral("1131"), -13.56}}},
+    };
+    qint64 id = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double taxBefore = remain(QStringLiteral("2171"));
+        const qint64 billId = ++id;
+        bill(billId, c.type, daysAgo(1), c.partner, 13.56);
+        taxedLine(++id, billId, kTissue, 10, c.price, 13, c.inOut);
+        ASSERT_EQ(post(billId), QString());
+        EXPECT_EQ(credences(billId), c.credences);
+        // 应交税金 is a liability: its balance is on the credit side.
+        EXPECT_NEAR(remain(QStringLiteral("2171")) - taxBefore, -c.credences.value(QStringLiteral("2171")), 1e-9);
+
+        redWordCopy(billId, ++id);
+        ASSERT_EQ(post(id, 1), QString());
+        for (const QString &code : c.credences.keys())
+            EXPECT_NEAR(credences(id).value(code), -c.credences.value(code), 1e-9) << code.toStdString();
+        EXPECT_NEAR(remain(QStringLiteral("2171")), taxBefore, 1e-9);
+    }
+}
+
 // Freight of a purchase owed to its carrier joins the goods' cost; freight
 // of a sale is a selling expense owed to the carrier.
 TEST_F(BooksBalanceTest, FreightIsOwedToTheCarrier)
@@ -219,6 +280,69 @@ TEST_F(BooksBalanceTest, AverageReceiptIntoNegativeStockAndItsRedWord)
     EXPECT_NEAR(stock(kTissue).qty, -5, 1e-9);
     EXPECT_NEAR(stock(kTissue).cost, -5.00, 1e-9);
     EXPECT_NEAR(credences(4).value(QStringLiteral("5401")), -1.00, 1e-9);
+}
+
+// 10 bought at 1.00, 10 at 2.00, 15 sold, then the second purchase
+// red-worded. Counted where the purchase stood (the copy keeps its date),
+// the sale is taken again from what is left: 10 at 1.00 and 5 beyond the
+// stock at 1.00, whatever the method. Red-worded after the sale (the copy
+// dated today), the goods leave their own layer as far as it still holds
+// them, then the stock by the cost method, the rest a shortfall at the
+// money they came in with. Either way no layer is left below zero or with
+// money but no goods, and the stock account holds the stock's money.
+TEST_F(BooksBalanceTest, RedWordOfAPurchaseWhoseGoodsArePartlySold)
+{
+    struct Case {
+        int method;
+        bool copyToday;
+        double saleCost;  // the sale's cost after the red word
+        double copyStock; // what the copy took off 1243 (credit)
+        double copyCostOfSales;
+        double stockMoney; // of the -5 units left
+    };
+    // After the sale FIFO left 5 @ 2.00 of the second layer, LIFO 5 @ 1.00
+    // of the first, the average 5 worth 7.50 (15 sold at 1.50).
+    const Case cases[] = {
+        {0, false, 15.00, 20.00, 0.00, -5.00},  {1, false, 15.00, 20.00, 0.00, -5.00},
+        {2, false, 15.00, 20.00, 0.00, -5.00},  {0, true, 20.00, 20.00, 0.00, -10.00},
+        {1, true, 25.00, 5.00 + 10.00, -5.00, -10.00}, {2, true, 22.50, 7.50 + 10.00, -2.50, -10.00},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << c.method << (c.copyToday ? ", copy today" : ""));
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, c.method);
+        const double before = remain(QStringLiteral("1243")) - stock(kTissue).cost;
+        bill(1, kPurchase, daysAgo(5), kVendor, 10);
+        line(11, 1, kTissue, 10, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kPurchase, daysAgo(4), kVendor, 20);
+        line(21, 2, kTissue, 10, 2.0, 1);
+        ASSERT_EQ(post(2), QString());
+        bill(3, kSale, daysAgo(3), kCustomer, 45);
+        line(31, 3, kTissue, 15, 3.0, -1);
+        ASSERT_EQ(post(3), QString());
+
+        redWordCopy(2, 4);
+        if (c.copyToday)
+            exec(QStringLiteral("update bill set billdate = ? where id_ = 4"), {daysAgo(0)});
+        ASSERT_EQ(post(4, 1), QString());
+
+        EXPECT_NEAR(costOfLines(3), c.saleCost, 1e-9);
+        const QMap<QString, double> books = credences(4);
+        EXPECT_NEAR(books.value(QStringLiteral("1243")), -c.copyStock, 1e-9);
+        EXPECT_NEAR(books.value(QStringLiteral("2121")), 20.00, 1e-9);
+        EXPECT_NEAR(books.value(QStringLiteral("5401")), c.copyCostOfSales, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, -5, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, c.stockMoney, 1e-9);
+        EXPECT_NEAR(remain(QStringLiteral("1243")) - before, c.stockMoney, 1e-9);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from stock_batch where goodsid = ? and (qty < -0.0000001 "
+                                       "or (qty < 0.0000001 and costsum <> 0) or costsum < 0)"),
+                        {kTissue})
+                      .toInt(),
+                  0);
+        TestSupport::ExpectSoundBooks(db());
+    }
 }
 
 // A red-word copy is not red-worded again: the sale would be booked a

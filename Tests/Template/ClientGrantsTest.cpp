@@ -20,13 +20,18 @@ namespace {
 
 const QString kClient = QStringLiteral("QZCLIENT");
 const QString kHashes = QStringLiteral("EMPLOYEEPASSWD");
+// The VIP cards' password hashes: the server's alone, like the users'.
+const QString kCardHashes = QStringLiteral("VIPCARDPASSWD");
 const QString kAttachments = QStringLiteral("ATTACHMENT");
 const QString kAttachmentList = QStringLiteral("ATTACHMENTLIST");
 // Only readable.
 const QSet<QString> kReadOnly = {QStringLiteral("PERMIT"),      QStringLiteral("PERMIT_SHOP"),
                                  QStringLiteral("PERMIT_STOREHOUSE"), QStringLiteral("USERPERMIT"),
                                  QStringLiteral("PRICEPERMIT"), QStringLiteral("DISCPERMIT"),
-                                 QStringLiteral("PROCEDURES_SOURCE"), QStringLiteral("BILLPOSTRULE")};
+                                 QStringLiteral("PROCEDURES_SOURCE"), QStringLiteral("BILLPOSTRULE"),
+                                 QStringLiteral("POS"),         QStringLiteral("PROMOTION"),
+                                 QStringLiteral("PROMOTIONWITHGOODS"), QStringLiteral("PROMOTIONWITHPARTNER"),
+                                 QStringLiteral("PROMOTIONWITHSTOREHOUSE")};
 // The columns of EMPLOYEES that decide a login or the permits of a role.
 const QSet<QString> kLoginColumns = {QStringLiteral("ID_"),    QStringLiteral("CANLOGIN"), QStringLiteral("PASSWD"),
                                      QStringLiteral("USEKEY"), QStringLiteral("KEYNO"),    QStringLiteral("ACTOR_ID")};
@@ -116,11 +121,12 @@ void checkGrants(TIBCConnection &db)
         "select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"));
     ASSERT_GT(tables.size(), 80);
     ASSERT_TRUE(tables.contains(kHashes));
+    ASSERT_TRUE(tables.contains(kCardHashes));
     const QSet<QString> all = {QStringLiteral("S"), QStringLiteral("I"), QStringLiteral("U"), QStringLiteral("D")};
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
         const QSet<QString> granted = grants.of(kClient, table);
-        if (table == kHashes || table == kAttachments) {
+        if (table == kHashes || table == kCardHashes || table == kAttachments) {
             EXPECT_TRUE(granted.isEmpty());
         } else if (table == QLatin1String("EMPLOYEES") || kReadOnly.contains(table)) {
             EXPECT_EQ(granted, QSet<QString>{QStringLiteral("S")});
@@ -128,7 +134,7 @@ void checkGrants(TIBCConnection &db)
             EXPECT_EQ(granted, all) << "a table without the client user's grants";
         }
         // Nobody else may reach the hashes, the files or the permits either.
-        if (table == kHashes || table == kAttachments || kReadOnly.contains(table)) {
+        if (table == kHashes || table == kCardHashes || table == kAttachments || kReadOnly.contains(table)) {
             EXPECT_TRUE(grants.of(QStringLiteral("PUBLIC"), table).isEmpty());
         }
     }
@@ -307,6 +313,9 @@ TEST_F(ClientGrantsTest, TheEngineHoldsTheClientUserToItsGrants)
     EXPECT_TRUE(refused("select next value for gen_quillmere_id from rdb$database"));
     EXPECT_TRUE(refused("select file_ from attachment"));
     EXPECT_TRUE(refused("update attachment set toall = 1"));
+    EXPECT_TRUE(refused("select passwd from vipcardpasswd"));
+    EXPECT_TRUE(refused("delete from promotion"));
+    EXPECT_TRUE(refused("update pos set name_ = 'x'"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'X'")).toInt(), 0);
     EXPECT_TRUE(Grants(db()).of(QStringLiteral("PUBLIC"), kHashes).isEmpty());
     // What only the server writes: refused with the operation to use.

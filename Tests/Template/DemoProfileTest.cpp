@@ -4,6 +4,7 @@
 
 #include "ProfileFixture.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 
@@ -136,6 +137,80 @@ TEST_F(DemoProfileTest, UsersPasswordsAreSaltedHashes)
               users.at(1).at(3).toString().section(QLatin1Char('$'), 2, 2)); // own salt each
     // The employees themselves hold no password at all.
     EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select count(*) from employees where passwd <> ''")).toInt(), 0);
+}
+
+namespace {
+
+// The actions that print with a style of their own: the bills of the bill
+// module (10201-10214, receipts 10221 and payments 10222), of the repair
+// module and the serial-number change, and the four base-information
+// lists.
+const QList<qint64> &PrintingActions()
+{
+    static const QList<qint64> actions = [] {
+        QList<qint64> ids;
+        for (qint64 id = 10201; id <= 10214; ++id)
+            ids << id;
+        ids << 10221 << 10222 << 8043826846047752312 << 2179255539746885752 << 5263560422173200504
+            << 5150443125469106296 << 6666805209340727416 << 6656204525679562872 << 486050445195984892;
+        for (qint64 id = 10001; id <= 10004; ++id)
+            ids << id;
+        return ids;
+    }();
+    return actions;
+}
+
+// Each action has exactly one default style, with a report in it.
+void ExpectADefaultStyleEach(TIBCConnection &db)
+{
+    for (qint64 action : PrintingActions()) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(ProfileTest::Value(db, QStringLiteral("select count(*) from printstyles where owner = ? and "
+                                                        "isdefault = 1 and style is not null"),
+                                     {action})
+                      .toInt(),
+                  1);
+    }
+}
+
+} // namespace
+
+// The demo is open for business from a day before its bills, and its
+// clerk may enter bills but not run the system functions.
+TEST_F(DemoProfileTest, OpenForBusinessWithAClerk)
+{
+    auto db = ProfileTest::Connect(s_database);
+    const auto config = [&](const char *name) {
+        return ProfileTest::Value(*db, QStringLiteral("select trim(curvalue) from sysconfig where shopid = 2 and name_ = ?"),
+                                  {QLatin1String(name)})
+            .toString();
+    };
+    EXPECT_EQ(config("BusinessOpened"), QStringLiteral("1"));
+    EXPECT_EQ(config("PeromidBeginDate"), QString::number(QDate(1858, 11, 17).daysTo(QDate(2000, 1, 1))));
+    EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select count(*) from bill where billdate < '2000-01-01'")).toInt(), 0);
+    const auto permit = [&](qint64 action) {
+        return ProfileTest::Value(*db, QStringLiteral("select permitflags from permit where user_id = 10101 and actionid = ?"),
+                                  {action});
+    };
+    EXPECT_EQ(permit(10201).toLongLong(), 6783); // the purchase: all but red word, costs, vouchers
+    EXPECT_EQ(permit(10311).toLongLong(), 1);    // his password
+    // Not the system functions, nor the server's periods (10301-10309).
+    for (qint64 system : {10301, 10302, 10303, 10304, 10305, 10306, 10307, 10308, 10309, 10312})
+        EXPECT_TRUE(permit(system).isNull()) << system;
+    ExpectADefaultStyleEach(*db);
+}
+
+TEST(NewProfileTest, IsNotOpenedAndHasTheStandardStyles)
+{
+    auto dir = ProfileTest::NewTempDir();
+    const QString database = dir->filePath(QStringLiteral("new.wdb"));
+    ProfileTest::RestoreProfile(database);
+    auto db = ProfileTest::Connect(database);
+    EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select trim(curvalue) from sysconfig where shopid = 2 and "
+                                                     "name_ = 'BusinessOpened'"))
+                  .toString(),
+              QStringLiteral("0"));
+    ExpectADefaultStyleEach(*db);
 }
 
 TEST(NewProfileTest, AdministratorStartsWithAnEmptyPassword)

@@ -264,6 +264,7 @@ TEST_F(ProfileCatalogueTest, EveryTableHasIdAndTimeStamps)
                                      QStringLiteral("PROMOTION_IDS"), QStringLiteral("PROCEDURES_SOURCE"),
                                      QStringLiteral("GOODSPHOTO"), QStringLiteral("VIPPHOTO"),
                                      QStringLiteral("STOCKLIMIT"), QStringLiteral("EMPLOYEEPASSWD"),
+                                     QStringLiteral("VIPCARDPASSWD"),
                                      // a posting's own work rows
                                      QStringLiteral("TMP_REPLAYSTOCK"), QStringLiteral("TMP_REPLAYLINE")};
     const QList<ProfileTest::Row> tables = rows(QStringLiteral(
@@ -297,6 +298,12 @@ TEST_F(ProfileCatalogueTest, PasswordHashesLiveApartAndGoWithTheirEmployee)
     EXPECT_THROW(exec(QStringLiteral("update employees set passwd = 'pbkdf2$1$00$00' where id_ = 501")), EIBCError);
     exec(QStringLiteral("delete from employees where id_ = 501"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from employeepasswd where employee_id = 501")).toInt(), 0);
+    // A card's the same: only for a card, and gone with it.
+    exec(QStringLiteral("insert into vipcard (id_, name_, code_, passwd) values (601, '孙七', 'V601', '******')"));
+    exec(QStringLiteral("insert into vipcardpasswd (vipcard_id, passwd) values (601, 'pbkdf2$1$00$00')"));
+    EXPECT_THROW(exec(QStringLiteral("insert into vipcardpasswd (vipcard_id, passwd) values (602, 'x')")), EIBCError);
+    exec(QStringLiteral("delete from vipcard where id_ = 601"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from vipcardpasswd where vipcard_id = 601")).toInt(), 0);
 }
 
 TEST_F(ProfileCatalogueTest, ProfileSettings)

@@ -460,7 +460,16 @@ bool TqzActionForm::formKeyDown(QKeyEvent *event, QWidget *active)
             return true;
         }
     } else if (auto *edit = qobject_cast<TcxCustomEdit *>(active->parentWidget())) {
-        edit->PostEditValue();
+        // As leaving it: its handlers hear the typed value (a payment box
+        // writes its payment from the money typed beside it).
+        try {
+            edit->ValidateEdit();
+        } catch (const EqzAbort &) {
+            return true;
+        } catch (const std::exception &failure) {
+            cxHandleEventException(failure);
+            return true;
+        }
     }
     // The next control in tab order after the one the key came from.
     QWidget *next = active;

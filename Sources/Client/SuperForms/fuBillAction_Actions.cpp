@@ -126,9 +126,11 @@ void TqzBillActionForm::buildActions()
     });
     actPreview = NewAction(QStringLiteral("actPreview"), QStringLiteral("打印预览"), QKeySequence(Qt::CTRL | Qt::Key_W),
                            [need] { need()->PrintPreview(); });
+    // The style dialog of the bill's printer: the styles to choose the one
+    // to print with, and where styles are added, designed and removed.
     actDesign = NewAction(QStringLiteral("actDesign"), QStringLiteral("打印样式"), {}, [need] {
         if (TqzBillPrinter *printer = need()->GetBillPrinter())
-            printer->Design();
+            printer->SelectStyle();
     });
     actPrintHistory = NewAction(QStringLiteral("actPrintHistory"), QStringLiteral("打印历史"), {},
                                 [need] { need()->ShowPrintHistory(); });

@@ -191,6 +191,12 @@ bool TcxCustomEdit::PostEditValue()
     return true;
 }
 
+void TcxCustomEdit::ValidateEdit()
+{
+    if (m_typing)
+        validateText();
+}
+
 // Leaving typed text: the validation handler may take the text back, else
 // the properties read it; text they refuse shows the value again.
 void TcxCustomEdit::validateText()

@@ -109,6 +109,10 @@ public:
     // Reads the typed text into the value; false (value unchanged) when the
     // properties refuse it.
     bool PostEditValue();
+    // Takes typed text as leaving the edit does: validated (OnValidate),
+    // read into the value, and the properties' OnChange told; nothing when
+    // no text was typed.
+    void ValidateEdit();
     // Whether text was typed since the value was set.
     bool EditModified() const { return m_typing; }
 

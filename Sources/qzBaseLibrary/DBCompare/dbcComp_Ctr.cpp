@@ -190,6 +190,7 @@ QString TCtrData::TableDef() const
     case dbOracle:
     case dbMSSQL:
     case dbPostgreSQL:
+    case dbDB2:
         if (!Schema.isEmpty())
             return QuoteIdent(Schema) + u'.' + QuoteIdent(TblName);
         return QuoteIdent(TblName);
@@ -225,6 +226,7 @@ QString TCtrData::ConstraintDef(bool Inline) const
         switch (db) {
         case dbSybaseASA: text += QuoteIdent(RefOwner) + u'.' + QuoteIdent(RefTblName); break;
         case dbMSSQL:
+        case dbDB2:
             if (!RefSchema.isEmpty())
                 text += QuoteIdent(RefSchema) + u'.';
             text += QuoteIdent(RefTblName);
@@ -285,7 +287,8 @@ QString TCtrData::ConstraintDef(bool Inline) const
     default: break;
     }
     if (Deferrable)
-        text += CRLF + QStringLiteral("DEFERRABLE INITIALLY DEFERRED");
+        text += CRLF + (db == dbPostgreSQL && !InitiallyDeferred ? QStringLiteral("DEFERRABLE INITIALLY IMMEDIATE")
+                                                                 : QStringLiteral("DEFERRABLE INITIALLY DEFERRED"));
     if ((db == dbMSSQL || db == dbSybaseASE) && CtType == ctDefault) {
         text += QStringLiteral("DEFAULT ") + Body;
         if (!Fields.isEmpty() && (!Inline || Fields.size() > 1))

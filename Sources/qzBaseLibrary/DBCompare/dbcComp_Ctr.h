@@ -49,6 +49,9 @@ public:
     int FillFactor = 0;
     bool NotForReplication = false;
     bool Deferrable = false;
+    // PostgreSQL: a deferrable constraint checked at commit unless a
+    // transaction says otherwise (INITIALLY DEFERRED).
+    bool InitiallyDeferred = false;
     // Not written.
     TIndexOptions IndexOptions;
 

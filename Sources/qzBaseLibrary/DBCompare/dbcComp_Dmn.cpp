@@ -8,10 +8,18 @@
 #include "dbcCustomSQLExec.h"
 #include "dbcRecreateSteps.h"
 
+#include <QtCore/QMap>
+
 // --- TPGTypeOptions ----------------------------------------------------------
 
 QString TPGTypeOptions::Def() const
 {
+    if (!EnumLabels.isEmpty()) {
+        QStringList labels;
+        for (const QString &l : EnumLabels)
+            labels << ScriptQuotedStr(l, dbPostgreSQL);
+        return QStringLiteral(" AS ENUM (") + labels.join(QStringLiteral(", ")) + u')';
+    }
     if (CompositeAttributes.Count() > 0) {
         QStringList attributes;
         for (const auto &a : CompositeAttributes)
@@ -152,7 +160,9 @@ QString TDmnData::Def() const
     case dbPostgreSQL:
         if (m_pgOptions->IsType)
             return PGTypeDef();
-        return QStringLiteral("CREATE DOMAIN ") + QuoteIdent(ObjName) + u' ' + m_typeColumn->TypeDef();
+        // The checks, one "CONSTRAINT name CHECK (...)" a line.
+        return QStringLiteral("CREATE DOMAIN ") + QuoteIdent(ObjName) + u' ' + m_typeColumn->TypeDef() +
+               (m_typeColumn->Check.isEmpty() ? QString() : CRLF + m_typeColumn->Check);
     case dbInterBase:
     case dbAbstract: return QStringLiteral("CREATE DOMAIN ") + QuoteIdent(ObjName) + QStringLiteral(" AS ") + m_typeColumn->TypeDef();
     default: return QStringLiteral("CREATE DOMAIN ") + QuoteIdent(ObjName) + u' ' + m_typeColumn->TypeDef();
@@ -381,6 +391,84 @@ void IbDomainAlter(const DomainStep &s)
     }
 }
 
+// The named checks of a PostgreSQL domain, by name: its lines
+// "CONSTRAINT name CHECK (...)".
+QMap<QString, QString> PgDomainChecks(const TFldData &Type)
+{
+    QMap<QString, QString> checks;
+    for (const QString &line : Type.Check.split(CRLF, Qt::SkipEmptyParts)) {
+        const qsizetype at = line.indexOf(QLatin1String(" CHECK "));
+        const QString name = at > 11 ? line.mid(11, at - 11) : line;
+        checks.insert(name, line);
+    }
+    return checks;
+}
+
+// PostgreSQL changes a domain's checks, default and nullability in place;
+// its type it does not.
+void PgDomainAlter(const DomainStep &s)
+{
+    const TFldData *mt = s.m->TypeColumn();
+    const TFldData *tt = s.t->TypeColumn();
+    const QString head = QStringLiteral("ALTER DOMAIN ") + s.t->GetObjFullName();
+    if (mt->FieldTypeDef() != tt->FieldTypeDef() || mt->Domain != tt->Domain) {
+        s.comparer->DoCompareError(QStringLiteral("Domain %1 cannot change its type from %2 to %3 in place.")
+                                       .arg(s.m->ObjName, tt->FieldTypeDef(), mt->FieldTypeDef()));
+        return;
+    }
+    const QMap<QString, QString> mc = PgDomainChecks(*mt);
+    const QMap<QString, QString> tc = PgDomainChecks(*tt);
+    for (auto it = tc.cbegin(); it != tc.cend(); ++it)
+        if (mc.value(it.key()) != it.value())
+            s.Add(head + QStringLiteral(" DROP CONSTRAINT ") + it.key(), odbDrop);
+    for (auto it = mc.cbegin(); it != mc.cend(); ++it)
+        if (tc.value(it.key()) != it.value())
+            s.Add(head + QStringLiteral(" ADD ") + it.value());
+    const QString def = mt->GetDefValue();
+    if (def != tt->GetDefValue())
+        s.Add(head + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def));
+    if (mt->Nullable != tt->Nullable)
+        s.Add(head + (mt->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")));
+}
+
+// A PostgreSQL enum takes new labels in place, each before the next label
+// it already has; labels dropped or moved it cannot take: that is a
+// comparison error, not a silent difference. Other types are compared as
+// written and re-created only by hand.
+void PgTypeAlter(const DomainStep &s)
+{
+    const QStringList &ml = s.m->PGOptions()->EnumLabels;
+    const QStringList &tl = s.t->PGOptions()->EnumLabels;
+    if (s.m->Def() == s.t->Def())
+        return;
+    if (ml.isEmpty() || tl.isEmpty()) {
+        s.comparer->DoCompareError(QStringLiteral("Type %1 differs and cannot be changed in place.").arg(s.m->ObjName));
+        return;
+    }
+    // The target's labels must keep their order among the master's.
+    qsizetype from = 0;
+    for (const QString &l : tl) {
+        const qsizetype at = ml.indexOf(l, from);
+        if (at < 0) {
+            s.comparer->DoCompareError(QStringLiteral("Enum type %1 cannot drop or reorder its labels in place "
+                                                      "(%2 -> %3).")
+                                           .arg(s.m->ObjName, tl.join(QStringLiteral(", ")), ml.join(QStringLiteral(", "))));
+            return;
+        }
+        from = at + 1;
+    }
+    const QString head = QStringLiteral("ALTER TYPE ") + s.t->GetObjFullName() + QStringLiteral(" ADD VALUE ");
+    for (qsizetype i = 0; i < ml.size(); ++i) {
+        if (tl.contains(ml.at(i)))
+            continue;
+        QString place;
+        for (qsizetype j = i + 1; j < ml.size() && place.isEmpty(); ++j)
+            if (tl.contains(ml.at(j)))
+                place = QStringLiteral(" BEFORE ") + ScriptQuotedStr(ml.at(j), dbPostgreSQL);
+        s.Add(head + ScriptQuotedStr(ml.at(i), dbPostgreSQL) + place);
+    }
+}
+
 } // namespace
 
 void GenScriptDmnCreate(TCustomDBComparer *Comparer)
@@ -413,13 +501,12 @@ void GenScriptDmnAlter(TCustomDBComparer *Comparer)
             return;
         if (Comparer->DatabaseType == dbInterBase)
             IbDomainAlter(DomainStep{Comparer, exec, m, t});
-        // PostgreSQL changes a domain's nullability in place; left alone, the
-        // upgraded database would keep the old rule.
-        if (Comparer->DatabaseType == dbPostgreSQL && !m->PGOptions()->IsType &&
-            m->TypeColumn()->Nullable != t->TypeColumn()->Nullable)
-            exec->Add(QStringLiteral("ALTER DOMAIN ") + t->GetObjFullName() +
-                          (m->TypeColumn()->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")),
-                      stStatement, m->ObjName, dboDomain, odbAlter);
+        if (Comparer->DatabaseType == dbPostgreSQL) {
+            if (m->PGOptions()->IsType)
+                PgTypeAlter(DomainStep{Comparer, exec, m, t});
+            else
+                PgDomainAlter(DomainStep{Comparer, exec, m, t});
+        }
         if (describe && m->Description != t->Description)
             exec->AddDescription(m);
     });

@@ -38,6 +38,8 @@ public:
     QString Delimiter;
     // The attributes of a composite type.
     TFldList CompositeAttributes;
+    // The labels of an enum type, in their order.
+    QStringList EnumLabels;
 
     TDmnData *Owner() const { return m_owner; }
     // " AS (attributes)" of a composite type, else "(" the given options ")".

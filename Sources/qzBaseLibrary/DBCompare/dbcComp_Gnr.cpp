@@ -57,8 +57,31 @@ QString SequenceName(const TGnrData &G)
 
 } // namespace
 
+// PostgreSQL: every option written, so that two sequences that compare
+// equal are equal.
+QString TGnrData::PGSQLOptions() const
+{
+    QString text;
+    if (!DataType.isEmpty())
+        text += QStringLiteral(" AS ") + DataType;
+    if (!IncrementBy.isEmpty())
+        text += QStringLiteral(" INCREMENT BY ") + IncrementBy;
+    if (!MinValue.isEmpty())
+        text += QStringLiteral(" MINVALUE ") + MinValue;
+    if (!MaxValue.isEmpty())
+        text += QStringLiteral(" MAXVALUE ") + MaxValue;
+    if (!StartValue.isEmpty())
+        text += QStringLiteral(" START WITH ") + StartValue;
+    if (!Cache.isEmpty())
+        text += QStringLiteral(" CACHE ") + Cache;
+    text += Cycle ? QStringLiteral(" CYCLE") : QStringLiteral(" NO CYCLE");
+    return text;
+}
+
 QString TGnrData::Def() const
 {
+    if (GetDatabaseType() == dbPostgreSQL)
+        return QStringLiteral("CREATE SEQUENCE ") + SequenceName(*this) + PGSQLOptions();
     if (GetDatabaseType() != dbOracle)
         return QStringLiteral("CREATE GENERATOR ") + QuoteIdent(ObjName);
     QString text = QStringLiteral("CREATE SEQUENCE ") + SequenceName(*this);
@@ -91,7 +114,8 @@ QString TGnrData::DropDef() const
                    QStringLiteral("DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ") + SQLString(ObjName);
         return QStringLiteral("DROP GENERATOR ") + QuoteIdent(ObjName);
     }
-    case dbOracle: return QStringLiteral("DROP SEQUENCE ") + SequenceName(*this);
+    case dbOracle:
+    case dbPostgreSQL: return QStringLiteral("DROP SEQUENCE ") + SequenceName(*this);
     default: return QString();
     }
 }
@@ -106,9 +130,9 @@ namespace {
 // the other dialects.
 QString KindHeader(const TCustomDBComparer *Comparer, const char *Verb)
 {
-    const char *kind = Comparer->DatabaseType == dbInterBase ? "generator"
-                       : Comparer->DatabaseType == dbOracle  ? "sequence"
-                                                             : nullptr;
+    const char *kind = Comparer->DatabaseType == dbInterBase                                      ? "generator"
+                       : Comparer->DatabaseType == dbOracle || Comparer->DatabaseType == dbPostgreSQL ? "sequence"
+                                                                                                       : nullptr;
     return kind ? QStringLiteral("/* %1 %2... */").arg(QLatin1String(Verb), QLatin1String(kind)) : QString();
 }
 
@@ -126,6 +150,7 @@ void GenScriptGenrCreate(TCustomDBComparer *Comparer)
             return;
         group.Begin();
         exec->Add(g->CreateDef(), stStatement, g->ObjName, dboGenerator, odbCreate);
+        g->SetObjCreated(true);
         if (descriptions && !g->Description.isEmpty())
             exec->AddDescription(g);
     });
@@ -159,6 +184,9 @@ void GenScriptGenrAlter(TCustomDBComparer *Comparer)
             else if (!g->Cache.isEmpty() && g->Cache != other->Cache)
                 alter(QStringLiteral(" cache ") + g->Cache);
         }
+        if (Comparer->DatabaseType == dbPostgreSQL && g->Def() != other->Def())
+            exec->Add(QStringLiteral("ALTER SEQUENCE ") + SequenceName(*other) + g->PGSQLOptions(), stStatement,
+                      g->ObjName, dboGenerator, odbAlter);
         if (descriptions && g->Description != other->Description)
             exec->AddDescription(g);
     });

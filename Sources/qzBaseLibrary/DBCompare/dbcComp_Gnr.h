@@ -1,6 +1,6 @@
 #pragma once
 // Generators of the schema comparison model: Firebird/InterBase generators,
-// Oracle sequences, and the START WITH / INCREMENT BY / CACHE parameters of
+// Oracle and PostgreSQL sequences, and the START WITH / INCREMENT BY / CACHE parameters of
 // DB2 identity columns; the generator steps of the upgrade script. A
 // generator's current value is no part of the model: an upgrade never sets
 // it.
@@ -26,6 +26,8 @@ public:
     bool NoMaxValue = true;
     bool Order = false;
     bool Cycle = false;
+    // PostgreSQL: the sequence's type (smallint, integer, bigint).
+    QString DataType;
 
     // 27 nines (Oracle's largest value) means no maximum.
     void SetMaxValue(const QString &Value);
@@ -36,6 +38,8 @@ public:
     // DB2: "(START WITH s, INCREMENT BY i, CACHE c)"; empty elsewhere.
     QString ParamDef() const;
 
+    // PostgreSQL: " AS type INCREMENT BY ... [NO] CYCLE".
+    QString PGSQLOptions() const;
     QString Def() const override;
     // Empty for the dialects that have no generators of their own.
     QString DropDef() const override;

@@ -104,12 +104,14 @@ QString TIdxData::Def() const
     // An expression index keeps its expression with its own parentheses.
     if (Body.isEmpty())
         text += u'(' + GetFlds() + u')';
-    else if (db == dbOracle)
+    else if (db == dbOracle || db == dbPostgreSQL)
         text += Body;
     else
         text += QStringLiteral(" COMPUTED BY") + Body;
     if (IncludeCols.Count() > 0)
         text += CRLF + QStringLiteral("  INCLUDE (") + GetIncludeCols() + u')';
+    if (!Where.isEmpty() && (db == dbPostgreSQL || db == dbMSSQL))
+        text += QStringLiteral(" WHERE ") + Where;
     if (db == dbMSSQL) {
         if (!XmlUsing.isEmpty())
             text += CRLF + QStringLiteral("   ") + XmlUsing;

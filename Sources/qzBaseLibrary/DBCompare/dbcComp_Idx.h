@@ -56,6 +56,9 @@ public:
     bool Spatial = false;
     // DB2.
     bool AllowReverseScans = false;
+    // PostgreSQL partial and MS SQL filtered indexes: the condition of the
+    // rows indexed (WHERE), without the word.
+    QString Where;
 
     // Appends a segment and answers its column.
     TFldData *AddFld(const QString &Name, bool Descending = false);

@@ -228,6 +228,8 @@ QString TPrcData::Def() const
         return ObjText;
     case dbOracle: return QStringLiteral("CREATE OR REPLACE ") + kind + GetObjFullName() + CRLF + Body;
     case dbPostgreSQL: return QStringLiteral("CREATE ") + PGSQLText();
+    // MySQL: the routine's whole text after CREATE, as the server shows it.
+    case dbMySQL: return QStringLiteral("CREATE ") + Body;
     case dbInterBase:
     case dbAbstract: return DefWithBody(QStringLiteral("CREATE "), Body);
     default: return QString();
@@ -249,6 +251,7 @@ QString TPrcData::AlterDef() const
     // PostgreSQL alters no body with ALTER FUNCTION: the function is
     // replaced.
     case dbPostgreSQL: return QStringLiteral("CREATE OR REPLACE ") + PGSQLText();
+    case dbMySQL: return QStringLiteral("CREATE OR REPLACE ") + Body;
     case dbInterBase:
     case dbAbstract: return DefWithBody(QStringLiteral("ALTER "), Body);
     default: return QString();
@@ -437,7 +440,7 @@ void GenScriptProcCreate(TCustomDBComparer *Comparer)
             return;
         // These dialects cannot alter a body in place: the procedure is
         // written whole at once.
-        if (s.db == dbPostgreSQL || s.db == dbSybaseASE) {
+        if (s.db == dbPostgreSQL || s.db == dbSybaseASE || s.db == dbMySQL) {
             s.exec->Add(m->CreateDef(), stProcedure, m->ObjName, dboProcedure, odbCreate);
             m->SetObjCreated(true);
             return;
@@ -477,7 +480,8 @@ void EmptyCallersOfChangedParams(Sides &s, TCustomDBComparer *Comparer)
             return;
         // The target holds the master's definition once it is created
         // again; the alteration pass then leaves it alone.
-        if (s.db == dbSybaseASE) {
+        // MySQL routines, whose bodies are not parsed, too.
+        if (s.db == dbSybaseASE || s.db == dbMySQL) {
             if (m->Def() != t->CurrentDefinition) {
                 t->DropDependDef();
                 m->CreateDependDef();

@@ -168,6 +168,8 @@ public:
     // DB2: the identity column's own sequence (START WITH, INCREMENT BY,
     // CACHE and the catalogue's limits); none for other columns.
     std::shared_ptr<class TGnrData> IdentityGenerator;
+    // Oracle: the length counts characters (VARCHAR2(60 CHAR)), not bytes.
+    bool CharLengthSemantics = false;
     // ASE: the Java class of a Java column.
     QString JavaClass;
 
@@ -197,6 +199,10 @@ public:
     QString IBTypeDef() const;
     QString MySQLTypeDef() const;
     QString PGSQLTypeDef() const;
+    // PostgreSQL: an identity or stored generated column, which has no
+    // default of its own, and its clause (" generated ... as ...").
+    bool IsPGGenerated() const;
+    QString PGSQLGeneratedDef() const;
     QString ASATypeDef() const;
     QString ASETypeDef() const;
     QString MSSQLTypeDef() const;

@@ -311,6 +311,8 @@ QString TTrgData::DefWith(const QString &Text) const
     case dbSybaseASA: return ASADef(Text);
     case dbPostgreSQL: return PGDef(Text);
     case dbDB2: return DB2Def(Text);
+    // MySQL: the trigger's whole text after CREATE, as the server shows it.
+    case dbMySQL: return QStringLiteral("CREATE ") + Text;
     default: return Ib_Def(Text);
     }
 }

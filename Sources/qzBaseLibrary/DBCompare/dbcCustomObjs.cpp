@@ -96,6 +96,7 @@ void TCustomObjs::Clear()
     Terminator = QStringLiteral(";");
     CurrentSchema.clear();
     CurrentFuncPath.clear();
+    NotReadObjects.clear();
 }
 
 bool TCustomObjs::AddObj(TDbObj *Obj, bool FreeIfNotFiled)

@@ -93,6 +93,10 @@ public:
     // Script-generation state of DB2.
     QString CurrentSchema;
     QString CurrentFuncPath;
+    // The objects of kinds the side's extractor does not read ("materialized
+    // view public.mv"), sorted: the comparer reports sides whose lists
+    // differ, so that they never compare equal unseen.
+    QStringList NotReadObjects;
 
     // The kind lists.
     TObjList &List(TObjKindList Kind) { return m_lists[size_t(Kind)]; }

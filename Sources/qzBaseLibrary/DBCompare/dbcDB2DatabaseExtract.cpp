@@ -133,7 +133,7 @@ void TDB2DBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Lengt
         enum { None, Len, Half, Prec } Sizes;
     };
     static const TypeRow types[] = {
-        {"integer", iftBigInt, TypeRow::None},     {"int", iftInteger, TypeRow::None},
+        {"integer", iftInteger, TypeRow::None},     {"int", iftInteger, TypeRow::None},
         {"bigint", iftBigInt, TypeRow::None},      {"smallint", iftSmallInt, TypeRow::None},
         {"tinyint", iftTinyInt, TypeRow::None},    {"decimal", iftDecimal, TypeRow::Prec},
         {"numeric", iftNumeric, TypeRow::Prec},    {"float", iftFloat, TypeRow::Prec},

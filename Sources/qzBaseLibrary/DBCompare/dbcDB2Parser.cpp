@@ -283,6 +283,20 @@ void TDB2Parser::ParseTable()
     table->Schema = IdentSchemaOrCurrent();
     TestAndGetSy(sy_LParent);
     while (HasWordText()) {
+        // A key or check of the table among its columns.
+        if (Sy == dsy_CONSTRAINT || Sy == dsy_PRIMARY || Sy == dsy_FOREIGN || Sy == dsy_UNIQUE || Sy == dsy_CHECK) {
+            auto *ctr = new TCtrData(Objs);
+            ctr->SetTblName(table->ObjName);
+            ctr->Schema = table->Schema;
+            if (Sy == dsy_CONSTRAINT)
+                ParseConstraint(ctr);
+            else
+                ParseCtr(ctr);
+            if (Sy != sy_Comma)
+                break;
+            GetSy();
+            continue;
+        }
         if (Sy != sy_Ident) {
             // A reserved word where a column name stands is that name.
             IdentStr = SymbolText().toUpper();
@@ -378,7 +392,11 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
         Fld->FieldType = iftVarGraphic;
     } else if (word == u"SMALLINT") {
         Fld->FieldType = iftSmallInt;
-    } else if (word == u"INTEGER" || word == u"INT" || word == u"BIGINT") {
+    } else if (word == u"INTEGER" || word == u"INT") {
+        // INTEGER is DB2's four-byte integer: read as BIGINT it would be
+        // written back eight bytes wide.
+        Fld->FieldType = iftInteger;
+    } else if (word == u"BIGINT") {
         Fld->FieldType = iftBigInt;
     } else if (word == u"DECIMAL") {
         Fld->FieldType = iftDecimal;
@@ -482,9 +500,9 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
                 } else {
                     break;
                 }
-                if (Sy != sy_Comma)
-                    break;
-                GetSy();
+                // The options may be separated by commas or by blanks.
+                if (Sy == sy_Comma)
+                    GetSy();
             }
             TestAndGetSy(sy_RParent);
         } else if (Sy == dsy_WITH) {

@@ -177,7 +177,13 @@ void RunStep(TDBComparer *c, Step step)
     case Step::UdfAlter: dbcFunctions::GenScriptUdfAlter(c); break;
     case Step::ExptDrop: dbcExceptions::GenScriptExptDrop(master, target, exec, c->CompareObjects); break;
     case Step::UdfDrop: dbcFunctions::GenScriptUdfDrop(master, target, exec, c->CompareObjects); break;
-    case Step::TablCreate: dbcTables::GenScriptTablCreate(c); break;
+    case Step::TablCreate:
+        // A PostgreSQL column draws from its sequence by a default
+        // (nextval): the sequences come before the tables and columns.
+        if (c->DatabaseType == dbPostgreSQL && c->CompareObjects.contains(coGenerator))
+            dbcGenerators::GenScriptGenrCreate(c);
+        dbcTables::GenScriptTablCreate(c);
+        break;
     case Step::TblFldCreateTablAlter:
         dbcTables::GenScriptTblFldCreate(c);
         dbcTables::GenScriptTablAlter(c);
@@ -660,11 +666,42 @@ void TDBComparer::CompareDatabases()
     target->SQLExec = exec;
     ConnectionOptions.Assign(&target->ConnectionOptions);
     DoLogNextLine(QStringLiteral("Comparing databases..."));
+    CompareNotRead(master, target);
     dbcTables::CompareTables(this);
     MakeScriptHeader();
     GenScriptDBCharSet();
     GenerateSteps();
     DoAfterCompare();
+}
+
+// Objects of kinds the extractors do not read are named on each side; the
+// script cannot make them alike, and the sides must not look equal: a
+// difference is a comparison error naming them, the rest a warning.
+void TDBComparer::CompareNotRead(const TCustomObjs *Master, const TCustomObjs *Target)
+{
+    QStringList onlyMaster, onlyTarget;
+    for (const QString &o : Master->NotReadObjects)
+        if (!Target->NotReadObjects.contains(o))
+            onlyMaster << o;
+    for (const QString &o : Target->NotReadObjects)
+        if (!Master->NotReadObjects.contains(o))
+            onlyTarget << o;
+    if (!onlyMaster.isEmpty())
+        DoCompareError(QStringLiteral("Not compared, only in the master database (the comparison does not read "
+                                      "objects of this kind): %1")
+                           .arg(onlyMaster.join(QStringLiteral("; "))));
+    if (!onlyTarget.isEmpty())
+        DoCompareError(QStringLiteral("Not compared, only in the target database (the comparison does not read "
+                                      "objects of this kind): %1")
+                           .arg(onlyTarget.join(QStringLiteral("; "))));
+    QStringList both;
+    for (const QString &o : Master->NotReadObjects)
+        if (Target->NotReadObjects.contains(o))
+            both << o;
+    if (!both.isEmpty())
+        m_msgManager.AddMsg(QStringLiteral("Not compared (the comparison does not read objects of this kind): %1")
+                                .arg(both.join(QStringLiteral("; "))),
+                            mt_Wrn);
 }
 
 // A model whose links contradict its lists stops generation half-way; the

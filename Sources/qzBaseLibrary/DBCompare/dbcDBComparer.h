@@ -81,6 +81,8 @@ private:
     // Runs the target's or master's extractor into its side.
     void ExtractSide(TCustomExtract *Extractor, TCustomDBStructure *Side);
     void GenerateSteps();
+    // Reports the objects of kinds not read that differ between the sides.
+    void CompareNotRead(const TCustomObjs *Master, const TCustomObjs *Target);
     // "<class>(<name>): property <Property> not assigned."
     QString MissingText(const char *Property) const;
     bool CheckAssign(bool HasExtractor, const char *Extractor, bool HasStructure, const char *Structure);

@@ -16,6 +16,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <algorithm>
 
 namespace {
 
@@ -1687,6 +1688,29 @@ void TMSSQLParser::ParseIndexTarget(TIdxData *Idx)
     if (IsIdent(QStringLiteral("INCLUDE"))) {
         GetSy();
         FieldsSeq(&Idx->IncludeCols);
+    }
+    // A filtered index: its condition as written, up to its options, its
+    // file group or the end of the statement.
+    if (Sy == tsy_WHERE) {
+        GetSy();
+        const int start = SyStart;
+        int end = SyStart;
+        int depth = 0;
+        static const int stops[] = {tsy_WITH, tsy_ON, sy_Semicolon, sy_Term, sy_EOF, tsy_CREATE, tsy_ALTER, tsy_DROP,
+                                    tsy_INSERT, tsy_UPDATE, tsy_DELETE, tsy_SELECT, tsy_EXEC, tsy_GRANT, tsy_SET,
+                                    tsy_IF, tsy_PRINT, tsy_DECLARE, tsy_BEGIN};
+        while (Sy != sy_EOF) {
+            if (depth == 0 && (std::find(std::begin(stops), std::end(stops), Sy) != std::end(stops) ||
+                               IsIdent(QStringLiteral("GO"))))
+                break;
+            if (Sy == sy_LParent)
+                ++depth;
+            else if (Sy == sy_RParent)
+                --depth;
+            GetSy();
+            end = SyStart;
+        }
+        Idx->Where = CopyTxt(start, end - start).trimmed();
     }
 }
 

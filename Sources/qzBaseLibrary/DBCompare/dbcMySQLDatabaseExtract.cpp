@@ -2,7 +2,9 @@
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
 #include "dbcComp_Tbl.h"
+#include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
 #include "dbcConnectedExtract.h"
@@ -13,6 +15,7 @@
 #include "dbcMySQLParser.h"
 #include "qzExceptions.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 
 #include <vector>
@@ -69,6 +72,7 @@ void TMySQLDBExtract::ExtractDB()
         return;
     MarkForeignKeyIndexes();
     ParseBodies();
+    ExtractNotRead();
     Step(ProgressMax);
     GetMsgManager().CopyFrom(&m_parser->MsgManager());
 }
@@ -104,6 +108,12 @@ void TMySQLDBExtract::ExtractTbl()
         const bool isView = m_query->FieldCount() > 1
                             && m_query->Field(1)->AsString().compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0;
         const QString name = caseSensitive ? read : read.toUpper();
+        // MariaDB's sequences are listed with the tables; they are not read.
+        if (m_query->FieldCount() > 1 &&
+            m_query->Field(1)->AsString().compare(QLatin1String("SEQUENCE"), Qt::CaseInsensitive) == 0) {
+            side->NotReadObjects << QStringLiteral("sequence ") + read;
+            continue;
+        }
         *create->GetSQL() = QStringList{QStringLiteral("SHOW CREATE TABLE `")
                                         + QString(read).replace(QStringLiteral("`"), QStringLiteral("``")) + u'`'};
         create->Open();
@@ -159,6 +169,156 @@ void TMySQLDBExtract::MarkForeignKeyIndexes()
             }
         }
     });
+}
+
+namespace {
+
+// "PROCEDURE `p`(...) ..." of "CREATE DEFINER=`u`@`h` PROCEDURE `p`(...)
+// ...": the text after CREATE and the definer, which is the server's
+// account and no part of the routine.
+QString WithoutCreateAndDefiner(const QString &Text)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*CREATE\\s+(DEFINER\\s*=\\s*(`[^`]*`|'[^']*'|[^@\\s]+)@(`[^`]*`|'[^']*'|\\S+)\\s+)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString text = Text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QRegularExpressionMatch m = head.match(text);
+    if (m.hasMatch())
+        text = text.mid(m.capturedLength());
+    return text.trimmed().replace(u'\n', CRLF);
+}
+
+// The creation text SHOW CREATE answers for one routine or trigger: the
+// column whose name starts with "Create" or is "SQL Original Statement".
+QString CreationText(TDBCQuery *Query)
+{
+    if (Query->GetEof())
+        return QString();
+    for (int i = 0; i < Query->FieldCount(); ++i) {
+        const QString name = Query->Field(i)->FieldName();
+        if (name.startsWith(QLatin1String("Create "), Qt::CaseInsensitive) ||
+            name.compare(QLatin1String("SQL Original Statement"), Qt::CaseInsensitive) == 0)
+            return Query->Field(i)->AsString();
+    }
+    return QString();
+}
+
+QString BackQuoted(const QString &Name)
+{
+    return u'`' + QString(Name).replace(QStringLiteral("`"), QStringLiteral("``")) + u'`';
+}
+
+} // namespace
+
+void TMySQLDBExtract::ExtractPrc()
+{
+    AddToLog(QStringLiteral("Extracting procedures..."));
+    TObjs *side = GetObjs();
+    const bool caseSensitive = side->MySQLServerOptions.MySQLCompareOptions()->CaseSensitiveIdentifiers;
+    *m_query->GetSQL() = QStringList{QStringLiteral("SELECT ROUTINE_NAME, ROUTINE_TYPE FROM information_schema.ROUTINES "
+                                                    "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY ROUTINE_NAME")};
+    m_query->SetParamCheck(false);
+    m_query->Open();
+    std::unique_ptr<TDBCQuery> create(m_connection->CreateQuery(nullptr));
+    create->SetParamCheck(false);
+    for (; !m_query->GetEof() && !TerminateRunning; m_query->Next()) {
+        const QString read = m_query->Field(0)->AsString();
+        const bool function = m_query->Field(1)->AsString().compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0;
+        *create->GetSQL() = QStringList{(function ? QStringLiteral("SHOW CREATE FUNCTION ")
+                                                  : QStringLiteral("SHOW CREATE PROCEDURE ")) + BackQuoted(read)};
+        create->Open();
+        const QString text = CreationText(create.get());
+        create->Close();
+        if (text.isEmpty()) {
+            // Without the right to read it the routine would look absent.
+            DoErrorMessage(QStringLiteral("The text of routine %1 cannot be read.").arg(read));
+            continue;
+        }
+        auto proc = std::make_unique<TPrcData>(side);
+        proc->ObjName = caseSensitive ? read : read.toUpper();
+        proc->IsFunction = function;
+        proc->Body = WithoutCreateAndDefiner(text);
+        proc->ObjText = text;
+        FullLog(proc->ObjName);
+        side->AddObj(proc.release(), true);
+        dbcMsg::ProcessMessages();
+    }
+    m_query->Close();
+}
+
+void TMySQLDBExtract::ExtractTrg()
+{
+    AddToLog(QStringLiteral("Extracting triggers..."));
+    TObjs *side = GetObjs();
+    const bool caseSensitive = side->MySQLServerOptions.MySQLCompareOptions()->CaseSensitiveIdentifiers;
+    *m_query->GetSQL() = QStringList{QStringLiteral(
+        "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING FROM information_schema.TRIGGERS "
+        "WHERE TRIGGER_SCHEMA = DATABASE() ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER, TRIGGER_NAME")};
+    m_query->SetParamCheck(false);
+    m_query->Open();
+    std::unique_ptr<TDBCQuery> create(m_connection->CreateQuery(nullptr));
+    create->SetParamCheck(false);
+    for (; !m_query->GetEof() && !TerminateRunning; m_query->Next()) {
+        const QString read = m_query->Field(0)->AsString();
+        const QString table = m_query->Field(1)->AsString();
+        *create->GetSQL() = QStringList{QStringLiteral("SHOW CREATE TRIGGER ") + BackQuoted(read)};
+        create->Open();
+        const QString text = CreationText(create.get());
+        create->Close();
+        if (text.isEmpty()) {
+            DoErrorMessage(QStringLiteral("The text of trigger %1 cannot be read.").arg(read));
+            continue;
+        }
+        auto trg = std::make_unique<TTrgData>(side);
+        trg->ObjName = caseSensitive ? read : read.toUpper();
+        trg->SetOwnName(caseSensitive ? table : table.toUpper());
+        const QString event = m_query->Field(2)->AsString().toUpper();
+        if (event == QLatin1String("INSERT"))
+            trg->TrgEvents.include(iudInsert);
+        else if (event == QLatin1String("UPDATE"))
+            trg->TrgEvents.include(iudUpdate);
+        else if (event == QLatin1String("DELETE"))
+            trg->TrgEvents.include(iudDelete);
+        trg->TrgTime = m_query->Field(3)->AsString().compare(QLatin1String("BEFORE"), Qt::CaseInsensitive) == 0
+                           ? baBefore
+                           : baAfter;
+        trg->ForEachRow = true;
+        trg->Body = WithoutCreateAndDefiner(text);
+        trg->ObjText = text;
+        FullLog(trg->ObjName);
+        side->AddObj(trg.release(), true);
+        dbcMsg::ProcessMessages();
+    }
+    m_query->Close();
+}
+
+// Events, and the checks MariaDB keeps with a column (those of the table
+// are read with it), are named, not read.
+void TMySQLDBExtract::ExtractNotRead()
+{
+    TObjs *side = GetObjs();
+    const auto read = [&](const QString &Sql, const QString &Kind) {
+        // A server without the catalogue table (or its column) has none.
+        try {
+            *m_query->GetSQL() = QStringList{Sql};
+            m_query->SetParamCheck(false);
+            m_query->Open();
+            for (; !m_query->GetEof(); m_query->Next())
+                side->NotReadObjects << Kind + m_query->Field(0)->AsString();
+        } catch (const std::exception &) {
+        }
+        m_query->Close();
+    };
+    read(QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE()"),
+         QStringLiteral("event "));
+    read(QStringLiteral("SELECT CONCAT(TABLE_NAME, '.', CONSTRAINT_NAME, ': ', CHECK_CLAUSE) "
+                        "FROM information_schema.CHECK_CONSTRAINTS "
+                        "WHERE CONSTRAINT_SCHEMA = DATABASE() AND LEVEL = 'Column'"),
+         QStringLiteral("column check "));
+    side->NotReadObjects.sort();
+    if (!side->NotReadObjects.isEmpty())
+        GetMsgManager().AddMsg(QStringLiteral("Not read: ") + side->NotReadObjects.join(QStringLiteral("; ")), mt_Wrn);
 }
 
 void TMySQLDBExtract::ParseBodies()

@@ -221,6 +221,30 @@ QString TMySQLParser::ReadName()
     return name;
 }
 
+// [GENERATED ALWAYS] AS (expression) [VIRTUAL | STORED | PERSISTENT]: the
+// expression as written, in its parentheses; kind 'S' stored (MariaDB's
+// PERSISTENT is the same), 'V' virtual, the server's default.
+void TMySQLParser::ParseGeneratedColumn(TFldData *Fld)
+{
+    if (IsIdent(QStringLiteral("GENERATED"))) {
+        GetSy();
+        if (!IsIdent(QStringLiteral("ALWAYS")))
+            ErrMsg(QStringLiteral("Missing: <ALWAYS> (") + SyWord + IdentStr + u')');
+        GetSy();
+    }
+    TestAndGetSy(msy_AS);
+    const int start = SyStart;
+    SkipParenthesised();
+    Fld->GeneratedExpr = CopyTxt(start, SyStart - start).trimmed();
+    Fld->GeneratedKind = u'V';
+    if (IsIdent(QStringLiteral("STORED")) || IsIdent(QStringLiteral("PERSISTENT"))) {
+        Fld->GeneratedKind = u'S';
+        GetSy();
+    } else if (IsIdent(QStringLiteral("VIRTUAL"))) {
+        GetSy();
+    }
+}
+
 void TMySQLParser::SkipParenthesised()
 {
     TestSy(sy_LParent);
@@ -661,6 +685,8 @@ TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
             GetSy();
         } else if (Sy == msy_DEFAULT) {
             f->DefaultValue = ExtractDefaultValue();
+        } else if (IsIdent(QStringLiteral("GENERATED")) || Sy == msy_AS) {
+            ParseGeneratedColumn(f);
         } else {
             break;
         }

@@ -117,6 +117,8 @@ private:
     // A name, optionally "db." first: the last part.
     QString ReadName();
     // Passes a parenthesised expression (CHECK clauses, generated columns).
+    // A generated column's clause, after its type.
+    void ParseGeneratedColumn(TFldData *Fld);
     void SkipParenthesised();
     // CHECK (condition) of Tbl, named Name (may be empty).
     void ParseCheck(TTblData *Tbl, const QString &Name);

@@ -975,9 +975,13 @@ void TOracleParser::ReadLength(TFldData *Fld)
     GetAndTestSy(sy_Integer);
     Fld->Length = int(IntValue);
     GetSy();
-    // The length semantics (BYTE or CHAR) do not change the length.
-    if (IsIdent(QStringLiteral("BYTE")) || Sy == osy_CHAR)
+    // The length in characters (CHAR) or bytes (BYTE, the default).
+    if (IsIdent(QStringLiteral("BYTE"))) {
         GetSy();
+    } else if (Sy == osy_CHAR) {
+        Fld->CharLengthSemantics = true;
+        GetSy();
+    }
     TestAndGetSy(sy_RParent);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
+#include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Opr.h"
 #include "dbcComp_Prc.h"
@@ -18,6 +19,7 @@
 #include "dbcPGSQLParser.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 
 namespace {
 
@@ -95,6 +97,25 @@ QString CheckBody(const QString &Definition)
     return body;
 }
 
+// Whether a default is nextval('sequence'::regclass) of that sequence,
+// schema-qualified or not, quoted or not.
+bool IsNextvalOf(const QString &Default, const QString &Sequence)
+{
+    if (!Default.startsWith(QLatin1String("nextval('"), Qt::CaseInsensitive))
+        return false;
+    const qsizetype end = Default.indexOf(QLatin1String("'::regclass)"));
+    if (end < 0)
+        return false;
+    QString name = Default.mid(9, end - 9).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (const qsizetype dot = name.lastIndexOf(QLatin1String(".")); dot >= 0 && !name.endsWith(u'"'))
+        name = name.mid(dot + 1);
+    else if (const qsizetype q = name.lastIndexOf(QLatin1String(".\"")); q >= 0)
+        name = name.mid(q + 1);
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return name == Sequence;
+}
+
 } // namespace
 
 TPGDBExtract::TPGDBExtract(QObject *Owner) : TCatalogueExtract(Owner)
@@ -162,13 +183,60 @@ void TPGDBExtract::ExtractDB()
         if (TerminateRunning)
             return;
     }
+    // Sequences after the tables: those serial columns own are the
+    // columns' own.
+    if (objects.contains(coGenerator))
+        ExtractGnr();
     for (int p : {12, 13}) {
         Step(p);
         if (TerminateRunning)
             return;
     }
     ParseBodies();
+    ExtractNotRead();
     Step(ProgressMax);
+}
+
+// The objects of the kinds this extractor does not read, by name: the
+// comparer tells the user, and reports sides where they differ.
+void TPGDBExtract::ExtractNotRead()
+{
+    const auto relations = [](const char *Kind, const char *RelKind) {
+        return QStringLiteral("select '%1 ' || n.nspname || '.' || c.relname as obj from pg_catalog.pg_class c "
+                              "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relkind = '%2' and ")
+                   .arg(QLatin1String(Kind), QLatin1String(RelKind)) +
+               NotSystem(QStringLiteral("n.nspname"));
+    };
+    QStringList branches{relations("materialized view", "m"), relations("partitioned table", "p"),
+                         relations("foreign table", "f"),
+                         QStringLiteral("select 'rule ' || n.nspname || '.' || c.relname || '.' || r.rulename "
+                                        "from pg_catalog.pg_rewrite r join pg_catalog.pg_class c on c.oid = r.ev_class "
+                                        "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                                        "where r.rulename <> '_RETURN' and ") +
+                             NotSystem(QStringLiteral("n.nspname"))};
+    if (HasPolicies)
+        branches << QStringLiteral("select 'policy ' || n.nspname || '.' || c.relname || '.' || p.polname "
+                                   "from pg_catalog.pg_policy p join pg_catalog.pg_class c on c.oid = p.polrelid "
+                                   "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where ") +
+                        NotSystem(QStringLiteral("n.nspname"));
+    if (HasEventTriggers)
+        branches << QStringLiteral("select 'event trigger ' || e.evtname from pg_catalog.pg_event_trigger e");
+    if (HasExtensions)
+        branches << QStringLiteral("select 'extension ' || x.extname from pg_catalog.pg_extension x "
+                                   "where x.extname <> 'plpgsql'");
+    if (HasProKind)
+        branches << QStringLiteral("select case p.prokind when 'a' then 'aggregate ' else 'procedure ' end || "
+                                   "n.nspname || '.' || p.proname from pg_catalog.pg_proc p "
+                                   "join pg_catalog.pg_namespace n on n.oid = p.pronamespace "
+                                   "where p.prokind in ('a', 'p') and ") +
+                        NotSystem(QStringLiteral("n.nspname"));
+    Open(branches.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1"));
+    TObjs *side = GetObjs();
+    for (; !m_query->GetEof(); m_query->Next())
+        side->NotReadObjects << m_query->Field(0)->AsString();
+    Done();
+    if (!side->NotReadObjects.isEmpty())
+        GetMsgManager().AddMsg(QStringLiteral("Not read: ") + side->NotReadObjects.join(QStringLiteral("; ")), mt_Wrn);
 }
 
 // --- catalogue probe --------------------------------------------------------------
@@ -234,7 +302,10 @@ void TPGDBExtract::ExtractHeader()
                         "('pg_class', 'relhasoids'), ('pg_class', 'reltriggers'), ('pg_attrdef', 'adsrc'), "
                         "('pg_constraint', 'consrc'), ('pg_opclass', 'opcamid'), ('pg_amop', 'amopclaid'), "
                         "('pg_amop', 'amopreqcheck'), ('pg_amproc', 'amprocsubtype'), ('pg_operator', 'oprlsortop'), "
-                        "('pg_index', 'indoption'))"));
+                        "('pg_index', 'indoption'), ('pg_attribute', 'attidentity'), ('pg_attribute', 'attgenerated'), "
+                        "('pg_sequence', 'seqstart'), ('pg_index', 'indnkeyatts'), ('pg_trigger', 'tgisinternal'), "
+                        "('pg_proc', 'prokind'), ('pg_policy', 'polname'), ('pg_event_trigger', 'evtname'), "
+                        "('pg_extension', 'extname'))"));
     QSet<QString> found;
     for (; !m_query->GetEof(); m_query->Next())
         found.insert(Str(m_query.get(), "col"));
@@ -249,6 +320,15 @@ void TPGDBExtract::ExtractHeader()
     HasAmProcSubtype = found.contains(QStringLiteral("pg_amproc.amprocsubtype"));
     HasSortOperators = found.contains(QStringLiteral("pg_operator.oprlsortop"));
     HasIndOption = found.contains(QStringLiteral("pg_index.indoption"));
+    HasAttIdentity = found.contains(QStringLiteral("pg_attribute.attidentity"));
+    HasAttGenerated = found.contains(QStringLiteral("pg_attribute.attgenerated"));
+    HasPgSequence = found.contains(QStringLiteral("pg_sequence.seqstart"));
+    HasIndNKeyAtts = found.contains(QStringLiteral("pg_index.indnkeyatts"));
+    HasTgIsInternal = found.contains(QStringLiteral("pg_trigger.tgisinternal"));
+    HasProKind = found.contains(QStringLiteral("pg_proc.prokind"));
+    HasPolicies = found.contains(QStringLiteral("pg_policy.polname"));
+    HasEventTriggers = found.contains(QStringLiteral("pg_event_trigger.evtname"));
+    HasExtensions = found.contains(QStringLiteral("pg_extension.extname"));
 }
 
 // --- fragments --------------------------------------------------------------------------
@@ -361,7 +441,15 @@ void TPGDBExtract::ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *O
                         "information_schema._pg_numeric_precision(a.atttypid, a.atttypmod) as prec, "
                         "information_schema._pg_numeric_scale(a.atttypid, a.atttypmod) as scale, ") +
              adsrc +
-             QStringLiteral(" as adsrc, a.attnotnull as is_notnull, d.description "
+             QStringLiteral(" as adsrc, a.attnotnull as is_notnull, d.description, ") +
+             (HasAttIdentity ? QStringLiteral("a.attidentity") : QStringLiteral("''")) + QStringLiteral(" as attidentity, ") +
+             (HasAttGenerated ? QStringLiteral("a.attgenerated") : QStringLiteral("''")) +
+             QStringLiteral(" as attgenerated, "
+                            // The sequence a serial column owns.
+                            "(select s.relname from pg_catalog.pg_depend dp "
+                            "join pg_catalog.pg_class s on s.oid = dp.objid and s.relkind = 'S' "
+                            "where dp.refobjid = a.attrelid and dp.refobjsubid = a.attnum and dp.deptype = 'a' "
+                            "and dp.classid = 'pg_catalog.pg_class'::regclass limit 1) as owned_sequence "
                             "from pg_catalog.pg_attribute a "
                             "join pg_catalog.pg_type t on t.oid = a.atttypid "
                             "left join pg_catalog.pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum "
@@ -378,10 +466,32 @@ void TPGDBExtract::ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *O
         fld->Description = Crlf(Str(Query, "description"));
         fld->Nullable = !Bool(Query, "is_notnull");
         fld->DefaultValue = Str(Query, "adsrc").trimmed();
-        fld->DefaultValue = PGReplaceDefault(fld->GetDefValue());
+        const QString identity = Str(Query, "attidentity").trimmed();
+        const QString generated = Str(Query, "attgenerated").trimmed();
         ColumnType(fld.get(), Str(Query, "data_type"), int(Int(Query, "char_length")), int(Int(Query, "prec")),
                    int(Int(Query, "scale")));
-        CheckSerial(fld.get());
+        if (generated == QLatin1String("s")) {
+            // A stored generated column: its expression is no default.
+            fld->GeneratedKind = u'A';
+            fld->GeneratedExpr = fld->DefaultValue;
+            fld->DefaultValue.clear();
+        } else if (identity == QLatin1String("a") || identity == QLatin1String("d")) {
+            fld->Identity = true;
+            fld->GeneratedKind = identity == QLatin1String("a") ? u'A' : u'D';
+            fld->DefaultValue.clear();
+        } else {
+            fld->DefaultValue = PGReplaceDefault(fld->GetDefValue());
+            // Only a column that owns the sequence it draws from is a serial;
+            // a default drawing from a sequence of its own stays a default.
+            const QString owned = Str(Query, "owned_sequence");
+            if (!owned.isEmpty() && IsNextvalOf(fld->DefaultValue, owned)) {
+                CheckSerial(fld.get());
+                auto sequence = std::make_shared<TGnrData>(GetObjs());
+                sequence->ObjName = owned;
+                sequence->Schema = Owner->Schema;
+                fld->IdentityGenerator = sequence;
+            }
+        }
         fld->Position = List.Count();
         List.Add(std::move(fld));
     }
@@ -523,7 +633,10 @@ void TPGDBExtract::ExtractDmn()
 {
     AddToLog(QStringLiteral("Extracting domains..."));
     TObjs *side = GetObjs();
-    Open(QStringLiteral("select t.typname, t.typbasetype, t.typnotnull, t.typdefault, "
+    Open(QStringLiteral("select t.typname, s.nspname, t.typbasetype, t.typnotnull, t.typdefault, "
+                        "(select string_agg('CONSTRAINT ' || quote_ident(k.conname) || ' ' || "
+                        "pg_catalog.pg_get_constraintdef(k.oid), chr(10) order by k.conname) "
+                        "from pg_catalog.pg_constraint k where k.contypid = t.oid and k.contype = 'c') as checks, "
                         "pg_catalog.format_type(t.typbasetype, null) as data_type, "
                         "information_schema._pg_char_max_length(t.typbasetype, t.typtypmod) as char_length, "
                         "information_schema._pg_numeric_precision(t.typbasetype, t.typtypmod) as prec, "
@@ -543,6 +656,9 @@ void TPGDBExtract::ExtractDmn()
         ColumnType(type, Str(m_query.get(), "data_type"), int(Int(m_query.get(), "char_length")),
                    int(Int(m_query.get(), "prec")), int(Int(m_query.get(), "scale")));
         domain->Description = Crlf(Str(m_query.get(), "description"));
+        type->DefaultValue = PGReplaceDefault(Str(m_query.get(), "typdefault").trimmed());
+        // Its checks, one "CONSTRAINT name CHECK (...)" a line.
+        type->Check = Str(m_query.get(), "checks").split(u'\n', Qt::SkipEmptyParts).join(CRLF);
         FullLog(domain->ObjName);
         if (!side->AddObj(domain, false))
             delete domain;
@@ -556,7 +672,7 @@ void TPGDBExtract::ExtractTyp()
     AddToLog(QStringLiteral("Extracting types..."));
     TObjs *side = GetObjs();
     std::unique_ptr<TDBCQuery> fields(m_connection->CreateQuery(nullptr));
-    Open(QStringLiteral("select t.typname, ns.nspname as schemaname, t.typrelid, t.typtype, "
+    Open(QStringLiteral("select t.oid, t.typname, ns.nspname as schemaname, t.typrelid, t.typtype, "
                         "t.typinput, t.typoutput, t.typreceive, t.typsend, t.typanalyze, "
                         "t.typalign, t.typstorage, t.typdefault, t.typlen, t.typbyval, t.typdelim, "
                         "pi.proname as typ_input, po.proname as typ_output, pa.proname as typ_analyze, "
@@ -571,7 +687,8 @@ void TPGDBExtract::ExtractTyp()
                         "left join pg_catalog.pg_proc ps on ps.oid = t.typsend "
                         "left join pg_catalog.pg_proc pa on pa.oid = t.typanalyze") +
          OwnerJoin(QStringLiteral("t.typowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("ns.nspname")) +
-         QStringLiteral(" and ((t.typrelid = 0 and t.typtype = 'b' and t.typelem = 0) or (c.relkind = 'c'))"));
+         QStringLiteral(" and ((t.typrelid = 0 and t.typtype = 'b' and t.typelem = 0) or (c.relkind = 'c') "
+                        "or t.typtype = 'e')"));
     for (; !m_query->GetEof(); m_query->Next()) {
         auto type = new TDmnData(side);
         TPGTypeOptions *o = type->PGOptions();
@@ -612,6 +729,13 @@ void TPGDBExtract::ExtractTyp()
                 o->Storage = QStringLiteral("extended");
         } else if (kind == QLatin1String("c")) {
             ExtractFields(fields.get(), Int(m_query.get(), "typrelid"), type, o->CompositeAttributes);
+        } else if (kind == QLatin1String("e")) {
+            Open(QStringLiteral("select e.enumlabel from pg_catalog.pg_enum e where e.enumtypid = ") +
+                     QString::number(Int(m_query.get(), "oid")) + QStringLiteral(" order by e.enumsortorder"),
+                 fields.get());
+            for (; !fields->GetEof(); fields->Next())
+                o->EnumLabels << Str(fields.get(), "enumlabel");
+            fields->Close();
         }
         FullLog(type->ObjName);
         if (!side->AddObj(type, false))
@@ -895,7 +1019,10 @@ void TPGDBExtract::ExtractPrc()
          QStringLiteral(" from pg_catalog.pg_proc p "
                         "join pg_catalog.pg_namespace ns on ns.oid = p.pronamespace "
                         "left join pg_catalog.pg_language l on l.oid = p.prolang") +
-         OwnerJoin(QStringLiteral("p.proowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("ns.nspname")));
+         OwnerJoin(QStringLiteral("p.proowner")) + QStringLiteral(" where ") + NotSystem(QStringLiteral("ns.nspname")) +
+         // Aggregates and procedures are not functions: they are named as
+         // not read.
+         (HasProKind ? QStringLiteral(" and p.prokind not in ('a', 'p')") : QString()));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         auto func = std::make_unique<TPrcData>(side);
@@ -932,6 +1059,65 @@ void TPGDBExtract::ExtractPrc()
     Done();
 }
 
+void TPGDBExtract::ExtractGnr()
+{
+    AddToLog(QStringLiteral("Extracting sequences..."));
+    TObjs *side = GetObjs();
+    QSet<QString> serials;
+    ForEachObjOf<TTblData>(side, okTables, [&](TTblData *t) {
+        for (const auto &f : t->Fields)
+            if (f->IdentityGenerator)
+                serials.insert(f->IdentityGenerator->Schema + u'.' + f->IdentityGenerator->ObjName);
+    });
+    // An identity column's sequence is the column's.
+    const QString notIdentity = QStringLiteral(
+        " and not exists (select 1 from pg_catalog.pg_depend dp where dp.objid = c.oid "
+        "and dp.classid = 'pg_catalog.pg_class'::regclass and dp.deptype = 'i')");
+    if (HasPgSequence)
+        Open(QStringLiteral("select c.relname, n.nspname, pg_catalog.format_type(s.seqtypid, null) as seqtype, "
+                            "s.seqstart, s.seqincrement, s.seqmin, s.seqmax, s.seqcache, s.seqcycle, d.description") +
+             OwnerColumn() +
+             QStringLiteral(" from pg_catalog.pg_class c "
+                            "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+                            "join pg_catalog.pg_sequence s on s.seqrelid = c.oid") +
+             DescriptionJoin(QStringLiteral("c.oid"), PgClassOid, true) + OwnerJoin(QStringLiteral("c.relowner")) +
+             QStringLiteral(" where c.relkind = 'S' and ") + NotSystem(QStringLiteral("n.nspname")) + notIdentity +
+             QStringLiteral(" order by n.nspname, c.relname"));
+    else
+        Open(QStringLiteral("select s.sequence_name as relname, s.sequence_schema as nspname, '' as seqtype, "
+                            "s.start_value as seqstart, s.increment as seqincrement, s.minimum_value as seqmin, "
+                            "s.maximum_value as seqmax, '' as seqcache, s.cycle_option = 'YES' as seqcycle, "
+                            "'' as description from information_schema.sequences s where ") +
+             NotSystem(QStringLiteral("s.sequence_schema")));
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        const QString name = Str(q, "relname");
+        const QString schema = Str(q, "nspname");
+        if (serials.contains(schema + u'.' + name))
+            continue;
+        auto g = new TGnrData(side);
+        g->ObjName = name;
+        g->Schema = schema;
+        g->OwnerName = HasPgSequence ? OwnerName(q) : QString();
+        g->Description = Crlf(Str(q, "description"));
+        g->DataType = Str(q, "seqtype");
+        g->StartValue = Str(q, "seqstart");
+        g->IncrementBy = Str(q, "seqincrement");
+        g->MinValue = Str(q, "seqmin");
+        g->MaxValue = Str(q, "seqmax");
+        g->NoMinValue = g->MinValue.isEmpty();
+        g->NoMaxValue = g->MaxValue.isEmpty();
+        g->Cache = Str(q, "seqcache");
+        g->NoCache = false;
+        g->Cycle = Bool(q, "seqcycle");
+        FullLog(g->ObjName);
+        if (!side->AddObj(g, false))
+            delete g;
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
 void TPGDBExtract::ExtractTrg()
 {
     AddToLog(QStringLiteral("Extracting triggers..."));
@@ -941,7 +1127,9 @@ void TPGDBExtract::ExtractTrg()
                         "join pg_catalog.pg_class tb on tb.oid = t.tgrelid "
                         "join pg_catalog.pg_namespace ns on ns.oid = tb.relnamespace where ") +
          NotSystem(QStringLiteral("ns.nspname")) +
-         QStringLiteral(" and (t.tgconstrrelid = 0 or t.tgconstrrelid is Null)"));
+         QStringLiteral(" and (t.tgconstrrelid = 0 or t.tgconstrrelid is Null)") +
+         // The triggers the server makes for deferrable keys are the keys'.
+         (HasTgIsInternal ? QStringLiteral(" and not t.tgisinternal") : QString()));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         auto trg = new TTrgData(side);
@@ -974,6 +1162,17 @@ void TPGDBExtract::ExtractIdx()
                         "i.indisunique, i.indisprimary, i.indisclustered, i.indkey, "
                         "i.indexrelid, i.indrelid, ic.relam, am.amname, n.nspname") +
          (HasIndOption ? QStringLiteral(", cast(i.indoption as text) as indoption") : QString()) +
+         // The key columns as the server writes them, expressions in their
+         // parentheses, when one is an expression; the partial index's
+         // condition.
+         QStringLiteral(", case when i.indexprs is null then null else (select string_agg("
+                        "case when i.indkey[k.n - 1] = 0 then '(' || pg_catalog.pg_get_indexdef(i.indexrelid, k.n, true) || ')' "
+                        "else pg_catalog.pg_get_indexdef(i.indexrelid, k.n, true) end") +
+         (HasIndOption ? QStringLiteral(" || case when (i.indoption[k.n - 1] & 1) <> 0 then ' DESC' else '' end")
+                       : QString()) +
+         QStringLiteral(", ', ' order by k.n) from generate_series(1, ") +
+         (HasIndNKeyAtts ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts")) +
+         QStringLiteral(") k(n)) end as key_text, pg_catalog.pg_get_expr(i.indpred, i.indrelid, true) as condition") +
          SQLKeyFlds(QStringLiteral("i.indrelid"), QStringLiteral("i.indkey"), true, QStringLiteral("fld")) +
          QStringLiteral(" from pg_catalog.pg_index i "
                         "join pg_catalog.pg_class ic on ic.oid = i.indexrelid "
@@ -996,9 +1195,16 @@ void TPGDBExtract::ExtractIdx()
         // The first bit of a column's option is its descending order.
         const QStringList options =
             HasIndOption ? Str(q, "indoption").split(u' ', Qt::SkipEmptyParts) : QStringList();
-        const QStringList names = KeyFlds(q, QStringLiteral("fld"));
-        for (qsizetype n = 0; n < names.size(); ++n)
-            idx->AddFld(names.at(n), (options.value(n).toInt() & 1) != 0);
+        const QString keyText = Str(q, "key_text");
+        if (!keyText.isEmpty()) {
+            // An expression index: its keys as text, as they are written.
+            idx->Body = u'(' + keyText + u')';
+        } else {
+            const QStringList names = KeyFlds(q, QStringLiteral("fld"));
+            for (qsizetype n = 0; n < names.size(); ++n)
+                idx->AddFld(names.at(n), (options.value(n).toInt() & 1) != 0);
+        }
+        idx->Where = Crlf(Str(q, "condition")).trimmed();
         FullLog(idx->ObjName);
         if (!side->AddObj(idx, false))
             delete idx;
@@ -1013,7 +1219,8 @@ void TPGDBExtract::ExtractConstraints(int Type, const char *Log)
     TObjs *side = GetObjs();
     const TConstraintType type = TConstraintType(Type);
     const char *code = type == ctPKey ? "p" : type == ctUnique ? "u" : type == ctFKey ? "f" : "c";
-    QString select = QStringLiteral("select c.oid, c.conname, t1.relname, c.conrelid, n.nspname") +
+    QString select = QStringLiteral("select c.oid, c.conname, t1.relname, c.conrelid, n.nspname, "
+                                    "c.condeferrable, c.condeferred") +
                      SQLKeyFlds(QStringLiteral("c.conrelid"), QStringLiteral("c.conkey"), false, QStringLiteral("fld"));
     QString from = QStringLiteral(" from pg_catalog.pg_constraint c "
                                   "join pg_catalog.pg_class t1 on t1.oid = c.conrelid "
@@ -1047,6 +1254,8 @@ void TPGDBExtract::ExtractConstraints(int Type, const char *Log)
         ctr->SetTblName(Str(q, "relname"));
         ctr->Schema = Str(q, "nspname");
         ctr->Fields = KeyFlds(q, QStringLiteral("fld"));
+        ctr->Deferrable = Bool(q, "condeferrable");
+        ctr->InitiallyDeferred = Bool(q, "condeferred");
         if (type == ctFKey) {
             ctr->SetRefTblName(Str(q, "relfname"));
             ctr->RefFlds = KeyFlds(q, QStringLiteral("ffld"));

@@ -64,6 +64,20 @@ public:
     bool HasConSrc = false;
     // Index columns carry their order (PostgreSQL 8.3 on).
     bool HasIndOption = false;
+    // PostgreSQL 10 and later: identity columns and pg_sequence; 11: index
+    // key columns apart from included ones; 12: generated columns.
+    bool HasAttIdentity = false;
+    bool HasAttGenerated = false;
+    bool HasPgSequence = false;
+    bool HasIndNKeyAtts = false;
+    // PostgreSQL 9: the triggers the server makes for keys are marked.
+    bool HasTgIsInternal = false;
+    // PostgreSQL 11: procedures and aggregates apart from functions; the
+    // catalogues of policies (9.5), event triggers (9.3), extensions (9.1).
+    bool HasProKind = false;
+    bool HasPolicies = false;
+    bool HasEventTriggers = false;
+    bool HasExtensions = false;
     bool HasOpcAmId = false;
     bool HasAmOpClaId = false;
     bool HasAmOpReqCheck = false;
@@ -85,6 +99,8 @@ public:
     void ExtractTbl();
     void ExtractViw();
     void ExtractPrc();
+    // The sequences, but those of serial and identity columns.
+    void ExtractGnr();
     void ExtractTrg();
     void ExtractIdx();
     void Extract_PK();
@@ -92,6 +108,10 @@ public:
     void Extract_FK();
     void ExtractChk();
     void ParseBodies();
+    // Names the objects of the kinds not read: materialized views,
+    // partitioned and foreign tables, rules, policies, event triggers,
+    // extensions, aggregates and procedures.
+    void ExtractNotRead();
 
     // The model type of a catalogue type name ("integer", "int4",
     // "character varying", "text[]"), with the sizes that go with it.

@@ -1178,8 +1178,10 @@ void TPGSQLParser::ParseFKAction(TCtrData *Ctr)
     while (Sy == psy_DEFERRABLE || Sy == psy_INITIALLY) {
         if (Sy == psy_DEFERRABLE)
             Ctr->Deferrable = true;
-        if (Sy == psy_INITIALLY)
+        if (Sy == psy_INITIALLY) {
             GetSy();
+            Ctr->InitiallyDeferred = IsIdent(QStringLiteral("DEFERRED"));
+        }
         GetSy();
     }
 }

@@ -132,6 +132,9 @@ void TSQLExec::FreeBlobStreams()
 void TSQLExec::GetScript(QStringList &Lines, bool SetStartLines)
 {
     const bool firebird = DatabaseType == dbInterBase;
+    // MySQL routines hold ";" in their bodies: the client reads them
+    // between DELIMITER lines.
+    const bool mysql = DatabaseType == dbMySQL;
     const QString typeTerm = GenScriptTerm(DatabaseType);
     const bool generateCommit = firebird && IBServerOptions()->IBCompareOptions()->GenerateCOMMIT;
     bool block = false;
@@ -146,12 +149,16 @@ void TSQLExec::GetScript(QStringList &Lines, bool SetStartLines)
         if (routine && !block) {
             if (firebird)
                 AddScriptText(Lines, QStringLiteral("SET TERM ^ ;\r\n"));
+            else if (mysql)
+                AddScriptText(Lines, QStringLiteral("DELIMITER $$\r\n"));
             if (SetStartLines)
                 st->StartLine = int(Lines.size());
             block = true;
         } else if (!routine && type != stComment && block) {
             if (firebird)
                 AddScriptText(Lines, QStringLiteral("SET TERM ; ^\r\n"));
+            else if (mysql)
+                AddScriptText(Lines, QStringLiteral("DELIMITER ;\r\n"));
             if (SetStartLines)
                 st->StartLine = int(Lines.size());
             block = false;
@@ -171,6 +178,8 @@ void TSQLExec::GetScript(QStringList &Lines, bool SetStartLines)
             } else if (DatabaseType == dbOracle) {
                 Lines.append(st->Lines);
                 AddScriptText(Lines, QStringLiteral("/\r\n"));
+            } else if (mysql) {
+                AddScriptText(Lines, trimmed + QStringLiteral(" $$\r\n"));
             } else {
                 AddScriptText(Lines, trimmed + typeTerm);
             }
@@ -214,6 +223,8 @@ void TSQLExec::GetScript(QStringList &Lines, bool SetStartLines)
     // whatever is appended or run after it.
     if (block && firebird)
         AddScriptText(Lines, QStringLiteral("SET TERM ; ^\r\n"));
+    else if (block && mysql)
+        AddScriptText(Lines, QStringLiteral("DELIMITER ;\r\n"));
 }
 
 // --- Running ----------------------------------------------------------------

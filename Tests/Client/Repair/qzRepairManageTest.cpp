@@ -46,9 +46,7 @@ protected:
     {
         StartRepairClient(QStringLiteral("RepairManage.WDB"));
         // The bills management opens refuse to show before the business is
-        // opened.
-        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
-        ClientConfig()->LoadDBConfig();
+        // opened: the demo is open.
         ASSERT_TRUE(ClientConfig()->BusinessOpened);
         // Bills open through the bill module; the repair bill forms are
         // registered by their own rows of the module.

@@ -58,7 +58,6 @@ protected:
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->test_suite_name()) + u'_' +
                                                QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        Exec(QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 // qzBillActions.so, with the program folder's "Config/Bill*Fields.txt" and
 // "blank.fr3". Printouts go to PDF files of the test.
 
+#include "PdfText.h"
 #include "LoginSupport.h"
 #include "ModalAnswers.h"
 #include "ServerEnvironment.h"
@@ -65,7 +66,6 @@ protected:
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        ServerTest::ExecSQL(database, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         // 张三 may run, create and edit both bills.
         for (qint64 id : {9201, 9202})
             ServerTest::ExecSQL(database, QStringLiteral("INSERT INTO PERMIT (ID_, USER_ID, ACTIONID, PERMITFLAGS) "
@@ -155,10 +155,7 @@ protected:
         process.waitForFinished(30000);
         return QString::fromUtf8(process.readAllStandardOutput());
     }
-    static QString PdfText(const QString &pdf)
-    {
-        return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    }
+    static QString PdfText(const QString &pdf) { return TestSupport::PdfText(pdf); }
     int PrintLogCount(qint64 billId) const
     {
         return ServerTest::Value(database, QStringLiteral("SELECT COUNT(*) FROM PRINTLOG WHERE BILL_ID = %1").arg(billId))

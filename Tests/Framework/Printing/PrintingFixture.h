@@ -4,6 +4,7 @@
 // action and a goods printer on a report of the test's own; and the
 // answers the printers' windows need.
 
+#include "PdfText.h"
 #include "GoodsPrinter.h"
 #include "LoggedInClient.h"
 #include "ModalAnswers.h"
@@ -118,13 +119,7 @@ protected:
     {
         return ServerTest::Value(database, QStringLiteral("select %1 from PRINTSTYLES where ID_ = %2").arg(column).arg(id));
     }
-    static QString PdfText(const QString &pdf)
-    {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
+    static QString PdfText(const QString &pdf) { return TestSupport::PdfText(pdf); }
 
     TfrxReport report;
     std::unique_ptr<TPrintTestAction> action;

@@ -49,7 +49,6 @@ protected:
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
         database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->test_suite_name()) + u'_' +
                                                QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
-        Exec(QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(2, '2020-01-01')"));
         Exec(QStringLiteral("INSERT INTO GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, COSTECC, "
                             "RECENTPRICE, UNIT, BASEGOODSID, RATE, STOPED, SEQUENCEMANAGE, POSINDEX) VALUES (10752, "
                             "'平板电脑', 'PBDN', 'PB001', '6901234560121', '10寸', 10225, 2, 2000, '台', 10752, 1, 0, 1, "

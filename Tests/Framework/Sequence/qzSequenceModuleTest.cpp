@@ -30,7 +30,7 @@ protected:
     // A sale in the main store on the bill form.
     TqzBillActionForm *OpenSale()
     {
-        handler = Open<TqzBillActionHandler>(QStringLiteral("销售单"));
+        handler = Open<TqzBillActionHandler>(QStringLiteral("销售出库单"));
         if (!handler)
             return nullptr;
         handler->BillDataObject->SetBillValueBatch({{QStringLiteral("Partner_Id"), kCustomer},

@@ -158,7 +158,7 @@ TEST(TDB2DBExtract, CatalogueTypeNamesGiveTheModelsTypes)
         TDBFieldType type;
         int length, precision, scale;
     } rows[] = {
-        {"INTEGER", iftBigInt, 0, 0, 0},      {"int", iftInteger, 0, 0, 0},
+        {"INTEGER", iftInteger, 0, 0, 0},      {"int", iftInteger, 0, 0, 0},
         {"DECIMAL", iftDecimal, 0, 10, 2},     {"VARCHAR", iftVarchar, 30, 0, 0},
         {"CHARACTER", iftChar, 30, 0, 0},      {"nvarchar", iftNVarChar, 15, 0, 0},
         {"long varchar", iftLongVarchar, 0, 0, 0}, {"TIMESTAMP", iftTimeStamp, 0, 0, 0},

@@ -1,7 +1,7 @@
 #include "qzBillActionsController.h"
 
 #include "qzBillSupport.h"
-#include "qzGoodsBillAction.h"
+#include "qzStandInBillAction.h"
 
 #include "qzClientIntf.h"
 
@@ -40,5 +40,5 @@ QObject *TqzBillActionsController::MainObject()
 void TqzBillActionsController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
-    RegisterActions({&ActionClassOf<TqzPurchaseBillAction>(), &ActionClassOf<TqzSaleBillAction>()});
+    RegisterActions(StandInBillActionClasses());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The controller of qzBillActions.so: makes the module's main object, the
 // bill support, when a host takes the module and frees it when the host
-// lets the module go; registers the module's bills ("采购单", "销售单") on
-// the shared bill form.
+// lets the module go; registers the module's bills (qzStandInBillAction)
+// on the shared bill form.
 
 #include "qzClientModuleController.h"
 

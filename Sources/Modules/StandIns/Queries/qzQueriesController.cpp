@@ -1,5 +1,6 @@
 #include "qzQueriesController.h"
 
+#include "qzQueryDefinitions.h"
 #include "qzQueryForm.h"
 
 #include "Actions/qzTreeQueryAction.h"
@@ -8,50 +9,67 @@
 
 namespace {
 
-// A bill search: the bills of the date range (ExecuteQuery on "BillSearch").
-class TBillSearchAction : public TqzQueryActionHandler
+// Registers the action of the query with that id on the module's form.
+void registerQuery(const TqzActionClass &cls, qint64 id)
 {
-    Q_OBJECT
-public:
-    using TqzQueryActionHandler::TqzQueryActionHandler;
-    static void RegisterSelf(const TqzActionClass &cls)
-    {
-        ActionRepository()->RegisterAction(qzQueryIds::BillSearch, QStringLiteral("单据搜索"), cls,
-                                           &TfmBillSearch::staticMetaObject, atOtherReport);
-    }
-};
+    const TqzQueryDefinition *query = FindQueryDefinition(id);
+    if (query)
+        ActionRepository()->RegisterAction(id, QString::fromUtf8(query->name), cls, &TfmQuery::staticMetaObject,
+                                           query->group);
+}
 
-// The sales of the date range summed by goods (P_REPORT_SALE_GOODS).
-class TSaleByGoodsAction : public TqzQueryActionHandler
+// Queries of the service's named datasets run ExecuteQuery, those of its
+// stored procedures ExecuteQueryBySP.
+QString methodOf(qint64 id)
 {
-    Q_OBJECT
+    const TqzQueryDefinition *query = FindQueryDefinition(id);
+    return query && query->storedProcedure ? QStringLiteral("ExecuteQueryBySP") : QStringLiteral("ExecuteQuery");
+}
+
+// One class per query: an action class is registered once. Opened with
+// parameters (a detail of the home page), the query runs at once.
+template <qint64 Id>
+class TQueryAction : public TqzQueryActionHandler
+{
 public:
-    using TqzQueryActionHandler::TqzQueryActionHandler;
-    static void RegisterSelf(const TqzActionClass &cls)
-    {
-        ActionRepository()->RegisterAction(qzQueryIds::SaleByGoods, QStringLiteral("商品销售汇总"), cls,
-                                           &TfmSaleByGoods::staticMetaObject, atSaleReport);
-    }
+    static void RegisterSelf(const TqzActionClass &cls) { registerQuery(cls, Id); }
     void OnInit() override
     {
         TqzQueryActionHandler::OnInit();
-        MethodName = QStringLiteral("ExecuteQueryBySP");
+        MethodName = methodOf(Id);
+    }
+    bool ExecuteWithParams(const TqzParams &params) override
+    {
+        const bool shown = TqzQueryActionHandler::ExecuteWithParams(params);
+        if (shown)
+            DoQuery();
+        return shown;
     }
 };
 
-// The stock movements of the date range for the goods class chosen in the
-// tree (P_REPORT_STOCK_HISTORY).
-class TStockByClassAction : public TqzTreeQueryActionHandler
+// A query beside a class tree: the node focused narrows it.
+template <qint64 Id>
+class TTreeQueryAction : public TqzTreeQueryActionHandler
 {
-    Q_OBJECT
 public:
-    using TqzTreeQueryActionHandler::TqzTreeQueryActionHandler;
-    static void RegisterSelf(const TqzActionClass &cls)
+    static void RegisterSelf(const TqzActionClass &cls) { registerQuery(cls, Id); }
+    void OnInit() override
     {
-        ActionRepository()->RegisterAction(qzQueryIds::StockByClass, QStringLiteral("库存收发汇总"), cls,
-                                           &TfmStockByClass::staticMetaObject, atStockReport);
+        TqzTreeQueryActionHandler::OnInit();
+        MethodName = methodOf(Id);
     }
-    TqzTreeType GetDefaultTreeType() const override { return ttGoods; }
+    bool ExecuteWithParams(const TqzParams &params) override
+    {
+        const bool shown = TqzTreeQueryActionHandler::ExecuteWithParams(params);
+        if (shown)
+            DoQuery();
+        return shown;
+    }
+    TqzTreeType GetDefaultTreeType() const override
+    {
+        const TqzQueryDefinition *query = FindQueryDefinition(Id);
+        return query && query->tree >= 0 ? TqzTreeType(query->tree) : ttGoods;
+    }
 };
 
 } // namespace
@@ -61,10 +79,36 @@ TqzQueriesController::TqzQueriesController() : TqzClientModuleController(QString
 void TqzQueriesController::RegisterModuleActions()
 {
     TqzClientModuleController::RegisterModuleActions();
-    RegisterActions({&ActionClassOf<TBillSearchAction>(), &ActionClassOf<TSaleByGoodsAction>(),
-                     &ActionClassOf<TStockByClassAction>()});
+    namespace I = qzQueryIds;
+    RegisterActions({&ActionClassOf<TQueryAction<I::BillSearch>>(),
+                     &ActionClassOf<TQueryAction<I::SaleByGoods>>(),
+                     &ActionClassOf<TTreeQueryAction<I::StockByClass>>(),
+                     &ActionClassOf<TTreeQueryAction<I::Stock>>(),
+                     &ActionClassOf<TTreeQueryAction<I::PartnerAccount>>(),
+                     &ActionClassOf<TTreeQueryAction<I::PurchaseGoods>>(),
+                     &ActionClassOf<TQueryAction<I::PurchaseDetail>>(),
+                     &ActionClassOf<TTreeQueryAction<I::PurchaseVendor>>(),
+                     &ActionClassOf<TTreeQueryAction<I::SaleReturnGoods>>(),
+                     &ActionClassOf<TTreeQueryAction<I::PurchaseEmployee>>(),
+                     &ActionClassOf<TTreeQueryAction<I::SaleReturnPartner>>(),
+                     &ActionClassOf<TQueryAction<I::SendIn>>(),
+                     &ActionClassOf<TTreeQueryAction<I::SaleGoods>>(),
+                     &ActionClassOf<TQueryAction<I::SaleDetail>>(),
+                     &ActionClassOf<TTreeQueryAction<I::SaleCustomer>>(),
+                     &ActionClassOf<TTreeQueryAction<I::PurchaseReturnGoods>>(),
+                     &ActionClassOf<TTreeQueryAction<I::SaleEmployee>>(),
+                     &ActionClassOf<TTreeQueryAction<I::PurchaseReturnVendor>>(),
+                     &ActionClassOf<TQueryAction<I::SendOut>>(),
+                     &ActionClassOf<TQueryAction<I::ProduceOut>>(),
+                     &ActionClassOf<TQueryAction<I::ProduceIn>>(),
+                     &ActionClassOf<TQueryAction<I::MoveGoods>>(),
+                     &ActionClassOf<TQueryAction<I::Overflow>>(),
+                     &ActionClassOf<TQueryAction<I::Loss>>(),
+                     &ActionClassOf<TQueryAction<I::GoodsOverDate>>(),
+                     &ActionClassOf<TQueryAction<I::TipBills>>(),
+                     &ActionClassOf<TQueryAction<I::StockWarn>>(),
+                     &ActionClassOf<TQueryAction<I::PartnerCreditWarn>>(),
+                     &ActionClassOf<TQueryAction<I::OverdueWarn>>()});
 }
 
 HY_MODULE_EXPORTS(TqzQueriesController)
-
-#include "qzQueriesController.moc"

@@ -1,5 +1,7 @@
 #include "qzQueryForm.h"
 
+#include "qzQueryDefinitions.h"
+
 #include "Actions/qzQueryClasses.h"
 #include "qzActionController.h"
 #include "qzClientIntf.h"
@@ -22,78 +24,7 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QVBoxLayout>
 
-struct TqzQueryBand
-{
-    const char *caption;
-    int parent; // -1: a top band
-};
-
-struct TqzQueryColumn
-{
-    const char *field;
-    const char *caption;
-    int band;
-    const char *style; // the host's spin style of a figure; nullptr for text
-    bool sum;
-};
-
-// What a query asks for and shows.
-class TqzQueryDefinition
-{
-public:
-    const char *dataSetName;
-    bool tree;
-    std::initializer_list<TqzQueryBand> bands;
-    std::initializer_list<TqzQueryColumn> columns;
-};
-
 namespace {
-
-const TqzQueryDefinition &definitionOf(TfmQuery::TQueryKind kind)
-{
-    static const TqzQueryDefinition definitions[] = {
-        {"BillSearch",
-         false,
-         {{"单据", -1}, {"往来", -1}, {"金额", -1}},
-         {{"CODE_", "单据编号", 0, nullptr, false},
-          {"BILLDAY", "单据日期", 0, nullptr, false},
-          {"BILLTYPENAME", "单据类型", 0, nullptr, false},
-          {"BILLSTATUSNAME", "状态", 0, nullptr, false},
-          {"PARTNERNAME", "往来单位", 1, nullptr, false},
-          {"OPERATORNAME", "经办人", 1, nullptr, false},
-          {"TOTALMONEY", "金额", 2, "StyleMoney", true},
-          {"REMARK", "备注", 2, nullptr, false}}},
-        {"P_REPORT_SALE_GOODS",
-         false,
-         {{"商品", -1}, {"销售", -1}, {"成本", -1}},
-         {{"CODE_", "商品编号", 0, nullptr, false},
-          {"NAME_", "商品名称", 0, nullptr, false},
-          {"UNIT", "单位", 0, nullptr, false},
-          {"QTY", "数量", 1, "StyleQty", true},
-          {"PRICE", "均价", 1, "StylePrice", false},
-          {"TOTALMONEY", "金额", 1, "StyleMoney", true},
-          {"TAXTOTALMONEY", "含税金额", 1, "StyleMoney", true},
-          {"COSTSUM", "成本", 2, "StyleCostSum", true},
-          {"PROFIT", "毛利", 2, "StyleCostSum", true},
-          {"PROFITRATE", "毛利率(%)", 2, "StyleProfitRate", false}}},
-        {"P_REPORT_STOCK_HISTORY",
-         true,
-         {{"商品", -1}, {"期初", -1}, {"收发", -1}, {"入库", 2}, {"出库", 2}, {"期末", -1}},
-         {{"CODE_", "商品编号", 0, nullptr, false},
-          {"NAME_", "商品名称", 0, nullptr, false},
-          {"SPECIAL", "规格型号", 0, nullptr, false},
-          {"UNIT", "单位", 0, nullptr, false},
-          {"INIQTY", "期初数量", 1, "StyleQty", true},
-          {"INICOSTSUM", "期初成本", 1, "StyleCostSum", true},
-          {"INQTY", "入库数量", 3, "StyleQty", true},
-          {"INCOSTSUM", "入库成本", 3, "StyleCostSum", true},
-          {"OUTQTY", "出库数量", 4, "StyleQty", true},
-          {"OUTCOSTSUM", "出库成本", 4, "StyleCostSum", true},
-          {"QTY", "期末数量", 5, "StyleQty", true},
-          {"COSTSUM", "期末成本", 5, "StyleCostSum", true}}},
-    };
-    return definitions[kind];
-}
 
 // A command of the tool bar: the silent abort ends it quietly, another
 // failure shows its text.
@@ -114,12 +45,11 @@ QString dayText(const QDate &day)
 
 } // namespace
 
-TfmQuery::TfmQuery(TQueryKind kind, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_definition(definitionOf(kind)), m_headerReport(QStringLiteral("表头")),
-      m_footerReport(QStringLiteral("表尾")), m_queryReport(QString(), &m_result)
+TfmQuery::TfmQuery(QWidget *parent)
+    : QWidget(parent), m_headerReport(QStringLiteral("表头")), m_footerReport(QStringLiteral("表尾")),
+      m_queryReport(QString(), &m_result)
 {
-    m_result.SetLogicalName(QString::fromLatin1(m_definition.dataSetName));
-
+    setObjectName(QStringLiteral("fmQuery"));
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("tbCommands"));
     addCommand("actQuery", "查询", [this] { m_action->DoQuery(); });
@@ -132,49 +62,33 @@ TfmQuery::TfmQuery(TQueryKind kind, QWidget *parent)
     addCommand("actGridCustomize", "列设置", [this] { m_action->GridCustomize(); });
 
     const QDate today = QDate::currentDate();
-    m_begin = new TcxDateEdit(this);
+    m_range = new QWidget(this);
+    m_range->setObjectName(QStringLiteral("pnDateRange"));
+    m_begin = new TcxDateEdit(m_range);
     m_begin->setObjectName(QStringLiteral("edBeginDate"));
     m_begin->SetDate(QDate(today.year(), today.month(), 1));
-    m_end = new TcxDateEdit(this);
+    m_end = new TcxDateEdit(m_range);
     m_end->setObjectName(QStringLiteral("edEndDate"));
     m_end->SetDate(today);
+    auto *range = new QHBoxLayout(m_range);
+    range->setContentsMargins(0, 0, 0, 0);
+    range->addWidget(new QLabel(QStringLiteral("日期从"), m_range));
+    range->addWidget(m_begin);
+    range->addWidget(new QLabel(QStringLiteral("到"), m_range));
+    range->addWidget(m_end);
 
     m_grid = new TcxGrid(this);
     m_grid->setObjectName(QStringLiteral("gdQuery"));
-    buildView();
 
     auto *conditions = new QHBoxLayout();
     conditions->addWidget(m_toolBar, 1);
-    conditions->addWidget(new QLabel(QStringLiteral("日期从"), this));
-    conditions->addWidget(m_begin);
-    conditions->addWidget(new QLabel(QStringLiteral("到"), this));
-    conditions->addWidget(m_end);
+    conditions->addWidget(m_range);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(conditions);
-    if (m_definition.tree) {
-        m_treeList = new TcxDBTreeList(this);
-        m_treeList->setObjectName(QStringLiteral("tlTree"));
-        m_treeList->setHeaderHidden(true);
-        m_treeList->DataSet = &m_tree;
-        m_treeList->KeyField = QStringLiteral("ID_");
-        m_treeList->ParentField = QStringLiteral("PARENTID");
-        m_treeList->ListField = QStringLiteral("NAME_");
-        connect(m_treeList, &QTreeWidget::currentItemChanged, this,
-                [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-                    auto *tree = qobject_cast<TqzTreeQueryActionHandler *>(m_action);
-                    if (tree && !m_refreshingTree)
-                        runCommand([&] { tree->TreeNodeChanged(previous, current); });
-                });
-        auto *splitter = new QSplitter(this);
-        splitter->addWidget(m_treeList);
-        splitter->addWidget(m_grid);
-        splitter->setStretchFactor(1, 4);
-        splitter->setSizes({200, 800});
-        layout->addWidget(splitter, 1);
-    } else {
-        layout->addWidget(m_grid, 1);
-    }
+    m_splitter = new QSplitter(this);
+    m_splitter->addWidget(m_grid);
+    layout->addWidget(m_splitter, 1);
 }
 
 TfmQuery::~TfmQuery()
@@ -187,14 +101,15 @@ TfmQuery::~TfmQuery()
 
 void TfmQuery::buildView()
 {
+    m_result.SetLogicalName(QString::fromLatin1(m_definition->dataSetName));
     m_view = m_grid->CreateBandedView();
     m_view->setObjectName(QStringLiteral("gvQuery"));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->SetDataTable(&m_result);
-    for (const TqzQueryBand &band : m_definition.bands)
+    for (const TqzQueryBand &band : m_definition->bands)
         m_view->CreateBand(QString::fromUtf8(band.caption), band.parent);
     bool footer = false;
-    for (const TqzQueryColumn &definition : m_definition.columns) {
+    for (const TqzQueryColumn &definition : m_definition->columns) {
         TcxGridDBColumn *column =
             m_view->CreateColumn(QString::fromLatin1(definition.field), QString::fromUtf8(definition.caption));
         column->setObjectName(QStringLiteral("cl") + QString::fromLatin1(definition.field));
@@ -205,6 +120,11 @@ void TfmQuery::buildView()
         }
         if (definition.sum) {
             column->FooterKind = TcxSummaryKind::Sum;
+            // The sum as the column's figures show: "***" where they are
+            // the costs the user may not see.
+            const QString format = column->GetPropertyValue(QStringLiteral("DisplayFormat")).toString();
+            if (!format.isEmpty())
+                column->FooterFormat = format + QStringLiteral(";-") + format;
             footer = true;
         }
     }
@@ -221,6 +141,25 @@ void TfmQuery::buildView()
                 runCommand([&] { ActionController()->OpenBill(bill.toLongLong()); });
         };
     }
+    m_range->setVisible(m_definition->dates != TqzQueryDates::None);
+    if (m_definition->tree < 0)
+        return;
+    m_treeList = new TcxDBTreeList(this);
+    m_treeList->setObjectName(QStringLiteral("tlTree"));
+    m_treeList->setHeaderHidden(true);
+    m_treeList->DataSet = &m_tree;
+    m_treeList->KeyField = QStringLiteral("ID_");
+    m_treeList->ParentField = QStringLiteral("PARENTID");
+    m_treeList->ListField = QStringLiteral("NAME_");
+    connect(m_treeList, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+                auto *tree = qobject_cast<TqzTreeQueryActionHandler *>(m_action);
+                if (tree && !m_refreshingTree)
+                    runCommand([&] { tree->TreeNodeChanged(previous, current); });
+            });
+    m_splitter->insertWidget(0, m_treeList);
+    m_splitter->setStretchFactor(1, 4);
+    m_splitter->setSizes({200, 800});
 }
 
 QAction *TfmQuery::addCommand(const char *name, const char *caption, std::function<void()> run)
@@ -252,6 +191,12 @@ void TfmQuery::SetActionObject(TqzActionHandler *action)
     m_action = qobject_cast<TqzQueryActionHandler *>(action);
     if (!m_action)
         return;
+    if (!m_definition) {
+        m_definition = FindQueryDefinition(m_action->GetActionId());
+        if (!m_definition)
+            throw EqzError(QStringLiteral("功能<%1>不是查询模块的查询！").arg(m_action->GetActionName()));
+        buildView();
+    }
     IqzClientQuery *query = Framework()->GetQueryInterface();
     if (!query)
         throw EqzError(QStringLiteral("系统模块没有提供查询功能！"));
@@ -293,31 +238,33 @@ void TfmQuery::refreshTree()
 void TfmQuery::BindParams()
 {
     TqzQueryParamObject &params = *m_action->ParamObject;
-    switch (m_kind) {
-    case qkBillSearch: params.AddBetweenMap(QStringLiteral("Y_BILLDATE"), m_begin, m_end); break;
-    case qkSaleByGoods:
-        params.AddParamMap(QStringLiteral("STARTDATE"), pcEqual, m_begin, false);
-        params.AddParamMap(QStringLiteral("ENDDATE"), pcEqual, m_end, true);
-        for (const char *kind : {"INCLUDESALEBILL", "INCLUDESALERETURNBILL", "INCLUDERETAILBILL",
-                                 "INCLUDERETAILRETURNBILL", "LINEMODE"})
-            params.AddParamMap(QLatin1String(kind), pcEqual, QVariant(1));
+    switch (m_definition->dates) {
+    case TqzQueryDates::None: break;
+    case TqzQueryDates::Between:
+        params.AddBetweenMap(QString::fromLatin1(m_definition->beginParam), m_begin, m_end);
         break;
-    case qkStockByClass:
-        params.AddParamMap(QStringLiteral("ABEGINDATE"), pcEqual, m_begin, false);
-        params.AddParamMap(QStringLiteral("AENDDATE"), pcEqual, m_end, true);
-        params.AddParamMap(QStringLiteral("AGOODSCLASS_ID"), pcEqual, [this]() -> QVariant {
+    case TqzQueryDates::Params:
+        params.AddParamMap(QString::fromLatin1(m_definition->beginParam), pcEqual, m_begin, false);
+        params.AddParamMap(QString::fromLatin1(m_definition->endParam), pcEqual, m_end, true);
+        break;
+    }
+    // The class focused in the tree; -1, every class, for its root or
+    // none.
+    if (m_treeList && m_definition->treeParam)
+        params.AddParamMap(QString::fromLatin1(m_definition->treeParam), pcEqual, [this]() -> QVariant {
             const QVariant key = m_treeList->FocusedKey();
             return key.isNull() ? QVariant(qint64(-1)) : QVariant(key.toLongLong());
         });
-        params.AddParamMap(QStringLiteral("LINEMODE"), pcEqual, QVariant(1));
-        params.AddParamMap(QStringLiteral("APRICEMODE"), pcEqual, QVariant(0));
-        params.AddParamMap(QStringLiteral("NOSTOPED"), pcEqual, QVariant(0));
-        break;
-    }
+    for (const TqzQueryFixedParam &fixed : m_definition->fixed)
+        params.AddParamMap(QLatin1String(fixed.name), pcEqual, QVariant(fixed.value));
+    if (m_definition->fromAction)
+        m_definition->fromAction(params, m_action->Params());
 }
 
 QString TfmQuery::rangeText() const
 {
+    if (m_definition && m_definition->dates == TqzQueryDates::None)
+        return QString();
     return dayText(m_begin->Date()) + QStringLiteral(" 至 ") + dayText(m_end->Date());
 }
 
@@ -332,7 +279,7 @@ void TfmQuery::InitHeaderFooter(TqzQueryPagerFields *headerFields, TqzQueryPager
 {
     headerFields->Add(QStringLiteral("DATERANGE"), QStringLiteral("日期范围"), TDADataType::String, rangeText(), 40);
     if (m_treeList)
-        headerFields->Add(QStringLiteral("CLASSNAME"), QStringLiteral("商品类别"), TDADataType::String,
+        headerFields->Add(QStringLiteral("CLASSNAME"), QueryTreeCaption(m_definition->tree), TDADataType::String,
                           focusedClassName(), 100);
     footerFields->Add(QStringLiteral("PRINTUSER"), QStringLiteral("制表人"), TDADataType::String,
                       LoginObject()->GetLoginInfo()->UserName, 40);

@@ -1,12 +1,13 @@
 #pragma once
 // The small query form of qzQueries.so: a date range, an optional class
 // tree ("tlTree"), the banded result view in the grid "gdQuery" and a tool
-// bar with the query, print, preview, print-style and column commands. One
-// definition per query says which dataset it asks for, its bands and
-// columns, and which conditions it sends. The form owns the result table,
-// the tree's table, the header ("表头") and footer ("表尾") tables of the
-// printout with their report datasets, and hands them to its action when
-// it is bound.
+// bar with the query, print, preview, print-style and column commands. The
+// definition of its action's query (qzQueryDefinitions) says which dataset
+// it asks for, its tree, bands and columns, and which conditions it sends;
+// the form takes it when its action is bound. The form owns the result
+// table, the tree's table, the header ("表头") and footer ("表尾") tables
+// of the printout with their report datasets, and hands them to its
+// action.
 
 #include "Actions/qzTreeQueryAction.h"
 #include "Printers/qzQueryPrinter.h"
@@ -17,24 +18,24 @@
 
 #include <QtWidgets/QWidget>
 
+class QSplitter;
 class QToolBar;
 class TcxDateEdit;
 class TcxDBTreeList;
 class TcxGrid;
 class TcxGridDBBandedTableView;
-class TqzQueryDefinition;
+struct TqzQueryDefinition;
 
 class TfmQuery : public QWidget, public IqzQueryForm, public IqzQueryHeaderFooter
 {
     Q_OBJECT
     Q_INTERFACES(IqzBaseForm IqzActionForm IqzQueryForm IqzQueryHeaderFooter)
 public:
-    enum TQueryKind { qkBillSearch, qkSaleByGoods, qkStockByClass };
-
-    TfmQuery(TQueryKind kind, QWidget *parent);
+    Q_INVOKABLE explicit TfmQuery(QWidget *parent = nullptr);
     ~TfmQuery() override;
 
-    TQueryKind Kind() const { return m_kind; }
+    // The query of the bound action; nullptr before.
+    const TqzQueryDefinition *Definition() const { return m_definition; }
     TqzQueryActionHandler *Action() const { return m_action; }
     TcxDateEdit *BeginDate() const { return m_begin; }
     TcxDateEdit *EndDate() const { return m_end; }
@@ -58,6 +59,7 @@ public:
 
     // IqzActionForm
     TqzActionHandler *GetActionObject() override;
+    // Takes the action's query: its view, its tree, its date range.
     void SetActionObject(TqzActionHandler *action) override;
     void InitForm() override {}
     TdxLayoutItem *FindLayoutItem(QWidget *) override { return nullptr; }
@@ -84,8 +86,7 @@ private:
     QString rangeText() const;
     QString focusedClassName() const;
 
-    TQueryKind m_kind;
-    const TqzQueryDefinition &m_definition;
+    const TqzQueryDefinition *m_definition = nullptr;
     TDADataTable m_result;
     TDADataTable m_tree;
     TDADataTable m_header;
@@ -94,6 +95,8 @@ private:
     TfrxDBDataset m_footerReport;
     TfrxDBDataset m_queryReport;
     QToolBar *m_toolBar = nullptr;
+    QWidget *m_range = nullptr;
+    QSplitter *m_splitter = nullptr;
     TcxDateEdit *m_begin = nullptr;
     TcxDateEdit *m_end = nullptr;
     TcxDBTreeList *m_treeList = nullptr;
@@ -103,26 +106,4 @@ private:
     TdxBarManager *m_bars = nullptr;
     bool m_querying = false;
     bool m_refreshingTree = false;
-};
-
-// One form class per query, as the actions register them.
-class TfmBillSearch : public TfmQuery
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TfmBillSearch(QWidget *parent = nullptr) : TfmQuery(qkBillSearch, parent) {}
-};
-
-class TfmSaleByGoods : public TfmQuery
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TfmSaleByGoods(QWidget *parent = nullptr) : TfmQuery(qkSaleByGoods, parent) {}
-};
-
-class TfmStockByClass : public TfmQuery
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TfmStockByClass(QWidget *parent = nullptr) : TfmQuery(qkStockByClass, parent) {}
 };

@@ -1,0 +1,163 @@
+// Posting a bill dated before many posted movements of its goods, with the
+// profile's own procedure, on a copy of the demo profile holding 1,000,000
+// posted movements of one goods at the moving average (TestSupport::
+// MovementProfile: one line a bill, sales, purchases and sale returns over
+// a year, with their credences, accounts and layers):
+//
+//   BackDatedPost/10000     a purchase of 10 @ 1.90 dated just before the
+//                           last 10,000 movements: those are taken back and
+//                           put again with their costs (every sale's cost
+//                           changes), on top of 990,000 earlier ones
+//   BackDatedPost/1000000   the same dated before all the million
+//
+// Each repetition posts a bill of its own and commits it, as the server
+// does, so whatever one recompute leaves behind (record versions, index
+// keys of layers filled and emptied) the next one meets; the books are
+// checked after each (untimed): the run stops at the first problem.
+// later_movements counts the movements recomputed. The goal is an
+// absolute time: under 1 s for 10,000, under 10 s for 1,000,000, the same
+// in every repetition.
+//
+//   Bench/run-all.sh backdated
+//   build-rel/bin/BackDatedPostBench --benchmark_filter=Post/10000/   (quick)
+//
+// QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
+// recomputes all of them).
+//
+// Figures (Release, a profile of 100,000 movements made in 227 s, load 87
+// falling to 31 from other builds and suites): 10,000 later movements
+// 6.65, 4.91, 4.95 s (2.9 to 3.2 s of CPU); all 100,000 41.0, 44.1,
+// 33.1 s (25 to 29 s of CPU): about 0.3 ms of CPU a movement whatever
+// came before, the same in every repetition, ten times the goal.
+
+#include "BookInvariants.h"
+#include "DemoProfileRows.h"
+#include "MovementProfile.h"
+#include "ProfileBench.h"
+#include "RandomPosting.h"
+#include "TestDatabase.h"
+#include "TestFolders.h"
+
+#include "IBCConnection.h"
+
+#include <QtCore/QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kGoods = 700000;
+constexpr qint64 kMainStore = 10301;
+constexpr qint64 kVendor = 10801;
+constexpr qint64 kPurchase = 41;
+
+struct Profile
+{
+    std::unique_ptr<TestSupport::TempDir> dir;
+    std::unique_ptr<TestSupport::Database> db;
+    int movements = 0;
+    qint64 nextId = 2000000000;
+    QString error;
+};
+
+Profile gProfile;
+
+QString grow(int movements)
+{
+    gProfile.dir = std::make_unique<TestSupport::TempDir>(QStringLiteral("back-dated"));
+    const QString file = gProfile.dir->filePath(QStringLiteral("BackDated.WDB"));
+    TestSupport::CopyDemoProfile(file);
+    QElapsedTimer clock;
+    clock.start();
+    TestSupport::AddHardwareGoods(file, 1, kGoods);
+    TestSupport::Exec(file, QStringLiteral("UPDATE GOODS SET COSTECC = 2 WHERE ID_ = %1").arg(kGoods));
+    TestSupport::MovementProfile profile;
+    profile.movements = movements;
+    profile.linesPerBill = 1;
+    profile.firstGoodsId = kGoods;
+    profile.goodsCount = 1;
+    profile.lastDay = QDate::currentDate().addDays(-1);
+    TestSupport::AddPostedMovements(file, profile);
+    TestSupport::AddBooksOfMovements(file, profile);
+    gProfile.db = std::make_unique<TestSupport::Database>(file);
+    gProfile.db->Connection().StartTransaction();
+    gProfile.movements = movements;
+    const QStringList problems = TestSupport::BookProblems(gProfile.db->Connection());
+    gProfile.db->Connection().Commit();
+    gProfile.db->Connection().StartTransaction();
+    std::fprintf(stderr, "%d movements of one goods made in %lld s%s\n", movements, clock.elapsed() / 1000,
+                 problems.isEmpty() ? "; the books are sound" : "");
+    return problems.join(QLatin1Char('\n'));
+}
+
+void BM_BackDatedPost(benchmark::State &state)
+{
+    if (!gProfile.error.isEmpty()) {
+        state.SkipWithError(gProfile.error.toStdString().c_str());
+        return;
+    }
+    TIBCConnection &db = gProfile.db->Connection();
+    const qint64 later = std::min<qint64>(state.range(0), gProfile.movements);
+    // Just before the movement that leaves `later` of them after it.
+    const QDateTime date = TestSupport::RowsOf(db,
+                                               QStringLiteral("SELECT FIRST 1 SKIP %1 BILLDATE FROM STOCKIO "
+                                                              "WHERE GOODS_ID = ? ORDER BY BILLDATE DESC, ID_ DESC")
+                                                   .arg(later - 1),
+                                               {kGoods})
+                               .value(0)
+                               .value(0)
+                               .toDateTime()
+                               .addSecs(-1);
+    double counted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 id = gProfile.nextId;
+        gProfile.nextId += 10;
+        TestSupport::PostingRows::Bill(db, id, kPurchase, date, kVendor, 19, kMainStore);
+        TestSupport::PostingRows::Line(db, id + 1, id, kGoods, 10, 1.9, 1, kMainStore);
+        counted = TestSupport::RowsOf(db,
+                                      QStringLiteral("SELECT COUNT(*) FROM STOCKIO WHERE GOODS_ID = ? "
+                                                     "AND BILLDATE > ?"),
+                                      {kGoods, date})
+                      .value(0)
+                      .value(0)
+                      .toDouble();
+        db.Commit();
+        db.StartTransaction();
+        state.ResumeTiming();
+        const QString refusal = TestSupport::PostingRows::Post(db, id, 0, 1);
+        db.Commit();
+        state.PauseTiming();
+        db.StartTransaction();
+        const QStringList problems = refusal.isEmpty() ? TestSupport::BookProblems(db) : QStringList{refusal};
+        db.Commit();
+        db.StartTransaction();
+        if (SkipOnProblems(state, problems))
+            return;
+        state.ResumeTiming();
+    }
+    state.counters["later_movements"] = counted;
+}
+BENCHMARK(BM_BackDatedPost)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunProfileBenchmarks(
+        argc, argv, [] { return grow(BenchMovements()); },
+        [] {
+            gProfile.db.reset();
+            gProfile.dir.reset();
+        },
+        gProfile.error);
+}

@@ -1,0 +1,74 @@
+#include "fuStandInBill.h"
+
+#include "qzStandInBillAction.h"
+
+#include "Actions/qzBillAction.h"
+#include "ybKeyValueEdit.h"
+
+#include "cxGrid.h"
+#include "dxLayoutControl.h"
+
+#include <QtWidgets/QBoxLayout>
+
+TfmStandInBill::TfmStandInBill(QWidget *parent) : TqzBillActionForm(parent)
+{
+    setObjectName(QStringLiteral("fmStandInBill"));
+    edSrcStoreHouse = new TybDBBaseInfoEdit(this);
+    edSrcStoreHouse->setObjectName(QStringLiteral("edSrcStoreHouse"));
+    edSrcStoreHouse->Properties()->SelectType = stStoreHouse;
+    edSrcStoreHouse->SetDataBinding(&cdsBill, QStringLiteral("SRCSTOREHOUSE_ID"));
+    TdxLayoutGroup *stores = LayoutGroup(QStringLiteral("StorehousePartnerGroup"));
+    m_srcStoreHouseItem = stores->AddItem(QStringLiteral("SrcStorehouseItem"), QStringLiteral("调出仓库"), edSrcStoreHouse);
+    m_srcStoreHouseItem->setVisible(false);
+    // Where the goods leave stands before where they enter.
+    TdxLayoutItem *destination = LayoutItem(QStringLiteral("StorehouseItem"));
+    if (auto *row = destination ? qobject_cast<QBoxLayout *>(destination->parentWidget()->layout()) : nullptr) {
+        row->removeWidget(m_srcStoreHouseItem);
+        row->insertWidget(row->indexOf(destination), m_srcStoreHouseItem);
+    }
+}
+
+void TfmStandInBill::SetActionObject(TqzActionHandler *actionObject)
+{
+    TqzBillActionForm::SetActionObject(actionObject);
+    auto *handler = qobject_cast<TqzStandInBillAction *>(actionObject);
+    const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+    if (!type)
+        return;
+    const auto show = [this](const char *item, bool visible) {
+        if (TdxLayoutItem *found = LayoutItem(QLatin1String(item)))
+            found->setVisible(visible);
+    };
+    if (type->kind == TqzStandInBillKind::Move) {
+        m_srcStoreHouseItem->setVisible(true);
+        if (TdxLayoutItem *store = LayoutItem(QStringLiteral("StorehouseItem")))
+            store->SetCaption(QStringLiteral("调入仓库"));
+        for (const char *item : {"PartnerItem", "TotalMoneyItem", "CurMoneyItem"})
+            show(item, false);
+    } else if (type->kind == TqzStandInBillKind::Settlement) {
+        // The money is what the payments bring; the bill settles no lines.
+        // The header keeps its height.
+        BillDetailGrid->setVisible(false);
+        if (auto *form = qobject_cast<QBoxLayout *>(layout()))
+            form->addStretch(1);
+        for (const char *item : {"StorehouseItem", "TotalMoneyItem"})
+            show(item, false);
+        if (TdxLayoutItem *money = LayoutItem(QStringLiteral("CurMoneyItem")))
+            money->SetCaption(type->id == qzBillActionIds::Receive ? QStringLiteral("收款金额")
+                                                                   : QStringLiteral("付款金额"));
+    }
+}
+
+TdxLayoutItem *TfmStandInBill::FindLayoutItem(QWidget *control)
+{
+    if (control && control == edSrcStoreHouse)
+        return m_srcStoreHouseItem;
+    return TqzBillActionForm::FindLayoutItem(control);
+}
+
+QWidget *TfmStandInBill::GetFirstFocusControl()
+{
+    if (m_srcStoreHouseItem->isVisible())
+        return edSrcStoreHouse;
+    return TqzBillActionForm::GetFirstFocusControl();
+}

@@ -1,0 +1,274 @@
+#include "qzStandInBillAction.h"
+
+#include "fuStandInBill.h"
+
+#include "fuBillAction.h"
+
+#include "Actions/qzBillConfig.h"
+#include "Actions/qzBillDataObject.h"
+#include "Actions/qzBillValidator.h"
+#include "qzActionManager.h"
+#include "qzClientDBUtils.h"
+#include "qzClientUtils.h"
+
+#include "qzDecimal.h"
+
+#include "DADataTable.h"
+
+namespace {
+
+using enum TqzStandInBillKind;
+namespace Ids = qzBillActionIds;
+
+// The lines of the profile's bill types: purchases and sale returns come
+// in, sales and purchase returns go out; orders move nothing when posted
+// but keep the direction their bills will have.
+const std::vector<TqzStandInBillType> kTypes = {
+    {Ids::Purchase, "采购入库单", "Purchase", atPurchaseBill, Goods, 1, true, true, true, "PurchaseOrder"},
+    {Ids::Sale, "销售出库单", "Sale", atSaleBill, Goods, -1, true, true, true, "SaleOrder"},
+    {Ids::PurchaseReturn, "采购退货单", "PurchaseReturn", atPurchaseBill, Goods, -1, true, true, true, "Purchase"},
+    {Ids::SaleReturn, "销售退货单", "SaleReturn", atSaleBill, Goods, 1, true, true, true, "Sale"},
+    {Ids::PurchaseOrder, "采购订单", "PurchaseOrder", atPurchaseBill, Goods, 1, true, false, true, ""},
+    {Ids::SaleOrder, "销售订单", "SaleOrder", atSaleBill, Goods, -1, true, false, true, ""},
+    {Ids::SendIn, "其它入库单", "SendIn", atStockBill, Goods, 1, false, false, false, ""},
+    {Ids::SendOut, "其它出库单", "SendOut", atStockBill, Goods, -1, false, false, false, ""},
+    {Ids::Overflow, "报溢单", "OverFlow", atStockBill, Goods, 1, false, false, false, ""},
+    {Ids::Loss, "报损单", "Loss", atStockBill, Goods, -1, false, false, false, ""},
+    {Ids::ProduceIn, "成品入库单", "ProduceIn", atStockBill, Goods, 1, false, false, false, ""},
+    {Ids::ProduceOut, "生产领料单", "ProduceOut", atStockBill, Goods, -1, false, false, false, ""},
+    {Ids::ProduceOutReturn, "生产退料单", "ProduceOutReturn", atStockBill, Goods, 1, false, false, false, ""},
+    {Ids::MoveGoods, "调拨单", "MoveGoods", atStockBill, Move, 2, false, false, false, ""},
+    {Ids::Receive, "收款单", "Receive", atFinanceBill, Settlement, 0, true, true, false, ""},
+    {Ids::Pay, "付款单", "Pay", atFinanceBill, Settlement, 0, true, true, false, ""},
+};
+
+// The store-house fields a line takes from its bill.
+const QString kSource = QStringLiteral("SRCSTOREHOUSE_ID");
+const QString kDestination = QStringLiteral("DESTSTOREHOUSE_ID");
+
+TqzStandInBillAction *standInHandler(TqzBillActionBase *handler)
+{
+    return qobject_cast<TqzStandInBillAction *>(handler);
+}
+
+// Lines take their direction as they are made, and a transfer's lines
+// the header's source store house as they are kept.
+class TStandInBillDataObject : public TqzBillDataObject
+{
+public:
+    using TqzBillDataObject::TqzBillDataObject;
+
+protected:
+    void DoDetailAfterInsert(TDADataTable &table) override
+    {
+        TqzBillDataObject::DoDetailAfterInsert(table);
+        TqzStandInBillAction *handler = standInHandler(ActionHandler());
+        const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+        TDAField *inOut = table.FindField(QStringLiteral("INOUT"));
+        if (type && inOut && type->inOut != 0)
+            inOut->SetValue(type->inOut);
+    }
+    void DoDetailBeforePost(TDADataTable &table) override
+    {
+        TqzBillDataObject::DoDetailBeforePost(table);
+        TqzStandInBillAction *handler = standInHandler(ActionHandler());
+        const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+        TDADataTable *bill = handler ? handler->GetBillDataSet() : nullptr;
+        if (!type || type->kind != Move || !bill || !bill->Active() || bill->IsEmpty())
+            return;
+        for (const QString &name : {kSource, kDestination}) {
+            const TDAField &store = bill->FieldByName(name);
+            TDAField &line = table.FieldByName(name);
+            if (!store.IsNull() && (line.IsNull() || line.AsLargeInt() != store.AsLargeInt()))
+                line.SetValue(store.AsLargeInt());
+        }
+    }
+};
+
+// After the common checks: the partner a trading bill needs, and both
+// store houses of a transfer, told before the server refuses the bill.
+class TStandInBillValidator : public TqzBillValidator
+{
+    Q_OBJECT
+public:
+    using TqzBillValidator::TqzBillValidator;
+
+    bool CheckBill() override
+    {
+        if (!TqzBillValidator::CheckBill())
+            return false;
+        TqzStandInBillAction *handler = standInHandler(ActionHandler());
+        const TqzStandInBillType *type = handler ? handler->Type() : nullptr;
+        TDADataTable *bill = GetBillDataSet();
+        if (!type || !bill)
+            return true;
+        const auto missing = [bill](const QString &field) {
+            const TDAField &value = bill->FieldByName(field);
+            return value.IsNull() || value.AsLargeInt() <= 0;
+        };
+        if (type->partnerRequired && missing(QStringLiteral("PARTNER_ID")))
+            return refuse(QStringLiteral("请选择往来单位！"), QStringLiteral("edPartner"));
+        if (type->kind == Move) {
+            if (missing(kSource))
+                return refuse(QStringLiteral("请选择调出仓库！"), QStringLiteral("edSrcStoreHouse"));
+            if (missing(kDestination))
+                return refuse(QStringLiteral("请选择调入仓库！"), QStringLiteral("edStoreHouse"));
+            if (bill->FieldByName(kSource).AsLargeInt() == bill->FieldByName(kDestination).AsLargeInt())
+                return refuse(QStringLiteral("调出仓库和调入仓库不能相同！"), QStringLiteral("edStoreHouse"));
+        }
+        if (type->kind == Settlement) {
+            const TDAField &money = bill->FieldByName(QStringLiteral("CURMONEY"));
+            if (money.IsNull() || money.AsFloat() <= 0)
+                return refuse(QStringLiteral("请输入%1！").arg(QString::fromUtf8(type->id == qzBillActionIds::Receive
+                                                                                     ? "收款金额"
+                                                                                     : "付款金额")),
+                              QStringLiteral("edCurMoney"));
+        }
+        return true;
+    }
+
+private:
+    bool refuse(const QString &tip, const QString &control)
+    {
+        if (IqzBillForm *form = GetFormIntf())
+            form->SetControlFocus(control);
+        ShowTip(tip);
+        return false;
+    }
+};
+
+} // namespace
+
+const std::vector<TqzStandInBillType> &StandInBillTypes()
+{
+    return kTypes;
+}
+
+const TqzStandInBillType *FindStandInBillType(qint64 id)
+{
+    for (const TqzStandInBillType &type : kTypes)
+        if (type.id == id)
+            return &type;
+    return nullptr;
+}
+
+const TqzStandInBillType *TqzStandInBillAction::Type()
+{
+    return Properties() ? FindStandInBillType(Properties()->Id) : nullptr;
+}
+
+void TqzStandInBillAction::InitClasses()
+{
+    TqzBillActionHandler::InitClasses();
+    DataObjectClass = HelperClassOf<TqzBillDataObject, TStandInBillDataObject>();
+    ValidatorClass = HelperClassOf<TqzBillValidator, TStandInBillValidator>();
+}
+
+void TqzStandInBillAction::InitConfig()
+{
+    TqzBillActionHandler::InitConfig();
+    const TqzStandInBillType *type = Type();
+    if (!type)
+        return;
+    BillConfig->AutoReCalc = type->kind != Settlement;
+    BillConfig->HasPayment = type->payments;
+    BillConfig->UseHopeDate = type->hopeDate;
+    BillConfig->RefBillTypeCode = QString::fromLatin1(type->refBillCode);
+    BillConfig->AllowEmptyDetail = type->kind == Settlement;
+    BillConfig->HasBillExtra = type->partnerRequired;
+    BillConfig->OutGoodsDetail = type->inOut == -1 || type->kind == Move;
+    // Goods that come in get their serial numbers entered, goods that go
+    // out or move choose theirs from stock.
+    if (type->kind != Settlement)
+        BillConfig->SequenceSupportType = type->inOut == 1 ? stInput : stOutPut;
+}
+
+void TqzStandInBillAction::BeforeSave()
+{
+    TqzBillActionHandler::BeforeSave();
+    TDADataTable *lines = GetDetailDataSet();
+    TDADataTable *bill = GetBillDataSet();
+    const TqzStandInBillType *type = Type();
+    if (!type || !bill || !bill->Active() || bill->IsEmpty())
+        return;
+    if (TqzClientDBUtils::DataSetInEdit(*bill))
+        bill->Post();
+    TqzDecimal total;
+    if (type->kind == Settlement) {
+        const TDAField &money = bill->FieldByName(QStringLiteral("CURMONEY"));
+        if (!money.IsNull())
+            total = TqzDecimal::FromScaled(qRound64(money.AsFloat() * 10000), 4);
+    } else if (lines && lines->Active()) {
+        if (TqzClientDBUtils::DataSetInEdit(*lines))
+            lines->Post();
+        const TDABookmark here = lines->GetBookmark();
+        for (lines->First(); !lines->Eof(); lines->Next()) {
+            if (type->kind == Move) {
+                // The header's source may have changed after the line was
+                // made; the line is kept again with the header's stores.
+                lines->Edit();
+                lines->Post();
+            }
+            const TDAField &line = lines->FieldByName(QStringLiteral("TOTALMONEY"));
+            if (!line.IsNull())
+                total = total + TqzDecimal::FromScaled(qRound64(line.AsFloat() * 10000), 4);
+        }
+        if (lines->BookmarkValid(here))
+            lines->GotoBookmark(here);
+    }
+    bill->Edit();
+    bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(total.RoundedDouble(4));
+    bill->Post();
+}
+
+qint64 TqzStandInBillAction::GetGoodsSelectorStoreHouseId()
+{
+    const TqzStandInBillType *type = Type();
+    TDADataTable *bill = GetBillDataSet();
+    if (type && type->kind == Move && bill && bill->Active() && !bill->IsEmpty()) {
+        const TDAField &source = bill->FieldByName(kSource);
+        if (!source.IsNull())
+            return source.AsLargeInt();
+    }
+    return TqzBillActionHandler::GetGoodsSelectorStoreHouseId();
+}
+
+void TqzStandInBillAction::Register(const TqzActionClass &cls, qint64 id)
+{
+    const TqzStandInBillType *type = FindStandInBillType(id);
+    if (!type)
+        return;
+    // The goods bills of one store house show on the shared form as it is;
+    // transfers and settlements on the module's form, which adds what
+    // their headers need.
+    const QMetaObject *form =
+        type->kind == Goods ? &TqzBillActionForm::staticMetaObject : &TfmStandInBill::staticMetaObject;
+    if (TqzActionDescriptor *descriptor =
+            ActionRepository()->RegisterAction(id, QString::fromUtf8(type->name), cls, form, type->group)) {
+        descriptor->BillTypeCode = QString::fromLatin1(type->code);
+        descriptor->HasGoodsDetail = type->kind != Settlement;
+    }
+}
+
+std::vector<const TqzActionClass *> StandInBillActionClasses()
+{
+    namespace I = qzBillActionIds;
+    return {&ActionClassOf<TqzStandInBillActionOf<I::Purchase>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::Sale>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::PurchaseReturn>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::SaleReturn>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::PurchaseOrder>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::SaleOrder>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::SendIn>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::SendOut>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::Overflow>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::Loss>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::ProduceIn>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::ProduceOut>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::ProduceOutReturn>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::MoveGoods>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::Receive>>(),
+            &ActionClassOf<TqzStandInBillActionOf<I::Pay>>()};
+}
+
+#include "qzStandInBillAction.moc"

@@ -1,0 +1,91 @@
+#pragma once
+// The bills of this module, one action per bill type of the profile, all
+// on the shared bill form (TqzBillActionForm, or TfmStandInBill where the
+// type needs more of the header). Each bill type is a row of one table:
+// its action id and name (the bill type's name in the profile, which the
+// home page and the tool bar use), its bill type code, its permit group,
+// which way its lines move goods, and what its header has.
+//
+// Every bill recalculates its lines as they are edited and saves as its
+// header total the exact sum of the lines' totals; a settlement (收款单,
+// 付款单) has no lines and saves as its total the money of its payments.
+
+#include "Actions/qzBillAction.h"
+
+namespace qzBillActionIds {
+inline constexpr qint64 Purchase = 10201;         // "采购入库单"
+inline constexpr qint64 Sale = 10202;             // "销售出库单"
+inline constexpr qint64 PurchaseReturn = 10203;   // "采购退货单"
+inline constexpr qint64 SaleReturn = 10204;       // "销售退货单"
+inline constexpr qint64 PurchaseOrder = 10205;    // "采购订单"
+inline constexpr qint64 SaleOrder = 10206;        // "销售订单"
+inline constexpr qint64 SendIn = 10207;           // "其它入库单"
+inline constexpr qint64 SendOut = 10208;          // "其它出库单"
+inline constexpr qint64 Overflow = 10209;         // "报溢单"
+inline constexpr qint64 Loss = 10210;             // "报损单"
+inline constexpr qint64 ProduceIn = 10211;        // "成品入库单"
+inline constexpr qint64 ProduceOut = 10212;       // "生产领料单"
+inline constexpr qint64 ProduceOutReturn = 10213; // "生产退料单"
+inline constexpr qint64 MoveGoods = 10214;        // "调拨单"
+inline constexpr qint64 Receive = 10221;          // "收款单"
+inline constexpr qint64 Pay = 10222;              // "付款单"
+} // namespace qzBillActionIds
+
+// What kind of header and lines a bill type has.
+enum class TqzStandInBillKind {
+    Goods,     // goods lines in or out of the header's store house
+    Move,      // goods lines from one store house ("调出仓库") to another
+    Settlement // no lines: money received from or paid to the partner
+};
+
+struct TqzStandInBillType
+{
+    qint64 id;
+    const char *name;        // the action's name and the bill type's
+    const char *code;        // the bill type code (the profile's, any case)
+    TqzActionType group;     // the permit group
+    TqzStandInBillKind kind;
+    int inOut;               // the lines' INOUT: 1 in, -1 out, 2 moved, 0 none
+    bool partnerRequired;    // "请选择往来单位！" without one
+    bool payments;           // money paid or received with the bill
+    bool hopeDate;           // a due date ("付款日期" / "收款日期")
+    const char *refBillCode; // the bill type "调单" copies from; "" none
+};
+
+// The bill types this module registers, in registration order.
+const std::vector<TqzStandInBillType> &StandInBillTypes();
+// The row of the type with that action id; nullptr for another id.
+const TqzStandInBillType *FindStandInBillType(qint64 id);
+
+class TqzStandInBillAction : public TqzBillActionHandler
+{
+    Q_OBJECT
+public:
+    // The row of this handler's action; nullptr before the handler knows
+    // its action.
+    const TqzStandInBillType *Type();
+
+    void InitConfig() override;
+    void InitClasses() override;
+    // Goods bills: TOTALMONEY := the sum of the lines' TOTALMONEY, added as
+    // exact decimals of four places. Settlements: TOTALMONEY := CURMONEY
+    // (the payments' sum). Transfers: every line leaves the header's
+    // source store house.
+    void BeforeSave() override;
+    // A transfer chooses its goods from the store house they leave.
+    qint64 GetGoodsSelectorStoreHouseId() override;
+
+protected:
+    static void Register(const TqzActionClass &cls, qint64 id);
+};
+
+// One class per bill type: an action class is registered once.
+template <qint64 Id>
+class TqzStandInBillActionOf : public TqzStandInBillAction
+{
+public:
+    static void RegisterSelf(const TqzActionClass &cls) { Register(cls, Id); }
+};
+
+// The class records of every bill type, for the module controller.
+std::vector<const TqzActionClass *> StandInBillActionClasses();

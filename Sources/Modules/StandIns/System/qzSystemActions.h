@@ -1,0 +1,58 @@
+#pragma once
+// The system functions of qzSystem.so, each a dialog of the module:
+// opening the business ("开账"), changing one's password ("修改密码"), the
+// profile's settings ("系统配置") and the users and their permits
+// ("用户权限"). The ids are fixed: the profiles' permit rows name them, and
+// the server reads the permits of 开账 and 系统配置 under the same ids
+// (Sources/ServerCore/qzGuardedActions.h).
+
+#include "qzActions.h"
+
+#include <vector>
+
+namespace qzSystemIds {
+inline constexpr qint64 OpenBusiness = 10301;   // "开账"
+inline constexpr qint64 SystemConfig = 10306;   // "系统配置"
+inline constexpr qint64 ChangePassword = 10311; // "修改密码"
+inline constexpr qint64 UserPermit = 10312;     // "用户权限"
+} // namespace qzSystemIds
+
+// Shown while the business is not opened, and only then.
+class TqzOpenBusinessAction : public TqzNonFormAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls);
+    static void UpdateActionUIStatus(const TqzActionClass &cls, bool &enabled, bool &visible,
+                                     bool &needBusinessOpened);
+    bool Execute() override;
+};
+
+class TqzChangePasswordAction : public TqzNonFormAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls);
+    bool Execute() override;
+};
+
+// Seen with 使用, stored with 修改 (as the server asks).
+class TqzSystemConfigAction : public TqzNonFormAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls);
+    static void RegisterPermitTypes(TqzActionDescriptor &descriptor);
+    bool Execute() override;
+};
+
+class TqzUserPermitAction : public TqzNonFormAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls);
+    bool Execute() override;
+};
+
+// The class records of the four, for the module controller.
+std::vector<const TqzActionClass *> SystemActionClasses();

@@ -1,0 +1,342 @@
+// A purchase and a sale as a new user makes them in the client program:
+// started from the splash and logged in as the administrator against the
+// server program on a copy of the demo profile, the bills typed into their
+// forms (opened from the tool bar), saved, posted, previewed, exported and
+// printed to PDF (read back with pdftotext); then the stock and the
+// partners' balances as the client's own windows show them: the stock
+// query, the receivables-and-payables query and the partner selector.
+// After each posting the books are checked: vouchers balance, the stock
+// of the goods is its movements and its layers, the stock account holds
+// the stock's cost.
+#include "ClientProgram.h"
+#include "DemoIds.h"
+
+#include "FormInput.h"
+#include "PdfText.h"
+#include "TestDatabase.h"
+
+#include "Actions/qzBillAction.h"
+#include "Printers/qzPrinter.h"
+#include "Selectors/fuSelect.h"
+#include "Actions/qzBillIntf.h"
+#include "fuPreview.h"
+#include "qzActionController.h"
+#include "qzActionManager.h"
+
+#include "cxGrid.h"
+#include "cxPageControl.h"
+#include "dxBar.h"
+#include "dxLayoutControl.h"
+#include "frxClass.h"
+
+#include <QtGui/QAction>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using TestSupport::Text;
+
+[[maybe_unused]] static const bool billsServer = ServerTest::UseServerEnvironment("qzClientAppTest");
+
+namespace {
+
+using namespace DemoIds;
+
+class qzClientBills : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBills.WDB"));
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+        folder = ClientTest::NewProgramFolder();
+        ClientTest::WriteClientSettings(ClientTest::ServerPort());
+        ClientTest::SetProgramHooks();
+        {
+            ModalAnswers answers(ClientTest::StartAnswers(QDir(folder->path()), ClientTest::LogInAsAdministrator()));
+            ASSERT_TRUE(qzClientAppInit::StartUp());
+        }
+        window = qzClientAppInit::MainWindow();
+        window->resize(1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->CloseAllWindows();
+            ClientTest::EndProgram();
+        }
+        folder.reset();
+    }
+
+    TdxBarItem *ToolButton(const char *name) const { return window->bmMain->ItemByName(QLatin1String(name)); }
+    // A bill form of a module, through its interface and the names of its
+    // controls and actions.
+    struct BillForm
+    {
+        IqzBillForm *bill = nullptr;
+        QWidget *widget = nullptr;
+
+        TcxCustomEdit *Edit(const char *name) const { return widget->findChild<TcxCustomEdit *>(QLatin1String(name)); }
+        QAction *Action(const char *name) const { return bill->FindAction(QLatin1String(name)); }
+        TqzBillActionHandler *Handler() const { return qobject_cast<TqzBillActionHandler *>(bill->GetActionObject()); }
+        QString Status() const { return widget->findChild<QLabel *>(QStringLiteral("lbAuditStatus"))->text(); }
+    };
+
+    // The bill form the tool button opens.
+    BillForm OpenBill(const char *button)
+    {
+        // The main window is the active one again after the dialogs.
+        QApplication::setActiveWindow(window);
+        ToolButton(button)->trigger();
+        QApplication::processEvents();
+        BillForm form;
+        for (QWidget *w : window->pcMain->currentWidget()->findChildren<QWidget *>())
+            if (auto *bill = qobject_cast<IqzBillForm *>(w)) {
+                form = {bill, w};
+                break;
+            }
+        EXPECT_NE(form.bill, nullptr) << button;
+        return form;
+    }
+
+    // Header, then one line of goods typed as a user types them: the
+    // partner's code, the main store house's (01), 张三's (001), the
+    // goods' code.
+    static void TypeBill(const BillForm &form, const QString &partner, const QString &qty, const QString &price)
+    {
+        FormInput::TypeInto(form.Edit("edPartner"), partner);
+        FormInput::TypeInto(form.Edit("edStoreHouse"), QStringLiteral("01"));
+        FormInput::TypeInto(form.Edit("edOperator"), QStringLiteral("001"));
+        FormInput::TypeIntoCell(form.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+        FormInput::TypeIntoCell(form.bill, QStringLiteral("cvBillDetailQTY"), qty);
+        if (!price.isEmpty())
+            FormInput::TypeIntoCell(form.bill, QStringLiteral("cvBillDetailPRICE"), price);
+    }
+
+    // Ctrl+S, then Ctrl+A with its question answered "确定".
+    static void SaveAndPost(const BillForm &form)
+    {
+        QWidget *focus = form.Edit("edCustomCode")->InnerEdit();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("单据审核后不能再编辑，是否继续！")});
+    }
+
+    // The bill previewed, exported as PDF from the preview, and printed to
+    // a PDF file; the texts of both files.
+    QStringList PreviewAndPrint(const BillForm &form, const QString &name)
+    {
+        const QString exported = folder->filePath(name + QStringLiteral("-preview.pdf"));
+        const QString printed = folder->filePath(name + QStringLiteral("-printed.pdf"));
+        int pages = 0;
+        {
+            ModalAnswers answers({[&](QWidget *w) {
+                                      auto *preview = qobject_cast<TfmPreview *>(w);
+                                      ASSERT_NE(preview, nullptr) << DialogTest::Describe(w);
+                                      pages = int(preview->Report()->PreparedPages().Count());
+                                      preview->actExportPdf->trigger();
+                                      DialogTest::Dismiss(w);
+                                  },
+                                  [&](QWidget *w) {
+                                      auto *dialog = qobject_cast<QFileDialog *>(w);
+                                      ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+                                      DialogTest::Choose(dialog, exported);
+                                  }});
+            form.Action("actPreview")->trigger();
+        }
+        EXPECT_EQ(pages, 1);
+        // Printed where the user's printer prints: a PDF file.
+        TqzBillPrinter *printer = form.Handler()->GetBillPrinter();
+        printer->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
+        printer->PrintDevice().setOutputFileName(printed);
+        form.Action("actPrint")->trigger();
+        QApplication::processEvents();
+        return {TestSupport::PdfText(exported), TestSupport::PdfText(printed)};
+    }
+
+    // A query window opened from the tool bar and run with "查询"; its
+    // grid's text of the column in the row whose key column shows the key.
+    QString QueryCell(const char *button, const QString &keyCaption, const QString &key, const QString &caption)
+    {
+        ToolButton(button)->trigger();
+        QApplication::processEvents();
+        QWidget *page = window->pcMain->currentWidget();
+        page->findChild<QAction *>(QStringLiteral("actQuery"))->trigger();
+        QApplication::processEvents();
+        auto *grid = page->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
+        return GridCell(grid ? grid->FocusedView() : nullptr, keyCaption, key, caption);
+    }
+
+    // The amount a cell shows (its thousands separators left out); NaN for
+    // a text that is no amount.
+    static double Figure(QString text)
+    {
+        bool ok = false;
+        const double value = text.remove(u',').toDouble(&ok);
+        return ok ? value : std::nan("");
+    }
+
+    // The text a grid view shows in the column of that caption, in the row
+    // whose key column shows the key.
+    static QString GridCell(TcxGridDBTableView *view, const QString &keyCaption, const QString &key,
+                            const QString &caption)
+    {
+        if (!view)
+            return QStringLiteral("<no grid>");
+        int keyColumn = -1, column = -1;
+        for (int c = 0; c < view->ColumnCount(); ++c) {
+            if (view->Column(c)->Caption() == keyCaption)
+                keyColumn = c;
+            if (view->Column(c)->Caption() == caption)
+                column = c;
+        }
+        if (keyColumn < 0 || column < 0)
+            return QStringLiteral("<no column>");
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, view->Column(keyColumn)->Index()).data().toString() == key)
+                return model->index(row, view->Column(column)->Index()).data().toString();
+        return QStringLiteral("<no row>");
+    }
+
+    // The books after a posting: each bill's vouchers balance, the goods'
+    // stock is its opening stock and movements, its layers hold what the
+    // stock counts in them (all of it once goods have left by them), and
+    // the stock account holds the stock's cost.
+    void ExpectBooksBalance(const char *after, bool layersHoldAll) const
+    {
+        TestSupport::Database db(database);
+        EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BILL_ID FROM CREDENCE GROUP BY BILL_ID "
+                                          "HAVING ABS(SUM(DEBIT) - SUM(CREDIT)) > 0.00001)")),
+                  0)
+            << after;
+        const double stock = db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                                      {kCola, kMainStore})
+                                 .toDouble();
+        const double moved = db.Value(QStringLiteral("SELECT S.INIQTY + COALESCE((SELECT SUM(I.QTY) FROM STOCKIO I "
+                                                     "WHERE I.GOODS_ID = S.GOODSID AND I.STOREHOUSE_ID = S.STOREHOUSE_ID), 0) "
+                                                     "FROM STOCK S WHERE S.GOODSID = ? AND S.STOREHOUSE_ID = ?"),
+                                      {kCola, kMainStore})
+                                 .toDouble();
+        EXPECT_NEAR(stock, moved, 1e-9) << after;
+        // The layers hold what the stock says they hold; once goods left by
+        // them, the opening stock is a layer too and they hold all of it.
+        const double layers = db.Value(QStringLiteral("SELECT COALESCE(SUM(QTY), 0) FROM STOCK_BATCH "
+                                                      "WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                                       {kCola, kMainStore})
+                                  .toDouble();
+        EXPECT_NEAR(db.Value(QStringLiteral("SELECT LAYERQTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"),
+                             {kCola, kMainStore})
+                        .toDouble(),
+                    layers, 1e-9)
+            << after;
+        if (layersHoldAll)
+            EXPECT_NEAR(layers, stock, 1e-9) << after;
+        EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALREMAIN FROM ACCOUNT WHERE CODE_ = '1243' AND SHOP_ID = 2"))
+                        .toDouble(),
+                    db.Value(QStringLiteral("SELECT SUM(S.COSTSUM) FROM STOCK S JOIN STOREHOUSE H ON H.ID_ = S.STOREHOUSE_ID "
+                                            "WHERE H.SHOP_ID = 2"))
+                        .toDouble(),
+                    0.005)
+            << after;
+    }
+
+    QString database;
+    std::unique_ptr<TestSupport::TempDir> folder;
+    TfmMain *window = nullptr;
+};
+
+TEST_F(qzClientBills, APurchaseAndASaleEnteredPostedPrintedAndSeenInTheClientsWindows)
+{
+    ASSERT_NE(window, nullptr);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+
+    // 100 bottles of cola at 1.90 from the supplier, on credit: 190.00.
+    const BillForm purchase = OpenBill("tbPurchase");
+    ASSERT_NE(purchase.bill, nullptr);
+    TypeBill(purchase, QStringLiteral("G001"), QStringLiteral("100"), QStringLiteral("1.9"));
+    ASSERT_FALSE(HasFatalFailure());
+    SaveAndPost(purchase);
+    EXPECT_EQ(purchase.Handler()->BillStatus, bsAudited);
+    EXPECT_EQ(purchase.Status(), Text("(已审核)"));
+    ExpectBooksBalance("the purchase", false);
+    QStringList texts = PreviewAndPrint(purchase, QStringLiteral("purchase"));
+    for (const QString &text : texts) {
+        EXPECT_TRUE(text.contains(Text("采购入库单"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("JH-%1-0001").arg(today))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text("华南饮品批发有限公司"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text("可乐"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("190.00"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text("壹佰玖拾元整"))) << text.toStdString();
+    }
+    window->CloseAllWindows();
+
+    // 30 of them to the customer at his wholesale price 2.50 less 5%:
+    // 30 × 2.375 = 71.25, on credit.
+    const BillForm sale = OpenBill("tbSale");
+    ASSERT_NE(sale.bill, nullptr);
+    TypeBill(sale, QStringLiteral("K001"), QStringLiteral("30"), QString());
+    ASSERT_FALSE(HasFatalFailure());
+    SaveAndPost(sale);
+    EXPECT_EQ(sale.Handler()->BillStatus, bsAudited);
+    ExpectBooksBalance("the sale", true);
+    texts = PreviewAndPrint(sale, QStringLiteral("sale"));
+    for (const QString &text : texts) {
+        EXPECT_TRUE(text.contains(Text("销售出库单"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text("东方便利店"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("71.25"))) << text.toStdString();
+    }
+    window->CloseAllWindows();
+
+    // The stock: 240 + 100 - 30 bottles; at the moving average the sale
+    // took 30 × (384 + 190) / 340 = 50.65, leaving 574 - 50.65 = 523.35.
+    EXPECT_EQ(Figure(QueryCell("tbStock", Text("商品编号"), QStringLiteral("YL001"), Text("库存数量"))), 310);
+    EXPECT_EQ(Figure(QueryCell("tbStock", Text("商品编号"), QStringLiteral("YL001"), Text("库存金额"))), 523.35);
+    window->CloseAllWindows();
+
+    // The balances: what the shop owes the supplier and the customer owes.
+    EXPECT_EQ(Figure(QueryCell("tbAccounts", Text("单位编号"), QStringLiteral("G001"), Text("应付账款"))), 190);
+    EXPECT_EQ(Figure(QueryCell("tbAccounts", Text("单位编号"), QStringLiteral("K001"), Text("应收账款"))), 71.25);
+    window->CloseAllWindows();
+
+    // The partner selector of a new bill shows them too, once the server's
+    // notice of the postings reached the client.
+    const BillForm next = OpenBill("tbSale");
+    ASSERT_NE(next.bill, nullptr);
+    QString receivable, payable;
+    ClientTest::Within(10000, [&] {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *select = qobject_cast<TfmSelect *>(w);
+            if (select) {
+                receivable = GridCell(select->GetActiveView(), Text("往来单位编码"), QStringLiteral("K001"), Text("应收账款"));
+                payable = GridCell(select->GetActiveView(), Text("往来单位编码"), QStringLiteral("G001"), Text("应付账款"));
+            }
+            DialogTest::Dismiss(w);
+        }});
+        // The edit's button, as the user clicks it.
+        for (QToolButton *button : next.Edit("edPartner")->findChildren<QToolButton *>())
+            if (button->isVisible()) {
+                button->click();
+                break;
+            }
+        return Figure(receivable) == 71.25 && Figure(payable) == 190;
+    });
+    EXPECT_EQ(Figure(receivable), 71.25) << receivable.toStdString();
+    EXPECT_EQ(Figure(payable), 190) << payable.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+// The client program as a new user meets it: started against the server
+// program on a copy of the demo profile with every module of the program
+// folder, logged in through the login dialog as the administrator and as
+// 张三, each function the user is shown is run as he would run it (every
+// menu item, every tool button, every picture and entry of the home page)
+// and its window closed again. A shown function that answers "不存在", a
+// message box where a window should open, or a function that opens
+// nothing fails the test; a crash ends the program and fails it too. A
+// query's window runs its query once. With QZ_SHOT_DIR (under Xvfb) each
+// window is photographed there.
+#include "ClientProgram.h"
+#include "WindowShot.h"
+
+#include "BaseInfoObjects/qzBaseInfoAction.h"
+#include "BaseInfoObjects/qzBaseInfoPrinter.h"
+#include "PdfText.h"
+#include "TestDatabase.h"
+#include "qzActionController.h"
+#include "qzActionManager.h"
+#include "qzFrameworkHooks.h"
+#include "qzWarnAction.h"
+
+#include "cxGrid.h"
+#include "cxPageControl.h"
+#include "dxBar.h"
+#include "dxLayoutControl.h"
+#include "dxNavBar.h"
+
+#include <QtGui/QAction>
+#include <QtPrintSupport/QPrinter>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+using TestSupport::Text;
+
+[[maybe_unused]] static const bool functionsServer = ServerTest::UseServerEnvironment("qzClientAppTest");
+
+namespace {
+
+// What the windows a step opened said: the texts of message boxes, the
+// titles of the other windows. Every window is closed as it opens.
+struct Seen
+{
+    QStringList messages;
+    QStringList dialogs;
+    void clear()
+    {
+        messages.clear();
+        dialogs.clear();
+    }
+};
+
+class qzClientFunctions : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (window)
+            ClientTest::EndProgram();
+        folder.reset();
+    }
+
+    // The program started from the splash and logged in as that user, on a
+    // copy of the demo profile that the step given changed first.
+    void Start(const QString &user, const QString &password,
+               const std::function<void(TestSupport::Database &)> &ready = {})
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
+        if (ready) {
+            TestSupport::Database db(database);
+            ready(db);
+        }
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+        folder = ClientTest::NewProgramFolder(ClientTest::kModules + QStringList{QStringLiteral("qzSequence.so")});
+        ClientTest::WriteClientSettings(ClientTest::ServerPort());
+        ClientTest::SetProgramHooks();
+        {
+            ModalAnswers answers(
+                ClientTest::StartAnswers(QDir(folder->path()), ClientTest::LogInAs(user, password)));
+            ASSERT_TRUE(qzClientAppInit::StartUp());
+        }
+        window = qzClientAppInit::MainWindow();
+        window->resize(1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+    }
+
+    // Runs the step as the user's click and waits for its window; each
+    // window that opens on the way is noted and closed. Answers whether a
+    // tab or a dialog opened; the tabs it opened are closed again through
+    // the window menu's "关闭全部窗口".
+    bool Run(const QString &what, const std::function<void()> &click)
+    {
+        seen.clear();
+        current = what;
+        const int tabs = window->pcMain->count();
+        click();
+        ClientTest::Within(3000, [&] {
+            return window->pcMain->count() > tabs || !seen.dialogs.isEmpty() || !seen.messages.isEmpty();
+        });
+        const bool opened = window->pcMain->count() > tabs || !seen.dialogs.isEmpty();
+        // A query's window runs its query as the user's "查询" does.
+        if (window->pcMain->count() > tabs)
+            if (auto *query = window->pcMain->currentWidget()->findChild<QAction *>(QStringLiteral("actQuery"))) {
+                query->trigger();
+                QApplication::processEvents();
+                queried << what;
+            }
+        if (window->pcMain->count() > tabs)
+            TestSupport::ShotWhenAsked(window, ShotName().constData());
+        for (const QString &message : std::as_const(seen.messages))
+            EXPECT_FALSE(message.contains(Text("不存在"))) << what.toStdString() << ": " << message.toStdString();
+        window->CloseAllWindows();
+        QApplication::processEvents();
+        EXPECT_EQ(window->pcMain->count(), 1) << what.toStdString() << " left its tab open";
+        ran << what;
+        return opened;
+    }
+
+    // A function of the modules: it opens a tab or its dialog, and no
+    // message box stands in its way.
+    void RunFunction(const QString &what, const std::function<void()> &click)
+    {
+        const bool opened = Run(what, click);
+        EXPECT_TRUE(opened) << what.toStdString() << " opened no window";
+        EXPECT_TRUE(seen.messages.isEmpty()) << what.toStdString() << ": " << seen.messages.join(u'|').toStdString();
+    }
+
+    // Every item of the server's menus that the user is shown.
+    void RunMenus()
+    {
+        for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks()) {
+            if (!menu || !menu->isVisible() || menu->Tag != 0)
+                continue;
+            for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                if (item && item->isVisible() && item->isEnabled())
+                    RunFunction(menu->Caption() + u'/' + item->Caption(), [item] { item->trigger(); });
+        }
+    }
+
+    // The tool bar's buttons bound to functions, and its help.
+    void RunToolBar()
+    {
+        for (const QPointer<TdxBarItem> &button : window->barToolBar->ItemLinks()) {
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            const QString name = Text("工具栏/") + button->Caption();
+            if (button->objectName() == QStringLiteral("tbHelp")) {
+                // The help file a site may lack is told, and the program goes on.
+                Run(name, [button] { button->trigger(); });
+            } else if (button->Tag != 1 && button->objectName() != QStringLiteral("tbWizard")) {
+                RunFunction(name, [button] { button->trigger(); });
+            }
+        }
+    }
+
+    // Every picture and query entry of each navigator group's pages.
+    void RunHomePage()
+    {
+        window->ShowWizard();
+        for (TdxNavBarGroup *group : window->nbNavigator->Groups()) {
+            group->click();
+            QApplication::processEvents();
+            current = Text("首页/") + group->Caption();
+            TestSupport::ShotWhenAsked(window, ShotName().constData());
+            for (TdxLayoutItem *item : window->lcMainFuncGroup->AllItems()) {
+                auto *picture = qobject_cast<QToolButton *>(item->Control());
+                if (picture && item->isVisible() && picture->isVisible())
+                    RunFunction(group->Caption() + u'/' + item->Caption(), [picture] { picture->click(); });
+                window->ShowWizard();
+            }
+            for (TdxLayoutItem *item : window->lcMainQueryGroup->AllItems()) {
+                if (!item->isVisible() || item->Caption().isEmpty())
+                    continue;
+                auto *caption = item->findChild<QLabel *>();
+                ASSERT_NE(caption, nullptr) << item->Caption().toStdString();
+                RunFunction(group->Caption() + u'/' + item->Caption(), [caption] {
+                    QTest::mouseClick(caption, Qt::LeftButton, {}, caption->rect().center());
+                });
+                window->ShowWizard();
+            }
+        }
+    }
+
+    // The figures of the home page's tip panel that its processors write,
+    // those the settings switch off too (a user may switch them on): each
+    // opens its detail where a module offers it, and nothing else.
+    void RunTipPanel()
+    {
+        for (const auto &processor : WarnController()->Processors()) {
+            TdxLayoutItem *item = processor->GetLayoutItem();
+            if (!item)
+                continue;
+            window->ShowWizard();
+            if (Run(Text("提醒/") + item->objectName(), [item] { emit item->CaptionClicked(); }))
+                tips << item->objectName();
+        }
+        window->ShowWizard();
+    }
+
+    // The functions of every way in, then the home page's entries that
+    // are hidden because their function is not there or not the user's.
+    void RunEverything()
+    {
+        const auto every = ModalAnswers::Every([this](QWidget *w) {
+            if (const QString message = DialogTest::MessageOf(w); !message.isEmpty())
+                seen.messages << message;
+            else
+                seen.dialogs << w->windowTitle();
+            TestSupport::ShotWhenAsked(w, ShotName().constData());
+            DialogTest::Dismiss(w);
+        });
+        RunMenus();
+        RunToolBar();
+        RunHomePage();
+        RunTipPanel();
+    }
+
+    // The name of a picture of the step's window: the user and the step.
+    QByteArray ShotName() const
+    {
+        QString name = ::testing::UnitTest::GetInstance()->current_test_info()->name() + QStringLiteral("-") + current;
+        return name.replace(u'/', u'-').toUtf8();
+    }
+
+    // The home page's entry of that caption is shown.
+    bool HomeEntryShown(const QString &caption) const
+    {
+        for (TdxLayoutGroup *group : {window->lcMainFuncGroup, window->lcMainQueryGroup})
+            for (TdxLayoutItem *item : group->AllItems())
+                if (item->Caption() == caption)
+                    return !item->isHidden();
+        return false;
+    }
+
+    std::unique_ptr<TestSupport::TempDir> folder;
+    TfmMain *window = nullptr;
+    Seen seen;
+    QStringList ran;
+    QStringList queried;
+    QStringList tips; // the tip panel's figures that opened their detail
+    QString current;
+};
+
+TEST_F(qzClientFunctions, TheAdministratorRunsEveryFunctionHeIsShown)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    RunEverything();
+    // The ways in: the system functions, bills, queries, the repair and
+    // serial-number modules, the tool bar and both kinds of home entries.
+    for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统维护/修改密码", "采购管理/采购入库单",
+                                 "销售管理/销售出库单", "账款管理/收款单", "账款管理/单位应收应付查询",
+                                 "库存管理/库存数量查询", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
+                                 "工具栏/应收应付", "工具栏/库存查询", "入库管理/采购入库单", "入库管理/采购统计(按商品)",
+                                 "系统管理/修改密码", "系统管理/系统配置"})
+        EXPECT_TRUE(ran.contains(Text(function))) << function;
+    EXPECT_TRUE(queried.contains(Text("账款管理/单位应收应付查询")));
+    EXPECT_TRUE(queried.contains(Text("销售管理/销售明细列表")));
+    // The reminders of drafts and the warnings open their details.
+    for (const char *tip : {"lcTipPurchase", "lcTipSale", "lcTipPay", "lcTipReceive", "lcWarnStock",
+                            "lcWarnPartnerAccount", "lcWarnOverLimitDay", "lcWarnGoodsOverDate"})
+        EXPECT_TRUE(tips.contains(QLatin1String(tip))) << tip;
+    // The home page shows no function that is not there.
+    for (const char *hidden : {"盘点单", "拆装单", "成本调整单", "拆装统计", "批次跟踪查询", "成本调价统计"})
+        EXPECT_FALSE(HomeEntryShown(Text(hidden))) << hidden;
+}
+
+TEST_F(qzClientFunctions, AClerkRunsEveryFunctionOfHisPermits)
+{
+    Start(Text("张三"), kClerkPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    RunEverything();
+    for (const char *function : {"系统维护/修改密码", "采购管理/采购入库单", "销售管理/销售出库单",
+                                 "账款管理/单位应收应付查询", "维修管理/维修接件单", "序列号管理/序列号跟踪查询",
+                                 "工具栏/采购入库", "出库管理/销售出库单", "系统管理/修改密码"})
+        EXPECT_TRUE(ran.contains(Text(function))) << function;
+    // The administrator's functions are not his: not shown anywhere.
+    for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统管理/系统配置"})
+        EXPECT_FALSE(ran.contains(Text(function))) << function;
+    EXPECT_FALSE(HomeEntryShown(Text("系统配置")));
+}
+
+// The stock query as the clerk, who may not see costs, runs it from the
+// tool bar: costs and their sum show as "***", the quantities and their
+// sum in the quantity format.
+TEST_F(qzClientFunctions, AClerkSeesTheStockWithoutItsCosts)
+{
+    Start(Text("张三"), kClerkPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const QPointer<TdxBarItem> &button : window->barToolBar->ItemLinks())
+        if (button && button->objectName() == QStringLiteral("tbStock"))
+            button->trigger();
+    QApplication::processEvents();
+    QWidget *page = window->pcMain->currentWidget();
+    ASSERT_NE(page->findChild<QAction *>(QStringLiteral("actQuery")), nullptr);
+    page->findChild<QAction *>(QStringLiteral("actQuery"))->trigger();
+    QApplication::processEvents();
+    auto *grid = page->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
+    ASSERT_NE(grid, nullptr);
+    TcxGridDBTableView *view = grid->FocusedView();
+    ASSERT_GT(view->RecordCount(), 0);
+    TcxGridDBColumn *qty = view->GetColumnByFieldName(QStringLiteral("QTY"));
+    TcxGridDBColumn *cost = view->GetColumnByFieldName(QStringLiteral("COSTSUM"));
+    ASSERT_NE(qty, nullptr);
+    ASSERT_NE(cost, nullptr);
+    EXPECT_EQ(view->model()->index(0, cost->Index()).data().toString(), QStringLiteral("***"));
+    EXPECT_EQ(view->FooterText(cost), QStringLiteral("***"));
+    EXPECT_EQ(view->FooterText(qty), QStringLiteral("900.00"));
+}
+
+// The figures of the home page's tip panel open the rows they count: the
+// purchase drafts, the goods above their limit.
+TEST_F(qzClientFunctions, TheHomePagesRemindersOpenWhatTheyCount)
+{
+    Start(Text("超级用户"), kAdministratorPassword, [](TestSupport::Database &db) {
+        db.Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS) "
+                               "VALUES (95001, 'D95001', CURRENT_TIMESTAMP, 41, 2, 0)"));
+        db.Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS) "
+                               "VALUES (95002, 'D95002', CURRENT_TIMESTAMP, 109, 2, 0)"));
+        // Cola: 240 in 主仓库.
+        db.Exec(QStringLiteral("INSERT INTO STOCKLIMIT (GOODS_ID, STOREHOUSE_ID, UPLIMIT, DOWNLIMIT) "
+                               "VALUES (10701, 10301, 200, 0)"));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // The rows of the grid of the tab the figure opened, in the column
+    // of that field.
+    const auto detail = [this](TdxLayoutItem *item, const char *field) {
+        QStringList rows;
+        emit item->CaptionClicked();
+        QApplication::processEvents();
+        auto *grid = window->pcMain->currentWidget()->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
+        if (!grid)
+            return QStringList{QStringLiteral("<no query>")};
+        TcxGridDBTableView *view = grid->FocusedView();
+        TcxGridDBColumn *column = view->GetColumnByFieldName(QLatin1String(field));
+        for (int row = 0; column && row < view->model()->rowCount(); ++row)
+            rows << view->model()->index(row, column->Index()).data().toString();
+        window->CloseAllWindows();
+        QApplication::processEvents();
+        return rows;
+    };
+    ModalAnswers answers({});
+    EXPECT_EQ(detail(window->lcTipPurchase, "CODE_"), QStringList{QStringLiteral("D95001")});
+    EXPECT_EQ(detail(window->lcTipSale, "CODE_"), QStringList{QStringLiteral("D95002")});
+    EXPECT_EQ(detail(window->lcWarnStock, "GOODSCODE"), QStringList{QStringLiteral("YL001")});
+}
+
+// Each base-information list opened from its menu prints with the
+// template's standard style at once: its title, its captions and its rows.
+TEST_F(qzClientFunctions, TheListsPrintWithTheTemplatesStyles)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    ClientConfig()->PromptWhenPrinting = false;
+    const struct
+    {
+        const char *list;
+        const char *caption;
+        const char *row;
+    } lists[] = {{"商品信息", "商品编号", "可乐"},
+                 {"仓库信息", "仓库名称", "主仓库"},
+                 {"职员信息", "职员姓名", "超级用户"},
+                 {"往来单位", "单位名称", "华南饮品批发有限公司"}};
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.list);
+        const QString name = Text(list.list);
+        ASSERT_TRUE(ActionController()->ExecuteAction(name));
+        auto *action = qobject_cast<TqzBaseInfoAction *>(ActionRepository()->GetActionHandler(name));
+        ASSERT_NE(action, nullptr);
+        const QString pdf = folder->filePath(name + QStringLiteral(".pdf"));
+        action->GetPrinter()->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
+        action->GetPrinter()->PrintDevice().setOutputFileName(pdf);
+        {
+            // Printed without a word: no window asks or warns.
+            ModalAnswers answers({});
+            window->pcMain->currentWidget()->findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+            QApplication::processEvents();
+        }
+        const QString text = TestSupport::PdfText(pdf);
+        EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text(list.caption))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Text(list.row))) << text.toStdString();
+        window->CloseAllWindows();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace

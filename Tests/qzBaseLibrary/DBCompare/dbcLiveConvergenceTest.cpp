@@ -1,0 +1,322 @@
+// The objects the catalogue extractors of PostgreSQL 15 and MariaDB read
+// beyond tables and keys, live: a current and a desired database are made
+// from two scripts, compared, the script run on the current one, which then
+// compares equal to the desired one. Names are Chinese and reserved words.
+// PostgreSQL: sequences and defaults drawing from them, serial, identity
+// and generated columns, expression and partial indexes, enums, domain
+// checks and defaults, deferrable keys. MariaDB: generated columns,
+// procedures, functions and triggers.
+
+#include "LiveServer.h"
+#include "LiveSide.h"
+
+#include "dbcConnection_ADO.h"
+#include "dbcCustomObjs.h"
+#include "dbcDBComparer.h"
+#include "dbcDBStructure.h"
+#include "dbcMySQLDatabaseExtract.h"
+#include "dbcPGDatabaseExtract.h"
+#include "dbcSQL_Exec.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using dbcTest::LiveServer;
+
+struct Outcome
+{
+    // The first script and what the second comparison still found.
+    QString script;
+    QString again;
+    QStringList errors;
+};
+
+// Compares the two databases, runs the script on the current one and
+// compares again; every error of the extractors, the comparer and the
+// executor is kept.
+template <class TExtract>
+Outcome Converge(LiveServer &Server, const QString &Provider, TDatabaseType Type, const QString &Current,
+                 const QString &Desired)
+{
+    Outcome out;
+    {
+        dbcTest::LiveSide<TExtract> master(Server, Provider, Type, Desired), target(Server, Provider, Type, Current);
+        TSQLExec exec;
+        exec.DatabaseType = Type;
+        exec.SetConnection(&target.connection);
+        exec.OnErrorMessage = [&](QObject *, const QString &t) { out.errors << QStringLiteral("run: ") + t; };
+        TDBComparer comparer;
+        comparer.OnErrorMessage = [&](QObject *, const QString &t) { out.errors << QStringLiteral("compare: ") + t; };
+        comparer.SetDBMaster(&master.side);
+        comparer.SetDBTarget(&target.side);
+        comparer.SetExtractorMaster(&master.extract);
+        comparer.SetExtractorTarget(&target.extract);
+        comparer.SetSQLExec(&exec);
+        if (!comparer.ExtractDatabases()) {
+            out.errors << master.errors << target.errors;
+            return out;
+        }
+        out.errors << master.errors << target.errors;
+        comparer.CompareDatabases();
+        QStringList lines;
+        exec.GetScript(lines, false);
+        out.script = lines.join(u'\n');
+        exec.ExecuteScript();
+    }
+    dbcTest::LiveSide<TExtract> master(Server, Provider, Type, Desired), target(Server, Provider, Type, Current);
+    TSQLExec exec;
+    TDBComparer comparer;
+    comparer.OnErrorMessage = [&](QObject *, const QString &t) { out.errors << QStringLiteral("again: ") + t; };
+    comparer.SetDBMaster(&master.side);
+    comparer.SetDBTarget(&target.side);
+    comparer.SetExtractorMaster(&master.extract);
+    comparer.SetExtractorTarget(&target.extract);
+    comparer.SetSQLExec(&exec);
+    if (comparer.ExtractDatabases()) {
+        comparer.CompareDatabases();
+        if (exec.HasRunnableStatements()) {
+            QStringList lines;
+            exec.GetScript(lines, false);
+            out.again = lines.join(u'\n');
+        }
+    }
+    return out;
+}
+
+struct LiveCase
+{
+    const char *name;
+    const char *current;
+    const char *desired;
+    // Texts the first script holds.
+    std::vector<const char *> writes;
+};
+
+void PrintTo(const LiveCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+QString MakeDatabase(LiveServer &Server, const QString &Prefix, const char *Sql)
+{
+    const QString db = Server.CreateDatabase(Prefix);
+    EXPECT_FALSE(db.isEmpty());
+    QString error;
+    EXPECT_TRUE(Server.Execute(db, QString::fromUtf8(Sql), &error)) << qPrintable(error);
+    return db;
+}
+
+template <class TExtract>
+void RunCase(LiveServer &Server, const QString &Provider, TDatabaseType Type, const LiveCase &c)
+{
+    const QString current = MakeDatabase(Server, QStringLiteral("cur"), c.current);
+    const QString desired = MakeDatabase(Server, QStringLiteral("des"), c.desired);
+    const Outcome out = Converge<TExtract>(Server, Provider, Type, current, desired);
+    EXPECT_TRUE(out.errors.isEmpty()) << qPrintable(out.errors.join(u'\n')) << "\n" << qPrintable(out.script);
+    for (const char *text : c.writes)
+        EXPECT_TRUE(out.script.contains(QString::fromUtf8(text))) << text << "\n" << qPrintable(out.script);
+    EXPECT_TRUE(out.again.isEmpty()) << qPrintable(out.again) << "\n== first script:\n" << qPrintable(out.script);
+
+    // The script as written runs in the server's own client too, on
+    // another copy of the current database.
+    const QString copy = MakeDatabase(Server, QStringLiteral("copy"), c.current);
+    QString script = out.script;
+    script.replace(QStringLiteral("USE ") + current + u';', QStringLiteral("USE ") + copy + u';');
+    QString error;
+    EXPECT_TRUE(Server.Execute(copy, script, &error)) << qPrintable(error) << "\n" << qPrintable(script);
+}
+
+// --- PostgreSQL ---------------------------------------------------------------
+
+const LiveCase kPostgresCases[] = {
+    {"sequences_serial_and_defaults",
+     "CREATE SEQUENCE \"票号\" INCREMENT 1;\n"
+     "CREATE TABLE \"order\" (id integer PRIMARY KEY, \"select\" text);\n"
+     "INSERT INTO \"order\" VALUES (1, '茶');\n",
+     "CREATE SEQUENCE \"票号\" INCREMENT 2 MAXVALUE 100000 CACHE 5;\n"
+     "CREATE SEQUENCE \"订单号\" AS integer START 100 INCREMENT 5;\n"
+     "CREATE TABLE \"order\" (id integer PRIMARY KEY, \"select\" text,\n"
+     "  no integer DEFAULT nextval('\"订单号\"'::regclass), n serial);\n"
+     "CREATE TABLE \"客户\" (\"编号\" bigserial PRIMARY KEY, code integer DEFAULT nextval('\"票号\"'));\n",
+     {"CREATE SEQUENCE public.\"订单号\" AS integer INCREMENT BY 5 MINVALUE 1 MAXVALUE 2147483647 START WITH 100",
+      "ALTER SEQUENCE public.\"票号\" AS bigint INCREMENT BY 2 MINVALUE 1 MAXVALUE 100000 START WITH 1 CACHE 5",
+      "no integer default nextval('\"订单号\"'::regclass)", "n serial", "\"编号\" bigserial"}},
+    {"serial_given_up_and_sequence_dropped",
+     "CREATE SEQUENCE old_seq;\n"
+     "CREATE TABLE \"user\" (id serial PRIMARY KEY, k integer DEFAULT nextval('old_seq'));\n",
+     "CREATE TABLE \"user\" (id integer PRIMARY KEY, k integer);\n",
+     {"DROP SEQUENCE IF EXISTS", "DROP SEQUENCE public.old_seq", "ALTER COLUMN k DROP DEFAULT"}},
+    {"identity_columns",
+     "CREATE TABLE \"客户\" (id integer NOT NULL, k integer, g integer GENERATED ALWAYS AS IDENTITY, "
+     "h integer GENERATED ALWAYS AS IDENTITY);\n",
+     "CREATE TABLE \"客户\" (id integer GENERATED ALWAYS AS IDENTITY, k integer GENERATED BY DEFAULT AS IDENTITY, "
+     "g integer GENERATED BY DEFAULT AS IDENTITY, h integer, \"group\" bigint GENERATED ALWAYS AS IDENTITY);\n",
+     {"ALTER COLUMN id ADD generated always as identity", "ALTER COLUMN k SET NOT NULL",
+      "ALTER COLUMN g SET GENERATED BY DEFAULT", "ALTER COLUMN h DROP IDENTITY",
+      "\"group\" bigint not null generated always as identity"}},
+    {"generated_columns",
+     "CREATE TABLE \"明细\" (qty integer, price numeric(10,2), total numeric(12,2) GENERATED ALWAYS AS (qty * price) "
+     "STORED, gone integer GENERATED ALWAYS AS (qty + 1) STORED);\n"
+     "INSERT INTO \"明细\" (qty, price) VALUES (2, 9.5);\n",
+     "CREATE TABLE \"明细\" (qty integer, price numeric(10,2), total numeric(12,2) GENERATED ALWAYS AS (qty * price * "
+     "2) STORED, gone integer, \"check\" integer GENERATED ALWAYS AS (qty - 1) STORED);\n",
+     {"DROP total;", "ADD total numeric(12,2) generated always as ((((qty)::numeric * price) * (2)::numeric)) stored",
+      "ALTER COLUMN gone DROP EXPRESSION",
+      "\"check\" integer generated always as ((qty - 1)) stored"}},
+    {"expression_and_partial_indexes",
+     "CREATE TABLE \"客户\" (\"名称\" varchar(40), code integer, active boolean);\n"
+     "CREATE INDEX \"客户_名\" ON \"客户\" (upper(\"名称\"));\n"
+     "CREATE UNIQUE INDEX \"客户_码\" ON \"客户\" (code);\n",
+     "CREATE TABLE \"客户\" (\"名称\" varchar(40), code integer, active boolean);\n"
+     "CREATE INDEX \"客户_名\" ON \"客户\" (lower(\"名称\"), code DESC);\n"
+     "CREATE UNIQUE INDEX \"客户_码\" ON \"客户\" (code) WHERE active;\n"
+     "CREATE INDEX \"客户_和\" ON \"客户\" ((code + 1));\n",
+     {"ON public.\"客户\"((lower(\"名称\"::text)), code DESC)", "(code) WHERE active", "(((code + 1)))"}},
+    {"enums",
+     "CREATE TYPE \"心情\" AS ENUM ('sad', 'happy');\n"
+     "CREATE TABLE \"日记\" (m \"心情\");\n"
+     "INSERT INTO \"日记\" VALUES ('happy');\n",
+     "CREATE TYPE \"心情\" AS ENUM ('sad', 'ok', 'happy', '大喜');\n"
+     "CREATE TYPE \"order\" AS ENUM ('new', 'done');\n"
+     "CREATE TABLE \"日记\" (m \"心情\", s \"order\" DEFAULT 'new');\n",
+     {"ADD VALUE 'ok' BEFORE 'happy'", "ADD VALUE '大喜'", "AS ENUM ('new', 'done')"}},
+    {"domain_checks_and_defaults",
+     "CREATE DOMAIN amount AS numeric(10,2) CHECK (VALUE >= 0);\n"
+     "CREATE DOMAIN \"数量\" AS integer;\n"
+     "CREATE TABLE t (a amount, q \"数量\");\n",
+     "CREATE DOMAIN amount AS numeric(10,2) DEFAULT 1 CONSTRAINT amount_check CHECK (VALUE > 0);\n"
+     "CREATE DOMAIN \"数量\" AS integer CONSTRAINT \"正数\" CHECK (VALUE > 0) CONSTRAINT \"小\" CHECK (VALUE < 1000);\n"
+     "CREATE TABLE t (a amount, q \"数量\");\n",
+     {"DROP CONSTRAINT amount_check", "ADD CONSTRAINT amount_check CHECK ((VALUE > (0)::numeric))", "SET DEFAULT 1",
+      "ADD CONSTRAINT \"正数\" CHECK ((VALUE > 0))"}},
+    {"deferrable_keys",
+     "CREATE TABLE \"客户\" (id integer PRIMARY KEY);\n"
+     "CREATE TABLE \"order\" (id integer PRIMARY KEY, c integer, CONSTRAINT fk_c FOREIGN KEY (c) REFERENCES \"客户\" "
+     "(id), CONSTRAINT u_c UNIQUE (c) DEFERRABLE);\n",
+     "CREATE TABLE \"客户\" (id integer PRIMARY KEY);\n"
+     "CREATE TABLE \"order\" (id integer PRIMARY KEY, c integer, CONSTRAINT fk_c FOREIGN KEY (c) REFERENCES \"客户\" "
+     "(id) DEFERRABLE INITIALLY DEFERRED, CONSTRAINT u_c UNIQUE (c) DEFERRABLE INITIALLY IMMEDIATE);\n",
+     {"DEFERRABLE INITIALLY DEFERRED"}},
+};
+
+class PostgresLive : public testing::TestWithParam<LiveCase>
+{
+};
+
+TEST_P(PostgresLive, ConvergesWithItsObjects)
+{
+    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
+    REQUIRE_LIVE_SERVER(pg);
+    RunCase<TPGDBExtract>(pg, QStringLiteral("PostgreSQL"), dbPostgreSQL, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, PostgresLive, testing::ValuesIn(kPostgresCases),
+                         [](const testing::TestParamInfo<LiveCase> &i) { return std::string(i.param.name); });
+
+// Labels dropped from an enum cannot be taken out in place: the comparison
+// says so, it does not report the two equal.
+TEST(PostgresLiveRefused, EnumLabelDroppedIsAnError)
+{
+    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
+    REQUIRE_LIVE_SERVER(pg);
+    const QString current = MakeDatabase(pg, QStringLiteral("cur"), "CREATE TYPE mood AS ENUM ('a', 'b', 'c');");
+    const QString desired = MakeDatabase(pg, QStringLiteral("des"), "CREATE TYPE mood AS ENUM ('a', 'c');");
+    const Outcome out = Converge<TPGDBExtract>(pg, QStringLiteral("PostgreSQL"), dbPostgreSQL, current, desired);
+    ASSERT_EQ(out.errors.size(), 2) << qPrintable(out.errors.join(u'\n'));
+    EXPECT_TRUE(out.errors.front().contains(QStringLiteral("Enum type mood cannot drop or reorder its labels")))
+        << qPrintable(out.errors.front());
+}
+
+// Kinds the extractor does not read are named; where they differ the
+// sides do not compare equal.
+TEST(PostgresLiveRefused, KindsNotReadThatDifferAreErrors)
+{
+    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
+    REQUIRE_LIVE_SERVER(pg);
+    const char *both = "CREATE TABLE t (id integer PRIMARY KEY);\n"
+                       "CREATE MATERIALIZED VIEW \"汇总\" AS SELECT count(*) AS n FROM t;\n";
+    const QString current = MakeDatabase(pg, QStringLiteral("cur"), both);
+    const QString desired = MakeDatabase(
+        pg, QStringLiteral("des"),
+        (QByteArray(both) + "CREATE MATERIALIZED VIEW mv2 AS SELECT 1 AS one;\n"
+                            "CREATE RULE \"select\" AS ON DELETE TO t DO INSTEAD NOTHING;\n")
+            .constData());
+    const Outcome out = Converge<TPGDBExtract>(pg, QStringLiteral("PostgreSQL"), dbPostgreSQL, current, desired);
+    ASSERT_FALSE(out.errors.isEmpty());
+    EXPECT_EQ(out.errors.front(),
+              QStringLiteral("compare: Not compared, only in the master database (the comparison does not read "
+                             "objects of this kind): materialized view public.mv2; rule public.t.select"));
+    // The one both have is no difference.
+    EXPECT_FALSE(out.errors.join(u'\n').contains(QStringLiteral("汇总"))) << qPrintable(out.errors.join(u'\n'));
+}
+
+// --- MariaDB ------------------------------------------------------------------
+
+const LiveCase kMariaCases[] = {
+    {"generated_columns",
+     "CREATE TABLE `order` (qty INT, price DECIMAL(10,2), total DECIMAL(12,2) AS (qty * price) VIRTUAL,\n"
+     "  `select` INT GENERATED ALWAYS AS (qty + 1) STORED) DEFAULT CHARSET=utf8mb4;\n"
+     "INSERT INTO `order` (qty, price) VALUES (2, 9.5);\n",
+     "CREATE TABLE `order` (qty INT, price DECIMAL(10,2), total DECIMAL(12,2) AS (qty * price * 2) VIRTUAL,\n"
+     "  `select` INT GENERATED ALWAYS AS (qty + 2) STORED, `客户` VARCHAR(20) AS (concat('客', qty)) PERSISTENT)\n"
+     "  DEFAULT CHARSET=utf8mb4;\n",
+     {"GENERATED ALWAYS AS (`qty` * `price` * 2) VIRTUAL", "GENERATED ALWAYS AS (`qty` + 2) STORED",
+      "GENERATED ALWAYS AS (concat('客',`qty`)) STORED"}},
+    {"routines_and_triggers",
+     "CREATE TABLE `客户` (id INT PRIMARY KEY, n INT) DEFAULT CHARSET=utf8mb4;\n"
+     "DELIMITER $$\n"
+     "CREATE PROCEDURE `加一`(IN x INT) BEGIN UPDATE `客户` SET n = n + x; SELECT 1; END$$\n"
+     "DELIMITER ;\n"
+     "CREATE PROCEDURE gone() SELECT 1;\n"
+     "CREATE TRIGGER `order` BEFORE INSERT ON `客户` FOR EACH ROW SET NEW.n = 1;\n",
+     "CREATE TABLE `客户` (id INT PRIMARY KEY, n INT) DEFAULT CHARSET=utf8mb4;\n"
+     "DELIMITER $$\n"
+     "CREATE PROCEDURE `加一`(IN x INT) BEGIN UPDATE `客户` SET n = n + x * 2; SELECT 2; END$$\n"
+     "DELIMITER ;\n"
+     "CREATE FUNCTION `double`(x INT) RETURNS INT DETERMINISTIC RETURN x * 2;\n"
+     "CREATE TRIGGER `order` BEFORE INSERT ON `客户` FOR EACH ROW SET NEW.n = 2;\n"
+     "DELIMITER $$\n"
+     "CREATE TRIGGER `更新` AFTER UPDATE ON `客户` FOR EACH ROW BEGIN DECLARE y INT; SET y = 1; END$$\n"
+     "DELIMITER ;\n",
+     {"DROP PROCEDURE `gone`", "n = n + x * 2", "CREATE FUNCTION `double`", "DROP TRIGGER `order`",
+      "CREATE TRIGGER `更新`", "DELIMITER $$"}},
+};
+
+class MariaLive : public testing::TestWithParam<LiveCase>
+{
+};
+
+TEST_P(MariaLive, ConvergesWithItsObjects)
+{
+    LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
+    REQUIRE_LIVE_SERVER(maria);
+    RunCase<TMySQLDBExtract>(maria, QStringLiteral("MySQLProv"), dbMySQL, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, MariaLive, testing::ValuesIn(kMariaCases),
+                         [](const testing::TestParamInfo<LiveCase> &i) { return std::string(i.param.name); });
+
+TEST(MariaLiveRefused, KindsNotReadThatDifferAreErrors)
+{
+    LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
+    REQUIRE_LIVE_SERVER(maria);
+    const QString current = MakeDatabase(maria, QStringLiteral("cur"), "CREATE TABLE t (a INT CHECK (a > 0));\n");
+    const QString desired =
+        MakeDatabase(maria, QStringLiteral("des"),
+                     "CREATE TABLE t (a INT CHECK (a > 1));\n"
+                     "CREATE SEQUENCE `序列`;\n"
+                     "CREATE EVENT `order` ON SCHEDULE EVERY 1 DAY DISABLE DO DELETE FROM t;\n");
+    const Outcome out = Converge<TMySQLDBExtract>(maria, QStringLiteral("MySQLProv"), dbMySQL, current, desired);
+    const QString errors = out.errors.join(u'\n');
+    EXPECT_TRUE(errors.contains(QStringLiteral("only in the master database (the comparison does not read objects of "
+                                               "this kind): column check t.a: `a` > 1; event order; sequence 序列")))
+        << qPrintable(errors);
+    EXPECT_TRUE(errors.contains(QStringLiteral("only in the target database (the comparison does not read objects of "
+                                               "this kind): column check t.a: `a` > 0")))
+        << qPrintable(errors);
+}
+
+} // namespace
