@@ -9,6 +9,7 @@
 #include "DAConnectionString.h"
 #include "IBCEngine.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 
 #include <malloc.h>
@@ -139,25 +140,43 @@ TServerDataModule::~TServerDataModule()
 // error), so that a long statement cannot hold the stop up. The HTTP server
 // stops before the pools are emptied because its lookups may read profile
 // databases. What stays attached after this (connections held elsewhere)
-// is closed by the program's engine shutdown (IBCEngine.h).
+// is closed by the program's engine shutdown (IBCEngine.h). Calls that do
+// not end even then are abandoned: nothing they use is torn down, and the
+// program ends without them (CallsAbandoned).
 void TServerDataModule::Shutdown()
 {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    QElapsedTimer took;
+    took.start();
     m_sessionTimer.stop();
     m_server.StopAccepting();
     if (!m_server.WaitForCalls(ShutdownGraceMs)) {
         qCWarning(lcDataModule, "Calls still running after %d ms: their database work is cancelled", ShutdownGraceMs);
         TIBCEngine::CancelOperations();
+        // A call busy outside the database (reading a large text) hears no
+        // cancel: it is given up rather than waited for.
+        if (!m_server.WaitForCalls(CancelWaitMs)) {
+            qCWarning(lcDataModule, "Calls still running %d ms after their cancel are abandoned", CancelWaitMs);
+            m_callsAbandoned = true;
+            return;
+        }
     }
+    const qint64 callsMs = took.elapsed();
     m_server.SetActive(false);
+    const qint64 serverMs = took.elapsed();
     if (ServerFramework().Initialized()) {
         SessionObjectList().ClearSessions(false);
         ServerFramework().Shutdown();
     }
     m_sessionManager.ClearSessions(false);
+    const qint64 sessionsMs = took.elapsed();
     m_connectionManager.ClearAllPools();
+    qCInfo(lcDataModule, "Stopped in %lld ms: calls ended after %lld ms, connections closed after %lld ms, "
+                         "sessions and services ended after %lld ms",
+           static_cast<long long>(took.elapsed()), static_cast<long long>(callsMs), static_cast<long long>(serverMs),
+           static_cast<long long>(sessionsMs));
 }
 
 void TServerDataModule::ClearExpiredSessions()

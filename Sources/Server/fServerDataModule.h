@@ -42,6 +42,7 @@ public:
     static constexpr int MaxPooledConnections = 50;
     static constexpr int PoolTimeoutSeconds = 120;
     static constexpr int ShutdownGraceMs = 5000;          // for running calls
+    static constexpr int CancelWaitMs = 1500;             // after their database work is cancelled
     static inline const QString DefaultConnectionName = QStringLiteral("Nolvo");
 
     // Checks the configured ports (TqzServerObject::CheckPorts, which
@@ -60,6 +61,12 @@ public:
     // connection go; the pooled connections close. Nothing is attached to
     // a database afterwards but what other owners still hold.
     void Shutdown();
+    // Whether Shutdown gave up on calls that ran on after their database
+    // work was cancelled (CancelWaitMs): it then stopped there, leaving the
+    // server, the sessions and the pools to them, and the program ends at
+    // once, the engine rolling back what they held
+    // (TIBCEngine::ShutdownAbandoning).
+    bool CallsAbandoned() const { return m_callsAbandoned; }
 
     TROBinMessage &Message() { return m_message; }
     TROSuperTcpServer &Server() { return m_server; }
@@ -85,6 +92,7 @@ private:
     TROSuperTcpServer m_server;
     QTimer m_sessionTimer;
     bool m_shutDown = false;
+    bool m_callsAbandoned = false;
 };
 
 // The data dictionary that the schemas of the business services name for

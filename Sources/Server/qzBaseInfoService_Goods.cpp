@@ -367,9 +367,11 @@ std::unique_ptr<LargeIntArray> TqzBaseInfoService::BatchCreateGoodsInfoIds(const
 std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGoodsInfoXML, bool ACreateIt)
 {
     std::vector<qint64> goodsIds;
+    // Read before the transaction begins: a text refused costs the database
+    // nothing.
+    const QDomDocument document = qzXml::XmlFromText(AGoodsInfoXML);
     RunInTransaction([&] {
         goodsIds.clear();
-        const QDomDocument document = qzXml::XmlFromText(AGoodsInfoXML);
         const QDomElement root = document.documentElement();
         const qint64 matchType = headNumber(root, QStringLiteral("MatchType"));
         const qint64 classId = headNumber(root, QStringLiteral("GoodsClassId"));

@@ -20,6 +20,7 @@
 #include "DAConnectionManager.h"
 #include "DAConnectionString.h"
 #include "IBCConnection.h"
+#include "IBCEngine.h"
 #include "duAssistServer.h"
 #include "TRtcHttpServer.h"
 
@@ -35,6 +36,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -85,6 +88,17 @@ std::unique_ptr<QSocketNotifier> installStopSignals()
     return notifier;
 }
 
+// The stop gave up on calls that do not end: the program ends now, with
+// its code, while they run; the engine closes their attachments and rolls
+// their transactions back. Nothing else is torn down, since they use it.
+[[noreturn]] void endAbandoningCalls(int code)
+{
+    TIBCEngine::ShutdownAbandoning(2000);
+    printLine(stdout, QStringLiteral("qzServer stopped"));
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 int runService()
 {
     TServerDataModule dataModule;
@@ -108,6 +122,8 @@ int runService()
     const auto stop = installStopSignals();
     const int code = QCoreApplication::exec();
     dataModule.Shutdown();
+    if (dataModule.CallsAbandoned())
+        endAbandoningCalls(code);
     printLine(stdout, QStringLiteral("qzServer stopped"));
     return code;
 }
@@ -197,7 +213,11 @@ int runWindowed(TqzSingleInstance &instance)
     ServerObject().SetServerWindowHandle(&form);
     ShowServerOnRequest(instance);
     const auto stop = installStopSignals();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    dataModule.Shutdown();
+    if (dataModule.CallsAbandoned())
+        endAbandoningCalls(code);
+    return code;
 }
 
 } // namespace
@@ -298,6 +318,13 @@ QString InstanceName(const QString &homeFolder)
     return MutexName + QLatin1Char('.') + QString::fromLatin1(digest.toHex().left(16));
 }
 
+QString AlreadyRunningText(const QString &homeFolder, qint64 pid)
+{
+    const QString folder = QDir::toNativeSeparators(homeFolder);
+    return pid > 0 ? QStringLiteral("qzServer 已在运行（主目录 %1，进程号 %2），本次启动退出。").arg(folder).arg(pid)
+                   : QStringLiteral("qzServer 已在运行（主目录 %1），本次启动退出。").arg(folder);
+}
+
 bool IsServiceRequest(const QStringList &arguments)
 {
     return arguments.contains(ServiceArgument);
@@ -308,8 +335,20 @@ bool IsUpgradeRequest(const QStringList &arguments)
     return !arguments.isEmpty() && arguments.first() == UpgradeArgument;
 }
 
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int Run(int argc, char **argv)
 {
+    // Every connection, database file and log takes a descriptor: the
+    // server may open as many as the system lets it.
+    RaiseDescriptorLimit();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -338,16 +377,19 @@ int Run(int argc, char **argv)
     if (!CheckDatabaseServer(report))
         return 1;
 
+    // A second start on the same home ends with the reason on stderr and a
+    // failure, in every mode (a service manager or a script sees why);
+    // with a window, the first server's window is shown as well.
     TqzSingleInstance instance(InstanceName(HomeFolder()));
     if (!instance.Acquire()) {
         // The running server serves the demo profile: it is not changed
         // under it.
-        if (upgrade) {
-            report(QStringLiteral("服务器正在运行，不能升级演示账套！"));
-            return 1;
-        }
-        instance.RequestShow();
-        return 0;
+        if (upgrade)
+            printLine(stderr, QStringLiteral("服务器正在运行，不能升级演示账套！"));
+        else if (windowed)
+            instance.RequestShow();
+        printLine(stderr, AlreadyRunningText(HomeFolder(), instance.HolderPid()));
+        return 1;
     }
 
     try {
@@ -393,6 +435,14 @@ bool TqzSingleInstance::Acquire()
     m_lock = std::move(lock);
     m_server = std::move(server);
     return true;
+}
+
+qint64 TqzSingleInstance::HolderPid() const
+{
+    QLockFile lock(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
+    qint64 pid = 0;
+    QString host, application;
+    return lock.getLockInfo(&pid, &host, &application) ? pid : 0;
 }
 
 void TqzSingleInstance::readRequest()

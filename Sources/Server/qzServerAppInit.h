@@ -77,6 +77,13 @@ bool IsServiceRequest(const QStringList &arguments);
 // The first argument is exactly "/u" (case counts).
 bool IsUpgradeRequest(const QStringList &arguments);
 
+// What a second start on a home prints before it ends with 1: the home
+// folder and the running server's process id (when known).
+QString AlreadyRunningText(const QString &homeFolder, qint64 pid);
+
+// Raises the process's soft limit of open descriptors to its hard limit.
+void RaiseDescriptorLimit();
+
 // The program: the steps above; answers the exit code.
 int Run(int argc, char **argv);
 
@@ -99,6 +106,9 @@ public:
     // As a second instance: asks the first to show its window. False when
     // no first instance took the request.
     bool RequestShow(int timeoutMs = 3000) const;
+    // As a second instance: the process id of the instance that holds the
+    // lock; 0 when it is not known.
+    qint64 HolderPid() const;
 
 Q_SIGNALS:
     // A second instance asked to show the window.

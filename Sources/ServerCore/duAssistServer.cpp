@@ -1,6 +1,7 @@
 #include "duAssistServer.h"
 
 #include "ExceptionText.h"
+#include "FailureLog.h"
 #include "qzClientErrors.h"
 #include "qzProfileIntf.h"
 #include "qzServerCoreLib_Intf.h"
@@ -51,8 +52,9 @@ TdmAssistServer::TdmAssistServer(QObject *parent) : QObject(parent), m_httpServe
     m_httpServer->SetServerPort(DefaultPort());
     // The log keeps what a function raised; its caller reads it without
     // the server's paths and the engine's wording.
-    m_httpServer->SetErrorText([](const std::exception &failure) {
-        qCWarning(lcAssist).noquote() << QStringLiteral("HTTP function failed: %1").arg(ExceptionText(failure));
+    m_httpServer->SetErrorText([](const std::exception &failure, const QString &peer) {
+        FailureLog::Write(lcAssist(), peer, QStringLiteral("failed HTTP functions"),
+                          QStringLiteral("HTTP function from %1 failed: %2").arg(peer, ExceptionText(failure)));
         return qzClientErrors::ClientErrorText(failure);
     });
     m_httpServer->RegisterFunction(kModulePath, QStringLiteral("GetServerRODL"),

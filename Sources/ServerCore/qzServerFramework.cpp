@@ -1,6 +1,7 @@
 #include "qzServerFramework.h"
 
 #include "ExceptionText.h"
+#include "FailureLog.h"
 #include "qzClientErrors.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
@@ -11,6 +12,11 @@
 
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
 
 namespace {
 
@@ -129,7 +135,20 @@ void LogIt(const QString &)
 {
 }
 
-void LogFailedCall(const TROBinMessage &request, const std::exception &failure)
+namespace {
+
+QString failureClassName(const std::exception &failure)
+{
+    int status = 0;
+    char *name = abi::__cxa_demangle(typeid(failure).name(), nullptr, nullptr, &status);
+    const QString text = QString::fromLatin1(status == 0 && name ? name : typeid(failure).name());
+    std::free(name);
+    return text;
+}
+
+} // namespace
+
+void LogFailedCall(const TROBinMessage &request, const std::exception &failure, const QString &peer)
 {
     // The client hears the text; the log adds where it began, which the
     // system's own failures carry (also when reworded on their way out).
@@ -139,8 +158,14 @@ void LogFailedCall(const TROBinMessage &request, const std::exception &failure)
     const QString cause = ours && !ours->cause().isEmpty() && ours->cause() != ours->message()
         ? QStringLiteral(" (cause: %1)").arg(ours->cause())
         : QString();
-    qCWarning(lcCalls).noquote() << QStringLiteral("%1.%2 failed: %3%4%5")
-                                        .arg(request.InterfaceName(), request.MessageName(), ExceptionText(failure),
-                                             ours ? QStringLiteral(" (raised at %1)").arg(ours->where()) : QString(),
-                                             cause);
+    // A request that could not be read names no operation. The lines of a
+    // peer are held to a rate per kind of failure (its exception's class), so
+    // that a client failing thousands of calls costs the log a few lines.
+    const QString operation = request.InterfaceName().isEmpty() && request.MessageName().isEmpty()
+        ? QStringLiteral("A request")
+        : QStringLiteral("%1.%2").arg(request.InterfaceName(), request.MessageName());
+    FailureLog::Write(lcCalls(), peer, QStringLiteral("failed calls (%1)").arg(failureClassName(failure)),
+                      QStringLiteral("%1 from %2 failed: %3%4%5")
+                          .arg(operation, peer.isEmpty() ? QStringLiteral("(unknown peer)") : peer, ExceptionText(failure),
+                               ours ? QStringLiteral(" (raised at %1)").arg(ours->where()) : QString(), cause));
 }

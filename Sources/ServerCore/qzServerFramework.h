@@ -89,4 +89,4 @@ void LogIt(const QString &text);
 // The log of a remote call that failed: its service and operation, the text
 // the client hears and, for the system's own failures, where they were
 // raised (warnings of the logging category "qz.server.calls").
-void LogFailedCall(const TROBinMessage &request, const std::exception &failure);
+void LogFailedCall(const TROBinMessage &request, const std::exception &failure, const QString &peer);

@@ -11,6 +11,7 @@ namespace qzXml {
 
 using XmlText::EncodingGB2312;
 using XmlText::EncodingUTF8;
+using XmlText::MaxDepth;
 
 using XmlText::ChildElementNoCase;
 using XmlText::DeclaredEncoding;

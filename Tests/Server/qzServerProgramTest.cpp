@@ -1,10 +1,14 @@
 // The server program qzServer as a child process on a home folder of its
 // own: serving as a service, a second start, the upgrade of the demo
 // profile, the orderly stop on SIGTERM and SIGINT while clients call (with
-// the window too), two servers side by side, and the ports it refuses.
+// the window too, after a hundred clients and during hostile calls), two
+// servers side by side, the ports it refuses, and what hostile clients
+// cost it: deeply nested XML, idle HTTP connections at the descriptor
+// limit, failing calls in the log.
 
 #include "FirebirdTools.h"
 #include "LoginSupport.h"
+#include "RemoteRefusal.h"
 #include "ServerProcess.h"
 #include "TestApplication.h"
 #include "TestFolders.h"
@@ -17,6 +21,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtNetwork/QTcpSocket>
@@ -24,9 +29,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <csignal>
 #include <mutex>
+#include <semaphore>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,8 +66,10 @@ ROBinary storeHouseAddress(qint64 id, const QString &address)
 class BusyClient
 {
 public:
-    BusyClient(int port, const QString &profile, qint64 userId, const QString &password)
-        : m_thread([=, this] { run(port, profile, userId, password); })
+    // A client that only reads (saves false) never waits for another's
+    // record.
+    BusyClient(int port, const QString &profile, qint64 userId, const QString &password, bool saves = true)
+        : m_saves(saves), m_thread([=, this] { run(port, profile, userId, password); })
     {
     }
     ~BusyClient()
@@ -84,6 +97,23 @@ private:
             } else {
                 const auto service = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
                 for (int i = 0; !m_stop; ++i) {
+                    if (!m_saves) {
+                        // The service has fifty instances: readers call
+                        // at most forty at a time. One that waited past
+                        // the session's 5 s logs in again, as the desktop
+                        // client does.
+                        s_turns.acquire();
+                        const std::unique_ptr<void, void (*)(void *)> turn(&s_turns, [](void *) { s_turns.release(); });
+                        try {
+                            service->GetEmployees();
+                            ++m_calls;
+                        } catch (const EROServerException &) {
+                            QString error;
+                            ClientLogin(channel, QString::number(userId), password, profile, &error);
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        continue;
+                    }
                     service->GetEmployees();
                     service->SaveBaseInfo(QStringLiteral("StoreHouse"),
                                           storeHouseAddress(10301, QStringLiteral("仓库路%1号").arg(i)));
@@ -103,6 +133,8 @@ private:
         m_refusal = text;
     }
 
+    static inline std::counting_semaphore<> s_turns{40};
+    const bool m_saves;
     std::atomic<int> m_calls{0};
     std::atomic<bool> m_ended{false};
     std::atomic<bool> m_stop{false};
@@ -110,6 +142,12 @@ private:
     QString m_refusal;
     std::thread m_thread;
 };
+
+// A text nested a million elements deep, as a hostile client sends it.
+QString millionLevelXml()
+{
+    return QStringLiteral("<a>").repeated(1000000) + QStringLiteral("</a>").repeated(1000000);
+}
 
 // The database opens and the engine's full validation finds nothing.
 void expectSoundDatabase(const QString &file)
@@ -121,7 +159,7 @@ void expectSoundDatabase(const QString &file)
 
 } // namespace
 
-TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeEndsAtOnce)
+TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeFailsWithTheReason)
 {
     Home home;
     Server server(home);
@@ -136,10 +174,19 @@ TEST(ServerProgram, ServesAsAServiceAndASecondStartOnTheSameHomeEndsAtOnce)
     ASSERT_GT(http, 0);
     EXPECT_EQ(TestSupport::HttpProfileNames(http), kDemoProfile);
 
-    Server second(home);
-    ASSERT_TRUE(second.Finish(kStopLimitMs));
-    EXPECT_TRUE(second.EndedWithZero());
-    EXPECT_TRUE(server.Running());
+    // A second start on the home, as a service, with a window and as the
+    // upgrade, fails and says why: the home and the running server.
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--service")}, QStringList{}, QStringList{QStringLiteral("/u")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        Server second(home, arguments);
+        ASSERT_TRUE(second.Finish(kStopLimitMs));
+        EXPECT_FALSE(second.EndedWithZero());
+        const QString errors = second.Errors();
+        EXPECT_TRUE(errors.contains(QStringLiteral("已在运行"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QDir::toNativeSeparators(home.path()))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::number(server.Pid()))) << errors.toStdString();
+        EXPECT_TRUE(server.Running());
+    }
 
     ASSERT_TRUE(server.Stop(SIGINT));
     EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
@@ -285,4 +332,226 @@ TEST(ServerProgram, RefusesToStartWithTheSameTcpAndHttpPort)
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_FALSE(probe.waitForConnected(1000)) << "something listens on the port";
+}
+
+// Every operation that reads an XML text of its client refuses one nested a
+// million deep before it is parsed, for next to no processor time of the
+// server, with a clear text; the server serves on.
+TEST(ServerProgram, RefusesAMillionLevelXmlTextAtOnce)
+{
+    Home home;
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Output().toStdString();
+    const auto channel = TestSupport::LocalChannel(quint16(tcp));
+    LogInAs(channel, kAdministrator, kAdministratorPassword, kDemoProfile);
+    const auto message = std::make_shared<TROBinMessage>();
+    const auto baseInfo = CoqzBaseInfoService::Create(message, channel);
+    const auto system = CoqzSystemService::Create(message, channel);
+    const QString deep = millionLevelXml();
+    QString text;
+    const struct
+    {
+        const char *operation;
+        std::function<void()> call;
+        const char *refusal;
+    } cases[] = {
+        {"BatchCreateGoodsInfo", [&] { baseInfo->BatchCreateGoodsInfo(text, true); }, "嵌套超过64层"},
+        {"BatchCreateGoodsInfoIds", [&] { baseInfo->BatchCreateGoodsInfoIds(text, true); }, "嵌套超过64层"},
+        {"SaveDBConfig", [&] { system->SaveDBConfig(0, text); }, "嵌套超过64层"},
+        {"SQLGetDataEx", [&] { baseInfo->SQLGetDataEx(QStringLiteral("SELECT ID_ FROM EMPLOYEES"), false, 1, text); },
+         "nested too deep"},
+    };
+    // Once with a short malformed text, so that what the first call of an
+    // operation costs anyway is not counted, and once the large text (its
+    // 7 MB), since the first large request costs the server the first touch
+    // of the memory it is read into, whatever it holds.
+    text = QStringLiteral("<Where><And>");
+    for (const auto &c : cases)
+        EXPECT_FALSE(RemoteRefusal(c.call).isEmpty());
+    text = QStringLiteral("<a>").repeated(2000000);
+    for (const auto &c : cases)
+        EXPECT_FALSE(RemoteRefusal(c.call).isEmpty());
+    text = deep;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        const double before = server.CpuSeconds();
+        const QString refusal = RemoteRefusal(c.call);
+        const double used = server.CpuSeconds() - before;
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+        EXPECT_LT(used, 0.1) << "seconds of the server's processor time";
+    }
+    EXPECT_FALSE(baseInfo->GetEmployees().Bytes().isEmpty());
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
+}
+
+// A hundred clients on two profiles have worked (the pools hold fifty
+// connections each) and hostile texts keep arriving when the signal comes:
+// the program ends with 0 within the limit, and the databases are whole.
+TEST(ServerProgram, StopsInTimeAfterAHundredClientsAndDuringHostileCalls)
+{
+    Home home;
+    home.setSettings(QStringLiteral("  <MaxConnectionsPerUser>200</MaxConnectionsPerUser>\r\n  <LoginFailureLimit>1000000</LoginFailureLimit>\r\n"));
+    home.listProfiles({kSecondProfile});
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Output().toStdString();
+    {
+        std::vector<std::unique_ptr<BusyClient>> clients;
+        for (int i = 0; i < 100; ++i)
+            clients.push_back(std::make_unique<BusyClient>(tcp, i % 2 ? kSecondProfile : kDemoProfile,
+                                                           i % 4 < 2 ? kClerk : kAdministrator,
+                                                           i % 4 < 2 ? kClerkPassword : kAdministratorPassword, false));
+        const auto allWorked = [&] {
+            for (const auto &c : clients)
+                if (c->Calls() < 3 && !c->Ended())
+                    return false;
+            return true;
+        };
+        for (int i = 0; i < 1800 && !allWorked(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (i % 50 == 0) {
+                int worked = 0, ended = 0;
+                for (const auto &c : clients) {
+                    worked += c->Calls() >= 3;
+                    ended += c->Ended();
+                }
+                std::printf("%d s: %d worked, %d ended\n", i / 10, worked, ended);
+                std::fflush(stdout);
+            }
+        }
+        for (const auto &c : clients)
+            ASSERT_GE(c->Calls(), 3) << c->Refusal().toStdString();
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> hostile{0};
+        std::vector<std::thread> attackers;
+        for (int a = 0; a < 2; ++a)
+            attackers.emplace_back([&] {
+                const auto channel = TestSupport::LocalChannel(quint16(tcp));
+                const QString deep = millionLevelXml();
+                try {
+                    LogInAs(channel, kAdministrator, kAdministratorPassword, kDemoProfile);
+                    const auto baseInfo = CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), channel);
+                    while (!stop) {
+                        try {
+                            ++hostile;
+                            baseInfo->BatchCreateGoodsInfo(deep, true);
+                        } catch (const EROServerException &) {
+                        }
+                    }
+                } catch (const std::exception &) {
+                    // the server stopped
+                }
+            });
+        for (int i = 0; i < 100 && hostile < 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(server.Stop(SIGTERM)) << "still running " << kStopLimitMs << " ms after the signal";
+        const qint64 took = timer.elapsed();
+        stop = true;
+        for (std::thread &t : attackers)
+            t.join();
+        std::printf("stopped %lld ms after the signal\n", static_cast<long long>(took));
+        for (const QString &line : server.Errors().split(u'\n'))
+            if (line.contains(QStringLiteral("Stopped in")) || line.contains(QStringLiteral("Calls ")))
+                std::printf("%s\n", qPrintable(line));
+    }
+    EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
+    EXPECT_TRUE(server.Output().contains(QStringLiteral("qzServer stopped")));
+    expectSoundDatabase(home.file(QStringLiteral("Data/Demo.WDB")));
+    expectSoundDatabase(home.file(QStringLiteral("Data/Profile0.WDB")));
+}
+
+// Under a limit of 1,024 descriptors, 2,000 connections to the HTTP port
+// that say nothing or half a request leave the service definition and the
+// profile names answered within a second, and the server within its
+// descriptors.
+TEST(ServerProgram, ServesTheDefinitionBesideTwoThousandIdleHttpConnectionsAtTheDescriptorLimit)
+{
+    constexpr int kLimit = 1024;
+    Home home;
+    Server server(home, {QStringLiteral("--service")}, Server::Display::Offscreen, kLimit);
+    const int http = server.Port(QStringLiteral("HTTP"));
+    ASSERT_GT(http, 0) << server.Output().toStdString() << server.Errors().toStdString();
+    // The profile list is read once, at the first question.
+    EXPECT_EQ(TestSupport::HttpProfileNames(http), kDemoProfile);
+    std::vector<int> idle;
+    for (int i = 0; i < 2000; ++i) {
+        const int socket = TestSupport::LocalSocket(quint16(http));
+        ASSERT_GE(socket, 0) << i;
+        if (i % 2)
+            TestSupport::SendAll(socket, "GET /RODL/GetServerRODL HTTP/1.1\r\nHost: x\r\n");
+        idle.push_back(socket);
+    }
+    // Connections are made faster than this machine's loopback hands them
+    // over: the server has taken the last of them once its descriptors stay
+    // the same for a while.
+    for (int same = 0, last = -1, i = 0; same < 5 && i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int now = server.OpenDescriptors();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    EXPECT_LT(server.OpenDescriptors(), kLimit);
+    // What curl reads, and how long it took from the start of its
+    // connection to the end of the answer.
+    const auto fetch = [&](const char *function, qint64 *ms) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("5"),
+                                            QStringLiteral("-w"), QStringLiteral("\n%{time_total}"),
+                                            QStringLiteral("http://127.0.0.1:%1/RODL/%2").arg(http).arg(QLatin1String(function))});
+        curl.waitForFinished(10000);
+        QString text = QString::fromUtf8(curl.readAllStandardOutput());
+        const qsizetype cut = text.lastIndexOf(u'\n');
+        *ms = qint64(text.mid(cut + 1).toDouble() * 1000);
+        return text.left(qMax<qsizetype>(cut, 0));
+    };
+    for (int round = 0; round < 3; ++round) {
+        qint64 ms = 0;
+        const QString rodl = fetch("GetServerRODL", &ms);
+        EXPECT_TRUE(rodl.contains(QStringLiteral("qzBaseInfoService"))) << rodl.left(200).toStdString();
+        EXPECT_LT(ms, 1000) << "round " << round;
+        EXPECT_EQ(fetch("GetProfileNames", &ms), kDemoProfile);
+        EXPECT_LT(ms, 1000) << "round " << round;
+    }
+    for (const int socket : idle)
+        ::close(socket);
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
+}
+
+// Ten thousand calls refused for want of a login cost the log a few lines,
+// each naming the peer.
+TEST(ServerProgram, TenThousandFailingCallsWriteLittleLog)
+{
+    Home home;
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Output().toStdString();
+    const qsizetype before = server.Errors().toUtf8().size();
+    std::vector<std::thread> callers;
+    std::atomic<int> refused{0};
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] {
+            const auto service =
+                CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), TestSupport::LocalChannel(quint16(tcp)));
+            for (int i = 0; i < 2500; ++i) {
+                try {
+                    service->GetEmployees();
+                } catch (const EROServerException &) {
+                    ++refused;
+                }
+            }
+        });
+    for (std::thread &t : callers)
+        t.join();
+    EXPECT_EQ(refused, 10000);
+    const QString log = server.Errors();
+    EXPECT_LT(log.toUtf8().size() - before, 100 * 1024) << log.right(2000).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("qzBaseInfoService.GetEmployees from 127.0.0.1 failed"))) << log.right(2000).toStdString();
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
 }

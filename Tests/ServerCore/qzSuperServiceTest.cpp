@@ -6,6 +6,7 @@
 #include "FrameworkEnvironment.h"
 
 #include "DADataStreamer.h"
+#include "FailureLog.h"
 #include "DADataset.h"
 #include "DASchema.h"
 #include "IBCConnection.h"
@@ -28,6 +29,8 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -261,8 +264,22 @@ TEST_F(SuperServiceTest, TheServiceItselfRefusesACallerWithoutSessionObject)
 class FailedCallLog
 {
 public:
-    FailedCallLog() { s_previous = qInstallMessageHandler(&FailedCallLog::handle); }
-    ~FailedCallLog() { qInstallMessageHandler(s_previous); }
+    // The failure log's counts start afresh, on a clock of the test's.
+    FailedCallLog()
+    {
+        FailureLog::SetClockForTest([] { return s_now.load(); });
+        {
+            QMutexLocker locker(&s_lock);
+            s_lines.clear();
+        }
+        s_previous = qInstallMessageHandler(&FailedCallLog::handle);
+    }
+    ~FailedCallLog()
+    {
+        qInstallMessageHandler(s_previous);
+        FailureLog::SetClockForTest({});
+    }
+    static void Advance(qint64 ms) { s_now += ms; }
     static QStringList Lines()
     {
         QMutexLocker locker(&s_lock);
@@ -285,6 +302,7 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
     static inline QMutex s_lock;
     static inline QStringList s_lines;
+    static inline std::atomic<qint64> s_now{1};
 };
 
 TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
@@ -294,10 +312,34 @@ TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
     EXPECT_FALSE(RemoteRefusal([&] { service->GetStepId(0); }).isEmpty());
     const QStringList lines = FailedCallLog::Lines();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("qzTestService.GetStepId failed: 申请的 id 个数 0 无效，至少为 1！")))
+    EXPECT_TRUE(lines.first().startsWith(
+        QStringLiteral("qzTestService.GetStepId from 127.0.0.1 failed: 申请的 id 个数 0 无效，至少为 1！")))
         << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains(QStringLiteral("(raised at "))) << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains(QStringLiteral("qzSuperService.cpp:"))) << lines.first().toStdString();
+}
+
+// A peer that fails the same way again and again is written the first few
+// times of a minute; the rest is a count once the minute is over.
+TEST_F(SuperServiceTest, RepeatedFailuresOfAPeerAreCountedNotWritten)
+{
+    FailedCallLog log;
+    auto service = loggedIn();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FALSE(RemoteRefusal([&] { service->GetStepId(0); }).isEmpty());
+    QStringList lines = FailedCallLog::Lines();
+    ASSERT_EQ(lines.size(), FailureLog::LinesPerWindow);
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("qzTestService.GetStepId from 127.0.0.1 failed: "))) << line.toStdString();
+
+    FailedCallLog::Advance(FailureLog::WindowMs);
+    EXPECT_FALSE(RemoteRefusal([&] { service->GetStepId(0); }).isEmpty());
+    lines = FailedCallLog::Lines();
+    ASSERT_EQ(lines.size(), FailureLog::LinesPerWindow + 2);
+    EXPECT_TRUE(lines.at(FailureLog::LinesPerWindow)
+                    .startsWith(QStringLiteral("127.0.0.1: %1 more lines of failed calls").arg(40 - FailureLog::LinesPerWindow)))
+        << lines.at(FailureLog::LinesPerWindow).toStdString();
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("qzTestService.GetStepId from 127.0.0.1 failed: ")));
 }
 
 // What a client reads of a failure: the profile's refusals without the

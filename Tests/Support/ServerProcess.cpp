@@ -8,6 +8,9 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace TestSupport {
 
 ServerHome::ServerHome(int tcpPort, int httpPort) : m_tcpPort(tcpPort), m_httpPort(httpPort)
@@ -61,8 +64,14 @@ void ServerHome::listDefinitions(const QList<std::pair<QString, QString>> &defin
                   .toUtf8());
 }
 
-ServerProcess::ServerProcess(const ServerHome &home, const QStringList &arguments, Display display)
+ServerProcess::ServerProcess(const ServerHome &home, const QStringList &arguments, Display display,
+                             int descriptorLimit)
 {
+    if (descriptorLimit > 0)
+        m_process.setChildProcessModifier([descriptorLimit] {
+            const rlimit limit{rlim_t(descriptorLimit), rlim_t(descriptorLimit)};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (display == Display::None) {
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
@@ -131,6 +140,25 @@ QList<int> ServerProcess::ListeningPorts() const
         }
     }
     return ports;
+}
+
+double ServerProcess::CpuSeconds() const
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+    if (m_process.state() != QProcess::Running || !file.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's name, which is in brackets: utime and
+    // stime are the 12th and 13th of them, in clock ticks.
+    const QByteArray text = file.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+int ServerProcess::OpenDescriptors() const
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(m_process.processId())).entryList(QDir::Files | QDir::System).size());
 }
 
 bool ServerProcess::Stop(int signal, int limitMs)

@@ -55,8 +55,10 @@ public:
     static constexpr int StopLimitMs = 10000;
     enum class Display { Offscreen, None };
 
+    // With descriptorLimit, the program starts under that limit of open
+    // descriptors, soft and hard (as after "ulimit -n").
     explicit ServerProcess(const ServerHome &home, const QStringList &arguments = {QStringLiteral("--service")},
-                           Display display = Display::Offscreen);
+                           Display display = Display::Offscreen, int descriptorLimit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
@@ -79,6 +81,11 @@ public:
     qint64 Pid() const { return m_process.processId(); }
     // The program's resident memory now, in bytes (0 when it has ended).
     qint64 ResidentBytes() const;
+    // The processor time (user and system) the program has used so far, in
+    // seconds (0 when it has ended).
+    double CpuSeconds() const;
+    // The descriptors the program has open now.
+    int OpenDescriptors() const;
     QString Output() const;
     QString Errors() const;
 

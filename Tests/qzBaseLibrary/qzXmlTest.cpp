@@ -1,6 +1,7 @@
 #include "qzXml.h"
 
 #include "AnsiCodePage.h"
+#include "XmlLimitedReader.h"
 #include "qzExceptions.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,43 @@ TEST(qzXml, MalformedTextRaisesWhereItFailed)
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML parse error at line "))) << e.message().toStdString();
         }
     }
+}
+
+// Beyond a limit a text is refused at the first step past it, with the
+// limit named; within them a long text is read whole, a text cut by the
+// reader's pieces (a pair of surrogates too) staying one text.
+TEST(qzXml, TextsBeyondTheLimitsAreRefusedAtOnce)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+    };
+    EXPECT_NO_THROW(qzXml::XmlFromText(nested(qzXml::MaxDepth)));
+    const struct
+    {
+        const char *what;
+        QString text;
+        const char *refusal;
+    } refused[] = {
+        {"one level too deep", nested(qzXml::MaxDepth + 1), "嵌套超过64层"},
+        {"a million levels", nested(1000000), "嵌套超过64层"},
+        {"a million levels never closed", QStringLiteral("<a>").repeated(1000000), "嵌套超过64层"},
+        {"too long", QString(XmlLimitedReader::MaxTextSize + 1, u' '), "超过16777216个字符的上限"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        try {
+            qzXml::XmlFromText(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const EqzError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
+        }
+    }
+
+    const QString value = QStringLiteral("値😀").repeated(100000) + QStringLiteral("&amp;末");
+    const QDomDocument d = qzXml::XmlFromText(QStringLiteral("<r><T>") + value + QStringLiteral("</T><U>u</U></r>"));
+    EXPECT_EQ(textOf(d, QStringLiteral("T")), QStringLiteral("値😀").repeated(100000) + QStringLiteral("&末"));
+    EXPECT_EQ(d.documentElement().firstChildElement(QStringLiteral("T")).childNodes().size(), 1);
+    EXPECT_EQ(textOf(d, QStringLiteral("U")), QStringLiteral("u"));
 }
 
 TEST(qzXml, ExternalEntitiesAreNotRead)

@@ -13,9 +13,44 @@
 #include <QtCore/QVariant>
 #include <QtCore/QXmlStreamWriter>
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// A detach waits for the engine (and, on a database server, a round trip):
+// a full pool closed one after the other takes seconds. The connections
+// are closed side by side, a few on each thread.
+void closeConnectionsAtOnce(std::vector<std::unique_ptr<TIBCConnection>> &closing)
+{
+    constexpr size_t kThreads = 8;
+    if (closing.size() < 2) {
+        closing.clear();
+        return;
+    }
+    const size_t threads = std::min(kThreads, closing.size());
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back([&closing, t, threads] {
+                for (size_t i = t; i < closing.size(); i += threads)
+                    closing[i].reset();
+            });
+        } catch (const std::system_error &) {
+            break; // no thread: the rest close below
+        }
+    }
+    for (std::thread &w : workers)
+        w.join();
+    closing.clear();
+}
+
+} // namespace
 
 namespace {
 
@@ -469,16 +504,19 @@ void TDAConnectionManager::ClearPool(const QString &name)
 void TDAConnectionManager::ClearAllPools()
 {
     std::vector<std::unique_ptr<TIBCConnection>> closing;
-    QMutexLocker lock(&d->mutex);
-    QSet<QString> keys;
-    for (const auto &entry : d->idle)
-        keys.insert(entry.first);
-    for (auto it = d->generation.keyBegin(); it != d->generation.keyEnd(); ++it)
-        keys.insert(*it);
-    for (const TDAConnectionDefinition &def : std::as_const(d->definitions))
-        keys << poolKey(def.Name) << clientPoolKey(def.Name);
-    for (const QString &key : keys)
-        d->clear(key, closing);
+    {
+        QMutexLocker lock(&d->mutex);
+        QSet<QString> keys;
+        for (const auto &entry : d->idle)
+            keys.insert(entry.first);
+        for (auto it = d->generation.keyBegin(); it != d->generation.keyEnd(); ++it)
+            keys.insert(*it);
+        for (const TDAConnectionDefinition &def : std::as_const(d->definitions))
+            keys << poolKey(def.Name) << clientPoolKey(def.Name);
+        for (const QString &key : keys)
+            d->clear(key, closing);
+    }
+    closeConnectionsAtOnce(closing);
 }
 
 void TDAConnectionManager::ExpireIdleConnections()

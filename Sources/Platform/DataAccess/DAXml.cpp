@@ -1,6 +1,7 @@
 #include "DAXml_p.h"
 
 #include "DAError.h"
+#include "XmlLimitedReader.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QXmlStreamReader>
@@ -28,27 +29,23 @@ QDomDocument parse(const QByteArray *bytes, const QString *text, const QString &
 
 QDomDocument Parse(const QString &xml, const QString &what)
 {
+    XmlLimitedReader check(xml, MaxDepth);
+    while (check.ReadNext() != QXmlStreamReader::Invalid) {
+    }
+    if (!check.Refusal().isEmpty())
+        throw EDAException(QStringLiteral("Cannot read the %1: %2").arg(what, check.Refusal()));
     return parse(nullptr, &xml, what, QString());
 }
 
 // The DOM parser nests as deep as the text does, and a document nested a
-// hundred thousand deep costs it many seconds: a stream reader keeps only a
-// counter and stops at the first element too deep.
+// hundred thousand deep costs it many seconds: the limited reader keeps
+// only a counter and stops at the first element too deep.
 bool NestsDeeperThan(const QString &xml, int maxDepth)
 {
-    QXmlStreamReader reader(xml);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > maxDepth)
-                return true;
-            break;
-        case QXmlStreamReader::EndElement: --depth; break;
-        default: break;
-        }
+    XmlLimitedReader reader(xml, maxDepth);
+    while (reader.ReadNext() != QXmlStreamReader::Invalid) {
     }
-    return false;
+    return reader.Depth() > maxDepth;
 }
 
 QDomDocument ParseFile(const QString &fileName, const QString &what)

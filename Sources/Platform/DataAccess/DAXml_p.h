@@ -9,8 +9,14 @@
 
 namespace DAXml {
 
+// The deepest nesting a text may have: the where-clause's own limit of 32
+// brackets with the elements around them, and more than any schema or
+// definition needs.
+inline constexpr int MaxDepth = 64;
+
 // The document of a text or a file; raises EDAException with the parser's
-// message, line and column, naming `what` ("schema", ...).
+// message, line and column, naming `what` ("schema", ...). A text nested
+// deeper than MaxDepth is refused before it is parsed.
 QDomDocument Parse(const QString &xml, const QString &what);
 // Whether the elements of a text nest deeper than maxDepth (the root is at
 // depth 1); reads only as far as the first element that does. For texts

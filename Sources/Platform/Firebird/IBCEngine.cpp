@@ -67,6 +67,25 @@ void detaching(TIBCConnection *connection)
 
 } // namespace IBCInternal
 
+namespace {
+
+// The engine's own shutdown, which closes what is still attached. The
+// provider was never made when nothing was opened: then there is nothing
+// to shut down, and making it now would only load the engine.
+void shutEngineDown(int timeoutMs)
+{
+    if (IBCApi::dispatcherMade()) {
+        IBCApi::Status status;
+        IBCApi::dispatcher()->shutdown(status.get(), unsigned(std::max(timeoutMs, 0)), fb_shutrsn_app_stopped);
+        if (status.failed())
+            qCWarning(lcEngine, "The database engine did not shut down cleanly: %s",
+                      qPrintable(IBCApi::makeError(status.get()).Message()));
+    }
+    up.store(false, std::memory_order_release);
+}
+
+} // namespace
+
 // One explicit point, because the engine runs inside this process. Without
 // it, what is still attached when main() returns would be detached by
 // static destructors (a connection pool, a singleton) in no particular
@@ -97,16 +116,14 @@ void TIBCEngine::Shutdown(int timeoutMs)
         QMutexLocker lock(&registry().lock);
         registry().connections.clear();
     }
-    // The provider was never made when nothing was opened: then there is
-    // nothing to shut down, and making it now would only load the engine.
-    if (IBCApi::dispatcherMade()) {
-        IBCApi::Status status;
-        IBCApi::dispatcher()->shutdown(status.get(), unsigned(std::max(timeoutMs, 0)), fb_shutrsn_app_stopped);
-        if (status.failed())
-            qCWarning(lcEngine, "The database engine did not shut down cleanly: %s",
-                      qPrintable(IBCApi::makeError(status.get()).Message()));
-    }
-    up.store(false, std::memory_order_release);
+    shutEngineDown(timeoutMs);
+}
+
+void TIBCEngine::ShutdownAbandoning(int timeoutMs)
+{
+    if (shutdownStarted.exchange(true))
+        return;
+    shutEngineDown(timeoutMs);
 }
 
 bool TIBCEngine::IsShutDown()

@@ -21,6 +21,12 @@ public:
     // without calling the engine. Only the first call does anything; no
     // other thread may use a connection during it.
     static void Shutdown(int timeoutMs = DefaultShutdownTimeout);
+    // For a process that ends right afterwards (std::_Exit) while threads
+    // it gave up waiting for may still be inside the engine: the engine
+    // closes every attachment itself, their open transactions rolled back,
+    // and shuts down; the connections' objects are not touched, and a
+    // thread still using one gets an error. Does nothing after Shutdown.
+    static void ShutdownAbandoning(int timeoutMs = DefaultShutdownTimeout);
     static bool IsShutDown();
 
     // The connections attached now.

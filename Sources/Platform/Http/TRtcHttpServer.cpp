@@ -3,20 +3,26 @@
 #include "ExceptionText.h"
 #include "RtcCallData.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace {
 
+class HttpConnection;
 class Listener;
 
 } // namespace
@@ -30,6 +36,10 @@ struct TRtcHttpServer::Private
     std::atomic<quint16> listeningPort{0};
     QThread thread;
     Listener *listener = nullptr;
+    // The connections open, on the server's thread only; their count for
+    // other threads.
+    QList<HttpConnection *> connections;
+    std::atomic<int> connectionCount{0};
 
     Function find(const QString &modulePath, const QString &name) const
     {
@@ -42,18 +52,21 @@ struct TRtcHttpServer::Private
         QMutexLocker locker(&lock);
         lastError = text;
     }
-    QString failureText(const std::exception &failure) const
+    QString failureText(const std::exception &failure, const QString &peer) const
     {
         TRtcHttpServer::ErrorText text;
         {
             QMutexLocker locker(&lock);
             text = errorText;
         }
-        return text ? text(failure) : ExceptionText(failure);
+        return text ? text(failure, peer) : ExceptionText(failure);
     }
     // The answer to one whole request.
     RtcCallData::Answer dispatch(const QByteArray &method, const QString &path, QByteArray body,
-                                 const QByteArray &contentEncoding) const;
+                                 const QByteArray &contentEncoding, const QString &peer) const;
+    // Closes the connection that has gone longest without a whole request;
+    // false when there is none.
+    bool evictOne();
 };
 
 namespace {
@@ -99,19 +112,43 @@ QByteArray reasonPhrase(int status)
 class HttpConnection : public QObject
 {
 public:
-    HttpConnection(const TRtcHttpServer::Private *d, QTcpSocket *socket) : QObject(socket), m_d(d), m_socket(socket)
+    HttpConnection(TRtcHttpServer::Private *d, QTcpSocket *socket) : QObject(socket), m_d(d), m_socket(socket)
     {
+        m_peer = m_socket->peerAddress().toString();
+        if (m_peer.startsWith(QLatin1String("::ffff:")))
+            m_peer.remove(0, 7);
+        m_d->connections.append(this);
+        ++m_d->connectionCount;
+        m_progress.start();
         // Qt's own buffer of the socket stays small; what a request holds
         // is kept here, within its limits.
         m_socket->setReadBufferSize(kReadChunk);
         m_idle.setSingleShot(true);
         m_idle.setInterval(TRtcHttpServer::IdleTimeout);
         connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->abort(); });
+        m_head.setSingleShot(true);
+        m_head.setInterval(TRtcHttpServer::HeadTimeout);
+        connect(&m_head, &QTimer::timeout, this, [this] {
+            if (m_state == State::Head && m_socket->state() == QAbstractSocket::ConnectedState)
+                refuse(408, QStringLiteral("请求头没有在 %1 秒内收全").arg(TRtcHttpServer::HeadTimeout / 1000));
+        });
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
         connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { onBytesWritten(); });
         m_idle.start();
+        m_head.start();
     }
+    ~HttpConnection() override
+    {
+        m_d->connections.removeOne(this);
+        --m_d->connectionCount;
+    }
+
+    // How long since the connection last had a request answered (or was
+    // made); a closing one counts as the oldest.
+    qint64 waitingMs() const { return m_state == State::Closing ? std::numeric_limits<qint64>::max() : m_progress.elapsed(); }
+    // Closed at once, its descriptor given back.
+    void evict() { m_socket->abort(); }
 
 private:
     static constexpr qsizetype kReadChunk = 64 * 1024;
@@ -157,6 +194,8 @@ private:
     void onReadyRead()
     {
         m_idle.start();
+        if (m_state == State::Head && !m_head.isActive())
+            m_head.start(); // the first byte of the next request
         if (m_state == State::Closing) {
             m_socket->skip(m_socket->bytesAvailable());
             return;
@@ -299,6 +338,7 @@ private:
         }
         if (end + skip > TRtcHttpServer::MaxHeaderSize)
             return refuse(431, headTooLarge());
+        m_head.stop();
         const QByteArray head = m_buffer.left(end);
         m_buffer.remove(0, end + skip);
         m_request = Request();
@@ -411,7 +451,8 @@ private:
     {
         const bool keepAlive = m_request.keepAlive();
         RtcCallData::Answer answer = m_d->dispatch(m_request.method, m_request.path, m_request.body,
-                                                   m_request.value("content-encoding"));
+                                                   m_request.value("content-encoding"), m_peer);
+        m_progress.start();
         bool deflated = false;
         if (!answer.ContentType.isEmpty() && answer.Body.size() >= RtcCallData::CompressionThreshold
             && RtcCallData::AcceptsDeflate(m_request.value("accept-encoding"))) {
@@ -484,24 +525,33 @@ private:
         }
     }
 
-    const TRtcHttpServer::Private *m_d;
+    TRtcHttpServer::Private *m_d;
     QTcpSocket *m_socket;
+    QString m_peer;
     QByteArray m_buffer;
     State m_state = State::Head;
     Request m_request;
     QTimer m_idle{this};
+    QTimer m_head{this};
+    QElapsedTimer m_progress;
     bool m_shut = false;
 };
 
-// Hands every connection it accepts to a reader of its own.
+// Hands every connection it accepts to a reader of its own, within the
+// number of connections.
 class HttpListener : public QTcpServer
 {
 public:
-    HttpListener(const TRtcHttpServer::Private *d, QObject *parent) : QTcpServer(parent), m_d(d) {}
+    HttpListener(TRtcHttpServer::Private *d, QObject *parent)
+        : QTcpServer(parent), m_d(d), m_max(TRtcHttpServer::MaxConnections())
+    {
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override
     {
+        while (m_d->connections.size() >= m_max && m_d->evictOne()) {
+        }
         auto *socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
@@ -511,7 +561,8 @@ protected:
     }
 
 private:
-    const TRtcHttpServer::Private *m_d;
+    TRtcHttpServer::Private *m_d;
+    const int m_max;
 };
 
 // Lives on the server's thread: owns the HTTP server while it listens and
@@ -556,11 +607,32 @@ private:
             m_retry.start(m_interval);
             return false;
         }
-        connect(http.get(), &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) { lost(); });
+        connect(http.get(), &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::SocketResourceError)
+                outOfDescriptors();
+            else
+                lost();
+        });
         m_d->listeningPort = http->serverPort();
         m_d->setLastError(QString());
         m_http = std::move(http);
         return true;
+    }
+
+    // The process has no descriptor left for a waiting connection: the
+    // connection that has waited longest without a request makes room (or,
+    // with none, the next attempt comes a little later), and accepting
+    // goes on; the waiting client stays queued meanwhile.
+    void outOfDescriptors()
+    {
+        if (!m_http)
+            return;
+        QPointer<HttpListener> http = m_http.get();
+        const bool freed = m_d->evictOne();
+        QTimer::singleShot(freed ? 0 : 100, this, [http] {
+            if (http)
+                http->resumeAccepting();
+        });
     }
 
     // Listening broke off: close and try again.
@@ -596,8 +668,22 @@ void onServerThread(TRtcHttpServer::Private &d, F call)
 
 } // namespace
 
+bool TRtcHttpServer::Private::evictOne()
+{
+    HttpConnection *oldest = nullptr;
+    for (HttpConnection *c : std::as_const(connections))
+        if (!oldest || c->waitingMs() > oldest->waitingMs())
+            oldest = c;
+    if (!oldest)
+        return false;
+    // Out of the list at once: its socket goes when its events are done.
+    connections.removeOne(oldest);
+    oldest->evict();
+    return true;
+}
+
 RtcCallData::Answer TRtcHttpServer::Private::dispatch(const QByteArray &method, const QString &path, QByteArray body,
-                                                     const QByteArray &contentEncoding) const
+                                                     const QByteArray &contentEncoding, const QString &peer) const
 {
     using namespace RtcCallData;
     QString module, name;
@@ -620,7 +706,7 @@ RtcCallData::Answer TRtcHttpServer::Private::dispatch(const QByteArray &method, 
         } catch (const ERtcError &e) {
             return EncodeError(e.Message(), e.Status() >= 400 ? e.Status() : 500);
         } catch (const std::exception &e) {
-            return EncodeError(failureText(e), 500);
+            return EncodeError(failureText(e, peer), 500);
         } catch (...) {
             return EncodeError(QStringLiteral("远程函数 %1 发生未知错误").arg(path), 500);
         }
@@ -668,6 +754,19 @@ void TRtcHttpServer::StopListen()
 {
     Listener *listener = d->listener;
     onServerThread(*d, [listener] { listener->stop(); });
+}
+
+int TRtcHttpServer::MaxConnections()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return MaxConnectionsCap;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 4, 16, MaxConnectionsCap));
+}
+
+int TRtcHttpServer::ConnectionCount() const
+{
+    return d->connectionCount.load();
 }
 
 bool TRtcHttpServer::isListening() const

@@ -25,7 +25,8 @@ public:
     using Function = std::function<QVariant(const QVariantMap &params)>;
     // The text a caller reads of what a function raised; the exception's
     // own text when unset.
-    using ErrorText = std::function<QString(const std::exception &failure)>;
+    // The peer is the caller's address, for the log.
+    using ErrorText = std::function<QString(const std::exception &failure, const QString &peer)>;
 
     // The most a request's head (request line, header fields and the
     // trailer of a body that comes in chunks) may take; a larger one is
@@ -35,7 +36,21 @@ public:
     static constexpr qsizetype MaxHeaderSize = 64 * 1024;
     // A connection that sends nothing for this long is closed, half-way
     // through a request or between two.
-    static constexpr int IdleTimeout = 60000;
+    static constexpr int IdleTimeout = 15000;
+    // The head of a request must be whole this long after its first byte
+    // (after the connection was made, for the first request): a peer that
+    // sends a byte now and then is closed all the same.
+    static constexpr int HeadTimeout = 10000;
+    // The connections served at once: a quarter of the descriptors the
+    // process may open, at least 16, at most MaxConnectionsCap. A new
+    // connection beyond them closes the one that has gone longest without
+    // a whole request (half-sent or idle ones first), so that a peer
+    // holding many open cannot keep others from the functions; when the
+    // system has no descriptor left for it, the same makes room.
+    static constexpr int MaxConnectionsCap = 1000;
+    static int MaxConnections();
+    // The connections open now.
+    int ConnectionCount() const;
 
     explicit TRtcHttpServer(QObject *parent = nullptr);
     ~TRtcHttpServer() override; // stops listening and ends the thread

@@ -105,8 +105,14 @@ QByteArray inflateBody(const char *data, quint32 size, quint32 plainSize)
             break; // the end, an error, or input that ended before the stream
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END || zs.avail_in != 0 || produced != qsizetype(plainSize))
+    // The size the header announces is the bound: a stream that yields more
+    // is refused as soon as it does, and said to be larger.
+    if (produced > qsizetype(plainSize))
+        fail(QStringLiteral("解压后的数据超过消息头声明的%1字节").arg(plainSize));
+    if (rc != Z_STREAM_END || zs.avail_in != 0)
         fail(QStringLiteral("压缩数据已损坏或不完整"));
+    if (produced != qsizetype(plainSize))
+        fail(QStringLiteral("解压后的数据只有%1字节，少于消息头声明的%2字节").arg(produced).arg(plainSize));
     out.resize(produced);
     return out;
 }

@@ -477,12 +477,33 @@ QString TROBinReader::PeekClassName()
     return name;
 }
 
+namespace {
+
+// Eight bytes at a time: a client's text may be megabytes long, and is
+// read before anything can refuse it.
+bool isAsciiText(const char *p, quint32 n)
+{
+    quint32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString TROBinReader::ReadAnsiString()
 {
     expect(ROWireType::String);
     const quint32 n = u32();
     const char *p = take(qsizetype(n));
-    if (std::all_of(p, p + n, [](char c) { return uchar(c) < 0x80; }))
+    if (isAsciiText(p, n))
         return QString::fromLatin1(p, n); // ASCII is the same in GBK
     return AnsiCodePage::toUnicode(p, n);
 }
@@ -502,8 +523,7 @@ QString TROBinReader::ReadWideString()
         Fail(QStringLiteral("字符串长度 %1 超过剩余的字节数").arg(n));
     const char *p = take(qsizetype(n) * 2);
     QString s(qsizetype(n), Qt::Uninitialized);
-    for (quint32 i = 0; i < n; ++i)
-        s[i] = QChar(qFromLittleEndian<quint16>(p + 2 * i));
+    qFromLittleEndian<quint16>(p, qsizetype(n), s.data());
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "TROSuperTcpServer.h"
 
 #include "ExceptionText.h"
+#include "FailureLog.h"
 #include "ROSuperTcp_p.h"
 #include "TROClassFactory.h"
 #include "TROInMemoryEventRepository.h"
@@ -383,7 +384,8 @@ void TROSuperTcpServer::Running::acceptLoop()
             if (errno == EMFILE || errno == ENFILE) {
                 // The client stays queued; without a pause the loop would
                 // spin on it.
-                qCWarning(lcServer, "No descriptor left for a new connection: %s", qPrintable(serverErrnoText(errno)));
+                FailureLog::Write(lcServer(), QString(), QStringLiteral("full descriptor table"),
+                                  QStringLiteral("No descriptor left for a new connection: %1").arg(serverErrnoText(errno)));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             continue;
@@ -437,8 +439,10 @@ bool TROSuperTcpServer::Running::admit(const ConnPtr &c)
             } else if (count.load() < max + qMax(0, settings.reservedConnections)) {
                 c->reserved = true;
             } else {
-                qCWarning(lcServer, "Refused a connection from %s: %d connections are open", qPrintable(c->peer),
-                          count.load());
+                FailureLog::Write(lcServer(), c->peer, QStringLiteral("refused connection"),
+                                  QStringLiteral("Refused a connection from %1: %2 connections are open")
+                                      .arg(c->peer)
+                                      .arg(count.load()));
                 return false;
             }
         }
@@ -454,8 +458,10 @@ bool TROSuperTcpServer::Running::admit(const ConnPtr &c)
                 }
                 evicted = idleWithoutLogin();
                 if (!evicted) {
-                    qCWarning(lcServer, "Refused a connection from %s: %d connections without a login are busy",
-                              qPrintable(c->peer), int(fWithoutLogin.size()));
+                    FailureLog::Write(lcServer(), c->peer, QStringLiteral("refused connection"),
+                                      QStringLiteral("Refused a connection from %1: %2 connections without a login are busy")
+                                          .arg(c->peer)
+                                          .arg(fWithoutLogin.size()));
                     return false;
                 }
                 fWithoutLogin.erase(evicted->id);
@@ -466,8 +472,10 @@ bool TROSuperTcpServer::Running::admit(const ConnPtr &c)
         ++count;
     }
     if (evicted) {
-        qCInfo(lcServer, "Closed an idle connection from %s without a login to make room for %s",
-               qPrintable(evicted->peer), qPrintable(c->peer));
+        FailureLog::Write(lcServer(), evicted->peer, QStringLiteral("idle connection closed"),
+                          QStringLiteral("Closed an idle connection from %1 without a login to make room for %2")
+                              .arg(evicted->peer, c->peer),
+                          false);
         drop(evicted);
     }
     return true;
@@ -493,8 +501,10 @@ bool TROSuperTcpServer::Running::markLoggedIn(Conn &c, const QUuid &client)
         const int share = settings.maxConnectionsPerOwner;
         const auto held = owner.key.isEmpty() ? fOwnerConns.end() : fOwnerConns.find(owner.key);
         if (c.reserved || (share > 0 && held != fOwnerConns.end() && held->second >= share)) {
-            qCWarning(lcServer, "Closing a connection from %s: %s", qPrintable(c.peer),
-                      c.reserved ? "the reserve is kept for privileged users" : "its user holds its share");
+            FailureLog::Write(lcServer(), c.peer, QStringLiteral("connection over its share"),
+                              QStringLiteral("Closing a connection from %1: %2")
+                                  .arg(c.peer, c.reserved ? QStringLiteral("the reserve is kept for privileged users")
+                                                          : QStringLiteral("its user holds its share")));
             return false;
         }
     }
@@ -529,13 +539,15 @@ bool TROSuperTcpServer::Running::startReader(const ConnPtr &c, bool takeOver)
             try {
                 serve(c, token);
             } catch (const std::exception &e) {
-                qCWarning(lcServer, "A connection from %s failed: %s", qPrintable(c->peer), e.what());
+                FailureLog::Write(lcServer(), c->peer, QStringLiteral("failed connection"),
+                                  QStringLiteral("A connection from %1 failed: %2").arg(c->peer, QString::fromUtf8(e.what())));
                 drop(c);
             }
             threadDone();
         }).detach();
     } catch (const std::system_error &e) {
-        qCWarning(lcServer, "No thread for a connection from %s: %s", qPrintable(c->peer), e.what());
+        FailureLog::Write(lcServer(), c->peer, QStringLiteral("no thread"),
+                          QStringLiteral("No thread for a connection from %1: %2").arg(c->peer, QString::fromUtf8(e.what())));
         threadDone();
         return false;
     }
@@ -645,7 +657,8 @@ TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const Con
     if (!c->greeted) {
         const qsizetype have = qMin<qsizetype>(c->len - c->pos, HelloSize);
         if (std::memcmp(c->in.constData() + c->pos, Hello, size_t(have)) != 0) {
-            qCWarning(lcServer, "Refused a connection from %s: no greeting", qPrintable(c->peer));
+            FailureLog::Write(lcServer(), c->peer, QStringLiteral("no greeting"),
+                              QStringLiteral("Refused a connection from %1: no greeting").arg(c->peer));
             closeAfter(c, settings.invalidConnectionAnswer);
             return Step::More;
         }
@@ -721,7 +734,8 @@ TROSuperTcpServer::Running::Step TROSuperTcpServer::Running::takeFrame(const Con
 
 void TROSuperTcpServer::Running::refuseFrame(const ConnPtr &c, quint32 requestId, const EROException &refusal)
 {
-    qCWarning(lcServer, "Refused a frame from %s: %s", qPrintable(c->peer), qPrintable(refusal.Message()));
+    FailureLog::Write(lcServer(), c->peer, QStringLiteral("refused frame"),
+                      QStringLiteral("Refused a frame from %1: %2").arg(c->peer, refusal.Message()));
     QByteArray frame(ROSuperTcp::IdSize, Qt::Uninitialized);
     qToLittleEndian<quint32>(requestId, frame.data());
     closeAfter(c, frame + exceptionAnswer(TROBinMessage(), exceptionClassName(refusal), refusal.Message()));
@@ -789,7 +803,8 @@ bool TROSuperTcpServer::Running::send(Conn &c, const char *prefix, qsizetype pre
             if (errno == EINTR)
                 continue;
             if (errno == EAGAIN)
-                qCWarning(lcServer, "Closed a connection from %s: it does not read its answers", qPrintable(c.peer));
+                FailureLog::Write(lcServer(), c.peer, QStringLiteral("unread answers"),
+                                  QStringLiteral("Closed a connection from %1: it does not read its answers").arg(c.peer));
             ::shutdown(c.fd, SHUT_RDWR);
             return false;
         }
@@ -850,6 +865,7 @@ void TROSuperTcpServer::Running::housekeeping()
         fHousekeeperWake.wait_for(lock, std::chrono::milliseconds(kHousekeepingMs));
         if (fStopping)
             return;
+        FailureLog::Flush();
         std::vector<ConnPtr> all;
         {
             std::lock_guard conns(fConnsLock);
@@ -865,11 +881,13 @@ void TROSuperTcpServer::Running::housekeeping()
                 continue;
             }
             if (!c->greeted && settings.greetingTimeout > 0 && now - c->acceptedMs >= settings.greetingTimeout) {
-                qCWarning(lcServer, "Closed a connection from %s: it did not greet in time", qPrintable(c->peer));
+                FailureLog::Write(lcServer(), c->peer, QStringLiteral("no greeting"),
+                                  QStringLiteral("Closed a connection from %1: it did not greet in time").arg(c->peer));
                 drop(c);
             } else if ((!c->greeted || c->partial) && settings.readTimeout > 0
                        && now - c->lastByteMs >= settings.readTimeout) {
-                qCWarning(lcServer, "Closed a connection from %s: its request stopped arriving", qPrintable(c->peer));
+                FailureLog::Write(lcServer(), c->peer, QStringLiteral("stalled request"),
+                                  QStringLiteral("Closed a connection from %1: its request stopped arriving").arg(c->peer));
                 drop(c);
             } else {
                 handOver(c, now);
@@ -996,7 +1014,7 @@ QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *closeAfter)
         if (s.onCallFailed) {
             // The log must never keep the client from its answer.
             try {
-                s.onCallFailed(request, e);
+                s.onCallFailed(request, e, job.conn->peer);
             } catch (...) {
             }
         }

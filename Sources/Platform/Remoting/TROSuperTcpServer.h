@@ -69,8 +69,10 @@ public:
     QString InvalidConnectionAnswer() const { return fInvalidConnectionAnswer; }
     void SetInvalidConnectionAnswer(const QString &text) { fInvalidConnectionAnswer = text; }
     // Hears every call that failed, on the thread that served it, before its
-    // exception answer goes out: the log of where failures were raised.
-    using FailedCallHook = std::function<void(const TROBinMessage &request, const std::exception &failure)>;
+    // exception answer goes out, with the address of the peer that sent it:
+    // the log of where failures were raised.
+    using FailedCallHook =
+        std::function<void(const TROBinMessage &request, const std::exception &failure, const QString &peer)>;
     void SetOnCallFailed(FailedCallHook hook) { fOnCallFailed = std::move(hook); }
     // The text a failed call's client reads, once the hook above has heard
     // the failure whole; the exception's own text when unset. A server

@@ -1,6 +1,7 @@
 #include "XmlText.h"
 
 #include "AnsiCodePage.h"
+#include "XmlLimitedReader.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringConverter>
@@ -296,11 +297,11 @@ QString DeclaredEncoding(const QByteArray &bytes)
 QDomDocument XmlFromText(const QString &text)
 {
     QDomDocument document;
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
+    XmlLimitedReader limited(text, MaxDepth);
+    QXmlStreamReader &reader = limited.Stream();
     QList<QDomElement> open;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    for (QXmlStreamReader::TokenType token; (token = limited.ReadNext()) != QXmlStreamReader::Invalid;) {
+        switch (token) {
         case QXmlStreamReader::StartElement: {
             QDomElement e = document.createElement(unescapedName(reader.qualifiedName().toString()));
             for (const QXmlStreamAttribute &a : reader.attributes())
@@ -317,15 +318,24 @@ QDomDocument XmlFromText(const QString &text)
             open.removeLast();
             break;
         case QXmlStreamReader::Characters:
-            if (!open.isEmpty())
-                open.last().appendChild(document.createTextNode(reader.text().toString()));
+            // The text is read in pieces: a piece's end may cut a text in
+            // two, which stays one text.
+            if (!open.isEmpty()) {
+                QDomNode last = open.last().lastChild();
+                if (last.isText() && !last.isCDATASection())
+                    last.toText().appendData(reader.text().toString());
+                else
+                    open.last().appendChild(document.createTextNode(reader.text().toString()));
+            }
             break;
         default: // declaration, comments, processing instructions, DTD
             break;
         }
     }
-    if (reader.hasError())
-        raiseParseError(reader.lineNumber(), reader.columnNumber(), reader.errorString());
+    if (!limited.Refusal().isEmpty())
+        throw EXmlError(limited.Refusal());
+    if (limited.Failed())
+        raiseParseError(limited.ErrorLine(), limited.ErrorColumn(), limited.ErrorString());
     return document;
 }
 

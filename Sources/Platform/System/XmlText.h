@@ -60,11 +60,19 @@ QByteArray XmlToBytes(const QDomDocument &document, const QString &encoding, con
 // declaration names; UTF-8 when it declares none.
 QByteArray XmlTextToBytes(const QString &text);
 
+// What a text may hold at most (XmlLimitedReader's limits). Every XML
+// text, a client's above all, is read by XmlFromText, which stops at the
+// first step beyond a limit: a text nested a million deep is refused after
+// MaxDepth elements, not parsed for minutes (nor its tree torn down through
+// a million frames).
+inline constexpr int MaxDepth = 64;
+
 // Parses a text. The declared encoding is not looked at: the text is decoded
 // already. Raises "XML parse error at line L, column C: <reason>" for
-// malformed text (an empty text included). Text that only indents elements
-// is dropped; the text of an element without child elements is kept exactly,
-// blanks included.
+// malformed text (an empty text included), and "XML 文本…，不予处理！" for
+// one beyond a limit above (before reading it when it is too long). Text
+// that only indents elements is dropped; the text of an element without
+// child elements is kept exactly, blanks included.
 QDomDocument XmlFromText(const QString &text);
 
 // Parses bytes: a byte-order mark decides the encoding; otherwise the

@@ -6,6 +6,7 @@
 #include "TestRemoting.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
@@ -13,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <vector>
 
 using HttpTest::Request;
 
@@ -205,6 +209,81 @@ TEST_F(RtcServer, RequestsAreReadOnlyAsFarAsTheLimitsAllow)
     EXPECT_TRUE(Raw(server.ListeningPort(), post + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"ANa\r\n9\r\nme\":\"x\"}\r\n0\r\n\r\n")
                     .text.contains("\"AName\":\"x\""));
     EXPECT_EQ(Request("GET", url(QStringLiteral("/RODL/Echo"))).status, 200);
+}
+
+// Beyond MaxConnections a new connection closes the one that has gone
+// longest without a whole request, so that many idle or half-sent
+// connections never keep a caller out; a head that is not whole within
+// HeadTimeout is answered 408 and closed, though a byte comes now and then.
+TEST(RtcServerLimits, IdleAndHalfSentConnectionsGiveWayAndTimeOut)
+{
+    // The number follows the descriptors the process may open: a server
+    // made under a soft limit of 256 takes 64.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit low{256, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int max = TRtcHttpServer::MaxConnections();
+    TRtcHttpServer server;
+    server.SetServerAddress(QHostAddress::LocalHost);
+    server.SetServerPort(0);
+    server.RegisterFunction(QStringLiteral("/RODL"), QStringLiteral("Echo"),
+                            [](const QVariantMap &params) { return QVariant(params); });
+    const bool listening = server.Listen();
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ASSERT_TRUE(listening);
+    ASSERT_EQ(max, 64);
+    const quint16 port = server.ListeningPort();
+    const auto url = [&](const QString &path) { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); };
+    // The first says nothing at all.
+    const int silent = TestSupport::LocalSocket(port);
+    ASSERT_GE(silent, 0);
+    std::vector<int> idle;
+    for (int i = 1; i < max; ++i) {
+        idle.push_back(TestSupport::LocalSocket(port));
+        ASSERT_GE(idle.back(), 0) << i;
+        if (i % 2)
+            TestSupport::SendAll(idle.back(), "GET /RODL/Echo HTTP/1.1\r\n");
+    }
+    const QDeadlineTimer full(30000);
+    while (server.ConnectionCount() < max && !full.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(server.ConnectionCount(), max);
+
+    // A caller beyond the number is answered, and the oldest gave way.
+    EXPECT_EQ(Request("GET", url(QStringLiteral("/RODL/Echo"))).status, 200);
+    EXPECT_LE(server.ConnectionCount(), max);
+    const auto closedByServer = [](int fd, int waitMs) {
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        return ::poll(&p, 1, waitMs) > 0 && ::recv(fd, &byte, 1, MSG_PEEK) == 0;
+    };
+    EXPECT_TRUE(closedByServer(silent, 2000));
+    ::close(silent);
+    for (const int fd : idle)
+        ::close(fd);
+
+    const int slow = TestSupport::LocalSocket(port);
+    ASSERT_GE(slow, 0);
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray head = "GET /RODL/Echo HTTP/1.1\r\nHost: x\r\nX-Slow: 0123456789012345678901234567890123456789\r\n";
+    QByteArray answer;
+    for (qsizetype i = 0; i < head.size() && timer.elapsed() < TRtcHttpServer::HeadTimeout + 3000; ++i) {
+        TestSupport::SendAll(slow, head.mid(i, 1));
+        pollfd p{slow, POLLIN, 0};
+        if (::poll(&p, 1, 400) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::recv(slow, buffer, sizeof buffer, 0);
+            if (n > 0)
+                answer.append(buffer, n);
+            break;
+        }
+    }
+    ::close(slow);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.toStdString();
+    EXPECT_GE(timer.elapsed(), TRtcHttpServer::HeadTimeout - 500);
+    EXPECT_LT(timer.elapsed(), TRtcHttpServer::HeadTimeout + 2000);
 }
 
 TEST(RtcServerListening, ATakenPortIsTriedAgainUntilItIsFree)

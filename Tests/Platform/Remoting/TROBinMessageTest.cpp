@@ -598,3 +598,34 @@ TEST(TROBinMessage, FrameSizeNeedsAWholeHeader)
 }
 
 } // namespace
+
+// A compressed body is held to the size its header announces: one that
+// yields more is refused as larger, one that yields less as smaller, and a
+// damaged stream as damaged.
+TEST(TROBinMessage, AnInflatedBodyOtherThanAnnouncedIsRefusedForWhatItIs)
+{
+    const QByteArray packed = messageOfSize(20000, true);
+    const quint32 plain = qFromLittleEndian<quint32>(packed.constData() + 28);
+    const auto refusal = [](const QByteArray &bytes) {
+        TROBinMessage in;
+        try {
+            in.ReadFromStream(bytes);
+        } catch (const EROException &e) {
+            return e.Message();
+        }
+        return QStringLiteral("(read)");
+    };
+    const auto announcing = [&](quint32 size) {
+        QByteArray bytes = packed;
+        qToLittleEndian<quint32>(size, bytes.data() + 28);
+        return bytes;
+    };
+    // After the reader's "远程消息格式错误：".
+    EXPECT_EQ(refusal(announcing(plain - 10)).section(u'：', 1),
+              QStringLiteral("解压后的数据超过消息头声明的%1字节").arg(plain - 10));
+    EXPECT_EQ(refusal(announcing(plain + 10)).section(u'：', 1),
+              QStringLiteral("解压后的数据只有%1字节，少于消息头声明的%2字节").arg(plain).arg(plain + 10));
+    QByteArray damaged = packed;
+    damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x5a); // the stream's checksum
+    EXPECT_EQ(refusal(damaged).section(u'：', 1), QStringLiteral("压缩数据已损坏或不完整"));
+}

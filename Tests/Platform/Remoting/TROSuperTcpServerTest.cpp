@@ -295,7 +295,7 @@ TEST_F(ServerTest, RemoteExceptionCarriesItsClassAndText)
     // client gets its answer.
     QString heard;
     server->SetActive(false);
-    server->SetOnCallFailed([&](const TROBinMessage &request, const std::exception &failure) {
+    server->SetOnCallFailed([&](const TROBinMessage &request, const std::exception &failure, const QString &) {
         heard = request.InterfaceName() + u'.' + request.MessageName() + u':' + QString::fromUtf8(failure.what());
     });
     server->SetActive(true);
