@@ -36,8 +36,8 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kKindCount = 13;
 
-// The named permits with the value a user without a row has (Part of the
-// client's permit controller: the same names and defaults).
+// The named permits with the value a user without a row has (as the
+// client's permit controller has them: the same names and defaults).
 struct NamedPermitDef
 {
     const char *name;
