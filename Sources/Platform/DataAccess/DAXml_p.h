@@ -3,16 +3,17 @@
 // connection definitions).
 
 #include "DATypes.h"
+#include "XmlLimitedReader.h"
 
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
 namespace DAXml {
 
-// The deepest nesting a text may have: the where-clause's own limit of 32
-// brackets with the elements around them, and more than any schema or
-// definition needs.
-inline constexpr int MaxDepth = 64;
+// The deepest nesting a text may have (every reader's limit): the
+// where-clause's own limit of 32 brackets with the elements around them,
+// and more than any schema or definition needs.
+inline constexpr int MaxDepth = XmlLimitedReader::MaxDepth;
 
 // The document of a text or a file; raises EDAException with the parser's
 // message, line and column, naming `what` ("schema", ...). A text nested

@@ -1,7 +1,6 @@
 #include "XmlText.h"
 
 #include "AnsiCodePage.h"
-#include "XmlLimitedReader.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringConverter>

@@ -23,6 +23,8 @@
 // written as "_xHHHH_", its UTF-16 code, and decoded again on reading, so
 // "折扣率(%)" is written <折扣率_x0028__x0025__x0029_>.
 
+#include "XmlLimitedReader.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtXml/QDomDocument>
@@ -65,7 +67,7 @@ QByteArray XmlTextToBytes(const QString &text);
 // first step beyond a limit: a text nested a million deep is refused after
 // MaxDepth elements, not parsed for minutes (nor its tree torn down through
 // a million frames).
-inline constexpr int MaxDepth = 64;
+inline constexpr int MaxDepth = XmlLimitedReader::MaxDepth;
 
 // Parses a text. The declared encoding is not looked at: the text is decoded
 // already. Raises "XML parse error at line L, column C: <reason>" for
