@@ -189,24 +189,31 @@ QString WithoutCreateAndDefiner(const QString &Text)
     return text.trimmed().replace(u'\n', CRLF);
 }
 
-// The creation text SHOW CREATE answers for one routine or trigger: the
-// column whose name starts with "Create" or is "SQL Original Statement".
-QString CreationText(TDBCQuery *Query)
-{
-    if (Query->GetEof())
-        return QString();
-    for (int i = 0; i < Query->FieldCount(); ++i) {
-        const QString name = Query->Field(i)->FieldName();
-        if (name.startsWith(QLatin1String("Create "), Qt::CaseInsensitive) ||
-            name.compare(QLatin1String("SQL Original Statement"), Qt::CaseInsensitive) == 0)
-            return Query->Field(i)->AsString();
-    }
-    return QString();
-}
-
 QString BackQuoted(const QString &Name)
 {
     return u'`' + QString(Name).replace(QStringLiteral("`"), QStringLiteral("``")) + u'`';
+}
+
+// The creation text "SHOW CREATE <Kind> <Name>" answers, run on Query: the
+// column whose name starts with "Create" or is "SQL Original Statement";
+// empty when the server gives none (no right to read the object).
+QString CreationText(TDBCQuery *Query, const QString &Kind, const QString &Name)
+{
+    *Query->GetSQL() = QStringList{QStringLiteral("SHOW CREATE %1 %2").arg(Kind, BackQuoted(Name))};
+    Query->Open();
+    QString text;
+    if (!Query->GetEof()) {
+        for (int i = 0; i < Query->FieldCount(); ++i) {
+            const QString name = Query->Field(i)->FieldName();
+            if (name.startsWith(QLatin1String("Create "), Qt::CaseInsensitive) ||
+                name.compare(QLatin1String("SQL Original Statement"), Qt::CaseInsensitive) == 0) {
+                text = Query->Field(i)->AsString();
+                break;
+            }
+        }
+    }
+    Query->Close();
+    return text;
 }
 
 } // namespace
@@ -225,11 +232,8 @@ void TMySQLDBExtract::ExtractPrc()
     for (; !m_query->GetEof() && !TerminateRunning; m_query->Next()) {
         const QString read = m_query->Field(0)->AsString();
         const bool function = m_query->Field(1)->AsString().compare(QLatin1String("FUNCTION"), Qt::CaseInsensitive) == 0;
-        *create->GetSQL() = QStringList{(function ? QStringLiteral("SHOW CREATE FUNCTION ")
-                                                  : QStringLiteral("SHOW CREATE PROCEDURE ")) + BackQuoted(read)};
-        create->Open();
-        const QString text = CreationText(create.get());
-        create->Close();
+        const QString text =
+            CreationText(create.get(), function ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE"), read);
         if (text.isEmpty()) {
             // Without the right to read it the routine would look absent.
             DoErrorMessage(QStringLiteral("The text of routine %1 cannot be read.").arg(read));
@@ -262,10 +266,7 @@ void TMySQLDBExtract::ExtractTrg()
     for (; !m_query->GetEof() && !TerminateRunning; m_query->Next()) {
         const QString read = m_query->Field(0)->AsString();
         const QString table = m_query->Field(1)->AsString();
-        *create->GetSQL() = QStringList{QStringLiteral("SHOW CREATE TRIGGER ") + BackQuoted(read)};
-        create->Open();
-        const QString text = CreationText(create.get());
-        create->Close();
+        const QString text = CreationText(create.get(), QStringLiteral("TRIGGER"), read);
         if (text.isEmpty()) {
             DoErrorMessage(QStringLiteral("The text of trigger %1 cannot be read.").arg(read));
             continue;
