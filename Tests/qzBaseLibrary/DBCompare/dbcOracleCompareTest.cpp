@@ -129,6 +129,20 @@ const OracleCompareCase kOracleCompareCases[] = {
      "CREATE PACKAGE NEW_API AS\n  X NUMBER;\nEND;\n/\nCREATE PACKAGE BODY NEW_API AS\nBEGIN\n  X := 1;\nEND;\n/\n"
      "CREATE PACKAGE SPEC_ONLY AS\n  Y NUMBER;\nEND;\n/",
      "CREATE PACKAGE OLD_API AS\n  Z NUMBER;\nEND;\n/"},
+    // Names that need quotes (Chinese, mixed case, a reserved word) are
+    // quoted alike in every statement; a column becomes NOT NULL, a length
+    // counts characters, a virtual column's expression changes and one is
+    // added, an index becomes function-based.
+    {"virtual_and_function_based_changed",
+     "CREATE TABLE \"订单\" (ID NUMBER(10) NOT NULL, \"Level\" NUMBER(2), \"SIZE\" NUMBER(4), QTY NUMBER(10),\n"
+     "  PRICE NUMBER(12,2), NAME VARCHAR2(60 CHAR),\n"
+     "  TOTAL NUMBER GENERATED ALWAYS AS (QTY * PRICE) VIRTUAL,\n"
+     "  TAXED AS (ROUND(PRICE * 1.13, 2)));\n"
+     "CREATE INDEX \"订单_NAME_IX\" ON \"订单\" (UPPER(NAME), \"Level\" DESC);",
+     "CREATE TABLE \"订单\" (ID NUMBER(10), \"Level\" NUMBER(1), \"SIZE\" NUMBER(4) DEFAULT 1, QTY NUMBER(10),\n"
+     "  PRICE NUMBER(12,2), NAME VARCHAR2(60),\n"
+     "  TOTAL NUMBER GENERATED ALWAYS AS (QTY + PRICE) VIRTUAL);\n"
+     "CREATE INDEX \"订单_NAME_IX\" ON \"订单\" (NAME, \"Level\" DESC);"},
 };
 
 class OracleCompareCases : public ::testing::TestWithParam<OracleCompareCase>
