@@ -149,11 +149,13 @@ class OracleCompareCases : public ::testing::TestWithParam<OracleCompareCase>
 {
 };
 
-TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
+// Compares the master's script with the target's; the statements and the
+// comparison's messages are to be those of oracle/<Name>.expected, and the
+// master compared with itself gives nothing to run.
+void ExpectOracleCompareCase(const QString &Name, const QString &Master, const QString &Target)
 {
-    const OracleCompareCase &cc = GetParam();
     OracleComparison c;
-    ASSERT_TRUE(c.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.target)));
+    ASSERT_TRUE(c.Run(Master, Target));
     EXPECT_TRUE(c.master.errors.isEmpty()) << qPrintable(c.master.errors.join(u'\n'));
     EXPECT_TRUE(c.target.errors.isEmpty()) << qPrintable(c.target.errors.join(u'\n'));
     EXPECT_TRUE(c.errors.isEmpty()) << qPrintable(c.errors.join(u'\n'));
@@ -163,7 +165,7 @@ TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
         out << QStringLiteral("-- message %1: ").arg(int(m.MsgType)) + m.Text;
     }
     const QString actual = out.join(u'\n') + u'\n';
-    const QString golden = OracleFile(QLatin1String(cc.name) + QStringLiteral(".expected"));
+    const QString golden = OracleFile(Name + QStringLiteral(".expected"));
     if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
         QFile f(golden);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -176,8 +178,23 @@ TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
 
     // A second comparison of the master with itself gives nothing to run.
     OracleComparison same;
-    ASSERT_TRUE(same.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.master)));
+    ASSERT_TRUE(same.Run(Master, Master));
     EXPECT_TRUE(same.Runnable().isEmpty()) << qPrintable(same.Runnable().join(QStringLiteral("\n--\n")));
+}
+
+TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
+{
+    const OracleCompareCase &cc = GetParam();
+    ExpectOracleCompareCase(QLatin1String(cc.name), QString::fromUtf8(cc.master), QString::fromUtf8(cc.target));
+}
+
+// Every kind of object, named so that Oracle needs quotes (Chinese, mixed
+// case, reserved words): each statement writes a name as every other
+// statement of the script does.
+TEST(OracleCompareCases, NamesThatNeedQuotesAreQuotedInEveryStatement)
+{
+    ExpectOracleCompareCase(QStringLiteral("quoted_names"), ReadOracleFile(QStringLiteral("quoted_names_master.sql")),
+                            ReadOracleFile(QStringLiteral("quoted_names_target.sql")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OracleCompareCases, ::testing::ValuesIn(kOracleCompareCases),
