@@ -598,7 +598,8 @@ QString TFldData::OracleDataType() const
 {
     QString text = IsRef ? QStringLiteral("REF ") : QString();
     if (!Domain.isEmpty()) {
-        text += Domain;
+        // The type's name as its CREATE TYPE writes it.
+        text += QuoteDottedIdent(Domain);
     } else if (FieldType == iftUnknown) {
         // A virtual column may leave its type to its expression.
         return IsOracleVirtual() ? text.trimmed() : text + FieldTypeName(FieldType);

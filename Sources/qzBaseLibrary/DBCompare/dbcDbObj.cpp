@@ -125,6 +125,14 @@ QString TDbObj::GenComment(const QString &Text) const
     return QStringLiteral("/* ") + Text + QStringLiteral(" */");
 }
 
+QString TDbObj::QuoteDottedIdent(const QString &Name) const
+{
+    QStringList parts = Name.split(u'.');
+    for (QString &part : parts)
+        part = QuoteIdent(part);
+    return parts.join(u'.');
+}
+
 QString TDbObj::QuoteIdent(const QString &Name) const
 {
     if (!Objs)

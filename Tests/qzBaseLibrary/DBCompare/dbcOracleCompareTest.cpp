@@ -143,6 +143,11 @@ const OracleCompareCase kOracleCompareCases[] = {
      "  PRICE NUMBER(12,2), NAME VARCHAR2(60),\n"
      "  TOTAL NUMBER GENERATED ALWAYS AS (QTY + PRICE) VIRTUAL);\n"
      "CREATE INDEX \"订单_NAME_IX\" ON \"订单\" (NAME, \"Level\" DESC);"},
+    // A type changed otherwise than by attributes added at its end is named
+    // in a warning: replacing it is refused while tables are built on it.
+    {"type_changed_in_place",
+     "CREATE TYPE ADDRESS_T AS OBJECT (STREET VARCHAR2(80), CITY VARCHAR2(30));\n/",
+     "CREATE TYPE ADDRESS_T AS OBJECT (STREET VARCHAR2(60));\n/"},
 };
 
 class OracleCompareCases : public ::testing::TestWithParam<OracleCompareCase>
