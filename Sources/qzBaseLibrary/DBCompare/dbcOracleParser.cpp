@@ -1282,6 +1282,11 @@ TCtrData *TOracleParser::ParseCtr(TCtrData *Ctr)
         GetSy();
         TestIdent(QStringLiteral("KEY"));
         GetSy();
+    } else if (IsIdent(QStringLiteral("REFERENCES")) && ctr && ctr->Fields.size() == 1) {
+        // A column's REFERENCES is the column's foreign key, as the
+        // catalogue keeps it (and as ALTER TABLE ... ADD has to write it);
+        // the key's words are read below.
+        ctr->SetCtType(ctFKey);
     } else if (IsIdent(QStringLiteral("REFERENCES"))) {
         if (ctr)
             ctr->SetCtType(ctReferences);
