@@ -17,6 +17,8 @@
 #include "dbcMsg.h"
 #include "dbcOracleParser.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <algorithm>
 #include <vector>
 
@@ -860,7 +862,20 @@ void TOracleDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Nu
             known = true;
             break;
         }
-    if (!known && GetObjs()->GetDomain(TypeName)) {
+    // The catalogue names a timestamp with its fraction digits and zone
+    // ("TIMESTAMP(3) WITH TIME ZONE"); six digits are the default.
+    static const QRegularExpression timestamp(QStringLiteral("^TIMESTAMP(?:\\((\\d+)\\))?( WITH( LOCAL)? TIME ZONE)?$"));
+    if (const QRegularExpressionMatch m = timestamp.match(TypeName); !known && m.hasMatch()) {
+        Fld->FieldType = iftTimeStamp;
+        const int digits = m.captured(1).isEmpty() ? 6 : m.captured(1).toInt();
+        Fld->Precision = digits == 6 ? 0 : digits;
+        Fld->WithTimeZone = !m.captured(2).isEmpty() && m.captured(3).isEmpty();
+        Fld->WithLocalTimeZone = !m.captured(3).isEmpty();
+        known = true;
+    }
+    // The dictionary names object, REF and collection types by their own
+    // name; none of them is read in that mode, yet the column is of it.
+    if (!known && (GetObjs()->GetDomain(TypeName) || (DictionaryMode && TypeName != QLatin1String("UNDEFINED")))) {
         Fld->FieldType = iftDomain;
         Fld->Domain = TypeName;
     }

@@ -135,11 +135,16 @@ TEST(TOracleDBExtract, DictionaryModeReadsTheSysTablesOfTheSchema)
     TTblData *customers = objs.GetTable(QStringLiteral("SHOP.CUSTOMERS"));
     ASSERT_TRUE(customers);
     EXPECT_EQ(customers->Description, QStringLiteral("Customers of the shop"));
-    // The hidden column is left out; an unknown type name leaves the type.
+    // The hidden column is left out; a timestamp named with its digits is
+    // one, a column of an object type is of that type (no type is read in
+    // this mode).
     EXPECT_FALSE(customers->Fields.Find(QStringLiteral("SYS_NC00005$")));
     ASSERT_TRUE(customers->Fields.Find(QStringLiteral("KEY")));
     EXPECT_EQ(customers->Fields.Find(QStringLiteral("KEY"))->Length, 16);
-    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->FieldType, iftUnknown);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->FieldType, iftTimeStamp);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->Precision, 0);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("ADDR"))->FieldType, iftDomain);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("ADDR"))->Domain, QStringLiteral("ADDRESS_T"));
     // A length in characters (CHAR_USED C), a virtual column with its
     // expression (no default), the hidden column of an index left out.
     EXPECT_TRUE(customers->Fields.Find(QStringLiteral("CODE"))->CharLengthSemantics);
