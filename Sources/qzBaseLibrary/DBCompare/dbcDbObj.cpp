@@ -6,6 +6,7 @@
 #include "dbcComp_Pbl.h"
 
 #include "dbcCompObj.h"
+#include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
@@ -633,6 +634,12 @@ QString TDbObj::MSSQLDescriptionDef() const
         } else {
             l0 = {QStringLiteral("TRIGGER"), ObjName};
         }
+    } else if (auto idx = dynamic_cast<const TIdxData *>(this)) {
+        // As the catalogue keeps it: on the index of its table or view.
+        const TDbObj *on = Objs->FindObj(okViews, Schema.isEmpty() ? idx->TblName : Schema + u'.' + idx->TblName);
+        l0 = {schema, Schema};
+        l1 = {on ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), idx->TblName};
+        l2 = {QStringLiteral("INDEX"), ObjName};
     } else {
         switch (ObjCode) {
         case ocBase: l0 = {schema, ObjName}; break;
