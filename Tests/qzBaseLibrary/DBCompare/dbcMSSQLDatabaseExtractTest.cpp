@@ -223,6 +223,33 @@ TEST(MSSQLCatalogueRun, StepsRunUnderTheirCompareSwitches)
     }
 }
 
+// The script of the comparison of two replayed sides (the master is the
+// wanted database), with the comparer's errors.
+QString ComparisonScript(Replayed &Master, Replayed &Target, QStringList &Errors, bool *Runnable = nullptr)
+{
+    TSQLExec exec;
+    exec.SetConnection(&Target.connection);
+    exec.DatabaseType = dbMSSQL;
+    TDBComparer comparer;
+    comparer.OnErrorMessage = [&](QObject *, const QString &t) { Errors << t; };
+    comparer.DatabaseType = dbMSSQL;
+    comparer.SetDBMaster(&Master.side);
+    comparer.SetDBTarget(&Target.side);
+    comparer.SetExtractorMaster(&Master.extract);
+    comparer.SetExtractorTarget(&Target.extract);
+    comparer.SetSQLExec(&exec);
+    if (!comparer.ExtractDatabases()) {
+        Errors << Master.errors << Target.errors;
+        return QString();
+    }
+    comparer.CompareDatabases();
+    if (Runnable)
+        *Runnable = exec.HasRunnableStatements();
+    QStringList script;
+    exec.GetScript(script, false);
+    return script.join(u'\n') + u'\n';
+}
+
 // The shop on SQL Server 2008 R2: sys.indexes has the filter of an index
 // (has_filter, filter_definition), which 2005 lacks and is not asked for
 // there (the 2005 cases above assert their query word for word).
@@ -264,24 +291,9 @@ TEST(MSSQLCatalogueRun, A2008IndexKeepsItsFilterAndAChangedFilterRecreatesIt)
         Replayed target(LoadCase(QStringLiteral("shop2005.case"),
                                  kComparable + Shop2008(filteredMaster ? QString() : condition)),
                         st_MSSQL2005);
-        TSQLExec exec;
-        exec.SetConnection(&target.connection);
-        exec.DatabaseType = dbMSSQL;
-        TDBComparer comparer;
         QStringList errors;
-        comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
-        comparer.DatabaseType = dbMSSQL;
-        comparer.SetDBMaster(&master.side);
-        comparer.SetDBTarget(&target.side);
-        comparer.SetExtractorMaster(&master.extract);
-        comparer.SetExtractorTarget(&target.extract);
-        comparer.SetSQLExec(&exec);
-        ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
-        comparer.CompareDatabases();
+        const QString actual = ComparisonScript(master, target, errors);
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
-        QStringList script;
-        exec.GetScript(script, false);
-        const QString actual = script.join(u'\n') + u'\n';
         const QString golden = filteredMaster ? QStringLiteral("compare_index_filter_added.expected")
                                               : QStringLiteral("compare_index_filter_removed.expected");
         EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
@@ -331,26 +343,12 @@ TEST_P(MSSQLReplayedComparison, ScriptMatchesTheGoldenFile)
     const ComparisonCase &c = GetParam();
     Replayed master(LoadCase(QStringLiteral("shop2005.case"), kComparable + c.edits), st_MSSQL2005);
     Replayed target(LoadCase(QStringLiteral("shop2005.case"), kComparable), st_MSSQL2005);
-    TSQLExec exec;
-    exec.SetConnection(&target.connection);
-    exec.DatabaseType = dbMSSQL;
-    TDBComparer comparer;
     QStringList errors;
-    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
-    comparer.DatabaseType = dbMSSQL;
-    comparer.SetDBMaster(&master.side);
-    comparer.SetDBTarget(&target.side);
-    comparer.SetExtractorMaster(&master.extract);
-    comparer.SetExtractorTarget(&target.extract);
-    comparer.SetSQLExec(&exec);
-    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
-    comparer.CompareDatabases();
+    bool runnable = false;
+    const QString actual = ComparisonScript(master, target, errors, &runnable);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
-    QStringList script;
-    exec.GetScript(script, false);
-    const QString actual = script.join(u'\n') + u'\n';
     if (QLatin1String(c.name) == QLatin1String("no_difference"))
-        EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(actual);
+        EXPECT_FALSE(runnable) << qPrintable(actual);
     const QString golden = QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected");
     EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
 }

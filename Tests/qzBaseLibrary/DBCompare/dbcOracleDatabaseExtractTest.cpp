@@ -261,63 +261,6 @@ TEST(TOracleDBExtract, ReadsCharLengthsVirtualColumnsAndFunctionBasedIndexes)
     }
 }
 
-TEST(TOracleDBExtract, ChangedExpressionsAndCharLengthsOfTwoCataloguesGiveTheirStatements)
-{
-    // The wanted database: another virtual expression, a longer column in
-    // characters, another index expression.
-    const QList<QPair<QString, QString>> wanted = {
-        {QStringLiteral("AS (\"QTY\"*\"PRICE\") VIRTUAL"), QStringLiteral("AS (\"QTY\"*\"PRICE\"*1.13) VIRTUAL")},
-        {QStringLiteral("\"备注\" VARCHAR2(100 CHAR)"), QStringLiteral("\"备注\" VARCHAR2(200 CHAR)")},
-        {QStringLiteral("1|UPPER(\"NAME\")"), QStringLiteral("1|LOWER(\"NAME\")")}};
-    ReplayedOracle master(ExpressionsCase(wanted));
-    ReplayedOracle target(ExpressionsCase());
-    master.extract.CompareObjects = kTablesAndIndexes;
-    target.extract.CompareObjects = kTablesAndIndexes;
-    dbcTest::ScriptRecorder exec;
-    TDBComparer comparer;
-    QStringList errors;
-    comparer.OnErrorMessage = [&errors](QObject *, const QString &text) { errors << text; };
-    comparer.DatabaseType = dbOracle;
-    comparer.CompareObjects = kTablesAndIndexes;
-    comparer.SetDBMaster(&master.side);
-    comparer.SetDBTarget(&target.side);
-    comparer.SetExtractorMaster(&master.extract);
-    comparer.SetExtractorTarget(&target.extract);
-    comparer.SetSQLExec(&exec);
-    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable(errors.join(u'\n'));
-    comparer.CompareDatabases();
-    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
-    QStringList out;
-    for (int i = 0; i < exec.GetStatementsCount(); ++i) {
-        TStatement *st = exec.GetStatement(i);
-        out << QStringLiteral("-- %1 %2 %3 %4")
-                   .arg(dbcTest::OraEnumName(st->StatType), dbcTest::OraEnumName(st->ObjType),
-                        dbcTest::OraEnumName(st->Operation), st->ObjName);
-        out << st->Lines.join(u'\n').replace(QStringLiteral("\r"), QString());
-    }
-    ExpectOracleGolden(out, QStringLiteral("shop_expressions_changed.expected"));
-
-    // The same catalogue twice: nothing to run.
-    ReplayedOracle again(ExpressionsCase());
-    ReplayedOracle same(ExpressionsCase());
-    again.extract.CompareObjects = kTablesAndIndexes;
-    same.extract.CompareObjects = kTablesAndIndexes;
-    dbcTest::ScriptRecorder none;
-    TDBComparer equal;
-    equal.DatabaseType = dbOracle;
-    equal.CompareObjects = kTablesAndIndexes;
-    equal.SetDBMaster(&again.side);
-    equal.SetDBTarget(&same.side);
-    equal.SetExtractorMaster(&again.extract);
-    equal.SetExtractorTarget(&same.extract);
-    equal.SetSQLExec(&none);
-    ASSERT_TRUE(equal.ExtractDatabases());
-    equal.CompareDatabases();
-    for (int i = 0; i < none.GetStatementsCount(); ++i)
-        EXPECT_FALSE(IsRunnableStatType(none.GetStatement(i)->StatType))
-            << qPrintable(none.GetStatement(i)->Lines.join(u'\n'));
-}
-
 TEST(TOracleDBExtract, TextsTheParserCannotReadAreReportedAndTheRestIsRead)
 {
     ReplayedOracle r(QStringLiteral("shop_faults"));
@@ -364,7 +307,20 @@ TEST(TOracleDBExtract, AFailingQueryEndsTheExtractionWithItsMessage)
 // wanted one.
 struct ReplayedComparison
 {
-    ReplayedComparison(const QString &Master, const QString &Target) : master(Master), target(Target)
+    ReplayedComparison(const QString &Master, const QString &Target) : master(Master), target(Target) { Wire(); }
+    ReplayedComparison(std::shared_ptr<dbcTest::ReplayCase> Master, std::shared_ptr<dbcTest::ReplayCase> Target)
+        : master(std::move(Master)), target(std::move(Target))
+    {
+        Wire();
+    }
+    // Only these kinds read and compared.
+    void Narrow(const TCmpObjSetType &Kinds)
+    {
+        master.extract.CompareObjects = Kinds;
+        target.extract.CompareObjects = Kinds;
+        comparer.CompareObjects = Kinds;
+    }
+    void Wire()
     {
         comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
         comparer.OnLogNextLine = [this](QObject *, const QString &text) { log << text; };
@@ -426,6 +382,27 @@ TEST(TOracleDBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)
     ASSERT_TRUE(orders);
     EXPECT_EQ(orders->Schema, QStringLiteral("SHOP"));
     EXPECT_TRUE(c.log.contains(QStringLiteral("Package changed, not updated: API"))) << qPrintable(c.log.join(u'\n'));
+}
+
+TEST(TOracleDBExtract, ChangedExpressionsAndCharLengthsOfTwoCataloguesGiveTheirStatements)
+{
+    // The wanted database: another virtual expression, a longer column in
+    // characters, another index expression.
+    const QList<QPair<QString, QString>> wanted = {
+        {QStringLiteral("AS (\"QTY\"*\"PRICE\") VIRTUAL"), QStringLiteral("AS (\"QTY\"*\"PRICE\"*1.13) VIRTUAL")},
+        {QStringLiteral("\"备注\" VARCHAR2(100 CHAR)"), QStringLiteral("\"备注\" VARCHAR2(200 CHAR)")},
+        {QStringLiteral("1|UPPER(\"NAME\")"), QStringLiteral("1|LOWER(\"NAME\")")}};
+    ReplayedComparison c(ExpressionsCase(wanted), ExpressionsCase());
+    c.Narrow(kTablesAndIndexes);
+    ASSERT_TRUE(c.Run()) << qPrintable(c.errors.join(u'\n'));
+    EXPECT_TRUE(c.errors.isEmpty()) << qPrintable(c.errors.join(u'\n'));
+    ExpectOracleGolden(c.Script(), QStringLiteral("shop_expressions_changed.expected"));
+
+    // The same catalogue twice: nothing to run.
+    ReplayedComparison same(ExpressionsCase(), ExpressionsCase());
+    same.Narrow(kTablesAndIndexes);
+    ASSERT_TRUE(same.Run()) << qPrintable(same.errors.join(u'\n'));
+    EXPECT_TRUE(same.Runnable().isEmpty()) << qPrintable(same.Runnable().join(QStringLiteral("\n--\n")));
 }
 
 TEST(TOracleDBExtract, EqualReplayedDatabasesGiveNothingToRun)
