@@ -1,15 +1,19 @@
 // Saving and posting bills through the bill service over 127.0.0.1, with
 // the server's own data module on a copy of the demo profile grown to
-// 1,000,000 stock movements:
+// 1,000,000 stock movements (QZ_BENCH_MOVEMENTS, for a quick run; the
+// later bills of 可乐 are a hundredth of them, at most 10,000):
 //
-//   RawInsertBill         the yardstick: the same rows as a saved bill (one
-//                         BILL row and 10 lines) inserted through prepared
-//                         statements and committed, on the same database
-//   SaveAndPost/threads   a 10-line purchase saved with its code and posted,
-//                         as the bill form does it, from 1 and 50 clients;
-//                         lock_timeouts counts the calls that gave up on a
-//                         server lock
-//   SaveBill              the same purchase saved with its code by one
+//   RawInsertBill/lines   the yardstick: the same rows as a saved bill (one
+//                         BILL row and 2 or 10 lines) inserted through
+//                         prepared statements and committed, on the same
+//                         database
+//   SaveAndPost/lines/threads
+//                         a purchase of 2 or 10 lines saved with its code,
+//                         checked and posted, as the bill form does it
+//                         (SaveBillData, PreparePostBill, PostBill), from 1
+//                         and 50 clients; lock_timeouts counts the calls
+//                         that gave up on a server lock
+//   SaveBill              the 10-line purchase saved with its code by one
 //                         client, not posted: the save's share
 //   PostingProcedure/0,1  the profile's posting procedure alone on the
 //                         database, for a 10-line purchase (0) and a
@@ -17,23 +21,26 @@
 //                         the clock runs: the work a posting does under
 //                         the server's locks, without the remote call
 //   BackDatedPost         a purchase of 可乐 dated two days back posted by
-//                         the profile's procedure: the 10,000 movements of
-//                         可乐 dated after it are taken back and put again
-//                         with their costs
+//                         the profile's procedure: the later movements of
+//                         可乐 are taken back and put again with their costs
 //
-// Every server lock waits 10 ms when it is released, so one lock passes
-// at most 100 pieces of work a second. Saves and postings of different
-// bills hold different keys of the save lock and run side by side; the
-// postings pass one at a time through the posting lock, so at most
-// 1000 / (10 + W) bills a second are posted however many clients there
-// are, W being a posting's milliseconds under that lock (about
+// Every server lock comes free 10 ms after its release, so one lock passes
+// at most 100 pieces of work a second. Saves, checks and postings of
+// different bills hold different keys of the save lock and run side by
+// side; the postings pass one at a time through the posting lock, so at
+// most 1000 / (10 + W) bills a second are posted however many clients
+// there are, W being a posting's milliseconds under that lock (about
 // PostingProcedure/0 and its commit). Each save with its code passes the
-// code lock the same way. SaveAndPost reports the W of both as the server
-// measured them during the run (W_post_ms, W_code_ms) and the bills a
-// second they let through at most (ceiling_per_s).
+// code lock the same way, and each check the pre-check lock. SaveAndPost
+// reports the W of each as the server measured them during the run
+// (W_post_ms, W_code_ms, W_prepare_ms) and the bills a second the posting
+// lock lets through at most (ceiling_per_s).
+//
+// Measured figures (Release, GCC 12) are in the commit that changed them.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
+#include "ProfileBench.h"
 #include "TestDatabase.h"
 #include "qzServerLocks.h"
 
@@ -42,11 +49,13 @@
 #include "IBCTransaction.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -57,15 +66,20 @@ constexpr qint64 kCola = 10701;
 constexpr qint64 kWater = 10711;
 constexpr qint64 kPurchase = 41;
 constexpr int kLines = 10;
-constexpr int kMovements = 1000000;
-constexpr int kLaterColaBills = 10000;
+
+// Bills of 可乐 posted today before the run: a hundredth of the movements,
+// at most 10,000.
+int laterColaBills()
+{
+    return std::min(10000, BenchMovements() / 100);
+}
 
 std::unique_ptr<DemoProfileServer> gServer;
 QString gDatabase;
 std::atomic<qint64> gNextId{500000000};
 
-// Movements of goods the benchmarks do not touch up to 1,000,000 in all,
-// and 10,000 posted bills of 可乐 today, in turn purchases of 2 and sales
+// Movements of goods the benchmarks do not touch up to BenchMovements() in
+// all, and laterColaBills() posted bills of 可乐 today, in turn purchases of 2 and sales
 // of 1, one line each.
 void grow(const QString &database)
 {
@@ -78,11 +92,11 @@ void grow(const QString &database)
                 "COSTSUM, BILLDATE) VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), -1, -1, 90000000 + MOD(:I, 1000), "
                 "10301, 1, 1, 1, DATEADD(-MOD(:I, 700) DAY TO CURRENT_DATE)); "
                 "I = I + 1; END END")
-                .arg(kMovements - kLaterColaBills));
+                .arg(BenchMovements() - laterColaBills()));
     // Each bill posted and committed on its own, as the server posts
     // them: a layer filled and emptied within one transaction would keep
     // its old key in the layer index for good, which no shop's postings do.
-    for (int i = 0; i < kLaterColaBills; ++i)
+    for (int i = 0, n = laterColaBills(); i < n; ++i)
         db.Exec(QStringLiteral(
                     "EXECUTE BLOCK AS DECLARE I INTEGER = %1; DECLARE B BIGINT; BEGIN "
                     "B = 400000000 + :I * 2; "
@@ -112,21 +126,42 @@ std::shared_ptr<IqzBillService> client(int thread)
     return c;
 }
 
-QList<TestSupport::BillLine> purchaseLines()
+QList<TestSupport::BillLine> purchaseLines(int count = kLines)
 {
     QList<TestSupport::BillLine> lines;
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < count; ++i)
         lines.append({i % 2 ? kWater : kCola, double(i + 1), i % 2 ? 1.0 : 1.9, 1});
     return lines;
 }
 
-// Saves the bill with its code and posts it; false when a server lock
-// timed out.
-bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date)
+// The clients' time in each of the three calls, in all.
+struct CallTimes
 {
+    std::atomic<qint64> saveNs{0}, prepareNs{0}, postNs{0}, bills{0};
+
+    void clear()
+    {
+        saveNs = prepareNs = postNs = bills = 0;
+    }
+};
+
+// Saves the bill with its code, checks it and posts it, as the bill form
+// does; false when a server lock timed out.
+bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date, int lines, CallTimes &times)
+{
+    QElapsedTimer clock;
+    clock.start();
     try {
-        bills.SaveBillData(id, TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(), kClerk),
+        bills.SaveBillData(id,
+                           TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(lines), kClerk),
                            true);
+        times.saveNs += clock.nsecsElapsed();
+        clock.restart();
+        if (const auto refused = bills.PreparePostBill(id, false, QStringLiteral("Purchase"), false, false, false,
+                                                       true))
+            throw std::runtime_error(refused->ErrorText.toStdString());
+        times.prepareNs += clock.nsecsElapsed();
+        clock.restart();
         BillPostInfo info;
         info.BillId = id;
         info.UserId = kClerk;
@@ -135,6 +170,8 @@ bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date)
         info.BillDate = RODateTime::fromDateTime(date);
         info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
         bills.PostBill(&info);
+        times.postNs += clock.nsecsElapsed();
+        ++times.bills;
     } catch (const EROServerException &e) {
         if (e.Message().contains(QStringLiteral("请稍后再试")))
             return false;
@@ -145,6 +182,7 @@ bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date)
 
 void BM_RawInsertBill(benchmark::State &state)
 {
+    const int count = int(state.range(0));
     TestSupport::Database db(gDatabase);
     TIBCQuery bill(db.Connection());
     bill.SetSQL(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, DESTSTOREHOUSE_ID, "
@@ -156,13 +194,13 @@ void BM_RawInsertBill(benchmark::State &state)
                                "PRICE, DISCRATE, DISCPRICE, TOTALMONEY, COSTPRICE, INOUT, DESTSTOREHOUSE_ID, "
                                "POSINDEX, CD_, MD_) VALUES (:ID, :BILL, :GOODS, :BASEGOODS, 1, :QTY, :PRICE, 100, "
                                ":DISCPRICE, :TOTAL, 0, 1, 10301, :POS, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)"));
-    const QList<TestSupport::BillLine> lines = purchaseLines();
+    const QList<TestSupport::BillLine> lines = purchaseLines(count);
     for (auto _ : state) {
         TIBCTransactionGuard guard(db.Connection());
-        const qint64 id = gNextId.fetch_add(kLines + 1);
+        const qint64 id = gNextId.fetch_add(count + 1);
         bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
         bill.ExecSQL();
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < count; ++i) {
             const TestSupport::BillLine &l = lines[i];
             line.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id + 1 + i);
             line.ParamByName(QStringLiteral("BILL")).SetAsLargeInt(id);
@@ -179,43 +217,50 @@ void BM_RawInsertBill(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawInsertBill)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_RawInsertBill)->Arg(2)->Arg(10)->UseRealTime()->MinTime(3);
 
 void BM_SaveAndPost(benchmark::State &state)
 {
     static std::atomic<int> timeOuts;
+    static CallTimes times;
     const auto bills = client(state.thread_index());
     if (!bills) {
         state.SkipWithError("the login was refused");
         return;
     }
+    const int lines = int(state.range(0));
     TqzServerLocks::Usage posting, codes;
     if (state.thread_index() == 0) {
         timeOuts = 0;
+        times.clear();
         posting = ServerLocks().HeldTime(sltPostBill);
         codes = ServerLocks().HeldTime(sltBillCode);
     }
     for (auto _ : state) {
-        if (!saveAndPost(*bills, gNextId.fetch_add(kLines + 1), QDateTime::currentDateTime()))
+        if (!saveAndPost(*bills, gNextId.fetch_add(lines + 1), QDateTime::currentDateTime(), lines, times))
             ++timeOuts;
     }
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {
         state.counters["lock_timeouts"] = double(timeOuts.load());
+        // A bill's calls as its client waited for them.
+        const double bills = double(std::max<qint64>(1, times.bills));
+        state.counters["save_ms"] = double(times.saveNs) / bills / 1e6;
+        state.counters["prepare_ms"] = double(times.prepareNs) / bills / 1e6;
+        state.counters["post_ms"] = double(times.postNs) / bills / 1e6;
         // W of each lock the bills pass one at a time, and the bills a
-        // second the two together let through at most.
+        // second the posting lock lets through at most.
         const auto held = [](const TqzServerLocks::Usage &before, const TqzServerLocks::Usage &after) {
             const qint64 holds = after.holds - before.holds;
             return holds > 0 ? (after.heldMs - before.heldMs) / double(holds) : 0.0;
         };
         const double postMs = held(posting, ServerLocks().HeldTime(sltPostBill));
-        const double codeMs = held(codes, ServerLocks().HeldTime(sltBillCode));
         state.counters["W_post_ms"] = postMs;
-        state.counters["W_code_ms"] = codeMs;
-        state.counters["ceiling_per_s"] = 1000.0 / (10.0 + std::max(postMs, codeMs));
+        state.counters["W_code_ms"] = held(codes, ServerLocks().HeldTime(sltBillCode));
+        state.counters["ceiling_per_s"] = 1000.0 / (10.0 + postMs);
     }
 }
-BENCHMARK(BM_SaveAndPost)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+BENCHMARK(BM_SaveAndPost)->Arg(2)->Arg(10)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
 
 void BM_SaveBill(benchmark::State &state)
 {
@@ -281,7 +326,7 @@ void BM_BackDatedPost(benchmark::State &state)
         state.ResumeTiming();
         db.Exec(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL(0, ?, '', 0, 1)"), {id});
     }
-    state.counters["later_movements"] = kLaterColaBills;
+    state.counters["later_movements"] = laterColaBills();
 }
 BENCHMARK(BM_BackDatedPost)->UseRealTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 

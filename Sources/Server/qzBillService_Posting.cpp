@@ -7,8 +7,11 @@
 // codes (GetBillCode). Posting takes the save lock first, so a save and a
 // posting of one bill never run at once, and two postings never write the
 // same stock row at once (the second would fail on it with an update
-// conflict). The pre-check's lock is never combined with another, and a
-// copy takes only the code lock inside its own. Every failure rolls the
+// conflict). The pre-check's lock is never combined with another and is
+// taken for the bill's key: a check writes the cost prices of its own
+// bill's lines and nothing else, so checks of different bills run side by
+// side and two checks of one bill one after the other. A copy takes only
+// the code lock inside its own. Every failure rolls the
 // transaction back before the locks are released: the guards are made in
 // that order.
 
@@ -125,10 +128,11 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             if (info.BillDate.toDateTime() < info.PeromidBeginDate.toDateTime())
                 throw EqzError(QStringLiteral("单据日期不能小于本期开始日期！"));
 
-            // The bill as it stands under its key.
+            // The bill as it stands under its key, with its type's code.
             TIBCQuery bill(Connection());
-            bill.SetSQL(QStringLiteral("SELECT CODE_, BILLSTATUS, PARTNER_ID, MATERIALFLOWCOMPANY_ID FROM BILL "
-                                       "WHERE ID_ = :ID"));
+            bill.SetSQL(QStringLiteral("SELECT B.CODE_, B.BILLSTATUS, B.PARTNER_ID, B.MATERIALFLOWCOMPANY_ID, T.CODE_ "
+                                       "FROM BILL B LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID "
+                                       "WHERE B.ID_ = :ID"));
             bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
             bill.Open();
             if (bill.Eof())
@@ -137,6 +141,7 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             const int status = bill.Field(1).AsInteger();
             partnerId = bill.Field(2).AsLargeInt();
             logisticsId = bill.Field(3).AsLargeInt();
+            const QString typeCode = bill.Field(4).AsString();
             bill.Close();
             if (info.IsRedWord && status == 0)
                 throw EqzError(QStringLiteral("单据还没有审核，不能红冲！"));
@@ -147,7 +152,6 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
 
             // The repair bill's own rules (a stopped task, the dispatched
             // repair man) hold for a posting that skipped the pre-check.
-            const QString typeCode = ReadBillTypeCodeOfBill(info.BillId);
             if (is(typeCode, "DoRepair"))
                 RefuseByCheck("P_CHECKDOREPAIRBILL", "ERRORTEXT",
                               {{"AISREDWORD", info.IsRedWord ? 1 : 0}, {"ABILLID", IdValue(info.BillId)}});
@@ -226,8 +230,8 @@ std::unique_ptr<AuditedError> TqzBillService::PreparePostBill(qint64 ABillId, bo
         return nullptr;
 
     qint64 detailId = -1;
-    ServerLocks().Lock(sltPreparePostBill, kPrepareLockMessage, kPostingLockWaitMs);
-    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltPreparePostBill); });
+    ServerLocks().Lock(sltPreparePostBill, ABillId, kPrepareLockMessage, kPostingLockWaitMs);
+    const auto release = qScopeGuard([ABillId] { ServerLocks().Unlock(sltPreparePostBill, ABillId); });
     TIBCTransactionGuard transaction(Connection());
 
     std::unique_ptr<AuditedError> answer;
