@@ -46,6 +46,7 @@
 
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "IBCSQLMonitor.h"
 #include "IBCTransaction.h"
 
 #include <QtCore/QCoreApplication>
@@ -54,6 +55,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <stdexcept>
 
@@ -261,6 +263,61 @@ void BM_SaveAndPost(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveAndPost)->Arg(2)->Arg(10)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+
+// What the three calls of a 2-line bill run on the database, counted by
+// the layer's statement monitor: statements executed and transactions
+// started (each read-write one writes the database's header) per call.
+void BM_StatementsPerBill(benchmark::State &state)
+{
+    const auto bills = client(0);
+    if (!bills) {
+        state.SkipWithError("the login was refused");
+        return;
+    }
+    enum Call { Save, Prepare, Post, Calls };
+    std::atomic<int> call{Calls};
+    std::array<std::atomic<int>, Calls> statements{}, transactions{};
+    TIBCSQLMonitor monitor;
+    QObject::connect(&monitor, &TIBCSQLMonitor::OnSQL, &monitor,
+                     [&](const QString &text, TIBCSQLMonitor::TIBCTraceFlag kind) {
+                         const int now = call;
+                         if (now == Calls)
+                             return;
+                         if (kind == TIBCSQLMonitor::tfQExecute)
+                             ++statements[size_t(now)];
+                         else if (kind == TIBCSQLMonitor::tfTransact && text.startsWith(QLatin1String("Start")))
+                             ++transactions[size_t(now)];
+                     },
+                     Qt::DirectConnection);
+    monitor.SetActive(true);
+    const QDateTime date = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        const qint64 id = gNextId.fetch_add(3);
+        call = Save;
+        bills->SaveBillData(id, TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(2), kClerk),
+                            true);
+        call = Prepare;
+        if (bills->PreparePostBill(id, false, QStringLiteral("Purchase"), false, false, false, true))
+            state.SkipWithError("the check refused the bill");
+        call = Post;
+        BillPostInfo info;
+        info.BillId = id;
+        info.UserId = kClerk;
+        info.IgnorOverCredit = true;
+        info.BillDate = RODateTime::fromDateTime(date);
+        info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        bills->PostBill(&info);
+        call = Calls;
+    }
+    monitor.SetActive(false);
+    const double n = double(state.iterations());
+    const char *names[] = {"save", "prepare", "post"};
+    for (int c = 0; c < Calls; ++c) {
+        state.counters[std::string("statements_") + names[c]] = statements[size_t(c)] / n;
+        state.counters[std::string("transactions_") + names[c]] = transactions[size_t(c)] / n;
+    }
+}
+BENCHMARK(BM_StatementsPerBill)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_SaveBill(benchmark::State &state)
 {

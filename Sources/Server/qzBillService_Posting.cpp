@@ -315,8 +315,26 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
         }
     }
 
-    // The lines: serial numbers, and the cost prices of a draft.
-    const bool draft = FirstValue(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = :ID"), billId).toInt() == 0;
+    // The lines: serial numbers, and the cost prices of a draft. The
+    // serial numbers of every line, and whether the bill is a draft, are
+    // asked for with one statement; the walk below meets what it answers
+    // line by line, in the order of the lines.
+    bool draft = true;
+    QHash<qint64, QString> serialRefusals;
+    {
+        TIBCQuery serials(Connection());
+        serials.SetSQL(QStringLiteral("SELECT D.ID_, (SELECT FIRST 1 C.AMESSAGE FROM P_CHECKSEQUENCECODE(D.ID_, :TYPE) C), "
+                                      "COALESCE(B.BILLSTATUS, 0) FROM BILLDETAIL D LEFT JOIN BILL B ON B.ID_ = D.BILL_ID "
+                                      "WHERE D.BILL_ID = :ID"));
+        serials.ParamByName(QStringLiteral("TYPE")).SetAsString(typeCode);
+        serials.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
+        for (serials.Open(); !serials.Eof(); serials.Next()) {
+            draft = serials.Field(2).AsInteger() == 0;
+            const QString refusal = serials.Field(1).AsString();
+            if (!refusal.isEmpty())
+                serialRefusals.insert(serials.Field(0).AsLargeInt(), refusal);
+        }
+    }
     const bool fromSource = is(typeCode, "MoveGoods") || is(typeCode, "REPAIRCONVERT") || is(typeCode, "Split");
     const auto lines = NewDataSet(QStringLiteral("BillDetail"));
     lines->Where().AddCondition(QStringLiteral("BILL_ID"), Op::Equal, IdValue(billId));
@@ -339,7 +357,8 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
         if (baseGoodsId <= 0)
             throw EqzError(QStringLiteral("单据明细（%1）没有对应的基本商品，单据数据不完整！").arg(detailId));
 
-        RefuseByCheck("P_CHECKSEQUENCECODE", "AMESSAGE", {{"ADETAILID", IdValue(detailId)}, {"ABILLTYPECODE", typeCode}});
+        if (const auto refusal = serialRefusals.constFind(detailId); refusal != serialRefusals.constEnd())
+            throw EqzError(*refusal);
 
         // A red word reverses what the lines cost; a bill already posted
         // keeps the costs its posting wrote.
