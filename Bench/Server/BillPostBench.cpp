@@ -23,20 +23,47 @@
 //   BackDatedPost         a purchase of 可乐 dated two days back posted by
 //                         the profile's procedure: the later movements of
 //                         可乐 are taken back and put again with their costs
+//   StatementsPerBill     what the three calls of a 2-line purchase run on
+//                         the database, by the layer's statement monitor:
+//                         statements executed and transactions started
+//                         per call
 //
-// Every server lock comes free 10 ms after its release, so one lock passes
-// at most 100 pieces of work a second. Saves, checks and postings of
-// different bills hold different keys of the save lock and run side by
-// side; the postings pass one at a time through the posting lock, so at
-// most 1000 / (10 + W) bills a second are posted however many clients
-// there are, W being a posting's milliseconds under that lock (about
-// PostingProcedure/0 and its commit). Each save with its code passes the
-// code lock the same way, and each check the pre-check lock. SaveAndPost
-// reports the W of each as the server measured them during the run
-// (W_post_ms, W_code_ms, W_prepare_ms) and the bills a second the posting
-// lock lets through at most (ceiling_per_s).
+// A whole server lock comes free 10 ms after its release, so it passes at
+// most 100 pieces of work a second; a key of one (one bill's) is free at
+// once. Saves, checks and postings of different bills hold different keys
+// and run side by side; the postings pass one at a time through the
+// posting lock, so at most 1000 / (10 + W) bills a second are posted
+// however many clients there are, W being a posting's milliseconds under
+// that lock (about PostingProcedure/0 and its commit). Each save with its
+// code passes the code lock the same way. SaveAndPost reports the W of
+// both as the server measured them during the run (W_post_ms, W_code_ms),
+// the bills a second the posting lock lets through at most
+// (ceiling_per_s), and each call's time as its client waited for it
+// (save_ms, prepare_ms, post_ms).
 //
-// Measured figures (Release, GCC 12) are in the commit that changed them.
+// Figures of a 2-line purchase (Release, GCC 12, QZ_BENCH_MOVEMENTS=20000,
+// on a machine shared with other builds: its disk's write time moves the
+// yardstick from 4 to 28 ms). Before the lock waits counted progress, keys
+// came free at once, the checks before a save's lock ran in the read-only
+// transaction and the check asked for serial numbers in one statement:
+//   load 18-11: raw 4.70 ms, SaveAndPost/2/1 38.98 ms (8.3x; save 13.0,
+//     prepare 3.2, post 22.7 of which W_post 13.9); 50 clients 35.7 bills/s
+//     against a ceiling of 35.2, no time-out
+//   load 19-25: raw 27.9 and 24.5 ms, SaveAndPost/2/1 92.9 and 115.5 ms
+//     (3.3x, 4.7x); 50 clients 4.8 and 13.8 bills/s against 3.3 and 12.8,
+//     10 and 0 lock time-outs (31 and 2 with 10 lines)
+// After:
+//   load 28-14: raw 3.95 ms, SaveAndPost/2/1 22.37 ms (5.7x; save 8.4,
+//     prepare 2.6, post 11.3 of which W_post 9.5); 50 clients 27.9 bills/s
+//     against 24.2, no time-out
+//   load 20-25: raw 22.5 and 17.2 ms, SaveAndPost/2/1 81.5 and 92.8 ms
+//     (3.6x, 5.4x); 50 clients 13.4 and 16.1 bills/s against 11.2 and
+//     15.0, no time-out (none with 10 lines either)
+// Writes to the database file per 2-line bill (strace, each one waits for
+// the disk with forced writes): raw inserts 15.5; before 70 (save 33.5,
+// prepare 5.3, post 31), after 43 (save 12.8, prepare 2.9, post 27.2).
+// Statements: save 11, check 6 (8 before), post 2 (3 before); one
+// read-write transaction per call, and the code's own in the save.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
@@ -57,6 +84,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -136,6 +164,19 @@ QList<TestSupport::BillLine> purchaseLines(int count = kLines)
     return lines;
 }
 
+// The posting of a bill of the clerk's.
+std::unique_ptr<BillPostInfo> postInfo(qint64 id, const QDateTime &date)
+{
+    auto info = std::make_unique<BillPostInfo>();
+    info->BillId = id;
+    info->UserId = kClerk;
+    // The vendor's payable grows with every bill of the run.
+    info->IgnorOverCredit = true;
+    info->BillDate = RODateTime::fromDateTime(date);
+    info->PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    return info;
+}
+
 // The clients' time in each of the three calls, in all.
 struct CallTimes
 {
@@ -164,14 +205,7 @@ bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date, int li
             throw std::runtime_error(refused->ErrorText.toStdString());
         times.prepareNs += clock.nsecsElapsed();
         clock.restart();
-        BillPostInfo info;
-        info.BillId = id;
-        info.UserId = kClerk;
-        // The vendor's payable grows with every bill of the run.
-        info.IgnorOverCredit = true;
-        info.BillDate = RODateTime::fromDateTime(date);
-        info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        bills.PostBill(&info);
+        bills.PostBill(postInfo(id, date).get());
         times.postNs += clock.nsecsElapsed();
         ++times.bills;
     } catch (const EROServerException &e) {
@@ -300,13 +334,7 @@ void BM_StatementsPerBill(benchmark::State &state)
         if (bills->PreparePostBill(id, false, QStringLiteral("Purchase"), false, false, false, true))
             state.SkipWithError("the check refused the bill");
         call = Post;
-        BillPostInfo info;
-        info.BillId = id;
-        info.UserId = kClerk;
-        info.IgnorOverCredit = true;
-        info.BillDate = RODateTime::fromDateTime(date);
-        info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        bills->PostBill(&info);
+        bills->PostBill(postInfo(id, date).get());
         call = Calls;
     }
     monitor.SetActive(false);
