@@ -125,8 +125,8 @@ void TIBCQuery::Private::unprepare(bool keep)
                           || stmtType == isc_info_sql_stmt_insert || stmtType == isc_info_sql_stmt_update
                           || stmtType == isc_info_sql_stmt_delete || stmtType == isc_info_sql_stmt_exec_procedure;
     if (stmt && keep && reusable && connection && connection->Connected()) {
-        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), stmtPreparedMs, std::exchange(row, QByteArray()),
-                                            std::exchange(nextRow, QByteArray()));
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(rowMeta), stmtPreparedMs,
+                                            std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()));
         stmt.forget();
     } else if (stmt) {
         stmt->free(status.get());
@@ -140,6 +140,7 @@ void TIBCQuery::Private::unprepare(bool keep)
     stmtText.clear();
     inMeta.reset();
     outMeta.reset();
+    rowMeta.reset();
     msgMeta.reset();
     inLayout.clear();
     declared.clear();
@@ -155,8 +156,10 @@ void TIBCQuery::Private::prepare()
     IAttachment *att = conn().d_func()->att();
     QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
-    if (IStatement *cached = conn().d_func()->takeStatement(text, &stmtPreparedMs, &row, &nextRow)) {
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &rowMeta, &stmtPreparedMs, &row, &nextRow)) {
         stmt.reset(cached);
+        outMeta.reset(stmt->getOutputMetadata(status.get()));
+        check();
     } else {
         stmtPreparedMs = steadyMs();
         // The engine prepares DDL only inside a transaction. One that is
@@ -174,6 +177,14 @@ void TIBCQuery::Private::prepare()
             raise();
         }
         stmt.reset(s);
+        outMeta.reset(stmt->getOutputMetadata(status.get()));
+        check();
+        try {
+            buildRowMeta(t);
+        } catch (const EIBCError &) {
+            // The catalogue could not be read: the engine converts the text.
+            rowMeta.reset();
+        }
         if (startedHere)
             td->statementDone(autoCommit);
     }
@@ -181,8 +192,6 @@ void TIBCQuery::Private::prepare()
     stmtType = stmt->getType(status.get());
     check();
     inMeta.reset(stmt->getInputMetadata(status.get()));
-    check();
-    outMeta.reset(stmt->getOutputMetadata(status.get()));
     check();
 
     const unsigned inCount = inMeta->getCount(status.get());
@@ -213,6 +222,57 @@ void TIBCQuery::Private::prepare()
     buildFields();
 }
 
+// The connection speaks UTF8, so the engine describes each text column in
+// UTF8 and converts every value to it as it fetches. For a GBK column (the
+// profiles' character set) it converts through ICU, which opens and closes a
+// converter for each value under one lock of the whole process: with many
+// sessions fetching at once, most of their time went to waiting on it. A
+// column that is a GBK column of a table, view or procedure is therefore
+// fetched in GBK as it is stored, with no conversion in the engine, and
+// decoded here with the system's own GBK code page, which decodes every
+// GBK code as the engine does. What the query describes (type, character
+// set, size) stays as the engine describes it. Expressions, and text of
+// other character sets, are converted by the engine as before; so are text
+// blobs, which the engine converts as it hands out their segments.
+void TIBCQuery::Private::buildRowMeta(ITransaction *t)
+{
+    rowMeta.reset();
+    const unsigned count = outMeta->getCount(status.get());
+    check();
+    Ref<IMetadataBuilder> builder;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned type = outMeta->getType(status.get(), i) & ~1u;
+        if (type != SQL_TEXT && type != SQL_VARYING)
+            continue;
+        if (outMeta->getCharSet(status.get(), i) != csUtf8)
+            continue;
+        const char *relation = outMeta->getRelation(status.get(), i);
+        const char *column = outMeta->getField(status.get(), i);
+        const unsigned length = outMeta->getLength(status.get(), i);
+        check();
+        if (!relation || !*relation || !column || !*column)
+            continue;
+        // A column of a union is described as the first select's column,
+        // whose type the union takes.
+        const auto &columns = conn().d_func()->declaredText(QString::fromUtf8(relation), t);
+        const auto it = columns.constFind(QString::fromUtf8(column));
+        if (it == columns.constEnd() || it->charSet != csGbk || it->fieldType != (type == SQL_TEXT ? 14 : 37)
+            || length != it->chars * bytesPerChar(csUtf8))
+            continue;
+        if (!builder) {
+            builder.reset(outMeta->getBuilder(status.get()));
+            check();
+        }
+        builder->setCharSet(status.get(), i, csGbk);
+        builder->setLength(status.get(), i, it->chars * 2);
+        check();
+    }
+    if (builder) {
+        rowMeta.reset(builder->getMetadata(status.get()));
+        check();
+    }
+}
+
 void TIBCQuery::Private::buildFields()
 {
     const unsigned count = outMeta->getCount(status.get());
@@ -237,8 +297,11 @@ void TIBCQuery::Private::buildFields()
         f.scale = outMeta->getScale(status.get(), i);
         f.charSet = outMeta->getCharSet(status.get(), i);
         f.nullable = outMeta->isNullable(status.get(), i);
-        f.offset = outMeta->getOffset(status.get(), i);
-        f.nullOffset = outMeta->getNullOffset(status.get(), i);
+        IMessageMetadata *fetched = fetchedMeta();
+        f.rowCharSet = fetched->getCharSet(status.get(), i);
+        f.rowLength = fetched->getLength(status.get(), i);
+        f.offset = fetched->getOffset(status.get(), i);
+        f.nullOffset = fetched->getNullOffset(status.get(), i);
         check();
         switch (f.type) {
         case SQL_SHORT: f.dataType = f.scale < 0 ? TIBCFieldType::Numeric : TIBCFieldType::SmallInt; break;
@@ -262,7 +325,7 @@ void TIBCQuery::Private::buildFields()
                 fieldIndex.insert(key, int(i));
         }
     }
-    const unsigned length = count ? outMeta->getMessageLength(status.get()) : 0;
+    const unsigned length = count ? fetchedMeta()->getMessageLength(status.get()) : 0;
     check();
     // The engine writes every byte of a row it fetches: the buffers need no
     // clearing, and those of a statement used before are taken again.
@@ -595,7 +658,7 @@ void TIBCQuery::Private::execute(bool wantResult)
         conn().d_func()->freeStatements();
 
     if (isSelect) {
-        IResultSet *rs = stmt->openCursor(status.get(), t, msgMeta.get(), inBuf.data(), outMeta.get(), 0);
+        IResultSet *rs = stmt->openCursor(status.get(), t, msgMeta.get(), inBuf.data(), fetchedMeta(), 0);
         if (status.failed()) {
             if (rs)
                 rs->release();
@@ -621,7 +684,7 @@ void TIBCQuery::Private::execute(bool wantResult)
         return;
     }
 
-    stmt->execute(status.get(), t, msgMeta.get(), inBuf.data(), isProcedure ? outMeta.get() : nullptr,
+    stmt->execute(status.get(), t, msgMeta.get(), inBuf.data(), isProcedure ? fetchedMeta() : nullptr,
                   isProcedure ? row.data() : nullptr);
     if (status.failed()) {
         afterFailure(tr);

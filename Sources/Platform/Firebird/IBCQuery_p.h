@@ -63,6 +63,10 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     unsigned stmtType = 0;
     IBCApi::Ref<Firebird::IMessageMetadata> inMeta;
     IBCApi::Ref<Firebird::IMessageMetadata> outMeta;
+    // The message rows are fetched in: the described one but for GBK text
+    // columns, fetched in GBK as stored (IBCQuery.cpp says why). Null when
+    // it is the described one.
+    IBCApi::Ref<Firebird::IMessageMetadata> rowMeta;
     std::vector<Declared> declared;
 
     // The input message as last built.
@@ -126,6 +130,9 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     // With keep, a statement that can serve another query of the same text
     // goes to the connection's cache instead of being freed.
     void unprepare(bool keep = true);
+    Firebird::IMessageMetadata *fetchedMeta() const { return rowMeta ? rowMeta.get() : outMeta.get(); }
+    // The row message for a statement just prepared, in transaction t.
+    void buildRowMeta(Firebird::ITransaction *t);
     void buildFields();
     void buildInput(Firebird::IAttachment *att, Firebird::ITransaction *t);
     ISC_QUAD writeBlob(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &data, const Declared &decl);
