@@ -171,13 +171,13 @@ void freeStatement(IBCApi::Status &status, const TIBCConnection::Private::Cached
         status.get()->init();
         c.statement->release();
     }
-    if (c.rowMeta)
-        c.rowMeta->release();
+    if (c.describedMeta)
+        c.describedMeta->release();
 }
 
 } // namespace
 
-IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<IMessageMetadata> *rowMeta,
+IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<IMessageMetadata> *describedMeta,
                                                    qint64 *preparedMs, QByteArray *row, QByteArray *nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
@@ -192,7 +192,7 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<I
             continue;
         }
         IStatement *s = c.statement;
-        rowMeta->reset(c.rowMeta);
+        describedMeta->reset(c.describedMeta);
         *preparedMs = c.preparedMs;
         *row = std::move(c.row);
         *nextRow = std::move(c.nextRow);
@@ -202,8 +202,9 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<I
     return nullptr;
 }
 
-void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement, Ref<IMessageMetadata> rowMeta,
-                                            qint64 preparedMs, QByteArray row, QByteArray nextRow)
+void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement,
+                                            Ref<IMessageMetadata> describedMeta, qint64 preparedMs, QByteArray row,
+                                            QByteArray nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
     const qint64 now = IBCInternal::steadyMs();
@@ -216,8 +217,8 @@ void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *stateme
             ++it;
         }
     }
-    IMessageMetadata *meta = rowMeta.get();
-    rowMeta.forget();
+    IMessageMetadata *meta = describedMeta.get();
+    describedMeta.forget();
     statements.push_back({std::move(text), statement, meta, generation, preparedMs, std::move(row), std::move(nextRow)});
 }
 
@@ -230,28 +231,25 @@ void TIBCConnection::Private::freeStatements()
 
 // --- declared character sets of text columns ---------------------------------
 //
-// The connection speaks UTF8, and the engine describes every text column of
-// a result in UTF8, converting each value from the column's own character
-// set as it fetches it. For GBK, the profiles' character set, the engine
-// converts through ICU, which opens a converter for each value under one
-// process-wide lock: with many sessions reading at once, the fetches queue
-// on it. A query therefore fetches a column that its table declares GBK in
-// GBK and decodes it itself (IBCQuery.cpp); the declarations come from the
-// catalogue, read once per table for as long as a prepared statement serves.
+// The engine describes every text column of a result in the connection's
+// UTF8 and not in the column's own character set, which a query needs to
+// read a GBK column as stored (IBCQuery.cpp): the declarations come from
+// the catalogue, read once per table for as long as a prepared statement
+// serves.
 
 namespace {
 
-// Text columns of tables and views, and output parameters of procedures
-// (the two share one name space). RDB$FIELD_TYPE 14 is CHAR, 37 VARCHAR.
+// VARCHAR columns of tables and views, and output parameters of procedures
+// (the two share one name space). RDB$FIELD_TYPE 37 is VARCHAR.
 constexpr char kTextLookup[] =
     "SELECT RF.RDB$FIELD_NAME, F.RDB$CHARACTER_SET_ID, F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH"
     " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-    " WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$FIELD_TYPE IN (14, 37)"
+    " WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$FIELD_TYPE = 37"
     " UNION ALL "
     "SELECT PP.RDB$PARAMETER_NAME, F.RDB$CHARACTER_SET_ID, F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH"
     " FROM RDB$PROCEDURE_PARAMETERS PP JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE"
     " WHERE PP.RDB$PROCEDURE_NAME = ? AND PP.RDB$PARAMETER_TYPE = 1 AND PP.RDB$PACKAGE_NAME IS NULL"
-    " AND F.RDB$FIELD_TYPE IN (14, 37)";
+    " AND F.RDB$FIELD_TYPE = 37";
 
 } // namespace
 
@@ -274,24 +272,35 @@ TIBCConnection::Private::declaredText(const QString &relation, ITransaction *t)
         }
         textLookup.reset(s);
     }
-    Ref<IMessageMetadata> inMeta(textLookup->getInputMetadata(status.get()));
+    // Both parameters are the name, as VARCHAR in the connection's UTF-8.
+    const QByteArray name = relation.toUtf8();
+    constexpr unsigned kNameRoom = 31 * 4;
+    if (unsigned(name.size()) > kNameRoom) // no such name can exist
+        return relationTexts.insert(relation, RelationText{{}, generation, now})->columns;
+    Ref<IMessageMetadata> described(textLookup->getInputMetadata(status.get()));
+    status.check();
+    Ref<IMetadataBuilder> builder(described->getBuilder(status.get()));
+    status.check();
+    for (unsigned i = 0; i < 2; ++i) {
+        builder->setType(status.get(), i, SQL_VARYING);
+        builder->setLength(status.get(), i, kNameRoom);
+        builder->setCharSet(status.get(), i, 4); // UTF8
+        status.check();
+    }
+    Ref<IMessageMetadata> inMeta(builder->getMetadata(status.get()));
     status.check();
     Ref<IMessageMetadata> outMeta(textLookup->getOutputMetadata(status.get()));
     status.check();
-
-    // Both parameters are the name, as the connection's UTF-8.
-    const QByteArray name = relation.toUtf8();
     QByteArray in(int(inMeta->getMessageLength(status.get())), '\0');
     for (unsigned i = 0; i < 2; ++i) {
-        const unsigned room = inMeta->getLength(status.get(), i);
-        status.check();
-        if (unsigned(name.size()) > room) // no such name can exist
-            return relationTexts.insert(relation, RelationText{{}, generation, now})->columns;
         const unsigned short n = static_cast<unsigned short>(name.size());
         char *p = in.data() + inMeta->getOffset(status.get(), i);
         std::memcpy(p, &n, sizeof n);
         std::memcpy(p + sizeof n, name.constData(), n);
+        const short notNull = 0;
+        std::memcpy(in.data() + inMeta->getNullOffset(status.get(), i), &notNull, sizeof notNull);
     }
+    status.check();
 
     RelationText read{{}, generation, now};
     IResultSet *rs = textLookup->openCursor(status.get(), t, inMeta.get(), in.data(), outMeta.get(), 0);

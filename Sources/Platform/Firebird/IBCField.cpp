@@ -392,7 +392,7 @@ std::optional<QByteArrayView> TIBCField::Utf8Text() const
         const char *p = reinterpret_cast<const char *>(d->raw());
         unsigned short n;
         std::memcpy(&n, p, 2);
-        if (d->rowCharSet == csGbk)
+        if (d->rowCharSet == csOctets)
             return d->utf8OfGbk(p + 2, n);
         return QByteArrayView(p + 2, n);
     }

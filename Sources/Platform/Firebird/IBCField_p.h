@@ -32,16 +32,11 @@ inline bool isBinaryCharSet(unsigned charSet)
     return charSet == csOctets;
 }
 
-inline bool isGbkDecoded(unsigned charSet)
-{
-    return charSet == csOctets || charSet == csGbk;
-}
-
-// Text of a column: the connection's UTF-8, or GBK bytes of a GBK column
-// fetched as it is stored (IBCQuery.cpp) or of an OCTETS one.
+// Text of a column: the connection's UTF-8, or GBK bytes of an OCTETS one,
+// which a GBK column read as stored is too (IBCQuery.cpp).
 inline QString decodeText(const char *data, int size, unsigned charSet)
 {
-    if (isGbkDecoded(charSet))
+    if (isBinaryCharSet(charSet))
         return AnsiCodePage::toUnicode(data, size);
     return QString::fromUtf8(data, size);
 }
@@ -59,7 +54,7 @@ struct TIBCField::Data
     int scale = 0;
     unsigned charSet = 0;
     // The character set and length of the value in the fetched row: those
-    // described, or GBK where the column is fetched as it is stored.
+    // described, or OCTETS where a GBK column is read as stored.
     unsigned rowCharSet = 0;
     unsigned rowLength = 0;
     bool nullable = true;
@@ -72,8 +67,8 @@ struct TIBCField::Data
     qint64 integer() const;
     TIBCDecimal decimal() const;
     QString text() const;
-    // UTF-8 of a VARCHAR fetched as GBK, converted into buffers kept for
-    // the next row.
+    // UTF-8 of a VARCHAR read as stored GBK, converted into buffers kept
+    // for the next row.
     QByteArrayView utf8OfGbk(const char *data, int size) const;
     mutable QString decoded;
     mutable QByteArray utf8;

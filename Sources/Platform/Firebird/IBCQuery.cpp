@@ -125,7 +125,10 @@ void TIBCQuery::Private::unprepare(bool keep)
                           || stmtType == isc_info_sql_stmt_insert || stmtType == isc_info_sql_stmt_update
                           || stmtType == isc_info_sql_stmt_delete || stmtType == isc_info_sql_stmt_exec_procedure;
     if (stmt && keep && reusable && connection && connection->Connected()) {
-        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(rowMeta), stmtPreparedMs,
+        Ref<IMessageMetadata> described;
+        if (rowMeta)
+            described = std::move(outMeta);
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(described), stmtPreparedMs,
                                             std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()));
         stmt.forget();
     } else if (stmt) {
@@ -156,10 +159,17 @@ void TIBCQuery::Private::prepare()
     IAttachment *att = conn().d_func()->att();
     QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
-    if (IStatement *cached = conn().d_func()->takeStatement(text, &rowMeta, &stmtPreparedMs, &row, &nextRow)) {
+    Ref<IMessageMetadata> described;
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &described, &stmtPreparedMs, &row, &nextRow)) {
         stmt.reset(cached);
-        outMeta.reset(stmt->getOutputMetadata(status.get()));
+        IMessageMetadata *own = stmt->getOutputMetadata(status.get());
         check();
+        if (described) {
+            outMeta = std::move(described);
+            rowMeta.reset(own);
+        } else {
+            outMeta.reset(own);
+        }
     } else {
         stmtPreparedMs = steadyMs();
         // The engine prepares DDL only inside a transaction. One that is
@@ -179,12 +189,15 @@ void TIBCQuery::Private::prepare()
         stmt.reset(s);
         outMeta.reset(stmt->getOutputMetadata(status.get()));
         check();
-        try {
-            buildRowMeta(t);
-        } catch (const EIBCError &) {
-            // The catalogue could not be read: the engine converts the text.
-            rowMeta.reset();
+        if (stmt->getType(status.get()) == isc_info_sql_stmt_select) {
+            try {
+                readGbkAsStored(att, t, text);
+            } catch (const EIBCError &) {
+                // The catalogue could not be read: the engine converts the text.
+                rowMeta.reset();
+            }
         }
+        status.get()->init();
         if (startedHere)
             td->statementDone(autoCommit);
     }
@@ -222,55 +235,105 @@ void TIBCQuery::Private::prepare()
     buildFields();
 }
 
-// The connection speaks UTF8, so the engine describes each text column in
-// UTF8 and converts every value to it as it fetches. For a GBK column (the
-// profiles' character set) it converts through ICU, which opens and closes a
-// converter for each value under one lock of the whole process: with many
-// sessions fetching at once, most of their time went to waiting on it. A
-// column that is a GBK column of a table, view or procedure is therefore
-// fetched in GBK as it is stored, with no conversion in the engine, and
-// decoded here with the system's own GBK code page, which decodes every
-// GBK code as the engine does. What the query describes (type, character
-// set, size) stays as the engine describes it. Expressions, and text of
-// other character sets, are converted by the engine as before; so are text
-// blobs, which the engine converts as it hands out their segments.
-void TIBCQuery::Private::buildRowMeta(ITransaction *t)
+// The connection speaks UTF8, so the engine converts each text value it
+// fetches to UTF8. It converts GBK (the profiles' character set) through
+// ICU, which opens and closes a converter for each value under one lock of
+// the whole process: with many sessions fetching at once, most of their
+// time went to waiting on it. The engine describes a result in the
+// connection's character set whatever the client asks for, and converts
+// each value to that first; only text of OCTETS goes through as it is.
+//
+// So a select with a VARCHAR column that is a GBK column of a table, view
+// or procedure runs as
+//     SELECT Q.C1, CAST(Q.C2 AS VARCHAR(2n) CHARACTER SET OCTETS), ...
+//     FROM (<the select as written>) Q (C1, C2, ...)
+// which gives such a column's bytes as stored, and the query decodes them
+// with the system's GBK code page, which decodes every GBK code as the
+// engine does. The rows, their order and the parameters are those of the
+// select as written, and the fields describe themselves as that one does.
+// A select that cannot be so wrapped (FOR UPDATE, WITH LOCK) runs as
+// written. CHAR columns are left to the engine: it
+// counts their characters through ICU however they are read.
+void TIBCQuery::Private::readGbkAsStored(IAttachment *att, ITransaction *t, const QByteArray &text)
 {
-    rowMeta.reset();
     const unsigned count = outMeta->getCount(status.get());
     check();
-    Ref<IMetadataBuilder> builder;
+    QByteArray columns, select;
+    bool any = false;
     for (unsigned i = 0; i < count; ++i) {
+        const QByteArray name = "QZ$" + QByteArray::number(i + 1);
+        columns += (i ? ", " : "") + name;
+        QByteArray item = "QZ$ROW." + name;
         const unsigned type = outMeta->getType(status.get(), i) & ~1u;
-        if (type != SQL_TEXT && type != SQL_VARYING)
-            continue;
-        if (outMeta->getCharSet(status.get(), i) != csUtf8)
-            continue;
+        const unsigned charSet = outMeta->getCharSet(status.get(), i);
         const char *relation = outMeta->getRelation(status.get(), i);
         const char *column = outMeta->getField(status.get(), i);
         const unsigned length = outMeta->getLength(status.get(), i);
         check();
-        if (!relation || !*relation || !column || !*column)
-            continue;
-        // A column of a union is described as the first select's column,
-        // whose type the union takes.
-        const auto &columns = conn().d_func()->declaredText(QString::fromUtf8(relation), t);
-        const auto it = columns.constFind(QString::fromUtf8(column));
-        if (it == columns.constEnd() || it->charSet != csGbk || it->fieldType != (type == SQL_TEXT ? 14 : 37)
-            || length != it->chars * bytesPerChar(csUtf8))
-            continue;
-        if (!builder) {
-            builder.reset(outMeta->getBuilder(status.get()));
-            check();
+        if (type == SQL_VARYING && charSet == csUtf8 && relation && *relation && column && *column) {
+            // A column of a union is described as the first select's
+            // column, whose type the union takes.
+            const auto &declared = conn().d_func()->declaredText(QString::fromUtf8(relation), t);
+            const auto it = declared.constFind(QString::fromUtf8(column));
+            if (it != declared.constEnd() && it->charSet == csGbk && it->fieldType == 37
+                && length == it->chars * bytesPerChar(csUtf8) && it->chars * 2 <= maxVarChar) {
+                item = "CAST(" + item + " AS VARCHAR(" + QByteArray::number(it->chars * 2)
+                       + ") CHARACTER SET OCTETS)";
+                any = true;
+            }
         }
-        builder->setCharSet(status.get(), i, csGbk);
-        builder->setLength(status.get(), i, it->chars * 2);
-        check();
+        select += (i ? ", " : "") + item;
     }
-    if (builder) {
-        rowMeta.reset(builder->getMetadata(status.get()));
-        check();
+    if (!any)
+        return;
+    const QByteArray wrapped = "SELECT " + select + " FROM (\n" + text + "\n) QZ$ROW (" + columns + ")";
+    IStatement *w = att->prepare(status.get(), t, unsigned(wrapped.size()), wrapped.constData(), 3,
+                                 IStatement::PREPARE_PREFETCH_METADATA);
+    if (status.failed()) {
+        status.get()->init();
+        if (w)
+            w->release();
+        return;
     }
+    Ref<IStatement> wrappedStmt(w);
+    auto dropWrapped = [&] {
+        wrappedStmt->free(status.get());
+        if (status.failed())
+            status.get()->init();
+        else
+            wrappedStmt.forget();
+    };
+    // The same parameters in the same types, and as many columns.
+    Ref<IMessageMetadata> ownIn(stmt->getInputMetadata(status.get()));
+    check();
+    Ref<IMessageMetadata> wrappedIn(wrappedStmt->getInputMetadata(status.get()));
+    check();
+    Ref<IMessageMetadata> wrappedOut(wrappedStmt->getOutputMetadata(status.get()));
+    check();
+    bool same = wrappedIn->getCount(status.get()) == ownIn->getCount(status.get())
+                && wrappedOut->getCount(status.get()) == count;
+    for (unsigned i = 0; same && i < ownIn->getCount(status.get()); ++i) {
+        same = wrappedIn->getType(status.get(), i) == ownIn->getType(status.get(), i)
+               && wrappedIn->getSubType(status.get(), i) == ownIn->getSubType(status.get(), i)
+               && wrappedIn->getLength(status.get(), i) == ownIn->getLength(status.get(), i)
+               && wrappedIn->getScale(status.get(), i) == ownIn->getScale(status.get(), i)
+               && wrappedIn->getCharSet(status.get(), i) == ownIn->getCharSet(status.get(), i);
+    }
+    check();
+    if (!same) {
+        dropWrapped();
+        return;
+    }
+    stmt->free(status.get());
+    if (status.failed()) {
+        status.get()->init();
+        stmt.reset();
+    } else {
+        stmt.forget();
+    }
+    stmt.reset(wrappedStmt.get());
+    wrappedStmt.forget();
+    rowMeta = std::move(wrappedOut);
 }
 
 void TIBCQuery::Private::buildFields()

@@ -63,9 +63,9 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     unsigned stmtType = 0;
     IBCApi::Ref<Firebird::IMessageMetadata> inMeta;
     IBCApi::Ref<Firebird::IMessageMetadata> outMeta;
-    // The message rows are fetched in: the described one but for GBK text
-    // columns, fetched in GBK as stored (IBCQuery.cpp says why). Null when
-    // it is the described one.
+    // The rows of a statement that reads GBK text as stored (IBCQuery.cpp
+    // says why): stmt is then that statement, and outMeta the description
+    // of the text as written. Null when stmt is the text as written.
     IBCApi::Ref<Firebird::IMessageMetadata> rowMeta;
     std::vector<Declared> declared;
 
@@ -131,8 +131,10 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     // goes to the connection's cache instead of being freed.
     void unprepare(bool keep = true);
     Firebird::IMessageMetadata *fetchedMeta() const { return rowMeta ? rowMeta.get() : outMeta.get(); }
-    // The row message for a statement just prepared, in transaction t.
-    void buildRowMeta(Firebird::ITransaction *t);
+    // For a select just prepared (stmt, outMeta) in transaction t: the
+    // statement that reads its GBK columns as stored takes its place, when
+    // it has such columns.
+    void readGbkAsStored(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &text);
     void buildFields();
     void buildInput(Firebird::IAttachment *att, Firebird::ITransaction *t);
     ISC_QUAD writeBlob(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &data, const Declared &decl);

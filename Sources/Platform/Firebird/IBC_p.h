@@ -63,27 +63,29 @@ struct TIBCConnection::Private
 
     // Statements that queries of the connection prepared and no longer use,
     // the most recent last, kept for the next query of the same text.
-    // With each the message its rows are fetched in (IBCQuery.cpp) and its
-    // result's row buffers, which the next query reuses.
+    // With each the description of the text as written where the statement
+    // kept is the one that reads its GBK text as stored (IBCQuery.cpp), and
+    // its result's row buffers, which the next query reuses.
     struct CachedStatement
     {
         QByteArray text;
         Firebird::IStatement *statement;
-        Firebird::IMessageMetadata *rowMeta; // a reference owned here
+        Firebird::IMessageMetadata *describedMeta; // a reference owned here, or null
         quint64 generation;
         qint64 preparedMs; // steadyMs() when it was prepared
         QByteArray row, nextRow;
     };
     std::vector<CachedStatement> statements;
     // A prepared statement of that text taken out of the cache, with its
-    // row message, when it was prepared and its buffers; nullptr when there
-    // is none young enough.
-    Firebird::IStatement *takeStatement(const QByteArray &text, IBCApi::Ref<Firebird::IMessageMetadata> *rowMeta,
+    // description as written (if it is not its own), when it was prepared
+    // and its buffers; nullptr when there is none young enough.
+    Firebird::IStatement *takeStatement(const QByteArray &text, IBCApi::Ref<Firebird::IMessageMetadata> *describedMeta,
                                         qint64 *preparedMs, QByteArray *row, QByteArray *nextRow);
     // Keeps a statement that a query lets go; the oldest beyond the cache's
     // size is freed.
-    void keepStatement(QByteArray text, Firebird::IStatement *statement, IBCApi::Ref<Firebird::IMessageMetadata> rowMeta,
-                       qint64 preparedMs, QByteArray row, QByteArray nextRow);
+    void keepStatement(QByteArray text, Firebird::IStatement *statement,
+                       IBCApi::Ref<Firebird::IMessageMetadata> describedMeta, qint64 preparedMs, QByteArray row,
+                       QByteArray nextRow);
     void freeStatements();
 
     // How a table, view or procedure declares its text columns (output
@@ -94,7 +96,7 @@ struct TIBCConnection::Private
     struct DeclaredText
     {
         unsigned charSet = 0;
-        int fieldType = 0;     // RDB$FIELD_TYPE: 14 CHAR, 37 VARCHAR
+        int fieldType = 0;     // RDB$FIELD_TYPE: 37 VARCHAR
         unsigned chars = 0;    // the declared length in characters
     };
     struct RelationText

@@ -1,11 +1,14 @@
-// Text of GBK columns is fetched as stored and decoded in this process; these
-// tests hold it to what the engine gives when it converts the same values
-// itself (an expression over the column, which the engine always converts).
+// VARCHAR columns of GBK are read as stored and decoded in this process;
+// these tests hold them to what the engine gives when it converts the same
+// values itself (an expression over the column, which the engine always
+// converts), and look in the engine's monitoring tables for the statement
+// that the engine runs.
 
 #include "AnsiCodePage.h"
 #include "FirebirdFixture.h"
 #include "IBCQuery.h"
 #include "IBCScript.h"
+#include "IBCTransaction.h"
 
 #include <set>
 
@@ -65,6 +68,19 @@ QByteArray codeBytes(int code)
     return b;
 }
 
+// The text of the statement the connection runs now besides the one asking,
+// as the engine's monitoring tables give it.
+QString runningText(TIBCConnection &c)
+{
+    TIBCQuery mon(c);
+    mon.SetSQL(QStringLiteral("SELECT MON$SQL_TEXT FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"
+                              " AND MON$STATE > 0 AND MON$SQL_TEXT NOT CONTAINING 'MON$STATEMENTS'"));
+    QStringList texts;
+    for (mon.Open(); !mon.Eof(); mon.Next())
+        texts << mon.Field(0).AsString();
+    return texts.join(QLatin1Char('|'));
+}
+
 } // namespace
 
 TEST_F(FirebirdTest, EveryGbkCodeReadsAsTheEngineConvertsIt)
@@ -76,7 +92,11 @@ TEST_F(FirebirdTest, EveryGbkCodeReadsAsTheEngineConvertsIt)
     q.SetSQL(QStringLiteral("SELECT CODE, V, C, CAST(V AS VARCHAR(1) CHARACTER SET UTF8) AS BY_ENGINE,"
                             " CAST(C AS CHAR(1) CHARACTER SET UTF8) AS CHAR_BY_ENGINE FROM CODES ORDER BY CODE"));
     std::set<int> stored;
-    for (q.Open(); !q.Eof(); q.Next()) {
+    q.Open();
+    // The engine hands out V's bytes as they are stored.
+    EXPECT_TRUE(runningText(*c).contains(QStringLiteral("CAST(QZ$ROW.QZ$2 AS VARCHAR(2) CHARACTER SET OCTETS)")))
+        << runningText(*c).toStdString();
+    for (; !q.Eof(); q.Next()) {
         const int code = q.Field(0).AsInteger();
         stored.insert(code);
         const QString byEngine = q.Field(3).AsString();
@@ -233,4 +253,68 @@ TEST_F(FirebirdTest, ATableMadeAgainWithOtherCharacterSetsReadsAsItIsNow)
     again.SetSQL(QStringLiteral("SELECT A FROM T"));
     again.Open();
     EXPECT_EQ(again.Field(0).AsString(), QStringLiteral("한글"));
+}
+
+TEST_F(FirebirdTest, GbkColumnsReadAsStoredKeepOrderJoinsAndParameters)
+{
+    auto c = createDatabase();
+    runScript(*c, R"SQL(
+CREATE TABLE A (K INTEGER, V VARCHAR(3));
+CREATE TABLE B (K INTEGER, V VARCHAR(3), W VARCHAR(3) CHARACTER SET UTF8);
+COMMIT;
+INSERT INTO A VALUES (1, '镕一');
+INSERT INTO A VALUES (2, '钢二');
+INSERT INTO A VALUES (3, '丝三');
+INSERT INTO B VALUES (1, 'b一', 'w1');
+INSERT INTO B VALUES (3, 'b三', 'w3');
+COMMIT;
+)SQL");
+    struct Case
+    {
+        const char *sql;
+        bool asStored; // the engine runs it with the GBK columns as stored
+        const char *rows;
+    };
+    // Selects as a service writes them: order, a join whose two columns
+    // have one name, a parameter, a union, a common table expression; those
+    // the engine does not take inside another select, which run as written;
+    // and an expression, which the engine converts.
+    const Case cases[] = {
+        {"SELECT V FROM A ORDER BY K DESC", true, "丝三,钢二,镕一"},
+        {"SELECT A.V, B.V, B.W FROM A JOIN B ON B.K = A.K ORDER BY A.K", true, "镕一 b一 w1,丝三 b三 w3"},
+        {"SELECT V FROM A WHERE K >= ? ORDER BY V", true, "丝三,钢二"},
+        {"SELECT V FROM A WHERE K = 1 UNION ALL SELECT V FROM B WHERE K = 1", true, "镕一,b一"},
+        {"SELECT FIRST 1 SKIP 1 V FROM A ORDER BY K", true, "钢二"},
+        {"SELECT V FROM A WHERE K = 2 FOR UPDATE", false, "钢二"},
+        {"SELECT V FROM A WHERE K = 2 WITH LOCK", false, "钢二"},
+        {"WITH X AS (SELECT V, K FROM A) SELECT V FROM X ORDER BY K", true, "镕一,钢二,丝三"},
+        {"SELECT CAST(V AS VARCHAR(3)) FROM A ORDER BY K", false, "镕一,钢二,丝三"},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.sql);
+        TIBCTransaction tr(*c);
+        tr.StartTransaction();
+        TIBCQuery q(*c);
+        q.SetTransaction(&tr);
+        q.SetSQL(QString::fromUtf8(t.sql));
+        if (q.ParamCount() > 0)
+            q.Param(0).SetAsInteger(2);
+        q.Open();
+        EXPECT_EQ(runningText(*c).contains(QStringLiteral("CHARACTER SET OCTETS")), t.asStored)
+            << runningText(*c).toStdString();
+        QStringList rows;
+        for (; !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values << q.Field(i).AsString();
+            rows << values.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(rows.join(QLatin1Char(',')), QString::fromUtf8(t.rows));
+        if (t.asStored) { // described as written
+            EXPECT_EQ(q.Field(0).OriginName(), QStringLiteral("V"));
+            EXPECT_EQ(q.Field(0).RelationName(), QStringLiteral("A"));
+            EXPECT_EQ(q.Field(0).Size(), 3);
+        }
+        tr.Commit();
+    }
 }
