@@ -99,15 +99,8 @@ void TIBCConnection::Private::releaseAll()
         c->releaseHandles();
     freeStatements();
     relationTexts.clear();
-    if (textLookup) {
-        textLookup->free(status.get());
-        if (status.failed()) {
-            status.get()->init();
-            textLookup.reset();
-        } else {
-            textLookup.forget();
-        }
-    }
+    if (textLookup)
+        IBCApi::endQuietly(status, textLookup, &IStatement::free<CheckStatusWrapper>);
     for (TIBCTransaction *t : transactions)
         t->d_func()->dropHandle();
 }

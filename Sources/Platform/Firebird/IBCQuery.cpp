@@ -132,13 +132,7 @@ void TIBCQuery::Private::unprepare(bool keep)
                                             std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()));
         stmt.forget();
     } else if (stmt) {
-        stmt->free(status.get());
-        if (status.failed()) {
-            status.get()->init();
-            stmt.reset();
-        } else {
-            stmt.forget();
-        }
+        IBCApi::endQuietly(status, stmt, &IStatement::free<CheckStatusWrapper>);
     }
     stmtText.clear();
     inMeta.reset();
@@ -296,13 +290,6 @@ void TIBCQuery::Private::readGbkAsStored(IAttachment *att, ITransaction *t, cons
         return;
     }
     Ref<IStatement> wrappedStmt(w);
-    auto dropWrapped = [&] {
-        wrappedStmt->free(status.get());
-        if (status.failed())
-            status.get()->init();
-        else
-            wrappedStmt.forget();
-    };
     // The same parameters in the same types, and as many columns.
     Ref<IMessageMetadata> ownIn(stmt->getInputMetadata(status.get()));
     check();
@@ -321,18 +308,11 @@ void TIBCQuery::Private::readGbkAsStored(IAttachment *att, ITransaction *t, cons
     }
     check();
     if (!same) {
-        dropWrapped();
+        IBCApi::endQuietly(status, wrappedStmt, &IStatement::free<CheckStatusWrapper>);
         return;
     }
-    stmt->free(status.get());
-    if (status.failed()) {
-        status.get()->init();
-        stmt.reset();
-    } else {
-        stmt.forget();
-    }
-    stmt.reset(wrappedStmt.get());
-    wrappedStmt.forget();
+    IBCApi::endQuietly(status, stmt, &IStatement::free<CheckStatusWrapper>);
+    stmt = std::move(wrappedStmt);
     rowMeta = std::move(wrappedOut);
 }
 
@@ -662,13 +642,7 @@ void TIBCQuery::Private::closeCursor(bool notify)
 {
     if (!cursor)
         return;
-    cursor->close(status.get());
-    if (status.failed()) {
-        status.get()->init();
-        cursor.reset();
-    } else {
-        cursor.forget();
-    }
+    IBCApi::endQuietly(status, cursor, &IResultSet::close<CheckStatusWrapper>);
     TIBCTransaction *t = cursorTransaction;
     cursorTransaction = nullptr;
     if (notify && t)
