@@ -97,6 +97,21 @@ private:
     T *m_p = nullptr;
 };
 
+// Ends an interface with the call that releases it when it succeeds (free,
+// close, detach) where nothing is to be done about a failure: the error is
+// dropped, and so is the reference.
+template <class T>
+void endQuietly(Status &status, Ref<T> &ref, void (T::*end)(Firebird::CheckStatusWrapper *))
+{
+    (ref.get()->*end)(status.get());
+    if (status.failed()) {
+        status.get()->init();
+        ref.reset();
+    } else {
+        ref.forget();
+    }
+}
+
 // A parameter block (DPB, SPB ...) built through IXpbBuilder.
 class Xpb
 {

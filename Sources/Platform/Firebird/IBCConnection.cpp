@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 
 using namespace Firebird;
 using IBCApi::Ref;
@@ -97,6 +98,9 @@ void TIBCConnection::Private::releaseAll()
     for (IBCInternal::ConnectionClient *c : clients)
         c->releaseHandles();
     freeStatements();
+    relationTexts.clear();
+    if (textLookup)
+        IBCApi::endQuietly(status, textLookup, &IStatement::free<CheckStatusWrapper>);
     for (TIBCTransaction *t : transactions)
         t->d_func()->dropHandle();
 }
@@ -153,19 +157,21 @@ bool stale(const TIBCConnection::Private::CachedStatement &c, quint64 generation
     return c.generation != generation || now - c.preparedMs >= kMaxStatementAgeMs;
 }
 
-void freeStatement(IBCApi::Status &status, IStatement *statement)
+void freeStatement(IBCApi::Status &status, const TIBCConnection::Private::CachedStatement &c)
 {
-    statement->free(&status);
+    c.statement->free(&status);
     if (status.failed()) {
         status.get()->init();
-        statement->release();
+        c.statement->release();
     }
+    if (c.describedMeta)
+        c.describedMeta->release();
 }
 
 } // namespace
 
-IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, qint64 *preparedMs, QByteArray *row,
-                                                   QByteArray *nextRow)
+IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<IMessageMetadata> *describedMeta,
+                                                   qint64 *preparedMs, QByteArray *row, QByteArray *nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
     const qint64 now = IBCInternal::steadyMs();
@@ -174,11 +180,12 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, qint6
         if (c.text != text)
             continue;
         if (stale(c, generation, now)) {
-            freeStatement(status, c.statement);
+            freeStatement(status, c);
             statements.erase(statements.begin() + qsizetype(i));
             continue;
         }
         IStatement *s = c.statement;
+        describedMeta->reset(c.describedMeta);
         *preparedMs = c.preparedMs;
         *row = std::move(c.row);
         *nextRow = std::move(c.nextRow);
@@ -188,7 +195,8 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, qint6
     return nullptr;
 }
 
-void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement, qint64 preparedMs, QByteArray row,
+void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement,
+                                            Ref<IMessageMetadata> describedMeta, qint64 preparedMs, QByteArray row,
                                             QByteArray nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
@@ -196,20 +204,134 @@ void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *stateme
     // Stale statements and the oldest beyond the size go first.
     for (auto it = statements.begin(); it != statements.end();) {
         if (stale(*it, generation, now) || statements.size() >= kMaxCachedStatements) {
-            freeStatement(status, it->statement);
+            freeStatement(status, *it);
             it = statements.erase(it);
         } else {
             ++it;
         }
     }
-    statements.push_back({std::move(text), statement, generation, preparedMs, std::move(row), std::move(nextRow)});
+    IMessageMetadata *meta = describedMeta.get();
+    describedMeta.forget();
+    statements.push_back({std::move(text), statement, meta, generation, preparedMs, std::move(row), std::move(nextRow)});
 }
 
 void TIBCConnection::Private::freeStatements()
 {
     for (CachedStatement &c : statements)
-        freeStatement(status, c.statement);
+        freeStatement(status, c);
     statements.clear();
+}
+
+// --- declared character sets of text columns ---------------------------------
+//
+// The engine describes every text column of a result in the connection's
+// UTF8 and not in the column's own character set, which a query needs to
+// read a GBK column as stored (IBCQuery.cpp): the declarations come from
+// the catalogue, read once per table for as long as a prepared statement
+// serves.
+
+namespace {
+
+// VARCHAR columns of tables and views, and output parameters of procedures
+// (the two share one name space). RDB$FIELD_TYPE 37 is VARCHAR.
+constexpr char kTextLookup[] =
+    "SELECT RF.RDB$FIELD_NAME, F.RDB$CHARACTER_SET_ID, F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH"
+    " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+    " WHERE RF.RDB$RELATION_NAME = ? AND F.RDB$FIELD_TYPE = 37"
+    " UNION ALL "
+    "SELECT PP.RDB$PARAMETER_NAME, F.RDB$CHARACTER_SET_ID, F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH"
+    " FROM RDB$PROCEDURE_PARAMETERS PP JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = PP.RDB$FIELD_SOURCE"
+    " WHERE PP.RDB$PROCEDURE_NAME = ? AND PP.RDB$PARAMETER_TYPE = 1 AND PP.RDB$PACKAGE_NAME IS NULL"
+    " AND F.RDB$FIELD_TYPE = 37";
+
+} // namespace
+
+const QHash<QString, TIBCConnection::Private::DeclaredText> &
+TIBCConnection::Private::declaredText(const QString &relation, ITransaction *t)
+{
+    const quint64 generation = IBCInternal::metadataGeneration();
+    const qint64 now = IBCInternal::steadyMs();
+    auto it = relationTexts.find(relation);
+    if (it != relationTexts.end() && it->generation == generation && now - it->readMs < kMaxStatementAgeMs)
+        return it->columns;
+
+    IAttachment *a = att();
+    if (!textLookup) {
+        IStatement *s = a->prepare(status.get(), t, 0, kTextLookup, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        if (status.failed()) {
+            if (s)
+                s->release();
+            status.raise();
+        }
+        textLookup.reset(s);
+    }
+    // Both parameters are the name, as VARCHAR in the connection's UTF-8.
+    const QByteArray name = relation.toUtf8();
+    constexpr unsigned kNameRoom = 31 * 4;
+    if (unsigned(name.size()) > kNameRoom) // no such name can exist
+        return relationTexts.insert(relation, RelationText{{}, generation, now})->columns;
+    Ref<IMessageMetadata> described(textLookup->getInputMetadata(status.get()));
+    status.check();
+    Ref<IMetadataBuilder> builder(described->getBuilder(status.get()));
+    status.check();
+    for (unsigned i = 0; i < 2; ++i) {
+        builder->setType(status.get(), i, SQL_VARYING);
+        builder->setLength(status.get(), i, kNameRoom);
+        builder->setCharSet(status.get(), i, 4); // UTF8
+        status.check();
+    }
+    Ref<IMessageMetadata> inMeta(builder->getMetadata(status.get()));
+    status.check();
+    Ref<IMessageMetadata> outMeta(textLookup->getOutputMetadata(status.get()));
+    status.check();
+    QByteArray in(int(inMeta->getMessageLength(status.get())), '\0');
+    for (unsigned i = 0; i < 2; ++i) {
+        const unsigned short n = static_cast<unsigned short>(name.size());
+        char *p = in.data() + inMeta->getOffset(status.get(), i);
+        std::memcpy(p, &n, sizeof n);
+        std::memcpy(p + sizeof n, name.constData(), n);
+        const short notNull = 0;
+        std::memcpy(in.data() + inMeta->getNullOffset(status.get(), i), &notNull, sizeof notNull);
+    }
+    status.check();
+
+    RelationText read{{}, generation, now};
+    IResultSet *rs = textLookup->openCursor(status.get(), t, inMeta.get(), in.data(), outMeta.get(), 0);
+    if (status.failed()) {
+        if (rs)
+            rs->release();
+        status.raise();
+    }
+    Ref<IResultSet> cursor(rs);
+    QByteArray row(int(outMeta->getMessageLength(status.get())), '\0');
+    auto nullAt = [&](unsigned i) {
+        short flag;
+        std::memcpy(&flag, row.constData() + outMeta->getNullOffset(status.get(), i), sizeof flag);
+        return flag != 0;
+    };
+    auto shortAt = [&](unsigned i) {
+        short v;
+        std::memcpy(&v, row.constData() + outMeta->getOffset(status.get(), i), sizeof v);
+        return v;
+    };
+    while (cursor->fetchNext(status.get(), row.data()) == IStatus::RESULT_OK) {
+        // Each column once: a name that two declarations give is left to
+        // the engine.
+        if (nullAt(0) || nullAt(1) || nullAt(2) || nullAt(3))
+            continue;
+        const char *p = row.constData() + outMeta->getOffset(status.get(), 0);
+        const QString column = QString::fromUtf8(p, int(outMeta->getLength(status.get(), 0))).trimmed();
+        const DeclaredText declared{unsigned(shortAt(1)), shortAt(2), unsigned(shortAt(3))};
+        if (read.columns.contains(column))
+            read.columns[column] = DeclaredText{};
+        else
+            read.columns.insert(column, declared);
+    }
+    status.check();
+    cursor->close(status.get());
+    status.check();
+    cursor.forget();
+    return relationTexts.insert(relation, std::move(read))->columns;
 }
 
 TIBCConnection::TIBCConnection(QObject *parent) : QObject(parent), d(std::make_unique<Private>())

@@ -4,6 +4,8 @@
 
 #include "LocalDateTime.h"
 
+#include <QtCore/QStringEncoder>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,18 +46,35 @@ QString TIBCField::Data::text() const
     if (type == SQL_VARYING) {
         unsigned short n;
         std::memcpy(&n, p, 2);
-        return decodeText(p + 2, n, charSet);
+        return decodeText(p + 2, n, rowCharSet);
     }
     // CHAR comes padded to its length in bytes; a multi-byte character set
     // pads further than the column's characters reach: keep the column's
     // width in characters, as the engine gives it in the column's own set.
-    QString s = decodeText(p, int(length), charSet);
+    QString s = decodeText(p, int(rowLength), rowCharSet);
     const int width = int(length / bytesPerChar(charSet));
     int end = int(s.size());
     while (end > width && s.at(end - 1) == QLatin1Char(' '))
         --end;
     s.truncate(end);
     return s;
+}
+
+QByteArrayView TIBCField::Data::utf8OfGbk(const char *data, int size) const
+{
+    // ASCII is the same in both.
+    const auto *b = reinterpret_cast<const unsigned char *>(data);
+    int i = 0;
+    while (i < size && b[i] < 0x80)
+        ++i;
+    if (i == size)
+        return QByteArrayView(data, size);
+    AnsiCodePage::toUnicode(data, size, decoded);
+    if (utf8.size() < decoded.size() * 3)
+        utf8.resize(decoded.size() * 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    char *end = encoder.appendToBuffer(utf8.data(), decoded);
+    return QByteArrayView(utf8.constData(), end - utf8.constData());
 }
 
 QString TIBCField::FieldName() const { return d->alias; }
@@ -373,6 +392,8 @@ std::optional<QByteArrayView> TIBCField::Utf8Text() const
         const char *p = reinterpret_cast<const char *>(d->raw());
         unsigned short n;
         std::memcpy(&n, p, 2);
+        if (d->rowCharSet == csOctets)
+            return d->utf8OfGbk(p + 2, n);
         return QByteArrayView(p + 2, n);
     }
     if (d->type == SQL_BLOB && d->subType == 1) {

@@ -125,21 +125,19 @@ void TIBCQuery::Private::unprepare(bool keep)
                           || stmtType == isc_info_sql_stmt_insert || stmtType == isc_info_sql_stmt_update
                           || stmtType == isc_info_sql_stmt_delete || stmtType == isc_info_sql_stmt_exec_procedure;
     if (stmt && keep && reusable && connection && connection->Connected()) {
-        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), stmtPreparedMs, std::exchange(row, QByteArray()),
-                                            std::exchange(nextRow, QByteArray()));
+        Ref<IMessageMetadata> described;
+        if (rowMeta)
+            described = std::move(outMeta);
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(described), stmtPreparedMs,
+                                            std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()));
         stmt.forget();
     } else if (stmt) {
-        stmt->free(status.get());
-        if (status.failed()) {
-            status.get()->init();
-            stmt.reset();
-        } else {
-            stmt.forget();
-        }
+        IBCApi::endQuietly(status, stmt, &IStatement::free<CheckStatusWrapper>);
     }
     stmtText.clear();
     inMeta.reset();
     outMeta.reset();
+    rowMeta.reset();
     msgMeta.reset();
     inLayout.clear();
     declared.clear();
@@ -155,8 +153,17 @@ void TIBCQuery::Private::prepare()
     IAttachment *att = conn().d_func()->att();
     QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
-    if (IStatement *cached = conn().d_func()->takeStatement(text, &stmtPreparedMs, &row, &nextRow)) {
+    Ref<IMessageMetadata> described;
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &described, &stmtPreparedMs, &row, &nextRow)) {
         stmt.reset(cached);
+        IMessageMetadata *own = stmt->getOutputMetadata(status.get());
+        check();
+        if (described) {
+            outMeta = std::move(described);
+            rowMeta.reset(own);
+        } else {
+            outMeta.reset(own);
+        }
     } else {
         stmtPreparedMs = steadyMs();
         // The engine prepares DDL only inside a transaction. One that is
@@ -174,6 +181,17 @@ void TIBCQuery::Private::prepare()
             raise();
         }
         stmt.reset(s);
+        outMeta.reset(stmt->getOutputMetadata(status.get()));
+        check();
+        if (stmt->getType(status.get()) == isc_info_sql_stmt_select) {
+            try {
+                readGbkAsStored(att, t, text);
+            } catch (const EIBCError &) {
+                // The catalogue could not be read: the engine converts the text.
+                rowMeta.reset();
+            }
+        }
+        status.get()->init();
         if (startedHere)
             td->statementDone(autoCommit);
     }
@@ -181,8 +199,6 @@ void TIBCQuery::Private::prepare()
     stmtType = stmt->getType(status.get());
     check();
     inMeta.reset(stmt->getInputMetadata(status.get()));
-    check();
-    outMeta.reset(stmt->getOutputMetadata(status.get()));
     check();
 
     const unsigned inCount = inMeta->getCount(status.get());
@@ -213,6 +229,93 @@ void TIBCQuery::Private::prepare()
     buildFields();
 }
 
+// The connection speaks UTF8, so the engine converts each text value it
+// fetches to UTF8. It converts GBK (the profiles' character set) through
+// ICU, which opens and closes a converter for each value under one lock of
+// the whole process: with many sessions fetching at once, most of their
+// time went to waiting on it. The engine describes a result in the
+// connection's character set whatever the client asks for, and converts
+// each value to that first; only text of OCTETS goes through as it is.
+//
+// So a select with a VARCHAR column that is a GBK column of a table, view
+// or procedure runs as
+//     SELECT Q.C1, CAST(Q.C2 AS VARCHAR(2n) CHARACTER SET OCTETS), ...
+//     FROM (<the select as written>) Q (C1, C2, ...)
+// which gives such a column's bytes as stored, and the query decodes them
+// with the system's GBK code page, which decodes every GBK code as the
+// engine does. The rows, their order and the parameters are those of the
+// select as written, and the fields describe themselves as that one does.
+// A select that cannot be so wrapped (FOR UPDATE, WITH LOCK) runs as
+// written. CHAR columns are left to the engine: it
+// counts their characters through ICU however they are read.
+void TIBCQuery::Private::readGbkAsStored(IAttachment *att, ITransaction *t, const QByteArray &text)
+{
+    const unsigned count = outMeta->getCount(status.get());
+    check();
+    QByteArray columns, select;
+    bool any = false;
+    for (unsigned i = 0; i < count; ++i) {
+        const QByteArray name = "QZ$" + QByteArray::number(i + 1);
+        columns += (i ? ", " : "") + name;
+        QByteArray item = "QZ$ROW." + name;
+        const unsigned type = outMeta->getType(status.get(), i) & ~1u;
+        const unsigned charSet = outMeta->getCharSet(status.get(), i);
+        const char *relation = outMeta->getRelation(status.get(), i);
+        const char *column = outMeta->getField(status.get(), i);
+        const unsigned length = outMeta->getLength(status.get(), i);
+        check();
+        if (type == SQL_VARYING && charSet == csUtf8 && relation && *relation && column && *column) {
+            // A column of a union is described as the first select's
+            // column, whose type the union takes.
+            const auto &declared = conn().d_func()->declaredText(QString::fromUtf8(relation), t);
+            const auto it = declared.constFind(QString::fromUtf8(column));
+            if (it != declared.constEnd() && it->charSet == csGbk && it->fieldType == 37
+                && length == it->chars * bytesPerChar(csUtf8) && it->chars * 2 <= maxVarChar) {
+                item = "CAST(" + item + " AS VARCHAR(" + QByteArray::number(it->chars * 2)
+                       + ") CHARACTER SET OCTETS)";
+                any = true;
+            }
+        }
+        select += (i ? ", " : "") + item;
+    }
+    if (!any)
+        return;
+    const QByteArray wrapped = "SELECT " + select + " FROM (\n" + text + "\n) QZ$ROW (" + columns + ")";
+    IStatement *w = att->prepare(status.get(), t, unsigned(wrapped.size()), wrapped.constData(), 3,
+                                 IStatement::PREPARE_PREFETCH_METADATA);
+    if (status.failed()) {
+        status.get()->init();
+        if (w)
+            w->release();
+        return;
+    }
+    Ref<IStatement> wrappedStmt(w);
+    // The same parameters in the same types, and as many columns.
+    Ref<IMessageMetadata> ownIn(stmt->getInputMetadata(status.get()));
+    check();
+    Ref<IMessageMetadata> wrappedIn(wrappedStmt->getInputMetadata(status.get()));
+    check();
+    Ref<IMessageMetadata> wrappedOut(wrappedStmt->getOutputMetadata(status.get()));
+    check();
+    bool same = wrappedIn->getCount(status.get()) == ownIn->getCount(status.get())
+                && wrappedOut->getCount(status.get()) == count;
+    for (unsigned i = 0; same && i < ownIn->getCount(status.get()); ++i) {
+        same = wrappedIn->getType(status.get(), i) == ownIn->getType(status.get(), i)
+               && wrappedIn->getSubType(status.get(), i) == ownIn->getSubType(status.get(), i)
+               && wrappedIn->getLength(status.get(), i) == ownIn->getLength(status.get(), i)
+               && wrappedIn->getScale(status.get(), i) == ownIn->getScale(status.get(), i)
+               && wrappedIn->getCharSet(status.get(), i) == ownIn->getCharSet(status.get(), i);
+    }
+    check();
+    if (!same) {
+        IBCApi::endQuietly(status, wrappedStmt, &IStatement::free<CheckStatusWrapper>);
+        return;
+    }
+    IBCApi::endQuietly(status, stmt, &IStatement::free<CheckStatusWrapper>);
+    stmt = std::move(wrappedStmt);
+    rowMeta = std::move(wrappedOut);
+}
+
 void TIBCQuery::Private::buildFields()
 {
     const unsigned count = outMeta->getCount(status.get());
@@ -237,8 +340,11 @@ void TIBCQuery::Private::buildFields()
         f.scale = outMeta->getScale(status.get(), i);
         f.charSet = outMeta->getCharSet(status.get(), i);
         f.nullable = outMeta->isNullable(status.get(), i);
-        f.offset = outMeta->getOffset(status.get(), i);
-        f.nullOffset = outMeta->getNullOffset(status.get(), i);
+        IMessageMetadata *fetched = fetchedMeta();
+        f.rowCharSet = fetched->getCharSet(status.get(), i);
+        f.rowLength = fetched->getLength(status.get(), i);
+        f.offset = fetched->getOffset(status.get(), i);
+        f.nullOffset = fetched->getNullOffset(status.get(), i);
         check();
         switch (f.type) {
         case SQL_SHORT: f.dataType = f.scale < 0 ? TIBCFieldType::Numeric : TIBCFieldType::SmallInt; break;
@@ -262,7 +368,7 @@ void TIBCQuery::Private::buildFields()
                 fieldIndex.insert(key, int(i));
         }
     }
-    const unsigned length = count ? outMeta->getMessageLength(status.get()) : 0;
+    const unsigned length = count ? fetchedMeta()->getMessageLength(status.get()) : 0;
     check();
     // The engine writes every byte of a row it fetches: the buffers need no
     // clearing, and those of a statement used before are taken again.
@@ -536,13 +642,7 @@ void TIBCQuery::Private::closeCursor(bool notify)
 {
     if (!cursor)
         return;
-    cursor->close(status.get());
-    if (status.failed()) {
-        status.get()->init();
-        cursor.reset();
-    } else {
-        cursor.forget();
-    }
+    IBCApi::endQuietly(status, cursor, &IResultSet::close<CheckStatusWrapper>);
     TIBCTransaction *t = cursorTransaction;
     cursorTransaction = nullptr;
     if (notify && t)
@@ -595,7 +695,7 @@ void TIBCQuery::Private::execute(bool wantResult)
         conn().d_func()->freeStatements();
 
     if (isSelect) {
-        IResultSet *rs = stmt->openCursor(status.get(), t, msgMeta.get(), inBuf.data(), outMeta.get(), 0);
+        IResultSet *rs = stmt->openCursor(status.get(), t, msgMeta.get(), inBuf.data(), fetchedMeta(), 0);
         if (status.failed()) {
             if (rs)
                 rs->release();
@@ -621,7 +721,7 @@ void TIBCQuery::Private::execute(bool wantResult)
         return;
     }
 
-    stmt->execute(status.get(), t, msgMeta.get(), inBuf.data(), isProcedure ? outMeta.get() : nullptr,
+    stmt->execute(status.get(), t, msgMeta.get(), inBuf.data(), isProcedure ? fetchedMeta() : nullptr,
                   isProcedure ? row.data() : nullptr);
     if (status.failed()) {
         afterFailure(tr);

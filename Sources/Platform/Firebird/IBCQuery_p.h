@@ -63,6 +63,10 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     unsigned stmtType = 0;
     IBCApi::Ref<Firebird::IMessageMetadata> inMeta;
     IBCApi::Ref<Firebird::IMessageMetadata> outMeta;
+    // The rows of a statement that reads GBK text as stored (IBCQuery.cpp
+    // says why): stmt is then that statement, and outMeta the description
+    // of the text as written. Null when stmt is the text as written.
+    IBCApi::Ref<Firebird::IMessageMetadata> rowMeta;
     std::vector<Declared> declared;
 
     // The input message as last built.
@@ -126,6 +130,11 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     // With keep, a statement that can serve another query of the same text
     // goes to the connection's cache instead of being freed.
     void unprepare(bool keep = true);
+    Firebird::IMessageMetadata *fetchedMeta() const { return rowMeta ? rowMeta.get() : outMeta.get(); }
+    // For a select just prepared (stmt, outMeta) in transaction t: the
+    // statement that reads its GBK columns as stored takes its place, when
+    // it has such columns.
+    void readGbkAsStored(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &text);
     void buildFields();
     void buildInput(Firebird::IAttachment *att, Firebird::ITransaction *t);
     ISC_QUAD writeBlob(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &data, const Declared &decl);

@@ -34,13 +34,7 @@ Ref<IService> attachService(IBCApi::Status &status, const IBCApi::DatabaseName &
 
 void detachService(IBCApi::Status &status, Ref<IService> &service)
 {
-    service->detach(status.get());
-    if (status.failed()) {
-        status.get()->init();
-        service.reset();
-    } else {
-        service.forget();
-    }
+    IBCApi::endQuietly(status, service, &IService::detach<Firebird::CheckStatusWrapper>);
 }
 
 int readLength(const unsigned char *p)

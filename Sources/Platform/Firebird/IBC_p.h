@@ -5,6 +5,8 @@
 #include "IBCConnection.h"
 #include "IBCTransaction.h"
 
+#include <QtCore/QHash>
+
 #include <vector>
 
 class TIBCQuery;
@@ -61,26 +63,53 @@ struct TIBCConnection::Private
 
     // Statements that queries of the connection prepared and no longer use,
     // the most recent last, kept for the next query of the same text.
-    // With each its result's row buffers, which the next query reuses.
+    // With each the description of the text as written where the statement
+    // kept is the one that reads its GBK text as stored (IBCQuery.cpp), and
+    // its result's row buffers, which the next query reuses.
     struct CachedStatement
     {
         QByteArray text;
         Firebird::IStatement *statement;
+        Firebird::IMessageMetadata *describedMeta; // a reference owned here, or null
         quint64 generation;
         qint64 preparedMs; // steadyMs() when it was prepared
         QByteArray row, nextRow;
     };
     std::vector<CachedStatement> statements;
-    // A prepared statement of that text taken out of the cache, with when
-    // it was prepared and its buffers; nullptr when there is none young
-    // enough.
-    Firebird::IStatement *takeStatement(const QByteArray &text, qint64 *preparedMs, QByteArray *row,
-                                        QByteArray *nextRow);
+    // A prepared statement of that text taken out of the cache, with its
+    // description as written (if it is not its own), when it was prepared
+    // and its buffers; nullptr when there is none young enough.
+    Firebird::IStatement *takeStatement(const QByteArray &text, IBCApi::Ref<Firebird::IMessageMetadata> *describedMeta,
+                                        qint64 *preparedMs, QByteArray *row, QByteArray *nextRow);
     // Keeps a statement that a query lets go; the oldest beyond the cache's
     // size is freed.
-    void keepStatement(QByteArray text, Firebird::IStatement *statement, qint64 preparedMs, QByteArray row,
+    void keepStatement(QByteArray text, Firebird::IStatement *statement,
+                       IBCApi::Ref<Firebird::IMessageMetadata> describedMeta, qint64 preparedMs, QByteArray row,
                        QByteArray nextRow);
     void freeStatements();
+
+    // How a table, view or procedure declares its text columns (output
+    // parameters), by column name: what the engine's description of a
+    // result no longer tells, since it gives every text in the connection's
+    // character set. Read once from the catalogue and kept as long as a
+    // prepared statement serves.
+    struct DeclaredText
+    {
+        unsigned charSet = 0;
+        int fieldType = 0;     // RDB$FIELD_TYPE: 37 VARCHAR
+        unsigned chars = 0;    // the declared length in characters
+    };
+    struct RelationText
+    {
+        QHash<QString, DeclaredText> columns;
+        quint64 generation = 0;
+        qint64 readMs = 0;
+    };
+    QHash<QString, RelationText> relationTexts;
+    IBCApi::Ref<Firebird::IStatement> textLookup; // reads them, prepared once
+    // The text columns of that relation or procedure (none when it has no
+    // such name), read in the transaction given.
+    const QHash<QString, DeclaredText> &declaredText(const QString &relation, Firebird::ITransaction *t);
 
     IBCApi::DatabaseName name() const { return IBCApi::DatabaseName::parse(server, port, database); }
     QByteArray dpb(bool create, int pageSize, const QString &defaultCharSet) const;

@@ -19,6 +19,13 @@ TEST(AnsiCodePage, KnownCodesBothWays)
         {"€", QByteArray("\x80")},           // the single byte of code page 936
         {"·", QByteArray("\xA1\xA4")},
         {"ＡＢ", QByteArray("\xA3\xC1\xA3\xC2")},
+        // The user-defined areas and 0xFF: the private use area, as the
+        // database engine and Windows decode them.
+        {"\uE000", QByteArray("\xAA\xA1")},
+        {"\uE234", QByteArray("\xF8\xA1")},
+        {"\uE4C5", QByteArray("\xFE\xFE")},
+        {"\uE4C6", QByteArray("\xA1\x40")},
+        {"\uF8F5", QByteArray("\xFF")},
     };
     for (const auto &s : samples) {
         const QString text = QString::fromUtf8(s.utf8);
@@ -37,10 +44,11 @@ TEST(AnsiCodePage, UnmappableTextBecomesDefaultChar)
 
 TEST(AnsiCodePage, BadBytesDecodeWithoutSwallowingText)
 {
-    // lead byte with a trail that is not one, lead byte at the end, and 0xFF
+    // lead byte with a trail that is not one, lead byte at the end, and a
+    // lead byte before 0x7F (no trail byte)
     EXPECT_EQ(AnsiCodePage::toUnicode(QByteArray("\x81 x")), QStringLiteral("? x"));
     EXPECT_EQ(AnsiCodePage::toUnicode(QByteArray("ab\xD6")), QStringLiteral("ab?"));
-    EXPECT_EQ(AnsiCodePage::toUnicode(QByteArray("\xFF")), QStringLiteral("?"));
+    EXPECT_EQ(AnsiCodePage::toUnicode(QByteArray("\x81\x7F")), QStringLiteral("?\x7F"));
     EXPECT_EQ(AnsiCodePage::toUnicode(QByteArray("a\0b", 3)), QString(QStringLiteral("a")) + QChar(0) + u'b');
 }
 
