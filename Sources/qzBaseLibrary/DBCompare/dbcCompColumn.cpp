@@ -348,16 +348,34 @@ void MySQLColumnOrder(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Ot
 
 void OracleColumnStep(const ColumnStep &s)
 {
-    const QString head = QStringLiteral("ALTER TABLE ") + s.n->TableName + QStringLiteral(" MODIFY(") + s.n->ObjName;
-    if (s.n->FieldTypeDef() != s.o->FieldTypeDef()) {
-        s.Add(head + u' ' + s.n->FieldTypeDef() + u')');
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    // A virtual column holds no data of its own: one whose expression or
+    // type changed, or that becomes or stops being virtual, is dropped and
+    // added again.
+    if ((n->IsOracleVirtual() || o->IsOracleVirtual()) &&
+        (n->IsOracleVirtual() != o->IsOracleVirtual() || n->GeneratedExpr != o->GeneratedExpr ||
+         n->OracleDataType() != o->OracleDataType())) {
+        o->DropDependDef();
+        n->SetObjCreated(false);
+        n->CreateDependDef();
+        s.table->SetViewsReCreateFlag();
+        return;
+    }
+    // The names as every other statement of the script writes them.
+    const QString table = n->Owner ? n->Owner->GetObjFullName() : s.Q(n->TableName);
+    const QString head = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" MODIFY(") + s.Q(n->ObjName);
+    if (n->OracleDataType() != o->OracleDataType()) {
+        s.Add(head + u' ' + n->OracleDataType() + u')');
         s.table->SetViewsReCreateFlag();
     }
     // A removed default is written as DEFAULT NULL, which Oracle takes as
     // no default.
-    const QString def = s.n->GetDefValue();
-    if (def != s.o->GetDefValue())
+    const QString def = n->GetDefValue();
+    if (def != o->GetDefValue() && !n->IsOracleVirtual())
         s.Add(head + QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def) + u')');
+    if (n->Nullable != o->Nullable)
+        s.Add(head + (n->Nullable ? QStringLiteral(" NULL)") : QStringLiteral(" NOT NULL)")));
 }
 
 void MSSQLColumnStep(const ColumnStep &s)

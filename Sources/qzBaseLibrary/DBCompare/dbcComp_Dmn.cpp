@@ -6,6 +6,8 @@
 #include "dbcCustomDBComparer.h"
 #include "dbcCustomObjs.h"
 #include "dbcCustomSQLExec.h"
+#include "dbcDBComparer.h"
+#include "dbcMsgMngr.h"
 #include "dbcRecreateSteps.h"
 
 #include <QtCore/QMap>
@@ -108,7 +110,7 @@ QString OracleMethodList(const std::vector<std::unique_ptr<TMemberPrcData>> &Met
 
 QString TDmnData::OracleDef() const
 {
-    QString text = QStringLiteral("CREATE OR REPLACE TYPE ") + ObjName;
+    QString text = QStringLiteral("CREATE OR REPLACE TYPE ") + QuoteIdent(ObjName);
     if (!TimestampText.isEmpty() || !OidText.isEmpty()) {
         text += CRLF;
         if (!TimestampText.isEmpty())
@@ -119,7 +121,7 @@ QString TDmnData::OracleDef() const
     }
     const QString members = OracleAttributeList(Attributes, !Methods.empty()) + OracleMethodList(Methods);
     if (!SuperType.isEmpty())
-        text += QStringLiteral(" UNDER ") + SuperType + CRLF + members;
+        text += QStringLiteral(" UNDER ") + QuoteDottedIdent(SuperType) + CRLF + members;
     else
         text += TypeKind == 5 ? QStringLiteral(" IS ") : QStringLiteral(" AS ");
     switch (TypeKind) {
@@ -133,7 +135,7 @@ QString TDmnData::OracleDef() const
     if (!directive.isEmpty())
         text += CRLF + QStringLiteral("   ") + directive;
     if (AddedAttributes.Count() > 0) {
-        text += u';' + CRLF + CRLF + QStringLiteral("ALTER TYPE ") + ObjName + QStringLiteral(" ADD ATTRIBUTE") + CRLF +
+        text += u';' + CRLF + CRLF + QStringLiteral("ALTER TYPE ") + QuoteIdent(ObjName) + QStringLiteral(" ADD ATTRIBUTE") + CRLF +
                 OracleAttributeList(AddedAttributes, false);
         if (Cascade)
             text += CRLF + QStringLiteral("   CASCADE");
@@ -173,7 +175,7 @@ QString TDmnData::DropDef() const
 {
     const TDatabaseType db = GetDatabaseType();
     switch (db) {
-    case dbOracle: return QStringLiteral("DROP TYPE ") + ObjName;
+    case dbOracle: return QStringLiteral("DROP TYPE ") + QuoteIdent(ObjName);
     case dbSybaseASE: return QStringLiteral("exec sp_droptype ") + ScriptQuotedStr(ObjName, db);
     case dbPostgreSQL:
         return (m_pgOptions->IsType ? QStringLiteral("DROP TYPE ") : QStringLiteral("DROP DOMAIN ")) + GetObjFullName();
@@ -491,6 +493,39 @@ void GenScriptDmnCreate(TCustomDBComparer *Comparer)
         exec->AddComment(CRLF);
 }
 
+namespace {
+
+// An Oracle type whose text differs. Attributes added at the end of an
+// object type are added in place (CASCADE carries them into the tables and
+// types built on it); any other change would need the type replaced, which
+// Oracle refuses while anything depends on it, and is named in a warning.
+void OraTypeAlter(const DomainStep &s)
+{
+    if (s.m->Def() == s.t->Def())
+        return;
+    const TFldList &wanted = s.m->Attributes;
+    const TFldList &present = s.t->Attributes;
+    bool appended = s.m->TypeKind == 2 && s.t->TypeKind == 2 && wanted.Count() > present.Count() &&
+                    s.m->SuperType == s.t->SuperType && s.m->Directive.Def() == s.t->Directive.Def() &&
+                    OracleMethodList(s.m->Methods) == OracleMethodList(s.t->Methods);
+    for (int i = 0; appended && i < present.Count(); ++i)
+        appended = wanted.At(i)->Def() == present.At(i)->Def();
+    if (appended) {
+        QStringList added;
+        for (int i = present.Count(); i < wanted.Count(); ++i)
+            added << wanted.At(i)->Def();
+        s.Add(QStringLiteral("ALTER TYPE ") + s.X() + QStringLiteral(" ADD ATTRIBUTE (") + added.join(QStringLiteral(", ")) +
+              QStringLiteral(") CASCADE"));
+        return;
+    }
+    const QString text = QStringLiteral("Type changed, not updated: ") + s.m->ObjName;
+    s.comparer->DoLogNextLine(text);
+    if (auto comparer = qobject_cast<TDBComparer *>(s.comparer))
+        comparer->MsgManager().AddMsg(text, mt_Wrn, s.m);
+}
+
+} // namespace
+
 void GenScriptDmnAlter(TCustomDBComparer *Comparer)
 {
     TCustomSQLExec *exec = Comparer->GetSQLExec();
@@ -501,6 +536,8 @@ void GenScriptDmnAlter(TCustomDBComparer *Comparer)
             return;
         if (Comparer->DatabaseType == dbInterBase)
             IbDomainAlter(DomainStep{Comparer, exec, m, t});
+        if (Comparer->DatabaseType == dbOracle)
+            OraTypeAlter(DomainStep{Comparer, exec, m, t});
         if (Comparer->DatabaseType == dbPostgreSQL) {
             if (m->PGOptions()->IsType)
                 PgTypeAlter(DomainStep{Comparer, exec, m, t});

@@ -95,6 +95,10 @@ QString TIdxData::Def() const
             text += QStringLiteral(" USING ") + Method;
         break;
     case dbOracle:
+        if (!ClusterName.isEmpty()) {
+            text += QStringLiteral("INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
+            break;
+        }
         if (!Schema.isEmpty()) {
             text += QStringLiteral("INDEX ") + QuoteIdent(Schema) + u'.' + name + QStringLiteral(" ON ") +
                     QuoteIdent(Schema) + u'.' + table;
@@ -103,8 +107,11 @@ QString TIdxData::Def() const
         [[fallthrough]];
     default: text += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + table; break;
     }
-    // An expression index keeps its expression with its own parentheses.
-    if (Body.isEmpty())
+    // An expression index keeps its expression with its own parentheses;
+    // an Oracle cluster index has no keys of its own.
+    if (db == dbOracle && !ClusterName.isEmpty())
+        text += QStringLiteral(" ON CLUSTER ") + QuoteDottedIdent(ClusterName);
+    else if (Body.isEmpty())
         text += u'(' + GetFlds() + u')';
     else if (db == dbOracle || db == dbPostgreSQL)
         text += Body;

@@ -11,12 +11,12 @@ TPkgData::TPkgData(TCustomObjs *Objs) : TDbObj(Objs)
 
 QString TPkgData::HeaderDef() const
 {
-    return QStringLiteral("CREATE OR REPLACE PACKAGE ") + ObjName + CRLF + HeaderText;
+    return QStringLiteral("CREATE OR REPLACE PACKAGE ") + QuoteIdent(ObjName) + CRLF + HeaderText;
 }
 
 QString TPkgData::BodyDef() const
 {
-    return QStringLiteral("CREATE OR REPLACE PACKAGE BODY ") + ObjName + CRLF + BodyText;
+    return QStringLiteral("CREATE OR REPLACE PACKAGE BODY ") + QuoteIdent(ObjName) + CRLF + BodyText;
 }
 
 QString TPkgData::Def() const
@@ -25,6 +25,10 @@ QString TPkgData::Def() const
     // statement: the stored DDL is the package as the database holds it.
     if (HeaderText.isEmpty() && BodyText.isEmpty() && !ObjText.trimmed().isEmpty())
         return ObjText.trimmed();
+    // A script that gave only the body: an empty header is no statement
+    // Oracle runs.
+    if (HeaderText.trimmed().isEmpty() && !BodyText.isEmpty())
+        return BodyDef();
     QString text = HeaderDef();
     if (!BodyText.isEmpty())
         text += CRLF + u'/' + CRLF + CRLF + BodyDef();
@@ -33,7 +37,7 @@ QString TPkgData::Def() const
 
 QString TPkgData::DropDef() const
 {
-    return QStringLiteral("DROP PACKAGE ") + ObjName;
+    return QStringLiteral("DROP PACKAGE ") + QuoteIdent(ObjName);
 }
 
 namespace dbcPackages {

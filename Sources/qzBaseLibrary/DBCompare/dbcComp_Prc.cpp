@@ -154,7 +154,13 @@ QString TPrcData::EmptyBody() const
             return QStringLiteral("begin Return Null end");
         return QStringLiteral("begin Return 0 end");
     case dbSybaseASA: return QStringLiteral(" begin Return end");
-    case dbOracle: return QStringLiteral(" BEGIN EXIT; END;");
+    // Oracle's body text carries the routine's signature ("(p NUMBER) AS
+    // BEGIN ..."): the empty one declares no parameters, and a function
+    // some result, so that CREATE OR REPLACE with it compiles. EXIT is no
+    // statement outside a loop in PL/SQL.
+    case dbOracle:
+        return IsFunction ? QStringLiteral("RETURN NUMBER AS BEGIN RETURN NULL; END;")
+                          : QStringLiteral("AS BEGIN NULL; END;");
     case dbInterBase:
         // EXIT is no statement of a function: it has to return a value.
         if (IsFunction)
@@ -278,6 +284,11 @@ QString TPrcData::DropDef() const
 QString TPrcData::EmptyDef() const
 {
     const TDatabaseType db = GetDatabaseType();
+    // The same text as Def with the empty body.
+    if (db == dbOracle)
+        return QStringLiteral("CREATE OR REPLACE ") +
+               (IsFunction ? QStringLiteral("FUNCTION ") : QStringLiteral("PROCEDURE ")) + GetObjFullName() + CRLF +
+               EmptyBody();
     if (IsFunction) {
         QString text = QStringLiteral("CREATE FUNCTION ");
         if (db == dbMSSQL || db == dbSybaseASE)
@@ -302,6 +313,9 @@ QString TPrcData::EmptyDef() const
 
 QString TPrcData::AlterEmptyDef() const
 {
+    // Oracle replaces a routine; it has no ALTER ... AS.
+    if (GetDatabaseType() == dbOracle)
+        return EmptyDef();
     return (IsFunction ? QStringLiteral("ALTER FUNCTION ") : QStringLiteral("ALTER PROCEDURE ")) + GetObjFullName() +
            ParamDef(true) + QStringLiteral(" AS") + CRLF + EmptyBody();
 }

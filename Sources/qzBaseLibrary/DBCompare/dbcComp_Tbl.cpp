@@ -214,6 +214,9 @@ void TFldData::AssignDataType(const TFldData &Other)
     SubType = Other.SubType;
     SegmentSize = Other.SegmentSize;
     TypeOf = Other.TypeOf;
+    CharLengthSemantics = Other.CharLengthSemantics;
+    WithTimeZone = Other.WithTimeZone;
+    WithLocalTimeZone = Other.WithLocalTimeZone;
 }
 
 bool TFldData::ArrayBoundsDiff(const TFldData &Other) const
@@ -591,11 +594,15 @@ QString TFldData::MSSQLTypeDef() const
     return text;
 }
 
-QString TFldData::OracleTypeDef() const
+QString TFldData::OracleDataType() const
 {
     QString text = IsRef ? QStringLiteral("REF ") : QString();
     if (!Domain.isEmpty()) {
-        text += Domain;
+        // The type's name as its CREATE TYPE writes it.
+        text += QuoteDottedIdent(Domain);
+    } else if (FieldType == iftUnknown) {
+        // A virtual column may leave its type to its expression.
+        return IsOracleVirtual() ? text.trimmed() : text + FieldTypeName(FieldType);
     } else if (FieldType == iftIntervalYearToMonth && Precision > 0) {
         text += QStringLiteral("INTERVAL YEAR(") + QString::number(Precision) + QStringLiteral(") TO MONTH");
     } else if (FieldType == iftIntervalDayToSecond && (Precision > 0 || Scale > 0)) {
@@ -617,8 +624,19 @@ QString TFldData::OracleTypeDef() const
         case iftNumber:
         case iftNumeric:
         case iftDecimal:
-        case iftURowID: text += PrecisionScale(Precision, Scale); break;
+        case iftURowID:
+            // NUMBER(*,2): any precision, two fraction digits; a scale may
+            // be negative (NUMBER(10,-2) rounds to hundreds).
+            if (Precision > 0)
+                text += Scale != 0 ? u'(' + QString::number(Precision) + u',' + QString::number(Scale) + u')'
+                                   : InParens(Precision);
+            else if (Scale != 0)
+                text += QStringLiteral("(*,") + QString::number(Scale) + u')';
+            break;
         case iftTimeStamp:
+            // Six fraction digits are Oracle's default and are not written.
+            if (Precision > 0)
+                text += InParens(Precision);
             if (WithTimeZone)
                 text += QStringLiteral(" WITH TIME ZONE");
             else if (WithLocalTimeZone)
@@ -627,7 +645,17 @@ QString TFldData::OracleTypeDef() const
         default: break;
         }
     }
-    if (!DefaultValue.isEmpty())
+    return text;
+}
+
+QString TFldData::OracleTypeDef() const
+{
+    QString text = OracleDataType();
+    // A virtual column has its expression and no default.
+    if (IsOracleVirtual())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("GENERATED ALWAYS AS ") +
+                GeneratedExpr + QStringLiteral(" VIRTUAL");
+    else if (!DefaultValue.isEmpty())
         text += (text.isEmpty() ? QStringLiteral("DEFAULT ") : QStringLiteral(" DEFAULT ")) + GetDefValue();
     if (!Nullable)
         text += QStringLiteral(" NOT NULL");

@@ -169,6 +169,8 @@ public:
     // CACHE and the catalogue's limits); none for other columns.
     std::shared_ptr<class TGnrData> IdentityGenerator;
     // Oracle: the length counts characters (VARCHAR2(60 CHAR)), not bytes.
+    // A virtual column has GeneratedKind 'V' and its expression in
+    // GeneratedExpr.
     bool CharLengthSemantics = false;
     // ASE: the Java class of a Java column.
     QString JavaClass;
@@ -207,6 +209,12 @@ public:
     QString ASETypeDef() const;
     QString MSSQLTypeDef() const;
     QString OracleTypeDef() const;
+    // Oracle: the data type alone (no default, no NOT NULL), as MODIFY
+    // writes it; empty for a virtual column written without a type.
+    QString OracleDataType() const;
+    // Oracle: a virtual column (GENERATED ALWAYS AS (expr) VIRTUAL); its
+    // expression, with its parentheses, is GeneratedExpr.
+    bool IsOracleVirtual() const { return GeneratedKind == u'V' && !GeneratedExpr.isEmpty(); }
     QString DB2TypeDef() const;
     // The owner is a procedure (or function) parameter list.
     bool IsParam() const;

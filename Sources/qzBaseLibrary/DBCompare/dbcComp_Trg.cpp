@@ -28,6 +28,27 @@ const TTrgType TrgTypes[14] = {
 
 namespace {
 
+// The condition in parentheses of its own, as Oracle's WHEN wants it (the
+// catalogue keeps it without them).
+QString OracleWhenCondition(const QString &Condition)
+{
+    const QString text = Condition.trimmed();
+    if (text.startsWith(u'(')) {
+        int depth = 0;
+        bool quoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == u'\'')
+                quoted = !quoted;
+            else if (!quoted && c == u'(')
+                ++depth;
+            else if (!quoted && c == u')' && --depth == 0)
+                return i == text.size() - 1 ? text : u'(' + text + u')';
+        }
+    }
+    return u'(' + text + u')';
+}
+
 QString TrgEventWord(int bits)
 {
     switch (bits & 3) {
@@ -236,7 +257,7 @@ QString TTrgData::OracleHeaderDef() const
     if (ForEachStatement)
         text += QStringLiteral("  FOR EACH STATEMENT") + CRLF;
     if (!WhenCond.isEmpty())
-        text += QStringLiteral("  WHEN ") + WhenCond + CRLF;
+        text += QStringLiteral("  WHEN ") + OracleWhenCondition(WhenCond) + CRLF;
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "dbcComp_Pbl.h"
 
 #include "dbcCompObj.h"
+#include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
@@ -123,6 +124,14 @@ QString TDbObj::GenComment(const QString &Text) const
     if (GetDatabaseType() == dbSybaseASA)
         return QStringLiteral("% ") + Text;
     return QStringLiteral("/* ") + Text + QStringLiteral(" */");
+}
+
+QString TDbObj::QuoteDottedIdent(const QString &Name) const
+{
+    QStringList parts = Name.split(u'.');
+    for (QString &part : parts)
+        part = QuoteIdent(part);
+    return parts.join(u'.');
 }
 
 QString TDbObj::QuoteIdent(const QString &Name) const
@@ -625,6 +634,12 @@ QString TDbObj::MSSQLDescriptionDef() const
         } else {
             l0 = {QStringLiteral("TRIGGER"), ObjName};
         }
+    } else if (auto idx = dynamic_cast<const TIdxData *>(this)) {
+        // As the catalogue keeps it: on the index of its table or view.
+        const TDbObj *on = Objs->FindObj(okViews, Schema.isEmpty() ? idx->TblName : Schema + u'.' + idx->TblName);
+        l0 = {schema, Schema};
+        l1 = {on ? QStringLiteral("VIEW") : QStringLiteral("TABLE"), idx->TblName};
+        l2 = {QStringLiteral("INDEX"), ObjName};
     } else {
         switch (ObjCode) {
         case ocBase: l0 = {schema, ObjName}; break;

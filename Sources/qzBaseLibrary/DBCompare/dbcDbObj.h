@@ -137,6 +137,9 @@ public:
     virtual QString GenComment(const QString &Text) const;
     // Name quoted as an identifier of the side's dialect.
     virtual QString QuoteIdent(const QString &Name) const;
+    // A name that may carry its schema ("SCOTT.ADDRESS_T"), each part
+    // quoted as QuoteIdent quotes it.
+    QString QuoteDottedIdent(const QString &Name) const;
     // The statement that sets the description; empty with NoDDL, without
     // coDescription or for a dialect that has none.
     virtual QString DescriptionDef() const;

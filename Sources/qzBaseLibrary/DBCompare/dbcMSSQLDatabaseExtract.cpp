@@ -213,8 +213,9 @@ void TMSSQLDBExtract::ExtractHeader()
     Done();
     Open({QStringLiteral("Select ServerProperty('Edition') Edition, ServerProperty('ProductLevel') ProductLevel, "
                          "ServerProperty('ProductVersion') ProductVersion")});
-    QString line = product + QStringLiteral(" [") + Str(m_query.get(), "Edition") + QStringLiteral("] v.") +
-                   Str(m_query.get(), "ProductVersion");
+    const QString version = Str(m_query.get(), "ProductVersion");
+    m_productMajor = version.section(u'.', 0, 0).toInt();
+    QString line = product + QStringLiteral(" [") + Str(m_query.get(), "Edition") + QStringLiteral("] v.") + version;
     const QString level = Str(m_query.get(), "ProductLevel");
     if (!level.isEmpty())
         line += QStringLiteral(" (") + level + u')';
@@ -983,6 +984,7 @@ void TMSSQLDBExtract::ExtractIdx()
     const bool y2005 = Is2005();
     const bool inline90 = y2005 && GetCmptLevel() >= 90;
     const bool fileGroups = !side->MSSQLServerOptions.MSSQLCompareOptions()->IgnoreFileGroup;
+    const bool filters = y2005 && m_productMajor >= 10;
     AddToLog(QStringLiteral("Extracting indexes..."));
     std::unique_ptr<TDBCQuery> columns(m_connection->CreateQuery(nullptr));
     columns->SetParamCheck(false);
@@ -1000,8 +1002,12 @@ void TMSSQLDBExtract::ExtractIdx()
                   << QStringLiteral("select value from [fn_listextendedproperty] ('MS_Description', 'SCHEMA', s.name,")
                   << QStringLiteral(" 'VIEW', o.name, 'INDEX', i.name) where o.type = 'V ' ) as description,");
         lines << QStringLiteral("g.name FileGroupName, i1.secondary_type, i1.using_xml_index_id, x1.name idx1_name,")
-              << QStringLiteral("i.ignore_dup_key, i.is_disabled, i.allow_row_locks, i.allow_page_locks, i.is_hypothetical")
-              << QStringLiteral("from sys.indexes i")
+              << QStringLiteral("i.ignore_dup_key, i.is_disabled, i.allow_row_locks, i.allow_page_locks, i.is_hypothetical") +
+                     (filters ? QStringLiteral(",") : QString());
+        // Filtered indexes came with 2008; 2005 has no such columns.
+        if (filters)
+            lines << QStringLiteral("i.has_filter, i.filter_definition");
+        lines << QStringLiteral("from sys.indexes i")
               << QStringLiteral("join sys.objects o on o.object_id = i.object_id and (o.type <> 'S ')")
               << QStringLiteral("left join sys.xml_indexes i1 on i1.object_id = i.object_id and i1.index_id = i.index_id")
               << QString(32, u' ') + QStringLiteral("and i.type = 3 and i1.type=3")
@@ -1065,6 +1071,10 @@ void TMSSQLDBExtract::ExtractIdx()
                         idx->XmlUsing += QStringLiteral("VALUE");
                 }
             }
+            // The server keeps the condition as it normalised it:
+            // "([Active]=(1))".
+            if (filters && Int(q, "has_filter") != 0)
+                idx->Where = Str(q, "filter_definition").trimmed();
             if (inline90)
                 idx->SetDescription(Str(q, "description"));
             else

@@ -48,6 +48,9 @@ public:
     // compatibility level ExtractHeader read (0 when there is no side).
     int GetSQLServerVersion() const;
     int GetCmptLevel() const;
+    // The major number of the server's product version ExtractHeader read
+    // (9 for 2005, 10 for 2008); 0 before the header or when it is unknown.
+    int ProductMajorVersion() const { return m_productMajor; }
 
     void ExtractDB();
     void ExtractHeader();
@@ -99,4 +102,6 @@ private:
     // The key text of an sp_helpindex call's row for Index.
     QString HelpIndexKeys(TDBCQuery *Query, const QString &Argument, const QString &Index);
     void ExtractKeys(bool Primary);
+
+    int m_productMajor = 0;
 };

@@ -17,6 +17,11 @@
 #include "dbcMsg.h"
 #include "dbcOracleParser.h"
 
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
 namespace dbcOraExtract {
 
 QString OraField(TDBCQuery *Query, const char *Name)
@@ -44,6 +49,45 @@ void OraCtrName(TCtrData *Ctr, const QString &Name, bool Generated)
         Ctr->SysName = Name;
     else
         Ctr->ObjName = Name;
+}
+
+// One key of an index as the catalogue gives it: its column (a hidden
+// SYS_NC...$ column for the key of a function-based index), its order, and
+// the key's expression when it has one.
+struct OraIndexKey
+{
+    QString Column;
+    bool Descending = false;
+    QString Expression;
+};
+
+// Puts the keys on the index. Oracle keeps a DESC key as an expression
+// that is only the quoted column ("ORDERED"): that key is the column. A
+// function-based index is written as its keys, in their order; its plain
+// columns stay segments.
+void OraSetIndexKeys(TIdxData *Idx, const std::vector<OraIndexKey> &Keys)
+{
+    QStringList texts;
+    bool functionBased = false;
+    for (const OraIndexKey &k : Keys) {
+        QString column = k.Column;
+        QString expression = k.Expression.trimmed();
+        if (expression.size() > 2 && expression.startsWith(u'"') && expression.endsWith(u'"') &&
+            expression.count(u'"') == 2) {
+            column = expression.mid(1, expression.size() - 2);
+            expression.clear();
+        }
+        const QString order = k.Descending ? QStringLiteral(" DESC") : QString();
+        if (expression.isEmpty()) {
+            Idx->AddFld(column, k.Descending);
+            texts << Idx->QuoteIdent(column) + order;
+        } else {
+            functionBased = true;
+            texts << OraLines(expression) + order;
+        }
+    }
+    if (functionBased)
+        Idx->Body = u'(' + texts.join(QStringLiteral(", ")) + u')';
 }
 
 } // namespace dbcOraExtract
@@ -327,11 +371,32 @@ void TOracleDBExtract::ExtractIdx()
               QStringLiteral("from sys.user_ind_columns c"), QStringLiteral("where c.index_name = ") + SQLString(x->ObjName),
               QStringLiteral("order by c.column_position")},
              columns.get());
+        std::vector<OraIndexKey> keys;
+        std::vector<int> positions;
         while (!columns->GetEof()) {
-            x->AddFld(OraField(columns.get(), "COLUMN_NAME"), OraField(columns.get(), "DESCEND") == QLatin1String("DESC"));
+            keys.push_back({OraField(columns.get(), "COLUMN_NAME"),
+                            OraField(columns.get(), "DESCEND") == QLatin1String("DESC"), QString()});
+            positions.push_back(OraFieldInt(columns.get(), "COLUMN_POSITION"));
             columns->Next();
         }
         Done(columns.get());
+        // The keys of a function-based index (DESC keys among them) are
+        // expressions on hidden columns.
+        if (OraField(m_query.get(), "INDEX_TYPE").startsWith(QLatin1String("FUNCTION-BASED"))) {
+            Open({QStringLiteral("select e.column_position, e.column_expression"),
+                  QStringLiteral("from sys.user_ind_expressions e"),
+                  QStringLiteral("where e.index_name = ") + SQLString(x->ObjName),
+                  QStringLiteral("order by e.column_position")},
+                 columns.get());
+            while (!columns->GetEof()) {
+                const auto at = std::find(positions.begin(), positions.end(), OraFieldInt(columns.get(), "COLUMN_POSITION"));
+                if (at != positions.end())
+                    keys[size_t(at - positions.begin())].Expression = OraField(columns.get(), "COLUMN_EXPRESSION");
+                columns->Next();
+            }
+            Done(columns.get());
+        }
+        OraSetIndexKeys(x, keys);
         const QString name = x->ObjName;
         if (!side->AddObj(x, false))
             delete x;
@@ -547,7 +612,9 @@ void TOracleDBExtract::ExtractSysTbl()
         QStringLiteral("  58, ot.name, 111, ot.name, 121, ot.name, 122, ot.name, 123, ot.name, 'UNDEFINED') data_type,"),
         QStringLiteral("decode(c.null$, 0, 'Y', 'N') nullable, c.scale data_scale, c.precision# data_precision,"),
         QStringLiteral("c.length data_length, decode(c.charsetform, 0, c.length, c.spare3) char_col_decl_length,"),
-        QStringLiteral("decode(bitand(c.property, 32), 32, 'YES', 'NO') hidden_column"),
+        QStringLiteral("decode(bitand(c.property, 32), 32, 'YES', 'NO') hidden_column,"),
+        QStringLiteral("decode(bitand(c.property, 65536), 65536, 'YES', 'NO') virtual_column,"),
+        QStringLiteral("decode(bitand(c.property, 8388608), 8388608, 'C', 'B') char_used, c.default$ data_default"),
         QStringLiteral("from sys.col$ c, sys.obj$ o, sys.hist_head$ h, sys.coltype$ ac, sys.obj$ ot,"),
         QStringLiteral("     sys.user$ ut, sys.com$ ch"),
         QStringLiteral("where o.obj# = :OBJID and o.obj# = c.obj#"),
@@ -575,6 +642,17 @@ void TOracleDBExtract::ExtractSysTbl()
                                                                 : OraFieldInt(columns.get(), "CHAR_COL_DECL_LENGTH");
                 ColumnType(f, type, OraField(columns.get(), "NULLABLE") == QLatin1String("Y") ? 1 : 0,
                            OraFieldInt(columns.get(), "DATA_SCALE"), OraFieldInt(columns.get(), "DATA_PRECISION"), length);
+                f->CharLengthSemantics = OraField(columns.get(), "CHAR_USED") == QLatin1String("C") &&
+                                         (f->FieldType == iftChar || f->FieldType == iftVarChar2);
+                // A virtual column's expression is kept where other columns
+                // keep their default.
+                const QString stored = OraLines(OraField(columns.get(), "DATA_DEFAULT")).trimmed();
+                if (OraField(columns.get(), "VIRTUAL_COLUMN") == QLatin1String("YES")) {
+                    f->GeneratedKind = u'V';
+                    f->GeneratedExpr = u'(' + stored + u')';
+                } else {
+                    f->DefaultValue = stored;
+                }
             }
             columns->Next();
         }
@@ -658,18 +736,26 @@ void TOracleDBExtract::ExtractSysIdx()
         columns->Close();
         *columns->GetSQL() = QStringList{
             QStringLiteral("select c.name column_name, ic.pos# column_position,"),
-            QStringLiteral("decode(bitand(c.property, 131072), 131072, 'DESC', 'ASC') descend"),
+            QStringLiteral("decode(bitand(c.property, 131072), 131072, 'DESC', 'ASC') descend,"),
+            QStringLiteral("decode(bitand(c.property, 65536), 65536, 'YES', 'NO') virtual_column, c.default$ column_expression"),
             QStringLiteral("from sys.icol$ ic, sys.col$ c"),
             QStringLiteral("where ic.obj# = :OBJID and c.obj# = ic.bo# and c.intcol# = ic.intcol#"),
             QStringLiteral("order by ic.pos#")};
         if (TDBCParam *id = columns->ParamByName(QStringLiteral("OBJID")))
             id->SetValue(OraFieldInt(m_query.get(), "OBJID"));
         columns->Open();
+        std::vector<OraIndexKey> keys;
         while (!columns->GetEof()) {
-            x->AddFld(OraField(columns.get(), "COLUMN_NAME"), OraField(columns.get(), "DESCEND") == QLatin1String("DESC"));
+            // The key of a function-based index is a hidden virtual column
+            // whose default is the key's expression.
+            const bool expression = OraField(columns.get(), "VIRTUAL_COLUMN") == QLatin1String("YES");
+            keys.push_back({OraField(columns.get(), "COLUMN_NAME"),
+                            OraField(columns.get(), "DESCEND") == QLatin1String("DESC"),
+                            expression ? OraField(columns.get(), "COLUMN_EXPRESSION") : QString()});
             columns->Next();
         }
         Done(columns.get());
+        OraSetIndexKeys(x, keys);
         const QString name = x->ObjName;
         FullLog(name);
         if (!side->AddObj(x, false))
@@ -776,7 +862,20 @@ void TOracleDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Nu
             known = true;
             break;
         }
-    if (!known && GetObjs()->GetDomain(TypeName)) {
+    // The catalogue names a timestamp with its fraction digits and zone
+    // ("TIMESTAMP(3) WITH TIME ZONE"); six digits are the default.
+    static const QRegularExpression timestamp(QStringLiteral("^TIMESTAMP(?:\\((\\d+)\\))?( WITH( LOCAL)? TIME ZONE)?$"));
+    if (const QRegularExpressionMatch m = timestamp.match(TypeName); !known && m.hasMatch()) {
+        Fld->FieldType = iftTimeStamp;
+        const int digits = m.captured(1).isEmpty() ? 6 : m.captured(1).toInt();
+        Fld->Precision = digits == 6 ? 0 : digits;
+        Fld->WithTimeZone = !m.captured(2).isEmpty() && m.captured(3).isEmpty();
+        Fld->WithLocalTimeZone = !m.captured(3).isEmpty();
+        known = true;
+    }
+    // The dictionary names object, REF and collection types by their own
+    // name; none of them is read in that mode, yet the column is of it.
+    if (!known && (GetObjs()->GetDomain(TypeName) || (DictionaryMode && TypeName != QLatin1String("UNDEFINED")))) {
         Fld->FieldType = iftDomain;
         Fld->Domain = TypeName;
     }

@@ -6,12 +6,17 @@
 // at the end the Oracle script parser re-reads every stored text into its
 // object (columns and the constraints written inside a table's DDL,
 // attributes, bodies) and links the dependencies. Check and NOT NULL
-// constraints reach the side only through the table DDL.
+// constraints reach the side only through the table DDL, and so do lengths
+// in characters (VARCHAR2(60 CHAR)) and virtual columns. The keys of a
+// function-based index (a DESC key among them) are read from
+// user_ind_expressions.
 //
 // In dictionary mode the SYS base tables are read instead of the views,
 // limited to the schema named by the connection's database name (when it
 // differs from the host name), else to every owner but SYS and SYSTEM;
-// object types and procedures are not read in that mode.
+// object types and procedures are not read in that mode. There a column's
+// length semantics, default and virtual expression come from col$, and an
+// index key on a hidden virtual column is that column's expression.
 //
 //     TOracleDBExtract extract;
 //     extract.SetConnection(&connection);   // an ADO connection to Oracle

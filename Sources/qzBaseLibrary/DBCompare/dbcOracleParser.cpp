@@ -1038,9 +1038,11 @@ void TOracleParser::ParseDataType(TFldData *Fld, TTblData *Tbl, bool Alter)
         Fld->WithTimeZone = false;
         Fld->WithLocalTimeZone = false;
         GetSy();
-        // The fraction digits are read and not kept.
+        // The fraction digits; six, Oracle's default, are kept as none.
+        Fld->Precision = 0;
         if (Sy == sy_LParent) {
             GetAndTestSy(sy_Integer);
+            Fld->Precision = IntValue == 6 ? 0 : int(IntValue);
             GetAndTestSy(sy_RParent);
             GetSy();
         }
@@ -1094,7 +1096,7 @@ void TOracleParser::ParseDataType(TFldData *Fld, TTblData *Tbl, bool Alter)
         Fld->IsRef = true;
         Fld->Domain = IdentStr;
         GetSy();
-    } else if (Sy == sy_Ident && !word("CONSTRAINT") && !word("PRIMARY") && !word("FOREIGN")) {
+    } else if (Sy == sy_Ident && !word("CONSTRAINT") && !word("PRIMARY") && !word("FOREIGN") && !word("GENERATED")) {
         set(iftDomain);
         Fld->Domain = IdentStr;
         GetSy();
@@ -1107,7 +1109,9 @@ void TOracleParser::ParseDataType(TFldData *Fld, TTblData *Tbl, bool Alter)
 
     // Column options.
     for (;;) {
-        if (Sy == osy_DEFAULT) {
+        if (IsIdent(QStringLiteral("GENERATED")) || Sy == osy_AS) {
+            ReadVirtualColumn(Fld);
+        } else if (Sy == osy_DEFAULT) {
             ReadDefault(Fld);
         } else if (Sy == osy_NULL) {
             Fld->Nullable = true;
@@ -1178,6 +1182,49 @@ void TOracleParser::ParseDataType(TFldData *Fld, TTblData *Tbl, bool Alter)
     }
 }
 
+void TOracleParser::ReadVirtualColumn(TFldData *Fld)
+{
+    // [GENERATED ALWAYS] AS (expression) [VIRTUAL]
+    if (IsIdent(QStringLiteral("GENERATED"))) {
+        GetSy();
+        TestIdent(QStringLiteral("ALWAYS"));
+        GetSy();
+    }
+    TestAndGetSy(osy_AS);
+    TestSy(sy_LParent);
+    Fld->GeneratedExpr = ReadParenthesized();
+    Fld->GeneratedKind = u'V';
+    Fld->DefaultValue.clear();
+    if (IsIdent(QStringLiteral("VIRTUAL")))
+        GetSy();
+}
+
+QString TOracleParser::ReadParenthesized()
+{
+    // Read token by token, so that a parenthesis in a string or a comment
+    // does not end it; the text keeps its own spelling and parentheses.
+    const int start = SyStart;
+    int depth = 0;
+    int end = start;
+    while (Sy != sy_EOF) {
+        if (Sy == sy_LParent) {
+            ++depth;
+        } else if (Sy == sy_RParent && --depth == 0) {
+            // Ch is the character after the parenthesis, unless the text
+            // ended with it.
+            end = m_atEnd ? TxtPos : TxtPos - 1;
+            GetSy();
+            break;
+        }
+        GetSy();
+    }
+    if (depth != 0) {
+        ErrMsg(QStringLiteral("Missing: <)>"));
+        return QString();
+    }
+    return OraCrLf(CopyTxt(start, end - start).trimmed());
+}
+
 void TOracleParser::ReadDefault(TFldData *Fld)
 {
     GetSy();
@@ -1235,6 +1282,11 @@ TCtrData *TOracleParser::ParseCtr(TCtrData *Ctr)
         GetSy();
         TestIdent(QStringLiteral("KEY"));
         GetSy();
+    } else if (IsIdent(QStringLiteral("REFERENCES")) && ctr && ctr->Fields.size() == 1) {
+        // A column's REFERENCES is the column's foreign key, as the
+        // catalogue keeps it (and as ALTER TABLE ... ADD has to write it);
+        // the key's words are read below.
+        ctr->SetCtType(ctFKey);
     } else if (IsIdent(QStringLiteral("REFERENCES"))) {
         if (ctr)
             ctr->SetCtType(ctReferences);
@@ -1423,25 +1475,8 @@ void TOracleParser::ParseIndex(bool Unique)
         if (idx->Schema.isEmpty())
             idx->Schema = schema;
         GetSy();
-        if (Sy == sy_LParent) {
-            GetSy();
-            for (;;) {
-                TestSy(sy_Ident);
-                TFldData *f = idx->AddFld(IdentStr);
-                GetSy();
-                // Ascending is the default the catalogue does not mark.
-                if (Sy == osy_ASC) {
-                    GetSy();
-                } else if (Sy == osy_DESC) {
-                    f->SortOrder = 2;
-                    GetSy();
-                }
-                if (Sy != sy_Comma)
-                    break;
-                GetSy();
-            }
-            TestAndGetSy(sy_RParent);
-        }
+        if (Sy == sy_LParent)
+            ReadIndexKeys(idx.get());
     }
     for (;;) {
         if (Sy == osy_COMPRESS) {
@@ -1477,6 +1512,60 @@ void TOracleParser::ParseIndex(bool Unique)
     }
     DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
     FileObj(idx.release());
+}
+
+void TOracleParser::ReadIndexKeys(TIdxData *Idx)
+{
+    // Each key is a column or, in a function-based index, an expression,
+    // either of them followed by ASC or DESC.
+    GetSy();
+    QStringList keys;
+    bool functionBased = false;
+    for (;;) {
+        const int start = SyStart;
+        int end = start;
+        int depth = 0;
+        int tokens = 0;
+        bool descending = false;
+        QString column;
+        while (Sy != sy_EOF) {
+            if (depth == 0 && (Sy == sy_Comma || Sy == sy_RParent))
+                break;
+            if (depth == 0 && (Sy == osy_ASC || Sy == osy_DESC)) {
+                // Ascending is the default the catalogue does not mark.
+                descending = Sy == osy_DESC;
+                GetSy();
+                continue;
+            }
+            if (Sy == sy_LParent)
+                ++depth;
+            else if (Sy == sy_RParent)
+                --depth;
+            if (tokens++ == 0 && Sy == sy_Ident)
+                column = IdentStr;
+            end = m_atEnd ? TxtPos : TxtPos - 1;
+            GetSy();
+        }
+        if (tokens == 0) {
+            TestSy(sy_Ident);
+            return;
+        }
+        if (tokens == 1 && !column.isEmpty()) {
+            TFldData *f = Idx->AddFld(column, descending);
+            keys << Idx->QuoteIdent(f->ObjName) + (descending ? QStringLiteral(" DESC") : QString());
+        } else {
+            functionBased = true;
+            keys << OraCrLf(CopyTxt(start, end - start).trimmed()) + (descending ? QStringLiteral(" DESC") : QString());
+        }
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
+    // A function-based index is written as its keys were; its plain
+    // columns stay segments, so that the index goes with them.
+    if (functionBased)
+        Idx->Body = u'(' + keys.join(QStringLiteral(", ")) + u')';
 }
 
 // --- views, triggers, routines, packages --------------------------------------------------

@@ -181,6 +181,14 @@ private:
     void ReadPrecision(TFldData *Fld);
     void ReadLength(TFldData *Fld);
     void ReadDefault(TFldData *Fld);
+    // [GENERATED ALWAYS] AS (expression) [VIRTUAL] of a virtual column.
+    void ReadVirtualColumn(TFldData *Fld);
+    // The text from the current "(" to its matching ")", both included,
+    // read token by token; the symbol after it is current afterwards.
+    QString ReadParenthesized();
+    // The parenthesised keys of CREATE INDEX: columns into the segments,
+    // and for a function-based index every key into the index's body.
+    void ReadIndexKeys(TIdxData *Idx);
     // Reads the attribute and member list of an object type.
     void ParseTypeMembers(TDmnData *Dmn);
     // Loads a stored DDL text and reads its first symbol.

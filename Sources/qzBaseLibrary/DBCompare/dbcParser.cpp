@@ -856,6 +856,10 @@ void TCustomSQLParser::Link_Depend()
         QStringList cols;
         for (const auto &f : x->Flds)
             cols << f->ObjName;
+        // An included column (MS SQL) binds the index as a key does: the
+        // column changes only while the index is gone.
+        for (const auto &f : x->IncludeCols)
+            cols << f->ObjName;
         linkColumns(x, Objs->GetTable(qualified(x->TblName, x->Schema, x->OwnerName)), cols);
     });
     ForEachObjOf<TCtrData>(Objs, okConstraints, [&](TCtrData *c) {

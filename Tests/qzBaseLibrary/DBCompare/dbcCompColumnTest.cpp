@@ -268,7 +268,10 @@ const DialectCase kDialectCases[] = {
       "ALTER TABLE GOODS ALTER A SET DEFAULT 1"}},
     {"oracle_type_and_defaults", dbOracle, Goods({Col("A", iftNumber).Numeric(12, 2), Col("B", iftInteger)}),
      Goods({Col("A", iftNumber).Numeric(10, 2), Col("B", iftInteger).Default("5")}),
-     {"ALTER TABLE GOODS MODIFY(A NUMBER(12,2))", "ALTER TABLE GOODS MODIFY(B DEFAULT NULL)"}},
+     // The table is named as the column's ADD and DROP name it: with the
+     // schema the comparison gave the master (the target's database name).
+     {"ALTER TABLE \"/srv/profile.fdb\".GOODS MODIFY(A NUMBER(12,2))",
+      "ALTER TABLE \"/srv/profile.fdb\".GOODS MODIFY(B DEFAULT NULL)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DialectColumns, ::testing::ValuesIn(kDialectCases),

@@ -223,6 +223,83 @@ TEST(MSSQLCatalogueRun, StepsRunUnderTheirCompareSwitches)
     }
 }
 
+// The script of the comparison of two replayed sides (the master is the
+// wanted database), with the comparer's errors.
+QString ComparisonScript(Replayed &Master, Replayed &Target, QStringList &Errors, bool *Runnable = nullptr)
+{
+    TSQLExec exec;
+    exec.SetConnection(&Target.connection);
+    exec.DatabaseType = dbMSSQL;
+    TDBComparer comparer;
+    comparer.OnErrorMessage = [&](QObject *, const QString &t) { Errors << t; };
+    comparer.DatabaseType = dbMSSQL;
+    comparer.SetDBMaster(&Master.side);
+    comparer.SetDBTarget(&Target.side);
+    comparer.SetExtractorMaster(&Master.extract);
+    comparer.SetExtractorTarget(&Target.extract);
+    comparer.SetSQLExec(&exec);
+    if (!comparer.ExtractDatabases()) {
+        Errors << Master.errors << Target.errors;
+        return QString();
+    }
+    comparer.CompareDatabases();
+    if (Runnable)
+        *Runnable = exec.HasRunnableStatements();
+    QStringList script;
+    exec.GetScript(script, false);
+    return script.join(u'\n') + u'\n';
+}
+
+// The shop on SQL Server 2008 R2: sys.indexes has the filter of an index
+// (has_filter, filter_definition), which 2005 lacks and is not asked for
+// there (the 2005 cases above assert their query word for word).
+Edits Shop2008(const QString &GoodsNameFilter)
+{
+    const QString filter = GoodsNameFilter.isEmpty() ? QStringLiteral("0|\\N") : QStringLiteral("1|") + GoodsNameFilter;
+    return {{QStringLiteral("Standard Edition|SP4|9.00.5000.00"), QStringLiteral("Standard Edition|SP3|10.50.6000.34")},
+            {QStringLiteral("i.allow_page_locks, i.is_hypothetical\nfrom sys.indexes i"),
+             QStringLiteral("i.allow_page_locks, i.is_hypothetical,\ni.has_filter, i.filter_definition\nfrom sys.indexes i")},
+            {QStringLiteral("allow_row_locks|allow_page_locks|is_hypothetical\n"),
+             QStringLiteral("allow_row_locks|allow_page_locks|is_hypothetical|has_filter|filter_definition\n")},
+            {QStringLiteral("|By name|PRIMARY|\\N|\\N|\\N|1|0|1|0|0\n"),
+             QStringLiteral("|By name|PRIMARY|\\N|\\N|\\N|1|0|1|0|0|") + filter + u'\n'},
+            {QStringLiteral("|PRIMARY|\\N|\\N|\\N|0|0|1|1|0\n"), QStringLiteral("|PRIMARY|\\N|\\N|\\N|0|0|1|1|0|0|\\N\n")},
+            {QStringLiteral("|PRIMARY|P|3|PXML_Goods_Doc|0|0|1|1|0\n"),
+             QStringLiteral("|PRIMARY|P|3|PXML_Goods_Doc|0|0|1|1|0|0|\\N\n")}};
+}
+
+TEST(MSSQLCatalogueRun, A2008IndexKeepsItsFilterAndAChangedFilterRecreatesIt)
+{
+    Replayed read(LoadCase(QStringLiteral("shop2005.case"), kComparable + Shop2008(QStringLiteral("([Price]>(0))"))),
+                  st_MSSQL2005);
+    ASSERT_TRUE(read.extract.ExtractDatabase()) << qPrintable(read.errors.join(u'\n'));
+    EXPECT_EQ(read.extract.ProductMajorVersion(), 10);
+    auto filtered = dynamic_cast<TIdxData *>(read.Model().FindObj(okIndexes, QStringLiteral("DBO.IX_GOODS_NAME")));
+    ASSERT_TRUE(filtered);
+    EXPECT_EQ(filtered->Where, QStringLiteral("([Price]>(0))"));
+    auto xml = dynamic_cast<TIdxData *>(read.Model().FindObj(okIndexes, QStringLiteral("DBO.PXML_GOODS_DOC")));
+    ASSERT_TRUE(xml);
+    EXPECT_TRUE(xml->Where.isEmpty());
+
+    // The master's index is filtered, the target's is not: the index is
+    // dropped and created again with its condition; the reverse drops it.
+    for (const bool filteredMaster : {true, false}) {
+        const QString condition = QStringLiteral("([Price]>(0))");
+        Replayed master(LoadCase(QStringLiteral("shop2005.case"),
+                                 kComparable + Shop2008(filteredMaster ? condition : QString())),
+                        st_MSSQL2005);
+        Replayed target(LoadCase(QStringLiteral("shop2005.case"),
+                                 kComparable + Shop2008(filteredMaster ? QString() : condition)),
+                        st_MSSQL2005);
+        QStringList errors;
+        const QString actual = ComparisonScript(master, target, errors);
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+        const QString golden = filteredMaster ? QStringLiteral("compare_index_filter_added.expected")
+                                              : QStringLiteral("compare_index_filter_removed.expected");
+        EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
+    }
+}
+
 // Comparisons of two replayed 2005 databases: the target is the shop as it
 // is, the master the shop with the edits of the case; the script the
 // comparison writes is compared with mssql/catalogue/compare_<case>.expected.
@@ -266,26 +343,12 @@ TEST_P(MSSQLReplayedComparison, ScriptMatchesTheGoldenFile)
     const ComparisonCase &c = GetParam();
     Replayed master(LoadCase(QStringLiteral("shop2005.case"), kComparable + c.edits), st_MSSQL2005);
     Replayed target(LoadCase(QStringLiteral("shop2005.case"), kComparable), st_MSSQL2005);
-    TSQLExec exec;
-    exec.SetConnection(&target.connection);
-    exec.DatabaseType = dbMSSQL;
-    TDBComparer comparer;
     QStringList errors;
-    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
-    comparer.DatabaseType = dbMSSQL;
-    comparer.SetDBMaster(&master.side);
-    comparer.SetDBTarget(&target.side);
-    comparer.SetExtractorMaster(&master.extract);
-    comparer.SetExtractorTarget(&target.extract);
-    comparer.SetSQLExec(&exec);
-    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
-    comparer.CompareDatabases();
+    bool runnable = false;
+    const QString actual = ComparisonScript(master, target, errors, &runnable);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
-    QStringList script;
-    exec.GetScript(script, false);
-    const QString actual = script.join(u'\n') + u'\n';
     if (QLatin1String(c.name) == QLatin1String("no_difference"))
-        EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(actual);
+        EXPECT_FALSE(runnable) << qPrintable(actual);
     const QString golden = QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected");
     EXPECT_EQ(actual.toStdString(), Golden(golden, actual).toStdString());
 }

@@ -129,17 +129,38 @@ const OracleCompareCase kOracleCompareCases[] = {
      "CREATE PACKAGE NEW_API AS\n  X NUMBER;\nEND;\n/\nCREATE PACKAGE BODY NEW_API AS\nBEGIN\n  X := 1;\nEND;\n/\n"
      "CREATE PACKAGE SPEC_ONLY AS\n  Y NUMBER;\nEND;\n/",
      "CREATE PACKAGE OLD_API AS\n  Z NUMBER;\nEND;\n/"},
+    // Names that need quotes (Chinese, mixed case, a reserved word) are
+    // quoted alike in every statement; a column becomes NOT NULL, a length
+    // counts characters, a virtual column's expression changes and one is
+    // added, an index becomes function-based.
+    {"virtual_and_function_based_changed",
+     "CREATE TABLE \"订单\" (ID NUMBER(10) NOT NULL, \"Level\" NUMBER(2), \"SIZE\" NUMBER(4), QTY NUMBER(10),\n"
+     "  PRICE NUMBER(12,2), NAME VARCHAR2(60 CHAR),\n"
+     "  TOTAL NUMBER GENERATED ALWAYS AS (QTY * PRICE) VIRTUAL,\n"
+     "  TAXED AS (ROUND(PRICE * 1.13, 2)));\n"
+     "CREATE INDEX \"订单_NAME_IX\" ON \"订单\" (UPPER(NAME), \"Level\" DESC);",
+     "CREATE TABLE \"订单\" (ID NUMBER(10), \"Level\" NUMBER(1), \"SIZE\" NUMBER(4) DEFAULT 1, QTY NUMBER(10),\n"
+     "  PRICE NUMBER(12,2), NAME VARCHAR2(60),\n"
+     "  TOTAL NUMBER GENERATED ALWAYS AS (QTY + PRICE) VIRTUAL);\n"
+     "CREATE INDEX \"订单_NAME_IX\" ON \"订单\" (NAME, \"Level\" DESC);"},
+    // A type changed otherwise than by attributes added at its end is named
+    // in a warning: replacing it is refused while tables are built on it.
+    {"type_changed_in_place",
+     "CREATE TYPE ADDRESS_T AS OBJECT (STREET VARCHAR2(80), CITY VARCHAR2(30));\n/",
+     "CREATE TYPE ADDRESS_T AS OBJECT (STREET VARCHAR2(60));\n/"},
 };
 
 class OracleCompareCases : public ::testing::TestWithParam<OracleCompareCase>
 {
 };
 
-TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
+// Compares the master's script with the target's; the statements and the
+// comparison's messages are to be those of oracle/<Name>.expected, and the
+// master compared with itself gives nothing to run.
+void ExpectOracleCompareCase(const QString &Name, const QString &Master, const QString &Target)
 {
-    const OracleCompareCase &cc = GetParam();
     OracleComparison c;
-    ASSERT_TRUE(c.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.target)));
+    ASSERT_TRUE(c.Run(Master, Target));
     EXPECT_TRUE(c.master.errors.isEmpty()) << qPrintable(c.master.errors.join(u'\n'));
     EXPECT_TRUE(c.target.errors.isEmpty()) << qPrintable(c.target.errors.join(u'\n'));
     EXPECT_TRUE(c.errors.isEmpty()) << qPrintable(c.errors.join(u'\n'));
@@ -149,7 +170,7 @@ TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
         out << QStringLiteral("-- message %1: ").arg(int(m.MsgType)) + m.Text;
     }
     const QString actual = out.join(u'\n') + u'\n';
-    const QString golden = OracleFile(QLatin1String(cc.name) + QStringLiteral(".expected"));
+    const QString golden = OracleFile(Name + QStringLiteral(".expected"));
     if (qEnvironmentVariableIsSet("QZ_UPDATE_GOLDEN")) {
         QFile f(golden);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -162,8 +183,23 @@ TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
 
     // A second comparison of the master with itself gives nothing to run.
     OracleComparison same;
-    ASSERT_TRUE(same.Run(QString::fromUtf8(cc.master), QString::fromUtf8(cc.master)));
+    ASSERT_TRUE(same.Run(Master, Master));
     EXPECT_TRUE(same.Runnable().isEmpty()) << qPrintable(same.Runnable().join(QStringLiteral("\n--\n")));
+}
+
+TEST_P(OracleCompareCases, StatementsMatchTheCaseFile)
+{
+    const OracleCompareCase &cc = GetParam();
+    ExpectOracleCompareCase(QLatin1String(cc.name), QString::fromUtf8(cc.master), QString::fromUtf8(cc.target));
+}
+
+// Every kind of object, named so that Oracle needs quotes (Chinese, mixed
+// case, reserved words): each statement writes a name as every other
+// statement of the script does.
+TEST(OracleCompareCases, NamesThatNeedQuotesAreQuotedInEveryStatement)
+{
+    ExpectOracleCompareCase(QStringLiteral("quoted_names"), ReadOracleFile(QStringLiteral("quoted_names_master.sql")),
+                            ReadOracleFile(QStringLiteral("quoted_names_target.sql")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OracleCompareCases, ::testing::ValuesIn(kOracleCompareCases),

@@ -9,6 +9,7 @@
 #include "OracleModelDump.h"
 #include "ReplayConnection.h"
 #include "TestFolders.h"
+#include "dbcComp_Idx.h"
 #include "dbcCustomSQLExec.h"
 #include "dbcOracleDatabaseExtract.h"
 
@@ -27,7 +28,10 @@ QString OracleCaseFile(const QString &Name)
 struct ReplayedOracle
 {
     explicit ReplayedOracle(const QString &CaseName)
-        : connection(dbcTest::ReplayCase::Load(OracleCaseFile(CaseName + QStringLiteral(".case"))), dbOracle)
+        : ReplayedOracle(dbcTest::ReplayCase::Load(OracleCaseFile(CaseName + QStringLiteral(".case"))))
+    {
+    }
+    explicit ReplayedOracle(std::shared_ptr<dbcTest::ReplayCase> Case) : connection(std::move(Case), dbOracle)
     {
         connection.OnMiss = [this](const QString &sql) { misses << sql; };
         connection.ConnectionOptions()->DatabaseName = QStringLiteral("SHOP");
@@ -131,11 +135,38 @@ TEST(TOracleDBExtract, DictionaryModeReadsTheSysTablesOfTheSchema)
     TTblData *customers = objs.GetTable(QStringLiteral("SHOP.CUSTOMERS"));
     ASSERT_TRUE(customers);
     EXPECT_EQ(customers->Description, QStringLiteral("Customers of the shop"));
-    // The hidden column is left out; an unknown type name leaves the type.
+    // The hidden column is left out; a timestamp named with its digits is
+    // one, a column of an object type is of that type (no type is read in
+    // this mode).
     EXPECT_FALSE(customers->Fields.Find(QStringLiteral("SYS_NC00005$")));
     ASSERT_TRUE(customers->Fields.Find(QStringLiteral("KEY")));
     EXPECT_EQ(customers->Fields.Find(QStringLiteral("KEY"))->Length, 16);
-    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->FieldType, iftUnknown);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->FieldType, iftTimeStamp);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("STAMP"))->Precision, 0);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("ADDR"))->FieldType, iftDomain);
+    EXPECT_EQ(customers->Fields.Find(QStringLiteral("ADDR"))->Domain, QStringLiteral("ADDRESS_T"));
+    // A length in characters (CHAR_USED C), a virtual column with its
+    // expression (no default), the hidden column of an index left out.
+    EXPECT_TRUE(customers->Fields.Find(QStringLiteral("CODE"))->CharLengthSemantics);
+    EXPECT_FALSE(customers->Fields.Find(QStringLiteral("ID"))->CharLengthSemantics);
+    TFldData *codeKey = customers->Fields.Find(QStringLiteral("CODE_KEY"));
+    ASSERT_TRUE(codeKey);
+    EXPECT_TRUE(codeKey->IsOracleVirtual());
+    EXPECT_EQ(codeKey->GeneratedExpr, QStringLiteral("(UPPER(\"CODE\"))"));
+    EXPECT_TRUE(codeKey->DefaultValue.isEmpty());
+    EXPECT_FALSE(customers->Fields.Find(QStringLiteral("SYS_NC00008$")));
+    EXPECT_EQ(objs.GetTableField(QStringLiteral("SHOP.ORDERS"), QStringLiteral("TOTAL"))->DefaultValue, QStringLiteral("0"));
+    // A function-based index keeps its expression; a DESC key, which
+    // Oracle keeps as the expression "TOTAL", is the column.
+    auto lcode = dynamic_cast<TIdxData *>(objs.FindObj(okIndexes, QStringLiteral("SHOP.CUSTOMERS_LCODE_IX")));
+    ASSERT_TRUE(lcode);
+    EXPECT_EQ(lcode->Body, QStringLiteral("(LOWER(\"CODE\"))"));
+    EXPECT_EQ(lcode->Flds.Count(), 0);
+    auto cust = dynamic_cast<TIdxData *>(objs.FindObj(okIndexes, QStringLiteral("SHOP.ORDERS_CUST_IX")));
+    ASSERT_TRUE(cust);
+    EXPECT_TRUE(cust->Body.isEmpty());
+    ASSERT_TRUE(cust->Flds.Find(QStringLiteral("TOTAL")));
+    EXPECT_EQ(cust->Flds.Find(QStringLiteral("TOTAL"))->SortOrder, 2);
     TTrgData *bi = objs.GetTrigger(QStringLiteral("SHOP.ORDERS_BI"));
     ASSERT_TRUE(bi);
     EXPECT_EQ(bi->TrgTime, baBefore);
@@ -167,6 +198,67 @@ TEST(TOracleDBExtract, OnlyTheTableStepWhenOnlyTablesAreCompared)
     ASSERT_TRUE(addr);
     EXPECT_EQ(addr->FieldType, iftDomain);
     EXPECT_EQ(addr->Domain, QStringLiteral("ADDRESS_T"));
+}
+
+// The shop's order lines (oracle/shop_expressions.case), with text edits.
+std::shared_ptr<dbcTest::ReplayCase> ExpressionsCase(const QList<QPair<QString, QString>> &Edits = {})
+{
+    QFile f(OracleCaseFile(QStringLiteral("shop_expressions.case")));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    for (const auto &e : Edits) {
+        EXPECT_TRUE(text.contains(e.first)) << qPrintable(e.first);
+        text.replace(e.first, e.second);
+    }
+    return dbcTest::ReplayCase::Parse(text, QStringLiteral("shop_expressions.case"));
+}
+
+const TCmpObjSetType kTablesAndIndexes{coTable, coIndex};
+
+TEST(TOracleDBExtract, ReadsCharLengthsVirtualColumnsAndFunctionBasedIndexes)
+{
+    ReplayedOracle r(ExpressionsCase());
+    r.extract.CompareObjects = kTablesAndIndexes;
+    ASSERT_TRUE(r.extract.ExtractDatabase()) << qPrintable(r.errors.join(u'\n'));
+    EXPECT_TRUE(r.misses.isEmpty()) << qPrintable(r.misses.join(QStringLiteral("\n--\n")));
+    EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(u'\n'));
+    QStringList out{QStringLiteral("-- model")};
+    out << dbcTest::OraDumpModel(r.Objs()) << QStringLiteral("-- links") << dbcTest::OraDumpLinks(r.Objs());
+    ExpectOracleGolden(out, QStringLiteral("shop_expressions.expected"));
+
+    TTblData *lines = r.Objs().GetTable(QStringLiteral("LINES"));
+    ASSERT_TRUE(lines);
+    EXPECT_TRUE(lines->Fields.Find(QStringLiteral("NAME"))->CharLengthSemantics);
+    EXPECT_TRUE(lines->Fields.Find(QStringLiteral("备注"))->CharLengthSemantics);
+    TFldData *amount = lines->Fields.Find(QStringLiteral("AMOUNT"));
+    ASSERT_TRUE(amount);
+    EXPECT_TRUE(amount->IsOracleVirtual());
+    EXPECT_EQ(amount->GeneratedExpr, QStringLiteral("(\"QTY\"*\"PRICE\")"));
+    const auto index = [&r](const char *name) {
+        return dynamic_cast<TIdxData *>(r.Objs().FindObj(okIndexes, QLatin1String(name)));
+    };
+    // Whole expressions; a DESC key kept by Oracle as "ORDERED" is the
+    // column; no hidden SYS_NC column becomes a segment.
+    const struct
+    {
+        const char *name;
+        const char *body;
+        const char *segments;
+    } rows[] = {
+        {"LINES_UNAME_IX", "(UPPER(\"NAME\"))", ""},
+        {"LINES_DATE_IX", "", "ORDERED 2,ID 1"},
+        {"LINES_DAY_IX", "(ID, TRUNC(\"ORDERED\",'fmdd') DESC)", "ID 1"},
+        {"LINES_ID_IX", "", "ID 1"},
+    };
+    for (const auto &row : rows) {
+        TIdxData *x = index(row.name);
+        ASSERT_TRUE(x) << row.name;
+        EXPECT_EQ(x->Body.toStdString(), row.body) << row.name;
+        QStringList segments;
+        for (const auto &f : x->Flds)
+            segments << f->ObjName + u' ' + QString::number(f->SortOrder);
+        EXPECT_EQ(segments.join(u',').toStdString(), row.segments) << row.name;
+    }
 }
 
 TEST(TOracleDBExtract, TextsTheParserCannotReadAreReportedAndTheRestIsRead)
@@ -215,7 +307,20 @@ TEST(TOracleDBExtract, AFailingQueryEndsTheExtractionWithItsMessage)
 // wanted one.
 struct ReplayedComparison
 {
-    ReplayedComparison(const QString &Master, const QString &Target) : master(Master), target(Target)
+    ReplayedComparison(const QString &Master, const QString &Target) : master(Master), target(Target) { Wire(); }
+    ReplayedComparison(std::shared_ptr<dbcTest::ReplayCase> Master, std::shared_ptr<dbcTest::ReplayCase> Target)
+        : master(std::move(Master)), target(std::move(Target))
+    {
+        Wire();
+    }
+    // Only these kinds read and compared.
+    void Narrow(const TCmpObjSetType &Kinds)
+    {
+        master.extract.CompareObjects = Kinds;
+        target.extract.CompareObjects = Kinds;
+        comparer.CompareObjects = Kinds;
+    }
+    void Wire()
     {
         comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
         comparer.OnLogNextLine = [this](QObject *, const QString &text) { log << text; };
@@ -277,6 +382,27 @@ TEST(TOracleDBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)
     ASSERT_TRUE(orders);
     EXPECT_EQ(orders->Schema, QStringLiteral("SHOP"));
     EXPECT_TRUE(c.log.contains(QStringLiteral("Package changed, not updated: API"))) << qPrintable(c.log.join(u'\n'));
+}
+
+TEST(TOracleDBExtract, ChangedExpressionsAndCharLengthsOfTwoCataloguesGiveTheirStatements)
+{
+    // The wanted database: another virtual expression, a longer column in
+    // characters, another index expression.
+    const QList<QPair<QString, QString>> wanted = {
+        {QStringLiteral("AS (\"QTY\"*\"PRICE\") VIRTUAL"), QStringLiteral("AS (\"QTY\"*\"PRICE\"*1.13) VIRTUAL")},
+        {QStringLiteral("\"备注\" VARCHAR2(100 CHAR)"), QStringLiteral("\"备注\" VARCHAR2(200 CHAR)")},
+        {QStringLiteral("1|UPPER(\"NAME\")"), QStringLiteral("1|LOWER(\"NAME\")")}};
+    ReplayedComparison c(ExpressionsCase(wanted), ExpressionsCase());
+    c.Narrow(kTablesAndIndexes);
+    ASSERT_TRUE(c.Run()) << qPrintable(c.errors.join(u'\n'));
+    EXPECT_TRUE(c.errors.isEmpty()) << qPrintable(c.errors.join(u'\n'));
+    ExpectOracleGolden(c.Script(), QStringLiteral("shop_expressions_changed.expected"));
+
+    // The same catalogue twice: nothing to run.
+    ReplayedComparison same(ExpressionsCase(), ExpressionsCase());
+    same.Narrow(kTablesAndIndexes);
+    ASSERT_TRUE(same.Run()) << qPrintable(same.errors.join(u'\n'));
+    EXPECT_TRUE(same.Runnable().isEmpty()) << qPrintable(same.Runnable().join(QStringLiteral("\n--\n")));
 }
 
 TEST(TOracleDBExtract, EqualReplayedDatabasesGiveNothingToRun)
