@@ -1,0 +1,248 @@
+// Scripts of the dialects that are compared from their scripts alone (SQL
+// Anywhere, ASE, DB2, Oracle, SQL Server): what the comparer writes reads
+// back with the dialect's own parser and makes the target into the master
+// (the target's script with the written statements after it compares equal
+// to the master), and objects of kinds a parser does not read are named:
+// a difference in them is a comparison error, the same on both sides a
+// warning.
+
+#include "ComparerFixture.h"
+
+#include "dbcASAParser.h"
+#include "dbcASEParser.h"
+#include "dbcDB2Parser.h"
+#include "dbcMSSQLParser.h"
+#include "dbcOracleParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A comparison of two scripts of one dialect.
+template <typename Parser>
+struct DialectComparison
+{
+    DialectComparison(TDatabaseType Db, const QString &Master, const QString &Target) : c(Db)
+    {
+        read = c.Run(Master, Target);
+        messages = c.master.errors + c.target.errors + c.errors;
+        for (int i = 0; i < c.comparer.MsgManager().Count(); ++i)
+            compareMessages << c.comparer.MsgManager().Msg(i).Text;
+    }
+    dbcTest::ScriptComparison<Parser> c;
+    bool read = false;
+    QStringList messages;
+    QStringList compareMessages;
+};
+
+// The target's script followed by what the comparison wrote for it, in
+// the dialect's batches.
+QString TargetWithWritten(const QString &Target, const QStringList &Written, const QString &Separator)
+{
+    QString text = Target;
+    for (const QString &s : Written)
+        text += u'\n' + s + Separator;
+    return text;
+}
+
+// Compares, applies the written statements to the target's script and
+// compares again: nothing is left to write, and no script fails to read.
+template <typename Parser>
+QStringList ConvergesByScript(TDatabaseType Db, const QString &Master, const QString &Target, const QString &Separator)
+{
+    DialectComparison<Parser> first(Db, Master, Target);
+    EXPECT_TRUE(first.read) << qPrintable(first.messages.join(u'\n'));
+    EXPECT_TRUE(first.messages.isEmpty()) << qPrintable(first.messages.join(u'\n'));
+    const QStringList written = first.c.Runnable();
+    DialectComparison<Parser> again(Db, Master, TargetWithWritten(Target, written, Separator));
+    EXPECT_TRUE(again.read) << qPrintable(again.messages.join(u'\n')) << "\n"
+                            << qPrintable(TargetWithWritten(Target, written, Separator));
+    EXPECT_TRUE(again.c.Runnable().isEmpty()) << qPrintable(again.c.Runnable().join(u'\n')) << "\nafter\n"
+                                              << qPrintable(written.join(u'\n'));
+    return written;
+}
+
+// --- SQL Anywhere ----------------------------------------------------------------
+
+// A script whose statements end with ";" (as Interactive SQL runs them):
+// each view and routine body ends at its own statement.
+TEST(AsaScripts, StatementsEndingWithSemicolonsKeepTheirBodiesApart)
+{
+    dbcTest::ParsedScriptSide<TASAParser> side(dbSybaseASA);
+    TDBStructure structure;
+    side.SetDBStructure(&structure);
+    side.script = QStringLiteral(
+                      "CREATE TABLE goods (id INT NOT NULL, name VARCHAR(20), PRIMARY KEY (id));\n"
+                      "CREATE VIEW v_goods AS SELECT id, name FROM goods WHERE name <> ';';\n"
+                      "CREATE PROCEDURE p_count (IN n INT)\n"
+                      "BEGIN\n"
+                      "  DECLARE x INT;\n"
+                      "  IF n > 0 THEN SET x = (SELECT count(*) FROM goods); END IF;\n"
+                      "  SET x = CASE WHEN n > 1 THEN 1 ELSE 0 END;\n"
+                      "  lbl: LOOP LEAVE lbl; END LOOP;\n"
+                      "END;\n"
+                      "CREATE VIEW v_tail AS SELECT 1 AS one;\n"
+                      "CREATE TABLE after_all (a INT);\n")
+                      .split(u'\n');
+    ASSERT_TRUE(side.ExtractDatabase()) << qPrintable(side.errors.join(u'\n'));
+    TObjs *objs = structure.GetMetadata();
+    ASSERT_TRUE(objs->GetView(QStringLiteral("DBA.v_goods")));
+    EXPECT_EQ(objs->GetView(QStringLiteral("DBA.v_goods"))->Body,
+              QStringLiteral("SELECT id, name FROM goods WHERE name <> ';'"));
+    TPrcData *proc = objs->GetProcedure(QStringLiteral("DBA.p_count"));
+    ASSERT_TRUE(proc);
+    EXPECT_TRUE(proc->Body.startsWith(QStringLiteral("BEGIN"))) << qPrintable(proc->Body);
+    EXPECT_TRUE(proc->Body.endsWith(QStringLiteral("END LOOP;\r\nEND"))) << qPrintable(proc->Body);
+    ASSERT_TRUE(objs->GetView(QStringLiteral("DBA.v_tail")));
+    EXPECT_EQ(objs->GetView(QStringLiteral("DBA.v_tail"))->Body, QStringLiteral("SELECT 1 AS one"));
+    EXPECT_TRUE(objs->GetTable(QStringLiteral("DBA.after_all")));
+}
+
+// Named and unnamed keys, unique constraints and checks, in the table and
+// on its columns, and added by ALTER TABLE: each read as its constraint,
+// and what the comparison writes for them makes the target into the master.
+TEST(AsaScripts, ConstraintsWrittenEveryWayReadAndConverge)
+{
+    const QString master = QStringLiteral(
+        "CREATE TABLE goods (goods_id INT NOT NULL, code CHAR(10) NOT NULL CONSTRAINT uq_code UNIQUE,\n"
+        "  price NUMERIC(12,2) CONSTRAINT ck_price CHECK (price >= 0),\n"
+        "  CONSTRAINT pk_goods PRIMARY KEY (goods_id))\ngo\n"
+        "CREATE TABLE bill (bill_id INT NOT NULL PRIMARY KEY, goods_id INT, qty INT,\n"
+        "  CONSTRAINT fk_bill_goods FOREIGN KEY (goods_id) REFERENCES goods (goods_id) ON DELETE CASCADE,\n"
+        "  CONSTRAINT ck_qty CHECK (qty > 0), UNIQUE (bill_id, goods_id))\ngo\n"
+        "ALTER TABLE bill ADD CONSTRAINT ck_bill CHECK (bill_id > 0)\ngo\n"
+        "ALTER TABLE bill ADD note VARCHAR(40)\ngo\n");
+    const QString target = QStringLiteral(
+        "CREATE TABLE goods (goods_id INT NOT NULL, code CHAR(10) NOT NULL, price NUMERIC(12,2),\n"
+        "  PRIMARY KEY (goods_id))\ngo\n"
+        "CREATE TABLE bill (bill_id INT NOT NULL PRIMARY KEY, goods_id INT, qty INT,\n"
+        "  CONSTRAINT ck_qty CHECK (qty > 1))\ngo\n");
+    {
+        DialectComparison<TASAParser> parsed(dbSybaseASA, master, master);
+        ASSERT_TRUE(parsed.read) << qPrintable(parsed.messages.join(u'\n'));
+        TObjs *objs = parsed.c.masterSide.GetMetadata();
+        QStringList constraints;
+        ForEachObjOf<TCtrData>(objs, okConstraints, [&](TCtrData *c) { constraints << c->Def(); });
+        constraints.sort();
+        const QStringList expected{
+            "ALTER TABLE DBA.bill ADD CONSTRAINT ck_bill CHECK(bill_id > 0)",
+            "ALTER TABLE DBA.bill ADD CONSTRAINT ck_qty CHECK(qty > 0)",
+            "ALTER TABLE DBA.bill ADD FOREIGN KEY fk_bill_goods (goods_id) REFERENCES DBA.goods (goods_id) ON DELETE "
+            "CASCADE",
+            "ALTER TABLE DBA.bill ADD PRIMARY KEY (bill_id)",
+            "ALTER TABLE DBA.bill ADD UNIQUE (bill_id, goods_id)",
+            "ALTER TABLE DBA.goods ADD CONSTRAINT ck_price CHECK(price >= 0)",
+            "ALTER TABLE DBA.goods ADD CONSTRAINT pk_goods PRIMARY KEY (goods_id)",
+            "ALTER TABLE DBA.goods ADD CONSTRAINT uq_code UNIQUE (code)"};
+        EXPECT_EQ(constraints, expected);
+        EXPECT_TRUE(objs->GetTable(QStringLiteral("DBA.bill"))->Fields.Find(QStringLiteral("note")));
+    }
+    const QString written = ConvergesByScript<TASAParser>(dbSybaseASA, master, target, QStringLiteral("\ngo")).join(u'\n');
+    EXPECT_TRUE(written.contains(QStringLiteral("ALTER TABLE DBA.bill DROP CONSTRAINT ck_qty"))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("ADD CONSTRAINT ck_qty CHECK(qty > 0)"))) << qPrintable(written);
+}
+
+// --- ASE -------------------------------------------------------------------------
+
+// A column's default is set and dropped by ALTER TABLE ... REPLACE, the
+// only way ASE has; the parser reads those statements back.
+TEST(AseScripts, DefaultsAreReplacedAndReadBack)
+{
+    const QString master = QStringLiteral(
+        "create table goods (id int not null, price numeric(10,2) default 1.00 null, flag bit default 1 not null,\n"
+        "  note varchar(20) null, memo varchar(20) default 'x' null)\ngo\n");
+    const QString target = QStringLiteral(
+        "create table goods (id int not null, price numeric(10,2) default 0.00 null, flag bit not null,\n"
+        "  note varchar(20) default 'n' null, memo varchar(20) default 'x' null)\ngo\n");
+    const QStringList written = ConvergesByScript<TASEParser>(dbSybaseASE, master, target, QStringLiteral("\ngo"));
+    const QString all = written.join(u'\n');
+    EXPECT_FALSE(all.contains(QStringLiteral(" FOR "))) << qPrintable(all);
+    EXPECT_FALSE(all.contains(QStringLiteral("ADD DEFAULT"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE NOTE DEFAULT NULL"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE FLAG DEFAULT (1)"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE PRICE DEFAULT (1.00)"))) << qPrintable(all);
+    EXPECT_FALSE(all.contains(QStringLiteral("MEMO"))) << qPrintable(all);
+}
+
+// --- Kinds not read ----------------------------------------------------------------
+
+struct NotReadCase
+{
+    const char *name;
+    TDatabaseType db;
+    // The script both sides share, what only the master adds, and the name
+    // the comparison gives the added object.
+    const char *both;
+    const char *masterOnly;
+    const char *named;
+    const char *bothNamed;
+};
+
+const NotReadCase kNotReadCases[] = {
+    {"asa", dbSybaseASA, "CREATE TABLE t (a INT)\ngo\nCREATE SEQUENCE seq_both START WITH 1\ngo\n",
+     "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t\ngo\nCREATE SERVICE \"shop/list\" TYPE 'HTML' AS SELECT a FROM t\ngo\n",
+     "materialized view DBA.mv; web service shop/list", "sequence DBA.seq_both"},
+    {"asa_semicolons", dbSybaseASA, "CREATE TABLE t (a INT);\nCREATE SEQUENCE seq_both;\n",
+     "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t;\nCREATE TABLE t2 (b INT);\n", "materialized view DBA.mv",
+     "sequence DBA.seq_both"},
+    {"ase", dbSybaseASE, "create table t (a int)\ngo\ncreate queue q_both\ngo\n",
+     "create synonym s_only for t\ngo\n", "synonym s_only", "queue q_both"},
+    {"db2", dbDB2, "CREATE TABLE APP.T (A INTEGER);\nCREATE SEQUENCE APP.SEQ_BOTH START WITH 1;\n",
+     "CREATE ALIAS APP.A_ONLY FOR APP.T;\nCREATE OR REPLACE FUNCTION APP.F_ONLY () RETURNS INTEGER RETURN 1;\n",
+     "alias APP.A_ONLY; function APP.F_ONLY", "sequence APP.SEQ_BOTH"},
+    {"oracle", dbOracle, "CREATE TABLE T (A NUMBER);\nCREATE SYNONYM S_BOTH FOR T;\n",
+     "CREATE MATERIALIZED VIEW MV_ONLY AS SELECT A FROM T;\nCREATE DATABASE LINK L_ONLY CONNECT TO X IDENTIFIED BY "
+     "Y USING 'Z';\n",
+     "database link L_ONLY; materialized view MV_ONLY", "synonym S_BOTH"},
+    {"mssql", dbMSSQL, "CREATE TABLE dbo.t (a int)\nGO\nCREATE SEQUENCE dbo.seq_both START WITH 1;\nGO\n",
+     "CREATE SYNONYM dbo.s_only FOR dbo.t;\nCREATE PARTITION FUNCTION [pf only] (int) AS RANGE LEFT FOR VALUES (1, "
+     "100)\nGO\n",
+     "partition function pf only; synonym dbo.s_only", "sequence dbo.seq_both"},
+};
+
+class ScriptKindsNotRead : public testing::TestWithParam<NotReadCase>
+{
+protected:
+    template <typename Parser>
+    void Check(const NotReadCase &c)
+    {
+        const QString both = QString::fromUtf8(c.both);
+        DialectComparison<Parser> differ(c.db, both + QString::fromUtf8(c.masterOnly), both);
+        EXPECT_TRUE(differ.read) << qPrintable(differ.messages.join(u'\n'));
+        const QString error = QStringLiteral("Not compared, only in the master database (the comparison does not "
+                                             "read objects of this kind): ") +
+                              QString::fromUtf8(c.named);
+        EXPECT_TRUE(differ.messages.contains(QStringLiteral("compare: ") + error) ||
+                    differ.compareMessages.contains(error))
+            << qPrintable((differ.messages + differ.compareMessages).join(u'\n'));
+        EXPECT_EQ(differ.c.comparer.MsgManager().GetErrCount(), 1)
+            << qPrintable(differ.compareMessages.join(u'\n'));
+        // The object both sides have is a warning, no difference.
+        DialectComparison<Parser> same(c.db, both, both);
+        EXPECT_TRUE(same.read) << qPrintable(same.messages.join(u'\n'));
+        EXPECT_EQ(same.c.comparer.MsgManager().GetErrCount(), 0) << qPrintable(same.compareMessages.join(u'\n'));
+        EXPECT_TRUE(same.compareMessages.contains(
+            QStringLiteral("Not compared (the comparison does not read objects of this kind): ") +
+            QString::fromUtf8(c.bothNamed)))
+            << qPrintable(same.compareMessages.join(u'\n'));
+        EXPECT_TRUE(same.c.Runnable().isEmpty()) << qPrintable(same.c.Runnable().join(u'\n'));
+    }
+};
+
+TEST_P(ScriptKindsNotRead, DifferencesAreErrorsAndSharedObjectsWarnings)
+{
+    const NotReadCase &c = GetParam();
+    switch (c.db) {
+    case dbSybaseASA: Check<TASAParser>(c); break;
+    case dbSybaseASE: Check<TASEParser>(c); break;
+    case dbDB2: Check<TDB2Parser>(c); break;
+    case dbOracle: Check<TOracleParser>(c); break;
+    case dbMSSQL: Check<TMSSQLParser>(c); break;
+    default: FAIL() << "no parser for " << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, ScriptKindsNotRead, testing::ValuesIn(kNotReadCases),
+                         [](const testing::TestParamInfo<NotReadCase> &i) { return std::string(i.param.name); });
+
+} // namespace
