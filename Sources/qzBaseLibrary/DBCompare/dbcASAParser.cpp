@@ -886,17 +886,43 @@ void TASAParser::ParseAlter()
             }
             return;
         }
+        case asy_ALTER:
+            // ALTER column DROP DEFAULT, or its new attributes.
+            GetSy();
+            if (Sy == sy_Ident || Sy == sy_String) {
+                TFldData *column = table ? table->Fields.Find(Sy == sy_String ? StrValue : IdentStr) : nullptr;
+                TFldData scratch(Objs);
+                TFldData *into = column ? column : &scratch;
+                GetSy();
+                if (Sy == asy_DROP) {
+                    GetSy();
+                    TestAndGetSy(asy_DEFAULT);
+                    into->DefaultValue.clear();
+                    return;
+                }
+                if (Sy == asy_SET)
+                    GetSy();
+                if (Sy != asy_DEFAULT && Sy != asy_NULL && Sy != asy_NOT && Sy != asy_CHECK && Sy != sy_EOF &&
+                    Sy != sy_Term && Sy != sy_Semicolon)
+                    ParseDataType(into);
+                ParseFieldDesc(into);
+                return;
+            }
+            ErrMsg(QStringLiteral("Unknown ALTER TABLE statement"));
+            return;
         case asy_MODIFY: {
             GetSy();
             TestSy(sy_Ident);
             TFldData *column = table && Sy == sy_Ident ? table->Fields.Find(IdentStr) : nullptr;
             GetSy();
-            if (column) {
-                ParseFieldDesc(column);
-            } else {
-                TFldData scratch(Objs);
-                ParseFieldDesc(&scratch);
-            }
+            TFldData scratch(Objs);
+            TFldData *into = column ? column : &scratch;
+            // A new type, then attributes.
+            if (Sy != asy_DEFAULT && Sy != asy_NULL && Sy != asy_NOT && Sy != asy_CHECK && Sy != asy_PRIMARY &&
+                Sy != asy_CONSTRAINT && Sy != asy_UNIQUE && Sy != asy_REFERENCES && Sy != sy_EOF && Sy != sy_Term &&
+                Sy != sy_Semicolon)
+                ParseDataType(into);
+            ParseFieldDesc(into);
             return;
         }
         default:
@@ -908,6 +934,12 @@ void TASAParser::ParseAlter()
     if (Sy == asy_PROC) {
         GetSy();
         ParseProc(nullptr, true, true);
+        return;
+    }
+    if (IsIdent(QStringLiteral("FUNCTION"))) {
+        StmtObjType = dboFunction;
+        GetSy();
+        ParseProc(nullptr, false, true);
         return;
     }
     if (IsIdent(QStringLiteral("EVENT"))) {
@@ -942,8 +974,50 @@ void TASAParser::ParseDrop()
     }
     // An index is named owner.table.index when its table is written.
     const TDbObject kind = Sy == asy_INDEX ? dboIndex : dboUnknown;
+    const int dropped = Sy;
+    const bool function = IsIdent(QStringLiteral("FUNCTION"));
     GetSy();
     Obj_Ident(kind);
+    if (!Objs)
+        return;
+    // The object leaves the model, so that a script read after the drop
+    // is the database the drop leaves; a table takes its keys, checks and
+    // indexes with it.
+    const QString key = ASAObjFullName(PartOwner, PartObject);
+    const auto remove = [this](TObjKindList List, TDbObj *Obj) {
+        TObjList &list = Objs->List(List);
+        for (int i = 0; Obj && i < list.Count(); ++i)
+            if (list.Object(i) == Obj) {
+                Objs->RemoveDepend(Obj);
+                list.Remove(i);
+                delete Obj;
+                return;
+            }
+    };
+    switch (dropped) {
+    case asy_TABLE:
+        if (TTblData *table = Objs->GetTable(key)) {
+            for (TObjKindList kindList : {okConstraints, okIndexes}) {
+                TObjList &list = Objs->List(kindList);
+                for (int i = list.Count() - 1; i >= 0; --i) {
+                    TDbObj *o = list.Object(i);
+                    const QString tableName = kindList == okIndexes ? static_cast<TIdxData *>(o)->TblName
+                                                                    : static_cast<TCtrData *>(o)->TblName;
+                    if (tableName.compare(table->ObjName, Qt::CaseInsensitive) == 0 &&
+                        o->OwnerName.compare(table->OwnerName, Qt::CaseInsensitive) == 0)
+                        remove(kindList, o);
+                }
+            }
+            remove(okTables, table);
+        }
+        break;
+    case asy_VIEW: remove(okViews, Objs->GetView(key)); break;
+    case asy_PROC: remove(okProcedures, Objs->GetProcedure(key)); break;
+    default:
+        if (function)
+            remove(okProcedures, Objs->GetProcedure(key));
+        break;
+    }
 }
 
 // --- Kinds not read ----------------------------------------------------------
@@ -1104,6 +1178,13 @@ void TASAParser::ParseFieldDesc(TFldData *Fld)
     for (;;) {
         switch (Sy) {
         case asy_CHECK:
+            // CHECK NULL (of ALTER TABLE ... MODIFY) takes the check away.
+            if (CurCh() != u'(' && m_txt.mid(TxtPos - 2).trimmed().startsWith(QLatin1String("NULL"), Qt::CaseInsensitive)) {
+                GetSy();
+                Fld->Check.clear();
+                GetSy();
+                break;
+            }
             Fld->Check = GetExpr();
             GetSy();
             break;

@@ -308,14 +308,15 @@ void AsaColumnStep(const ColumnStep &s)
         s.Add(modify + u' ' + n->FieldTypeDef());
     if (n->Nullable != o->Nullable)
         s.Add(modify + (n->Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL")));
+    // The check kept with the column: replaced, or taken away by CHECK NULL.
+    if (n->Check.trimmed() != o->Check.trimmed())
+        s.Add(modify + QStringLiteral(" CHECK ") + (n->Check.isEmpty() ? QStringLiteral("NULL") : n->Check.trimmed()));
     const QString def = n->GetDefValue();
     if (def != o->GetDefValue()) {
         if (def.isEmpty())
             s.Add(alter + QStringLiteral(" DROP DEFAULT"));
-        else if (!o->GetDefValue().isEmpty())
-            s.Add(modify + QStringLiteral(" DEFAULT ") + def);
         else
-            s.Add(alter + QStringLiteral(" SET DEFAULT ") + def);
+            s.Add(modify + QStringLiteral(" DEFAULT ") + def);
     }
 }
 

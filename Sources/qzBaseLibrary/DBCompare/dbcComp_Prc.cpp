@@ -153,7 +153,10 @@ QString TPrcData::EmptyBody() const
         if (OutParams.Count() == 1 && OutParams.At(0)->FieldType == iftUniqueIdent)
             return QStringLiteral("begin Return Null end");
         return QStringLiteral("begin Return 0 end");
-    case dbSybaseASA: return QStringLiteral(" begin Return end");
+    // A Watcom-SQL compound statement; a function returns a value.
+    case dbSybaseASA:
+        return IsFunction ? QStringLiteral("BEGIN") + CRLF + QStringLiteral("  RETURN NULL") + CRLF + QStringLiteral("END")
+                          : QStringLiteral("BEGIN") + CRLF + QStringLiteral("  RETURN") + CRLF + QStringLiteral("END");
     case dbOracle: return QStringLiteral(" BEGIN EXIT; END;");
     case dbInterBase:
         // EXIT is no statement of a function: it has to return a value.
@@ -283,7 +286,7 @@ QString TPrcData::EmptyDef() const
         if (db == dbMSSQL || db == dbSybaseASE)
             text += GetObjFullName() + ParamDef(true) + QStringLiteral("as") + CRLF;
         else if (db == dbSybaseASA)
-            text += QuoteIdent(OwnerName) + u'.' + QuoteIdent(ObjName) + ParamDef(true) + QStringLiteral("returns integer as") + CRLF;
+            text += GetObjFullName() + ParamDef(true);
         else if (db == dbInterBase || db == dbAbstract)
             // The same text as Def with the empty body, so that a created
             // empty function compares equal to its definition.
@@ -294,7 +297,7 @@ QString TPrcData::EmptyDef() const
     }
     QString text = db == dbOracle ? QStringLiteral("CREATE OR REPLACE PROCEDURE ") : QStringLiteral("CREATE PROCEDURE ");
     if (db == dbSybaseASA)
-        text += QuoteIdent(OwnerName) + u'.' + QuoteIdent(ObjName) + ParamDef(true) + QStringLiteral("as") + CRLF;
+        text += GetObjFullName() + ParamDef(true);
     else
         text += GetObjFullName() + ParamDef(true) + QStringLiteral(" AS") + CRLF;
     return text + EmptyBody();
@@ -302,6 +305,9 @@ QString TPrcData::EmptyDef() const
 
 QString TPrcData::AlterEmptyDef() const
 {
+    if (GetDatabaseType() == dbSybaseASA)
+        return (IsFunction ? QStringLiteral("ALTER FUNCTION ") : QStringLiteral("ALTER PROCEDURE ")) +
+               GetObjFullName() + ParamDef(true) + EmptyBody();
     return (IsFunction ? QStringLiteral("ALTER FUNCTION ") : QStringLiteral("ALTER PROCEDURE ")) + GetObjFullName() +
            ParamDef(true) + QStringLiteral(" AS") + CRLF + EmptyBody();
 }

@@ -524,6 +524,14 @@ QString TFldData::ASATypeDef() const
         text += QStringLiteral(" ROWGUIDCOL");
     if (!param)
         text += Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    // The check kept with a column (or a user type) goes with it; the
+    // catalogue keeps a user type's check with its word.
+    if (!param && !Check.isEmpty()) {
+        const QString check = Check.trimmed();
+        const bool worded = check.startsWith(QLatin1String("check"), Qt::CaseInsensitive) && check.size() > 5 &&
+                            (check.at(5) == u'(' || check.at(5).isSpace());
+        text += QStringLiteral(" CHECK ") + (worded ? check.mid(5).trimmed() : check);
+    }
     return text;
 }
 

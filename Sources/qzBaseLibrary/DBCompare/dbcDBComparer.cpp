@@ -93,7 +93,7 @@ bool StepGate(const TDBComparer &c, Step step)
     case Step::PgCnvOprOpcCreateAlter:
     case Step::PgOpcOprCnvDrop: return c.DatabaseType == dbPostgreSQL;
     case Step::MsRulDefCreateAlter:
-    case Step::MsDefRulDrop: return c.DatabaseType == dbMSSQL;
+    case Step::MsDefRulDrop: return c.DatabaseType == dbMSSQL || c.DatabaseType == dbSybaseASE;
     case Step::OraPkg: return c.DatabaseType == dbOracle;
     case Step::CtrDrop:
     case Step::CtrCreate: return keys;

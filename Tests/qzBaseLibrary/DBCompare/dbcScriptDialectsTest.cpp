@@ -142,6 +142,48 @@ TEST(AsaScripts, ConstraintsWrittenEveryWayReadAndConverge)
     EXPECT_TRUE(written.contains(QStringLiteral("ADD CONSTRAINT ck_qty CHECK(qty > 0)"))) << qPrintable(written);
 }
 
+// Scripts of ";" statements with a user type and its check, a column
+// check, a new function called by nothing yet, a changed procedure,
+// trigger, view, index and comment: what is written is SQL Anywhere's own
+// (Watcom-SQL bodies, no "AS" before them, MODIFY for defaults) and brings
+// the target to the master.
+TEST(AsaScripts, ASchemaOfEveryKindConverges)
+{
+    const QString master = QStringLiteral(
+        "CREATE DOMAIN ut_money NUMERIC(12,2) DEFAULT 0 CHECK (@col >= 0);\n"
+        "CREATE TABLE goods (goods_id INT DEFAULT AUTOINCREMENT NOT NULL, code CHAR(10) NOT NULL CONSTRAINT uq_code "
+        "UNIQUE,\n"
+        "  name VARCHAR(80) CHECK (name <> ''), price ut_money, kind CHAR(1) DEFAULT 'A' NOT NULL,\n"
+        "  CONSTRAINT pk_goods PRIMARY KEY (goods_id), CONSTRAINT ck_kind CHECK (kind IN ('A','B')));\n"
+        "CREATE TABLE bill (bill_id INT NOT NULL PRIMARY KEY, goods_id INT, qty NUMERIC(12,3) DEFAULT 1,\n"
+        "  CONSTRAINT fk_bill_goods FOREIGN KEY (goods_id) REFERENCES goods (goods_id) ON DELETE CASCADE);\n"
+        "CREATE INDEX ix_bill_goods ON bill (goods_id ASC, bill_id DESC);\n"
+        "CREATE VIEW v_goods AS SELECT goods_id, name FROM goods WHERE kind = 'A';\n"
+        "CREATE PROCEDURE sp_price (IN goods INT, OUT price NUMERIC(12,2))\n"
+        "BEGIN\n  SELECT price INTO price FROM goods WHERE goods_id = goods;\nEND;\n"
+        "CREATE FUNCTION f_twice (x INT) RETURNS INT\nBEGIN\n  RETURN x * 2;\nEND;\n"
+        "CREATE TRIGGER tr_bill BEFORE INSERT ON bill REFERENCING NEW AS n FOR EACH ROW\n"
+        "BEGIN\n  SET n.qty = 1;\nEND;\n"
+        "COMMENT ON TABLE goods IS 'Goods list';\n");
+    const QString target = QStringLiteral(
+        "CREATE TABLE goods (goods_id INT DEFAULT AUTOINCREMENT NOT NULL, code CHAR(8) NOT NULL,\n"
+        "  name VARCHAR(40), old_col INT, kind CHAR(1) NOT NULL, PRIMARY KEY (goods_id), CHECK (kind IN ('A')));\n"
+        "CREATE TABLE old_tab (a INT);\n"
+        "CREATE VIEW v_goods AS SELECT goods_id FROM goods;\n"
+        "CREATE PROCEDURE sp_price (IN goods INT)\nBEGIN\n  SELECT 1;\nEND;\n");
+    const QString written = ConvergesByScript<TASAParser>(dbSybaseASA, master, target, QStringLiteral(";"))
+                                .join(QStringLiteral(";\n"));
+    for (const char *expected :
+         {"CREATE DOMAIN ut_money NUMERIC(12,2) DEFAULT 0 NULL CHECK (@col >= 0)",
+          "ALTER TABLE DBA.goods MODIFY name CHECK (name <> '')",
+          "ALTER TABLE DBA.goods MODIFY kind DEFAULT 'A'",
+          "CREATE FUNCTION DBA.f_twice(In x INTEGER)\nRETURNS INTEGER\nBEGIN\n  RETURN NULL\nEND",
+          "ALTER FUNCTION DBA.f_twice(In x INTEGER)\nRETURNS INTEGER\nBEGIN"})
+        EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written);
+    EXPECT_FALSE(written.contains(QStringLiteral(" as\n"))) << qPrintable(written);
+    EXPECT_FALSE(written.contains(QStringLiteral("SET DEFAULT"))) << qPrintable(written);
+}
+
 // --- ASE -------------------------------------------------------------------------
 
 // A column's default is set and dropped by ALTER TABLE ... REPLACE, the
