@@ -523,6 +523,35 @@ void ASEColumnStep(const ColumnStep &s)
           QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def));
 }
 
+// DB2 changes a column's type, default and nullability in place; a
+// nullability change leaves the table waiting for a reorganisation, which
+// follows it. An identity or generated column cannot change so.
+void DB2ColumnStep(const ColumnStep &s)
+{
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    const QString table = s.table->GetObjFullName();
+    const QString head = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + s.Q(n->ObjName);
+    if (n->Identity != o->Identity || n->GeneratedExpr != o->GeneratedExpr || n->GeneratedKind != o->GeneratedKind) {
+        s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot change its identity or generation in place.")
+                                       .arg(s.table->ObjName, n->ObjName));
+        return;
+    }
+    if (n->FieldTypeDef() != o->FieldTypeDef()) {
+        o->DoBeforeDrop();
+        s.Add(head + QStringLiteral(" SET DATA TYPE ") + n->FieldTypeDef());
+        s.table->SetViewsReCreateFlag();
+    }
+    const QString def = n->GetDefValue();
+    if (def != o->GetDefValue())
+        s.Add(head + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def));
+    if (n->Nullable != o->Nullable) {
+        o->DoBeforeDrop();
+        s.Add(head + (n->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")));
+        s.Add(QStringLiteral("CALL SYSPROC.ADMIN_CMD('REORG TABLE ") + table + QStringLiteral("')"));
+    }
+}
+
 // --- MS SQL conversions -------------------------------------------------------
 
 using TypeSet = std::initializer_list<TDBFieldType>;
@@ -687,6 +716,7 @@ void GenScriptColumnsAlter(TCustomDBComparer *Comparer)
                 case dbMSSQL: MSSQLColumnStep(step); break;
                 case dbPostgreSQL: PGSQLColumnStep(step); break;
                 case dbSybaseASE: ASEColumnStep(step); break;
+                case dbDB2: DB2ColumnStep(step); break;
                 default: break;
                 }
             }

@@ -157,7 +157,8 @@ QString TPrcData::EmptyBody() const
     case dbSybaseASA:
         return IsFunction ? QStringLiteral("BEGIN") + CRLF + QStringLiteral("  RETURN NULL") + CRLF + QStringLiteral("END")
                           : QStringLiteral("BEGIN") + CRLF + QStringLiteral("  RETURN") + CRLF + QStringLiteral("END");
-    case dbOracle: return QStringLiteral(" BEGIN EXIT; END;");
+    // PL/SQL takes EXIT only inside a loop; a function returns a value.
+    case dbOracle: return IsFunction ? QStringLiteral(" BEGIN RETURN NULL; END;") : QStringLiteral(" BEGIN NULL; END;");
     case dbInterBase:
         // EXIT is no statement of a function: it has to return a value.
         if (IsFunction)
@@ -281,6 +282,11 @@ QString TPrcData::DropDef() const
 QString TPrcData::EmptyDef() const
 {
     const TDatabaseType db = GetDatabaseType();
+    // Oracle keeps a routine that does not compile yet (it is compiled
+    // again when used): the routine is made whole at once, its header
+    // (with a function's RETURN) as written.
+    if (db == dbOracle)
+        return Def();
     if (IsFunction) {
         QString text = QStringLiteral("CREATE FUNCTION ");
         if (db == dbMSSQL || db == dbSybaseASE)

@@ -709,6 +709,7 @@ QString ColumnTable(const TFldData &Field)
     case dbOracle:
     case dbMSSQL:
     case dbPostgreSQL:
+    case dbDB2:
         if (Field.Owner && !Field.Owner->Schema.isEmpty())
             prefix = Field.QuoteIdent(Field.Owner->Schema) + u'.';
         break;
@@ -1283,15 +1284,22 @@ void GenScriptTablDrop(TCustomDBComparer *Comparer)
         auto master = dynamic_cast<TTblData *>(table->RefObj);
         if (table->NoDDL || !master)
             return;
+        bool dropped = false;
         for (const auto &f : table->Fields) {
             if (!f->GetObjCreated() || master->Fields.IndexOf(f->ObjName) >= 0)
                 continue;
             if (!any)
                 Comment(exec, table, QStringLiteral("Drop table-fields..."));
-            any = true;
+            any = dropped = true;
             f->DropDependDef();
             master->SetUpdFldPos(true);
         }
+        // DB2 leaves a table whose columns were dropped waiting for a
+        // reorganisation before anything else may use it.
+        if (dropped && table->GetDatabaseType() == dbDB2)
+            exec->Add(QStringLiteral("CALL SYSPROC.ADMIN_CMD('REORG TABLE ") + table->GetObjFullName() +
+                          QStringLiteral("')"),
+                      stStatement, table->ObjName, dboTable, odbAlter);
     });
     if (any)
         exec->AddComment(CRLF);

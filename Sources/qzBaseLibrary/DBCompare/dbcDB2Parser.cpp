@@ -567,8 +567,10 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
                     GetSy();
             }
             TestAndGetSy(sy_RParent);
-        } else if (Sy == dsy_WITH) {
-            GetAndTestSy(dsy_DEFAULT);
+        } else if (Sy == dsy_WITH || Sy == dsy_DEFAULT) {
+            // WITH DEFAULT, or DEFAULT alone.
+            if (Sy == dsy_WITH)
+                GetAndTestSy(dsy_DEFAULT);
             GetSy();
             const int start = SyStart;
             if (Sy == sy_Minus || Sy == sy_Plus)

@@ -206,6 +206,33 @@ TEST(AseScripts, DefaultsAreReplacedAndReadBack)
     EXPECT_FALSE(all.contains(QStringLiteral("MEMO"))) << qPrintable(all);
 }
 
+// --- DB2 -------------------------------------------------------------------------
+
+// Column changes are written as DB2 alters a column (with DEFAULT written
+// with or without WITH), in the table's schema, and a table left waiting
+// for its reorganisation is reorganised.
+TEST(DB2Scripts, ColumnChangesAreAlteredInPlace)
+{
+    const QString master = QStringLiteral(
+        "CREATE TABLE APP.GOODS (ID INTEGER NOT NULL, CODE VARCHAR(30) NOT NULL, PRICE DECIMAL(10,2) DEFAULT 0,\n"
+        "  KIND CHAR(1) NOT NULL WITH DEFAULT 'A', NOTE VARCHAR(20), PRIMARY KEY (ID));\n");
+    const QString target = QStringLiteral(
+        "CREATE TABLE APP.GOODS (ID INTEGER NOT NULL, CODE VARCHAR(20) NOT NULL, PRICE DECIMAL(10,2),\n"
+        "  KIND CHAR(1) NOT NULL, NOTE VARCHAR(20) NOT NULL DEFAULT 'x', OLD_COL INTEGER, PRIMARY KEY (ID));\n");
+    DialectComparison<TDB2Parser> c(dbDB2, master, target);
+    ASSERT_TRUE(c.read) << qPrintable(c.messages.join(u'\n'));
+    EXPECT_TRUE(c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
+    EXPECT_EQ(c.c.Runnable(), QStringList({"ALTER TABLE APP.GOODS ALTER COLUMN CODE SET DATA TYPE VARCHAR(30)",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN PRICE SET DEFAULT 0",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN KIND SET DEFAULT 'A'",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN NOTE DROP DEFAULT",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN NOTE DROP NOT NULL",
+                                           "CALL SYSPROC.ADMIN_CMD('REORG TABLE APP.GOODS')",
+                                           "ALTER TABLE APP.GOODS DROP OLD_COL",
+                                           "CALL SYSPROC.ADMIN_CMD('REORG TABLE APP.GOODS')"}))
+        << qPrintable(c.c.Runnable().join(u'\n'));
+}
+
 // --- Kinds not read ----------------------------------------------------------------
 
 struct NotReadCase
