@@ -2052,12 +2052,18 @@ void TASAParser::StatementAlterEvent()
 
 // --- GRANT, COMMENT, SET, CONNECT --------------------------------------------
 
+// Grants are kept with their object as its privileges, not as grants of a
+// grantee: each is named (never a password) so that the comparison sees
+// where two scripts differ in them.
 void TASAParser::ParseGrant()
 {
     GetSy();
-    const auto grantees = [this] {
+    QStringList names;
+    const auto grantees = [this, &names] {
         TestAndGetSy(asy_TO);
         for (;;) {
+            if (Sy == sy_Ident)
+                names << IdentStr;
             if (Sy != sy_EOF && Sy != sy_Term)
                 GetSy();
             if (Sy != sy_Comma)
@@ -2067,10 +2073,17 @@ void TASAParser::ParseGrant()
                 break;
         }
     };
+    const auto name = [this, &names](const QString &What) {
+        for (const QString &grantee : std::as_const(names))
+            NotRead(QStringLiteral("grant"), What + QStringLiteral(" to ") + grantee);
+    };
+    const int first = SyStart;
     switch (Sy) {
     case asy_CONNECT:
         GetSy();
         TestAndGetSy(asy_TO);
+        if (Sy == sy_Ident)
+            NotRead(QStringLiteral("user"), IdentStr);
         if (Sy != sy_EOF && Sy != sy_Term)
             GetSy();
         if (Sy == asy_IDENTIFIED) {
@@ -2128,7 +2141,9 @@ void TASAParser::ParseGrant()
                 break;
             GetSy();
         }
+        const QString authority = CopyTxt(first, SyStart - first).simplified().toUpper();
         grantees();
+        name(authority);
         return;
     }
     case asy_ALL:
@@ -2140,6 +2155,7 @@ void TASAParser::ParseGrant()
             Obj_Ident(dboUnknown);
         }
         grantees();
+        name(QStringLiteral("ALL on ") + ASAObjFullName(PartOwner, PartObject));
         return;
     case asy_ALTER:
     case asy_DELETE:
@@ -2170,6 +2186,7 @@ void TASAParser::ParseGrant()
             if (Sy == sy_Comma)
                 GetSy();
         }
+        const QString privilegeText = CopyTxt(first, SyStart - first).simplified().toUpper();
         TestAndGetSy(asy_ON);
         Obj_Ident(dboUnknown);
         const QString key = ASAObjFullName(PartOwner, PartObject);
@@ -2182,11 +2199,14 @@ void TASAParser::ParseGrant()
                 o->GrantedPrivileges = privileges;
         }
         grantees();
+        bool withGrant = false;
         if (Sy == asy_WITH) {
             GetSy();
             TestAndGetSy(asy_GRANT);
             TestAndGetSy(asy_OPTION);
+            withGrant = true;
         }
+        name(privilegeText + QStringLiteral(" on ") + key + (withGrant ? QStringLiteral(" with grant option") : QString()));
         if (Sy == asy_FROM) {
             GetSy();
             Obj_Ident(dboUnknown);

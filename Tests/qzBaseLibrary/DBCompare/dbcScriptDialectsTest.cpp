@@ -254,6 +254,12 @@ const NotReadCase kNotReadCases[] = {
     {"asa_semicolons", dbSybaseASA, "CREATE TABLE t (a INT);\nCREATE SEQUENCE seq_both;\n",
      "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t;\nCREATE TABLE t2 (b INT);\n", "materialized view DBA.mv",
      "sequence DBA.seq_both"},
+    // Grants are kept as their objects' privileges: named, the password of
+    // a user never.
+    {"asa_grants", dbSybaseASA, "CREATE TABLE goods (a INT);\nGRANT SELECT ON goods TO PUBLIC;\n",
+     "GRANT INSERT, UPDATE ON goods TO clerk, boss;\nGRANT CONNECT TO clerk IDENTIFIED BY 'secret';\n",
+     "grant INSERT, UPDATE on DBA.goods to boss; grant INSERT, UPDATE on DBA.goods to clerk; user clerk",
+     "grant SELECT on DBA.goods to PUBLIC"},
     {"ase", dbSybaseASE, "create table t (a int)\ngo\ncreate queue q_both\ngo\n",
      "create synonym s_only for t\ngo\n", "synonym s_only", "queue q_both"},
     {"db2", dbDB2, "CREATE TABLE APP.T (A INTEGER);\nCREATE SEQUENCE APP.SEQ_BOTH START WITH 1;\n",
