@@ -268,13 +268,14 @@ QString TCtrData::ConstraintDef(bool Inline) const
         text += QStringLiteral("PRIMARY KEY ");
         if (db == dbSybaseASA && Clustered)
             text += QStringLiteral("CLUSTERED ");
-        if (db == dbMSSQL && !Clustered)
+        // SQL Server and ASE make a key's index clustered unless told.
+        if ((db == dbMSSQL || db == dbSybaseASE) && !Clustered)
             text += QStringLiteral("NONCLUSTERED ");
         text += u'(' + GetFields() + u')' + UsingIndexDef();
         break;
     case ctUnique:
         text += QStringLiteral("UNIQUE ");
-        if (db == dbMSSQL && Clustered)
+        if ((db == dbMSSQL || db == dbSybaseASE) && Clustered)
             text += QStringLiteral("CLUSTERED ");
         if (db == dbMySQL && !IndexName.isEmpty())
             text += IndexName + u' ';

@@ -206,6 +206,26 @@ TEST(AseScripts, DefaultsAreReplacedAndReadBack)
     EXPECT_FALSE(all.contains(QStringLiteral("MEMO"))) << qPrintable(all);
 }
 
+// A key's index is clustered unless written otherwise, in ASE as in SQL
+// Server: a nonclustered key beside a clustered index keeps its word, or
+// the server refuses a second clustered index.
+TEST(AseScripts, KeysAndIndexesKeepTheirClustering)
+{
+    const QString master = QStringLiteral(
+        "create table t2 (id numeric(10,0) identity, code varchar(10) not null,\n"
+        "  constraint pk_t2 primary key nonclustered (id))\ngo\n"
+        "create unique clustered index ux_code on t2 (code)\ngo\n"
+        "create table t3 (a int not null, b int not null, constraint uq_t3 unique clustered (b),\n"
+        "  constraint pk_t3 primary key nonclustered (a))\ngo\n");
+    const QStringList written =
+        ConvergesByScript<TASEParser>(dbSybaseASE, master, QString(), QStringLiteral("\ngo"));
+    for (const char *expected : {"CREATE UNIQUE CLUSTERED INDEX UX_CODE ON T2(CODE)",
+                                 "ALTER TABLE T2 ADD CONSTRAINT PK_T2 PRIMARY KEY NONCLUSTERED (ID)",
+                                 "ALTER TABLE T3 ADD CONSTRAINT UQ_T3 UNIQUE CLUSTERED (B)",
+                                 "ALTER TABLE T3 ADD CONSTRAINT PK_T3 PRIMARY KEY NONCLUSTERED (A)"})
+        EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written.join(u'\n'));
+}
+
 // --- DB2 -------------------------------------------------------------------------
 
 // Column changes are written as DB2 alters a column (with DEFAULT written
