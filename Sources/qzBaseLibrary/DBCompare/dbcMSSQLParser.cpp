@@ -2581,6 +2581,12 @@ void TMSSQLParser::ParseView(TViwData *Viw)
     TestAndGetSy(tsy_AS);
     const int start = SyStart;
     StatementSelect(view);
+    // WITH CHECK OPTION belongs to the view's text.
+    if (Sy == tsy_WITH) {
+        GetSy();
+        TestAndGetSy(tsy_CHECK);
+        TestAndGetSy(tsy_OPTION);
+    }
     view->Body = TrimSQLText(CopyTxtFrom(start));
     DoLogNextLine(QStringLiteral("View: ") + view->ObjName);
     StmtObjType = dboView;

@@ -226,6 +226,20 @@ TEST(AseScripts, KeysAndIndexesKeepTheirClustering)
         EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written.join(u'\n'));
 }
 
+// A view's WITH CHECK OPTION is read as part of its text, by the ASE and
+// the SQL Server reader alike, and written back with it.
+TEST(AseScripts, ViewsKeepTheirCheckOption)
+{
+    const QString table = QStringLiteral("create table t (a int not null)\ngo\n");
+    const QString view = QStringLiteral("create view v as select a from t where a > 0 with check option\ngo\n");
+    const QString written =
+        ConvergesByScript<TASEParser>(dbSybaseASE, table + view, table, QStringLiteral("\ngo")).join(u'\n');
+    EXPECT_TRUE(written.contains(QStringLiteral("select a from t where a > 0 with check option"))) << qPrintable(written);
+    DialectComparison<TMSSQLParser> ms(dbMSSQL, table + view, table + view);
+    EXPECT_TRUE(ms.read && ms.messages.isEmpty()) << qPrintable(ms.messages.join(u'\n'));
+    EXPECT_TRUE(ms.c.Runnable().isEmpty()) << qPrintable(ms.c.Runnable().join(u'\n'));
+}
+
 // --- DB2 -------------------------------------------------------------------------
 
 // Column changes are written as DB2 alters a column (with DEFAULT written
