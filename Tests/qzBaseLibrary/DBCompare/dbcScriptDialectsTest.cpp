@@ -12,7 +12,9 @@
 #include "dbcASEParser.h"
 #include "dbcDB2Parser.h"
 #include "dbcMSSQLParser.h"
+#include "dbcMySQLParser.h"
 #include "dbcOracleParser.h"
+#include "dbcPGSQLParser.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +309,15 @@ const NotReadCase kNotReadCases[] = {
      "CREATE SYNONYM dbo.s_only FOR dbo.t;\nCREATE PARTITION FUNCTION [pf only] (int) AS RANGE LEFT FOR VALUES (1, "
      "100)\nGO\n",
      "partition function pf only; synonym dbo.s_only", "sequence dbo.seq_both"},
+    // PostgreSQL and MySQL scripts name what their catalogue readers name.
+    {"pgsql", dbPostgreSQL,
+     "CREATE TABLE t (a integer);\nCREATE EXTENSION plpgsql;\nCREATE MATERIALIZED VIEW mv_both AS SELECT a FROM t;\n",
+     "CREATE RULE \"select\" AS ON DELETE TO t DO INSTEAD NOTHING;\nCREATE EXTENSION IF NOT EXISTS hstore;\n"
+     "CREATE PROCEDURE p() LANGUAGE sql AS $$ SELECT 1 $$;\n",
+     "extension hstore; procedure public.p; rule public.t.select", "materialized view public.mv_both"},
+    {"mysql", dbMySQL, "CREATE TABLE t (a INT);\nCREATE EVENT e_both ON SCHEDULE EVERY 1 DAY DO DELETE FROM t;\n",
+     "CREATE EVENT IF NOT EXISTS e_only ON SCHEDULE EVERY 1 HOUR DO DELETE FROM t;\n", "event e_only",
+     "event e_both"},
 };
 
 class ScriptKindsNotRead : public testing::TestWithParam<NotReadCase>
@@ -347,6 +358,8 @@ TEST_P(ScriptKindsNotRead, DifferencesAreErrorsAndSharedObjectsWarnings)
     case dbDB2: Check<TDB2Parser>(c); break;
     case dbOracle: Check<TOracleParser>(c); break;
     case dbMSSQL: Check<TMSSQLParser>(c); break;
+    case dbPostgreSQL: Check<TPGSQLParser>(c); break;
+    case dbMySQL: Check<TMySQLParser>(c); break;
     default: FAIL() << "no parser for " << c.name;
     }
 }
