@@ -1244,15 +1244,8 @@ void TASAParser::ParseColumnConstraint(TFldData *Fld)
         ParsePKey(nullptr, QString(), Fld);
         return;
     case asy_UNIQUE: {
-        GetSy();
-        auto *unique = new TCtrData(Objs);
-        unique->SetCtType(ctUnique);
-        unique->SetObjName(name);
+        TCtrData *unique = ReadUnique(name);
         bind(unique);
-        if (IsIdent(QStringLiteral("CLUSTERED"))) {
-            unique->Clustered = true;
-            GetSy();
-        }
         file(unique);
         return;
     }
@@ -1541,6 +1534,19 @@ void TASAParser::ParseCheck(TTblData *Table, TCtrData *Ctr)
         FileObj(check);
 }
 
+TCtrData *TASAParser::ReadUnique(const QString &Name)
+{
+    GetSy();
+    auto *unique = new TCtrData(Objs);
+    unique->SetCtType(ctUnique);
+    unique->SetObjName(Name);
+    if (IsIdent(QStringLiteral("CLUSTERED"))) {
+        unique->Clustered = true;
+        GetSy();
+    }
+    return unique;
+}
+
 // [CONSTRAINT name] and a key, a unique constraint or a check of Table.
 // The name of a foreign key is its role name, as SQL Anywhere keeps it.
 void TASAParser::ParseTableConstraint(TTblData *Table, const QString &TableName)
@@ -1570,19 +1576,12 @@ void TASAParser::ParseTableConstraint(TTblData *Table, const QString &TableName)
         return;
     }
     case asy_UNIQUE: {
-        GetSy();
-        auto *unique = new TCtrData(Objs);
-        unique->SetCtType(ctUnique);
-        unique->SetObjName(name);
+        TCtrData *unique = ReadUnique(name);
         if (Table) {
             unique->OwnerName = Table->OwnerName;
             unique->SetTblName(Table->ObjName);
         } else {
             unique->SetTblName(TableName);
-        }
-        if (IsIdent(QStringLiteral("CLUSTERED"))) {
-            unique->Clustered = true;
-            GetSy();
         }
         IdxFieldsList(nullptr, nullptr, &unique->Fields);
         FileObj(unique);

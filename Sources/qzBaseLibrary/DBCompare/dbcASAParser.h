@@ -167,6 +167,9 @@ public:
     // FOREIGN KEY, UNIQUE or CHECK, filed for Table (TableName when the
     // table is unknown).
     void ParseTableConstraint(TTblData *Table, const QString &TableName);
+    // UNIQUE [CLUSTERED]: a new unique constraint called Name, of no table
+    // yet.
+    TCtrData *ReadUnique(const QString &Name);
     // [CONSTRAINT name] PRIMARY KEY, UNIQUE, REFERENCES or CHECK after a
     // column's type.
     void ParseColumnConstraint(TFldData *Fld);
