@@ -242,6 +242,47 @@ TEST(AseScripts, ViewsKeepTheirCheckOption)
     EXPECT_TRUE(ms.c.Runnable().isEmpty()) << qPrintable(ms.c.Runnable().join(u'\n'));
 }
 
+// A rule bound to columns is dropped only once its columns are unbound, or
+// bound to the rule the master gives them; a rule made again is bound again
+// to the master's columns. ASE and SQL Server alike.
+template <typename Parser>
+void RulesAreUnboundBeforeTheyAreDropped(TDatabaseType Db)
+{
+    const QString master = QStringLiteral("create rule r_pos as @v >= 0\ngo\ncreate table t (a int null, b int null)\ngo\n"
+                                          "exec sp_bindrule 'r_pos', 't.a'\ngo\n");
+    const QString target = QStringLiteral("create rule r_pos as @v > 0\ngo\ncreate table t (a int null, b int null)\ngo\n"
+                                          "exec sp_bindrule 'r_pos', 't.b'\ngo\ncreate rule r_old as @v < 9\ngo\n"
+                                          "exec sp_bindrule 'r_old', 't.a'\ngo\n");
+    DialectComparison<Parser> c(Db, master, target);
+    ASSERT_TRUE(c.read && c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
+    const QStringList run = c.c.Runnable();
+    // The first statement that ends with Statement (a drop has its comment
+    // in front).
+    const auto at = [&](const char *statement) {
+        qsizetype i = 0;
+        while (i < run.size() && !run.at(i).endsWith(QLatin1String(statement)))
+            ++i;
+        EXPECT_LT(i, run.size()) << statement << "\n" << qPrintable(run.join(u'\n'));
+        return i;
+    };
+    EXPECT_LT(at("EXEC sp_unbindrule 'T.B'"), at("DROP RULE R_POS"));
+    EXPECT_LT(at("DROP RULE R_POS"), at("EXEC sp_bindrule 'R_POS', 'T.A'"));
+    // T.A, bound to the old rule, takes the master's rule before the old
+    // one goes; it is never left unbound.
+    EXPECT_LT(run.lastIndexOf(QStringLiteral("EXEC sp_bindrule 'R_POS', 'T.A'")), at("DROP RULE R_OLD"));
+    EXPECT_FALSE(run.contains(QStringLiteral("EXEC sp_unbindrule 'T.A'"))) << qPrintable(run.join(u'\n'));
+}
+
+TEST(AseScripts, RulesAreUnboundBeforeTheyAreDropped)
+{
+    RulesAreUnboundBeforeTheyAreDropped<TASEParser>(dbSybaseASE);
+}
+
+TEST(MSSQLScripts, RulesAreUnboundBeforeTheyAreDropped)
+{
+    RulesAreUnboundBeforeTheyAreDropped<TMSSQLParser>(dbMSSQL);
+}
+
 // --- DB2 -------------------------------------------------------------------------
 
 // Column changes are written as DB2 alters a column (with DEFAULT written
