@@ -14,6 +14,8 @@
 
 #include <QtCore/QSet>
 
+#include <functional>
+
 const std::vector<TParserWord> ASAResWords = {
     {"ADD", 30}, {"ALL", 31}, {"ALTER", 32}, {"AND", 33}, {"ANY", 34}, {"AS", 35}, {"ASC", 36}, {"BEGIN", 37},
     {"BETWEEN", 38}, {"BIGINT", 39}, {"BINARY", 40}, {"BIT", 41}, {"BY", 42}, {"CALL", 43}, {"CASCADE", 44},
@@ -515,12 +517,98 @@ void TASAParser::IdxFieldsList(TDbObj *Owner, TFldList *List, QStringList *Names
 
 // --- Bodies ------------------------------------------------------------------
 
-QString TASAParser::ExtractToTerm()
+QString TASAParser::ExtractToTerm(bool OneStatement)
 {
-    return ExtractText(TxtPos - 1);
+    return ExtractText(TxtPos - 1, OneStatement);
 }
 
-QString TASAParser::ExtractText(qsizetype From)
+namespace {
+
+bool AsaWordAt(const QString &Text, qsizetype At, QLatin1String Word)
+{
+    if (At + Word.size() > Text.size() || Text.mid(At, Word.size()).compare(Word, Qt::CaseInsensitive) != 0)
+        return false;
+    return At + Word.size() == Text.size() || !AsaIdentNext(Text.at(At + Word.size()));
+}
+
+// The word that starts at At (letters, digits and the name characters).
+QString AsaWordFrom(const QString &Text, qsizetype At)
+{
+    qsizetype end = At;
+    while (end < Text.size() && AsaIdentNext(Text.at(end)))
+        ++end;
+    return Text.mid(At, end - At);
+}
+
+} // namespace
+
+// The ";" that ends the statement whose text runs from From: the first one
+// outside strings, comments, parentheses and compound statements (BEGIN
+// and CASE open one, END closes it; END IF, END LOOP and END FOR close the
+// statement their first word opened, which is not counted). -1 when there
+// is none up to Limit.
+qsizetype TASAParser::FindStatementEnd(qsizetype From, qsizetype Limit) const
+{
+    const QString &t = m_txt;
+    int parens = 0;
+    int blocks = 0;
+    qsizetype i = From;
+    while (i < Limit) {
+        const QChar c = t.at(i);
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote stays inside the text.
+            qsizetype j = i + 1;
+            for (; j < Limit; ++j)
+                if (t.at(j) == c) {
+                    if (j + 1 < Limit && t.at(j + 1) == c)
+                        ++j;
+                    else
+                        break;
+                }
+            i = j + 1;
+            continue;
+        }
+        if ((c == u'-' && i + 1 < Limit && t.at(i + 1) == u'-') || (c == u'/' && i + 1 < Limit && t.at(i + 1) == u'/') ||
+            c == u'%') {
+            while (i < Limit && t.at(i) != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < Limit && t.at(i + 1) == u'*') {
+            const qsizetype close = t.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 || close >= Limit ? Limit : close + 2;
+            continue;
+        }
+        if (AsaIdentFirst(c) && (i == 0 || !AsaIdentNext(t.at(i - 1)))) {
+            const QString word = AsaWordFrom(t, i);
+            if (word.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0) {
+                ++blocks;
+            } else if (word.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) {
+                qsizetype next = i + word.size();
+                while (next < Limit && IsBlank(t.at(next)))
+                    ++next;
+                const bool closesOther = AsaWordAt(t, next, QLatin1String("IF")) ||
+                                         AsaWordAt(t, next, QLatin1String("LOOP")) ||
+                                         AsaWordAt(t, next, QLatin1String("FOR"));
+                if (!closesOther && blocks > 0)
+                    --blocks;
+            }
+            i += word.size();
+            continue;
+        }
+        if (c == u'(')
+            ++parens;
+        else if (c == u')' && parens > 0)
+            --parens;
+        else if (c == u';' && parens == 0 && blocks == 0)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+QString TASAParser::ExtractText(qsizetype From, bool OneStatement)
 {
     From = qMax<qsizetype>(0, qMin<qsizetype>(From, m_txt.size()));
     // The line break before a line that the tokenizer reads as the
@@ -537,6 +625,14 @@ QString TASAParser::ExtractText(qsizetype From)
     qsizetype end = findTerm(From);
     if (end >= 0 && end < TxtPos - 2)
         end = findTerm(TxtPos - 2);
+    // In a script whose statements end with ";" a body ends at its ";": a
+    // single statement (a view's query) always, a routine's body where no
+    // terminator line follows.
+    if (OneStatement || end < 0) {
+        const qsizetype semicolon = FindStatementEnd(From, end < 0 ? m_txt.size() : end);
+        if (semicolon >= 0)
+            end = semicolon;
+    }
     const QString text = m_txt.mid(From, (end < 0 ? m_txt.size() : end) - From);
     if (end < 0) {
         while (!m_atEnd)
@@ -571,6 +667,34 @@ void TASAParser::PassSecret()
 }
 
 // --- CREATE, ALTER, DROP -----------------------------------------------------
+
+namespace {
+
+// The kinds of object SQL Anywhere keeps that the parser does not read.
+const TNotReadKind kAsaNotRead[] = {
+    {"SEQUENCE", "sequence", true},
+    {"MATERIALIZED VIEW", "materialized view", true},
+    {"EXISTING TABLE", "proxy table", true},
+    {"TEXT INDEX", "text index", false},
+    {"TEXT CONFIGURATION", "text configuration", true},
+    {"SERVICE", "web service", false},
+    {"SERVER", "remote server", false},
+    {"EXTERNLOGIN", "external login", false},
+    {"MESSAGE", "message", false},
+    {"DBSPACE", "dbspace", false},
+    {"MUTEX", "mutex", true},
+    {"SEMAPHORE", "semaphore", true},
+    {"ROLE", "role", false},
+    {"LOGIN POLICY", "login policy", false},
+    {"SPATIAL REFERENCE SYSTEM", "spatial reference system", false},
+    {"SPATIAL UNIT OF MEASURE", "spatial unit of measure", false},
+    {"CERTIFICATE", "certificate", false},
+    {"LDAP SERVER", "LDAP server", false},
+    {"ODATA PRODUCER", "OData producer", false},
+};
+
+} // namespace
+
 
 void TASAParser::ParseCreate()
 {
@@ -613,6 +737,8 @@ void TASAParser::ParseCreate()
             GetSy();
         TestIdent(QStringLiteral("TYPE"));
         GetSy();
+        if (Sy == sy_Ident)
+            NotRead(QStringLiteral("remote message type"), IdentStr);
         TestAndGetSy(sy_Ident);
         TestIdent(QStringLiteral("ADDRESS"));
         GetSy();
@@ -657,6 +783,12 @@ void TASAParser::ParseCreate()
             StatementCreateEvent();
             return;
         }
+        if (SkipNotRead())
+            return;
+        break;
+    case asy_DBSPACE:
+        if (SkipNotRead())
+            return;
         break;
     default: break;
     }
@@ -675,42 +807,122 @@ void TASAParser::ParseAlter()
         switch (Sy) {
         case asy_ADD:
             GetSy();
-            if (Sy == asy_FOREIGN) {
-                ParseFKey(table, QString(), nullptr);
-            } else if (Sy == asy_PRIMARY) {
-                ParsePKey(table, QString(), nullptr);
-            } else if (Sy == asy_UNIQUE) {
-                GetSy();
-                IdxFieldsList(nullptr, nullptr);
+            if (Sy == asy_CONSTRAINT || Sy == asy_FOREIGN || Sy == asy_PRIMARY || Sy == asy_UNIQUE || Sy == asy_CHECK) {
+                const QString tableName = PartObject;
+                ParseTableConstraint(table, tableName);
+            } else if (Sy == sy_Ident || Sy == sy_String) {
+                // A new column goes to the end of the table.
+                std::unique_ptr<TFldData> column = ParseField(table);
+                if (table && table->Fields.Find(column->ObjName)) {
+                    ErrMsg(QStringLiteral("Column already exists: ") + column->ObjName);
+                } else if (table) {
+                    column->TableName = table->ObjName;
+                    column->Position = table->Fields.Count();
+                    table->Fields.Add(std::move(column));
+                }
             }
             return;
-        case asy_DROP:
+        case asy_DROP: {
             GetSy();
+            // What the statement drops leaves the model too, so that a
+            // script read after it is the database it leaves.
+            const QString tableName = PartObject;
+            const QString owner = table ? table->OwnerName : PartOwner;
+            const auto drop = [&](const std::function<bool(TCtrData *)> &Which) {
+                if (!Objs)
+                    return;
+                TObjList &list = Objs->Constraints();
+                for (int i = list.Count() - 1; i >= 0; --i) {
+                    auto c = static_cast<TCtrData *>(list.Object(i));
+                    if (c->TblName.compare(tableName, Qt::CaseInsensitive) != 0 ||
+                        c->OwnerName.compare(owner.isEmpty() ? QStringLiteral("DBA") : owner, Qt::CaseInsensitive) != 0 ||
+                        !Which(c))
+                        continue;
+                    Objs->RemoveDepend(c);
+                    list.Remove(i);
+                    delete c;
+                }
+            };
             if (Sy == asy_PRIMARY) {
                 GetSy();
                 TestAndGetSy(asy_KEY);
+                drop([](TCtrData *c) { return c->CtType == ctPKey; });
             } else if (Sy == asy_FOREIGN) {
                 GetSy();
                 TestAndGetSy(asy_KEY);
-                if (Sy == sy_Ident || Sy == sy_String)
+                if (Sy == sy_Ident || Sy == sy_String) {
+                    const QString role = Sy == sy_String ? StrValue : IdentStr;
+                    drop([&](TCtrData *c) {
+                        return c->CtType == ctFKey && c->RoleName.compare(role, Qt::CaseInsensitive) == 0;
+                    });
                     GetSy();
+                }
             } else if (Sy == asy_CONSTRAINT) {
                 GetSy();
                 QString owner, name, full;
                 GetObjName(owner, name, full, false);
+                drop([&](TCtrData *c) {
+                    return c->ObjName.compare(name, Qt::CaseInsensitive) == 0 ||
+                           (c->CtType == ctFKey && c->RoleName.compare(name, Qt::CaseInsensitive) == 0);
+                });
+            } else if (Sy == asy_UNIQUE) {
+                GetSy();
+                QStringList columns;
+                IdxFieldsList(nullptr, nullptr, &columns);
+                drop([&](TCtrData *c) { return c->CtType == ctUnique && c->Fields == columns; });
+            } else if (Sy == asy_CHECK) {
+                // Every check of the table that has no name.
+                GetSy();
+                drop([](TCtrData *c) { return c->CtType == ctCheck && c->ObjName.isEmpty(); });
+            } else if ((Sy == sy_Ident || Sy == sy_String) && table) {
+                const int at = table->Fields.IndexOf(Sy == sy_String ? StrValue : IdentStr);
+                if (at >= 0) {
+                    Objs->RemoveDepend(table->Fields.At(at));
+                    table->Fields.RemoveAt(at);
+                    for (int i = at; i < table->Fields.Count(); ++i)
+                        table->Fields.At(i)->Position = i;
+                }
+                GetSy();
             }
+            return;
+        }
+        case asy_ALTER:
+            // ALTER column DROP DEFAULT, or its new attributes.
+            GetSy();
+            if (Sy == sy_Ident || Sy == sy_String) {
+                TFldData *column = table ? table->Fields.Find(Sy == sy_String ? StrValue : IdentStr) : nullptr;
+                TFldData scratch(Objs);
+                TFldData *into = column ? column : &scratch;
+                GetSy();
+                if (Sy == asy_DROP) {
+                    GetSy();
+                    TestAndGetSy(asy_DEFAULT);
+                    into->DefaultValue.clear();
+                    return;
+                }
+                if (Sy == asy_SET)
+                    GetSy();
+                if (Sy != asy_DEFAULT && Sy != asy_NULL && Sy != asy_NOT && Sy != asy_CHECK && Sy != sy_EOF &&
+                    Sy != sy_Term && Sy != sy_Semicolon)
+                    ParseDataType(into);
+                ParseFieldDesc(into);
+                return;
+            }
+            ErrMsg(QStringLiteral("Unknown ALTER TABLE statement"));
             return;
         case asy_MODIFY: {
             GetSy();
             TestSy(sy_Ident);
             TFldData *column = table && Sy == sy_Ident ? table->Fields.Find(IdentStr) : nullptr;
             GetSy();
-            if (column) {
-                ParseFieldDesc(column);
-            } else {
-                TFldData scratch(Objs);
-                ParseFieldDesc(&scratch);
-            }
+            TFldData scratch(Objs);
+            TFldData *into = column ? column : &scratch;
+            // A new type, then attributes.
+            if (Sy != asy_DEFAULT && Sy != asy_NULL && Sy != asy_NOT && Sy != asy_CHECK && Sy != asy_PRIMARY &&
+                Sy != asy_CONSTRAINT && Sy != asy_UNIQUE && Sy != asy_REFERENCES && Sy != sy_EOF && Sy != sy_Term &&
+                Sy != sy_Semicolon)
+                ParseDataType(into);
+            ParseFieldDesc(into);
             return;
         }
         default:
@@ -724,10 +936,18 @@ void TASAParser::ParseAlter()
         ParseProc(nullptr, true, true);
         return;
     }
+    if (IsIdent(QStringLiteral("FUNCTION"))) {
+        StmtObjType = dboFunction;
+        GetSy();
+        ParseProc(nullptr, false, true);
+        return;
+    }
     if (IsIdent(QStringLiteral("EVENT"))) {
         StatementAlterEvent();
         return;
     }
+    if (SkipNotRead())
+        return;
     ErrMsg(QStringLiteral("Unknown ALTER-statement"));
     GetSy();
 }
@@ -740,6 +960,13 @@ void TASAParser::ParseDrop()
                       Sy == asy_VARIABLE || Sy == asy_VIEW || Sy == asy_PUBLICATION || Sy == asy_DBSPACE ||
                       IsIdent(QStringLiteral("FUNCTION")) || IsIdent(QStringLiteral("DATATYPE")) ||
                       IsIdent(QStringLiteral("DOMAIN")) || IsIdent(QStringLiteral("EVENT"));
+    if (!word && NotReadKindAt(kAsaNotRead)) {
+        // Nothing of it is in the model.
+        ExtractText(SyStart - 1, true);
+        if (Sy != sy_EOF)
+            GetSy();
+        return;
+    }
     if (!word) {
         ErrMsg(QStringLiteral("Unknown DROP statement: ") + ResWordBySymbol(Sy));
         GetSy();
@@ -747,8 +974,79 @@ void TASAParser::ParseDrop()
     }
     // An index is named owner.table.index when its table is written.
     const TDbObject kind = Sy == asy_INDEX ? dboIndex : dboUnknown;
+    const int dropped = Sy;
+    const bool function = IsIdent(QStringLiteral("FUNCTION"));
     GetSy();
     Obj_Ident(kind);
+    if (!Objs)
+        return;
+    // The object leaves the model, so that a script read after the drop
+    // is the database the drop leaves; a table takes its keys, checks and
+    // indexes with it.
+    const QString key = ASAObjFullName(PartOwner, PartObject);
+    const auto remove = [this](TObjKindList List, TDbObj *Obj) {
+        TObjList &list = Objs->List(List);
+        for (int i = 0; Obj && i < list.Count(); ++i)
+            if (list.Object(i) == Obj) {
+                Objs->RemoveDepend(Obj);
+                list.Remove(i);
+                delete Obj;
+                return;
+            }
+    };
+    switch (dropped) {
+    case asy_TABLE:
+        if (TTblData *table = Objs->GetTable(key)) {
+            for (TObjKindList kindList : {okConstraints, okIndexes}) {
+                TObjList &list = Objs->List(kindList);
+                for (int i = list.Count() - 1; i >= 0; --i) {
+                    TDbObj *o = list.Object(i);
+                    const QString tableName = kindList == okIndexes ? static_cast<TIdxData *>(o)->TblName
+                                                                    : static_cast<TCtrData *>(o)->TblName;
+                    if (tableName.compare(table->ObjName, Qt::CaseInsensitive) == 0 &&
+                        o->OwnerName.compare(table->OwnerName, Qt::CaseInsensitive) == 0)
+                        remove(kindList, o);
+                }
+            }
+            remove(okTables, table);
+        }
+        break;
+    case asy_VIEW: remove(okViews, Objs->GetView(key)); break;
+    case asy_PROC: remove(okProcedures, Objs->GetProcedure(key)); break;
+    default:
+        if (function)
+            remove(okProcedures, Objs->GetProcedure(key));
+        break;
+    }
+}
+
+// --- Kinds not read ----------------------------------------------------------
+
+bool TASAParser::SkipNotRead()
+{
+    const TNotReadKind *kind = NotReadKindAt(kAsaNotRead);
+    if (!kind)
+        return false;
+    PassWords(*kind);
+    // The name; a message has a number.
+    if (Sy == sy_Integer) {
+        PartOwner.clear();
+        PartObject = QString::number(IntValue);
+        GetSy();
+    } else {
+        Obj_Ident(dboUnknown);
+    }
+    if (!PartObject.isEmpty()) {
+        NotRead(QLatin1String(kind->Kind),
+                kind->Owned ? ASAObjFullName(PartOwner, PartObject)
+                            : (PartOwner.isEmpty() ? PartObject : PartOwner + u'.' + PartObject));
+        StmtObjName = PartObject;
+    }
+    if (Sy != sy_EOF && Sy != sy_Term && Sy != sy_Semicolon) {
+        ExtractText(SyStart - 1, true);
+        GetSy();
+    }
+    return true;
 }
 
 // --- Tables ------------------------------------------------------------------
@@ -766,13 +1064,10 @@ void TASAParser::ParseTable(bool GlobalTemporary)
     }
     FileObj(table);
     TestAndGetSy(sy_LParent);
-    while (Sy == sy_Ident || Sy == sy_String || Sy == asy_CHECK || Sy == asy_FOREIGN || Sy == asy_PRIMARY) {
-        if (Sy == asy_CHECK) {
-            ParseCheck(table, nullptr);
-        } else if (Sy == asy_FOREIGN) {
-            ParseFKey(table, QString(), nullptr);
-        } else if (Sy == asy_PRIMARY) {
-            ParsePKey(table, QString(), nullptr);
+    while (Sy == sy_Ident || Sy == sy_String || Sy == asy_CHECK || Sy == asy_FOREIGN || Sy == asy_PRIMARY ||
+           Sy == asy_UNIQUE || Sy == asy_CONSTRAINT) {
+        if (Sy != sy_Ident && Sy != sy_String) {
+            ParseTableConstraint(table, table->ObjName);
         } else {
             std::unique_ptr<TFldData> column = ParseField(table);
             column->TableName = table->ObjName;
@@ -883,6 +1178,13 @@ void TASAParser::ParseFieldDesc(TFldData *Fld)
     for (;;) {
         switch (Sy) {
         case asy_CHECK:
+            // CHECK NULL (of ALTER TABLE ... MODIFY) takes the check away.
+            if (CurCh() != u'(' && m_txt.mid(TxtPos - 2).trimmed().startsWith(QLatin1String("NULL"), Qt::CaseInsensitive)) {
+                GetSy();
+                Fld->Check.clear();
+                GetSy();
+                break;
+            }
             Fld->Check = GetExpr();
             GetSy();
             break;
@@ -900,8 +1202,77 @@ void TASAParser::ParseFieldDesc(TFldData *Fld)
             GetSy();
             break;
         case asy_PRIMARY: ParsePKey(nullptr, QString(), Fld); break;
+        case asy_CONSTRAINT:
+        case asy_UNIQUE:
+        case asy_REFERENCES: ParseColumnConstraint(Fld); break;
         default: return;
         }
+    }
+}
+
+// [CONSTRAINT name] UNIQUE, PRIMARY KEY, REFERENCES or CHECK written with a
+// column: a key or a check of the column's table. An unnamed CHECK stays
+// with the column (ParseFieldDesc).
+void TASAParser::ParseColumnConstraint(TFldData *Fld)
+{
+    QString name;
+    if (Sy == asy_CONSTRAINT) {
+        GetSy();
+        if (!ReadNamePart(name))
+            return;
+    }
+    auto *table = dynamic_cast<TTblData *>(Fld->Owner);
+    const auto bind = [&](TCtrData *c) {
+        if (table) {
+            c->OwnerName = table->OwnerName;
+            c->SetTblName(table->ObjName);
+        } else {
+            c->SetTblName(Fld->TableName);
+        }
+        c->Fields << Fld->ObjName;
+    };
+    // A constraint of a parameter or a user type binds to no table.
+    const auto file = [&](TCtrData *c) {
+        if (table)
+            FileObj(c);
+        else
+            KeepScratch(c);
+    };
+    switch (Sy) {
+    case asy_PRIMARY:
+        m_keyName = name;
+        ParsePKey(nullptr, QString(), Fld);
+        return;
+    case asy_UNIQUE: {
+        TCtrData *unique = ReadUnique(name);
+        bind(unique);
+        file(unique);
+        return;
+    }
+    case asy_REFERENCES: {
+        auto *key = new TCtrData(Objs);
+        key->SetCtType(ctFKey);
+        key->RoleName = name;
+        bind(key);
+        ParseReferences(key);
+        file(key);
+        return;
+    }
+    case asy_CHECK: {
+        if (name.isEmpty()) {
+            Fld->Check = GetExpr();
+            GetSy();
+            return;
+        }
+        auto *check = new TCtrData(Objs);
+        check->SetObjName(name);
+        if (!table)
+            check->SetTblName(Fld->TableName);
+        ParseCheck(table, check);
+        file(check);
+        return;
+    }
+    default: ErrMsg(QStringLiteral("Must be: PRIMARY KEY / UNIQUE / REFERENCES / CHECK")); return;
     }
 }
 
@@ -1045,6 +1416,7 @@ void TASAParser::ParsePKey(TTblData *Table, const QString &TableName, TFldData *
     GetSy();
     TestAndGetSy(asy_KEY);
     if (unbound) {
+        m_keyName.clear();
         if (IsIdent(QStringLiteral("CLUSTERED")))
             GetSy();
         if (Sy == sy_LParent)
@@ -1070,6 +1442,8 @@ void TASAParser::ParsePKey(TTblData *Table, const QString &TableName, TFldData *
         IdxFieldsList(nullptr, nullptr, &key->Fields);
     else if (Column)
         key->Fields << Column->ObjName;
+    key->SetObjName(m_keyName);
+    m_keyName.clear();
     FileObj(key);
 }
 
@@ -1090,6 +1464,13 @@ void TASAParser::ParseFKey(TTblData *Table, const QString &TableName, TCtrData *
         GetSy();
     }
     IdxFieldsList(nullptr, nullptr, &key->Fields);
+    ParseReferences(key);
+    if (!Ctr)
+        FileObj(key);
+}
+
+void TASAParser::ParseReferences(TCtrData *key)
+{
     TestAndGetSy(asy_REFERENCES);
     QString owner, name, full;
     GetObjName(owner, name, full, true);
@@ -1136,8 +1517,6 @@ void TASAParser::ParseFKey(TTblData *Table, const QString &TableName, TCtrData *
             break;
         }
     }
-    if (!Ctr)
-        FileObj(key);
 }
 
 void TASAParser::ParseCheck(TTblData *Table, TCtrData *Ctr)
@@ -1153,6 +1532,74 @@ void TASAParser::ParseCheck(TTblData *Table, TCtrData *Ctr)
     GetSy();
     if (!Ctr)
         FileObj(check);
+}
+
+TCtrData *TASAParser::ReadUnique(const QString &Name)
+{
+    GetSy();
+    auto *unique = new TCtrData(Objs);
+    unique->SetCtType(ctUnique);
+    unique->SetObjName(Name);
+    if (IsIdent(QStringLiteral("CLUSTERED"))) {
+        unique->Clustered = true;
+        GetSy();
+    }
+    return unique;
+}
+
+// [CONSTRAINT name] and a key, a unique constraint or a check of Table.
+// The name of a foreign key is its role name, as SQL Anywhere keeps it.
+void TASAParser::ParseTableConstraint(TTblData *Table, const QString &TableName)
+{
+    QString name;
+    if (Sy == asy_CONSTRAINT) {
+        GetSy();
+        if (!ReadNamePart(name))
+            return;
+    }
+    switch (Sy) {
+    case asy_PRIMARY:
+        m_keyName = name;
+        ParsePKey(Table, TableName, nullptr);
+        return;
+    case asy_FOREIGN: {
+        auto *key = new TCtrData(Objs);
+        key->RoleName = name;
+        if (Table) {
+            key->SetTblName(Table->ObjName);
+            key->OwnerName = Table->OwnerName;
+        } else {
+            key->SetTblName(TableName);
+        }
+        ParseFKey(Table, TableName, key);
+        FileObj(key);
+        return;
+    }
+    case asy_UNIQUE: {
+        TCtrData *unique = ReadUnique(name);
+        if (Table) {
+            unique->OwnerName = Table->OwnerName;
+            unique->SetTblName(Table->ObjName);
+        } else {
+            unique->SetTblName(TableName);
+        }
+        IdxFieldsList(nullptr, nullptr, &unique->Fields);
+        FileObj(unique);
+        return;
+    }
+    case asy_CHECK: {
+        auto *check = new TCtrData(Objs);
+        check->SetObjName(name);
+        if (!Table)
+            check->SetTblName(TableName);
+        ParseCheck(Table, check);
+        FileObj(check);
+        return;
+    }
+    default:
+        ErrMsg(QStringLiteral("Must be: PRIMARY KEY / FOREIGN KEY / UNIQUE / CHECK"));
+        return;
+    }
 }
 
 void TASAParser::ParseIndex(bool Unique)
@@ -1397,7 +1844,7 @@ void TASAParser::ParseView(TViwData *Viw)
     if (Sy == sy_LParent)
         IdxFieldsList(view, &view->Flds);
     TestSy(asy_AS);
-    view->SetBody(ExtractToTerm().trimmed());
+    view->SetBody(ExtractToTerm(true).trimmed());
     if (created)
         FileObj(view);
     GetSy();
@@ -1604,12 +2051,18 @@ void TASAParser::StatementAlterEvent()
 
 // --- GRANT, COMMENT, SET, CONNECT --------------------------------------------
 
+// Grants are kept with their object as its privileges, not as grants of a
+// grantee: each is named (never a password) so that the comparison sees
+// where two scripts differ in them.
 void TASAParser::ParseGrant()
 {
     GetSy();
-    const auto grantees = [this] {
+    QStringList names;
+    const auto grantees = [this, &names] {
         TestAndGetSy(asy_TO);
         for (;;) {
+            if (Sy == sy_Ident)
+                names << IdentStr;
             if (Sy != sy_EOF && Sy != sy_Term)
                 GetSy();
             if (Sy != sy_Comma)
@@ -1619,10 +2072,17 @@ void TASAParser::ParseGrant()
                 break;
         }
     };
+    const auto name = [this, &names](const QString &What) {
+        for (const QString &grantee : std::as_const(names))
+            NotRead(QStringLiteral("grant"), What + QStringLiteral(" to ") + grantee);
+    };
+    const int first = SyStart;
     switch (Sy) {
     case asy_CONNECT:
         GetSy();
         TestAndGetSy(asy_TO);
+        if (Sy == sy_Ident)
+            NotRead(QStringLiteral("user"), IdentStr);
         if (Sy != sy_EOF && Sy != sy_Term)
             GetSy();
         if (Sy == asy_IDENTIFIED) {
@@ -1680,7 +2140,9 @@ void TASAParser::ParseGrant()
                 break;
             GetSy();
         }
+        const QString authority = CopyTxt(first, SyStart - first).simplified().toUpper();
         grantees();
+        name(authority);
         return;
     }
     case asy_ALL:
@@ -1692,6 +2154,7 @@ void TASAParser::ParseGrant()
             Obj_Ident(dboUnknown);
         }
         grantees();
+        name(QStringLiteral("ALL on ") + ASAObjFullName(PartOwner, PartObject));
         return;
     case asy_ALTER:
     case asy_DELETE:
@@ -1722,6 +2185,7 @@ void TASAParser::ParseGrant()
             if (Sy == sy_Comma)
                 GetSy();
         }
+        const QString privilegeText = CopyTxt(first, SyStart - first).simplified().toUpper();
         TestAndGetSy(asy_ON);
         Obj_Ident(dboUnknown);
         const QString key = ASAObjFullName(PartOwner, PartObject);
@@ -1734,11 +2198,14 @@ void TASAParser::ParseGrant()
                 o->GrantedPrivileges = privileges;
         }
         grantees();
+        bool withGrant = false;
         if (Sy == asy_WITH) {
             GetSy();
             TestAndGetSy(asy_GRANT);
             TestAndGetSy(asy_OPTION);
+            withGrant = true;
         }
+        name(privilegeText + QStringLiteral(" on ") + key + (withGrant ? QStringLiteral(" with grant option") : QString()));
         if (Sy == asy_FROM) {
             GetSy();
             Obj_Ident(dboUnknown);

@@ -145,6 +145,11 @@ public:
     // The default value at the current symbol as text.
     QString GetDefaultValue();
 
+    // At CREATE or ALTER of a kind of object the parser does not read
+    // (a sequence, a materialized view, a proxy table ...): names the
+    // object in the container and passes the statement. False, reading
+    // nothing, at any other word.
+    bool SkipNotRead();
     void ParseCreate();
     void ParseAlter();
     void ParseDrop();
@@ -156,13 +161,28 @@ public:
     void ParsePKey(TTblData *Table, const QString &TableName, TFldData *Column);
     void ParseFKey(TTblData *Table, const QString &TableName, TCtrData *Ctr);
     void ParseCheck(TTblData *Table, TCtrData *Ctr);
+    // REFERENCES table [(columns)] and the key's actions into Ctr.
+    void ParseReferences(TCtrData *Ctr);
+    // A table element or ALTER TABLE ADD: [CONSTRAINT name] PRIMARY KEY,
+    // FOREIGN KEY, UNIQUE or CHECK, filed for Table (TableName when the
+    // table is unknown).
+    void ParseTableConstraint(TTblData *Table, const QString &TableName);
+    // UNIQUE [CLUSTERED]: a new unique constraint called Name, of no table
+    // yet.
+    TCtrData *ReadUnique(const QString &Name);
+    // [CONSTRAINT name] PRIMARY KEY, UNIQUE, REFERENCES or CHECK after a
+    // column's type.
+    void ParseColumnConstraint(TFldData *Fld);
     void ParseIndex(bool Unique);
 
     void ParseProc(TPrcData *Prc, bool IsProcedure, bool IsAlter);
     void ParseParams(TPrcData *Prc);
     // The text from the character after Ch up to the line break before a
-    // line that begins with the terminator word, or the end.
-    QString ExtractToTerm();
+    // line that begins with the terminator word, or the end. Where no
+    // terminator line follows (a script of statements ending with ";"),
+    // and for OneStatement (a view's query) always, the text ends before
+    // the statement's ";".
+    QString ExtractToTerm(bool OneStatement = false);
     void ParseTrigger(TTrgData *Trg);
     void ParseView(TViwData *Viw);
     void StatementCreateDomain();
@@ -188,7 +208,12 @@ private:
     bool ReadNamePart(QString &Part);
     // The text from From (0-based) up to the line break before the next
     // terminator line, or the end; the reader is left on that line break.
-    QString ExtractText(qsizetype From);
+    // The statement's ";" ends it as ExtractToTerm says; the reader is then
+    // left on the ";".
+    QString ExtractText(qsizetype From, bool OneStatement = false);
+    // The index of the ";" that ends the statement whose text begins at
+    // From, before Limit; -1 for none.
+    qsizetype FindStatementEnd(qsizetype From, qsizetype Limit) const;
     // A body that begins at the current symbol and runs to the terminator:
     // trimmed, without a final ";", line breaks made CR LF. Empty when the
     // current symbol ends the statement.
@@ -203,4 +228,6 @@ private:
     void ReadFrom(int Index);
 
     std::vector<std::unique_ptr<TDbObj>> m_scratch;
+    // The name written before the PRIMARY KEY ParsePKey reads next.
+    QString m_keyName;
 };

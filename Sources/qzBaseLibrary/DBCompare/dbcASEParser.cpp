@@ -97,6 +97,57 @@ void TASEParser::StoreCollation(const QString &Name, bool)
         Objs->ASEServerOptions.DatabaseOptions()->Collation = Name;
 }
 
+bool TASEParser::DialectAlterTable(TTblData *Table, const QString &Schema, const QString &Name)
+{
+    const bool replace = IsIdent(QStringLiteral("REPLACE"));
+    if (!replace && !IsIdent(QStringLiteral("MODIFY")))
+        return false;
+    GetSy();
+    for (;;) {
+        const QString column = Obj_IdentLast();
+        TFldData *field = Table ? Table->Fields.Find(column) : nullptr;
+        if (!replace) {
+            TFldData scratch(Objs);
+            scratch.Owner = Table;
+            ParseDataType(field ? field : &scratch, false, false);
+        } else {
+            TestAndGetSy(tsy_DEFAULT);
+            const bool none = Sy == tsy_NULL;
+            const QString body = ParseDefValue(Table);
+            TObjList *list = Objs ? &Objs->Constraints() : nullptr;
+            int at = -1;
+            for (int i = 0; list && i < list->Count(); ++i) {
+                auto c = static_cast<TCtrData *>(list->Object(i));
+                if (c->CtType == ctDefault && c->TblName == Name && !c->Fields.isEmpty() &&
+                    c->Fields.first().compare(column, Qt::CaseInsensitive) == 0) {
+                    at = i;
+                    break;
+                }
+            }
+            if (at >= 0 && none) {
+                TDbObj *old = list->Object(at);
+                Objs->RemoveDepend(old);
+                list->Remove(at);
+                delete old;
+            } else if (at >= 0) {
+                static_cast<TCtrData *>(list->Object(at))->Body = body;
+                list->Rekey();
+            } else if (!none && Objs) {
+                auto *ctr = new TCtrData(Objs);
+                ctr->SetCtType(ctDefault);
+                ctr->SetTblName(Name);
+                ctr->SetSchema(Schema);
+                ctr->Fields << (field ? field->ObjName : column);
+                ctr->Body = body;
+                Objs->AddObj(ctr, true);
+            }
+        }
+        if (Sy != sy_Comma)
+            return true;
+        GetSy();
+    }
+}
+
 void TASEParser::DefaultReferencedColumns(TCtrData *Ctr)
 {
     if (!Objs)

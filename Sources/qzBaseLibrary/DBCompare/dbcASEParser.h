@@ -80,6 +80,10 @@ protected:
     // The columns of the referenced table's primary key in the container,
     // else of its first unique constraint.
     void DefaultReferencedColumns(TCtrData *Ctr) override;
+    // REPLACE column DEFAULT value (NULL drops it): the column's default
+    // constraint made, changed or dropped; MODIFY column type [NULL | NOT
+    // NULL]: the column's new type.
+    bool DialectAlterTable(TTblData *Table, const QString &Schema, const QString &Name) override;
 
 private:
     void ResetStatementInfo();

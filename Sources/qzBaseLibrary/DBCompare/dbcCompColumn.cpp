@@ -308,14 +308,15 @@ void AsaColumnStep(const ColumnStep &s)
         s.Add(modify + u' ' + n->FieldTypeDef());
     if (n->Nullable != o->Nullable)
         s.Add(modify + (n->Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL")));
+    // The check kept with the column: replaced, or taken away by CHECK NULL.
+    if (n->Check.trimmed() != o->Check.trimmed())
+        s.Add(modify + QStringLiteral(" CHECK ") + (n->Check.isEmpty() ? QStringLiteral("NULL") : n->Check.trimmed()));
     const QString def = n->GetDefValue();
     if (def != o->GetDefValue()) {
         if (def.isEmpty())
             s.Add(alter + QStringLiteral(" DROP DEFAULT"));
-        else if (!o->GetDefValue().isEmpty())
-            s.Add(modify + QStringLiteral(" DEFAULT ") + def);
         else
-            s.Add(alter + QStringLiteral(" SET DEFAULT ") + def);
+            s.Add(modify + QStringLiteral(" DEFAULT ") + def);
     }
 }
 
@@ -540,6 +541,35 @@ void ASEColumnStep(const ColumnStep &s)
           QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def));
 }
 
+// DB2 changes a column's type, default and nullability in place; a
+// nullability change leaves the table waiting for a reorganisation, which
+// follows it. An identity or generated column cannot change so.
+void DB2ColumnStep(const ColumnStep &s)
+{
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    const QString table = s.table->GetObjFullName();
+    const QString head = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER COLUMN ") + s.Q(n->ObjName);
+    if (n->Identity != o->Identity || n->GeneratedExpr != o->GeneratedExpr || n->GeneratedKind != o->GeneratedKind) {
+        s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot change its identity or generation in place.")
+                                       .arg(s.table->ObjName, n->ObjName));
+        return;
+    }
+    if (n->FieldTypeDef() != o->FieldTypeDef()) {
+        o->DoBeforeDrop();
+        s.Add(head + QStringLiteral(" SET DATA TYPE ") + n->FieldTypeDef());
+        s.table->SetViewsReCreateFlag();
+    }
+    const QString def = n->GetDefValue();
+    if (def != o->GetDefValue())
+        s.Add(head + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def));
+    if (n->Nullable != o->Nullable) {
+        o->DoBeforeDrop();
+        s.Add(head + (n->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")));
+        s.Add(QStringLiteral("CALL SYSPROC.ADMIN_CMD('REORG TABLE ") + table + QStringLiteral("')"));
+    }
+}
+
 // --- MS SQL conversions -------------------------------------------------------
 
 using TypeSet = std::initializer_list<TDBFieldType>;
@@ -704,6 +734,7 @@ void GenScriptColumnsAlter(TCustomDBComparer *Comparer)
                 case dbMSSQL: MSSQLColumnStep(step); break;
                 case dbPostgreSQL: PGSQLColumnStep(step); break;
                 case dbSybaseASE: ASEColumnStep(step); break;
+                case dbDB2: DB2ColumnStep(step); break;
                 default: break;
                 }
             }

@@ -215,7 +215,8 @@ QString TCtrData::ConstraintDef(bool Inline) const
 {
     const TDatabaseType db = GetDatabaseType();
     QString text;
-    if (!ObjName.isEmpty())
+    // ASE's default of a column has no constraint name.
+    if (!ObjName.isEmpty() && !(db == dbSybaseASE && CtType == ctDefault))
         text += QStringLiteral("CONSTRAINT ") + QuoteIdent(ObjName) + u' ';
     switch (CtType) {
     case ctFKey: {
@@ -267,13 +268,14 @@ QString TCtrData::ConstraintDef(bool Inline) const
         text += QStringLiteral("PRIMARY KEY ");
         if (db == dbSybaseASA && Clustered)
             text += QStringLiteral("CLUSTERED ");
-        if (db == dbMSSQL && !Clustered)
+        // SQL Server and ASE make a key's index clustered unless told.
+        if ((db == dbMSSQL || db == dbSybaseASE) && !Clustered)
             text += QStringLiteral("NONCLUSTERED ");
         text += u'(' + GetFields() + u')' + UsingIndexDef();
         break;
     case ctUnique:
         text += QStringLiteral("UNIQUE ");
-        if (db == dbMSSQL && Clustered)
+        if ((db == dbMSSQL || db == dbSybaseASE) && Clustered)
             text += QStringLiteral("CLUSTERED ");
         if (db == dbMySQL && !IndexName.isEmpty())
             text += IndexName + u' ';
@@ -322,7 +324,15 @@ QString TCtrData::Def() const
     QString text = QStringLiteral("ALTER TABLE ") + TableDef();
     if (GetDatabaseType() == dbOracle && CtType == ctNotNull)
         return text + OracleNotNullDef();
+    // ASE sets a column's default by REPLACE; it has no ADD DEFAULT.
+    if (GetDatabaseType() == dbSybaseASE && CtType == ctDefault && !Fields.isEmpty())
+        return text + ASEReplaceDefault(Body);
     return text + QStringLiteral(" ADD ") + ConstraintDef(false);
+}
+
+QString TCtrData::ASEReplaceDefault(const QString &Value) const
+{
+    return QStringLiteral(" REPLACE ") + QuoteIdent(Fields.first()) + QStringLiteral(" DEFAULT ") + Value;
 }
 
 // Firebird names every constraint it keeps (INTEG_nn for an unnamed one),
@@ -346,6 +356,9 @@ QString TCtrData::DropDef() const
         default: return text + QStringLiteral("CONSTRAINT ") + QuoteIdent(ObjName);
         }
     }
+    // An ASE column loses its default when it is replaced by none.
+    if (db == dbSybaseASE && CtType == ctDefault && !Fields.isEmpty())
+        return QStringLiteral("ALTER TABLE ") + T + ASEReplaceDefault(QStringLiteral("NULL"));
     const QString name = ObjName.isEmpty() ? SysName : ObjName;
     if (!name.isEmpty())
         return QStringLiteral("ALTER TABLE ") + T + QStringLiteral(" DROP CONSTRAINT ") + QuoteIdent(name);

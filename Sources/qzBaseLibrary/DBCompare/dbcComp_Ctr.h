@@ -70,6 +70,9 @@ public:
     // column's definition (no FOR clause for a single column).
     QString ConstraintDef(bool Inline = false) const;
     QString OracleNotNullDef() const;
+    // " REPLACE column DEFAULT Value": how ASE sets (or, with NULL, drops)
+    // the default of the constraint's column.
+    QString ASEReplaceDefault(const QString &Value) const;
 
     // True when the name is one MS SQL (ASE) generated: it then moves into
     // SysName.

@@ -155,9 +155,13 @@ QString TDmnData::Def() const
         if (GetXmlSchemaCollection())
             return QStringLiteral("CREATE ") + BaseTypeName + u' ' + GetObjFullName() + QStringLiteral(" AS N") +
                    ScriptQuotedStr(Body, dbMSSQL);
-        return QStringLiteral("EXEC sp_addtype N") + ScriptQuotedStr(ObjName, db) + QStringLiteral(", N") +
-               ScriptQuotedStr(BaseTypeName, db) + QStringLiteral(", N") +
+    {
+        // ASE has no N'' (national) literals.
+        const QString n = db == dbSybaseASE ? QString() : QStringLiteral("N");
+        return QStringLiteral("EXEC sp_addtype ") + n + ScriptQuotedStr(ObjName, db) + QStringLiteral(", ") + n +
+               ScriptQuotedStr(BaseTypeName, db) + QStringLiteral(", ") + n +
                ScriptQuotedStr(m_typeColumn->Nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"), db);
+    }
     case dbOracle: return OracleDef();
     case dbPostgreSQL:
         if (m_pgOptions->IsType)

@@ -61,6 +61,8 @@ QString TIdxData::Def() const
     QString text = QStringLiteral("CREATE ");
     if (Unique)
         text += QStringLiteral("UNIQUE ");
+    if (db == dbSybaseASE && Clustered)
+        text += QStringLiteral("CLUSTERED ");
     if (db == dbMSSQL) {
         if (Clustered)
             text += QStringLiteral("CLUSTERED ");

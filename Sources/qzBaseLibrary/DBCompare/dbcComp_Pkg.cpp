@@ -79,7 +79,14 @@ void GenScriptPkgCreate(TCustomDBComparer *Comparer)
         if (target && target->GetPackage(p->ObjName))
             return;
         group.Begin();
-        exec->Add(p->Def(), stStatement, p->ObjName, dboPackage, odbCreate);
+        // The header and the body are two statements: the server takes
+        // one at a time, and "/" between them is SQL*Plus's, not SQL.
+        if (p->HeaderText.isEmpty() || p->BodyText.isEmpty()) {
+            exec->Add(p->Def(), stStatement, p->ObjName, dboPackage, odbCreate);
+            return;
+        }
+        exec->Add(p->HeaderDef(), stStatement, p->ObjName, dboPackage, odbCreate);
+        exec->Add(p->BodyDef(), stStatement, p->ObjName, dboPackage, odbCreate);
     });
     group.End();
 }

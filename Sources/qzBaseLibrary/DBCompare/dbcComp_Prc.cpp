@@ -153,7 +153,10 @@ QString TPrcData::EmptyBody() const
         if (OutParams.Count() == 1 && OutParams.At(0)->FieldType == iftUniqueIdent)
             return QStringLiteral("begin Return Null end");
         return QStringLiteral("begin Return 0 end");
-    case dbSybaseASA: return QStringLiteral(" begin Return end");
+    // A Watcom-SQL compound statement; a function returns a value.
+    case dbSybaseASA:
+        return IsFunction ? QStringLiteral("BEGIN") + CRLF + QStringLiteral("  RETURN NULL") + CRLF + QStringLiteral("END")
+                          : QStringLiteral("BEGIN") + CRLF + QStringLiteral("  RETURN") + CRLF + QStringLiteral("END");
     // Oracle's body text carries the routine's signature ("(p NUMBER) AS
     // BEGIN ..."): the empty one declares no parameters, and a function
     // some result, so that CREATE OR REPLACE with it compiles. EXIT is no
@@ -294,7 +297,7 @@ QString TPrcData::EmptyDef() const
         if (db == dbMSSQL || db == dbSybaseASE)
             text += GetObjFullName() + ParamDef(true) + QStringLiteral("as") + CRLF;
         else if (db == dbSybaseASA)
-            text += QuoteIdent(OwnerName) + u'.' + QuoteIdent(ObjName) + ParamDef(true) + QStringLiteral("returns integer as") + CRLF;
+            text += GetObjFullName() + ParamDef(true);
         else if (db == dbInterBase || db == dbAbstract)
             // The same text as Def with the empty body, so that a created
             // empty function compares equal to its definition.
@@ -305,7 +308,7 @@ QString TPrcData::EmptyDef() const
     }
     QString text = db == dbOracle ? QStringLiteral("CREATE OR REPLACE PROCEDURE ") : QStringLiteral("CREATE PROCEDURE ");
     if (db == dbSybaseASA)
-        text += QuoteIdent(OwnerName) + u'.' + QuoteIdent(ObjName) + ParamDef(true) + QStringLiteral("as") + CRLF;
+        text += GetObjFullName() + ParamDef(true);
     else
         text += GetObjFullName() + ParamDef(true) + QStringLiteral(" AS") + CRLF;
     return text + EmptyBody();
@@ -316,6 +319,9 @@ QString TPrcData::AlterEmptyDef() const
     // Oracle replaces a routine; it has no ALTER ... AS.
     if (GetDatabaseType() == dbOracle)
         return EmptyDef();
+    if (GetDatabaseType() == dbSybaseASA)
+        return (IsFunction ? QStringLiteral("ALTER FUNCTION ") : QStringLiteral("ALTER PROCEDURE ")) +
+               GetObjFullName() + ParamDef(true) + EmptyBody();
     return (IsFunction ? QStringLiteral("ALTER FUNCTION ") : QStringLiteral("ALTER PROCEDURE ")) + GetObjFullName() +
            ParamDef(true) + QStringLiteral(" AS") + CRLF + EmptyBody();
 }

@@ -162,7 +162,12 @@ QString TRolData::CreateDef() const
     if (GetDatabaseType() == dbSybaseASE && UserType != usrUsr) {
         const QString end = CRLF + QStringLiteral("  end");
         const QString database = Objs ? Objs->ConnectionOptions.DatabaseName : QString();
-        text.insert(text.size() - end.size(), CRLF + QStringLiteral("    use ") + database);
+        // Back in the database after master; a side read from a script that
+        // names no database cannot go back, and stays where it is instead.
+        if (database.isEmpty())
+            text.remove(QStringLiteral("    use master") + CRLF);
+        else
+            text.insert(text.size() - end.size(), CRLF + QStringLiteral("    use ") + database);
     }
     return text;
 }

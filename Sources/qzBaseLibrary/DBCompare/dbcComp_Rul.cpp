@@ -1,5 +1,6 @@
 #include "dbcComp_Rul.h"
 
+#include "dbcComp_Tbl.h"
 #include "dbcCustomDBComparer.h"
 #include "dbcCustomObjs.h"
 #include "dbcCustomSQLExec.h"
@@ -48,6 +49,57 @@ private:
     std::optional<TScriptGroup> m_group;
 };
 
+// The columns of Side bound to the rule called Rule, as "table.column";
+// with Paired those of tables the other side has only.
+QStringList BoundColumns(TCustomObjs *Side, const QString &Rule, bool Paired = false)
+{
+    QStringList columns;
+    ForEachObjOf<TTblData>(Side, okTables, [&](TTblData *t) {
+        if (Paired && !t->RefObj)
+            return;
+        for (const auto &f : t->Fields)
+            if (f->BoundRule.compare(Rule, Qt::CaseInsensitive) == 0)
+                columns << t->ObjName + u'.' + f->ObjName;
+    });
+    return columns;
+}
+
+QString Quoted(const QString &S)
+{
+    return u'\'' + QString(S).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// A rule bound to columns cannot be dropped: its columns are unbound
+// first, or bound to the rule the master's column has (which replaces the
+// binding).
+void UnbindRule(TCustomDBComparer *Comparer, TDbObj *Rule)
+{
+    ForEachObjOf<TTblData>(Comparer->GetTObjs(), okTables, [&](TTblData *t) {
+        auto master = dynamic_cast<TTblData *>(t->RefObj);
+        for (const auto &f : t->Fields) {
+            if (f->BoundRule.compare(Rule->ObjName, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString column = Quoted(t->ObjName + u'.' + f->ObjName);
+            const TFldData *m = master ? master->Fields.Find(f->ObjName) : nullptr;
+            const bool other = m && !m->BoundRule.isEmpty() && m->BoundRule.compare(Rule->ObjName, Qt::CaseInsensitive) != 0;
+            Comparer->GetSQLExec()->Add(other ? QStringLiteral("EXEC sp_bindrule ") + Quoted(m->BoundRule) +
+                                                    QStringLiteral(", ") + column
+                                              : QStringLiteral("EXEC sp_unbindrule ") + column,
+                                        stStatement, Rule->ObjName, dboRule, odbAlter);
+        }
+    });
+}
+
+// A rule made again is bound again to the master's columns of tables the
+// target has (a new table's columns are bound when the table is made).
+void BindRule(TCustomDBComparer *Comparer, TDbObj *Rule)
+{
+    for (const QString &column : BoundColumns(Comparer->GetMObjs(), Rule->ObjName, true))
+        Comparer->GetSQLExec()->Add(QStringLiteral("EXEC sp_bindrule ") + Quoted(Rule->ObjName) + QStringLiteral(", ") +
+                                        Quoted(column),
+                                    stStatement, Rule->ObjName, dboRule, odbAlter);
+}
+
 } // namespace
 
 void GenScriptCreate(TCustomDBComparer *Comparer, TObjKindList Kind, const QString &Word)
@@ -73,9 +125,13 @@ void GenScriptAlter(TCustomDBComparer *Comparer, TObjKindList Kind, const QStrin
         if (!t || t->Def() == m->Def())
             return;
         group.Begin(t);
+        if (Kind == okRules)
+            UnbindRule(Comparer, t);
         t->DropDependDef();
         m->ObjCreated = false;
         m->CreateDependDef();
+        if (Kind == okRules)
+            BindRule(Comparer, m);
     });
 }
 
@@ -87,6 +143,8 @@ void GenScriptDrop(TCustomDBComparer *Comparer, TObjKindList Kind, const QString
         if (master && master->FindObj(Kind, t->ObjKeyDef()))
             return;
         group.Begin(t);
+        if (Kind == okRules)
+            UnbindRule(Comparer, t);
         t->DropDependDef();
     });
 }

@@ -527,6 +527,14 @@ QString TFldData::ASATypeDef() const
         text += QStringLiteral(" ROWGUIDCOL");
     if (!param)
         text += Nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    // The check kept with a column (or a user type) goes with it; the
+    // catalogue keeps a user type's check with its word.
+    if (!param && !Check.isEmpty()) {
+        const QString check = Check.trimmed();
+        const bool worded = check.startsWith(QLatin1String("check"), Qt::CaseInsensitive) && check.size() > 5 &&
+                            (check.at(5) == u'(' || check.at(5).isSpace());
+        text += QStringLiteral(" CHECK ") + (worded ? check.mid(5).trimmed() : check);
+    }
     return text;
 }
 
@@ -729,6 +737,7 @@ QString ColumnTable(const TFldData &Field)
     case dbOracle:
     case dbMSSQL:
     case dbPostgreSQL:
+    case dbDB2:
         if (Field.Owner && !Field.Owner->Schema.isEmpty())
             prefix = Field.QuoteIdent(Field.Owner->Schema) + u'.';
         break;
@@ -1303,15 +1312,22 @@ void GenScriptTablDrop(TCustomDBComparer *Comparer)
         auto master = dynamic_cast<TTblData *>(table->RefObj);
         if (table->NoDDL || !master)
             return;
+        bool dropped = false;
         for (const auto &f : table->Fields) {
             if (!f->GetObjCreated() || master->Fields.IndexOf(f->ObjName) >= 0)
                 continue;
             if (!any)
                 Comment(exec, table, QStringLiteral("Drop table-fields..."));
-            any = true;
+            any = dropped = true;
             f->DropDependDef();
             master->SetUpdFldPos(true);
         }
+        // DB2 leaves a table whose columns were dropped waiting for a
+        // reorganisation before anything else may use it.
+        if (dropped && table->GetDatabaseType() == dbDB2)
+            exec->Add(QStringLiteral("CALL SYSPROC.ADMIN_CMD('REORG TABLE ") + table->GetObjFullName() +
+                          QStringLiteral("')"),
+                      stStatement, table->ObjName, dboTable, odbAlter);
     });
     if (any)
         exec->AddComment(CRLF);

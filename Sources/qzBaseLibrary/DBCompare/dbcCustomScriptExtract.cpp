@@ -117,6 +117,12 @@ void TCustomScriptExtract::Parse(const QStringList &Lines, const QString &Name)
 void TCustomScriptExtract::TakeParserMessages()
 {
     GetMsgManager().CopyFrom(&m_parser->MsgManager());
+    // The objects of kinds the parser does not read, named as the catalogue
+    // readers name theirs.
+    QStringList &notRead = DBStructure()->Metadata()->NotReadObjects;
+    notRead.sort();
+    if (!notRead.isEmpty())
+        GetMsgManager().AddMsg(QStringLiteral("Not read: ") + notRead.join(QStringLiteral("; ")), mt_Wrn);
 }
 
 bool TCustomScriptExtract::ExtractDatabase()

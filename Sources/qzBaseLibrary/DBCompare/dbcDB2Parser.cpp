@@ -249,9 +249,71 @@ void TDB2Parser::ParseText()
     }
 }
 
+namespace {
+
+// The kinds of object DB2 keeps that the parser does not read.
+const TNotReadKind kDB2NotRead[] = {
+    {"OR REPLACE", "", false},
+    {"SEQUENCE", "sequence", true},
+    {"PROCEDURE", "procedure", true},
+    {"FUNCTION MAPPING", "function mapping", false},
+    {"FUNCTION", "function", true},
+    {"DISTINCT TYPE", "distinct type", true},
+    {"TYPE", "type", true},
+    {"MODULE", "module", true},
+    {"VARIABLE", "variable", true},
+    {"NICKNAME", "nickname", true},
+    {"SYNONYM", "alias", true},
+    {"PUBLIC ALIAS", "public alias", false},
+    {"MASK", "mask", true},
+    {"PERMISSION", "permission", true},
+    {"ROLE", "role", false},
+    {"SERVER", "server", false},
+    {"WRAPPER", "wrapper", false},
+    {"BUFFERPOOL", "bufferpool", false},
+    {"EVENT MONITOR", "event monitor", false},
+    {"SECURITY LABEL COMPONENT", "security label component", false},
+    {"SECURITY LABEL", "security label", false},
+    {"SECURITY POLICY", "security policy", false},
+    {"TRUSTED CONTEXT", "trusted context", false},
+    {"WORKLOAD", "workload", false},
+};
+
+} // namespace
+
+// CREATE of a kind the parser does not read: the object is named in the
+// container and its statement passed.
+bool TDB2Parser::SkipNotRead()
+{
+    const TNotReadKind *kind = NotReadKindAt(kDB2NotRead);
+    if (kind && !*kind->Kind) {
+        // CREATE OR REPLACE: the kind follows.
+        PassWords(*kind);
+        kind = NotReadKindAt(kDB2NotRead);
+        if (!kind || !*kind->Kind) {
+            ErrMsg(QStringLiteral("Unknown CREATE-statement"));
+            SkipStatement({sy_EOF, sy_Term});
+            return true;
+        }
+    }
+    if (!kind)
+        return false;
+    PassWords(*kind);
+    if (Sy == sy_Ident || Sy == sy_String) {
+        Obj_Ident(dboUnknown);
+        const QString schema = kind->Owned ? IdentSchemaOrCurrent() : IdentSchema;
+        NotRead(QLatin1String(kind->Kind), schema.isEmpty() ? IdentName : schema + u'.' + IdentName);
+    }
+    if (Sy != sy_EOF && Sy != sy_Term)
+        SkipStatement({sy_EOF, sy_Term});
+    return true;
+}
+
 void TDB2Parser::StatementCreate()
 {
     TestAndGetSy(dsy_CREATE);
+    if (SkipNotRead())
+        return;
     switch (Sy) {
     case dsy_TABLE: ParseTable(); break;
     case dsy_TRIGGER: ParseTrigger(nullptr); break;
@@ -505,8 +567,10 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
                     GetSy();
             }
             TestAndGetSy(sy_RParent);
-        } else if (Sy == dsy_WITH) {
-            GetAndTestSy(dsy_DEFAULT);
+        } else if (Sy == dsy_WITH || Sy == dsy_DEFAULT) {
+            // WITH DEFAULT, or DEFAULT alone.
+            if (Sy == dsy_WITH)
+                GetAndTestSy(dsy_DEFAULT);
             GetSy();
             const int start = SyStart;
             if (Sy == sy_Minus || Sy == sy_Plus)
@@ -977,6 +1041,10 @@ void TDB2Parser::ParseAlias()
 {
     TestAndGetSy(dsy_ALIAS);
     Obj_Ident(dboUnknown);
+    // An alias is not kept in the model: it is named.
+    if (!IdentName.isEmpty())
+        NotRead(QStringLiteral("alias"), IdentSchemaOrCurrent().isEmpty() ? IdentName
+                                                                           : IdentSchemaOrCurrent() + u'.' + IdentName);
     TestAndGetSy(dsy_FOR);
     Obj_Ident(dboUnknown);
 }

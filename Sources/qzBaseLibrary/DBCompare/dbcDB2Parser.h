@@ -120,6 +120,10 @@ private:
     QString ReadNamePart();
     // The schema of an object named by the last Obj_Ident.
     QString IdentSchemaOrCurrent() const;
+    // At a kind the parser does not read after CREATE (a sequence, a
+    // routine, an alias ...): names the object in the container and passes
+    // the statement. False, reading nothing, at any other word.
+    bool SkipNotRead();
     // Files Obj in the container; frees it when the container has its key
     // already or there is none.
     bool FileObj(TDbObj *Obj);

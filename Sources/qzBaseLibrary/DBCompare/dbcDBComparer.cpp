@@ -93,7 +93,7 @@ bool StepGate(const TDBComparer &c, Step step)
     case Step::PgCnvOprOpcCreateAlter:
     case Step::PgOpcOprCnvDrop: return c.DatabaseType == dbPostgreSQL;
     case Step::MsRulDefCreateAlter:
-    case Step::MsDefRulDrop: return c.DatabaseType == dbMSSQL;
+    case Step::MsDefRulDrop: return c.DatabaseType == dbMSSQL || c.DatabaseType == dbSybaseASE;
     case Step::OraPkg: return c.DatabaseType == dbOracle;
     case Step::CtrDrop:
     case Step::CtrCreate: return keys;
@@ -686,6 +686,8 @@ void TDBComparer::CompareNotRead(const TCustomObjs *Master, const TCustomObjs *T
     for (const QString &o : Target->NotReadObjects)
         if (!Master->NotReadObjects.contains(o))
             onlyTarget << o;
+    onlyMaster.sort();
+    onlyTarget.sort();
     if (!onlyMaster.isEmpty())
         DoCompareError(QStringLiteral("Not compared, only in the master database (the comparison does not read "
                                       "objects of this kind): %1")
@@ -698,6 +700,7 @@ void TDBComparer::CompareNotRead(const TCustomObjs *Master, const TCustomObjs *T
     for (const QString &o : Master->NotReadObjects)
         if (Target->NotReadObjects.contains(o))
             both << o;
+    both.sort();
     if (!both.isEmpty())
         m_msgManager.AddMsg(QStringLiteral("Not compared (the comparison does not read objects of this kind): %1")
                                 .arg(both.join(QStringLiteral("; "))),

@@ -1,5 +1,7 @@
 #include "dbcMSSQLParser.h"
 
+#include <QtCore/QSet>
+
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
 #include "dbcComp_Idx.h"
@@ -1888,6 +1890,8 @@ void TMSSQLParser::StatementAlterTable()
             }
             break;
         }
+        if (DialectAlterTable(tbl, schema, name))
+            break;
         ErrMsg(QStringLiteral("Unknown ALTER TABLE statement."));
         GetSy();
         break;
@@ -1971,9 +1975,83 @@ void TMSSQLParser::StatementCreateXml()
 
 // --- CREATE, ALTER, DROP ------------------------------------------------------
 
+namespace {
+
+// The kinds of object SQL Server (and ASE) keep that the parser does not
+// read into the model.
+const TNotReadKind kTSqlNotRead[] = {
+    {"SEQUENCE", "sequence", true},
+    {"SYNONYM", "synonym", true},
+    {"PARTITION FUNCTION", "partition function", false},
+    {"PARTITION SCHEME", "partition scheme", false},
+    {"FULLTEXT CATALOG", "fulltext catalog", false},
+    {"FULLTEXT INDEX ON", "fulltext index", true},
+    {"ASSEMBLY", "assembly", false},
+    {"AGGREGATE", "aggregate", true},
+    {"ROUTE", "route", false},
+    {"REMOTE SERVICE BINDING", "remote service binding", false},
+    {"EVENT NOTIFICATION", "event notification", false},
+    {"MESSAGE TYPE", "message type", false},
+    {"CONTRACT", "contract", false},
+    {"QUEUE", "queue", true},
+    {"SERVICE", "service", false},
+    {"CERTIFICATE", "certificate", false},
+};
+
+// The kinds above that the parser reads word by word.
+bool TSqlReadWordByWord(const TNotReadKind *Kind)
+{
+    static const QSet<QString> read{QStringLiteral("message type"), QStringLiteral("contract"),
+                                    QStringLiteral("queue"), QStringLiteral("service"),
+                                    QStringLiteral("certificate")};
+    return read.contains(QLatin1String(Kind->Kind));
+}
+
+} // namespace
+
+const TNotReadKind *TMSSQLParser::NameNotRead()
+{
+    qsizetype at = 0;
+    const TNotReadKind *kind = NotReadKindAt(kTSqlNotRead, &at);
+    if (!kind)
+        return nullptr;
+    while (at < m_txt.size() && IsBlank(m_txt.at(at)))
+        ++at;
+    // The name as written, its brackets or quotes taken off each part.
+    QString name;
+    while (at < m_txt.size()) {
+        const QChar c = m_txt.at(at);
+        if (c == u'[' || c == u'"') {
+            const QChar close = c == u'[' ? u']' : u'"';
+            const qsizetype end = m_txt.indexOf(close, at + 1);
+            if (end < 0)
+                break;
+            name += m_txt.mid(at + 1, end - at - 1);
+            at = end + 1;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@' || c == u'.') {
+            name += c;
+            ++at;
+        } else {
+            break;
+        }
+    }
+    if (!name.isEmpty())
+        NotRead(QLatin1String(kind->Kind), name);
+    return kind;
+}
+
 void TMSSQLParser::StatementCreate(TDbObj *Obj)
 {
     GetSy();
+    if (const TNotReadKind *kind = NameNotRead(); kind && !TSqlReadWordByWord(kind)) {
+        // Up to the statement's end: ";", the batch's end, or the next
+        // statement's first word.
+        do
+            GetSy();
+        while (Sy != sy_EOF && Sy != sy_Term && Sy != sy_Semicolon && Sy != tsy_CREATE && Sy != tsy_ALTER &&
+               Sy != tsy_DROP && Sy != tsy_GRANT && Sy != tsy_INSERT && Sy != tsy_EXEC);
+        return;
+    }
     switch (Sy) {
     case tsy_RULE: ParseRule(nullptr, false); break;
     case tsy_DEFAULT: ParseRule(nullptr, true); break;
@@ -2503,6 +2581,12 @@ void TMSSQLParser::ParseView(TViwData *Viw)
     TestAndGetSy(tsy_AS);
     const int start = SyStart;
     StatementSelect(view);
+    // WITH CHECK OPTION belongs to the view's text.
+    if (Sy == tsy_WITH) {
+        GetSy();
+        TestAndGetSy(tsy_CHECK);
+        TestAndGetSy(tsy_OPTION);
+    }
     view->Body = TrimSQLText(CopyTxtFrom(start));
     DoLogNextLine(QStringLiteral("View: ") + view->ObjName);
     StmtObjType = dboView;

@@ -167,6 +167,12 @@ protected:
     // A privilege only this dialect grants, read into Privileges; false
     // (nothing read) when none stands at the current symbol.
     virtual bool DialectPrivilege(TGrantPrivilegeSet &) { return false; }
+    // An ALTER TABLE clause only this dialect has, standing at the symbol
+    // after the table's name; false (nothing read) for none.
+    virtual bool DialectAlterTable(TTblData *, const QString &, const QString &) { return false; }
+    // At a kind the parser does not read after CREATE: names the object in
+    // the container and answers the kind; none (nothing done) otherwise.
+    const TNotReadKind *NameNotRead();
     // The referenced columns of a foreign key written without them.
     virtual void DefaultReferencedColumns(TCtrData *) {}
     // The collation a CREATE (Created) or ALTER DATABASE names.

@@ -400,6 +400,17 @@ void TMySQLParser::StatementCreate()
         // Left to whoever makes the connection.
         m_createDatabase = true;
         SkipStatement({sy_Term, sy_EOF});
+    } else if (IsIdent(QStringLiteral("EVENT"))) {
+        // Events are named as the catalogue reader names them, not read.
+        GetSy();
+        if (Sy == msy_IF) {
+            GetSy();
+            TestAndGetSy(msy_NOT);
+            TestAndGetSy(msy_EXISTS);
+        }
+        if (Sy == sy_Ident)
+            NotRead(QStringLiteral("event"), IdentStr);
+        SkipStatement({sy_Term, sy_EOF});
     } else {
         ErrMsg(QStringLiteral("Invalid/Unknown CREATE-statement."));
         SkipStatement({sy_Term, sy_EOF});

@@ -634,10 +634,49 @@ bool TOracleParser::SkipCreateOrReplace()
     return true;
 }
 
+namespace {
+
+// The kinds of object Oracle keeps that the parser does not read.
+const TNotReadKind kOracleNotRead[] = {
+    {"MATERIALIZED VIEW LOG ON", "materialized view log", true},
+    {"MATERIALIZED VIEW", "materialized view", true},
+    {"SNAPSHOT LOG ON", "materialized view log", true},
+    {"SNAPSHOT", "materialized view", true},
+    {"PUBLIC DATABASE LINK", "public database link", false},
+    {"DATABASE LINK", "database link", true},
+    {"PUBLIC SYNONYM", "public synonym", false},
+    {"SYNONYM", "synonym", true},
+    {"CLUSTER", "cluster", true},
+    {"DIMENSION", "dimension", true},
+    {"LIBRARY", "library", true},
+    {"DIRECTORY", "directory", false},
+    {"CONTEXT", "context", false},
+    {"OPERATOR", "operator", true},
+    {"INDEXTYPE", "indextype", true},
+};
+
+} // namespace
+
+// CREATE of a kind the parser does not read: the object is named in the
+// container and its statement passed.
+bool TOracleParser::SkipNotRead()
+{
+    const TNotReadKind *kind = NotReadKindAt(kOracleNotRead);
+    if (!kind)
+        return false;
+    PassWords(*kind);
+    if (Sy == sy_Ident)
+        NotRead(QLatin1String(kind->Kind), IdentStr);
+    SkipToTerm();
+    return true;
+}
+
 void TOracleParser::ParseCreate()
 {
     StmtOperation = odbCreate;
     SkipCreateOrReplace();
+    if (SkipNotRead())
+        return;
     bool force = false;
     if (IsIdent(QStringLiteral("FORCE"))) {
         force = true;

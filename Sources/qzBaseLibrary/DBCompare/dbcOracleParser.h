@@ -133,6 +133,10 @@ public:
     void ParseTypeDirective(TTypeDirective &Directive);
     void ParseRole();
     void ParseDimension();
+    // At a kind the parser does not read after CREATE (a materialized view,
+    // a synonym, a database link ...): names the object in the container
+    // and passes the statement. False, reading nothing, at any other word.
+    bool SkipNotRead();
 
     // Raw text from Ch up to (not including) the first of Terms (compared
     // in upper case); the reader stands on the term. A term "\r\n/" is no

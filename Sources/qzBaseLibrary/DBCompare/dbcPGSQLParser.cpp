@@ -448,6 +448,64 @@ void TPGSQLParser::ParseSet()
     }
 }
 
+namespace {
+
+// The kinds the PostgreSQL catalogue reader names instead of reading, in
+// its words.
+const TNotReadKind kPGNotRead[] = {
+    {"MATERIALIZED VIEW", "materialized view", true}, {"FOREIGN TABLE", "foreign table", true},
+    {"RULE", "rule", true},         {"POLICY", "policy", true},
+    {"EVENT TRIGGER", "event trigger", false},        {"EXTENSION", "extension", false},
+    {"AGGREGATE", "aggregate", true}, {"PROCEDURE", "procedure", true},
+};
+
+} // namespace
+
+// CREATE of a kind the parser does not read: the object is named as the
+// catalogue reader names it, and its statement passed.
+bool TPGSQLParser::SkipNotRead()
+{
+    const TNotReadKind *kind = NotReadKindAt(kPGNotRead);
+    if (!kind)
+        return false;
+    const QString what = QLatin1String(kind->Kind);
+    PassWords(*kind);
+    if (IsIdent(QStringLiteral("IF"))) {
+        // IF NOT EXISTS
+        GetSy();
+        GetSy();
+        GetSy();
+    }
+    QString name;
+    if (what == QLatin1String("rule") || what == QLatin1String("policy")) {
+        // name ... ON [event TO] table: named table first.
+        const QString own = ReadIdentPart();
+        while (Sy != sy_EOF && Sy != sy_Term && Sy != psy_ON)
+            GetSy();
+        if (Sy == psy_ON) {
+            GetSy();
+            if (what == QLatin1String("rule")) {
+                GetSy();
+                if (Sy == psy_TO)
+                    GetSy();
+            }
+            Obj_Ident(dboUnknown);
+            name = IdentSchema + u'.' + IdentName + u'.' + own;
+        }
+    } else if (kind->Owned) {
+        Obj_Ident(dboUnknown);
+        name = IdentSchema + u'.' + IdentName;
+    } else {
+        name = ReadIdentPart();
+    }
+    // The language every database has is no difference.
+    if (!name.isEmpty() && !(what == QLatin1String("extension") && name == QLatin1String("plpgsql")))
+        NotRead(what, name);
+    if (Sy != sy_Term && Sy != sy_EOF)
+        SkipToTerm();
+    return true;
+}
+
 void TPGSQLParser::StatementCreate()
 {
     GetSy();
@@ -461,6 +519,8 @@ void TPGSQLParser::StatementCreate()
         isDefault = true;
         GetSy();
     }
+    if (SkipNotRead())
+        return;
     if (Sy == psy_TABLE) {
         ParseTable(nullptr);
     } else if (Sy == psy_UNIQUE || IsIdent(QStringLiteral("INDEX"))) {

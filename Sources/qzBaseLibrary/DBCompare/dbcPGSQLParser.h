@@ -101,6 +101,10 @@ public:
     void ParseObjText(TDbObj *Obj);
 
     void StatementCreate();
+    // At a kind the parser does not read after CREATE (a materialized view,
+    // a rule, an extension ...): names the object as the catalogue reader
+    // does and passes the statement. False, reading nothing, otherwise.
+    bool SkipNotRead();
     void StatementAlter();
     void StatementDrop();
     void ParseTable(TTblData *Table);

@@ -624,6 +624,47 @@ void TCustomParser::WrnMsg(const QString &Msg)
     m_msgManager.AddScriptMsg(Msg, ScriptName, GetPosX(), GetPosY(), mt_Wrn);
 }
 
+void TCustomParser::NotRead(const QString &Kind, const QString &Name)
+{
+    if (!Objs)
+        return;
+    const QString what = Kind + u' ' + Name;
+    if (!Objs->NotReadObjects.contains(what))
+        Objs->NotReadObjects << what;
+}
+
+const TNotReadKind *TCustomParser::NotReadKindAt(std::span<const TNotReadKind> Kinds, qsizetype *End) const
+{
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    for (const TNotReadKind &k : Kinds) {
+        qsizetype at = SyStart - 1;
+        bool all = at >= 0;
+        for (const QString &w : QString::fromLatin1(k.Words).split(u' ')) {
+            while (at < m_txt.size() && IsBlank(m_txt.at(at)))
+                ++at;
+            if (at + w.size() > m_txt.size() || m_txt.mid(at, w.size()).compare(w, Qt::CaseInsensitive) != 0 ||
+                (at + w.size() < m_txt.size() && wordChar(m_txt.at(at + w.size())))) {
+                all = false;
+                break;
+            }
+            at += w.size();
+        }
+        if (all) {
+            if (End)
+                *End = at;
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+void TCustomParser::PassWords(const TNotReadKind &Kind)
+{
+    const qsizetype words = QString::fromLatin1(Kind.Words).count(u' ') + 1;
+    for (qsizetype i = 0; i < words && Sy != sy_EOF; ++i)
+        GetSy();
+}
+
 QString TCustomParser::GetScriptInfo() const
 {
     return QStringLiteral("\r\nScript: ") + ScriptName + QStringLiteral(" Line:") + QString::number(LineNo)

@@ -20,6 +20,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,16 @@ enum TDebugLogOption { dlSymbol, dlComment, dlExpr };
 using TDebugLogOptions = TqzSet<TDebugLogOption>;
 
 using TDbgMsgEvent = std::function<void(QObject *Sender, const QString &Text)>;
+
+// A kind of object a parser does not read: the words that introduce it
+// after CREATE (blank-separated), its name in messages, and whether an
+// owner or schema qualifies the name.
+struct TNotReadKind
+{
+    const char *Words;
+    const char *Kind;
+    bool Owned = false;
+};
 
 class TCustomParser : public QObject
 {
@@ -174,6 +185,15 @@ public:
     int GetPosX() const { return ColNo - 1; }
     int GetPosY() const { return LineNo; }
     void WrnMsg(const QString &Msg);
+    // An object of a kind the parser does not read ("sequence DBA.s"),
+    // named in the container so that the comparison sees it.
+    void NotRead(const QString &Kind, const QString &Name);
+    // The first of Kinds whose words stand in the text from the current
+    // symbol on (any case); none otherwise. The reader stays.
+    // End, when given, receives the index just past the kind's words.
+    const TNotReadKind *NotReadKindAt(std::span<const TNotReadKind> Kinds, qsizetype *End = nullptr) const;
+    // Reads the symbols of Kind's words.
+    void PassWords(const TNotReadKind &Kind);
     // Obj depends on Child (on its column FieldName).
     void LinkDepend(TDbObj *Obj, TDbObj *Child, const QString &FieldName = QString());
     // Obj depends on the object called Name, sought among the kinds of Set

@@ -265,7 +265,7 @@ const DialectCase kDialectCases[] = {
     {"asa_type_null_default", dbSybaseASA, Goods({Col("A", iftBigInt).NotNull().Default("1")}),
      Goods({Col("A", iftInteger)}),
      {"ALTER TABLE GOODS MODIFY A BIGINT", "ALTER TABLE GOODS MODIFY A NOT NULL",
-      "ALTER TABLE GOODS ALTER A SET DEFAULT 1"}},
+      "ALTER TABLE GOODS MODIFY A DEFAULT 1"}},
     {"oracle_type_and_defaults", dbOracle, Goods({Col("A", iftNumber).Numeric(12, 2), Col("B", iftInteger)}),
      Goods({Col("A", iftNumber).Numeric(10, 2), Col("B", iftInteger).Default("5")}),
      // The table is named as the column's ADD and DROP name it: with the

@@ -61,7 +61,7 @@ const DomainTextCase kDomainTexts[] = {
      },
      "CREATE XML SCHEMA COLLECTION D_NAME AS N'<schema/>'", "DROP XML SCHEMA COLLECTION D_NAME"},
     {"ase", dbSybaseASE, [](TDmnData &d) { d.BaseTypeName = QStringLiteral("int"); },
-     "EXEC sp_addtype N'D_NAME', N'int', N'NULL'", "exec sp_droptype 'D_NAME'"},
+     "EXEC sp_addtype 'D_NAME', 'int', 'NULL'", "exec sp_droptype 'D_NAME'"},
     {"oracle type with added attribute", dbOracle,
      [](TDmnData &d) {
          d.TypeKind = 2;

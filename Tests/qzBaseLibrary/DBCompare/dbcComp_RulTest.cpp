@@ -81,7 +81,7 @@ void Fill(dbcTest::Comparison &c)
     };
 }
 
-TEST(dbcComp_RulTest, StepsRunOnMSSQLOnly)
+TEST(dbcComp_RulTest, StepsRunOnMSSQLAndASE)
 {
     for (TDatabaseType db : {dbMSSQL, dbSybaseASE, dbInterBase}) {
         dbcTest::Comparison c;
@@ -90,9 +90,18 @@ TEST(dbcComp_RulTest, StepsRunOnMSSQLOnly)
         Fill(c);
         ASSERT_TRUE(c.Run()) << c.errors.join(u'\n').toStdString();
         const QString script = dbcTest::Render(c.exec);
-        if (db != dbMSSQL) {
+        if (db == dbInterBase) {
             EXPECT_FALSE(script.contains(QStringLiteral("RULE"))) << script.toStdString();
             EXPECT_FALSE(script.contains(QStringLiteral("DEFAULT"))) << script.toStdString();
+            continue;
+        }
+        // ASE keeps rules and defaults as SQL Server does: they are made,
+        // changed and dropped alike.
+        if (db == dbSybaseASE) {
+            for (const char *statement : {"CREATE RULE Positive AS @value > 0;", "DROP DEFAULT Zero;",
+                                          "CREATE DEFAULT Zero AS 1;", "DROP RULE Obsolete;"})
+                EXPECT_TRUE(script.contains(QLatin1String(statement))) << statement << "\n" << script.toStdString();
+            EXPECT_FALSE(script.contains(QStringLiteral("Empty"))) << script.toStdString();
             continue;
         }
         // Each object found by its owner-qualified key: the unchanged

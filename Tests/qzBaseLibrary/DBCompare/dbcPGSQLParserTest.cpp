@@ -431,7 +431,9 @@ TEST(TPGSQLParser, StatementsAndErrors)
                  {"REVOKE ALL ON SCHEMA public FROM u;", nullptr, 1},
                  {"GRANT SELECT ON TABLE t TO u;", "Unknown GRANT statement", 1},
                  {"CREATE SEQUENCE s;", "Unknown/Invalid CREATE-statement.", 1},
-                 {"CREATE RULE r AS ON INSERT TO t DO NOTHING;", "Unknown/Invalid CREATE-statement.", 1},
+                 // A rule is named, not read (the catalogue reader does the same).
+                 {"CREATE RULE r AS ON INSERT TO t DO NOTHING;", nullptr, 1},
+                 {"CREATE COLLATION c (locale = 'C');", "Unknown/Invalid CREATE-statement.", 1},
                  {"\\connect db\nCREATE TABLE b (x integer);", "Missing: DDL-statement. <Proc: ParseText>", 1},
                  {"CREATE TRIGGER t DURING INSERT ON a FOR EACH ROW EXECUTE PROCEDURE f();", "Must be: BEFORE / AFTER", 1},
                  {"ALTER TABLE a ADD CONSTRAINT c FOREIGN KEY (x) REFERENCES b ON TRUNCATE CASCADE;", "Missing: UPDATE/DELETE", 1},

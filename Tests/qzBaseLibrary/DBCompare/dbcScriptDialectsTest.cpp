@@ -1,0 +1,411 @@
+// Scripts of the dialects that are compared from their scripts alone (SQL
+// Anywhere, ASE, DB2, Oracle, SQL Server): what the comparer writes reads
+// back with the dialect's own parser and makes the target into the master
+// (the target's script with the written statements after it compares equal
+// to the master), and objects of kinds a parser does not read are named:
+// a difference in them is a comparison error, the same on both sides a
+// warning.
+
+#include "ComparerFixture.h"
+
+#include "dbcASAParser.h"
+#include "dbcASEParser.h"
+#include "dbcDB2Parser.h"
+#include "dbcMSSQLParser.h"
+#include "dbcMySQLParser.h"
+#include "dbcOracleParser.h"
+#include "dbcPGSQLParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A comparison of two scripts of one dialect.
+template <typename Parser>
+struct DialectComparison
+{
+    DialectComparison(TDatabaseType Db, const QString &Master, const QString &Target) : c(Db)
+    {
+        read = c.Run(Master, Target);
+        messages = c.master.errors + c.target.errors + c.errors;
+        for (int i = 0; i < c.comparer.MsgManager().Count(); ++i)
+            compareMessages << c.comparer.MsgManager().Msg(i).Text;
+    }
+    dbcTest::ScriptComparison<Parser> c;
+    bool read = false;
+    QStringList messages;
+    QStringList compareMessages;
+};
+
+// The target's script followed by what the comparison wrote for it, in
+// the dialect's batches.
+QString TargetWithWritten(const QString &Target, const QStringList &Written, const QString &Separator)
+{
+    QString text = Target;
+    for (const QString &s : Written)
+        text += u'\n' + s + Separator;
+    return text;
+}
+
+// Compares, applies the written statements to the target's script and
+// compares again: nothing is left to write, and no script fails to read.
+template <typename Parser>
+QStringList ConvergesByScript(TDatabaseType Db, const QString &Master, const QString &Target, const QString &Separator)
+{
+    DialectComparison<Parser> first(Db, Master, Target);
+    EXPECT_TRUE(first.read) << qPrintable(first.messages.join(u'\n'));
+    EXPECT_TRUE(first.messages.isEmpty()) << qPrintable(first.messages.join(u'\n'));
+    const QStringList written = first.c.Runnable();
+    DialectComparison<Parser> again(Db, Master, TargetWithWritten(Target, written, Separator));
+    EXPECT_TRUE(again.read) << qPrintable(again.messages.join(u'\n')) << "\n"
+                            << qPrintable(TargetWithWritten(Target, written, Separator));
+    EXPECT_TRUE(again.c.Runnable().isEmpty()) << qPrintable(again.c.Runnable().join(u'\n')) << "\nafter\n"
+                                              << qPrintable(written.join(u'\n'));
+    return written;
+}
+
+// --- SQL Anywhere ----------------------------------------------------------------
+
+// A script whose statements end with ";" (as Interactive SQL runs them):
+// each view and routine body ends at its own statement.
+TEST(AsaScripts, StatementsEndingWithSemicolonsKeepTheirBodiesApart)
+{
+    dbcTest::ParsedScriptSide<TASAParser> side(dbSybaseASA);
+    TDBStructure structure;
+    side.SetDBStructure(&structure);
+    side.script = QStringLiteral(
+                      "CREATE TABLE goods (id INT NOT NULL, name VARCHAR(20), PRIMARY KEY (id));\n"
+                      "CREATE VIEW v_goods AS SELECT id, name FROM goods WHERE name <> ';';\n"
+                      "CREATE PROCEDURE p_count (IN n INT)\n"
+                      "BEGIN\n"
+                      "  DECLARE x INT;\n"
+                      "  IF n > 0 THEN SET x = (SELECT count(*) FROM goods); END IF;\n"
+                      "  SET x = CASE WHEN n > 1 THEN 1 ELSE 0 END;\n"
+                      "  lbl: LOOP LEAVE lbl; END LOOP;\n"
+                      "END;\n"
+                      "CREATE VIEW v_tail AS SELECT 1 AS one;\n"
+                      "CREATE TABLE after_all (a INT);\n")
+                      .split(u'\n');
+    ASSERT_TRUE(side.ExtractDatabase()) << qPrintable(side.errors.join(u'\n'));
+    TObjs *objs = structure.GetMetadata();
+    ASSERT_TRUE(objs->GetView(QStringLiteral("DBA.v_goods")));
+    EXPECT_EQ(objs->GetView(QStringLiteral("DBA.v_goods"))->Body,
+              QStringLiteral("SELECT id, name FROM goods WHERE name <> ';'"));
+    TPrcData *proc = objs->GetProcedure(QStringLiteral("DBA.p_count"));
+    ASSERT_TRUE(proc);
+    EXPECT_TRUE(proc->Body.startsWith(QStringLiteral("BEGIN"))) << qPrintable(proc->Body);
+    EXPECT_TRUE(proc->Body.endsWith(QStringLiteral("END LOOP;\r\nEND"))) << qPrintable(proc->Body);
+    ASSERT_TRUE(objs->GetView(QStringLiteral("DBA.v_tail")));
+    EXPECT_EQ(objs->GetView(QStringLiteral("DBA.v_tail"))->Body, QStringLiteral("SELECT 1 AS one"));
+    EXPECT_TRUE(objs->GetTable(QStringLiteral("DBA.after_all")));
+}
+
+// Named and unnamed keys, unique constraints and checks, in the table and
+// on its columns, and added by ALTER TABLE: each read as its constraint,
+// and what the comparison writes for them makes the target into the master.
+TEST(AsaScripts, ConstraintsWrittenEveryWayReadAndConverge)
+{
+    const QString master = QStringLiteral(
+        "CREATE TABLE goods (goods_id INT NOT NULL, code CHAR(10) NOT NULL CONSTRAINT uq_code UNIQUE,\n"
+        "  price NUMERIC(12,2) CONSTRAINT ck_price CHECK (price >= 0),\n"
+        "  CONSTRAINT pk_goods PRIMARY KEY (goods_id))\ngo\n"
+        "CREATE TABLE bill (bill_id INT NOT NULL PRIMARY KEY, goods_id INT, qty INT,\n"
+        "  CONSTRAINT fk_bill_goods FOREIGN KEY (goods_id) REFERENCES goods (goods_id) ON DELETE CASCADE,\n"
+        "  CONSTRAINT ck_qty CHECK (qty > 0), UNIQUE (bill_id, goods_id))\ngo\n"
+        "ALTER TABLE bill ADD CONSTRAINT ck_bill CHECK (bill_id > 0)\ngo\n"
+        "ALTER TABLE bill ADD note VARCHAR(40)\ngo\n");
+    const QString target = QStringLiteral(
+        "CREATE TABLE goods (goods_id INT NOT NULL, code CHAR(10) NOT NULL, price NUMERIC(12,2),\n"
+        "  PRIMARY KEY (goods_id))\ngo\n"
+        "CREATE TABLE bill (bill_id INT NOT NULL PRIMARY KEY, goods_id INT, qty INT,\n"
+        "  CONSTRAINT ck_qty CHECK (qty > 1))\ngo\n");
+    {
+        DialectComparison<TASAParser> parsed(dbSybaseASA, master, master);
+        ASSERT_TRUE(parsed.read) << qPrintable(parsed.messages.join(u'\n'));
+        TObjs *objs = parsed.c.masterSide.GetMetadata();
+        QStringList constraints;
+        ForEachObjOf<TCtrData>(objs, okConstraints, [&](TCtrData *c) { constraints << c->Def(); });
+        constraints.sort();
+        const QStringList expected{
+            "ALTER TABLE DBA.bill ADD CONSTRAINT ck_bill CHECK(bill_id > 0)",
+            "ALTER TABLE DBA.bill ADD CONSTRAINT ck_qty CHECK(qty > 0)",
+            "ALTER TABLE DBA.bill ADD FOREIGN KEY fk_bill_goods (goods_id) REFERENCES DBA.goods (goods_id) ON DELETE "
+            "CASCADE",
+            "ALTER TABLE DBA.bill ADD PRIMARY KEY (bill_id)",
+            "ALTER TABLE DBA.bill ADD UNIQUE (bill_id, goods_id)",
+            "ALTER TABLE DBA.goods ADD CONSTRAINT ck_price CHECK(price >= 0)",
+            "ALTER TABLE DBA.goods ADD CONSTRAINT pk_goods PRIMARY KEY (goods_id)",
+            "ALTER TABLE DBA.goods ADD CONSTRAINT uq_code UNIQUE (code)"};
+        EXPECT_EQ(constraints, expected);
+        EXPECT_TRUE(objs->GetTable(QStringLiteral("DBA.bill"))->Fields.Find(QStringLiteral("note")));
+    }
+    const QString written = ConvergesByScript<TASAParser>(dbSybaseASA, master, target, QStringLiteral("\ngo")).join(u'\n');
+    EXPECT_TRUE(written.contains(QStringLiteral("ALTER TABLE DBA.bill DROP CONSTRAINT ck_qty"))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("ADD CONSTRAINT ck_qty CHECK(qty > 0)"))) << qPrintable(written);
+}
+
+// Scripts of ";" statements with a user type and its check, a column
+// check, a new function called by nothing yet, a changed procedure,
+// trigger, view, index and comment: what is written is SQL Anywhere's own
+// (Watcom-SQL bodies, no "AS" before them, MODIFY for defaults) and brings
+// the target to the master.
+TEST(AsaScripts, ASchemaOfEveryKindConverges)
+{
+    const QString master = QStringLiteral(
+        "CREATE DOMAIN ut_money NUMERIC(12,2) DEFAULT 0 CHECK (@col >= 0);\n"
+        "CREATE TABLE goods (goods_id INT DEFAULT AUTOINCREMENT NOT NULL, code CHAR(10) NOT NULL CONSTRAINT uq_code "
+        "UNIQUE,\n"
+        "  name VARCHAR(80) CHECK (name <> ''), price ut_money, kind CHAR(1) DEFAULT 'A' NOT NULL,\n"
+        "  CONSTRAINT pk_goods PRIMARY KEY (goods_id), CONSTRAINT ck_kind CHECK (kind IN ('A','B')));\n"
+        "CREATE TABLE bill (bill_id INT NOT NULL PRIMARY KEY, goods_id INT, qty NUMERIC(12,3) DEFAULT 1,\n"
+        "  CONSTRAINT fk_bill_goods FOREIGN KEY (goods_id) REFERENCES goods (goods_id) ON DELETE CASCADE);\n"
+        "CREATE INDEX ix_bill_goods ON bill (goods_id ASC, bill_id DESC);\n"
+        "CREATE VIEW v_goods AS SELECT goods_id, name FROM goods WHERE kind = 'A';\n"
+        "CREATE PROCEDURE sp_price (IN goods INT, OUT price NUMERIC(12,2))\n"
+        "BEGIN\n  SELECT price INTO price FROM goods WHERE goods_id = goods;\nEND;\n"
+        "CREATE FUNCTION f_twice (x INT) RETURNS INT\nBEGIN\n  RETURN x * 2;\nEND;\n"
+        "CREATE TRIGGER tr_bill BEFORE INSERT ON bill REFERENCING NEW AS n FOR EACH ROW\n"
+        "BEGIN\n  SET n.qty = 1;\nEND;\n"
+        "COMMENT ON TABLE goods IS 'Goods list';\n");
+    const QString target = QStringLiteral(
+        "CREATE TABLE goods (goods_id INT DEFAULT AUTOINCREMENT NOT NULL, code CHAR(8) NOT NULL,\n"
+        "  name VARCHAR(40), old_col INT, kind CHAR(1) NOT NULL, PRIMARY KEY (goods_id), CHECK (kind IN ('A')));\n"
+        "CREATE TABLE old_tab (a INT);\n"
+        "CREATE VIEW v_goods AS SELECT goods_id FROM goods;\n"
+        "CREATE PROCEDURE sp_price (IN goods INT)\nBEGIN\n  SELECT 1;\nEND;\n");
+    const QString written = ConvergesByScript<TASAParser>(dbSybaseASA, master, target, QStringLiteral(";"))
+                                .join(QStringLiteral(";\n"));
+    for (const char *expected :
+         {"CREATE DOMAIN ut_money NUMERIC(12,2) DEFAULT 0 NULL CHECK (@col >= 0)",
+          "ALTER TABLE DBA.goods MODIFY name CHECK (name <> '')",
+          "ALTER TABLE DBA.goods MODIFY kind DEFAULT 'A'",
+          "CREATE FUNCTION DBA.f_twice(In x INTEGER)\nRETURNS INTEGER\nBEGIN\n  RETURN NULL\nEND",
+          "ALTER FUNCTION DBA.f_twice(In x INTEGER)\nRETURNS INTEGER\nBEGIN"})
+        EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written);
+    EXPECT_FALSE(written.contains(QStringLiteral(" as\n"))) << qPrintable(written);
+    EXPECT_FALSE(written.contains(QStringLiteral("SET DEFAULT"))) << qPrintable(written);
+}
+
+// --- ASE -------------------------------------------------------------------------
+
+// A column's default is set and dropped by ALTER TABLE ... REPLACE, the
+// only way ASE has; the parser reads those statements back.
+TEST(AseScripts, DefaultsAreReplacedAndReadBack)
+{
+    const QString master = QStringLiteral(
+        "create table goods (id int not null, price numeric(10,2) default 1.00 null, flag bit default 1 not null,\n"
+        "  note varchar(20) null, memo varchar(20) default 'x' null)\ngo\n");
+    const QString target = QStringLiteral(
+        "create table goods (id int not null, price numeric(10,2) default 0.00 null, flag bit not null,\n"
+        "  note varchar(20) default 'n' null, memo varchar(20) default 'x' null)\ngo\n");
+    const QStringList written = ConvergesByScript<TASEParser>(dbSybaseASE, master, target, QStringLiteral("\ngo"));
+    const QString all = written.join(u'\n');
+    EXPECT_FALSE(all.contains(QStringLiteral(" FOR "))) << qPrintable(all);
+    EXPECT_FALSE(all.contains(QStringLiteral("ADD DEFAULT"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE NOTE DEFAULT NULL"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE FLAG DEFAULT (1)"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE PRICE DEFAULT (1.00)"))) << qPrintable(all);
+    EXPECT_FALSE(all.contains(QStringLiteral("MEMO"))) << qPrintable(all);
+}
+
+// A key's index is clustered unless written otherwise, in ASE as in SQL
+// Server: a nonclustered key beside a clustered index keeps its word, or
+// the server refuses a second clustered index.
+TEST(AseScripts, KeysAndIndexesKeepTheirClustering)
+{
+    const QString master = QStringLiteral(
+        "create table t2 (id numeric(10,0) identity, code varchar(10) not null,\n"
+        "  constraint pk_t2 primary key nonclustered (id))\ngo\n"
+        "create unique clustered index ux_code on t2 (code)\ngo\n"
+        "create table t3 (a int not null, b int not null, constraint uq_t3 unique clustered (b),\n"
+        "  constraint pk_t3 primary key nonclustered (a))\ngo\n");
+    const QStringList written =
+        ConvergesByScript<TASEParser>(dbSybaseASE, master, QString(), QStringLiteral("\ngo"));
+    for (const char *expected : {"CREATE UNIQUE CLUSTERED INDEX UX_CODE ON T2(CODE)",
+                                 "ALTER TABLE T2 ADD CONSTRAINT PK_T2 PRIMARY KEY NONCLUSTERED (ID)",
+                                 "ALTER TABLE T3 ADD CONSTRAINT UQ_T3 UNIQUE CLUSTERED (B)",
+                                 "ALTER TABLE T3 ADD CONSTRAINT PK_T3 PRIMARY KEY NONCLUSTERED (A)"})
+        EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written.join(u'\n'));
+}
+
+// A view's WITH CHECK OPTION is read as part of its text, by the ASE and
+// the SQL Server reader alike, and written back with it.
+TEST(AseScripts, ViewsKeepTheirCheckOption)
+{
+    const QString table = QStringLiteral("create table t (a int not null)\ngo\n");
+    const QString view = QStringLiteral("create view v as select a from t where a > 0 with check option\ngo\n");
+    const QString written =
+        ConvergesByScript<TASEParser>(dbSybaseASE, table + view, table, QStringLiteral("\ngo")).join(u'\n');
+    EXPECT_TRUE(written.contains(QStringLiteral("select a from t where a > 0 with check option"))) << qPrintable(written);
+    DialectComparison<TMSSQLParser> ms(dbMSSQL, table + view, table + view);
+    EXPECT_TRUE(ms.read && ms.messages.isEmpty()) << qPrintable(ms.messages.join(u'\n'));
+    EXPECT_TRUE(ms.c.Runnable().isEmpty()) << qPrintable(ms.c.Runnable().join(u'\n'));
+}
+
+// A rule bound to columns is dropped only once its columns are unbound, or
+// bound to the rule the master gives them; a rule made again is bound again
+// to the master's columns. ASE and SQL Server alike.
+template <typename Parser>
+void RulesAreUnboundBeforeTheyAreDropped(TDatabaseType Db)
+{
+    const QString master = QStringLiteral("create rule r_pos as @v >= 0\ngo\ncreate table t (a int null, b int null)\ngo\n"
+                                          "exec sp_bindrule 'r_pos', 't.a'\ngo\n");
+    const QString target = QStringLiteral("create rule r_pos as @v > 0\ngo\ncreate table t (a int null, b int null)\ngo\n"
+                                          "exec sp_bindrule 'r_pos', 't.b'\ngo\ncreate rule r_old as @v < 9\ngo\n"
+                                          "exec sp_bindrule 'r_old', 't.a'\ngo\n");
+    DialectComparison<Parser> c(Db, master, target);
+    ASSERT_TRUE(c.read && c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
+    const QStringList run = c.c.Runnable();
+    // The first statement that ends with Statement (a drop has its comment
+    // in front).
+    const auto at = [&](const char *statement) {
+        qsizetype i = 0;
+        while (i < run.size() && !run.at(i).endsWith(QLatin1String(statement)))
+            ++i;
+        EXPECT_LT(i, run.size()) << statement << "\n" << qPrintable(run.join(u'\n'));
+        return i;
+    };
+    EXPECT_LT(at("EXEC sp_unbindrule 'T.B'"), at("DROP RULE R_POS"));
+    EXPECT_LT(at("DROP RULE R_POS"), at("EXEC sp_bindrule 'R_POS', 'T.A'"));
+    // T.A, bound to the old rule, takes the master's rule before the old
+    // one goes; it is never left unbound.
+    EXPECT_LT(run.lastIndexOf(QStringLiteral("EXEC sp_bindrule 'R_POS', 'T.A'")), at("DROP RULE R_OLD"));
+    EXPECT_FALSE(run.contains(QStringLiteral("EXEC sp_unbindrule 'T.A'"))) << qPrintable(run.join(u'\n'));
+}
+
+TEST(AseScripts, RulesAreUnboundBeforeTheyAreDropped)
+{
+    RulesAreUnboundBeforeTheyAreDropped<TASEParser>(dbSybaseASE);
+}
+
+TEST(MSSQLScripts, RulesAreUnboundBeforeTheyAreDropped)
+{
+    RulesAreUnboundBeforeTheyAreDropped<TMSSQLParser>(dbMSSQL);
+}
+
+// --- DB2 -------------------------------------------------------------------------
+
+// Column changes are written as DB2 alters a column (with DEFAULT written
+// with or without WITH), in the table's schema, and a table left waiting
+// for its reorganisation is reorganised.
+TEST(DB2Scripts, ColumnChangesAreAlteredInPlace)
+{
+    const QString master = QStringLiteral(
+        "CREATE TABLE APP.GOODS (ID INTEGER NOT NULL, CODE VARCHAR(30) NOT NULL, PRICE DECIMAL(10,2) DEFAULT 0,\n"
+        "  KIND CHAR(1) NOT NULL WITH DEFAULT 'A', NOTE VARCHAR(20), PRIMARY KEY (ID));\n");
+    const QString target = QStringLiteral(
+        "CREATE TABLE APP.GOODS (ID INTEGER NOT NULL, CODE VARCHAR(20) NOT NULL, PRICE DECIMAL(10,2),\n"
+        "  KIND CHAR(1) NOT NULL, NOTE VARCHAR(20) NOT NULL DEFAULT 'x', OLD_COL INTEGER, PRIMARY KEY (ID));\n");
+    DialectComparison<TDB2Parser> c(dbDB2, master, target);
+    ASSERT_TRUE(c.read) << qPrintable(c.messages.join(u'\n'));
+    EXPECT_TRUE(c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
+    EXPECT_EQ(c.c.Runnable(), QStringList({"ALTER TABLE APP.GOODS ALTER COLUMN CODE SET DATA TYPE VARCHAR(30)",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN PRICE SET DEFAULT 0",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN KIND SET DEFAULT 'A'",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN NOTE DROP DEFAULT",
+                                           "ALTER TABLE APP.GOODS ALTER COLUMN NOTE DROP NOT NULL",
+                                           "CALL SYSPROC.ADMIN_CMD('REORG TABLE APP.GOODS')",
+                                           "ALTER TABLE APP.GOODS DROP OLD_COL",
+                                           "CALL SYSPROC.ADMIN_CMD('REORG TABLE APP.GOODS')"}))
+        << qPrintable(c.c.Runnable().join(u'\n'));
+}
+
+// --- Kinds not read ----------------------------------------------------------------
+
+struct NotReadCase
+{
+    const char *name;
+    TDatabaseType db;
+    // The script both sides share, what only the master adds, and the name
+    // the comparison gives the added object.
+    const char *both;
+    const char *masterOnly;
+    const char *named;
+    const char *bothNamed;
+};
+
+const NotReadCase kNotReadCases[] = {
+    {"asa", dbSybaseASA, "CREATE TABLE t (a INT)\ngo\nCREATE SEQUENCE seq_both START WITH 1\ngo\n",
+     "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t\ngo\nCREATE SERVICE \"shop/list\" TYPE 'HTML' AS SELECT a FROM t\ngo\n",
+     "materialized view DBA.mv; web service shop/list", "sequence DBA.seq_both"},
+    {"asa_semicolons", dbSybaseASA, "CREATE TABLE t (a INT);\nCREATE SEQUENCE seq_both;\n",
+     "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t;\nCREATE TABLE t2 (b INT);\n", "materialized view DBA.mv",
+     "sequence DBA.seq_both"},
+    // Grants are kept as their objects' privileges: named, the password of
+    // a user never.
+    {"asa_grants", dbSybaseASA, "CREATE TABLE goods (a INT);\nGRANT SELECT ON goods TO PUBLIC;\n",
+     "GRANT INSERT, UPDATE ON goods TO clerk, boss;\nGRANT CONNECT TO clerk IDENTIFIED BY 'secret';\n",
+     "grant INSERT, UPDATE on DBA.goods to boss; grant INSERT, UPDATE on DBA.goods to clerk; user clerk",
+     "grant SELECT on DBA.goods to PUBLIC"},
+    {"ase", dbSybaseASE, "create table t (a int)\ngo\ncreate queue q_both\ngo\n",
+     "create synonym s_only for t\ngo\n", "synonym s_only", "queue q_both"},
+    {"db2", dbDB2, "CREATE TABLE APP.T (A INTEGER);\nCREATE SEQUENCE APP.SEQ_BOTH START WITH 1;\n",
+     "CREATE ALIAS APP.A_ONLY FOR APP.T;\nCREATE OR REPLACE FUNCTION APP.F_ONLY () RETURNS INTEGER RETURN 1;\n",
+     "alias APP.A_ONLY; function APP.F_ONLY", "sequence APP.SEQ_BOTH"},
+    {"oracle", dbOracle, "CREATE TABLE T (A NUMBER);\nCREATE SYNONYM S_BOTH FOR T;\n",
+     "CREATE MATERIALIZED VIEW MV_ONLY AS SELECT A FROM T;\nCREATE DATABASE LINK L_ONLY CONNECT TO X IDENTIFIED BY "
+     "Y USING 'Z';\n",
+     "database link L_ONLY; materialized view MV_ONLY", "synonym S_BOTH"},
+    {"mssql", dbMSSQL, "CREATE TABLE dbo.t (a int)\nGO\nCREATE SEQUENCE dbo.seq_both START WITH 1;\nGO\n",
+     "CREATE SYNONYM dbo.s_only FOR dbo.t;\nCREATE PARTITION FUNCTION [pf only] (int) AS RANGE LEFT FOR VALUES (1, "
+     "100)\nGO\n",
+     "partition function pf only; synonym dbo.s_only", "sequence dbo.seq_both"},
+    // PostgreSQL and MySQL scripts name what their catalogue readers name.
+    {"pgsql", dbPostgreSQL,
+     "CREATE TABLE t (a integer);\nCREATE EXTENSION plpgsql;\nCREATE MATERIALIZED VIEW mv_both AS SELECT a FROM t;\n",
+     "CREATE RULE \"select\" AS ON DELETE TO t DO INSTEAD NOTHING;\nCREATE EXTENSION IF NOT EXISTS hstore;\n"
+     "CREATE PROCEDURE p() LANGUAGE sql AS $$ SELECT 1 $$;\n",
+     "extension hstore; procedure public.p; rule public.t.select", "materialized view public.mv_both"},
+    {"mysql", dbMySQL, "CREATE TABLE t (a INT);\nCREATE EVENT e_both ON SCHEDULE EVERY 1 DAY DO DELETE FROM t;\n",
+     "CREATE EVENT IF NOT EXISTS e_only ON SCHEDULE EVERY 1 HOUR DO DELETE FROM t;\n", "event e_only",
+     "event e_both"},
+};
+
+class ScriptKindsNotRead : public testing::TestWithParam<NotReadCase>
+{
+protected:
+    template <typename Parser>
+    void Check(const NotReadCase &c)
+    {
+        const QString both = QString::fromUtf8(c.both);
+        DialectComparison<Parser> differ(c.db, both + QString::fromUtf8(c.masterOnly), both);
+        EXPECT_TRUE(differ.read) << qPrintable(differ.messages.join(u'\n'));
+        const QString error = QStringLiteral("Not compared, only in the master database (the comparison does not "
+                                             "read objects of this kind): ") +
+                              QString::fromUtf8(c.named);
+        EXPECT_TRUE(differ.messages.contains(QStringLiteral("compare: ") + error) ||
+                    differ.compareMessages.contains(error))
+            << qPrintable((differ.messages + differ.compareMessages).join(u'\n'));
+        EXPECT_EQ(differ.c.comparer.MsgManager().GetErrCount(), 1)
+            << qPrintable(differ.compareMessages.join(u'\n'));
+        // The object both sides have is a warning, no difference.
+        DialectComparison<Parser> same(c.db, both, both);
+        EXPECT_TRUE(same.read) << qPrintable(same.messages.join(u'\n'));
+        EXPECT_EQ(same.c.comparer.MsgManager().GetErrCount(), 0) << qPrintable(same.compareMessages.join(u'\n'));
+        EXPECT_TRUE(same.compareMessages.contains(
+            QStringLiteral("Not compared (the comparison does not read objects of this kind): ") +
+            QString::fromUtf8(c.bothNamed)))
+            << qPrintable(same.compareMessages.join(u'\n'));
+        EXPECT_TRUE(same.c.Runnable().isEmpty()) << qPrintable(same.c.Runnable().join(u'\n'));
+    }
+};
+
+TEST_P(ScriptKindsNotRead, DifferencesAreErrorsAndSharedObjectsWarnings)
+{
+    const NotReadCase &c = GetParam();
+    switch (c.db) {
+    case dbSybaseASA: Check<TASAParser>(c); break;
+    case dbSybaseASE: Check<TASEParser>(c); break;
+    case dbDB2: Check<TDB2Parser>(c); break;
+    case dbOracle: Check<TOracleParser>(c); break;
+    case dbMSSQL: Check<TMSSQLParser>(c); break;
+    case dbPostgreSQL: Check<TPGSQLParser>(c); break;
+    case dbMySQL: Check<TMySQLParser>(c); break;
+    default: FAIL() << "no parser for " << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, ScriptKindsNotRead, testing::ValuesIn(kNotReadCases),
+                         [](const testing::TestParamInfo<NotReadCase> &i) { return std::string(i.param.name); });
+
+} // namespace
