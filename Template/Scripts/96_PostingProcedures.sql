@@ -963,6 +963,12 @@ END^
    its bill's COSTSUM and the bill's cost credences (the COSTOUT rows of
    its type) follow. The caller rolls the accounts up afterwards.
 
+   Most lines come out as they were: a line that went out by one movement
+   keeps it when it is taken again at the same layer, quantity and money,
+   and goods that fill a shortfall again wholly, at the difference they
+   booked, keep their movements; only the stock takes them again. So a
+   recompute writes the lines whose costs change, not every later line.
+
    Going forward in time, the layers that goods leave oldest first (first
    in first out, the average) empty from the oldest on: the walk of the
    next line starts at the last layer the previous one took from, and
@@ -1010,18 +1016,54 @@ DECLARE NEWLAYER BIGINT;
 DECLARE OUTSUM NUMERIC(18, 4);
 DECLARE SRCSUM NUMERIC(18, 4);
 DECLARE OLDOUT NUMERIC(18, 4);
+DECLARE MOVETYPES VARCHAR(8000);
+DECLARE NIO INTEGER;
+DECLARE IOBATCH BIGINT;
+DECLARE IOQTY DOUBLE PRECISION;
+DECLARE IOPRICE DOUBLE PRECISION;
+DECLARE IOCOST DOUBLE PRECISION;
+DECLARE NOBATCH INTEGER;
+DECLARE NOQTY INTEGER;
+DECLARE KEEPIO SMALLINT;
+DECLARE SQTY DOUBLE PRECISION;
+DECLARE SCOST NUMERIC(18, 4);
+DECLARE FILLQTY DOUBLE PRECISION;
+DECLARE HOLECOST NUMERIC(18, 4);
+DECLARE LAYERQTY DOUBLE PRECISION;
+DECLARE INCOST NUMERIC(18, 4);
+DECLARE ONESTORE BIGINT;
+DECLARE NSTORES INTEGER;
+DECLARE GOODSECC SMALLINT;
 BEGIN
   /* The lines to put back, read along the movement index of each store
-     house. */
+     house, with what tells whether they come out as they were: of a
+     single store house straight from its movements (ONESTORE), of several
+     gathered in TMP_REPLAYLINE first. */
   DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+  SELECT MIN(STOREHOUSEID), COUNT(*) FROM TMP_REPLAYSTOCK
+    WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+    INTO :ONESTORE, :NSTORES;
+  IF (NSTORES <> 1) THEN
+    ONESTORE = NULL;
+  IF (NSTORES > 1) THEN
   FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID INTO :STORE DO
-    INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE)
+    INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
+                                NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST)
       SELECT CURRENT_TRANSACTION, :AGOODSID, :STORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
-             SUM(COALESCE(IO.COSTSUM, 0)), MIN(IO.BILLDATE)
+             SUM(COALESCE(IO.COSTSUM, 0)), MIN(IO.BILLDATE), COUNT(*), MAX(IO.BATCH_ID), MAX(IO.QTY),
+             MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)), SUM(IIF(IO.QTY = 0, 1, 0)),
+             -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)), SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0))
       FROM STOCKIO IO
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :STORE AND IO.BILLDATE >= :AFROM
         AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
       GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID;
+  /* The bill types that move goods between store houses, looked up by
+     each line in this list rather than in the posting rules. */
+  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
+    WHERE ITEM = 'MOVE'
+    INTO :MOVETYPES;
+  /* The cost method of the lines of this goods itself, read once. */
+  SELECT COSTECC FROM GOODS WHERE ID_ = :AGOODSID INTO :GOODSECC;
 
   CURSTORE = NULL;
   OLDESTOPEN = NULL;
@@ -1029,23 +1071,38 @@ BEGIN
      posting takes them; a red-word copy's the last first), a line's store
      houses in turn (a transfer: out before in). */
   FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID,
-             COALESCE(D.QTY, 0), D.BATCH_ID, COALESCE(G.COSTECC, D.COSTECC, 2), UPPER(TRIM(T.CODE_)),
+             COALESCE(D.QTY, 0), D.BATCH_ID,
+             COALESCE(IIF(D.BASEGOODSID = :AGOODSID, :GOODSECC,
+                          (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = D.BASEGOODSID)), D.COSTECC, 2),
+             UPPER(TRIM(T.CODE_)),
              COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
-             IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE R WHERE R.BILLTYPECODE = UPPER(TRIM(T.CODE_))
-                           AND R.ITEM = 'MOVE'), 1, 0),
-             COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID)
-      FROM TMP_REPLAYLINE M
+             IIF(POSITION('|' || UPPER(TRIM(T.CODE_)) || '|' IN :MOVETYPES) > 0, 1, 0),
+             COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID),
+             M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST
+      FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST,
+                   NOBATCH, NOQTY, OLDFILL, INCOST
+              FROM TMP_REPLAYLINE
+              WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+            UNION ALL
+            SELECT :ONESTORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
+                   CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)), MIN(IO.BILLDATE), COUNT(*), MAX(IO.BATCH_ID),
+                   MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)),
+                   SUM(IIF(IO.QTY = 0, 1, 0)), CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)),
+                   CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4))
+              FROM STOCKIO IO
+              WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE AND IO.BILLDATE >= :AFROM
+                AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
+              GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID) M
       LEFT JOIN BILL B ON B.ID_ = M.LBILL
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
-      LEFT JOIN GOODS G ON G.ID_ = D.BASEGOODSID
-      WHERE M.TRANSACTIONID = CURRENT_TRANSACTION AND M.GOODSID = :AGOODSID
       ORDER BY M.LDATE, M.LBILL,
                IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
                IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, M.LID), M.LID),
                M.LQTY, M.FIRSTIO
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
-           :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM DO
+           :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH,
+           :NOQTY, :OLDFILL, :INCOST DO
   BEGIN
     /* The walk state of the line's store house. */
     IF (CURSTORE IS DISTINCT FROM STORE) THEN
@@ -1140,32 +1197,65 @@ BEGIN
       EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
     END
     ELSE IF (LQTY > EPS AND LID IS NOT NULL
-             AND (EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
-                            AND QTY < -:EPS)
-                  OR EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-                               AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-                               AND BATCH_ID + 0 IS NULL))) THEN
+             AND (NOBATCH > 0
+                  OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+                               AND QTY < -:EPS))) THEN
     BEGIN
       /* Goods that came in where the stock is now negative, or that filled
          a negative stock before: they fill it again as it now stands, at
          the money they came in with, into their own layer. */
-      TBATCH = NULL;
-      SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
-        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-        INTO :TCOST, :OLDFILL, :TBATCH;
-      IF (TBATCH IS NULL AND ISMOVE = 0) THEN
-        TBATCH = LBATCHID;
-      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-      EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
-                                       :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
-        RETURNING_VALUES :TBATCH, :NEWFILL;
-      IF (TBATCH IS NOT NULL) THEN
-        EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
-          RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-      IF (ISMOVE = 0) THEN
-        UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
-      EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
+      KEEPIO = 0;
+      SQTY = 0;
+      SCOST = 0;
+      SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK
+        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+        INTO :SQTY, :SCOST;
+      /* All of it fills the shortfall again, at the difference it booked,
+         into the layer its line names: its movements (one that fills, one
+         of the difference) stay as P_STOCKRECEIVE would write them again,
+         and only the stock takes them. */
+      FILLQTY = IIF(-SQTY < LQTY, -SQTY, LQTY);
+      IF (SQTY < -EPS AND ABS(FILLQTY - LQTY) <= EPS AND ISMOVE = 0 AND NOBATCH = NIO AND NIO - NOQTY = 1
+          AND NOQTY = IIF(OLDFILL <> 0, 1, 0) AND COALESCE(LBATCHID, 0) > 0) THEN
+      BEGIN
+        TCOST = INCOST;
+        HOLECOST = IIF(ABS(LQTY + SQTY) <= EPS, -SCOST, ROUND(-SCOST * LQTY / -SQTY, 2));
+        TBATCH = NULL;
+        IF (TCOST - HOLECOST = OLDFILL) THEN
+          SELECT ID_, BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH
+            WHERE ID_ = :LBATCHID AND GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+            INTO :TBATCH, :TDATE, :LAYERQTY;
+        IF (TBATCH IS NOT NULL) THEN
+        BEGIN
+          KEEPIO = 1;
+          EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, :LQTY, :HOLECOST);
+          /* What P_STOCKREOPENED answers for a layer that took nothing. */
+          IF (LAYERQTY < -EPS) THEN
+            UNLAYERED = 1;
+          IF (TDATE IS NULL OR TDATE < OLDESTOPEN) THEN
+            OLDESTOPEN = TDATE;
+        END
+      END
+      IF (KEEPIO = 0) THEN
+      BEGIN
+        TBATCH = NULL;
+        SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
+          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
+          INTO :TCOST, :OLDFILL, :TBATCH;
+        IF (TBATCH IS NULL AND ISMOVE = 0) THEN
+          TBATCH = LBATCHID;
+        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
+        EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
+                                         :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
+          RETURNING_VALUES :TBATCH, :NEWFILL;
+        IF (TBATCH IS NOT NULL) THEN
+          EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
+            RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+        IF (ISMOVE = 0) THEN
+          UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
+        EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
+      END
       NEWSUM = OLDSUM;
     END
     ELSE IF (LQTY >= 0) THEN
@@ -1189,8 +1279,6 @@ BEGIN
     ELSE
     BEGIN
       /* Goods that went out are taken again. */
-      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       IF (UNLAYERED = 1) THEN
       BEGIN
         EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
@@ -1215,11 +1303,33 @@ BEGIN
       END
       ELSE
         MOVETO = NULL;
+      /* A line that went out by one movement keeps it when the first part
+         taken again is the same (KEEPIO 1 until that part comes, 0 when
+         kept); otherwise its movements are written again (-1). */
+      KEEPIO = IIF(MOVETO IS NULL AND NIO = 1, 1, -1);
+      IF (KEEPIO = -1) THEN
+        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       FOR SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
-          FROM P_STOCKOUT(:LBILL, :LID, :AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, :LDATE,
-                          IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN))
+          FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN))
           INTO :TBATCH, :TQTY, :TCOST, :TDATE DO
       BEGIN
+        IF (KEEPIO = 1) THEN
+          KEEPIO = IIF(TBATCH IS NOT DISTINCT FROM IOBATCH AND -TQTY = IOQTY AND TCOST / TQTY = IOPRICE
+                         AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST, 0, 2);
+        ELSE IF (KEEPIO = 0) THEN
+          KEEPIO = -1;
+        IF (KEEPIO = 2) THEN
+        BEGIN
+          DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+            AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
+          KEEPIO = -1;
+        END
+        IF (KEEPIO = -1) THEN
+          INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                               COSTPRICE, COSTSUM, BILLDATE)
+            VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :LBILL, :LID, :AGOODSID, :STORE, :TBATCH, -:TQTY,
+                    :TCOST / :TQTY, -:TCOST, :LDATE);
         NEWSUM = NEWSUM - TCOST;
         IF (COSTECC IN (0, 2) AND TDATE IS NOT NULL) THEN
           OLDESTOPEN = TDATE;
@@ -1236,6 +1346,9 @@ BEGIN
               RETURNING_VALUES :TOOPEN, :TOUNLAYERED;
         END
       END
+      IF (KEEPIO = 1) THEN
+        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       IF (MOVETO IS NOT NULL) THEN
       BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :TOOPEN, UNLAYERED = :TOUNLAYERED
@@ -1490,7 +1603,10 @@ BEGIN
   INSERT INTO TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID, OLDESTOPEN, UNLAYERED)
     VALUES (CURRENT_TRANSACTION, :AGOODSID, :ASTOREHOUSEID, NULL, 1);
   /* One store house per look-up: the engine walks the movement index of
-     the goods, store house and date only for a single store house. */
+     the goods, store house and date only for a single store house. The
+     bill's type is asked only of the few movements that arrived
+     elsewhere (naming the arrival, not the movement, keeps the engine
+     from asking it of every movement that went out). */
   FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID FROM STOCKIO IO
       JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
         AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
@@ -1499,7 +1615,7 @@ BEGIN
         AND EXISTS (SELECT 1 FROM BILL B
                     JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
                     JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) AND R.ITEM = 'MOVE'
-                    WHERE B.ID_ = IO.BILL_ID)
+                    WHERE B.ID_ = ARRIVAL.BILL_ID)
       INTO :DEST DO
     EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM, :AAFTERBILL);
 END^
