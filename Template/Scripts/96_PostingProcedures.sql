@@ -963,9 +963,9 @@ END^
    its bill's COSTSUM and the bill's cost credences (the COSTOUT rows of
    its type) follow. The caller rolls the accounts up afterwards.
 
-   Most lines come out as they were: a line that went out by one movement
-   keeps it when it is taken again at the same layer, quantity and money,
-   and goods that fill a shortfall again wholly, at the difference they
+   Most lines come out as they were: a line that went out keeps its
+   movements as far as it is taken again from the same layers at the same
+   quantities and money, and goods that fill a shortfall again wholly, at the difference they
    booked, keep their movements; only the stock takes them again. So a
    recompute writes the lines whose costs change, not every later line.
 
@@ -1034,6 +1034,14 @@ DECLARE INCOST NUMERIC(18, 4);
 DECLARE ONESTORE BIGINT;
 DECLARE NSTORES INTEGER;
 DECLARE GOODSECC SMALLINT;
+DECLARE FIRSTIO BIGINT;
+DECLARE KEPTID BIGINT;
+DECLARE NKEPT INTEGER;
+DECLARE KID BIGINT;
+DECLARE KBATCH BIGINT;
+DECLARE KQTY DOUBLE PRECISION;
+DECLARE KPRICE DOUBLE PRECISION;
+DECLARE KCOST DOUBLE PRECISION;
 BEGIN
   /* The lines to put back, read along the movement index of each store
      house, with what tells whether they come out as they were: of a
@@ -1078,7 +1086,7 @@ BEGIN
              COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
              IIF(POSITION('|' || UPPER(TRIM(T.CODE_)) || '|' IN :MOVETYPES) > 0, 1, 0),
              COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID),
-             M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST
+             M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST, M.FIRSTIO
       FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST,
                    NOBATCH, NOQTY, OLDFILL, INCOST
               FROM TMP_REPLAYLINE
@@ -1102,7 +1110,7 @@ BEGIN
                M.LQTY, M.FIRSTIO
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
            :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH,
-           :NOQTY, :OLDFILL, :INCOST DO
+           :NOQTY, :OLDFILL, :INCOST, :FIRSTIO DO
   BEGIN
     /* The walk state of the line's store house. */
     IF (CURSTORE IS DISTINCT FROM STORE) THEN
@@ -1303,10 +1311,14 @@ BEGIN
       END
       ELSE
         MOVETO = NULL;
-      /* A line that went out by one movement keeps it when the first part
-         taken again is the same (KEEPIO 1 until that part comes, 0 when
-         kept); otherwise its movements are written again (-1). */
-      KEEPIO = IIF(MOVETO IS NULL AND NIO = 1, 1, -1);
+      /* The line's movements stay as long as the parts taken again are
+         the same, in their order (KEEPIO 1; KEPTID the last one kept, NKEPT
+         how many): from the first part that differs on, the rest of them
+         is written again (-1). A line of one movement knows it from its
+         own row (FIRSTIO, IO...). */
+      KEEPIO = IIF(MOVETO IS NULL AND NIO >= 1, 1, -1);
+      KEPTID = 0;
+      NKEPT = 0;
       IF (KEEPIO = -1) THEN
         DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
           AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
@@ -1315,15 +1327,35 @@ BEGIN
           INTO :TBATCH, :TQTY, :TCOST, :TDATE DO
       BEGIN
         IF (KEEPIO = 1) THEN
-          KEEPIO = IIF(TBATCH IS NOT DISTINCT FROM IOBATCH AND -TQTY = IOQTY AND TCOST / TQTY = IOPRICE
-                         AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST, 0, 2);
-        ELSE IF (KEEPIO = 0) THEN
-          KEEPIO = -1;
-        IF (KEEPIO = 2) THEN
         BEGIN
-          DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-            AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-          KEEPIO = -1;
+          KID = NULL;
+          IF (NIO = 1 AND NKEPT = 0) THEN
+          BEGIN
+            KID = FIRSTIO;
+            KBATCH = IOBATCH;
+            KQTY = IOQTY;
+            KPRICE = IOPRICE;
+            KCOST = IOCOST;
+          END
+          ELSE IF (NKEPT < NIO) THEN
+            SELECT FIRST 1 ID_, BATCH_ID, QTY, COSTPRICE, COSTSUM FROM STOCKIO
+              WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID AND GOODS_ID + 0 = :AGOODSID
+                AND STOREHOUSE_ID + 0 = :STORE AND ID_ + 0 > :KEPTID
+              ORDER BY ID_ + 0
+              INTO :KID, :KBATCH, :KQTY, :KPRICE, :KCOST;
+          IF (KID IS NOT NULL AND TBATCH IS NOT DISTINCT FROM KBATCH AND -TQTY = KQTY AND TCOST / TQTY = KPRICE
+              AND CAST(-TCOST AS DOUBLE PRECISION) = KCOST) THEN
+          BEGIN
+            KEPTID = KID;
+            NKEPT = NKEPT + 1;
+          END
+          ELSE
+          BEGIN
+            IF (NKEPT < NIO) THEN
+              DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+                AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND ID_ + 0 > :KEPTID;
+            KEEPIO = -1;
+          END
         END
         IF (KEEPIO = -1) THEN
           INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
@@ -1346,9 +1378,9 @@ BEGIN
               RETURNING_VALUES :TOOPEN, :TOUNLAYERED;
         END
       END
-      IF (KEEPIO = 1) THEN
+      IF (KEEPIO = 1 AND NKEPT < NIO) THEN
         DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND ID_ + 0 > :KEPTID;
       IF (MOVETO IS NOT NULL) THEN
       BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :TOOPEN, UNLAYERED = :TOUNLAYERED
@@ -1597,6 +1629,7 @@ END^
 CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE DEST BIGINT;
+DECLARE ABILL BIGINT;
 BEGIN
   IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
     EXIT;
@@ -1605,19 +1638,19 @@ BEGIN
   /* One store house per look-up: the engine walks the movement index of
      the goods, store house and date only for a single store house. The
      bill's type is asked only of the few movements that arrived
-     elsewhere (naming the arrival, not the movement, keeps the engine
-     from asking it of every movement that went out). */
-  FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID FROM STOCKIO IO
+     elsewhere, once per bill, not in the walk over every movement that
+     went out. */
+  FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID, ARRIVAL.BILL_ID FROM STOCKIO IO
       JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
         AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
         AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL) AND IO.QTY < 0
-        AND EXISTS (SELECT 1 FROM BILL B
-                    JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
-                    JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) AND R.ITEM = 'MOVE'
-                    WHERE B.ID_ = ARRIVAL.BILL_ID)
-      INTO :DEST DO
-    EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM, :AAFTERBILL);
+      INTO :DEST, :ABILL DO
+    IF (EXISTS (SELECT 1 FROM BILL B
+                JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+                JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) AND R.ITEM = 'MOVE'
+                WHERE B.ID_ = :ABILL)) THEN
+      EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM, :AAFTERBILL);
 END^
 
 /* The goods and store houses of a bill's lines (both store houses of a
