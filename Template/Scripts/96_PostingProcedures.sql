@@ -965,9 +965,10 @@ END^
 
    Most lines come out as they were: a line that went out keeps its
    movements as far as it is taken again from the same layers at the same
-   quantities and money, and goods that fill a shortfall again wholly, at the difference they
-   booked, keep their movements; only the stock takes them again. So a
-   recompute writes the lines whose costs change, not every later line.
+   quantities and money, and goods that fill a shortfall again wholly, at
+   the difference they booked, keep their movements; only the stock takes
+   them again. So a recompute writes the lines whose costs change, not
+   every later line.
 
    Going forward in time, the layers that goods leave oldest first (first
    in first out, the average) empty from the oldest on: the walk of the
