@@ -35,6 +35,7 @@
 
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"
+#include "ProfileBench.h"
 #include "ServerProgram.h"
 #include "TestDatabase.h"
 #include "TestFolders.h"
@@ -63,7 +64,6 @@ const QString kMonthProfile = QStringLiteral("月结账套");
 constexpr int kYearCopies = 3;
 constexpr qint64 kFirstGoods = 500000;
 constexpr int kGoods = 1000;
-constexpr int kMovements = 1000000;
 constexpr int kShop = 2;
 constexpr int kCallTimeoutMs = 60 * 60 * 1000;
 
@@ -96,7 +96,7 @@ void makeProfiles()
     timer.start();
     TestSupport::AddHardwareGoods(b.monthDatabase, kGoods, kFirstGoods);
     TestSupport::MovementProfile profile;
-    profile.movements = kMovements;
+    profile.movements = BenchMovements();
     profile.firstGoodsId = kFirstGoods;
     profile.goodsCount = kGoods;
     TestSupport::AddPostedMovements(b.monthDatabase, profile);
@@ -108,7 +108,7 @@ void makeProfiles()
                                            .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
     b.closingDay = firstDay.addDays(profile.days / 2);
     std::fprintf(stderr, "profile of %d movements made in %.1f s, its %d credences and stock layers in %.1f s\n",
-                 kMovements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
+                 profile.movements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
 
     timer.restart();
     QList<std::pair<QString, QString>> listed{{kMonthProfile, b.monthDatabase}};
