@@ -103,6 +103,9 @@ void makeProfiles()
     const qint64 moved = timer.elapsed();
     const int credences = TestSupport::AddBooksOfMovements(b.monthDatabase, profile);
     const QDate firstDay = profile.lastDay.addDays(-(profile.days - 1));
+    // The demo ships opened; the books of the grown profile open on its
+    // first day.
+    TestSupport::UnopenBusiness(b.monthDatabase);
     TestSupport::Exec(b.monthDatabase, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(%1, DATE '%2')")
                                            .arg(kShop)
                                            .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
