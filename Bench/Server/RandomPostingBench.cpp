@@ -87,6 +87,9 @@ QString growProfile(int movements)
     const QString file = gPosting.dir->filePath(QStringLiteral("Posting.WDB"));
     TestSupport::CopyDemoProfile(file);
     TestSupport::AddHardwareGoods(file, kGoods, kFirstGoods);
+    // The demo's books open on 2000-01-01; the bills start centuries
+    // before, so the period starts with the first day there is.
+    TestSupport::Exec(file, QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE SHOPID = 2 AND NAME_ = 'PeromidBeginDate'"));
     gPosting.db = std::make_unique<TestSupport::Database>(file);
     TIBCConnection &db = gPosting.db->Connection();
 
