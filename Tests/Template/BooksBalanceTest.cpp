@@ -51,6 +51,17 @@ protected:
                      {goods, store})
             .toDouble();
     }
+    // Bill 1 buys 100 tissues at 1.00, bill 2 sells 40 of them for 120.00,
+    // both posted.
+    void buyAndSellTissues()
+    {
+        bill(1, kPurchase, daysAgo(3), kVendor, 100);
+        line(11, 1, kTissue, 100, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kSale, daysAgo(2), kCustomer, 120);
+        line(21, 2, kTissue, 40, 3.0, -1);
+        ASSERT_EQ(post(2), QString());
+    }
     double layerMoney(qint64 goods, qint64 store = kMainStore)
     {
         return value(QStringLiteral("select coalesce(sum(costsum), 0) from stock_batch where goodsid = ? "
@@ -405,12 +416,7 @@ TEST_F(BooksBalanceTest, AverageLayersFollowTheStockThroughRedWordsAndBackDatedB
 // year closes income and expenses to 本年利润 3131.
 TEST_F(BooksBalanceTest, ClosingsCarryNetBalancesAndTheYearClosesIncomeToProfit)
 {
-    bill(1, kPurchase, daysAgo(3), kVendor, 100);
-    line(11, 1, kTissue, 100, 1.0, 1);
-    ASSERT_EQ(post(1), QString());
-    bill(2, kSale, daysAgo(2), kCustomer, 120);
-    line(21, 2, kTissue, 40, 3.0, -1);
-    ASSERT_EQ(post(2), QString());
+    ASSERT_NO_FATAL_FAILURE(buyAndSellTissues());
     // 1243: 1290 opening + 100 in - 40 out = 1350 on the debit side.
     exec(QStringLiteral("execute procedure p_monthbalance(?, 2, 'm', '')"), {daysAgo(1)});
     EXPECT_NEAR(account(QStringLiteral("1243"), "inidebit"), 1350, 1e-9);
@@ -452,12 +458,7 @@ TEST_F(BooksBalanceTest, ClosingsCarryNetBalancesAndTheYearClosesIncomeToProfit)
 TEST_F(BooksBalanceTest, YearClosingTakesTheBillsThatGoWithEveryRowAndKeepsTheOthersWhole)
 {
     constexpr qint64 kPriceBill = 1673;
-    bill(1, kPurchase, daysAgo(3), kVendor, 100);
-    line(11, 1, kTissue, 100, 1.0, 1);
-    ASSERT_EQ(post(1), QString());
-    bill(2, kSale, daysAgo(2), kCustomer, 120);
-    line(21, 2, kTissue, 40, 3.0, -1);
-    ASSERT_EQ(post(2), QString());
+    ASSERT_NO_FATAL_FAILURE(buyAndSellTissues());
     bill(3, kSale, daysAgo(1), kCustomer, 30); // a draft
     line(31, 3, kTissue, 10, 3.0, -1);
     bill(4, kSaleOrder, daysAgo(1), kCustomer, 30); // an order, posted
