@@ -13,28 +13,40 @@
 //   EngineBackup        the year closing's yardstick for its backup share:
 //                       the engine's backup (gbak's service) of the same
 //                       profile into a file
-//   YearBalance         YearBalance: the backup, the closing amounts made
-//                       the opening ones, the year's bills deleted with
-//                       their rows, the stock checked against its layers
+//   YearBalance         YearBalance: the backup beside the closing, the
+//                       closing amounts made the opening ones, the year's
+//                       bills deleted with their rows (one statement per
+//                       table), the stock checked against its layers
 //
 // A year closing changes its profile for good: each repetition closes a
 // copy of its own, made before the server starts (three copies: run with
 // --benchmark_repetitions=3 at most). Every benchmark runs one iteration
-// per repetition.
+// per repetition. QZ_BENCH_MOVEMENTS grows a smaller profile for a quick
+// look.
 //
 //   Bench/run-all.sh closing
 //
-// Figures (Release, load 16 to 28 from other builds, three repetitions,
-// min / median): the profile took 410 s to grow, its credences and layers
-// 190 s more, the three copies of 1,459 MB 81 s; raw sums 11.1 / 14.0 s,
-// MonthBalance 14.7 / 15.2 s (1.09 × the raw sums' median); engine backup
-// (289 MB) 88.0 / 95.3 s, YearBalance 326.6 / 328.2 s (3.44 ×): the backup
-// is under a third of the year closing, the rest is deleting the year's
-// 100,000 bills one by one with their rows. The whole run takes about 35
-// minutes.
+// Figures (Release, three repetitions, min / median, load 23 to 28 from
+// other builds and test runs throughout): the profile took 1,024 s to grow,
+// its credences and layers 33 s more, the three copies of 1,459 MB 21 s;
+// raw sums 2.02 / 2.03 s, MonthBalance 4.15 / 4.16 s (2.05 x: the month
+// closing sums the credences twice, once for the closed month and once
+// more in P_ACCOUNT_RECALC for the month after it); engine backup (290 MB)
+// 19.2 / 22.7 s, YearBalance 82.3 / 92.5 s (4.07 x). The year closing is
+// bound by the engine's page writes: deleting the year's million lines
+// rewrites every page of BILLDETAIL (66,000 pages of 16 KB, records of
+// 59 KB unpacked), each written synchronously since profiles keep forced
+// writes; the same statements on a copy without forced writes took 20 s
+// instead of 34 s. Deleting per bill or per table makes little difference
+// (4.0 against 3.1 s at 100,000 movements); the backup beside the closing
+// saves about a fifth (200,000 movements, load 20 to 28: 19.6 / 25.2 s
+// against 25.2 / 30.1 s one after the other). Earlier figures with the
+// bills deleted one by one, load 16 to 28: backup 95.3 s, YearBalance
+// 328.2 s (3.44 x). The whole run takes 25 to 35 minutes.
 
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"
+#include "ProfileBench.h"
 #include "ServerProgram.h"
 #include "TestDatabase.h"
 #include "TestFolders.h"
@@ -63,7 +75,6 @@ const QString kMonthProfile = QStringLiteral("月结账套");
 constexpr int kYearCopies = 3;
 constexpr qint64 kFirstGoods = 500000;
 constexpr int kGoods = 1000;
-constexpr int kMovements = 1000000;
 constexpr int kShop = 2;
 constexpr int kCallTimeoutMs = 60 * 60 * 1000;
 
@@ -96,19 +107,22 @@ void makeProfiles()
     timer.start();
     TestSupport::AddHardwareGoods(b.monthDatabase, kGoods, kFirstGoods);
     TestSupport::MovementProfile profile;
-    profile.movements = kMovements;
+    profile.movements = BenchMovements();
     profile.firstGoodsId = kFirstGoods;
     profile.goodsCount = kGoods;
     TestSupport::AddPostedMovements(b.monthDatabase, profile);
     const qint64 moved = timer.elapsed();
     const int credences = TestSupport::AddBooksOfMovements(b.monthDatabase, profile);
     const QDate firstDay = profile.lastDay.addDays(-(profile.days - 1));
+    // The demo ships opened; the books of the grown profile open on its
+    // first day.
+    TestSupport::UnopenBusiness(b.monthDatabase);
     TestSupport::Exec(b.monthDatabase, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(%1, DATE '%2')")
                                            .arg(kShop)
                                            .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
     b.closingDay = firstDay.addDays(profile.days / 2);
     std::fprintf(stderr, "profile of %d movements made in %.1f s, its %d credences and stock layers in %.1f s\n",
-                 kMovements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
+                 profile.movements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
 
     timer.restart();
     QList<std::pair<QString, QString>> listed{{kMonthProfile, b.monthDatabase}};

@@ -20,6 +20,8 @@
 #include "DADataset.h"
 #include "IBCQuery.h"
 
+#include <future>
+
 namespace {
 
 using Op = TDAWhereOperator;
@@ -116,18 +118,30 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         if (!open.Eof())
             throw EqzError(QStringLiteral("系统检查到有未审核的零售单，不能进行年结存操作！"));
     }
-    // The profile manager names the file and puts it in the backup folder;
-    // a backup that fails stops the closing.
-    ServerObject().BackupProfile(SessionObject()->ConnectionName(), false, QString());
-    RunBooksWork([&] {
-        const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
-        close->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(ARemainDraft));
-        close->ParamByName(QStringLiteral("AREMAINORDERBILL")).SetValue(flag(AREMAINORDERBILL));
-        close->ParamByName(QStringLiteral("AREMAINPROMOTIONRULES")).SetValue(flag(AREMAINPROMOTIONRULES));
-        close->ParamByName(QStringLiteral("AREMAINPRICEBILL")).SetValue(flag(AREMAINPRICEBILL));
-        close->ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(shop));
-        RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
-        const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
-        RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
-    });
+    // The profile manager names the file and puts it in the backup folder.
+    // The backup runs beside the closing: its snapshot cannot see the
+    // closing, which commits only once the backup is made, so the file
+    // holds the year as it was. A backup that fails rolls the closing back
+    // and is what the caller hears; a closing that fails keeps its backup.
+    const QString connection = SessionObject()->ConnectionName();
+    auto backup = std::async(std::launch::async,
+                             [connection] { ServerObject().BackupProfile(connection, false, QString()); });
+    try {
+        RunBooksWork([&] {
+            const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
+            close->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(ARemainDraft));
+            close->ParamByName(QStringLiteral("AREMAINORDERBILL")).SetValue(flag(AREMAINORDERBILL));
+            close->ParamByName(QStringLiteral("AREMAINPROMOTIONRULES")).SetValue(flag(AREMAINPROMOTIONRULES));
+            close->ParamByName(QStringLiteral("AREMAINPRICEBILL")).SetValue(flag(AREMAINPRICEBILL));
+            close->ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(shop));
+            RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
+            const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
+            RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
+            backup.get();
+        });
+    } catch (...) {
+        if (backup.valid())
+            backup.get();
+        throw;
+    }
 }

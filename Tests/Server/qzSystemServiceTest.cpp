@@ -19,8 +19,11 @@
 #include "TROEventReceiver.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+
+#include <functional>
 
 namespace {
 
@@ -364,6 +367,86 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
     if (HasFatalFailure())
         return;
     EXPECT_EQ(TestSupport::Value(copy, QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ IN (40100, 40110)")).toInt(), 2);
+}
+
+// A closing that fails gives everything back, whether it fails after the
+// year's bills went (the stock check: a layer holds more than the stock) or
+// because its backup cannot be written (a file stands where the backup
+// folder goes): bills, rows, amounts and the period are as they were. A
+// closing that fails on its own keeps its backup.
+TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
+{
+    const auto admin = Admin();
+    (*admin)->OpenBusiness(2, RODateTime::fromDateTime(QDate(2012, 11, 1)));
+    ASSERT_EQ(Post(40100, kPurchase, QDate(2012, 11, 10), kVendor, 120, 1.9, 1), QString());
+    ASSERT_EQ(Post(40110, kSale, QDate(2012, 11, 20), kCustomer, 100, 3, -1), QString());
+    const QStringList state = {
+        QStringLiteral("SELECT COUNT(*) FROM BILL"),
+        QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL"),
+        QStringLiteral("SELECT COUNT(*) FROM STOCKIO"),
+        QStringLiteral("SELECT COUNT(*) FROM CREDENCE"),
+        QStringLiteral("SELECT COUNT(*) FROM STOCK_BATCH"),
+        QStringLiteral("SELECT SUM(INIDEBIT) || '/' || SUM(INICREDIT) || '/' || SUM(DEBIT) || '/' || SUM(CREDIT) "
+                       "FROM ACCOUNT WHERE SHOP_ID = 2"),
+        QStringLiteral("SELECT SUM(INIQTY) || '/' || SUM(INICOSTSUM) FROM STOCK"),
+        QStringLiteral("SELECT SUM(INIREMAIN) || '/' || SUM(RECIEVE) || '/' || SUM(PAY) FROM PARTNERFINACIAL"),
+        QStringLiteral("SELECT CURVALUE FROM SYSCONFIG WHERE NAME_ = 'PeromidBeginDate' AND SHOPID = 2"),
+    };
+    const auto snapshot = [&] {
+        QStringList values;
+        for (const QString &sql : state)
+            values << Value(sql).toString();
+        return values;
+    };
+    ASSERT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM STOCKIO")), 0);
+    const QString backupPath = ServerObject().GetBackupPath();
+    const auto backupFiles = [&] {
+        return QDir(backupPath).entryList({QStringLiteral("%1*.WBK").arg(profile)}, QDir::Files).size();
+    };
+
+    struct Case {
+        const char *what;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        const char *refusalEnd;
+        qsizetype backupsAfter;
+    };
+    const QString aside = backupPath + QStringLiteral(".aside");
+    const QList<Case> cases = {
+        {"the backup folder cannot be made",
+         [&] {
+             QDir().rename(backupPath, aside);
+             QFile blocker(backupPath);
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         [&] {
+             QFile::remove(backupPath);
+             QDir().rename(aside, backupPath);
+         },
+         "", 0},
+        {"the stock check fails",
+         [&] {
+             db->Exec(QStringLiteral("INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM) "
+                                     "VALUES (40900, ?, ?, 1000, 1, 1000)"),
+                      {kCola, kMainStore});
+         },
+         [] {}, "的库存数量与批次数量不一致！", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const auto undo = qScopeGuard(c.undo);
+        if (HasFatalFailure())
+            return;
+        const QStringList before = snapshot();
+        const qsizetype backupsBefore = backupFiles();
+        const QString refusal = RemoteRefusal([&] { (*admin)->YearBalance(false, false, false, false); });
+        EXPECT_FALSE(refusal.isEmpty());
+        EXPECT_TRUE(refusal.endsWith(QString::fromUtf8(c.refusalEnd))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(backupPath)) << refusal.toStdString();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(backupFiles() - backupsBefore, c.backupsAfter);
+    }
 }
 
 TEST_F(qzSystemService, ProfileResetReturnsTheBooksToTheirOpening)

@@ -9,6 +9,10 @@
 
 #include "PostingFixture.h"
 
+#include <QtCore/QSet>
+
+#include <tuple>
+
 namespace {
 
 constexpr qint64 kCarrier = 10802; // a second supplier carries the freight
@@ -46,6 +50,17 @@ protected:
                                     "and storehouse_id = ? and holdsgoods = 1"),
                      {goods, store})
             .toDouble();
+    }
+    // Bill 1 buys 100 tissues at 1.00, bill 2 sells 40 of them for 120.00,
+    // both posted.
+    void buyAndSellTissues()
+    {
+        bill(1, kPurchase, daysAgo(3), kVendor, 100);
+        line(11, 1, kTissue, 100, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kSale, daysAgo(2), kCustomer, 120);
+        line(21, 2, kTissue, 40, 3.0, -1);
+        ASSERT_EQ(post(2), QString());
     }
     double layerMoney(qint64 goods, qint64 store = kMainStore)
     {
@@ -401,12 +416,7 @@ TEST_F(BooksBalanceTest, AverageLayersFollowTheStockThroughRedWordsAndBackDatedB
 // year closes income and expenses to 本年利润 3131.
 TEST_F(BooksBalanceTest, ClosingsCarryNetBalancesAndTheYearClosesIncomeToProfit)
 {
-    bill(1, kPurchase, daysAgo(3), kVendor, 100);
-    line(11, 1, kTissue, 100, 1.0, 1);
-    ASSERT_EQ(post(1), QString());
-    bill(2, kSale, daysAgo(2), kCustomer, 120);
-    line(21, 2, kTissue, 40, 3.0, -1);
-    ASSERT_EQ(post(2), QString());
+    ASSERT_NO_FATAL_FAILURE(buyAndSellTissues());
     // 1243: 1290 opening + 100 in - 40 out = 1350 on the debit side.
     exec(QStringLiteral("execute procedure p_monthbalance(?, 2, 'm', '')"), {daysAgo(1)});
     EXPECT_NEAR(account(QStringLiteral("1243"), "inidebit"), 1350, 1e-9);
@@ -437,6 +447,107 @@ TEST_F(BooksBalanceTest, ClosingsCarryNetBalancesAndTheYearClosesIncomeToProfit)
                                      "and x.id_ <> account.id_)"))
                     .toDouble(),
                 0, 1e-9);
+}
+
+// The year closing takes the shop's bills with every row that names them:
+// posted and drafts, with their movements, credences (also those naming a
+// retail bill), lines, payments, extra rows, serial numbers, attachments
+// and the assignments on either side; drafts, orders and price bills stay
+// whole when their flag keeps them, and so do other shops' bills. An
+// assignment goes when either of its bills goes.
+TEST_F(BooksBalanceTest, YearClosingTakesTheBillsThatGoWithEveryRowAndKeepsTheOthersWhole)
+{
+    constexpr qint64 kPriceBill = 1673;
+    ASSERT_NO_FATAL_FAILURE(buyAndSellTissues());
+    bill(3, kSale, daysAgo(1), kCustomer, 30); // a draft
+    line(31, 3, kTissue, 10, 3.0, -1);
+    bill(4, kSaleOrder, daysAgo(1), kCustomer, 30); // an order, posted
+    line(41, 4, kTissue, 10, 3.0, -1);
+    exec(QStringLiteral("update bill set billstatus = 1 where id_ = 4"));
+    bill(5, kPriceBill, daysAgo(1), QVariant(), 0); // a price bill, a draft
+    bill(6, kSale, daysAgo(1), kCustomer, 30); // another shop's posted bill
+    exec(QStringLiteral("update bill set srcshop_id = 1, billstatus = 1 where id_ = 6"));
+    line(61, 6, kTissue, 10, 3.0, -1);
+    for (qint64 b : {2, 3, 4, 5, 6}) {
+        exec(QStringLiteral("insert into billpayment (id_, bill_id) values (?, ?)"), {b * 100 + 1, b});
+        exec(QStringLiteral("insert into billextra (id_, bill_id) values (?, ?)"), {b * 100 + 2, b});
+        exec(QStringLiteral("insert into sequencedetail (id_, billid, sequencecode) values (?, ?, ?)"),
+             {b * 100 + 3, b, QStringLiteral("SN%1").arg(b)});
+        exec(QStringLiteral("insert into attachment (id_, billid) values (?, ?)"), {b * 100 + 4, b});
+        exec(QStringLiteral("insert into retailpayment (id_, bill_id) values (?, ?)"), {b * 100 + 5, b});
+    }
+    // A pair of credences that name the sale as a retail bill.
+    for (const auto &[id, debit, credit] : {std::tuple{901, 5.0, 0.0}, std::tuple{902, 0.0, 5.0}})
+        exec(QStringLiteral("insert into credence (id_, retailbill_id, account_id, debit, credit, shop_id) "
+                            "select ?, 2, id_, ?, ?, 2 from account where code_ = '1131' and shop_id = 2"),
+             {id, debit, credit});
+    // Settlements: the order on the sale, the price bill on the order, the
+    // draft on the price bill, the other shop's bill on the draft.
+    for (const auto &[id, bill, ref] : {std::tuple{911, 4, 2}, std::tuple{912, 5, 4}, std::tuple{913, 3, 5}})
+        exec(QStringLiteral("insert into billassign (id_, billid, refbillid) values (?, ?, ?)"), {id, bill, ref});
+    exec(QStringLiteral("insert into materialflowbillassign (id_, billid, refbillid) values (921, 6, 3)"));
+    exec(QStringLiteral("update sysconfig set curvalue = '1' where upper(name_) = 'BUSINESSOPENED' and shopid = 2"));
+    // Hand-written credences are not an account's: the books are checked
+    // after each closing instead.
+    checkBooks = false;
+
+    // Every row that names a bill, with the bills it names.
+    const QString namedRows = QStringLiteral(
+        "select 'BILL', id_, id_, null from bill "
+        "union all select 'STOCKIO', id_, bill_id, null from stockio "
+        "union all select 'CREDENCE', id_, bill_id, retailbill_id from credence "
+        "where bill_id is not null or retailbill_id is not null "
+        "union all select 'BILLASSIGN', id_, billid, refbillid from billassign "
+        "union all select 'MATERIALFLOWBILLASSIGN', id_, billid, refbillid from materialflowbillassign "
+        "union all select 'SEQUENCEDETAIL', id_, billid, null from sequencedetail "
+        "union all select 'BILLDETAIL', id_, bill_id, null from billdetail "
+        "union all select 'BILLPAYMENT', id_, bill_id, null from billpayment "
+        "union all select 'RETAILPAYMENT', id_, bill_id, null from retailpayment "
+        "union all select 'BILLEXTRA', id_, bill_id, null from billextra "
+        "union all select 'ATTACHMENT', id_, billid, null from attachment");
+    const QList<Row> before = rows(namedRows);
+    const auto rowKey = [](const Row &row) { return row[0].toString() + u' ' + row[1].toString(); };
+
+    struct Case {
+        int draft, order, price;
+        QSet<qint64> keptOfMine;
+    };
+    const QList<Case> cases = {
+        {0, 0, 0, {6}},
+        {1, 0, 0, {3, 5, 6}},
+        {0, 1, 0, {4, 6}},
+        {0, 0, 1, {5, 6}},
+        {1, 1, 1, {3, 4, 5, 6}},
+    };
+    exec(QStringLiteral("savepoint before_closing"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "kept drafts " << c.draft << ", orders " << c.order << ", price bills "
+                                        << c.price);
+        // The demo's own bills go or stay by the same flags.
+        QSet<qint64> kept = c.keptOfMine;
+        for (const Row &row : rows(QStringLiteral("select id_ from bill where id_ > 6 and (srcshop_id <> 2 "
+                                                  "or (? = 1 and billstatus = 0) or (? = 1 and billtype_id in (106, 108)) "
+                                                  "or (? = 1 and billtype_id in (1673, 1679)))"),
+                                   {c.draft, c.order, c.price}))
+            kept.insert(row[0].toLongLong());
+        QSet<QString> expected;
+        for (const Row &row : before)
+            if ((row[2].isNull() || kept.contains(row[2].toLongLong())) &&
+                (row[3].isNull() || kept.contains(row[3].toLongLong())))
+                expected.insert(rowKey(row));
+
+        EXPECT_EQ(value(QStringLiteral("select errortext from p_yearbalance(?, ?, 0, ?, 2)"),
+                        {c.draft, c.order, c.price})
+                      .toString(),
+                  QString());
+        QSet<QString> left;
+        for (const Row &row : rows(namedRows))
+            left.insert(rowKey(row));
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(value(QStringLiteral("select amessage from p_checkgoods_afterini")).toString(), QString());
+        TestSupport::ExpectSoundBooks(db());
+        exec(QStringLiteral("rollback to savepoint before_closing"));
+    }
 }
 
 // First in first out with opening stock 100 @ 1.00 that no layer holds,
