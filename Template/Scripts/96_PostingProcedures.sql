@@ -1100,7 +1100,8 @@ BEGIN
     BEGIN
       /* A red-word copy of goods that went out: the source line's
          movements as they now stand, negated; goods coming back that left
-         by no layer fill a negative stock or make a layer again, as when
+         by no layer fill a negative stock or make a layer again, and goods
+         coming back to their layer fill a negative stock first, as when
          the copy was posted. */
       OLDFILL = 0;
       /* The copy of goods that went out: its movements of no quantity are
@@ -1118,10 +1119,12 @@ BEGIN
           WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
           ORDER BY ID_ DESC
           INTO :TBATCH, :TQTY, :TCOST DO
-      IF (TBATCH IS NULL AND -TQTY > EPS AND STORE <> -1) THEN
+      IF (-TQTY > EPS AND STORE <> -1
+          AND (TBATCH IS NULL OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+                                           AND QTY < -:EPS))) THEN
       BEGIN
         EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, -:TQTY, -:TCOST, :LDATE, :LDATE,
-                                         NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+                                         :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
           RETURNING_VALUES :NEWLAYER, :LFILL;
         NEWFILL = NEWFILL + LFILL;
         IF (NEWLAYER IS NOT NULL) THEN
@@ -1939,12 +1942,16 @@ BEGIN
           ORDER BY IO.ID_ DESC
           INTO :TBATCH, :IOQTY, :IOCOST, :IOHELP, :IOPRICE DO
       BEGIN
-        IF (TBATCH IS NULL AND -IOQTY > EPS AND STORE <> -1) THEN
+        IF (-IOQTY > EPS AND STORE <> -1
+            AND (TBATCH IS NULL OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :GOODSID AND STOREHOUSE_ID = :STORE
+                                             AND QTY < -:EPS))) THEN
         BEGIN
           /* Goods coming back that left by no layer (at the average, or
-             beyond the stock) fill a negative stock or make a layer again. */
+             beyond the stock) fill a negative stock or make a layer again;
+             goods coming back to their layer fill a negative stock first
+             too, and only the rest goes back into the layer. */
           EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILLID, :COPYLINE, :GOODSID, :STORE, -:IOQTY, -:IOCOST, :BDATE, :BDATE,
-                                           NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+                                           :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
             RETURNING_VALUES :LAYER, :LFILL;
           FILLDIFF = FILLDIFF + LFILL;
         END

@@ -354,6 +354,49 @@ TEST_F(BooksBalanceTest, TransferIntoAShortfallFillsItPartByPartWhenComputedAgai
     }
 }
 
+// Goods a red word brings back to the layer they left fill a negative
+// stock first, like any goods coming in. 抽纸 in the main store: 10 bought
+// at 1.00 (day -4); on day -2 the 10 sold (10.00), 5 bought at 3.00, 8
+// sold (15.00 and 3 beyond the stock at 3.00: -3 worth -9.00), then the
+// first sale red-worded: its 10 come back into their layer, 3 of them
+// filling the shortfall (3.00 for 9.00: -6.00 cost of sales), 7 @ 1.00
+// staying in the layer. The second sale in effect cost 15.00 + 3.00.
+TEST_F(BooksBalanceTest, RedWordOfASaleFillsANegativeStockBeforeItsLayer)
+{
+    for (const int method : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, method);
+        const double before = remain(QStringLiteral("5401"));
+        bill(1, kPurchase, daysAgo(4), kVendor, 10);
+        line(11, 1, kTissue, 10, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kSale, daysAgo(2), kCustomer, 30);
+        line(21, 2, kTissue, 10, 3.0, -1);
+        ASSERT_EQ(post(2), QString());
+        bill(3, kPurchase, daysAgo(2), kVendor, 15);
+        line(31, 3, kTissue, 5, 3.0, 1);
+        ASSERT_EQ(post(3), QString());
+        bill(4, kSale, daysAgo(2), kCustomer, 24);
+        line(41, 4, kTissue, 8, 3.0, -1);
+        ASSERT_EQ(post(4), QString());
+        EXPECT_NEAR(costOfLines(4), 24.00, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, -9.00, 1e-9);
+
+        redWordCopy(2, 5);
+        ASSERT_EQ(post(5, 1), QString());
+        EXPECT_NEAR(credences(5).value(QStringLiteral("5401")), -16.00, 1e-9);
+        EXPECT_NEAR(credences(5).value(QStringLiteral("1243")), 16.00, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, 7, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, 7.00, 1e-9);
+        EXPECT_NEAR(layerQty(kTissue), 7, 1e-9);
+        EXPECT_NEAR(layerMoney(kTissue), 7.00, 1e-9);
+        EXPECT_NEAR(remain(QStringLiteral("5401")) - before, 18.00, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
+}
+
 // 10 bought at 1.00, 10 at 2.00, 15 sold, then the second purchase
 // red-worded. Counted where the purchase stood (the copy keeps its date),
 // the sale is taken again from what is left: 10 at 1.00 and 5 beyond the
