@@ -1,15 +1,19 @@
 // Saving and posting bills through the bill service over 127.0.0.1, with
 // the server's own data module on a copy of the demo profile grown to
-// 1,000,000 stock movements:
+// 1,000,000 stock movements (QZ_BENCH_MOVEMENTS, for a quick run; the
+// later bills of 可乐 are a hundredth of them, at most 10,000):
 //
-//   RawInsertBill         the yardstick: the same rows as a saved bill (one
-//                         BILL row and 10 lines) inserted through prepared
-//                         statements and committed, on the same database
-//   SaveAndPost/threads   a 10-line purchase saved with its code and posted,
-//                         as the bill form does it, from 1 and 50 clients;
-//                         lock_timeouts counts the calls that gave up on a
-//                         server lock
-//   SaveBill              the same purchase saved with its code by one
+//   RawInsertBill/lines   the yardstick: the same rows as a saved bill (one
+//                         BILL row and 2 or 10 lines) inserted through
+//                         prepared statements and committed, on the same
+//                         database
+//   SaveAndPost/lines/threads
+//                         a purchase of 2 or 10 lines saved with its code,
+//                         checked and posted, as the bill form does it
+//                         (SaveBillData, PreparePostBill, PostBill), from 1
+//                         and 50 clients; lock_timeouts counts the calls
+//                         that gave up on a server lock
+//   SaveBill              the 10-line purchase saved with its code by one
 //                         client, not posted: the save's share
 //   PostingProcedure/0,1  the profile's posting procedure alone on the
 //                         database, for a 10-line purchase (0) and a
@@ -17,36 +21,71 @@
 //                         the clock runs: the work a posting does under
 //                         the server's locks, without the remote call
 //   BackDatedPost         a purchase of 可乐 dated two days back posted by
-//                         the profile's procedure: the 10,000 movements of
-//                         可乐 dated after it are taken back and put again
-//                         with their costs
+//                         the profile's procedure: the later movements of
+//                         可乐 are taken back and put again with their costs
+//   StatementsPerBill     what the three calls of a 2-line purchase run on
+//                         the database, by the layer's statement monitor:
+//                         statements executed and transactions started
+//                         per call
 //
-// Every server lock waits 10 ms when it is released, so one lock passes
-// at most 100 pieces of work a second. Saves and postings of different
-// bills hold different keys of the save lock and run side by side; the
-// postings pass one at a time through the posting lock, so at most
-// 1000 / (10 + W) bills a second are posted however many clients there
-// are, W being a posting's milliseconds under that lock (about
-// PostingProcedure/0 and its commit). Each save with its code passes the
-// code lock the same way. SaveAndPost reports the W of both as the server
-// measured them during the run (W_post_ms, W_code_ms) and the bills a
-// second they let through at most (ceiling_per_s).
+// A whole server lock comes free 10 ms after its release, so it passes at
+// most 100 pieces of work a second; a key of one (one bill's) is free at
+// once. Saves, checks and postings of different bills hold different keys
+// and run side by side; the postings pass one at a time through the
+// posting lock, so at most 1000 / (10 + W) bills a second are posted
+// however many clients there are, W being a posting's milliseconds under
+// that lock (about PostingProcedure/0 and its commit). Each save with its
+// code passes the code lock the same way. SaveAndPost reports the W of
+// both as the server measured them during the run (W_post_ms, W_code_ms),
+// the bills a second the posting lock lets through at most
+// (ceiling_per_s), and each call's time as its client waited for it
+// (save_ms, prepare_ms, post_ms).
+//
+// Figures of a 2-line purchase (Release, GCC 12, QZ_BENCH_MOVEMENTS=20000,
+// on a machine shared with other builds: its disk's write time moves the
+// yardstick from 4 to 28 ms). Before the lock waits counted progress, keys
+// came free at once, the checks before a save's lock ran in the read-only
+// transaction and the check asked for serial numbers in one statement:
+//   load 18-11: raw 4.70 ms, SaveAndPost/2/1 38.98 ms (8.3x; save 13.0,
+//     prepare 3.2, post 22.7 of which W_post 13.9); 50 clients 35.7 bills/s
+//     against a ceiling of 35.2, no time-out
+//   load 19-25: raw 27.9 and 24.5 ms, SaveAndPost/2/1 92.9 and 115.5 ms
+//     (3.3x, 4.7x); 50 clients 4.8 and 13.8 bills/s against 3.3 and 12.8,
+//     10 and 0 lock time-outs (31 and 2 with 10 lines)
+// After:
+//   load 28-14: raw 3.95 ms, SaveAndPost/2/1 22.37 ms (5.7x; save 8.4,
+//     prepare 2.6, post 11.3 of which W_post 9.5); 50 clients 27.9 bills/s
+//     against 24.2, no time-out
+//   load 20-25: raw 22.5 and 17.2 ms, SaveAndPost/2/1 81.5 and 92.8 ms
+//     (3.6x, 5.4x); 50 clients 13.4 and 16.1 bills/s against 11.2 and
+//     15.0, no time-out (none with 10 lines either)
+// Writes to the database file per 2-line bill (strace, each one waits for
+// the disk with forced writes): raw inserts 15.5; before 70 (save 33.5,
+// prepare 5.3, post 31), after 43 (save 12.8, prepare 2.9, post 27.2).
+// Statements: save 11, check 6 (8 before), post 2 (3 before); one
+// read-write transaction per call, and the code's own in the save.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
+#include "ProfileBench.h"
 #include "TestDatabase.h"
 #include "qzServerLocks.h"
 
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "IBCSQLMonitor.h"
 #include "IBCTransaction.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -57,15 +96,20 @@ constexpr qint64 kCola = 10701;
 constexpr qint64 kWater = 10711;
 constexpr qint64 kPurchase = 41;
 constexpr int kLines = 10;
-constexpr int kMovements = 1000000;
-constexpr int kLaterColaBills = 10000;
+
+// Bills of 可乐 posted today before the run: a hundredth of the movements,
+// at most 10,000.
+int laterColaBills()
+{
+    return std::min(10000, BenchMovements() / 100);
+}
 
 std::unique_ptr<DemoProfileServer> gServer;
 QString gDatabase;
 std::atomic<qint64> gNextId{500000000};
 
-// Movements of goods the benchmarks do not touch up to 1,000,000 in all,
-// and 10,000 posted bills of 可乐 today, in turn purchases of 2 and sales
+// Movements of goods the benchmarks do not touch up to BenchMovements() in
+// all, and laterColaBills() posted bills of 可乐 today, in turn purchases of 2 and sales
 // of 1, one line each.
 void grow(const QString &database)
 {
@@ -78,11 +122,11 @@ void grow(const QString &database)
                 "COSTSUM, BILLDATE) VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), -1, -1, 90000000 + MOD(:I, 1000), "
                 "10301, 1, 1, 1, DATEADD(-MOD(:I, 700) DAY TO CURRENT_DATE)); "
                 "I = I + 1; END END")
-                .arg(kMovements - kLaterColaBills));
+                .arg(BenchMovements() - laterColaBills()));
     // Each bill posted and committed on its own, as the server posts
     // them: a layer filled and emptied within one transaction would keep
     // its old key in the layer index for good, which no shop's postings do.
-    for (int i = 0; i < kLaterColaBills; ++i)
+    for (int i = 0, n = laterColaBills(); i < n; ++i)
         db.Exec(QStringLiteral(
                     "EXECUTE BLOCK AS DECLARE I INTEGER = %1; DECLARE B BIGINT; BEGIN "
                     "B = 400000000 + :I * 2; "
@@ -112,29 +156,58 @@ std::shared_ptr<IqzBillService> client(int thread)
     return c;
 }
 
-QList<TestSupport::BillLine> purchaseLines()
+QList<TestSupport::BillLine> purchaseLines(int count = kLines)
 {
     QList<TestSupport::BillLine> lines;
-    for (int i = 0; i < kLines; ++i)
+    for (int i = 0; i < count; ++i)
         lines.append({i % 2 ? kWater : kCola, double(i + 1), i % 2 ? 1.0 : 1.9, 1});
     return lines;
 }
 
-// Saves the bill with its code and posts it; false when a server lock
-// timed out.
-bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date)
+// The posting of a bill of the clerk's.
+std::unique_ptr<BillPostInfo> postInfo(qint64 id, const QDateTime &date)
 {
+    auto info = std::make_unique<BillPostInfo>();
+    info->BillId = id;
+    info->UserId = kClerk;
+    // The vendor's payable grows with every bill of the run.
+    info->IgnorOverCredit = true;
+    info->BillDate = RODateTime::fromDateTime(date);
+    info->PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    return info;
+}
+
+// The clients' time in each of the three calls, in all.
+struct CallTimes
+{
+    std::atomic<qint64> saveNs{0}, prepareNs{0}, postNs{0}, bills{0};
+
+    void clear()
+    {
+        saveNs = prepareNs = postNs = bills = 0;
+    }
+};
+
+// Saves the bill with its code, checks it and posts it, as the bill form
+// does; false when a server lock timed out.
+bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date, int lines, CallTimes &times)
+{
+    QElapsedTimer clock;
+    clock.start();
     try {
-        bills.SaveBillData(id, TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(), kClerk),
+        bills.SaveBillData(id,
+                           TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(lines), kClerk),
                            true);
-        BillPostInfo info;
-        info.BillId = id;
-        info.UserId = kClerk;
-        // The vendor's payable grows with every bill of the run.
-        info.IgnorOverCredit = true;
-        info.BillDate = RODateTime::fromDateTime(date);
-        info.PeromidBeginDate = RODateTime::fromDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-        bills.PostBill(&info);
+        times.saveNs += clock.nsecsElapsed();
+        clock.restart();
+        if (const auto refused = bills.PreparePostBill(id, false, QStringLiteral("Purchase"), false, false, false,
+                                                       true))
+            throw std::runtime_error(refused->ErrorText.toStdString());
+        times.prepareNs += clock.nsecsElapsed();
+        clock.restart();
+        bills.PostBill(postInfo(id, date).get());
+        times.postNs += clock.nsecsElapsed();
+        ++times.bills;
     } catch (const EROServerException &e) {
         if (e.Message().contains(QStringLiteral("请稍后再试")))
             return false;
@@ -145,6 +218,7 @@ bool saveAndPost(IqzBillService &bills, qint64 id, const QDateTime &date)
 
 void BM_RawInsertBill(benchmark::State &state)
 {
+    const int count = int(state.range(0));
     TestSupport::Database db(gDatabase);
     TIBCQuery bill(db.Connection());
     bill.SetSQL(QStringLiteral("INSERT INTO BILL (ID_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, DESTSTOREHOUSE_ID, "
@@ -156,13 +230,13 @@ void BM_RawInsertBill(benchmark::State &state)
                                "PRICE, DISCRATE, DISCPRICE, TOTALMONEY, COSTPRICE, INOUT, DESTSTOREHOUSE_ID, "
                                "POSINDEX, CD_, MD_) VALUES (:ID, :BILL, :GOODS, :BASEGOODS, 1, :QTY, :PRICE, 100, "
                                ":DISCPRICE, :TOTAL, 0, 1, 10301, :POS, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP)"));
-    const QList<TestSupport::BillLine> lines = purchaseLines();
+    const QList<TestSupport::BillLine> lines = purchaseLines(count);
     for (auto _ : state) {
         TIBCTransactionGuard guard(db.Connection());
-        const qint64 id = gNextId.fetch_add(kLines + 1);
+        const qint64 id = gNextId.fetch_add(count + 1);
         bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
         bill.ExecSQL();
-        for (int i = 0; i < kLines; ++i) {
+        for (int i = 0; i < count; ++i) {
             const TestSupport::BillLine &l = lines[i];
             line.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id + 1 + i);
             line.ParamByName(QStringLiteral("BILL")).SetAsLargeInt(id);
@@ -179,43 +253,99 @@ void BM_RawInsertBill(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RawInsertBill)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_RawInsertBill)->Arg(2)->Arg(10)->UseRealTime()->MinTime(3);
 
 void BM_SaveAndPost(benchmark::State &state)
 {
     static std::atomic<int> timeOuts;
+    static CallTimes times;
     const auto bills = client(state.thread_index());
     if (!bills) {
         state.SkipWithError("the login was refused");
         return;
     }
+    const int lines = int(state.range(0));
     TqzServerLocks::Usage posting, codes;
     if (state.thread_index() == 0) {
         timeOuts = 0;
+        times.clear();
         posting = ServerLocks().HeldTime(sltPostBill);
         codes = ServerLocks().HeldTime(sltBillCode);
     }
     for (auto _ : state) {
-        if (!saveAndPost(*bills, gNextId.fetch_add(kLines + 1), QDateTime::currentDateTime()))
+        if (!saveAndPost(*bills, gNextId.fetch_add(lines + 1), QDateTime::currentDateTime(), lines, times))
             ++timeOuts;
     }
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {
         state.counters["lock_timeouts"] = double(timeOuts.load());
+        // A bill's calls as its client waited for them.
+        const double bills = double(std::max<qint64>(1, times.bills));
+        state.counters["save_ms"] = double(times.saveNs) / bills / 1e6;
+        state.counters["prepare_ms"] = double(times.prepareNs) / bills / 1e6;
+        state.counters["post_ms"] = double(times.postNs) / bills / 1e6;
         // W of each lock the bills pass one at a time, and the bills a
-        // second the two together let through at most.
+        // second the posting lock lets through at most.
         const auto held = [](const TqzServerLocks::Usage &before, const TqzServerLocks::Usage &after) {
             const qint64 holds = after.holds - before.holds;
             return holds > 0 ? (after.heldMs - before.heldMs) / double(holds) : 0.0;
         };
         const double postMs = held(posting, ServerLocks().HeldTime(sltPostBill));
-        const double codeMs = held(codes, ServerLocks().HeldTime(sltBillCode));
         state.counters["W_post_ms"] = postMs;
-        state.counters["W_code_ms"] = codeMs;
-        state.counters["ceiling_per_s"] = 1000.0 / (10.0 + std::max(postMs, codeMs));
+        state.counters["W_code_ms"] = held(codes, ServerLocks().HeldTime(sltBillCode));
+        state.counters["ceiling_per_s"] = 1000.0 / (10.0 + postMs);
     }
 }
-BENCHMARK(BM_SaveAndPost)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+BENCHMARK(BM_SaveAndPost)->Arg(2)->Arg(10)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
+
+// What the three calls of a 2-line bill run on the database, counted by
+// the layer's statement monitor: statements executed and transactions
+// started (each read-write one writes the database's header) per call.
+void BM_StatementsPerBill(benchmark::State &state)
+{
+    const auto bills = client(0);
+    if (!bills) {
+        state.SkipWithError("the login was refused");
+        return;
+    }
+    enum Call { Save, Prepare, Post, Calls };
+    std::atomic<int> call{Calls};
+    std::array<std::atomic<int>, Calls> statements{}, transactions{};
+    TIBCSQLMonitor monitor;
+    QObject::connect(&monitor, &TIBCSQLMonitor::OnSQL, &monitor,
+                     [&](const QString &text, TIBCSQLMonitor::TIBCTraceFlag kind) {
+                         const int now = call;
+                         if (now == Calls)
+                             return;
+                         if (kind == TIBCSQLMonitor::tfQExecute)
+                             ++statements[size_t(now)];
+                         else if (kind == TIBCSQLMonitor::tfTransact && text.startsWith(QLatin1String("Start")))
+                             ++transactions[size_t(now)];
+                     },
+                     Qt::DirectConnection);
+    monitor.SetActive(true);
+    const QDateTime date = QDateTime::currentDateTime();
+    for (auto _ : state) {
+        const qint64 id = gNextId.fetch_add(3);
+        call = Save;
+        bills->SaveBillData(id, TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(2), kClerk),
+                            true);
+        call = Prepare;
+        if (bills->PreparePostBill(id, false, QStringLiteral("Purchase"), false, false, false, true))
+            state.SkipWithError("the check refused the bill");
+        call = Post;
+        bills->PostBill(postInfo(id, date).get());
+        call = Calls;
+    }
+    monitor.SetActive(false);
+    const double n = double(state.iterations());
+    const char *names[] = {"save", "prepare", "post"};
+    for (int c = 0; c < Calls; ++c) {
+        state.counters[std::string("statements_") + names[c]] = statements[size_t(c)] / n;
+        state.counters[std::string("transactions_") + names[c]] = transactions[size_t(c)] / n;
+    }
+}
+BENCHMARK(BM_StatementsPerBill)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_SaveBill(benchmark::State &state)
 {
@@ -281,7 +411,7 @@ void BM_BackDatedPost(benchmark::State &state)
         state.ResumeTiming();
         db.Exec(QStringLiteral("EXECUTE PROCEDURE P_AUDITBILL(0, ?, '', 0, 1)"), {id});
     }
-    state.counters["later_movements"] = kLaterColaBills;
+    state.counters["later_movements"] = laterColaBills();
 }
 BENCHMARK(BM_BackDatedPost)->UseRealTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "qzExceptions.h"
 
 #include "DADelta.h"
+#include "IBCConnection.h"
 #include "IBCQuery.h"
 
 const std::vector<TqzBillRowTable> &BillRowTables()
@@ -40,6 +41,10 @@ const TqzBillRowTable *FindBillRowTableOfTable(const QString &table)
 void RefuseBillNotEditable(TIBCConnection &connection, qint64 billId)
 {
     TIBCQuery bill(connection);
+    // Before a save's lock, outside its transaction: in the connection's
+    // read-only one, which costs no write of the database's header.
+    if (!connection.InTransaction())
+        bill.SetTransaction(&connection.ReadTransaction());
     bill.SetSQL(QStringLiteral("SELECT B.BILLSTATUS, B.BILLTYPE_ID, B.MD_, E.NAME_ FROM BILL B "
                                "LEFT JOIN EMPLOYEES E ON E.ID_ = B.AUDITOR_ID WHERE B.ID_ = :ID"));
     bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);

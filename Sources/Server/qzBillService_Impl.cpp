@@ -53,6 +53,11 @@ qint64 TqzBillService::SessionShopId()
 QVariant TqzBillService::FirstValue(const QString &sql, qint64 id)
 {
     TIBCQuery query(Connection());
+    // Outside the call's transaction (a save's checks before its lock) a
+    // read runs in the connection's read-only one: a transaction of its
+    // own would write the database's header and wait for the disk.
+    if (!Connection().InTransaction())
+        query.SetTransaction(&Connection().ReadTransaction());
     query.SetSQL(sql);
     query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
     query.Open();

@@ -7,8 +7,11 @@
 // codes (GetBillCode). Posting takes the save lock first, so a save and a
 // posting of one bill never run at once, and two postings never write the
 // same stock row at once (the second would fail on it with an update
-// conflict). The pre-check's lock is never combined with another, and a
-// copy takes only the code lock inside its own. Every failure rolls the
+// conflict). The pre-check's lock is never combined with another and is
+// taken for the bill's key: a check writes the cost prices of its own
+// bill's lines and nothing else, so checks of different bills run side by
+// side and two checks of one bill one after the other. A copy takes only
+// the code lock inside its own. Every failure rolls the
 // transaction back before the locks are released: the guards are made in
 // that order.
 
@@ -125,10 +128,11 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             if (info.BillDate.toDateTime() < info.PeromidBeginDate.toDateTime())
                 throw EqzError(QStringLiteral("单据日期不能小于本期开始日期！"));
 
-            // The bill as it stands under its key.
+            // The bill as it stands under its key, with its type's code.
             TIBCQuery bill(Connection());
-            bill.SetSQL(QStringLiteral("SELECT CODE_, BILLSTATUS, PARTNER_ID, MATERIALFLOWCOMPANY_ID FROM BILL "
-                                       "WHERE ID_ = :ID"));
+            bill.SetSQL(QStringLiteral("SELECT B.CODE_, B.BILLSTATUS, B.PARTNER_ID, B.MATERIALFLOWCOMPANY_ID, T.CODE_ "
+                                       "FROM BILL B LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID "
+                                       "WHERE B.ID_ = :ID"));
             bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(info.BillId);
             bill.Open();
             if (bill.Eof())
@@ -137,6 +141,7 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             const int status = bill.Field(1).AsInteger();
             partnerId = bill.Field(2).AsLargeInt();
             logisticsId = bill.Field(3).AsLargeInt();
+            const QString typeCode = bill.Field(4).AsString();
             bill.Close();
             if (info.IsRedWord && status == 0)
                 throw EqzError(QStringLiteral("单据还没有审核，不能红冲！"));
@@ -147,7 +152,6 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
 
             // The repair bill's own rules (a stopped task, the dispatched
             // repair man) hold for a posting that skipped the pre-check.
-            const QString typeCode = ReadBillTypeCodeOfBill(info.BillId);
             if (is(typeCode, "DoRepair"))
                 RefuseByCheck("P_CHECKDOREPAIRBILL", "ERRORTEXT",
                               {{"AISREDWORD", info.IsRedWord ? 1 : 0}, {"ABILLID", IdValue(info.BillId)}});
@@ -226,8 +230,8 @@ std::unique_ptr<AuditedError> TqzBillService::PreparePostBill(qint64 ABillId, bo
         return nullptr;
 
     qint64 detailId = -1;
-    ServerLocks().Lock(sltPreparePostBill, kPrepareLockMessage, kPostingLockWaitMs);
-    const auto release = qScopeGuard([] { ServerLocks().Unlock(sltPreparePostBill); });
+    ServerLocks().Lock(sltPreparePostBill, ABillId, kPrepareLockMessage, kPostingLockWaitMs);
+    const auto release = qScopeGuard([ABillId] { ServerLocks().Unlock(sltPreparePostBill, ABillId); });
     TIBCTransactionGuard transaction(Connection());
 
     std::unique_ptr<AuditedError> answer;
@@ -311,8 +315,26 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
         }
     }
 
-    // The lines: serial numbers, and the cost prices of a draft.
-    const bool draft = FirstValue(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = :ID"), billId).toInt() == 0;
+    // The lines: serial numbers, and the cost prices of a draft. The
+    // serial numbers of every line, and whether the bill is a draft, are
+    // asked for with one statement; the walk below meets what it answers
+    // line by line, in the order of the lines.
+    bool draft = true;
+    QHash<qint64, QString> serialRefusals;
+    {
+        TIBCQuery serials(Connection());
+        serials.SetSQL(QStringLiteral("SELECT D.ID_, (SELECT FIRST 1 C.AMESSAGE FROM P_CHECKSEQUENCECODE(D.ID_, :TYPE) C), "
+                                      "COALESCE(B.BILLSTATUS, 0) FROM BILLDETAIL D LEFT JOIN BILL B ON B.ID_ = D.BILL_ID "
+                                      "WHERE D.BILL_ID = :ID"));
+        serials.ParamByName(QStringLiteral("TYPE")).SetAsString(typeCode);
+        serials.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
+        for (serials.Open(); !serials.Eof(); serials.Next()) {
+            draft = serials.Field(2).AsInteger() == 0;
+            const QString refusal = serials.Field(1).AsString();
+            if (!refusal.isEmpty())
+                serialRefusals.insert(serials.Field(0).AsLargeInt(), refusal);
+        }
+    }
     const bool fromSource = is(typeCode, "MoveGoods") || is(typeCode, "REPAIRCONVERT") || is(typeCode, "Split");
     const auto lines = NewDataSet(QStringLiteral("BillDetail"));
     lines->Where().AddCondition(QStringLiteral("BILL_ID"), Op::Equal, IdValue(billId));
@@ -335,7 +357,8 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
         if (baseGoodsId <= 0)
             throw EqzError(QStringLiteral("单据明细（%1）没有对应的基本商品，单据数据不完整！").arg(detailId));
 
-        RefuseByCheck("P_CHECKSEQUENCECODE", "AMESSAGE", {{"ADETAILID", IdValue(detailId)}, {"ABILLTYPECODE", typeCode}});
+        if (const auto refusal = serialRefusals.constFind(detailId); refusal != serialRefusals.constEnd())
+            throw EqzError(*refusal);
 
         // A red word reverses what the lines cost; a bill already posted
         // keeps the costs its posting wrote.

@@ -26,55 +26,46 @@ constexpr auto kReleaseDelay = std::chrono::milliseconds(10);
 
 } // namespace
 
-template<class Free>
-bool TqzServerLocks::waitFor(Slot &s, std::unique_lock<std::mutex> &lock, Clock::time_point deadline, Free free)
+template<class Free, class Progress>
+bool TqzServerLocks::waitFor(Slot &s, std::unique_lock<std::mutex> &lock, int timeoutMs, Free free,
+                             Progress progress)
 {
+    const Clock::time_point start = Clock::now();
+    const auto timeout = std::chrono::milliseconds(qMax(0, timeoutMs));
+    const Clock::time_point longest = start + std::chrono::milliseconds(qMax(timeoutMs, LongestWaitMs));
     for (;;) {
         const Clock::time_point now = Clock::now();
         Clock::time_point next = Clock::time_point::max();
         if (free(now, next))
             return true;
+        const Clock::time_point deadline = std::min(longest, std::max(start, progress()) + timeout);
         if (now >= deadline)
             return false;
         s.freed.wait_until(lock, std::min(deadline, next));
     }
 }
 
-bool TqzServerLocks::keysReleased(Slot &s, Clock::time_point now, Clock::time_point &next)
-{
-    bool all = true;
-    for (auto it = s.releasedKeys.begin(); it != s.releasedKeys.end();) {
-        if (it->second <= now) {
-            it = s.releasedKeys.erase(it);
-            continue;
-        }
-        next = std::min(next, it->second);
-        all = false;
-        ++it;
-    }
-    return all;
-}
-
 void TqzServerLocks::Lock(TqzServerLockType type, const QString &message, int timeoutMs)
 {
     Slot &s = slot(type);
     std::unique_lock<std::mutex> lock(s.mutex);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
     // Keys asked for after this waiter wait behind it, so a stream of keyed
     // work cannot keep the whole kind out for ever.
     ++s.wholeWaiting;
     const quint64 ticket = s.nextTicket++;
     s.queue.push_back(ticket);
-    const bool freed = waitFor(s, lock, deadline, [&](Clock::time_point now, Clock::time_point &next) {
-        if (s.taken || !s.keys.empty() || s.queue.front() != ticket)
-            return false;
-        const bool keysFree = keysReleased(s, now, next);
-        if (s.releasedUntil > now) {
-            next = std::min(next, s.releasedUntil);
-            return false;
-        }
-        return keysFree;
-    });
+    const bool freed = waitFor(
+        s, lock, timeoutMs,
+        [&](Clock::time_point now, Clock::time_point &next) {
+            if (s.taken || !s.keys.empty() || s.queue.front() != ticket)
+                return false;
+            if (s.releasedUntil > now) {
+                next = std::min(next, s.releasedUntil);
+                return false;
+            }
+            return true;
+        },
+        [&] { return std::max(s.wholeReleasedAt, s.keyReleasedAt); });
     --s.wholeWaiting;
     s.queue.erase(std::find(s.queue.begin(), s.queue.end(), ticket));
     if (!freed) {
@@ -90,24 +81,18 @@ void TqzServerLocks::Lock(TqzServerLockType type, qint64 key, const QString &mes
 {
     Slot &s = slot(type);
     std::unique_lock<std::mutex> lock(s.mutex);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(qMax(0, timeoutMs));
-    const bool freed = waitFor(s, lock, deadline, [&](Clock::time_point now, Clock::time_point &next) {
-        if (s.taken || s.wholeWaiting > 0 || s.keys.contains(key))
-            return false;
-        if (s.releasedUntil > now) {
-            next = std::min(next, s.releasedUntil);
-            return false;
-        }
-        const auto released = s.releasedKeys.find(key);
-        if (released == s.releasedKeys.end())
+    const bool freed = waitFor(
+        s, lock, timeoutMs,
+        [&](Clock::time_point now, Clock::time_point &next) {
+            if (s.taken || s.wholeWaiting > 0 || s.keys.contains(key))
+                return false;
+            if (s.releasedUntil > now) {
+                next = std::min(next, s.releasedUntil);
+                return false;
+            }
             return true;
-        if (released->second <= now) {
-            s.releasedKeys.erase(released);
-            return true;
-        }
-        next = std::min(next, released->second);
-        return false;
-    });
+        },
+        [&] { return s.wholeReleasedAt; });
     if (!freed)
         throw EqzError(message);
     s.keys.insert(key);
@@ -124,6 +109,7 @@ void TqzServerLocks::Unlock(TqzServerLockType type)
         ++s.holds;
         s.held += now - s.takenAt;
         s.taken = false;
+        s.wholeReleasedAt = now;
         s.releasedUntil = now + kReleaseDelay;
     }
     // Waiters wait for different things (the kind, or one key of it): each
@@ -138,7 +124,7 @@ void TqzServerLocks::Unlock(TqzServerLockType type, qint64 key)
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.keys.erase(key))
             return;
-        s.releasedKeys[key] = Clock::now() + kReleaseDelay;
+        s.keyReleasedAt = Clock::now();
     }
     s.freed.notify_all();
 }

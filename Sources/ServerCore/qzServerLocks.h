@@ -7,11 +7,20 @@
 //     ServerLocks().Lock(sltSaveBill, QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！"), 5000);
 //     auto release = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
 //
+// The time a caller gives is how long it waits without seeing the lock
+// pass any work: a waiter in a long line that moves waits its turn, and a
+// lock that stops passing work (a holder that does not come back) fails
+// its waiters once their time has passed since the last release.
+//
 // A lock of a kind may also be taken for one key (a bill's id) only:
 // holders of different keys work side by side, holders of one key one
 // after the other, and taking the whole kind waits for every key (and
-// keeps new keys out while it waits). Messages, time-outs and the release
-// delay are the same either way.
+// keeps new keys out while it waits). Messages and time-outs are the same
+// either way. The 10 ms a released kind stays taken bound how much work
+// passes the kind one piece at a time; keys of different bills pass side
+// by side, so a key bounds nothing and is free as soon as it is released:
+// the next step of the same bill (a posting after its save) goes on at
+// once.
 //
 // A lock is not re-entrant: taking it twice on one thread waits for itself
 // and fails after the time-out. Lock order of the services: sltBillCode may
@@ -27,7 +36,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 enum TqzServerLockType {
@@ -47,22 +55,28 @@ public:
     TqzServerLocks(const TqzServerLocks &) = delete;
     TqzServerLocks &operator=(const TqzServerLocks &) = delete;
 
-    // Waits until the kind's lock is free, at most timeoutMs, and takes it
-    // in the same step; of several waiters exactly one gets a freed lock,
-    // the one that has waited longest, so no waiter is passed over again
-    // and again until its time runs out.
-    // Raises an exception whose text is exactly the message when the time
-    // runs out; the lock is then left as it was.
+    // Waits until the kind's lock is free and takes it in the same step;
+    // of several waiters exactly one gets a freed lock, the one that has
+    // waited longest, so no waiter is passed over. The wait gives up when
+    // timeoutMs pass without the kind (or a key of it) being released, or
+    // after LongestWaitMs in all.
+    // Raises an exception whose text is exactly the message when it gives
+    // up; the lock is then left as it was.
     void Lock(TqzServerLockType type, const QString &message, int timeoutMs);
-    // The same for the key of a kind.
+    // The same for the key of a kind; the wait counts the releases of the
+    // whole kind, which a key waits behind, not those of other keys.
     void Lock(TqzServerLockType type, qint64 key, const QString &message, int timeoutMs);
+    // The longest any wait lasts however the lock moves: well within the
+    // minute a client waits for the answer of its call.
+    static constexpr int LongestWaitMs = 30000;
     // Frees the lock 10 ms after the call (at most one piece of work of a
-    // kind, or of a key, finishes per 10 ms). The caller goes on at once:
-    // the lock stays taken for those 10 ms without it, so that a piece of
-    // work that releases several locks, or releases one and goes on, does
-    // not wait for each in turn. Does not check who holds it; a free lock
-    // stays free.
+    // kind finishes per 10 ms). The caller goes on at once: the lock stays
+    // taken for those 10 ms without it, so that a piece of work that
+    // releases several locks, or releases one and goes on, does not wait
+    // for each in turn. Does not check who holds it; a free lock stays
+    // free.
     void Unlock(TqzServerLockType type);
+    // Frees the key at once.
     void Unlock(TqzServerLockType type, qint64 key);
     // Whether the lock, or any key of it, is held (for display): not in
     // the 10 ms after a release, when no work holds it.
@@ -90,25 +104,26 @@ private:
         bool taken = false;
         // A released whole kind is free from then on.
         Clock::time_point releasedUntil{};
+        // The last release of the whole kind and of any key: the progress
+        // a waiter's time counts from.
+        Clock::time_point wholeReleasedAt{};
+        Clock::time_point keyReleasedAt{};
         int wholeWaiting = 0;
         // The whole kind's waiters by ticket, in the order they came.
         std::deque<quint64> queue;
         quint64 nextTicket = 0;
         std::unordered_set<qint64> keys;
-        // Released keys, free from the time given.
-        std::unordered_map<qint64, Clock::time_point> releasedKeys;
         Clock::time_point takenAt;
         qint64 holds = 0;
         Clock::duration held{};
     };
     Slot &slot(TqzServerLockType type);
     const Slot &slot(TqzServerLockType type) const;
-    // Waits until free(now, next) holds or the deadline passes; free sets
-    // next to when a release it waits for ends.
-    template<class Free>
-    static bool waitFor(Slot &s, std::unique_lock<std::mutex> &lock, Clock::time_point deadline, Free free);
-    // Whether every released key is free at now; drops those that are.
-    static bool keysReleased(Slot &s, Clock::time_point now, Clock::time_point &next);
+    // Waits until free(now, next) holds or the wait gives up: timeoutMs
+    // after the later of its start and progress(), or LongestWaitMs after
+    // its start. free sets next to when a release it waits for ends.
+    template<class Free, class Progress>
+    static bool waitFor(Slot &s, std::unique_lock<std::mutex> &lock, int timeoutMs, Free free, Progress progress);
 
     std::array<Slot, ServerLockTypeCount> m_slots;
 };

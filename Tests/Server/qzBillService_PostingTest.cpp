@@ -261,6 +261,34 @@ TEST_F(qzBillServicePosting, NegativeStockAnswersByTheKindOfShortfallAndTheFlags
               0);
 }
 
+// Serial numbers are checked line by line: the first line in the bill's
+// order whose serial numbers do not match answers, with its id, and the
+// cost prices of the lines before it are written and kept.
+TEST_F(qzBillServicePosting, ASerialNumberRefusalNamesItsLineAndKeepsTheCostsBeforeIt)
+{
+    const QString phone = Value(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = ?"), {kPhone}).toString();
+    const QString refusal = QStringLiteral("商品“%1”的序列号个数（0）与数量（2.00）不一致！").arg(phone);
+    const struct {
+        qint64 bill;
+        QList<LineSpec> lines;
+        qint64 refusedLine;
+        double firstCost;
+    } cases[] = {
+        {50001, {{kCola, 10, 1.9, 1}, {kPhone, 2, 1000, 1}}, 50003, 1.9},
+        {50011, {{kPhone, 2, 1000, 1}, {kCola, 10, 1.9, 1}}, 50012, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bill);
+        bills->SaveBillData(c.bill, NewBillDeltas(c.bill, kPurchase, DaysAgo(0), kVendor, c.lines), false);
+        QVariant line;
+        EXPECT_EQ(Prepare(c.bill, QStringLiteral("Purchase"), false, false, false, true, &line), refusal);
+        EXPECT_EQ(line.toLongLong(), c.refusedLine);
+        EXPECT_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = ?"), {c.bill + 1}).toDouble(),
+                  c.firstCost);
+        EXPECT_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = ?"), {c.bill + 2}).toDouble(), 0);
+    }
+}
+
 TEST_F(qzBillServicePosting, ChecksFillCostPricesAndComplainOfMissingOrHigherCosts)
 {
     // Incoming lines without a cost price cost their price after discount.

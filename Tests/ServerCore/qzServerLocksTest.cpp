@@ -175,44 +175,46 @@ TEST(ServerLocks, KeysOfAKindAreHeldApartAndTheWholeKindWaitsForThemAll)
 
 TEST(ServerLocks, UnlockFreesTheLockTenMillisecondsLaterWithoutHoldingUpItsCaller)
 {
-    // The whole kind, a key, and the whole kind behind a released key:
-    // each is taken again no sooner than 10 ms after its release, while
-    // the releasing caller has gone on long before.
-    struct Case
-    {
-        const char *name;
-        bool keyed, wholeAfter;
-    };
-    for (const Case &c : {Case{"whole kind", false, false}, Case{"key", true, false}, Case{"kind after a key", true, true}}) {
-        SCOPED_TRACE(c.name);
-        if (c.keyed)
-            ServerLocks().Lock(sltCopyBill, 7, QStringLiteral("copy"), 100);
-        else
-            ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 100);
-        EXPECT_TRUE(ServerLocks().IsLocked(sltCopyBill));
-        QElapsedTimer timer;
-        timer.start();
-        if (c.keyed)
-            ServerLocks().Unlock(sltCopyBill, 7);
-        else
-            ServerLocks().Unlock(sltCopyBill);
-        EXPECT_LT(timer.nsecsElapsed(), 5'000'000);
-        EXPECT_FALSE(ServerLocks().IsLocked(sltCopyBill)); // no work holds it, though no one may take it yet
-        auto again = std::async(std::launch::async, [&] {
-            if (c.keyed && !c.wholeAfter)
-                ServerLocks().Lock(sltCopyBill, 7, QStringLiteral("copy"), 1000);
-            else
-                ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 1000);
-            return timer.nsecsElapsed();
-        });
-        EXPECT_GE(again.wait_for(std::chrono::seconds(5)) == std::future_status::ready ? again.get() : 0,
-                  10'000'000);
-        if (c.keyed && !c.wholeAfter)
-            ServerLocks().Unlock(sltCopyBill, 7);
-        else
-            ServerLocks().Unlock(sltCopyBill);
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-    }
+    // The whole kind is taken again no sooner than 10 ms after its
+    // release, while the releasing caller has gone on long before.
+    ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 100);
+    EXPECT_TRUE(ServerLocks().IsLocked(sltCopyBill));
+    QElapsedTimer timer;
+    timer.start();
+    ServerLocks().Unlock(sltCopyBill);
+    EXPECT_LT(timer.nsecsElapsed(), 5'000'000);
+    EXPECT_FALSE(ServerLocks().IsLocked(sltCopyBill)); // no work holds it, though no one may take it yet
+    auto again = std::async(std::launch::async, [&] {
+        ServerLocks().Lock(sltCopyBill, QStringLiteral("copy"), 1000);
+        return timer.nsecsElapsed();
+    });
+    EXPECT_GE(again.wait_for(std::chrono::seconds(5)) == std::future_status::ready ? again.get() : 0, 10'000'000);
+    ServerLocks().Unlock(sltCopyBill);
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+}
+
+// A key bounds no throughput (keys of different bills pass side by side):
+// released, it is free at once, for the same key and for the whole kind;
+// only the whole kind's release keeps it taken for 10 ms.
+TEST(ServerLocks, AReleasedKeyIsFreeAtOnce)
+{
+    ServerLocks().Lock(sltCopyBill, 7, QStringLiteral("copy"), 100);
+    ServerLocks().Unlock(sltCopyBill, 7);
+    EXPECT_EQ(std::async(std::launch::async, [] {
+                  try {
+                      ServerLocks().Lock(sltCopyBill, 7, QStringLiteral("copy"), 0);
+                  } catch (const EqzError &e) {
+                      return e.message();
+                  }
+                  ServerLocks().Unlock(sltCopyBill, 7);
+                  return QString();
+              }).get(),
+              QString());
+    EXPECT_EQ(tryLock(sltCopyBill, QStringLiteral("copy"), 0), QString()) << "the whole kind after the key";
+    ServerLocks().Unlock(sltCopyBill);
+    EXPECT_EQ(tryLock(sltCopyBill, QStringLiteral("copy"), 0), QStringLiteral("copy"))
+        << "the whole kind after itself waits its 10 ms";
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
 }
 
 // The time a kind is held counts from taking it to the call that frees it,
@@ -273,6 +275,45 @@ TEST(ServerLocks, WaitersTakeTheKindInTheOrderTheyCame)
         waiter.join();
     EXPECT_EQ(timedOut, 1);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4, 5}));
+}
+
+// A waiter's time counts from the last work the lock passed: in a line
+// that moves, every waiter gets its turn however long the line is, while
+// a holder that does not come back still fails the waiters behind it.
+TEST(ServerLocks, AWaiterInALineThatMovesDoesNotTimeOut)
+{
+    const QString busy = QStringLiteral("busy");
+    constexpr int kWaiters = 8;
+    constexpr int kTimeoutMs = 150;
+    std::atomic<int> timedOut{0}, served{0};
+    QElapsedTimer line;
+    line.start();
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i)
+        waiters.emplace_back([&] {
+            if (!tryLock(sltRetailPost, busy, kTimeoutMs).isEmpty()) {
+                ++timedOut;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            ++served;
+            ServerLocks().Unlock(sltRetailPost);
+        });
+    for (std::thread &waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_EQ(served, kWaiters);
+    EXPECT_GT(line.elapsed(), 3 * kTimeoutMs) << "the last ones waited well beyond their time";
+
+    // The holder stays: the waiter gives up its time after the last release.
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    ServerLocks().Lock(sltRetailPost, busy, 100);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(std::async(std::launch::async, [&] { return tryLock(sltRetailPost, busy, kTimeoutMs); }).get(), busy);
+    EXPECT_GE(waited.elapsed(), kTimeoutMs - 10);
+    EXPECT_LT(waited.elapsed(), 3 * kTimeoutMs);
+    ServerLocks().Unlock(sltRetailPost);
 }
 
 } // namespace
