@@ -26,7 +26,10 @@
 //   cmake --build build-rel --target RandomPostingBench
 //   build-rel/bin/RandomPostingBench --benchmark_repetitions=3
 //
-// QZ_BENCH_MOVEMENTS makes the profile smaller for a quick look.
+// QZ_BENCH_MOVEMENTS makes the profile smaller for a quick look;
+// QZ_POSTING_SEED sets the seed (98); QZ_POSTING_CHECKFROM compares every
+// bill from that one on with the model (keeping the profile where they
+// part), and QZ_POSTING_TRACE prints the bills.
 //
 // Figures (Release, GCC, one repetition, load 20 to 32 from other builds):
 // 200,000 movements (17,764 bills) grew in 323 s with the model and the
@@ -51,6 +54,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -109,12 +113,29 @@ QString growProfile(int movements)
     options.firstDay = QDate::currentDate().addDays(-2 * bills - 10);
     gPosting.bills = std::make_unique<TestSupport::RandomPosting>(db, options);
 
+    // QZ_POSTING_CHECKFROM: from that bill on, the stock and the costs are
+    // compared after every bill, to find the first that parts from the
+    // model.
+    const int checkFrom = qEnvironmentVariableIsSet("QZ_POSTING_CHECKFROM")
+                              ? qEnvironmentVariableIntValue("QZ_POSTING_CHECKFROM")
+                              : INT_MAX;
     QElapsedTimer clock;
     clock.start();
     while (gPosting.bills->Movements() < movements) {
         const QString refusal = gPosting.bills->PostNext();
         if (!refusal.isEmpty())
             return QStringLiteral("bill %1 refused: %2").arg(gPosting.bills->Bills()).arg(refusal);
+        if (gPosting.bills->Bills() >= checkFrom) {
+            const QString problems = postingProblems(*gPosting.bills, 200);
+            if (!problems.isEmpty()) {
+                // The profile as it parted from the model is kept to look at.
+                db.Commit();
+                gPosting.dir->setAutoRemove(false);
+                return QStringLiteral("after bill %1 (the profile kept in %2):\n%3")
+                    .arg(gPosting.bills->Bills())
+                    .arg(file, problems);
+            }
+        }
         if (gPosting.bills->Bills() % 1000 == 0) {
             const QString problems = postingProblems(*gPosting.bills, 1000);
             if (!problems.isEmpty())

@@ -1043,6 +1043,12 @@ DECLARE KBATCH BIGINT;
 DECLARE KQTY DOUBLE PRECISION;
 DECLARE KPRICE DOUBLE PRECISION;
 DECLARE KCOST DOUBLE PRECISION;
+DECLARE MBATCHCODE VARCHAR(200);
+DECLARE MMADE TIMESTAMP;
+DECLARE MOVER TIMESTAMP;
+DECLARE MAREA VARCHAR(400);
+DECLARE MFACTORY BIGINT;
+DECLARE MPARTNER BIGINT;
 BEGIN
   /* The lines to put back, read along the movement index of each store
      house, with what tells whether they come out as they were: of a
@@ -1160,7 +1166,8 @@ BEGIN
     BEGIN
       /* A red-word copy of goods that went out: the source line's
          movements as they now stand, negated; goods coming back that left
-         by no layer fill a negative stock or make a layer again, as when
+         by no layer fill a negative stock or make a layer again, and goods
+         coming back to their layer fill a negative stock first, as when
          the copy was posted. */
       OLDFILL = 0;
       /* The copy of goods that went out: its movements of no quantity are
@@ -1178,10 +1185,12 @@ BEGIN
           WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
           ORDER BY ID_ DESC
           INTO :TBATCH, :TQTY, :TCOST DO
-      IF (TBATCH IS NULL AND -TQTY > EPS AND STORE <> -1) THEN
+      IF (-TQTY > EPS AND STORE <> -1
+          AND (TBATCH IS NULL OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+                                           AND QTY < -:EPS))) THEN
       BEGIN
         EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, -:TQTY, -:TCOST, :LDATE, :LDATE,
-                                         NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+                                         :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
           RETURNING_VALUES :NEWLAYER, :LFILL;
         NEWFILL = NEWFILL + LFILL;
         IF (NEWLAYER IS NOT NULL) THEN
@@ -1255,14 +1264,52 @@ BEGIN
           TBATCH = LBATCHID;
         DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
           AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-        EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
-                                         :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
-          RETURNING_VALUES :TBATCH, :NEWFILL;
-        IF (TBATCH IS NOT NULL) THEN
-          EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
-            RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-        IF (ISMOVE = 0) THEN
-          UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
+        IF (ISMOVE = 1 AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
+                                     AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVEFROM
+                                     AND QTY < 0)) THEN
+        BEGIN
+          /* Goods a transfer brought from a store house that is not computed
+             again arrive again as posting brought them: part by part as they
+             left it, each as the layer it left (its date and batch data), so
+             that each part fills the shortfall at its own cost and what stays
+             keeps its place among the layers. */
+          NEWFILL = 0;
+          FOR SELECT -IO.QTY, -IO.COSTSUM,
+                     IIF(IO.BATCH_ID IS NULL, :LDATE, COALESCE(L.BUYDATE, :LDATE)),
+                     IIF(IO.BATCH_ID IS NULL, D.BATCH_CODE, L.BATCH_CODE),
+                     IIF(IO.BATCH_ID IS NULL, D.MADE_DATE, L.MADE_DATE),
+                     IIF(IO.BATCH_ID IS NULL, D.OVER_DATE, L.OVER_DATE),
+                     IIF(IO.BATCH_ID IS NULL, D.AREA, L.AREA),
+                     IIF(IO.BATCH_ID IS NULL, D.FACTORYID, L.FACTORYID),
+                     IIF(IO.BATCH_ID IS NULL, NULL, L.PARTNER_ID)
+              FROM STOCKIO IO
+              LEFT JOIN STOCK_BATCH L ON L.ID_ = IO.BATCH_ID
+              LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
+              WHERE IO.BILL_ID = :LBILL AND IO.BILLDETAIL_ID = :LID AND IO.GOODS_ID + 0 = :AGOODSID
+                AND IO.STOREHOUSE_ID + 0 = :MOVEFROM AND IO.QTY < 0
+              ORDER BY IO.ID_
+              INTO :TQTY, :TCOST, :TDATE, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER DO
+          BEGIN
+            EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :TQTY, :TCOST, :LDATE, :TDATE,
+                                             NULL, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER)
+              RETURNING_VALUES :NEWLAYER, :LFILL;
+            NEWFILL = NEWFILL + LFILL;
+            IF (NEWLAYER IS NOT NULL) THEN
+              EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :OLDESTOPEN, :UNLAYERED)
+                RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+          END
+        END
+        ELSE
+        BEGIN
+          EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
+                                           :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
+            RETURNING_VALUES :TBATCH, :NEWFILL;
+          IF (TBATCH IS NOT NULL) THEN
+            EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
+              RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+          IF (ISMOVE = 0) THEN
+            UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
+        END
         EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
       END
       NEWSUM = OLDSUM;
@@ -2045,12 +2092,16 @@ BEGIN
           ORDER BY IO.ID_ DESC
           INTO :TBATCH, :IOQTY, :IOCOST, :IOHELP, :IOPRICE DO
       BEGIN
-        IF (TBATCH IS NULL AND -IOQTY > EPS AND STORE <> -1) THEN
+        IF (-IOQTY > EPS AND STORE <> -1
+            AND (TBATCH IS NULL OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :GOODSID AND STOREHOUSE_ID = :STORE
+                                             AND QTY < -:EPS))) THEN
         BEGIN
           /* Goods coming back that left by no layer (at the average, or
-             beyond the stock) fill a negative stock or make a layer again. */
+             beyond the stock) fill a negative stock or make a layer again;
+             goods coming back to their layer fill a negative stock first
+             too, and only the rest goes back into the layer. */
           EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILLID, :COPYLINE, :GOODSID, :STORE, -:IOQTY, -:IOCOST, :BDATE, :BDATE,
-                                           NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+                                           :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
             RETURNING_VALUES :LAYER, :LFILL;
           FILLDIFF = FILLDIFF + LFILL;
         END

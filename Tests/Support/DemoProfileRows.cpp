@@ -7,20 +7,34 @@ namespace TestSupport {
 // One statement each: the engine loops, rather than a round of binding and
 // executing per row from here.
 
+namespace {
+
+QString hardwareGoods(int count, qint64 firstId)
+{
+    return QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE ID BIGINT; BEGIN "
+               "WHILE (I < %1) DO BEGIN "
+               "ID = %2 + I; "
+               "INSERT INTO GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
+               "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC, REMARK, P1) VALUES (:ID, '不锈钢内六角螺丝 M' || :I, "
+               "'BXGNLJLS M' || :I, 'WJ' || LPAD(:I, 6, '0'), '69' || LPAD(:ID, 11, '0'), (MOD(:I, 60) + 5) || 'mm', "
+               "CASE MOD(:I, 4) WHEN 0 THEN 10222 WHEN 1 THEN 10223 WHEN 2 THEN 10224 ELSE 10225 END, '个', :ID, 1, 0, 0, "
+               "100 + :I, 2, CASE WHEN MOD(:I, 5) = 0 THEN '进口货' END, '五金'); "
+               "I = I + 1; END END")
+        .arg(count)
+        .arg(firstId);
+}
+
+} // namespace
+
 void AddHardwareGoods(const QString &database, int count, qint64 firstId)
 {
-    Exec(database, QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE ID BIGINT; BEGIN "
-        "WHILE (I < %1) DO BEGIN "
-        "ID = %2 + I; "
-        "INSERT INTO GOODS (ID_, NAME_, PY_, CODE_, BARCODE, SPECIAL, GOODSCLASS_ID, UNIT, BASEGOODSID, RATE, "
-        "STOPED, SEQUENCEMANAGE, POSINDEX, COSTECC, REMARK, P1) VALUES (:ID, '不锈钢内六角螺丝 M' || :I, "
-        "'BXGNLJLS M' || :I, 'WJ' || LPAD(:I, 6, '0'), '69' || LPAD(:ID, 11, '0'), (MOD(:I, 60) + 5) || 'mm', "
-        "CASE MOD(:I, 4) WHEN 0 THEN 10222 WHEN 1 THEN 10223 WHEN 2 THEN 10224 ELSE 10225 END, '个', :ID, 1, 0, 0, "
-        "100 + :I, 2, CASE WHEN MOD(:I, 5) = 0 THEN '进口货' END, '五金'); "
-        "I = I + 1; END END")
-                           .arg(count)
-                           .arg(firstId));
+    Exec(database, hardwareGoods(count, firstId));
+}
+
+void AddHardwareGoods(TIBCConnection &connection, int count, qint64 firstId)
+{
+    ExecOn(connection, hardwareGoods(count, firstId));
 }
 
 void UnopenBusiness(const QString &database)

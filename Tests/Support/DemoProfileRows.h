@@ -5,6 +5,8 @@
 
 #include <QtCore/QString>
 
+class TIBCConnection;
+
 namespace TestSupport {
 
 // `count` goods with the ids firstId, firstId + 1, …, each in one unit
@@ -13,6 +15,8 @@ namespace TestSupport {
 // digits, bar code "69" and the id in eleven digits; every fifth one has a
 // remark.
 void AddHardwareGoods(const QString &database, int count, qint64 firstId);
+// The same through a connection, in its open transaction.
+void AddHardwareGoods(TIBCConnection &connection, int count, qint64 firstId);
 
 // The demo ships open for business; this makes the copy a profile as the
 // template leaves it, not yet opened (for the opening itself and what

@@ -214,8 +214,7 @@ struct RandomPosting::Model {
             for (auto it = source.parts.rbegin(); it != source.parts.rend(); ++it) {
                 const Part &p = *it;
                 if (p.layered && m != 2) {
-                    s.layerAdd(p.key, p.qty, p.money);
-                    s.add(p.qty, p.money);
+                    receive(s, line.day, line.bill(), p.qty, p.money, nullptr, &p.key);
                 } else {
                     receive(s, line.day, line.bill(), p.qty, p.money, nullptr);
                 }
@@ -225,8 +224,10 @@ struct RandomPosting::Model {
         }
     }
 
-    // Goods coming in fill a shortfall first, the rest makes a layer.
-    void receive(Holding &s, int day, long bill, double qty, double money, std::vector<Part> *made)
+    // Goods coming in fill a shortfall first, the rest makes a layer (or
+    // goes back into the layer `into`).
+    void receive(Holding &s, int day, long bill, double qty, double money, std::vector<Part> *made,
+                 const LayerKey *into = nullptr)
     {
         double fill = 0, fillCost = 0;
         if (s.qty < -kModelEps && qty > kModelEps) {
@@ -244,7 +245,7 @@ struct RandomPosting::Model {
                 made->push_back({false, {}, fill, hole});
         }
         if (qty - fill > kModelEps) {
-            const LayerKey key{day, bill, counter++};
+            const LayerKey key = into ? *into : LayerKey{day, bill, counter++};
             s.layerAdd(key, qty - fill, money - fillCost);
             s.add(qty - fill, money - fillCost);
             if (made)

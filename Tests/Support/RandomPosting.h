@@ -13,7 +13,8 @@
 // that stands, goods bought, found, returned or transferred in as well as
 // sold or lost, its copy counting on its source's day. Goods taken beyond
 // the stock leave at the latest cost price, goods that come into a negative
-// stock fill it first, and goods a red word takes back out leave their own
+// stock fill it first (goods a red word brings back to their layer too),
+// and goods a red word takes back out leave their own
 // layer as far as it holds them, then the stock by the cost method, the
 // rest a shortfall at the money they came in with.
 //

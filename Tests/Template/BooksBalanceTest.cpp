@@ -297,6 +297,121 @@ TEST_F(BooksBalanceTest, AverageReceiptIntoNegativeStockAndItsRedWord)
     EXPECT_NEAR(credences(4).value(QStringLiteral("5401")), -1.00, 1e-9);
 }
 
+// Goods a transfer brings into a shortfall fill it part by part as they
+// left the other store house, each part at its own cost, and what stays
+// keeps the layer it left with its date: the same whether the bills are
+// posted in date order or a purchase dated before the transfer is posted
+// last and the transfer and the sale after it are computed again.
+// 抽纸 has 60 @ 3.50 in the shop and none in the main store. Main store: 3
+// bought at 1.00 (day -6), 3 at 2.00 (day -5). Shop: 64 sold (day -3):
+// 210.00 and 4 beyond the stock at 3.50, -4 worth -14.00; 2 bought at 3.00
+// (day -2) fill half of it, 6.00 for 7.00 (-1.00 cost of sales), -2 worth
+// -7.00; 6 transferred from the main store (day -1); 1 sold (day 0).
+// First in first out the transfer brings 3 @ 1.00, of which 2 fill the
+// rest (2.00 for 7.00: -5.00) and 1 stays dated day -6, then 3 @ 2.00; the
+// last sale takes the 1.00. Last in first out it brings 3 @ 2.00 first (2
+// fill: 4.00 for 7.00, -3.00; 1 stays dated day -5), then 3 @ 1.00; the
+// last sale takes the 2.00. At the average the 6 come as one part at 1.50
+// (2 fill: 3.00 for 7.00, -4.00), and the last sale costs 1.50.
+TEST_F(BooksBalanceTest, TransferIntoAShortfallFillsItPartByPartWhenComputedAgain)
+{
+    struct Case {
+        int method;
+        bool backDated;
+        double transferCostOfSales, lastSaleCost, stockMoney, costOfSales;
+    };
+    // Cost of sales: 224.00 - 1.00 + the transfer's + the last sale's; what
+    // came in (210.00 + 9.00 + 6.00) less it is the stock left, 3 units.
+    const Case cases[] = {
+        {0, false, -5.00, 1.00, 6.00, 219.00}, {0, true, -5.00, 1.00, 6.00, 219.00},
+        {1, false, -3.00, 2.00, 3.00, 222.00}, {1, true, -3.00, 2.00, 3.00, 222.00},
+        {2, false, -4.00, 1.50, 4.50, 220.50}, {2, true, -4.00, 1.50, 4.50, 220.50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << c.method << (c.backDated ? ", back-dated" : ""));
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, c.method);
+        const double before = remain(QStringLiteral("5401"));
+        bill(1, kPurchase, daysAgo(6), kVendor, 3);
+        line(11, 1, kTissue, 3, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kPurchase, daysAgo(5), kVendor, 6);
+        line(21, 2, kTissue, 3, 2.0, 1);
+        ASSERT_EQ(post(2), QString());
+        bill(3, kSale, daysAgo(3), kCustomer, 192, kShopStore);
+        line(31, 3, kTissue, 64, 3.0, -1, kShopStore);
+        ASSERT_EQ(post(3), QString());
+        bill(4, kPurchase, daysAgo(2), kVendor, 6, kShopStore);
+        line(41, 4, kTissue, 2, 3.0, 1, kShopStore);
+        if (!c.backDated)
+            ASSERT_EQ(post(4), QString());
+        bill(5, kTransfer, daysAgo(1), QVariant(), 0, kShopStore);
+        line(51, 5, kTissue, 6, 0, 0, kShopStore, QVariant(), kMainStore);
+        ASSERT_EQ(post(5), QString());
+        bill(6, kSale, daysAgo(0), kCustomer, 3, kShopStore);
+        line(61, 6, kTissue, 1, 3.0, -1, kShopStore);
+        ASSERT_EQ(post(6), QString());
+        if (c.backDated)
+            ASSERT_EQ(post(4), QString());
+
+        EXPECT_NEAR(costOfLines(3), 224.00, 1e-9);
+        EXPECT_NEAR(credences(4).value(QStringLiteral("5401")), -1.00, 1e-9);
+        EXPECT_NEAR(credences(5).value(QStringLiteral("5401")), c.transferCostOfSales, 1e-9);
+        EXPECT_NEAR(costOfLines(6), c.lastSaleCost, 1e-9);
+        EXPECT_NEAR(stock(kTissue, kShopStore).qty, 3, 1e-9);
+        EXPECT_NEAR(stock(kTissue, kShopStore).cost, c.stockMoney, 1e-9);
+        EXPECT_NEAR(layerQty(kTissue, kShopStore), 3, 1e-9);
+        EXPECT_NEAR(layerMoney(kTissue, kShopStore), c.stockMoney, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, 0, 1e-9);
+        EXPECT_NEAR(remain(QStringLiteral("5401")) - before, c.costOfSales, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
+}
+
+// Goods a red word brings back to the layer they left fill a negative
+// stock first, like any goods coming in. 抽纸 in the main store: 10 bought
+// at 1.00 (day -4); on day -2 the 10 sold (10.00), 5 bought at 3.00, 8
+// sold (15.00 and 3 beyond the stock at 3.00: -3 worth -9.00), then the
+// first sale red-worded: its 10 come back into their layer, 3 of them
+// filling the shortfall (3.00 for 9.00: -6.00 cost of sales), 7 @ 1.00
+// staying in the layer. The second sale in effect cost 15.00 + 3.00.
+TEST_F(BooksBalanceTest, RedWordOfASaleFillsANegativeStockBeforeItsLayer)
+{
+    for (const int method : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "method " << method);
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, method);
+        const double before = remain(QStringLiteral("5401"));
+        bill(1, kPurchase, daysAgo(4), kVendor, 10);
+        line(11, 1, kTissue, 10, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kSale, daysAgo(2), kCustomer, 30);
+        line(21, 2, kTissue, 10, 3.0, -1);
+        ASSERT_EQ(post(2), QString());
+        bill(3, kPurchase, daysAgo(2), kVendor, 15);
+        line(31, 3, kTissue, 5, 3.0, 1);
+        ASSERT_EQ(post(3), QString());
+        bill(4, kSale, daysAgo(2), kCustomer, 24);
+        line(41, 4, kTissue, 8, 3.0, -1);
+        ASSERT_EQ(post(4), QString());
+        EXPECT_NEAR(costOfLines(4), 24.00, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, -9.00, 1e-9);
+
+        redWordCopy(2, 5);
+        ASSERT_EQ(post(5, 1), QString());
+        EXPECT_NEAR(credences(5).value(QStringLiteral("5401")), -16.00, 1e-9);
+        EXPECT_NEAR(credences(5).value(QStringLiteral("1243")), 16.00, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, 7, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, 7.00, 1e-9);
+        EXPECT_NEAR(layerQty(kTissue), 7, 1e-9);
+        EXPECT_NEAR(layerMoney(kTissue), 7.00, 1e-9);
+        EXPECT_NEAR(remain(QStringLiteral("5401")) - before, 18.00, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
+}
+
 // 10 bought at 1.00, 10 at 2.00, 15 sold, then the second purchase
 // red-worded. Counted where the purchase stood (the copy keeps its date),
 // the sale is taken again from what is left: 10 at 1.00 and 5 beyond the

@@ -6,14 +6,21 @@
 // invariants every fifty bills (QZ_POSTING_CHECKEVERY) and at the end. The generator is seeded; a
 // failure names its seed and bill: QZ_POSTING_SEED repeats a seed,
 // QZ_POSTING_BILLS sets how many bills (10,000 by default), QZ_POSTING_LINES
-// their lines.
+// their lines (3).
 
+#include "DemoProfileRows.h"
 #include "PostingFixture.h"
 
 #include <iostream>
 #include <random>
 
 using RandomPostingTest = PostingFixture;
+
+namespace {
+
+constexpr qint64 kFirstHardwareGoods = 600000;
+
+} // namespace
 
 TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
 {
@@ -25,8 +32,13 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     std::cout << "random posting: seed " << options.seed << ", " << count
               << " bills (QZ_POSTING_SEED, QZ_POSTING_BILLS)" << std::endl;
     SCOPED_TRACE(testing::Message() << "QZ_POSTING_SEED=" << options.seed);
-    // 抽纸 first in first out, 矿泉水 last in first out, 可乐 at the average.
+    // 抽纸 first in first out, 矿泉水 last in first out, 可乐 at the average,
+    // with their opening stock, and six goods without stock, two of each
+    // method.
+    TestSupport::AddHardwareGoods(db(), 6, kFirstHardwareGoods);
     options.goods = {kTissue, kWater, kCola};
+    for (int g = 0; g < 6; ++g)
+        options.goods << kFirstHardwareGoods + g;
     options.methods = {0, 1, 2};
     options.mainStore = kMainStore;
     options.otherStore = kShopStore;
@@ -36,8 +48,12 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     // The demo's books open on 2000-01-01; the sequence may start decades
     // before, so its period starts with the first day there is.
     exec(QStringLiteral("update sysconfig set curvalue = '0' where shopid = 2 and name_ = 'PeromidBeginDate'"));
-    // QZ_POSTING_LINES: lines per bill (1 by default).
-    options.linesPerBill = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_LINES"));
+    // QZ_POSTING_LINES: lines per bill (3 by default), a goods now and then
+    // twice in one bill.
+    options.linesPerBill = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_LINES") ?: 3);
+    // As much goes out as comes in, so that the stock of each goods keeps
+    // going below zero and coming back.
+    options.outQtyMax = 25;
     TestSupport::RandomPosting bills(db(), options);
     // QZ_POSTING_CHECKEVERY=1 checks the books after every bill.
     const int every = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_CHECKEVERY") ?: 50);
