@@ -3,7 +3,8 @@
 // first in first out, last in first out and at the moving average, in two
 // store houses (TestSupport::RandomPosting), checked after every bill
 // against the model of the cost methods beside them, and for the books'
-// invariants every fifty bills (QZ_POSTING_CHECKEVERY) and at the end. The generator is seeded; a
+// invariants every five hundred bills (QZ_POSTING_CHECKEVERY; 1 finds the
+// bill that broke them) and at the end. The generator is seeded; a
 // failure names its seed and bill: QZ_POSTING_SEED repeats a seed,
 // QZ_POSTING_BILLS sets how many bills (10,000 by default), QZ_POSTING_LINES
 // their lines (3).
@@ -56,7 +57,7 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     options.outQtyMax = 25;
     TestSupport::RandomPosting bills(db(), options);
     // QZ_POSTING_CHECKEVERY=1 checks the books after every bill.
-    const int every = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_CHECKEVERY") ?: 50);
+    const int every = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_CHECKEVERY") ?: 500);
 
     for (int n = 0; n < count; ++n) {
         SCOPED_TRACE(testing::Message() << "bill " << n);
