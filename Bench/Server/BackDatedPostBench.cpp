@@ -6,8 +6,10 @@
 //
 //   BackDatedPost/10000     a purchase of 10 @ 1.90 dated just before the
 //                           last 10,000 movements: those are taken back and
-//                           put again with their costs (every sale's cost
-//                           changes), on top of 990,000 earlier ones
+//                           put again with their costs, on top of 990,000
+//                           earlier ones (the profile sells more than it
+//                           buys, so its stock is below zero there and the
+//                           purchase fills the shortfall: few costs change)
 //   BackDatedPost/1000000   the same dated before all the million
 //
 // Each repetition posts a bill of its own and commits it, as the server
@@ -25,10 +27,19 @@
 // recomputes all of them).
 //
 // Figures (Release, a profile of 100,000 movements made in 227 s, load 87
-// falling to 31 from other builds and suites): 10,000 later movements
-// 6.65, 4.91, 4.95 s (2.9 to 3.2 s of CPU); all 100,000 41.0, 44.1,
-// 33.1 s (25 to 29 s of CPU): about 0.3 ms of CPU a movement whatever
-// came before, the same in every repetition, ten times the goal.
+// falling to 31 from other builds and suites), when every later line was
+// written again: 10,000 later movements 6.65, 4.91, 4.95 s (2.9 to 3.2 s
+// of CPU); all 100,000 41.0, 44.1, 33.1 s (25 to 29 s of CPU): about
+// 0.3 ms of CPU a movement.
+//
+// Now that a line that comes out as it was is not written again (a
+// profile of 100,000 made in 80 s, load 15 to 24): 10,000 later movements
+// 1.53, 1.11, 0.67 s (1.29, 0.94, 0.64 s of CPU); all 100,000 21.5, 6.5,
+// 6.1 s (9.2, 4.9, 5.9 s of CPU). The first repetition also gives the
+// profile's purchases the layers its generator does not write (posting
+// would have); after it about 0.05 to 0.06 ms of CPU a movement, so a
+// million later movements take about a minute, not the 10 s of the goal:
+// each line still reads its bill and its line and moves the stock row.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
