@@ -95,12 +95,38 @@ QString grow(int movements)
     TestSupport::AddPostedMovements(file, profile);
     TestSupport::AddBooksOfMovements(file, profile);
     gProfile.db = std::make_unique<TestSupport::Database>(file);
-    gProfile.db->Connection().StartTransaction();
+    TIBCConnection &db = gProfile.db->Connection();
+    db.StartTransaction();
     gProfile.movements = movements;
-    const QStringList problems = TestSupport::BookProblems(gProfile.db->Connection());
-    gProfile.db->Connection().Commit();
-    gProfile.db->Connection().StartTransaction();
+    QStringList problems = TestSupport::BookProblems(db);
+    db.Commit();
     std::fprintf(stderr, "%d movements of one goods made in %lld s%s\n", movements, clock.elapsed() / 1000,
+                 problems.isEmpty() ? "; the books are sound" : "");
+    if (!problems.isEmpty())
+        return problems.join(QLatin1Char('\n'));
+    // The generator writes every movement at 1.00 a unit and its purchases
+    // without the layers and fills posting writes: a purchase dated before
+    // all of them has them computed once, as posting would have, so that
+    // every repetition meets a profile that posting made.
+    clock.restart();
+    db.StartTransaction();
+    const qint64 id = gProfile.nextId;
+    gProfile.nextId += 10;
+    const QDateTime first = TestSupport::RowsOf(db, QStringLiteral("SELECT MIN(BILLDATE) FROM STOCKIO WHERE GOODS_ID = ?"),
+                                                {kGoods})
+                                .value(0)
+                                .value(0)
+                                .toDateTime()
+                                .addSecs(-1);
+    TestSupport::PostingRows::Bill(db, id, kPurchase, first, kVendor, 19, kMainStore);
+    TestSupport::PostingRows::Line(db, id + 1, id, kGoods, 10, 1.9, 1, kMainStore);
+    const QString refusal = TestSupport::PostingRows::Post(db, id, 0, 1);
+    db.Commit();
+    db.StartTransaction();
+    problems = refusal.isEmpty() ? TestSupport::BookProblems(db) : QStringList{refusal};
+    db.Commit();
+    db.StartTransaction();
+    std::fprintf(stderr, "their costs computed as posting does in %lld s%s\n", clock.elapsed() / 1000,
                  problems.isEmpty() ? "; the books are sound" : "");
     return problems.join(QLatin1Char('\n'));
 }
