@@ -26,20 +26,34 @@
 // QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
 // recomputes all of them).
 //
-// Figures (Release, a profile of 100,000 movements made in 227 s, load 87
-// falling to 31 from other builds and suites), when every later line was
-// written again: 10,000 later movements 6.65, 4.91, 4.95 s (2.9 to 3.2 s
-// of CPU); all 100,000 41.0, 44.1, 33.1 s (25 to 29 s of CPU): about
-// 0.3 ms of CPU a movement.
+// The generator writes every movement at 1.00 a unit and no layers, which
+// posting never leaves; before it measures, the benchmark has the whole
+// profile computed once by a purchase dated before all of it (untimed),
+// so every repetition meets a profile as posting makes it. Earlier figures
+// were taken on the generator's profile as it came, where the first
+// recompute wrote every line again: 10,000 later movements 6.65, 4.91,
+// 4.95 s (2.9 to 3.2 s of CPU) at load 87 to 31.
 //
-// Now that a line that comes out as it was is not written again (a
-// profile of 100,000 made in 80 s, load 15 to 24): 10,000 later movements
-// 1.53, 1.11, 0.67 s (1.29, 0.94, 0.64 s of CPU); all 100,000 21.5, 6.5,
-// 6.1 s (9.2, 4.9, 5.9 s of CPU). The first repetition also gives the
-// profile's purchases the layers its generator does not write (posting
-// would have); after it about 0.05 to 0.06 ms of CPU a movement, so a
-// million later movements take about a minute, not the 10 s of the goal:
-// each line still reads its bill and its line and moves the stock row.
+// Figures on the computed profile (Release, 100,000 movements made in 103
+// to 125 s and computed in 45 to 56 s; the three runs side by side, load
+// 17 to 31 with other engineers' builds and four random posting tests),
+// per repetition, wall (CPU):
+//
+//                                 10,000 later               all 100,000
+//   every later line written     1.84, 1.08, 0.88 s          9.45, 8.54, 8.26 s
+//   again                        (0.80, 0.62, 0.66)          (6.02, 5.92, 7.10)
+//   lines that come out the      0.83, 1.12, 0.96 s          9.41, 6.84, 8.07 s
+//   same kept                    (0.53, 0.55, 0.62)          (6.35, 5.66, 6.49)
+//   and the cost price below     1.39, 0.82, 0.72 s          10.3, 8.09, 6.45 s
+//   zero taken from the later    (0.82, 0.62, 0.47)          (6.17, 5.16, 4.31)
+//   movements
+//
+// About 0.05 to 0.06 ms of CPU a later movement, the same in every
+// repetition: 10,000 near the goal of 1 s, a million about a minute, not
+// the 10 s of the goal. Few lines change here, so keeping them saves
+// little; the time goes into the engine reading and unpacking the rows
+// each line reads (its bill, its line, the stock row it moves, about 18 %
+// of the CPU in record decompression) rather than into writing.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
