@@ -15,6 +15,8 @@
 
 #include <QtCore/QHash>
 
+#include <algorithm>
+
 #include <memory>
 
 const std::vector<TParserWord> PGSQLResWords = {
@@ -199,6 +201,44 @@ QString PGNextvalSequence(const QString &Default)
     parts << part;
     return parts.last();
 }
+
+namespace {
+
+// The checks of a PostgreSQL domain as the catalogue reader keeps them:
+// "CONSTRAINT name CHECK (...)" a line, in the order of their names.
+QStringList DomainCheckLines(const QString &Check)
+{
+    return Check.split(CRLF, Qt::SkipEmptyParts);
+}
+
+QString DomainCheckName(const QString &Line)
+{
+    const qsizetype at = Line.indexOf(QLatin1String(" CHECK "));
+    return at > 11 ? Line.mid(11, at - 11) : Line;
+}
+
+QString JoinDomainChecks(QStringList Lines)
+{
+    std::stable_sort(Lines.begin(), Lines.end(),
+                     [](const QString &a, const QString &b) { return DomainCheckName(a) < DomainCheckName(b); });
+    return Lines.join(CRLF);
+}
+
+// The name PostgreSQL gives a domain's unnamed check: domain_check, then
+// domain_check1 ... while taken.
+QString UnnamedDomainCheck(const QString &Domain, const QStringList &Lines)
+{
+    QStringList taken;
+    for (const QString &l : Lines)
+        taken << DomainCheckName(l);
+    const QString base = Domain + QStringLiteral("_check");
+    QString name = base;
+    for (int n = 1; taken.contains(PGSQLQuoteIdent(name)); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+} // namespace
 
 QString PGDollarQuote(const QString &Body)
 {
@@ -751,18 +791,21 @@ void TPGSQLParser::StatementDrop()
     if (IsIdent(QStringLiteral("CONVERSION")) || Sy == psy_TABLE) {
         GetSy();
         Obj_Ident(dboTable);
-    } else if (IsIdent(QStringLiteral("SEQUENCE"))) {
-        // DROP SEQUENCE [IF EXISTS] name {, name} [CASCADE | RESTRICT]: the
-        // sequences leave the model.
+    } else if (IsIdent(QStringLiteral("SEQUENCE")) || IsIdent(QStringLiteral("INDEX"))) {
+        // DROP SEQUENCE|INDEX [CONCURRENTLY] [IF EXISTS] name {, name}
+        // [CASCADE | RESTRICT]: they leave the model.
+        const bool index = IsIdent(QStringLiteral("INDEX"));
         GetSy();
+        if (index && IsIdent(QStringLiteral("CONCURRENTLY")))
+            GetSy();
         SkipIfExists();
-        StmtObjType = dboGenerator;
+        StmtObjType = index ? dboIndex : dboGenerator;
         StmtOperation = odbDrop;
         for (;;) {
-            Obj_Ident(dboGenerator);
+            Obj_Ident(StmtObjType);
             StmtObjName = IdentName;
             if (Objs) {
-                TObjList &list = Objs->List(okGenerators);
+                TObjList &list = Objs->List(index ? okIndexes : okGenerators);
                 const int at = list.IndexOf(IdentName);
                 if (at >= 0 && list.Object(at)->Schema == IdentSchema) {
                     TDbObj *sequence = list.Object(at);
@@ -1070,14 +1113,32 @@ void TPGSQLParser::ParseFieldType(TFldData *Fld, const QString &FirstWord)
 void TPGSQLParser::ParseFieldConstraints(TFldData *Fld, TDbObj *Owner)
 {
     auto table = dynamic_cast<TTblData *>(Owner);
+    auto domain = dynamic_cast<TDmnData *>(Owner);
+    if (domain && domain->PGOptions()->IsType)
+        domain = nullptr;
     // A serial column is never null.
     Fld->Nullable = Fld->FieldType != iftSerial && Fld->FieldType != iftBigSerial;
+    // A domain's checks, named as the server names them.
+    QStringList domainChecks;
+    QString constraintName;
     for (;;) {
+        if (Sy == psy_CONSTRAINT && domain) {
+            GetSy();
+            constraintName = IdentStr;
+            TestAndGetSy(sy_Ident);
+            continue;
+        }
         if (Sy == psy_CHECK) {
             if (table) {
                 auto ctr = new TCtrData(Objs);
                 ctr->Fields << Fld->ObjName;
                 ParseCheck(table, ctr);
+            } else if (domain) {
+                const QString expr = GetExpr();
+                GetSy();
+                const QString name =
+                    constraintName.isEmpty() ? UnnamedDomainCheck(domain->ObjName, domainChecks) : constraintName;
+                domainChecks << QStringLiteral("CONSTRAINT ") + PGSQLQuoteIdent(name) + QStringLiteral(" CHECK ") + expr;
             } else {
                 // A domain's (or type field's) own check.
                 Fld->Check = GetExpr();
@@ -1110,7 +1171,10 @@ void TPGSQLParser::ParseFieldConstraints(TFldData *Fld, TDbObj *Owner)
         } else {
             break;
         }
+        constraintName.clear();
     }
+    if (domain && !domainChecks.isEmpty())
+        Fld->Check = JoinDomainChecks(domainChecks);
 }
 
 // At GENERATED: GENERATED {ALWAYS | BY DEFAULT} AS IDENTITY [(sequence
@@ -2239,6 +2303,39 @@ void TPGSQLParser::ParseType()
     options->IsType = true;
     if (IsIdent(QStringLiteral("OWNER"))) {
         ParseOwner(type);
+    } else if (Sy == psy_AS && IsNextWord(QStringLiteral("ENUM"))) {
+        // AS ENUM ('label', ...)
+        GetSy();
+        GetSy();
+        TestAndGetSy(sy_LParent);
+        options->EnumLabels.clear();
+        while (Sy == sy_String) {
+            options->EnumLabels << StrValue;
+            GetSy();
+            if (Sy != sy_Comma)
+                break;
+            GetSy();
+        }
+        TestAndGetSy(sy_RParent);
+    } else if (IsIdent(QStringLiteral("ADD"))) {
+        // ADD VALUE [IF NOT EXISTS] 'label' [BEFORE | AFTER 'label']
+        GetSy();
+        TestIdent(QStringLiteral("VALUE"));
+        GetSy();
+        SkipIfExists();
+        const QString label = StrValue;
+        TestAndGetSy(sy_String);
+        qsizetype at = options->EnumLabels.size();
+        if (IsIdent(QStringLiteral("BEFORE")) || IsIdent(QStringLiteral("AFTER"))) {
+            const bool after = IsIdent(QStringLiteral("AFTER"));
+            GetSy();
+            const qsizetype other = options->EnumLabels.indexOf(StrValue);
+            TestAndGetSy(sy_String);
+            if (other >= 0)
+                at = after ? other + 1 : other;
+        }
+        if (!options->EnumLabels.contains(label))
+            options->EnumLabels.insert(at, label);
     } else if (Sy == psy_AS) {
         GetSy();
         TestAndGetSy(sy_LParent);
@@ -2325,6 +2422,8 @@ void TPGSQLParser::ParseDomain()
     TDmnData *domain = StatementDomain(isNew);
     if (IsIdent(QStringLiteral("OWNER"))) {
         ParseOwner(domain);
+    } else if (!isNew) {
+        ParseAlterDomain(domain);
     } else {
         if (Sy == psy_AS)
             GetSy();
@@ -2333,6 +2432,68 @@ void TPGSQLParser::ParseDomain()
     DoLogNextLine(QStringLiteral("Domain: ") + domain->ObjName);
     if (isNew)
         FileObj(domain);
+}
+
+// ALTER DOMAIN name: ADD [CONSTRAINT name] CHECK (...), DROP CONSTRAINT
+// [IF EXISTS] name [CASCADE | RESTRICT], SET DEFAULT value, DROP DEFAULT,
+// SET NOT NULL, DROP NOT NULL.
+void TPGSQLParser::ParseAlterDomain(TDmnData *Domain)
+{
+    TFldData *type = Domain->TypeColumn();
+    if (IsIdent(QStringLiteral("ADD"))) {
+        GetSy();
+        QString name;
+        if (Sy == psy_CONSTRAINT) {
+            GetSy();
+            name = IdentStr;
+            TestAndGetSy(sy_Ident);
+        }
+        TestSy(psy_CHECK);
+        const QString expr = GetExpr();
+        GetSy();
+        QStringList lines = DomainCheckLines(type->Check);
+        if (name.isEmpty())
+            name = UnnamedDomainCheck(Domain->ObjName, lines);
+        lines << QStringLiteral("CONSTRAINT ") + PGSQLQuoteIdent(name) + QStringLiteral(" CHECK ") + expr;
+        type->Check = JoinDomainChecks(lines);
+        if (Sy == psy_NOT) {
+            // NOT VALID
+            GetSy();
+            GetSy();
+        }
+    } else if (IsIdent(QStringLiteral("DROP"))) {
+        GetSy();
+        if (Sy == psy_CONSTRAINT) {
+            GetSy();
+            SkipIfExists();
+            const QString name = PGSQLQuoteIdent(IdentStr);
+            TestAndGetSy(sy_Ident);
+            QStringList lines = DomainCheckLines(type->Check);
+            lines.removeIf([&](const QString &l) { return DomainCheckName(l) == name; });
+            type->Check = lines.join(CRLF);
+            if (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("RESTRICT")))
+                GetSy();
+        } else if (Sy == psy_DEFAULT) {
+            GetSy();
+            type->DefaultValue.clear();
+        } else {
+            TestAndGetSy(psy_NOT);
+            TestAndGetSy(psy_NULL);
+            type->Nullable = true;
+        }
+    } else if (IsIdent(QStringLiteral("SET"))) {
+        GetSy();
+        if (Sy == psy_DEFAULT) {
+            type->DefaultValue = ExtractDefaultValue();
+        } else {
+            TestAndGetSy(psy_NOT);
+            TestAndGetSy(psy_NULL);
+            type->Nullable = false;
+        }
+    } else {
+        ErrMsg(QStringLiteral("Unknown/Invalid ALTER statement."));
+        SkipToTerm();
+    }
 }
 
 void TPGSQLParser::ParseConversion(bool IsDefault)

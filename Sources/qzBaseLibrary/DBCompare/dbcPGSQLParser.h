@@ -144,6 +144,8 @@ public:
     void ParseComment();
     void ParseType();
     void ParseDomain();
+    // ALTER DOMAIN: one change of the domain the script made.
+    void ParseAlterDomain(TDmnData *Domain);
     // The domain or type a CREATE statement names (at its name): the one the
     // side holds, which the statement alters, or a new one it creates, named
     // and not yet filed; the statement's kind, operation and name set.

@@ -2,6 +2,7 @@
 
 #include "dbcCheckCondition.h"
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Tbl.h"
 #include "dbcCompObj.h"
@@ -266,6 +267,31 @@ void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults)
             if (Defaults && mf->DefaultValue != f->DefaultValue && SameExpression(mf->DefaultValue, f->DefaultValue))
                 f->DefaultValue = mf->DefaultValue;
         }
+    });
+    // PostgreSQL domains: each check a line "CONSTRAINT name CHECK (...)",
+    // and the default.
+    ForEachObjOf<TDmnData>(&Target, okDomains, [&](TDmnData *d) {
+        auto m = dynamic_cast<TDmnData *>(Master.FindObj(okDomains, d->ObjKeyDef()));
+        if (!m || !Defaults)
+            return;
+        TFldData *type = d->TypeColumn();
+        const TFldData *masterType = m->TypeColumn();
+        if (type->Check != masterType->Check) {
+            const QStringList masterLines = masterType->Check.split(CRLF, Qt::SkipEmptyParts);
+            QStringList lines = type->Check.split(CRLF, Qt::SkipEmptyParts);
+            for (QString &line : lines) {
+                const qsizetype at = line.indexOf(QLatin1String(" CHECK "));
+                for (const QString &ml : masterLines) {
+                    const qsizetype mat = ml.indexOf(QLatin1String(" CHECK "));
+                    if (at > 0 && mat == at && ml.left(mat) == line.left(at) &&
+                        SameExpression(ml.mid(mat + 7), line.mid(at + 7)))
+                        line = ml;
+                }
+            }
+            type->Check = lines.join(CRLF);
+        }
+        if (masterType->DefaultValue != type->DefaultValue && SameExpression(masterType->DefaultValue, type->DefaultValue))
+            type->DefaultValue = masterType->DefaultValue;
     });
     ForEachObjOf<TIdxData>(&Target, okIndexes, [&](TIdxData *x) {
         auto m = dynamic_cast<TIdxData *>(Master.FindObj(okIndexes, x->ObjKeyDef()));

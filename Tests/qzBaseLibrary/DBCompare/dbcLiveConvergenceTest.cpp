@@ -313,7 +313,12 @@ TEST(PostgresLiveScript, ComparesEqualToTheDatabaseItMade)
         "ALTER TABLE ONLY \"客户\" ALTER COLUMN \"编号\" SET DEFAULT nextval('\"客户_编号_seq\"'::regclass);\n"
         "CREATE INDEX \"客户_名\" ON \"客户\" (upper(\"名称\"), \"编号\" DESC);\n"
         "CREATE UNIQUE INDEX \"客户_码\" ON \"客户\" (\"编号\") WHERE active AND \"名称\" <> '';\n"
-        "CREATE INDEX \"和\" ON \"order\" ((qty + 1), price DESC);\n");
+        "CREATE INDEX \"和\" ON \"order\" ((qty + 1), price DESC);\n"
+        "CREATE DOMAIN amount AS numeric(10,2) DEFAULT 1 CONSTRAINT amount_check CHECK (VALUE > 0);\n"
+        "CREATE TYPE \"心情\" AS ENUM ('sad', 'happy');\n"
+        "CREATE TABLE \"日记\" (id integer, m \"心情\" DEFAULT 'happy', a amount,\n"
+        "  CONSTRAINT fk_order FOREIGN KEY (id) REFERENCES \"order\" (id) DEFERRABLE INITIALLY DEFERRED,\n"
+        "  CONSTRAINT u_a UNIQUE (a));\n");
 }
 
 TEST(MariaLiveScript, ComparesEqualToTheDatabaseItMade)
