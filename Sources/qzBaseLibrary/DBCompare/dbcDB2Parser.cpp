@@ -590,17 +590,9 @@ void TDB2Parser::ReadDefault(TFldData *Fld)
         GetSy();
     if (Sy == sy_Ident) {
         Obj_Ident(dboUnknown);
-        if (Sy == sy_LParent) {
-            // The argument list, read whole.
-            int depth = 0;
-            do {
-                if (Sy == sy_LParent)
-                    ++depth;
-                else if (Sy == sy_RParent)
-                    --depth;
-                GetSy();
-            } while (depth > 0 && Sy != sy_EOF);
-        }
+        // The argument list, read whole.
+        if (Sy == sy_LParent)
+            SkipParenthesized(false);
     } else if (Sy == sy_Float || Sy == sy_String || Sy == sy_Integer || Sy == dsy_NULL) {
         GetSy();
     } else if (Sy == dsy_CURRENT) {

@@ -1218,16 +1218,7 @@ QString TPGSQLParser::ReadParenthesized()
 {
     const int start = SyStart;
     TestSy(sy_LParent);
-    int depth = 0;
-    int end = start;
-    do {
-        if (Sy == sy_LParent)
-            ++depth;
-        else if (Sy == sy_RParent)
-            --depth;
-        end = TxtPos - 1;
-        GetSy();
-    } while (depth > 0 && Sy != sy_EOF && Sy != sy_Term);
+    const int end = SkipParenthesized();
     return CopyTxt(start, end - start).trimmed();
 }
 
@@ -1532,14 +1523,7 @@ QString TPGSQLParser::ExtractDefaultValue()
                     GetSy();
                     TestAndGetSy(sy_RParent);
                 } else {
-                    int depth = 0;
-                    do {
-                        if (Sy == sy_LParent)
-                            ++depth;
-                        else if (Sy == sy_RParent)
-                            --depth;
-                        GetSy();
-                    } while (depth > 0 && Sy != sy_EOF && Sy != sy_Term);
+                    SkipParenthesized();
                 }
             }
             break;

@@ -121,17 +121,26 @@ bool SameDefault(const TFldData &Master, const TFldData &Target)
     return okA && okB && x == y;
 }
 
-void MatchMySQLDefaults(TCustomObjs &Master, TCustomObjs &Target)
+// Each column of a target table with the master's column of its table and
+// name.
+template <typename F>
+void ForEachColumnPair(TCustomObjs &Master, TCustomObjs &Target, F &&Fn)
 {
     ForEachObjOf<TTblData>(&Target, okTables, [&](TTblData *t) {
         auto m = dynamic_cast<TTblData *>(Master.FindObj(okTables, t->ObjKeyDef()));
         if (!m)
             return;
-        for (const auto &f : t->Fields) {
-            const TFldData *mf = m->Fields.Find(f->ObjName);
-            if (mf && mf->DefaultValue != f->DefaultValue && SameDefault(*mf, *f))
-                f->DefaultValue = mf->DefaultValue;
-        }
+        for (const auto &f : t->Fields)
+            if (const TFldData *mf = m->Fields.Find(f->ObjName))
+                Fn(f.get(), mf);
+    });
+}
+
+void MatchMySQLDefaults(TCustomObjs &Master, TCustomObjs &Target)
+{
+    ForEachColumnPair(Master, Target, [](TFldData *f, const TFldData *mf) {
+        if (mf->DefaultValue != f->DefaultValue && SameDefault(*mf, *f))
+            f->DefaultValue = mf->DefaultValue;
     });
 }
 
@@ -254,19 +263,11 @@ QString IndexKeysForm(const QString &Body)
 // the master's text.
 void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults)
 {
-    ForEachObjOf<TTblData>(&Target, okTables, [&](TTblData *t) {
-        auto m = dynamic_cast<TTblData *>(Master.FindObj(okTables, t->ObjKeyDef()));
-        if (!m)
-            return;
-        for (const auto &f : t->Fields) {
-            const TFldData *mf = m->Fields.Find(f->ObjName);
-            if (!mf)
-                continue;
-            if (mf->GeneratedExpr != f->GeneratedExpr && SameExpression(mf->GeneratedExpr, f->GeneratedExpr))
-                f->GeneratedExpr = mf->GeneratedExpr;
-            if (Defaults && mf->DefaultValue != f->DefaultValue && SameExpression(mf->DefaultValue, f->DefaultValue))
-                f->DefaultValue = mf->DefaultValue;
-        }
+    ForEachColumnPair(Master, Target, [&](TFldData *f, const TFldData *mf) {
+        if (mf->GeneratedExpr != f->GeneratedExpr && SameExpression(mf->GeneratedExpr, f->GeneratedExpr))
+            f->GeneratedExpr = mf->GeneratedExpr;
+        if (Defaults && mf->DefaultValue != f->DefaultValue && SameExpression(mf->DefaultValue, f->DefaultValue))
+            f->DefaultValue = mf->DefaultValue;
     });
     // PostgreSQL domains: each check a line "CONSTRAINT name CHECK (...)",
     // and the default.
