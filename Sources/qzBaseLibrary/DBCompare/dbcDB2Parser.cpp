@@ -874,11 +874,32 @@ void TDB2Parser::ParseAlterColumn(TTblData *Table)
 }
 
 // DROP [COLUMN] name [CASCADE | RESTRICT]: the column leaves the table in
-// the model. DROP of a key or constraint is passed.
+// the model; DROP PRIMARY KEY, and DROP {CONSTRAINT | FOREIGN KEY | UNIQUE
+// | CHECK} name, the constraint.
 void TDB2Parser::ParseDropColumn(TTblData *Table)
 {
     if (Sy == dsy_PRIMARY || Sy == dsy_FOREIGN || Sy == dsy_UNIQUE || Sy == dsy_CHECK || Sy == dsy_CONSTRAINT) {
-        SkipStatement({sy_EOF, sy_Term});
+        const bool primary = Sy == dsy_PRIMARY;
+        if (Sy == dsy_PRIMARY || Sy == dsy_FOREIGN)
+            GetAndTestSy(dsy_KEY);
+        GetSy();
+        QString name;
+        if (!primary) {
+            name = IdentStr;
+            TestAndGetSy(sy_Ident);
+        }
+        if (Objs && Table) {
+            TObjList &list = Objs->List(okConstraints);
+            for (int i = list.Count() - 1; i >= 0; --i) {
+                auto c = dynamic_cast<TCtrData *>(list.Object(i));
+                if (!c || c->TblName != Table->ObjName ||
+                    (primary ? c->CtType != ctPKey : c->ObjName != name && c->SysName != name))
+                    continue;
+                Objs->RemoveDepend(c);
+                list.Remove(i);
+                delete c;
+            }
+        }
         return;
     }
     if (IsIdent(QStringLiteral("COLUMN")))

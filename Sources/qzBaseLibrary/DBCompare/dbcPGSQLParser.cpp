@@ -16,7 +16,6 @@
 #include <QtCore/QHash>
 
 #include <algorithm>
-
 #include <memory>
 
 const std::vector<TParserWord> PGSQLResWords = {
@@ -217,10 +216,17 @@ QString DomainCheckName(const QString &Line)
     return at > 11 ? Line.mid(11, at - 11) : Line;
 }
 
+// The lines in the order of the names as the server keeps them (without
+// their quotes).
 QString JoinDomainChecks(QStringList Lines)
 {
-    std::stable_sort(Lines.begin(), Lines.end(),
-                     [](const QString &a, const QString &b) { return DomainCheckName(a) < DomainCheckName(b); });
+    const auto key = [](const QString &Line) {
+        QString name = DomainCheckName(Line);
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+            name = name.mid(1, name.size() - 2);
+        return name;
+    };
+    std::stable_sort(Lines.begin(), Lines.end(), [&](const QString &a, const QString &b) { return key(a) < key(b); });
     return Lines.join(CRLF);
 }
 

@@ -165,6 +165,9 @@ TEST(TDB2Parser, ColumnsAlteredAddedAndDroppedByAlterTable)
         "CALL SYSPROC.ADMIN_CMD('REORG TABLE APP.T');\n"
         "ALTER TABLE APP.T ADD COLUMN H DECIMAL(8,2) NOT NULL WITH DEFAULT 0 ADD I CHAR(2);\n"
         "ALTER TABLE APP.T DROP COLUMN F CASCADE;\n"
+        "ALTER TABLE APP.T ADD CONSTRAINT PK_T PRIMARY KEY (A) ADD CONSTRAINT CK_B CHECK (B > 0)\n"
+        "  ADD CONSTRAINT CK_C CHECK (C > 0);\n"
+        "ALTER TABLE APP.T DROP PRIMARY KEY DROP CHECK CK_B;\n"
         "ALTER TABLE APP.MISSING ALTER COLUMN X SET DATA TYPE INTEGER;\n"));
     ASSERT_TRUE(p.Messages().isEmpty()) << qPrintable(p.Messages().join(u'\n'));
     TTblData *t = p.Objs.GetTable(QStringLiteral("APP.T"));
@@ -187,6 +190,8 @@ TEST(TDB2Parser, ColumnsAlteredAddedAndDroppedByAlterTable)
     for (const auto &f : t->Fields)
         names << f->ObjName;
     EXPECT_EQ(names, QStringList({"A", "B", "C", "D", "E", "G", "H", "I"}));
+    ASSERT_EQ(p.Objs.List(okConstraints).Count(), 1);
+    EXPECT_EQ(p.Constraint(0)->ObjName, QStringLiteral("CK_C"));
 }
 
 TEST(TDB2Parser, StatementsReadWithoutStoringAndTheErrorsOfTheGrammar)
