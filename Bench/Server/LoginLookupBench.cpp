@@ -1,8 +1,6 @@
 // What a client waits for around its login, on a profile of 10,000 goods
-// units: ClientLogin (the first login of a user derives the password hash
-// the profile stores, PBKDF2-HMAC-SHA256 with 100,000 iterations; the
-// login remembers a password that matched, so the repeated logins measured
-// here check it against what it remembered), and the lookup lists it
+// units: ClientLogin (its cost is the password hash the profile stores,
+// PBKDF2-HMAC-SHA256 with 100,000 iterations), and the lookup lists it
 // loads after the login through GetLookups. Everything runs over
 // 127.0.0.1 through the server's own data module.
 //

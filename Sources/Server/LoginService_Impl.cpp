@@ -147,7 +147,7 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
     }
     if (user->canLogin == 0)
         return refuse(LoginForbiddenText);
-    if (!TqzPasswordHash::MatchesRemembered(password, user->password)) {
+    if (!TqzPasswordHash::Matches(password, user->password)) {
         attempt.Failed(true);
         return refuse(WrongPasswordText);
     }

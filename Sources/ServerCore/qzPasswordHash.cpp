@@ -1,14 +1,7 @@
 #include "qzPasswordHash.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QCryptographicHash>
-#include <QtCore/QHash>
-#include <QtCore/QMessageAuthenticationCode>
-#include <QtCore/QMutex>
-#include <QtCore/QScopeGuard>
-#include <QtCore/QSet>
 #include <QtCore/QStringList>
-#include <QtCore/QWaitCondition>
 
 #include "qzExceptions.h"
 
@@ -50,70 +43,7 @@ bool isHex(const QString &text)
     return true;
 }
 
-// Passwords that matched their stored texts, for logins (MatchesRemembered).
-struct RememberedPasswords
-{
-    // At most so many stored texts are remembered; beyond, all are forgotten.
-    static constexpr qsizetype kMaxRemembered = 4096;
-
-    QMutex mutex;
-    QWaitCondition checked;
-    QSet<QString> checking;             // stored texts being checked now
-    QHash<QString, QByteArray> matched; // stored text -> keyed hash of its password
-    const QByteArray key = [] {
-        QByteArray k(32, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char *>(k.data()), int(k.size())) != 1)
-            k.clear(); // nothing is remembered
-        return k;
-    }();
-
-    QByteArray keyed(const QString &password, const QString &stored) const
-    {
-        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
-        mac.addData(stored.toUtf8());
-        mac.addData("\0", 1);
-        mac.addData(password.toUtf8());
-        return mac.result();
-    }
-};
-
-RememberedPasswords &rememberedPasswords()
-{
-    static RememberedPasswords remembered;
-    return remembered;
-}
-
 } // namespace
-
-bool TqzPasswordHash::MatchesRemembered(const QString &password, const QString &stored)
-{
-    RememberedPasswords &r = rememberedPasswords();
-    if (r.key.isEmpty() || stored.isEmpty())
-        return Matches(password, stored);
-    const QByteArray keyed = r.keyed(password, stored);
-    {
-        QMutexLocker lock(&r.mutex);
-        while (r.checking.contains(stored))
-            r.checked.wait(&r.mutex);
-        const auto it = r.matched.constFind(stored);
-        if (it != r.matched.constEnd() && CRYPTO_memcmp(it->constData(), keyed.constData(), size_t(keyed.size())) == 0)
-            return true;
-        r.checking.insert(stored);
-    }
-    bool matches = false;
-    const auto done = qScopeGuard([&] {
-        QMutexLocker lock(&r.mutex);
-        r.checking.remove(stored);
-        if (matches) {
-            if (r.matched.size() >= RememberedPasswords::kMaxRemembered)
-                r.matched.clear();
-            r.matched.insert(stored, keyed);
-        }
-        r.checked.wakeAll();
-    });
-    matches = Matches(password, stored);
-    return matches;
-}
 
 bool TqzPasswordHash::Matches(const QString &password, const QString &stored)
 {

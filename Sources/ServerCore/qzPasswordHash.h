@@ -19,14 +19,6 @@ public:
     // comparison of the derived hash. An empty stored text (no password
     // set) and a stored text of another form match nothing.
     static bool Matches(const QString &password, const QString &stored);
-    // The same for a login, which checks the same password against the same
-    // stored text again and again: a password that matched is remembered
-    // (as a keyed hash whose key lives in this process alone) beside its
-    // stored text, and the next check of that password against that text
-    // needs no derivation. Any other password is derived in full, so a
-    // guess costs what it always did. Checks of one stored text take turns,
-    // so that logins of one user at once derive it only once.
-    static bool MatchesRemembered(const QString &password, const QString &stored);
     // The stored form of a password, with a fresh random 16-byte salt,
     // 100000 iterations and 32 bytes of hash. Raises when the system has no
     // randomness to give.
