@@ -61,6 +61,11 @@ public:
     void StatementDisk();
     void Exec_sp_addlogin(TDbObj *Obj);
     void Exec_sp_Adduser();
+    // sp_bindefault 'default', 'table.column': the column's default is the
+    // default's value; 'default', 'type' [, futureonly]: the binding is
+    // named as not read, and the type's columns without a default take
+    // the value unless futureonly is given.
+    void Exec_sp_bindefault();
 
 protected:
     bool IsNationalLetter(QChar c) const override;
@@ -70,7 +75,8 @@ protected:
     QString ContainerKey(const QString &Schema, const QString &Name) const override;
     bool DialectFactor(TDbObj *Obj) override;
     bool ExecSystemProc(const QString &Name, TDbObj *Obj) override;
-    void ParseLockScheme() override;
+    // LOCK ALLPAGES | DATAPAGES | DATAROWS: the table's locking scheme.
+    void ParseLockScheme(TTblData *Tbl) override;
     void ParseRoutineClauses(TPrcData *Prc) override;
     void StoreCollation(const QString &Name, bool Created) override;
     // RAISERROR number message: the comma may be left out.
@@ -82,8 +88,11 @@ protected:
     void DefaultReferencedColumns(TCtrData *Ctr) override;
     // REPLACE column DEFAULT value (NULL drops it): the column's default
     // constraint made, changed or dropped; MODIFY column type [NULL | NOT
-    // NULL]: the column's new type.
+    // NULL]: the column's new type; LOCK scheme: the table's locking
+    // scheme.
     bool DialectAlterTable(TTblData *Table, const QString &Schema, const QString &Name) override;
+    // Encryption keys and precomputed result sets (materialized views).
+    std::span<const TNotReadKind> DialectNotRead() const override;
 
 private:
     void ResetStatementInfo();
@@ -94,4 +103,10 @@ private:
     void MessagingFunction(const QString &Name, TDbObj *Obj);
     // A "(" text ")" of a check constraint into Body.
     void ReadCheckText(TCtrData *Ctr);
+    // The default constraint of the column of the table named Table; none
+    // without one.
+    TCtrData *ColumnDefault(const QString &Table, const QString &Column) const;
+    // Makes Body the default constraint's body of the column (replacing the
+    // one it has).
+    void BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column, const QString &Body);
 };

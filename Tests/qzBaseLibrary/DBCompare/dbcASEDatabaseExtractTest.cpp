@@ -40,7 +40,9 @@ QString CaseFile(const QString &Name)
     return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/ase/catalogue/")) + Name;
 }
 
-// The case file with edits (text replaced, each edit must find its text).
+// The case file with edits (text replaced, each edit must find its text),
+// followed by the answers of a server without objects of the kinds not
+// read (not_read.case).
 std::shared_ptr<ReplayCase> LoadCase(const QString &Name, const Edits &Changes = {})
 {
     QFile f(CaseFile(Name));
@@ -50,7 +52,9 @@ std::shared_ptr<ReplayCase> LoadCase(const QString &Name, const Edits &Changes =
         EXPECT_TRUE(text.contains(e.first)) << qPrintable(Name) << ": no " << qPrintable(e.first);
         text.replace(e.first, e.second);
     }
-    return ReplayCase::Parse(text, Name);
+    auto played = ReplayCase::Parse(text, Name);
+    played->Append(*ReplayCase::Load(CaseFile(QStringLiteral("not_read.case"))));
+    return played;
 }
 
 // One side read from a replayed catalogue.
@@ -119,7 +123,8 @@ TEST_P(ASECatalogue, ModelLogAndErrorsMatchTheGoldenFile)
                + db->Status + QStringLiteral(" owner=") + db->Owner + QStringLiteral(" created=") + db->Created
         << QStringLiteral("options=") + options.join(u',') << QStringLiteral("progress=") + progress.join(u',');
     out << QStringLiteral("-- model") << dbcTest::DumpModel(r.Model(), true) << QStringLiteral("-- links")
-        << dbcTest::DumpLinks(r.Model()) << QStringLiteral("-- log") << r.log << QStringLiteral("-- errors") << r.errors;
+        << dbcTest::DumpLinks(r.Model()) << QStringLiteral("-- not read") << r.Model().NotReadObjects
+        << QStringLiteral("-- log") << r.log << QStringLiteral("-- errors") << r.errors;
     dbcTest::ExpectGolden(out.join(u'\n') + u'\n', CaseFile(QLatin1String(c.name) + QStringLiteral(".expected")));
 }
 
@@ -257,9 +262,15 @@ std::vector<ComparisonCase> ComparisonCases()
         {"no_difference", {}},
         {"column_added_and_default_changed",
          {{QStringLiteral("|2101|DEFAULT  0|"), QStringLiteral("|2101|DEFAULT  1|")},
-          {QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N\n"),
-           QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N\n"
-                          "8|stock|int|8|4|0|\\N|8|\\N|\\N|\\N|\\N\n")}}},
+          {QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N|\\N\n"),
+           QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N|\\N\n"
+                          "8|stock|int|8|4|0|\\N|8|\\N|\\N|\\N|\\N|\\N\n")}}},
+        // The locking scheme and a column's rule changed.
+        {"lock_scheme_and_rule_changed",
+         {{QStringLiteral("2001|goods|dbo|32768"), QStringLiteral("2001|goods|dbo|16384")},
+          {QStringLiteral("|DEFAULT  0|8|\\N|\\N|10|2|r_positive"), QStringLiteral("|DEFAULT  0|8|\\N|\\N|10|2|\\N")},
+          {QStringLiteral("3|amount|money|8|8|0|\\N|8|\\N|\\N|\\N|\\N|\\N"),
+           QStringLiteral("3|amount|money|8|8|0|\\N|8|\\N|\\N|\\N|\\N|r_positive")}}},
         {"key_changed", {{QStringLiteral("pk_goods|goods|2|\\N|id|\\N|"), QStringLiteral("pk_goods|goods|2|\\N|id|code|")}}},
         {"procedure_changed",
          {{QStringLiteral("select id, code, price from goods"), QStringLiteral("select id, code from goods")}}},
