@@ -542,27 +542,53 @@ bool TASEParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
         // of a user type is named.
         const TReaderState at = SaveReader();
         QString rule, target, qualifier, unused;
+        bool futureOnly = false;
         if (Sy == sy_String) {
             ExtractIdent(StrValue, rule, unused);
             GetSy();
-            if (Sy == sy_Comma && (GetSy(), Sy == sy_String))
+            if (Sy == sy_Comma && (GetSy(), Sy == sy_String)) {
                 ExtractIdent(StrValue, target, qualifier);
+                GetSy();
+                futureOnly = Sy == sy_Comma;
+            }
         }
         RestoreReader(at);
-        if (!rule.isEmpty() && !target.isEmpty() && qualifier.isEmpty())
+        const bool handled = TMSSQLParser::ExecSystemProc(Name, Obj);
+        // A type's columns take its rule, unless only future ones are to
+        // (a third argument).
+        if (!rule.isEmpty() && !target.isEmpty() && qualifier.isEmpty() && Objs) {
             NotRead(QStringLiteral("rule binding"), target + QStringLiteral(" to ") + rule);
-        return TMSSQLParser::ExecSystemProc(Name, Obj);
+            m_typeRules.insert(target.toUpper(), CaseName(rule));
+            if (!futureOnly)
+                ForEachObjOf<TTblData>(Objs, okTables,
+                                       [&](TTblData *table) { InheritTypeRule(table, target, CaseName(rule)); });
+        }
+        return handled;
     } else if (Name == QLatin1String("sp_unbindrule")) {
-        // A user type's binding is named no more.
-        if (Sy == sy_String && Objs) {
-            QString target, qualifier;
+        // A user type's binding is named no more; the type's columns that
+        // have its rule lose it too, unless only future ones are to.
+        QString target, qualifier;
+        if (Sy == sy_String)
             ExtractIdent(StrValue, target, qualifier);
-            if (qualifier.isEmpty())
-                Objs->NotReadObjects.removeIf([&](const QString &o) {
-                    return o.startsWith(QStringLiteral("rule binding ") + target + QStringLiteral(" to "));
+        const TReaderState at = SaveReader();
+        GetSy();
+        const bool futureOnly = Sy == sy_Comma;
+        RestoreReader(at);
+        const bool handled = TMSSQLParser::ExecSystemProc(Name, Obj);
+        if (Objs && !target.isEmpty() && qualifier.isEmpty()) {
+            Objs->NotReadObjects.removeIf([&](const QString &o) {
+                return o.startsWith(QStringLiteral("rule binding ") + target + QStringLiteral(" to "));
+            });
+            const QString rule = m_typeRules.take(target.toUpper());
+            if (!futureOnly && !rule.isEmpty())
+                ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
+                    for (const auto &f : table->Fields)
+                        if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0 &&
+                            f->BoundRule == rule)
+                            f->BoundRule.clear();
                 });
         }
-        return TMSSQLParser::ExecSystemProc(Name, Obj);
+        return handled;
     } else {
         if (Name == QLatin1String("sp_executesql"))
             if (auto sub = dynamic_cast<TASEParser *>(SubParser()))
@@ -624,14 +650,34 @@ void TASEParser::Exec_sp_bindefault()
     // A user type: the binding is named; the type's columns without a
     // default of their own take it, unless only future ones are to.
     NotRead(QStringLiteral("default binding"), target + QStringLiteral(" to ") + defName);
-    if (futureOnly)
+    m_typeDefaults.insert(target.toUpper(), body);
+    if (!futureOnly)
+        ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) { InheritTypeDefault(table, target, body); });
+}
+
+void TASEParser::InheritTypeDefault(TTblData *Table, const QString &Type, const QString &Body)
+{
+    for (const auto &f : Table->Fields)
+        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0 &&
+            !ColumnDefault(Table->ObjName, f->ObjName))
+            BindColumnDefault(Table->ObjName, Table->Schema, f->ObjName, Body);
+}
+
+void TASEParser::InheritTypeRule(TTblData *Table, const QString &Type, const QString &Rule)
+{
+    for (const auto &f : Table->Fields)
+        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0)
+            f->BoundRule = Rule;
+}
+
+void TASEParser::TableRead(TTblData *Tbl)
+{
+    if (!Objs)
         return;
-    ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
-        for (const auto &f : table->Fields)
-            if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0 &&
-                !ColumnDefault(table->ObjName, f->ObjName))
-                BindColumnDefault(table->ObjName, table->Schema, f->ObjName, body);
-    });
+    for (auto it = m_typeDefaults.cbegin(); it != m_typeDefaults.cend(); ++it)
+        InheritTypeDefault(Tbl, it.key(), it.value());
+    for (auto it = m_typeRules.cbegin(); it != m_typeRules.cend(); ++it)
+        InheritTypeRule(Tbl, it.key(), it.value());
 }
 
 TCtrData *TASEParser::ColumnDefault(const QString &Table, const QString &Column) const

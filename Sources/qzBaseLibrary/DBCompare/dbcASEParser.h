@@ -14,6 +14,8 @@
 
 #include "dbcMSSQLParser.h"
 
+#include <QtCore/QHash>
+
 class TASEParser;
 
 // Symbol code of DUMMY, the one word ASE reserves beyond the shared table.
@@ -77,6 +79,9 @@ protected:
     bool ExecSystemProc(const QString &Name, TDbObj *Obj) override;
     // LOCK ALLPAGES | DATAPAGES | DATAROWS: the table's locking scheme.
     void ParseLockScheme(TTblData *Tbl) override;
+    // A new column of a user type takes the rule and the default bound to
+    // the type, as the server gives them.
+    void TableRead(TTblData *Tbl) override;
     void ParseRoutineClauses(TPrcData *Prc) override;
     void StoreCollation(const QString &Name, bool Created) override;
     // RAISERROR number message: the comma may be left out.
@@ -109,4 +114,12 @@ private:
     // Makes Body the default constraint's body of the column (replacing the
     // one it has).
     void BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column, const QString &Body);
+    // Gives Table's columns of user type Type the type's default (Body, to
+    // those without one) or rule (Rule).
+    void InheritTypeDefault(TTblData *Table, const QString &Type, const QString &Body);
+    void InheritTypeRule(TTblData *Table, const QString &Type, const QString &Rule);
+    // The default body and the rule bound to each user type, by the type's
+    // name upper-cased.
+    QHash<QString, QString> m_typeDefaults;
+    QHash<QString, QString> m_typeRules;
 };

@@ -1154,6 +1154,7 @@ void TMSSQLParser::ParseTable(TTblData *Tbl)
     TestAndGetSy(sy_RParent);
     ParseLockScheme(tbl);
     ParseFileGroup(tbl->TableSpaceName);
+    TableRead(tbl);
     StmtObjName = tbl->ObjName;
     StmtObjType = dboTable;
     StmtOperation = odbCreate;

@@ -163,6 +163,8 @@ protected:
     // What may follow a table's closing parenthesis before its file group
     // (LOCK ... ON 'segment'), of the table Tbl.
     virtual void ParseLockScheme(TTblData *Tbl);
+    // CREATE TABLE has read Tbl with its columns.
+    virtual void TableRead(TTblData *) {}
     // Clauses between a routine's WITH options and its body.
     virtual void ParseRoutineClauses(TPrcData *) {}
     // RAISERROR's arguments may stand without commas between them.

@@ -253,6 +253,40 @@ TEST_P(ASEReplayedComparison, ScriptMatchesTheGoldenFile)
     dbcTest::ExpectGolden(actual, CaseFile(QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected")));
 }
 
+// Objects of the kinds not read that only one side has are a comparison
+// error naming them; those both have a warning.
+TEST(ASECatalogueRun, KindsNotReadOnOneSideAreErrors)
+{
+    Replayed master(LoadCase(QStringLiteral("shop.case"), kComparable));
+    Replayed target(LoadCase(QStringLiteral("shop.case"),
+                             kComparable + Edits{{QStringLiteral("NAME\nextended procedure xp_cmdshell\n"),
+                                                  QStringLiteral("NAME\nencryption key k_pay\n")}}));
+    TSQLExec exec;
+    exec.SetConnection(&target.connection);
+    exec.DatabaseType = dbSybaseASE;
+    TDBComparer comparer;
+    QStringList errors;
+    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
+    comparer.DatabaseType = dbSybaseASE;
+    comparer.SetDBMaster(&master.side);
+    comparer.SetDBTarget(&target.side);
+    comparer.SetExtractorMaster(&master.extract);
+    comparer.SetExtractorTarget(&target.extract);
+    comparer.SetSQLExec(&exec);
+    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
+    comparer.CompareDatabases();
+    const QString prefix = QStringLiteral("Not compared, only in the %1 database (the comparison does not read objects "
+                                          "of this kind): ");
+    EXPECT_EQ(errors, (QStringList{prefix.arg(QStringLiteral("master")) + QStringLiteral("extended procedure xp_cmdshell"),
+                                   prefix.arg(QStringLiteral("target")) + QStringLiteral("encryption key k_pay")}));
+    QStringList messages;
+    for (int i = 0; i < comparer.MsgManager().Count(); ++i)
+        messages << comparer.MsgManager().Msg(i).Text;
+    EXPECT_TRUE(messages.contains(QStringLiteral("Not compared (the comparison does not read objects of this kind): "
+                                                 "rule binding qty_t to r_positive")))
+        << qPrintable(messages.join(u'\n'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Replayed, ASEReplayedComparison, ::testing::ValuesIn(ComparisonCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -287,6 +287,42 @@ TEST(AseScripts, BoundDefaultsAndRulesReachTheirColumns)
         << qPrintable(missing.messages.join(u'\n'));
 }
 
+// A user type's bound default and rule reach the type's columns, those
+// made before the binding (unless only future ones are to) and after it,
+// as the server gives them; unbinding the type's rule takes it from them.
+TEST(AseScripts, TypeBindingsReachTheTypesColumns)
+{
+    const QString script = QStringLiteral(
+        "exec sp_addtype qty_t, 'int'\ngo\ncreate default d0 as 0\ngo\ncreate rule r_pos as @v > 0\ngo\n"
+        "create table before_all (q qty_t null, own qty_t default 5 null)\ngo\n"
+        "exec sp_bindefault 'd0', 'qty_t'\ngo\nexec sp_bindrule 'r_pos', 'qty_t', futureonly\ngo\n"
+        "create table after_all (q qty_t null, n int null)\ngo\n");
+    DialectComparison<TASEParser> c(dbSybaseASE, script, QString());
+    ASSERT_TRUE(c.read) << qPrintable(c.messages.join(u'\n'));
+    TObjs *objs = c.c.masterSide.GetMetadata();
+    QStringList defaults;
+    ForEachObjOf<TCtrData>(objs, okConstraints, [&](TCtrData *k) {
+        if (k->CtType == ctDefault)
+            defaults << k->TblName + u'.' + k->Fields.join(u',') + u'=' + k->Body;
+    });
+    defaults.sort();
+    EXPECT_EQ(defaults, (QStringList{"AFTER_ALL.Q=(0)", "BEFORE_ALL.OWN=(5)", "BEFORE_ALL.Q=(0)"}));
+    const auto rule = [&](const char *table, const char *column) {
+        return objs->GetTableField(QLatin1String(table), QLatin1String(column))->BoundRule;
+    };
+    EXPECT_EQ(rule("BEFORE_ALL", "Q"), QString());
+    EXPECT_EQ(rule("AFTER_ALL", "Q"), QStringLiteral("R_POS"));
+    EXPECT_EQ(rule("AFTER_ALL", "N"), QString());
+    EXPECT_EQ(objs->NotReadObjects, (QStringList{"default binding qty_t to d0", "rule binding qty_t to r_pos"}));
+
+    DialectComparison<TASEParser> unbound(dbSybaseASE, script + QStringLiteral("exec sp_unbindrule 'qty_t'\ngo\n"),
+                                          QString());
+    ASSERT_TRUE(unbound.read) << qPrintable(unbound.messages.join(u'\n'));
+    TObjs *after = unbound.c.masterSide.GetMetadata();
+    EXPECT_EQ(after->GetTableField(QStringLiteral("AFTER_ALL"), QStringLiteral("Q"))->BoundRule, QString());
+    EXPECT_EQ(after->NotReadObjects, QStringList{"default binding qty_t to d0"});
+}
+
 // A rule bound to columns is dropped only once its columns are unbound, or
 // bound to the rule the master gives them; a rule made again is bound again
 // to the master's columns. ASE and SQL Server alike.
