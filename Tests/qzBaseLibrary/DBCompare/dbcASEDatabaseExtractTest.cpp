@@ -225,31 +225,50 @@ class ASEReplayedComparison : public ::testing::TestWithParam<ComparisonCase>
 {
 };
 
+// Two replayed sides compared; the script and the comparer's errors kept.
+struct ReplayedComparison
+{
+    ReplayedComparison(const Edits &MasterEdits, const Edits &TargetEdits)
+        : master(LoadCase(QStringLiteral("shop.case"), kComparable + MasterEdits)),
+          target(LoadCase(QStringLiteral("shop.case"), kComparable + TargetEdits))
+    {
+        exec.SetConnection(&target.connection);
+        exec.DatabaseType = dbSybaseASE;
+        comparer.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
+        comparer.DatabaseType = dbSybaseASE;
+        comparer.SetDBMaster(&master.side);
+        comparer.SetDBTarget(&target.side);
+        comparer.SetExtractorMaster(&master.extract);
+        comparer.SetExtractorTarget(&target.extract);
+        comparer.SetSQLExec(&exec);
+    }
+    bool Run()
+    {
+        if (!comparer.ExtractDatabases())
+            return false;
+        comparer.CompareDatabases();
+        return true;
+    }
+    QString Failures() const { return (errors + master.errors + target.errors).join(u'\n'); }
+
+    Replayed master;
+    Replayed target;
+    TSQLExec exec;
+    TDBComparer comparer;
+    QStringList errors;
+};
+
 TEST_P(ASEReplayedComparison, ScriptMatchesTheGoldenFile)
 {
     const ComparisonCase &c = GetParam();
-    Replayed master(LoadCase(QStringLiteral("shop.case"), kComparable + c.edits));
-    Replayed target(LoadCase(QStringLiteral("shop.case"), kComparable));
-    TSQLExec exec;
-    exec.SetConnection(&target.connection);
-    exec.DatabaseType = dbSybaseASE;
-    TDBComparer comparer;
-    QStringList errors;
-    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
-    comparer.DatabaseType = dbSybaseASE;
-    comparer.SetDBMaster(&master.side);
-    comparer.SetDBTarget(&target.side);
-    comparer.SetExtractorMaster(&master.extract);
-    comparer.SetExtractorTarget(&target.extract);
-    comparer.SetSQLExec(&exec);
-    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
-    comparer.CompareDatabases();
-    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+    ReplayedComparison r(c.edits, {});
+    ASSERT_TRUE(r.Run()) << qPrintable(r.Failures());
+    EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(u'\n'));
     QStringList script;
-    exec.GetScript(script, false);
+    r.exec.GetScript(script, false);
     const QString actual = script.join(u'\n') + u'\n';
     if (QLatin1String(c.name) == QLatin1String("no_difference"))
-        EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(actual);
+        EXPECT_FALSE(r.exec.HasRunnableStatements()) << qPrintable(actual);
     dbcTest::ExpectGolden(actual, CaseFile(QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected")));
 }
 
@@ -257,31 +276,16 @@ TEST_P(ASEReplayedComparison, ScriptMatchesTheGoldenFile)
 // error naming them; those both have a warning.
 TEST(ASECatalogueRun, KindsNotReadOnOneSideAreErrors)
 {
-    Replayed master(LoadCase(QStringLiteral("shop.case"), kComparable));
-    Replayed target(LoadCase(QStringLiteral("shop.case"),
-                             kComparable + Edits{{QStringLiteral("NAME\nextended procedure xp_cmdshell\n"),
-                                                  QStringLiteral("NAME\nencryption key k_pay\n")}}));
-    TSQLExec exec;
-    exec.SetConnection(&target.connection);
-    exec.DatabaseType = dbSybaseASE;
-    TDBComparer comparer;
-    QStringList errors;
-    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
-    comparer.DatabaseType = dbSybaseASE;
-    comparer.SetDBMaster(&master.side);
-    comparer.SetDBTarget(&target.side);
-    comparer.SetExtractorMaster(&master.extract);
-    comparer.SetExtractorTarget(&target.extract);
-    comparer.SetSQLExec(&exec);
-    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
-    comparer.CompareDatabases();
+    ReplayedComparison r({}, {{QStringLiteral("NAME\nextended procedure xp_cmdshell\n"),
+                               QStringLiteral("NAME\nencryption key k_pay\n")}});
+    ASSERT_TRUE(r.Run()) << qPrintable(r.Failures());
     const QString prefix = QStringLiteral("Not compared, only in the %1 database (the comparison does not read objects "
                                           "of this kind): ");
-    EXPECT_EQ(errors, (QStringList{prefix.arg(QStringLiteral("master")) + QStringLiteral("extended procedure xp_cmdshell"),
-                                   prefix.arg(QStringLiteral("target")) + QStringLiteral("encryption key k_pay")}));
+    EXPECT_EQ(r.errors, (QStringList{prefix.arg(QStringLiteral("master")) + QStringLiteral("extended procedure xp_cmdshell"),
+                                     prefix.arg(QStringLiteral("target")) + QStringLiteral("encryption key k_pay")}));
     QStringList messages;
-    for (int i = 0; i < comparer.MsgManager().Count(); ++i)
-        messages << comparer.MsgManager().Msg(i).Text;
+    for (int i = 0; i < r.comparer.MsgManager().Count(); ++i)
+        messages << r.comparer.MsgManager().Msg(i).Text;
     EXPECT_TRUE(messages.contains(QStringLiteral("Not compared (the comparison does not read objects of this kind): "
                                                  "rule binding qty_t to r_positive")))
         << qPrintable(messages.join(u'\n'));
