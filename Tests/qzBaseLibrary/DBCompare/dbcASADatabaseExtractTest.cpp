@@ -218,39 +218,9 @@ TEST(TASADBExtract, RolesUsersAndPermissionsAreReadOnRequest)
 }
 
 // Two replayed databases compared: the target is brought up to the master.
-struct ReplayedASAComparison
+struct ReplayedASAComparison : dbcTest::SidesComparison<ReplayedASA>
 {
-    ReplayedASAComparison(const QString &Master, const QString &Target) : master(Master), target(Target)
-    {
-        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
-        comparer.DatabaseType = dbSybaseASA;
-        comparer.SetDBMaster(&master.side);
-        comparer.SetDBTarget(&target.side);
-        comparer.SetExtractorMaster(&master.extract);
-        comparer.SetExtractorTarget(&target.extract);
-        comparer.SetSQLExec(&exec);
-    }
-    bool Run()
-    {
-        if (!comparer.ExtractDatabases())
-            return false;
-        comparer.CompareDatabases();
-        return true;
-    }
-    QStringList Runnable() const
-    {
-        QStringList out;
-        for (int i = 0; i < exec.GetStatementsCount(); ++i)
-            if (IsRunnableStatType(exec.GetStatement(i)->StatType))
-                out << exec.GetStatement(i)->Lines.join(u'\n');
-        return out;
-    }
-
-    ReplayedASA master;
-    ReplayedASA target;
-    dbcTest::ScriptRecorder exec;
-    TDBComparer comparer;
-    QStringList errors;
+    ReplayedASAComparison(const QString &Master, const QString &Target) : SidesComparison(dbSybaseASA, Master, Target) {}
 };
 
 TEST(TASADBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)

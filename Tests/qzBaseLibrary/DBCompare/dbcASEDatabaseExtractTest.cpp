@@ -6,6 +6,7 @@
 // QZ_REPLAY_RECORD=1 answers unknown statements with no rows and writes them
 // to <case>.misses, for writing a new case).
 
+#include "ComparerFixture.h"
 #include "GoldenFile.h"
 #include "MSSQLModelDump.h"
 #include "ReplayConnection.h"
@@ -225,37 +226,18 @@ class ASEReplayedComparison : public ::testing::TestWithParam<ComparisonCase>
 {
 };
 
-// Two replayed sides compared; the script and the comparer's errors kept.
-struct ReplayedComparison
+// Two replayed sides compared, the statements going to a list for the
+// target's connection.
+struct ReplayedComparison : dbcTest::SidesComparison<Replayed, TSQLExec>
 {
     ReplayedComparison(const Edits &MasterEdits, const Edits &TargetEdits)
-        : master(LoadCase(QStringLiteral("shop.case"), kComparable + MasterEdits)),
-          target(LoadCase(QStringLiteral("shop.case"), kComparable + TargetEdits))
+        : SidesComparison(dbSybaseASE, LoadCase(QStringLiteral("shop.case"), kComparable + MasterEdits),
+                          LoadCase(QStringLiteral("shop.case"), kComparable + TargetEdits))
     {
         exec.SetConnection(&target.connection);
         exec.DatabaseType = dbSybaseASE;
-        comparer.OnErrorMessage = [this](QObject *, const QString &t) { errors << t; };
-        comparer.DatabaseType = dbSybaseASE;
-        comparer.SetDBMaster(&master.side);
-        comparer.SetDBTarget(&target.side);
-        comparer.SetExtractorMaster(&master.extract);
-        comparer.SetExtractorTarget(&target.extract);
-        comparer.SetSQLExec(&exec);
-    }
-    bool Run()
-    {
-        if (!comparer.ExtractDatabases())
-            return false;
-        comparer.CompareDatabases();
-        return true;
     }
     QString Failures() const { return (errors + master.errors + target.errors).join(u'\n'); }
-
-    Replayed master;
-    Replayed target;
-    TSQLExec exec;
-    TDBComparer comparer;
-    QStringList errors;
 };
 
 TEST_P(ASEReplayedComparison, ScriptMatchesTheGoldenFile)
