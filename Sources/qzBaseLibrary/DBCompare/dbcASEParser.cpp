@@ -121,14 +121,7 @@ bool TASEParser::DialectAlterTable(TTblData *Table, const QString &Schema, const
             const QString body = ParseDefValue(Table);
             TCtrData *old = Objs ? ColumnDefault(Name, column) : nullptr;
             if (old && none) {
-                TObjList &list = Objs->Constraints();
-                for (int i = 0; i < list.Count(); ++i)
-                    if (list.Object(i) == old) {
-                        Objs->RemoveDepend(old);
-                        list.Remove(i);
-                        delete old;
-                        break;
-                    }
+                RemoveConstraint(old);
             } else if (!none && Objs) {
                 BindColumnDefault(Name, Schema, field ? field->ObjName : column, body);
             }
@@ -537,6 +530,8 @@ bool TASEParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
         return false;
     } else if (Name == QLatin1String("sp_bindefault")) {
         Exec_sp_bindefault();
+    } else if (Name == QLatin1String("sp_unbindefault")) {
+        Exec_sp_unbindefault();
     } else if (Name == QLatin1String("sp_bindrule")) {
         // A column's rule is kept with the column (BoundRule); the binding
         // of a user type is named.
@@ -653,6 +648,68 @@ void TASEParser::Exec_sp_bindefault()
     m_typeDefaults.insert(target.toUpper(), body);
     if (!futureOnly)
         ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) { InheritTypeDefault(table, target, body); });
+}
+
+void TASEParser::Exec_sp_unbindefault()
+{
+    QString target, qualifier;
+    if (Sy == sy_String)
+        ExtractIdent(StrValue, target, qualifier);
+    TestSy(sy_String);
+    GetSy();
+    const bool futureOnly = Sy == sy_Comma;
+    if (futureOnly) {
+        GetSy();
+        GetSy();
+    }
+    StmtOperation = odbAlter;
+    StmtObjName = CaseName(target);
+    StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
+    DoLogNextLine(QStringLiteral("sp_unbindefault: ") + (qualifier.isEmpty() ? target : qualifier + u'.' + target));
+    if (!Objs || target.isEmpty())
+        return;
+    if (!qualifier.isEmpty()) {
+        TTblData *table = Objs->GetTable(qualifier);
+        if (!table)
+            table = Objs->GetTable(ContainerKey(QString(), CaseName(qualifier)));
+        TCtrData *ctr = table ? ColumnDefault(table->ObjName, target) : nullptr;
+        if (!ctr && table)
+            ctr = ColumnDefault(table->ObjName, CaseName(target));
+        if (ctr)
+            RemoveConstraint(ctr);
+        else
+            ErrMsg(QStringLiteral("No default bound to: ") + qualifier + u'.' + target + u'.');
+        return;
+    }
+    // A user type: its binding is named no more, and its columns that have
+    // its default lose it too, unless only future ones are to.
+    Objs->NotReadObjects.removeIf([&](const QString &o) {
+        return o.startsWith(QStringLiteral("default binding ") + target + QStringLiteral(" to "));
+    });
+    const QString body = m_typeDefaults.take(target.toUpper());
+    if (futureOnly || body.isEmpty())
+        return;
+    QList<TCtrData *> gone;
+    ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
+        for (const auto &f : table->Fields)
+            if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0)
+                if (TCtrData *ctr = ColumnDefault(table->ObjName, f->ObjName); ctr && ctr->Body == body)
+                    gone << ctr;
+    });
+    for (TCtrData *ctr : gone)
+        RemoveConstraint(ctr);
+}
+
+void TASEParser::RemoveConstraint(TCtrData *Ctr)
+{
+    TObjList &list = Objs->Constraints();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i) == Ctr) {
+            Objs->RemoveDepend(Ctr);
+            list.Remove(i);
+            delete Ctr;
+            return;
+        }
 }
 
 void TASEParser::InheritTypeDefault(TTblData *Table, const QString &Type, const QString &Body)

@@ -68,6 +68,10 @@ public:
     // named as not read, and the type's columns without a default take
     // the value unless futureonly is given.
     void Exec_sp_bindefault();
+    // sp_unbindefault 'table.column': the column has no default; 'type'
+    // [, futureonly]: the binding is named no more, and the type's columns
+    // that have its default lose it unless futureonly is given.
+    void Exec_sp_unbindefault();
 
 protected:
     bool IsNationalLetter(QChar c) const override;
@@ -114,6 +118,8 @@ private:
     // Makes Body the default constraint's body of the column (replacing the
     // one it has).
     void BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column, const QString &Body);
+    // Takes the constraint out of the container and frees it.
+    void RemoveConstraint(TCtrData *Ctr);
     // Gives Table's columns of user type Type the type's default (Body, to
     // those without one) or rule (Rule).
     void InheritTypeDefault(TTblData *Table, const QString &Type, const QString &Body);

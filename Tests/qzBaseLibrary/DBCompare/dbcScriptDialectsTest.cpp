@@ -315,12 +315,20 @@ TEST(AseScripts, TypeBindingsReachTheTypesColumns)
     EXPECT_EQ(rule("AFTER_ALL", "N"), QString());
     EXPECT_EQ(objs->NotReadObjects, (QStringList{"default binding qty_t to d0", "rule binding qty_t to r_pos"}));
 
-    DialectComparison<TASEParser> unbound(dbSybaseASE, script + QStringLiteral("exec sp_unbindrule 'qty_t'\ngo\n"),
+    // Unbinding the type's rule and default takes them from the columns
+    // that have them from the type; a column's own default goes by name.
+    DialectComparison<TASEParser> unbound(dbSybaseASE,
+                                          script + QStringLiteral("exec sp_unbindrule 'qty_t'\ngo\n"
+                                                                  "exec sp_unbindefault 'qty_t'\ngo\n"
+                                                                  "exec sp_unbindefault 'before_all.own'\ngo\n"),
                                           QString());
     ASSERT_TRUE(unbound.read) << qPrintable(unbound.messages.join(u'\n'));
     TObjs *after = unbound.c.masterSide.GetMetadata();
     EXPECT_EQ(after->GetTableField(QStringLiteral("AFTER_ALL"), QStringLiteral("Q"))->BoundRule, QString());
-    EXPECT_EQ(after->NotReadObjects, QStringList{"default binding qty_t to d0"});
+    EXPECT_TRUE(after->NotReadObjects.isEmpty()) << qPrintable(after->NotReadObjects.join(u'\n'));
+    int defaultsLeft = 0;
+    ForEachObjOf<TCtrData>(after, okConstraints, [&](TCtrData *k) { defaultsLeft += k->CtType == ctDefault; });
+    EXPECT_EQ(defaultsLeft, 0);
 }
 
 // A rule bound to columns is dropped only once its columns are unbound, or
