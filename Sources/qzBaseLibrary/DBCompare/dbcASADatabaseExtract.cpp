@@ -180,8 +180,46 @@ void TASADBExtract::ExtractDB()
             return;
     }
     ExtractDependencies();
+    ExtractNotRead();
     ParseBodies();
     Step(ProgressMax);
+}
+
+// The objects of kinds not read, each from its catalogue table where the
+// server has it.
+void TASADBExtract::ExtractNotRead()
+{
+    const auto owned = [](const char *Table, const char *Name, const char *Owner, const char *Where = nullptr) {
+        return QStringList{QStringLiteral("select u.user_name || '.' || o.%1").arg(QLatin1String(Name)),
+                           QStringLiteral("from SYS.%1 o").arg(QLatin1String(Table)),
+                           QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = o.%1").arg(QLatin1String(Owner)),
+                           QStringLiteral("where ") + SystemUsers + (Where ? QStringLiteral(" and ") + QLatin1String(Where)
+                                                                             : QString())};
+    };
+    const auto named = [](const char *Table, const char *Name, const char *Where = nullptr) {
+        QStringList lines{QStringLiteral("select o.%1").arg(QLatin1String(Name)),
+                          QStringLiteral("from SYS.%1 o").arg(QLatin1String(Table))};
+        if (Where)
+            lines << QStringLiteral("where ") + QLatin1String(Where);
+        return lines;
+    };
+    NameNotRead(owned("SYSSEQUENCE", "sequence_name", "owner"), QStringLiteral("sequence"));
+    NameNotRead(owned("SYSTABLE", "table_name", "creator", "o.table_type = 'MAT VIEW'"), QStringLiteral("materialized view"));
+    NameNotRead(owned("SYSTEXTCONFIG", "text_config_name", "creator"), QStringLiteral("text configuration"));
+    NameNotRead(named("SYSWEBSERVICE", "service_name"), QStringLiteral("web service"));
+    NameNotRead(named("SYSSERVER", "srvname"), QStringLiteral("remote server"));
+    NameNotRead({QStringLiteral("select u.user_name"), QStringLiteral("from SYS.SYSEXTERNLOGIN o"),
+                 QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = o.user_id"), QStringLiteral("where ") + SystemUsers},
+                QStringLiteral("external login"));
+    NameNotRead(named("SYSUSERMESSAGE", "error"), QStringLiteral("message"));
+    NameNotRead(named("SYSFILE", "dbspace_name",
+                      "lower(o.dbspace_name) not in ('system', 'temporary', 'temp', 'translog')"),
+                QStringLiteral("dbspace"));
+    NameNotRead(named("SYSLOGINPOLICY", "login_policy_name", "o.login_policy_name <> 'root'"),
+                QStringLiteral("login policy"));
+    NameNotRead(named("SYSCERTIFICATE", "cert_name"), QStringLiteral("certificate"));
+    NameNotRead(named("SYSLDAPSERVER", "ldsrv_name"), QStringLiteral("LDAP server"));
+    ReportNotRead();
 }
 
 void TASADBExtract::ExtractHeader()

@@ -63,6 +63,11 @@ public:
     void ExtractEvt();
     // Nothing to read: the parser gives every dependency.
     void ExtractDependencies();
+    // Names the objects of the kinds not read: sequences, materialized
+    // views, text configurations, web services, remote servers, external
+    // logins, messages, dbspaces, login policies, certificates and LDAP
+    // servers.
+    void ExtractNotRead();
     void ParseBodies();
 
     // Not part of the extraction: roles and users, and the permissions on

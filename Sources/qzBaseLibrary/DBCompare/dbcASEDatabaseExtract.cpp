@@ -20,6 +20,7 @@
 #include "dbcMsgMngr.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 
 using namespace dbcCatalogueRow;
 
@@ -77,8 +78,32 @@ void TASEDBExtract::ExtractDB()
             return;
     }
     ExtractDependencies();
+    ExtractNotRead();
     ParseBodies();
     Step(ProgressMax);
+}
+
+// Extended procedures, SQLJ functions, encryption keys and precomputed
+// result sets are named, not read; so are the rules and defaults bound to
+// user types.
+void TASEDBExtract::ExtractNotRead()
+{
+    NameNotRead({QStringLiteral("select case o.type when 'XP' then 'extended procedure '"),
+                 QStringLiteral("when 'F ' then 'SQLJ function ' when 'EK' then 'encryption key '"),
+                 QStringLiteral("else 'precomputed result set ' end + o.name"), QStringLiteral("from sysobjects o"),
+                 QStringLiteral("where o.type in ('XP', 'F ', 'EK', 'RS')")});
+    // Rules and defaults bound to user types are named as sp_bindrule and
+    // sp_bindefault name them (a column's rule is read with the column, its
+    // bound default as its default).
+    NameNotRead({QStringLiteral("select t.name + ' to ' + r.name"), QStringLiteral("from systypes t"),
+                 QStringLiteral("join sysobjects r on r.id = t.domain and r.type = 'R '"),
+                 QStringLiteral("where t.usertype > 100")},
+                QStringLiteral("rule binding"));
+    NameNotRead({QStringLiteral("select t.name + ' to ' + d.name"), QStringLiteral("from systypes t"),
+                 QStringLiteral("join sysobjects d on d.id = t.tdefault and d.type = 'D '"),
+                 QStringLiteral("where t.usertype > 100")},
+                QStringLiteral("default binding"));
+    ReportNotRead();
 }
 
 // --- header and types -----------------------------------------------------------
@@ -269,17 +294,27 @@ void TASEDBExtract::ExtractTbl()
     *columns->GetSQL() = QStringList{
         QStringLiteral("select c.colid, c.name COLUMN_NAME, t.name TYPE_NAME, Nulls = convert(int, (c.status & 8)),"),
         QStringLiteral("c.length, c.cdefault, def_text = cc.text,"), QStringLiteral("c.status, t.prec, t.scale,"),
-        QStringLiteral("c.prec cprec, c.scale cscale"), QStringLiteral("from syscolumns c"),
+        QStringLiteral("c.prec cprec, c.scale cscale, r.name rule_name"), QStringLiteral("from syscolumns c"),
         QStringLiteral("left join systypes t on t.usertype=c.usertype"),
         QStringLiteral("left join sysobjects d on d.id = c.cdefault"), QStringLiteral("left join syscomments cc on cc.id = d.id"),
+        // The rule bound to the column (sp_bindrule); a column's check
+        // constraint is kept in the same column.
+        QStringLiteral("left join sysobjects r on r.id = c.domain and r.type = 'R '"),
+        QStringLiteral("and r.id not in (select k.constrid from sysconstraints k)"),
         QStringLiteral("where c.id = :ID"), QStringLiteral("order by c.colid")};
-    Open({QStringLiteral("Select o.id, o.name, u.name uname"), QStringLiteral("from dbo.sysobjects o, dbo.sysusers u"),
+    Open({QStringLiteral("Select o.id, o.name, u.name uname, o.sysstat2"), QStringLiteral("from dbo.sysobjects o, dbo.sysusers u"),
           QStringLiteral("where o.type = 'U ' and u.uid = o.uid"), QStringLiteral("order by o.name, u.name")});
     for (; !m_query->GetEof(); m_query->Next()) {
         auto tbl = std::make_unique<TTblData>(side);
         tbl->ObjName = Str(m_query.get(), "NAME");
         tbl->OwnerName = Str(m_query.get(), "UNAME");
         tbl->ObjId = Int(m_query.get(), "ID");
+        // The locking scheme's bit of sysstat2.
+        const int status2 = Int(m_query.get(), "SYSSTAT2");
+        tbl->LockScheme = status2 & 0x8000   ? QStringLiteral("datarows")
+                          : status2 & 0x4000 ? QStringLiteral("datapages")
+                          : status2 & 0x2000 ? QStringLiteral("allpages")
+                                             : QString();
         columns->Close();
         columns->ParamByName(QStringLiteral("ID"))->SetValue(tbl->ObjId);
         columns->Open();
@@ -290,14 +325,20 @@ void TASEDBExtract::ExtractTbl()
             fld->Owner = tbl.get();
             fld->ObjName = Str(c, "COLUMN_NAME");
             ColumnType(fld.get(), Str(c, "TYPE_NAME"), Int(c, "LENGTH"), Int(c, "CPREC"), Int(c, "CSCALE"), Int(c, "NULLS"));
-            // A bound default's text stays whole; a column default
-            // ("DEFAULT 0") gives its value.
+            // A column default ("DEFAULT 0") and a bound one ("create
+            // default d_zero as 0") give their value.
+            static const QRegularExpression bound(QStringLiteral("^\\s*create\\s+default\\s+\\S+\\s+as\\s+(.*)$"),
+                                                  QRegularExpression::CaseInsensitiveOption |
+                                                      QRegularExpression::DotMatchesEverythingOption);
             QString def = Str(c, "DEF_TEXT");
             if (!def.isEmpty()) {
                 if (def.trimmed().toUpper().startsWith(QLatin1String("DEFAULT")))
                     def = def.trimmed().mid(7).trimmed();
+                else if (const QRegularExpressionMatch m = bound.match(def); m.hasMatch())
+                    def = m.captured(1).trimmed();
                 fld->DefaultValue = def;
             }
+            fld->BoundRule = Str(c, "RULE_NAME");
             // ASE counts an identity column from 1 by 1.
             if (Int(c, "STATUS") & 0x80) {
                 fld->Identity = true;
@@ -343,12 +384,15 @@ void TASEDBExtract::ExtractPrc()
     AddToLog(QStringLiteral("Extracting procedures..."));
     TObjs *side = GetObjs();
     Open({QStringLiteral("Select o.id, o.name, o.type"), QStringLiteral("from sysobjects o"),
-          QStringLiteral("where o.type in ('P ','FN')"), QStringLiteral("order by o.name")});
+          QStringLiteral("where o.type in ('P ','FN','SF')"), QStringLiteral("order by o.name")});
     for (; !m_query->GetEof(); m_query->Next()) {
         auto *prc = new TPrcData(side);
         prc->ObjId = Int(m_query.get(), "ID");
         prc->ObjName = Str(m_query.get(), "NAME");
-        prc->IsFunction = Str(m_query.get(), "TYPE") == QLatin1String("FN");
+        // A SQL function is 'SF' (and 'FN' on servers that share SQL
+        // Server's codes).
+        const QString type = Str(m_query.get(), "TYPE");
+        prc->IsFunction = type == QLatin1String("FN") || type == QLatin1String("SF");
         ObjHelpText(prc);
         FullLog(prc->ObjName);
         Store(side, prc);

@@ -55,6 +55,10 @@ public:
     void ExtractRolUsr();
     void ExtractGnt();
     void ExtractDependencies();
+    // Names the objects of the kinds not read: extended procedures, SQLJ
+    // functions, encryption keys and precomputed result sets, and the
+    // rules and defaults bound to user types.
+    void ExtractNotRead();
     void ParseBodies();
 
     // Types Fld by the catalogue's type name (exact case); a name the side

@@ -4,6 +4,7 @@
 #include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
+#include "dbcComp_Rul.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
@@ -99,6 +100,10 @@ void TASEParser::StoreCollation(const QString &Name, bool)
 
 bool TASEParser::DialectAlterTable(TTblData *Table, const QString &Schema, const QString &Name)
 {
+    if (IsIdent(QStringLiteral("LOCK"))) {
+        ParseLockScheme(Table);
+        return true;
+    }
     const bool replace = IsIdent(QStringLiteral("REPLACE"));
     if (!replace && !IsIdent(QStringLiteral("MODIFY")))
         return false;
@@ -114,38 +119,27 @@ bool TASEParser::DialectAlterTable(TTblData *Table, const QString &Schema, const
             TestAndGetSy(tsy_DEFAULT);
             const bool none = Sy == tsy_NULL;
             const QString body = ParseDefValue(Table);
-            TObjList *list = Objs ? &Objs->Constraints() : nullptr;
-            int at = -1;
-            for (int i = 0; list && i < list->Count(); ++i) {
-                auto c = static_cast<TCtrData *>(list->Object(i));
-                if (c->CtType == ctDefault && c->TblName == Name && !c->Fields.isEmpty() &&
-                    c->Fields.first().compare(column, Qt::CaseInsensitive) == 0) {
-                    at = i;
-                    break;
-                }
-            }
-            if (at >= 0 && none) {
-                TDbObj *old = list->Object(at);
-                Objs->RemoveDepend(old);
-                list->Remove(at);
-                delete old;
-            } else if (at >= 0) {
-                static_cast<TCtrData *>(list->Object(at))->Body = body;
-                list->Rekey();
+            TCtrData *old = Objs ? ColumnDefault(Name, column) : nullptr;
+            if (old && none) {
+                RemoveConstraint(old);
             } else if (!none && Objs) {
-                auto *ctr = new TCtrData(Objs);
-                ctr->SetCtType(ctDefault);
-                ctr->SetTblName(Name);
-                ctr->SetSchema(Schema);
-                ctr->Fields << (field ? field->ObjName : column);
-                ctr->Body = body;
-                Objs->AddObj(ctr, true);
+                BindColumnDefault(Name, Schema, field ? field->ObjName : column, body);
             }
         }
         if (Sy != sy_Comma)
             return true;
         GetSy();
     }
+}
+
+std::span<const TNotReadKind> TASEParser::DialectNotRead() const
+{
+    static const TNotReadKind kinds[] = {
+        {"ENCRYPTION KEY", "encryption key", false},
+        {"PRECOMPUTED RESULT SET", "precomputed result set", false},
+        {"MATERIALIZED VIEW", "precomputed result set", false},
+    };
+    return kinds;
 }
 
 void TASEParser::DefaultReferencedColumns(TCtrData *Ctr)
@@ -381,14 +375,17 @@ void TASEParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
     ParseFieldDesc(Col, AddCtr);
 }
 
-void TASEParser::ParseLockScheme()
+void TASEParser::ParseLockScheme(TTblData *Tbl)
 {
     if (!IsIdent(QStringLiteral("LOCK")))
         return;
     GetSy();
-    if (!IsIdent(QStringLiteral("DATAROWS")) && !IsIdent(QStringLiteral("DATAPAGES"))
-        && !IsIdent(QStringLiteral("ALLPAGES")))
+    if (IsIdent(QStringLiteral("DATAROWS")) || IsIdent(QStringLiteral("DATAPAGES")) || IsIdent(QStringLiteral("ALLPAGES"))) {
+        if (Tbl)
+            Tbl->LockScheme = IdentStr.toLower();
+    } else {
         ErrMsg(QStringLiteral("Must be: DATAROWS / DATAPAGES / ALLPAGES"));
+    }
     GetSy();
 }
 
@@ -531,6 +528,62 @@ bool TASEParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
         Exec_sp_Adduser();
     } else if (Name == QLatin1String("sp_addextendedproperty")) {
         return false;
+    } else if (Name == QLatin1String("sp_bindefault")) {
+        Exec_sp_bindefault();
+    } else if (Name == QLatin1String("sp_unbindefault")) {
+        Exec_sp_unbindefault();
+    } else if (Name == QLatin1String("sp_bindrule")) {
+        // A column's rule is kept with the column (BoundRule); the binding
+        // of a user type is named.
+        const TReaderState at = SaveReader();
+        QString rule, target, qualifier, unused;
+        bool futureOnly = false;
+        if (Sy == sy_String) {
+            ExtractIdent(StrValue, rule, unused);
+            GetSy();
+            if (Sy == sy_Comma && (GetSy(), Sy == sy_String)) {
+                ExtractIdent(StrValue, target, qualifier);
+                GetSy();
+                futureOnly = Sy == sy_Comma;
+            }
+        }
+        RestoreReader(at);
+        const bool handled = TMSSQLParser::ExecSystemProc(Name, Obj);
+        // A type's columns take its rule, unless only future ones are to
+        // (a third argument).
+        if (!rule.isEmpty() && !target.isEmpty() && qualifier.isEmpty() && Objs) {
+            NotRead(QStringLiteral("rule binding"), target + QStringLiteral(" to ") + rule);
+            m_typeRules.insert(target.toUpper(), CaseName(rule));
+            if (!futureOnly)
+                ForEachObjOf<TTblData>(Objs, okTables,
+                                       [&](TTblData *table) { InheritTypeRule(table, target, CaseName(rule)); });
+        }
+        return handled;
+    } else if (Name == QLatin1String("sp_unbindrule")) {
+        // A user type's binding is named no more; the type's columns that
+        // have its rule lose it too, unless only future ones are to.
+        QString target, qualifier;
+        if (Sy == sy_String)
+            ExtractIdent(StrValue, target, qualifier);
+        const TReaderState at = SaveReader();
+        GetSy();
+        const bool futureOnly = Sy == sy_Comma;
+        RestoreReader(at);
+        const bool handled = TMSSQLParser::ExecSystemProc(Name, Obj);
+        if (Objs && !target.isEmpty() && qualifier.isEmpty()) {
+            Objs->NotReadObjects.removeIf([&](const QString &o) {
+                return o.startsWith(QStringLiteral("rule binding ") + target + QStringLiteral(" to "));
+            });
+            const QString rule = m_typeRules.take(target.toUpper());
+            if (!futureOnly && !rule.isEmpty())
+                ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
+                    for (const auto &f : table->Fields)
+                        if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0 &&
+                            f->BoundRule == rule)
+                            f->BoundRule.clear();
+                });
+        }
+        return handled;
     } else {
         if (Name == QLatin1String("sp_executesql"))
             if (auto sub = dynamic_cast<TASEParser *>(SubParser()))
@@ -538,6 +591,178 @@ bool TASEParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
         return TMSSQLParser::ExecSystemProc(Name, Obj);
     }
     return true;
+}
+
+void TASEParser::Exec_sp_bindefault()
+{
+    QString defName, target, qualifier, unused;
+    if (Sy == sy_String)
+        ExtractIdent(StrValue, defName, unused);
+    TestSy(sy_String);
+    GetAndTestSy(sy_Comma);
+    GetAndTestSy(sy_String);
+    ExtractIdent(StrValue, target, qualifier);
+    GetSy();
+    bool futureOnly = false;
+    if (Sy == sy_Comma) {
+        GetSy();
+        futureOnly = (Sy == sy_String && StrValue.compare(QLatin1String("futureonly"), Qt::CaseInsensitive) == 0) ||
+                     IsIdent(QStringLiteral("FUTUREONLY"));
+        GetSy();
+    }
+    StmtOperation = odbAlter;
+    StmtObjName = CaseName(target);
+    StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
+    DoLogNextLine(QStringLiteral("sp_bindefault: ") + defName + QStringLiteral(" to ") +
+                  (qualifier.isEmpty() ? target : qualifier + u'.' + target));
+    if (!Objs || defName.isEmpty() || target.isEmpty())
+        return;
+    auto def = dynamic_cast<TRulData *>(Objs->FindObj(okDefaults, defName));
+    if (!def)
+        def = dynamic_cast<TRulData *>(Objs->FindObj(okDefaults, CaseName(defName)));
+    if (!def) {
+        ErrMsg(QStringLiteral("Default not found: ") + defName + u'.');
+        return;
+    }
+    // Kept in parentheses, as a column's own DEFAULT is.
+    const QString value = def->Expression.trimmed();
+    const QString body = value.startsWith(u'(') ? value : u'(' + value + u')';
+    if (!qualifier.isEmpty()) {
+        TTblData *table = Objs->GetTable(qualifier);
+        if (!table)
+            table = Objs->GetTable(ContainerKey(QString(), CaseName(qualifier)));
+        TFldData *field = table ? table->Fields.Find(target) : nullptr;
+        if (!field && table)
+            field = table->Fields.Find(CaseName(target));
+        if (!field) {
+            ErrMsg(QStringLiteral("Table field: ") + qualifier + u'.' + target + QStringLiteral(" not found for default: ") +
+                   defName + u'.');
+            return;
+        }
+        BindColumnDefault(table->ObjName, table->Schema, field->ObjName, body);
+        return;
+    }
+    // A user type: the binding is named; the type's columns without a
+    // default of their own take it, unless only future ones are to.
+    NotRead(QStringLiteral("default binding"), target + QStringLiteral(" to ") + defName);
+    m_typeDefaults.insert(target.toUpper(), body);
+    if (!futureOnly)
+        ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) { InheritTypeDefault(table, target, body); });
+}
+
+void TASEParser::Exec_sp_unbindefault()
+{
+    QString target, qualifier;
+    if (Sy == sy_String)
+        ExtractIdent(StrValue, target, qualifier);
+    TestSy(sy_String);
+    GetSy();
+    const bool futureOnly = Sy == sy_Comma;
+    if (futureOnly) {
+        GetSy();
+        GetSy();
+    }
+    StmtOperation = odbAlter;
+    StmtObjName = CaseName(target);
+    StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
+    DoLogNextLine(QStringLiteral("sp_unbindefault: ") + (qualifier.isEmpty() ? target : qualifier + u'.' + target));
+    if (!Objs || target.isEmpty())
+        return;
+    if (!qualifier.isEmpty()) {
+        TTblData *table = Objs->GetTable(qualifier);
+        if (!table)
+            table = Objs->GetTable(ContainerKey(QString(), CaseName(qualifier)));
+        TCtrData *ctr = table ? ColumnDefault(table->ObjName, target) : nullptr;
+        if (!ctr && table)
+            ctr = ColumnDefault(table->ObjName, CaseName(target));
+        if (ctr)
+            RemoveConstraint(ctr);
+        else
+            ErrMsg(QStringLiteral("No default bound to: ") + qualifier + u'.' + target + u'.');
+        return;
+    }
+    // A user type: its binding is named no more, and its columns that have
+    // its default lose it too, unless only future ones are to.
+    Objs->NotReadObjects.removeIf([&](const QString &o) {
+        return o.startsWith(QStringLiteral("default binding ") + target + QStringLiteral(" to "));
+    });
+    const QString body = m_typeDefaults.take(target.toUpper());
+    if (futureOnly || body.isEmpty())
+        return;
+    QList<TCtrData *> gone;
+    ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
+        for (const auto &f : table->Fields)
+            if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0)
+                if (TCtrData *ctr = ColumnDefault(table->ObjName, f->ObjName); ctr && ctr->Body == body)
+                    gone << ctr;
+    });
+    for (TCtrData *ctr : gone)
+        RemoveConstraint(ctr);
+}
+
+void TASEParser::RemoveConstraint(TCtrData *Ctr)
+{
+    TObjList &list = Objs->Constraints();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i) == Ctr) {
+            Objs->RemoveDepend(Ctr);
+            list.Remove(i);
+            delete Ctr;
+            return;
+        }
+}
+
+void TASEParser::InheritTypeDefault(TTblData *Table, const QString &Type, const QString &Body)
+{
+    for (const auto &f : Table->Fields)
+        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0 &&
+            !ColumnDefault(Table->ObjName, f->ObjName))
+            BindColumnDefault(Table->ObjName, Table->Schema, f->ObjName, Body);
+}
+
+void TASEParser::InheritTypeRule(TTblData *Table, const QString &Type, const QString &Rule)
+{
+    for (const auto &f : Table->Fields)
+        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0)
+            f->BoundRule = Rule;
+}
+
+void TASEParser::TableRead(TTblData *Tbl)
+{
+    if (!Objs)
+        return;
+    for (auto it = m_typeDefaults.cbegin(); it != m_typeDefaults.cend(); ++it)
+        InheritTypeDefault(Tbl, it.key(), it.value());
+    for (auto it = m_typeRules.cbegin(); it != m_typeRules.cend(); ++it)
+        InheritTypeRule(Tbl, it.key(), it.value());
+}
+
+TCtrData *TASEParser::ColumnDefault(const QString &Table, const QString &Column) const
+{
+    TCtrData *found = nullptr;
+    ForEachObjOf<TCtrData>(Objs, okConstraints, [&](TCtrData *c) {
+        if (!found && c->CtType == ctDefault && c->TblName == Table && !c->Fields.isEmpty() &&
+            c->Fields.first().compare(Column, Qt::CaseInsensitive) == 0)
+            found = c;
+    });
+    return found;
+}
+
+void TASEParser::BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column,
+                                   const QString &Body)
+{
+    if (TCtrData *ctr = ColumnDefault(Table, Column)) {
+        ctr->Body = Body;
+        Objs->Constraints().Rekey();
+        return;
+    }
+    auto *ctr = new TCtrData(Objs);
+    ctr->SetCtType(ctDefault);
+    ctr->SetTblName(Table);
+    ctr->SetSchema(Schema);
+    ctr->Fields << Column;
+    ctr->Body = Body;
+    Objs->AddObj(ctr, true);
 }
 
 QString TASEParser::NameArgument()

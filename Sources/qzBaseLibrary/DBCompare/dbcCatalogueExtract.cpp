@@ -3,6 +3,7 @@
 #include "dbcCompObj.h"
 #include "dbcDBEngine.h"
 #include "dbcDBStructure.h"
+#include "dbcMsgMngr.h"
 #include "qzExceptions.h"
 
 TCatalogueExtract::TCatalogueExtract(QObject *Owner) : TCustomExtract(Owner) {}
@@ -53,4 +54,33 @@ void TCatalogueExtract::Done(TDBCQuery *Query)
     TDBCQuery *q = Use(Query);
     q->Close();
     q->GetSQL()->clear();
+}
+
+void TCatalogueExtract::NameNotRead(const QStringList &Lines, const QString &Kind)
+{
+    QStringList &names = GetObjs()->NotReadObjects;
+    TDBCQuery *q = Use(nullptr);
+    // A name joined with ": " is no parameter.
+    const bool paramCheck = q->GetParamCheck();
+    q->SetParamCheck(false);
+    try {
+        Open(Lines);
+        for (; !q->GetEof(); q->Next()) {
+            const QString name = q->Field(0)->AsString().trimmed();
+            const QString what = Kind.isEmpty() ? name : Kind + u' ' + name;
+            if (!name.isEmpty() && !names.contains(what))
+                names << what;
+        }
+    } catch (const std::exception &) {
+    }
+    Done();
+    q->SetParamCheck(paramCheck);
+}
+
+void TCatalogueExtract::ReportNotRead()
+{
+    QStringList &names = GetObjs()->NotReadObjects;
+    names.sort();
+    if (!names.isEmpty())
+        GetMsgManager().AddMsg(QStringLiteral("Not read: ") + names.join(QStringLiteral("; ")), mt_Wrn);
 }

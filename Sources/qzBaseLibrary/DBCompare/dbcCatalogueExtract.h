@@ -45,6 +45,14 @@ protected:
     // "---" + Text in the log when ShowFullLog is set: the object's name
     // (a constraint's definition) for every object read.
     void FullLog(const QString &Text);
+    // Names the objects of a kind the extractor does not read: the first
+    // column of each row of Lines, after Kind and a blank when Kind is
+    // given, joins the side's list of objects not read (once). A server
+    // without that catalogue (an older version) has none of them: a failing
+    // query names nothing.
+    void NameNotRead(const QStringList &Lines, const QString &Kind = QString());
+    // Sorts the side's list of objects not read and warns of it.
+    void ReportNotRead();
 
     QPointer<TDBCCustomConnection> m_connection;
     std::unique_ptr<TDBCQuery> m_query;

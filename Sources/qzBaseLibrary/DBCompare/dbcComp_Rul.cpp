@@ -164,4 +164,37 @@ void GenScriptRulDrop(TCustomDBComparer *Comparer)
     GenScriptDrop(Comparer, okRules, QStringLiteral("Rule"));
 }
 
+void GenScriptColumnBindings(TCustomDBComparer *Comparer, bool PairedColumns)
+{
+    TCustomObjs *master = Comparer->GetMObjs();
+    TCustomObjs *target = Comparer->GetTObjs();
+    if (!master)
+        return;
+    // A rule both sides have in other definitions is made again, and its
+    // columns bound again, by the rule steps; so is a column of a rule the
+    // master lacks, by the rule drop.
+    const auto remade = [&](const QString &Rule) {
+        TDbObj *m = master->FindObj(okRules, Rule);
+        TDbObj *t = target ? target->FindObj(okRules, Rule) : nullptr;
+        return t && (!m || m->Def() != t->Def());
+    };
+    ForEachObjOf<TTblData>(master, okTables, [&](TTblData *table) {
+        auto other = dynamic_cast<TTblData *>(table->RefObj);
+        for (const auto &f : table->Fields) {
+            const TFldData *o = other ? other->Fields.Find(f->ObjName) : nullptr;
+            if (o && !PairedColumns)
+                continue;
+            const QString was = o ? o->BoundRule : QString();
+            if (f->BoundRule.compare(was, Qt::CaseInsensitive) == 0 || (!was.isEmpty() && remade(was)) ||
+                (o && !f->BoundRule.isEmpty() && remade(f->BoundRule)))
+                continue;
+            const QString column = Quoted(table->ObjName + u'.' + f->ObjName);
+            Comparer->GetSQLExec()->Add(f->BoundRule.isEmpty() ? QStringLiteral("EXEC sp_unbindrule ") + column
+                                                               : QStringLiteral("EXEC sp_bindrule ") +
+                                                                     Quoted(f->BoundRule) + QStringLiteral(", ") + column,
+                                        stStatement, table->ObjName, dboTable, odbAlter);
+        }
+    });
+}
+
 } // namespace dbcRules

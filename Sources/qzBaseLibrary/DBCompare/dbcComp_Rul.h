@@ -40,6 +40,12 @@ void GenScriptRulCreate(TCustomDBComparer *Comparer);
 // A rule whose definition differs is dropped and created again.
 void GenScriptRulAlter(TCustomDBComparer *Comparer);
 void GenScriptRulDrop(TCustomDBComparer *Comparer);
+// After the tables' steps: the master's column bindings (sp_bindrule) on
+// new tables and columns, and with PairedColumns (a dialect whose sides
+// both read the bindings) on the columns both sides have, where the rule
+// steps leave them otherwise; a paired column the master leaves unbound is
+// unbound.
+void GenScriptColumnBindings(TCustomDBComparer *Comparer, bool PairedColumns);
 
 // The three steps for the kind list Kind, whose comments name the kind
 // Word ("Rule", "Default").

@@ -1026,6 +1026,8 @@ QString TTblData::TypeDef() const
         if (!PartitionColumns.isEmpty())
             line(QStringLiteral("PARTITION BY RANGE ") + PartitionColumns + u' ' + Partitions);
     }
+    if (db == dbSybaseASE && !LockScheme.isEmpty())
+        text += CRLF + QStringLiteral("LOCK ") + LockScheme.toUpper();
     if (db == dbMySQL)
         text += MySQLOptionsDef();
     return text;
@@ -1197,6 +1199,19 @@ bool SameColumn(const TFldData &a, const TFldData &b)
 
 } // namespace
 
+namespace {
+
+// ASE: the master names a locking scheme the target does not have (or does
+// not name). A master that names none leaves the target's as it is: a
+// script without LOCK takes the server's default, which the script cannot
+// know.
+bool LockSchemeChanges(const TTblData &Master, const TTblData &Target)
+{
+    return !Master.LockScheme.isEmpty() && Master.LockScheme.compare(Target.LockScheme, Qt::CaseInsensitive) != 0;
+}
+
+} // namespace
+
 void CompareTables(TCustomDBComparer *Comparer)
 {
     const TDatabaseType db = Comparer->DatabaseType;
@@ -1211,6 +1226,8 @@ void CompareTables(TCustomDBComparer *Comparer)
             (table->GlobalTemporary != other->GlobalTemporary || table->OnCommit != other->OnCommit))
             equal = false;
         if (db == dbMySQL && table->MySQLOptions()->Engine != other->MySQLOptions()->Engine)
+            equal = false;
+        if (db == dbSybaseASE && LockSchemeChanges(*table, *other))
             equal = false;
         for (const auto &f : table->Fields) {
             const int i = other->Fields.IndexOf(f->ObjName);
@@ -1227,6 +1244,9 @@ void CompareTables(TCustomDBComparer *Comparer)
             f->IsEqual = SameColumn(*f, *o);
             o->IsEqual = f->IsEqual;
             equal = equal && f->IsEqual;
+            // ASE: a rule bound otherwise (written by the binding step).
+            if (db == dbSybaseASE && f->BoundRule.compare(o->BoundRule, Qt::CaseInsensitive) != 0)
+                equal = false;
         }
         table->IsEqual = equal;
     });
@@ -1323,6 +1343,12 @@ void GenScriptTablAlter(TCustomDBComparer *Comparer)
                               QStringLiteral(" ENGINE=") + engine,
                           stStatement, table->ObjName, dboTable, odbAlter);
         }
+        // A table re-created above has its scheme already.
+        if (Comparer->DatabaseType == dbSybaseASE && table->GlobalTemporary == other->GlobalTemporary &&
+            LockSchemeChanges(*table, *other))
+            exec->Add(QStringLiteral("ALTER TABLE ") + table->GetObjFullName() + QStringLiteral(" LOCK ") +
+                          table->LockScheme.toUpper(),
+                      stStatement, table->ObjName, dboTable, odbAlter);
     });
     dbcColumns::GenScriptColumnsAlter(Comparer);
     ForEachTable(Comparer->GetMObjs(), [](TTblData *table) {

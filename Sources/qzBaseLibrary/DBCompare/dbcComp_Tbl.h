@@ -278,6 +278,9 @@ public:
     QString OfType;
     QString NestedTable;
     QString TableSpaceName;
+    // ASE: the locking scheme ("allpages", "datapages", "datarows"); empty
+    // when a script leaves it to the server's default.
+    QString LockScheme;
     // DB2 ALTER TABLE ... VOLATILE CARDINALITY.
     bool Volatile = false;
     bool Compress = false;

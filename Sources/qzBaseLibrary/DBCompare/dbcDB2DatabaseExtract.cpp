@@ -95,7 +95,8 @@ void TDB2DBExtract::ExtractDB()
         {coTable, nullptr, {1, 2}},
         {coTable, &TDB2DBExtract::ExtractTbl, {3}},
         {coView, &TDB2DBExtract::ExtractViw, {4}},
-        {coProcedure, &TDB2DBExtract::ExtractPrc, {5}},
+        // Routines are named, not read (ExtractNotRead).
+        {coProcedure, nullptr, {5}},
         {coTrigger, &TDB2DBExtract::ExtractTrg, {6}},
         {coIndex, &TDB2DBExtract::ExtractIdx, {7}},
         {coPrimaryKey, &TDB2DBExtract::Extract_PK, {8}},
@@ -114,8 +115,66 @@ void TDB2DBExtract::ExtractDB()
                 return;
         }
     }
+    ExtractNotRead();
     ParseBodies();
     Step(ProgressMax);
+}
+
+// The objects of the kinds not read, as the script reader names them: those
+// of a schema by schema and name, the others by name.
+void TDB2DBExtract::ExtractNotRead()
+{
+    const auto owned = [](const QString &Kind, const QString &From, const char *Schema, const char *Name,
+                          const QString &Where = QString()) {
+        return QStringList{QStringLiteral("select %1 || rtrim(o.%2) || '.' || o.%3").arg(Kind, QLatin1String(Schema),
+                                                                                      QLatin1String(Name)),
+                           QStringLiteral("from ") + From,
+                           QStringLiteral("where ") + SchemaFilter(QStringLiteral("o.") + QLatin1String(Schema)) +
+                               (Where.isEmpty() ? QString() : QStringLiteral(" and ") + Where)};
+    };
+    const auto named = [](const char *From, const char *Name, const char *Where = nullptr) {
+        QStringList lines{QStringLiteral("select o.%1").arg(QLatin1String(Name)),
+                          QStringLiteral("from syscat.") + QLatin1String(From) + QStringLiteral(" o")};
+        if (Where)
+            lines << QStringLiteral("where ") + QLatin1String(Where);
+        return lines;
+    };
+    NameNotRead(owned(QStringLiteral("'sequence '"), QStringLiteral("syscat.sequences o"), "seqschema", "seqname",
+                      QStringLiteral("o.seqtype = 'S'")));
+    // Routines of the system (built in, made with a type) are no one's.
+    NameNotRead(owned(QStringLiteral("case o.routinetype when 'P' then 'procedure ' else 'function ' end"),
+                      QStringLiteral("syscat.routines o"), "routineschema", "routinename",
+                      QStringLiteral("o.routinetype in ('F', 'P') and o.origin not in ('B', 'S', 'T')")));
+    NameNotRead(owned(QStringLiteral("case o.metatype when 'T' then 'distinct type ' else 'type ' end"),
+                      QStringLiteral("syscat.datatypes o"), "typeschema", "typename",
+                      QStringLiteral("o.metatype <> 'S'")));
+    NameNotRead(owned(QStringLiteral("'module '"), QStringLiteral("syscat.modules o"), "moduleschema", "modulename"));
+    NameNotRead(owned(QStringLiteral("'variable '"), QStringLiteral("syscat.variables o"), "varschema", "varname",
+                      QStringLiteral("o.varmodulename is null")));
+    // Public aliases live in SYSPUBLIC and are named without it.
+    NameNotRead({QStringLiteral("select case when o.tabschema = 'SYSPUBLIC' then 'public alias ' || o.tabname"),
+                 QStringLiteral("else case o.type when 'N' then 'nickname ' else 'alias ' end"),
+                 QStringLiteral("|| rtrim(o.tabschema) || '.' || o.tabname end"), QStringLiteral("from syscat.tables o"),
+                 QStringLiteral("where ") + SchemaFilter(QStringLiteral("o.tabschema")) +
+                     QStringLiteral(" and o.type in ('A', 'N')")});
+    NameNotRead(owned(QStringLiteral("case o.controltype when 'C' then 'mask ' else 'permission ' end"),
+                      QStringLiteral("syscat.controls o"), "controlschema", "controlname"));
+    NameNotRead(named("roles", "rolename", "o.rolename not like 'SYS%'"), QStringLiteral("role"));
+    NameNotRead(named("servers", "servername"), QStringLiteral("server"));
+    NameNotRead(named("wrappers", "wrapname"), QStringLiteral("wrapper"));
+    NameNotRead(named("bufferpools", "bpname", "o.bpname <> 'IBMDEFAULTBP'"), QStringLiteral("bufferpool"));
+    NameNotRead(named("eventmonitors", "evmonname", "o.evmonname <> 'DB2DETAILDEADLOCK'"),
+                QStringLiteral("event monitor"));
+    NameNotRead(named("securitylabelcomponents", "compname"), QStringLiteral("security label component"));
+    NameNotRead({QStringLiteral("select p.secpolicyname || '.' || o.seclabelname"),
+                 QStringLiteral("from syscat.securitylabels o"),
+                 QStringLiteral("join syscat.securitypolicies p on p.secpolicyid = o.secpolicyid")},
+                QStringLiteral("security label"));
+    NameNotRead(named("securitypolicies", "secpolicyname"), QStringLiteral("security policy"));
+    NameNotRead(named("contexts", "contextname"), QStringLiteral("trusted context"));
+    NameNotRead(named("workloads", "workloadname", "o.workloadname not like 'SYSDEFAULT%'"),
+                QStringLiteral("workload"));
+    ReportNotRead();
 }
 
 void TDB2DBExtract::ExtractHeader()
@@ -274,23 +333,6 @@ void TDB2DBExtract::ExtractViw()
     }
     Done();
     columns->GetSQL()->clear();
-}
-
-void TDB2DBExtract::ExtractPrc()
-{
-    AddToLog(QStringLiteral("Extracting procedures..."));
-    TObjs *side = GetObjs();
-    Open({QStringLiteral("Select o.procschema, o.procname"), QStringLiteral("from syscat.procedures o"),
-          QStringLiteral("where ") + SchemaFilter(QStringLiteral("o.procschema"))});
-    for (TDBCQuery *q = m_query.get(); !q->GetEof(); q->Next()) {
-        auto *proc = new TPrcData(side);
-        proc->ObjName = Str(q, "PROCNAME");
-        proc->Schema = Str(q, "PROCSCHEMA");
-        FullLog(proc->ObjName);
-        Store(side, proc);
-        dbcMsg::ProcessMessages();
-    }
-    Done();
 }
 
 void TDB2DBExtract::ExtractTrg()

@@ -2,9 +2,13 @@
 // The DB2 catalogue extractor: reads a live DB2 database (its syscat views)
 // into one side of a comparison: tables with their columns (identity and
 // generated columns included), views with their column names, definition
-// texts and function paths, procedures by name, triggers, indexes, and
-// primary-key, unique and foreign-key constraints. Objects of the system
-// schemas are left out. The stored texts of views and triggers are then
+// texts and function paths, triggers, indexes, and primary-key, unique and
+// foreign-key constraints. Objects of the system schemas are left out. The
+// objects of the kinds the script reader does not read either (sequences,
+// routines, types, modules, variables, aliases and nicknames, masks and
+// permissions, roles, servers, wrappers, buffer pools, event monitors,
+// security labels and policies, trusted contexts, workloads) are named in
+// the side's list of objects not read. The stored texts of views and triggers are then
 // read again by the DB2 script parser, which also links the dependencies.
 // It only reads; the connection is closed afterwards.
 //
@@ -32,7 +36,6 @@ public:
     void ExtractHeader();
     void ExtractTbl();
     void ExtractViw();
-    void ExtractPrc();
     void ExtractTrg();
     void ExtractIdx();
     void Extract_PK();
@@ -40,6 +43,7 @@ public:
     void Extract_FK();
     // DB2 roles and users are not compared: nothing is read.
     void ExtractRolUsr() {}
+    void ExtractNotRead();
     void ParseBodies();
 
     // Types Fld by the catalogue's type name (compared in lower case); a

@@ -1152,8 +1152,9 @@ void TMSSQLParser::ParseTable(TTblData *Tbl)
         GetSy();
     }
     TestAndGetSy(sy_RParent);
-    ParseLockScheme();
+    ParseLockScheme(tbl);
     ParseFileGroup(tbl->TableSpaceName);
+    TableRead(tbl);
     StmtObjName = tbl->ObjName;
     StmtObjType = dboTable;
     StmtOperation = odbCreate;
@@ -1164,7 +1165,7 @@ void TMSSQLParser::ParseTable(TTblData *Tbl)
         AddObj(made.release(), true);
 }
 
-void TMSSQLParser::ParseLockScheme()
+void TMSSQLParser::ParseLockScheme(TTblData *)
 {
     if (!IsIdent(QStringLiteral("LOCK")))
         return;
@@ -2012,7 +2013,9 @@ bool TSqlReadWordByWord(const TNotReadKind *Kind)
 const TNotReadKind *TMSSQLParser::NameNotRead()
 {
     qsizetype at = 0;
-    const TNotReadKind *kind = NotReadKindAt(kTSqlNotRead, &at);
+    const TNotReadKind *kind = NotReadKindAt(DialectNotRead(), &at);
+    if (!kind)
+        kind = NotReadKindAt(kTSqlNotRead, &at);
     if (!kind)
         return nullptr;
     while (at < m_txt.size() && IsBlank(m_txt.at(at)))
@@ -3138,6 +3141,8 @@ bool TMSSQLParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
         Exec_sp_addtype();
     else if (Name == QLatin1String("sp_bindrule"))
         Exec_sp_bindrule();
+    else if (Name == QLatin1String("sp_unbindrule"))
+        Exec_sp_unbindrule();
     else if (Name == QLatin1String("sp_dboption"))
         Exec_sp_dboption();
     else if (Name == QLatin1String("sp_executesql"))
@@ -3242,6 +3247,38 @@ void TMSSQLParser::Exec_sp_bindrule()
         StmtOwnName = CaseName(qualifier);
         DoLogNextLine(QStringLiteral("sp_bindrule: ") + rule + QStringLiteral(" to ") + qualifier + u'.' + name);
     }
+}
+
+void TMSSQLParser::Exec_sp_unbindrule()
+{
+    TestSy(sy_String);
+    QString name, qualifier;
+    ExtractIdent(StrValue, name, qualifier);
+    GetSy();
+    if (Sy == sy_Comma) {
+        GetSy();
+        GetSy();
+    }
+    TFldData *target = nullptr;
+    if (Objs && qualifier.isEmpty()) {
+        auto dmn = dynamic_cast<TDmnData *>(Objs->GetDomain(name));
+        if (!dmn)
+            dmn = dynamic_cast<TDmnData *>(Objs->GetDomain(CaseName(name)));
+        target = dmn ? dmn->TypeColumn() : nullptr;
+    } else if (Objs) {
+        target = Objs->GetTableField(qualifier, name);
+        if (!target)
+            target = Objs->GetTableField(ContainerKey(QString(), CaseName(qualifier)), CaseName(name));
+    }
+    if (target)
+        target->BoundRule.clear();
+    else if (Objs)
+        ErrMsg(QStringLiteral("Not found for sp_unbindrule: ") + (qualifier.isEmpty() ? name : qualifier + u'.' + name) +
+               u'.');
+    StmtObjName = CaseName(name);
+    StmtOperation = odbAlter;
+    StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
+    DoLogNextLine(QStringLiteral("sp_unbindrule: ") + (qualifier.isEmpty() ? name : qualifier + u'.' + name));
 }
 
 void TMSSQLParser::Exec_sp_dboption()

@@ -130,6 +130,9 @@ public:
     void ParseExec(TDbObj *Obj);
     void Exec_sp_addtype();
     void Exec_sp_bindrule();
+    // sp_unbindrule 'table.column' | 'type' [, futureonly]: the column or
+    // user type is bound to no rule.
+    void Exec_sp_unbindrule();
     void Exec_sp_addextendedproperty();
     void Exec_sp_executesql(TDbObj *Obj);
     void Exec_sp_dboption();
@@ -158,8 +161,10 @@ protected:
     // EXEC; false for any other name.
     virtual bool ExecSystemProc(const QString &Name, TDbObj *Obj);
     // What may follow a table's closing parenthesis before its file group
-    // (LOCK ... ON 'segment').
-    virtual void ParseLockScheme();
+    // (LOCK ... ON 'segment'), of the table Tbl.
+    virtual void ParseLockScheme(TTblData *Tbl);
+    // CREATE TABLE has read Tbl with its columns.
+    virtual void TableRead(TTblData *) {}
     // Clauses between a routine's WITH options and its body.
     virtual void ParseRoutineClauses(TPrcData *) {}
     // RAISERROR's arguments may stand without commas between them.
@@ -173,6 +178,9 @@ protected:
     // At a kind the parser does not read after CREATE: names the object in
     // the container and answers the kind; none (nothing done) otherwise.
     const TNotReadKind *NameNotRead();
+    // The kinds not read that only this dialect has, sought before those
+    // of SQL Server.
+    virtual std::span<const TNotReadKind> DialectNotRead() const { return {}; }
     // The referenced columns of a foreign key written without them.
     virtual void DefaultReferencedColumns(TCtrData *) {}
     // The collation a CREATE (Created) or ALTER DATABASE names.

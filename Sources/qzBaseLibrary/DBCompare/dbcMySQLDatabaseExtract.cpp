@@ -298,28 +298,13 @@ void TMySQLDBExtract::ExtractTrg()
 // are read with it), are named, not read.
 void TMySQLDBExtract::ExtractNotRead()
 {
-    TObjs *side = GetObjs();
-    const auto read = [&](const QString &Sql, const QString &Kind) {
-        // A server without the catalogue table (or its column) has none.
-        try {
-            *m_query->GetSQL() = QStringList{Sql};
-            m_query->SetParamCheck(false);
-            m_query->Open();
-            for (; !m_query->GetEof(); m_query->Next())
-                side->NotReadObjects << Kind + m_query->Field(0)->AsString();
-        } catch (const std::exception &) {
-        }
-        m_query->Close();
-    };
-    read(QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE()"),
-         QStringLiteral("event "));
-    read(QStringLiteral("SELECT CONCAT(TABLE_NAME, '.', CONSTRAINT_NAME, ': ', CHECK_CLAUSE) "
-                        "FROM information_schema.CHECK_CONSTRAINTS "
-                        "WHERE CONSTRAINT_SCHEMA = DATABASE() AND LEVEL = 'Column'"),
-         QStringLiteral("column check "));
-    side->NotReadObjects.sort();
-    if (!side->NotReadObjects.isEmpty())
-        GetMsgManager().AddMsg(QStringLiteral("Not read: ") + side->NotReadObjects.join(QStringLiteral("; ")), mt_Wrn);
+    NameNotRead({QStringLiteral("SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE()")},
+                QStringLiteral("event"));
+    NameNotRead({QStringLiteral("SELECT CONCAT(TABLE_NAME, '.', CONSTRAINT_NAME, ': ', CHECK_CLAUSE) "
+                                "FROM information_schema.CHECK_CONSTRAINTS "
+                                "WHERE CONSTRAINT_SCHEMA = DATABASE() AND LEVEL = 'Column'")},
+                QStringLiteral("column check"));
+    ReportNotRead();
 }
 
 void TMySQLDBExtract::ParseBodies()

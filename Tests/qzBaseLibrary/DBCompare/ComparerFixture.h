@@ -16,6 +16,7 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace dbcTest {
 
@@ -35,6 +36,16 @@ public:
     void AddReConnect() override { Add(QStringLiteral("RECONNECT"), stReconnect, QString(), dboDatabase, odbUnknown); }
     QStringList errors;
 };
+
+// The runnable statements of Exec, each as its text.
+inline QStringList RunnableStatements(const TCustomSQLExec &Exec)
+{
+    QStringList out;
+    for (int i = 0; i < Exec.GetStatementsCount(); ++i)
+        if (IsRunnableStatType(Exec.GetStatement(i)->StatType))
+            out << Exec.GetStatement(i)->Lines.join(u'\n');
+    return out;
+}
 
 // Fills its side by reading a script with the dialect's parser, as a script
 // extractor does; the parser's errors are collected.
@@ -96,20 +107,48 @@ struct ScriptComparison
         return true;
     }
     // The runnable statements, each as its text.
-    QStringList Runnable() const
-    {
-        QStringList out;
-        for (int i = 0; i < exec.GetStatementsCount(); ++i)
-            if (IsRunnableStatType(exec.GetStatement(i)->StatType))
-                out << exec.GetStatement(i)->Lines.join(u'\n');
-        return out;
-    }
+    QStringList Runnable() const { return RunnableStatements(exec); }
 
     ParsedScriptSide<Parser> master;
     ParsedScriptSide<Parser> target;
     TDBStructure masterSide;
     TDBStructure targetSide;
     ScriptRecorder exec;
+    TDBComparer comparer;
+    QStringList errors;
+};
+
+// Two sides of one dialect, each read by its own extractor (a Side has the
+// members side and extract, and is made from MasterArg or TargetArg),
+// compared with Exec; the comparer's errors are kept.
+template <typename Side, typename Exec = ScriptRecorder>
+struct SidesComparison
+{
+    template <typename MasterArg, typename TargetArg>
+    SidesComparison(TDatabaseType Db, MasterArg &&Master, TargetArg &&Target)
+        : master(std::forward<MasterArg>(Master)), target(std::forward<TargetArg>(Target))
+    {
+        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+        comparer.DatabaseType = Db;
+        comparer.SetDBMaster(&master.side);
+        comparer.SetDBTarget(&target.side);
+        comparer.SetExtractorMaster(&master.extract);
+        comparer.SetExtractorTarget(&target.extract);
+        comparer.SetSQLExec(&exec);
+    }
+    bool Run()
+    {
+        if (!comparer.ExtractDatabases())
+            return false;
+        comparer.CompareDatabases();
+        return true;
+    }
+    // The runnable statements, each as its text.
+    QStringList Runnable() const { return RunnableStatements(exec); }
+
+    Side master;
+    Side target;
+    Exec exec;
     TDBComparer comparer;
     QStringList errors;
 };

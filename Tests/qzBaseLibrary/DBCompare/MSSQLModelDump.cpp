@@ -61,7 +61,8 @@ QStringList DumpModel(TObjs &objs, bool Catalogue)
             TDbObj *o = list.Object(i);
             out << QString::fromLatin1(o->ClassName()) + u' ' + list.Key(i);
             if (auto t = dynamic_cast<TTblData *>(o)) {
-                out << QStringLiteral("  schema=") + t->Schema + QStringLiteral(" filegroup=") + t->TableSpaceName;
+                out << QStringLiteral("  schema=") + t->Schema + QStringLiteral(" filegroup=") + t->TableSpaceName +
+                           (t->LockScheme.isEmpty() ? QString() : QStringLiteral(" lock=") + t->LockScheme);
                 for (const auto &c : t->Fields)
                     out << ColumnLine(*c);
             } else if (auto c = dynamic_cast<TCtrData *>(o)) {

@@ -25,11 +25,20 @@ QString AsaCaseFile(const QString &Name)
     return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/asa/")) + Name;
 }
 
+// The case, followed by the answers of a server without objects of the
+// kinds not read (not_read.case); the case's own answers come first.
+std::shared_ptr<dbcTest::ReplayCase> AsaPlayed(const QString &CaseName)
+{
+    auto played = dbcTest::ReplayCase::Load(AsaCaseFile(CaseName + QStringLiteral(".case")));
+    played->Append(*dbcTest::ReplayCase::Load(AsaCaseFile(QStringLiteral("not_read.case"))));
+    return played;
+}
+
 // A SQL Anywhere extractor on a replayed catalogue, with what it reports.
 struct ReplayedASA
 {
     explicit ReplayedASA(const QString &CaseName, TASAServerVersionType Version = st_ASA9)
-        : connection(dbcTest::ReplayCase::Load(AsaCaseFile(CaseName + QStringLiteral(".case"))), dbSybaseASA)
+        : connection(AsaPlayed(CaseName), dbSybaseASA)
     {
         connection.OnMiss = [this](const QString &sql) { misses << sql; };
         connection.Lenient = qEnvironmentVariableIsSet("QZ_RECORD_CASE");
@@ -51,7 +60,8 @@ struct ReplayedASA
     {
         QStringList out{QStringLiteral("-- model")};
         out << dbcTest::AsaDumpModel(Objs()) << QStringLiteral("-- links") << dbcTest::OraDumpLinks(Objs())
-            << QStringLiteral("-- errors") << errors << QStringLiteral("-- log") << log
+            << QStringLiteral("-- not read") << Objs().NotReadObjects << QStringLiteral("-- errors") << errors
+            << QStringLiteral("-- log") << log
             << QStringLiteral("-- progress ") + progress.join(u' ');
         return out;
     }
@@ -208,39 +218,9 @@ TEST(TASADBExtract, RolesUsersAndPermissionsAreReadOnRequest)
 }
 
 // Two replayed databases compared: the target is brought up to the master.
-struct ReplayedASAComparison
+struct ReplayedASAComparison : dbcTest::SidesComparison<ReplayedASA>
 {
-    ReplayedASAComparison(const QString &Master, const QString &Target) : master(Master), target(Target)
-    {
-        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
-        comparer.DatabaseType = dbSybaseASA;
-        comparer.SetDBMaster(&master.side);
-        comparer.SetDBTarget(&target.side);
-        comparer.SetExtractorMaster(&master.extract);
-        comparer.SetExtractorTarget(&target.extract);
-        comparer.SetSQLExec(&exec);
-    }
-    bool Run()
-    {
-        if (!comparer.ExtractDatabases())
-            return false;
-        comparer.CompareDatabases();
-        return true;
-    }
-    QStringList Runnable() const
-    {
-        QStringList out;
-        for (int i = 0; i < exec.GetStatementsCount(); ++i)
-            if (IsRunnableStatType(exec.GetStatement(i)->StatType))
-                out << exec.GetStatement(i)->Lines.join(u'\n');
-        return out;
-    }
-
-    ReplayedASA master;
-    ReplayedASA target;
-    dbcTest::ScriptRecorder exec;
-    TDBComparer comparer;
-    QStringList errors;
+    ReplayedASAComparison(const QString &Master, const QString &Target) : SidesComparison(dbSybaseASA, Master, Target) {}
 };
 
 TEST(TASADBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)
@@ -248,7 +228,11 @@ TEST(TASADBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)
     ReplayedASAComparison c(QStringLiteral("shop_v2"), QStringLiteral("shop"));
     ASSERT_TRUE(c.Run()) << qPrintable(c.errors.join(u'\n'));
     EXPECT_TRUE(c.master.misses.isEmpty() && c.target.misses.isEmpty());
-    EXPECT_TRUE(c.errors.isEmpty()) << qPrintable(c.errors.join(u'\n'));
+    // The sequence and the web service the catalogue names only the old
+    // shop has: the script cannot drop them, and the comparison says so.
+    EXPECT_EQ(c.errors, QStringList{QStringLiteral("Not compared, only in the target database (the comparison does not "
+                                                   "read objects of this kind): sequence DBA.seq_bill; web service "
+                                                   "shop/list")});
     dbcTest::ExpectGolden(dbcTest::Render(c.exec), AsaCaseFile(QStringLiteral("shop_to_v2.expected")));
 }
 

@@ -6,6 +6,7 @@
 // QZ_REPLAY_RECORD=1 answers unknown statements with no rows and writes them
 // to <case>.misses, for writing a new case).
 
+#include "ComparerFixture.h"
 #include "GoldenFile.h"
 #include "MSSQLModelDump.h"
 #include "ReplayConnection.h"
@@ -40,7 +41,9 @@ QString CaseFile(const QString &Name)
     return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/ase/catalogue/")) + Name;
 }
 
-// The case file with edits (text replaced, each edit must find its text).
+// The case file with edits (text replaced, each edit must find its text),
+// followed by the answers of a server without objects of the kinds not
+// read (not_read.case).
 std::shared_ptr<ReplayCase> LoadCase(const QString &Name, const Edits &Changes = {})
 {
     QFile f(CaseFile(Name));
@@ -50,7 +53,9 @@ std::shared_ptr<ReplayCase> LoadCase(const QString &Name, const Edits &Changes =
         EXPECT_TRUE(text.contains(e.first)) << qPrintable(Name) << ": no " << qPrintable(e.first);
         text.replace(e.first, e.second);
     }
-    return ReplayCase::Parse(text, Name);
+    auto played = ReplayCase::Parse(text, Name);
+    played->Append(*ReplayCase::Load(CaseFile(QStringLiteral("not_read.case"))));
+    return played;
 }
 
 // One side read from a replayed catalogue.
@@ -119,7 +124,8 @@ TEST_P(ASECatalogue, ModelLogAndErrorsMatchTheGoldenFile)
                + db->Status + QStringLiteral(" owner=") + db->Owner + QStringLiteral(" created=") + db->Created
         << QStringLiteral("options=") + options.join(u',') << QStringLiteral("progress=") + progress.join(u',');
     out << QStringLiteral("-- model") << dbcTest::DumpModel(r.Model(), true) << QStringLiteral("-- links")
-        << dbcTest::DumpLinks(r.Model()) << QStringLiteral("-- log") << r.log << QStringLiteral("-- errors") << r.errors;
+        << dbcTest::DumpLinks(r.Model()) << QStringLiteral("-- not read") << r.Model().NotReadObjects
+        << QStringLiteral("-- log") << r.log << QStringLiteral("-- errors") << r.errors;
     dbcTest::ExpectGolden(out.join(u'\n') + u'\n', CaseFile(QLatin1String(c.name) + QStringLiteral(".expected")));
 }
 
@@ -220,32 +226,51 @@ class ASEReplayedComparison : public ::testing::TestWithParam<ComparisonCase>
 {
 };
 
+// Two replayed sides compared, the statements going to a list for the
+// target's connection.
+struct ReplayedComparison : dbcTest::SidesComparison<Replayed, TSQLExec>
+{
+    ReplayedComparison(const Edits &MasterEdits, const Edits &TargetEdits)
+        : SidesComparison(dbSybaseASE, LoadCase(QStringLiteral("shop.case"), kComparable + MasterEdits),
+                          LoadCase(QStringLiteral("shop.case"), kComparable + TargetEdits))
+    {
+        exec.SetConnection(&target.connection);
+        exec.DatabaseType = dbSybaseASE;
+    }
+    QString Failures() const { return (errors + master.errors + target.errors).join(u'\n'); }
+};
+
 TEST_P(ASEReplayedComparison, ScriptMatchesTheGoldenFile)
 {
     const ComparisonCase &c = GetParam();
-    Replayed master(LoadCase(QStringLiteral("shop.case"), kComparable + c.edits));
-    Replayed target(LoadCase(QStringLiteral("shop.case"), kComparable));
-    TSQLExec exec;
-    exec.SetConnection(&target.connection);
-    exec.DatabaseType = dbSybaseASE;
-    TDBComparer comparer;
-    QStringList errors;
-    comparer.OnErrorMessage = [&](QObject *, const QString &t) { errors << t; };
-    comparer.DatabaseType = dbSybaseASE;
-    comparer.SetDBMaster(&master.side);
-    comparer.SetDBTarget(&target.side);
-    comparer.SetExtractorMaster(&master.extract);
-    comparer.SetExtractorTarget(&target.extract);
-    comparer.SetSQLExec(&exec);
-    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((errors + master.errors + target.errors).join(u'\n'));
-    comparer.CompareDatabases();
-    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(u'\n'));
+    ReplayedComparison r(c.edits, {});
+    ASSERT_TRUE(r.Run()) << qPrintable(r.Failures());
+    EXPECT_TRUE(r.errors.isEmpty()) << qPrintable(r.errors.join(u'\n'));
     QStringList script;
-    exec.GetScript(script, false);
+    r.exec.GetScript(script, false);
     const QString actual = script.join(u'\n') + u'\n';
     if (QLatin1String(c.name) == QLatin1String("no_difference"))
-        EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(actual);
+        EXPECT_FALSE(r.exec.HasRunnableStatements()) << qPrintable(actual);
     dbcTest::ExpectGolden(actual, CaseFile(QStringLiteral("compare_") + QLatin1String(c.name) + QStringLiteral(".expected")));
+}
+
+// Objects of the kinds not read that only one side has are a comparison
+// error naming them; those both have a warning.
+TEST(ASECatalogueRun, KindsNotReadOnOneSideAreErrors)
+{
+    ReplayedComparison r({}, {{QStringLiteral("NAME\nextended procedure xp_cmdshell\n"),
+                               QStringLiteral("NAME\nencryption key k_pay\n")}});
+    ASSERT_TRUE(r.Run()) << qPrintable(r.Failures());
+    const QString prefix = QStringLiteral("Not compared, only in the %1 database (the comparison does not read objects "
+                                          "of this kind): ");
+    EXPECT_EQ(r.errors, (QStringList{prefix.arg(QStringLiteral("master")) + QStringLiteral("extended procedure xp_cmdshell"),
+                                     prefix.arg(QStringLiteral("target")) + QStringLiteral("encryption key k_pay")}));
+    QStringList messages;
+    for (int i = 0; i < r.comparer.MsgManager().Count(); ++i)
+        messages << r.comparer.MsgManager().Msg(i).Text;
+    EXPECT_TRUE(messages.contains(QStringLiteral("Not compared (the comparison does not read objects of this kind): "
+                                                 "rule binding qty_t to r_positive")))
+        << qPrintable(messages.join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replayed, ASEReplayedComparison, ::testing::ValuesIn(ComparisonCases()),
@@ -257,9 +282,15 @@ std::vector<ComparisonCase> ComparisonCases()
         {"no_difference", {}},
         {"column_added_and_default_changed",
          {{QStringLiteral("|2101|DEFAULT  0|"), QStringLiteral("|2101|DEFAULT  1|")},
-          {QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N\n"),
-           QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N\n"
-                          "8|stock|int|8|4|0|\\N|8|\\N|\\N|\\N|\\N\n")}}},
+          {QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N|\\N\n"),
+           QStringLiteral("7|note|varchar|8|20|2102|DEFAULT 'abc'|8|\\N|\\N|\\N|\\N|\\N\n"
+                          "8|stock|int|8|4|0|\\N|8|\\N|\\N|\\N|\\N|\\N\n")}}},
+        // The locking scheme and a column's rule changed.
+        {"lock_scheme_and_rule_changed",
+         {{QStringLiteral("2001|goods|dbo|32768"), QStringLiteral("2001|goods|dbo|16384")},
+          {QStringLiteral("|DEFAULT  0|8|\\N|\\N|10|2|r_positive"), QStringLiteral("|DEFAULT  0|8|\\N|\\N|10|2|\\N")},
+          {QStringLiteral("3|amount|money|8|8|0|\\N|8|\\N|\\N|\\N|\\N|\\N"),
+           QStringLiteral("3|amount|money|8|8|0|\\N|8|\\N|\\N|\\N|\\N|r_positive")}}},
         {"key_changed", {{QStringLiteral("pk_goods|goods|2|\\N|id|\\N|"), QStringLiteral("pk_goods|goods|2|\\N|id|code|")}}},
         {"procedure_changed",
          {{QStringLiteral("select id, code, price from goods"), QStringLiteral("select id, code from goods")}}},

@@ -20,11 +20,20 @@ QString DB2CaseFile(const QString &Name)
     return TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/db2/")) + Name;
 }
 
+// The case, followed by the answers of a server without objects of the
+// kinds not read (not_read.case); the case's own answers come first.
+std::shared_ptr<dbcTest::ReplayCase> DB2Played(const QString &CaseName)
+{
+    auto played = dbcTest::ReplayCase::Load(DB2CaseFile(CaseName + QStringLiteral(".case")));
+    played->Append(*dbcTest::ReplayCase::Load(DB2CaseFile(QStringLiteral("not_read.case"))));
+    return played;
+}
+
 // A DB2 extractor on a replayed catalogue, with what it reports.
 struct ReplayedDB2
 {
     explicit ReplayedDB2(const QString &CaseName)
-        : connection(dbcTest::ReplayCase::Load(DB2CaseFile(CaseName + QStringLiteral(".case"))), dbDB2)
+        : connection(DB2Played(CaseName), dbDB2)
     {
         connection.OnMiss = [this](const QString &sql) { misses << sql; };
         connection.Lenient = qEnvironmentVariableIsSet("QZ_RECORD_CASE");
@@ -45,7 +54,8 @@ struct ReplayedDB2
     {
         QStringList out{QStringLiteral("-- model")};
         out << dbcTest::DB2DumpModel(Objs()) << QStringLiteral("-- links") << dbcTest::OraDumpLinks(Objs())
-            << QStringLiteral("-- errors") << errors << QStringLiteral("-- log") << log
+            << QStringLiteral("-- not read") << Objs().NotReadObjects << QStringLiteral("-- errors") << errors
+            << QStringLiteral("-- log") << log
             << QStringLiteral("-- progress ") + progress.join(u' ');
         return out;
     }
@@ -72,13 +82,14 @@ TEST(TDB2DBExtract, ReadsTheSyscatViewsAndReReadsTheTexts)
     // Every main query leaves the system schemas out.
     int filtered = 0;
     for (const QString &sql : r.connection.Asked()) {
-        if (sql.contains(QLatin1String(":TBL")) || sql.contains(QLatin1String(":CON")))
+        if (sql.contains(QLatin1String(":TBL")) || sql.contains(QLatin1String(":CON")) || !sql.contains(QLatin1String("schema")))
             continue;
         ++filtered;
         EXPECT_TRUE(sql.contains(QLatin1String("not like 'SYSCAT%'"))) << qPrintable(sql);
         EXPECT_TRUE(sql.contains(QLatin1String("'SYSTOOLS'"))) << qPrintable(sql);
     }
-    EXPECT_EQ(filtered, 8);
+    // Seven kinds read, seven of a schema named.
+    EXPECT_EQ(filtered, 14);
 
     // A view keeps the function path of the catalogue after its text is
     // read again, and its body comes from the text.

@@ -242,6 +242,95 @@ TEST(AseScripts, ViewsKeepTheirCheckOption)
     EXPECT_TRUE(ms.c.Runnable().isEmpty()) << qPrintable(ms.c.Runnable().join(u'\n'));
 }
 
+// A table's locking scheme is read from CREATE TABLE and ALTER TABLE ... LOCK,
+// written with a new table and changed in place; a master that names none
+// leaves the target's scheme alone.
+TEST(AseScripts, LockingSchemesAreReadComparedAndWritten)
+{
+    const QString master = QStringLiteral("create table t1 (a int not null) lock datarows\ngo\n"
+                                          "create table t2 (a int not null) lock datapages\ngo\n"
+                                          "create table t3 (a int not null)\ngo\n");
+    const QString target = QStringLiteral("create table t1 (a int not null)\ngo\nalter table t1 lock allpages\ngo\n"
+                                          "create table t3 (a int not null) lock datarows\ngo\n");
+    const QStringList written = ConvergesByScript<TASEParser>(dbSybaseASE, master, target, QStringLiteral("\ngo"));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("CREATE TABLE T2(A INTEGER NOT NULL)\nLOCK DATAPAGES"),
+                                    QStringLiteral("ALTER TABLE T1 LOCK DATAROWS")}));
+    DialectComparison<TASEParser> wrong(dbSybaseASE, QStringLiteral("create table t (a int) lock rows\ngo\n"), QString());
+    EXPECT_TRUE(wrong.messages.join(u'\n').contains(QStringLiteral("Must be: DATAROWS / DATAPAGES / ALLPAGES")))
+        << qPrintable(wrong.messages.join(u'\n'));
+}
+
+// sp_bindefault makes the default's value the column's default, written as
+// ASE sets a column's default; a rule bound to a column is bound on a new
+// table and column, changed and unbound on the columns both sides have.
+TEST(AseScripts, BoundDefaultsAndRulesReachTheirColumns)
+{
+    const QString objects = QStringLiteral("create default d_zero as 0\ngo\ncreate rule r_pos as @v > 0\ngo\n"
+                                           "create rule r_small as @v < 100\ngo\n");
+    const QString master = objects + QStringLiteral(
+                                         "create table t (a int null, b int null, c int null, d int null)\ngo\n"
+                                         "exec sp_bindefault 'd_zero', 't.a'\ngo\n"
+                                         "exec sp_bindrule 'r_pos', 't.b'\ngo\nexec sp_bindrule 'r_small', 't.d'\ngo\n"
+                                         "create table n (x int null)\ngo\nexec sp_bindrule 'r_pos', 'n.x'\ngo\n");
+    const QString target = objects + QStringLiteral("create table t (a int null, b int null, c int null)\ngo\n"
+                                                    "exec sp_bindrule 'r_small', 't.b'\ngo\n"
+                                                    "exec sp_bindrule 'r_pos', 't.c'\ngo\n");
+    const QStringList written = ConvergesByScript<TASEParser>(dbSybaseASE, master, target, QStringLiteral("\ngo"));
+    for (const char *expected :
+         {"ALTER TABLE T REPLACE A DEFAULT (0)", "EXEC sp_bindrule 'R_POS', 'T.B'", "EXEC sp_unbindrule 'T.C'",
+          "EXEC sp_bindrule 'R_SMALL', 'T.D'", "EXEC sp_bindrule 'R_POS', 'N.X'"})
+        EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written.join(u'\n'));
+    // A default that does not exist is an error, not a silent loss.
+    DialectComparison<TASEParser> missing(
+        dbSybaseASE, QStringLiteral("create table t (a int null)\ngo\nexec sp_bindefault 'd_none', 't.a'\ngo\n"), QString());
+    EXPECT_TRUE(missing.messages.join(u'\n').contains(QStringLiteral("Default not found: d_none.")))
+        << qPrintable(missing.messages.join(u'\n'));
+}
+
+// A user type's bound default and rule reach the type's columns, those
+// made before the binding (unless only future ones are to) and after it,
+// as the server gives them; unbinding the type's rule takes it from them.
+TEST(AseScripts, TypeBindingsReachTheTypesColumns)
+{
+    const QString script = QStringLiteral(
+        "exec sp_addtype qty_t, 'int'\ngo\ncreate default d0 as 0\ngo\ncreate rule r_pos as @v > 0\ngo\n"
+        "create table before_all (q qty_t null, own qty_t default 5 null)\ngo\n"
+        "exec sp_bindefault 'd0', 'qty_t'\ngo\nexec sp_bindrule 'r_pos', 'qty_t', futureonly\ngo\n"
+        "create table after_all (q qty_t null, n int null)\ngo\n");
+    DialectComparison<TASEParser> c(dbSybaseASE, script, QString());
+    ASSERT_TRUE(c.read) << qPrintable(c.messages.join(u'\n'));
+    TObjs *objs = c.c.masterSide.GetMetadata();
+    QStringList defaults;
+    ForEachObjOf<TCtrData>(objs, okConstraints, [&](TCtrData *k) {
+        if (k->CtType == ctDefault)
+            defaults << k->TblName + u'.' + k->Fields.join(u',') + u'=' + k->Body;
+    });
+    defaults.sort();
+    EXPECT_EQ(defaults, (QStringList{"AFTER_ALL.Q=(0)", "BEFORE_ALL.OWN=(5)", "BEFORE_ALL.Q=(0)"}));
+    const auto rule = [&](const char *table, const char *column) {
+        return objs->GetTableField(QLatin1String(table), QLatin1String(column))->BoundRule;
+    };
+    EXPECT_EQ(rule("BEFORE_ALL", "Q"), QString());
+    EXPECT_EQ(rule("AFTER_ALL", "Q"), QStringLiteral("R_POS"));
+    EXPECT_EQ(rule("AFTER_ALL", "N"), QString());
+    EXPECT_EQ(objs->NotReadObjects, (QStringList{"default binding qty_t to d0", "rule binding qty_t to r_pos"}));
+
+    // Unbinding the type's rule and default takes them from the columns
+    // that have them from the type; a column's own default goes by name.
+    DialectComparison<TASEParser> unbound(dbSybaseASE,
+                                          script + QStringLiteral("exec sp_unbindrule 'qty_t'\ngo\n"
+                                                                  "exec sp_unbindefault 'qty_t'\ngo\n"
+                                                                  "exec sp_unbindefault 'before_all.own'\ngo\n"),
+                                          QString());
+    ASSERT_TRUE(unbound.read) << qPrintable(unbound.messages.join(u'\n'));
+    TObjs *after = unbound.c.masterSide.GetMetadata();
+    EXPECT_EQ(after->GetTableField(QStringLiteral("AFTER_ALL"), QStringLiteral("Q"))->BoundRule, QString());
+    EXPECT_TRUE(after->NotReadObjects.isEmpty()) << qPrintable(after->NotReadObjects.join(u'\n'));
+    int defaultsLeft = 0;
+    ForEachObjOf<TCtrData>(after, okConstraints, [&](TCtrData *k) { defaultsLeft += k->CtType == ctDefault; });
+    EXPECT_EQ(defaultsLeft, 0);
+}
+
 // A rule bound to columns is dropped only once its columns are unbound, or
 // bound to the rule the master gives them; a rule made again is bound again
 // to the master's columns. ASE and SQL Server alike.
@@ -405,6 +494,12 @@ const NotReadCase kNotReadCases[] = {
      "grant SELECT on DBA.goods to PUBLIC"},
     {"ase", dbSybaseASE, "create table t (a int)\ngo\ncreate queue q_both\ngo\n",
      "create synonym s_only for t\ngo\n", "synonym s_only", "queue q_both"},
+    // A user type's bound rule and default are named; so are ASE's own kinds.
+    {"ase_bindings", dbSybaseASE,
+     "exec sp_addtype qty_t, 'int'\ngo\ncreate rule r_pos as @v > 0\ngo\ncreate default d_zero as 0\ngo\n"
+     "exec sp_bindrule 'r_pos', 'qty_t'\ngo\n",
+     "exec sp_bindefault 'd_zero', 'qty_t'\ngo\ncreate encryption key k_only for AES\ngo\n",
+     "default binding qty_t to d_zero; encryption key k_only", "rule binding qty_t to r_pos"},
     {"db2", dbDB2, "CREATE TABLE APP.T (A INTEGER);\nCREATE SEQUENCE APP.SEQ_BOTH START WITH 1;\n",
      "CREATE ALIAS APP.A_ONLY FOR APP.T;\nCREATE OR REPLACE FUNCTION APP.F_ONLY () RETURNS INTEGER RETURN 1;\n",
      "alias APP.A_ONLY; function APP.F_ONLY", "sequence APP.SEQ_BOTH"},
