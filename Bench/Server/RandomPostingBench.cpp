@@ -91,11 +91,9 @@ QString growProfile(int movements)
     const QString file = gPosting.dir->filePath(QStringLiteral("Posting.WDB"));
     TestSupport::CopyDemoProfile(file);
     TestSupport::AddHardwareGoods(file, kGoods, kFirstGoods);
-    // The demo's books open on 2000-01-01; the bills start centuries
-    // before, so the period starts with the first day there is.
-    TestSupport::Exec(file, QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE SHOPID = 2 AND NAME_ = 'PeromidBeginDate'"));
     gPosting.db = std::make_unique<TestSupport::Database>(file);
     TIBCConnection &db = gPosting.db->Connection();
+    TestSupport::OpenPeriodOnFirstDay(db);
 
     TestSupport::RandomPostingOptions options;
     options.seed = qEnvironmentVariableIsSet("QZ_POSTING_SEED") ? qEnvironmentVariable("QZ_POSTING_SEED").toUInt() : 98;

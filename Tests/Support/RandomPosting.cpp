@@ -408,6 +408,14 @@ void RedWordCopy(TIBCConnection &db, qint64 sourceId, qint64 copyId)
 
 } // namespace PostingRows
 
+void OpenPeriodOnFirstDay(TIBCConnection &db)
+{
+    if (!db.InTransaction())
+        db.StartTransaction();
+    // The period's first day is kept as days since 1858-11-17.
+    ExecOn(db, QStringLiteral("update sysconfig set curvalue = '0' where shopid = 2 and name_ = 'PeromidBeginDate'"));
+}
+
 RandomPosting::RandomPosting(TIBCConnection &db, const RandomPostingOptions &options)
     : m_db(db), m_options(options), m_random(options.seed), m_model(std::make_unique<Model>())
 {
