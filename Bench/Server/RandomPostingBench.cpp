@@ -39,6 +39,14 @@
 // average (1.4 to 3.5 ms a movement). The million-movement run grew to
 // 572,380 movements in 3,078 s under that load, every 1,000 bills matching
 // the model, before it was stopped.
+//
+// With the back-dated recompute taking back and putting again every later
+// line (load 12 to 50 from other builds and suites): 78,940 movements
+// (7,000 bills) in 5,047 s, every 1,000 bills matching the model. The
+// processor time of a thousand bills grows with the profile: about 4 min
+// each for the first 22,600 movements, then 6.0, 7.4, 8.6 and 9.2 min for
+// each next 11,000 or so; at that growth a million movements would take
+// days.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -91,11 +99,9 @@ QString growProfile(int movements)
     const QString file = gPosting.dir->filePath(QStringLiteral("Posting.WDB"));
     TestSupport::CopyDemoProfile(file);
     TestSupport::AddHardwareGoods(file, kGoods, kFirstGoods);
-    // The demo's books open on 2000-01-01; the bills start centuries
-    // before, so the period starts with the first day there is.
-    TestSupport::Exec(file, QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE SHOPID = 2 AND NAME_ = 'PeromidBeginDate'"));
     gPosting.db = std::make_unique<TestSupport::Database>(file);
     TIBCConnection &db = gPosting.db->Connection();
+    TestSupport::OpenPeriodOnFirstDay(db);
 
     TestSupport::RandomPostingOptions options;
     options.seed = qEnvironmentVariableIsSet("QZ_POSTING_SEED") ? qEnvironmentVariable("QZ_POSTING_SEED").toUInt() : 98;

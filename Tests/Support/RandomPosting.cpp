@@ -25,16 +25,27 @@ constexpr qint64 kOverflowType = 1651;
 constexpr qint64 kLossType = 1652;
 constexpr qint64 kTransferType = 1667;
 
-// Money to the cent as the engine rounds a double: halves away from zero.
+// A double rounded to a power of ten (`scale` 100 for cents) as the engine
+// rounds one (ROUND, and a double stored into a NUMERIC): scaled, then
+// halves away from zero with a tolerance of 1e-14 of the last place. So 1 x
+// 1.035, a double a little below 1.035, costs 1.04 as posting books it,
+// not the 1.03 of a plain floor(x * 100 + 0.5).
+double engineRounded(double value, double scale)
+{
+    const double scaled = value * scale;
+    return (scaled >= 0 ? std::floor(scaled + (0.5 + 1e-14)) : -std::floor(-scaled + (0.5 + 1e-14))) / scale;
+}
+
+// Money to the cent as the engine rounds a double.
 double modelCents(double money)
 {
-    return money >= 0 ? std::floor(money * 100 + 0.5) / 100 : -std::floor(-money * 100 + 0.5) / 100;
+    return engineRounded(money, 100);
 }
 
 // Money as a NUMERIC(18, 4) of the procedures and the stock hold it.
 double modelNumeric4(double money)
 {
-    return money >= 0 ? std::floor(money * 10000 + 0.5) / 10000 : -std::floor(-money * 10000 + 0.5) / 10000;
+    return engineRounded(money, 10000);
 }
 
 // A layer's place in the order goods leave it: its day (-1 for opening
@@ -407,6 +418,14 @@ void RedWordCopy(TIBCConnection &db, qint64 sourceId, qint64 copyId)
 }
 
 } // namespace PostingRows
+
+void OpenPeriodOnFirstDay(TIBCConnection &db)
+{
+    if (!db.InTransaction())
+        db.StartTransaction();
+    // The period's first day is kept as days since 1858-11-17.
+    ExecOn(db, QStringLiteral("update sysconfig set curvalue = '0' where shopid = 2 and name_ = 'PeromidBeginDate'"));
+}
 
 RandomPosting::RandomPosting(TIBCConnection &db, const RandomPostingOptions &options)
     : m_db(db), m_options(options), m_random(options.seed), m_model(std::make_unique<Model>())

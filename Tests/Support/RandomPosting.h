@@ -58,6 +58,12 @@ QString Post(TIBCConnection &db, qint64 billId, int redWord = 0, int ignoreCredi
 void RedWordCopy(TIBCConnection &db, qint64 sourceId, qint64 copyId);
 } // namespace PostingRows
 
+// Opens the profile's period on the first day there is (the demo's opens on
+// 2000-01-01), so that random bills dated decades or centuries back post;
+// through the connection's open transaction (one is started when none is
+// open).
+void OpenPeriodOnFirstDay(TIBCConnection &db);
+
 struct RandomPostingOptions {
     unsigned seed = 1;
     // The goods, each with its cost method (0, 1, 2) set by the run.
@@ -68,7 +74,8 @@ struct RandomPostingOptions {
     int linesPerBill = 1;
     // Bills get ids from firstId on, each with linesPerBill + 1 ids.
     qint64 firstId = 1000;
-    // Days are counted from here; it must leave room before today.
+    // Days are counted from here; it must leave room before today, and the
+    // period must be open from it (OpenPeriodOnFirstDay).
     QDate firstDay;
     // Red words, back-dated bills and drafts posted after later bills, in
     // 1/100.

@@ -1,11 +1,12 @@
 // The figures an accountant computes by hand for the cases where the books
 // once went wrong: price differences of purchase returns, line tax,
-// receipts into negative stock under every cost method, red word of a
-// red-word copy, layers of goods at the moving average after red words,
-// closings carrying net balances and closing income to 本年利润, the cost
-// before posting with opening stock that has no layer, the stock's money
-// answered with the stock, and the bill counts of the sales reports. Each
-// test's books are checked for their invariants as well (PostingFixture).
+// receipts into negative stock under every cost method, the cent of goods
+// taken beyond the stock, red word of a red-word copy, layers of goods at
+// the moving average after red words, closings carrying net balances and
+// closing income to 本年利润, the cost before posting with opening stock
+// that has no layer, the stock's money answered with the stock, and the
+// bill counts of the sales reports. Each test's books are checked for
+// their invariants as well (PostingFixture).
 
 #include "PostingFixture.h"
 
@@ -295,6 +296,35 @@ TEST_F(BooksBalanceTest, AverageReceiptIntoNegativeStockAndItsRedWord)
     EXPECT_NEAR(stock(kTissue).qty, -5, 1e-9);
     EXPECT_NEAR(stock(kTissue).cost, -5.00, 1e-9);
     EXPECT_NEAR(credences(4).value(QStringLiteral("5401")), -1.00, 1e-9);
+}
+
+// Goods taken beyond the stock leave at the latest cost price, to the cent
+// as an accountant rounds it: 2 bought for 2.07 (1.035 each) and sold, one
+// more sold costs 1 x 1.035 = 1.04 (its double lies a little below 1.035,
+// which a plain floor(x * 100 + 0.5) would make 1.03).
+TEST_F(BooksBalanceTest, GoodsBeyondTheStockCostTheLatestPriceToTheCent)
+{
+    for (int method : {0, 1, 2}) {
+        SCOPED_TRACE(method);
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, method);
+        bill(1, kPurchase, daysAgo(3), kVendor, 2.07);
+        line(11, 1, kTissue, 2, 1.035, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kSale, daysAgo(2), kCustomer, 6);
+        line(21, 2, kTissue, 2, 3.0, -1);
+        ASSERT_EQ(post(2), QString());
+        EXPECT_NEAR(costOfLines(2), 2.07, 1e-9);
+        bill(3, kSale, daysAgo(1), kCustomer, 3);
+        line(31, 3, kTissue, 1, 3.0, -1);
+        ASSERT_EQ(post(3), QString());
+        EXPECT_NEAR(costOfLines(3), 1.04, 1e-9);
+        EXPECT_NEAR(credences(3).value(QStringLiteral("5401")), 1.04, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, -1, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, -1.04, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
 }
 
 // Goods a transfer brings into a shortfall fill it part by part as they

@@ -52,9 +52,7 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     options.vendor = kVendor;
     options.customer = kCustomer;
     options.firstDay = QDate::currentDate().addDays(-2 * count - 10);
-    // The demo's books open on 2000-01-01; the sequence may start decades
-    // before, so its period starts with the first day there is.
-    exec(QStringLiteral("update sysconfig set curvalue = '0' where shopid = 2 and name_ = 'PeromidBeginDate'"));
+    TestSupport::OpenPeriodOnFirstDay(db());
     // QZ_POSTING_LINES: lines per bill (3 by default), a goods now and then
     // twice in one bill.
     options.linesPerBill = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_LINES") ?: 3);
