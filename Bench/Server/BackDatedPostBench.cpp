@@ -6,8 +6,10 @@
 //
 //   BackDatedPost/10000     a purchase of 10 @ 1.90 dated just before the
 //                           last 10,000 movements: those are taken back and
-//                           put again with their costs (every sale's cost
-//                           changes), on top of 990,000 earlier ones
+//                           put again with their costs, on top of 990,000
+//                           earlier ones (the profile sells more than it
+//                           buys, so its stock is below zero there and the
+//                           purchase fills the shortfall: few costs change)
 //   BackDatedPost/1000000   the same dated before all the million
 //
 // Each repetition posts a bill of its own and commits it, as the server
@@ -24,11 +26,34 @@
 // QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
 // recomputes all of them).
 //
-// Figures (Release, a profile of 100,000 movements made in 227 s, load 87
-// falling to 31 from other builds and suites): 10,000 later movements
-// 6.65, 4.91, 4.95 s (2.9 to 3.2 s of CPU); all 100,000 41.0, 44.1,
-// 33.1 s (25 to 29 s of CPU): about 0.3 ms of CPU a movement whatever
-// came before, the same in every repetition, ten times the goal.
+// The generator writes every movement at 1.00 a unit and no layers, which
+// posting never leaves; before it measures, the benchmark has the whole
+// profile computed once by a purchase dated before all of it (untimed),
+// so every repetition meets a profile as posting makes it. Earlier figures
+// were taken on the generator's profile as it came, where the first
+// recompute wrote every line again: 10,000 later movements 6.65, 4.91,
+// 4.95 s (2.9 to 3.2 s of CPU) at load 87 to 31.
+//
+// Figures on the computed profile (Release, 100,000 movements made in 103
+// to 125 s and computed in 45 to 56 s; the three runs side by side, load
+// 17 to 31 with other engineers' builds and four random posting tests),
+// per repetition, wall (CPU):
+//
+//                                 10,000 later               all 100,000
+//   every later line written     1.84, 1.08, 0.88 s          9.45, 8.54, 8.26 s
+//   again                        (0.80, 0.62, 0.66)          (6.02, 5.92, 7.10)
+//   lines that come out the      0.83, 1.12, 0.96 s          9.41, 6.84, 8.07 s
+//   same kept                    (0.53, 0.55, 0.62)          (6.35, 5.66, 6.49)
+//   and the cost price below     1.39, 0.82, 0.72 s          10.3, 8.09, 6.45 s
+//   zero taken from the later    (0.82, 0.62, 0.47)          (6.17, 5.16, 4.31)
+//   movements
+//
+// About 0.05 to 0.06 ms of CPU a later movement, the same in every
+// repetition: 10,000 near the goal of 1 s, a million about a minute, not
+// the 10 s of the goal. Few lines change here, so keeping them saves
+// little; the time goes into the engine reading and unpacking the rows
+// each line reads (its bill, its line, the stock row it moves, about 18 %
+// of the CPU in record decompression) rather than into writing.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -84,12 +109,38 @@ QString grow(int movements)
     TestSupport::AddPostedMovements(file, profile);
     TestSupport::AddBooksOfMovements(file, profile);
     gProfile.db = std::make_unique<TestSupport::Database>(file);
-    gProfile.db->Connection().StartTransaction();
+    TIBCConnection &db = gProfile.db->Connection();
+    db.StartTransaction();
     gProfile.movements = movements;
-    const QStringList problems = TestSupport::BookProblems(gProfile.db->Connection());
-    gProfile.db->Connection().Commit();
-    gProfile.db->Connection().StartTransaction();
+    QStringList problems = TestSupport::BookProblems(db);
+    db.Commit();
     std::fprintf(stderr, "%d movements of one goods made in %lld s%s\n", movements, clock.elapsed() / 1000,
+                 problems.isEmpty() ? "; the books are sound" : "");
+    if (!problems.isEmpty())
+        return problems.join(QLatin1Char('\n'));
+    // The generator writes every movement at 1.00 a unit and its purchases
+    // without the layers and fills posting writes: a purchase dated before
+    // all of them has them computed once, as posting would have, so that
+    // every repetition meets a profile that posting made.
+    clock.restart();
+    db.StartTransaction();
+    const qint64 id = gProfile.nextId;
+    gProfile.nextId += 10;
+    const QDateTime first = TestSupport::RowsOf(db, QStringLiteral("SELECT MIN(BILLDATE) FROM STOCKIO WHERE GOODS_ID = ?"),
+                                                {kGoods})
+                                .value(0)
+                                .value(0)
+                                .toDateTime()
+                                .addSecs(-1);
+    TestSupport::PostingRows::Bill(db, id, kPurchase, first, kVendor, 19, kMainStore);
+    TestSupport::PostingRows::Line(db, id + 1, id, kGoods, 10, 1.9, 1, kMainStore);
+    const QString refusal = TestSupport::PostingRows::Post(db, id, 0, 1);
+    db.Commit();
+    db.StartTransaction();
+    problems = refusal.isEmpty() ? TestSupport::BookProblems(db) : QStringList{refusal};
+    db.Commit();
+    db.StartTransaction();
+    std::fprintf(stderr, "their costs computed as posting does in %lld s%s\n", clock.elapsed() / 1000,
                  problems.isEmpty() ? "; the books are sound" : "");
     return problems.join(QLatin1Char('\n'));
 }

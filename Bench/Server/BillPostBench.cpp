@@ -26,7 +26,10 @@
 //   StatementsPerBill     what the three calls of a 2-line purchase run on
 //                         the database, by the layer's statement monitor:
 //                         statements executed and transactions started
-//                         per call
+//                         per call; and the pages the engine wrote to the
+//                         database file meanwhile, by its own statistics
+//                         (MON$IO_STATS), each one a synchronous write
+//                         with forced writes
 //
 // A whole server lock comes free 10 ms after its release, so it passes at
 // most 100 pieces of work a second; a key of one (one bill's) is free at
@@ -34,36 +37,56 @@
 // and run side by side; the postings pass one at a time through the
 // posting lock, so at most 1000 / (10 + W) bills a second are posted
 // however many clients there are, W being a posting's milliseconds under
-// that lock (about PostingProcedure/0 and its commit). Each save with its
-// code passes the code lock the same way. SaveAndPost reports the W of
-// both as the server measured them during the run (W_post_ms, W_code_ms),
-// the bills a second the posting lock lets through at most
-// (ceiling_per_s), and each call's time as its client waited for it
-// (save_ms, prepare_ms, post_ms).
+// that lock (P_AUDITBILL_EX and its commit). Each save with its code
+// passes the code lock the same way. SaveAndPost reports the W of both as
+// the server measured them during the run (W_post_ms, W_code_ms), the
+// bills a second the posting lock lets through at most (ceiling_per_s),
+// the bills a second posted (bills_per_s) and their share of the ceiling
+// (of_ceiling), both over the same stretch of time: from the moment every
+// client starts to the last client's last bill. Google Benchmark's own
+// items_per_second divides by the clients' average time, which is shorter
+// than the run when the clients end one after the other (by a third with
+// 50 clients posting one bill each), and came out above the ceiling. Each
+// call's time as its client waited for it: save_ms, prepare_ms, post_ms.
 //
-// Figures of a 2-line purchase (Release, GCC 12, QZ_BENCH_MOVEMENTS=20000,
-// on a machine shared with other builds: its disk's write time moves the
-// yardstick from 4 to 28 ms). Before the lock waits counted progress, keys
-// came free at once, the checks before a save's lock ran in the read-only
-// transaction and the check asked for serial numbers in one statement:
-//   load 18-11: raw 4.70 ms, SaveAndPost/2/1 38.98 ms (8.3x; save 13.0,
-//     prepare 3.2, post 22.7 of which W_post 13.9); 50 clients 35.7 bills/s
-//     against a ceiling of 35.2, no time-out
-//   load 19-25: raw 27.9 and 24.5 ms, SaveAndPost/2/1 92.9 and 115.5 ms
-//     (3.3x, 4.7x); 50 clients 4.8 and 13.8 bills/s against 3.3 and 12.8,
-//     10 and 0 lock time-outs (31 and 2 with 10 lines)
-// After:
-//   load 28-14: raw 3.95 ms, SaveAndPost/2/1 22.37 ms (5.7x; save 8.4,
-//     prepare 2.6, post 11.3 of which W_post 9.5); 50 clients 27.9 bills/s
-//     against 24.2, no time-out
-//   load 20-25: raw 22.5 and 17.2 ms, SaveAndPost/2/1 81.5 and 92.8 ms
-//     (3.6x, 5.4x); 50 clients 13.4 and 16.1 bills/s against 11.2 and
-//     15.0, no time-out (none with 10 lines either)
-// Writes to the database file per 2-line bill (strace, each one waits for
-// the disk with forced writes): raw inserts 15.5; before 70 (save 33.5,
-// prepare 5.3, post 31), after 43 (save 12.8, prepare 2.9, post 27.2).
-// Statements: save 11, check 6 (8 before), post 2 (3 before); one
-// read-write transaction per call, and the code's own in the save.
+// Figures of a 2-line purchase (Release, GCC 12, QZ_BENCH_MOVEMENTS=20000)
+// on a machine shared with other builds, whose disk takes 2-4 ms a
+// synchronous write under that load (the yardstick moves with it):
+//   load 38-45: raw 57.0 ms; SaveAndPost/2/1 148.9 ms (2.6x; save 52.4,
+//     prepare 14.9, post 81.5 of which W_post 77.0); 50 clients 3.09
+//     bills/s against a ceiling of 3.26 (0.95), no time-out
+//   load 18-22: raw 29.9 ms; SaveAndPost/2/1 127.4 ms (4.3x; save 42.1,
+//     prepare 13.9, post 71.4 of which W_post 66.9, P_AUDITBILL_EX alone
+//     6.5); 50 clients 2.06 bills/s against 2.14 (0.96), no time-out; the
+//     same run by items_per_second: 3.15 bills/s, 1.47 times the ceiling
+// With 50 clients a posting holds its lock 5-7 times as long as with one
+// (W_post 297-457 ms): its synchronous writes wait behind those of the
+// saves and of the engine's garbage collector on the same disk.
+//
+// Writes to the database file per 2-line bill (strace, each page written
+// once per line below; pages of a table or index by their page headers).
+// The raw inserts write about 15 (the header page at the transaction's
+// start, the TIP page at its commit, BILL's and BILLDETAIL's data pages
+// and one page of each of their 11 indexes). The bill writes about 62:
+//   save 26.6: the same 15 as the raw inserts (BILL's code index twice),
+//     the code's own transaction 4 (header, TIP, BILLTYPE's data page and
+//     its pointer page), and 5.5 that the engine's garbage collector
+//     writes meanwhile, taking away the old versions of the stock,
+//     account and partner rows the previous posting changed (each data
+//     page and its pointer page)
+//   prepare 5.5: header, TIP, BILLDETAIL's data page (the cost prices of
+//     the lines), and 2.1 of the garbage collector on BILLTYPE
+//   post 30.2: the header page at its start, then in its commit the TIP
+//     page; the data pages of BILL, STOCKIO, STOCK_BATCH, CREDENCE, STOCK,
+//     ACCOUNT and PARTNERFINACIAL and BILLDETAIL's two; one leaf of each
+//     index a new row enters (5 of STOCKIO, 3 of STOCK_BATCH, 4 of
+//     CREDENCE, the status's of BILL); the generator page (the ids of
+//     the new rows); and the pointer pages of BILLDETAIL, STOCK, ACCOUNT
+//     and PARTNERFINACIAL, written whenever a row there gets an old
+//     version beside its new one (the page is no longer "swept"), which
+//     every update of a committed row does. 28-29 writes in the commit.
+// Statements: save 11, check 6, post 2; one read-write transaction per
+// call, and the code's own in the save.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
@@ -84,8 +107,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -257,8 +282,11 @@ BENCHMARK(BM_RawInsertBill)->Arg(2)->Arg(10)->UseRealTime()->MinTime(3);
 
 void BM_SaveAndPost(benchmark::State &state)
 {
-    static std::atomic<int> timeOuts;
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<int> timeOuts, finished;
     static CallTimes times;
+    static Clock::time_point start;
+    static std::atomic<Clock::rep> lastEnd;
     const auto bills = client(state.thread_index());
     if (!bills) {
         state.SkipWithError("the login was refused");
@@ -268,32 +296,61 @@ void BM_SaveAndPost(benchmark::State &state)
     TqzServerLocks::Usage posting, codes;
     if (state.thread_index() == 0) {
         timeOuts = 0;
+        finished = 0;
+        lastEnd = 0;
         times.clear();
         posting = ServerLocks().HeldTime(sltPostBill);
         codes = ServerLocks().HeldTime(sltBillCode);
     }
+    bool first = true;
     for (auto _ : state) {
+        // Every thread leaves the run's start line together.
+        if (first && state.thread_index() == 0)
+            start = Clock::now();
+        first = false;
         if (!saveAndPost(*bills, gNextId.fetch_add(lines + 1), QDateTime::currentDateTime(), lines, times))
             ++timeOuts;
     }
+    {
+        const Clock::rep end = Clock::now().time_since_epoch().count();
+        Clock::rep seen = lastEnd;
+        while (seen < end && !lastEnd.compare_exchange_weak(seen, end)) {
+        }
+        ++finished;
+    }
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {
+        // The figures are those of the whole run, from the start line to
+        // the last thread's last bill: a thread that is through early
+        // would otherwise count its own shorter time (Google Benchmark
+        // averages the threads' times), and the bills a second would pass
+        // what the posting lock lets through.
+        while (finished < state.threads())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double seconds =
+            std::chrono::duration<double>(Clock::duration(lastEnd.load()) - start.time_since_epoch()).count();
         state.counters["lock_timeouts"] = double(timeOuts.load());
         // A bill's calls as its client waited for them.
-        const double bills = double(std::max<qint64>(1, times.bills));
+        const double posted = double(times.bills);
+        const double bills = std::max(1.0, posted);
         state.counters["save_ms"] = double(times.saveNs) / bills / 1e6;
         state.counters["prepare_ms"] = double(times.prepareNs) / bills / 1e6;
         state.counters["post_ms"] = double(times.postNs) / bills / 1e6;
-        // W of each lock the bills pass one at a time, and the bills a
-        // second the posting lock lets through at most.
+        // W of each lock the bills pass one at a time over the same run,
+        // the bills a second the posting lock lets through at most, and
+        // the share of that the clients reached.
         const auto held = [](const TqzServerLocks::Usage &before, const TqzServerLocks::Usage &after) {
             const qint64 holds = after.holds - before.holds;
             return holds > 0 ? (after.heldMs - before.heldMs) / double(holds) : 0.0;
         };
         const double postMs = held(posting, ServerLocks().HeldTime(sltPostBill));
+        const double ceiling = 1000.0 / (10.0 + postMs);
+        const double perSecond = seconds > 0 ? posted / seconds : 0.0;
         state.counters["W_post_ms"] = postMs;
         state.counters["W_code_ms"] = held(codes, ServerLocks().HeldTime(sltBillCode));
-        state.counters["ceiling_per_s"] = 1000.0 / (10.0 + postMs);
+        state.counters["bills_per_s"] = perSecond;
+        state.counters["ceiling_per_s"] = ceiling;
+        state.counters["of_ceiling"] = perSecond / ceiling;
     }
 }
 BENCHMARK(BM_SaveAndPost)->Arg(2)->Arg(10)->UseRealTime()->Threads(1)->Threads(50)->MinTime(10);
@@ -323,26 +380,60 @@ void BM_StatementsPerBill(benchmark::State &state)
                              ++transactions[size_t(now)];
                      },
                      Qt::DirectConnection);
+    // The pages the engine wrote to the database file, all of them
+    // synchronous with forced writes: the call's own and what the engine's
+    // garbage collector wrote meanwhile. Each look is a read-only
+    // transaction of its own attachment, so that the snapshot is fresh;
+    // what one look costs is measured and taken off.
+    TestSupport::Database stats(gDatabase);
+    TIBCTransaction look(stats.Connection());
+    look.SetReadOnly(true);
+    const auto pageWrites = [&] {
+        look.StartTransaction();
+        TIBCQuery q(stats.Connection());
+        q.SetTransaction(&look);
+        q.SetSQL(QStringLiteral("SELECT MON$PAGE_WRITES FROM MON$IO_STATS WHERE MON$STAT_GROUP = 0"));
+        q.Open();
+        const qint64 writes = q.Field(0).AsLargeInt();
+        q.Close();
+        look.Commit();
+        return writes;
+    };
+    std::array<qint64, Calls> writes{};
+    qint64 lookWrites = 0;
     monitor.SetActive(true);
     const QDateTime date = QDateTime::currentDateTime();
     for (auto _ : state) {
         const qint64 id = gNextId.fetch_add(3);
+        const qint64 w0 = pageWrites();
+        lookWrites += pageWrites() - w0;
+        const qint64 w1 = pageWrites();
         call = Save;
         bills->SaveBillData(id, TestSupport::NewBillDeltas(id, kPurchase, date, kVendor, purchaseLines(2), kClerk),
                             true);
+        call = Calls;
+        const qint64 w2 = pageWrites();
         call = Prepare;
         if (bills->PreparePostBill(id, false, QStringLiteral("Purchase"), false, false, false, true))
             state.SkipWithError("the check refused the bill");
+        call = Calls;
+        const qint64 w3 = pageWrites();
         call = Post;
         bills->PostBill(postInfo(id, date).get());
         call = Calls;
+        const qint64 w4 = pageWrites();
+        writes[Save] += w2 - w1;
+        writes[Prepare] += w3 - w2;
+        writes[Post] += w4 - w3;
     }
     monitor.SetActive(false);
     const double n = double(state.iterations());
+    const double perLook = double(lookWrites) / n;
     const char *names[] = {"save", "prepare", "post"};
     for (int c = 0; c < Calls; ++c) {
         state.counters[std::string("statements_") + names[c]] = statements[size_t(c)] / n;
         state.counters[std::string("transactions_") + names[c]] = transactions[size_t(c)] / n;
+        state.counters[std::string("page_writes_") + names[c]] = double(writes[size_t(c)]) / n - perLook;
     }
 }
 BENCHMARK(BM_StatementsPerBill)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -503,7 +503,12 @@ CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
    goods and store houses whose later movements are taken back and put
    again (with where their oldest-first walks start and whether stock may
    lie outside their layers), and the movements to put again, one row per
-   line and store house. */
+   line and store house: their count (NIO), the one movement's batch,
+   quantity, price and money when there is one (IO...), how many name no
+   layer (NOBATCH) or move no quantity (NOQTY), the money of those
+   (OLDFILL, negated) and of the others (INCOST), so that a line that
+   comes out as it was is not written again. A recompute of a single store
+   house reads its lines from the movements without these rows. */
 CREATE TABLE TMP_REPLAYSTOCK (
   TRANSACTIONID BIGINT NOT NULL,
   GOODSID      BIGINT NOT NULL,
@@ -521,7 +526,16 @@ CREATE TABLE TMP_REPLAYLINE (
   FIRSTIO      BIGINT,
   LQTY         DOUBLE PRECISION,
   OLDSUM       NUMERIC(18, 4),
-  LDATE        TIMESTAMP
+  LDATE        TIMESTAMP,
+  NIO          INTEGER,
+  IOBATCH      BIGINT,
+  IOQTY        DOUBLE PRECISION,
+  IOPRICE      DOUBLE PRECISION,
+  IOCOST       DOUBLE PRECISION,
+  NOBATCH      INTEGER,
+  NOQTY        INTEGER,
+  OLDFILL      NUMERIC(18, 4),
+  INCOST       NUMERIC(18, 4)
 );
 CREATE INDEX IDX_TMP_REPLAYLINE ON TMP_REPLAYLINE (TRANSACTIONID, GOODSID);
 

@@ -889,11 +889,13 @@ DECLARE IQTY DOUBLE PRECISION;
 DECLARE IMONEY DOUBLE PRECISION;
 DECLARE PRICE DOUBLE PRECISION;
 DECLARE FOUND SMALLINT;
+DECLARE LATERQTY DOUBLE PRECISION;
 BEGIN
   SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
     WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
       AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
     INTO :QTY, :COSTSUM;
+  LATERQTY = QTY;
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
   FOR SELECT BATCH_ID, SUM(COALESCE(QTY, 0)), SUM(COALESCE(COSTSUM, 0)) FROM STOCKIO
@@ -926,6 +928,32 @@ BEGIN
     INTO :SQTY, :SMONEY, :IQTY, :IMONEY, :PRICE;
   IF (SQTY IS NULL OR SQTY > EPS) THEN
     EXIT;
+  /* Movements that leave the stock at or below zero keep its cost price
+     (P_STOCKADD), so while it stayed there after every movement taken
+     off, the price it has now is the one it had then: the walk back goes
+     over the movements taken off, which are put again anyway, and over
+     those before them only when the stock was above zero since. A stock
+     below zero for long is not walked back to its beginning. */
+  FOUND = 0;
+  IQTY = SQTY + LATERQTY;
+  FOR SELECT COALESCE(QTY, 0) FROM STOCKIO
+      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
+      ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
+      INTO :QTY DO
+  BEGIN
+    IF (IQTY > EPS) THEN
+    BEGIN
+      FOUND = 1;
+      LEAVE;
+    END
+    IQTY = IQTY - QTY;
+  END
+  IF (FOUND = 0) THEN
+    EXIT;
+  SELECT COALESCE(INIQTY, 0), COALESCE(INICOSTSUM, 0) FROM STOCK
+    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+    INTO :IQTY, :IMONEY;
   FOUND = 0;
   FOR SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
       WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE <= :AFROM
@@ -962,6 +990,17 @@ END^
    the receiving store house. Where a line's cost changes, its COSTPRICE,
    its bill's COSTSUM and the bill's cost credences (the COSTOUT rows of
    its type) follow. The caller rolls the accounts up afterwards.
+
+   Most lines come out as they were: a line that went out keeps its
+   movements as far as it is taken again from the same layers at the same
+   quantities and money, and goods that fill a shortfall again wholly, at
+   the difference they booked, keep their movements; only the stock takes
+   them again. So a recompute writes the lines whose costs change, not
+   every later line. A bill's movements of a goods stay numbered in the
+   order they count (P_STOCKREWIND walks back over them in that order to
+   find the cost price the stock last had above zero): once a line of a
+   bill is written again (RENEWBILL), its later lines are written again
+   too, those that keep their movements under new numbers.
 
    Going forward in time, the layers that goods leave oldest first (first
    in first out, the average) empty from the oldest on: the walk of the
@@ -1010,6 +1049,33 @@ DECLARE NEWLAYER BIGINT;
 DECLARE OUTSUM NUMERIC(18, 4);
 DECLARE SRCSUM NUMERIC(18, 4);
 DECLARE OLDOUT NUMERIC(18, 4);
+DECLARE MOVETYPES VARCHAR(8000);
+DECLARE NIO INTEGER;
+DECLARE IOBATCH BIGINT;
+DECLARE IOQTY DOUBLE PRECISION;
+DECLARE IOPRICE DOUBLE PRECISION;
+DECLARE IOCOST DOUBLE PRECISION;
+DECLARE NOBATCH INTEGER;
+DECLARE NOQTY INTEGER;
+DECLARE KEEPIO SMALLINT;
+DECLARE SQTY DOUBLE PRECISION;
+DECLARE SCOST NUMERIC(18, 4);
+DECLARE FILLQTY DOUBLE PRECISION;
+DECLARE HOLECOST NUMERIC(18, 4);
+DECLARE LAYERQTY DOUBLE PRECISION;
+DECLARE INCOST NUMERIC(18, 4);
+DECLARE ONESTORE BIGINT;
+DECLARE NSTORES INTEGER;
+DECLARE GOODSECC SMALLINT;
+DECLARE FIRSTIO BIGINT;
+DECLARE KEPTID BIGINT;
+DECLARE NKEPT INTEGER;
+DECLARE KID BIGINT;
+DECLARE KBATCH BIGINT;
+DECLARE KQTY DOUBLE PRECISION;
+DECLARE KPRICE DOUBLE PRECISION;
+DECLARE KCOST DOUBLE PRECISION;
+DECLARE RENEWBILL BIGINT;
 DECLARE MBATCHCODE VARCHAR(200);
 DECLARE MMADE TIMESTAMP;
 DECLARE MOVER TIMESTAMP;
@@ -1018,16 +1084,34 @@ DECLARE MFACTORY BIGINT;
 DECLARE MPARTNER BIGINT;
 BEGIN
   /* The lines to put back, read along the movement index of each store
-     house. */
+     house, with what tells whether they come out as they were: of a
+     single store house straight from its movements (ONESTORE), of several
+     gathered in TMP_REPLAYLINE first. */
   DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+  SELECT MIN(STOREHOUSEID), COUNT(*) FROM TMP_REPLAYSTOCK
+    WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+    INTO :ONESTORE, :NSTORES;
+  IF (NSTORES <> 1) THEN
+    ONESTORE = NULL;
+  IF (NSTORES > 1) THEN
   FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID INTO :STORE DO
-    INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE)
+    INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
+                                NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST)
       SELECT CURRENT_TRANSACTION, :AGOODSID, :STORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
-             SUM(COALESCE(IO.COSTSUM, 0)), MIN(IO.BILLDATE)
+             SUM(COALESCE(IO.COSTSUM, 0)), MIN(IO.BILLDATE), COUNT(*), MAX(IO.BATCH_ID), MAX(IO.QTY),
+             MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)), SUM(IIF(IO.QTY = 0, 1, 0)),
+             -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)), SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0))
       FROM STOCKIO IO
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :STORE AND IO.BILLDATE >= :AFROM
         AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
       GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID;
+  /* The bill types that move goods between store houses, looked up by
+     each line in this list rather than in the posting rules. */
+  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
+    WHERE ITEM = 'MOVE'
+    INTO :MOVETYPES;
+  /* The cost method of the lines of this goods itself, read once. */
+  SELECT COSTECC FROM GOODS WHERE ID_ = :AGOODSID INTO :GOODSECC;
 
   CURSTORE = NULL;
   OLDESTOPEN = NULL;
@@ -1035,23 +1119,38 @@ BEGIN
      posting takes them; a red-word copy's the last first), a line's store
      houses in turn (a transfer: out before in). */
   FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID,
-             COALESCE(D.QTY, 0), D.BATCH_ID, COALESCE(G.COSTECC, D.COSTECC, 2), UPPER(TRIM(T.CODE_)),
+             COALESCE(D.QTY, 0), D.BATCH_ID,
+             COALESCE(IIF(D.BASEGOODSID = :AGOODSID, :GOODSECC,
+                          (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = D.BASEGOODSID)), D.COSTECC, 2),
+             UPPER(TRIM(T.CODE_)),
              COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
-             IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE R WHERE R.BILLTYPECODE = UPPER(TRIM(T.CODE_))
-                           AND R.ITEM = 'MOVE'), 1, 0),
-             COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID)
-      FROM TMP_REPLAYLINE M
+             IIF(POSITION('|' || UPPER(TRIM(T.CODE_)) || '|' IN :MOVETYPES) > 0, 1, 0),
+             COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID),
+             M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST, M.FIRSTIO
+      FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST,
+                   NOBATCH, NOQTY, OLDFILL, INCOST
+              FROM TMP_REPLAYLINE
+              WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+            UNION ALL
+            SELECT :ONESTORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
+                   CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)), MIN(IO.BILLDATE), COUNT(*), MAX(IO.BATCH_ID),
+                   MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)),
+                   SUM(IIF(IO.QTY = 0, 1, 0)), CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)),
+                   CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4))
+              FROM STOCKIO IO
+              WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE AND IO.BILLDATE >= :AFROM
+                AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
+              GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID) M
       LEFT JOIN BILL B ON B.ID_ = M.LBILL
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
-      LEFT JOIN GOODS G ON G.ID_ = D.BASEGOODSID
-      WHERE M.TRANSACTIONID = CURRENT_TRANSACTION AND M.GOODSID = :AGOODSID
       ORDER BY M.LDATE, M.LBILL,
                IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
                IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, M.LID), M.LID),
                M.LQTY, M.FIRSTIO
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
-           :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM DO
+           :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH,
+           :NOQTY, :OLDFILL, :INCOST, :FIRSTIO DO
   BEGIN
     /* The walk state of the line's store house. */
     IF (CURSTORE IS DISTINCT FROM STORE) THEN
@@ -1076,6 +1175,7 @@ BEGIN
       /* A red-word copy of goods that came in: they go out again as far
          as the stock now holds them, the rest a shortfall; what leaves the
          stock beyond the money the copy booked goes to the cost of sales. */
+      RENEWBILL = LBILL;
       OLDOUT = 0;
       SELECT -COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
         WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
@@ -1103,6 +1203,7 @@ BEGIN
          by no layer fill a negative stock or make a layer again, and goods
          coming back to their layer fill a negative stock first, as when
          the copy was posted. */
+      RENEWBILL = LBILL;
       OLDFILL = 0;
       /* The copy of goods that went out: its movements of no quantity are
          its own fills; of goods that came in, the source's mirrored. */
@@ -1149,81 +1250,127 @@ BEGIN
       EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
     END
     ELSE IF (LQTY > EPS AND LID IS NOT NULL
-             AND (EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
-                            AND QTY < -:EPS)
-                  OR EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-                               AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-                               AND BATCH_ID + 0 IS NULL))) THEN
+             AND (NOBATCH > 0
+                  OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+                               AND QTY < -:EPS))) THEN
     BEGIN
       /* Goods that came in where the stock is now negative, or that filled
          a negative stock before: they fill it again as it now stands, at
          the money they came in with, into their own layer. */
-      TBATCH = NULL;
-      SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
-        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-        INTO :TCOST, :OLDFILL, :TBATCH;
-      IF (TBATCH IS NULL AND ISMOVE = 0) THEN
-        TBATCH = LBATCHID;
-      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-      IF (ISMOVE = 1 AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-                                   AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVEFROM
-                                   AND QTY < 0)) THEN
+      KEEPIO = 0;
+      SQTY = 0;
+      SCOST = 0;
+      SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK
+        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+        INTO :SQTY, :SCOST;
+      /* All of it fills the shortfall again, at the difference it booked,
+         into the layer its line names: its movements (one that fills, one
+         of the difference) stay as P_STOCKRECEIVE would write them again,
+         and only the stock takes them. */
+      FILLQTY = IIF(-SQTY < LQTY, -SQTY, LQTY);
+      IF (SQTY < -EPS AND ABS(FILLQTY - LQTY) <= EPS AND ISMOVE = 0 AND NOBATCH = NIO AND NIO - NOQTY = 1
+          AND NOQTY = IIF(OLDFILL <> 0, 1, 0) AND COALESCE(LBATCHID, 0) > 0
+          AND LBILL IS DISTINCT FROM RENEWBILL) THEN
       BEGIN
-        /* Goods a transfer brought from a store house that is not computed
-           again arrive again as posting brought them: part by part as they
-           left it, each as the layer it left (its date and batch data), so
-           that each part fills the shortfall at its own cost and what stays
-           keeps its place among the layers. */
-        NEWFILL = 0;
-        FOR SELECT -IO.QTY, -IO.COSTSUM,
-                   IIF(IO.BATCH_ID IS NULL, :LDATE, COALESCE(L.BUYDATE, :LDATE)),
-                   IIF(IO.BATCH_ID IS NULL, D.BATCH_CODE, L.BATCH_CODE),
-                   IIF(IO.BATCH_ID IS NULL, D.MADE_DATE, L.MADE_DATE),
-                   IIF(IO.BATCH_ID IS NULL, D.OVER_DATE, L.OVER_DATE),
-                   IIF(IO.BATCH_ID IS NULL, D.AREA, L.AREA),
-                   IIF(IO.BATCH_ID IS NULL, D.FACTORYID, L.FACTORYID),
-                   IIF(IO.BATCH_ID IS NULL, NULL, L.PARTNER_ID)
-            FROM STOCKIO IO
-            LEFT JOIN STOCK_BATCH L ON L.ID_ = IO.BATCH_ID
-            LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
-            WHERE IO.BILL_ID = :LBILL AND IO.BILLDETAIL_ID = :LID AND IO.GOODS_ID + 0 = :AGOODSID
-              AND IO.STOREHOUSE_ID + 0 = :MOVEFROM AND IO.QTY < 0
-            ORDER BY IO.ID_
-            INTO :TQTY, :TCOST, :TDATE, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER DO
+        TCOST = INCOST;
+        HOLECOST = IIF(ABS(LQTY + SQTY) <= EPS, -SCOST, ROUND(-SCOST * LQTY / -SQTY, 2));
+        TBATCH = NULL;
+        IF (TCOST - HOLECOST = OLDFILL) THEN
+          SELECT ID_, BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH
+            WHERE ID_ = :LBATCHID AND GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+            INTO :TBATCH, :TDATE, :LAYERQTY;
+        IF (TBATCH IS NOT NULL) THEN
         BEGIN
-          EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :TQTY, :TCOST, :LDATE, :TDATE,
-                                           NULL, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER)
-            RETURNING_VALUES :NEWLAYER, :LFILL;
-          NEWFILL = NEWFILL + LFILL;
-          IF (NEWLAYER IS NOT NULL) THEN
-            EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :OLDESTOPEN, :UNLAYERED)
-              RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+          KEEPIO = 1;
+          EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, :LQTY, :HOLECOST);
+          /* What P_STOCKREOPENED answers for a layer that took nothing. */
+          IF (LAYERQTY < -EPS) THEN
+            UNLAYERED = 1;
+          IF (TDATE IS NULL OR TDATE < OLDESTOPEN) THEN
+            OLDESTOPEN = TDATE;
         END
       END
-      ELSE
+      IF (KEEPIO = 0) THEN
       BEGIN
-        EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
-                                         :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
-          RETURNING_VALUES :TBATCH, :NEWFILL;
-        IF (TBATCH IS NOT NULL) THEN
-          EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
-            RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-        IF (ISMOVE = 0) THEN
-          UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
+        RENEWBILL = LBILL;
+        TBATCH = NULL;
+        SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
+          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
+          INTO :TCOST, :OLDFILL, :TBATCH;
+        IF (TBATCH IS NULL AND ISMOVE = 0) THEN
+          TBATCH = LBATCHID;
+        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
+        IF (ISMOVE = 1 AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
+                                     AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVEFROM
+                                     AND QTY < 0)) THEN
+        BEGIN
+          /* Goods a transfer brought from a store house that is not computed
+             again arrive again as posting brought them: part by part as they
+             left it, each as the layer it left (its date and batch data), so
+             that each part fills the shortfall at its own cost and what stays
+             keeps its place among the layers. */
+          NEWFILL = 0;
+          FOR SELECT -IO.QTY, -IO.COSTSUM,
+                     IIF(IO.BATCH_ID IS NULL, :LDATE, COALESCE(L.BUYDATE, :LDATE)),
+                     IIF(IO.BATCH_ID IS NULL, D.BATCH_CODE, L.BATCH_CODE),
+                     IIF(IO.BATCH_ID IS NULL, D.MADE_DATE, L.MADE_DATE),
+                     IIF(IO.BATCH_ID IS NULL, D.OVER_DATE, L.OVER_DATE),
+                     IIF(IO.BATCH_ID IS NULL, D.AREA, L.AREA),
+                     IIF(IO.BATCH_ID IS NULL, D.FACTORYID, L.FACTORYID),
+                     IIF(IO.BATCH_ID IS NULL, NULL, L.PARTNER_ID)
+              FROM STOCKIO IO
+              LEFT JOIN STOCK_BATCH L ON L.ID_ = IO.BATCH_ID
+              LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
+              WHERE IO.BILL_ID = :LBILL AND IO.BILLDETAIL_ID = :LID AND IO.GOODS_ID + 0 = :AGOODSID
+                AND IO.STOREHOUSE_ID + 0 = :MOVEFROM AND IO.QTY < 0
+              ORDER BY IO.ID_
+              INTO :TQTY, :TCOST, :TDATE, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER DO
+          BEGIN
+            EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :TQTY, :TCOST, :LDATE, :TDATE,
+                                             NULL, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER)
+              RETURNING_VALUES :NEWLAYER, :LFILL;
+            NEWFILL = NEWFILL + LFILL;
+            IF (NEWLAYER IS NOT NULL) THEN
+              EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :OLDESTOPEN, :UNLAYERED)
+                RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+          END
+        END
+        ELSE
+        BEGIN
+          EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
+                                           :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
+            RETURNING_VALUES :TBATCH, :NEWFILL;
+          IF (TBATCH IS NOT NULL) THEN
+            EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
+              RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+          IF (ISMOVE = 0) THEN
+            UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
+        END
+        EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
       END
-      EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
       NEWSUM = OLDSUM;
     END
     ELSE IF (LQTY >= 0) THEN
     BEGIN
       /* Goods that came in keep their cost, and so does a change of cost
-         (no quantity). */
-      FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
+         (no quantity); after a line of their bill written again, their
+         movements under new numbers. */
+      FOR SELECT ID_, BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
           WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
             AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-          INTO :TBATCH, :TQTY, :TCOST DO
+          ORDER BY ID_ + 0
+          INTO :KID, :TBATCH, :TQTY, :TCOST DO
       BEGIN
+        IF (LBILL = RENEWBILL) THEN
+        BEGIN
+          INSERT INTO STOCKIO (ID_, CD_, MD_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                               COSTPRICE, COSTSUM, HELPQTY, BILLDATE)
+            SELECT GEN_ID(GEN_QUILLMERE_ID, 1), CD_, MD_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID,
+                   QTY, COSTPRICE, COSTSUM, HELPQTY, BILLDATE
+            FROM STOCKIO WHERE ID_ = :KID;
+          DELETE FROM STOCKIO WHERE ID_ = :KID;
+        END
         EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, :TQTY, :TCOST);
         IF (TBATCH IS NOT NULL) THEN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
@@ -1236,8 +1383,6 @@ BEGIN
     ELSE
     BEGIN
       /* Goods that went out are taken again. */
-      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       IF (UNLAYERED = 1) THEN
       BEGIN
         EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
@@ -1262,11 +1407,57 @@ BEGIN
       END
       ELSE
         MOVETO = NULL;
+      /* The line's movements stay as long as the parts taken again are
+         the same, in their order (KEEPIO 1; KEPTID the last one kept, NKEPT
+         how many): from the first part that differs on, the rest of them
+         is written again (-1). A line of one movement knows it from its
+         own row (FIRSTIO, IO...). */
+      KEEPIO = IIF(MOVETO IS NULL AND NIO >= 1 AND LBILL IS DISTINCT FROM RENEWBILL, 1, -1);
+      KEPTID = 0;
+      NKEPT = 0;
+      IF (KEEPIO = -1) THEN
+        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
       FOR SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
-          FROM P_STOCKOUT(:LBILL, :LID, :AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, :LDATE,
-                          IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN))
+          FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN))
           INTO :TBATCH, :TQTY, :TCOST, :TDATE DO
       BEGIN
+        IF (KEEPIO = 1) THEN
+        BEGIN
+          KID = NULL;
+          IF (NIO = 1 AND NKEPT = 0) THEN
+          BEGIN
+            KID = FIRSTIO;
+            KBATCH = IOBATCH;
+            KQTY = IOQTY;
+            KPRICE = IOPRICE;
+            KCOST = IOCOST;
+          END
+          ELSE IF (NKEPT < NIO) THEN
+            SELECT FIRST 1 ID_, BATCH_ID, QTY, COSTPRICE, COSTSUM FROM STOCKIO
+              WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID AND GOODS_ID + 0 = :AGOODSID
+                AND STOREHOUSE_ID + 0 = :STORE AND ID_ + 0 > :KEPTID
+              ORDER BY ID_ + 0
+              INTO :KID, :KBATCH, :KQTY, :KPRICE, :KCOST;
+          IF (KID IS NOT NULL AND TBATCH IS NOT DISTINCT FROM KBATCH AND -TQTY = KQTY AND TCOST / TQTY = KPRICE
+              AND CAST(-TCOST AS DOUBLE PRECISION) = KCOST) THEN
+          BEGIN
+            KEPTID = KID;
+            NKEPT = NKEPT + 1;
+          END
+          ELSE
+          BEGIN
+            IF (NKEPT < NIO) THEN
+              DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+                AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND ID_ + 0 > :KEPTID;
+            KEEPIO = -1;
+          END
+        END
+        IF (KEEPIO = -1) THEN
+          INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                               COSTPRICE, COSTSUM, BILLDATE)
+            VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :LBILL, :LID, :AGOODSID, :STORE, :TBATCH, -:TQTY,
+                    :TCOST / :TQTY, -:TCOST, :LDATE);
         NEWSUM = NEWSUM - TCOST;
         IF (COSTECC IN (0, 2) AND TDATE IS NOT NULL) THEN
           OLDESTOPEN = TDATE;
@@ -1283,6 +1474,11 @@ BEGIN
               RETURNING_VALUES :TOOPEN, :TOUNLAYERED;
         END
       END
+      IF (KEEPIO = 1 AND NKEPT < NIO) THEN
+        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND ID_ + 0 > :KEPTID;
+      IF (KEEPIO = -1) THEN
+        RENEWBILL = LBILL;
       IF (MOVETO IS NOT NULL) THEN
       BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :TOOPEN, UNLAYERED = :TOUNLAYERED
@@ -1531,24 +1727,28 @@ END^
 CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE DEST BIGINT;
+DECLARE ABILL BIGINT;
 BEGIN
   IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
     EXIT;
   INSERT INTO TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID, OLDESTOPEN, UNLAYERED)
     VALUES (CURRENT_TRANSACTION, :AGOODSID, :ASTOREHOUSEID, NULL, 1);
   /* One store house per look-up: the engine walks the movement index of
-     the goods, store house and date only for a single store house. */
-  FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID FROM STOCKIO IO
+     the goods, store house and date only for a single store house. The
+     bill's type is asked only of the few movements that arrived
+     elsewhere, once per bill, not in the walk over every movement that
+     went out. */
+  FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID, ARRIVAL.BILL_ID FROM STOCKIO IO
       JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
         AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
         AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL) AND IO.QTY < 0
-        AND EXISTS (SELECT 1 FROM BILL B
-                    JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
-                    JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) AND R.ITEM = 'MOVE'
-                    WHERE B.ID_ = IO.BILL_ID)
-      INTO :DEST DO
-    EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM, :AAFTERBILL);
+      INTO :DEST, :ABILL DO
+    IF (EXISTS (SELECT 1 FROM BILL B
+                JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+                JOIN BILLPOSTRULE R ON R.BILLTYPECODE = UPPER(TRIM(T.CODE_)) AND R.ITEM = 'MOVE'
+                WHERE B.ID_ = :ABILL)) THEN
+      EXECUTE PROCEDURE P_REPLAYSTOCKADD(:AGOODSID, :DEST, :AFROM, :AAFTERBILL);
 END^
 
 /* The goods and store houses of a bill's lines (both store houses of a

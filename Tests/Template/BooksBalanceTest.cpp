@@ -369,6 +369,66 @@ TEST_F(BooksBalanceTest, TransferIntoAShortfallFillsItPartByPartWhenComputedAgai
     }
 }
 
+// Goods taken beyond the stock leave at the cost price the stock last had
+// above zero, found by walking back over the movements in the order they
+// count, a bill's lines in their order: a recompute that writes one line
+// of a bill again and keeps the next one as it was must keep them in that
+// order. 抽纸 first in first out in the main store: 4 bought at 1.00 (day
+// -6), a cost change of +2.00 (day -5: 4 worth 6.00), 2 bought at 3.00
+// (day -4); one sale of two lines (day -3): 4 out of the first layer
+// (6.00; 2 left worth 6.00, 3.00 each), then 3: the 2 of the second layer
+// (6.00) and 1 beyond the stock at 3.00; a sale of 1 (day 0) at 3.00. Then
+// a sale of 1 dated day -1 goes beyond the stock at 3.00, and so does the
+// one after it again: -3 worth -9.00. Posted last, the cost change makes
+// the sale's first line cost 6.00 instead of 4.00 and leaves its second
+// as it was.
+TEST_F(BooksBalanceTest, BackDatedSaleBeyondTheStockAfterABillOfTwoLinesComputedAgain)
+{
+    for (const bool costChangeLast : {false, true}) {
+        SCOPED_TRACE(costChangeLast ? "cost change posted last" : "in date order");
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, 0);
+        const double before = remain(QStringLiteral("5401"));
+        bill(1, kPurchase, daysAgo(6), kVendor, 4);
+        line(11, 1, kTissue, 4, 1.0, 1);
+        ASSERT_EQ(post(1), QString());
+        bill(2, kCostChange, daysAgo(5), QVariant(), 0);
+        line(21, 2, kTissue, 4, 0, 0);
+        exec(QStringLiteral("update billdetail set costprice = 1.0, costprice2 = 1.5 where id_ = 21"));
+        if (!costChangeLast)
+            ASSERT_EQ(post(2), QString());
+        bill(3, kPurchase, daysAgo(4), kVendor, 6);
+        line(31, 3, kTissue, 2, 3.0, 1);
+        ASSERT_EQ(post(3), QString());
+        bill(4, kSale, daysAgo(3), kCustomer, 21);
+        line(41, 4, kTissue, 4, 3.0, -1);
+        line(42, 4, kTissue, 3, 3.0, -1);
+        exec(QStringLiteral("update billdetail set posindex = id_ - 40 where bill_id = 4"));
+        ASSERT_EQ(post(4), QString());
+        bill(5, kSale, daysAgo(0), kCustomer, 3);
+        line(51, 5, kTissue, 1, 3.0, -1);
+        ASSERT_EQ(post(5), QString());
+        if (costChangeLast)
+            ASSERT_EQ(post(2), QString());
+        bill(6, kSale, daysAgo(1), kCustomer, 3);
+        line(61, 6, kTissue, 1, 3.0, -1);
+        ASSERT_EQ(post(6), QString());
+
+        EXPECT_NEAR(value(QStringLiteral("select qty * costprice from billdetail where id_ = 41")).toDouble(), 6.00,
+                    1e-9);
+        EXPECT_NEAR(value(QStringLiteral("select qty * costprice from billdetail where id_ = 42")).toDouble(), 9.00,
+                    1e-9);
+        EXPECT_NEAR(costOfLines(6), 3.00, 1e-9);
+        EXPECT_NEAR(costOfLines(5), 3.00, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, -3, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, -9.00, 1e-9);
+        // Bought 10.00, raised 2.00, -9.00 left: 21.00 of cost of sales.
+        EXPECT_NEAR(remain(QStringLiteral("5401")) - before, 21.00, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
+}
+
 // Goods a red word brings back to the layer they left fill a negative
 // stock first, like any goods coming in. 抽纸 in the main store: 10 bought
 // at 1.00 (day -4); on day -2 the 10 sold (10.00), 5 bought at 3.00, 8
