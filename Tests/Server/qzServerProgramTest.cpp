@@ -403,6 +403,9 @@ TEST(ServerProgram, StopsInTimeAfterAHundredClientsAndDuringHostileCalls)
             clients.push_back(std::make_unique<BusyClient>(tcp, i % 2 ? kSecondProfile : kDemoProfile,
                                                            i % 4 < 2 ? kClerk : kAdministrator,
                                                            i % 4 < 2 ? kClerkPassword : kAdministratorPassword, false));
+        QElapsedTimer burst;
+        burst.start();
+        const double cpuBefore = server.CpuSeconds();
         const auto allWorked = [&] {
             for (const auto &c : clients)
                 if (c->Calls() < 3 && !c->Ended())
@@ -423,6 +426,8 @@ TEST(ServerProgram, StopsInTimeAfterAHundredClientsAndDuringHostileCalls)
         }
         for (const auto &c : clients)
             ASSERT_GE(c->Calls(), 3) << c->Refusal().toStdString();
+        std::printf("logged in and called three times after %lld ms, %.2f s of the server's processor time\n",
+                    static_cast<long long>(burst.elapsed()), server.CpuSeconds() - cpuBefore);
 
         std::atomic<bool> stop{false};
         std::atomic<int> hostile{0};

@@ -5,12 +5,15 @@
 #include "DAXml_p.h"
 #include "IBCConnection.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QVariant>
+#include <QtCore/QWaitCondition>
 #include <QtCore/QXmlStreamWriter>
 
 #include <algorithm>
@@ -70,6 +73,9 @@ QString clientPoolKey(const QString &name) { return name.toUpper() + QStringLite
 
 // Marks the connections opened as the client user.
 const char *const kClientProperty = "DAClientConnection";
+// How long a call waits for a pooled connection while another call of the
+// pool opens one, before it opens one of its own.
+constexpr int kGrowWaitMs = 1000;
 
 // Drivers that name the Firebird access components.
 bool firebirdDriver(const QString &driver)
@@ -101,6 +107,10 @@ struct TDAConnectionManager::Private
     Clock clock = steadyClock;
     std::map<QString, std::deque<Idle>> idle;
     QHash<QString, quint64> generation; // raised when a pool is cleared
+    // Connections of each pool being opened now, and the signal that one was
+    // given back or opened (under the mutex).
+    QHash<QString, int> opening;
+    QWaitCondition changed;
 
     const TDAConnectionDefinition *find(const QString &name) const
     {
@@ -199,8 +209,10 @@ struct TDAConnectionManager::Private
             return;
         std::vector<std::unique_ptr<TIBCConnection>> closing;
         QMutexLocker lock(&self->mutex);
-        if (self->pooling && self->generation.value(key) == gen && int(self->idle[key].size()) < self->maxPoolSize)
+        if (self->pooling && self->generation.value(key) == gen && int(self->idle[key].size()) < self->maxPoolSize) {
             self->idle[key].push_back(Idle{std::move(connection), self->clock()});
+            self->changed.wakeAll();
+        }
         self->expire(closing);
         lock.unlock();
     }
@@ -472,20 +484,42 @@ std::shared_ptr<TIBCConnection> TDAConnectionManager::acquire(const QString &nam
         QMutexLocker lock(&d->mutex);
         d->expire(closing);
         pooling = d->pooling;
-        gen = d->generation.value(key);
-        auto it = d->idle.find(key);
-        while (pooling && it != d->idle.end() && !it->second.empty() && !connection) {
-            connection = std::move(it->second.back().connection);
-            it->second.pop_back();
-            if (!connection->Connected()) {
-                closing.push_back(std::move(connection));
-                connection.reset();
+        // A pool grows one connection at a time: while one is being opened,
+        // a call waits a while for a connection that another call gives
+        // back, which comes sooner than a new one. Many clients that log in
+        // at once so share a few connections instead of each opening its
+        // own, every one of which costs the engine its start and, later,
+        // its end. A call that has waited long enough opens one too.
+        const QDeadlineTimer patience(pooling ? kGrowWaitMs : 0);
+        for (;;) {
+            gen = d->generation.value(key);
+            auto it = d->idle.find(key);
+            while (pooling && it != d->idle.end() && !it->second.empty() && !connection) {
+                connection = std::move(it->second.back().connection);
+                it->second.pop_back();
+                if (!connection->Connected()) {
+                    closing.push_back(std::move(connection));
+                    connection.reset();
+                }
             }
+            if (connection || d->opening.value(key) == 0 || !d->changed.wait(&d->mutex, patience))
+                break;
         }
+        if (!connection && pooling)
+            ++d->opening[key];
         lock.unlock();
     }
-    if (!connection)
+    if (!connection) {
+        const auto opened = qScopeGuard([&] {
+            if (!pooling)
+                return;
+            QMutexLocker lock(&d->mutex);
+            if (--d->opening[key] <= 0)
+                d->opening.remove(key);
+            d->changed.wakeAll();
+        });
         connection = open(def, client);
+    }
     if (!pooling)
         return std::shared_ptr<TIBCConnection>(connection.release());
     const std::weak_ptr<Private> weak = d;

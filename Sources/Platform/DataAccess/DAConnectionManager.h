@@ -19,7 +19,10 @@
 // A pooled connection goes back to its pool when the last copy of its
 // shared pointer goes; a transaction it left open is rolled back first. The
 // pool keeps at most MaxPoolSize idle connections per definition and closes
-// one that stayed unused for PoolTimeoutSeconds. Safe to use from several
+// one that stayed unused for PoolTimeoutSeconds. A pool grows one
+// connection at a time: while a connection of the pool is being opened,
+// another call that finds none idle waits up to a second for
+// one to be given back before it opens its own. Safe to use from several
 // threads; each connection serves one thread at a time.
 //
 // Every definition has a second pool: connections as the client user, a

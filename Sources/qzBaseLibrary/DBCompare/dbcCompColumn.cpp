@@ -370,10 +370,22 @@ void OracleColumnStep(const ColumnStep &s)
         s.Add(head + u' ' + n->OracleDataType() + u')');
         s.table->SetViewsReCreateFlag();
     }
+    // An identity column changes its kind and options in place, or stops
+    // being one; an existing column cannot become one.
+    const QString identity = n->OracleIdentityDef(false);
+    if (identity != o->OracleIdentityDef(false)) {
+        if (!o->OracleIdentityDef(false).isEmpty() && identity.isEmpty())
+            s.Add(head + QStringLiteral(" DROP IDENTITY)"));
+        else if (!o->OracleIdentityDef(false).isEmpty())
+            s.Add(head + identity + u')');
+        else
+            s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot become an identity column in place.")
+                                           .arg(s.table->ObjName, n->ObjName));
+    }
     // A removed default is written as DEFAULT NULL, which Oracle takes as
     // no default.
     const QString def = n->GetDefValue();
-    if (def != o->GetDefValue() && !n->IsOracleVirtual())
+    if (def != o->GetDefValue() && !n->IsOracleVirtual() && identity.isEmpty())
         s.Add(head + QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def) + u')');
     if (n->Nullable != o->Nullable)
         s.Add(head + (n->Nullable ? QStringLiteral(" NULL)") : QStringLiteral(" NOT NULL)")));

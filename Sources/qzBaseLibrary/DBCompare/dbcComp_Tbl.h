@@ -168,6 +168,9 @@ public:
     // DB2: the identity column's own sequence (START WITH, INCREMENT BY,
     // CACHE and the catalogue's limits); none for other columns.
     std::shared_ptr<class TGnrData> IdentityGenerator;
+    // Oracle identity columns: GeneratedKind 'A' (ALWAYS) or 'D' (BY
+    // DEFAULT), BY DEFAULT ON NULL, and the options in IdentityGenerator.
+    bool IdentityOnNull = false;
     // Oracle: the length counts characters (VARCHAR2(60 CHAR)), not bytes.
     // A virtual column has GeneratedKind 'V' and its expression in
     // GeneratedExpr.
@@ -215,6 +218,10 @@ public:
     // Oracle: a virtual column (GENERATED ALWAYS AS (expr) VIRTUAL); its
     // expression, with its parentheses, is GeneratedExpr.
     bool IsOracleVirtual() const { return GeneratedKind == u'V' && !GeneratedExpr.isEmpty(); }
+    // Oracle: " GENERATED ... AS IDENTITY (options)" of an identity column;
+    // empty for any other column. WithStart false leaves START WITH out
+    // (where the sequence starts is no difference).
+    QString OracleIdentityDef(bool WithStart = true) const;
     QString DB2TypeDef() const;
     // The owner is a procedure (or function) parameter list.
     bool IsParam() const;

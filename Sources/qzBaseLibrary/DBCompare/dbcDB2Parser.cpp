@@ -235,6 +235,10 @@ void TDB2Parser::ParseText()
         case sy_Ident:
             if (IsIdent(QStringLiteral("TERMINATE"))) {
                 GetSy();
+            } else if (IsIdent(QStringLiteral("CALL"))) {
+                // A procedure call (the reorganisation after a column
+                // change): run, not read.
+                SkipStatement({sy_EOF, sy_Term});
             } else {
                 ErrMsg(QStringLiteral("Unknown statement: ") + IdentStr);
                 GetSy();
@@ -568,39 +572,36 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
             }
             TestAndGetSy(sy_RParent);
         } else if (Sy == dsy_WITH || Sy == dsy_DEFAULT) {
-            // WITH DEFAULT, or DEFAULT alone.
-            if (Sy == dsy_WITH)
-                GetAndTestSy(dsy_DEFAULT);
-            GetSy();
-            const int start = SyStart;
-            if (Sy == sy_Minus || Sy == sy_Plus)
-                GetSy();
-            if (Sy == sy_Ident) {
-                Obj_Ident(dboUnknown);
-                if (Sy == sy_LParent) {
-                    // The argument list, read whole.
-                    int depth = 0;
-                    do {
-                        if (Sy == sy_LParent)
-                            ++depth;
-                        else if (Sy == sy_RParent)
-                            --depth;
-                        GetSy();
-                    } while (depth > 0 && Sy != sy_EOF);
-                }
-            } else if (Sy == sy_Float || Sy == sy_String || Sy == sy_Integer || Sy == dsy_NULL) {
-                GetSy();
-            } else if (Sy == dsy_CURRENT) {
-                GetSy();
-                GetSy();
-            }
-            Fld->DefaultValue = CopyTxtFrom(start);
-            if (Fld->DefaultValue.isEmpty() && Fld->FieldType == iftTimeStamp)
-                Fld->DefaultValue = QStringLiteral("CURRENT TIMESTAMP");
+            ReadDefault(Fld);
         } else {
             break;
         }
     }
+}
+
+// At WITH DEFAULT, or DEFAULT alone: the default value into Fld.
+void TDB2Parser::ReadDefault(TFldData *Fld)
+{
+    if (Sy == dsy_WITH)
+        GetAndTestSy(dsy_DEFAULT);
+    GetSy();
+    const int start = SyStart;
+    if (Sy == sy_Minus || Sy == sy_Plus)
+        GetSy();
+    if (Sy == sy_Ident) {
+        Obj_Ident(dboUnknown);
+        // The argument list, read whole.
+        if (Sy == sy_LParent)
+            SkipParenthesized(false);
+    } else if (Sy == sy_Float || Sy == sy_String || Sy == sy_Integer || Sy == dsy_NULL) {
+        GetSy();
+    } else if (Sy == dsy_CURRENT) {
+        GetSy();
+        GetSy();
+    }
+    Fld->DefaultValue = CopyTxtFrom(start);
+    if (Fld->DefaultValue.isEmpty() && Fld->FieldType == iftTimeStamp)
+        Fld->DefaultValue = QStringLiteral("CURRENT TIMESTAMP");
 }
 
 void TDB2Parser::ParseConstraint(TCtrData *Ctr)
@@ -779,28 +780,139 @@ void TDB2Parser::ParseAlterTable()
         ctr->Schema = schema.isEmpty() && Objs ? Objs->CurrentSchema : schema;
         return ctr;
     };
-    if (IsIdent(QStringLiteral("APPEND"))) {
-        GetSy();
-        GetSy();
-    } else if (IsIdent(QStringLiteral("VOLATILE"))) {
-        GetAndTestSy(dsy_CARDINALITY);
-        GetSy();
-        if (table)
-            table->Volatile = true;
-    } else if (Sy == dsy_ADD) {
-        GetSy();
-        if (Sy == dsy_CONSTRAINT) {
-            ParseConstraint(newCtr());
-        } else if (Sy == dsy_PRIMARY || Sy == dsy_FOREIGN || Sy == dsy_UNIQUE || Sy == dsy_CHECK) {
-            ParseCtr(newCtr());
+    // Several changes may follow one another in one statement.
+    bool first = true;
+    for (;;) {
+        if (IsIdent(QStringLiteral("APPEND"))) {
+            GetSy();
+            GetSy();
+        } else if (IsIdent(QStringLiteral("VOLATILE"))) {
+            GetAndTestSy(dsy_CARDINALITY);
+            GetSy();
+            if (table)
+                table->Volatile = true;
+        } else if (Sy == dsy_ADD) {
+            GetSy();
+            if (Sy == dsy_CONSTRAINT) {
+                ParseConstraint(newCtr());
+            } else if (Sy == dsy_PRIMARY || Sy == dsy_FOREIGN || Sy == dsy_UNIQUE || Sy == dsy_CHECK) {
+                ParseCtr(newCtr());
+            } else if (Sy == sy_Ident) {
+                // ADD [COLUMN] column
+                if (IsIdent(QStringLiteral("COLUMN")))
+                    GetSy();
+                ParseField(table);
+            } else {
+                ErrMsg(QStringLiteral("Unknown ALTER TABLE statement"));
+                GetSy();
+            }
+        } else if (Sy == dsy_ALTER) {
+            GetSy();
+            ParseAlterColumn(table);
+        } else if (IsIdent(QStringLiteral("DROP"))) {
+            GetSy();
+            ParseDropColumn(table);
         } else {
-            ErrMsg(QStringLiteral("Unknown ALTER TABLE statement"));
+            if (first) {
+                ErrMsg(QStringLiteral("Unknown ALTER TABLE statement"));
+                GetSy();
+            }
+            break;
+        }
+        first = false;
+    }
+}
+
+// ALTER [COLUMN] name and one change of it: SET DATA TYPE type,
+// SET [WITH] DEFAULT value, DROP DEFAULT, SET NOT NULL, DROP NOT NULL.
+// The column of the table in the model takes the change.
+void TDB2Parser::ParseAlterColumn(TTblData *Table)
+{
+    if (IsIdent(QStringLiteral("COLUMN")))
+        GetSy();
+    TestSy(sy_Ident);
+    TFldData *column = Table ? Table->Fields.Find(IdentStr) : nullptr;
+    GetSy();
+    TFldData scratch(Objs);
+    TFldData *fld = column ? column : &scratch;
+    if (Sy == dsy_SET) {
+        GetSy();
+        if (Sy == dsy_DATA) {
+            GetSy();
+            TestIdent(QStringLiteral("TYPE"));
+            GetSy();
+            TFldData type(Objs);
+            ParseDataType(&type);
+            fld->AssignDataType(type);
+        } else if (Sy == dsy_WITH || Sy == dsy_DEFAULT) {
+            ReadDefault(fld);
+        } else if (Sy == dsy_NOT) {
+            GetAndTestSy(dsy_NULL);
+            GetSy();
+            fld->Nullable = false;
+        } else {
+            ErrMsg(QStringLiteral("Unknown ALTER COLUMN statement"));
+            GetSy();
+        }
+    } else if (IsIdent(QStringLiteral("DROP"))) {
+        GetSy();
+        if (Sy == dsy_DEFAULT) {
+            GetSy();
+            fld->DefaultValue.clear();
+        } else if (Sy == dsy_NOT) {
+            GetAndTestSy(dsy_NULL);
+            GetSy();
+            fld->Nullable = true;
+        } else {
+            ErrMsg(QStringLiteral("Unknown ALTER COLUMN statement"));
             GetSy();
         }
     } else {
-        ErrMsg(QStringLiteral("Unknown ALTER TABLE statement"));
+        ErrMsg(QStringLiteral("Unknown ALTER COLUMN statement"));
         GetSy();
     }
+}
+
+// DROP [COLUMN] name [CASCADE | RESTRICT]: the column leaves the table in
+// the model; DROP PRIMARY KEY, and DROP {CONSTRAINT | FOREIGN KEY | UNIQUE
+// | CHECK} name, the constraint.
+void TDB2Parser::ParseDropColumn(TTblData *Table)
+{
+    if (Sy == dsy_PRIMARY || Sy == dsy_FOREIGN || Sy == dsy_UNIQUE || Sy == dsy_CHECK || Sy == dsy_CONSTRAINT) {
+        const bool primary = Sy == dsy_PRIMARY;
+        if (Sy == dsy_PRIMARY || Sy == dsy_FOREIGN)
+            GetAndTestSy(dsy_KEY);
+        GetSy();
+        QString name;
+        if (!primary) {
+            name = IdentStr;
+            TestAndGetSy(sy_Ident);
+        }
+        if (Objs && Table) {
+            TObjList &list = Objs->List(okConstraints);
+            for (int i = list.Count() - 1; i >= 0; --i) {
+                auto c = dynamic_cast<TCtrData *>(list.Object(i));
+                if (!c || c->TblName != Table->ObjName ||
+                    (primary ? c->CtType != ctPKey : c->ObjName != name && c->SysName != name))
+                    continue;
+                Objs->RemoveDepend(c);
+                list.Remove(i);
+                delete c;
+            }
+        }
+        return;
+    }
+    if (IsIdent(QStringLiteral("COLUMN")))
+        GetSy();
+    TestSy(sy_Ident);
+    if (Table) {
+        const int at = Table->Fields.IndexOf(IdentStr);
+        if (at >= 0)
+            Table->Fields.RemoveAt(at);
+    }
+    GetSy();
+    if (IsIdent(QStringLiteral("CASCADE")) || Sy == dsy_RESTRICT)
+        GetSy();
 }
 
 void TDB2Parser::ParseIndex()

@@ -21,6 +21,7 @@ class TDbObj;
 class TDB2ServerOptions;
 class TFldData;
 class TFldList;
+class TTblData;
 class TTrgData;
 class TViwData;
 
@@ -101,6 +102,10 @@ public:
     void ParseConstraint(TCtrData *Ctr);
     void ParseCtr(TCtrData *Ctr);
     void ParseAlterTable();
+    // After ALTER TABLE ... ALTER, and after ALTER TABLE ... DROP: Table is
+    // the altered table of the model, none when the script has not made it.
+    void ParseAlterColumn(TTblData *Table);
+    void ParseDropColumn(TTblData *Table);
     void ParseIndex();
     // Viw / Trg: the object whose stored text is read; none for a script.
     void ParseView(TViwData *Viw);
@@ -124,6 +129,8 @@ private:
     // routine, an alias ...): names the object in the container and passes
     // the statement. False, reading nothing, at any other word.
     bool SkipNotRead();
+    // At WITH DEFAULT or DEFAULT: the column's default.
+    void ReadDefault(TFldData *Fld);
     // Files Obj in the container; frees it when the container has its key
     // already or there is none.
     bool FileObj(TDbObj *Obj);

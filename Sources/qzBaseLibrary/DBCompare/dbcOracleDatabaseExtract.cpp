@@ -134,6 +134,8 @@ void TOracleDBExtract::ExtractDB()
     for (const Stage &s : stages) {
         if (objects.contains(s.Kind)) {
             (this->*(DictionaryMode ? s.RunSys : s.Run))();
+            if (s.Kind == coTable)
+                ExtractIdentityColumns();
             // Packages go with the procedures.
             if (s.Kind == coProcedure)
                 ExtractPkg();
@@ -148,7 +150,97 @@ void TOracleDBExtract::ExtractDB()
             return;
     }
     ParseBodies();
+    ApplyIdentityColumns();
     Step(ProgressMax);
+}
+
+void TOracleDBExtract::ExtractIdentityColumns()
+{
+    m_identityColumns.clear();
+    // Identity columns came with Oracle 12c, and the view that lists them.
+    Open({QStringLiteral("select count(*) as N from sys.all_views"),
+          QStringLiteral("where owner = 'SYS' and view_name = 'ALL_TAB_IDENTITY_COLS'")});
+    const bool listed = !m_query->GetEof() && OraFieldInt(m_query.get(), "N") > 0;
+    Done();
+    if (!listed)
+        return;
+    AddToLog(QStringLiteral("Extracting identity columns..."));
+    if (DictionaryMode)
+        Open({QStringLiteral("select i.owner, i.table_name, i.column_name, i.generation_type, i.identity_options,"),
+              QStringLiteral("c.default_on_null"), QStringLiteral("from sys.all_tab_identity_cols i"),
+              QStringLiteral("join sys.all_tab_columns c on c.owner = i.owner and c.table_name = i.table_name"),
+              QStringLiteral("  and c.column_name = i.column_name"),
+              SchemaName.isEmpty() ? QStringLiteral("where i.owner not in ('SYSTEM', 'SYS')")
+                                   : QStringLiteral("where i.owner = ") + SQLString(SchemaName),
+              QStringLiteral("order by i.owner, i.table_name, i.column_name")});
+    else
+        Open({QStringLiteral("select i.table_name, i.column_name, i.generation_type, i.identity_options,"),
+              QStringLiteral("c.default_on_null"), QStringLiteral("from sys.user_tab_identity_cols i"),
+              QStringLiteral("join sys.user_tab_columns c on c.table_name = i.table_name"),
+              QStringLiteral("  and c.column_name = i.column_name"),
+              QStringLiteral("order by i.table_name, i.column_name")});
+    while (!m_query->GetEof()) {
+        IdentityColumn c;
+        c.Owner = DictionaryMode ? OraField(m_query.get(), "OWNER") : QString();
+        c.Table = OraField(m_query.get(), "TABLE_NAME");
+        c.Column = OraField(m_query.get(), "COLUMN_NAME");
+        c.Generation = OraField(m_query.get(), "GENERATION_TYPE");
+        c.Options = OraField(m_query.get(), "IDENTITY_OPTIONS");
+        c.OnNull = OraField(m_query.get(), "DEFAULT_ON_NULL") == QLatin1String("YES");
+        m_identityColumns.push_back(c);
+        m_query->Next();
+    }
+    Done();
+}
+
+// IDENTITY_OPTIONS reads "START WITH: 1, INCREMENT BY: 1, MAX_VALUE: ...,
+// MIN_VALUE: 1, CYCLE_FLAG: N, CACHE_SIZE: 20, ORDER_FLAG: N, ...".
+void TOracleDBExtract::ApplyIdentityColumns()
+{
+    TObjs *side = GetObjs();
+    for (const IdentityColumn &c : m_identityColumns) {
+        TTblData *table = side->GetTable(c.Owner.isEmpty() ? c.Table : c.Owner + u'.' + c.Table);
+        if (!table && !c.Owner.isEmpty())
+            table = side->GetTable(c.Table);
+        TFldData *f = table ? table->Fields.Find(c.Column) : nullptr;
+        if (!f)
+            continue;
+        f->Identity = true;
+        f->GeneratedKind = c.Generation == QLatin1String("ALWAYS") ? u'A' : u'D';
+        f->IdentityOnNull = f->GeneratedKind == u'D' && c.OnNull;
+        f->GeneratedExpr.clear();
+        // The dictionary keeps the sequence's nextval as the default.
+        f->DefaultValue.clear();
+        f->Nullable = false;
+        auto g = std::make_shared<TGnrData>(side);
+        g->ObjName = f->ObjName;
+        g->MinValue = QStringLiteral("1");
+        for (const QString &item : c.Options.split(u',', Qt::SkipEmptyParts)) {
+            const qsizetype colon = item.indexOf(u':');
+            if (colon < 0)
+                continue;
+            const QString key = item.left(colon).trimmed().toUpper();
+            const QString value = item.mid(colon + 1).trimmed();
+            if (key == QLatin1String("START WITH"))
+                g->StartValue = value;
+            else if (key == QLatin1String("INCREMENT BY"))
+                g->IncrementBy = value;
+            else if (key == QLatin1String("MIN_VALUE"))
+                g->MinValue = value;
+            else if (key == QLatin1String("MAX_VALUE"))
+                g->SetMaxValue(value == QLatin1String("9999999999999999999999999999") ? QString() : value);
+            else if (key == QLatin1String("CACHE_SIZE"))
+                g->SetCache(value);
+            else if (key == QLatin1String("CYCLE_FLAG"))
+                g->Cycle = value == QLatin1String("Y");
+            else if (key == QLatin1String("ORDER_FLAG"))
+                g->Order = value == QLatin1String("Y");
+        }
+        if (g->NoCache)
+            g->Cache.clear();
+        f->IdentityGenerator = g;
+    }
+    m_identityColumns.clear();
 }
 
 void TOracleDBExtract::ExtractHeader()

@@ -27,6 +27,8 @@
 
 #include <QtCore/QStringList>
 
+#include <vector>
+
 class TDBCCustomConnection;
 class TDBCQuery;
 class TFldData;
@@ -82,7 +84,24 @@ public:
     // NUMBER, nullability for all.
     void ColumnType(TFldData *Fld, const QString &TypeName, int Nullable, int Scale, int Precision, int Length);
 
+    // Identity columns (Oracle 12c and later) as the catalogue lists them
+    // (user_ or, in dictionary mode, all_tab_identity_cols with the
+    // columns' DEFAULT_ON_NULL): read with the tables, put on their columns
+    // once ParseBodies has read them. Nothing before 12c.
+    void ExtractIdentityColumns();
+    void ApplyIdentityColumns();
+
 private:
+    struct IdentityColumn
+    {
+        QString Owner;
+        QString Table;
+        QString Column;
+        QString Generation;
+        QString Options;
+        bool OnNull = false;
+    };
+    std::vector<IdentityColumn> m_identityColumns;
     // The keys of one type (P or U) from the user_ views.
     void ExtractKeys(const char *Title, const char *Type, int KeyType);
     // The keys of one type (2, 3 or 4) from the SYS tables.

@@ -1150,6 +1150,16 @@ void TOracleParser::ParseDataType(TFldData *Fld, TTblData *Tbl, bool Alter)
     for (;;) {
         if (IsIdent(QStringLiteral("GENERATED")) || Sy == osy_AS) {
             ReadVirtualColumn(Fld);
+        } else if (Sy == osy_DROP && Alter) {
+            // MODIFY (column DROP IDENTITY)
+            GetSy();
+            TestIdent(QStringLiteral("IDENTITY"));
+            GetSy();
+            Fld->Identity = false;
+            Fld->IdentityOnNull = false;
+            Fld->IdentityGenerator.reset();
+            if (Fld->GeneratedKind == u'A' || Fld->GeneratedKind == u'D')
+                Fld->GeneratedKind = QChar();
         } else if (Sy == osy_DEFAULT) {
             ReadDefault(Fld);
         } else if (Sy == osy_NULL) {
@@ -1223,13 +1233,54 @@ void TOracleParser::ParseDataType(TFldData *Fld, TTblData *Tbl, bool Alter)
 
 void TOracleParser::ReadVirtualColumn(TFldData *Fld)
 {
-    // [GENERATED ALWAYS] AS (expression) [VIRTUAL]
+    // [GENERATED ALWAYS] AS (expression) [VIRTUAL], or an identity column:
+    // GENERATED {ALWAYS | BY DEFAULT [ON NULL]} AS IDENTITY [options], the
+    // options in parentheses as scripts write them, or bare as the server's
+    // DDL gives them.
+    QChar kind = u'A';
+    bool onNull = false;
     if (IsIdent(QStringLiteral("GENERATED"))) {
         GetSy();
-        TestIdent(QStringLiteral("ALWAYS"));
-        GetSy();
+        if (Sy == osy_BY) {
+            GetSy();
+            TestAndGetSy(osy_DEFAULT);
+            kind = u'D';
+            if (Sy == osy_ON) {
+                GetSy();
+                TestAndGetSy(osy_NULL);
+                onNull = true;
+            }
+        } else {
+            TestIdent(QStringLiteral("ALWAYS"));
+            GetSy();
+        }
     }
     TestAndGetSy(osy_AS);
+    if (IsIdent(QStringLiteral("IDENTITY"))) {
+        GetSy();
+        Fld->Identity = true;
+        Fld->GeneratedKind = kind;
+        Fld->IdentityOnNull = onNull;
+        Fld->GeneratedExpr.clear();
+        Fld->DefaultValue.clear();
+        // An identity column is never null.
+        Fld->Nullable = false;
+        // The server's values for the options left out.
+        auto generator = std::make_shared<TGnrData>(Objs);
+        generator->ObjName = Fld->ObjName;
+        generator->StartValue = QStringLiteral("1");
+        generator->IncrementBy = QStringLiteral("1");
+        generator->MinValue = QStringLiteral("1");
+        Fld->IdentityGenerator = generator;
+        if (Sy == sy_LParent) {
+            GetSy();
+            ReadSequenceOptions(generator.get(), true);
+            TestAndGetSy(sy_RParent);
+        } else {
+            ReadSequenceOptions(generator.get(), true);
+        }
+        return;
+    }
     TestSy(sy_LParent);
     Fld->GeneratedExpr = ReadParenthesized();
     Fld->GeneratedKind = u'V';
@@ -1853,6 +1904,17 @@ void TOracleParser::ParseSequence(bool Alter)
     StmtObjType = dboGenerator;
     StmtObjName = g->ObjName;
     GetSy();
+    ReadSequenceOptions(g, false);
+    DoLogNextLine(QStringLiteral("Sequence: ") + g->ObjName);
+    if (created)
+        FileObj(created.release());
+}
+
+// The options of a sequence, or of an identity column's sequence (Identity
+// true: KEEP, SCALE and LIMIT VALUE are read too, and any other word ends
+// them, as the column's constraints follow).
+void TOracleParser::ReadSequenceOptions(TGnrData *g, bool Identity)
+{
     while (Sy == sy_Ident || Sy == osy_INCREMENT || Sy == osy_START || Sy == osy_ORDER) {
         if (IsIdent(QStringLiteral("CACHE"))) {
             GetSy();
@@ -1869,6 +1931,9 @@ void TOracleParser::ParseSequence(bool Alter)
         } else if (IsIdent(QStringLiteral("MAXVALUE"))) {
             GetSy();
             g->SetMaxValue(GetIntConst());
+            // An identity's sequence has 28 nines for no maximum.
+            if (g->MaxValue == QStringLiteral("9999999999999999999999999999"))
+                g->MaxValue.clear();
             g->NoMaxValue = g->MaxValue.isEmpty();
         } else if (IsIdent(QStringLiteral("NOMAXVALUE"))) {
             g->NoMaxValue = true;
@@ -1879,19 +1944,28 @@ void TOracleParser::ParseSequence(bool Alter)
         } else if (Sy == osy_START) {
             GetAndTestSy(osy_WITH);
             GetSy();
-            g->StartValue = GetIntConst();
+            if (Identity && IsIdent(QStringLiteral("LIMIT"))) {
+                // START WITH LIMIT VALUE: where the column's values reached.
+                GetSy();
+                TestIdent(QStringLiteral("VALUE"));
+            } else {
+                g->StartValue = GetIntConst();
+            }
         } else if (Sy == osy_ORDER || IsIdent(QStringLiteral("NOORDER"))) {
             g->Order = Sy == osy_ORDER;
         } else if (IsIdent(QStringLiteral("CYCLE")) || IsIdent(QStringLiteral("NOCYCLE"))) {
             g->Cycle = IsIdent(QStringLiteral("CYCLE"));
+        } else if (Identity && (IsIdent(QStringLiteral("KEEP")) || IsIdent(QStringLiteral("NOKEEP")) ||
+                                IsIdent(QStringLiteral("SCALE")) || IsIdent(QStringLiteral("NOSCALE")) ||
+                                IsIdent(QStringLiteral("EXTEND")) || IsIdent(QStringLiteral("NOEXTEND")))) {
+            // Kept by the server, no part of the model.
+        } else if (Identity) {
+            return;
         } else {
             ErrMsg(QStringLiteral("Unknown SEQUENCE declaration."));
         }
         GetSy();
     }
-    DoLogNextLine(QStringLiteral("Sequence: ") + g->ObjName);
-    if (created)
-        FileObj(created.release());
 }
 
 void TOracleParser::ParseType(TDmnData *Dmn)

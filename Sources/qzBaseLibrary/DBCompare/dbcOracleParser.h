@@ -185,8 +185,10 @@ private:
     void ReadPrecision(TFldData *Fld);
     void ReadLength(TFldData *Fld);
     void ReadDefault(TFldData *Fld);
-    // [GENERATED ALWAYS] AS (expression) [VIRTUAL] of a virtual column.
+    // [GENERATED ALWAYS] AS (expression) [VIRTUAL] of a virtual column, or
+    // GENERATED ... AS IDENTITY [options] of an identity column.
     void ReadVirtualColumn(TFldData *Fld);
+    void ReadSequenceOptions(class TGnrData *g, bool Identity);
     // The text from the current "(" to its matching ")", both included,
     // read token by token; the symbol after it is current afterwards.
     QString ReadParenthesized();

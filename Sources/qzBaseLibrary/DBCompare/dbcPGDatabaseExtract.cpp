@@ -101,19 +101,7 @@ QString CheckBody(const QString &Definition)
 // schema-qualified or not, quoted or not.
 bool IsNextvalOf(const QString &Default, const QString &Sequence)
 {
-    if (!Default.startsWith(QLatin1String("nextval('"), Qt::CaseInsensitive))
-        return false;
-    const qsizetype end = Default.indexOf(QLatin1String("'::regclass)"));
-    if (end < 0)
-        return false;
-    QString name = Default.mid(9, end - 9).replace(QStringLiteral("''"), QStringLiteral("'"));
-    if (const qsizetype dot = name.lastIndexOf(QLatin1String(".")); dot >= 0 && !name.endsWith(u'"'))
-        name = name.mid(dot + 1);
-    else if (const qsizetype q = name.lastIndexOf(QLatin1String(".\"")); q >= 0)
-        name = name.mid(q + 1);
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return name == Sequence;
+    return !Sequence.isEmpty() && PGNextvalSequence(Default) == Sequence;
 }
 
 } // namespace

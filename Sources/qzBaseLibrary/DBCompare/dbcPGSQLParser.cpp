@@ -2,6 +2,7 @@
 
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
+#include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Opr.h"
 #include "dbcComp_Prc.h"
@@ -14,6 +15,7 @@
 
 #include <QtCore/QHash>
 
+#include <algorithm>
 #include <memory>
 
 const std::vector<TParserWord> PGSQLResWords = {
@@ -151,6 +153,99 @@ QString PGReplaceDefault(const QString &Value)
     return Value;
 }
 
+QString PGNextvalSequence(const QString &Default)
+{
+    const QString text = Default.trimmed();
+    if (!text.startsWith(QLatin1String("nextval('"), Qt::CaseInsensitive))
+        return QString();
+    // The name as a string: '' stands for one quote.
+    QString name;
+    qsizetype i = 9;
+    for (; i < text.size(); ++i) {
+        if (text.at(i) == u'\'') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'\'') {
+                name += u'\'';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        name += text.at(i);
+    }
+    QString rest = text.mid(i + 1).trimmed();
+    if (rest.startsWith(QLatin1String("::regclass"), Qt::CaseInsensitive))
+        rest = rest.mid(10).trimmed();
+    if (rest != QLatin1String(")"))
+        return QString();
+    // The last part of schema.name, each part bare or in double quotes.
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        const QChar c = name.at(k);
+        if (c == u'"') {
+            if (quoted && k + 1 < name.size() && name.at(k + 1) == u'"') {
+                part += c;
+                ++k;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == u'.' && !quoted) {
+            parts << part;
+            part.clear();
+        } else {
+            part += quoted ? c : c.toLower();
+        }
+    }
+    parts << part;
+    return parts.last();
+}
+
+namespace {
+
+// The checks of a PostgreSQL domain as the catalogue reader keeps them:
+// "CONSTRAINT name CHECK (...)" a line, in the order of their names.
+QStringList DomainCheckLines(const QString &Check)
+{
+    return Check.split(CRLF, Qt::SkipEmptyParts);
+}
+
+QString DomainCheckName(const QString &Line)
+{
+    const qsizetype at = Line.indexOf(QLatin1String(" CHECK "));
+    return at > 11 ? Line.mid(11, at - 11) : Line;
+}
+
+// The lines in the order of the names as the server keeps them (without
+// their quotes).
+QString JoinDomainChecks(QStringList Lines)
+{
+    const auto key = [](const QString &Line) {
+        QString name = DomainCheckName(Line);
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+            name = name.mid(1, name.size() - 2);
+        return name;
+    };
+    std::stable_sort(Lines.begin(), Lines.end(), [&](const QString &a, const QString &b) { return key(a) < key(b); });
+    return Lines.join(CRLF);
+}
+
+// The name PostgreSQL gives a domain's unnamed check: domain_check, then
+// domain_check1 ... while taken.
+QString UnnamedDomainCheck(const QString &Domain, const QStringList &Lines)
+{
+    QStringList taken;
+    for (const QString &l : Lines)
+        taken << DomainCheckName(l);
+    const QString base = Domain + QStringLiteral("_check");
+    QString name = base;
+    for (int n = 1; taken.contains(PGSQLQuoteIdent(name)); ++n)
+        name = base + QString::number(n);
+    return name;
+}
+
+} // namespace
+
 QString PGDollarQuote(const QString &Body)
 {
     QString tag = QStringLiteral("$$");
@@ -256,7 +351,40 @@ void TPGSQLParser::ParseScript(const QStringList &Lines, TCustomObjs *aObjs)
         if (!side->AddObj(schema, false))
             delete schema;
     }
+    m_ownedSequences.clear();
     TCustomSQLParser::ParseScript(Lines, aObjs);
+    ResolveOwnedSequences();
+}
+
+// A sequence owned by an integer column whose default draws from it is that
+// column's serial, as the catalogue reader reads it: the column becomes
+// serial (or bigserial) and the sequence is no object of its own.
+void TPGSQLParser::ResolveOwnedSequences()
+{
+    if (!Objs)
+        return;
+    for (const OwnedSequence &o : m_ownedSequences) {
+        TTblData *table = FindTable(o.Table);
+        TFldData *fld = table ? table->Fields.Find(o.Column) : nullptr;
+        if (!fld || (fld->FieldType != iftInteger && fld->FieldType != iftBigInt) ||
+            PGNextvalSequence(fld->DefaultValue) != o.Sequence)
+            continue;
+        TObjList &list = Objs->List(okGenerators);
+        const int at = list.IndexOf(o.Sequence);
+        if (at < 0)
+            continue;
+        TDbObj *sequence = list.Object(at);
+        fld->FieldType = fld->FieldType == iftInteger ? iftSerial : iftBigSerial;
+        fld->DefaultValue.clear();
+        auto generator = std::make_shared<TGnrData>(Objs);
+        generator->ObjName = sequence->ObjName;
+        generator->Schema = sequence->Schema;
+        fld->IdentityGenerator = generator;
+        Objs->RemoveDepend(sequence);
+        list.Remove(at);
+        delete sequence;
+    }
+    m_ownedSequences.clear();
 }
 
 bool TPGSQLParser::FileObj(TDbObj *Obj)
@@ -519,9 +647,13 @@ void TPGSQLParser::StatementCreate()
         isDefault = true;
         GetSy();
     }
+    if (IsIdent(QStringLiteral("TEMPORARY")) || IsIdent(QStringLiteral("TEMP")) || IsIdent(QStringLiteral("UNLOGGED")))
+        GetSy();
     if (SkipNotRead())
         return;
-    if (Sy == psy_TABLE) {
+    if (IsIdent(QStringLiteral("SEQUENCE"))) {
+        ParseSequence(false);
+    } else if (Sy == psy_TABLE) {
         ParseTable(nullptr);
     } else if (Sy == psy_UNIQUE || IsIdent(QStringLiteral("INDEX"))) {
         ParseIndex(nullptr);
@@ -577,28 +709,65 @@ void TPGSQLParser::StatementAlter()
         StmtObjType = dboTable;
         StmtOperation = odbAlter;
         StmtObjName = IdentName;
-        if (IsIdent(QStringLiteral("ADD"))) {
-            GetSy();
-            if (Sy == psy_CONSTRAINT) {
-                ParseConstraint(table);
-            } else if (Sy == psy_FOREIGN) {
-                ParseForeignKey(table, nullptr);
-            } else if (Sy == psy_PRIMARY) {
-                ParsePrimaryKey(table, nullptr, nullptr);
-            } else if (Sy == psy_UNIQUE) {
-                ParseUnique(table, nullptr);
-            } else if (Sy == psy_CHECK) {
-                ParseCheck(table, nullptr);
+        // Actions separated by commas.
+        for (;;) {
+            if (IsIdent(QStringLiteral("ADD"))) {
+                GetSy();
+                if (Sy == psy_CONSTRAINT) {
+                    ParseConstraint(table);
+                } else if (Sy == psy_FOREIGN) {
+                    ParseForeignKey(table, nullptr);
+                } else if (Sy == psy_PRIMARY) {
+                    ParsePrimaryKey(table, nullptr, nullptr);
+                } else if (Sy == psy_UNIQUE) {
+                    ParseUnique(table, nullptr);
+                } else if (Sy == psy_CHECK) {
+                    ParseCheck(table, nullptr);
+                } else if (Sy == sy_Ident || Sy == psy_COLUMN) {
+                    // ADD [COLUMN] [IF NOT EXISTS] column
+                    if (Sy == psy_COLUMN)
+                        GetSy();
+                    SkipIfExists();
+                    TFldData *f = ParseField(table);
+                    if (table && !table->Fields.Find(f->ObjName)) {
+                        f->Position = table->Fields.Count();
+                        table->Fields.Add(std::unique_ptr<TFldData>(f));
+                    } else {
+                        delete f;
+                    }
+                } else {
+                    ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE ADD...: ") + SyWord);
+                    SkipToTerm();
+                }
+            } else if (IsIdent(QStringLiteral("ALTER"))) {
+                GetSy();
+                ParseAlterColumn(table);
+            } else if (IsIdent(QStringLiteral("DROP")) && !IsNextWord(QStringLiteral("CONSTRAINT"))) {
+                // DROP [COLUMN] [IF EXISTS] column [CASCADE | RESTRICT]
+                GetSy();
+                if (Sy == psy_COLUMN)
+                    GetSy();
+                SkipIfExists();
+                if (table) {
+                    const int at = table->Fields.IndexOf(IdentStr);
+                    if (at >= 0)
+                        table->Fields.RemoveAt(at);
+                }
+                TestAndGetSy(sy_Ident);
+                if (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("RESTRICT")))
+                    GetSy();
+            } else if (IsIdent(QStringLiteral("OWNER"))) {
+                ParseOwner(table);
             } else {
-                ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE ADD...: ") + SyWord);
+                ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
                 SkipToTerm();
             }
-        } else if (IsIdent(QStringLiteral("OWNER"))) {
-            ParseOwner(table);
-        } else {
-            ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
-            SkipToTerm();
+            if (Sy != sy_Comma)
+                break;
+            GetSy();
         }
+    } else if (IsIdent(QStringLiteral("SEQUENCE"))) {
+        ParseSequence(true);
     } else if (IsIdent(QStringLiteral("FUNCTION"))) {
         ParseAlterFunc();
     } else if (IsIdent(QStringLiteral("TYPE"))) {
@@ -628,6 +797,35 @@ void TPGSQLParser::StatementDrop()
     if (IsIdent(QStringLiteral("CONVERSION")) || Sy == psy_TABLE) {
         GetSy();
         Obj_Ident(dboTable);
+    } else if (IsIdent(QStringLiteral("SEQUENCE")) || IsIdent(QStringLiteral("INDEX"))) {
+        // DROP SEQUENCE|INDEX [CONCURRENTLY] [IF EXISTS] name {, name}
+        // [CASCADE | RESTRICT]: they leave the model.
+        const bool index = IsIdent(QStringLiteral("INDEX"));
+        GetSy();
+        if (index && IsIdent(QStringLiteral("CONCURRENTLY")))
+            GetSy();
+        SkipIfExists();
+        StmtObjType = index ? dboIndex : dboGenerator;
+        StmtOperation = odbDrop;
+        for (;;) {
+            Obj_Ident(StmtObjType);
+            StmtObjName = IdentName;
+            if (Objs) {
+                TObjList &list = Objs->List(index ? okIndexes : okGenerators);
+                const int at = list.IndexOf(IdentName);
+                if (at >= 0 && list.Object(at)->Schema == IdentSchema) {
+                    TDbObj *sequence = list.Object(at);
+                    Objs->RemoveDepend(sequence);
+                    list.Remove(at);
+                    delete sequence;
+                }
+            }
+            if (Sy != sy_Comma)
+                break;
+            GetSy();
+        }
+        if (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("RESTRICT")))
+            GetSy();
     } else {
         ErrMsg(QStringLiteral("Unknown DROP-statement."));
         GetSy();
@@ -921,13 +1119,32 @@ void TPGSQLParser::ParseFieldType(TFldData *Fld, const QString &FirstWord)
 void TPGSQLParser::ParseFieldConstraints(TFldData *Fld, TDbObj *Owner)
 {
     auto table = dynamic_cast<TTblData *>(Owner);
-    Fld->Nullable = true;
+    auto domain = dynamic_cast<TDmnData *>(Owner);
+    if (domain && domain->PGOptions()->IsType)
+        domain = nullptr;
+    // A serial column is never null.
+    Fld->Nullable = Fld->FieldType != iftSerial && Fld->FieldType != iftBigSerial;
+    // A domain's checks, named as the server names them.
+    QStringList domainChecks;
+    QString constraintName;
     for (;;) {
+        if (Sy == psy_CONSTRAINT && domain) {
+            GetSy();
+            constraintName = IdentStr;
+            TestAndGetSy(sy_Ident);
+            continue;
+        }
         if (Sy == psy_CHECK) {
             if (table) {
                 auto ctr = new TCtrData(Objs);
                 ctr->Fields << Fld->ObjName;
                 ParseCheck(table, ctr);
+            } else if (domain) {
+                const QString expr = GetExpr();
+                GetSy();
+                const QString name =
+                    constraintName.isEmpty() ? UnnamedDomainCheck(domain->ObjName, domainChecks) : constraintName;
+                domainChecks << QStringLiteral("CONSTRAINT ") + PGSQLQuoteIdent(name) + QStringLiteral(" CHECK ") + expr;
             } else {
                 // A domain's (or type field's) own check.
                 Fld->Check = GetExpr();
@@ -941,6 +1158,8 @@ void TPGSQLParser::ParseFieldConstraints(TFldData *Fld, TDbObj *Owner)
             Fld->Nullable = false;
         } else if (Sy == psy_NULL) {
             GetSy();
+        } else if (IsIdent(QStringLiteral("GENERATED"))) {
+            ParseGenerated(Fld);
         } else if (Sy == psy_PRIMARY) {
             ParsePrimaryKey(table, Fld, nullptr);
         } else if (Sy == psy_UNIQUE && table) {
@@ -958,7 +1177,336 @@ void TPGSQLParser::ParseFieldConstraints(TFldData *Fld, TDbObj *Owner)
         } else {
             break;
         }
+        constraintName.clear();
     }
+    if (domain && !domainChecks.isEmpty())
+        Fld->Check = JoinDomainChecks(domainChecks);
+}
+
+// At GENERATED: GENERATED {ALWAYS | BY DEFAULT} AS IDENTITY [(sequence
+// options)], an identity column (never null, as the server keeps it), or
+// GENERATED ALWAYS AS (expression) STORED, a stored generated column whose
+// expression keeps its parentheses.
+void TPGSQLParser::ParseGenerated(TFldData *Fld)
+{
+    GetSy();
+    QChar kind = u'A';
+    if (IsIdent(QStringLiteral("ALWAYS"))) {
+        GetSy();
+    } else {
+        TestIdent(QStringLiteral("BY"));
+        GetSy();
+        TestAndGetSy(psy_DEFAULT);
+        kind = u'D';
+    }
+    TestAndGetSy(psy_AS);
+    if (IsIdent(QStringLiteral("IDENTITY"))) {
+        GetSy();
+        Fld->Identity = true;
+        Fld->GeneratedKind = kind;
+        Fld->GeneratedExpr.clear();
+        Fld->Nullable = false;
+        Fld->DefaultValue.clear();
+        // The identity's sequence options are the sequence's, not read.
+        if (Sy == sy_LParent)
+            ReadParenthesized();
+        return;
+    }
+    Fld->GeneratedExpr = ReadParenthesized();
+    Fld->GeneratedKind = u'A';
+    Fld->Identity = false;
+    Fld->DefaultValue.clear();
+    if (IsIdent(QStringLiteral("STORED")))
+        GetSy();
+}
+
+QString TPGSQLParser::ReadParenthesized()
+{
+    const int start = SyStart;
+    TestSy(sy_LParent);
+    const int end = SkipParenthesized();
+    return CopyTxt(start, end - start).trimmed();
+}
+
+void TPGSQLParser::SkipIfExists()
+{
+    if (!IsIdent(QStringLiteral("IF")))
+        return;
+    GetSy();
+    if (Sy == psy_NOT)
+        GetSy();
+    TestIdent(QStringLiteral("EXISTS"));
+    GetSy();
+}
+
+bool TPGSQLParser::IsNextWord(const QString &Word) const
+{
+    // From Ch (1-based TxtPos - 1) on.
+    qsizetype i = TxtPos - 2;
+    const QString &text = m_txt;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return text.mid(i, Word.size()).compare(Word, Qt::CaseInsensitive) == 0 &&
+           (i + Word.size() >= text.size() || !(text.at(i + Word.size()).isLetterOrNumber() ||
+                                                text.at(i + Word.size()) == u'_'));
+}
+
+// ALTER TABLE ... ALTER [COLUMN] column and its change, into the column of
+// the table in the model (none when the script has not made the table).
+void TPGSQLParser::ParseAlterColumn(TTblData *Table)
+{
+    if (Sy == psy_COLUMN)
+        GetSy();
+    TFldData *column = Table ? Table->Fields.Find(IdentStr) : nullptr;
+    TestAndGetSy(sy_Ident);
+    TFldData scratch(Objs);
+    TFldData *fld = column ? column : &scratch;
+    if (IsIdent(QStringLiteral("SET"))) {
+        GetSy();
+        if (Sy == psy_DEFAULT) {
+            fld->DefaultValue = ExtractDefaultValue();
+        } else if (Sy == psy_NOT) {
+            GetSy();
+            TestAndGetSy(psy_NULL);
+            fld->Nullable = false;
+        } else if (IsIdent(QStringLiteral("DATA"))) {
+            GetSy();
+            TestIdent(QStringLiteral("TYPE"));
+            ParseAlterColumnType(fld);
+        } else if (IsIdent(QStringLiteral("GENERATED"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("ALWAYS"))) {
+                fld->GeneratedKind = u'A';
+                GetSy();
+            } else {
+                TestIdent(QStringLiteral("BY"));
+                GetSy();
+                TestAndGetSy(psy_DEFAULT);
+                fld->GeneratedKind = u'D';
+            }
+        } else {
+            ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
+            SkipToTerm();
+        }
+    } else if (IsIdent(QStringLiteral("DROP"))) {
+        GetSy();
+        if (Sy == psy_DEFAULT) {
+            GetSy();
+            fld->DefaultValue.clear();
+        } else if (Sy == psy_NOT) {
+            GetSy();
+            TestAndGetSy(psy_NULL);
+            fld->Nullable = true;
+        } else if (IsIdent(QStringLiteral("IDENTITY"))) {
+            GetSy();
+            SkipIfExists();
+            fld->Identity = false;
+            fld->GeneratedKind = QChar();
+        } else if (IsIdent(QStringLiteral("EXPRESSION"))) {
+            GetSy();
+            SkipIfExists();
+            fld->GeneratedExpr.clear();
+            fld->GeneratedKind = QChar();
+        } else {
+            ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
+            SkipToTerm();
+        }
+    } else if (IsIdent(QStringLiteral("TYPE"))) {
+        ParseAlterColumnType(fld);
+    } else if (IsIdent(QStringLiteral("ADD"))) {
+        GetSy();
+        TestIdent(QStringLiteral("GENERATED"));
+        ParseGenerated(fld);
+    } else {
+        ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
+        SkipToTerm();
+    }
+}
+
+// At TYPE: the column's new type; USING expression is passed.
+void TPGSQLParser::ParseAlterColumnType(TFldData *Fld)
+{
+    GetSy();
+    TFldData type(Objs);
+    ParseFieldType(&type);
+    Fld->AssignDataType(type);
+    if (Sy == psy_USING)
+        while (Sy != sy_Comma && Sy != sy_Term && Sy != sy_EOF)
+            GetSy();
+}
+
+namespace {
+
+// The limits of a sequence's integer type.
+struct SequenceLimits
+{
+    const char *Min;
+    const char *Max;
+};
+
+SequenceLimits LimitsOf(const QString &Type)
+{
+    if (Type == QLatin1String("smallint"))
+        return {"-32768", "32767"};
+    if (Type == QLatin1String("integer"))
+        return {"-2147483648", "2147483647"};
+    return {"-9223372036854775808", "9223372036854775807"};
+}
+
+// A sequence's type as the catalogue names it.
+QString SequenceTypeName(const QString &Written)
+{
+    const QString t = Written.toLower();
+    if (t == QLatin1String("int2") || t == QLatin1String("smallint"))
+        return QStringLiteral("smallint");
+    if (t == QLatin1String("int4") || t == QLatin1String("int") || t == QLatin1String("integer"))
+        return QStringLiteral("integer");
+    if (t == QLatin1String("int8") || t == QLatin1String("bigint"))
+        return QStringLiteral("bigint");
+    return t;
+}
+
+} // namespace
+
+QString TPGSQLParser::ReadSignedInteger()
+{
+    QString sign;
+    if (Sy == sy_Minus || Sy == sy_Plus) {
+        if (Sy == sy_Minus)
+            sign = QStringLiteral("-");
+        GetSy();
+    }
+    const QString value = sign + CopyTxt(SyStart, TxtPos - 1 - SyStart).trimmed();
+    TestAndGetSy(sy_Integer);
+    return value;
+}
+
+// CREATE SEQUENCE [IF NOT EXISTS] name [options] or ALTER SEQUENCE
+// [IF EXISTS] name options, at SEQUENCE. The options: AS type,
+// INCREMENT [BY] n, MINVALUE n | NO MINVALUE, MAXVALUE n | NO MAXVALUE,
+// START [WITH] n, RESTART [[WITH] n], CACHE n, [NO] CYCLE,
+// OWNED BY table.column | NONE, and OWNER TO. A new sequence takes what the
+// server gives options left out, so that it reads as the catalogue reads it.
+void TPGSQLParser::ParseSequence(bool Alter)
+{
+    GetSy();
+    SkipIfExists();
+    Obj_Ident(dboGenerator);
+    StmtObjType = dboGenerator;
+    StmtOperation = Alter ? odbAlter : odbCreate;
+    StmtObjName = IdentName;
+    TGnrData *sequence = nullptr;
+    std::unique_ptr<TGnrData> made;
+    if (Alter) {
+        if (Objs)
+            sequence = dynamic_cast<TGnrData *>(Objs->List(okGenerators).Find(IdentName));
+        if (!sequence) {
+            // A sequence the script has not made: read and dropped.
+            made = std::make_unique<TGnrData>(Objs);
+            sequence = made.get();
+        }
+    } else {
+        made = std::make_unique<TGnrData>(Objs);
+        sequence = made.get();
+        sequence->ObjName = IdentName;
+        sequence->Schema = IdentSchema;
+        sequence->MinValue.clear();
+        sequence->Cache.clear();
+    }
+    const QString schema = IdentSchema;
+    bool noMin = false;
+    bool noMax = false;
+    for (;;) {
+        if (Sy == psy_AS) {
+            GetSy();
+            sequence->DataType = SequenceTypeName(ReadTypeName());
+        } else if (IsIdent(QStringLiteral("INCREMENT"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("BY")))
+                GetSy();
+            sequence->IncrementBy = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("MINVALUE"))) {
+            GetSy();
+            sequence->MinValue = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("MAXVALUE"))) {
+            GetSy();
+            sequence->MaxValue = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("NO"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("MINVALUE"))) {
+                noMin = true;
+                sequence->MinValue.clear();
+            } else if (IsIdent(QStringLiteral("MAXVALUE"))) {
+                noMax = true;
+                sequence->MaxValue.clear();
+            } else if (IsIdent(QStringLiteral("CYCLE"))) {
+                sequence->Cycle = false;
+            } else {
+                ErrMsg(QStringLiteral("Unknown option for SEQUENCE: NO ") + SyWord);
+            }
+            GetSy();
+        } else if (IsIdent(QStringLiteral("START"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("WITH")))
+                GetSy();
+            sequence->StartValue = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("RESTART"))) {
+            // Where the sequence stands now is no part of the model.
+            GetSy();
+            if (IsIdent(QStringLiteral("WITH")))
+                GetSy();
+            if (Sy == sy_Integer || Sy == sy_Minus || Sy == sy_Plus)
+                ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("CACHE"))) {
+            GetSy();
+            sequence->Cache = ReadSignedInteger();
+            sequence->NoCache = false;
+        } else if (IsIdent(QStringLiteral("CYCLE"))) {
+            GetSy();
+            sequence->Cycle = true;
+        } else if (IsIdent(QStringLiteral("OWNED"))) {
+            GetSy();
+            TestIdent(QStringLiteral("BY"));
+            GetSy();
+            if (IsIdent(QStringLiteral("NONE"))) {
+                GetSy();
+            } else {
+                Obj_Ident(dboField);
+                m_ownedSequences.push_back({sequence->ObjName.isEmpty() ? StmtObjName : sequence->ObjName,
+                                            IdentName, IdentField});
+            }
+        } else if (IsIdent(QStringLiteral("OWNER"))) {
+            ParseOwner(made && Alter ? nullptr : sequence);
+        } else if (Sy == sy_Ident && !IsIdent(QStringLiteral("OWNER"))) {
+            ErrMsg(QStringLiteral("Unknown option for SEQUENCE: ") + IdentStr);
+            GetSy();
+        } else {
+            break;
+        }
+    }
+    if (Alter)
+        return;
+    // The server's values for the options left out.
+    if (sequence->DataType.isEmpty())
+        sequence->DataType = QStringLiteral("bigint");
+    if (sequence->IncrementBy.isEmpty())
+        sequence->IncrementBy = QStringLiteral("1");
+    const bool ascending = !sequence->IncrementBy.startsWith(u'-');
+    const SequenceLimits limits = LimitsOf(sequence->DataType);
+    if (sequence->MinValue.isEmpty() || noMin)
+        sequence->MinValue = ascending ? QStringLiteral("1") : QLatin1String(limits.Min);
+    if (sequence->MaxValue.isEmpty() || noMax)
+        sequence->MaxValue = ascending ? QLatin1String(limits.Max) : QStringLiteral("-1");
+    if (sequence->StartValue.isEmpty())
+        sequence->StartValue = ascending ? sequence->MinValue : sequence->MaxValue;
+    if (sequence->Cache.isEmpty())
+        sequence->Cache = QStringLiteral("1");
+    sequence->NoCache = false;
+    sequence->NoMinValue = false;
+    sequence->NoMaxValue = false;
+    sequence->Schema = schema;
+    DoLogNextLine(QStringLiteral("Sequence: ") + sequence->ObjName);
+    FileObj(made.release());
 }
 
 QString TPGSQLParser::ExtractDefaultValue()
@@ -981,14 +1529,7 @@ QString TPGSQLParser::ExtractDefaultValue()
                     GetSy();
                     TestAndGetSy(sy_RParent);
                 } else {
-                    int depth = 0;
-                    do {
-                        if (Sy == sy_LParent)
-                            ++depth;
-                        else if (Sy == sy_RParent)
-                            --depth;
-                        GetSy();
-                    } while (depth > 0 && Sy != sy_EOF && Sy != sy_Term);
+                    SkipParenthesized();
                 }
             }
             break;
@@ -1063,6 +1604,13 @@ void TPGSQLParser::ParsePrimaryKey(TTblData *Table, TFldData *Field, TCtrData *C
         ctr->Fields = ParseIdxFlds();
     else if (Field)
         ctr->Fields = QStringList{Field->ObjName};
+    // The key's columns are never null, as the server keeps them.
+    if (Field)
+        Field->Nullable = false;
+    if (table)
+        for (const QString &name : ctr->Fields)
+            if (TFldData *f = table->Fields.Find(name))
+                f->Nullable = false;
     FileCtr(ctr, "Primary Key: ");
 }
 
@@ -1274,6 +1822,9 @@ void TPGSQLParser::ParseIndex(TTblData *Table)
     }
     if (IsIdent(QStringLiteral("INDEX")) || IsIdent(QStringLiteral("KEY")))
         GetSy();
+    if (IsIdent(QStringLiteral("CONCURRENTLY")))
+        GetSy();
+    SkipIfExists();
     Obj_Ident(dboIndex);
     idx->ObjName = IdentName;
     idx->Schema = IdentSchema;
@@ -1294,14 +1845,95 @@ void TPGSQLParser::ParseIndex(TTblData *Table)
         if (method != QLatin1String("btree"))
             idx->Method = method;
     }
-    const QStringList names = ParseIdxFlds();
-    for (const QString &n : names)
-        idx->AddFld(n);
+    ParseIndexKeys(idx);
+    // INCLUDE (...), WITH (...), TABLESPACE name, WHERE condition.
+    for (;;) {
+        if (IsIdent(QStringLiteral("INCLUDE")) || IsIdent(QStringLiteral("WITH"))) {
+            GetSy();
+            ReadParenthesized();
+        } else if (IsIdent(QStringLiteral("TABLESPACE"))) {
+            GetSy();
+            TestAndGetSy(sy_Ident);
+        } else if (Sy == psy_WHERE) {
+            GetSy();
+            const int start = SyStart;
+            SkipToTerm();
+            idx->Where = CopyTxtFrom(start);
+        } else {
+            break;
+        }
+    }
     StmtObjType = dboIndex;
     StmtOperation = odbCreate;
     StmtObjName = idx->ObjName;
     DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
     FileObj(idx);
+}
+
+// The key list "(" key {, key} ")" of CREATE INDEX, where a key is a column
+// or an expression (a function call, or any expression in parentheses),
+// each with [COLLATE c] [operator class] [ASC | DESC] [NULLS FIRST | LAST].
+// Columns alone become the index's columns with their order; with an
+// expression among them the keys are kept as text, as the catalogue
+// reader keeps them: "(" keys ")", each expression in parentheses.
+void TPGSQLParser::ParseIndexKeys(TIdxData *Idx)
+{
+    struct Key
+    {
+        QString name;
+        QString text;
+        bool descending = false;
+    };
+    std::vector<Key> keys;
+    bool expressions = false;
+    TestAndGetSy(sy_LParent);
+    while (Sy != sy_RParent && Sy != sy_EOF && Sy != sy_Term) {
+        Key key;
+        const int start = SyStart;
+        if (Sy == sy_LParent) {
+            key.text = u'(' + ReadParenthesized() + u')';
+            expressions = true;
+        } else {
+            key.name = IdentStr;
+            TestAndGetSy(sy_Ident);
+            if (Sy == sy_LParent) {
+                ReadParenthesized();
+                key.text = u'(' + CopyTxtFrom(start) + u')';
+                key.name.clear();
+                expressions = true;
+            } else {
+                key.text = PGSQLQuoteIdent(key.name);
+            }
+        }
+        if (Sy == psy_COLLATE) {
+            GetSy();
+            GetSy();
+        }
+        if (Sy == sy_Ident && !IsIdent(QStringLiteral("NULLS")))
+            GetSy();
+        if (Sy == psy_ASC || Sy == psy_DESC) {
+            key.descending = Sy == psy_DESC;
+            GetSy();
+        }
+        if (IsIdent(QStringLiteral("NULLS"))) {
+            GetSy();
+            GetSy();
+        }
+        keys.push_back(key);
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
+    if (!expressions) {
+        for (const Key &k : keys)
+            Idx->AddFld(k.name, k.descending);
+        return;
+    }
+    QStringList texts;
+    for (const Key &k : keys)
+        texts << k.text + (k.descending ? QStringLiteral(" DESC") : QString());
+    Idx->Body = u'(' + texts.join(QStringLiteral(", ")) + u')';
 }
 
 void TPGSQLParser::ParseView(TViwData *View)
@@ -1661,6 +2293,39 @@ void TPGSQLParser::ParseType()
     options->IsType = true;
     if (IsIdent(QStringLiteral("OWNER"))) {
         ParseOwner(type);
+    } else if (Sy == psy_AS && IsNextWord(QStringLiteral("ENUM"))) {
+        // AS ENUM ('label', ...)
+        GetSy();
+        GetSy();
+        TestAndGetSy(sy_LParent);
+        options->EnumLabels.clear();
+        while (Sy == sy_String) {
+            options->EnumLabels << StrValue;
+            GetSy();
+            if (Sy != sy_Comma)
+                break;
+            GetSy();
+        }
+        TestAndGetSy(sy_RParent);
+    } else if (IsIdent(QStringLiteral("ADD"))) {
+        // ADD VALUE [IF NOT EXISTS] 'label' [BEFORE | AFTER 'label']
+        GetSy();
+        TestIdent(QStringLiteral("VALUE"));
+        GetSy();
+        SkipIfExists();
+        const QString label = StrValue;
+        TestAndGetSy(sy_String);
+        qsizetype at = options->EnumLabels.size();
+        if (IsIdent(QStringLiteral("BEFORE")) || IsIdent(QStringLiteral("AFTER"))) {
+            const bool after = IsIdent(QStringLiteral("AFTER"));
+            GetSy();
+            const qsizetype other = options->EnumLabels.indexOf(StrValue);
+            TestAndGetSy(sy_String);
+            if (other >= 0)
+                at = after ? other + 1 : other;
+        }
+        if (!options->EnumLabels.contains(label))
+            options->EnumLabels.insert(at, label);
     } else if (Sy == psy_AS) {
         GetSy();
         TestAndGetSy(sy_LParent);
@@ -1747,6 +2412,8 @@ void TPGSQLParser::ParseDomain()
     TDmnData *domain = StatementDomain(isNew);
     if (IsIdent(QStringLiteral("OWNER"))) {
         ParseOwner(domain);
+    } else if (!isNew) {
+        ParseAlterDomain(domain);
     } else {
         if (Sy == psy_AS)
             GetSy();
@@ -1755,6 +2422,68 @@ void TPGSQLParser::ParseDomain()
     DoLogNextLine(QStringLiteral("Domain: ") + domain->ObjName);
     if (isNew)
         FileObj(domain);
+}
+
+// ALTER DOMAIN name: ADD [CONSTRAINT name] CHECK (...), DROP CONSTRAINT
+// [IF EXISTS] name [CASCADE | RESTRICT], SET DEFAULT value, DROP DEFAULT,
+// SET NOT NULL, DROP NOT NULL.
+void TPGSQLParser::ParseAlterDomain(TDmnData *Domain)
+{
+    TFldData *type = Domain->TypeColumn();
+    if (IsIdent(QStringLiteral("ADD"))) {
+        GetSy();
+        QString name;
+        if (Sy == psy_CONSTRAINT) {
+            GetSy();
+            name = IdentStr;
+            TestAndGetSy(sy_Ident);
+        }
+        TestSy(psy_CHECK);
+        const QString expr = GetExpr();
+        GetSy();
+        QStringList lines = DomainCheckLines(type->Check);
+        if (name.isEmpty())
+            name = UnnamedDomainCheck(Domain->ObjName, lines);
+        lines << QStringLiteral("CONSTRAINT ") + PGSQLQuoteIdent(name) + QStringLiteral(" CHECK ") + expr;
+        type->Check = JoinDomainChecks(lines);
+        if (Sy == psy_NOT) {
+            // NOT VALID
+            GetSy();
+            GetSy();
+        }
+    } else if (IsIdent(QStringLiteral("DROP"))) {
+        GetSy();
+        if (Sy == psy_CONSTRAINT) {
+            GetSy();
+            SkipIfExists();
+            const QString name = PGSQLQuoteIdent(IdentStr);
+            TestAndGetSy(sy_Ident);
+            QStringList lines = DomainCheckLines(type->Check);
+            lines.removeIf([&](const QString &l) { return DomainCheckName(l) == name; });
+            type->Check = lines.join(CRLF);
+            if (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("RESTRICT")))
+                GetSy();
+        } else if (Sy == psy_DEFAULT) {
+            GetSy();
+            type->DefaultValue.clear();
+        } else {
+            TestAndGetSy(psy_NOT);
+            TestAndGetSy(psy_NULL);
+            type->Nullable = true;
+        }
+    } else if (IsIdent(QStringLiteral("SET"))) {
+        GetSy();
+        if (Sy == psy_DEFAULT) {
+            type->DefaultValue = ExtractDefaultValue();
+        } else {
+            TestAndGetSy(psy_NOT);
+            TestAndGetSy(psy_NULL);
+            type->Nullable = false;
+        }
+    } else {
+        ErrMsg(QStringLiteral("Unknown/Invalid ALTER statement."));
+        SkipToTerm();
+    }
 }
 
 void TPGSQLParser::ParseConversion(bool IsDefault)

@@ -16,6 +16,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <vector>
+
 class TCtrData;
 class TDbObj;
 class TDmnData;
@@ -34,7 +36,7 @@ enum : int {
     psy_GRANT = 70, psy_IN = 74, psy_INITIALLY = 75, psy_INTO = 78, psy_IS = 79, psy_JOIN = 81, psy_NOT = 90,
     psy_NULL = 92, psy_ON = 96, psy_ONLY = 97, psy_OR = 98, psy_PRIMARY = 103, psy_REFERENCES = 104,
     psy_SELECT = 106, psy_TABLE = 111, psy_TO = 113, psy_TRUE = 115, psy_UNIQUE = 117, psy_USING = 119,
-    psy_WHEN = 121
+    psy_WHEN = 121, psy_WHERE = 122
 };
 
 // The 93 reserved words in table order.
@@ -51,6 +53,10 @@ QString PGSQLQuoteIdent(const QString &Name);
 // it (exact, case-sensitive): "now()" is "current_timestamp", "''::text"
 // is "''" and so on; any other text comes back unchanged.
 QString PGReplaceDefault(const QString &Value);
+// The sequence a default nextval('name') or nextval('name'::regclass) draws
+// from: the name without its schema, without double quotes (a bare name in
+// lower case); empty for any other default.
+QString PGNextvalSequence(const QString &Default);
 // Body between dollar quotes whose tag does not occur in it: "$$" when
 // free, else the first free "$q1$", "$q2$"...
 QString PGDollarQuote(const QString &Body);
@@ -108,6 +114,11 @@ public:
     void StatementAlter();
     void StatementDrop();
     void ParseTable(TTblData *Table);
+    // CREATE SEQUENCE (Alter false) or ALTER SEQUENCE, at SEQUENCE.
+    void ParseSequence(bool Alter);
+    // ALTER TABLE ... ALTER [COLUMN]: Table is the table of the model, none
+    // when the script has not made it.
+    void ParseAlterColumn(TTblData *Table);
     // A column, parameter or domain type; Owner is a table, view, domain,
     // function or none.
     TFldData *ParseField(TDbObj *Owner);
@@ -124,6 +135,7 @@ public:
     // "(" name {, name} ")".
     QStringList ParseIdxFlds();
     void ParseIndex(TTblData *Table);
+    void ParseIndexKeys(class TIdxData *Idx);
     void ParseView(TViwData *View);
     void ParseFunc(TPrcData *Func, bool NoKeep);
     void ParseAlterFunc();
@@ -132,6 +144,8 @@ public:
     void ParseComment();
     void ParseType();
     void ParseDomain();
+    // ALTER DOMAIN: one change of the domain the script made.
+    void ParseAlterDomain(TDmnData *Domain);
     // The domain or type a CREATE statement names (at its name): the one the
     // side holds, which the statement alters, or a new one it creates, named
     // and not yet filed; the statement's kind, operation and name set.
@@ -154,7 +168,30 @@ public:
     QString ExtractDefaultValue();
 
 private:
+    struct OwnedSequence
+    {
+        QString Sequence;
+        QString Table;
+        QString Column;
+    };
     void ParsePrivileges(bool Grant);
+    // At GENERATED after a column's type: an identity or a stored generated
+    // column.
+    void ParseGenerated(TFldData *Fld);
+    // At TYPE of ALTER COLUMN.
+    void ParseAlterColumnType(TFldData *Fld);
+    // At "(": the text up to its ")" with both, read token by token; the
+    // symbol after it is read.
+    QString ReadParenthesized();
+    // [IF [NOT] EXISTS]
+    void SkipIfExists();
+    // The word after the current symbol is Word (in any case).
+    bool IsNextWord(const QString &Word) const;
+    // An optional sign and an integer, as written.
+    QString ReadSignedInteger();
+    // After the script: sequences owned by their serial columns.
+    void ResolveOwnedSequences();
+    std::vector<OwnedSequence> m_ownedSequences;
     // Files Obj in the container; frees it when the container has its key
     // already or there is no container.
     bool FileObj(TDbObj *Obj);

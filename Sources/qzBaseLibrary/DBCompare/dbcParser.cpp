@@ -841,6 +841,23 @@ void TCustomSQLParser::ParseScript(const QStringList &Lines, TCustomObjs *aObjs)
         Objs->ConnectionOptions.Assign(&ConnectionOptions);
 }
 
+int TCustomSQLParser::SkipParenthesized(bool StopAtTerm)
+{
+    int depth = 0;
+    int end = SyStart;
+    do {
+        if (Sy == sy_LParent)
+            ++depth;
+        else if (Sy == sy_RParent)
+            --depth;
+        // Ch is the character after the symbol, unless the text ended
+        // with it.
+        end = m_atEnd ? TxtPos : TxtPos - 1;
+        GetSy();
+    } while (depth > 0 && Sy != sy_EOF && !(StopAtTerm && Sy == sy_Term));
+    return end;
+}
+
 QString TCustomSQLParser::GetIntConst()
 {
     QString sign;

@@ -249,6 +249,10 @@ public:
 
     // An optional sign and an integer: the text with its sign.
     QString GetIntConst();
+    // At "(": reads symbol by symbol to its matching ")" (or the end of the
+    // text, or the terminator when StopAtTerm) and the symbol after it;
+    // answers the position just after the last symbol read before that.
+    int SkipParenthesized(bool StopAtTerm = true);
 
 protected:
     // An error in the stored creation text of Obj: the object's kind and

@@ -2,6 +2,7 @@
 
 #include "dbcCheckCondition.h"
 #include "dbcComp_Ctr.h"
+#include "dbcComp_Dmn.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Tbl.h"
 #include "dbcCompObj.h"
@@ -120,17 +121,26 @@ bool SameDefault(const TFldData &Master, const TFldData &Target)
     return okA && okB && x == y;
 }
 
-void MatchMySQLDefaults(TCustomObjs &Master, TCustomObjs &Target)
+// Each column of a target table with the master's column of its table and
+// name.
+template <typename F>
+void ForEachColumnPair(TCustomObjs &Master, TCustomObjs &Target, F &&Fn)
 {
     ForEachObjOf<TTblData>(&Target, okTables, [&](TTblData *t) {
         auto m = dynamic_cast<TTblData *>(Master.FindObj(okTables, t->ObjKeyDef()));
         if (!m)
             return;
-        for (const auto &f : t->Fields) {
-            const TFldData *mf = m->Fields.Find(f->ObjName);
-            if (mf && mf->DefaultValue != f->DefaultValue && SameDefault(*mf, *f))
-                f->DefaultValue = mf->DefaultValue;
-        }
+        for (const auto &f : t->Fields)
+            if (const TFldData *mf = m->Fields.Find(f->ObjName))
+                Fn(f.get(), mf);
+    });
+}
+
+void MatchMySQLDefaults(TCustomObjs &Master, TCustomObjs &Target)
+{
+    ForEachColumnPair(Master, Target, [](TFldData *f, const TFldData *mf) {
+        if (mf->DefaultValue != f->DefaultValue && SameDefault(*mf, *f))
+            f->DefaultValue = mf->DefaultValue;
     });
 }
 
@@ -198,6 +208,104 @@ void MatchMySQLUniqueKeys(TCustomObjs &Master, TCustomObjs &Target)
         Target.AddObj(c, true);
 }
 
+// --- expressions ----------------------------------------------------------
+
+bool SameExpression(const QString &Master, const QString &Target)
+{
+    return !Master.isEmpty() && !Target.isEmpty() && CheckConditionForm(Master) == CheckConditionForm(Target);
+}
+
+// The keys of an expression index, "(" key {, key} ")", each in the form
+// of its expression with its order.
+QString IndexKeysForm(const QString &Body)
+{
+    QString inner = Body.trimmed();
+    if (inner.startsWith(u'(') && inner.endsWith(u')'))
+        inner = inner.mid(1, inner.size() - 2);
+    QStringList keys;
+    QString key;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : inner) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            keys << key;
+            key.clear();
+            continue;
+        }
+        key += c;
+    }
+    keys << key;
+    static const QRegularExpression order(QStringLiteral("\\s+(ASC|DESC)$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList forms;
+    for (QString k : keys) {
+        k = k.trimmed();
+        const QRegularExpressionMatch m = order.match(k);
+        const bool descending = m.hasMatch() && m.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        if (m.hasMatch())
+            k.truncate(m.capturedStart());
+        forms << CheckConditionForm(k) + (descending ? QStringLiteral(" DESC") : QString());
+    }
+    return forms.join(u',');
+}
+
+// Generated column expressions (and, with Defaults, column defaults) and
+// the keys and conditions of expression and partial indexes, which the
+// server keeps in its own words: a target text of the master's form takes
+// the master's text.
+void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults)
+{
+    ForEachColumnPair(Master, Target, [&](TFldData *f, const TFldData *mf) {
+        if (mf->GeneratedExpr != f->GeneratedExpr && SameExpression(mf->GeneratedExpr, f->GeneratedExpr))
+            f->GeneratedExpr = mf->GeneratedExpr;
+        if (Defaults && mf->DefaultValue != f->DefaultValue && SameExpression(mf->DefaultValue, f->DefaultValue))
+            f->DefaultValue = mf->DefaultValue;
+    });
+    // PostgreSQL domains: each check a line "CONSTRAINT name CHECK (...)",
+    // and the default.
+    ForEachObjOf<TDmnData>(&Target, okDomains, [&](TDmnData *d) {
+        auto m = dynamic_cast<TDmnData *>(Master.FindObj(okDomains, d->ObjKeyDef()));
+        if (!m || !Defaults)
+            return;
+        TFldData *type = d->TypeColumn();
+        const TFldData *masterType = m->TypeColumn();
+        if (type->Check != masterType->Check) {
+            const QStringList masterLines = masterType->Check.split(CRLF, Qt::SkipEmptyParts);
+            QStringList lines = type->Check.split(CRLF, Qt::SkipEmptyParts);
+            for (QString &line : lines) {
+                const qsizetype at = line.indexOf(QLatin1String(" CHECK "));
+                for (const QString &ml : masterLines) {
+                    const qsizetype mat = ml.indexOf(QLatin1String(" CHECK "));
+                    if (at > 0 && mat == at && ml.left(mat) == line.left(at) &&
+                        SameExpression(ml.mid(mat + 7), line.mid(at + 7)))
+                        line = ml;
+                }
+            }
+            type->Check = lines.join(CRLF);
+        }
+        if (masterType->DefaultValue != type->DefaultValue && SameExpression(masterType->DefaultValue, type->DefaultValue))
+            type->DefaultValue = masterType->DefaultValue;
+    });
+    ForEachObjOf<TIdxData>(&Target, okIndexes, [&](TIdxData *x) {
+        auto m = dynamic_cast<TIdxData *>(Master.FindObj(okIndexes, x->ObjKeyDef()));
+        if (!m)
+            return;
+        if (m->Body != x->Body && !m->Body.isEmpty() && !x->Body.isEmpty() &&
+            IndexKeysForm(m->Body) == IndexKeysForm(x->Body))
+            x->Body = m->Body;
+        if (m->Where != x->Where && SameExpression(m->Where, x->Where))
+            x->Where = m->Where;
+    });
+}
+
 } // namespace
 
 void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
@@ -209,8 +317,13 @@ void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
         MatchMySQLUniqueKeys(Master, Target);
         MatchMySQLDefaults(Master, Target);
         MatchChecks(Master, Target);
+        MatchExpressions(Master, Target, false);
         break;
-    case dbPostgreSQL: MatchChecks(Master, Target); break;
+    case dbPostgreSQL:
+        MatchChecks(Master, Target);
+        MatchExpressions(Master, Target, true);
+        break;
+    case dbOracle: MatchExpressions(Master, Target, true); break;
     default: break;
     }
 }

@@ -14,7 +14,15 @@
 // - MySQL/MariaDB unique constraints: the server keeps one as a unique
 //   index of the constraint's name (SHOW CREATE TABLE gives UNIQUE KEY):
 //   a target unique index with the name, table and columns of a master
-//   unique constraint becomes that constraint in the target.
+//   unique constraint becomes that constraint in the target;
+// - expressions (PostgreSQL, MySQL/MariaDB, Oracle): generated and virtual
+//   columns' expressions, the keys of expression (function-based) indexes
+//   and the conditions of partial indexes, and column defaults (PostgreSQL
+//   and Oracle): nextval('s') is read nextval('s'::regclass), upper(name)
+//   upper((name)::text), UPPER(NAME) UPPER("NAME"), qty * price
+//   `qty` * `price`. A target text of the same form as the master's
+//   (dbcCheckCondition.h; index keys each with its order) takes the
+//   master's text, which is what a statement would write.
 //
 // Runs on the two sides before they are paired; nothing is changed where
 // the target is of another dialect.

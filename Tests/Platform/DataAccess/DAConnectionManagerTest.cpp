@@ -286,4 +286,35 @@ TEST_F(ConnectionPoolTest, ThreadsShareThePool)
     EXPECT_LE(manager.PooledConnectionCount(QStringLiteral("账套一")), 4);
 }
 
+// Callers that come at once to an empty pool and each hold a connection for
+// a moment share the first few that open, instead of each opening its own.
+TEST_F(ConnectionPoolTest, CallersAtOnceShareTheFirstConnectionsThatOpen)
+{
+    constexpr int kCallers = 16;
+    std::atomic<int> ready{0}, failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kCallers; ++t) {
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready < kCallers)
+                std::this_thread::yield();
+            try {
+                auto c = manager.AcquireConnection();
+                TIBCQuery q(*c);
+                q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM GOODS"));
+                q.Open();
+                failures += q.Field(0).AsInteger() != 3;
+            } catch (...) {
+                ++failures;
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    const int opened = manager.PooledConnectionCount(QStringLiteral("账套一"));
+    EXPECT_GE(opened, 1);
+    EXPECT_LE(opened, kCallers / 2);
+}
+
 } // namespace

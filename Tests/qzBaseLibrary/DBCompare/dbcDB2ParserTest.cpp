@@ -150,6 +150,50 @@ TEST(TDB2Parser, ConstraintsFromAlterTable)
     EXPECT_EQ(pk->SysName, QStringLiteral("SQL101215103012345"));
 }
 
+// Column changes as DB2 writes them, several in one statement or one each,
+// change the columns of the table made earlier in the script; ADD and DROP
+// of a column too.
+TEST(TDB2Parser, ColumnsAlteredAddedAndDroppedByAlterTable)
+{
+    DB2Parse p(QStringLiteral(
+        "CREATE TABLE APP.T (A VARCHAR(10), B INTEGER, C INTEGER WITH DEFAULT 1, D INTEGER, E INTEGER NOT NULL,\n"
+        " F INTEGER, G TIMESTAMP);\n"
+        "ALTER TABLE APP.T ALTER COLUMN A SET DATA TYPE VARCHAR(40) ALTER B SET WITH DEFAULT -5\n"
+        "  ALTER COLUMN C DROP DEFAULT ALTER COLUMN D SET NOT NULL;\n"
+        "ALTER TABLE APP.T ALTER COLUMN E DROP NOT NULL;\n"
+        "ALTER TABLE APP.T ALTER COLUMN G SET DEFAULT CURRENT TIMESTAMP;\n"
+        "CALL SYSPROC.ADMIN_CMD('REORG TABLE APP.T');\n"
+        "ALTER TABLE APP.T ADD COLUMN H DECIMAL(8,2) NOT NULL WITH DEFAULT 0 ADD I CHAR(2);\n"
+        "ALTER TABLE APP.T DROP COLUMN F CASCADE;\n"
+        "ALTER TABLE APP.T ADD CONSTRAINT PK_T PRIMARY KEY (A) ADD CONSTRAINT CK_B CHECK (B > 0)\n"
+        "  ADD CONSTRAINT CK_C CHECK (C > 0);\n"
+        "ALTER TABLE APP.T DROP PRIMARY KEY DROP CHECK CK_B;\n"
+        "ALTER TABLE APP.MISSING ALTER COLUMN X SET DATA TYPE INTEGER;\n"));
+    ASSERT_TRUE(p.Messages().isEmpty()) << qPrintable(p.Messages().join(u'\n'));
+    TTblData *t = p.Objs.GetTable(QStringLiteral("APP.T"));
+    ASSERT_TRUE(t);
+    const auto col = [&](const char *name) { return t->Fields.Find(QString::fromLatin1(name)); };
+    EXPECT_EQ(col("A")->FieldType, iftVarchar);
+    EXPECT_EQ(col("A")->Length, 40);
+    EXPECT_EQ(col("B")->DefaultValue, QStringLiteral("-5"));
+    EXPECT_EQ(col("C")->DefaultValue, QString());
+    EXPECT_FALSE(col("D")->Nullable);
+    EXPECT_TRUE(col("E")->Nullable);
+    EXPECT_EQ(col("G")->DefaultValue, QStringLiteral("CURRENT TIMESTAMP"));
+    ASSERT_TRUE(col("H"));
+    EXPECT_EQ(col("H")->Precision, 8);
+    EXPECT_FALSE(col("H")->Nullable);
+    EXPECT_EQ(col("H")->DefaultValue, QStringLiteral("0"));
+    ASSERT_TRUE(col("I"));
+    EXPECT_FALSE(col("F"));
+    QStringList names;
+    for (const auto &f : t->Fields)
+        names << f->ObjName;
+    EXPECT_EQ(names, QStringList({"A", "B", "C", "D", "E", "G", "H", "I"}));
+    ASSERT_EQ(p.Objs.List(okConstraints).Count(), 1);
+    EXPECT_EQ(p.Constraint(0)->ObjName, QStringLiteral("CK_C"));
+}
+
 TEST(TDB2Parser, StatementsReadWithoutStoringAndTheErrorsOfTheGrammar)
 {
     const struct
@@ -171,7 +215,8 @@ TEST(TDB2Parser, StatementsReadWithoutStoringAndTheErrorsOfTheGrammar)
         {"SET ISOLATION = UR;", "Unknown SET-statement"},
         {"CREATE TABLE T (A FLOAT);", "Unknown DataType: <Ident>"},
         {"CREATE TABLE T (A INTEGER NOT BOGUS);", "Unknown symbol: <Ident>"},
-        {"ALTER TABLE T ADD COLUMN C INTEGER;", "Unknown ALTER TABLE statement"},
+        {"ALTER TABLE T ADD (C INTEGER);", "Unknown ALTER TABLE statement"},
+        {"ALTER TABLE T ALTER COLUMN A SET INLINE LENGTH 10;", "Unknown ALTER COLUMN statement"},
         {"ALTER TABLE T ADD FOREIGN KEY (A) REFERENCES U (A) ON INSERT CASCADE;", "Must be: UPDATE / DELETE"},
         {"ALTER TABLE T ADD FOREIGN KEY (A) REFERENCES U (A) ON DELETE FOO;", "Unknown action for FK"},
         {"CREATE TRIGGER TR BEFORE INSERT ON T FOR EACH ROW MODE DB2SQL VALUES (1);",

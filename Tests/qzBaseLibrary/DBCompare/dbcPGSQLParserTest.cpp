@@ -7,6 +7,7 @@
 #include "ComparerFixture.h"
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
+#include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
 #include "dbcComp_Opr.h"
 #include "dbcComp_Prc.h"
@@ -414,6 +415,155 @@ TEST(TPGSQLParser, SchemasDomainsTypesAndComments)
     EXPECT_EQ(idx->Description, QStringLiteral("hash"));
 }
 
+// Sequences as the catalogue reader reads them: every option the server
+// keeps, those left out taking the server's values by type and direction.
+TEST(TPGSQLParser, SequencesWithTheirOptions)
+{
+    Parsed p(QStringLiteral(
+        "CREATE SEQUENCE plain;\n"
+        "CREATE SEQUENCE IF NOT EXISTS s2.\"订单号\" AS int4 START 100 INCREMENT 5 CACHE 10 CYCLE;\n"
+        "CREATE SEQUENCE down AS smallint INCREMENT BY -1 NO MINVALUE NO MAXVALUE;\n"
+        "CREATE TEMPORARY SEQUENCE lim MINVALUE -5 MAXVALUE 50 START WITH 0 NO CYCLE;\n"
+        "ALTER SEQUENCE lim INCREMENT 3 RESTART WITH 7 MAXVALUE 60;\n"
+        "CREATE SEQUENCE gone;\n"
+        "DROP SEQUENCE IF EXISTS gone, never CASCADE;\n"));
+    EXPECT_EQ(p.errorCount, 0) << qPrintable(p.errors);
+    const auto seq = [&](const char *name) { return p.objs->GetGenerator(QString::fromUtf8(name)); };
+    struct Row
+    {
+        const char *name, *schema, *type, *inc, *min, *max, *start, *cache;
+        bool cycle;
+    };
+    const Row rows[] = {
+        {"plain", "public", "bigint", "1", "1", "9223372036854775807", "1", "1", false},
+        {"订单号", "s2", "integer", "5", "1", "2147483647", "100", "10", true},
+        {"down", "public", "smallint", "-1", "-32768", "-1", "-1", "1", false},
+        {"lim", "public", "bigint", "3", "-5", "60", "0", "1", false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TGnrData *g = seq(r.name);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->Schema, QString::fromLatin1(r.schema));
+        EXPECT_EQ(g->DataType, QString::fromLatin1(r.type));
+        EXPECT_EQ(g->IncrementBy, QString::fromLatin1(r.inc));
+        EXPECT_EQ(g->MinValue, QString::fromLatin1(r.min));
+        EXPECT_EQ(g->MaxValue, QString::fromLatin1(r.max));
+        EXPECT_EQ(g->StartValue, QString::fromLatin1(r.start));
+        EXPECT_EQ(g->Cache, QString::fromLatin1(r.cache));
+        EXPECT_EQ(g->Cycle, r.cycle);
+    }
+    EXPECT_FALSE(seq("gone"));
+    // Written back as it was read.
+    EXPECT_EQ(seq("订单号")->Def(), QStringLiteral("CREATE SEQUENCE s2.\"订单号\" AS integer INCREMENT BY 5 MINVALUE 1 "
+                                                "MAXVALUE 2147483647 START WITH 100 CACHE 10 CYCLE"));
+}
+
+// A default drawing from a sequence stays a default; a sequence owned by
+// the integer column whose default draws from it is that column's serial,
+// as the catalogue reader reads it, also when the default is set apart.
+TEST(TPGSQLParser, NextvalDefaultsAndOwnedSequences)
+{
+    Parsed p(QStringLiteral(
+        "CREATE SEQUENCE \"票号\";\n"
+        "CREATE TABLE t (a integer NOT NULL, b bigint DEFAULT nextval('\"票号\"'::regclass), c integer,\n"
+        "  d text DEFAULT nextval('t_d_seq'));\n"
+        "CREATE SEQUENCE t_a_seq AS integer OWNED BY t.a;\n"
+        "ALTER TABLE ONLY t ALTER COLUMN a SET DEFAULT nextval('t_a_seq'::regclass);\n"
+        "CREATE SEQUENCE t_c_seq OWNED BY public.t.c;\n"
+        "CREATE SEQUENCE t_d_seq OWNED BY t.d;\n"));
+    EXPECT_EQ(p.errorCount, 0) << qPrintable(p.errors);
+    TFldData *a = p.Column(QStringLiteral("t"), QStringLiteral("a"));
+    EXPECT_EQ(a->FieldType, iftSerial);
+    EXPECT_EQ(a->DefaultValue, QString());
+    ASSERT_TRUE(a->IdentityGenerator);
+    EXPECT_EQ(a->IdentityGenerator->ObjName, QStringLiteral("t_a_seq"));
+    EXPECT_FALSE(p.objs->GetGenerator(QStringLiteral("t_a_seq")));
+    EXPECT_EQ(p.Column(QStringLiteral("t"), QStringLiteral("b"))->DefaultValue,
+              QStringLiteral("nextval('\"票号\"'::regclass)"));
+    // Owned, but no default draws from it; drawn from, but no integer.
+    EXPECT_EQ(p.Column(QStringLiteral("t"), QStringLiteral("c"))->FieldType, iftInteger);
+    EXPECT_TRUE(p.objs->GetGenerator(QStringLiteral("t_c_seq")));
+    EXPECT_EQ(p.Column(QStringLiteral("t"), QStringLiteral("d"))->DefaultValue, QStringLiteral("nextval('t_d_seq')"));
+    EXPECT_TRUE(p.objs->GetGenerator(QStringLiteral("t_d_seq")));
+}
+
+TEST(PGNextvalSequence, TheSequenceADefaultDrawsFrom)
+{
+    const struct
+    {
+        const char *defaultText;
+        const char *sequence;
+    } rows[] = {
+        {"nextval('s')", "s"},
+        {"nextval('s'::regclass)", "s"},
+        {"nextval('public.S_1'::regclass)", "s_1"},
+        {"nextval('\"订单号\"'::regclass)", "订单号"},
+        {"nextval('x.\"a.b\"\"c\"')", "a.b\"c"},
+        {"nextval('it''s')", "it's"},
+        {"nextval('s') + 1", ""},
+        {"currval('s')", ""},
+        {"0", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(PGNextvalSequence(QString::fromUtf8(r.defaultText)), QString::fromUtf8(r.sequence)) << r.defaultText;
+}
+
+// Identity and stored generated columns, expression and partial indexes,
+// and column changes by ALTER TABLE, read as the catalogue reader reads
+// them.
+TEST(TPGSQLParser, GeneratedColumnsIndexesAndColumnChanges)
+{
+    Parsed p(QStringLiteral(
+        "CREATE TABLE \"客户\" (id integer GENERATED ALWAYS AS IDENTITY (START WITH 10 INCREMENT BY 2),\n"
+        "  k bigint GENERATED BY DEFAULT AS IDENTITY, \"名称\" varchar(40), code integer, active boolean,\n"
+        "  total numeric(12,2) GENERATED ALWAYS AS (code * 2) STORED, gone text);\n"
+        "CREATE INDEX \"客户_名\" ON \"客户\" (lower(\"名称\"), code DESC NULLS LAST);\n"
+        "CREATE UNIQUE INDEX CONCURRENTLY IF NOT EXISTS \"客户_码\" ON \"客户\" USING btree (code DESC) WHERE active;\n"
+        "CREATE INDEX \"客户_和\" ON \"客户\" ((code + 1), \"名称\" text_pattern_ops);\n"
+        "ALTER TABLE \"客户\" ALTER COLUMN code TYPE bigint USING code::bigint, ALTER code SET NOT NULL,\n"
+        "  ALTER COLUMN \"名称\" SET DEFAULT 'x'::character varying, ADD COLUMN IF NOT EXISTS note text NOT NULL,\n"
+        "  DROP COLUMN gone CASCADE, ALTER COLUMN k SET GENERATED ALWAYS;\n"
+        "ALTER TABLE \"客户\" ALTER COLUMN id DROP IDENTITY IF EXISTS, ALTER COLUMN total DROP EXPRESSION;\n"));
+    EXPECT_EQ(p.errorCount, 0) << qPrintable(p.errors);
+    TTblData *t = p.Table(QStringLiteral("客户"));
+    ASSERT_TRUE(t);
+    const auto col = [&](const char *name) { return t->Fields.Find(QString::fromUtf8(name)); };
+    EXPECT_FALSE(col("id")->Identity);
+    EXPECT_TRUE(col("k")->Identity);
+    EXPECT_EQ(col("k")->GeneratedKind, u'A');
+    EXPECT_FALSE(col("k")->Nullable);
+    EXPECT_EQ(col("total")->GeneratedExpr, QString());
+    EXPECT_EQ(col("code")->FieldType, iftBigInt);
+    EXPECT_FALSE(col("code")->Nullable);
+    EXPECT_EQ(col("名称")->DefaultValue, QStringLiteral("'x'::character varying"));
+    ASSERT_TRUE(col("note"));
+    EXPECT_FALSE(col("note")->Nullable);
+    EXPECT_FALSE(col("gone"));
+
+    const auto index = [&](const char *name) {
+        return static_cast<TIdxData *>(p.objs->List(okIndexes).Find(QString::fromUtf8(name)));
+    };
+    ASSERT_TRUE(index("客户_名"));
+    EXPECT_EQ(index("客户_名")->Body, QStringLiteral("((lower(\"名称\")), code DESC)"));
+    TIdxData *unique = index("客户_码");
+    ASSERT_TRUE(unique);
+    EXPECT_TRUE(unique->Body.isEmpty());
+    ASSERT_EQ(unique->Flds.Count(), 1);
+    EXPECT_EQ(unique->Flds.At(0)->SortOrder, 2);
+    EXPECT_EQ(unique->Where, QStringLiteral("active"));
+    EXPECT_EQ(index("客户_和")->Body, QStringLiteral("(((code + 1)), \"名称\")"));
+
+    Parsed fresh(QStringLiteral("CREATE TABLE g (id integer GENERATED ALWAYS AS IDENTITY (START WITH 10 INCREMENT BY 2),"
+                                " total numeric GENERATED ALWAYS AS ((a + b) * 2) STORED);"));
+    EXPECT_EQ(fresh.errorCount, 0) << qPrintable(fresh.errors);
+    TFldData *id = fresh.Column(QStringLiteral("g"), QStringLiteral("id"));
+    EXPECT_TRUE(id->Identity);
+    EXPECT_EQ(id->GeneratedKind, u'A');
+    EXPECT_FALSE(id->Nullable);
+    EXPECT_EQ(fresh.Column(QStringLiteral("g"), QStringLiteral("total"))->GeneratedExpr, QStringLiteral("((a + b) * 2)"));
+}
+
 TEST(TPGSQLParser, StatementsAndErrors)
 {
     Parsed two(QStringLiteral("CREATE TABLE a (x integer);\nINSERT INTO a VALUES (1);"));
@@ -430,7 +580,8 @@ TEST(TPGSQLParser, StatementsAndErrors)
     } cases[] = {{"GRANT ALL ON SCHEMA public TO u;", nullptr, 1},
                  {"REVOKE ALL ON SCHEMA public FROM u;", nullptr, 1},
                  {"GRANT SELECT ON TABLE t TO u;", "Unknown GRANT statement", 1},
-                 {"CREATE SEQUENCE s;", "Unknown/Invalid CREATE-statement.", 1},
+                 {"CREATE SEQUENCE s INCREMENT BY 2 OWNED BY NONE;", nullptr, 1},
+                 {"CREATE SEQUENCE s SIZE 5;", "Unknown option for SEQUENCE: size", 1},
                  // A rule is named, not read (the catalogue reader does the same).
                  {"CREATE RULE r AS ON INSERT TO t DO NOTHING;", nullptr, 1},
                  {"CREATE COLLATION c (locale = 'C');", "Unknown/Invalid CREATE-statement.", 1},

@@ -5,6 +5,7 @@
 #include "ComparerFixture.h"
 
 #include "dbcMySQLParser.h"
+#include "dbcOracleParser.h"
 #include "dbcPGSQLParser.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,46 @@ TEST(ReadBackForms, PostgreSQLCheckConditionsInItsOwnWords)
     EXPECT_TRUE(run.contains(QLatin1String("DROP CONSTRAINT chk_t_item"))) << qPrintable(run);
     EXPECT_FALSE(run.contains(QLatin1String("chk_t_passwd"))) << qPrintable(run);
     EXPECT_FALSE(run.contains(QLatin1String("chk_t_qty"))) << qPrintable(run);
+}
+
+// Expressions in the server's words (casts, quotes, parentheses) are no
+// difference; a changed function, value, column or order still is.
+TEST(ReadBackForms, PostgreSQLExpressionsInItsOwnWords)
+{
+    const QString written = QStringLiteral(
+        "CREATE TABLE t (id integer, name varchar(20) DEFAULT 'x', k bigint DEFAULT nextval('s'),\n"
+        "  total numeric GENERATED ALWAYS AS (id * 2) STORED);\n"
+        "CREATE INDEX t_name ON t (upper(name), id DESC);\n"
+        "CREATE INDEX t_part ON t (id) WHERE name <> '';\n");
+    const QString read = QStringLiteral(
+        "CREATE TABLE t (id integer, name varchar(20) DEFAULT %1::character varying,\n"
+        "  k bigint DEFAULT nextval('%2'::regclass), total numeric GENERATED ALWAYS AS (((id)::numeric * %3)) STORED);\n"
+        "CREATE INDEX t_name ON t (%4((name)::text), id %5);\n"
+        "CREATE INDEX t_part ON t (id) WHERE ((name)::text <> %6::text);\n");
+    const QStringList same = Compared<TPGSQLParser>(
+        dbPostgreSQL, written, read.arg("'x'", "s", "(2)::numeric", "upper", "DESC", "''"));
+    EXPECT_TRUE(same.isEmpty()) << qPrintable(same.join(u'\n'));
+    const QString run = Compared<TPGSQLParser>(dbPostgreSQL, written,
+                                               read.arg("'y'", "s2", "(3)::numeric", "lower", "ASC", "'-'"))
+                            .join(u'\n');
+    for (const char *text : {"SET DEFAULT 'x'", "SET DEFAULT nextval('s')", "generated always as ((id * 2))",
+                             "(upper(name)), id DESC)", "WHERE name <> ''"})
+        EXPECT_TRUE(run.contains(QLatin1String(text))) << text << "\n" << qPrintable(run);
+}
+
+TEST(ReadBackForms, OracleFunctionBasedIndexesAndVirtualColumnsQuotedByTheServer)
+{
+    const QString written = QStringLiteral(
+        "CREATE TABLE T (NAME VARCHAR2(20), QTY NUMBER, V NUMBER GENERATED ALWAYS AS (QTY * 2) VIRTUAL);\n"
+        "CREATE INDEX T_NAME ON T (UPPER(NAME), QTY DESC);\n");
+    const QString read = QStringLiteral(
+        "CREATE TABLE T (NAME VARCHAR2(20), QTY NUMBER, V NUMBER GENERATED ALWAYS AS (\"QTY\"*%1) VIRTUAL);\n"
+        "CREATE INDEX T_NAME ON T (%2(\"NAME\"), QTY DESC);\n");
+    const QStringList same = Compared<TOracleParser>(dbOracle, written, read.arg("2", "UPPER"));
+    EXPECT_TRUE(same.isEmpty()) << qPrintable(same.join(u'\n'));
+    const QString run = Compared<TOracleParser>(dbOracle, written, read.arg("3", "LOWER")).join(u'\n');
+    EXPECT_TRUE(run.contains(QLatin1String("(QTY * 2)"))) << qPrintable(run);
+    EXPECT_TRUE(run.contains(QLatin1String("UPPER(NAME)"))) << qPrintable(run);
 }
 
 } // namespace
