@@ -26,23 +26,32 @@
 //
 //   Bench/run-all.sh closing
 //
-// Figures (Release, three repetitions, min / median, load 23 to 28 from
-// other builds and test runs throughout): the profile took 1,024 s to grow,
-// its credences and layers 33 s more, the three copies of 1,459 MB 21 s;
-// raw sums 2.02 / 2.03 s, MonthBalance 4.15 / 4.16 s (2.05 x: the month
-// closing sums the credences twice, once for the closed month and once
-// more in P_ACCOUNT_RECALC for the month after it); engine backup (290 MB)
-// 19.2 / 22.7 s, YearBalance 82.3 / 92.5 s (4.07 x). The year closing is
-// bound by the engine's page writes: deleting the year's million lines
-// rewrites every page of BILLDETAIL (66,000 pages of 16 KB, records of
-// 59 KB unpacked), each written synchronously since profiles keep forced
-// writes; the same statements on a copy without forced writes took 20 s
-// instead of 34 s. Deleting per bill or per table makes little difference
-// (4.0 against 3.1 s at 100,000 movements); the backup beside the closing
-// saves about a fifth (200,000 movements, load 20 to 28: 19.6 / 25.2 s
-// against 25.2 / 30.1 s one after the other). Earlier figures with the
-// bills deleted one by one, load 16 to 28: backup 95.3 s, YearBalance
-// 328.2 s (3.44 x). The whole run takes 25 to 35 minutes.
+// Figures (Release, three repetitions, min / median; the machine shared
+// with other builds and test runs, load noted). A million movements, load
+// 20 to 38: the profile took 1,727 s to grow, its credences and layers
+// 65 s more, the three copies of 1,459 MB 15 s; raw sums 2.53 / 4.10 s,
+// MonthBalance 1.84 / 1.98 s (0.48 x the median: the month closing reads
+// each account's credences once, summing the closed month and the period
+// after it together, where it read them once for the month and again in
+// P_ACCOUNT_RECALC for the period after: 2.05 x before); engine backup
+// (290 MB) 19.3 / 20.9 s, YearBalance 47.2 / 67.8 s (3.25 x; 4.07 x
+// before at load 23 to 28). 300,000 movements, load 12 to 31, before /
+// after: MonthBalance 1.99 / 0.39 x the raw sums, YearBalance 1.91 x
+// (load 17) / 4.1 x (load 28) the backup, the same procedure timed on its
+// own within 10 % before and after.
+//
+// The year closing is bound by what deleting the year's rows costs the
+// engine: every data page of BILLDETAIL, STOCKIO, CREDENCE and BILL is
+// written once, synchronously since profiles keep forced writes (at
+// 100,000 movements 8,200 page writes for 8,180 pages of those tables,
+// the same with a cache large enough to hold them all until the commit),
+// and every BILLDETAIL record (59 KB unpacked, 1 KB packed) is unpacked
+// and packed again for its back version. Neither the guard triggers nor
+// the bill looked up per row weigh: the same deletes with the triggers
+// inactive, or against a narrow list of the bills that go, cost the same
+// CPU. Without forced writes the closing took half the time; the backup
+// beside the closing saves about a fifth. The whole run takes 35 to 45
+// minutes, most of it growing the profile.
 
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"

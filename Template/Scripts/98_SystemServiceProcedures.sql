@@ -149,13 +149,6 @@ BEGIN
   SUSPEND;
 END^
 
-/* Closes the shop's period at AENDDATE: a MONTHBALANCEHISTORY row (MOTION
-   0) from the period's first day to AENDDATE, and the shop's accounts as
-   they stood at its end copied into MONTHBALANCE (opening amounts of the
-   period, its debits and credits from the credences of bills dated in it,
-   remains). Their closing amounts become the accounts' opening amounts, and
-   the next period, which begins the day after AENDDATE, holds the credences
-   of later bills. An end before the period's first day is refused. */
 /* The closing balances of a shop's accounts (without children) become
    their opening amounts, each on its side: the balance, debit less
    credit, as INIDEBIT when it is positive, as INICREDIT otherwise; the
@@ -202,6 +195,13 @@ BEGIN
   END
 END^
 
+/* Closes the shop's period at AENDDATE: a MONTHBALANCEHISTORY row (MOTION
+   0) from the period's first day to AENDDATE, and the shop's accounts as
+   they stood at its end copied into MONTHBALANCE (opening amounts of the
+   period, its debits and credits from the credences of bills dated in it,
+   remains). Their closing amounts become the accounts' opening amounts, and
+   the next period, which begins the day after AENDDATE, holds the credences
+   of later bills. An end before the period's first day is refused. */
 CREATE PROCEDURE P_MONTHBALANCE (AENDDATE TIMESTAMP, ASHOPID BIGINT, ANAME VARCHAR(100),
   AREMARK VARCHAR(600))
 AS
@@ -213,6 +213,11 @@ DECLARE HID BIGINT;
 DECLARE AID BIGINT;
 DECLARE D DOUBLE PRECISION;
 DECLARE C DOUBLE PRECISION;
+DECLARE LATERD DOUBLE PRECISION;
+DECLARE LATERC DOUBLE PRECISION;
+DECLARE ID DOUBLE PRECISION;
+DECLARE IC DOUBLE PRECISION;
+DECLARE BALANCE NUMERIC(18, 4);
 BEGIN
   IF (AENDDATE IS NULL) THEN
     EXCEPTION E_QZ_ERROR '请指定月结存的截止日期！';
@@ -228,34 +233,64 @@ BEGIN
     VALUES (:HID, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, :ANAME, 0, 0, :BEGINDATE, :ENDD, :ASHOPID,
             :AREMARK);
 
-  /* The closed period's amounts on the accounts without children. */
-  FOR SELECT A.ID_ FROM ACCOUNT A
+  /* The accounts without children, each in one pass over its credences of
+     the period: the bills dated up to AENDDATE (and, in the first period,
+     the credences of no bill) make the closed month, copied into
+     MONTHBALANCE with the opening amounts it had; its closing balance
+     opens the next period, each on its side, and the later bills make that
+     period's debits and credits. */
+  FOR SELECT A.ID_, COALESCE(A.INIDEBIT, 0), COALESCE(A.INICREDIT, 0) FROM ACCOUNT A
       WHERE A.SHOP_ID = :ASHOPID
         AND NOT EXISTS (SELECT 1 FROM ACCOUNT X WHERE X.PARENT_ID = A.ID_ AND X.ID_ <> A.ID_)
-      INTO :AID DO
+      INTO :AID, :ID, :IC DO
   BEGIN
-    SELECT COALESCE(SUM(CR.DEBIT), 0), COALESCE(SUM(CR.CREDIT), 0)
+    SELECT COALESCE(SUM(IIF(B.ID_ IS NULL OR CAST(B.BILLDATE AS DATE) <= :ENDD, CR.DEBIT, 0)), 0),
+           COALESCE(SUM(IIF(B.ID_ IS NULL OR CAST(B.BILLDATE AS DATE) <= :ENDD, CR.CREDIT, 0)), 0),
+           COALESCE(SUM(IIF(CAST(B.BILLDATE AS DATE) > :ENDD, CR.DEBIT, 0)), 0),
+           COALESCE(SUM(IIF(CAST(B.BILLDATE AS DATE) > :ENDD, CR.CREDIT, 0)), 0)
       FROM CREDENCE CR
       LEFT JOIN BILL B ON B.ID_ = COALESCE(CR.BILL_ID, CR.RETAILBILL_ID)
       WHERE CR.ACCOUNT_ID = :AID
         AND (:PREVEND IS NULL OR CAST(B.BILLDATE AS DATE) > :PREVEND)
-        AND (B.ID_ IS NULL OR CAST(B.BILLDATE AS DATE) <= :ENDD)
-      INTO :D, :C;
-    UPDATE ACCOUNT SET DEBIT = :D, CREDIT = :C WHERE ID_ = :AID;
+      INTO :D, :C, :LATERD, :LATERC;
+    INSERT INTO MONTHBALANCE (ID_, HISTORYID, CD_, MD_, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID,
+                              INIDEBIT, INICREDIT, INIREMAIN, DEBIT, CREDIT, TOTALSUM, TOTALREMAIN,
+                              DIRECTION, ISSYSACCOUNT, REMARK)
+      SELECT ID_, :HID, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID,
+             INIDEBIT, INICREDIT, (:ID - :IC) * DIRECTION, :D, :C, (:D - :C) * DIRECTION,
+             (:ID - :IC + :D - :C) * DIRECTION, DIRECTION, ISSYSACCOUNT, REMARK
+      FROM ACCOUNT WHERE ID_ = :AID;
+    BALANCE = ID + D - IC - C;
+    UPDATE ACCOUNT SET INIDEBIT = IIF(:BALANCE > 0, :BALANCE, 0), INICREDIT = IIF(:BALANCE < 0, -:BALANCE, 0),
+        DEBIT = :LATERD, CREDIT = :LATERC, MD_ = CURRENT_TIMESTAMP
+      WHERE ID_ = :AID;
   END
+
+  /* The accounts with children in the copy: the sums of the accounts
+     without children below them. */
+  FOR WITH RECURSIVE BELOW (TOP_ID, ID_) AS (
+        SELECT A.ID_, A.ID_ FROM ACCOUNT A
+        WHERE A.SHOP_ID = :ASHOPID
+          AND EXISTS (SELECT 1 FROM ACCOUNT X WHERE X.PARENT_ID = A.ID_ AND X.ID_ <> A.ID_)
+        UNION ALL
+        SELECT T.TOP_ID, X.ID_ FROM ACCOUNT X
+        JOIN BELOW T ON X.PARENT_ID = T.ID_ AND X.ID_ <> T.ID_)
+      SELECT T.TOP_ID, COALESCE(SUM(M.INIDEBIT), 0), COALESCE(SUM(M.INICREDIT), 0), COALESCE(SUM(M.DEBIT), 0),
+             COALESCE(SUM(M.CREDIT), 0)
+      FROM BELOW T
+      LEFT JOIN MONTHBALANCE M ON M.HISTORYID = :HID AND M.ID_ = T.ID_
+      GROUP BY T.TOP_ID
+      INTO :AID, :ID, :IC, :D, :C DO
+    INSERT INTO MONTHBALANCE (ID_, HISTORYID, CD_, MD_, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID,
+                              INIDEBIT, INICREDIT, INIREMAIN, DEBIT, CREDIT, TOTALSUM, TOTALREMAIN,
+                              DIRECTION, ISSYSACCOUNT, REMARK)
+      SELECT ID_, :HID, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID,
+             :ID, :IC, (:ID - :IC) * DIRECTION, :D, :C, (:D - :C) * DIRECTION,
+             (:ID - :IC + :D - :C) * DIRECTION, DIRECTION, ISSYSACCOUNT, REMARK
+      FROM ACCOUNT WHERE ID_ = :AID;
+
+  /* The next period's accounts with children and remains. */
   EXECUTE PROCEDURE P_ACCOUNT_ROLLUP(:ASHOPID);
-
-  INSERT INTO MONTHBALANCE (ID_, HISTORYID, CD_, MD_, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID,
-                            INIDEBIT, INICREDIT, INIREMAIN, DEBIT, CREDIT, TOTALSUM, TOTALREMAIN,
-                            DIRECTION, ISSYSACCOUNT, REMARK)
-    SELECT ID_, :HID, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, NAME_, PY_, CODE_, SHOP_ID, PARENT_ID,
-           INIDEBIT, INICREDIT, INIREMAIN, DEBIT, CREDIT, TOTALSUM, TOTALREMAIN, DIRECTION,
-           ISSYSACCOUNT, REMARK
-    FROM ACCOUNT WHERE SHOP_ID = :ASHOPID;
-
-  /* The closing balances open the next period, each on its side. */
-  EXECUTE PROCEDURE P_ACCOUNT_CARRYBALANCES(:ASHOPID, 0);
-  EXECUTE PROCEDURE P_ACCOUNT_RECALC;
 END^
 
 /* Reopens the shop's latest month closing that was not reopened yet: the
@@ -417,6 +452,7 @@ RETURNS (ERRORTEXT VARCHAR(1000))
 AS
 DECLARE OPENED VARCHAR(200);
 DECLARE DAYNUMBER VARCHAR(40);
+DECLARE STOCKTABLE VARCHAR(31);
 BEGIN
   ERRORTEXT = '';
   SELECT FIRST 1 TRIM(CURVALUE) FROM SYSCONFIG
@@ -441,18 +477,19 @@ BEGIN
           FROM STOCK S LEFT JOIN STOREHOUSE H ON H.ID_ = S.STOREHOUSE_ID
           WHERE H.SHOP_ID IS NULL OR H.SHOP_ID = :ASHOPID) U
     WHERE U.DQTY > 0.00001;
-  UPDATE STOCK S SET INIQTY = COALESCE(QTY, 0), INICOSTSUM = COALESCE(COSTSUM, 0),
-                     INICOSTPRICE = COALESCE(COSTPRICE, 0), INIHELPQTY = COALESCE(HELPQTY, 0),
-                     MD_ = CURRENT_TIMESTAMP
-    WHERE EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID
-                  AND (H.SHOP_ID IS NULL OR H.SHOP_ID = :ASHOPID))
-       OR NOT EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID);
-  UPDATE STOCK_BATCH S SET INIQTY = COALESCE(QTY, 0), INICOSTSUM = COALESCE(COSTSUM, 0),
-                           INICOSTPRICE = COALESCE(COSTPRICE, 0), INIHELPQTY = COALESCE(HELPQTY, 0),
-                           MD_ = CURRENT_TIMESTAMP
-    WHERE EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID
-                  AND (H.SHOP_ID IS NULL OR H.SHOP_ID = :ASHOPID))
-       OR NOT EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID);
+  /* The stock and the layers of the shop's store houses (and of none)
+     take their closing amounts as opening ones, alike; only the rows whose
+     opening amounts change are written. */
+  FOR SELECT T FROM (SELECT 'STOCK' T FROM RDB$DATABASE UNION ALL SELECT 'STOCK_BATCH' FROM RDB$DATABASE)
+      INTO :STOCKTABLE DO
+    EXECUTE STATEMENT ('UPDATE ' || STOCKTABLE || ' S SET INIQTY = COALESCE(QTY, 0), '
+        || 'INICOSTSUM = COALESCE(COSTSUM, 0), INICOSTPRICE = COALESCE(COSTPRICE, 0), '
+        || 'INIHELPQTY = COALESCE(HELPQTY, 0), MD_ = CURRENT_TIMESTAMP '
+        || 'WHERE COALESCE((SELECT H.SHOP_ID FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID), :SHOP) = :SHOP '
+        || 'AND (INIQTY IS DISTINCT FROM COALESCE(QTY, 0) OR INICOSTSUM IS DISTINCT FROM COALESCE(COSTSUM, 0) '
+        || 'OR INICOSTPRICE IS DISTINCT FROM COALESCE(COSTPRICE, 0) '
+        || 'OR INIHELPQTY IS DISTINCT FROM COALESCE(HELPQTY, 0))')
+      (SHOP := :ASHOPID);
 
   /* Accounts: the income and expense accounts are closed to the year's
      profit, and the closing balances of the others open the new year.
@@ -464,7 +501,9 @@ BEGIN
                              RECIEVE = 0, PAY = 0,
                              REMAIN = COALESCE(INIREMAIN, 0) + COALESCE(RECIEVE, 0) - COALESCE(PAY, 0),
                              MD_ = CURRENT_TIMESTAMP
-    WHERE SHOP_ID = :ASHOPID;
+    WHERE SHOP_ID = :ASHOPID
+      AND (RECIEVE IS DISTINCT FROM 0 OR PAY IS DISTINCT FROM 0
+           OR REMAIN IS DISTINCT FROM COALESCE(INIREMAIN, 0));
 
   /* The year's bills. */
   EXECUTE PROCEDURE P_DELETEBILLSWITHROWS(:ASHOPID, :AREMAINDRAFT, :AREMAINORDERBILL, :AREMAINPRICEBILL);

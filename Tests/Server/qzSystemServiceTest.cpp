@@ -115,6 +115,38 @@ protected:
         for (qsizetype i = 0; i < actual.size(); ++i)
             EXPECT_NEAR(actual[i], expected[i], 1e-6) << what.toStdString() << " #" << i;
     }
+    // After a month closing: its copy holds every account of the shop, each
+    // account with children holding the sums of its children, and the
+    // accounts hold what a recalculation from the credences gives.
+    void ExpectClosingConsistent(qint64 history)
+    {
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM MONTHBALANCE WHERE HISTORYID = %1").arg(history)),
+                  Count(QStringLiteral("SELECT COUNT(*) FROM ACCOUNT WHERE SHOP_ID = 2")));
+        const QString childSums = QStringLiteral(
+            "SELECT COUNT(*) FROM MONTHBALANCE P WHERE P.HISTORYID = %1 AND EXISTS (SELECT 1 FROM MONTHBALANCE C "
+            "WHERE C.HISTORYID = P.HISTORYID AND C.PARENT_ID = P.ID_ AND C.ID_ <> P.ID_) AND ("
+            "ABS(P.INIDEBIT - (SELECT SUM(C.INIDEBIT) FROM MONTHBALANCE C WHERE C.HISTORYID = P.HISTORYID "
+            "AND C.PARENT_ID = P.ID_ AND C.ID_ <> P.ID_)) > 0.000001 OR "
+            "ABS(P.DEBIT - (SELECT SUM(C.DEBIT) FROM MONTHBALANCE C WHERE C.HISTORYID = P.HISTORYID "
+            "AND C.PARENT_ID = P.ID_ AND C.ID_ <> P.ID_)) > 0.000001 OR "
+            "ABS(P.CREDIT - (SELECT SUM(C.CREDIT) FROM MONTHBALANCE C WHERE C.HISTORYID = P.HISTORYID "
+            "AND C.PARENT_ID = P.ID_ AND C.ID_ <> P.ID_)) > 0.000001 OR "
+            "ABS(P.TOTALREMAIN - (P.INIDEBIT - P.INICREDIT + P.DEBIT - P.CREDIT) * P.DIRECTION) > 0.000001)");
+        EXPECT_GT(Count(QStringLiteral("SELECT COUNT(*) FROM MONTHBALANCE P WHERE P.HISTORYID = %1 AND EXISTS "
+                                       "(SELECT 1 FROM MONTHBALANCE C WHERE C.HISTORYID = P.HISTORYID AND C.PARENT_ID = P.ID_ "
+                                       "AND C.ID_ <> P.ID_)")
+                            .arg(history)),
+                  0);
+        EXPECT_EQ(Count(childSums.arg(history)), 0);
+        const QString amounts = QStringLiteral(
+            "SELECT LIST(CODE_ || ':' || CAST(ROUND(INIDEBIT, 4) AS NUMERIC(18, 4)) || '/' || "
+            "CAST(ROUND(INICREDIT, 4) AS NUMERIC(18, 4)) || '/' || CAST(ROUND(DEBIT, 4) AS NUMERIC(18, 4)) || '/' || "
+            "CAST(ROUND(CREDIT, 4) AS NUMERIC(18, 4)) || '/' || CAST(ROUND(TOTALREMAIN, 4) AS NUMERIC(18, 4)), ' ') "
+            "FROM (SELECT * FROM ACCOUNT WHERE SHOP_ID = 2 ORDER BY ID_)");
+        const QString closed = Value(amounts).toString();
+        db->Exec(QStringLiteral("EXECUTE PROCEDURE P_ACCOUNT_RECALC"));
+        EXPECT_EQ(Value(amounts).toString(), closed);
+    }
     // An account of the shop: DEBIT, CREDIT, INIREMAIN, TOTALREMAIN.
     QList<double> Account(const QString &table, const QString &code, const QString &extra = QString())
     {
@@ -284,6 +316,7 @@ TEST_F(qzSystemService, MonthClosingKeepsTheMonthsAccountsAndUnclosingRestoresTh
     // The new period holds what followed, on the closing amounts.
     ExpectAmounts(Account(QStringLiteral("ACCOUNT"), QStringLiteral("1243")),
                   {0, 17, stockOpening + 58, stockOpening + 41});
+    ExpectClosingConsistent(history);
 
     // The history as clients read it, and the account's periods.
     const ROBinary periods = (*admin)->GetMonthBalanceHistoryData(2);
@@ -306,6 +339,27 @@ TEST_F(qzSystemService, MonthClosingKeepsTheMonthsAccountsAndUnclosingRestoresTh
     EXPECT_EQ(Column((*admin)->GetAccountHistoryData(QStringLiteral("1243"), 2), "ACCOUNTHISTORY", "NAME_"),
               QStringList{"本期"});
     EXPECT_EQ(Post(40140, kPurchase, QDate(2012, 11, 25), kVendor, 1, 2, 1), QString());
+
+    // Two months closed one after the other: the second opens on the
+    // first's closing amounts and holds only the sale that followed.
+    (*admin)->MonthBalance(QStringLiteral("2012年11月"), RODateTime::fromDateTime(QDate(2012, 11, 30)), QString(), 2);
+    const qint64 november =
+        Value(QStringLiteral("SELECT MAX(ID_) FROM MONTHBALANCEHISTORY WHERE MOTION = 0")).toLongLong();
+    (*admin)->MonthBalance(QStringLiteral("2012年12月"), RODateTime::fromDateTime(QDate(2012, 12, 31)), QString(), 2);
+    const qint64 december =
+        Value(QStringLiteral("SELECT MAX(ID_) FROM MONTHBALANCEHISTORY WHERE MOTION = 0")).toLongLong();
+    const double novemberClosing = Account(QStringLiteral("MONTHBALANCE"), QStringLiteral("1243"),
+                                           QStringLiteral("AND HISTORYID = %1").arg(november))[3];
+    const double saleCost = Value(QStringLiteral("SELECT SUM(CR.CREDIT) FROM CREDENCE CR JOIN ACCOUNT A ON A.ID_ = "
+                                                 "CR.ACCOUNT_ID WHERE CR.BILL_ID = 40120 AND A.CODE_ = '1243'"))
+                                .toDouble();
+    EXPECT_NEAR(saleCost, 17, 0.05);
+    ExpectAmounts(Account(QStringLiteral("MONTHBALANCE"), QStringLiteral("1243"),
+                          QStringLiteral("AND HISTORYID = %1").arg(december)),
+                  {0, saleCost, novemberClosing, novemberClosing - saleCost});
+    ExpectAmounts(Account(QStringLiteral("ACCOUNT"), QStringLiteral("1243")),
+                  {0, 0, novemberClosing - saleCost, novemberClosing - saleCost});
+    ExpectClosingConsistent(december);
 }
 
 TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOnes)
