@@ -360,13 +360,13 @@ TEST(TOracleDBExtract, AFailingQueryEndsTheExtractionWithItsMessage)
 
 // Two replayed databases compared: the older one is brought up to the
 // wanted one.
-struct ReplayedComparison
+struct ReplayedComparison : dbcTest::SidesComparison<ReplayedOracle>
 {
-    ReplayedComparison(const QString &Master, const QString &Target) : master(Master), target(Target) { Wire(); }
-    ReplayedComparison(std::shared_ptr<dbcTest::ReplayCase> Master, std::shared_ptr<dbcTest::ReplayCase> Target)
-        : master(std::move(Master)), target(std::move(Target))
+    template <typename MasterArg, typename TargetArg>
+    ReplayedComparison(MasterArg &&Master, TargetArg &&Target)
+        : SidesComparison(dbOracle, std::forward<MasterArg>(Master), std::forward<TargetArg>(Target))
     {
-        Wire();
+        comparer.OnLogNextLine = [this](QObject *, const QString &text) { log << text; };
     }
     // Only these kinds read and compared.
     void Narrow(const TCmpObjSetType &Kinds)
@@ -374,24 +374,6 @@ struct ReplayedComparison
         master.extract.CompareObjects = Kinds;
         target.extract.CompareObjects = Kinds;
         comparer.CompareObjects = Kinds;
-    }
-    void Wire()
-    {
-        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
-        comparer.OnLogNextLine = [this](QObject *, const QString &text) { log << text; };
-        comparer.DatabaseType = dbOracle;
-        comparer.SetDBMaster(&master.side);
-        comparer.SetDBTarget(&target.side);
-        comparer.SetExtractorMaster(&master.extract);
-        comparer.SetExtractorTarget(&target.extract);
-        comparer.SetSQLExec(&exec);
-    }
-    bool Run()
-    {
-        if (!comparer.ExtractDatabases())
-            return false;
-        comparer.CompareDatabases();
-        return true;
     }
     QStringList Script()
     {
@@ -408,20 +390,6 @@ struct ReplayedComparison
                        + comparer.MsgManager().Msg(i).Text;
         return out;
     }
-    QStringList Runnable()
-    {
-        QStringList out;
-        for (int i = 0; i < exec.GetStatementsCount(); ++i)
-            if (IsRunnableStatType(exec.GetStatement(i)->StatType))
-                out << exec.GetStatement(i)->Lines.join(u'\n');
-        return out;
-    }
-
-    ReplayedOracle master;
-    ReplayedOracle target;
-    dbcTest::ScriptRecorder exec;
-    TDBComparer comparer;
-    QStringList errors;
     QStringList log;
 };
 
