@@ -13,6 +13,7 @@
 #include <QtCore/QSet>
 
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -323,6 +324,75 @@ TEST_F(BooksBalanceTest, GoodsBeyondTheStockCostTheLatestPriceToTheCent)
         EXPECT_NEAR(credences(3).value(QStringLiteral("5401")), 1.04, 1e-9);
         EXPECT_NEAR(stock(kTissue).qty, -1, 1e-9);
         EXPECT_NEAR(stock(kTissue).cost, -1.04, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
+}
+
+// Money is rounded to the cent at a half away from zero, on the exact
+// decimal figure, whichever cost method the price arises in: 3 x 1.035 =
+// 3.105 costs 3.11 (the double of 1.035 lies a little below it, and made
+// 3.10), and 172.42 / 148 = 1.165 costs 1.17. Each case buys 抽纸 into the
+// empty main store, then sells: first `soldBefore` units, then `sold`
+// units at the cost below; the stock keeps what was bought less both.
+TEST_F(BooksBalanceTest, CostsRoundHalfAwayFromZeroOnTheExactFigure)
+{
+    struct Purchase {
+        double qty, price, money;
+    };
+    struct Case {
+        const char *what;
+        int method;
+        std::vector<Purchase> bought;
+        double soldBefore, sold, cost;
+    };
+    const Case cases[] = {
+        // 10 @ 1.00 + 10 @ 1.07 = 20.70 for 20: 1.035 each.
+        {"average of two receipts", 2, {{10, 1.00, 10.00}, {10, 1.07, 10.70}}, 0, 3, 3.11},
+        // A layer of 10 @ 1.035 = 10.35 gives up 3: 3 x 10.35 / 10.
+        {"first in first out, a layer at 1.035", 0, {{10, 1.035, 10.35}}, 0, 3, 3.11},
+        {"last in first out, a layer at 1.035", 1, {{10, 1.035, 10.35}}, 0, 3, 3.11},
+        // 2 @ 1.035 = 2.07 sold, then 3 beyond the stock at the latest
+        // cost price 1.035.
+        {"first in first out, beyond the stock", 0, {{2, 1.035, 2.07}}, 2, 3, 3.11},
+        {"last in first out, beyond the stock", 1, {{2, 1.035, 2.07}}, 2, 3, 3.11},
+        {"average, beyond the stock", 2, {{2, 1.035, 2.07}}, 2, 3, 3.11},
+        // 148 for 172.42 (1.165 each), one sold: 172.42 / 148 = 1.165.
+        {"average, a half cent from a division", 2, {{148, 1.165, 172.42}}, 0, 1, 1.17},
+        {"first in first out, a half cent from a division", 0, {{148, 1.165, 172.42}}, 0, 1, 1.17},
+        // A purchase of 3 @ 1.035 costs 3.105, booked 3.11; all of it sold.
+        {"a receipt of 3 x 1.035", 0, {{3, 1.035, 3.11}}, 0, 3, 3.11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, c.method);
+        qint64 id = 1;
+        double money = 0, qty = 0;
+        for (const Purchase &p : c.bought) {
+            bill(id, kPurchase, daysAgo(10), kVendor, p.money);
+            line(id * 10 + 1, id, kTissue, p.qty, p.price, 1);
+            ASSERT_EQ(post(id), QString());
+            EXPECT_NEAR(credences(id).value(QStringLiteral("1243")), p.money, 1e-9);
+            money += p.money;
+            qty += p.qty;
+            ++id;
+        }
+        double before = 0;
+        if (c.soldBefore > 0) {
+            bill(id, kSale, daysAgo(5), kCustomer, 3 * c.soldBefore);
+            line(id * 10 + 1, id, kTissue, c.soldBefore, 3.0, -1);
+            ASSERT_EQ(post(id), QString());
+            before = costOfLines(id);
+            ++id;
+        }
+        bill(id, kSale, daysAgo(1), kCustomer, 3 * c.sold);
+        line(id * 10 + 1, id, kTissue, c.sold, 3.0, -1);
+        ASSERT_EQ(post(id), QString());
+        EXPECT_NEAR(costOfLines(id), c.cost, 1e-9);
+        EXPECT_NEAR(credences(id).value(QStringLiteral("5401")), c.cost, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, qty - c.soldBefore - c.sold, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, money - before - c.cost, 1e-9);
         TestSupport::ExpectSoundBooks(db());
     }
 }
