@@ -65,7 +65,9 @@ END^
    room below the 64 bits of the engine's exact numbers. */
 
 /* AN x AP / AD rounded to a whole number, halves away from zero, without
-   forming AN x AP (AN / AD and its rest are multiplied instead). */
+   forming AN x AP: the larger factor is divided by AD and the quotient
+   and its rest are multiplied by the smaller one, so that no product
+   exceeds AD times the smaller factor. */
 CREATE FUNCTION F_ROUNDEDQUOTIENT (AN BIGINT, AP BIGINT, AD BIGINT)
 RETURNS BIGINT
 AS
@@ -91,6 +93,12 @@ BEGIN
   BEGIN
     AD = -AD;
     NEGATIVE = 1 - NEGATIVE;
+  END
+  IF (AP > AN) THEN
+  BEGIN
+    Q = AN;
+    AN = AP;
+    AP = Q;
   END
   Q = AN / AD;
   R = AN - Q * AD;

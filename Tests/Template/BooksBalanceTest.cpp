@@ -901,3 +901,40 @@ TEST_F(BooksBalanceTest, SalesReportsCountNoRedWordedBills)
     // The copy's money is the source's negated, no -0 where it paid none.
     EXPECT_FALSE(std::signbit(value(QStringLiteral("select curmoney from bill where id_ = 3")).toDouble()));
 }
+
+// The procedures' money functions against figures worked out by hand:
+// halves away from zero on either side of zero, quantities with places,
+// and figures whose plain product (money x quantity in ten-thousandths)
+// would not fit in 64 bits.
+TEST_F(BooksBalanceTest, MoneyFunctionsRoundTheExactFigure)
+{
+    struct Case {
+        const char *expression;
+        double expected;
+    };
+    const Case cases[] = {
+        {"f_moneyshare(10.35, 3, 10)", 3.11},         // 3.105
+        {"f_moneyshare(-10.35, 3, 10)", -3.11},       // -3.105
+        {"f_moneyshare(172.42, 1, 148)", 1.17},       // 1.165
+        {"f_moneyshare(10, 1, 3)", 3.33},             // 3.333...
+        {"f_moneyshare(10, 2, 3)", 6.67},             // 6.666...
+        {"f_moneyshare(1.0001, 0.5, 1)", 0.50},       // 0.50005 is no half cent
+        {"f_moneyshare(2.01, 0.5, 1)", 1.01},         // 1.005
+        {"f_moneyshare(99999999.99, 99999, 100000)", 99998999.99}, // 99998999.9899
+        // 1234567.8912 x 54321.1234 / 98765.4321 = 679014.03697...
+        {"f_moneyshare(1234567.8912, 54321.1234, 98765.4321)", 679014.04},
+        {"f_moneyof(3, 1.035)", 3.11},
+        {"f_moneyof(-3, 1.035)", -3.11},
+        {"f_moneyof(148, 1.165)", 172.42},
+        {"f_moneyof(123456.7891, 12.3456)", 1524148.14}, // 1524148.13551...
+        {"f_costprice(2.07, 2)", 1.035},
+        {"f_costprice(10, 3)", 3.33333333},
+        {"f_costprice(20, 3)", 6.66666667},
+        {"f_costprice(-20, 3)", -6.66666667},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_NEAR(value(QStringLiteral("select %1 from rdb$database").arg(QLatin1String(c.expression))).toDouble(),
+                    c.expected, 1e-9);
+    }
+}
