@@ -29,7 +29,8 @@
 // QZ_BENCH_MOVEMENTS makes the profile smaller for a quick look;
 // QZ_POSTING_SEED sets the seed (98); QZ_POSTING_CHECKFROM compares every
 // bill from that one on with the model (keeping the profile where they
-// part), and QZ_POSTING_TRACE prints the bills.
+// part), QZ_POSTING_TRACE prints the bills, and QZ_POSTING_KEEP keeps the
+// grown profile (its file is printed) to time statements on it.
 //
 // Figures (Release, GCC, one repetition, load 20 to 32 from other builds):
 // 200,000 movements (17,764 bills) grew in 323 s with the model and the
@@ -158,6 +159,10 @@ QString growProfile(int movements)
     db.StartTransaction();
     std::fprintf(stderr, "grown: %d bills, %lld movements in %lld s; the books are sound\n", gPosting.bills->Bills(),
                  gPosting.bills->Movements(), clock.elapsed() / 1000);
+    if (qEnvironmentVariableIsSet("QZ_POSTING_KEEP")) {
+        gPosting.dir->setAutoRemove(false);
+        std::fprintf(stderr, "the profile kept in %s\n", file.toStdString().c_str());
+    }
     return problems;
 }
 
