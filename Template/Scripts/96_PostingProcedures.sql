@@ -1737,12 +1737,17 @@ BEGIN
      the goods, store house and date only for a single store house. The
      bill's type is asked only of the few movements that arrived
      elsewhere, once per bill, not in the walk over every movement that
-     went out. */
+     went out. The plan is named: the procedure is compiled while the
+     movements are few (a new profile), and the engine would then read
+     every movement of every goods for the arrivals and look each up in
+     this goods' index, for as long as the profile is open - a cost that
+     grows with the whole history. */
   FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID, ARRIVAL.BILL_ID FROM STOCKIO IO
       JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
         AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
         AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL) AND IO.QTY < 0
+      PLAN SORT (JOIN (IO INDEX (IDX_STOCKIO_GOODS), ARRIVAL INDEX (IDX_STOCKIO_BILL)))
       INTO :DEST, :ABILL DO
     IF (EXISTS (SELECT 1 FROM BILL B
                 JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
