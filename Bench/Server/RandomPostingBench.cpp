@@ -4,16 +4,17 @@
 // with 30 goods of the hardware shop (ten first in first out, ten last in
 // first out, ten at the moving average) in two store houses; bills of 10
 // lines (TestSupport::RandomPosting: purchases, sales, returns, overflows,
-// losses, transfers, red words and back-dated bills), committed every 1,000
-// bills, until a million movements are posted. Growing the profile is part
-// of the set-up and reports its own figures; the stock of every goods is
-// compared with the model's every 1,000 bills, the costs of every bill that
-// took goods out, and the books' invariants at the end: the run stops with
-// an error at the first difference.
+// losses, transfers, red words and back-dated bills), each committed as
+// the server commits a posting, until a million movements are posted.
+// Growing the profile is part of the set-up and reports its own figures;
+// the stock of every goods is compared with the model's every 1,000
+// bills, the costs of every bill that took goods out, and the books'
+// invariants at the end: the run stops with an error at the first
+// difference.
 //
-//   PostRandomBill        one more random bill of 10 lines posted at the
-//                         end of the million movements (the model checked
-//                         after it)
+//   PostRandomBill        one more random bill of 10 lines posted and
+//                         committed at the end of the million movements
+//                         (the model checked after it)
 //   BackDatedRecompute    a purchase of one goods of each cost method dated
 //                         before every bill, posted by the profile's
 //                         procedure: every later movement of the goods, in
@@ -132,6 +133,12 @@ QString growProfile(int movements)
         const QString refusal = gPosting.bills->PostNext();
         if (!refusal.isEmpty())
             return QStringLiteral("bill %1 refused: %2").arg(gPosting.bills->Bills()).arg(refusal);
+        // Each bill is committed, as the server commits each posting: the
+        // engine keeps the undo of one transaction only up to a point, and
+        // past it the index keys of what a later statement of the same
+        // transaction changes again are left behind for good.
+        db.Commit();
+        db.StartTransaction();
         if (gPosting.bills->Bills() >= checkFrom) {
             const QString problems = postingProblems(*gPosting.bills, 200);
             if (!problems.isEmpty()) {
@@ -147,8 +154,6 @@ QString growProfile(int movements)
             const QString problems = postingProblems(*gPosting.bills, 1000);
             if (!problems.isEmpty())
                 return problems;
-            db.Commit();
-            db.StartTransaction();
             std::fprintf(stderr, "%lld movements in %lld s\n", gPosting.bills->Movements(), clock.elapsed() / 1000);
         }
     }
@@ -172,8 +177,11 @@ void BM_PostRandomBill(benchmark::State &state)
         state.SkipWithError(gPosting.error.toStdString().c_str());
         return;
     }
+    TIBCConnection &db = gPosting.db->Connection();
     for (auto _ : state) {
         const QString refusal = gPosting.bills->PostNext();
+        db.Commit();
+        db.StartTransaction();
         state.PauseTiming();
         const QString problems = refusal.isEmpty() ? postingProblems(*gPosting.bills, 1) : refusal;
         state.ResumeTiming();
@@ -182,8 +190,6 @@ void BM_PostRandomBill(benchmark::State &state)
             return;
         }
     }
-    gPosting.db->Connection().Commit();
-    gPosting.db->Connection().StartTransaction();
     state.counters["movements"] = double(gPosting.bills->Movements());
 }
 BENCHMARK(BM_PostRandomBill)->UseRealTime()->Iterations(100)->Unit(benchmark::kMillisecond);
