@@ -101,6 +101,18 @@ QString growProfile(int movements)
     const QString file = gPosting.dir->filePath(QStringLiteral("Posting.WDB"));
     TestSupport::CopyDemoProfile(file);
     TestSupport::AddHardwareGoods(file, kGoods, kFirstGoods);
+    {
+        // The copy writes without waiting for the disk: a commit's own
+        // synchronous writes are the same whatever the profile holds
+        // (BillPostBench measures them), and would make a million
+        // movements a matter of hours.
+        TIBCConnection asyncWrites;
+        asyncWrites.SetDatabase(file);
+        asyncWrites.SetUsername(QStringLiteral("SYSDBA"));
+        asyncWrites.SetForcedWrites(false);
+        asyncWrites.Connect();
+        asyncWrites.Disconnect();
+    }
     gPosting.db = std::make_unique<TestSupport::Database>(file);
     TIBCConnection &db = gPosting.db->Connection();
     TestSupport::OpenPeriodOnFirstDay(db);
