@@ -49,6 +49,26 @@
 // each for the first 22,600 movements, then 6.0, 7.4, 8.6 and 9.2 min for
 // each next 11,000 or so; at that growth a million movements would take
 // days.
+//
+// Later, each 1,000 bills (about 11,200 movements) in turn, seed 98:
+//
+//   nearly quiet machine, a transaction of 1,000 bills      62, 121, 195 s
+//   the arrivals of transfers found along the goods'       109, 133, 129,
+//   movement index (load 46 to 72)                         202 s
+//   and no walk over emptied layers or stale index keys     19, 18, 22, 25 s
+//   (load 15 to 28)
+//   each bill committed, writes not waited for (load 30     99, 96, 101, 93 s
+//   to 56)
+//
+// Each bill's cost no longer grows with the profile. Before, a recompute
+// looked for the store houses a goods was moved to by reading every
+// movement of every goods (the plan the engine chose when the procedure
+// was first compiled on a new profile); the average's recompute read
+// every layer its goods had ever emptied; and every walk over the layers
+// holding goods read the index keys that layers emptied, filled and
+// emptied again in one transaction had left behind (at 45,000 movements
+// 3,310 keys for 324 layers holding goods in one transaction per 1,000
+// bills, none with a transaction per bill).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
