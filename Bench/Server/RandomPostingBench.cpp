@@ -86,6 +86,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -186,7 +187,10 @@ QString growProfile(int movements)
             const QString problems = postingProblems(*gPosting.bills, 1000);
             if (!problems.isEmpty())
                 return problems;
-            std::fprintf(stderr, "%lld movements in %lld s\n", gPosting.bills->Movements(), clock.elapsed() / 1000);
+            // Processor time beside the wall clock: it is what a busy
+            // machine does not change.
+            std::fprintf(stderr, "%lld movements in %lld s (processor %lld s)\n", gPosting.bills->Movements(),
+                         clock.elapsed() / 1000, qint64(std::clock() / CLOCKS_PER_SEC));
         }
     }
     QString problems = postingProblems(*gPosting.bills, 1000);
