@@ -133,25 +133,17 @@ TEST_F(PostingHistoryTest, ALayerEmptiedAgainByARecomputeLeavesNoKeyBehind)
     if (HasFatalFailure())
         return;
 
-    db().StartTransaction();
-    const qint64 holding = TestSupport::RowsOf(db(), QStringLiteral("select count(*) from stock_batch "
-                                                                    "where goodsid = ? and storehouse_id = ? "
-                                                                    "and holdsgoods = 1"),
-                                               {kFirstInFirstOut, kMainStore})
-                               .at(0)
-                               .at(0)
-                               .toLongLong();
-    db().Commit();
+    const auto layers = [&](const QString &condition) {
+        db().StartTransaction();
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db(), QStringLiteral("select count(*) from stock_batch where ") + condition, {kFirstInFirstOut, kMainStore});
+        db().Commit();
+        return rows.at(0).at(0).toLongLong();
+    };
+    // Counted without the layer index, then along it as posting walks it.
+    const qint64 holding = layers(QStringLiteral("goodsid + 0 = ? and storehouse_id + 0 = ? and qty > 0"));
     const Reads before = readsOf("STOCK_BATCH");
-    db().StartTransaction();
-    const qint64 walked = TestSupport::RowsOf(db(), QStringLiteral("select count(*) from stock_batch "
-                                                                   "where goodsid = ? and storehouse_id = ? "
-                                                                   "and holdsgoods = 1 and qty > 0"),
-                                              {kFirstInFirstOut, kMainStore})
-                              .at(0)
-                              .at(0)
-                              .toLongLong();
-    db().Commit();
+    const qint64 walked = layers(QStringLiteral("goodsid = ? and storehouse_id = ? and holdsgoods = 1"));
     const Reads after = readsOf("STOCK_BATCH");
     EXPECT_EQ(walked, holding);
     EXPECT_EQ(after.indexed - before.indexed, holding);
