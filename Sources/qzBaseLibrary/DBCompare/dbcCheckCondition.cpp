@@ -47,7 +47,26 @@ bool ReadQuoted(const QString &Text, qsizetype &Pos, QString &Value)
     return false;
 }
 
-bool Symbols(const QString &Text, std::vector<Symbol> &Out)
+// A quoted name in the form: the name the server would fold an unquoted
+// one to is that name (in upper case, as every unquoted name of the form);
+// any other keeps its quotes and case.
+QString QuotedNameForm(const QString &Name, TNameFolding Folding)
+{
+    switch (Folding) {
+    case TNameFolding::Lower:
+        if (Name != Name.toLower())
+            return u'"' + Name + u'"';
+        break;
+    case TNameFolding::Upper:
+        if (Name != Name.toUpper())
+            return u'"' + Name + u'"';
+        break;
+    case TNameFolding::CaseInsensitive: break;
+    }
+    return Name.toUpper();
+}
+
+bool Symbols(const QString &Text, TNameFolding Folding, std::vector<Symbol> &Out)
 {
     static const char *const kOps[] = {"!~~*", "!~~", "~~*", "::", "<>", "!=", "<=", ">=", "||", "~~"};
     qsizetype i = 0;
@@ -75,7 +94,7 @@ bool Symbols(const QString &Text, std::vector<Symbol> &Out)
             if (!ReadQuoted(Text, i, s.text))
                 return false;
             if (s.kind == Symbol::QuotedName)
-                s.text = s.text.toUpper();
+                s.text = QuotedNameForm(s.text, Folding);
         } else if (c.isDigit() || (c == u'.' && i + 1 < Text.size() && Text.at(i + 1).isDigit())) {
             const qsizetype start = i;
             while (i < Text.size() && (Text.at(i).isDigit() || Text.at(i) == u'.'))
@@ -513,6 +532,9 @@ private:
             while (!m_bad && IsOp(",") && (Next(), true));
         }
         Expect(")");
+        // count(0) (MariaDB's spelling) counts every row, as count(*) does.
+        if (name == QLatin1String("COUNT") && args.size() == 1 && args.front().number)
+            args.front() = Leaf(QStringLiteral("*"));
         Node call = Operation(QStringLiteral("CALL"), std::move(args));
         call.leaf = name;
         return call;
@@ -525,10 +547,10 @@ private:
 
 } // namespace
 
-QString CheckConditionForm(const QString &Condition)
+QString CheckConditionForm(const QString &Condition, TNameFolding Folding)
 {
     std::vector<Symbol> symbols;
-    if (!Symbols(Condition, symbols))
+    if (!Symbols(Condition, Folding, symbols))
         return Condition.simplified().toUpper();
     Node tree;
     if (Reader(symbols).Read(tree))

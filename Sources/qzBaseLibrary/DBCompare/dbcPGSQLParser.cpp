@@ -402,6 +402,30 @@ void TPGSQLParser::FileCtr(TCtrData *Ctr, const char *LogText)
     FileObj(Ctr);
 }
 
+// The constraint of Table named Name leaves the model: one named so, or an
+// unnamed one the server gave that name.
+void TPGSQLParser::DropConstraint(TTblData *Table, const QString &Name)
+{
+    TObjList &list = Objs->List(okConstraints);
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        auto c = dynamic_cast<TCtrData *>(list.Object(i));
+        if (!c || c->TblName != Table->ObjName)
+            continue;
+        bool named = c->ObjName == Name || c->SysName == Name;
+        if (!named && c->ObjName.isEmpty()) {
+            c->ObjName = Name;
+            named = c->PGCheckSysName();
+            c->ObjName.clear();
+        }
+        if (!named)
+            continue;
+        Objs->RemoveDepend(c);
+        list.Remove(i);
+        delete c;
+        return;
+    }
+}
+
 TTblData *TPGSQLParser::FindTable(const QString &Name) const
 {
     return Objs ? Objs->GetTable(Name) : nullptr;
@@ -742,7 +766,18 @@ void TPGSQLParser::StatementAlter()
             } else if (IsIdent(QStringLiteral("ALTER"))) {
                 GetSy();
                 ParseAlterColumn(table);
-            } else if (IsIdent(QStringLiteral("DROP")) && !IsNextWord(QStringLiteral("CONSTRAINT"))) {
+            } else if (IsIdent(QStringLiteral("DROP")) && IsNextWord(QStringLiteral("CONSTRAINT"))) {
+                // DROP CONSTRAINT [IF EXISTS] name [CASCADE | RESTRICT]
+                GetSy();
+                GetSy();
+                SkipIfExists();
+                const QString name = IdentStr;
+                TestAndGetSy(sy_Ident);
+                if (table)
+                    DropConstraint(table, name);
+                if (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("RESTRICT")))
+                    GetSy();
+            } else if (IsIdent(QStringLiteral("DROP"))) {
                 // DROP [COLUMN] [IF EXISTS] column [CASCADE | RESTRICT]
                 GetSy();
                 if (Sy == psy_COLUMN)
@@ -2102,6 +2137,7 @@ void TPGSQLParser::ParseTrigger(TTrgData *Trigger)
     trg->ObjName = IdentName;
     trg->Schema = IdentSchema;
     trg->TrgEvents = TInsUpdDelSet();
+    trg->UpdCols.clear();
     trg->ForEachRow = false;
     trg->ForEachStatement = false;
     if (IsIdent(QStringLiteral("BEFORE"))) {
@@ -2150,6 +2186,9 @@ void TPGSQLParser::ParseTrigger(TTrgData *Trigger)
             ErrMsg(QStringLiteral("Must be: For each STATEMENT / ROW"));
         GetSy();
     }
+    // FOR EACH STATEMENT unless said otherwise, as the server takes it.
+    if (!trg->ForEachRow)
+        trg->ForEachStatement = true;
     if (Sy == psy_WHEN) {
         trg->WhenCond = GetExpr();
         GetSy();
