@@ -31,3 +31,8 @@
 enum class TNameFolding { CaseInsensitive, Lower, Upper };
 
 QString CheckConditionForm(const QString &Condition, TNameFolding Folding = TNameFolding::CaseInsensitive);
+
+// A quoted name in the form: the name the server would fold an unquoted
+// one to is that name (in upper case, as every unquoted name of the form);
+// any other keeps its quotes and case.
+QString QuotedNameForm(const QString &Name, TNameFolding Folding);

@@ -4,6 +4,7 @@
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
 #include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
@@ -352,6 +353,34 @@ void MatchPGTriggers(TCustomObjs &Master, TCustomObjs &Target)
     });
 }
 
+// MySQL/MariaDB routines and triggers: the server gives back the text as
+// written behind a header of its own (names quoted, a routine's
+// characteristics on lines of their own, the result type with its display
+// width: RETURNS int(11) for RETURNS INT).
+QString MySQLRoutineForm(QString Text)
+{
+    static const QRegularExpression width(
+        QStringLiteral("\\b(TINYINT|SMALLINT|MEDIUMINT|BIGINT|INTEGER|INT)\\s*\\(\\s*\\d+\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression integer(QStringLiteral("\\bINTEGER\\b"), QRegularExpression::CaseInsensitiveOption);
+    Text.replace(width, QStringLiteral("\\1"));
+    Text.replace(integer, QStringLiteral("INT"));
+    return StatementSymbolsForm(Text, TNameFolding::CaseInsensitive);
+}
+
+void MatchMySQLRoutines(TCustomObjs &Master, TCustomObjs &Target)
+{
+    const auto match = [](TDbObj *m, TDbObj *t) {
+        if (m && m->Body != t->Body && !m->Body.isEmpty() && !t->Body.isEmpty() &&
+            MySQLRoutineForm(m->Body) == MySQLRoutineForm(t->Body))
+            t->Body = m->Body;
+    };
+    ForEachObjOf<TPrcData>(&Target, okProcedures,
+                           [&](TPrcData *t) { match(Master.FindObj(okProcedures, t->ObjKeyDef()), t); });
+    ForEachObjOf<TTrgData>(&Target, okTriggers,
+                           [&](TTrgData *t) { match(Master.FindObj(okTriggers, t->ObjKeyDef()), t); });
+}
+
 } // namespace
 
 void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
@@ -365,6 +394,7 @@ void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
         MatchChecks(Master, Target, TNameFolding::CaseInsensitive);
         MatchExpressions(Master, Target, false, TNameFolding::CaseInsensitive);
         MatchViews(Master, Target, TNameFolding::CaseInsensitive);
+        MatchMySQLRoutines(Master, Target);
         break;
     case dbPostgreSQL:
         MatchChecks(Master, Target, TNameFolding::Lower);

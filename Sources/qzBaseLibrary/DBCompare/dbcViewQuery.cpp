@@ -1,5 +1,7 @@
 #include "dbcViewQuery.h"
 
+#include "dbcSqlSymbols.h"
+
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
 
@@ -9,88 +11,12 @@
 namespace {
 namespace viewquery {
 
-struct Token
-{
-    enum Kind { Word, Quoted, String, Number, Op };
-    Kind kind = Op;
-    // As written, with its quotes.
-    QString text;
-};
-
+using Token = TSqlSymbol;
 using Tokens = std::vector<Token>;
-
-bool IsWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-bool Tokenize(const QString &Text, Tokens &Out)
-{
-    static const char *const kOps[] = {"!~~*", "!~~", "~~*", "::", "<>", "!=", "<=", ">=", "||", "~~"};
-    qsizetype i = 0;
-    while (i < Text.size()) {
-        const QChar c = Text.at(i);
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (Text.mid(i, 2) == QLatin1String("--")) {
-            while (i < Text.size() && Text.at(i) != u'\n')
-                ++i;
-            continue;
-        }
-        if (Text.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = Text.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return false;
-            i = end + 2;
-            continue;
-        }
-        Token t;
-        const qsizetype start = i;
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            t.kind = c == u'\'' ? Token::String : Token::Quoted;
-            ++i;
-            for (;;) {
-                if (i >= Text.size())
-                    return false;
-                if (Text.at(i) == c) {
-                    if (i + 1 < Text.size() && Text.at(i + 1) == c) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-        } else if (c.isDigit()) {
-            t.kind = Token::Number;
-            while (i < Text.size() && (Text.at(i).isDigit() || Text.at(i) == u'.'))
-                ++i;
-        } else if (IsWordChar(c)) {
-            t.kind = Token::Word;
-            while (i < Text.size() && IsWordChar(Text.at(i)))
-                ++i;
-        } else {
-            t.kind = Token::Op;
-            qsizetype length = 1;
-            for (const char *op : kOps)
-                if (Text.mid(i, qsizetype(qstrlen(op))) == QLatin1String(op)) {
-                    length = qsizetype(qstrlen(op));
-                    break;
-                }
-            i += length;
-        }
-        t.text = Text.mid(start, i - start);
-        Out.push_back(t);
-    }
-    return true;
-}
 
 bool IsName(const Token &T)
 {
-    return T.kind == Token::Word || T.kind == Token::Quoted;
+    return T.kind == Token::Word || T.kind == Token::QuotedName;
 }
 
 bool IsOp(const Token &T, const char *Op)
@@ -108,22 +34,12 @@ bool IsWord(const Token &T, const char *Word)
 // every name in upper case).
 QString NameKey(const Token &T, TNameFolding Folding)
 {
-    QString name = T.text;
-    if (T.kind == Token::Quoted) {
-        name = name.mid(1, name.size() - 2);
-        name.replace(QString(2, T.text.at(0)), QString(T.text.at(0)));
-    }
-    if (T.kind == Token::Word || Folding == TNameFolding::CaseInsensitive)
-        return name.toUpper();
-    const QString folded = Folding == TNameFolding::Lower ? name.toLower() : name.toUpper();
-    return name == folded ? name.toUpper() : u'"' + name + u'"';
+    return T.kind == Token::Word ? T.text.toUpper() : QuotedNameForm(SqlSymbolValue(T), Folding);
 }
 
 QString SchemaKey(const QString &Schema, TNameFolding Folding)
 {
-    QString quoted = Schema;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return NameKey(Token{Token::Quoted, u'"' + quoted + u'"'}, Folding);
+    return QuotedNameForm(Schema, Folding);
 }
 
 // The symbols of a range as a form: names by their key, the rest in upper
@@ -412,7 +328,7 @@ private:
                     m_t[To - 2].kind == Token::Number)) {
             static const QSet<QString> words{QStringLiteral("NULL"), QStringLiteral("TRUE"), QStringLiteral("FALSE"),
                                              QStringLiteral("END"), QStringLiteral("UNKNOWN")};
-            if (m_t[To - 1].kind == Token::Quoted || !words.contains(m_t[To - 1].text.toUpper())) {
+            if (m_t[To - 1].kind == Token::QuotedName || !words.contains(m_t[To - 1].text.toUpper())) {
                 alias = NameKey(m_t[To - 1], m_folding);
                 end = To - 1;
             }
@@ -438,7 +354,7 @@ QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding 
 {
     namespace vq = viewquery;
     vq::Tokens tokens;
-    if (!vq::Tokenize(Query, tokens))
+    if (!ReadSqlSymbols(Query, tokens))
         return Query.simplified();
     while (!tokens.empty() && vq::IsOp(tokens.back(), ";"))
         tokens.pop_back();
@@ -472,7 +388,7 @@ QString StatementSymbolsForm(const QString &Text, TNameFolding Folding)
 {
     namespace vq = viewquery;
     vq::Tokens tokens;
-    if (!vq::Tokenize(Text, tokens))
+    if (!ReadSqlSymbols(Text, tokens))
         return Text.simplified();
     return vq::SymbolsForm(tokens, 0, tokens.size(), Folding);
 }

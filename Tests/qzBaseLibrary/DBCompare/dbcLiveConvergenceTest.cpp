@@ -7,7 +7,8 @@
 // checks and defaults, deferrable keys. MariaDB: generated columns,
 // procedures, functions and triggers. And a script read as it is written
 // compares equal to the database it made, though the server keeps the
-// texts of its expressions, defaults and indexes in its own words.
+// texts of its expressions, defaults, indexes, views, routines and triggers
+// in its own words, while a change of each is still seen.
 
 #include "ComparerFixture.h"
 #include "LiveServer.h"
@@ -301,17 +302,6 @@ ScriptComparison CompareScriptWith(LiveServer &Server, const QString &Provider, 
     return out;
 }
 
-// A script run on the server and the database read back: compared with the
-// script, nothing is to be done, whatever the server made of its texts.
-template <class TParser, class TExtract>
-void ScriptAgainstItsDatabase(LiveServer &Server, const QString &Provider, TDatabaseType Type, const char *Script)
-{
-    const QString db = MakeDatabase(Server, QStringLiteral("script"), Script);
-    const ScriptComparison out = CompareScriptWith<TParser, TExtract>(Server, Provider, Type, db, Script);
-    EXPECT_TRUE(out.errors.isEmpty()) << qPrintable(out.errors.join(u'\n'));
-    EXPECT_TRUE(out.runnable.isEmpty()) << qPrintable(out.runnable.join(u'\n'));
-}
-
 // A change of the script against the database its first form made: the
 // comparison writes a statement holding the text given.
 struct ScriptChange
@@ -323,21 +313,27 @@ struct ScriptChange
     const char *writes;
 };
 
+// A script run on the server and the database read back: compared with the
+// script, nothing is to be done, whatever the server made of its texts; and
+// each change of the script is seen.
 template <class TParser, class TExtract>
-void ChangesAgainstTheDatabase(LiveServer &Server, const QString &Provider, TDatabaseType Type, const char *Script,
-                               const std::vector<ScriptChange> &Changes)
+void ScriptAgainstItsDatabase(LiveServer &Server, const QString &Provider, TDatabaseType Type, const char *Script,
+                              const std::vector<ScriptChange> &Changes = {})
 {
     const QString db = MakeDatabase(Server, QStringLiteral("script"), Script);
+    const ScriptComparison out = CompareScriptWith<TParser, TExtract>(Server, Provider, Type, db, Script);
+    EXPECT_TRUE(out.errors.isEmpty()) << qPrintable(out.errors.join(u'\n'));
+    EXPECT_TRUE(out.runnable.isEmpty()) << qPrintable(out.runnable.join(u'\n'));
     for (const ScriptChange &c : Changes) {
         SCOPED_TRACE(c.name);
         QString changed = QString::fromUtf8(Script);
         ASSERT_TRUE(changed.contains(QString::fromUtf8(c.was))) << c.was;
         changed.replace(QString::fromUtf8(c.was), QString::fromUtf8(c.now));
         const QByteArray text = changed.toUtf8();
-        const ScriptComparison out = CompareScriptWith<TParser, TExtract>(Server, Provider, Type, db, text.constData());
-        EXPECT_TRUE(out.errors.isEmpty()) << qPrintable(out.errors.join(u'\n'));
-        EXPECT_TRUE(out.runnable.join(u'\n').contains(QString::fromUtf8(c.writes)))
-            << c.writes << "\n" << qPrintable(out.runnable.join(u'\n'));
+        const ScriptComparison seen = CompareScriptWith<TParser, TExtract>(Server, Provider, Type, db, text.constData());
+        EXPECT_TRUE(seen.errors.isEmpty()) << qPrintable(seen.errors.join(u'\n'));
+        EXPECT_TRUE(seen.runnable.join(u'\n').contains(QString::fromUtf8(c.writes)))
+            << c.writes << "\n" << qPrintable(seen.runnable.join(u'\n'));
     }
 }
 
@@ -396,19 +392,11 @@ const char *const kPostgresRoutinesScript =
     "CREATE TRIGGER t2 AFTER UPDATE OF qty ON \"客户\" FOR EACH ROW WHEN (NEW.qty > 0) EXECUTE FUNCTION touch();\n"
     "CREATE TRIGGER t3 AFTER DELETE ON \"order\" EXECUTE FUNCTION touch();\n";
 
-TEST(PostgresLiveScript, ViewsFunctionsAndTriggersCompareEqualToTheDatabaseTheyMade)
+TEST(PostgresLiveScript, ViewsFunctionsAndTriggersAgainstTheDatabaseTheyMade)
 {
     LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
     REQUIRE_LIVE_SERVER(pg);
-    ScriptAgainstItsDatabase<TPGSQLParser, TPGDBExtract>(pg, QStringLiteral("PostgreSQL"), dbPostgreSQL,
-                                                         kPostgresRoutinesScript);
-}
-
-TEST(PostgresLiveScript, ChangesOfViewsFunctionsAndTriggersAreSeen)
-{
-    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
-    REQUIRE_LIVE_SERVER(pg);
-    ChangesAgainstTheDatabase<TPGSQLParser, TPGDBExtract>(
+    ScriptAgainstItsDatabase<TPGSQLParser, TPGDBExtract>(
         pg, QStringLiteral("PostgreSQL"), dbPostgreSQL, kPostgresRoutinesScript,
         {{"view_condition", "qty > 0;", "qty > 1;", "CREATE VIEW \"客户_视图\""},
          {"view_column", "o.total FROM", "o.total, o.id AS oid FROM", "CREATE VIEW v_join"},
@@ -433,6 +421,43 @@ TEST(MariaLiveScript, ComparesEqualToTheDatabaseItMade)
         "  `客户` VARCHAR(20) AS (concat('客', qty)) PERSISTENT,\n"
         "  CONSTRAINT chk_qty CHECK (qty >= 0 AND price IN (1, 2))) DEFAULT CHARSET=utf8mb4;\n"
         "CREATE INDEX idx_total ON `order` (total);\n");
+}
+
+// MariaDB keeps a view's query in its own words (every name quoted and
+// qualified, its own keywords), and routines and triggers with their
+// definer.
+const char *const kMariaRoutinesScript =
+    "CREATE TABLE `客户` (id INT PRIMARY KEY, `名称` VARCHAR(40), qty INT, price DECIMAL(10,2))\n"
+    "  DEFAULT CHARSET=utf8mb4;\n"
+    "CREATE VIEW `客户_视图` AS SELECT id, `名称`, qty * price AS amount FROM `客户` WHERE qty > 0 AND `名称` IN ('a', 'b');\n"
+    "CREATE VIEW v_sum AS SELECT `名称` AS n, count(*) AS k FROM `客户` GROUP BY `名称` HAVING count(*) > 1;\n"
+    "DELIMITER $$\n"
+    "CREATE PROCEDURE `加一`(IN x INT)\n"
+    "BEGIN\n"
+    "  UPDATE `客户` SET qty = qty + x;\n"
+    "  SELECT 1;\n"
+    "END$$\n"
+    "CREATE FUNCTION `double`(x INT) RETURNS INT DETERMINISTIC RETURN x * 2$$\n"
+    "CREATE TRIGGER `order` BEFORE INSERT ON `客户` FOR EACH ROW\n"
+    "BEGIN\n"
+    "  SET NEW.qty = coalesce(NEW.qty, 0);\n"
+    "END$$\n"
+    "DELIMITER ;\n"
+    "CREATE TRIGGER t2 AFTER UPDATE ON `客户` FOR EACH ROW SET @n = 1;\n";
+
+TEST(MariaLiveScript, ViewsRoutinesAndTriggersAgainstTheDatabaseTheyMade)
+{
+    LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
+    REQUIRE_LIVE_SERVER(maria);
+    ScriptAgainstItsDatabase<TMySQLParser, TMySQLDBExtract>(
+        maria, QStringLiteral("MySQLProv"), dbMySQL, kMariaRoutinesScript,
+        {{"view_condition", "WHERE qty > 0", "WHERE qty > 1", "`客户_视图`"},
+         {"view_literal", "IN ('a', 'b')", "IN ('a', 'c')", "`客户_视图`"},
+         {"view_grouping", "count(*) > 1", "count(*) > 2", "v_sum"},
+         {"procedure_body", "qty = qty + x;", "qty = qty + x * 2;", "qty + x * 2"},
+         {"function_body", "RETURN x * 2$$", "RETURN x * 3$$", "x * 3"},
+         {"trigger_body", "coalesce(NEW.qty, 0)", "coalesce(NEW.qty, 1)", "coalesce(NEW.qty, 1)"},
+         {"trigger_timing", "AFTER UPDATE ON", "BEFORE UPDATE ON", "TRIGGER `t2`"}});
 }
 
 // --- MariaDB ------------------------------------------------------------------
