@@ -109,10 +109,17 @@ public:
                     }
         }
         auto end = [&](size_t n) { return n + 1 < starts.size() ? starts[n + 1].second : To; };
-        // FROM first: its one table qualifies names that need not be.
+        // FROM first: its one table qualifies names that need not be,
+        // unless a query within names tables of its own (an unqualified
+        // name there may be one of them).
+        bool nested = false;
+        for (size_t i = From + 1; i < To; ++i)
+            nested = nested || IsWord(m_t[i], "SELECT");
         for (size_t n = 0; n < starts.size(); ++n)
             if (starts[n].first == QLatin1String("FROM"))
                 m_from = FromForm(starts[n].second + 1, end(n));
+        if (nested)
+            m_qualifiers.clear();
         QStringList out;
         for (size_t n = 0; n < starts.size(); ++n) {
             const QString &clause = starts[n].first;
@@ -300,7 +307,8 @@ private:
     }
 
     // The name the server gives a column of the select list without an
-    // alias: a column's own name, a function's name; empty for others.
+    // alias: a column's own name, a function's name (PostgreSQL); empty for
+    // others.
     QString ImpliedName(size_t From, size_t To) const
     {
         if (From >= To)
@@ -310,8 +318,10 @@ private:
             i += 2;
         if (i + 1 == To && IsName(m_t[i]))
             return NameKey(m_t[i], m_folding);
-        if (From + 2 < To && IsName(m_t[From]) && IsOp(m_t[From + 1], "(") && IsOp(m_t[To - 1], ")") &&
-            Closes(From + 1, To - 1))
+        // PostgreSQL names a function's column after the function (MySQL
+        // after the whole call's text).
+        if (m_folding == TNameFolding::Lower && From + 2 < To && IsName(m_t[From]) && IsOp(m_t[From + 1], "(") &&
+            IsOp(m_t[To - 1], ")") && Closes(From + 1, To - 1))
             return NameKey(m_t[From], m_folding);
         return {};
     }

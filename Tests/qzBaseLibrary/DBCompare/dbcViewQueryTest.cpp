@@ -73,6 +73,11 @@ TEST(ViewQueryForm, ChangesStayApart)
         {"SELECT DISTINCT id FROM t", "SELECT id FROM t", TNameFolding::Lower},
         {"SELECT a FROM t UNION SELECT a FROM u", "SELECT a FROM t UNION ALL SELECT a FROM u", TNameFolding::Lower},
         {"SELECT id FROM t WHERE name = 'a'", "SELECT id FROM t WHERE name = 'A'", TNameFolding::CaseInsensitive},
+        // MySQL names such a column after the call's text.
+        {"SELECT upper(code) FROM t", "SELECT upper(code) AS upper FROM t", TNameFolding::CaseInsensitive},
+        // Within a query of its own an unqualified name may be that query's.
+        {"SELECT id FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = t.a)",
+         "SELECT id FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = a)", TNameFolding::Lower},
     };
     for (const QueryPair &p : differ)
         EXPECT_NE(ViewQueryForm(QString::fromUtf8(p.written), QStringLiteral("public"), p.folding),
