@@ -402,30 +402,6 @@ void TPGSQLParser::FileCtr(TCtrData *Ctr, const char *LogText)
     FileObj(Ctr);
 }
 
-// The constraint of Table named Name leaves the model: one named so, or an
-// unnamed one the server gave that name.
-void TPGSQLParser::DropConstraint(TTblData *Table, const QString &Name)
-{
-    TObjList &list = Objs->List(okConstraints);
-    for (int i = list.Count() - 1; i >= 0; --i) {
-        auto c = dynamic_cast<TCtrData *>(list.Object(i));
-        if (!c || c->TblName != Table->ObjName)
-            continue;
-        bool named = c->ObjName == Name || c->SysName == Name;
-        if (!named && c->ObjName.isEmpty()) {
-            c->ObjName = Name;
-            named = c->PGCheckSysName();
-            c->ObjName.clear();
-        }
-        if (!named)
-            continue;
-        Objs->RemoveDepend(c);
-        list.Remove(i);
-        delete c;
-        return;
-    }
-}
-
 TTblData *TPGSQLParser::FindTable(const QString &Name) const
 {
     return Objs ? Objs->GetTable(Name) : nullptr;
@@ -773,8 +749,18 @@ void TPGSQLParser::StatementAlter()
                 SkipIfExists();
                 const QString name = IdentStr;
                 TestAndGetSy(sy_Ident);
-                if (table)
-                    DropConstraint(table, name);
+                // Named so, or an unnamed one the server gave that name.
+                if (table && Objs)
+                    DropTableConstraint(Objs, table->ObjName, [&](TCtrData &c) {
+                        if (c.ObjName == name || c.SysName == name)
+                            return true;
+                        if (!c.ObjName.isEmpty())
+                            return false;
+                        c.ObjName = name;
+                        const bool generated = c.PGCheckSysName();
+                        c.ObjName.clear();
+                        return generated;
+                    });
                 if (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("RESTRICT")))
                     GetSy();
             } else if (IsIdent(QStringLiteral("DROP"))) {

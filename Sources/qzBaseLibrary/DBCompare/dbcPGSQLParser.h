@@ -212,6 +212,4 @@ private:
     // A type name as written in option lists: words, a schema, "[]".
     QString ReadTypeName();
     TTblData *FindTable(const QString &Name) const;
-    // ALTER TABLE ... DROP CONSTRAINT name.
-    void DropConstraint(TTblData *Table, const QString &Name);
 };
