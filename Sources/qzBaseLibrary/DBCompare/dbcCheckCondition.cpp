@@ -1,5 +1,6 @@
 #include "dbcCheckCondition.h"
 
+#include "dbcSqlSymbols.h"
 #include "dbcTypes.h"
 
 #include <QtCore/QSet>
@@ -20,94 +21,34 @@ struct Symbol
     QString text;
 };
 
-bool IsWordChar(QChar c)
+bool Symbols(const QString &Text, TNameFolding Folding, std::vector<Symbol> &Out)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$';
-}
-
-// Reads a quoted text from Pos (at its opening quote); a doubled quote is
-// one quote. Answers false when the text does not end.
-bool ReadQuoted(const QString &Text, qsizetype &Pos, QString &Value)
-{
-    const QChar quote = Text.at(Pos++);
-    Value.clear();
-    while (Pos < Text.size()) {
-        const QChar c = Text.at(Pos++);
-        if (c != quote) {
-            Value += c;
-            continue;
-        }
-        if (Pos < Text.size() && Text.at(Pos) == quote) {
-            Value += quote;
-            ++Pos;
-            continue;
-        }
-        return true;
-    }
-    return false;
-}
-
-bool Symbols(const QString &Text, std::vector<Symbol> &Out)
-{
-    static const char *const kOps[] = {"!~~*", "!~~", "~~*", "::", "<>", "!=", "<=", ">=", "||", "~~"};
-    qsizetype i = 0;
-    while (i < Text.size()) {
-        const QChar c = Text.at(i);
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (Text.mid(i, 2) == QLatin1String("--")) {
-            while (i < Text.size() && Text.at(i) != u'\n')
-                ++i;
-            continue;
-        }
-        if (Text.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = Text.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return false;
-            i = end + 2;
-            continue;
-        }
+    std::vector<TSqlSymbol> read;
+    if (!ReadSqlSymbols(Text, read))
+        return false;
+    for (const TSqlSymbol &r : read) {
         Symbol s;
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            s.kind = c == u'\'' ? Symbol::String : Symbol::QuotedName;
-            if (!ReadQuoted(Text, i, s.text))
-                return false;
-            if (s.kind == Symbol::QuotedName)
-                s.text = s.text.toUpper();
-        } else if (c.isDigit() || (c == u'.' && i + 1 < Text.size() && Text.at(i + 1).isDigit())) {
-            const qsizetype start = i;
-            while (i < Text.size() && (Text.at(i).isDigit() || Text.at(i) == u'.'))
-                ++i;
-            if (i < Text.size() && (Text.at(i) == u'e' || Text.at(i) == u'E')) {
-                qsizetype j = i + 1;
-                if (j < Text.size() && (Text.at(j) == u'+' || Text.at(j) == u'-'))
-                    ++j;
-                if (j < Text.size() && Text.at(j).isDigit()) {
-                    i = j;
-                    while (i < Text.size() && Text.at(i).isDigit())
-                        ++i;
-                }
-            }
-            s.kind = Symbol::Number;
-            s.text = Text.mid(start, i - start);
-        } else if (IsWordChar(c)) {
-            const qsizetype start = i;
-            while (i < Text.size() && IsWordChar(Text.at(i)))
-                ++i;
+        switch (r.kind) {
+        case TSqlSymbol::Word:
             s.kind = Symbol::Word;
-            s.text = Text.mid(start, i - start).toUpper();
-        } else {
+            s.text = r.text.toUpper();
+            break;
+        case TSqlSymbol::QuotedName:
+            s.kind = Symbol::QuotedName;
+            s.text = QuotedNameForm(SqlSymbolValue(r), Folding);
+            break;
+        case TSqlSymbol::String:
+            s.kind = Symbol::String;
+            s.text = SqlSymbolValue(r);
+            break;
+        case TSqlSymbol::Number:
+            s.kind = Symbol::Number;
+            s.text = r.text;
+            break;
+        case TSqlSymbol::Op:
             s.kind = Symbol::Op;
-            for (const char *op : kOps)
-                if (Text.mid(i, qsizetype(qstrlen(op))) == QLatin1String(op)) {
-                    s.text = QLatin1String(op);
-                    break;
-                }
-            if (s.text.isEmpty())
-                s.text = c;
-            i += s.text.size();
+            s.text = r.text;
+            break;
         }
         Out.push_back(s);
     }
@@ -513,6 +454,9 @@ private:
             while (!m_bad && IsOp(",") && (Next(), true));
         }
         Expect(")");
+        // count(0) (MariaDB's spelling) counts every row, as count(*) does.
+        if (name == QLatin1String("COUNT") && args.size() == 1 && args.front().number)
+            args.front() = Leaf(QStringLiteral("*"));
         Node call = Operation(QStringLiteral("CALL"), std::move(args));
         call.leaf = name;
         return call;
@@ -525,10 +469,10 @@ private:
 
 } // namespace
 
-QString CheckConditionForm(const QString &Condition)
+QString CheckConditionForm(const QString &Condition, TNameFolding Folding)
 {
     std::vector<Symbol> symbols;
-    if (!Symbols(Condition, symbols))
+    if (!Symbols(Condition, Folding, symbols))
         return Condition.simplified().toUpper();
     Node tree;
     if (Reader(symbols).Read(tree))
@@ -538,4 +482,20 @@ QString CheckConditionForm(const QString &Condition)
         if (s.kind != Symbol::End)
             words << (s.kind == Symbol::String ? ScriptQuotedStr(s.text, dbInterBase) : s.text);
     return words.join(u' ');
+}
+
+QString QuotedNameForm(const QString &Name, TNameFolding Folding)
+{
+    switch (Folding) {
+    case TNameFolding::Lower:
+        if (Name != Name.toLower())
+            return u'"' + Name + u'"';
+        break;
+    case TNameFolding::Upper:
+        if (Name != Name.toUpper())
+            return u'"' + Name + u'"';
+        break;
+    case TNameFolding::CaseInsensitive: break;
+    }
+    return Name.toUpper();
 }

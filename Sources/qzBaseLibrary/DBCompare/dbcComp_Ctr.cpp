@@ -429,6 +429,21 @@ void TCtrData::DoBeforeDrop()
 
 // --- constraint steps -----------------------------------------------------
 
+bool DropTableConstraint(TCustomObjs *Objs, const QString &Table, const std::function<bool(TCtrData &)> &Which)
+{
+    TObjList &list = Objs->List(okConstraints);
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        auto c = dynamic_cast<TCtrData *>(list.Object(i));
+        if (!c || c->TblName != Table || !Which(*c))
+            continue;
+        Objs->RemoveDepend(c);
+        list.Remove(i);
+        delete c;
+        return true;
+    }
+    return false;
+}
+
 namespace dbcConstraints {
 
 void GenScriptCtrCreate(TCustomDBComparer *Comparer, TConstraintTypeSet Types)

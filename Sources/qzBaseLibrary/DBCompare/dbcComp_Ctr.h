@@ -8,6 +8,8 @@
 
 #include <QtCore/QStringList>
 
+#include <functional>
+
 enum TConstraintType { ctPKey, ctUnique, ctFKey, ctCheck, ctKey, ctDefault, ctNotNull, ctReferences };
 using TConstraintTypeSet = TqzSet<TConstraintType>;
 enum TUDAction { udaNoAction, udaRestrict, udaCascade, udaDefault, udaNull };
@@ -105,6 +107,12 @@ private:
 };
 
 class TCustomDBComparer;
+class TCustomObjs;
+
+// A script's ALTER TABLE ... DROP CONSTRAINT: the first constraint of Table
+// in Objs that Which takes leaves the model (unlinked and freed); false
+// when there is none.
+bool DropTableConstraint(TCustomObjs *Objs, const QString &Table, const std::function<bool(TCtrData &)> &Which);
 
 // The constraint steps of the upgrade script.
 namespace dbcConstraints {

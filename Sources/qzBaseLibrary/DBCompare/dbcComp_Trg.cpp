@@ -265,8 +265,15 @@ QString TTrgData::PGHeaderDef() const
 {
     QString text = QStringLiteral("CREATE TRIGGER ") + QuoteIdent(ObjName) + CRLF;
     text += TrgTime == baBefore ? QStringLiteral("  BEFORE") : QStringLiteral("  AFTER");
-    text += u' ' + EventWords(QStringLiteral(" OR ")) + CRLF;
-    text += QStringLiteral("  ON ") + QuoteIdent(Schema) + u'.' + QuoteIdent(OwnName) + CRLF;
+    // UPDATE OF columns: the trigger fires only when they are updated.
+    QString events = EventWords(QStringLiteral(" OR "));
+    if (!UpdCols.isEmpty() && TrgEvents.contains(iudUpdate)) {
+        QStringList columns;
+        for (const QString &c : UpdCols)
+            columns << QuoteIdent(c);
+        events.replace(QStringLiteral("UPDATE"), QStringLiteral("UPDATE OF ") + columns.join(QStringLiteral(", ")));
+    }
+    text += u' ' + events + CRLF + QStringLiteral("  ON ") + QuoteIdent(Schema) + u'.' + QuoteIdent(OwnName) + CRLF;
     if (ForEachRow)
         text += QStringLiteral("  FOR EACH ROW") + CRLF;
     if (ForEachStatement)

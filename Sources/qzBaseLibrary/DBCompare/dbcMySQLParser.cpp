@@ -141,7 +141,8 @@ void TMySQLParser::DoGetSy()
     }
     if (MyIsLetter(Ch)) {
         QString s = Ch;
-        while (MyIsIdentChar(CurCh())) {
+        // A delimiter of DELIMITER may follow a name at once (END$$).
+        while (MyIsIdentChar(CurCh()) && !(TermStr != QLatin1String(";") && m_txt.mid(TxtPos - 1, TermLen) == TermStr)) {
             GetChar();
             s += Ch;
         }
@@ -328,6 +329,23 @@ void TMySQLParser::ParseText()
             DoAddStatement(kind == msy_INSERT ? stInsert : kind == msy_UPDATE ? stUpdate : stDelete, table, dboTable,
                            kind == msy_INSERT ? odbInsert : kind == msy_UPDATE ? odbUpdate : odbDelete, QString(),
                            LastStatement);
+        } else if (IsIdent(QStringLiteral("DELIMITER"))) {
+            // DELIMITER text: the rest of the line ends the statements
+            // that follow; the line itself is no statement.
+            while (!m_atEnd && (Ch == u' ' || Ch == u'\t'))
+                GetChar();
+            QString term;
+            while (!m_atEnd && !Ch.isSpace()) {
+                term += Ch;
+                GetChar();
+            }
+            if (term.isEmpty()) {
+                ErrMsg(QStringLiteral("Missing: delimiter (DELIMITER)"));
+                term = TermStr;
+            }
+            SetTermStr(term);
+            GetSy();
+            continue;
         } else if (Sy == msy_USE) {
             GetSy();
             const QString db = IdentStr;
@@ -394,6 +412,9 @@ void TMySQLParser::StatementCreate()
     } else if (orReplace || IsIdent(QStringLiteral("ALGORITHM")) || IsIdent(QStringLiteral("DEFINER"))
                || Sy == msy_SQL || IsIdent(QStringLiteral("VIEW"))) {
         ParseView(nullptr);
+    } else if (IsIdent(QStringLiteral("PROCEDURE")) || IsIdent(QStringLiteral("FUNCTION")) ||
+               IsIdent(QStringLiteral("TRIGGER"))) {
+        ParseRoutine();
     } else if (Sy == msy_INDEX || Sy == msy_UNIQUE || Sy == msy_FULLTEXT || Sy == msy_SPATIAL) {
         ParseIndex();
     } else if (Sy == msy_DATABASE) {
@@ -715,6 +736,8 @@ TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
             ParseIdxFlds(nullptr, &ctr->Fields);
         else
             ctr->Fields << f->ObjName;
+        // A key's columns are never null, as the server keeps them.
+        f->Nullable = false;
         DoLogNextLine(QStringLiteral("Primary Key: ") + ctr->Def());
         AddObj(ctr.release(), true);
     }
@@ -852,6 +875,9 @@ void TMySQLParser::ParsePrimaryKey(TTblData *Tbl, const QString &Name)
         GetSy();
     }
     ParseIdxFlds(nullptr, &ctr->Fields);
+    for (const QString &name : ctr->Fields)
+        if (TFldData *f = Tbl->Fields.Find(name))
+            f->Nullable = false;
     DoLogNextLine(QStringLiteral("Primary Key: ") + ctr->Def());
     AddObj(ctr.release(), true);
 }
@@ -1083,6 +1109,12 @@ void TMySQLParser::ParseView(TViwData *Viw)
             GetSy();
         }
     }
+    // CREATE DEFINER = ... PROCEDURE | FUNCTION | TRIGGER
+    if (!Viw && (IsIdent(QStringLiteral("PROCEDURE")) || IsIdent(QStringLiteral("FUNCTION")) ||
+                 IsIdent(QStringLiteral("TRIGGER")))) {
+        ParseRoutine();
+        return;
+    }
     if (Sy == msy_SQL) {
         GetSy();
         if (!IsIdent(QStringLiteral("SECURITY")))
@@ -1116,4 +1148,58 @@ void TMySQLParser::ParseView(TViwData *Viw)
         DoLogNextLine(QStringLiteral("View: ") + v->ObjName);
         AddObj(made.release(), true);
     }
+}
+
+// PROCEDURE | FUNCTION | TRIGGER [IF NOT EXISTS] name ... up to the
+// statement's end (DELIMITER): its text from the kind on, as the catalogue
+// reader keeps it after CREATE and the definer; a trigger's time, event and
+// table.
+void TMySQLParser::ParseRoutine()
+{
+    const bool trigger = IsIdent(QStringLiteral("TRIGGER"));
+    const bool function = IsIdent(QStringLiteral("FUNCTION"));
+    const int start = SyStart;
+    GetSy();
+    if (Sy == msy_IF) {
+        GetSy();
+        TestAndGetSy(msy_NOT);
+        TestAndGetSy(msy_EXISTS);
+    }
+    const QString name = ReadName();
+    std::unique_ptr<TTrgData> trg;
+    if (trigger) {
+        trg = std::make_unique<TTrgData>(Objs);
+        trg->ObjName = name;
+        trg->ForEachRow = true;
+        if (IsIdent(QStringLiteral("BEFORE")) || IsIdent(QStringLiteral("AFTER")))
+            trg->TrgTime = IsIdent(QStringLiteral("BEFORE")) ? baBefore : baAfter;
+        else
+            ErrMsg(QStringLiteral("Must be: BEFORE / AFTER"));
+        GetSy();
+        if (Sy == msy_INSERT)
+            trg->TrgEvents.include(iudInsert);
+        else if (Sy == msy_UPDATE)
+            trg->TrgEvents.include(iudUpdate);
+        else if (Sy == msy_DELETE)
+            trg->TrgEvents.include(iudDelete);
+        else
+            ErrMsg(QStringLiteral("Must be: INSERT / UPDATE / DELETE"));
+        GetSy();
+        TestAndGetSy(msy_ON);
+        trg->SetOwnName(ReadName());
+    }
+    SkipStatement({sy_Term, sy_EOF});
+    const QString body = CopyTxtFrom(start);
+    if (trg) {
+        trg->Body = body;
+        DoLogNextLine(QStringLiteral("Trigger: ") + trg->ObjName);
+        AddObj(trg.release(), true);
+        return;
+    }
+    auto proc = std::make_unique<TPrcData>(Objs);
+    proc->ObjName = name;
+    proc->IsFunction = function;
+    proc->Body = body;
+    DoLogNextLine((function ? QStringLiteral("Function: ") : QStringLiteral("Procedure: ")) + proc->ObjName);
+    AddObj(proc.release(), true);
 }

@@ -100,6 +100,7 @@ public:
     void ParseReferences(TCtrData *Ctr);
     void ParseConstraint(TTblData *Tbl);
     void ParseView(TViwData *Viw);
+    void ParseRoutine();
     void ParseSet();
 
 private:

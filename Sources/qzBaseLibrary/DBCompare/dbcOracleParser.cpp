@@ -2223,14 +2223,33 @@ void TOracleParser::ParseAlter()
             ErrMsg(QStringLiteral("Unknown ALTER TABLE ADD... statement."));
     } else if (Sy == osy_DROP) {
         GetSy();
+        // DROP CONSTRAINT name | PRIMARY KEY [CASCADE] [KEEP | DROP INDEX]:
+        // the constraint leaves the model.
+        QString dropped;
+        bool primary = false;
         if (IsIdent(QStringLiteral("CONSTRAINT"))) {
             GetAndTestSy(sy_Ident);
+            dropped = IdentStr;
             GetSy();
-            if (IsIdent(QStringLiteral("CASCADE")))
-                GetSy();
+        } else if (IsIdent(QStringLiteral("PRIMARY"))) {
+            GetSy();
+            TestIdent(QStringLiteral("KEY"));
+            GetSy();
+            primary = true;
         } else {
             ErrMsg(QStringLiteral("Unknown ALTER TABLE DROP... statement."));
         }
+        if (IsIdent(QStringLiteral("CASCADE")))
+            GetSy();
+        if (IsIdent(QStringLiteral("KEEP")) || Sy == osy_DROP) {
+            GetSy();
+            if (Sy == osy_INDEX)
+                GetSy();
+        }
+        if (table && Objs && (primary || !dropped.isEmpty()))
+            DropTableConstraint(Objs, table->ObjName, [&](TCtrData &c) {
+                return primary ? c.CtType == ctPKey : c.ObjName == dropped || c.SysName == dropped;
+            });
     } else if (Sy == osy_MODIFY) {
         GetSy();
         if (Sy == sy_LParent)

@@ -742,7 +742,28 @@ void TPGSQLParser::StatementAlter()
             } else if (IsIdent(QStringLiteral("ALTER"))) {
                 GetSy();
                 ParseAlterColumn(table);
-            } else if (IsIdent(QStringLiteral("DROP")) && !IsNextWord(QStringLiteral("CONSTRAINT"))) {
+            } else if (IsIdent(QStringLiteral("DROP")) && IsNextWord(QStringLiteral("CONSTRAINT"))) {
+                // DROP CONSTRAINT [IF EXISTS] name [CASCADE | RESTRICT]
+                GetSy();
+                GetSy();
+                SkipIfExists();
+                const QString name = IdentStr;
+                TestAndGetSy(sy_Ident);
+                // Named so, or an unnamed one the server gave that name.
+                if (table && Objs)
+                    DropTableConstraint(Objs, table->ObjName, [&](TCtrData &c) {
+                        if (c.ObjName == name || c.SysName == name)
+                            return true;
+                        if (!c.ObjName.isEmpty())
+                            return false;
+                        c.ObjName = name;
+                        const bool generated = c.PGCheckSysName();
+                        c.ObjName.clear();
+                        return generated;
+                    });
+                if (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("RESTRICT")))
+                    GetSy();
+            } else if (IsIdent(QStringLiteral("DROP"))) {
                 // DROP [COLUMN] [IF EXISTS] column [CASCADE | RESTRICT]
                 GetSy();
                 if (Sy == psy_COLUMN)
@@ -2102,6 +2123,7 @@ void TPGSQLParser::ParseTrigger(TTrgData *Trigger)
     trg->ObjName = IdentName;
     trg->Schema = IdentSchema;
     trg->TrgEvents = TInsUpdDelSet();
+    trg->UpdCols.clear();
     trg->ForEachRow = false;
     trg->ForEachStatement = false;
     if (IsIdent(QStringLiteral("BEFORE"))) {
@@ -2150,6 +2172,9 @@ void TPGSQLParser::ParseTrigger(TTrgData *Trigger)
             ErrMsg(QStringLiteral("Must be: For each STATEMENT / ROW"));
         GetSy();
     }
+    // FOR EACH STATEMENT unless said otherwise, as the server takes it.
+    if (!trg->ForEachRow)
+        trg->ForEachStatement = true;
     if (Sy == psy_WHEN) {
         trg->WhenCond = GetExpr();
         GetSy();

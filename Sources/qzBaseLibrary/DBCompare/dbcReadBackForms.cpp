@@ -4,9 +4,13 @@
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Dmn.h"
 #include "dbcComp_Idx.h"
+#include "dbcComp_Prc.h"
 #include "dbcComp_Tbl.h"
+#include "dbcComp_Trg.h"
+#include "dbcComp_Viw.h"
 #include "dbcCompObj.h"
 #include "dbcCustomObjs.h"
+#include "dbcViewQuery.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -31,7 +35,7 @@ bool SameNames(const QStringList &A, const QStringList &B)
 
 // --- check conditions ---------------------------------------------------------
 
-void MatchChecks(TCustomObjs &Master, TCustomObjs &Target)
+void MatchChecks(TCustomObjs &Master, TCustomObjs &Target, TNameFolding Folding)
 {
     struct Check
     {
@@ -41,7 +45,7 @@ void MatchChecks(TCustomObjs &Master, TCustomObjs &Target)
     std::vector<Check> master;
     ForEachObjOf<TCtrData>(&Master, okConstraints, [&](TCtrData *c) {
         if (c->CtType == ctCheck)
-            master.push_back({c, CheckConditionForm(c->Body)});
+            master.push_back({c, CheckConditionForm(c->Body, Folding)});
     });
     bool changed = false;
     ForEachObjOf<TCtrData>(&Target, okConstraints, [&](TCtrData *c) {
@@ -52,7 +56,7 @@ void MatchChecks(TCustomObjs &Master, TCustomObjs &Target)
             if (m.ctr->Body == c->Body || !SameName(m.ctr->TblName, c->TblName) || !SameName(m.ctr->ObjName, c->ObjName))
                 continue;
             if (form.isEmpty())
-                form = CheckConditionForm(c->Body);
+                form = CheckConditionForm(c->Body, Folding);
             if (form == m.form) {
                 c->Body = m.ctr->Body;
                 changed = true;
@@ -210,14 +214,15 @@ void MatchMySQLUniqueKeys(TCustomObjs &Master, TCustomObjs &Target)
 
 // --- expressions ----------------------------------------------------------
 
-bool SameExpression(const QString &Master, const QString &Target)
+bool SameExpression(const QString &Master, const QString &Target, TNameFolding Folding)
 {
-    return !Master.isEmpty() && !Target.isEmpty() && CheckConditionForm(Master) == CheckConditionForm(Target);
+    return !Master.isEmpty() && !Target.isEmpty() &&
+           CheckConditionForm(Master, Folding) == CheckConditionForm(Target, Folding);
 }
 
 // The keys of an expression index, "(" key {, key} ")", each in the form
 // of its expression with its order.
-QString IndexKeysForm(const QString &Body)
+QString IndexKeysForm(const QString &Body, TNameFolding Folding)
 {
     QString inner = Body.trimmed();
     if (inner.startsWith(u'(') && inner.endsWith(u')'))
@@ -252,7 +257,7 @@ QString IndexKeysForm(const QString &Body)
         const bool descending = m.hasMatch() && m.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
         if (m.hasMatch())
             k.truncate(m.capturedStart());
-        forms << CheckConditionForm(k) + (descending ? QStringLiteral(" DESC") : QString());
+        forms << CheckConditionForm(k, Folding) + (descending ? QStringLiteral(" DESC") : QString());
     }
     return forms.join(u',');
 }
@@ -261,12 +266,12 @@ QString IndexKeysForm(const QString &Body)
 // the keys and conditions of expression and partial indexes, which the
 // server keeps in its own words: a target text of the master's form takes
 // the master's text.
-void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults)
+void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults, TNameFolding Folding)
 {
     ForEachColumnPair(Master, Target, [&](TFldData *f, const TFldData *mf) {
-        if (mf->GeneratedExpr != f->GeneratedExpr && SameExpression(mf->GeneratedExpr, f->GeneratedExpr))
+        if (mf->GeneratedExpr != f->GeneratedExpr && SameExpression(mf->GeneratedExpr, f->GeneratedExpr, Folding))
             f->GeneratedExpr = mf->GeneratedExpr;
-        if (Defaults && mf->DefaultValue != f->DefaultValue && SameExpression(mf->DefaultValue, f->DefaultValue))
+        if (Defaults && mf->DefaultValue != f->DefaultValue && SameExpression(mf->DefaultValue, f->DefaultValue, Folding))
             f->DefaultValue = mf->DefaultValue;
     });
     // PostgreSQL domains: each check a line "CONSTRAINT name CHECK (...)",
@@ -285,13 +290,13 @@ void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults)
                 for (const QString &ml : masterLines) {
                     const qsizetype mat = ml.indexOf(QLatin1String(" CHECK "));
                     if (at > 0 && mat == at && ml.left(mat) == line.left(at) &&
-                        SameExpression(ml.mid(mat + 7), line.mid(at + 7)))
+                        SameExpression(ml.mid(mat + 7), line.mid(at + 7), Folding))
                         line = ml;
                 }
             }
             type->Check = lines.join(CRLF);
         }
-        if (masterType->DefaultValue != type->DefaultValue && SameExpression(masterType->DefaultValue, type->DefaultValue))
+        if (masterType->DefaultValue != type->DefaultValue && SameExpression(masterType->DefaultValue, type->DefaultValue, Folding))
             type->DefaultValue = masterType->DefaultValue;
     });
     ForEachObjOf<TIdxData>(&Target, okIndexes, [&](TIdxData *x) {
@@ -299,11 +304,81 @@ void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults)
         if (!m)
             return;
         if (m->Body != x->Body && !m->Body.isEmpty() && !x->Body.isEmpty() &&
-            IndexKeysForm(m->Body) == IndexKeysForm(x->Body))
+            IndexKeysForm(m->Body, Folding) == IndexKeysForm(x->Body, Folding))
             x->Body = m->Body;
-        if (m->Where != x->Where && SameExpression(m->Where, x->Where))
+        if (m->Where != x->Where && SameExpression(m->Where, x->Where, Folding))
             x->Where = m->Where;
     });
+}
+
+// --- views and triggers -----------------------------------------------------
+
+// A target view whose query has the form of the master's takes the
+// master's text; where the master names no columns, the target's are
+// those of its query (the server shows names given in a column list as
+// the query's aliases), and the master's statement has none.
+void MatchViews(TCustomObjs &Master, TCustomObjs &Target, TNameFolding Folding)
+{
+    ForEachObjOf<TViwData>(&Target, okViews, [&](TViwData *v) {
+        auto m = dynamic_cast<TViwData *>(Master.FindObj(okViews, v->ObjKeyDef()));
+        if (!m || m->Body.trimmed().isEmpty() || v->Body.trimmed().isEmpty())
+            return;
+        if (m->Body != v->Body &&
+            ViewQueryForm(m->Body, m->Schema, Folding) != ViewQueryForm(v->Body, v->Schema, Folding))
+            return;
+        v->Body = m->Body;
+        if (m->Flds.Count() == 0)
+            v->Flds.Clear();
+    });
+}
+
+// PostgreSQL triggers: the condition and the call of the trigger function
+// as the server writes them (EXECUTE FUNCTION for EXECUTE PROCEDURE).
+void MatchPGTriggers(TCustomObjs &Master, TCustomObjs &Target)
+{
+    const auto callForm = [](QString Text) {
+        static const QRegularExpression procedure(QStringLiteral("^\\s*EXECUTE\\s+PROCEDURE\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        Text.replace(procedure, QStringLiteral("EXECUTE FUNCTION"));
+        return StatementSymbolsForm(Text, TNameFolding::Lower);
+    };
+    ForEachObjOf<TTrgData>(&Target, okTriggers, [&](TTrgData *t) {
+        auto m = dynamic_cast<TTrgData *>(Master.FindObj(okTriggers, t->ObjKeyDef()));
+        if (!m)
+            return;
+        if (m->Body != t->Body && !m->Body.isEmpty() && !t->Body.isEmpty() && callForm(m->Body) == callForm(t->Body))
+            t->Body = m->Body;
+        if (m->WhenCond != t->WhenCond && SameExpression(m->WhenCond, t->WhenCond, TNameFolding::Lower))
+            t->WhenCond = m->WhenCond;
+    });
+}
+
+// MySQL/MariaDB routines and triggers: the server gives back the text as
+// written behind a header of its own (names quoted, a routine's
+// characteristics on lines of their own, the result type with its display
+// width: RETURNS int(11) for RETURNS INT).
+QString MySQLRoutineForm(QString Text)
+{
+    static const QRegularExpression width(
+        QStringLiteral("\\b(TINYINT|SMALLINT|MEDIUMINT|BIGINT|INTEGER|INT)\\s*\\(\\s*\\d+\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression integer(QStringLiteral("\\bINTEGER\\b"), QRegularExpression::CaseInsensitiveOption);
+    Text.replace(width, QStringLiteral("\\1"));
+    Text.replace(integer, QStringLiteral("INT"));
+    return StatementSymbolsForm(Text, TNameFolding::CaseInsensitive);
+}
+
+void MatchMySQLRoutines(TCustomObjs &Master, TCustomObjs &Target)
+{
+    const auto match = [](TDbObj *m, TDbObj *t) {
+        if (m && m->Body != t->Body && !m->Body.isEmpty() && !t->Body.isEmpty() &&
+            MySQLRoutineForm(m->Body) == MySQLRoutineForm(t->Body))
+            t->Body = m->Body;
+    };
+    ForEachObjOf<TPrcData>(&Target, okProcedures,
+                           [&](TPrcData *t) { match(Master.FindObj(okProcedures, t->ObjKeyDef()), t); });
+    ForEachObjOf<TTrgData>(&Target, okTriggers,
+                           [&](TTrgData *t) { match(Master.FindObj(okTriggers, t->ObjKeyDef()), t); });
 }
 
 } // namespace
@@ -316,14 +391,18 @@ void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
     case dbMySQL:
         MatchMySQLUniqueKeys(Master, Target);
         MatchMySQLDefaults(Master, Target);
-        MatchChecks(Master, Target);
-        MatchExpressions(Master, Target, false);
+        MatchChecks(Master, Target, TNameFolding::CaseInsensitive);
+        MatchExpressions(Master, Target, false, TNameFolding::CaseInsensitive);
+        MatchViews(Master, Target, TNameFolding::CaseInsensitive);
+        MatchMySQLRoutines(Master, Target);
         break;
     case dbPostgreSQL:
-        MatchChecks(Master, Target);
-        MatchExpressions(Master, Target, true);
+        MatchChecks(Master, Target, TNameFolding::Lower);
+        MatchExpressions(Master, Target, true, TNameFolding::Lower);
+        MatchViews(Master, Target, TNameFolding::Lower);
+        MatchPGTriggers(Master, Target);
         break;
-    case dbOracle: MatchExpressions(Master, Target, true); break;
+    case dbOracle: MatchExpressions(Master, Target, true, TNameFolding::Upper); break;
     default: break;
     }
 }

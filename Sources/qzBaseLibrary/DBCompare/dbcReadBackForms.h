@@ -23,6 +23,11 @@
 //   `qty` * `price`. A target text of the same form as the master's
 //   (dbcCheckCondition.h; index keys each with its order) takes the
 //   master's text, which is what a statement would write.
+// - views (PostgreSQL, MySQL/MariaDB): the server keeps a view's query in
+//   its own words; a target view whose query has the form of the master's
+//   (dbcViewQuery.h) takes the master's text. Quoting that makes another
+//   name (PostgreSQL "Name" and name; Oracle "name" and NAME) stays a
+//   difference in every form.
 //
 // Runs on the two sides before they are paired; nothing is changed where
 // the target is of another dialect.

@@ -58,6 +58,36 @@ TEST(CheckConditionForm, ChangesOfMeaningStayApart)
             << p.written << " / " << p.other;
 }
 
+// PostgreSQL and Oracle fold names that are not quoted and take quoted ones
+// as written: a change of quoting alone is a change of name there, and none
+// in MariaDB.
+TEST(CheckConditionForm, QuotedNamesAsTheServerTakesThem)
+{
+    struct Case
+    {
+        const char *written;
+        const char *other;
+        TNameFolding folding;
+        bool same;
+    };
+    const Case cases[] = {
+        {"\"Name\" > 0", "name > 0", TNameFolding::Lower, false},
+        {"\"name\" > 0", "NAME > 0", TNameFolding::Lower, true},
+        {"\"名称\" = 'a'", "名称 = 'a'", TNameFolding::Lower, true},
+        {"upper(\"Name\") = 'A'", "upper(\"Name\") = 'A'", TNameFolding::Lower, true},
+        {"\"NAME\" > 0", "name > 0", TNameFolding::Lower, false},
+        {"\"NAME\" > 0", "name > 0", TNameFolding::Upper, true},
+        {"\"name\" > 0", "name > 0", TNameFolding::Upper, false},
+        {"t.\"Qty\" > 0", "t.qty > 0", TNameFolding::Upper, false},
+        {"`Name` > 0", "name > 0", TNameFolding::CaseInsensitive, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckConditionForm(QString::fromUtf8(c.written), c.folding) ==
+                      CheckConditionForm(QString::fromUtf8(c.other), c.folding),
+                  c.same)
+            << c.written << " / " << c.other;
+}
+
 TEST(CheckConditionForm, TextThatIsNoExpressionComparesByItsSymbols)
 {
     EXPECT_EQ(CheckConditionForm(QStringLiteral("a = = b")), QStringLiteral("A = = B"));

@@ -86,7 +86,7 @@ TEST_F(dbcDBComparerTest, ExtractorsTakeTheComparedKindsOnlyWhenAsked)
     }
 }
 
-TEST_F(dbcDBComparerTest, CheckOptionInAnotherCaseIsNoDifferenceOnFirebird)
+TEST_F(dbcDBComparerTest, CheckOptionInAnotherCaseIsNoDifference)
 {
     for (TDatabaseType db : {dbInterBase, dbMySQL}) {
         Comparison run;
@@ -104,7 +104,7 @@ TEST_F(dbcDBComparerTest, CheckOptionInAnotherCaseIsNoDifferenceOnFirebird)
         };
         ASSERT_TRUE(run.comparer.ExtractDatabases());
         const QString targetBody = run.Target().GetView(QStringLiteral("V_GOODS"))->Body;
-        EXPECT_EQ(targetBody.endsWith(QStringLiteral("with check option")), db == dbInterBase) << int(db);
+        EXPECT_TRUE(targetBody.endsWith(QStringLiteral("with check option"))) << int(db);
     }
 }
 

@@ -7,7 +7,8 @@
 // checks and defaults, deferrable keys. MariaDB: generated columns,
 // procedures, functions and triggers. And a script read as it is written
 // compares equal to the database it made, though the server keeps the
-// texts of its expressions, defaults and indexes in its own words.
+// texts of its expressions, defaults, indexes, views, routines and triggers
+// in its own words, while a change of each is still seen.
 
 #include "ComparerFixture.h"
 #include "LiveServer.h"
@@ -260,19 +261,26 @@ TEST(PostgresLiveRefused, KindsNotReadThatDifferAreErrors)
 
 // --- A script and the database it made ---------------------------------------
 
-// A script run on the server and the database read back: compared with the
-// script, nothing is to be done, whatever the server made of its texts.
-// The runnable statements of the comparison and every error are answered.
-template <class TParser, class TExtract>
-void ScriptAgainstItsDatabase(LiveServer &Server, const QString &Provider, TDatabaseType Type, const char *Script)
+// A script compared with a live database: the runnable statements of the
+// comparison and every error of the parser, the extractor, the comparer and
+// the recorder.
+struct ScriptComparison
 {
-    const QString db = MakeDatabase(Server, QStringLiteral("script"), Script);
+    QStringList runnable;
+    QStringList errors;
+};
+
+template <class TParser, class TExtract>
+ScriptComparison CompareScriptWith(LiveServer &Server, const QString &Provider, TDatabaseType Type,
+                                   const QString &Database, const char *Script)
+{
+    ScriptComparison out;
     dbcTest::ParsedScriptSide<TParser> master(Type);
     master.linkAfterParse = true;
     master.script = QString::fromUtf8(Script).split(u'\n');
     TDBStructure masterSide;
     master.SetDBStructure(&masterSide);
-    dbcTest::LiveSide<TExtract> target(Server, Provider, Type, db);
+    dbcTest::LiveSide<TExtract> target(Server, Provider, Type, Database);
     dbcTest::ScriptRecorder exec;
     TDBComparer comparer;
     QStringList errors;
@@ -282,15 +290,51 @@ void ScriptAgainstItsDatabase(LiveServer &Server, const QString &Provider, TData
     comparer.SetExtractorMaster(&master);
     comparer.SetExtractorTarget(&target.extract);
     comparer.SetSQLExec(&exec);
-    ASSERT_TRUE(comparer.ExtractDatabases()) << qPrintable((master.errors + target.errors + errors).join(u'\n'));
-    comparer.CompareDatabases();
-    QStringList runnable;
+    const bool extracted = comparer.ExtractDatabases();
+    if (extracted)
+        comparer.CompareDatabases();
+    out.errors = master.errors + target.errors + errors + exec.errors;
+    if (!extracted)
+        out.errors << QStringLiteral("not extracted");
     for (int i = 0; i < exec.GetStatementsCount(); ++i)
         if (IsRunnableStatType(exec.GetStatement(i)->StatType))
-            runnable << exec.GetStatement(i)->Lines.join(u'\n');
-    EXPECT_TRUE((master.errors + target.errors + errors + exec.errors).isEmpty())
-        << qPrintable((master.errors + target.errors + errors + exec.errors).join(u'\n'));
-    EXPECT_TRUE(runnable.isEmpty()) << qPrintable(runnable.join(u'\n'));
+            out.runnable << exec.GetStatement(i)->Lines.join(u'\n');
+    return out;
+}
+
+// A change of the script against the database its first form made: the
+// comparison writes a statement holding the text given.
+struct ScriptChange
+{
+    const char *name;
+    // What the first form of the script has and the second has instead.
+    const char *was;
+    const char *now;
+    const char *writes;
+};
+
+// A script run on the server and the database read back: compared with the
+// script, nothing is to be done, whatever the server made of its texts; and
+// each change of the script is seen.
+template <class TParser, class TExtract>
+void ScriptAgainstItsDatabase(LiveServer &Server, const QString &Provider, TDatabaseType Type, const char *Script,
+                              const std::vector<ScriptChange> &Changes = {})
+{
+    const QString db = MakeDatabase(Server, QStringLiteral("script"), Script);
+    const ScriptComparison out = CompareScriptWith<TParser, TExtract>(Server, Provider, Type, db, Script);
+    EXPECT_TRUE(out.errors.isEmpty()) << qPrintable(out.errors.join(u'\n'));
+    EXPECT_TRUE(out.runnable.isEmpty()) << qPrintable(out.runnable.join(u'\n'));
+    for (const ScriptChange &c : Changes) {
+        SCOPED_TRACE(c.name);
+        QString changed = QString::fromUtf8(Script);
+        ASSERT_TRUE(changed.contains(QString::fromUtf8(c.was))) << c.was;
+        changed.replace(QString::fromUtf8(c.was), QString::fromUtf8(c.now));
+        const QByteArray text = changed.toUtf8();
+        const ScriptComparison seen = CompareScriptWith<TParser, TExtract>(Server, Provider, Type, db, text.constData());
+        EXPECT_TRUE(seen.errors.isEmpty()) << qPrintable(seen.errors.join(u'\n'));
+        EXPECT_TRUE(seen.runnable.join(u'\n').contains(QString::fromUtf8(c.writes)))
+            << c.writes << "\n" << qPrintable(seen.runnable.join(u'\n'));
+    }
 }
 
 TEST(PostgresLiveScript, ComparesEqualToTheDatabaseItMade)
@@ -322,6 +366,50 @@ TEST(PostgresLiveScript, ComparesEqualToTheDatabaseItMade)
         "  CONSTRAINT u_a UNIQUE (a));\n");
 }
 
+// Views, functions and triggers: PostgreSQL keeps a view's query in its own
+// words (names qualified, casts and parentheses added, its own layout), a
+// function's body as written but its header in the catalogue, a trigger as
+// its own CREATE TRIGGER.
+const char *const kPostgresRoutinesScript =
+    "CREATE TABLE \"客户\" (id integer PRIMARY KEY, \"名称\" varchar(40), qty integer, price numeric(10,2),\n"
+    "  \"Active\" boolean, \"user\" text);\n"
+    "CREATE TABLE \"order\" (id integer PRIMARY KEY, c integer REFERENCES \"客户\" (id), total numeric(12,2));\n"
+    "CREATE VIEW \"客户_视图\" AS SELECT id, \"名称\", qty * price AS amount FROM \"客户\" WHERE \"Active\" AND qty > 0;\n"
+    "CREATE VIEW v_join AS\n"
+    "  SELECT c.id, c.\"名称\" AS name, o.total FROM \"客户\" c JOIN \"order\" o ON o.c = c.id\n"
+    "  WHERE o.total > 100 AND c.\"名称\" IN ('a', 'b') ORDER BY c.id;\n"
+    "CREATE VIEW v_sum AS SELECT \"名称\" || '!' AS n, count(*) AS k, sum(price) AS s FROM \"客户\"\n"
+    "  WHERE \"名称\" LIKE 'a%' AND \"user\" IS NOT NULL GROUP BY \"名称\" HAVING count(*) > 1;\n"
+    "CREATE VIEW v_on_view AS SELECT v.name FROM v_join v WHERE v.total BETWEEN 1 AND 10;\n"
+    "CREATE FUNCTION \"加一\"(x integer) RETURNS integer AS $$ SELECT x + 1 $$ LANGUAGE sql IMMUTABLE;\n"
+    "CREATE OR REPLACE FUNCTION touch() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+    "BEGIN\n"
+    "  NEW.qty := coalesce(NEW.qty, 0);\n"
+    "  RETURN NEW;\n"
+    "END;\n"
+    "$$;\n"
+    "CREATE TRIGGER \"触发\" BEFORE INSERT OR UPDATE ON \"客户\" FOR EACH ROW EXECUTE PROCEDURE touch();\n"
+    "CREATE TRIGGER t2 AFTER UPDATE OF qty ON \"客户\" FOR EACH ROW WHEN (NEW.qty > 0) EXECUTE FUNCTION touch();\n"
+    "CREATE TRIGGER t3 AFTER DELETE ON \"order\" EXECUTE FUNCTION touch();\n";
+
+TEST(PostgresLiveScript, ViewsFunctionsAndTriggersAgainstTheDatabaseTheyMade)
+{
+    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
+    REQUIRE_LIVE_SERVER(pg);
+    ScriptAgainstItsDatabase<TPGSQLParser, TPGDBExtract>(
+        pg, QStringLiteral("PostgreSQL"), dbPostgreSQL, kPostgresRoutinesScript,
+        {{"view_condition", "qty > 0;", "qty > 1;", "CREATE VIEW \"客户_视图\""},
+         {"view_column", "o.total FROM", "o.total, o.id AS oid FROM", "CREATE VIEW v_join"},
+         {"view_quoting", "WHERE \"Active\" AND", "WHERE \"active\" AND", "CREATE VIEW \"客户_视图\""},
+         {"view_literal", "IN ('a', 'b')", "IN ('a', 'c')", "CREATE VIEW v_join"},
+         {"view_grouping", "count(*) > 1", "count(*) > 2", "CREATE VIEW v_sum"},
+         {"function_body", "SELECT x + 1 $$", "SELECT x + 2 $$", "x + 2"},
+         {"function_volatility", "LANGUAGE sql IMMUTABLE", "LANGUAGE sql STABLE", "STABLE"},
+         {"trigger_events", "BEFORE INSERT OR UPDATE ON", "BEFORE INSERT ON", "CREATE TRIGGER \"触发\""},
+         {"trigger_condition", "WHEN (NEW.qty > 0)", "WHEN (NEW.qty > 5)", "CREATE TRIGGER t2"},
+         {"trigger_timing", "AFTER DELETE ON \"order\"", "BEFORE DELETE ON \"order\"", "CREATE TRIGGER t3"}});
+}
+
 TEST(MariaLiveScript, ComparesEqualToTheDatabaseItMade)
 {
     LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
@@ -333,6 +421,43 @@ TEST(MariaLiveScript, ComparesEqualToTheDatabaseItMade)
         "  `客户` VARCHAR(20) AS (concat('客', qty)) PERSISTENT,\n"
         "  CONSTRAINT chk_qty CHECK (qty >= 0 AND price IN (1, 2))) DEFAULT CHARSET=utf8mb4;\n"
         "CREATE INDEX idx_total ON `order` (total);\n");
+}
+
+// MariaDB keeps a view's query in its own words (every name quoted and
+// qualified, its own keywords), and routines and triggers with their
+// definer.
+const char *const kMariaRoutinesScript =
+    "CREATE TABLE `客户` (id INT PRIMARY KEY, `名称` VARCHAR(40), qty INT, price DECIMAL(10,2))\n"
+    "  DEFAULT CHARSET=utf8mb4;\n"
+    "CREATE VIEW `客户_视图` AS SELECT id, `名称`, qty * price AS amount FROM `客户` WHERE qty > 0 AND `名称` IN ('a', 'b');\n"
+    "CREATE VIEW v_sum AS SELECT `名称` AS n, count(*) AS k FROM `客户` GROUP BY `名称` HAVING count(*) > 1;\n"
+    "DELIMITER $$\n"
+    "CREATE PROCEDURE `加一`(IN x INT)\n"
+    "BEGIN\n"
+    "  UPDATE `客户` SET qty = qty + x;\n"
+    "  SELECT 1;\n"
+    "END$$\n"
+    "CREATE FUNCTION `double`(x INT) RETURNS INT DETERMINISTIC RETURN x * 2$$\n"
+    "CREATE TRIGGER `order` BEFORE INSERT ON `客户` FOR EACH ROW\n"
+    "BEGIN\n"
+    "  SET NEW.qty = coalesce(NEW.qty, 0);\n"
+    "END$$\n"
+    "DELIMITER ;\n"
+    "CREATE TRIGGER t2 AFTER UPDATE ON `客户` FOR EACH ROW SET @n = 1;\n";
+
+TEST(MariaLiveScript, ViewsRoutinesAndTriggersAgainstTheDatabaseTheyMade)
+{
+    LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
+    REQUIRE_LIVE_SERVER(maria);
+    ScriptAgainstItsDatabase<TMySQLParser, TMySQLDBExtract>(
+        maria, QStringLiteral("MySQLProv"), dbMySQL, kMariaRoutinesScript,
+        {{"view_condition", "WHERE qty > 0", "WHERE qty > 1", "`客户_视图`"},
+         {"view_literal", "IN ('a', 'b')", "IN ('a', 'c')", "`客户_视图`"},
+         {"view_grouping", "count(*) > 1", "count(*) > 2", "v_sum"},
+         {"procedure_body", "qty = qty + x;", "qty = qty + x * 2;", "qty + x * 2"},
+         {"function_body", "RETURN x * 2$$", "RETURN x * 3$$", "x * 3"},
+         {"trigger_body", "coalesce(NEW.qty, 0)", "coalesce(NEW.qty, 1)", "coalesce(NEW.qty, 1)"},
+         {"trigger_timing", "AFTER UPDATE ON", "BEFORE UPDATE ON", "TRIGGER `t2`"}});
 }
 
 // --- MariaDB ------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // column and key forms, and MariaDB's SHOW CREATE TABLE texts read into the
 // model.
 
+#include "dbcComp_Prc.h"
+#include "dbcComp_Trg.h"
 #include "dbcMySQLParser.h"
 
 #include "dbcComp_Ctr.h"
@@ -157,6 +159,44 @@ TEST(TMySQLParser, ColumnsKeysAndOptions)
     EXPECT_EQ(p.statements.size(), 2);
 }
 
+// Routines and triggers of a script, between DELIMITER lines or ended by
+// the plain terminator, with or without a definer: each its text from its
+// kind on (as the catalogue reader keeps it), a trigger its time, event and
+// table; the statements after DELIMITER ; are read as before.
+TEST(TMySQLParser, RoutinesAndTriggersWithTheirDelimiters)
+{
+    Parsed p(QStringLiteral("DELIMITER $$\n"
+                            "CREATE DEFINER=`root`@`localhost` PROCEDURE `加一`(IN x INT)\n"
+                            "BEGIN\n"
+                            "  UPDATE t SET n = n + x;\n"
+                            "END$$\n"
+                            "CREATE FUNCTION dbl(x INT) RETURNS INT DETERMINISTIC RETURN x * 2$$\n"
+                            "DELIMITER ;\n"
+                            "CREATE TRIGGER `order` BEFORE UPDATE ON t FOR EACH ROW SET NEW.n = 1;\n"
+                            "CREATE OR REPLACE PROCEDURE gone() SELECT 1;\n"
+                            "CREATE TABLE after_them (id INT PRIMARY KEY);"));
+    EXPECT_TRUE(p.errors.isEmpty()) << qPrintable(p.errors);
+    auto proc = dynamic_cast<TPrcData *>(p.objs->FindObj(okProcedures, QStringLiteral("加一")));
+    ASSERT_NE(proc, nullptr);
+    EXPECT_FALSE(proc->IsFunction);
+    EXPECT_TRUE(proc->Body.startsWith(QStringLiteral("PROCEDURE `加一`(IN x INT)"))) << qPrintable(proc->Body);
+    EXPECT_TRUE(proc->Body.endsWith(QStringLiteral("END"))) << qPrintable(proc->Body);
+    auto func = dynamic_cast<TPrcData *>(p.objs->FindObj(okProcedures, QStringLiteral("dbl")));
+    ASSERT_NE(func, nullptr);
+    EXPECT_TRUE(func->IsFunction);
+    EXPECT_EQ(func->Body, QStringLiteral("FUNCTION dbl(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"));
+    ASSERT_EQ(p.objs->List(okTriggers).Count(), 1);
+    auto trg = static_cast<TTrgData *>(p.objs->List(okTriggers).Object(0));
+    EXPECT_EQ(trg->ObjName, QStringLiteral("order"));
+    EXPECT_EQ(trg->OwnName, QStringLiteral("t"));
+    EXPECT_EQ(trg->TrgTime, baBefore);
+    EXPECT_TRUE(trg->TrgEvents.contains(iudUpdate));
+    EXPECT_EQ(trg->Body, QStringLiteral("TRIGGER `order` BEFORE UPDATE ON t FOR EACH ROW SET NEW.n = 1"));
+    EXPECT_NE(p.objs->FindObj(okProcedures, QStringLiteral("gone")), nullptr);
+    ASSERT_NE(p.Table(QStringLiteral("after_them")), nullptr);
+    EXPECT_FALSE(p.Table(QStringLiteral("after_them"))->Fields.Find(QStringLiteral("id"))->Nullable);
+}
+
 TEST(TMySQLParser, StatementsOfAScript)
 {
     Parsed p(QStringLiteral("SET NAMES 'utf8';\n"
@@ -167,7 +207,7 @@ TEST(TMySQLParser, StatementsOfAScript)
                             "COMMIT;\n"
                             "SET SOMETHING = 1;\n"
                             "CREATE VIEW v (a, b) AS SELECT a, b FROM t WHERE a > 1;\n"
-                            "CREATE PROCEDURE p;\n"));
+                            "CREATE SERVER p;\n"));
     EXPECT_EQ(p.objs->MySQLServerOptions.Names, QStringLiteral("'utf8'"));
     EXPECT_EQ(p.objs->MySQLServerOptions.CharSet, QStringLiteral("gbk"));
     EXPECT_EQ(p.objs->ConnectionOptions.DatabaseName, QStringLiteral("shop"));

@@ -268,9 +268,17 @@ TEST(TOracleParser, EdgeCases)
              EXPECT_TRUE(g->MaxValue.isEmpty());
              EXPECT_TRUE(g->NoMaxValue);
          }},
-        {"DROP CONSTRAINT changes nothing", "CREATE TABLE T (A NUMBER, CONSTRAINT T_PK PRIMARY KEY (A));\n"
-                                           "ALTER TABLE T DROP CONSTRAINT T_PK CASCADE;",
-         [](OraParse &p) { EXPECT_TRUE(p.Objs.GetConstraint(QStringLiteral("T_PK"))); }},
+        {"DROP CONSTRAINT and DROP PRIMARY KEY take the constraint out of the model",
+         "CREATE TABLE T (A NUMBER, B NUMBER, CONSTRAINT T_PK PRIMARY KEY (A), CONSTRAINT T_UQ UNIQUE (B));\n"
+         "CREATE TABLE U (A NUMBER, CONSTRAINT U_PK PRIMARY KEY (A), CONSTRAINT U_CK CHECK (A > 0));\n"
+         "ALTER TABLE T DROP CONSTRAINT T_UQ CASCADE DROP INDEX;\nALTER TABLE T DROP PRIMARY KEY KEEP INDEX;\n"
+         "ALTER TABLE T DROP CONSTRAINT U_CK;",
+         [](OraParse &p) {
+             EXPECT_FALSE(p.Objs.GetConstraint(QStringLiteral("T_PK")));
+             EXPECT_FALSE(p.Objs.GetConstraint(QStringLiteral("T_UQ")));
+             EXPECT_TRUE(p.Objs.GetConstraint(QStringLiteral("U_PK")));
+             EXPECT_TRUE(p.Objs.GetConstraint(QStringLiteral("U_CK")));
+         }},
         {"ALTER TABLE on a table the model lacks leaves the model alone",
          "ALTER TABLE NONE ADD CONSTRAINT N_PK PRIMARY KEY (ID);\nALTER TABLE NONE ADD (B NUMBER, CONSTRAINT N_UQ UNIQUE (B));\n"
          "ALTER TABLE NONE MODIFY (B NUMBER(5));\nALTER TABLE NONE ADD C NUMBER;",

@@ -236,6 +236,31 @@ TEST(TPGSQLParser, KeysChecksAndForeignKeys)
     EXPECT_EQ(refs->RefFlds, QStringList{QStringLiteral("id")});
 }
 
+// DROP CONSTRAINT takes a key or check out of the table, by its own name or
+// by the one the server gave an unnamed constraint; the server's name of
+// another table's constraint and a name no constraint has leave the model
+// as it is.
+TEST(TPGSQLParser, DropConstraintTakesItOutOfTheModel)
+{
+    Parsed p(QStringLiteral(
+        "CREATE TABLE t (a integer PRIMARY KEY, b integer CHECK (b > 0), c integer REFERENCES p (id), d integer,\n"
+        "  CONSTRAINT t_u UNIQUE (c, d), CONSTRAINT t_d CHECK (d < 5));\n"
+        "CREATE TABLE o (x integer CHECK (x < 5));\n"
+        "ALTER TABLE t DROP CONSTRAINT t_pkey, DROP CONSTRAINT IF EXISTS t_b_check CASCADE;\n"
+        "ALTER TABLE ONLY public.t DROP CONSTRAINT t_c_fkey RESTRICT;\n"
+        "ALTER TABLE t DROP CONSTRAINT IF EXISTS nothing, DROP CONSTRAINT IF EXISTS o_x_check,\n"
+        "  ADD CONSTRAINT t_k UNIQUE (d);\n"
+        "ALTER TABLE t DROP CONSTRAINT \"t_u\", DROP CONSTRAINT t_d;"));
+    ASSERT_EQ(p.errorCount, 0) << qPrintable(p.errors);
+    QStringList left;
+    for (int i = 0; i < p.objs->List(okConstraints).Count(); ++i) {
+        auto c = static_cast<TCtrData *>(p.objs->List(okConstraints).Object(i));
+        left << c->TblName + u'.' + (c->ObjName.isEmpty() ? c->Body : c->ObjName);
+    }
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("o.(x < 5)"), QStringLiteral("t.t_k")}));
+}
+
 // The names PostgreSQL 15 gives unnamed keys and checks are the server's:
 // they move to the system name, so that the constraint pairs by its
 // definition with an unnamed one of a script.
