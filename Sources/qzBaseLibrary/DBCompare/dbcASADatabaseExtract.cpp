@@ -205,6 +205,9 @@ void TASADBExtract::ExtractNotRead()
     };
     NameNotRead(owned("SYSSEQUENCE", "sequence_name", "owner"), QStringLiteral("sequence"));
     NameNotRead(owned("SYSTABLE", "table_name", "creator", "o.table_type = 'MAT VIEW'"), QStringLiteral("materialized view"));
+    // Proxy tables (CREATE EXISTING TABLE ... AT, CREATE TABLE ... AT) stand
+    // for a remote table: not read as tables of this database.
+    NameNotRead(owned("SYSTABLE", "table_name", "creator", "o.remote_location is not null"), QStringLiteral("proxy table"));
     NameNotRead(owned("SYSTEXTCONFIG", "text_config_name", "creator"), QStringLiteral("text configuration"));
     NameNotRead(named("SYSWEBSERVICE", "service_name"), QStringLiteral("web service"));
     NameNotRead(named("SYSSERVER", "srvname"), QStringLiteral("remote server"));
@@ -370,7 +373,7 @@ void TASADBExtract::ExtractTbl()
     Open({QStringLiteral("select t.table_id, t.table_name, t.remarks, u.user_name,"),
           QStringLiteral("t.table_type, t.last_page"), QStringLiteral("from SYS.SYSTABLE T"),
           QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
-          QStringLiteral("where t.table_type in('BASE', 'GBL TEMP')"), QStringLiteral("and ") + SystemUsers});
+          QStringLiteral("where t.table_type in('BASE', 'GBL TEMP') and t.remote_location is null"), QStringLiteral("and ") + SystemUsers});
     while (!m_query->GetEof()) {
         TDBCQuery *q = m_query.get();
         auto table = new TTblData(side);
@@ -620,7 +623,7 @@ void TASADBExtract::Extract_PK()
         Open({QStringLiteral("select t.table_id, t.table_name, t.remarks, u.user_name,"),
               QStringLiteral("t.table_type, t.last_page"), QStringLiteral("from SYS.SYSTABLE T"),
               QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
-              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP')"), QStringLiteral("and ") + SystemUsers,
+              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP') and t.remote_location is null"), QStringLiteral("and ") + SystemUsers,
               QStringLiteral("and exists"),
               QStringLiteral("(select c.column_id from SYS.SYSCOLUMN c where c.table_id = t.table_id and c.pkey = 'Y')")});
     while (!m_query->GetEof()) {
@@ -800,7 +803,7 @@ void TASADBExtract::ExtractChk()
         Open({QStringLiteral("select t.table_id, t.table_name, t.remarks, u.user_name,"),
               QStringLiteral("t.table_type, t.last_page, t.view_def"), QStringLiteral("from SYS.SYSTABLE T"),
               QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
-              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP')"), QStringLiteral("and ") + SystemUsers,
+              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP') and t.remote_location is null"), QStringLiteral("and ") + SystemUsers,
               QStringLiteral("and t.view_def is not null")});
     while (!m_query->GetEof()) {
         TDBCQuery *q = m_query.get();

@@ -292,6 +292,20 @@ bool TASAParser::FileObj(TDbObj *Obj)
     return false;
 }
 
+void TASAParser::ForgetTable(TTblData *Table)
+{
+    if (!Objs)
+        return;
+    TObjList &tables = Objs->List(okTables);
+    for (int i = 0; i < tables.Count(); ++i)
+        if (tables.Object(i) == Table) {
+            tables.Remove(i);
+            Objs->RemoveDepend(Table);
+            KeepScratch(Table);
+            return;
+        }
+}
+
 void TASAParser::KeepScratch(TDbObj *Obj)
 {
     m_scratch.emplace_back(Obj);
@@ -1078,6 +1092,16 @@ void TASAParser::ParseTable(bool GlobalTemporary)
             GetSy();
     }
     TestAndGetSy(sy_RParent);
+    if (IsIdent(QStringLiteral("AT"))) {
+        // CREATE TABLE ... AT 'location' makes the table on the remote
+        // server and a proxy table here: named, not read as a table of this
+        // database.
+        GetSy();
+        TestAndGetSy(sy_String);
+        NotRead(QStringLiteral("proxy table"), ASAObjFullName(table->OwnerName, table->ObjName));
+        ForgetTable(table);
+        return;
+    }
     if (Sy != asy_ON)
         return;
     GetSy();

@@ -202,6 +202,9 @@ private:
     // by the parser (so that the statement can go on filling it) and freed
     // with it. Answers whether it was filed.
     bool FileObj(TDbObj *Obj);
+    // Takes a table filed by FileObj out of the container again (kept
+    // until the parser goes).
+    void ForgetTable(TTblData *Table);
     // Keeps an object that is not filed until the parser goes.
     void KeepScratch(TDbObj *Obj);
     // One part of a dotted name; false (and an error) when none stands.

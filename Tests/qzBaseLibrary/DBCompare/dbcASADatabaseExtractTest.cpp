@@ -228,11 +228,12 @@ TEST(TASADBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)
     ReplayedASAComparison c(QStringLiteral("shop_v2"), QStringLiteral("shop"));
     ASSERT_TRUE(c.Run()) << qPrintable(c.errors.join(u'\n'));
     EXPECT_TRUE(c.master.misses.isEmpty() && c.target.misses.isEmpty());
-    // The sequence and the web service the catalogue names only the old
-    // shop has: the script cannot drop them, and the comparison says so.
+    // The sequence, the proxy table and the web service the catalogue
+    // names only the old shop has: the script cannot drop them, and the
+    // comparison says so.
     EXPECT_EQ(c.errors, QStringList{QStringLiteral("Not compared, only in the target database (the comparison does not "
-                                                   "read objects of this kind): sequence DBA.seq_bill; web service "
-                                                   "shop/list")});
+                                                   "read objects of this kind): proxy table DBA.remote_stock; "
+                                                   "sequence DBA.seq_bill; web service shop/list")});
     dbcTest::ExpectGolden(dbcTest::Render(c.exec), AsaCaseFile(QStringLiteral("shop_to_v2.expected")));
 }
 

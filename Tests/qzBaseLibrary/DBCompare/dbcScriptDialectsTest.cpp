@@ -530,6 +530,9 @@ const NotReadCase kNotReadCases[] = {
     {"asa", dbSybaseASA, "CREATE TABLE t (a INT)\ngo\nCREATE SEQUENCE seq_both START WITH 1\ngo\n",
      "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t\ngo\nCREATE SERVICE \"shop/list\" TYPE 'HTML' AS SELECT a FROM t\ngo\n",
      "materialized view DBA.mv; web service shop/list", "sequence DBA.seq_both"},
+    // Proxy tables stand for remote ones: named, never made as tables.
+    {"asa_proxy", dbSybaseASA, "CREATE TABLE t (a INT);\nCREATE TABLE r (a INT) AT 'rsrv;shop;dbo;r';\n",
+     "CREATE EXISTING TABLE e AT 'rsrv;shop;dbo;e';\n", "proxy table DBA.e", "proxy table DBA.r"},
     {"asa_semicolons", dbSybaseASA, "CREATE TABLE t (a INT);\nCREATE SEQUENCE seq_both;\n",
      "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t;\nCREATE TABLE t2 (b INT);\n", "materialized view DBA.mv",
      "sequence DBA.seq_both"},
