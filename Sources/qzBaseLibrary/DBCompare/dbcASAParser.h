@@ -80,6 +80,15 @@ int ASASymbolByResWord(const QString &Word, TASAServerVersionType Version = st_A
 // Owner (DBA when empty) + "." + Name: the key tables, views, procedures,
 // triggers and publications are filed under.
 QString ASAObjFullName(const QString &Owner, const QString &Name);
+// What a grant is named by (after "grant "), the same from a script and
+// from the catalogue: one name for each privilege, column and grantee,
+// "PRIVILEGE[ (column)] on owner.object to grantee[ with grant option]";
+// an authority or a membership (empty Object) "AUTHORITY to grantee".
+QString ASAGrantName(const QString &Privilege, const QString &Column, const QString &Object, const QString &Grantee,
+                     bool GrantOption = false);
+// The users every database has (SYS, PUBLIC, DBA, dbo, rs_systabgroup,
+// sa_debug, in any case): neither they nor their authorities are named.
+bool ASABuiltInUser(const QString &Name);
 
 class TASAParser : public TCustomSQLParser
 {

@@ -540,7 +540,8 @@ const NotReadCase kNotReadCases[] = {
     // a user never.
     {"asa_grants", dbSybaseASA, "CREATE TABLE goods (a INT);\nGRANT SELECT ON goods TO PUBLIC;\n",
      "GRANT INSERT, UPDATE ON goods TO clerk, boss;\nGRANT CONNECT TO clerk IDENTIFIED BY 'secret';\n",
-     "grant INSERT, UPDATE on DBA.goods to boss; grant INSERT, UPDATE on DBA.goods to clerk; user clerk",
+     "grant INSERT on DBA.goods to boss; grant INSERT on DBA.goods to clerk; grant UPDATE on DBA.goods to boss; grant "
+     "UPDATE on DBA.goods to clerk; user clerk",
      "grant SELECT on DBA.goods to PUBLIC"},
     {"ase", dbSybaseASE, "create table t (a int)\ngo\ncreate queue q_both\ngo\n",
      "create synonym s_only for t\ngo\n", "synonym s_only", "queue q_both"},
