@@ -23,6 +23,8 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <functional>
+#include <utility>
 
 namespace dbcASAExtract {
 
@@ -205,6 +207,9 @@ void TASADBExtract::ExtractNotRead()
     };
     NameNotRead(owned("SYSSEQUENCE", "sequence_name", "owner"), QStringLiteral("sequence"));
     NameNotRead(owned("SYSTABLE", "table_name", "creator", "o.table_type = 'MAT VIEW'"), QStringLiteral("materialized view"));
+    // Proxy tables (CREATE EXISTING TABLE ... AT, CREATE TABLE ... AT) stand
+    // for a remote table: not read as tables of this database.
+    NameNotRead(owned("SYSTABLE", "table_name", "creator", "o.remote_location is not null"), QStringLiteral("proxy table"));
     NameNotRead(owned("SYSTEXTCONFIG", "text_config_name", "creator"), QStringLiteral("text configuration"));
     NameNotRead(named("SYSWEBSERVICE", "service_name"), QStringLiteral("web service"));
     NameNotRead(named("SYSSERVER", "srvname"), QStringLiteral("remote server"));
@@ -219,7 +224,100 @@ void TASADBExtract::ExtractNotRead()
                 QStringLiteral("login policy"));
     NameNotRead(named("SYSCERTIFICATE", "cert_name"), QStringLiteral("certificate"));
     NameNotRead(named("SYSLDAPSERVER", "ldsrv_name"), QStringLiteral("LDAP server"));
+    NameGrants();
     ReportNotRead();
+}
+
+void TASADBExtract::NameGrants()
+{
+    QStringList &names = GetObjs()->NotReadObjects;
+    const auto add = [&names](const QString &Kind, const QString &Name) {
+        const QString what = Kind + u' ' + Name;
+        if (!names.contains(what))
+            names << what;
+    };
+    // Each query on its own: a server without one of these tables names
+    // the rest.
+    const auto rows = [this](const QStringList &Lines, const std::function<void(TDBCQuery *)> &Row) {
+        TDBCQuery *q = Use(nullptr);
+        try {
+            Open(Lines);
+            for (; !q->GetEof(); q->Next())
+                Row(q);
+        } catch (const std::exception &) {
+        }
+        Done();
+    };
+    const QString builtIn = QStringLiteral("('sys', 'dbo', 'rs_systabgroup', 'sa_debug', 'DBA', 'PUBLIC')");
+    rows({QStringLiteral("select u.user_name, u.resourceauth, u.dbaauth, u.remotedbaauth, u.user_group"),
+          QStringLiteral("from SYS.SYSUSERPERM u"),
+          QStringLiteral("where ") + SystemUsers + QStringLiteral(" and u.user_name not in ('DBA', 'PUBLIC')"),
+          QStringLiteral("order by u.user_name")},
+         [&](TDBCQuery *q) {
+             const QString user = AsaField(q, "USER_NAME");
+             add(QStringLiteral("user"), user);
+             const std::pair<const char *, const char *> authorities[] = {
+                 {"RESOURCEAUTH", "RESOURCE"}, {"DBAAUTH", "DBA"}, {"REMOTEDBAAUTH", "REMOTE DBA"}, {"USER_GROUP", "GROUP"}};
+             for (const auto &[field, authority] : authorities)
+                 if (AsaField(q, field) == QLatin1String("Y"))
+                     add(QStringLiteral("grant"), ASAGrantName(QLatin1String(authority), QString(), QString(), user));
+         });
+    rows({QStringLiteral("select g.user_name group_name, m.user_name member_name"), QStringLiteral("from SYS.SYSGROUP s"),
+          QStringLiteral("join SYS.SYSUSERPERM g on g.user_id = s.group_id"),
+          QStringLiteral("join SYS.SYSUSERPERM m on m.user_id = s.group_member"),
+          QStringLiteral("where g.user_name not in ") + builtIn + QStringLiteral(" and m.user_name not in ") + builtIn},
+         [&](TDBCQuery *q) {
+             add(QStringLiteral("grant"), ASAGrantName(QStringLiteral("MEMBERSHIP IN GROUP ") + AsaField(q, "GROUP_NAME"),
+                                                       QString(), QString(), AsaField(q, "MEMBER_NAME")));
+         });
+    // Privileges on tables and views: Y granted, G with grant option.
+    rows({QStringLiteral("select u.user_name, t.table_name, g.user_name grantee, p.selectauth, p.insertauth,"),
+          QStringLiteral("p.deleteauth, p.updateauth, p.alterauth, p.referenceauth"), QStringLiteral("from SYS.SYSTABLEPERM p"),
+          QStringLiteral("join SYS.SYSTABLE t on t.table_id = p.stable_id"),
+          QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
+          QStringLiteral("join SYS.SYSUSERPERM g on g.user_id = p.grantee"),
+          QStringLiteral("where ") + SystemUsers + QStringLiteral(" and p.grantee <> t.creator")},
+         [&](TDBCQuery *q) {
+             const QString object = ASAObjFullName(AsaField(q, "USER_NAME"), AsaField(q, "TABLE_NAME"));
+             const std::pair<const char *, const char *> privileges[] = {
+                 {"ALTERAUTH", "ALTER"},   {"DELETEAUTH", "DELETE"},   {"INSERTAUTH", "INSERT"},
+                 {"REFERENCEAUTH", "REFERENCES"}, {"SELECTAUTH", "SELECT"}, {"UPDATEAUTH", "UPDATE"}};
+             for (const auto &[field, privilege] : privileges) {
+                 const QString auth = AsaField(q, field);
+                 if (auth == QLatin1String("Y") || auth == QLatin1String("G"))
+                     add(QStringLiteral("grant"), ASAGrantName(QLatin1String(privilege), QString(), object,
+                                                               AsaField(q, "GRANTEE"), auth == QLatin1String("G")));
+             }
+         });
+    // Privileges on columns: S select, U update, R references.
+    rows({QStringLiteral("select u.user_name, t.table_name, c.column_name, g.user_name grantee, p.privilege_type,"),
+          QStringLiteral("p.is_grantable"), QStringLiteral("from SYS.SYSCOLPERM p"),
+          QStringLiteral("join SYS.SYSTABLE t on t.table_id = p.table_id"),
+          QStringLiteral("join SYS.SYSCOLUMN c on c.table_id = p.table_id and c.column_id = p.column_id"),
+          QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
+          QStringLiteral("join SYS.SYSUSERPERM g on g.user_id = p.grantee"),
+          QStringLiteral("where ") + SystemUsers + QStringLiteral(" and p.grantee <> t.creator")},
+         [&](TDBCQuery *q) {
+             const QString type = AsaField(q, "PRIVILEGE_TYPE");
+             const QString privilege = type == QLatin1String("S")   ? QStringLiteral("SELECT")
+                                       : type == QLatin1String("U") ? QStringLiteral("UPDATE")
+                                       : type == QLatin1String("R") ? QStringLiteral("REFERENCES")
+                                                                    : type;
+             add(QStringLiteral("grant"),
+                 ASAGrantName(privilege, AsaField(q, "COLUMN_NAME"),
+                              ASAObjFullName(AsaField(q, "USER_NAME"), AsaField(q, "TABLE_NAME")), AsaField(q, "GRANTEE"),
+                              AsaField(q, "IS_GRANTABLE") == QLatin1String("Y")));
+         });
+    rows({QStringLiteral("select u.user_name, r.proc_name, g.user_name grantee"), QStringLiteral("from SYS.SYSPROCPERM p"),
+          QStringLiteral("join SYS.SYSPROCEDURE r on r.proc_id = p.proc_id"),
+          QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = r.creator"),
+          QStringLiteral("join SYS.SYSUSERPERM g on g.user_id = p.grantee"),
+          QStringLiteral("where ") + SystemUsers + QStringLiteral(" and p.grantee <> r.creator")},
+         [&](TDBCQuery *q) {
+             add(QStringLiteral("grant"),
+                 ASAGrantName(QStringLiteral("EXECUTE"), QString(),
+                              ASAObjFullName(AsaField(q, "USER_NAME"), AsaField(q, "PROC_NAME")), AsaField(q, "GRANTEE")));
+         });
 }
 
 void TASADBExtract::ExtractHeader()
@@ -370,7 +468,7 @@ void TASADBExtract::ExtractTbl()
     Open({QStringLiteral("select t.table_id, t.table_name, t.remarks, u.user_name,"),
           QStringLiteral("t.table_type, t.last_page"), QStringLiteral("from SYS.SYSTABLE T"),
           QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
-          QStringLiteral("where t.table_type in('BASE', 'GBL TEMP')"), QStringLiteral("and ") + SystemUsers});
+          QStringLiteral("where t.table_type in('BASE', 'GBL TEMP') and t.remote_location is null"), QStringLiteral("and ") + SystemUsers});
     while (!m_query->GetEof()) {
         TDBCQuery *q = m_query.get();
         auto table = new TTblData(side);
@@ -620,7 +718,7 @@ void TASADBExtract::Extract_PK()
         Open({QStringLiteral("select t.table_id, t.table_name, t.remarks, u.user_name,"),
               QStringLiteral("t.table_type, t.last_page"), QStringLiteral("from SYS.SYSTABLE T"),
               QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
-              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP')"), QStringLiteral("and ") + SystemUsers,
+              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP') and t.remote_location is null"), QStringLiteral("and ") + SystemUsers,
               QStringLiteral("and exists"),
               QStringLiteral("(select c.column_id from SYS.SYSCOLUMN c where c.table_id = t.table_id and c.pkey = 'Y')")});
     while (!m_query->GetEof()) {
@@ -800,7 +898,7 @@ void TASADBExtract::ExtractChk()
         Open({QStringLiteral("select t.table_id, t.table_name, t.remarks, u.user_name,"),
               QStringLiteral("t.table_type, t.last_page, t.view_def"), QStringLiteral("from SYS.SYSTABLE T"),
               QStringLiteral("join SYS.SYSUSERPERM u on u.user_id = t.creator"),
-              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP')"), QStringLiteral("and ") + SystemUsers,
+              QStringLiteral("where t.table_type in('BASE', 'GBL TEMP') and t.remote_location is null"), QStringLiteral("and ") + SystemUsers,
               QStringLiteral("and t.view_def is not null")});
     while (!m_query->GetEof()) {
         TDBCQuery *q = m_query.get();

@@ -64,10 +64,16 @@ public:
     // Nothing to read: the parser gives every dependency.
     void ExtractDependencies();
     // Names the objects of the kinds not read: sequences, materialized
-    // views, text configurations, web services, remote servers, external
-    // logins, messages, dbspaces, login policies, certificates and LDAP
-    // servers.
+    // views, proxy tables, text configurations, web services, remote
+    // servers, external logins, messages, dbspaces, login policies,
+    // certificates and LDAP servers, and the grants and users.
     void ExtractNotRead();
+    // Names the users, their authorities and memberships, and the
+    // privileges granted on tables, views, their columns and procedures,
+    // as the parser names those of a script (ASAGrantName): what the owner
+    // has of its own objects and the users every database has are not
+    // named.
+    void NameGrants();
     void ParseBodies();
 
     // Not part of the extraction: roles and users, and the permissions on

@@ -150,6 +150,27 @@ QString ASAObjFullName(const QString &Owner, const QString &Name)
     return (Owner.isEmpty() ? QStringLiteral("DBA") : Owner) + u'.' + Name;
 }
 
+QString ASAGrantName(const QString &Privilege, const QString &Column, const QString &Object, const QString &Grantee,
+                     bool GrantOption)
+{
+    QString name = Privilege;
+    if (!Column.isEmpty())
+        name += QStringLiteral(" (") + Column + u')';
+    if (!Object.isEmpty())
+        name += QStringLiteral(" on ") + Object;
+    name += QStringLiteral(" to ") + Grantee;
+    if (GrantOption)
+        name += QStringLiteral(" with grant option");
+    return name;
+}
+
+bool ASABuiltInUser(const QString &Name)
+{
+    static const QStringList builtIn{QStringLiteral("SYS"), QStringLiteral("PUBLIC"), QStringLiteral("DBA"),
+                                     QStringLiteral("dbo"), QStringLiteral("rs_systabgroup"), QStringLiteral("sa_debug")};
+    return builtIn.contains(Name, Qt::CaseInsensitive);
+}
+
 // --- TASAParser --------------------------------------------------------------
 
 TASAParser::TASAParser(TCustomObjs *aObjs) : TCustomSQLParser(aObjs)
@@ -290,6 +311,20 @@ bool TASAParser::FileObj(TDbObj *Obj)
         return true;
     KeepScratch(Obj);
     return false;
+}
+
+void TASAParser::ForgetTable(TTblData *Table)
+{
+    if (!Objs)
+        return;
+    TObjList &tables = Objs->List(okTables);
+    for (int i = 0; i < tables.Count(); ++i)
+        if (tables.Object(i) == Table) {
+            tables.Remove(i);
+            Objs->RemoveDepend(Table);
+            KeepScratch(Table);
+            return;
+        }
 }
 
 void TASAParser::KeepScratch(TDbObj *Obj)
@@ -1078,6 +1113,16 @@ void TASAParser::ParseTable(bool GlobalTemporary)
             GetSy();
     }
     TestAndGetSy(sy_RParent);
+    if (IsIdent(QStringLiteral("AT"))) {
+        // CREATE TABLE ... AT 'location' makes the table on the remote
+        // server and a proxy table here: named, not read as a table of this
+        // database.
+        GetSy();
+        TestAndGetSy(sy_String);
+        NotRead(QStringLiteral("proxy table"), ASAObjFullName(table->OwnerName, table->ObjName));
+        ForgetTable(table);
+        return;
+    }
     if (Sy != asy_ON)
         return;
     GetSy();
@@ -2052,8 +2097,10 @@ void TASAParser::StatementAlterEvent()
 // --- GRANT, COMMENT, SET, CONNECT --------------------------------------------
 
 // Grants are kept with their object as its privileges, not as grants of a
-// grantee: each is named (never a password) so that the comparison sees
-// where two scripts differ in them.
+// grantee: each privilege (and column) of each grantee is named as the
+// catalogue reader names it (never a password), so that the comparison
+// sees where a script and a database, or two scripts, differ in them.
+// Users and authorities of the users every database has are not named.
 void TASAParser::ParseGrant()
 {
     GetSy();
@@ -2072,19 +2119,19 @@ void TASAParser::ParseGrant()
                 break;
         }
     };
-    const auto name = [this, &names](const QString &What) {
-        for (const QString &grantee : std::as_const(names))
-            NotRead(QStringLiteral("grant"), What + QStringLiteral(" to ") + grantee);
-    };
-    const int first = SyStart;
     switch (Sy) {
     case asy_CONNECT:
         GetSy();
         TestAndGetSy(asy_TO);
-        if (Sy == sy_Ident)
-            NotRead(QStringLiteral("user"), IdentStr);
-        if (Sy != sy_EOF && Sy != sy_Term)
+        for (;;) {
+            if (Sy == sy_Ident && !ASABuiltInUser(IdentStr))
+                NotRead(QStringLiteral("user"), IdentStr);
+            if (Sy != sy_EOF && Sy != sy_Term)
+                GetSy();
+            if (Sy != sy_Comma)
+                break;
             GetSy();
+        }
         if (Sy == asy_IDENTIFIED) {
             GetSy();
             TestSy(asy_BY);
@@ -2109,21 +2156,28 @@ void TASAParser::ParseGrant()
     case sy_Ident: {
         if (Sy == sy_Ident && !IsIdent(QStringLiteral("DBA")) && !IsIdent(QStringLiteral("SCHEDULE")))
             break;
+        QStringList authorities;
         for (;;) {
             if (Sy == asy_RESOURCE || Sy == asy_GROUP || IsIdent(QStringLiteral("DBA")) ||
                 IsIdent(QStringLiteral("SCHEDULE"))) {
+                authorities << (Sy == asy_RESOURCE ? QStringLiteral("RESOURCE")
+                                : Sy == asy_GROUP  ? QStringLiteral("GROUP")
+                                                   : IdentStr.toUpper());
                 GetSy();
             } else if (Sy == asy_REMOTE) {
                 GetSy();
                 TestIdent(QStringLiteral("DBA"));
                 GetSy();
+                authorities << QStringLiteral("REMOTE DBA");
             } else if (Sy == asy_MEMBERSHIP) {
                 GetSy();
                 TestAndGetSy(asy_IN);
                 TestAndGetSy(asy_GROUP);
                 for (;;) {
-                    if (Sy == sy_Ident && !IsIdent(QStringLiteral("DBA")) && !IsIdent(QStringLiteral("SCHEDULE")))
+                    if (Sy == sy_Ident && !IsIdent(QStringLiteral("DBA")) && !IsIdent(QStringLiteral("SCHEDULE"))) {
+                        authorities << QStringLiteral("MEMBERSHIP IN GROUP ") + IdentStr;
                         GetSy();
+                    }
                     if (Sy != sy_Comma)
                         break;
                     GetSy();
@@ -2140,22 +2194,14 @@ void TASAParser::ParseGrant()
                 break;
             GetSy();
         }
-        const QString authority = CopyTxt(first, SyStart - first).simplified().toUpper();
         grantees();
-        name(authority);
+        for (const QString &grantee : std::as_const(names))
+            if (!ASABuiltInUser(grantee))
+                for (const QString &authority : std::as_const(authorities))
+                    NotRead(QStringLiteral("grant"), ASAGrantName(authority, QString(), QString(), grantee));
         return;
     }
     case asy_ALL:
-        GetSy();
-        if (Sy == asy_PRIVILEGES)
-            GetSy();
-        if (Sy == asy_ON) {
-            GetSy();
-            Obj_Ident(dboUnknown);
-        }
-        grantees();
-        name(QStringLiteral("ALL on ") + ASAObjFullName(PartOwner, PartObject));
-        return;
     case asy_ALTER:
     case asy_DELETE:
     case asy_EXEC:
@@ -2163,39 +2209,58 @@ void TASAParser::ParseGrant()
     case asy_REFERENCES:
     case asy_SELECT:
     case asy_UPDATE: {
+        // Each privilege with the columns it names (none: the whole object).
+        QList<std::pair<QString, QStringList>> granted;
         TGrantPrivilegeSet privileges;
+        bool all = false;
         for (;;) {
+            QString word;
             switch (Sy) {
-            case asy_ALL: privileges.include(gntAll); break;
-            case asy_ALTER: privileges.include(gntAlter); break;
-            case asy_DELETE: privileges.include(gntDelete); break;
-            case asy_EXEC: privileges.include(gntExecute); break;
-            case asy_INSERT: privileges.include(gntInsert); break;
-            case asy_REFERENCES: privileges.include(gntReferences); break;
-            case asy_SELECT: privileges.include(gntSelect); break;
-            case asy_UPDATE: privileges.include(gntUpdate); break;
+            case asy_ALL: all = true; privileges.include(gntAll); break;
+            case asy_ALTER: word = QStringLiteral("ALTER"); privileges.include(gntAlter); break;
+            case asy_DELETE: word = QStringLiteral("DELETE"); privileges.include(gntDelete); break;
+            case asy_EXEC: word = QStringLiteral("EXECUTE"); privileges.include(gntExecute); break;
+            case asy_INSERT: word = QStringLiteral("INSERT"); privileges.include(gntInsert); break;
+            case asy_REFERENCES: word = QStringLiteral("REFERENCES"); privileges.include(gntReferences); break;
+            case asy_SELECT: word = QStringLiteral("SELECT"); privileges.include(gntSelect); break;
+            case asy_UPDATE: word = QStringLiteral("UPDATE"); privileges.include(gntUpdate); break;
             default: break;
             }
             if (Sy != asy_ALL && Sy != asy_ALTER && Sy != asy_DELETE && Sy != asy_EXEC && Sy != asy_INSERT &&
                 Sy != asy_REFERENCES && Sy != asy_SELECT && Sy != asy_UPDATE)
                 break;
             GetSy();
+            if (all && Sy == asy_PRIVILEGES)
+                GetSy();
+            QStringList columns;
             if (Sy == sy_LParent)
-                IdxFieldsList(nullptr, nullptr);
+                IdxFieldsList(nullptr, nullptr, &columns);
+            if (!word.isEmpty())
+                granted.append({word, columns});
             if (Sy == sy_Comma)
                 GetSy();
         }
-        const QString privilegeText = CopyTxt(first, SyStart - first).simplified().toUpper();
         TestAndGetSy(asy_ON);
         Obj_Ident(dboUnknown);
         const QString key = ASAObjFullName(PartOwner, PartObject);
+        TDbObj *view = Objs ? Objs->GetView(key) : nullptr;
         if (Objs) {
             if (TDbObj *o = Objs->GetTable(key))
                 o->GrantedPrivileges = privileges;
             if (TDbObj *o = Objs->GetProcedure(key))
                 o->GrantedPrivileges = privileges;
-            if (TDbObj *o = Objs->GetView(key))
-                o->GrantedPrivileges = privileges;
+            if (view)
+                view->GrantedPrivileges = privileges;
+        }
+        // ALL is each privilege the object has, as the server keeps it.
+        if (all) {
+            QStringList words{QStringLiteral("ALTER"), QStringLiteral("DELETE"), QStringLiteral("INSERT"),
+                              QStringLiteral("REFERENCES"), QStringLiteral("SELECT"), QStringLiteral("UPDATE")};
+            if (view)
+                words = {QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("SELECT"),
+                         QStringLiteral("UPDATE")};
+            for (const QString &w : std::as_const(words))
+                granted.append({w, {}});
         }
         grantees();
         bool withGrant = false;
@@ -2205,7 +2270,13 @@ void TASAParser::ParseGrant()
             TestAndGetSy(asy_OPTION);
             withGrant = true;
         }
-        name(privilegeText + QStringLiteral(" on ") + key + (withGrant ? QStringLiteral(" with grant option") : QString()));
+        for (const QString &grantee : std::as_const(names))
+            for (const auto &[privilege, columns] : std::as_const(granted)) {
+                if (columns.isEmpty())
+                    NotRead(QStringLiteral("grant"), ASAGrantName(privilege, QString(), key, grantee, withGrant));
+                for (const QString &column : columns)
+                    NotRead(QStringLiteral("grant"), ASAGrantName(privilege, column, key, grantee, withGrant));
+            }
         if (Sy == asy_FROM) {
             GetSy();
             Obj_Ident(dboUnknown);

@@ -80,6 +80,15 @@ int ASASymbolByResWord(const QString &Word, TASAServerVersionType Version = st_A
 // Owner (DBA when empty) + "." + Name: the key tables, views, procedures,
 // triggers and publications are filed under.
 QString ASAObjFullName(const QString &Owner, const QString &Name);
+// What a grant is named by (after "grant "), the same from a script and
+// from the catalogue: one name for each privilege, column and grantee,
+// "PRIVILEGE[ (column)] on owner.object to grantee[ with grant option]";
+// an authority or a membership (empty Object) "AUTHORITY to grantee".
+QString ASAGrantName(const QString &Privilege, const QString &Column, const QString &Object, const QString &Grantee,
+                     bool GrantOption = false);
+// The users every database has (SYS, PUBLIC, DBA, dbo, rs_systabgroup,
+// sa_debug, in any case): neither they nor their authorities are named.
+bool ASABuiltInUser(const QString &Name);
 
 class TASAParser : public TCustomSQLParser
 {
@@ -202,6 +211,9 @@ private:
     // by the parser (so that the statement can go on filling it) and freed
     // with it. Answers whether it was filed.
     bool FileObj(TDbObj *Obj);
+    // Takes a table filed by FileObj out of the container again (kept
+    // until the parser goes).
+    void ForgetTable(TTblData *Table);
     // Keeps an object that is not filed until the parser goes.
     void KeepScratch(TDbObj *Obj);
     // One part of a dotted name; false (and an error) when none stands.

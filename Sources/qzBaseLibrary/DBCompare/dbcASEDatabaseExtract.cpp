@@ -33,11 +33,6 @@ TASEDBExtract::TASEDBExtract(QObject *Owner) : TCatalogueExtract(Owner)
 
 TASEDBExtract::~TASEDBExtract() = default;
 
-bool TASEDBExtract::CaseSensitive() const
-{
-    return GetObjs() && GetObjs()->ASEServerOptions.ASECompareOptions()->CaseSensitiveIdentifiers;
-}
-
 bool TASEDBExtract::ExtractDatabase()
 {
     return dbcConnectedExtract::ExtractDatabase(*this, m_connection, QStringLiteral("TASEDBExtract"), dbSybaseASE, m_query,
@@ -437,7 +432,6 @@ QStringList TASEDBExtract::IndexQuery(const QStringList &Filter) const
 void TASEDBExtract::ReadIndexRows(int KeyType)
 {
     TObjs *side = GetObjs();
-    const bool caseSensitive = CaseSensitive();
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         const auto eachColumn = [&](const std::function<void(const QString &, int)> &Take) {
@@ -446,7 +440,10 @@ void TASEDBExtract::ReadIndexRows(int KeyType)
                 if (name.isEmpty())
                     continue;
                 const bool desc = Str(q, QStringLiteral("O%1").arg(n).toLatin1().constData()) == QLatin1String("DESC");
-                Take(caseSensitive ? name : name.toUpper(), desc ? 2 : 0);
+                // As the catalogue keeps it, as its column is read: the
+                // server tells names apart by case unless its sort order
+                // says otherwise.
+                Take(name, desc ? 2 : 0);
             }
         };
         if (KeyType < 0) {

@@ -73,7 +73,6 @@ public:
     TDbObj *ObjByID(int Id) const;
 
 private:
-    bool CaseSensitive() const;
     // The query of the indexes and keys: sixteen columns and their orders,
     // then the step's filter.
     QStringList IndexQuery(const QStringList &Filter) const;

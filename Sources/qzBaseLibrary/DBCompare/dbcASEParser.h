@@ -14,8 +14,6 @@
 
 #include "dbcMSSQLParser.h"
 
-#include <QtCore/QHash>
-
 class TASEParser;
 
 // Symbol code of DUMMY, the one word ASE reserves beyond the shared table.
@@ -63,15 +61,6 @@ public:
     void StatementDisk();
     void Exec_sp_addlogin(TDbObj *Obj);
     void Exec_sp_Adduser();
-    // sp_bindefault 'default', 'table.column': the column's default is the
-    // default's value; 'default', 'type' [, futureonly]: the binding is
-    // named as not read, and the type's columns without a default take
-    // the value unless futureonly is given.
-    void Exec_sp_bindefault();
-    // sp_unbindefault 'table.column': the column has no default; 'type'
-    // [, futureonly]: the binding is named no more, and the type's columns
-    // that have its default lose it unless futureonly is given.
-    void Exec_sp_unbindefault();
 
 protected:
     bool IsNationalLetter(QChar c) const override;
@@ -83,9 +72,6 @@ protected:
     bool ExecSystemProc(const QString &Name, TDbObj *Obj) override;
     // LOCK ALLPAGES | DATAPAGES | DATAROWS: the table's locking scheme.
     void ParseLockScheme(TTblData *Tbl) override;
-    // A new column of a user type takes the rule and the default bound to
-    // the type, as the server gives them.
-    void TableRead(TTblData *Tbl) override;
     void ParseRoutineClauses(TPrcData *Prc) override;
     void StoreCollation(const QString &Name, bool Created) override;
     // RAISERROR number message: the comma may be left out.
@@ -112,20 +98,4 @@ private:
     void MessagingFunction(const QString &Name, TDbObj *Obj);
     // A "(" text ")" of a check constraint into Body.
     void ReadCheckText(TCtrData *Ctr);
-    // The default constraint of the column of the table named Table; none
-    // without one.
-    TCtrData *ColumnDefault(const QString &Table, const QString &Column) const;
-    // Makes Body the default constraint's body of the column (replacing the
-    // one it has).
-    void BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column, const QString &Body);
-    // Takes the constraint out of the container and frees it.
-    void RemoveConstraint(TCtrData *Ctr);
-    // Gives Table's columns of user type Type the type's default (Body, to
-    // those without one) or rule (Rule).
-    void InheritTypeDefault(TTblData *Table, const QString &Type, const QString &Body);
-    void InheritTypeRule(TTblData *Table, const QString &Type, const QString &Rule);
-    // The default body and the rule bound to each user type, by the type's
-    // name upper-cased.
-    QHash<QString, QString> m_typeDefaults;
-    QHash<QString, QString> m_typeRules;
 };

@@ -45,6 +45,10 @@ public:
     QString IndexName;
     bool CheckOnCommit = false;
     bool Clustered = false;
+    // A default bound to its column by sp_bindefault, as SQL Server's
+    // catalogue gives it: no constraint of the table, taken off by
+    // sp_unbindefault.
+    bool BoundDefault = false;
     // As read by the MS SQL and ASE back ends; not written.
     bool WithCheck = false;
     bool NoCheck = false;

@@ -21,6 +21,8 @@
 #include "dbcMsgMngr.h"
 #include "dbcParser.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace {
 
 // The two creation-setting columns of an object id column.
@@ -1395,6 +1397,53 @@ void TMSSQLDBExtract::ExtractCdf()
         ctr->MSSQLCheckSysName();
         ctr->QuotedIdentifier = Bool(q, "QI");
         ctr->AnsiNulls = Bool(q, "AN");
+        FullLog(ctr->Def());
+        Store(side, ctr);
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+    ExtractBoundDefaults();
+}
+
+void TMSSQLDBExtract::ExtractBoundDefaults()
+{
+    TObjs *side = GetObjs();
+    QStringList lines;
+    if (Is2005())
+        lines << QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name,")
+              << QStringLiteral("object_definition(d.object_id) definition") << QStringLiteral("from sys.columns col")
+              << QStringLiteral("join sys.objects t on t.object_id = col.object_id")
+              << QStringLiteral("join sys.schemas s on s.schema_id = t.schema_id")
+              << QStringLiteral("join sys.objects d on d.object_id = col.default_object_id and d.type = 'D'")
+              << QStringLiteral("and d.parent_object_id = 0")
+              << QStringLiteral("where t.type = 'U' and t.is_ms_shipped = 0") << QStringLiteral("order by t.name, col.name");
+    else
+        lines << QStringLiteral("select t.name tbl_name, u.name sch_name, col.name col_name, cc.text definition")
+              << QStringLiteral("from syscolumns col") << QStringLiteral("join sysobjects t on t.id = col.id and t.xtype = 'U'")
+              << QStringLiteral("join sysobjects d on d.id = col.cdefault and d.xtype = 'D'")
+              << QStringLiteral("join syscomments cc on cc.id = d.id and cc.colid = 1")
+              << QStringLiteral("left join dbo.sysusers u on u.uid = t.uid")
+              << QStringLiteral("where d.id not in (select c.constid from sysconstraints c)")
+              << NotShipped(QStringLiteral("t.id")) << QStringLiteral("order by t.name, col.name");
+    Open(lines);
+    // The value of "CREATE DEFAULT name AS value", kept in parentheses as
+    // the script reader keeps a binding.
+    static const QRegularExpression created(QStringLiteral("^\\s*create\\s+default\\s+\\S+\\s+as\\s+(.*)$"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        const QRegularExpressionMatch m = created.match(Crlf(Str(q, "definition")));
+        const QString value = m.hasMatch() ? m.captured(1).trimmed() : QString();
+        if (value.isEmpty())
+            continue;
+        auto *ctr = new TCtrData(side);
+        ctr->SetCtType(ctDefault);
+        ctr->BoundDefault = true;
+        ctr->SetSchema(Str(q, "sch_name"));
+        ctr->SetTblName(Str(q, "tbl_name"));
+        ctr->Fields << Str(q, "col_name");
+        ctr->SetBody(value.startsWith(u'(') ? value : u'(' + value + u')');
         FullLog(ctr->Def());
         Store(side, ctr);
         dbcMsg::ProcessMessages();

@@ -70,6 +70,9 @@ public:
     void ExtractCdf();
     void ExtractRol();
     void ExtractGnt();
+    // The defaults bound to columns (sp_bindefault), each as its column's
+    // default with its value, as the script reader reads a binding.
+    void ExtractBoundDefaults();
     void ExtractDependencies();
     void ParsingBodies();
 

@@ -1154,7 +1154,7 @@ void TMSSQLParser::ParseTable(TTblData *Tbl)
     TestAndGetSy(sy_RParent);
     ParseLockScheme(tbl);
     ParseFileGroup(tbl->TableSpaceName);
-    TableRead(tbl);
+    ColumnsRead(tbl, 0);
     StmtObjName = tbl->ObjName;
     StmtObjType = dboTable;
     StmtOperation = odbCreate;
@@ -1776,8 +1776,9 @@ void TMSSQLParser::StatementAlterTable()
         return c;
     };
     switch (Sy) {
-    case tsy_ADD:
+    case tsy_ADD: {
         GetSy();
+        const int firstNew = tbl ? tbl->Fields.Count() : 0;
         for (;;) {
             if (Sy == sy_Ident) {
                 if (tbl) {
@@ -1810,7 +1811,12 @@ void TMSSQLParser::StatementAlterTable()
                 break;
             GetSy();
         }
+        // The new columns take their user types' bindings, as at CREATE
+        // TABLE.
+        if (tbl)
+            ColumnsRead(tbl, firstNew);
         break;
+    }
     case tsy_ALTER: {
         GetSy();
         TestAndGetSy(tsy_COLUMN);
@@ -3143,6 +3149,10 @@ bool TMSSQLParser::ExecSystemProc(const QString &Name, TDbObj *Obj)
         Exec_sp_bindrule();
     else if (Name == QLatin1String("sp_unbindrule"))
         Exec_sp_unbindrule();
+    else if (Name == QLatin1String("sp_bindefault"))
+        Exec_sp_bindefault();
+    else if (Name == QLatin1String("sp_unbindefault"))
+        Exec_sp_unbindefault();
     else if (Name == QLatin1String("sp_dboption"))
         Exec_sp_dboption();
     else if (Name == QLatin1String("sp_executesql"))
@@ -3204,10 +3214,7 @@ void TMSSQLParser::Exec_sp_bindrule()
     ExtractIdent(StrValue, name, qualifier);
     DoLogNextLine(name);
     GetSy();
-    if (Sy == sy_Comma) {
-        GetAndTestSy(sy_String);
-        GetSy();
-    }
+    const bool futureOnly = FutureOnlyArgument();
     // Names inside the strings are as written; the script's own names were
     // read through the case rule.
     if (Objs && !Objs->FindObj(okRules, rule) && !Objs->FindObj(okRules, CaseName(rule)))
@@ -3237,6 +3244,16 @@ void TMSSQLParser::Exec_sp_bindrule()
     }
     if (target)
         target->BoundRule = CaseName(rule);
+    // A user type's binding is named (the comparison does not compare
+    // types' bindings); the type's columns take the rule, unless only
+    // future ones are to.
+    if (Objs && qualifier.isEmpty() && !rule.isEmpty() && !name.isEmpty()) {
+        NotRead(QStringLiteral("rule binding"), name + QStringLiteral(" to ") + rule);
+        m_typeRules.insert(name.toUpper(), CaseName(rule));
+        if (!futureOnly)
+            ForEachObjOf<TTblData>(Objs, okTables,
+                                   [&](TTblData *table) { InheritTypeRule(table, 0, name, CaseName(rule)); });
+    }
     StmtObjName = CaseName(name);
     StmtOperation = odbAlter;
     if (qualifier.isEmpty()) {
@@ -3255,10 +3272,7 @@ void TMSSQLParser::Exec_sp_unbindrule()
     QString name, qualifier;
     ExtractIdent(StrValue, name, qualifier);
     GetSy();
-    if (Sy == sy_Comma) {
-        GetSy();
-        GetSy();
-    }
+    const bool futureOnly = FutureOnlyArgument();
     TFldData *target = nullptr;
     if (Objs && qualifier.isEmpty()) {
         auto dmn = dynamic_cast<TDmnData *>(Objs->GetDomain(name));
@@ -3275,10 +3289,206 @@ void TMSSQLParser::Exec_sp_unbindrule()
     else if (Objs)
         ErrMsg(QStringLiteral("Not found for sp_unbindrule: ") + (qualifier.isEmpty() ? name : qualifier + u'.' + name) +
                u'.');
+    // A user type's binding is named no more; the type's columns that have
+    // its rule lose it too, unless only future ones are to.
+    if (Objs && qualifier.isEmpty() && !name.isEmpty()) {
+        Objs->NotReadObjects.removeIf([&](const QString &o) {
+            return o.startsWith(QStringLiteral("rule binding ") + name + QStringLiteral(" to "));
+        });
+        const QString rule = m_typeRules.take(name.toUpper());
+        if (!futureOnly && !rule.isEmpty())
+            ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
+                for (const auto &f : table->Fields)
+                    if (f->FieldType == iftDomain && f->Domain.compare(name, Qt::CaseInsensitive) == 0 &&
+                        f->BoundRule == rule)
+                        f->BoundRule.clear();
+            });
+    }
     StmtObjName = CaseName(name);
     StmtOperation = odbAlter;
     StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
     DoLogNextLine(QStringLiteral("sp_unbindrule: ") + (qualifier.isEmpty() ? name : qualifier + u'.' + name));
+}
+
+void TMSSQLParser::Exec_sp_bindefault()
+{
+    QString defName, target, qualifier, unused;
+    if (Sy == sy_String)
+        ExtractIdent(StrValue, defName, unused);
+    TestSy(sy_String);
+    GetAndTestSy(sy_Comma);
+    GetAndTestSy(sy_String);
+    ExtractIdent(StrValue, target, qualifier);
+    GetSy();
+    const bool futureOnly = FutureOnlyArgument();
+    StmtOperation = odbAlter;
+    StmtObjName = CaseName(target);
+    StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
+    DoLogNextLine(QStringLiteral("sp_bindefault: ") + defName + QStringLiteral(" to ") +
+                  (qualifier.isEmpty() ? target : qualifier + u'.' + target));
+    if (!Objs || defName.isEmpty() || target.isEmpty())
+        return;
+    auto def = dynamic_cast<TRulData *>(Objs->FindObj(okDefaults, defName));
+    if (!def)
+        def = dynamic_cast<TRulData *>(Objs->FindObj(okDefaults, CaseName(defName)));
+    if (!def) {
+        ErrMsg(QStringLiteral("Default not found: ") + defName + u'.');
+        return;
+    }
+    // Kept in parentheses, as a column's own DEFAULT is.
+    const QString value = def->Expression.trimmed();
+    const QString body = value.startsWith(u'(') ? value : u'(' + value + u')';
+    if (!qualifier.isEmpty()) {
+        TTblData *table = Objs->GetTable(qualifier);
+        if (!table)
+            table = Objs->GetTable(ContainerKey(QString(), CaseName(qualifier)));
+        TFldData *field = table ? table->Fields.Find(target) : nullptr;
+        if (!field && table)
+            field = table->Fields.Find(CaseName(target));
+        if (!field) {
+            ErrMsg(QStringLiteral("Table field: ") + qualifier + u'.' + target + QStringLiteral(" not found for default: ") +
+                   defName + u'.');
+            return;
+        }
+        BindColumnDefault(table->ObjName, table->Schema, field->ObjName, body);
+        return;
+    }
+    // A user type: the binding is named; the type's columns without a
+    // default of their own take it, unless only future ones are to.
+    NotRead(QStringLiteral("default binding"), target + QStringLiteral(" to ") + defName);
+    m_typeDefaults.insert(target.toUpper(), body);
+    if (!futureOnly)
+        ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) { InheritTypeDefault(table, 0, target, body); });
+}
+
+void TMSSQLParser::Exec_sp_unbindefault()
+{
+    QString target, qualifier;
+    if (Sy == sy_String)
+        ExtractIdent(StrValue, target, qualifier);
+    TestSy(sy_String);
+    GetSy();
+    const bool futureOnly = FutureOnlyArgument();
+    StmtOperation = odbAlter;
+    StmtObjName = CaseName(target);
+    StmtObjType = qualifier.isEmpty() ? dboDomain : dboField;
+    DoLogNextLine(QStringLiteral("sp_unbindefault: ") + (qualifier.isEmpty() ? target : qualifier + u'.' + target));
+    if (!Objs || target.isEmpty())
+        return;
+    if (!qualifier.isEmpty()) {
+        TTblData *table = Objs->GetTable(qualifier);
+        if (!table)
+            table = Objs->GetTable(ContainerKey(QString(), CaseName(qualifier)));
+        TCtrData *ctr = table ? ColumnDefault(table->ObjName, target) : nullptr;
+        if (!ctr && table)
+            ctr = ColumnDefault(table->ObjName, CaseName(target));
+        if (ctr)
+            RemoveConstraint(ctr);
+        else
+            ErrMsg(QStringLiteral("No default bound to: ") + qualifier + u'.' + target + u'.');
+        return;
+    }
+    // A user type: its binding is named no more, and its columns that have
+    // its default lose it too, unless only future ones are to.
+    Objs->NotReadObjects.removeIf([&](const QString &o) {
+        return o.startsWith(QStringLiteral("default binding ") + target + QStringLiteral(" to "));
+    });
+    const QString body = m_typeDefaults.take(target.toUpper());
+    if (futureOnly || body.isEmpty())
+        return;
+    QList<TCtrData *> gone;
+    ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
+        for (const auto &f : table->Fields)
+            if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0)
+                if (TCtrData *ctr = ColumnDefault(table->ObjName, f->ObjName); ctr && ctr->Body == body)
+                    gone << ctr;
+    });
+    for (TCtrData *ctr : gone)
+        RemoveConstraint(ctr);
+}
+
+void TMSSQLParser::RemoveConstraint(TCtrData *Ctr)
+{
+    TObjList &list = Objs->Constraints();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Object(i) == Ctr) {
+            Objs->RemoveDepend(Ctr);
+            list.Remove(i);
+            delete Ctr;
+            return;
+        }
+}
+
+void TMSSQLParser::InheritTypeDefault(TTblData *Table, int From, const QString &Type, const QString &Body)
+{
+    for (int i = From; i < Table->Fields.Count(); ++i) {
+        TFldData *f = Table->Fields.At(i);
+        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0 &&
+            !ColumnDefault(Table->ObjName, f->ObjName))
+            BindColumnDefault(Table->ObjName, Table->Schema, f->ObjName, Body);
+    }
+}
+
+void TMSSQLParser::InheritTypeRule(TTblData *Table, int From, const QString &Type, const QString &Rule)
+{
+    for (int i = From; i < Table->Fields.Count(); ++i) {
+        TFldData *f = Table->Fields.At(i);
+        if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0)
+            f->BoundRule = Rule;
+    }
+}
+
+void TMSSQLParser::ColumnsRead(TTblData *Tbl, int From)
+{
+    if (!Objs)
+        return;
+    for (auto it = m_typeDefaults.cbegin(); it != m_typeDefaults.cend(); ++it)
+        InheritTypeDefault(Tbl, From, it.key(), it.value());
+    for (auto it = m_typeRules.cbegin(); it != m_typeRules.cend(); ++it)
+        InheritTypeRule(Tbl, From, it.key(), it.value());
+}
+
+bool TMSSQLParser::FutureOnlyArgument()
+{
+    if (Sy != sy_Comma)
+        return false;
+    GetSy();
+    const bool futureOnly =
+        (Sy == sy_String && StrValue.compare(QLatin1String("futureonly"), Qt::CaseInsensitive) == 0) ||
+        IsIdent(QStringLiteral("FUTUREONLY"));
+    if (Sy == sy_String || Sy == sy_Ident)
+        GetSy();
+    else
+        ErrMsg(QStringLiteral("Must be: futureonly"));
+    return futureOnly;
+}
+
+TCtrData *TMSSQLParser::ColumnDefault(const QString &Table, const QString &Column) const
+{
+    TCtrData *found = nullptr;
+    ForEachObjOf<TCtrData>(Objs, okConstraints, [&](TCtrData *c) {
+        if (!found && c->CtType == ctDefault && c->TblName == Table && !c->Fields.isEmpty() &&
+            c->Fields.first().compare(Column, Qt::CaseInsensitive) == 0)
+            found = c;
+    });
+    return found;
+}
+
+void TMSSQLParser::BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column,
+                                   const QString &Body)
+{
+    if (TCtrData *ctr = ColumnDefault(Table, Column)) {
+        ctr->Body = Body;
+        Objs->Constraints().Rekey();
+        return;
+    }
+    auto *ctr = new TCtrData(Objs);
+    ctr->SetCtType(ctDefault);
+    ctr->SetTblName(Table);
+    ctr->SetSchema(Schema);
+    ctr->Fields << Column;
+    ctr->Body = Body;
+    Objs->AddObj(ctr, true);
 }
 
 void TMSSQLParser::Exec_sp_dboption()

@@ -14,6 +14,8 @@
 #include "dbcComp_Tbl.h"
 #include "dbcTSQLParser.h"
 
+#include <QtCore/QHash>
+
 #include <memory>
 
 class TCtrData;
@@ -133,6 +135,15 @@ public:
     // sp_unbindrule 'table.column' | 'type' [, futureonly]: the column or
     // user type is bound to no rule.
     void Exec_sp_unbindrule();
+    // sp_bindefault 'default', 'table.column': the column's default is the
+    // default's value; 'default', 'type' [, futureonly]: the binding is
+    // named as not read, and the type's columns without a default take
+    // the value unless futureonly is given.
+    void Exec_sp_bindefault();
+    // sp_unbindefault 'table.column': the column has no default; 'type'
+    // [, futureonly]: the binding is named no more, and the type's columns
+    // that have its default lose it unless futureonly is given.
+    void Exec_sp_unbindefault();
     void Exec_sp_addextendedproperty();
     void Exec_sp_executesql(TDbObj *Obj);
     void Exec_sp_dboption();
@@ -163,8 +174,18 @@ protected:
     // What may follow a table's closing parenthesis before its file group
     // (LOCK ... ON 'segment'), of the table Tbl.
     virtual void ParseLockScheme(TTblData *Tbl);
-    // CREATE TABLE has read Tbl with its columns.
-    virtual void TableRead(TTblData *) {}
+    // CREATE TABLE or ALTER TABLE ... ADD has read Tbl's columns from From
+    // on: those of a user type take the default and the rule bound to the
+    // type, as the server gives them.
+    void ColumnsRead(TTblData *Tbl, int From);
+    // The default constraint of the column of the table named Table; none
+    // without one.
+    TCtrData *ColumnDefault(const QString &Table, const QString &Column) const;
+    // Makes Body the default constraint's body of the column (replacing the
+    // one it has).
+    void BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column, const QString &Body);
+    // Takes the constraint out of the container and frees it.
+    void RemoveConstraint(TCtrData *Ctr);
     // Clauses between a routine's WITH options and its body.
     virtual void ParseRoutineClauses(TPrcData *) {}
     // RAISERROR's arguments may stand without commas between them.
@@ -203,6 +224,18 @@ protected:
     void OptionOnOff();
 
 private:
+    // Gives Table's columns of user type Type from From on the type's
+    // default (Body, to those without one) or rule (Rule).
+    void InheritTypeDefault(TTblData *Table, int From, const QString &Type, const QString &Body);
+    void InheritTypeRule(TTblData *Table, int From, const QString &Type, const QString &Rule);
+    // An optional last argument of the binding procedures, standing on its
+    // comma: whether it is futureonly (a word or a string); nothing read
+    // without a comma.
+    bool FutureOnlyArgument();
+    // The default body and the rule bound to each user type, by the type's
+    // name upper-cased.
+    QHash<QString, QString> m_typeDefaults;
+    QHash<QString, QString> m_typeRules;
     // Passes the current word, then reads a name and [AUTHORIZATION owner].
     void ParseNameAndOwner();
     // Passes the current word (ENCRYPTION, DECRYPTION), then BY PASSWORD.

@@ -27,9 +27,12 @@ QString AsaCaseFile(const QString &Name)
 
 // The case, followed by the answers of a server without objects of the
 // kinds not read (not_read.case); the case's own answers come first.
-std::shared_ptr<dbcTest::ReplayCase> AsaPlayed(const QString &CaseName)
+// A case given as Before answers ahead of both.
+std::shared_ptr<dbcTest::ReplayCase> AsaPlayed(const QString &CaseName, const QString &Before = QString())
 {
-    auto played = dbcTest::ReplayCase::Load(AsaCaseFile(CaseName + QStringLiteral(".case")));
+    auto played = dbcTest::ReplayCase::Load(AsaCaseFile((Before.isEmpty() ? CaseName : Before) + QStringLiteral(".case")));
+    if (!Before.isEmpty())
+        played->Append(*dbcTest::ReplayCase::Load(AsaCaseFile(CaseName + QStringLiteral(".case"))));
     played->Append(*dbcTest::ReplayCase::Load(AsaCaseFile(QStringLiteral("not_read.case"))));
     return played;
 }
@@ -37,8 +40,9 @@ std::shared_ptr<dbcTest::ReplayCase> AsaPlayed(const QString &CaseName)
 // A SQL Anywhere extractor on a replayed catalogue, with what it reports.
 struct ReplayedASA
 {
-    explicit ReplayedASA(const QString &CaseName, TASAServerVersionType Version = st_ASA9)
-        : connection(AsaPlayed(CaseName), dbSybaseASA)
+    explicit ReplayedASA(const QString &CaseName, TASAServerVersionType Version = st_ASA9,
+                         const QString &Before = QString())
+        : connection(AsaPlayed(CaseName, Before), dbSybaseASA)
     {
         connection.OnMiss = [this](const QString &sql) { misses << sql; };
         connection.Lenient = qEnvironmentVariableIsSet("QZ_RECORD_CASE");
@@ -228,11 +232,12 @@ TEST(TASADBExtract, TwoReplayedDatabasesComparedGiveTheCaseStatements)
     ReplayedASAComparison c(QStringLiteral("shop_v2"), QStringLiteral("shop"));
     ASSERT_TRUE(c.Run()) << qPrintable(c.errors.join(u'\n'));
     EXPECT_TRUE(c.master.misses.isEmpty() && c.target.misses.isEmpty());
-    // The sequence and the web service the catalogue names only the old
-    // shop has: the script cannot drop them, and the comparison says so.
+    // The sequence, the proxy table and the web service the catalogue
+    // names only the old shop has: the script cannot drop them, and the
+    // comparison says so.
     EXPECT_EQ(c.errors, QStringList{QStringLiteral("Not compared, only in the target database (the comparison does not "
-                                                   "read objects of this kind): sequence DBA.seq_bill; web service "
-                                                   "shop/list")});
+                                                   "read objects of this kind): proxy table DBA.remote_stock; "
+                                                   "sequence DBA.seq_bill; web service shop/list")});
     dbcTest::ExpectGolden(dbcTest::Render(c.exec), AsaCaseFile(QStringLiteral("shop_to_v2.expected")));
 }
 
@@ -276,6 +281,87 @@ TEST(TASADBExtract, AScriptWrittenFromTheSideReadsBackEqual)
         if (IsRunnableStatType(exec.GetStatement(i)->StatType))
             runnable << exec.GetStatement(i)->Lines.join(u'\n');
     EXPECT_TRUE(runnable.isEmpty()) << qPrintable(runnable.join(QStringLiteral("\n--\n")));
+}
+
+// A script compared with the catalogue of the same database: its grants,
+// written in any of the forms SQL Anywhere takes (several privileges in
+// one statement, ALL, a column list, TO PUBLIC, authorities and groups),
+// are named as the catalogue's are, so the two compare equal; a grant that
+// differs is named as a difference on its side.
+struct ScriptAgainstCatalogue
+{
+    explicit ScriptAgainstCatalogue(const QString &Grants)
+    {
+        ReplayedASA source(QStringLiteral("shop"));
+        EXPECT_TRUE(source.extract.ExtractDatabase()) << qPrintable(source.errors.join(u'\n'));
+        QStringList script;
+        source.Objs().ExtractMetadata(script);
+        // The kinds not read that the shop's catalogue names.
+        script << QStringLiteral("CREATE SEQUENCE seq_bill\ngo\nCREATE EXISTING TABLE remote_stock AT "
+                                 "'rsrv;shop;DBA;stock'\ngo\nCREATE SERVICE \"shop/list\" TYPE 'HTML' AS SELECT 1\ngo")
+               << Grants;
+        master.linkAfterParse = true;
+        master.script = script.join(u'\n').split(u'\n');
+        master.SetDBStructure(&masterSide);
+        comparer.OnErrorMessage = [this](QObject *, const QString &text) { errors << text; };
+        comparer.DatabaseType = dbSybaseASA;
+        comparer.SetDBMaster(&masterSide);
+        comparer.SetDBTarget(&catalogue.side);
+        comparer.SetExtractorMaster(&master);
+        comparer.SetExtractorTarget(&catalogue.extract);
+        comparer.SetSQLExec(&exec);
+        read = comparer.ExtractDatabases();
+        if (read)
+            comparer.CompareDatabases();
+    }
+    // The comparison's errors over the kinds not read.
+    QStringList NotCompared() const
+    {
+        QStringList named;
+        for (const QString &e : errors)
+            if (e.startsWith(QLatin1String("Not compared")))
+                named << e;
+        return named;
+    }
+    dbcTest::ParsedScriptSide<TASAParser> master{dbSybaseASA};
+    TDBStructure masterSide;
+    ReplayedASA catalogue{QStringLiteral("shop"), st_ASA9, QStringLiteral("grants")};
+    dbcTest::ScriptRecorder exec;
+    TDBComparer comparer;
+    QStringList errors;
+    bool read = false;
+};
+
+TEST(TASADBExtract, AScriptsGrantsCompareWithTheCataloguesByWhatTheyGrant)
+{
+    const QString grants = QStringLiteral(
+        "GRANT CONNECT TO clerk, clerks\ngo\nGRANT CONNECT TO boss IDENTIFIED BY 'pw'\ngo\n"
+        "GRANT GROUP TO clerks\ngo\nGRANT MEMBERSHIP IN GROUP clerks TO clerk\ngo\nGRANT RESOURCE TO boss\ngo\n"
+        "GRANT INSERT, SELECT, UPDATE (price) ON goods TO clerk\ngo\n"
+        "GRANT UPDATE ON DBA.goods TO boss WITH GRANT OPTION\ngo\n"
+        "GRANT SELECT ON bill TO PUBLIC\ngo\nGRANT EXECUTE ON sp_price TO clerk\ngo\n"
+        // The built-in users' own authorities are no grant of the script's.
+        "GRANT CONNECT TO DBA IDENTIFIED BY 'sql'\ngo\nGRANT DBA TO DBA\ngo");
+    ScriptAgainstCatalogue same(grants);
+    ASSERT_TRUE(same.read) << qPrintable(same.master.errors.join(u'\n'));
+    EXPECT_TRUE(same.catalogue.misses.isEmpty()) << qPrintable(same.catalogue.misses.join(QStringLiteral("\n--\n")));
+    EXPECT_EQ(same.NotCompared(), QStringList()) << qPrintable(same.errors.join(u'\n'));
+
+    // ALL is each of a table's privileges; a grant without its grant
+    // option is another grant.
+    QString other = grants;
+    other.replace(QStringLiteral("TO boss WITH GRANT OPTION"), QStringLiteral("TO boss"))
+        .replace(QStringLiteral("GRANT SELECT ON bill TO PUBLIC"), QStringLiteral("GRANT ALL ON bill TO PUBLIC"));
+    ScriptAgainstCatalogue differ(other);
+    ASSERT_TRUE(differ.read) << qPrintable(differ.master.errors.join(u'\n'));
+    EXPECT_EQ(differ.NotCompared(),
+              (QStringList{QStringLiteral("Not compared, only in the master database (the comparison does not read "
+                                          "objects of this kind): grant ALTER on DBA.bill to PUBLIC; grant DELETE on "
+                                          "DBA.bill to PUBLIC; grant INSERT on DBA.bill to PUBLIC; grant REFERENCES on "
+                                          "DBA.bill to PUBLIC; grant UPDATE on DBA.bill to PUBLIC; grant UPDATE on "
+                                          "DBA.goods to boss"),
+                           QStringLiteral("Not compared, only in the target database (the comparison does not read "
+                                          "objects of this kind): grant UPDATE on DBA.goods to boss with grant option")}));
 }
 
 } // namespace

@@ -281,6 +281,48 @@ TEST(TASAParser, PasswordsStayOutOfModelMessagesAndSymbolLog)
         EXPECT_FALSE(line.contains(QStringLiteral("pw_"))) << line.toStdString();
 }
 
+// Every form of GRANT names each privilege (and column) of each grantee
+// once, in the form the catalogue reader gives: several privileges in one
+// statement, ALL (each privilege of a table), column lists, grant option,
+// authorities and memberships one by one; the built-in users' authorities
+// and any password are not named.
+TEST(TASAParser, GrantsAreNamedOnePrivilegeAndGranteeAtATime)
+{
+    AsaParse p(ReadAsaCorpus(QStringLiteral("security")));
+    QStringList named = p.Objs.NotReadObjects;
+    named.sort();
+    const QStringList expected{
+        "grant ALTER on DBA.goods to boss",
+        "grant DBA to boss",
+        "grant DELETE on DBA.goods to boss",
+        "grant EXECUTE on DBA.sp_goods to clerk",
+        "grant GROUP to staff",
+        "grant INSERT on DBA.goods to boss",
+        "grant INSERT on DBA.goods to buyers",
+        "grant INSERT on DBA.goods to clerk",
+        "grant MEMBERSHIP IN GROUP buyers to clerk",
+        "grant MEMBERSHIP IN GROUP staff to clerk",
+        "grant REFERENCES on DBA.goods to boss",
+        "grant REMOTE DBA to sync_user",
+        "grant RESOURCE to boss",
+        "grant SCHEDULE to boss",
+        "grant SELECT on DBA.goods to boss",
+        "grant SELECT on DBA.goods to buyers",
+        "grant SELECT on DBA.goods to clerk",
+        "grant SELECT on DBA.no_such to clerk",
+        "grant SELECT on DBA.v_goods to clerk with grant option",
+        "grant UPDATE (price) on DBA.goods to buyers",
+        "grant UPDATE (price) on DBA.goods to clerk",
+        "grant UPDATE on DBA.goods to boss",
+        "remote message type FILE",
+        "user boss",
+        "user clerk",
+        "user hashed",
+        "user nobody",
+    };
+    EXPECT_EQ(named, expected) << qPrintable(named.join(u'\n'));
+}
+
 TEST(TASAParser, StoredSourceIsReadAgainIntoItsObject)
 {
     TObjs objs;

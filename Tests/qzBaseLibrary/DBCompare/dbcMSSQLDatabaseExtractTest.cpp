@@ -331,6 +331,11 @@ std::vector<ComparisonCase> ComparisonCases()
          {{QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value > 0"),
            QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value >= 0")},
           {QStringLiteral("1002|2|AS 0"), QStringLiteral("1002|2|AS 1")}}},
+        // A default bound to a column (sp_bindefault) is the column's
+        // default; without it in the master it is unbound, not dropped as a
+        // constraint it is not.
+        {"bound_default_unbound",
+         {{QStringLiteral("Orders|Sales|Amount|CREATE DEFAULT ZeroDefault AS 0\n"), QString()}}},
     };
 }
 

@@ -296,7 +296,8 @@ TEST(AseScripts, TypeBindingsReachTheTypesColumns)
         "exec sp_addtype qty_t, 'int'\ngo\ncreate default d0 as 0\ngo\ncreate rule r_pos as @v > 0\ngo\n"
         "create table before_all (q qty_t null, own qty_t default 5 null)\ngo\n"
         "exec sp_bindefault 'd0', 'qty_t'\ngo\nexec sp_bindrule 'r_pos', 'qty_t', futureonly\ngo\n"
-        "create table after_all (q qty_t null, n int null)\ngo\n");
+        "create table after_all (q qty_t null, n int null)\ngo\n"
+        "alter table before_all add late qty_t null, late_own qty_t default 7 null\ngo\n");
     DialectComparison<TASEParser> c(dbSybaseASE, script, QString());
     ASSERT_TRUE(c.read) << qPrintable(c.messages.join(u'\n'));
     TObjs *objs = c.c.masterSide.GetMetadata();
@@ -306,13 +307,18 @@ TEST(AseScripts, TypeBindingsReachTheTypesColumns)
             defaults << k->TblName + u'.' + k->Fields.join(u',') + u'=' + k->Body;
     });
     defaults.sort();
-    EXPECT_EQ(defaults, (QStringList{"AFTER_ALL.Q=(0)", "BEFORE_ALL.OWN=(5)", "BEFORE_ALL.Q=(0)"}));
+    EXPECT_EQ(defaults, (QStringList{"AFTER_ALL.Q=(0)", "BEFORE_ALL.LATE=(0)", "BEFORE_ALL.LATE_OWN=(7)",
+                                     "BEFORE_ALL.OWN=(5)", "BEFORE_ALL.Q=(0)"}));
     const auto rule = [&](const char *table, const char *column) {
         return objs->GetTableField(QLatin1String(table), QLatin1String(column))->BoundRule;
     };
     EXPECT_EQ(rule("BEFORE_ALL", "Q"), QString());
     EXPECT_EQ(rule("AFTER_ALL", "Q"), QStringLiteral("R_POS"));
     EXPECT_EQ(rule("AFTER_ALL", "N"), QString());
+    // A column added by ALTER TABLE is a future one too; the table's older
+    // columns keep what they had.
+    EXPECT_EQ(rule("BEFORE_ALL", "LATE"), QStringLiteral("R_POS"));
+    EXPECT_EQ(rule("BEFORE_ALL", "OWN"), QString());
     EXPECT_EQ(objs->NotReadObjects, (QStringList{"default binding qty_t to d0", "rule binding qty_t to r_pos"}));
 
     // Unbinding the type's rule and default takes them from the columns
@@ -320,7 +326,8 @@ TEST(AseScripts, TypeBindingsReachTheTypesColumns)
     DialectComparison<TASEParser> unbound(dbSybaseASE,
                                           script + QStringLiteral("exec sp_unbindrule 'qty_t'\ngo\n"
                                                                   "exec sp_unbindefault 'qty_t'\ngo\n"
-                                                                  "exec sp_unbindefault 'before_all.own'\ngo\n"),
+                                                                  "exec sp_unbindefault 'before_all.own'\ngo\n"
+                                                                  "exec sp_unbindefault 'before_all.late_own'\ngo\n"),
                                           QString());
     ASSERT_TRUE(unbound.read) << qPrintable(unbound.messages.join(u'\n'));
     TObjs *after = unbound.c.masterSide.GetMetadata();
@@ -370,6 +377,46 @@ TEST(AseScripts, RulesAreUnboundBeforeTheyAreDropped)
 TEST(MSSQLScripts, RulesAreUnboundBeforeTheyAreDropped)
 {
     RulesAreUnboundBeforeTheyAreDropped<TMSSQLParser>(dbMSSQL);
+}
+
+// SQL Server binds defaults and rules as ASE does, and its reader reads
+// them alike: a column's bound default is its default, written as SQL
+// Server sets one; a type's bindings reach its columns, those of CREATE
+// TABLE and of ALTER TABLE ... ADD, and are named.
+TEST(MSSQLScripts, BoundDefaultsAndTypeBindingsReachTheirColumns)
+{
+    const QString objects = QStringLiteral("EXEC sp_addtype qty_t, 'int'\nGO\nCREATE DEFAULT d_zero AS 0\nGO\n"
+                                           "CREATE RULE r_pos AS @v > 0\nGO\n");
+    const QString bound = objects + QStringLiteral(
+                                        "CREATE TABLE t (a int NULL, q qty_t NULL)\nGO\n"
+                                        "EXEC sp_bindefault 'd_zero', 't.a'\nGO\n"
+                                        "EXEC sp_bindrule 'r_pos', 'qty_t', 'futureonly'\nGO\n"
+                                        "ALTER TABLE t ADD late qty_t NULL\nGO\n");
+    DialectComparison<TMSSQLParser> c(dbMSSQL, bound, QString());
+    ASSERT_TRUE(c.read && c.c.master.errors.isEmpty()) << qPrintable(c.messages.join(u'\n'));
+    TObjs *objs = c.c.masterSide.GetMetadata();
+    QStringList defaults;
+    ForEachObjOf<TCtrData>(objs, okConstraints, [&](TCtrData *k) {
+        if (k->CtType == ctDefault)
+            defaults << k->TblName + u'.' + k->Fields.join(u',') + u'=' + k->Body;
+    });
+    EXPECT_EQ(defaults, QStringList{QStringLiteral("T.A=(0)")});
+    const auto rule = [&](const char *column) {
+        TFldData *f = objs->GetTableField(QStringLiteral("DBO.T"), QLatin1String(column));
+        return f ? f->BoundRule : QStringLiteral("<no column>");
+    };
+    EXPECT_EQ(rule("Q"), QString());
+    EXPECT_EQ(rule("LATE"), QStringLiteral("R_POS"));
+    EXPECT_EQ(objs->NotReadObjects, QStringList{QStringLiteral("rule binding qty_t to r_pos")});
+
+    // Against a table without them the default and the new column's rule
+    // are written, and the written script reads back equal.
+    const QString plain = objects + QStringLiteral("CREATE TABLE t (a int NULL, q qty_t NULL)\nGO\n"
+                                                   "EXEC sp_bindrule 'r_pos', 'qty_t', futureonly\nGO\n");
+    const QString written =
+        ConvergesByScript<TMSSQLParser>(dbMSSQL, bound, plain, QStringLiteral("\nGO")).join(u'\n');
+    EXPECT_TRUE(written.contains(QStringLiteral("DEFAULT (0) FOR"))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("EXEC sp_bindrule 'R_POS'"))) << qPrintable(written);
 }
 
 // --- DB2 -------------------------------------------------------------------------
@@ -483,6 +530,9 @@ const NotReadCase kNotReadCases[] = {
     {"asa", dbSybaseASA, "CREATE TABLE t (a INT)\ngo\nCREATE SEQUENCE seq_both START WITH 1\ngo\n",
      "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t\ngo\nCREATE SERVICE \"shop/list\" TYPE 'HTML' AS SELECT a FROM t\ngo\n",
      "materialized view DBA.mv; web service shop/list", "sequence DBA.seq_both"},
+    // Proxy tables stand for remote ones: named, never made as tables.
+    {"asa_proxy", dbSybaseASA, "CREATE TABLE t (a INT);\nCREATE TABLE r (a INT) AT 'rsrv;shop;dbo;r';\n",
+     "CREATE EXISTING TABLE e AT 'rsrv;shop;dbo;e';\n", "proxy table DBA.e", "proxy table DBA.r"},
     {"asa_semicolons", dbSybaseASA, "CREATE TABLE t (a INT);\nCREATE SEQUENCE seq_both;\n",
      "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t;\nCREATE TABLE t2 (b INT);\n", "materialized view DBA.mv",
      "sequence DBA.seq_both"},
@@ -490,7 +540,8 @@ const NotReadCase kNotReadCases[] = {
     // a user never.
     {"asa_grants", dbSybaseASA, "CREATE TABLE goods (a INT);\nGRANT SELECT ON goods TO PUBLIC;\n",
      "GRANT INSERT, UPDATE ON goods TO clerk, boss;\nGRANT CONNECT TO clerk IDENTIFIED BY 'secret';\n",
-     "grant INSERT, UPDATE on DBA.goods to boss; grant INSERT, UPDATE on DBA.goods to clerk; user clerk",
+     "grant INSERT on DBA.goods to boss; grant INSERT on DBA.goods to clerk; grant UPDATE on DBA.goods to boss; grant "
+     "UPDATE on DBA.goods to clerk; user clerk",
      "grant SELECT on DBA.goods to PUBLIC"},
     {"ase", dbSybaseASE, "create table t (a int)\ngo\ncreate queue q_both\ngo\n",
      "create synonym s_only for t\ngo\n", "synonym s_only", "queue q_both"},
