@@ -77,6 +77,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -229,9 +230,31 @@ void BM_EngineBackup(benchmark::State &state)
     QFile::remove(target);
 }
 
+// The processor time of the whole program (the server is in it), and the
+// bytes it has written to the disk, so far.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double writtenMegabytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toDouble() / (1024 * 1024);
+    return 0;
+}
+
 void BM_YearBalance(benchmark::State &state)
 {
     Bench &b = gBench;
+    double cpu = 0, written = 0;
     for (auto _ : state) {
         if (b.nextYear >= b.yearProfiles.size()) {
             state.SkipWithError("no fresh copy of the profile left: at most three repetitions");
@@ -240,13 +263,18 @@ void BM_YearBalance(benchmark::State &state)
         state.PauseTiming();
         const auto admin = administrator(b.yearProfiles[b.nextYear++]);
         state.ResumeTiming();
+        const double cpuBefore = processCpuSeconds(), writtenBefore = writtenMegabytes();
         try {
             admin->YearBalance(true, true, true, true);
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             return;
         }
+        cpu += processCpuSeconds() - cpuBefore;
+        written += writtenMegabytes() - writtenBefore;
     }
+    state.counters["cpu_s"] = cpu;
+    state.counters["written_mb"] = written;
 }
 
 BENCHMARK(BM_RawCredenceSums)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

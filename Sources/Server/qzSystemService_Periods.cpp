@@ -6,23 +6,34 @@
 //
 // Each needs the administrator or the permit of the client action that
 // calls it (qzGuardedActions.h). The permit and the sole-user rule are
-// tested before any transaction begins, so a refusal changes nothing. A session that logs in meanwhile is not held off: the
-// rule keeps other users from working through a closing they would not
-// see, it is no lock.
+// tested before any transaction begins, so a refusal changes nothing. A
+// session that logs in meanwhile is not held off: the rule keeps other
+// users from working through a closing they would not see, it is no lock.
+// The year closing alone holds its profile until it has ended (no login
+// to it succeeds meanwhile): it runs partly with the database's writes
+// unforced, and its backup must hold all that anybody committed.
 
 #include "qzSystemService_Impl.h"
 
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
+#include "qzProfileManager.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
 
 #include "DADataset.h"
 #include "IBCQuery.h"
 
+#include "ExceptionText.h"
+
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QScopeGuard>
+
 #include <future>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPeriods, "qz.server.periods")
 
 using Op = TDAWhereOperator;
 
@@ -106,7 +117,17 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
                                    bool AREMAINPRICEBILL)
 {
     RequirePermit(qzGuardedActions::YearBalance);
-    RequireSoleSession(kReopenRefusal);
+    // The closing holds its profile to the end: nobody else is on it, and
+    // nobody logs in until it is over, so no one commits beside it and
+    // its backup holds everything the profile held before.
+    const QString connection = SessionObject()->ConnectionName();
+    if (!SessionObjectList().HoldProfile(connection, SessionObject()->SessionGUID()))
+        throw EqzError(kReopenRefusal);
+    bool release = true;
+    const auto held = qScopeGuard([&] {
+        if (release)
+            SessionObjectList().ReleaseProfile(connection);
+    });
     const qint64 shop = SessionObject()->GetShopId();
     {
         // A retail sale left unposted would lose its stock and money in the
@@ -123,9 +144,44 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
     // closing, which commits only once the backup is made, so the file
     // holds the year as it was. A backup that fails rolls the closing back
     // and is what the caller hears; a closing that fails keeps its backup.
-    const QString connection = SessionObject()->ConnectionName();
-    auto backup = std::async(std::launch::async,
-                             [connection] { ServerObject().BackupProfile(connection, false, QString()); });
+    //
+    // Once the backup is on the disk, the rest of the closing runs with
+    // the database's writes unforced (TqzProfileManager::BeginUnforcedWork):
+    // it rewrites most pages of the year's tables, and waiting for each
+    // write took half its time. A server that stops before they are forced
+    // again has the backup put back at its next start.
+    auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
+    auto backup = std::async(std::launch::async, [connection, manager] {
+        if (!manager) {
+            ServerObject().BackupProfile(connection, false, QString());
+            return false;
+        }
+        const QString file = manager->BackupProfileFile(connection, false, QString());
+        try {
+            return manager->BeginUnforcedWork(connection, file);
+        } catch (const std::exception &e) {
+            // The closing goes on as it began, every write forced.
+            qCWarning(lcPeriods, "%s", qUtf8Printable(QStringLiteral("年结存不能关闭账套“%1”的同步写入：%2")
+                                                          .arg(connection, ExceptionText(e))));
+            return false;
+        }
+    });
+    bool unforced = false;
+    const auto forceAgain = [&] {
+        if (!unforced)
+            return;
+        unforced = false;
+        try {
+            manager->EndUnforcedWork(connection);
+        } catch (const std::exception &e) {
+            // The profile stays held until the server stops; its next start
+            // puts the backup back.
+            release = false;
+            qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
+            throw EqzError(QStringLiteral("年结存没有正常结束，账套数据库不能确认已写入磁盘。"
+                                          "请重新启动服务器，账套将恢复为年结存前的备份。"));
+        }
+    };
     try {
         RunBooksWork([&] {
             const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
@@ -137,11 +193,19 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
             RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
             const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
             RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
-            backup.get();
+            unforced = backup.get();
         });
     } catch (...) {
-        if (backup.valid())
-            backup.get();
+        if (backup.valid()) {
+            try {
+                unforced = backup.get();
+            } catch (...) {
+            }
+        }
+        // The closing is rolled back; what it wrote unforced is made
+        // durable all the same before anybody else works on the profile.
+        forceAgain();
         throw;
     }
+    forceAgain();
 }
