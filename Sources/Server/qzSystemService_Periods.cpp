@@ -26,9 +26,11 @@
 
 #include "ExceptionText.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QScopeGuard>
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -151,12 +153,16 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
     // write took half its time. A server that stops before they are forced
     // again has the backup put back at its next start.
     auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
-    auto backup = std::async(std::launch::async, [connection, manager] {
+    QElapsedTimer timer;
+    timer.start();
+    std::atomic<qint64> backedUp{0};
+    auto backup = std::async(std::launch::async, [connection, manager, &timer, &backedUp] {
         if (!manager) {
             ServerObject().BackupProfile(connection, false, QString());
             return false;
         }
         const QString file = manager->BackupProfileFile(connection, false, QString());
+        backedUp = timer.elapsed();
         try {
             return manager->BeginUnforcedWork(connection, file);
         } catch (const std::exception &e) {
@@ -167,6 +173,7 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         }
     });
     bool unforced = false;
+    qint64 closed = 0;
     const auto forceAgain = [&] {
         if (!unforced)
             return;
@@ -193,6 +200,7 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
             RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
             const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
             RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
+            closed = timer.elapsed();
             unforced = backup.get();
         });
     } catch (...) {
@@ -207,5 +215,11 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         forceAgain();
         throw;
     }
+    const qint64 committed = timer.elapsed();
+    const bool wentUnforced = unforced;
     forceAgain();
+    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, closed after %lld ms, committed after %lld ms, "
+                      "writes forced again after %lld ms%s",
+           qUtf8Printable(connection), qint64(backedUp), closed, committed, qint64(timer.elapsed()),
+           wentUnforced ? "" : " (every write forced)");
 }
