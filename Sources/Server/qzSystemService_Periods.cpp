@@ -190,6 +190,7 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         }
     };
     try {
+        unforced = backup.get();
         RunBooksWork([&] {
             const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
             close->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(ARemainDraft));
@@ -201,7 +202,6 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
             const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
             RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
             closed = timer.elapsed();
-            unforced = backup.get();
         });
     } catch (...) {
         if (backup.valid()) {
