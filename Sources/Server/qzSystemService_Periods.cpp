@@ -30,8 +30,6 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QScopeGuard>
 
-#include <atomic>
-#include <future>
 
 namespace {
 
@@ -141,43 +139,38 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         if (!open.Eof())
             throw EqzError(QStringLiteral("系统检查到有未审核的零售单，不能进行年结存操作！"));
     }
-    // The profile manager names the file and puts it in the backup folder.
-    // The backup runs beside the closing: its snapshot cannot see the
-    // closing, which commits only once the backup is made, so the file
-    // holds the year as it was. A backup that fails rolls the closing back
-    // and is what the caller hears; a closing that fails keeps its backup.
-    //
-    // Once the backup is on the disk, the rest of the closing runs with
-    // the database's writes unforced (TqzProfileManager::BeginUnforcedWork):
-    // it rewrites most pages of the year's tables, and waiting for each
-    // write took half its time. A server that stops before they are forced
-    // again has the backup put back at its next start.
-    auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
+    // The profile manager names the file and puts it in the backup folder;
+    // a backup that fails is what the caller hears, and nothing is closed.
+    // Once the file is on the disk the closing runs with the database's
+    // writes unforced (TqzProfileManager::BeginUnforcedWork): it rewrites
+    // most pages of the year's tables, and waiting for each write was most
+    // of its time. They are forced again, and the file synced, whether it
+    // commits or rolls back, before anybody else works on the profile; a
+    // server that stops in between has the backup put back at its next
+    // start. The backup no longer runs beside the closing: beside a
+    // closing whose writes are forced it took two to three times as long
+    // as alone, and the closing with them, while the closing after it,
+    // unforced, costs about half what the backup does.
     QElapsedTimer timer;
     timer.start();
-    std::atomic<qint64> backedUp{0};
-    auto backup = std::async(std::launch::async, [connection, manager, &timer, &backedUp] {
-        if (!manager) {
-            ServerObject().BackupProfile(connection, false, QString());
-            return false;
-        }
+    auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
+    bool unforced = false;
+    if (!manager) {
+        ServerObject().BackupProfile(connection, false, QString());
+    } else {
         const QString file = manager->BackupProfileFile(connection, false, QString());
-        backedUp = timer.elapsed();
         try {
-            return manager->BeginUnforcedWork(connection, file);
+            unforced = manager->BeginUnforcedWork(connection, file);
         } catch (const std::exception &e) {
-            // The closing goes on as it began, every write forced.
+            // The closing runs as profiles always write, every write forced.
             qCWarning(lcPeriods, "%s", qUtf8Printable(QStringLiteral("年结存不能关闭账套“%1”的同步写入：%2")
                                                           .arg(connection, ExceptionText(e))));
-            return false;
         }
-    });
-    bool unforced = false;
-    qint64 closed = 0;
+    }
+    const qint64 backedUp = timer.elapsed();
     const auto forceAgain = [&] {
         if (!unforced)
             return;
-        unforced = false;
         try {
             manager->EndUnforcedWork(connection);
         } catch (const std::exception &e) {
@@ -189,8 +182,8 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
                                           "请重新启动服务器，账套将恢复为年结存前的备份。"));
         }
     };
+    qint64 closed = 0;
     try {
-        unforced = backup.get();
         RunBooksWork([&] {
             const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
             close->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(ARemainDraft));
@@ -204,22 +197,13 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
             closed = timer.elapsed();
         });
     } catch (...) {
-        if (backup.valid()) {
-            try {
-                unforced = backup.get();
-            } catch (...) {
-            }
-        }
-        // The closing is rolled back; what it wrote unforced is made
-        // durable all the same before anybody else works on the profile.
         forceAgain();
         throw;
     }
     const qint64 committed = timer.elapsed();
-    const bool wentUnforced = unforced;
     forceAgain();
     qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, closed after %lld ms, committed after %lld ms, "
                       "writes forced again after %lld ms%s",
-           qUtf8Printable(connection), qint64(backedUp), closed, committed, qint64(timer.elapsed()),
-           wentUnforced ? "" : " (every write forced)");
+           qUtf8Printable(connection), backedUp, closed, committed, qint64(timer.elapsed()),
+           unforced ? "" : " (every write forced)");
 }
