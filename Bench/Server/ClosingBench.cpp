@@ -13,10 +13,16 @@
 //   EngineBackup        the year closing's yardstick for its backup share:
 //                       the engine's backup (gbak's service) of the same
 //                       profile into a file
-//   YearBalance         YearBalance: the backup beside the closing, the
-//                       closing amounts made the opening ones, the year's
-//                       bills deleted with their rows (one statement per
-//                       table), the stock checked against its layers
+//   YearBalance         YearBalance: the backup, synced to the disk, then
+//                       the closing with the database's writes unforced:
+//                       the closing amounts made the opening ones, the
+//                       year's bills deleted with their rows (one
+//                       statement per table), the stock checked against
+//                       its layers, the writes forced again and the file
+//                       synced; cpu_s is the processor time of the whole
+//                       program meanwhile (the server is in it), and
+//                       written_mb what it wrote to the disk (the backup
+//                       file included)
 //
 // A year closing changes its profile for good: each repetition closes a
 // copy of its own, made before the server starts (three copies: run with
