@@ -37,12 +37,28 @@ constexpr qint64 kFirstGoods = 500000;
 constexpr int kGoods = 200;
 constexpr int kShop = 2;
 
-std::shared_ptr<TROSuperTcpChannel> administrator(int port)
+// The port the started server listens on; 0, and a failure, when it does
+// not.
+int listening(TestSupport::ServerProcess &server)
 {
-    auto channel = TestSupport::LocalChannel(quint16(port));
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    if (tcp <= 0)
+        ADD_FAILURE() << server.Output().toStdString() << server.Errors().toStdString();
+    return tcp;
+}
+
+// The system service of the administrator logged in on the port; nullptr,
+// and a failure, when the login is refused.
+std::shared_ptr<IqzSystemService> administrator(int port)
+{
+    const auto channel = TestSupport::LocalChannel(quint16(port));
     channel->SetRequestTimeout(30 * 60 * 1000);
-    LogInAs(channel, kAdministrator, kAdministratorPassword, kProfile);
-    return channel;
+    QString error;
+    if (!ClientLogin(channel, QString::number(kAdministrator), kAdministratorPassword, kProfile, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    return CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel);
 }
 
 QString loginRefusal(int port)
@@ -97,15 +113,13 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
     QString backup;
     {
         TestSupport::ServerProcess server(home);
-        const int tcp = server.Port(QStringLiteral("TCP"));
-        ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
-        const auto channel = administrator(tcp);
-        if (testing::Test::HasFatalFailure())
-            return;
+        const int tcp = listening(server);
+        const auto system = tcp > 0 ? administrator(tcp) : nullptr;
+        ASSERT_TRUE(system);
         std::atomic<bool> ended{false};
         std::jthread closing([&] {
             try {
-                CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel)->YearBalance(true, true, true, true);
+                system->YearBalance(true, true, true, true);
             } catch (const std::exception &) {
                 // The kill cuts the call off.
             }
@@ -134,8 +148,8 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
     ASSERT_TRUE(QFile::rename(backup, aside));
     {
         TestSupport::ServerProcess server(home);
-        const int tcp = server.Port(QStringLiteral("TCP"));
-        ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
+        const int tcp = listening(server);
+        ASSERT_GT(tcp, 0);
         const QString refusal = loginRefusal(tcp);
         EXPECT_TRUE(refusal.startsWith(QStringLiteral("账套“演示账套”的年结存没有完成"))) << refusal.toStdString();
         EXPECT_FALSE(refusal.contains(home.path())) << refusal.toStdString();
@@ -147,8 +161,7 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
     // With it, the start puts it back and says so.
     {
         TestSupport::ServerProcess server(home);
-        const int tcp = server.Port(QStringLiteral("TCP"));
-        ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
+        ASSERT_GT(listening(server), 0);
         EXPECT_TRUE(server.Errors().contains(QStringLiteral("已从年结存前的备份"))) << server.Errors().toStdString();
         EXPECT_TRUE(server.Stop(SIGTERM));
     }
@@ -166,12 +179,10 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
     TestSupport::Exec(database, QStringLiteral("DROP TRIGGER T_SLOWCLOSING"));
     {
         TestSupport::ServerProcess server(home);
-        const int tcp = server.Port(QStringLiteral("TCP"));
-        ASSERT_GT(tcp, 0) << server.Output().toStdString() << server.Errors().toStdString();
-        const auto channel = administrator(tcp);
-        if (testing::Test::HasFatalFailure())
-            return;
-        CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel)->YearBalance(true, true, true, true);
+        const int tcp = listening(server);
+        const auto system = tcp > 0 ? administrator(tcp) : nullptr;
+        ASSERT_TRUE(system);
+        system->YearBalance(true, true, true, true);
         EXPECT_TRUE(server.Stop(SIGTERM));
     }
     EXPECT_FALSE(QFile::exists(mark));
