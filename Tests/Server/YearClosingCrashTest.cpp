@@ -131,8 +131,8 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
             QThread::msleep(5);
         ASSERT_TRUE(QFile::exists(mark)) << "the closing ended before it wrote unforced";
         EXPECT_EQ(loginRefusal(tcp), QStringLiteral("账套正在进行年结存，请稍后再登录！"));
-        server.Kill();
         EXPECT_FALSE(ended) << server.Errors().toStdString();
+        server.Kill();
         closing.join();
         EXPECT_FALSE(server.Running());
         QFile file(mark);
