@@ -13,10 +13,16 @@
 //   EngineBackup        the year closing's yardstick for its backup share:
 //                       the engine's backup (gbak's service) of the same
 //                       profile into a file
-//   YearBalance         YearBalance: the backup beside the closing, the
-//                       closing amounts made the opening ones, the year's
-//                       bills deleted with their rows (one statement per
-//                       table), the stock checked against its layers
+//   YearBalance         YearBalance: the backup, synced to the disk, then
+//                       the closing with the database's writes unforced:
+//                       the closing amounts made the opening ones, the
+//                       year's bills deleted with their rows (one
+//                       statement per table), the stock checked against
+//                       its layers, the writes forced again and the file
+//                       synced; cpu_s is the processor time of the whole
+//                       program meanwhile (the server is in it), and
+//                       written_mb what it wrote to the disk (the backup
+//                       file included)
 //
 // A year closing changes its profile for good: each repetition closes a
 // copy of its own, made before the server starts (three copies: run with
@@ -28,30 +34,31 @@
 //
 // Figures (Release, three repetitions, min / median; the machine shared
 // with other builds and test runs, load noted). A million movements, load
-// 20 to 38: the profile took 1,727 s to grow, its credences and layers
-// 65 s more, the three copies of 1,459 MB 15 s; raw sums 2.53 / 4.10 s,
-// MonthBalance 1.84 / 1.98 s (0.48 x the median: the month closing reads
-// each account's credences once, summing the closed month and the period
-// after it together, where it read them once for the month and again in
-// P_ACCOUNT_RECALC for the period after: 2.05 x before); engine backup
-// (290 MB) 19.3 / 20.9 s, YearBalance 47.2 / 67.8 s (3.25 x; 4.07 x
-// before at load 23 to 28). 300,000 movements, load 12 to 31, before /
-// after: MonthBalance 1.99 / 0.39 x the raw sums, YearBalance 1.91 x
-// (load 17) / 4.1 x (load 28) the backup, the same procedure timed on its
-// own within 10 % before and after.
+// 20 to 62: the profile took 1,772 s to grow, its credences and layers
+// 68 s more, the three copies of 1,459 MB 30 s; raw sums 3.23 / 3.43 s,
+// MonthBalance 2.41 / 2.93 s (0.86 x the median); engine backup (290 MB)
+// 22.3 / 23.9 s, YearBalance 46.0 / 46.1 s (1.93 x; 3.25 x before, when
+// the backup ran beside a closing whose every write was forced, at load
+// 20 to 38). The server's log line of each closing: backed up after
+// 24-27 s, the procedures done 18-20 s later, committed at once, the
+// writes forced again and the file synced within 1 s; the program used
+// 42 s of processor time in the 46 s and wrote 1.6 GB (the backup's
+// 290 MB included).
 //
-// The year closing is bound by what deleting the year's rows costs the
-// engine: every data page of BILLDETAIL, STOCKIO, CREDENCE and BILL is
-// written once, synchronously since profiles keep forced writes (at
-// 100,000 movements 8,200 page writes for 8,180 pages of those tables,
-// the same with a cache large enough to hold them all until the commit),
-// and every BILLDETAIL record (59 KB unpacked, 1 KB packed) is unpacked
-// and packed again for its back version. Neither the guard triggers nor
-// the bill looked up per row weigh: the same deletes with the triggers
-// inactive, or against a narrow list of the bills that go, cost the same
-// CPU. Without forced writes the closing took half the time; the backup
-// beside the closing saves about a fifth. The whole run takes 35 to 45
-// minutes, most of it growing the profile.
+// Where the time went before (100,000 movements, load 17 to 53): the
+// backup beside the closing took two to three times as long as alone
+// (6.8 to 16.3 s against 2.9 to 6.7 s), the closing's procedures were done
+// before it in every repetition, and the program wrote 497 to 547 MB for a
+// database of 168 MB: each page of the year's tables was written about
+// three times, each write waited for. Run after the backup and unforced,
+// the closing wrote 163 MB and took 1.5 to 2.3 s after a backup of 2.7 to
+// 3.6 s (1.93 x the yardstick at load 26). What is left is the engine's
+// processor time: every BILLDETAIL record (59 KB unpacked, 1 KB packed)
+// is unpacked and packed again for its back version when it is deleted.
+// Neither the guard triggers nor the bill looked up per row weigh: the
+// same deletes with the triggers inactive, or against a narrow list of the
+// bills that go, cost the same CPU. The whole run takes 35 to 45 minutes,
+// most of it growing the profile.
 
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"
@@ -77,6 +84,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -229,9 +237,31 @@ void BM_EngineBackup(benchmark::State &state)
     QFile::remove(target);
 }
 
+// The processor time of the whole program (the server is in it), and the
+// bytes it has written to the disk, so far.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double writtenMegabytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toDouble() / (1024 * 1024);
+    return 0;
+}
+
 void BM_YearBalance(benchmark::State &state)
 {
     Bench &b = gBench;
+    double cpu = 0, written = 0;
     for (auto _ : state) {
         if (b.nextYear >= b.yearProfiles.size()) {
             state.SkipWithError("no fresh copy of the profile left: at most three repetitions");
@@ -240,13 +270,18 @@ void BM_YearBalance(benchmark::State &state)
         state.PauseTiming();
         const auto admin = administrator(b.yearProfiles[b.nextYear++]);
         state.ResumeTiming();
+        const double cpuBefore = processCpuSeconds(), writtenBefore = writtenMegabytes();
         try {
             admin->YearBalance(true, true, true, true);
         } catch (const std::exception &e) {
             state.SkipWithError(e.what());
             return;
         }
+        cpu += processCpuSeconds() - cpuBefore;
+        written += writtenMegabytes() - writtenBefore;
     }
+    state.counters["cpu_s"] = cpu;
+    state.counters["written_mb"] = written;
 }
 
 BENCHMARK(BM_RawCredenceSums)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

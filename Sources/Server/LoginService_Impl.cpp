@@ -3,6 +3,7 @@
 #include "qzLibrary_LoginService_Invk.h"
 #include "qzLoginThrottle.h"
 #include "qzPasswordHash.h"
+#include "qzProfileManager.h"
 #include "qzServerObject.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
@@ -119,6 +120,13 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
 
     if (!ServerObject().ProfileExists(connectionName))
         return refuse(ProfileNotFoundText.arg(connectionName));
+    // A year closing that the server did not finish leaves a database that
+    // only its backup can be trusted over; start-up puts the backup back,
+    // and while that has not succeeded nobody works on the profile.
+    if (!SessionObjectList().ProfileHeld(connectionName))
+        if (const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(connectionName))
+            if (const QString backup = TqzProfileManager::UnfinishedWorkBackup(*profile); !backup.isEmpty())
+                return refuse(TqzProfileManager::UnfinishedWorkText(profile->Name(), backup));
 
     qint64 id = 0;
     std::optional<UserRow> user;
@@ -175,7 +183,9 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
     session->SetValue(QStringLiteral("ConnectionName"), connectionName);
     session->SetValue(QStringLiteral("UserCode"), user->code);
     session->SetValue(QStringLiteral("UserName"), user->name);
-    SessionObjectList().AddSession(session);
+    // A year closing holds its profile: nobody joins until it has ended.
+    if (!SessionObjectList().AddSession(session))
+        return refuse(ProfileHeldText);
     PostMessage(ServerObject().ServerWindowHandle(), WM_REFRESH_CONNECTIONS, 0, 0);
     return true;
 }

@@ -28,6 +28,8 @@ public:
     // An attempt within the wait after too many failures (qzLoginThrottle.h),
     // with the seconds left.
     static inline const QString TooManyFailuresText = QStringLiteral("登录失败的次数太多，请%1秒后再试！");
+    // A login to a profile that a year closing holds.
+    static inline const QString ProfileHeldText = QStringLiteral("账套正在进行年结存，请稍后再登录！");
 
     TLoginService();
 

@@ -6,23 +6,34 @@
 //
 // Each needs the administrator or the permit of the client action that
 // calls it (qzGuardedActions.h). The permit and the sole-user rule are
-// tested before any transaction begins, so a refusal changes nothing. A session that logs in meanwhile is not held off: the
-// rule keeps other users from working through a closing they would not
-// see, it is no lock.
+// tested before any transaction begins, so a refusal changes nothing. A
+// session that logs in meanwhile is not held off: the rule keeps other
+// users from working through a closing they would not see, it is no lock.
+// The year closing alone holds its profile until it has ended (no login
+// to it succeeds meanwhile): it runs partly with the database's writes
+// unforced, and its backup must hold all that anybody committed.
 
 #include "qzSystemService_Impl.h"
 
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
+#include "qzProfileManager.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
 
 #include "DADataset.h"
 #include "IBCQuery.h"
 
-#include <future>
+#include "ExceptionText.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QScopeGuard>
+
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPeriods, "qz.server.periods")
 
 using Op = TDAWhereOperator;
 
@@ -106,7 +117,17 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
                                    bool AREMAINPRICEBILL)
 {
     RequirePermit(qzGuardedActions::YearBalance);
-    RequireSoleSession(kReopenRefusal);
+    // The closing holds its profile to the end: nobody else is on it, and
+    // nobody logs in until it is over, so no one commits beside it and
+    // its backup holds everything the profile held before.
+    const QString connection = SessionObject()->ConnectionName();
+    if (!SessionObjectList().HoldProfile(connection, SessionObject()->SessionGUID()))
+        throw EqzError(kReopenRefusal);
+    bool release = true;
+    const auto held = qScopeGuard([&] {
+        if (release)
+            SessionObjectList().ReleaseProfile(connection);
+    });
     const qint64 shop = SessionObject()->GetShopId();
     {
         // A retail sale left unposted would lose its stock and money in the
@@ -118,14 +139,50 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         if (!open.Eof())
             throw EqzError(QStringLiteral("系统检查到有未审核的零售单，不能进行年结存操作！"));
     }
-    // The profile manager names the file and puts it in the backup folder.
-    // The backup runs beside the closing: its snapshot cannot see the
-    // closing, which commits only once the backup is made, so the file
-    // holds the year as it was. A backup that fails rolls the closing back
-    // and is what the caller hears; a closing that fails keeps its backup.
-    const QString connection = SessionObject()->ConnectionName();
-    auto backup = std::async(std::launch::async,
-                             [connection] { ServerObject().BackupProfile(connection, false, QString()); });
+    // The profile manager names the file and puts it in the backup folder;
+    // a backup that fails is what the caller hears, and nothing is closed.
+    // Once the file is on the disk the closing runs with the database's
+    // writes unforced (TqzProfileManager::BeginUnforcedWork): it rewrites
+    // most pages of the year's tables, and waiting for each write was most
+    // of its time. They are forced again, and the file synced, whether it
+    // commits or rolls back, before anybody else works on the profile; a
+    // server that stops in between has the backup put back at its next
+    // start. The backup no longer runs beside the closing: beside a
+    // closing whose writes are forced it took two to three times as long
+    // as alone, and the closing with them, while the closing after it,
+    // unforced, costs about half what the backup does.
+    QElapsedTimer timer;
+    timer.start();
+    auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
+    bool unforced = false;
+    if (!manager) {
+        ServerObject().BackupProfile(connection, false, QString());
+    } else {
+        const QString file = manager->BackupProfileFile(connection, false, QString());
+        try {
+            unforced = manager->BeginUnforcedWork(connection, file);
+        } catch (const std::exception &e) {
+            // The closing runs as profiles always write, every write forced.
+            qCWarning(lcPeriods, "%s", qUtf8Printable(QStringLiteral("年结存不能关闭账套“%1”的同步写入：%2")
+                                                          .arg(connection, ExceptionText(e))));
+        }
+    }
+    const qint64 backedUp = timer.elapsed();
+    const auto forceAgain = [&] {
+        if (!unforced)
+            return;
+        try {
+            manager->EndUnforcedWork(connection);
+        } catch (const std::exception &e) {
+            // The profile stays held until the server stops; its next start
+            // puts the backup back.
+            release = false;
+            qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
+            throw EqzError(QStringLiteral("年结存没有正常结束，账套数据库不能确认已写入磁盘。"
+                                          "请重新启动服务器，账套将恢复为年结存前的备份。"));
+        }
+    };
+    qint64 closed = 0;
     try {
         RunBooksWork([&] {
             const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
@@ -137,11 +194,16 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
             RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
             const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
             RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
-            backup.get();
+            closed = timer.elapsed();
         });
     } catch (...) {
-        if (backup.valid())
-            backup.get();
+        forceAgain();
         throw;
     }
+    const qint64 committed = timer.elapsed();
+    forceAgain();
+    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, closed after %lld ms, committed after %lld ms, "
+                      "writes forced again after %lld ms%s",
+           qUtf8Printable(connection), backedUp, closed, committed, qint64(timer.elapsed()),
+           unforced ? "" : " (every write forced)");
 }

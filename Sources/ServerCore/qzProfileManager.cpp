@@ -2,6 +2,7 @@
 
 #include "DAConnectionManager.h"
 #include "DAConnectionString.h"
+#include "DurableFile.h"
 #include "ExceptionText.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
@@ -20,12 +21,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QSaveFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 
 namespace {
@@ -766,10 +767,15 @@ void TqzProfileManager::AddProfile(const QString &name, const QString &databaseF
 
 void TqzProfileManager::BackupProfile(const QString &name, bool automatic, const QString &fileName)
 {
+    BackupProfileFile(name, automatic, fileName);
+}
+
+QString TqzProfileManager::BackupProfileFile(const QString &name, bool automatic, const QString &fileName)
+{
     QMutexLocker locker(&m_lock);
     const TqzProfilePtr profile = profileList().FindProfile(name);
     if (!profile || !profile->DatabaseExists())
-        return;
+        return QString();
 
     QString target;
     if (!automatic && !fileName.isEmpty()) {
@@ -791,10 +797,132 @@ void TqzProfileManager::BackupProfile(const QString &name, bool automatic, const
     QFile::remove(partial);
     const auto cleanUp = qScopeGuard([&] { QFile::remove(partial); });
     backupDatabase(loginOf(*profile), partial);
-    std::error_code error;
-    std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
-    if (error)
-        throw EqzError(QStringLiteral("不能保存备份文件%1：%2").arg(target, QString::fromStdString(error.message())));
+    // The file is on the disk under its name before anybody relies on it.
+    QString error;
+    if (!RenameDurably(partial, target, &error))
+        throw EqzError(QStringLiteral("不能保存备份文件%1：%2").arg(target, error));
+    return target;
+}
+
+namespace {
+
+QString unfinishedMark(const TqzProfile &profile)
+{
+    return profile.GetFullDBName() + QStringLiteral(".closing");
+}
+
+void setForcedWrites(const DatabaseLogin &login, bool on)
+{
+    TIBCConnection connection;
+    login.applyTo(connection);
+    connection.SetForcedWrites(on);
+    connection.Connect();
+    connection.Disconnect();
+}
+
+void syncOrRaise(bool synced, const QString &file, const QString &error)
+{
+    if (!synced)
+        throw EqzError(QStringLiteral("不能把文件%1写入磁盘：%2").arg(file, error));
+}
+
+} // namespace
+
+bool TqzProfileManager::BeginUnforcedWork(const QString &name, const QString &backupFile)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile || profile->OnServer() || backupFile.isEmpty())
+        return false;
+    const QString mark = unfinishedMark(*profile);
+    QSaveFile file(mark);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QFileInfo(backupFile).absoluteFilePath().toUtf8()) < 0
+        || !file.commit())
+        throw EqzError(QStringLiteral("不能写入文件%1：%2").arg(mark, file.errorString()));
+    QString error;
+    syncOrRaise(SyncFileToDisk(mark, &error) && SyncFolderToDisk(QFileInfo(mark).absolutePath(), &error), mark, error);
+    try {
+        setForcedWrites(loginOf(*profile), false);
+    } catch (...) {
+        QFile::remove(mark);
+        throw;
+    }
+    return true;
+}
+
+void TqzProfileManager::EndUnforcedWork(const QString &name)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile)
+        return;
+    const DatabaseLogin login = loginOf(*profile);
+    // From here on every page is written through; what was written before
+    // is in the system's cache and goes to the disk with the file's sync.
+    setForcedWrites(login, true);
+    QString error;
+    syncOrRaise(SyncFileToDisk(login.database, &error), login.database, error);
+    const QString mark = unfinishedMark(*profile);
+    if (!QFile::remove(mark) && QFile::exists(mark))
+        throw EqzError(QStringLiteral("不能删除文件%1").arg(mark));
+    syncOrRaise(SyncFolderToDisk(QFileInfo(mark).absolutePath(), &error), mark, error);
+}
+
+QString TqzProfileManager::UnfinishedWorkBackup(const TqzProfile &profile)
+{
+    if (profile.OnServer())
+        return QString();
+    QFile mark(unfinishedMark(profile));
+    if (!mark.open(QIODevice::ReadOnly))
+        return QString();
+    const QString backup = QString::fromUtf8(mark.readAll()).trimmed();
+    // A mark that names nothing still says the work did not end.
+    return backup.isEmpty() ? mark.fileName() : backup;
+}
+
+QString TqzProfileManager::UnfinishedWorkText(const QString &name, const QString &backupFile)
+{
+    return QStringLiteral("账套“%1”的年结存没有完成（服务器在年结存时停止），账套数据库可能已损坏，"
+                          "请从年结存前的备份“%2”恢复账套后再使用！")
+        .arg(name, QFileInfo(backupFile).fileName());
+}
+
+QStringList TqzProfileManager::RecoverUnforcedWork()
+{
+    QStringList lines;
+    for (const TqzProfilePtr &profile : profileList().GetInternalProfileList()) {
+        const QString backup = UnfinishedWorkBackup(*profile);
+        if (backup.isEmpty())
+            continue;
+        QMutexLocker locker(&m_lock);
+        const QString name = profile->Name();
+        const DatabaseLogin login = loginOf(*profile);
+        const QString aside = login.database + QStringLiteral(".unfinished");
+        try {
+            if (QFileInfo(backup).size() <= 0)
+                throw EqzError(QStringLiteral("备份文件 %1 不存在！").arg(backup));
+            if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
+                connections->ClearPool(name);
+            QFile::remove(aside);
+            if (QFile::exists(login.database) && !QFile::rename(login.database, aside))
+                throw EqzError(QStringLiteral("不能改名文件%1").arg(login.database));
+            try {
+                restoreDatabase(login, backup, false);
+            } catch (...) {
+                QFile::remove(login.database);
+                QFile::rename(aside, login.database);
+                throw;
+            }
+            QString error;
+            syncOrRaise(SyncFileToDisk(login.database, &error), login.database, error);
+            QFile::remove(unfinishedMark(*profile));
+            syncOrRaise(SyncFolderToDisk(QFileInfo(login.database).absolutePath(), &error), login.database, error);
+            QFile::remove(aside);
+            lines << QStringLiteral("账套“%1”的年结存在服务器停止时没有完成，已从年结存前的备份“%2”恢复。")
+                         .arg(name, QFileInfo(backup).fileName());
+        } catch (const std::exception &e) {
+            lines << UnfinishedWorkText(name, backup) + u' ' + ExceptionText(e);
+        }
+    }
+    return lines;
 }
 
 void TqzProfileManager::RestoreProfile(const QString &name, const QString &backupFile)

@@ -77,6 +77,36 @@ public:
     // fails leaves neither a damaged backup nor loses the file it would
     // have replaced.
     void BackupProfile(const QString &name, bool automatic, const QString &fileName) override;
+    // BackupProfile answering the file it wrote: synced to the disk, folder
+    // and all, before it is answered. Empty when it made none.
+    QString BackupProfileFile(const QString &name, bool automatic, const QString &fileName);
+
+    // Work that rewrites much of a profile's database at once and that a
+    // backup taken just before can undo (the year closing) may run with
+    // the database's writes unforced: the engine then leaves the order of
+    // its page writes to the system and no longer waits for each of them.
+    // BeginUnforcedWork writes a mark "<database>.closing" beside the
+    // database naming that backup, syncs it, and turns the forced writes
+    // off; EndUnforcedWork turns them on again, syncs the database file
+    // and only then removes the mark. A server that stops in between (a
+    // crash, the machine going down) leaves the mark, and its next start
+    // puts the backup back (RecoverUnforcedWork). Only a database file of
+    // this machine runs so: for one on a Firebird server BeginUnforcedWork
+    // answers false and changes nothing. Either raises what failed; a mark
+    // that EndUnforcedWork could not remove stays.
+    bool BeginUnforcedWork(const QString &name, const QString &backupFile);
+    void EndUnforcedWork(const QString &name);
+    // The backup that a mark of unfinished unforced work names; empty when
+    // the profile has no mark.
+    static QString UnfinishedWorkBackup(const TqzProfile &profile);
+    // At start-up, before any client is served: every listed profile that
+    // has a mark gets its backup put back (the damaged file kept as
+    // "<database>.unfinished" until the backup is in place), and the mark
+    // goes. Answers a line for the log per profile, saying what was done or
+    // why not; a profile whose backup could not be put back keeps its mark,
+    // and logins to it are refused (UnfinishedWorkText).
+    QStringList RecoverUnforcedWork();
+    static QString UnfinishedWorkText(const QString &name, const QString &backupFile);
     // Data/<pinyin initials of the name>.wdb restored from
     // "Template/Profile.Wbk", listed, saved and added to the automatic
     // backups. A creation that fails leaves neither list entry nor file.

@@ -233,6 +233,9 @@ std::shared_ptr<TqzSessionObject> TqzSessionObjectList::AddSession(const std::sh
     QMutexLocker locker(&m_lock);
     if (const Entry *entry = find(session->SessionID()))
         return entry->second;
+    if (const auto held = m_held.constFind(session->Value(u"ConnectionName").toString().toUpper());
+        held != m_held.cend() && *held != session->SessionID())
+        return nullptr;
     auto object = std::make_shared<TqzSessionObject>(session);
     object->SetClientAddress(session->Value(u"ClientAddress").toString());
     m_sessions.emplace_back(session->SessionID(), object);
@@ -323,6 +326,31 @@ int TqzSessionObjectList::GetSessionCount(const QString &profileName) const
     return int(std::count_if(m_sessions.begin(), m_sessions.end(), [&](const Entry &entry) {
         return entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0;
     }));
+}
+
+bool TqzSessionObjectList::HoldProfile(const QString &profileName, const QUuid &holder)
+{
+    QMutexLocker locker(&m_lock);
+    const QString key = profileName.toUpper();
+    if (m_held.contains(key))
+        return false;
+    for (const Entry &entry : m_sessions)
+        if (entry.first != holder && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+            return false;
+    m_held.insert(key, holder);
+    return true;
+}
+
+void TqzSessionObjectList::ReleaseProfile(const QString &profileName)
+{
+    QMutexLocker locker(&m_lock);
+    m_held.remove(profileName.toUpper());
+}
+
+bool TqzSessionObjectList::ProfileHeld(const QString &profileName) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_held.contains(profileName.toUpper());
 }
 
 int TqzSessionObjectList::GetSessionCount() const

@@ -19,6 +19,7 @@
 #include "qzIDArray.h"
 #include "qzTypes.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
@@ -188,8 +189,16 @@ public:
     void SetExpiryLimit(int seconds) { m_expiryLimit = seconds; }
 
     // The session object of the session, made when there is none (with the
-    // session value "ClientAddress"). Called by the login.
+    // session value "ClientAddress"). Called by the login. nullptr, and no
+    // session object, while another session holds the session's profile.
     std::shared_ptr<TqzSessionObject> AddSession(const std::shared_ptr<TROSession> &session);
+    // A profile held by one of its sessions for work that nobody else may
+    // commit beside (the year closing): taken only while that session is
+    // the profile's only one (any case), and while it is held no other
+    // session joins the profile. Answers whether it was taken.
+    bool HoldProfile(const QString &profileName, const QUuid &holder);
+    void ReleaseProfile(const QString &profileName);
+    bool ProfileHeld(const QString &profileName) const;
     // Takes the session's terminal off its profile's point-of-sale list and
     // drops the session object. An unknown session does nothing. Called
     // before the session manager deletes the session.
@@ -255,6 +264,8 @@ private:
     // that runs ClearSessions.
     mutable QRecursiveMutex m_lock;
     std::vector<Entry> m_sessions;
+    // Held profiles (upper case) and the session holding each.
+    QHash<QString, QUuid> m_held;
     TROInMemorySessionManager *m_sessionManager;
     int m_expiryLimit = DefaultExpiryLimit;
 };

@@ -392,6 +392,11 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
 
     (*admin)->YearBalance(false, false, false, false);
     ASSERT_EQ(backupFiles().size(), 1);
+    // Once its backup was on the disk the closing wrote unforced; the
+    // database writes through to the disk again, and nothing marks the
+    // closing as unfinished.
+    EXPECT_EQ(Value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(db->Connection().Database() + QStringLiteral(".closing")));
     EXPECT_EQ(Value(QStringLiteral("SELECT INIQTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"), {kCola, kMainStore})
                   .toDouble(),
               stockBefore[0][0].toDouble());
@@ -500,6 +505,8 @@ TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
         EXPECT_FALSE(refusal.contains(backupPath)) << refusal.toStdString();
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(backupFiles() - backupsBefore, c.backupsAfter);
+        EXPECT_EQ(Value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
+        EXPECT_FALSE(QFile::exists(db->Connection().Database() + QStringLiteral(".closing")));
     }
 }
 
