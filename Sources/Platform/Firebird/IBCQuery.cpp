@@ -128,7 +128,7 @@ void TIBCQuery::Private::unprepare(bool keep)
         Ref<IMessageMetadata> described;
         if (rowMeta)
             described = std::move(outMeta);
-        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(described), stmtPreparedMs,
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(described), stmtAge,
                                             std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()));
         stmt.forget();
     } else if (stmt) {
@@ -154,7 +154,7 @@ void TIBCQuery::Private::prepare()
     QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
     Ref<IMessageMetadata> described;
-    if (IStatement *cached = conn().d_func()->takeStatement(text, &described, &stmtPreparedMs, &row, &nextRow)) {
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &described, &stmtAge, &row, &nextRow)) {
         stmt.reset(cached);
         IMessageMetadata *own = stmt->getOutputMetadata(status.get());
         check();
@@ -165,7 +165,7 @@ void TIBCQuery::Private::prepare()
             outMeta.reset(own);
         }
     } else {
-        stmtPreparedMs = steadyMs();
+        stmtAge = conn().d_func()->ageNow();
         // The engine prepares DDL only inside a transaction. One that is
         // started just for preparing is ended again, so that Prepare leaves
         // none open.
