@@ -129,12 +129,16 @@ void TIBCConnection::Private::releaseAll()
 // catalogue (CatalogueWatch) at most once in that time for all connections
 // of the database, which bounds how long such a change goes unseen. A pool
 // of fifty connections so prepares its texts once, not fifty times every
-// few seconds.
+// few seconds. Another program's change that has to wait for the tables a
+// kept statement holds in use (a dropped table, a column's new type) is
+// not in the catalogue before it is done: a statement is let go
+// kMaxStatementHoldMs after it was prepared in any case.
 
 namespace {
 
 constexpr size_t kMaxCachedStatements = 64;
 constexpr qint64 kMaxStatementAgeMs = 2000;
+constexpr qint64 kMaxStatementHoldMs = 20000;
 std::atomic<quint64> gMetadataGeneration = 0;
 
 // Every change of what a statement is compiled against writes rows of
@@ -217,6 +221,7 @@ IBCInternal::StatementAge TIBCConnection::Private::ageNow()
     IBCInternal::StatementAge age;
     age.generation = IBCInternal::metadataGeneration();
     age.sinceMs = IBCInternal::steadyMs();
+    age.preparedMs = age.sinceMs;
     qint64 readMs = 0;
     if (!catalogueEpoch(age.sinceMs, &age.epoch, &readMs, true))
         age.epoch = 0;
@@ -301,7 +306,7 @@ bool TIBCConnection::Private::readCatalogueStamp(QByteArray *stamp)
 
 bool TIBCConnection::Private::serves(CachedStatement &c, quint64 generation, qint64 now)
 {
-    if (c.age.generation != generation)
+    if (c.age.generation != generation || now - c.age.preparedMs >= kMaxStatementHoldMs)
         return false;
     if (now - c.age.sinceMs < kMaxStatementAgeMs)
         return true;
@@ -346,10 +351,12 @@ void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *stateme
 {
     const quint64 generation = IBCInternal::metadataGeneration();
     const quint64 epoch = watch().epoch.load(std::memory_order_acquire);
-    // Statements of an older catalogue and the oldest beyond the size go
-    // first.
+    const qint64 now = IBCInternal::steadyMs();
+    // Statements of an older catalogue, those held long enough and the
+    // oldest beyond the size go first.
     for (auto it = statements.begin(); it != statements.end();) {
-        if (it->age.generation != generation || it->age.epoch != epoch || statements.size() >= kMaxCachedStatements) {
+        if (it->age.generation != generation || it->age.epoch != epoch
+            || now - it->age.preparedMs >= kMaxStatementHoldMs || statements.size() >= kMaxCachedStatements) {
             freeStatement(status, *it);
             it = statements.erase(it);
         } else {

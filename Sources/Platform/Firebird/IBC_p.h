@@ -53,12 +53,14 @@ qint64 steadyMs();
 
 // When a prepared statement was last known to match the database's
 // metadata: the process's own generation, the epoch of the database's
-// catalogue as read then (CatalogueWatch), and the time.
+// catalogue as read then (CatalogueWatch), and the time; and when it was
+// prepared.
 struct StatementAge
 {
     quint64 generation = 0;
     quint64 epoch = 0;
     qint64 sinceMs = 0;
+    qint64 preparedMs = 0;
 };
 
 // What this process last read of one database's catalogue: a stamp that
