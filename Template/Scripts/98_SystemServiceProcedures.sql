@@ -527,8 +527,10 @@ END^
    opening stock, accounts and partner amounts stay and become the current
    ones again (the serial numbers that bills brought in go, those they took
    out come back); without it everything starts from nothing. Stock layers
-   go: opening stock has none. The business is no longer opened. One row:
-   ERRORTEXT empty, or why the profile was not reset. */
+   go: opening stock has none. Stock is reset in the shop's own store houses
+   and in those no shop owns; another shop's store houses keep theirs. The
+   business is no longer opened. One row: ERRORTEXT empty, or why the
+   profile was not reset. */
 CREATE PROCEDURE P_PROFILERESET (ASHOPID BIGINT, AREMAININI INTEGER, AREMAINDRAFT INTEGER,
   AREMAINORDERBILL INTEGER)
 RETURNS (ERRORTEXT VARCHAR(1000))
@@ -561,17 +563,21 @@ BEGIN
                       AND D.BASEGOODSID = S.GOODSID AND Q.SEQUENCECODE = S.SEQUENCECODE);
   END
   ELSE
-    DELETE FROM SEQUENCESTOCK;
+    DELETE FROM SEQUENCESTOCK S
+      WHERE NOT EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSEID AND H.SHOP_ID <> :ASHOPID);
 
   EXECUTE PROCEDURE P_DELETEBILLSWITHROWS(:ASHOPID, :AREMAINDRAFT, :AREMAINORDERBILL, 0);
 
-  DELETE FROM STOCK_BATCH;
+  DELETE FROM STOCK_BATCH B
+    WHERE NOT EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = B.STOREHOUSE_ID AND H.SHOP_ID <> :ASHOPID);
   IF (KEEPINI = 1) THEN
-    UPDATE STOCK SET QTY = COALESCE(INIQTY, 0), COSTSUM = COALESCE(INICOSTSUM, 0),
-                     COSTPRICE = COALESCE(INICOSTPRICE, 0), HELPQTY = COALESCE(INIHELPQTY, 0),
-                     MD_ = CURRENT_TIMESTAMP;
+    UPDATE STOCK S SET QTY = COALESCE(INIQTY, 0), COSTSUM = COALESCE(INICOSTSUM, 0),
+                       COSTPRICE = COALESCE(INICOSTPRICE, 0), HELPQTY = COALESCE(INIHELPQTY, 0),
+                       MD_ = CURRENT_TIMESTAMP
+      WHERE NOT EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID AND H.SHOP_ID <> :ASHOPID);
   ELSE
-    DELETE FROM STOCK;
+    DELETE FROM STOCK S
+      WHERE NOT EXISTS (SELECT 1 FROM STOREHOUSE H WHERE H.ID_ = S.STOREHOUSE_ID AND H.SHOP_ID <> :ASHOPID);
 
   DELETE FROM MONTHBALANCEHISTORY WHERE SHOPID = :ASHOPID;
   IF (KEEPINI = 1) THEN

@@ -522,6 +522,39 @@ TEST_F(qzSystemService, ProfileResetReturnsTheBooksToTheirOpening)
     EXPECT_EQ(Config(QStringLiteral("BusinessOpened")), QStringLiteral("0"));
 }
 
+TEST_F(qzSystemService, ProfileResetLeavesTheStockOfAnotherShop)
+{
+    // A second shop with opening stock of its own, a layer and a serial number.
+    db->Exec(QStringLiteral("INSERT INTO SHOP (ID_, NAME_, PY_, CODE_, STOPED) VALUES (40950, '分店', 'FD', '02', 0)"));
+    db->Exec(QStringLiteral("INSERT INTO STOREHOUSE (ID_, NAME_, PY_, CODE_, SHOP_ID, STOPED, POSINDEX) "
+                            "VALUES (40951, '分店仓库', 'FDCK', '09', 40950, 0, 9)"));
+    db->Exec(QStringLiteral("INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, INIQTY, INICOSTPRICE, INICOSTSUM, QTY, "
+                            "COSTPRICE, COSTSUM) VALUES (40952, 40951, ?, 7, 2, 14, 7, 2, 14)"),
+             {kCola});
+    db->Exec(QStringLiteral("INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, HOLDSGOODS) "
+                            "VALUES (40953, ?, 40951, 7, 2, 14, 1)"),
+             {kCola});
+    db->Exec(QStringLiteral("INSERT INTO SEQUENCESTOCK (ID_, STOREHOUSEID, GOODSID, SEQUENCECODE) "
+                            "VALUES (40954, 40951, ?, 'FD-0001')"),
+             {kCola});
+    const QString theirs = QStringLiteral("SELECT (SELECT COUNT(*) FROM STOCK WHERE STOREHOUSE_ID = 40951 AND QTY = 7 "
+                                          "AND COSTSUM = 14) + (SELECT COUNT(*) FROM STOCK_BATCH WHERE "
+                                          "STOREHOUSE_ID = 40951) + (SELECT COUNT(*) FROM SEQUENCESTOCK WHERE "
+                                          "STOREHOUSEID = 40951) FROM RDB$DATABASE");
+    const auto admin = Admin();
+    for (const bool keepOpening : {true, false}) {
+        SCOPED_TRACE(keepOpening ? "keeping the opening" : "from nothing");
+        (*admin)->ProfileReset(2, keepOpening, false, false);
+        EXPECT_EQ(Count(theirs), 3);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STOCK_BATCH B JOIN STOREHOUSE H ON H.ID_ = B.STOREHOUSE_ID "
+                                       "WHERE H.SHOP_ID = 2")),
+                  0);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STOCK S JOIN STOREHOUSE H ON H.ID_ = S.STOREHOUSE_ID "
+                                   "WHERE H.SHOP_ID = 2")),
+              0);
+}
+
 // --- ids, columns, bill types, permits, logs ---------------------------------------------
 
 TEST_F(qzSystemService, IdsColumnsAndBillTypes)
