@@ -139,6 +139,7 @@ namespace {
 constexpr size_t kMaxCachedStatements = 64;
 constexpr qint64 kMaxStatementAgeMs = 2000;
 constexpr qint64 kMaxStatementHoldMs = 20000;
+constexpr qint64 kOwnChangeReadGapMs = 250;
 std::atomic<quint64> gMetadataGeneration = 0;
 
 // Every change of what a statement is compiled against writes rows of
@@ -211,19 +212,26 @@ IBCInternal::CatalogueWatch &TIBCConnection::Private::watch()
     return *catalogue;
 }
 
-IBCInternal::StatementAge TIBCConnection::Private::ageNow()
+IBCInternal::StatementAge TIBCConnection::Private::ageNow(bool mayBeKept)
 {
     // The epoch before the statement is prepared: a change read after it
-    // may or may not be in the statement, and counts as one. The first
-    // statement of a database in this process, and the first after this
-    // process changed metadata, reads the catalogue first: its first check
-    // would otherwise take a change that the statement knows for one.
+    // may or may not be in the statement, and counts as one. A statement
+    // that may be kept, first of its database in this process or first
+    // after this process changed metadata, reads the catalogue first: its
+    // first check would otherwise take a change that it knows for one (and
+    // prepare it once more). Statements of a script of DDL so read it once
+    // in kOwnChangeReadGapMs at most.
     IBCInternal::StatementAge age;
     age.generation = IBCInternal::metadataGeneration();
     age.sinceMs = IBCInternal::steadyMs();
     age.preparedMs = age.sinceMs;
-    qint64 readMs = 0;
-    if (!catalogueEpoch(age.sinceMs, &age.epoch, &readMs, true))
+    IBCInternal::CatalogueWatch &w = watch();
+    qint64 readMs = w.readMs.load(std::memory_order_acquire);
+    age.epoch = w.epoch.load(std::memory_order_acquire);
+    const bool firstSinceOwnChange = w.generation.load(std::memory_order_acquire) != age.generation
+                                     && age.sinceMs - readMs >= kOwnChangeReadGapMs;
+    if (mayBeKept && (age.epoch == 0 || firstSinceOwnChange)
+        && !catalogueEpoch(age.sinceMs, &age.epoch, &readMs, true))
         age.epoch = 0;
     return age;
 }

@@ -104,8 +104,9 @@ struct TIBCConnection::Private
         QByteArray row, nextRow;
     };
     std::vector<CachedStatement> statements;
-    // The age a statement prepared now gets.
-    IBCInternal::StatementAge ageNow();
+    // The age a statement prepared now gets; mayBeKept: a statement of a
+    // kind that a query keeps (IBCQuery.cpp).
+    IBCInternal::StatementAge ageNow(bool mayBeKept);
     // A prepared statement of that text taken out of the cache, with its
     // description as written (if it is not its own), its age and its
     // buffers; nullptr when there is none that still matches the catalogue.
