@@ -2,7 +2,8 @@
  * Functions that statements of the server and the client call by name
  * (DAYSBETWEEN, RUPPER, EXTRACTDATE). They were once entries of a function
  * library loaded by the database server; here they are PSQL functions of
- * the profile itself. F_NUMBERTEXT serves the procedures' texts.
+ * the profile itself. F_NUMBERTEXT serves the procedures' texts,
+ * F_MONEYSHARE, F_MONEYOF and F_COSTPRICE their money.
  */
 
 SET TERM ^ ;
@@ -52,6 +53,116 @@ BEGIN
   IF (TXT LIKE '%.') THEN
     TXT = SUBSTRING(TXT FROM 1 FOR CHAR_LENGTH(TXT) - 1);
   RETURN TXT;
+END^
+
+/* Money as an accountant rounds it. Money is kept as an exact decimal of
+   four places (NUMERIC(18, 4)); what a quantity of goods costs is booked
+   to the cent, halves away from zero (3 x 1.035 = 3.105 makes 3.11), and
+   is worked out in whole numbers, not in doubles, whose 1.035 lies a
+   little below 1.035. Quantities count to four places: each is taken in
+   the fewest places of ten (whole units, tenths, ...) that hold the
+   quantities of one computation, so that whole quantities leave the most
+   room below the 64 bits of the engine's exact numbers. */
+
+/* AN x AP / AD rounded to a whole number, halves away from zero, without
+   forming AN x AP: the larger factor is divided by AD and the quotient
+   and its rest are multiplied by the smaller one, so that no product
+   exceeds AD times the smaller factor. */
+CREATE FUNCTION F_ROUNDEDQUOTIENT (AN BIGINT, AP BIGINT, AD BIGINT)
+RETURNS BIGINT
+AS
+DECLARE NEGATIVE SMALLINT = 0;
+DECLARE Q BIGINT;
+DECLARE R BIGINT;
+DECLARE T BIGINT;
+DECLARE U BIGINT;
+BEGIN
+  IF (AN IS NULL OR AP IS NULL OR AD IS NULL OR AD = 0) THEN
+    RETURN NULL;
+  IF (AN < 0) THEN
+  BEGIN
+    AN = -AN;
+    NEGATIVE = 1 - NEGATIVE;
+  END
+  IF (AP < 0) THEN
+  BEGIN
+    AP = -AP;
+    NEGATIVE = 1 - NEGATIVE;
+  END
+  IF (AD < 0) THEN
+  BEGIN
+    AD = -AD;
+    NEGATIVE = 1 - NEGATIVE;
+  END
+  IF (AP > AN) THEN
+  BEGIN
+    Q = AN;
+    AN = AP;
+    AP = Q;
+  END
+  Q = AN / AD;
+  R = AN - Q * AD;
+  T = R * AP;
+  U = T / AD;
+  Q = Q * AP + U + IIF(2 * (T - U * AD) >= AD, 1, 0);
+  RETURN IIF(NEGATIVE = 1, -Q, Q);
+END^
+
+/* The places of ten (1, 10, 100, 1000 or 10000) that hold both quantities
+   as whole numbers; 10000 for quantities of more places. */
+CREATE FUNCTION F_QTYSCALE (AQTY1 DOUBLE PRECISION, AQTY2 DOUBLE PRECISION)
+RETURNS BIGINT
+AS
+DECLARE F BIGINT = 1;
+BEGIN
+  WHILE (F < 10000 AND (ABS(AQTY1 * F - ROUND(AQTY1 * F)) > 0.000001
+                        OR ABS(AQTY2 * F - ROUND(AQTY2 * F)) > 0.000001)) DO
+    F = F * 10;
+  RETURN F;
+END^
+
+/* The money of APART of AWHOLE units worth AMONEY (a part of a stock or
+   of a layer, of a line's money), to the cent: AMONEY x APART / AWHOLE
+   exactly, rounded halves away from zero. */
+CREATE FUNCTION F_MONEYSHARE (AMONEY NUMERIC(18, 4), APART DOUBLE PRECISION, AWHOLE DOUBLE PRECISION)
+RETURNS NUMERIC(18, 4)
+AS
+DECLARE F BIGINT;
+BEGIN
+  IF (AMONEY IS NULL OR APART IS NULL OR AWHOLE IS NULL OR AWHOLE = 0) THEN
+    RETURN NULL;
+  F = F_QTYSCALE(APART, AWHOLE);
+  RETURN CAST(F_ROUNDEDQUOTIENT(CAST(AMONEY * 10000 AS BIGINT), CAST(ROUND(APART * F) AS BIGINT),
+                                CAST(ROUND(AWHOLE * F) AS BIGINT) * 100) AS NUMERIC(18, 4)) / 100;
+END^
+
+/* The money of AQTY units at the unit price APRICE (taken to eight
+   places), to the cent, halves away from zero. */
+CREATE FUNCTION F_MONEYOF (AQTY DOUBLE PRECISION, APRICE DOUBLE PRECISION)
+RETURNS NUMERIC(18, 4)
+AS
+DECLARE F BIGINT;
+BEGIN
+  IF (AQTY IS NULL OR APRICE IS NULL) THEN
+    RETURN NULL;
+  F = F_QTYSCALE(AQTY, 0);
+  RETURN CAST(F_ROUNDEDQUOTIENT(CAST(ROUND(APRICE * 100000000) AS BIGINT), CAST(ROUND(AQTY * F) AS BIGINT),
+                                F * 1000000) AS NUMERIC(18, 4)) / 100;
+END^
+
+/* The unit price of AQTY units worth AMONEY, to eight places, halves away
+   from zero: the cost price kept with a stock or a layer, which goods
+   taken at a price (beyond the stock) cost by F_MONEYOF. */
+CREATE FUNCTION F_COSTPRICE (AMONEY NUMERIC(18, 4), AQTY DOUBLE PRECISION)
+RETURNS NUMERIC(18, 8)
+AS
+DECLARE F BIGINT;
+BEGIN
+  IF (AMONEY IS NULL OR AQTY IS NULL OR AQTY = 0) THEN
+    RETURN NULL;
+  F = F_QTYSCALE(AQTY, 0);
+  RETURN CAST(F_ROUNDEDQUOTIENT(CAST(AMONEY * 10000 AS BIGINT), F * 10000, CAST(ROUND(AQTY * F) AS BIGINT))
+              AS NUMERIC(18, 0)) * CAST(0.00000001 AS NUMERIC(18, 8));
 END^
 
 SET TERM ; ^

@@ -25,28 +25,63 @@ constexpr qint64 kOverflowType = 1651;
 constexpr qint64 kLossType = 1652;
 constexpr qint64 kTransferType = 1667;
 
-// A double rounded to a power of ten (`scale` 100 for cents) as the engine
-// rounds one (ROUND, and a double stored into a NUMERIC): scaled, then
-// halves away from zero with a tolerance of 1e-14 of the last place. So 1 x
-// 1.035, a double a little below 1.035, costs 1.04 as posting books it,
-// not the 1.03 of a plain floor(x * 100 + 0.5).
-double engineRounded(double value, double scale)
+// Money as the books keep it: an exact decimal of four places, in
+// ten-thousandths. Unit prices are kept to eight places, in hundred-
+// millionths.
+using Money = qint64;
+using Price = qint64;
+constexpr double kMoneyUnit = 10000;
+
+// n x p / d rounded to a whole number, halves away from zero, exactly.
+qint64 roundedQuotient(qint64 n, qint64 p, qint64 d)
 {
-    const double scaled = value * scale;
-    return (scaled >= 0 ? std::floor(scaled + (0.5 + 1e-14)) : -std::floor(-scaled + (0.5 + 1e-14))) / scale;
+    __int128 num = __int128(n) * p;
+    __int128 den = d;
+    const bool negative = (num < 0) != (den < 0);
+    if (num < 0)
+        num = -num;
+    if (den < 0)
+        den = -den;
+    const __int128 q = (2 * num + den) / (2 * den);
+    return qint64(negative ? -q : q);
 }
 
-// Money to the cent as the engine rounds a double.
-double modelCents(double money)
+// The places of ten (1 to 10000) that hold both quantities whole, as the
+// procedures take quantities.
+qint64 qtyScale(double a, double b)
 {
-    return engineRounded(money, 100);
+    qint64 f = 1;
+    while (f < 10000 && (std::abs(a * f - std::round(a * f)) > 0.000001 || std::abs(b * f - std::round(b * f)) > 0.000001))
+        f *= 10;
+    return f;
 }
 
-// Money as a NUMERIC(18, 4) of the procedures and the stock hold it.
-double modelNumeric4(double money)
+// The money of `part` of `whole` units worth `money`, to the cent.
+Money moneyShare(Money money, double part, double whole)
 {
-    return engineRounded(money, 10000);
+    const qint64 f = qtyScale(part, whole);
+    return roundedQuotient(money, std::llround(part * f), std::llround(whole * f) * 100) * 100;
 }
+
+// The money of `qty` units at `price`, to the cent.
+Money moneyOf(double qty, Price price)
+{
+    const qint64 f = qtyScale(qty, 0);
+    return roundedQuotient(price, std::llround(qty * f), f * 1000000) * 100;
+}
+
+// The unit price of `qty` units worth `money`, to eight places.
+Price costPrice(Money money, double qty)
+{
+    const qint64 f = qtyScale(qty, 0);
+    return roundedQuotient(money, f * 10000, std::llround(qty * f));
+}
+
+// A price or money of a double (a bill's line, a stock row) as the
+// procedures take it.
+Price priceOf(double price) { return std::llround(price * 1e8); }
+Money moneyOfDouble(double money) { return std::llround(money * kMoneyUnit); }
+double toDouble(Money money) { return double(money) / kMoneyUnit; }
 
 // A layer's place in the order goods leave it: its day (-1 for opening
 // stock, the oldest), the bill that made it (its order among the bills of
@@ -62,26 +97,30 @@ struct LayerKey {
 };
 
 struct ModelLayer {
-    double qty = 0, money = 0;
+    double qty = 0;
+    Money money = 0;
 };
 
 struct Holding {
-    double qty = 0, money = 0, price = 0;
+    double qty = 0;
+    Money money = 0;
+    Price price = 0;
     std::map<LayerKey, ModelLayer> layers; // those holding goods
-    double layeredQty = 0, layeredMoney = 0;
+    double layeredQty = 0;
+    Money layeredMoney = 0;
 
-    void add(double q, double m)
+    void add(double q, Money m)
     {
         qty += q;
-        money = modelNumeric4(money + m);
+        money += m;
         if (qty > kModelEps)
-            price = money / qty;
+            price = costPrice(money, qty);
     }
-    void layerAdd(const LayerKey &key, double q, double m)
+    void layerAdd(const LayerKey &key, double q, Money m)
     {
         ModelLayer &l = layers[key];
         l.qty += q;
-        l.money = modelNumeric4(l.money + m);
+        l.money += m;
         layeredQty += q;
         layeredMoney += m;
         if (l.qty <= kModelEps)
@@ -96,7 +135,8 @@ struct Holding {
 struct Part {
     bool layered = false;
     LayerKey key;
-    double qty = 0, money = 0;
+    double qty = 0;
+    Money money = 0;
 };
 
 enum class Kind { In, Out, Move, Copy };
@@ -109,9 +149,10 @@ struct ModelLine {
     qint64 billId = 0;
     qint64 goods = 0;
     qint64 store = 0, to = 0;
-    double qty = 0, money = 0; // money: of goods coming in
+    double qty = 0;
+    Money money = 0;           // of goods coming in
     int source = -1;           // a copy's source line
-    double cost = 0;           // computed: of goods going out
+    Money cost = 0;            // computed: of goods going out
     std::vector<Part> parts;   // computed: goods taken out
     std::vector<Part> inParts; // computed: goods brought in (a transfer's: where they arrived)
 
@@ -237,20 +278,20 @@ struct RandomPosting::Model {
 
     // Goods coming in fill a shortfall first, the rest makes a layer (or
     // goes back into the layer `into`).
-    void receive(Holding &s, int day, long bill, double qty, double money, std::vector<Part> *made,
+    void receive(Holding &s, int day, long bill, double qty, Money money, std::vector<Part> *made,
                  const LayerKey *into = nullptr)
     {
-        double fill = 0, fillCost = 0;
+        double fill = 0;
+        Money fillCost = 0;
         if (s.qty < -kModelEps && qty > kModelEps) {
             fill = std::min(-s.qty, qty);
             if (std::abs(fill - qty) <= kModelEps) {
                 fill = qty;
                 fillCost = money;
             } else {
-                fillCost = modelCents(money * fill / qty);
+                fillCost = moneyShare(money, fill, qty);
             }
-            const double hole = std::abs(fill + s.qty) <= kModelEps ? -modelNumeric4(s.money)
-                                                                     : modelCents(-modelNumeric4(s.money) * fill / -s.qty);
+            const Money hole = std::abs(fill + s.qty) <= kModelEps ? -s.money : moneyShare(-s.money, fill, -s.qty);
             s.add(fill, hole);
             if (made)
                 made->push_back({false, {}, fill, hole});
@@ -260,30 +301,31 @@ struct RandomPosting::Model {
             s.layerAdd(key, qty - fill, money - fillCost);
             s.add(qty - fill, money - fillCost);
             if (made)
-                made->push_back({true, key, qty - fill, modelNumeric4(money - fillCost)});
+                made->push_back({true, key, qty - fill, money - fillCost});
         }
     }
 
-    double take(Holding &s, int m, double qty, std::vector<Part> &parts)
+    Money take(Holding &s, int m, double qty, std::vector<Part> &parts)
     {
         if (m == 2) {
-            const double money = modelNumeric4(s.money);
-            const double cost = s.qty > kModelEps
-                                    ? (std::abs(s.qty - qty) <= kModelEps ? money : modelCents(qty * (money / s.qty)))
-                                    : modelCents(qty * s.price);
+            const Money cost = s.qty > kModelEps
+                                   ? (std::abs(s.qty - qty) <= kModelEps ? s.money : moneyShare(s.money, qty, s.qty))
+                                   : moneyOf(qty, s.price);
             parts.push_back({false, {}, qty, cost});
             s.add(-qty, -cost);
             return cost;
         }
         openingLayer(s);
-        double rest = qty, cost = 0, last = s.price;
+        double rest = qty;
+        Money cost = 0;
+        Price last = s.price;
         while (rest > kModelEps && !s.layers.empty()) {
             const auto it = m == 0 ? s.layers.begin() : std::prev(s.layers.end());
             const LayerKey key = it->first;
             const ModelLayer l = it->second;
             const double t = std::min(l.qty, rest);
-            const double price = l.money / l.qty;
-            const double c = std::abs(l.qty - t) <= kModelEps ? l.money : modelCents(t * price);
+            const Price price = costPrice(l.money, l.qty);
+            const Money c = std::abs(l.qty - t) <= kModelEps ? l.money : moneyShare(l.money, t, l.qty);
             s.layerAdd(key, -t, -c);
             s.add(-t, -c);
             parts.push_back({true, key, t, c});
@@ -292,7 +334,7 @@ struct RandomPosting::Model {
             last = price;
         }
         if (rest > kModelEps) {
-            const double c = modelCents(rest * last);
+            const Money c = moneyOf(rest, last);
             s.add(-rest, -c);
             parts.push_back({false, {}, rest, c});
             cost += c;
@@ -305,8 +347,7 @@ struct RandomPosting::Model {
     {
         if (s.qty > kModelEps && s.qty - s.layeredQty > kModelEps) {
             const double gap = s.qty - s.layeredQty;
-            const double layered = modelNumeric4(s.layeredMoney);
-            const double gapMoney = s.money - layered >= 0 ? modelNumeric4(s.money - layered) : modelCents(gap * s.price);
+            const Money gapMoney = s.money - s.layeredMoney >= 0 ? s.money - s.layeredMoney : moneyOf(gap, s.price);
             s.layerAdd({-1, -1, counter++}, gap, gapMoney);
         }
     }
@@ -332,33 +373,33 @@ struct RandomPosting::Model {
         if (m != 2)
             openingLayer(s);
         for (const Part &p : order) {
-            double rest = p.qty, restMoney = modelNumeric4(p.money);
+            double rest = p.qty;
+            Money restMoney = p.money;
             const auto it = s.layers.find(p.key);
             if (m != 2 && p.layered && it != s.layers.end() && it->second.qty > kModelEps) {
                 const ModelLayer l = it->second;
                 const double t = std::min(l.qty, rest);
-                const double c = std::abs(l.qty - t) <= kModelEps ? l.money : modelCents(t * (l.money / l.qty));
+                const Money c = std::abs(l.qty - t) <= kModelEps ? l.money : moneyShare(l.money, t, l.qty);
                 s.layerAdd(p.key, -t, -c);
                 s.add(-t, -c);
-                const double share = std::abs(rest - t) <= kModelEps ? restMoney : modelCents(restMoney * t / rest);
+                const Money share = std::abs(rest - t) <= kModelEps ? restMoney : moneyShare(restMoney, t, rest);
                 rest -= t;
-                restMoney = modelNumeric4(restMoney - share);
+                restMoney -= share;
             }
             if (rest > kModelEps && s.qty > kModelEps) {
                 const double t = std::min(s.qty, rest);
-                const double share = std::abs(rest - t) <= kModelEps ? restMoney : modelCents(restMoney * t / rest);
+                const Money share = std::abs(rest - t) <= kModelEps ? restMoney : moneyShare(restMoney, t, rest);
                 if (m == 2) {
-                    const double money = modelNumeric4(s.money);
-                    const double c = std::abs(s.qty - t) <= kModelEps ? money
-                                     : money - share >= 0           ? share
-                                                                    : modelCents(t * (money / s.qty));
+                    const Money c = std::abs(s.qty - t) <= kModelEps ? s.money
+                                    : s.money - share >= 0          ? share
+                                                                    : moneyShare(s.money, t, s.qty);
                     s.add(-t, -c);
                 } else {
                     std::vector<Part> taken;
                     take(s, m, t, taken);
                 }
                 rest -= t;
-                restMoney = modelNumeric4(restMoney - share);
+                restMoney -= share;
             }
             if (rest > kModelEps)
                 s.add(-rest, -restMoney);
@@ -439,13 +480,13 @@ RandomPosting::RandomPosting(TIBCConnection &db, const RandomPostingOptions &opt
         m_model->method[goods] = method;
         for (qint64 store : {options.mainStore, options.otherStore}) {
             const QList<QVariantList> rows = RowsOf(
-                m_db, QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
+                m_db, QStringLiteral("select qty, costsum, costprice from stock where goodsid = ? and storehouse_id = ?"),
                 {goods, store});
             Holding &h = m_model->frozen[{goods, store}];
             if (!rows.isEmpty()) {
                 h.qty = rows.first().at(0).toDouble();
-                h.money = rows.first().at(1).toDouble();
-                h.price = h.qty > kModelEps ? h.money / h.qty : 0;
+                h.money = moneyOfDouble(rows.first().at(1).toDouble());
+                h.price = priceOf(rows.first().at(2).toDouble());
             }
         }
     }
@@ -559,7 +600,7 @@ QString RandomPosting::PostNext()
                                            : QVariant();
     PostingRows::Bill(m_db, id, types[type], dateOf(day), partner, 0, kind == Kind::Move ? to : store);
     const int first = int(model.lines.size());
-    double total = 0;
+    Money total = 0;
     for (int k = 0; k < m_options.linesPerBill; ++k) {
         ModelLine line;
         line.kind = kind;
@@ -577,28 +618,28 @@ QString RandomPosting::PostNext()
             line.qty = pick(1, m_options.outQtyMax);
             const double price = type == 1 ? 3.0 : 0;
             PostingRows::Line(m_db, lineId, id, line.goods, line.qty, price, -1, store, QVariant(), QVariant(), k + 1);
-            total += line.qty * price;
+            total += moneyOf(line.qty, priceOf(price));
         } else {
             const bool bought = type == 0;
             line.qty = bought ? pick(1, 20) : pick(1, 5);
             const double cost = pick(50, 300) / 100.0;
-            line.money = modelCents(line.qty * cost);
+            line.money = moneyOf(line.qty, priceOf(cost));
             const double price = bought ? cost : type == 3 ? 3.0 : 0;
             PostingRows::Line(m_db, lineId, id, line.goods, line.qty, price, 1, store, QVariant(), QVariant(), k + 1);
             if (!bought)
                 ExecOn(m_db, QStringLiteral("update billdetail set costprice = ? where id_ = ?"), {cost, lineId});
-            total += bought ? line.money : line.qty * price;
+            total += bought ? line.money : moneyOf(line.qty, priceOf(price));
         }
         model.lines.push_back(line);
     }
-    ExecOn(m_db, QStringLiteral("update bill set totalmoney = ? where id_ = ?"), {modelCents(total), id});
+    ExecOn(m_db, QStringLiteral("update bill set totalmoney = ? where id_ = ?"), {toDouble(total), id});
     const QString refusal = PostingRows::Post(m_db, id, 0, 1);
     if (!refusal.isEmpty())
         return refusal;
     if (trace)
         for (int k = first; k < int(model.lines.size()); ++k)
             qInfo("bill %lld type %d day %d goods %lld store %lld qty %g money %g", id, type, day,
-                  model.lines[k].goods, model.lines[k].store, model.lines[k].qty, model.lines[k].money);
+                  model.lines[k].goods, model.lines[k].store, model.lines[k].qty, toDouble(model.lines[k].money));
     model.posted.push_back({id, first, m_options.linesPerBill, kind, day, false});
     ++model.bills;
     model.movements += m_options.linesPerBill * (kind == Kind::Move ? 2 : 1);
@@ -617,14 +658,14 @@ QStringList RandomPosting::StockDifferences()
     QStringList differences;
     for (const auto &[key, s] : m_model->now) {
         const auto a = actual.value(key);
-        if (std::abs(a.first - s.qty) > 1e-6 || std::abs(a.second - modelNumeric4(s.money)) > 0.005)
+        if (std::abs(a.first - s.qty) > 1e-6 || moneyOfDouble(a.second) != s.money)
             differences << QStringLiteral("goods %1 in %2: %3 worth %4, the model %5 worth %6")
                                .arg(key.first)
                                .arg(key.second)
                                .arg(a.first)
                                .arg(a.second, 0, 'f', 4)
                                .arg(s.qty)
-                               .arg(s.money, 0, 'f', 4);
+                               .arg(toDouble(s.money), 0, 'f', 4);
     }
     return differences;
 }
@@ -651,14 +692,14 @@ QStringList RandomPosting::CostDifferences(int bills)
         const Model::BillInfo &bill = model.posted.at(b);
         if (bill.kind != Kind::Out && bill.kind != Kind::Move)
             continue;
-        double cost = 0;
+        Money cost = 0;
         for (int k = 0; k < bill.lineCount; ++k)
             cost += model.lines.at(bill.firstLine + k).cost;
-        if (std::abs(actual.value(bill.id) - cost) > 0.005 * bill.lineCount)
+        if (moneyOfDouble(actual.value(bill.id)) != cost)
             differences << QStringLiteral("bill %1: its lines cost %2, the model %3")
                                .arg(bill.id)
                                .arg(actual.value(bill.id), 0, 'f', 4)
-                               .arg(cost, 0, 'f', 4);
+                               .arg(toDouble(cost), 0, 'f', 4);
     }
     return differences;
 }

@@ -21,8 +21,10 @@
 // The model computes each goods and store house from its movements in the
 // order they count (by date, the bills of a day by id, a bill's lines in
 // their order and a copy's the last first), as the books must stand
-// whatever order the bills were posted in: money to the cent as the engine
-// rounds doubles, kept to four places as the stock keeps it.
+// whatever order the bills were posted in: money in exact decimals, to
+// the cent with halves away from zero as an accountant rounds it, kept to
+// four places as the stock keeps it, unit prices to eight; the stock and
+// the costs must match it to the last place.
 //
 // The bills and lines are written as the bill form leaves them, posted with
 // P_AUDITBILL_EX (credit limits ignored), red-worded on a copy as the bill

@@ -13,6 +13,7 @@
 #include <QtCore/QSet>
 
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -323,6 +324,75 @@ TEST_F(BooksBalanceTest, GoodsBeyondTheStockCostTheLatestPriceToTheCent)
         EXPECT_NEAR(credences(3).value(QStringLiteral("5401")), 1.04, 1e-9);
         EXPECT_NEAR(stock(kTissue).qty, -1, 1e-9);
         EXPECT_NEAR(stock(kTissue).cost, -1.04, 1e-9);
+        TestSupport::ExpectSoundBooks(db());
+    }
+}
+
+// Money is rounded to the cent at a half away from zero, on the exact
+// decimal figure, whichever cost method the price arises in: 3 x 1.035 =
+// 3.105 costs 3.11 (the double of 1.035 lies a little below it, and made
+// 3.10), and 172.42 / 148 = 1.165 costs 1.17. Each case buys 抽纸 into the
+// empty main store, then sells: first `soldBefore` units, then `sold`
+// units at the cost below; the stock keeps what was bought less both.
+TEST_F(BooksBalanceTest, CostsRoundHalfAwayFromZeroOnTheExactFigure)
+{
+    struct Purchase {
+        double qty, price, money;
+    };
+    struct Case {
+        const char *what;
+        int method;
+        std::vector<Purchase> bought;
+        double soldBefore, sold, cost;
+    };
+    const Case cases[] = {
+        // 10 @ 1.00 + 10 @ 1.07 = 20.70 for 20: 1.035 each.
+        {"average of two receipts", 2, {{10, 1.00, 10.00}, {10, 1.07, 10.70}}, 0, 3, 3.11},
+        // A layer of 10 @ 1.035 = 10.35 gives up 3: 3 x 10.35 / 10.
+        {"first in first out, a layer at 1.035", 0, {{10, 1.035, 10.35}}, 0, 3, 3.11},
+        {"last in first out, a layer at 1.035", 1, {{10, 1.035, 10.35}}, 0, 3, 3.11},
+        // 2 @ 1.035 = 2.07 sold, then 3 beyond the stock at the latest
+        // cost price 1.035.
+        {"first in first out, beyond the stock", 0, {{2, 1.035, 2.07}}, 2, 3, 3.11},
+        {"last in first out, beyond the stock", 1, {{2, 1.035, 2.07}}, 2, 3, 3.11},
+        {"average, beyond the stock", 2, {{2, 1.035, 2.07}}, 2, 3, 3.11},
+        // 148 for 172.42 (1.165 each), one sold: 172.42 / 148 = 1.165.
+        {"average, a half cent from a division", 2, {{148, 1.165, 172.42}}, 0, 1, 1.17},
+        {"first in first out, a half cent from a division", 0, {{148, 1.165, 172.42}}, 0, 1, 1.17},
+        // A purchase of 3 @ 1.035 costs 3.105, booked 3.11; all of it sold.
+        {"a receipt of 3 x 1.035", 0, {{3, 1.035, 3.11}}, 0, 3, 3.11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db().Rollback();
+        db().StartTransaction();
+        costMethod(kTissue, c.method);
+        qint64 id = 1;
+        double money = 0, qty = 0;
+        for (const Purchase &p : c.bought) {
+            bill(id, kPurchase, daysAgo(10), kVendor, p.money);
+            line(id * 10 + 1, id, kTissue, p.qty, p.price, 1);
+            ASSERT_EQ(post(id), QString());
+            EXPECT_NEAR(credences(id).value(QStringLiteral("1243")), p.money, 1e-9);
+            money += p.money;
+            qty += p.qty;
+            ++id;
+        }
+        double before = 0;
+        if (c.soldBefore > 0) {
+            bill(id, kSale, daysAgo(5), kCustomer, 3 * c.soldBefore);
+            line(id * 10 + 1, id, kTissue, c.soldBefore, 3.0, -1);
+            ASSERT_EQ(post(id), QString());
+            before = costOfLines(id);
+            ++id;
+        }
+        bill(id, kSale, daysAgo(1), kCustomer, 3 * c.sold);
+        line(id * 10 + 1, id, kTissue, c.sold, 3.0, -1);
+        ASSERT_EQ(post(id), QString());
+        EXPECT_NEAR(costOfLines(id), c.cost, 1e-9);
+        EXPECT_NEAR(credences(id).value(QStringLiteral("5401")), c.cost, 1e-9);
+        EXPECT_NEAR(stock(kTissue).qty, qty - c.soldBefore - c.sold, 1e-9);
+        EXPECT_NEAR(stock(kTissue).cost, money - before - c.cost, 1e-9);
         TestSupport::ExpectSoundBooks(db());
     }
 }
@@ -830,4 +900,41 @@ TEST_F(BooksBalanceTest, SalesReportsCountNoRedWordedBills)
     EXPECT_NEAR(byPartner[0][1].toDouble(), 30, 1e-9);
     // The copy's money is the source's negated, no -0 where it paid none.
     EXPECT_FALSE(std::signbit(value(QStringLiteral("select curmoney from bill where id_ = 3")).toDouble()));
+}
+
+// The procedures' money functions against figures worked out by hand:
+// halves away from zero on either side of zero, quantities with places,
+// and figures whose plain product (money x quantity in ten-thousandths)
+// would not fit in 64 bits.
+TEST_F(BooksBalanceTest, MoneyFunctionsRoundTheExactFigure)
+{
+    struct Case {
+        const char *expression;
+        double expected;
+    };
+    const Case cases[] = {
+        {"f_moneyshare(10.35, 3, 10)", 3.11},         // 3.105
+        {"f_moneyshare(-10.35, 3, 10)", -3.11},       // -3.105
+        {"f_moneyshare(172.42, 1, 148)", 1.17},       // 1.165
+        {"f_moneyshare(10, 1, 3)", 3.33},             // 3.333...
+        {"f_moneyshare(10, 2, 3)", 6.67},             // 6.666...
+        {"f_moneyshare(1.0001, 0.5, 1)", 0.50},       // 0.50005 is no half cent
+        {"f_moneyshare(2.01, 0.5, 1)", 1.01},         // 1.005
+        {"f_moneyshare(99999999.99, 99999, 100000)", 99998999.99}, // 99998999.9899
+        // 1234567.8912 x 54321.1234 / 98765.4321 = 679014.03697...
+        {"f_moneyshare(1234567.8912, 54321.1234, 98765.4321)", 679014.04},
+        {"f_moneyof(3, 1.035)", 3.11},
+        {"f_moneyof(-3, 1.035)", -3.11},
+        {"f_moneyof(148, 1.165)", 172.42},
+        {"f_moneyof(123456.7891, 12.3456)", 1524148.14}, // 1524148.13551...
+        {"f_costprice(2.07, 2)", 1.035},
+        {"f_costprice(10, 3)", 3.33333333},
+        {"f_costprice(20, 3)", 6.66666667},
+        {"f_costprice(-20, 3)", -6.66666667},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_NEAR(value(QStringLiteral("select %1 from rdb$database").arg(QLatin1String(c.expression))).toDouble(),
+                    c.expected, 1e-9);
+    }
 }

@@ -8,12 +8,9 @@
 // same seed in every run unless QZ_POSTING_SEED names another ("random"
 // draws one); a failure names its seed and bill. QZ_POSTING_BILLS sets how
 // many bills (10,000 by default), QZ_POSTING_LINES their lines (3).
-//
-// The model divides doubles, the engine divides the double of a scaled
-// integer (172.42 is 172.42000000000002 there): at a half-cent tie the two
-// can part by a cent (seed 1251007239, bill 3263: 172.42 / 148 = 1.165
-// rounds to 1.17 in the engine, 1.16 in the model), which is why a drawn
-// seed is not the default.
+// The model and the engine both round decimals, not doubles, so a
+// half-cent tie (seed 1251007239, bill 3263: 172.42 / 148 = 1.165) comes
+// out at the same cent in both.
 
 #include "DemoProfileRows.h"
 #include "PostingFixture.h"
