@@ -86,7 +86,32 @@
 //     version beside its new one (the page is no longer "swept"), which
 //     every update of a committed row does. 28-29 writes in the commit.
 // Statements: save 11, check 6, post 2; one read-write transaction per
-// call, and the code's own in the save.
+// call, and the code's own in the save. The check reads in the
+// connection's read-only transaction and begins its read-write one at the
+// first cost price it writes: a check that refuses or writes nothing
+// commits nothing.
+//
+// Counted again from the start of a run (strace -f -y -e pwrite64 of the
+// whole program, the log from the "Running" line on, each write placed in
+// the call whose request and answer frames it falls between; the bills
+// counted in the database afterwards; QZ_BENCH_MOVEMENTS=20000, load
+// 15-40): raw inserts 15.6 writes a bill. The bill 39.6 before the check
+// read outside its transaction (save 11.8, check 2.4, post 25.4), 38.5
+// after (11.9, 1.7, 24.9): the engine's garbage collector thread writes
+// about 8 of them (old versions of the stock, account and partner rows,
+// and pages of the bill's own rows it flushes before their commit does),
+// so that the calls' commits find part of their pages written already
+// (the save's TIP page 0.6 times a bill for its two commits). The CPU is
+// idle most of the time (perf: 1.3 s of 8), and the calls spend about
+// 60% of their time in the writes; the rest is waits in the engine.
+// The embedded engine's garbage collection done only by the statements
+// that meet old versions (GCPolicy=cooperative through the attachment's
+// configuration) was tried: no collector thread, but 47.5 writes a bill,
+// all of them in the calls' own commits (save 18.5, check 4.1, post
+// 24.9), and no faster: side by side, one client, 2 runs each, load
+// 14-25, raw / bill in ms: combined 30.9 / 99.5 and 37.9 / 106.5,
+// cooperative 9.1 / 110.6 and 29.4 / 106.4, background 30.4 / 102.4 and
+// 39.0 / 119.2. The engine keeps its default (combined).
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"

@@ -4,16 +4,17 @@
 // with 30 goods of the hardware shop (ten first in first out, ten last in
 // first out, ten at the moving average) in two store houses; bills of 10
 // lines (TestSupport::RandomPosting: purchases, sales, returns, overflows,
-// losses, transfers, red words and back-dated bills), committed every 1,000
-// bills, until a million movements are posted. Growing the profile is part
-// of the set-up and reports its own figures; the stock of every goods is
-// compared with the model's every 1,000 bills, the costs of every bill that
-// took goods out, and the books' invariants at the end: the run stops with
-// an error at the first difference.
+// losses, transfers, red words and back-dated bills), each committed as
+// the server commits a posting, until a million movements are posted.
+// Growing the profile is part of the set-up and reports its own figures;
+// the stock of every goods is compared with the model's every 1,000
+// bills, the costs of every bill that took goods out, and the books'
+// invariants at the end: the run stops with an error at the first
+// difference.
 //
-//   PostRandomBill        one more random bill of 10 lines posted at the
-//                         end of the million movements (the model checked
-//                         after it)
+//   PostRandomBill        one more random bill of 10 lines posted and
+//                         committed at the end of the million movements
+//                         (the model checked after it)
 //   BackDatedRecompute    a purchase of one goods of each cost method dated
 //                         before every bill, posted by the profile's
 //                         procedure: every later movement of the goods, in
@@ -29,7 +30,8 @@
 // QZ_BENCH_MOVEMENTS makes the profile smaller for a quick look;
 // QZ_POSTING_SEED sets the seed (98); QZ_POSTING_CHECKFROM compares every
 // bill from that one on with the model (keeping the profile where they
-// part), and QZ_POSTING_TRACE prints the bills.
+// part), QZ_POSTING_TRACE prints the bills, and QZ_POSTING_KEEP keeps the
+// grown profile (its file is printed) to time statements on it.
 //
 // Figures (Release, GCC, one repetition, load 20 to 32 from other builds):
 // 200,000 movements (17,764 bills) grew in 323 s with the model and the
@@ -47,6 +49,26 @@
 // each for the first 22,600 movements, then 6.0, 7.4, 8.6 and 9.2 min for
 // each next 11,000 or so; at that growth a million movements would take
 // days.
+//
+// Later, each 1,000 bills (about 11,200 movements) in turn, seed 98:
+//
+//   nearly quiet machine, a transaction of 1,000 bills      62, 121, 195 s
+//   the arrivals of transfers found along the goods'       109, 133, 129,
+//   movement index (load 46 to 72)                         202 s
+//   and no walk over emptied layers or stale index keys     19, 18, 22, 25 s
+//   (load 15 to 28)
+//   each bill committed, writes not waited for (load 30     99, 96, 101, 93 s
+//   to 56)
+//
+// Each bill's cost no longer grows with the profile. Before, a recompute
+// looked for the store houses a goods was moved to by reading every
+// movement of every goods (the plan the engine chose when the procedure
+// was first compiled on a new profile); the average's recompute read
+// every layer its goods had ever emptied; and every walk over the layers
+// holding goods read the index keys that layers emptied, filled and
+// emptied again in one transaction had left behind (at 45,000 movements
+// 3,310 keys for 324 layers holding goods in one transaction per 1,000
+// bills, none with a transaction per bill).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -64,6 +86,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -99,6 +122,18 @@ QString growProfile(int movements)
     const QString file = gPosting.dir->filePath(QStringLiteral("Posting.WDB"));
     TestSupport::CopyDemoProfile(file);
     TestSupport::AddHardwareGoods(file, kGoods, kFirstGoods);
+    {
+        // The copy writes without waiting for the disk: a commit's own
+        // synchronous writes are the same whatever the profile holds
+        // (BillPostBench measures them), and would make a million
+        // movements a matter of hours.
+        TIBCConnection asyncWrites;
+        asyncWrites.SetDatabase(file);
+        asyncWrites.SetUsername(QStringLiteral("SYSDBA"));
+        asyncWrites.SetForcedWrites(false);
+        asyncWrites.Connect();
+        asyncWrites.Disconnect();
+    }
     gPosting.db = std::make_unique<TestSupport::Database>(file);
     TIBCConnection &db = gPosting.db->Connection();
     TestSupport::OpenPeriodOnFirstDay(db);
@@ -131,6 +166,12 @@ QString growProfile(int movements)
         const QString refusal = gPosting.bills->PostNext();
         if (!refusal.isEmpty())
             return QStringLiteral("bill %1 refused: %2").arg(gPosting.bills->Bills()).arg(refusal);
+        // Each bill is committed, as the server commits each posting: the
+        // engine keeps the undo of one transaction only up to a point, and
+        // past it the index keys of what a later statement of the same
+        // transaction changes again are left behind for good.
+        db.Commit();
+        db.StartTransaction();
         if (gPosting.bills->Bills() >= checkFrom) {
             const QString problems = postingProblems(*gPosting.bills, 200);
             if (!problems.isEmpty()) {
@@ -146,9 +187,10 @@ QString growProfile(int movements)
             const QString problems = postingProblems(*gPosting.bills, 1000);
             if (!problems.isEmpty())
                 return problems;
-            db.Commit();
-            db.StartTransaction();
-            std::fprintf(stderr, "%lld movements in %lld s\n", gPosting.bills->Movements(), clock.elapsed() / 1000);
+            // Processor time beside the wall clock: it is what a busy
+            // machine does not change.
+            std::fprintf(stderr, "%lld movements in %lld s (processor %lld s)\n", gPosting.bills->Movements(),
+                         clock.elapsed() / 1000, qint64(std::clock() / CLOCKS_PER_SEC));
         }
     }
     QString problems = postingProblems(*gPosting.bills, 1000);
@@ -158,6 +200,10 @@ QString growProfile(int movements)
     db.StartTransaction();
     std::fprintf(stderr, "grown: %d bills, %lld movements in %lld s; the books are sound\n", gPosting.bills->Bills(),
                  gPosting.bills->Movements(), clock.elapsed() / 1000);
+    if (qEnvironmentVariableIsSet("QZ_POSTING_KEEP")) {
+        gPosting.dir->setAutoRemove(false);
+        std::fprintf(stderr, "the profile kept in %s\n", file.toStdString().c_str());
+    }
     return problems;
 }
 
@@ -167,8 +213,11 @@ void BM_PostRandomBill(benchmark::State &state)
         state.SkipWithError(gPosting.error.toStdString().c_str());
         return;
     }
+    TIBCConnection &db = gPosting.db->Connection();
     for (auto _ : state) {
         const QString refusal = gPosting.bills->PostNext();
+        db.Commit();
+        db.StartTransaction();
         state.PauseTiming();
         const QString problems = refusal.isEmpty() ? postingProblems(*gPosting.bills, 1) : refusal;
         state.ResumeTiming();
@@ -177,8 +226,6 @@ void BM_PostRandomBill(benchmark::State &state)
             return;
         }
     }
-    gPosting.db->Connection().Commit();
-    gPosting.db->Connection().StartTransaction();
     state.counters["movements"] = double(gPosting.bills->Movements());
 }
 BENCHMARK(BM_PostRandomBill)->UseRealTime()->Iterations(100)->Unit(benchmark::kMillisecond);

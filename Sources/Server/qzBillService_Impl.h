@@ -179,9 +179,13 @@ protected:
     // Marks the bill red-worded and makes its reversing copy.
     void RedWordCopyBill(qint64 userId, qint64 redWordBillId, qint64 billId);
     // The checks of PreparePostBill; a failure is the answer, detailId the
-    // line it concerns (-1 for none).
+    // line it concerns (-1 for none). They read in the connection's
+    // read-only transaction; beginWrites is called before each write (the
+    // cost prices of the lines) and opens the transaction the writes and
+    // every read after them run in.
     void PrepareChecks(qint64 billId, bool redWord, const QString &typeCode, bool canNegativeStock,
-                       bool tipBelowCost, bool tipNegativeStock, bool reloadCost, qint64 &detailId);
+                       bool tipBelowCost, bool tipNegativeStock, bool reloadCost, qint64 &detailId,
+                       const std::function<void()> &beginWrites);
     void WriteCost(qint64 detailId, qint64 goodsId, double qty, qint64 storeId, int costEcc, qint64 batchId);
     // The lines without a cost price, below their cost price; opened, or
     // nullptr when there is none.

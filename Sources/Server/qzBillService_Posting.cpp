@@ -28,6 +28,8 @@
 
 #include <QtCore/QScopeGuard>
 
+#include <optional>
+
 namespace {
 
 using Op = TDAWhereOperator;
@@ -232,12 +234,22 @@ std::unique_ptr<AuditedError> TqzBillService::PreparePostBill(qint64 ABillId, bo
     qint64 detailId = -1;
     ServerLocks().Lock(sltPreparePostBill, ABillId, kPrepareLockMessage, kPostingLockWaitMs);
     const auto release = qScopeGuard([ABillId] { ServerLocks().Unlock(sltPreparePostBill, ABillId); });
-    TIBCTransactionGuard transaction(Connection());
+    // The checks read in the connection's read-only transaction, which
+    // costs the database nothing; a read-write one is begun at the first
+    // cost price written (a commit writes the database's header and its
+    // transaction page, and waits for the disk for each, even when nothing
+    // was changed). A check that refuses, or has nothing to write, ends
+    // without one.
+    std::optional<TIBCTransactionGuard> transaction;
+    const auto beginWrites = [&] {
+        if (!transaction)
+            transaction.emplace(Connection());
+    };
 
     std::unique_ptr<AuditedError> answer;
     try {
         PrepareChecks(ABillId, IsRedWord, ABillTypeCode, ACanNegtiveStock, ATipWhenBelowCostPrice,
-                      ATipWhenNegativeStock, AReloadCostPrice, detailId);
+                      ATipWhenNegativeStock, AReloadCostPrice, detailId, beginWrites);
     } catch (const std::exception &e) {
         answer = std::make_unique<AuditedError>();
         answer->ErrorText = ClientErrorText(e);
@@ -245,17 +257,20 @@ std::unique_ptr<AuditedError> TqzBillService::PreparePostBill(qint64 ABillId, bo
     }
     // The cost prices written are kept whatever the answer; a commit that
     // fails leaves them out and keeps the answer.
-    try {
-        transaction.Commit();
-    } catch (const std::exception &) {
-        if (Connection().InTransaction())
-            Connection().Rollback();
+    if (transaction) {
+        try {
+            transaction->Commit();
+        } catch (const std::exception &) {
+            if (Connection().InTransaction())
+                Connection().Rollback();
+        }
     }
     return answer;
 }
 
 void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &typeCode, bool canNegativeStock,
-                                   bool tipBelowCost, bool tipNegativeStock, bool reloadCost, qint64 &detailId)
+                                   bool tipBelowCost, bool tipNegativeStock, bool reloadCost, qint64 &detailId,
+                                   const std::function<void()> &beginWrites)
 {
     // Logistics receipts and payments: only a red word of one that a
     // settlement used is refused.
@@ -323,6 +338,7 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
     QHash<qint64, QString> serialRefusals;
     {
         TIBCQuery serials(Connection());
+        serials.SetTransaction(&Connection().ReadTransaction());
         serials.SetSQL(QStringLiteral("SELECT D.ID_, (SELECT FIRST 1 C.AMESSAGE FROM P_CHECKSEQUENCECODE(D.ID_, :TYPE) C), "
                                       "COALESCE(B.BILLSTATUS, 0) FROM BILLDETAIL D LEFT JOIN BILL B ON B.ID_ = D.BILL_ID "
                                       "WHERE D.BILL_ID = :ID"));
@@ -366,6 +382,7 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
             continue;
         if (lastInOut == 1 && !incomingReturn(typeCode)) {
             if (f("COSTPRICE").AsFloat() == 0) {
+                beginWrites();
                 TIBCQuery fill(Connection());
                 fill.SetSQL(QStringLiteral("Update BillDetail set CostPrice=:CostPrice where ID_ = :ID_"));
                 fill.ParamByName(QStringLiteral("CostPrice"))
@@ -380,6 +397,7 @@ void TqzBillService::PrepareChecks(qint64 billId, bool redWord, const QString &t
         if ((is(typeCode, "STOCKCHECK") && costEcc != 2) || withoutCostRewriting(typeCode))
             continue;
         const qint64 goodsId = is(typeCode, "REPAIRIN") ? f("REPLACEGOODSID").AsLargeInt() : baseGoodsId;
+        beginWrites();
         WriteCost(detailId, goodsId, f("QTY").AsFloat() * f("GOODSRATE").AsFloat(), storeId, costEcc, batchId);
     }
     if (redWord)

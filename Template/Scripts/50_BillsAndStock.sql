@@ -328,6 +328,7 @@ CREATE TABLE STOCK_BATCH (
   BUYDATE      TIMESTAMP,
   HOLDSGOODS   T_FLAG,
   BILL_ID      T_ID,
+  HOLDSCHANGES T_ID,
   CONSTRAINT PK_STOCK_BATCH PRIMARY KEY (ID_)
 );
 /* The layers of a goods in a store house that hold goods (HOLDSGOODS 1),
@@ -336,17 +337,35 @@ CREATE TABLE STOCK_BATCH (
    the order they were made in, so that the order is the bills' and not
    the order they happened to be posted in. Posting walks them along these
    instead of sorting them, and passes none of the emptied layers, which
-   stay as long as the goods are kept. */
-CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_);
-CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_);
+   stay as long as the goods are kept. HOLDSCHANGES, last, only keeps the
+   key of a layer from ever coming back to one it had (see the trigger). */
+CREATE INDEX IDX_STOCK_BATCH_GOODS ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_, HOLDSCHANGES);
+CREATE DESCENDING INDEX IDX_STOCK_BATCH_GOODSDESC ON STOCK_BATCH (GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_, HOLDSCHANGES);
 
 SET TERM ^ ;
 /* HOLDSGOODS is 1 while the layer's quantity is above 0, whoever writes
-   the layer. */
+   the layer; 2 while it is not but the layer still counts something
+   (below zero, or money without goods: what taking movements back in
+   sums leaves at the average, P_STOCKREWIND, which sets it right at
+   once); 0 for a layer emptied.
+   HOLDSCHANGES counts the changes of HOLDSGOODS. A layer may empty, fill
+   and empty again in one transaction (a recompute takes its movements
+   back and puts them again); had its key come back on the way to the one
+   it had when the transaction or the statement began, the engine would
+   keep that key in the index for good, pointing at a layer that no longer
+   matches it, and every later walk over the goods' layers would read it.
+   With the count in the key, a layer's key never comes back, and the
+   engine clears every one it leaves. */
 CREATE TRIGGER T_STOCK_BATCH_HOLDSGOODS FOR STOCK_BATCH ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
 BEGIN
-  NEW.HOLDSGOODS = IIF(NEW.QTY > 0, 1, 0);
+  NEW.HOLDSGOODS = IIF(NEW.QTY > 0, 1, IIF(NEW.QTY < 0 OR NEW.COSTSUM <> 0, 2, 0));
+  IF (INSERTING) THEN
+    NEW.HOLDSCHANGES = 0;
+  ELSE IF (NEW.HOLDSGOODS IS DISTINCT FROM OLD.HOLDSGOODS) THEN
+    NEW.HOLDSCHANGES = COALESCE(OLD.HOLDSCHANGES, 0) + 1;
+  ELSE
+    NEW.HOLDSCHANGES = OLD.HOLDSCHANGES;
 END^
 
 /* STOCK.LAYERQTY is the quantity the layers holding goods hold together,

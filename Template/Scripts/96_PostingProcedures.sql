@@ -908,9 +908,11 @@ BEGIN
     EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, -:QTY, -:COSTSUM);
   IF (EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3))) THEN
   BEGIN
+    /* The layers left below zero or with money without goods
+       (HOLDSGOODS 2): found along the layer index, not among every layer
+       the goods ever emptied. */
     UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
-      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 0
-        AND (QTY < 0 OR COSTSUM <> 0);
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 2;
     SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0), MIN(ID_) FROM STOCK_BATCH
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
       INTO :IQTY, :IMONEY, :BATCHID;
@@ -1739,12 +1741,17 @@ BEGIN
      the goods, store house and date only for a single store house. The
      bill's type is asked only of the few movements that arrived
      elsewhere, once per bill, not in the walk over every movement that
-     went out. */
+     went out. The plan is named: the procedure is compiled while the
+     movements are few (a new profile), and the engine would then read
+     every movement of every goods for the arrivals and look each up in
+     this goods' index, for as long as the profile is open - a cost that
+     grows with the whole history. */
   FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID, ARRIVAL.BILL_ID FROM STOCKIO IO
       JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
         AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
         AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL) AND IO.QTY < 0
+      PLAN SORT (JOIN (IO INDEX (IDX_STOCKIO_GOODS), ARRIVAL INDEX (IDX_STOCKIO_BILL)))
       INTO :DEST, :ABILL DO
     IF (EXISTS (SELECT 1 FROM BILL B
                 JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID

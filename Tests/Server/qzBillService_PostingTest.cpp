@@ -10,7 +10,11 @@
 #include "RemoteRefusal.h"
 #include "qzServerLocks.h"
 
+#include "IBCSQLMonitor.h"
+
 #include <QtCore/QElapsedTimer>
+
+#include <atomic>
 
 #include <future>
 #include <thread>
@@ -259,6 +263,39 @@ TEST_F(qzBillServicePosting, NegativeStockAnswersByTheKindOfShortfallAndTheFlags
     EXPECT_EQ(TestSupport::ColumnTexts(*rows, "OUTQTY"), (QStringList{"1", "2", "1000"}));
     EXPECT_EQ(TestSupport::ReadTable(bills->GetNegativeStockGoodsList(50001, 0), "P_NEGATIVESTOCKDETAIL")->RecordCount(),
               0);
+}
+
+// The checks read without a transaction of their own: one that refuses,
+// or has no cost price to write, begins none (a commit writes the
+// database's header and transaction pages even when nothing changed); one
+// that writes cost prices begins one at the first and commits it.
+TEST_F(qzBillServicePosting, ChecksBeginATransactionOnlyToWriteCostPrices)
+{
+    bills->SaveBillData(50001, NewBillDeltas(50001, kSale, DaysAgo(0), kCustomer, {{kCola, 1000, 3.0, -1}}), false);
+    bills->SaveBillData(50011, NewBillDeltas(50011, kPurchase, DaysAgo(0), kVendor, {{kCola, 10, 1.9, 1}}), false);
+    // The session's connection has begun its read-only transaction.
+    ASSERT_EQ(Prepare(50001, QStringLiteral("Sale"), false, true), QStringLiteral("NegativeStock"));
+
+    std::atomic<int> begun{0}, committed{0};
+    TIBCSQLMonitor monitor;
+    QObject::connect(
+        &monitor, &TIBCSQLMonitor::OnSQL, &monitor,
+        [&](const QString &text, TIBCSQLMonitor::TIBCTraceFlag kind) {
+            if (kind == TIBCSQLMonitor::tfTransact && text.startsWith(QLatin1String("Start")))
+                ++begun;
+            else if (kind == TIBCSQLMonitor::tfTransact && text.startsWith(QLatin1String("Commit")))
+                ++committed;
+        },
+        Qt::DirectConnection);
+    monitor.SetActive(true);
+    EXPECT_EQ(Prepare(50001, QStringLiteral("Sale"), false, true), QStringLiteral("NegativeStock"));
+    EXPECT_EQ(begun, 0);
+    EXPECT_EQ(Prepare(50011, QStringLiteral("Purchase"), false, false), QString());
+    monitor.SetActive(false);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(committed, 1);
+    // Committed: another attachment reads it.
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT COSTPRICE FROM BILLDETAIL WHERE ID_ = 50012")).toDouble(), 1.9);
 }
 
 // Serial numbers are checked line by line: the first line in the bill's

@@ -1,0 +1,151 @@
+// What posting reads as a shop's history grows: a bill dated before a few
+// movements reads those, not every movement and layer its goods ever had,
+// and a recompute leaves nothing behind in the layer index for later
+// postings to read. Each bill is committed, as the server commits a
+// posting, on a copy of the demo profile of the test's own; what the
+// engine read is counted by its monitoring tables.
+
+#include "DemoProfileRows.h"
+#include "PostingFixture.h"
+#include "TestDatabase.h"
+
+#include <memory>
+
+namespace {
+
+// Two goods of the hardware shop, without stock.
+constexpr qint64 kFirstInFirstOut = 600000;
+constexpr qint64 kAverage = 600001;
+
+struct Reads {
+    qint64 natural = 0;
+    qint64 indexed = 0;
+};
+
+class PostingHistoryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString file = dir.filePath(QStringLiteral("History.WDB"));
+        TestSupport::CopyDemoProfile(file);
+        TestSupport::AddHardwareGoods(file, 2, kFirstInFirstOut);
+        database = std::make_unique<TestSupport::Database>(file);
+        TestSupport::OpenPeriodOnFirstDay(db());
+        TestSupport::ExecOn(db(), QStringLiteral("update goods set costecc = 0 where basegoodsid = ?"), {kFirstInFirstOut});
+        TestSupport::ExecOn(db(), QStringLiteral("update goods set costecc = 2 where basegoodsid = ?"), {kAverage});
+        db().Commit();
+    }
+
+    TIBCConnection &db() { return database->Connection(); }
+
+    static QDateTime daysAgo(int days) { return QDateTime(QDate::currentDate().addDays(-days), QTime(10, 0)); }
+
+    // A bill of one line, posted and committed.
+    void postLine(qint64 type, int daysBack, qint64 goods, double qty, double price)
+    {
+        const qint64 id = nextId;
+        nextId += 10;
+        db().StartTransaction();
+        const bool in = type == kPurchase;
+        TestSupport::PostingRows::Bill(db(), id, type, daysAgo(daysBack), in ? kVendor : kCustomer, qty * price,
+                                       kMainStore);
+        TestSupport::PostingRows::Line(db(), id + 1, id, goods, qty, price, in ? 1 : -1, kMainStore);
+        const QString refusal = TestSupport::PostingRows::Post(db(), id, 0, 1);
+        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        db().Commit();
+    }
+
+    // What this connection has read of a table so far (the monitoring
+    // tables are read in a transaction of their own, as they hold still
+    // within one).
+    Reads readsOf(const char *table)
+    {
+        db().StartTransaction();
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db(),
+            QStringLiteral("select r.mon$record_seq_reads, r.mon$record_idx_reads from mon$table_stats t "
+                           "join mon$record_stats r on r.mon$stat_id = t.mon$record_stat_id "
+                           "join mon$attachments a on a.mon$stat_id = t.mon$stat_id "
+                           "where a.mon$attachment_id = current_connection and t.mon$table_name = ?"),
+            {QString::fromLatin1(table)});
+        db().Commit();
+        return rows.isEmpty() ? Reads{} : Reads{rows[0][0].toLongLong(), rows[0][1].toLongLong()};
+    }
+
+    void expectSoundBooks()
+    {
+        db().StartTransaction();
+        TestSupport::ExpectSoundBooks(db());
+        db().Commit();
+    }
+
+    TestSupport::TempDir dir{QStringLiteral("posting-history")};
+    std::unique_ptr<TestSupport::Database> database;
+    qint64 nextId = 20000000;
+};
+
+} // namespace
+
+// Forty layers of a goods at the average bought and sold out, then a purchase dated before
+// the last sale: the recompute takes back and puts again that one sale.
+// It reads no movement and no layer by walking the whole table, and of
+// the layers only a few: not the forty its goods emptied before (the
+// average's recompute looks for layers it left below zero among those it
+// marked, not among all the emptied ones).
+TEST_F(PostingHistoryTest, ABackDatedBillReadsWhatFollowsItNotTheGoodsHistory)
+{
+    constexpr int kEmptied = 40;
+    for (int k = 0; k < kEmptied; ++k) {
+        postLine(kPurchase, 200 - 2 * k, kAverage, 5, 1.20);
+        postLine(kSale, 199 - 2 * k, kAverage, 5, 3.00);
+        if (HasFatalFailure())
+            return;
+    }
+    postLine(kPurchase, 100, kAverage, 5, 1.50);
+    postLine(kSale, 98, kAverage, 3, 3.00);
+    const Reads movementsBefore = readsOf("STOCKIO");
+    const Reads layersBefore = readsOf("STOCK_BATCH");
+
+    postLine(kPurchase, 99, kAverage, 10, 1.80);
+
+    const Reads movements = readsOf("STOCKIO");
+    const Reads layers = readsOf("STOCK_BATCH");
+    EXPECT_EQ(movements.natural - movementsBefore.natural, 0);
+    EXPECT_EQ(layers.natural - layersBefore.natural, 0);
+    EXPECT_LT(layers.indexed - layersBefore.indexed, kEmptied / 2);
+    expectSoundBooks();
+}
+
+// A goods first in first out bought on two days and sold past the first layer, then a sale
+// dated between the purchases: the recompute gives the first layer its
+// goods back and empties the second one (held when the bill came), puts
+// the second purchase into it again and the later sale empties it once
+// more, all in one posting. Afterwards the walk over the layers that hold
+// goods reads those alone: no key of a layer that no longer holds goods
+// stays in their index.
+TEST_F(PostingHistoryTest, ALayerEmptiedAgainByARecomputeLeavesNoKeyBehind)
+{
+    postLine(kPurchase, 20, kFirstInFirstOut, 10, 2.00);
+    postLine(kPurchase, 10, kFirstInFirstOut, 10, 2.50);
+    postLine(kSale, 5, kFirstInFirstOut, 15, 4.00);
+    postLine(kSale, 15, kFirstInFirstOut, 5, 4.00);
+    if (HasFatalFailure())
+        return;
+
+    const auto layers = [&](const QString &condition) {
+        db().StartTransaction();
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db(), QStringLiteral("select count(*) from stock_batch where ") + condition, {kFirstInFirstOut, kMainStore});
+        db().Commit();
+        return rows.at(0).at(0).toLongLong();
+    };
+    // Counted without the layer index, then along it as posting walks it.
+    const qint64 holding = layers(QStringLiteral("goodsid + 0 = ? and storehouse_id + 0 = ? and qty > 0"));
+    const Reads before = readsOf("STOCK_BATCH");
+    const qint64 walked = layers(QStringLiteral("goodsid = ? and storehouse_id = ? and holdsgoods = 1"));
+    const Reads after = readsOf("STOCK_BATCH");
+    EXPECT_EQ(walked, holding);
+    EXPECT_EQ(after.indexed - before.indexed, holding);
+    expectSoundBooks();
+}
