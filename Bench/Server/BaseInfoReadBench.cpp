@@ -19,7 +19,9 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -80,15 +82,32 @@ void measure(benchmark::State &state, Call call)
         state.SkipWithError("the login was refused");
         return;
     }
-    call(*proxy); // warm: the session's first call
-    if (state.thread_index() == 0) {
-        clientCpu = 0;
-        processBefore = processCpuSeconds();
+    // Warm: the session's first call, and in the first run of a benchmark
+    // with as many threads a second of calls from all of them at once,
+    // in which the server's pool grows to as many connections as calls
+    // come at once and each prepares its statements. What is measured is
+    // the server at work, not the server starting.
+    static std::array<std::atomic<bool>, 64> warmed;
+    if (!warmed[size_t(state.thread_index())].exchange(true)) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < until)
+            call(*proxy);
+    } else {
+        call(*proxy);
     }
     const double before = threadCpuSeconds();
-    for (auto _ : state)
+    bool first = true;
+    for (auto _ : state) {
+        // All threads have left the warm calls: the server's CPU counts
+        // from here.
+        if (first && state.thread_index() == 0) {
+            clientCpu = 0;
+            processBefore = processCpuSeconds();
+        }
+        first = false;
         if (!call(*proxy))
             state.SkipWithError("wrong answer");
+    }
     clientCpu = clientCpu + (threadCpuSeconds() - before);
     state.SetItemsProcessed(state.iterations());
     if (state.thread_index() == 0) {

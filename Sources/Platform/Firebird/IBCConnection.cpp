@@ -101,6 +101,8 @@ void TIBCConnection::Private::releaseAll()
     relationTexts.clear();
     if (textLookup)
         IBCApi::endQuietly(status, textLookup, &IStatement::free<CheckStatusWrapper>);
+    if (catalogueLookup)
+        IBCApi::endQuietly(status, catalogueLookup, &IStatement::free<CheckStatusWrapper>);
     for (TIBCTransaction *t : transactions)
         t->d_func()->dropHandle();
 }
@@ -121,16 +123,54 @@ void TIBCConnection::Private::releaseAll()
 // Another program's change is not told to us: the engine runs a statement
 // prepared before it as the tables were then, without a word (a dropped
 // column still reads its old values, a new one is missing). A statement
-// therefore serves only for kMaxStatementAgeMs after it was prepared, which
-// bounds how long such a change goes unseen, while a connection that runs
-// the same text hundreds of times a second still prepares it once in that
-// time.
+// therefore serves on without a look only for kMaxStatementAgeMs after it
+// was last known to match the catalogue. After that it serves while the
+// database's catalogue is as it was then: the process reads a stamp of the
+// catalogue (CatalogueWatch) at most once in that time for all connections
+// of the database, which bounds how long such a change goes unseen. A pool
+// of fifty connections so prepares its texts once, not fifty times every
+// few seconds. Another program's change that has to wait for the tables a
+// kept statement holds in use (a dropped table, a column's new type) is
+// not in the catalogue before it is done: a statement is let go
+// kMaxStatementHoldMs after it was prepared in any case.
 
 namespace {
 
 constexpr size_t kMaxCachedStatements = 64;
 constexpr qint64 kMaxStatementAgeMs = 2000;
+constexpr qint64 kMaxStatementHoldMs = 20000;
+constexpr qint64 kOwnChangeReadGapMs = 250;
 std::atomic<quint64> gMetadataGeneration = 0;
+
+// Every change of what a statement is compiled against writes rows of
+// these tables: the number of their rows and the sum of the transactions
+// that wrote them (RDB$RECORD_VERSION) change with each. A sum rather than
+// the largest: a transaction that started before another's may commit
+// after it.
+constexpr char kCatalogueStamp[] =
+    "SELECT COUNT(*), SUM(V) FROM ("
+    "SELECT RDB$RECORD_VERSION FROM RDB$RELATIONS UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$RELATION_FIELDS UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$FIELDS UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$PROCEDURES UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$PROCEDURE_PARAMETERS UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$TRIGGERS UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$FUNCTIONS UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$PACKAGES UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$USER_PRIVILEGES) C (V)";
+
+// The watch of each database this process opened, by the name it is
+// attached by.
+std::shared_ptr<IBCInternal::CatalogueWatch> catalogueWatch(const QString &database)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<IBCInternal::CatalogueWatch>> watches;
+    QMutexLocker lock(&mutex);
+    auto &w = watches[database];
+    if (!w)
+        w = std::make_shared<IBCInternal::CatalogueWatch>();
+    return w;
+}
 
 } // namespace
 
@@ -152,11 +192,6 @@ qint64 IBCInternal::steadyMs()
 
 namespace {
 
-bool stale(const TIBCConnection::Private::CachedStatement &c, quint64 generation, qint64 now)
-{
-    return c.generation != generation || now - c.preparedMs >= kMaxStatementAgeMs;
-}
-
 void freeStatement(IBCApi::Status &status, const TIBCConnection::Private::CachedStatement &c)
 {
     c.statement->free(&status);
@@ -170,8 +205,131 @@ void freeStatement(IBCApi::Status &status, const TIBCConnection::Private::Cached
 
 } // namespace
 
+IBCInternal::CatalogueWatch &TIBCConnection::Private::watch()
+{
+    if (!catalogue)
+        catalogue = catalogueWatch(name().attachString());
+    return *catalogue;
+}
+
+IBCInternal::StatementAge TIBCConnection::Private::ageNow(bool mayBeKept)
+{
+    // The epoch before the statement is prepared: a change read after it
+    // may or may not be in the statement, and counts as one. A statement
+    // that may be kept, first of its database in this process or first
+    // after this process changed metadata, reads the catalogue first: its
+    // first check would otherwise take a change that it knows for one (and
+    // prepare it once more). Statements of a script of DDL so read it once
+    // in kOwnChangeReadGapMs at most.
+    IBCInternal::StatementAge age;
+    age.generation = IBCInternal::metadataGeneration();
+    age.sinceMs = IBCInternal::steadyMs();
+    age.preparedMs = age.sinceMs;
+    IBCInternal::CatalogueWatch &w = watch();
+    qint64 readMs = w.readMs.load(std::memory_order_acquire);
+    age.epoch = w.epoch.load(std::memory_order_acquire);
+    const bool firstSinceOwnChange = w.generation.load(std::memory_order_acquire) != age.generation
+                                     && age.sinceMs - readMs >= kOwnChangeReadGapMs;
+    if (mayBeKept && (age.epoch == 0 || firstSinceOwnChange)
+        && !catalogueEpoch(age.sinceMs, &age.epoch, &readMs, true))
+        age.epoch = 0;
+    return age;
+}
+
+bool TIBCConnection::Private::catalogueEpoch(qint64 now, quint64 *epoch, qint64 *readMs, bool sinceOwnChange)
+{
+    IBCInternal::CatalogueWatch &w = watch();
+    const quint64 generation = IBCInternal::metadataGeneration();
+    const auto due = [&](qint64 read) {
+        return w.epoch.load(std::memory_order_acquire) == 0 || now - read >= kMaxStatementAgeMs
+               || (sinceOwnChange && w.generation.load(std::memory_order_acquire) != generation);
+    };
+    qint64 read = w.readMs.load(std::memory_order_acquire);
+    if (due(read)) {
+        QMutexLocker lock(&w.reading);
+        read = w.readMs.load(std::memory_order_acquire);
+        if (due(read)) {
+            const qint64 started = IBCInternal::steadyMs();
+            QByteArray stamp;
+            if (!readCatalogueStamp(&stamp))
+                return false;
+            // The epoch first, then the time it holds from: a reader that
+            // sees the new time sees the epoch read then.
+            if (stamp != w.stamp || w.epoch.load(std::memory_order_relaxed) == 0) {
+                w.stamp = stamp;
+                w.epoch.fetch_add(1, std::memory_order_acq_rel);
+            }
+            w.generation.store(generation, std::memory_order_release);
+            w.readMs.store(started, std::memory_order_release);
+            read = started;
+        }
+    }
+    *epoch = w.epoch.load(std::memory_order_acquire);
+    *readMs = read;
+    return true;
+}
+
+bool TIBCConnection::Private::readCatalogueStamp(QByteArray *stamp)
+{
+    IAttachment *a = att();
+    IBCApi::Xpb tpb(IXpbBuilder::TPB);
+    tpb.tag(isc_tpb_read).tag(isc_tpb_nowait).tag(isc_tpb_read_committed).tag(isc_tpb_rec_version);
+    ITransaction *t = a->startTransaction(status.get(), tpb.length(), tpb.buffer());
+    if (status.failed()) {
+        if (t)
+            t->release();
+        status.get()->init();
+        return false;
+    }
+    Ref<ITransaction> transaction(t);
+    bool read = false;
+    if (!catalogueLookup) {
+        IStatement *s = a->prepare(status.get(), t, 0, kCatalogueStamp, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        if (status.failed() && s) {
+            s->release();
+            s = nullptr;
+        }
+        catalogueLookup.reset(s);
+        status.get()->init();
+    }
+    if (catalogueLookup) {
+        Ref<IMessageMetadata> out(catalogueLookup->getOutputMetadata(status.get()));
+        if (!status.failed()) {
+            QByteArray row(int(out->getMessageLength(status.get())), '\0');
+            IResultSet *rs = catalogueLookup->openCursor(status.get(), t, nullptr, nullptr, out.get(), 0);
+            if (!status.failed() && rs) {
+                Ref<IResultSet> cursor(rs);
+                read = cursor->fetchNext(status.get(), row.data()) == IStatus::RESULT_OK && !status.failed();
+                IBCApi::endQuietly(status, cursor, &IResultSet::close<CheckStatusWrapper>);
+            } else if (rs) {
+                rs->release();
+            }
+            *stamp = row;
+        }
+        status.get()->init();
+    }
+    IBCApi::endQuietly(status, transaction, &ITransaction::commit<CheckStatusWrapper>);
+    return read;
+}
+
+bool TIBCConnection::Private::serves(CachedStatement &c, quint64 generation, qint64 now)
+{
+    if (c.age.generation != generation || now - c.age.preparedMs >= kMaxStatementHoldMs)
+        return false;
+    if (now - c.age.sinceMs < kMaxStatementAgeMs)
+        return true;
+    quint64 epoch = 0;
+    qint64 readMs = 0;
+    // A catalogue that cannot be read: prepared anew, as the age alone
+    // would have it.
+    if (!catalogueEpoch(now, &epoch, &readMs) || epoch != c.age.epoch)
+        return false;
+    c.age.sinceMs = readMs;
+    return true;
+}
+
 IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<IMessageMetadata> *describedMeta,
-                                                   qint64 *preparedMs, QByteArray *row, QByteArray *nextRow)
+                                                   IBCInternal::StatementAge *age, QByteArray *row, QByteArray *nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
     const qint64 now = IBCInternal::steadyMs();
@@ -179,14 +337,14 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<I
         CachedStatement &c = statements[i];
         if (c.text != text)
             continue;
-        if (stale(c, generation, now)) {
+        if (!serves(c, generation, now)) {
             freeStatement(status, c);
             statements.erase(statements.begin() + qsizetype(i));
             continue;
         }
         IStatement *s = c.statement;
         describedMeta->reset(c.describedMeta);
-        *preparedMs = c.preparedMs;
+        *age = c.age;
         *row = std::move(c.row);
         *nextRow = std::move(c.nextRow);
         statements.erase(statements.begin() + qsizetype(i));
@@ -196,14 +354,17 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<I
 }
 
 void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement,
-                                            Ref<IMessageMetadata> describedMeta, qint64 preparedMs, QByteArray row,
-                                            QByteArray nextRow)
+                                            Ref<IMessageMetadata> describedMeta, IBCInternal::StatementAge age,
+                                            QByteArray row, QByteArray nextRow)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
+    const quint64 epoch = watch().epoch.load(std::memory_order_acquire);
     const qint64 now = IBCInternal::steadyMs();
-    // Stale statements and the oldest beyond the size go first.
+    // Statements of an older catalogue, those held long enough and the
+    // oldest beyond the size go first.
     for (auto it = statements.begin(); it != statements.end();) {
-        if (stale(*it, generation, now) || statements.size() >= kMaxCachedStatements) {
+        if (it->age.generation != generation || it->age.epoch != epoch
+            || now - it->age.preparedMs >= kMaxStatementHoldMs || statements.size() >= kMaxCachedStatements) {
             freeStatement(status, *it);
             it = statements.erase(it);
         } else {
@@ -212,7 +373,7 @@ void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *stateme
     }
     IMessageMetadata *meta = describedMeta.get();
     describedMeta.forget();
-    statements.push_back({std::move(text), statement, meta, generation, preparedMs, std::move(row), std::move(nextRow)});
+    statements.push_back({std::move(text), statement, meta, age, std::move(row), std::move(nextRow)});
 }
 
 void TIBCConnection::Private::freeStatements()

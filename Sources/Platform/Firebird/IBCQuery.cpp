@@ -21,9 +21,8 @@ constexpr unsigned blobChunk = 32768;
 // is a 16-bit number).
 constexpr qsizetype maxSegmentRead = 65535;
 
-// Statements whose bodies use ":name" for their own variables: their text
-// goes to the engine unchanged.
-bool isModuleText(const QString &sql)
+// Where a text's first word begins: past blanks and comments.
+int codeStart(const QString &sql)
 {
     int i = 0;
     const int n = int(sql.size());
@@ -39,11 +38,36 @@ bool isModuleText(const QString &sql)
         }
         break;
     }
+    return i;
+}
+
+// Statements whose bodies use ":name" for their own variables: their text
+// goes to the engine unchanged.
+bool isModuleText(const QString &sql)
+{
+    const int i = codeStart(sql);
     static const QRegularExpression re(
         QStringLiteral("^(?:(?:CREATE\\s+OR\\s+ALTER|CREATE|ALTER|RECREATE)\\s+(?:PROCEDURE|TRIGGER|FUNCTION|PACKAGE)"
                        "|EXECUTE\\s+BLOCK)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return re.match(QStringView(sql).mid(i)).hasMatch();
+}
+
+// Whether a text is of a kind whose statement serves again (unprepare):
+// data statements and procedures, not DDL nor transaction control.
+bool mayBeKept(const QString &sql)
+{
+    const int i = codeStart(sql);
+    const int n = int(sql.size());
+    int end = i;
+    while (end < n && sql.at(end).isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    for (const char *kind : {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE", "MERGE", "EXECUTE"}) {
+        if (word.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 // A text's parameters as read once: each query of a service call is a new
@@ -128,7 +152,7 @@ void TIBCQuery::Private::unprepare(bool keep)
         Ref<IMessageMetadata> described;
         if (rowMeta)
             described = std::move(outMeta);
-        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(described), stmtPreparedMs,
+        connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(described), stmtAge,
                                             std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()));
         stmt.forget();
     } else if (stmt) {
@@ -154,7 +178,7 @@ void TIBCQuery::Private::prepare()
     QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
     Ref<IMessageMetadata> described;
-    if (IStatement *cached = conn().d_func()->takeStatement(text, &described, &stmtPreparedMs, &row, &nextRow)) {
+    if (IStatement *cached = conn().d_func()->takeStatement(text, &described, &stmtAge, &row, &nextRow)) {
         stmt.reset(cached);
         IMessageMetadata *own = stmt->getOutputMetadata(status.get());
         check();
@@ -165,7 +189,7 @@ void TIBCQuery::Private::prepare()
             outMeta.reset(own);
         }
     } else {
-        stmtPreparedMs = steadyMs();
+        stmtAge = conn().d_func()->ageNow(mayBeKept(execText));
         // The engine prepares DDL only inside a transaction. One that is
         // started just for preparing is ended again, so that Prepare leaves
         // none open.

@@ -59,7 +59,7 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     IBCApi::Status status;
     IBCApi::Ref<Firebird::IStatement> stmt;
     QByteArray stmtText; // what stmt was prepared from
-    qint64 stmtPreparedMs = 0; // and when
+    IBCInternal::StatementAge stmtAge; // and when it was known to match the catalogue
     unsigned stmtType = 0;
     IBCApi::Ref<Firebird::IMessageMetadata> inMeta;
     IBCApi::Ref<Firebird::IMessageMetadata> outMeta;

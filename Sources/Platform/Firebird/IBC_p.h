@@ -6,6 +6,10 @@
 #include "IBCTransaction.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
+
+#include <atomic>
+#include <memory>
 
 #include <vector>
 
@@ -47,6 +51,31 @@ void metadataChanged();
 // Milliseconds of a steady clock: the age of prepared statements.
 qint64 steadyMs();
 
+// When a prepared statement was last known to match the database's
+// metadata: the process's own generation, the epoch of the database's
+// catalogue as read then (CatalogueWatch), and the time; and when it was
+// prepared.
+struct StatementAge
+{
+    quint64 generation = 0;
+    quint64 epoch = 0;
+    qint64 sinceMs = 0;
+    qint64 preparedMs = 0;
+};
+
+// What this process last read of one database's catalogue: a stamp that
+// every change of tables, views, procedures, triggers, functions or grants
+// changes, and an epoch counted up at each change seen. One connection
+// reads it at a time, at most every few seconds; the others go by it.
+struct CatalogueWatch
+{
+    QMutex reading;
+    QByteArray stamp;                      // under reading
+    std::atomic<quint64> epoch{0};         // 0: not read yet
+    std::atomic<qint64> readMs{0};         // when the last read began
+    std::atomic<quint64> generation{0};    // metadataGeneration() then
+};
+
 } // namespace IBCInternal
 
 struct TIBCConnection::Private
@@ -71,22 +100,42 @@ struct TIBCConnection::Private
         QByteArray text;
         Firebird::IStatement *statement;
         Firebird::IMessageMetadata *describedMeta; // a reference owned here, or null
-        quint64 generation;
-        qint64 preparedMs; // steadyMs() when it was prepared
+        IBCInternal::StatementAge age;
         QByteArray row, nextRow;
     };
     std::vector<CachedStatement> statements;
+    // The age a statement prepared now gets; mayBeKept: a statement of a
+    // kind that a query keeps (IBCQuery.cpp).
+    IBCInternal::StatementAge ageNow(bool mayBeKept);
     // A prepared statement of that text taken out of the cache, with its
-    // description as written (if it is not its own), when it was prepared
-    // and its buffers; nullptr when there is none young enough.
+    // description as written (if it is not its own), its age and its
+    // buffers; nullptr when there is none that still matches the catalogue.
     Firebird::IStatement *takeStatement(const QByteArray &text, IBCApi::Ref<Firebird::IMessageMetadata> *describedMeta,
-                                        qint64 *preparedMs, QByteArray *row, QByteArray *nextRow);
+                                        IBCInternal::StatementAge *age, QByteArray *row, QByteArray *nextRow);
     // Keeps a statement that a query lets go; the oldest beyond the cache's
     // size is freed.
     void keepStatement(QByteArray text, Firebird::IStatement *statement,
-                       IBCApi::Ref<Firebird::IMessageMetadata> describedMeta, qint64 preparedMs, QByteArray row,
-                       QByteArray nextRow);
+                       IBCApi::Ref<Firebird::IMessageMetadata> describedMeta, IBCInternal::StatementAge age,
+                       QByteArray row, QByteArray nextRow);
     void freeStatements();
+
+    // The database's catalogue as this process last read it (shared by the
+    // connections of one database), and the statement that reads it here.
+    std::shared_ptr<IBCInternal::CatalogueWatch> catalogue;
+    IBCApi::Ref<Firebird::IStatement> catalogueLookup;
+    IBCInternal::CatalogueWatch &watch();
+    // Whether a kept statement still matches the catalogue; renews its age
+    // when it does.
+    bool serves(CachedStatement &c, quint64 generation, qint64 now);
+    // The catalogue's epoch as read at most kMaxStatementAgeMs before now
+    // (read here when it is older), and when it was read; false when it
+    // cannot be read.
+    // With sinceOwnChange, also read when this process changed metadata
+    // since the last reading.
+    bool catalogueEpoch(qint64 now, quint64 *epoch, qint64 *readMs, bool sinceOwnChange = false);
+    // The catalogue's stamp as read now on this connection; false when it
+    // cannot be read.
+    bool readCatalogueStamp(QByteArray *stamp);
 
     // How a table, view or procedure declares its text columns (output
     // parameters), by column name: what the engine's description of a

@@ -496,6 +496,42 @@ TEST_F(FirebirdTest, StatementsServeNoLongerThanTwoSecondsAfterAnotherProgramsCh
     EXPECT_THROW(q.Open(), EIBCError); // prepared anew: QTY is gone
 }
 
+TEST_F(FirebirdTest, StatementsServeOnPastTwoSecondsWhileTheCatalogueStaysAsItWas)
+{
+    // Past two seconds a kept statement serves on when the database's
+    // catalogue is as it was: rows that others wrote meanwhile change
+    // nothing, while a table another program made (any table) makes it
+    // prepared anew. The engine's own list of the connection's statements
+    // tells which: a statement prepared anew has a new id.
+    auto c = goodsDatabase();
+    const QString sql = QStringLiteral("SELECT QTY FROM GOODS");
+    const auto statementId = [&] {
+        {
+            TIBCQuery q(*c);
+            q.SetSQL(sql);
+            q.Open();
+        }
+        TIBCQuery listed(*c);
+        listed.SetSQL(QStringLiteral("SELECT MON$STATEMENT_ID FROM MON$STATEMENTS"
+                                     " WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$SQL_TEXT = :T"));
+        listed.ParamByName(QStringLiteral("T")).SetAsString(sql);
+        listed.Open();
+        return listed.Eof() ? qint64(-1) : listed.Field(0).AsLargeInt();
+    };
+    const qint64 first = statementId();
+    ASSERT_GT(first, 0);
+    auto other = connect();
+    other->ExecSQL(QStringLiteral("INSERT INTO GOODS (NAME_, QTY) VALUES ('镕钢', 7)"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(statementId(), first);
+
+    other->ExecSQL(QStringLiteral("EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'CREATE TABLE OTHER_ (A INTEGER)'; END"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const qint64 renewed = statementId();
+    EXPECT_GT(renewed, 0);
+    EXPECT_NE(renewed, first);
+}
+
 TEST_F(FirebirdTest, DdlOnAConnectionGoesThroughTheStatementsItKeeps)
 {
     // Statements of a table kept by the connection after their queries
