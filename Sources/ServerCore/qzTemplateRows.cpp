@@ -12,6 +12,7 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <memory>
 
 // In their own namespace: the server's units are built together.
 namespace {
@@ -103,23 +104,25 @@ public:
         if (m_ids.contains(id))
             id = NewId();
         row.values[QStringLiteral("ID_")] = id;
-        QStringList names, params;
-        for (const QString &column : std::as_const(row.columns)) {
-            if (!m_columns.contains(column))
-                continue;
-            names.append(quoted(column));
-            params.append(QLatin1Char(':') + QStringLiteral("P%1").arg(params.size()));
+        QStringList columns;
+        for (const QString &column : std::as_const(row.columns))
+            if (m_columns.contains(column))
+                columns.append(column);
+        // The rows of a table come with the same columns: one statement.
+        if (!m_insert || columns != m_insertColumns) {
+            QStringList names, params;
+            for (const QString &column : std::as_const(columns)) {
+                names.append(quoted(column));
+                params.append(QStringLiteral(":P%1").arg(params.size()));
+            }
+            m_insert = std::make_unique<TIBCQuery>(m_profile);
+            m_insert->SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(m_table, names.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
+            m_insertColumns = columns;
         }
-        TIBCQuery insert(m_profile);
-        insert.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(m_table, names.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
-        int index = 0;
-        for (const QString &column : std::as_const(row.columns)) {
-            if (!m_columns.contains(column))
-                continue;
-            insert.ParamByName(QStringLiteral("P%1").arg(index++)).SetValue(row.value(column));
-        }
-        insert.ExecSQL();
+        for (int i = 0; i < columns.size(); ++i)
+            m_insert->ParamByName(QStringLiteral("P%1").arg(i)).SetValue(row.value(columns[i]));
+        m_insert->ExecSQL();
         m_ids.insert(id);
         return id;
     }
@@ -139,6 +142,8 @@ private:
     QString m_table;
     QSet<QString> m_columns;
     QSet<qint64> m_ids;
+    std::unique_ptr<TIBCQuery> m_insert;
+    QStringList m_insertColumns;
 };
 
 // The template's rows of a table that the profile has no row of the same
