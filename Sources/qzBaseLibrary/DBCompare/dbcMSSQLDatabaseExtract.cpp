@@ -1403,6 +1403,7 @@ void TMSSQLDBExtract::ExtractCdf()
     }
     Done();
     ExtractBoundDefaults();
+    ExtractBoundRules();
 }
 
 void TMSSQLDBExtract::ExtractBoundDefaults()
@@ -1446,6 +1447,39 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
         ctr->SetBody(value.startsWith(u'(') ? value : u'(' + value + u')');
         FullLog(ctr->Def());
         Store(side, ctr);
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TMSSQLDBExtract::ExtractBoundRules()
+{
+    TObjs *side = GetObjs();
+    QStringList lines;
+    if (Is2005())
+        lines << QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name, r.name rule_name")
+              << QStringLiteral("from sys.columns col") << QStringLiteral("join sys.objects t on t.object_id = col.object_id")
+              << QStringLiteral("join sys.schemas s on s.schema_id = t.schema_id")
+              << QStringLiteral("join sys.objects r on r.object_id = col.rule_object_id and r.type = 'R'")
+              << QStringLiteral("where t.type = 'U' and t.is_ms_shipped = 0") << QStringLiteral("order by t.name, col.name");
+    else
+        lines << QStringLiteral("select t.name tbl_name, u.name sch_name, col.name col_name, r.name rule_name")
+              << QStringLiteral("from syscolumns col") << QStringLiteral("join sysobjects t on t.id = col.id and t.xtype = 'U'")
+              << QStringLiteral("join sysobjects r on r.id = col.domain and r.xtype = 'R'")
+              << QStringLiteral("left join dbo.sysusers u on u.uid = t.uid")
+              << QStringLiteral("where isnull(objectproperty(t.id, 'ISMSShipped'), 1) <> 1")
+              << QStringLiteral("order by t.name, col.name");
+    Open(lines);
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        const QString name = Ident(Str(q, "tbl_name"));
+        auto table = dynamic_cast<TTblData *>(side->FindObj(okTables, SchObjName(Ident(Str(q, "sch_name")), name)));
+        if (!table)
+            table = dynamic_cast<TTblData *>(side->FindObj(okTables, name));
+        if (TFldData *f = table ? table->Fields.Find(Ident(Str(q, "col_name"))) : nullptr) {
+            f->BoundRule = Ident(Str(q, "rule_name"));
+            FullLog(table->ObjName + u'.' + f->ObjName + QStringLiteral(" rule ") + f->BoundRule);
+        }
         dbcMsg::ProcessMessages();
     }
     Done();
