@@ -464,7 +464,7 @@ TEST(PostgresLiveScript, ViewBodiesAgainstTheDatabaseTheyMade)
 
 QByteArray MariaViews(const char *Script)
 {
-    return QByteArray(Script).replace('"', '`').replace("integer", "INT").replace("varchar", "VARCHAR");
+    return QByteArray(Script).replace('"', '`').replace("integer", "INT").replace("varchar", "VARCHAR").replace("numeric", "DECIMAL");
 }
 
 TEST(MariaLiveScript, ViewBodiesAgainstTheDatabaseTheyMade)
