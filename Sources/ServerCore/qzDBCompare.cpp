@@ -5,6 +5,7 @@
 #include "qzDeltaGuard.h"
 #include "qzPasswordHash.h"
 #include "qzPrintStyleCompare.h"
+#include "qzTemplateRows.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
 #include "qzToolObject.h"
@@ -461,6 +462,17 @@ void TqzDBComparer::DeleteDuplicateBillCode()
     ExecDirect(QStringLiteral("execute procedure P_CLEAR_DUPLICATE_BILLCODE"));
 }
 
+void TqzDBComparer::BringInTemplateRows()
+{
+    try {
+        const int written = TqzTemplateRows(m_dm->IBCSource(), m_dm->IBCTarget()).Execute();
+        if (written > 0)
+            LogIt(QStringLiteral("升级账套时加入了模板的%1行固定数据。").arg(written));
+    } catch (const std::exception &e) {
+        throw EqzError(QStringLiteral("加入模板的固定数据时发生错误！错误信息：%1").arg(ExceptionText(e)));
+    }
+}
+
 void TqzDBComparer::MoveVipPasswords()
 {
     // Older profiles kept a card's password on the card, where every
@@ -534,6 +546,8 @@ bool TqzDBComparer::Execute()
     // checks are the template's, before the version says the upgrade is done.
     RunScriptFile(QStringLiteral("Template/postingrules.sql"),
                   QStringLiteral("执行脚本postingrules.sql发生错误！错误信息：%1"));
+    throwIfStopped();
+    BringInTemplateRows();
     throwIfStopped();
     StampVersion();
     Pass(true);

@@ -17,10 +17,11 @@
 // Script files, in the home folder's "Template/", found without regard to
 // case: "beforeupgrade.sql" (runs before the comparison when present),
 // "ClearDuplicateBillCode.sql" (creates P_CLEAR_DUPLICATE_BILLCODE, needed
-// when bill codes repeat), "postingrules.sql" (the template's posting rules
-// a profile made before them lacks: runs after the comparison of all but
-// the foreign keys, before the version is stamped), "aliases.sql" (the
-// template's REPORT_ALIASES).
+// when bill codes repeat), "postingrules.sql" (rewrites older posting
+// rules: runs after the comparison of all but the foreign keys, before the
+// version is stamped), "aliases.sql" (the template's REPORT_ALIASES).
+// After "postingrules.sql" the template's fixed rows the profile lacks are
+// written from the template's own tables (qzTemplateRows.h).
 //
 // A profile made before the template kept its users' password hashes in
 // EMPLOYEEPASSWD has them in EMPLOYEES.PASSWD, which the template keeps
@@ -101,6 +102,8 @@ public:
     // Moves the VIP card passwords a profile kept on the cards (as hashes,
     // or in the clear) to VIPCARDPASSWD as salted hashes.
     void MoveVipPasswords();
+    // Writes the template's fixed rows the profile lacks (qzTemplateRows.h).
+    void BringInTemplateRows();
 
     // The kinds every comparison of the upgrade covers.
     static TCmpObjSetType ConfiguredObjects();

@@ -500,7 +500,7 @@ CREATE INDEX IDX_INIANGENCYFROMBILLS_SHOP ON INIANGENCYFROMBILLS (SHOP_ID);
      (see 96_AgencyPosting.sql);
    - 'NET', 'TAX', 'MFLEFT', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF': the
      money less the lines' tax, the tax, a logistics company's money, the
-     freight and the price difference of goods bills (95b_PostingRules.sql). */
+     freight and the price difference of goods bills (95_TemplateData.sql). */
 CREATE TABLE BILLPOSTRULE (
   ID_          T_KEYID NOT NULL,
   CD_          T_CREATETIME,

@@ -2000,9 +2000,25 @@ BEGIN
     EXIT;
   END
 
-  IF (NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE)) THEN
+  /* Rules of tax, freight, logistics money, price differences and costs
+     only add to what a type's other rules book: alone they would answer
+     success for a bill that books nothing. */
+  IF (NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE
+                    AND ITEM NOT IN ('TAX', 'MFLEFT', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF', 'COSTIN', 'COSTOUT',
+                                     'AGENCYCOST'))) THEN
   BEGIN
     ERRORTEXT = '单据类型“' || COALESCE(TCODE, '') || '”没有过账规则，不能审核！';
+    EXIT;
+  END
+  /* A bill of goods whose type has no rule for its goods would leave
+     them where they are (price protection only books money on them). */
+  IF (TCODE NOT IN ('PURCHASEPRICEPROTECT', 'SALEPRICEPROTECT')
+      AND NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE
+                        AND ITEM IN ('STOCK', 'MOVE', 'STATUS', 'SEQUENCE', 'AGENCYIN', 'AGENCYOUT'))
+      AND EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND COALESCE(GOODS_ID, 0) > 0)) THEN
+  BEGIN
+    ERRORTEXT = '单据类型“' || COALESCE((SELECT FIRST 1 TRIM(NAME_) FROM BILLTYPE WHERE ID_ = :TYPEID), TCODE, '')
+              || '”没有商品的过账规则，不能审核有商品的单据！';
     EXIT;
   END
   ISMOVE = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'MOVE'), 1, 0);

@@ -202,6 +202,13 @@ TEST_F(qzBillServicePosting, PostingRefusalsLeaveTheBillAsItWas)
     bills->SaveBillData(50021, NewBillDeltas(50021, kSale, DaysAgo(0), kCustomer, {{kTissue, 2, 8.0, -1}}), false);
     EXPECT_EQ(Post(50021), QStringLiteral("商品“抽纸”按批次计价，出库时必须指定批次！"));
     EXPECT_EQ(Status(50021), 0);
+    // A purchase whose type has lost the rule for its goods is refused,
+    // not answered as posted with nothing moved.
+    db->Exec(QStringLiteral("DELETE FROM BILLPOSTRULE WHERE BILLTYPECODE = 'PURCHASE' AND ITEM = 'STOCK'"));
+    bills->SaveBillData(50031, NewBillDeltas(50031, kPurchase, DaysAgo(0), kVendor, {{kCola, 10, 2.0, 1}}), false);
+    EXPECT_EQ(Post(50031), QStringLiteral("单据类型“采购入库单”没有商品的过账规则，不能审核有商品的单据！"));
+    EXPECT_EQ(Status(50031), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM CREDENCE WHERE BILL_ID = 50031")), 0);
     EXPECT_EQ(Status(50001), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM STOCKIO")), 0);
     EXPECT_FALSE(ServerLocks().IsLocked(sltPostBill));

@@ -1,16 +1,22 @@
 // "qzServer /u" with no display on demo profiles built from earlier trees of
 // the template's scripts (OlderTemplates/, README there) by the build's
 // template builder: the upgrade reaches the template in time, keeps every
-// row and every user's password, leaves nothing more to upgrade and a sound
-// database; a failing upgrade and one stopped by SIGTERM end the program
-// and leave the profile byte for byte as it was, and the upgrade listens on
-// no port meanwhile.
+// row and every user's password, brings in the template's fixed rows the
+// profile lacks (posting rules, accounts, the repair stock) beside those
+// the user changed, leaves nothing more to upgrade and a sound database on
+// which bills post; a failing upgrade and one stopped by SIGTERM end the
+// program and leave the profile byte for byte as it was, and the upgrade
+// listens on no port meanwhile.
 
 #include "UpgradeFixture.h"
 
 #include "LoginSupport.h"
 #include "ServerProcess.h"
 #include "TestRemoting.h"
+
+#include "BookInvariants.h"
+#include "RandomPosting.h"
+#include "TestDatabase.h"
 
 #include "qzDBCompare.h"
 
@@ -104,6 +110,144 @@ bool CanLogIn(int tcp, qint64 user, const QString &password)
     return ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(user), password, kDemoProfile, &error);
 }
 
+// The posting rules of a database by content, sorted.
+QStringList RulesOf(const QString &file)
+{
+    return TestSupport::Lines(file, QStringLiteral("select trim(BILLTYPECODE) || '|' || trim(ITEM) || '|' || "
+                                                   "coalesce(trim(ACCOUNTCODE), '') || '|' || SIGN from BILLPOSTRULE "
+                                                   "order by 1"));
+}
+
+// What the user made of the profile before the upgrade: in the profile of
+// 12-14, which has posting rules, the loss's cost points to 5502 instead of
+// 5601 and its rule takes the id the template gives to the repair take-in's
+// rule, which that profile lacks; in the one of 12-13 a second shop keeps
+// a chart of accounts of its own (cash only).
+constexpr qint64 kOwnShop = 3;
+constexpr qint64 kTakenRuleId = 5381;
+const QString kEditedRule = QStringLiteral("LOSS|COSTOUT|5502|1");
+const QString kTemplateRule = QStringLiteral("LOSS|COSTOUT|5601|1");
+
+bool HasPostingRules(const QString &file)
+{
+    return Count(file, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'BILLPOSTRULE'"))
+        > 0;
+}
+
+void MakeUsersChanges(const QString &file)
+{
+    if (HasPostingRules(file)) {
+        TestSupport::Exec(file, QStringLiteral("update BILLPOSTRULE set ACCOUNTCODE = '5502', ID_ = %1 where "
+                                               "BILLTYPECODE = 'LOSS' and ITEM = 'COSTOUT' and SIGN = 1")
+                                    .arg(kTakenRuleId));
+        ASSERT_EQ(Count(file, QStringLiteral("select count(*) from BILLPOSTRULE where ID_ = %1").arg(kTakenRuleId)), 1);
+    } else {
+        TestSupport::Exec(file, QStringLiteral("insert into SHOP (ID_, NAME_, PY_, CODE_, STOPED) values (%1, "
+                                               "'分店', 'FD', '02', 0)")
+                                    .arg(kOwnShop));
+        TestSupport::Exec(file, QStringLiteral("insert into ACCOUNT (ID_, NAME_, PY_, CODE_, SHOP_ID, DIRECTION, "
+                                               "ISSYSACCOUNT) values (990001, '现金', 'XJ', '1001', %1, 1, 1)")
+                                    .arg(kOwnShop));
+    }
+}
+
+// The template's fixed rows in the upgraded profile: its posting rules by
+// content, the user's edited rule in place of the template's one, each
+// once; every account of its chart in each shop that keeps one; the repair
+// stock.
+void ExpectTheTemplatesFixedRows(const QString &profile, const QString &templateFile, bool edited)
+{
+    QStringList rules = RulesOf(templateFile);
+    if (edited) {
+        ASSERT_TRUE(rules.removeOne(kTemplateRule));
+        rules.append(kEditedRule);
+        rules.sort();
+        EXPECT_EQ(Value(profile, QStringLiteral("select trim(ACCOUNTCODE) from BILLPOSTRULE where ID_ = %1")
+                                     .arg(kTakenRuleId))
+                      .toString(),
+                  QStringLiteral("5502"));
+    }
+    EXPECT_EQ(RulesOf(profile), rules);
+
+    const QStringList chart =
+        TestSupport::Lines(templateFile, QStringLiteral("select trim(CODE_) || '|' || trim(NAME_) || '|' || "
+                                                        "DIRECTION from ACCOUNT where SHOP_ID = 2 order by CODE_"));
+    for (const qint64 shop : edited ? QList<qint64>{2} : QList<qint64>{2, kOwnShop}) {
+        QStringList accounts =
+            TestSupport::Lines(profile, QStringLiteral("select trim(CODE_) || '|' || trim(NAME_) || '|' || "
+                                                       "DIRECTION from ACCOUNT where SHOP_ID = %1 order by CODE_")
+                                            .arg(shop));
+        for (const QString &account : chart)
+            EXPECT_EQ(accounts.count(account), 1) << "shop " << shop << ": " << account.toStdString();
+    }
+    for (const char *code : {"4101", "1251", "2314"})
+        EXPECT_EQ(Count(profile, QStringLiteral("select count(*) from ACCOUNT where CODE_ = '%1' and SHOP_ID = 2")
+                                     .arg(QLatin1String(code))),
+                  1)
+            << code;
+    const QString repairStock = QStringLiteral("select ID_ || '|' || trim(NAME_) from STOREHOUSE where ID_ <= 0");
+    EXPECT_EQ(TestSupport::Lines(profile, repairStock), TestSupport::Lines(templateFile, repairStock));
+}
+
+// The credences of a bill per account code, debit less credit.
+QMap<QString, double> CredencesOf(TIBCConnection &db, qint64 bill)
+{
+    QMap<QString, double> byAccount;
+    for (const QVariantList &row :
+         TestSupport::RowsOf(db, QStringLiteral("select trim(a.CODE_), sum(c.DEBIT) - sum(c.CREDIT) from CREDENCE c "
+                                                "join ACCOUNT a on a.ID_ = c.ACCOUNT_ID where c.BILL_ID = ? group by 1"),
+                             {bill}))
+        byAccount.insert(row[0].toString(), row[1].toDouble());
+    return byAccount;
+}
+
+// A purchase of 10 colas at 2.00 and a sale of 5 at 3.00 into and out of
+// the main store post on the upgraded profile: stock, partners and
+// credences as an accountant books them, and the books hold together.
+void ExpectAPurchaseAndASalePost(const QString &profile)
+{
+    constexpr qint64 kPurchase = 41, kSale = 109, kMainStore = 10301, kCola = 10701, kVendor = 10801,
+                     kCustomer = 10803;
+    TestSupport::Database database(profile);
+    TIBCConnection &db = database.Connection();
+    using namespace TestSupport::PostingRows;
+    const auto stock = [&db] {
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db, QStringLiteral("select coalesce(sum(QTY), 0) from STOCK where GOODSID = ? and STOREHOUSE_ID = ?"),
+            {kCola, kMainStore});
+        return rows.isEmpty() ? 0.0 : rows[0][0].toDouble();
+    };
+    const double before = stock();
+    const QDateTime today(QDate::currentDate(), QTime(10, 0));
+    Bill(db, 990101, kPurchase, today, kVendor, 20.0, kMainStore);
+    Line(db, 990111, 990101, kCola, 10, 2.0, 1, kMainStore);
+    ASSERT_EQ(Post(db, 990101, 0, 1), QString());
+    Bill(db, 990102, kSale, today, kCustomer, 15.0, kMainStore);
+    Line(db, 990121, 990102, kCola, 5, 3.0, -1, kMainStore);
+    ASSERT_EQ(Post(db, 990102, 0, 1), QString());
+
+    EXPECT_NEAR(stock(), before + 5, 1e-9);
+    EXPECT_EQ(TestSupport::RowsOf(db, QStringLiteral("select count(*) from STOCKIO where BILL_ID in (990101, 990102)"))
+                  .value(0)
+                  .value(0)
+                  .toInt(),
+              2);
+    const QMap<QString, double> purchase = CredencesOf(db, 990101);
+    EXPECT_EQ(purchase, (QMap<QString, double>{{QStringLiteral("1243"), 20.0}, {QStringLiteral("2121"), -20.0}}));
+    const QMap<QString, double> sale = CredencesOf(db, 990102);
+    const double cost = TestSupport::RowsOf(db, QStringLiteral("select -sum(COSTSUM) from STOCKIO where BILL_ID = 990102"))
+                            .value(0)
+                            .value(0)
+                            .toDouble();
+    EXPECT_GT(cost, 0.0);
+    EXPECT_NEAR(sale.value(QStringLiteral("1131")), 15.0, 1e-9);
+    EXPECT_NEAR(sale.value(QStringLiteral("5101")), -15.0, 1e-9);
+    EXPECT_NEAR(sale.value(QStringLiteral("5401")), cost, 0.005);
+    EXPECT_NEAR(sale.value(QStringLiteral("1243")), -cost, 0.005);
+    EXPECT_EQ(sale.size(), 4);
+    TestSupport::ExpectSoundBooks(db);
+}
+
 class OlderProfileUpgrade : public testing::TestWithParam<const char *>
 {
 };
@@ -114,6 +258,9 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
 {
     OlderHome h(QString::fromLatin1(GetParam()));
     ASSERT_EQ(Version(h.demo), QStringLiteral("1.0.0.0"));
+    const bool edited = HasPostingRules(h.demo);
+    MakeUsersChanges(h.demo);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     QMap<QString, QStringList> shared = SharedColumns(h.demo, h.templateFile);
     // The hashes move to EMPLOYEEPASSWD: checked by logging in below.
     shared[QStringLiteral("EMPLOYEES")].removeAll(QStringLiteral("PASSWD"));
@@ -136,8 +283,8 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
 
     EXPECT_EQ(Version(h.demo), Version(h.templateFile));
     EXPECT_FALSE(QFile::exists(h.home.file(kBackupCopy)));
-    // Every row stays as it was; the template's standard print styles are
-    // added, and its posting rules (postingrules.sql) added and rewritten.
+    // Every row stays as it was; the template's standard print styles and
+    // fixed rows are added, and older posting rules rewritten.
     const QMap<QString, QList<QByteArray>> after = RowHashes(h.demo, shared);
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         const QList<QByteArray> &rows = after[it.key()];
@@ -147,9 +294,11 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
         }
         EXPECT_TRUE(std::includes(rows.cbegin(), rows.cend(), it.value().cbegin(), it.value().cend()))
             << it.key().toStdString() << ": " << it.value().size() << " rows before, " << rows.size() << " after";
-        if (it.key() != QLatin1String("PRINTSTYLES") && it.key() != QLatin1String("PRINTBARCODESTYLES"))
+        if (it.key() != QLatin1String("PRINTSTYLES") && it.key() != QLatin1String("PRINTBARCODESTYLES")
+            && it.key() != QLatin1String("ACCOUNT") && it.key() != QLatin1String("STOREHOUSE"))
             EXPECT_EQ(rows.size(), it.value().size()) << it.key().toStdString();
     }
+    ExpectTheTemplatesFixedRows(h.demo, h.templateFile, edited);
     EXPECT_EQ(Count(h.demo, QStringLiteral("select count(*) from EMPLOYEES where PASSWD <> ''")), 0);
 
     // The upgrade's own comparison finds nothing left.
@@ -167,6 +316,8 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
     EXPECT_TRUE(CanLogIn(tcp, kClerk, kClerkPassword));
     EXPECT_FALSE(CanLogIn(tcp, kClerk, kAdministratorPassword));
     EXPECT_TRUE(server.Stop(SIGTERM));
+
+    ExpectAPurchaseAndASalePost(h.demo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, OlderProfileUpgrade, testing::Values("2026-12-13", "2026-12-14"),

@@ -371,6 +371,36 @@ TEST_F(PostingProceduresTest, RefusesWhatCannotBePosted)
     EXPECT_TRUE(post(1, 1).contains(QStringLiteral("不是红冲单")));
 }
 
+// A purchase whose type has lost the rules that post its goods (a profile
+// whose rules an older template left partial) is refused, and nothing of it
+// moves: without a goods rule, and with only the rules that add to others'
+// postings (tax, logistics money, freight, price difference).
+TEST_F(PostingProceduresTest, RefusesAGoodsBillItsTypeCannotPostTheGoodsOf)
+{
+    bill(1, kPurchase, daysAgo(0), kVendor, 20);
+    line(11, 1, kCola, 10, 2.0, 1);
+    const Stock before = stock(kCola);
+    const double payableBefore = payable(kVendor);
+    const struct {
+        const char *removed;
+        const char *refusal;
+    } cases[] = {
+        {"item = 'STOCK'", "单据类型“采购入库单”没有商品的过账规则，不能审核有商品的单据！"},
+        {"item not in ('TAX', 'MFLEFT', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF')",
+         "单据类型“PURCHASE”没有过账规则，不能审核！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.removed);
+        exec(QStringLiteral("delete from billpostrule where billtypecode = 'PURCHASE' and ") + QLatin1String(c.removed));
+        EXPECT_EQ(post(1), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(value(QStringLiteral("select billstatus from bill where id_ = 1")).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from stockio where bill_id = 1")).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("select count(*) from credence where bill_id = 1")).toInt(), 0);
+        EXPECT_DOUBLE_EQ(stock(kCola).qty, before.qty);
+        EXPECT_DOUBLE_EQ(payable(kVendor), payableBefore);
+    }
+}
+
 TEST_F(PostingProceduresTest, ProductionAndStockCheckMoveStockAgainstTheirAccounts)
 {
     // Materials out to production at the average 1.6, finished goods in at
