@@ -112,6 +112,52 @@
 // 14-25, raw / bill in ms: combined 30.9 / 99.5 and 37.9 / 106.5,
 // cooperative 9.1 / 110.6 and 29.4 / 106.4, background 30.4 / 102.4 and
 // 39.0 / 119.2. The engine keeps its default (combined).
+//
+// Each write placed by its page header (type, and the table or index it
+// belongs to; strace -f -y -x -e pwrite64 of StatementsPerBill with the
+// calls' statements traced, QZ_BENCH_MOVEMENTS=20000, load 30-40), per
+// bill, the calls' own thread apart from the engine's garbage collector:
+//   raw inserts 15: the header page at the transaction's start; in the
+//     commit BILL's 7 index leaves and BILLDETAIL's 3 (one index two
+//     leaves), BILL's and BILLDETAIL's data pages, the TIP page once.
+//   save 22.1: two commits, the code counter's autonomous one (header,
+//     TIP twice, BILLTYPE's data and pointer pages) and the save's
+//     (header, the 11 leaves and 2 data pages of the raw inserts, BILL's
+//     and BILLDETAIL's pointer pages, TIP twice). Writing the counter in
+//     the save's own transaction, the save keeping the code lock until its
+//     commit, was tried: 20.3 writes, one commit, but every save's commit
+//     then passes the code lock one at a time (W_code 30-60 ms, 214 at
+//     load 50), and with 50 clients a save whose commit stalls on a busy
+//     disk keeps every other save waiting: 48 and 1 lock time-outs in two
+//     of three 10-line repetitions at load 50. Not kept.
+//   check 3.8: header, TIP 1.5 times, BILLDETAIL's data page (the cost
+//     prices it fills in).
+//   post 30.2: the header at its start; in the commit the
+//     generator page (ids of the new STOCKIO, STOCK_BATCH and CREDENCE
+//     rows), the TIP page 1.5 times, the data pages of BILL, BILLDETAIL,
+//     STOCKIO, STOCK_BATCH, CREDENCE, STOCK, ACCOUNT and PARTNERFINACIAL
+//     (8), one leaf of each index a new row enters (STOCKIO 5, STOCK_BATCH
+//     3, CREDENCE 4) and BILL's (type, status) leaf (13), and the pointer
+//     pages of BILLDETAIL, STOCK, ACCOUNT and PARTNERFINACIAL (4): an
+//     updated row's old version clears its page's "swept" mark there.
+//     Every page is a row the books need; each account, stock and partner
+//     row is written once per page whatever number of updates it gets.
+// The server's commits write the TIP page twice (once in page order among
+// the others, once for the commit's own state) and the save's writes
+// pointer pages of rows it only inserted: the raw inserts, which leave no
+// old versions for the garbage collector, do neither, so by their order
+// these are pages the collector marked meanwhile, flushed by the commit. The collector
+// writes another 9-12 pages during each posting (the data and pointer
+// pages of the rows the posting updated, and the header page).
+//
+// Release, GCC 12, the default profile of 1,000,000 movements, three
+// repetitions (Bench/run-all.sh billpost), load 30-52, the disk taking
+// 2.5-5 ms a synchronous write, with the counter tried above: raw 39.3 /
+// 52.5 / 76.2 ms; SaveAndPost/2/1 174.4 / 185.2 / 197.3 ms (median 3.5x
+// the raw median; save 61-63 ms, prepare 15-17, post 98-117 of which
+// W_post 93-111); 50 clients 0.90-0.96 of the ceiling (1.66-3.94 bills/s,
+// W_post 233-561 ms); 10 lines, 50 clients 0.92-0.95, 12 lock time-outs
+// in the first repetition (load 52).
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"

@@ -136,4 +136,80 @@ TEST_F(qzBillServiceCodes, EightSessionsTakeFourHundredCodesBesideAnOpenTransact
     EXPECT_FALSE(distinct.contains(taken)) << taken.toStdString();
 }
 
+TEST_F(qzBillServiceCodes, SavesAndOtherTakersDrawEveryNumberOnceWithoutGaps)
+{
+    // Saves that fill in their codes and codes drawn for existing bills,
+    // side by side from several sessions: every number is given once, in
+    // turn, and each saved bill keeps the code its save answered.
+    constexpr int kSessions = 6;
+    constexpr int kRounds = 10;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < kSessions * kRounds; ++i)
+        Bill(43000 + i, kSale, 0, now);
+    std::vector<std::shared_ptr<IqzBillService>> sessions;
+    for (int s = 0; s < kSessions; ++s)
+        sessions.push_back(LogIn(kClerk, QStringLiteral("张三")));
+    std::vector<QStringList> codes(kSessions), failures(kSessions);
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kSessions; ++s) {
+        threads.emplace_back([&, s] {
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < kRounds; ++i) {
+                try {
+                    const qint64 saved = 44000 + (s * kRounds + i) * 10;
+                    codes[size_t(s)] << sessions[size_t(s)]->SaveBillData(
+                        saved, NewBillDeltas(saved, kSale, now, kCustomer, {{kCola, 1, 3.0, -1}}), true);
+                    codes[size_t(s)] << sessions[size_t(s)]->GetBillCode(43000 + s * kRounds + i);
+                } catch (const std::exception &e) {
+                    failures[size_t(s)] << QString::fromUtf8(e.what());
+                }
+            }
+        });
+    }
+    go = true;
+    for (std::thread &t : threads)
+        t.join();
+
+    QSet<QString> distinct;
+    for (int s = 0; s < kSessions; ++s) {
+        EXPECT_TRUE(failures[size_t(s)].isEmpty()) << failures[size_t(s)].join(u'\n').toStdString();
+        for (const QString &code : codes[size_t(s)])
+            distinct.insert(code);
+    }
+    constexpr int kTaken = kSessions * kRounds * 2;
+    const QString prefix = QStringLiteral("XS-%1-").arg(now.date().toString(QStringLiteral("yyyyMMdd")));
+    QSet<QString> expected;
+    for (int n = 1; n <= kTaken; ++n)
+        expected.insert(prefix + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(distinct, expected);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CURNUMBER FROM BILLTYPE WHERE ID_ = %1").arg(kSale)).toInt(), kTaken);
+    // The saved bills hold the codes their saves answered.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(DISTINCT CODE_) FROM BILL WHERE ID_ >= 44000 AND CODE_ STARTING WITH '%1'")
+                        .arg(prefix)),
+              kSessions * kRounds);
+}
+
+TEST_F(qzBillServiceCodes, ASaveThatCannotHaveTheCodeLockSavesNothing)
+{
+    const auto bills = LogIn();
+    ServerLocks().Lock(sltBillCode, QString(), 5000);
+    {
+        const auto release = qScopeGuard([] { ServerLocks().Unlock(sltBillCode); });
+        EXPECT_EQ(RemoteRefusal([&] {
+                      bills->SaveBillData(45000,
+                                          NewBillDeltas(45000, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3.0, -1}}),
+                                          true);
+                  }),
+                  QStringLiteral("获取单据编号失败，系统忙，可能其它用户正在进行操作，请稍后再试！"));
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 45000")), 0);
+    // The lock is free again and the save goes through with the next number.
+    const QString code =
+        bills->SaveBillData(45000, NewBillDeltas(45000, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3.0, -1}}), true);
+    EXPECT_EQ(Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = 45000")).toString(), code);
+    EXPECT_FALSE(ServerLocks().IsLocked(sltBillCode));
+}
+
 } // namespace
