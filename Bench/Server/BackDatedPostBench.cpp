@@ -54,6 +54,30 @@
 // little; the time goes into the engine reading and unpacking the rows
 // each line reads (its bill, its line, the stock row it moves, about 18 %
 // of the CPU in record decompression) rather than into writing.
+//
+// Taken again on profiles of 20,000 and 30,000 movements (Release, load 20
+// to 60 from other engineers' builds and tests; wall time follows the
+// load, so CPU is the figure to compare), per repetition, CPU:
+//   10,000 later      0.62, 0.70, 0.71 s (load 59); 0.52, 0.58, 0.55 s (21)
+//   all 20,000        1.37, 1.15, 1.20 s (load 21)
+//   all 30,000        1.95, 2.00, 2.24 s (load 60 to 84)
+// still 0.05 to 0.07 ms a later movement, the same in every repetition.
+// Where one recompute of 20,000 later movements goes (wall, load 36):
+// the rewind, the bill's own posting and its credences 0.16 s; the cursor
+// of P_STOCKREPLAY over the later lines, run with an empty loop body,
+// 0.57 s: reading and grouping the movements 0.06 s, sorting them 0.07 s,
+// looking up their bills and bill types 0.10 s, their lines (BILLDETAIL)
+// 0.15 s, and sorting the joined rows, which carry the bills' and lines'
+// columns, 0.25 s; the loop body about 0.4 s (20 us a line: procedure
+// calls, the stock row read and written for each line). Reading the line
+// only where the loop needs it, with the bill's order taken from the
+// line only in a bill of several lines of the goods, measured no faster
+// side by side with the above: telling whether a bill has another line
+// (a look-up of its movements for each line, or a window over them)
+// costs what reading the line did. The million within 10 s asks for
+// about 10 us a line in all: a cursor that neither sorts joined rows nor
+// looks anything up for a line whose cost cannot change, and a loop that
+// keeps the stock in variables and writes it once.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
