@@ -119,27 +119,40 @@ void makeProfiles()
     Bench &b = gBench;
     b.home = std::make_unique<TestSupport::TempHome>(QStringLiteral("closing"),
                                                      QStringList{QStringLiteral("Data"), QStringLiteral("Config")});
-    b.monthDatabase = TestSupport::CopyDemoProfile(b.home->File(QStringLiteral("Data/Month.WDB")));
     QElapsedTimer timer;
     timer.start();
-    TestSupport::AddHardwareGoods(b.monthDatabase, kGoods, kFirstGoods);
     TestSupport::MovementProfile profile;
     profile.movements = BenchMovements();
     profile.firstGoodsId = kFirstGoods;
     profile.goodsCount = kGoods;
-    TestSupport::AddPostedMovements(b.monthDatabase, profile);
-    const qint64 moved = timer.elapsed();
-    const int credences = TestSupport::AddBooksOfMovements(b.monthDatabase, profile);
     const QDate firstDay = profile.lastDay.addDays(-(profile.days - 1));
-    // The demo ships opened; the books of the grown profile open on its
-    // first day.
-    TestSupport::UnopenBusiness(b.monthDatabase);
-    TestSupport::Exec(b.monthDatabase, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(%1, DATE '%2')")
-                                           .arg(kShop)
-                                           .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
     b.closingDay = firstDay.addDays(profile.days / 2);
-    std::fprintf(stderr, "profile of %d movements made in %.1f s, its %d credences and stock layers in %.1f s\n",
-                 profile.movements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
+    b.monthDatabase = b.home->File(QStringLiteral("Data/Month.WDB"));
+    // QZ_BENCH_GROWN_PROFILE names a file that keeps the grown profile for
+    // the next runs of the same day and size: growing it is most of a run.
+    const QString kept = qEnvironmentVariable("QZ_BENCH_GROWN_PROFILE");
+    if (!kept.isEmpty() && QFile::exists(kept)) {
+        TestSupport::CopyFile(kept, b.monthDatabase);
+        std::fprintf(stderr, "profile of %d movements copied from %s in %.1f s\n", profile.movements,
+                     qUtf8Printable(kept), double(timer.elapsed()) / 1000);
+    } else {
+        TestSupport::CopyDemoProfile(b.monthDatabase);
+        TestSupport::AddHardwareGoods(b.monthDatabase, kGoods, kFirstGoods);
+        TestSupport::AddPostedMovements(b.monthDatabase, profile);
+        const qint64 moved = timer.elapsed();
+        const int credences = TestSupport::AddBooksOfMovements(b.monthDatabase, profile);
+        // The demo ships opened; the books of the grown profile open on its
+        // first day.
+        TestSupport::UnopenBusiness(b.monthDatabase);
+        TestSupport::Exec(b.monthDatabase, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(%1, DATE '%2')")
+                                               .arg(kShop)
+                                               .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
+        std::fprintf(stderr,
+                     "profile of %d movements made in %.1f s, its %d credences and stock layers in %.1f s\n",
+                     profile.movements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
+        if (!kept.isEmpty())
+            TestSupport::CopyFile(b.monthDatabase, kept);
+    }
 
     timer.restart();
     QList<std::pair<QString, QString>> listed{{kMonthProfile, b.monthDatabase}};
@@ -261,7 +274,7 @@ double writtenMegabytes()
 void BM_YearBalance(benchmark::State &state)
 {
     Bench &b = gBench;
-    double cpu = 0, written = 0;
+    double cpu = 0, written = 0, firstRead = 0;
     for (auto _ : state) {
         if (b.nextYear >= b.yearProfiles.size()) {
             state.SkipWithError("no fresh copy of the profile left: at most three repetitions");
@@ -279,9 +292,30 @@ void BM_YearBalance(benchmark::State &state)
         }
         cpu += processCpuSeconds() - cpuBefore;
         written += writtenMegabytes() - writtenBefore;
+        // What the first user after the closing pays for the rows it
+        // deleted: the engine collects their garbage where a reader meets
+        // it. Every line of the year read, as a report over it does.
+        state.PauseTiming();
+        QElapsedTimer read;
+        read.start();
+        try {
+            TIBCConnection connection;
+            connection.SetDatabase(b.home->File(QStringLiteral("Data/Year%1.WDB").arg(b.nextYear)));
+            connection.SetUsername(QStringLiteral("SYSDBA"));
+            connection.Connect();
+            TIBCQuery q(connection);
+            q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL"));
+            q.Open();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        firstRead += double(read.elapsed()) / 1000;
+        state.ResumeTiming();
     }
     state.counters["cpu_s"] = cpu;
     state.counters["written_mb"] = written;
+    state.counters["first_read_s"] = firstRead;
 }
 
 BENCHMARK(BM_RawCredenceSums)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
