@@ -231,11 +231,11 @@ private:
     std::vector<std::unique_ptr<Part>> m_parts;
 };
 
-// How many connections delete the lines of a closing beside its own.
+// How many connections delete the lines of a closing beside its own: half
+// the processors, at most four, leaving the rest to the closing's own
+// transaction and to the other profiles.
 int lineDeleteConnections()
 {
-    if (qEnvironmentVariableIsSet("QZ_CLOSING_CONNECTIONS"))
-        return qEnvironmentVariable("QZ_CLOSING_CONNECTIONS").toInt();
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 }
 
@@ -389,7 +389,7 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
             going.SetSQL(QStringLiteral("SELECT MIN(ID_), MAX(ID_) FROM BILL WHERE SRCSHOP_ID = :SHOP"));
             going.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(shop);
             going.Open();
-            if (!going.Eof() && !going.Field(0).IsNull() && lineDeleteConnections() > 0)
+            if (!going.Eof() && !going.Field(0).IsNull())
                 lines = std::make_unique<TLineDeletes>(
                     *ServerObject().ConnectionManager(), connection,
                     TLineDeletes::Flags{shop, ARemainDraft, AREMAINORDERBILL, AREMAINPRICEBILL},
