@@ -16,49 +16,60 @@
 //   YearBalance         YearBalance: the backup, synced to the disk, then
 //                       the closing with the database's writes unforced:
 //                       the closing amounts made the opening ones, the
-//                       year's bills deleted with their rows (one
-//                       statement per table), the stock checked against
-//                       its layers, the writes forced again and the file
-//                       synced; cpu_s is the processor time of the whole
-//                       program meanwhile (the server is in it), and
+//                       year's bills deleted with their rows (the lines
+//                       and movements over four more connections at once,
+//                       a range of bills each), the stock checked against
+//                       its layers, all committed, the deleted rows read
+//                       again over those connections so that the engine
+//                       collects them, the writes forced again and the
+//                       file synced; cpu_s is the processor time of the
+//                       whole program meanwhile (the server is in it),
 //                       written_mb what it wrote to the disk (the backup
-//                       file included)
+//                       file included), first_read_s (untimed) what the
+//                       first reader of the year's lines pays afterwards:
+//                       a count of BILLDETAIL on a new connection
 //
 // A year closing changes its profile for good: each repetition closes a
 // copy of its own, made before the server starts (three copies: run with
 // --benchmark_repetitions=3 at most). Every benchmark runs one iteration
 // per repetition. QZ_BENCH_MOVEMENTS grows a smaller profile for a quick
-// look.
+// look; QZ_BENCH_GROWN_PROFILE names a file that keeps the grown profile
+// for the next runs of the same day and size.
 //
 //   Bench/run-all.sh closing
 //
-// Figures (Release, three repetitions, min / median; the machine shared
-// with other builds and test runs, load noted). A million movements, load
-// 20 to 62: the profile took 1,772 s to grow, its credences and layers
-// 68 s more, the three copies of 1,459 MB 30 s; raw sums 3.23 / 3.43 s,
-// MonthBalance 2.41 / 2.93 s (0.86 x the median); engine backup (290 MB)
-// 22.3 / 23.9 s, YearBalance 46.0 / 46.1 s (1.93 x; 3.25 x before, when
-// the backup ran beside a closing whose every write was forced, at load
-// 20 to 38). The server's log line of each closing: backed up after
-// 24-27 s, the procedures done 18-20 s later, committed at once, the
-// writes forced again and the file synced within 1 s; the program used
-// 42 s of processor time in the 46 s and wrote 1.6 GB (the backup's
-// 290 MB included).
+// Figures (Release; the machine shared with other builds and test runs,
+// load noted). A million movements (the profile of 1,459 MB grown in
+// 2,116 s at load 20 to 80): raw sums 2.04 / 2.47 s, MonthBalance 2.04 /
+// 2.95 s (1.19 x the median), engine backup (290 MB) 24.6 / 25.0 s, load
+// 25 to 30. YearBalance 124.7 and 129.5 s (two repetitions, load 25 to
+// 53; about 5 x): backed up after 31.2 / 26.2 s, the deletes done 27.9 /
+// 30.4 s later, committed at once, the deleted rows collected 65.3 / 72.4
+// s later. The same closing in one transaction without the collection,
+// as it was (load 41 to 44): 74.5 s (backup 38.5 s, procedures 33.7 s),
+// after which the first count of the year's lines took 152.7 s: the
+// engine collected the garbage of the million deleted lines there, in the
+// first report that read them. At 100,000 movements (load 33 to 50) the
+// procedures took 6.0 / 6.1 s in one transaction and left 12.2 / 12.4 s
+// to the first count; over four more connections the deletes took 3.4 /
+// 4.6 s, the collection 4.3 / 4.5 s, and the first count 0.06 / 0.14 s.
+// Earlier (load 20 to 62): backup 22.3 / 23.9 s, YearBalance in one
+// transaction 46.0 / 46.1 s (1.93 x), not counting its garbage.
 //
-// Where the time went before (100,000 movements, load 17 to 53): the
-// backup beside the closing took two to three times as long as alone
-// (6.8 to 16.3 s against 2.9 to 6.7 s), the closing's procedures were done
-// before it in every repetition, and the program wrote 497 to 547 MB for a
-// database of 168 MB: each page of the year's tables was written about
-// three times, each write waited for. Run after the backup and unforced,
-// the closing wrote 163 MB and took 1.5 to 2.3 s after a backup of 2.7 to
-// 3.6 s (1.93 x the yardstick at load 26). What is left is the engine's
-// processor time: every BILLDETAIL record (59 KB unpacked, 1 KB packed)
-// is unpacked and packed again for its back version when it is deleted.
-// Neither the guard triggers nor the bill looked up per row weigh: the
-// same deletes with the triggers inactive, or against a narrow list of the
-// bills that go, cost the same CPU. The whole run takes 35 to 45 minutes,
-// most of it growing the profile.
+// What is left is the engine's processor time per deleted line (59 KB
+// unpacked, 1 KB packed): the delete unpacks each and packs it again as
+// its back version, the collection unpacks the back version again and
+// takes its keys out of the four indexes of BILLDETAIL (and of STOCKIO's).
+// Spread over four connections the deletes gain about a third at 100,000
+// movements and little at a million, where the connections meet in the
+// engine's page cache (2,048 pages of 16 KB for a file of 1.4 GB).
+// Before the writes were unforced (100,000 movements, load 17 to 53) the
+// program wrote 497 to 547 MB for a database of 168 MB, each page of the
+// year's tables about three times, each write waited for. Neither the
+// guard triggers nor the bill looked up per row weigh: the same deletes
+// with the triggers inactive, or against a narrow list of the bills that
+// go, cost the same. The whole run takes 35 to 45 minutes, most of it
+// growing the profile.
 
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"
@@ -119,27 +130,40 @@ void makeProfiles()
     Bench &b = gBench;
     b.home = std::make_unique<TestSupport::TempHome>(QStringLiteral("closing"),
                                                      QStringList{QStringLiteral("Data"), QStringLiteral("Config")});
-    b.monthDatabase = TestSupport::CopyDemoProfile(b.home->File(QStringLiteral("Data/Month.WDB")));
     QElapsedTimer timer;
     timer.start();
-    TestSupport::AddHardwareGoods(b.monthDatabase, kGoods, kFirstGoods);
     TestSupport::MovementProfile profile;
     profile.movements = BenchMovements();
     profile.firstGoodsId = kFirstGoods;
     profile.goodsCount = kGoods;
-    TestSupport::AddPostedMovements(b.monthDatabase, profile);
-    const qint64 moved = timer.elapsed();
-    const int credences = TestSupport::AddBooksOfMovements(b.monthDatabase, profile);
     const QDate firstDay = profile.lastDay.addDays(-(profile.days - 1));
-    // The demo ships opened; the books of the grown profile open on its
-    // first day.
-    TestSupport::UnopenBusiness(b.monthDatabase);
-    TestSupport::Exec(b.monthDatabase, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(%1, DATE '%2')")
-                                           .arg(kShop)
-                                           .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
     b.closingDay = firstDay.addDays(profile.days / 2);
-    std::fprintf(stderr, "profile of %d movements made in %.1f s, its %d credences and stock layers in %.1f s\n",
-                 profile.movements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
+    b.monthDatabase = b.home->File(QStringLiteral("Data/Month.WDB"));
+    // QZ_BENCH_GROWN_PROFILE names a file that keeps the grown profile for
+    // the next runs of the same day and size: growing it is most of a run.
+    const QString kept = qEnvironmentVariable("QZ_BENCH_GROWN_PROFILE");
+    if (!kept.isEmpty() && QFile::exists(kept)) {
+        TestSupport::CopyFile(kept, b.monthDatabase);
+        std::fprintf(stderr, "profile of %d movements copied from %s in %.1f s\n", profile.movements,
+                     qUtf8Printable(kept), double(timer.elapsed()) / 1000);
+    } else {
+        TestSupport::CopyDemoProfile(b.monthDatabase);
+        TestSupport::AddHardwareGoods(b.monthDatabase, kGoods, kFirstGoods);
+        TestSupport::AddPostedMovements(b.monthDatabase, profile);
+        const qint64 moved = timer.elapsed();
+        const int credences = TestSupport::AddBooksOfMovements(b.monthDatabase, profile);
+        // The demo ships opened; the books of the grown profile open on its
+        // first day.
+        TestSupport::UnopenBusiness(b.monthDatabase);
+        TestSupport::Exec(b.monthDatabase, QStringLiteral("EXECUTE PROCEDURE P_OPENBUSINESS(%1, DATE '%2')")
+                                               .arg(kShop)
+                                               .arg(firstDay.toString(QStringLiteral("yyyy-MM-dd"))));
+        std::fprintf(stderr,
+                     "profile of %d movements made in %.1f s, its %d credences and stock layers in %.1f s\n",
+                     profile.movements, double(moved) / 1000, credences, double(timer.elapsed() - moved) / 1000);
+        if (!kept.isEmpty())
+            TestSupport::CopyFile(b.monthDatabase, kept);
+    }
 
     timer.restart();
     QList<std::pair<QString, QString>> listed{{kMonthProfile, b.monthDatabase}};
@@ -261,7 +285,7 @@ double writtenMegabytes()
 void BM_YearBalance(benchmark::State &state)
 {
     Bench &b = gBench;
-    double cpu = 0, written = 0;
+    double cpu = 0, written = 0, firstRead = 0;
     for (auto _ : state) {
         if (b.nextYear >= b.yearProfiles.size()) {
             state.SkipWithError("no fresh copy of the profile left: at most three repetitions");
@@ -279,9 +303,30 @@ void BM_YearBalance(benchmark::State &state)
         }
         cpu += processCpuSeconds() - cpuBefore;
         written += writtenMegabytes() - writtenBefore;
+        // What the first user after the closing pays for the rows it
+        // deleted: the engine collects their garbage where a reader meets
+        // it. Every line of the year read, as a report over it does.
+        state.PauseTiming();
+        QElapsedTimer read;
+        read.start();
+        try {
+            TIBCConnection connection;
+            connection.SetDatabase(b.home->File(QStringLiteral("Data/Year%1.WDB").arg(b.nextYear)));
+            connection.SetUsername(QStringLiteral("SYSDBA"));
+            connection.Connect();
+            TIBCQuery q(connection);
+            q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL"));
+            q.Open();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        firstRead += double(read.elapsed()) / 1000;
+        state.ResumeTiming();
     }
     state.counters["cpu_s"] = cpu;
     state.counters["written_mb"] = written;
+    state.counters["first_read_s"] = firstRead;
 }
 
 BENCHMARK(BM_RawCredenceSums)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

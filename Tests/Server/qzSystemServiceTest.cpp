@@ -19,13 +19,50 @@
 #include "TROEventReceiver.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <functional>
+#include <mutex>
 
 namespace {
+
+// The lines the server logs on "qz.server.periods" while it lives; the
+// others go on as before.
+class PeriodsLog
+{
+public:
+    PeriodsLog()
+    {
+        {
+            const std::lock_guard lock(s_mutex);
+            s_lines.clear();
+        }
+        s_previous = qInstallMessageHandler(&PeriodsLog::handle);
+    }
+    ~PeriodsLog() { qInstallMessageHandler(s_previous); }
+    QStringList Lines() const
+    {
+        const std::lock_guard lock(s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && QByteArrayView(context.category) == "qz.server.periods") {
+            const std::lock_guard lock(s_mutex);
+            s_lines << text;
+        }
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline std::mutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 constexpr qint64 kVendor = 10801;
 constexpr qint64 kCustomer = 10803; // 东方便利店
@@ -390,7 +427,13 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
         Value(QStringLiteral("SELECT REMAIN FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"), {kCustomer})
             .toDouble();
 
-    (*admin)->YearBalance(false, false, false, false);
+    {
+        // The closing's log says over how many more connections its lines went.
+        const PeriodsLog log;
+        (*admin)->YearBalance(false, false, false, false);
+        EXPECT_TRUE(log.Lines().join(u'\n').contains(QRegularExpression(QStringLiteral("over [1-9]\\d* more"))))
+            << log.Lines().join(u'\n').toStdString();
+    }
     ASSERT_EQ(backupFiles().size(), 1);
     // Once its backup was on the disk the closing wrote unforced; the
     // database writes through to the disk again, and nothing marks the
@@ -429,9 +472,10 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
 }
 
 // A closing that fails gives everything back, whether it fails after the
-// year's bills went (the stock check: a layer holds more than the stock) or
+// year's bills went (the stock check: a layer holds more than the stock),
 // because its backup cannot be written (a file stands where the backup
-// folder goes): bills, rows, amounts and the period are as they were. A
+// folder goes) or on one of the connections that delete its lines: bills,
+// rows, amounts and the period are as they were. A
 // closing that fails on its own keeps its backup.
 TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
 {
@@ -483,6 +527,12 @@ TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
              QDir().rename(aside, backupPath);
          },
          "", 0},
+        {"a movement cannot be deleted (on a connection of its own)",
+         [&] {
+             db->Exec(QStringLiteral("CREATE TRIGGER T_KEEPMOVEMENTS FOR STOCKIO BEFORE DELETE AS "
+                                     "BEGIN EXCEPTION E_QZ_ERROR '出入库记录不能删除'; END"));
+         },
+         [&] { db->Exec(QStringLiteral("DROP TRIGGER T_KEEPMOVEMENTS")); }, "出入库记录不能删除", 1},
         {"the stock check fails",
          [&] {
              db->Exec(QStringLiteral("INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM) "

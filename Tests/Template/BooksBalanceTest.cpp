@@ -729,7 +729,9 @@ TEST_F(BooksBalanceTest, ClosingsCarryNetBalancesAndTheYearClosesIncomeToProfit)
 // retail bill), lines, payments, extra rows, serial numbers, attachments
 // and the assignments on either side; drafts, orders and price bills stay
 // whole when their flag keeps them, and so do other shops' bills. An
-// assignment goes when either of its bills goes.
+// assignment goes when either of its bills goes. The same when the
+// movements and lines are left to P_DELETEBILLLINES over ranges of bill
+// ids, as the server deletes them over several connections.
 TEST_F(BooksBalanceTest, YearClosingTakesTheBillsThatGoWithEveryRowAndKeepsTheOthersWhole)
 {
     constexpr qint64 kPriceBill = 1673;
@@ -795,9 +797,11 @@ TEST_F(BooksBalanceTest, YearClosingTakesTheBillsThatGoWithEveryRowAndKeepsTheOt
         {1, 1, 1, {3, 4, 5, 6}},
     };
     exec(QStringLiteral("savepoint before_closing"));
+    const qint64 lastBill = value(QStringLiteral("select max(id_) from bill")).toLongLong();
+    for (const bool inRanges : {false, true})
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "kept drafts " << c.draft << ", orders " << c.order << ", price bills "
-                                        << c.price);
+                                        << c.price << (inRanges ? ", lines by ranges" : ""));
         // The demo's own bills go or stay by the same flags.
         QSet<qint64> kept = c.keptOfMine;
         for (const Row &row : rows(QStringLiteral("select id_ from bill where id_ > 6 and (srcshop_id <> 2 "
@@ -811,8 +815,14 @@ TEST_F(BooksBalanceTest, YearClosingTakesTheBillsThatGoWithEveryRowAndKeepsTheOt
                 (row[3].isNull() || kept.contains(row[3].toLongLong())))
                 expected.insert(rowKey(row));
 
-        EXPECT_EQ(value(QStringLiteral("select errortext from p_yearbalance(?, ?, 0, ?, 2)"),
-                        {c.draft, c.order, c.price})
+        // Three ranges meeting at bills that go and that stay: 2 | 3 .. 4 | 5 ..
+        // (before the bills go, as on connections of their own).
+        if (inRanges)
+            for (const auto &[first, last] : {std::pair<qint64, qint64>{1, 2}, {3, 4}, {5, lastBill}})
+                exec(QStringLiteral("execute procedure p_deletebilllines(2, ?, ?, ?, ?, ?)"),
+                     {c.draft, c.order, c.price, first, last});
+        EXPECT_EQ(value(QStringLiteral("select errortext from p_yearbalance(?, ?, 0, ?, 2, ?)"),
+                        {c.draft, c.order, c.price, inRanges ? 0 : 1})
                       .toString(),
                   QString());
         QSet<QString> left;
