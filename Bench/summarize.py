@@ -27,6 +27,9 @@ PAIRS = {
         ('GetData of 100 partners calls/s, 50 sessions vs 1',
          (r'BM_GetDataPartner100/.*threads:50$', 'items_per_second'),
          (r'BM_GetDataPartner100/.*threads:1$', 'items_per_second'), 'a/b', '>= 5'),
+        ('the engine alone reading the same rows, calls/s, 50 threads vs 1 (the ceiling of the above)',
+         (r'BM_RawPartner100/.*threads:50$', 'items_per_second'),
+         (r'BM_RawPartner100/.*threads:1$', 'items_per_second'), 'a/b', 'none: a figure'),
     ],
     'dataaccess': [
         ('database -> stream, 100k rows (share of raw select speed)',
@@ -79,8 +82,8 @@ PAIRS = {
 }
 # Figures shown without a yardstick.
 ALONE = {
-    'remoting': [],
-    'baseinfo': [(r'BM_GetData', 'items_per_second'), (r'BM_Get', 'server_cpu_us')],
+    'remoting': [(r'BM_', 'user_us'), (r'BM_', 'sys_us')],
+    'baseinfo': [(r'BM_GetData', 'items_per_second'), (r'BM_Get', 'server_cpu_us'), (r'BM_RawPartner100', 'cpu_time')],
     'dataaccess': [],
     'pinyin': [],
     'flood': [(r'BM_IdleConnections', 'login_s'), (r'BM_Bombs', 'peak_mib'), (r'BM_Bombs', 'login_s')],

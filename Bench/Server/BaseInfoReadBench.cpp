@@ -9,6 +9,11 @@
 // Besides the calls per second, server_cpu_us is the CPU the process spent
 // per call less what the client threads spent themselves: the server's
 // share of the work.
+//
+// The yardstick of the PARTNER read is BM_RawPartner100: the same rows read
+// by the engine alone from 1 and from 50 threads, each with an attachment
+// of its own: how far the engine itself lets the reads of many sessions
+// go side by side.
 
 #include "DemoProfileRows.h"
 #include "DemoProfileServer.h"
@@ -17,12 +22,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <firebird/Interface.h>
+
 #include <sys/resource.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -132,6 +141,111 @@ void BM_GetDataPartner100(benchmark::State &state)
     measure(state, [&](TqzBaseInfoService_Proxy &p) { return p.GetData(&names, nullptr).Stream().size() > 1000; });
 }
 BENCHMARK(BM_GetDataPartner100)->UseRealTime()->Threads(1)->Threads(50)->MinTime(3);
+
+// The statement of the PARTNER dataset (qzBaseInfoService.xml) with no
+// condition, as the service reads it.
+const char kPartnerSelect[] =
+    "SELECT ID_, CD_, MD_, NAME_, PY_, CODE_, ARE_ID, PARTNERCLASS_ID, PARTNERTYPE, LINKMAN, "
+    "ADDRESS, TELEPHONE1, TELEPHONE2, MOBILPHONE, EMAIL, ZIP, BANKCODE, TAXCODE, MONEY, "
+    "STOPED, POSINDEX, BLID, CLID, REMARK, P0, P1, P2, P3, P4, P5, P6, P7, P8, P9, MAKERID, "
+    "(SELECT CODE_ FROM BL WHERE BL.ID_ = PARTNER.BLID) BLCODE, "
+    "(SELECT CODE_ FROM CL WHERE CL.ID_ = PARTNER.CLID) CLCODE "
+    "FROM PARTNER WHERE (1 = 1)";
+
+// One thread's attachment through the engine's own interface, in the
+// database's character set (GBK: no text is converted), with the statement
+// prepared once and a read-only read-committed transaction kept open, as
+// the server's reads run.
+class RawPartnerReader
+{
+public:
+    RawPartnerReader()
+        : fMaster(Firebird::fb_get_master_interface()), fStatus(fMaster->getStatus()),
+          fProvider(fMaster->getDispatcher())
+    {
+        using namespace Firebird;
+        IXpbBuilder *dpb = fMaster->getUtilInterface()->getXpbBuilder(&fStatus, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&fStatus, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&fStatus, isc_dpb_lc_ctype, "GBK");
+        dpb->insertString(&fStatus, isc_dpb_config, "Providers=Engine12");
+        fAttachment = fProvider->attachDatabase(&fStatus, server().Database().toUtf8().constData(),
+                                                dpb->getBufferLength(&fStatus), dpb->getBuffer(&fStatus));
+        dpb->dispose();
+        IXpbBuilder *tpb = fMaster->getUtilInterface()->getXpbBuilder(&fStatus, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&fStatus, isc_tpb_read);
+        tpb->insertTag(&fStatus, isc_tpb_wait);
+        tpb->insertTag(&fStatus, isc_tpb_read_committed);
+        tpb->insertTag(&fStatus, isc_tpb_rec_version);
+        fTransaction = fAttachment->startTransaction(&fStatus, tpb->getBufferLength(&fStatus), tpb->getBuffer(&fStatus));
+        tpb->dispose();
+        fStatement = fAttachment->prepare(&fStatus, fTransaction, 0, kPartnerSelect, 3,
+                                          IStatement::PREPARE_PREFETCH_METADATA);
+        fMeta = fStatement->getOutputMetadata(&fStatus);
+        fRow.resize(fMeta->getMessageLength(&fStatus));
+        fIdOffset = fMeta->getOffset(&fStatus, 0);
+    }
+    ~RawPartnerReader()
+    {
+        fMeta->release();
+        fStatement->free(&fStatus);
+        fTransaction->commit(&fStatus);
+        fAttachment->detach(&fStatus);
+        fProvider->release();
+        fStatus.dispose();
+    }
+    RawPartnerReader(const RawPartnerReader &) = delete;
+    RawPartnerReader &operator=(const RawPartnerReader &) = delete;
+
+    // Every row, fetched into the message; the rows read.
+    int Read()
+    {
+        using namespace Firebird;
+        IResultSet *rs = fStatement->openCursor(&fStatus, fTransaction, nullptr, nullptr, fMeta, 0);
+        int rows = 0;
+        qint64 sum = 0;
+        while (rs->fetchNext(&fStatus, fRow.data()) == IStatus::RESULT_OK) {
+            qint64 id;
+            std::memcpy(&id, fRow.data() + fIdOffset, sizeof id);
+            sum += id;
+            ++rows;
+        }
+        rs->close(&fStatus);
+        benchmark::DoNotOptimize(sum);
+        return rows;
+    }
+
+private:
+    Firebird::IMaster *fMaster;
+    Firebird::ThrowStatusWrapper fStatus;
+    Firebird::IProvider *fProvider;
+    Firebird::IAttachment *fAttachment = nullptr;
+    Firebird::ITransaction *fTransaction = nullptr;
+    Firebird::IStatement *fStatement = nullptr;
+    Firebird::IMessageMetadata *fMeta = nullptr;
+    std::vector<unsigned char> fRow;
+    unsigned fIdOffset = 0;
+};
+
+void BM_RawPartner100(benchmark::State &state)
+{
+    RawPartnerReader reader;
+    // Warm as the reads above are: in the first run with as many threads a
+    // second of reads from all of them, the pages in the cache and the
+    // engine's pools grown for as many readers.
+    static std::array<std::atomic<bool>, 64> warmed;
+    if (!warmed[size_t(state.thread_index())].exchange(true)) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < until)
+            reader.Read();
+    } else {
+        reader.Read();
+    }
+    for (auto _ : state)
+        if (reader.Read() != kPartners)
+            state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RawPartner100)->UseRealTime()->Threads(1)->Threads(50)->MinTime(3);
 
 } // namespace
 

@@ -28,14 +28,16 @@ public:
     DemoProfileServer(const QString &profile, const std::function<void(const QString &database)> &grow)
         : fProfile(profile)
     {
-        const QString database = TestSupport::CopyDemoProfile(fHome.File(QStringLiteral("Data/Bench.WDB")));
+        fDatabase = TestSupport::CopyDemoProfile(fHome.File(QStringLiteral("Data/Bench.WDB")));
         if (grow)
-            grow(database);
+            grow(fDatabase);
         fProgram = std::make_unique<TestSupport::ServerProgram>();
-        fProgram->ListProfiles({{profile, database}});
+        fProgram->ListProfiles({{profile, fDatabase}});
     }
 
     TServerDataModule &DataModule() const { return fProgram->DataModule(); }
+    // The profile's database file, which the server has open.
+    QString Database() const { return fDatabase; }
 
     // A channel of a client of its own.
     std::shared_ptr<TROSuperTcpChannel> Channel() const { return fProgram->NewChannel(); }
@@ -61,6 +63,7 @@ private:
     std::mutex fLoginTurn;
     TestSupport::TempHome fHome{QStringLiteral("bench"), {QStringLiteral("Data"), QStringLiteral("Config")}};
     QString fProfile;
+    QString fDatabase;
     std::unique_ptr<TestSupport::ServerProgram> fProgram;
 };
 

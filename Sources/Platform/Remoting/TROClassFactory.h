@@ -100,8 +100,10 @@ private:
         std::atomic<TROService *> instance = nullptr;
     };
     const std::unique_ptr<Slot[]> fSlots;
-    std::atomic<int> fFreeCount = 0;
+    // Every call changes the count twice: on a line of its own, away from
+    // what each call only reads (the hook, the invoker).
+    alignas(64) std::atomic<int> fFreeCount = 0;
     std::atomic<int> fMade = 0; // made or being made
-    QMutex fLock; // the owners' list
+    alignas(64) QMutex fLock; // the owners' list
     std::vector<std::unique_ptr<TROService>> fInstances;
 };

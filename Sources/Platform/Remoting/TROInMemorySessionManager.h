@@ -107,16 +107,17 @@ private:
         bool deleting = false;
     };
     // Every call finds its session here: the sessions are spread over
-    // shards by id, each with its own lock, so that calls of different
-    // clients rarely wait for each other.
-    struct Shard
+    // shards by id, each with its own lock on a cache line of its own, so
+    // that calls of different clients rarely wait for each other nor take
+    // a line from each other's processors.
+    struct alignas(64) Shard
     {
         mutable QMutex lock;
         std::map<QUuid, Entry> sessions;
     };
     Shard &shardOf(const QUuid &sessionID) const;
 
-    mutable std::array<Shard, 16> fShards;
+    mutable std::array<Shard, 64> fShards;
     int fSessionDuration = DefaultSessionDuration;
     Clock fClock;
     DeleteHandler fBeforeDelete, fDeleted;

@@ -19,6 +19,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,7 +28,6 @@
 #include <limits>
 #include <map>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <typeinfo>
 
@@ -145,6 +146,80 @@ constexpr int kHousekeepingMs = 50;
 constexpr qint64 kHandOverMs = 50;
 // How long an answer may wait for a client that does not read it.
 constexpr int kSendTimeoutMs = 60000;
+// Every call counts itself running and takes one of the MaxWorkerThreads
+// permits, and gives both back when its answer has gone. One counter for
+// all connections would be a cache line that every processor takes from
+// the others twice per call; the counts are spread over lines instead,
+// each connection on the line of its id.
+constexpr int kStripes = 64;
+
+struct alignas(64) Stripe
+{
+    std::atomic<int> value = 0;
+};
+
+// MaxWorkerThreads permits spread over stripes: a call takes one from the
+// stripe of its connection, another stripe's when that one has none, and
+// waits when no stripe has one left; it gives it back where it took it.
+class CallPermits
+{
+public:
+    explicit CallPermits(int total) : fCount(std::clamp(total, 1, kStripes))
+    {
+        for (int i = 0; i < fCount; ++i)
+            fStripes[size_t(i)].value = total / fCount + (i < total % fCount ? 1 : 0);
+    }
+
+    // The stripe the permit came from.
+    int Acquire(quint64 connection)
+    {
+        const int home = int(connection % quint64(fCount));
+        for (;;) {
+            if (const int s = take(home); s >= 0)
+                return s;
+            std::unique_lock lock(fWaitLock);
+            // Counted before looking again: a permit given back from now on
+            // sees the waiter and wakes it.
+            ++fWaiting;
+            const int s = take(home);
+            if (s < 0)
+                fWake.wait(lock);
+            --fWaiting;
+            if (s >= 0)
+                return s;
+        }
+    }
+
+    void Release(int stripe)
+    {
+        fStripes[size_t(stripe)].value.fetch_add(1);
+        if (fWaiting.load() > 0) {
+            std::lock_guard lock(fWaitLock);
+            fWake.notify_one();
+        }
+    }
+
+private:
+    int take(int home)
+    {
+        for (int i = 0; i < fCount; ++i) {
+            const int s = (home + i) % fCount;
+            std::atomic<int> &v = fStripes[size_t(s)].value;
+            int have = v.load(std::memory_order_relaxed);
+            while (have > 0)
+                if (v.compare_exchange_weak(have, have - 1))
+                    return s;
+        }
+        return -1;
+    }
+
+    const int fCount;
+    std::array<Stripe, kStripes> fStripes;
+    alignas(64) std::atomic<int> fWaiting = 0;
+    std::mutex fWaitLock;
+    std::condition_variable fWake;
+};
+
 const char kTooManyConnections[] = "服务器的连接数已达上限，请稍后再试！";
 const char kOwnerShareFull[] = "该用户的连接数已达上限，请关闭不用的连接后再试！";
 const char kStopping[] = "服务器正在停止，请稍后再试！";
@@ -307,9 +382,11 @@ private:
     std::condition_variable fThreadsDone;
     int fThreads = 0;
 
-    std::counting_semaphore<std::numeric_limits<int>::max()> fCalls;
-    // Calls that have started and not yet sent their answers.
-    std::atomic<int> fRunningCalls = 0;
+    CallPermits fCalls;
+    // Calls that have started and not yet sent their answers, on the stripe
+    // of their connection's id.
+    std::array<Stripe, kStripes> fRunningCalls;
+    int runningCalls() const;
     std::atomic<qint64> fInflating = 0; // bytes of compressed requests once inflated
 };
 
@@ -323,12 +400,22 @@ void TROSuperTcpServer::Running::StopAccepting()
         ::shutdown(listen, SHUT_RDWR);
 }
 
+// A call's count goes up and down on one stripe, so that no stripe is ever
+// below zero and the sum is never less than the calls that run.
+int TROSuperTcpServer::Running::runningCalls() const
+{
+    int calls = 0;
+    for (const Stripe &s : fRunningCalls)
+        calls += s.value.load();
+    return calls;
+}
+
 // Looks every few milliseconds: the calls keep no lock in common to be
 // told by.
 bool TROSuperTcpServer::Running::WaitForCalls(int timeoutMs)
 {
     const qint64 deadline = nowMs() + qMax(0, timeoutMs);
-    while (fRunningCalls.load() > 0) {
+    while (runningCalls() > 0) {
         if (nowMs() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -749,9 +836,10 @@ void TROSuperTcpServer::Running::run(Job &job)
     // Counted first and then checked: once StopAccepting has cleared the
     // flag, a call either sees it cleared or is counted where WaitForCalls
     // sees it.
-    ++fRunningCalls;
+    std::atomic<int> &running = fRunningCalls[size_t(c.id % kStripes)].value;
+    ++running;
     if (!accepting) {
-        --fRunningCalls;
+        --running;
         send(c, prefix, sizeof prefix,
              exceptionAnswer(TROBinMessage(), QStringLiteral("EROException"), QString::fromUtf8(kStopping)));
         --c.inFlight;
@@ -761,17 +849,17 @@ void TROSuperTcpServer::Running::run(Job &job)
     {
         std::atomic<int> &calls;
         ~Done() { --calls; }
-    } const done{fRunningCalls};
+    } const done{running};
     bool close = false;
     QByteArray message;
-    fCalls.acquire();
     struct Release
     {
-        Running *self;
-        ~Release() { self->fCalls.release(); }
+        CallPermits &permits;
+        int stripe;
+        ~Release() { permits.Release(stripe); }
     };
     {
-        const Release release{this};
+        const Release release{fCalls, fCalls.Acquire(c.id)};
         message = answer(job, &close);
     }
     job.buffer = QByteArray(); // the request's bytes go before the answer is sent

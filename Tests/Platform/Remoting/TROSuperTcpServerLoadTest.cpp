@@ -86,6 +86,35 @@ TEST_F(LoadTest, CallsThatDoNotEndHoldUpNoOtherConnection)
     EXPECT_EQ(released.load(), kStuck);
 }
 
+TEST_F(LoadTest, AtMostMaxWorkerThreadsCallsRunAndTheOthersWaitTheirTurn)
+{
+    // Connections whose ids fall on the same stripe of permits and on
+    // others: a call waits only while all permits are taken, and each one
+    // given back lets a waiting call run.
+    server.reset();
+    server = std::make_unique<TROSuperTcpServer>();
+    server->SetMaxWorkerThreads(3);
+    TestSupport::ListenLocally(*server);
+    constexpr int kClients = 7;
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            auto channel = NewChannel();
+            channel->SetRequestTimeout(60000);
+            if (NewProxy(channel)->Block(c) == c)
+                ++answered;
+        });
+    ASSERT_TRUE(gate.WaitForWaiting(3));
+    EXPECT_FALSE(gate.WaitForWaiting(4, 300));
+    EXPECT_FALSE(server->WaitForCalls(0)); // the calls held count as running
+    gate.Open();
+    for (auto &t : clients)
+        t.join();
+    EXPECT_EQ(answered.load(), kClients);
+    EXPECT_TRUE(server->WaitForCalls(1000));
+}
+
 TEST_F(LoadTest, RequestsSentTogetherAreAnsweredByTheirIds)
 {
     // More than a connection may have running at once: the server stops
