@@ -7,7 +7,19 @@
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
 
+#include <QtCore/QLoggingCategory>
+
 namespace {
+
+// A scheduled backup has no one to tell: its failure goes to the server's
+// log, where the administrator finds it.
+Q_LOGGING_CATEGORY(lcScheduler, "qz.server.scheduler")
+
+void logFailure(const QString &text)
+{
+    qCWarning(lcScheduler, "%s", qUtf8Printable(text));
+    LogIt(text);
+}
 
 QDate dateOf(TDateTime value)
 {
@@ -24,7 +36,7 @@ void saveSettings()
     try {
         ServerObject().SaveConfig();
     } catch (const std::exception &e) {
-        LogIt(ExceptionText(e));
+        logFailure(QStringLiteral("保存服务器设置失败：") + ExceptionText(e));
     }
 }
 
@@ -43,7 +55,7 @@ void TqzServerSchedulerThread::run()
             ServerObject().GetProfileManager()->BackupProfile(name, true, QString());
         } catch (const std::exception &e) {
             m_error = QStringLiteral("自动备份账套%1失败：%2").arg(name, ExceptionText(e));
-            LogIt(m_error);
+            logFailure(m_error);
             return;
         }
     }

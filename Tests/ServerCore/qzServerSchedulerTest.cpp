@@ -11,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QMutex>
 
 using namespace ProfilesTest;
 
@@ -44,6 +45,31 @@ TqzBackupSchedule Monthly(int day)
     s.BackupDay = day;
     return s;
 }
+
+// The warnings written while it lives (from any thread).
+class WarningLog
+{
+public:
+    WarningLog() { s_previous = qInstallMessageHandler(&WarningLog::Handle); }
+    ~WarningLog() { qInstallMessageHandler(s_previous); }
+    static QStringList Lines()
+    {
+        QMutexLocker locker(&s_lock);
+        return s_lines;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && qstrcmp(context.category, "qz.server.scheduler") == 0) {
+            QMutexLocker locker(&s_lock);
+            s_lines << text;
+        }
+    }
+    static inline QMutex s_lock;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 } // namespace
 
@@ -148,6 +174,7 @@ TEST_F(Scheduler, ARunBacksUpOnItsOwnThreadWhileTheMainThreadGoesOn)
     ServerObject().SetBackupProfiles(QStringLiteral("已删除,自动一,坏账套,自动二"));
     ServerObject().SaveConfig();
 
+    WarningLog log;
     TqzServerScheduler scheduler;
     const TDateTime finished = now + 1.0 / 24;
     scheduler.SetClock([this] { return now; });
@@ -177,6 +204,10 @@ TEST_F(Scheduler, ARunBacksUpOnItsOwnThreadWhileTheMainThreadGoesOn)
     EXPECT_TRUE(files.first().startsWith(QStringLiteral("自动一-") + today + u'_'));
     EXPECT_DOUBLE_EQ(ServerObject().LastBackupTime(), finished);
     EXPECT_NEAR(TqzServerObject().LastBackupTime(), finished, 1.0 / 86400) << "the run counts and is saved";
+    // No one waits for a scheduled run: its failure is in the server's log.
+    const QStringList warnings = WarningLog::Lines();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("自动备份账套坏账套失败："))) << warnings.first().toStdString();
 
     // Done for today.
     scheduler.OnTimer();

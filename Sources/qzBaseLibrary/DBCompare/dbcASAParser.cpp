@@ -377,7 +377,8 @@ void TASAParser::ParseText()
             SkipStatement({sy_EOF, sy_Term, sy_Semicolon});
             break;
         case asy_DROP: ParseDrop(); break;
-        case asy_GRANT: ParseGrant(); break;
+        case asy_GRANT: ParseGrant(false); break;
+        case asy_REVOKE: ParseGrant(true); break;
         case asy_IF:
         case asy_MESSAGE: SkipStatement({sy_EOF, sy_Term}); break;
         case asy_INSERT:
@@ -2101,12 +2102,25 @@ void TASAParser::StatementAlterEvent()
 // catalogue reader names it (never a password), so that the comparison
 // sees where a script and a database, or two scripts, differ in them.
 // Users and authorities of the users every database has are not named.
-void TASAParser::ParseGrant()
+void TASAParser::ParseGrant(bool Revoke)
 {
     GetSy();
     QStringList names;
-    const auto grantees = [this, &names] {
-        TestAndGetSy(asy_TO);
+    // The names REVOKE takes back, by what each names.
+    const auto forget = [this](const std::function<bool(const QString &)> &Revoked) {
+        if (Objs)
+            Objs->NotReadObjects.removeIf(Revoked);
+    };
+    bool optionOnly = false;
+    if (Revoke && Sy == asy_GRANT) {
+        // REVOKE GRANT OPTION FOR privilege ...: the privilege stays.
+        GetSy();
+        TestAndGetSy(asy_OPTION);
+        TestAndGetSy(asy_FOR);
+        optionOnly = true;
+    }
+    const auto grantees = [this, &names, Revoke] {
+        TestAndGetSy(Revoke ? asy_FROM : asy_TO);
         for (;;) {
             if (Sy == sy_Ident)
                 names << IdentStr;
@@ -2122,6 +2136,19 @@ void TASAParser::ParseGrant()
     switch (Sy) {
     case asy_CONNECT:
         GetSy();
+        if (Revoke) {
+            // The user goes, and with it what was granted to it.
+            grantees();
+            for (const QString &user : std::as_const(names)) {
+                const QString to = QStringLiteral(" to ") + user;
+                forget([&](const QString &n) {
+                    return n == QStringLiteral("user ") + user ||
+                           (n.startsWith(QLatin1String("grant ")) &&
+                            (n.endsWith(to) || n.endsWith(to + QStringLiteral(" with grant option"))));
+                });
+            }
+            return;
+        }
         TestAndGetSy(asy_TO);
         for (;;) {
             if (Sy == sy_Ident && !ASABuiltInUser(IdentStr))
@@ -2197,8 +2224,14 @@ void TASAParser::ParseGrant()
         grantees();
         for (const QString &grantee : std::as_const(names))
             if (!ASABuiltInUser(grantee))
-                for (const QString &authority : std::as_const(authorities))
-                    NotRead(QStringLiteral("grant"), ASAGrantName(authority, QString(), QString(), grantee));
+                for (const QString &authority : std::as_const(authorities)) {
+                    const QString name =
+                        QStringLiteral("grant ") + ASAGrantName(authority, QString(), QString(), grantee);
+                    if (Revoke)
+                        forget([&](const QString &n) { return n == name; });
+                    else
+                        NotRead(QStringLiteral("grant"), ASAGrantName(authority, QString(), QString(), grantee));
+                }
         return;
     }
     case asy_ALL:
@@ -2244,6 +2277,47 @@ void TASAParser::ParseGrant()
         Obj_Ident(dboUnknown);
         const QString key = ASAObjFullName(PartOwner, PartObject);
         TDbObj *view = Objs ? Objs->GetView(key) : nullptr;
+        if (Revoke) {
+            // Each privilege named (ALL: every one) of the object, on the
+            // whole object and on its columns; GRANT OPTION FOR takes back
+            // the grant option only.
+            grantees();
+            const QString on = QStringLiteral(" on ") + key + QStringLiteral(" to ");
+            const QString option = QStringLiteral(" with grant option");
+            for (const QString &grantee : std::as_const(names)) {
+                QStringList kept;
+                forget([&](const QString &n) {
+                    if (!n.startsWith(QLatin1String("grant ")))
+                        return false;
+                    const qsizetype at = n.indexOf(on);
+                    if (at < 0)
+                        return false;
+                    const QString to = n.mid(at + on.size());
+                    if (to != grantee && to != grantee + option)
+                        return false;
+                    const QString what = n.mid(6, at - 6);
+                    const QString privilege = what.section(u' ', 0, 0);
+                    const qsizetype open = what.indexOf(QLatin1String(" ("));
+                    const QString column = open < 0 ? QString() : what.mid(open + 2, what.size() - open - 3);
+                    bool named = all;
+                    for (const auto &[word, columns] : std::as_const(granted))
+                        named = named || (word == privilege && (columns.isEmpty() || columns.contains(column)));
+                    if (!named)
+                        return false;
+                    if (optionOnly) {
+                        if (!to.endsWith(option))
+                            return false;
+                        kept << n.chopped(option.size());
+                    }
+                    return true;
+                });
+                if (Objs)
+                    for (const QString &n : std::as_const(kept))
+                        if (!Objs->NotReadObjects.contains(n))
+                            Objs->NotReadObjects << n;
+            }
+            return;
+        }
         if (Objs) {
             if (TDbObj *o = Objs->GetTable(key))
                 o->GrantedPrivileges = privileges;

@@ -200,7 +200,10 @@ public:
     // A new schedule of Evt (not yet in its list).
     std::unique_ptr<TEvtSdlData> EventScheduleSpec(TEvtData *Evt);
     void StatementAlterEvent();
-    void ParseGrant();
+    // GRANT names what it grants (NotRead); REVOKE (Revoke) takes the
+    // names of what it takes back away again: a user with CONNECT, and
+    // with the user what was granted to it.
+    void ParseGrant(bool Revoke);
     void ParseComment();
     void ParseSet();
     void ParseConnect();

@@ -5,6 +5,7 @@
 #include "dbcComp_Idx.h"
 #include "dbcComp_Prc.h"
 #include "dbcComp_Rol.h"
+#include "dbcComp_Rul.h"
 #include "dbcComp_Tbl.h"
 #include "dbcComp_Trg.h"
 #include "dbcComp_Viw.h"
@@ -292,6 +293,14 @@ void TObjs::ExtractMetadata()
     ExtractKind(okDefaults, true, false, false);
     ExtractKind(okDomains, true, false, true);
     ExtractKind(okTables, true, false, true);
+    // The rules bound to columns.
+    if (DatabaseType == dbMSSQL || DatabaseType == dbSybaseASE)
+        ForEachObjOf<TTblData>(this, okTables, [&](TTblData *t) {
+            for (const auto &f : t->Fields)
+                if (!f->BoundRule.isEmpty())
+                    ScriptLines << QStringLiteral("EXEC sp_bindrule '") + f->BoundRule + QStringLiteral("', '") +
+                                       dbcRules::BoundColumnName(t, f.get()) + u'\'' + Terminator;
+        });
     ExtractKind(okIndexes, false, false, true);
     // CREATE INDEX has no word for an inactive index: it is switched off
     // once made, or the exported database would use it.

@@ -23,6 +23,14 @@ QString TRulData::Def() const
 
 namespace dbcRules {
 
+// A column as sp_bindrule names it: SQL Server's with its table's schema,
+// for the name alone is looked for in the caller's default schema.
+QString BoundColumnName(const TTblData *Table, const TFldData *Column)
+{
+    const bool schema = Table->GetDatabaseType() == dbMSSQL && !Table->Schema.isEmpty();
+    return (schema ? Table->Schema + u'.' : QString()) + Table->ObjName + u'.' + Column->ObjName;
+}
+
 namespace {
 
 // The group of one step: its comment, built by the first object that
@@ -59,7 +67,7 @@ QStringList BoundColumns(TCustomObjs *Side, const QString &Rule, bool Paired = f
             return;
         for (const auto &f : t->Fields)
             if (f->BoundRule.compare(Rule, Qt::CaseInsensitive) == 0)
-                columns << t->ObjName + u'.' + f->ObjName;
+                columns << BoundColumnName(t, f.get());
     });
     return columns;
 }
@@ -79,7 +87,7 @@ void UnbindRule(TCustomDBComparer *Comparer, TDbObj *Rule)
         for (const auto &f : t->Fields) {
             if (f->BoundRule.compare(Rule->ObjName, Qt::CaseInsensitive) != 0)
                 continue;
-            const QString column = Quoted(t->ObjName + u'.' + f->ObjName);
+            const QString column = Quoted(BoundColumnName(t, f.get()));
             const TFldData *m = master ? master->Fields.Find(f->ObjName) : nullptr;
             const bool other = m && !m->BoundRule.isEmpty() && m->BoundRule.compare(Rule->ObjName, Qt::CaseInsensitive) != 0;
             Comparer->GetSQLExec()->Add(other ? QStringLiteral("EXEC sp_bindrule ") + Quoted(m->BoundRule) +
@@ -188,7 +196,7 @@ void GenScriptColumnBindings(TCustomDBComparer *Comparer, bool PairedColumns)
             if (f->BoundRule.compare(was, Qt::CaseInsensitive) == 0 || (!was.isEmpty() && remade(was)) ||
                 (o && !f->BoundRule.isEmpty() && remade(f->BoundRule)))
                 continue;
-            const QString column = Quoted(table->ObjName + u'.' + f->ObjName);
+            const QString column = Quoted(BoundColumnName(table, f.get()));
             Comparer->GetSQLExec()->Add(f->BoundRule.isEmpty() ? QStringLiteral("EXEC sp_unbindrule ") + column
                                                                : QStringLiteral("EXEC sp_bindrule ") +
                                                                      Quoted(f->BoundRule) + QStringLiteral(", ") + column,

@@ -6,6 +6,8 @@
 #include "dbcDbObj.h"
 
 class TCustomDBComparer;
+class TFldData;
+class TTblData;
 
 class TRulData : public TDbObj
 {
@@ -36,6 +38,9 @@ protected:
 // default) pairs with the one filed under the same key on the other side:
 // the owner-qualified name.
 namespace dbcRules {
+// A column as sp_bindrule names it: "table.column", on SQL Server with the
+// table's schema in front.
+QString BoundColumnName(const TTblData *Table, const TFldData *Column);
 void GenScriptRulCreate(TCustomDBComparer *Comparer);
 // A rule whose definition differs is dropped and created again.
 void GenScriptRulAlter(TCustomDBComparer *Comparer);

@@ -1244,8 +1244,9 @@ void CompareTables(TCustomDBComparer *Comparer)
             f->IsEqual = SameColumn(*f, *o);
             o->IsEqual = f->IsEqual;
             equal = equal && f->IsEqual;
-            // ASE: a rule bound otherwise (written by the binding step).
-            if (db == dbSybaseASE && f->BoundRule.compare(o->BoundRule, Qt::CaseInsensitive) != 0)
+            // ASE and SQL Server: a rule bound otherwise (written by the
+            // binding step).
+            if ((db == dbSybaseASE || db == dbMSSQL) && f->BoundRule.compare(o->BoundRule, Qt::CaseInsensitive) != 0)
                 equal = false;
         }
         table->IsEqual = equal;

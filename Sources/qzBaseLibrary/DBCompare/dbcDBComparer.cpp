@@ -187,10 +187,9 @@ void RunStep(TDBComparer *c, Step step)
     case Step::TblFldCreateTablAlter:
         dbcTables::GenScriptTblFldCreate(c);
         dbcTables::GenScriptTablAlter(c);
-        // ASE's catalogue reader reads the columns' rules; SQL Server's
-        // does not, so there only new columns are bound.
+        // Both catalogue readers read the columns' rules.
         if (c->DatabaseType == dbMSSQL || c->DatabaseType == dbSybaseASE)
-            dbcRules::GenScriptColumnBindings(c, c->DatabaseType == dbSybaseASE);
+            dbcRules::GenScriptColumnBindings(c, true);
         break;
     case Step::TablDrop: dbcTables::GenScriptTablDrop(c); break;
     case Step::ProcCreate: dbcProcedures::GenScriptProcCreate(c); break;

@@ -1403,6 +1403,24 @@ void TMSSQLDBExtract::ExtractCdf()
     }
     Done();
     ExtractBoundDefaults();
+    ExtractBoundRules();
+}
+
+// The columns of the user tables bound to a default or rule (sp_bindefault,
+// sp_bindrule): the select list, the joins of the bound object and (2000)
+// the conditions on it around the tables, schemas and columns.
+static QStringList BoundColumnsQuery(bool Y2005, const QStringList &Select, const QStringList &Joins,
+                                     const QStringList &Where)
+{
+    QStringList lines = Select;
+    if (Y2005)
+        lines << QStringLiteral("from sys.columns col") << QStringLiteral("join sys.objects t on t.object_id = col.object_id")
+              << QStringLiteral("join sys.schemas s on s.schema_id = t.schema_id") << Joins
+              << QStringLiteral("where t.type = 'U' and t.is_ms_shipped = 0");
+    else
+        lines << QStringLiteral("from syscolumns col") << QStringLiteral("join sysobjects t on t.id = col.id and t.xtype = 'U'")
+              << Joins << QStringLiteral("left join dbo.sysusers u on u.uid = t.uid") << Where;
+    return lines << QStringLiteral("order by t.name, col.name");
 }
 
 void TMSSQLDBExtract::ExtractBoundDefaults()
@@ -1410,21 +1428,18 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
     TObjs *side = GetObjs();
     QStringList lines;
     if (Is2005())
-        lines << QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name,")
-              << QStringLiteral("object_definition(d.object_id) definition") << QStringLiteral("from sys.columns col")
-              << QStringLiteral("join sys.objects t on t.object_id = col.object_id")
-              << QStringLiteral("join sys.schemas s on s.schema_id = t.schema_id")
-              << QStringLiteral("join sys.objects d on d.object_id = col.default_object_id and d.type = 'D'")
-              << QStringLiteral("and d.parent_object_id = 0")
-              << QStringLiteral("where t.type = 'U' and t.is_ms_shipped = 0") << QStringLiteral("order by t.name, col.name");
+        lines = BoundColumnsQuery(true,
+                                  {QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name,"),
+                                   QStringLiteral("object_definition(d.object_id) definition")},
+                                  {QStringLiteral("join sys.objects d on d.object_id = col.default_object_id and d.type = 'D'"),
+                                   QStringLiteral("and d.parent_object_id = 0")},
+                                  {});
     else
-        lines << QStringLiteral("select t.name tbl_name, u.name sch_name, col.name col_name, cc.text definition")
-              << QStringLiteral("from syscolumns col") << QStringLiteral("join sysobjects t on t.id = col.id and t.xtype = 'U'")
-              << QStringLiteral("join sysobjects d on d.id = col.cdefault and d.xtype = 'D'")
-              << QStringLiteral("join syscomments cc on cc.id = d.id and cc.colid = 1")
-              << QStringLiteral("left join dbo.sysusers u on u.uid = t.uid")
-              << QStringLiteral("where d.id not in (select c.constid from sysconstraints c)")
-              << NotShipped(QStringLiteral("t.id")) << QStringLiteral("order by t.name, col.name");
+        lines = BoundColumnsQuery(
+            false, {QStringLiteral("select t.name tbl_name, u.name sch_name, col.name col_name, cc.text definition")},
+            {QStringLiteral("join sysobjects d on d.id = col.cdefault and d.xtype = 'D'"),
+             QStringLiteral("join syscomments cc on cc.id = d.id and cc.colid = 1")},
+            {QStringLiteral("where d.id not in (select c.constid from sysconstraints c)"), NotShipped(QStringLiteral("t.id"))});
     Open(lines);
     // The value of "CREATE DEFAULT name AS value", kept in parentheses as
     // the script reader keeps a binding.
@@ -1446,6 +1461,37 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
         ctr->SetBody(value.startsWith(u'(') ? value : u'(' + value + u')');
         FullLog(ctr->Def());
         Store(side, ctr);
+        dbcMsg::ProcessMessages();
+    }
+    Done();
+}
+
+void TMSSQLDBExtract::ExtractBoundRules()
+{
+    TObjs *side = GetObjs();
+    const QStringList lines =
+        Is2005() ? BoundColumnsQuery(true,
+                                     {QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name, "
+                                                     "r.name rule_name")},
+                                     {QStringLiteral("join sys.objects r on r.object_id = col.rule_object_id and "
+                                                     "r.type = 'R'")},
+                                     {})
+                 : BoundColumnsQuery(false,
+                                     {QStringLiteral("select t.name tbl_name, u.name sch_name, col.name col_name, "
+                                                     "r.name rule_name")},
+                                     {QStringLiteral("join sysobjects r on r.id = col.domain and r.xtype = 'R'")},
+                                     {QStringLiteral("where isnull(objectproperty(t.id, 'ISMSShipped'), 1) <> 1")});
+    Open(lines);
+    for (; !m_query->GetEof(); m_query->Next()) {
+        TDBCQuery *q = m_query.get();
+        const QString name = Ident(Str(q, "tbl_name"));
+        auto table = dynamic_cast<TTblData *>(side->FindObj(okTables, SchObjName(Ident(Str(q, "sch_name")), name)));
+        if (!table)
+            table = dynamic_cast<TTblData *>(side->FindObj(okTables, name));
+        if (TFldData *f = table ? table->Fields.Find(Ident(Str(q, "col_name"))) : nullptr) {
+            f->BoundRule = Ident(Str(q, "rule_name"));
+            FullLog(table->ObjName + u'.' + f->ObjName + QStringLiteral(" rule ") + f->BoundRule);
+        }
         dbcMsg::ProcessMessages();
     }
     Done();

@@ -73,6 +73,8 @@ public:
     // The defaults bound to columns (sp_bindefault), each as its column's
     // default with its value, as the script reader reads a binding.
     void ExtractBoundDefaults();
+    // The rules bound to columns (sp_bindrule), each on its column.
+    void ExtractBoundRules();
     void ExtractDependencies();
     void ParsingBodies();
 

@@ -928,7 +928,8 @@ void TPGDBExtract::ExtractViw()
     std::unique_ptr<TDBCQuery> fields(m_connection->CreateQuery(nullptr));
     Open(QStringLiteral("select n.nspname AS schemaname, c.relname AS tablename, "
                         "pg_get_userbyid(c.relowner) AS tableowner, t.spcname AS \"tablespace\", d.description, "
-                        "c.oid, pg_catalog.pg_get_viewdef(c.oid) as view_def") +
+                        "c.oid, pg_catalog.pg_get_viewdef(c.oid) as view_def, "
+                        "array_to_string(c.reloptions, ',') as view_options") +
          OwnerColumn() +
          QStringLiteral(" from pg_catalog.pg_class c "
                         "left join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
@@ -944,6 +945,11 @@ void TPGDBExtract::ExtractViw()
         QString body = Crlf(Str(q, "view_def")).trimmed();
         if (body.endsWith(u';'))
             body.chop(1);
+        // The check option is kept among the view's options, not in its
+        // query.
+        for (const QString &option : Str(q, "view_options").split(u',', Qt::SkipEmptyParts))
+            if (option.startsWith(QLatin1String("check_option=")))
+                body += CRLF + QStringLiteral("  WITH ") + option.mid(13).toUpper() + QStringLiteral(" CHECK OPTION");
         view->Body = body;
         view->Description = Crlf(Str(q, "description"));
         ExtractFields(fields.get(), Int(q, "oid"), view, view->Flds);

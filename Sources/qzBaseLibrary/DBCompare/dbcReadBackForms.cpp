@@ -313,22 +313,58 @@ void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults, T
 
 // --- views and triggers -----------------------------------------------------
 
-// A target view whose query has the form of the master's takes the
-// master's text; where the master names no columns, the target's are
-// those of its query (the server shows names given in a column list as
-// the query's aliases), and the master's statement has none.
+// The columns of a side's table or view, found by the name as written or
+// as the server folds it.
+TViewColumnsLookup ColumnsOf(const TCustomObjs &Side)
+{
+    return [&Side](const QString &Name) {
+        QStringList out;
+        for (const QString &n : {Name, Name.toLower(), Name.toUpper()}) {
+            if (auto t = dynamic_cast<TTblData *>(Side.FindObj(okTables, n))) {
+                for (const auto &f : t->Fields)
+                    out << f->ObjName;
+                return out;
+            }
+            if (auto v = dynamic_cast<TViwData *>(Side.FindObj(okViews, n))) {
+                for (const auto &f : v->Flds)
+                    out << f->ObjName;
+                return out;
+            }
+        }
+        return out;
+    };
+}
+
+QStringList ViewColumnNames(const TViwData &View)
+{
+    QStringList names;
+    for (const auto &f : View.Flds)
+        names << f->ObjName;
+    return names;
+}
+
+// A target view whose query has the form of the master's (each with the
+// columns of its own side's tables and its own column list) takes the
+// master's text and column list: the server shows names given in a column
+// list as the query's aliases, and PostgreSQL lists every column of a view.
 void MatchViews(TCustomObjs &Master, TCustomObjs &Target, TNameFolding Folding)
 {
+    const TViewColumnsLookup masterColumns = ColumnsOf(Master), targetColumns = ColumnsOf(Target);
     ForEachObjOf<TViwData>(&Target, okViews, [&](TViwData *v) {
         auto m = dynamic_cast<TViwData *>(Master.FindObj(okViews, v->ObjKeyDef()));
         if (!m || m->Body.trimmed().isEmpty() || v->Body.trimmed().isEmpty())
             return;
+        const QStringList masterNames = ViewColumnNames(*m), targetNames = ViewColumnNames(*v);
         if (m->Body != v->Body &&
-            ViewQueryForm(m->Body, m->Schema, Folding) != ViewQueryForm(v->Body, v->Schema, Folding))
+            ViewQueryForm(m->Body, m->Schema, Folding, masterColumns, masterNames) !=
+                ViewQueryForm(v->Body, v->Schema, Folding, targetColumns, targetNames))
             return;
         v->Body = m->Body;
-        if (m->Flds.Count() == 0)
+        if (masterNames != targetNames) {
             v->Flds.Clear();
+            for (const QString &name : masterNames)
+                v->AddField(name);
+        }
     });
 }
 

@@ -24,8 +24,9 @@
 //   (dbcCheckCondition.h; index keys each with its order) takes the
 //   master's text, which is what a statement would write.
 // - views (PostgreSQL, MySQL/MariaDB): the server keeps a view's query in
-//   its own words; a target view whose query has the form of the master's
-//   (dbcViewQuery.h) takes the master's text. Quoting that makes another
+//   its own words (* spelt out, names qualified, the column list as the
+//   aliases, a check option's kind); a target view whose query has the form
+//   of the master's (dbcViewQuery.h) takes the master's text and columns. Quoting that makes another
 //   name (PostgreSQL "Name" and name; Oracle "name" and NAME) stays a
 //   difference in every form.
 //

@@ -75,11 +75,42 @@ std::vector<std::pair<size_t, size_t>> Items(const Tokens &T, size_t From, size_
     return items;
 }
 
+// A table of a FROM clause: the name or alias that qualifies its columns
+// (as written and as a key) and its columns, where they are known.
+struct FromTable
+{
+    QString qualifierText;
+    QString qualifier;
+    bool known = false;
+    QStringList columns;
+};
+
+// Words of an expression that are no column's name.
+bool IsExpressionWord(const Token &T)
+{
+    static const QSet<QString> words{
+        QStringLiteral("AND"),     QStringLiteral("OR"),      QStringLiteral("NOT"),     QStringLiteral("IS"),
+        QStringLiteral("NULL"),    QStringLiteral("IN"),      QStringLiteral("LIKE"),    QStringLiteral("ILIKE"),
+        QStringLiteral("BETWEEN"), QStringLiteral("CASE"),    QStringLiteral("WHEN"),    QStringLiteral("THEN"),
+        QStringLiteral("ELSE"),    QStringLiteral("END"),     QStringLiteral("EXISTS"),  QStringLiteral("ANY"),
+        QStringLiteral("ALL"),     QStringLiteral("SOME"),    QStringLiteral("TRUE"),    QStringLiteral("FALSE"),
+        QStringLiteral("UNKNOWN"), QStringLiteral("DISTINCT"), QStringLiteral("AS"),     QStringLiteral("ASC"),
+        QStringLiteral("DESC"),    QStringLiteral("ESCAPE"),  QStringLiteral("COLLATE"), QStringLiteral("INTERVAL"),
+        QStringLiteral("SIMILAR"), QStringLiteral("TO"),      QStringLiteral("FROM"),    QStringLiteral("FOR"),
+        QStringLiteral("NULLS"),   QStringLiteral("FIRST"),   QStringLiteral("LAST"),    QStringLiteral("DIV"),
+        QStringLiteral("MOD"),     QStringLiteral("XOR"),     QStringLiteral("REGEXP"),  QStringLiteral("RLIKE"),
+        QStringLiteral("BINARY"),  QStringLiteral("OVER"),    QStringLiteral("PARTITION"), QStringLiteral("BY"),
+        QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP"),
+        QStringLiteral("CURRENT_USER"), QStringLiteral("LOCALTIME"), QStringLiteral("LOCALTIMESTAMP")};
+    return T.kind == Token::Word && words.contains(T.text.toUpper());
+}
+
 class SelectForm
 {
 public:
-    SelectForm(const Tokens &T, const QString &Schema, TNameFolding Folding)
-        : m_t(T), m_schema(Schema), m_folding(Folding)
+    SelectForm(const Tokens &T, const QString &Schema, TNameFolding Folding, const TViewColumnsLookup &Columns,
+               const QStringList &Names, bool KeepAliases)
+        : m_t(T), m_schema(Schema), m_folding(Folding), m_lookup(Columns), m_names(Names), m_keepAliases(KeepAliases)
     {
     }
 
@@ -109,17 +140,23 @@ public:
                     }
         }
         auto end = [&](size_t n) { return n + 1 < starts.size() ? starts[n + 1].second : To; };
-        // FROM first: its one table qualifies names that need not be,
-        // unless a query within names tables of its own (an unqualified
-        // name there may be one of them).
+        // FROM first: its one table qualifies names that need not be, the
+        // columns of several qualify the names that need it; unless a query
+        // within names tables of its own (an unqualified name there may be
+        // one of them).
         bool nested = false;
         for (size_t i = From + 1; i < To; ++i)
             nested = nested || IsWord(m_t[i], "SELECT");
         for (size_t n = 0; n < starts.size(); ++n)
             if (starts[n].first == QLatin1String("FROM"))
                 m_from = FromForm(starts[n].second + 1, end(n));
-        if (nested)
+        if (nested) {
             m_qualifiers.clear();
+            m_qualify = false;
+        }
+        // The conditions of the joins once the qualifiers are known.
+        for (size_t k = 0; k < m_onRanges.size(); ++k)
+            m_from.replace(OnMark(k), QStringLiteral("ON ") + Expression(m_onRanges[k].first, m_onRanges[k].second));
         QStringList out;
         for (size_t n = 0; n < starts.size(); ++n) {
             const QString &clause = starts[n].first;
@@ -132,10 +169,20 @@ public:
                         head += QStringLiteral(" DISTINCT");
                     ++from;
                 }
-                QStringList items;
+                std::vector<Item> items;
                 for (auto [a, b] : Items(m_t, from, to))
-                    items << SelectItem(a, b);
-                out << head + u' ' + items.join(QStringLiteral(", "));
+                    SelectItems(a, b, items);
+                QStringList forms;
+                for (size_t k = 0; k < items.size(); ++k) {
+                    QString alias = !m_keepAliases      ? QString()
+                                    : k < size_t(m_names.size()) ? QuotedNameForm(m_names[qsizetype(k)], m_folding)
+                                                                 : items[k].alias;
+                    if (alias == items[k].implied || alias == QLatin1String("?COLUMN?") ||
+                        alias == QLatin1String("\"?column?\""))
+                        alias.clear();
+                    forms << (alias.isEmpty() ? items[k].form : items[k].form + QStringLiteral(" AS ") + alias);
+                }
+                out << head + u' ' + forms.join(QStringLiteral(", "));
             } else if (clause == QLatin1String("FROM")) {
                 out << QStringLiteral("FROM ") + m_from;
             } else if (clause == QLatin1String("WHERE") || clause == QLatin1String("HAVING")) {
@@ -162,6 +209,15 @@ public:
     }
 
 private:
+    // An item of the select list: its expression's form, the alias written
+    // and the name the server gives the column without one.
+    struct Item
+    {
+        QString form;
+        QString alias;
+        QString implied;
+    };
+
     // Whether the parenthesis at Open closes at Close.
     bool Closes(size_t Open, size_t Close) const
     {
@@ -175,109 +231,238 @@ private:
         return false;
     }
 
+    // The parenthesis closing the one at Open (To where none does).
+    size_t Closing(size_t Open, size_t To) const
+    {
+        int depth = 0;
+        for (size_t i = Open; i < To; ++i) {
+            if (IsOp(m_t[i], "("))
+                ++depth;
+            else if (IsOp(m_t[i], ")") && --depth == 0)
+                return i;
+        }
+        return To;
+    }
+
     bool IsJoinWord(const Token &T) const
     {
-        static const char *const kWords[] = {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL",
-                                             "ON", "USING", "WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "AS"};
+        static const char *const kWords[] = {"JOIN", "INNER", "LEFT",  "RIGHT", "FULL",  "OUTER",
+                                             "CROSS", "NATURAL", "ON",  "USING", "WHERE", "GROUP",
+                                             "HAVING", "ORDER", "LIMIT", "AS",    "STRAIGHT_JOIN"};
         for (const char *w : kWords)
             if (IsWord(T, w))
                 return true;
         return false;
     }
 
-    // The tables of the FROM clause with their aliases, joins and their
-    // conditions; the qualifiers of a single table noted.
+    static QString OnMark(size_t N) { return QStringLiteral("\x01%1\x01").arg(N); }
+
+    // The kind of join at At ("LEFT JOIN", "JOIN", ...), At moved past it;
+    // empty where none begins there. INNER and OUTER are left out, and
+    // MySQL's CROSS JOIN and STRAIGHT_JOIN, which are its inner join.
+    QString JoinKind(size_t &At, size_t To) const
+    {
+        size_t i = At;
+        QStringList words;
+        if (i < To && IsWord(m_t[i], "NATURAL")) {
+            words << QStringLiteral("NATURAL");
+            ++i;
+        }
+        if (i < To && IsWord(m_t[i], "STRAIGHT_JOIN")) {
+            At = i + 1;
+            return QStringLiteral("JOIN");
+        }
+        if (i < To && (IsWord(m_t[i], "LEFT") || IsWord(m_t[i], "RIGHT") || IsWord(m_t[i], "FULL"))) {
+            words << m_t[i].text.toUpper();
+            ++i;
+            if (i < To && IsWord(m_t[i], "OUTER"))
+                ++i;
+        } else if (i < To && IsWord(m_t[i], "INNER")) {
+            ++i;
+        } else if (i < To && IsWord(m_t[i], "CROSS")) {
+            if (m_folding != TNameFolding::CaseInsensitive)
+                words << QStringLiteral("CROSS");
+            ++i;
+        }
+        if (i >= To || !IsWord(m_t[i], "JOIN"))
+            return {};
+        At = i + 1;
+        words << QStringLiteral("JOIN");
+        return words.join(u' ');
+    }
+
+    // The FROM clause: its items, comma apart, each a join tree.
     QString FromForm(size_t From, size_t To)
     {
         QStringList out;
-        int tables = 0;
-        bool plain = true;
         size_t i = From;
+        bool joined = false;
         while (i < To) {
-            const Token &t = m_t[i];
-            if (IsOp(t, "(") || IsOp(t, ")")) {
-                if (IsOp(t, "(") && i + 1 < To && IsWord(m_t[i + 1], "SELECT"))
-                    plain = false;
+            out << JoinTree(i, To, joined);
+            if (i < To && IsOp(m_t[i], ",")) {
+                out.last() += u',';
                 ++i;
                 continue;
             }
-            if (IsOp(t, ",")) {
-                out << QStringLiteral(",");
-                ++i;
-                continue;
+            if (i < To) {
+                m_plain = false;
+                out << SymbolsForm(m_t, i, To, m_folding);
+                break;
             }
-            if (IsWord(t, "INNER") || IsWord(t, "OUTER")) {
-                ++i;
-                continue;
-            }
-            if (IsWord(t, "ON")) {
-                // The condition runs to the next join outside its own
-                // parentheses, or to a parenthesis closing a join tree.
-                size_t j = i + 1;
-                int depth = 0;
-                for (; j < To; ++j) {
-                    if (IsOp(m_t[j], "("))
-                        ++depth;
-                    else if (IsOp(m_t[j], ")") && --depth < 0)
-                        break;
-                    else if (depth == 0 && (IsOp(m_t[j], ",") || IsWord(m_t[j], "JOIN") || IsWord(m_t[j], "INNER") ||
-                                            IsWord(m_t[j], "LEFT") || IsWord(m_t[j], "RIGHT") ||
-                                            IsWord(m_t[j], "FULL") || IsWord(m_t[j], "CROSS") ||
-                                            IsWord(m_t[j], "NATURAL")))
-                        break;
-                }
-                m_onRanges.emplace_back(out.size(), std::make_pair(i + 1, j));
-                out << QString();
-                i = j;
-                continue;
-            }
-            if (IsName(t) && IsJoinWord(t) && t.kind == Token::Word) {
-                out << t.text.toUpper();
-                ++i;
-                continue;
-            }
-            if (IsName(t)) {
-                // schema.table [AS] [alias]
-                size_t j = i;
-                std::vector<QString> parts{NameKey(m_t[j], m_folding)};
-                while (j + 2 < To && IsOp(m_t[j + 1], ".") && IsName(m_t[j + 2])) {
-                    j += 2;
-                    parts.push_back(NameKey(m_t[j], m_folding));
-                }
-                ++j;
-                if (parts.size() == 2 && parts.front() == SchemaKey(m_schema, m_folding))
-                    parts.erase(parts.begin());
-                QString alias;
-                if (j < To && IsWord(m_t[j], "AS"))
-                    ++j;
-                if (j < To && IsName(m_t[j]) && !(m_t[j].kind == Token::Word && IsJoinWord(m_t[j]))) {
-                    alias = NameKey(m_t[j], m_folding);
-                    ++j;
-                }
-                if (j < To && IsOp(m_t[j], "("))
-                    plain = false; // a function in FROM
-                ++tables;
-                m_qualifiers = {parts.back()};
-                if (!alias.isEmpty())
-                    m_qualifiers.insert(alias);
-                QStringList written(parts.begin(), parts.end());
-                out << written.join(u'.') + (alias.isEmpty() ? QString() : u' ' + alias);
-                i = j;
-                continue;
-            }
-            out << SymbolsForm(m_t, i, i + 1, m_folding);
-            ++i;
         }
-        if (tables != 1 || !plain)
-            m_qualifiers.clear();
-        // The conditions once the qualifiers are known.
-        for (const auto &[at, range] : m_onRanges)
-            out[qsizetype(at)] = QStringLiteral("ON ") + Expression(range.first, range.second);
+        if (m_tables.size() == 1 && m_plain) {
+            m_qualifiers = {m_tables.front().qualifier};
+            if (!m_tableKey.isEmpty())
+                m_qualifiers.insert(m_tableKey);
+        }
+        m_qualify = m_tables.size() > 1 && m_plain;
+        for (const FromTable &t : m_tables)
+            m_qualify = m_qualify && t.known;
         return out.join(u' ');
     }
 
+    // A join tree: its first operand, then each join with its operand and
+    // condition. Joins associate to the left, so the parentheses of a tree
+    // on the left of a join say nothing and are left out; a tree on its
+    // right keeps them, for there they group otherwise.
+    QString JoinTree(size_t &I, size_t To, bool &Joined)
+    {
+        bool inner = false;
+        QString out = Operand(I, To, true, inner);
+        Joined = inner;
+        while (I < To) {
+            size_t j = I;
+            const QString kind = JoinKind(j, To);
+            if (kind.isEmpty())
+                break;
+            I = j;
+            Joined = true;
+            out += u' ' + kind + u' ' + Operand(I, To, false, inner);
+            if (I < To && IsWord(m_t[I], "ON")) {
+                // The condition runs to the next join outside its own
+                // parentheses, or to a parenthesis closing a join tree.
+                size_t e = I + 1;
+                int depth = 0;
+                for (; e < To; ++e) {
+                    if (IsOp(m_t[e], "("))
+                        ++depth;
+                    else if (IsOp(m_t[e], ")") && --depth < 0)
+                        break;
+                    else if (depth == 0 && (IsOp(m_t[e], ",") || !JoinKindAt(e, To).isEmpty()))
+                        break;
+                }
+                out += u' ' + OnMark(m_onRanges.size());
+                m_onRanges.emplace_back(I + 1, e);
+                I = e;
+            } else if (I < To && IsWord(m_t[I], "USING") && I + 1 < To && IsOp(m_t[I + 1], "(")) {
+                const size_t c = Closing(I + 1, To);
+                out += u' ' + SymbolsForm(m_t, I, std::min(c + 1, To), m_folding);
+                I = std::min(c + 1, To);
+            }
+        }
+        return out;
+    }
+
+    QString JoinKindAt(size_t At, size_t To) const
+    {
+        size_t i = At;
+        return JoinKind(i, To);
+    }
+
+    // A table, a query or a join tree in parentheses, with its alias.
+    QString Operand(size_t &I, size_t To, bool Leftmost, bool &Joined)
+    {
+        Joined = false;
+        if (I >= To)
+            return {};
+        const Token &t = m_t[I];
+        if (IsOp(t, "(")) {
+            const size_t c = Closing(I, To);
+            if (I + 1 < To && (IsWord(m_t[I + 1], "SELECT") || IsWord(m_t[I + 1], "WITH"))) {
+                m_plain = false;
+                const QString query = ViewQueryForm(
+                    [&] {
+                        QStringList texts;
+                        for (size_t k = I + 1; k < c; ++k)
+                            texts << m_t[k].text;
+                        return texts.join(u' ');
+                    }(),
+                    m_schema, m_folding, m_lookup);
+                I = std::min(c + 1, To);
+                return u'(' + query + u')' + Alias(I, To, nullptr);
+            }
+            size_t k = I + 1;
+            bool inner = false;
+            QString tree = JoinTree(k, c, inner);
+            if (k < c) {
+                m_plain = false;
+                tree += u' ' + SymbolsForm(m_t, k, c, m_folding);
+            }
+            I = std::min(c + 1, To);
+            Joined = inner;
+            return inner && !Leftmost ? u'(' + tree + u')' : tree;
+        }
+        if (IsName(t)) {
+            // schema.table [AS] [alias]
+            size_t j = I;
+            std::vector<QString> parts{NameKey(m_t[j], m_folding)};
+            while (j + 2 < To && IsOp(m_t[j + 1], ".") && IsName(m_t[j + 2])) {
+                j += 2;
+                parts.push_back(NameKey(m_t[j], m_folding));
+            }
+            const Token &nameToken = m_t[j];
+            ++j;
+            if (j < To && IsOp(m_t[j], "(")) {
+                // a function in FROM
+                m_plain = false;
+                const size_t c = Closing(j, To);
+                QString text = SymbolsForm(m_t, I, std::min(c + 1, To), m_folding);
+                I = std::min(c + 1, To);
+                return text + Alias(I, To, nullptr);
+            }
+            if (parts.size() == 2 && parts.front() == SchemaKey(m_schema, m_folding))
+                parts.erase(parts.begin());
+            FromTable table;
+            table.qualifier = parts.back();
+            table.qualifierText = nameToken.text;
+            if (m_lookup) {
+                table.columns = m_lookup(nameToken.kind == Token::Word ? nameToken.text : SqlSymbolValue(nameToken));
+                table.known = !table.columns.isEmpty();
+            }
+            m_tableKey = parts.back();
+            I = j;
+            QStringList written(parts.begin(), parts.end());
+            const QString alias = Alias(I, To, &table);
+            m_tables.push_back(table);
+            return written.join(u'.') + alias;
+        }
+        m_plain = false;
+        ++I;
+        return SymbolsForm(m_t, I - 1, I, m_folding);
+    }
+
+    // [AS] alias after an operand of FROM, as " ALIAS"; the alias then
+    // qualifies the table's columns.
+    QString Alias(size_t &I, size_t To, FromTable *Table)
+    {
+        size_t j = I;
+        if (j < To && IsWord(m_t[j], "AS"))
+            ++j;
+        if (j < To && IsName(m_t[j]) && !(m_t[j].kind == Token::Word && IsJoinWord(m_t[j]))) {
+            const QString alias = NameKey(m_t[j], m_folding);
+            if (Table) {
+                Table->qualifier = alias;
+                Table->qualifierText = m_t[j].text;
+            }
+            I = j + 1;
+            return u' ' + alias;
+        }
+        return {};
+    }
+
     // The text of [From, To) without the qualifiers of the one table and
-    // of the view's schema.
+    // of the view's schema; over several tables, a column's name with the
+    // qualifier of the one table that has it.
     QString Unqualified(size_t From, size_t To) const
     {
         const auto name = [&](size_t k) { return k < To && IsName(m_t[k]); };
@@ -295,15 +480,43 @@ private:
                     i = q + 1;
                     continue;
                 }
+                if (m_qualify && !dot(i + 1) && !(i + 1 < To && IsOp(m_t[i + 1], "(")) &&
+                    !(i + 1 < To && m_t[i + 1].kind == Token::String) && !IsExpressionWord(m_t[i]) &&
+                    !(i > From && (IsOp(m_t[i - 1], "::") || IsWord(m_t[i - 1], "AS")))) {
+                    if (const FromTable *owner = Owner(NameKey(m_t[i], m_folding))) {
+                        parts << owner->qualifierText << QStringLiteral(".") << m_t[i].text;
+                        continue;
+                    }
+                }
             }
             parts << m_t[i].text;
         }
         return parts.join(u' ');
     }
 
+    // The one table of FROM that has a column of the key; none where none
+    // or several have.
+    const FromTable *Owner(const QString &Key) const
+    {
+        const FromTable *owner = nullptr;
+        for (const FromTable &t : m_tables)
+            for (const QString &c : t.columns)
+                if (QuotedNameForm(c, m_folding) == Key) {
+                    if (owner && owner != &t)
+                        return nullptr;
+                    owner = &t;
+                }
+        return owner;
+    }
+
     QString Expression(size_t From, size_t To) const
     {
         return CheckConditionForm(Unqualified(From, To), m_folding);
+    }
+
+    static QString Quoted(const QString &Name)
+    {
+        return u'"' + QString(Name).replace(u'"', QStringLiteral("\"\"")) + u'"';
     }
 
     // The name the server gives a column of the select list without an
@@ -326,8 +539,41 @@ private:
         return {};
     }
 
-    QString SelectItem(size_t From, size_t To) const
+    // The columns * or q.* stands for, as the server spells them out, where
+    // the tables' columns are known; false where they are not.
+    bool Expand(size_t From, size_t To, std::vector<Item> &Out) const
     {
+        const FromTable *only = nullptr;
+        if (To == From + 3 && IsName(m_t[From]) && IsOp(m_t[From + 1], ".") && IsOp(m_t[From + 2], "*")) {
+            const QString key = NameKey(m_t[From], m_folding);
+            for (const FromTable &t : m_tables)
+                if (t.qualifier == key)
+                    only = &t;
+            if (!only)
+                return false;
+        } else if (!(To == From + 1 && IsOp(m_t[From], "*"))) {
+            return false;
+        }
+        if (m_tables.empty() || !m_plain)
+            return false;
+        for (const FromTable &t : m_tables)
+            if ((!only || only == &t) && !t.known)
+                return false;
+        for (const FromTable &t : m_tables) {
+            if (only && only != &t)
+                continue;
+            for (const QString &c : t.columns) {
+                const QString text = m_tables.size() == 1 ? Quoted(c) : t.qualifierText + u'.' + Quoted(c);
+                Out.push_back({CheckConditionForm(text, m_folding), QString(), QuotedNameForm(c, m_folding)});
+            }
+        }
+        return true;
+    }
+
+    void SelectItems(size_t From, size_t To, std::vector<Item> &Out) const
+    {
+        if (Expand(From, To, Out))
+            return;
         size_t end = To;
         QString alias;
         if (To - From >= 3 && IsWord(m_t[To - 2], "AS") && IsName(m_t[To - 1])) {
@@ -343,24 +589,33 @@ private:
                 end = To - 1;
             }
         }
-        if (alias == ImpliedName(From, end) || alias == QLatin1String("?COLUMN?"))
-            alias.clear();
-        const QString form = Expression(From, end);
-        return alias.isEmpty() ? form : form + QStringLiteral(" AS ") + alias;
+        Out.push_back({Expression(From, end), alias, ImpliedName(From, end)});
     }
 
     const Tokens &m_t;
     QString m_schema;
     TNameFolding m_folding;
+    const TViewColumnsLookup &m_lookup;
+    QStringList m_names;
+    bool m_keepAliases;
     QString m_from;
+    // The tables of FROM; whether it holds tables only (no query, no
+    // function); the name of the last table.
+    std::vector<FromTable> m_tables;
+    bool m_plain = true;
+    QString m_tableKey;
+    // Names that qualify the one table's columns; whether the columns of
+    // several are qualified.
     QSet<QString> m_qualifiers;
-    std::vector<std::pair<int, std::pair<size_t, size_t>>> m_onRanges;
+    bool m_qualify = false;
+    std::vector<std::pair<size_t, size_t>> m_onRanges;
 };
 
 } // namespace viewquery
 } // namespace
 
-QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding Folding)
+QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding Folding,
+                      const TViewColumnsLookup &Columns, const QStringList &Names)
 {
     namespace vq = viewquery;
     vq::Tokens tokens;
@@ -368,7 +623,26 @@ QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding 
         return Query.simplified();
     while (!tokens.empty() && vq::IsOp(tokens.back(), ";"))
         tokens.pop_back();
-    // The parts of a UNION, INTERSECT or EXCEPT, each by itself.
+    // WITH [CASCADED | LOCAL] CHECK OPTION at the end: CASCADED where
+    // neither is written, as both servers take it.
+    QString check;
+    const size_t n = tokens.size();
+    if (n >= 4 && vq::IsWord(tokens[n - 1], "OPTION") && vq::IsWord(tokens[n - 2], "CHECK")) {
+        size_t at = n - 3;
+        check = QStringLiteral(" WITH CASCADED CHECK OPTION");
+        if (vq::IsWord(tokens[at], "LOCAL") || vq::IsWord(tokens[at], "CASCADED")) {
+            if (vq::IsWord(tokens[at], "LOCAL"))
+                check = QStringLiteral(" WITH LOCAL CHECK OPTION");
+            --at;
+        }
+        if (vq::IsWord(tokens[at], "WITH"))
+            tokens.resize(at);
+        else
+            check.clear();
+    }
+    // The parts of a UNION, INTERSECT or EXCEPT, each by itself; the
+    // columns are named by the first, so the aliases of the others mean
+    // nothing.
     QStringList parts;
     int depth = 0;
     size_t start = 0;
@@ -379,7 +653,7 @@ QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding 
             --depth;
         else if (depth == 0 && (vq::IsWord(tokens[i], "UNION") || vq::IsWord(tokens[i], "INTERSECT") ||
                                 vq::IsWord(tokens[i], "EXCEPT"))) {
-            parts << vq::SelectForm(tokens, Schema, Folding).Of(start, i);
+            parts << vq::SelectForm(tokens, Schema, Folding, Columns, Names, parts.isEmpty()).Of(start, i);
             QString op = tokens[i].text.toUpper();
             start = i + 1;
             if (start < tokens.size() && (vq::IsWord(tokens[start], "ALL") || vq::IsWord(tokens[start], "DISTINCT"))) {
@@ -390,8 +664,8 @@ QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding 
             parts << op;
         }
     }
-    parts << vq::SelectForm(tokens, Schema, Folding).Of(start, tokens.size());
-    return parts.join(u' ');
+    parts << vq::SelectForm(tokens, Schema, Folding, Columns, Names, parts.isEmpty()).Of(start, tokens.size());
+    return parts.join(u' ') + check;
 }
 
 QString StatementSymbolsForm(const QString &Text, TNameFolding Folding)

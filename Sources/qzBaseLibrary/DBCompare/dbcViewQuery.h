@@ -18,8 +18,15 @@
 // (dbcCheckCondition.h); a column's alias left out where it is the name
 // the server gives the column anyway; a name's qualification by the one
 // table (or its alias) of a query that reads one table left out, and a
-// table's by the view's schema; AS before a table's alias, INNER and OUTER
-// of joins, ASC of an order and the parentheses of a join tree left out.
+// table's by the view's schema; over several tables whose columns are known
+// (Columns), a column's name qualified by the one that has it, and * and
+// q.* spelt out as their columns; the names of the view's column list
+// (Names) as the aliases of the first part's columns, the aliases of the
+// other parts left out; AS before a table's alias, INNER and OUTER of
+// joins, ASC of an order and the parentheses of a join tree on the left of
+// a join left out (joins associate to the left; a tree on the right of a
+// join keeps them, for there they group otherwise); WITH CHECK OPTION
+// as WITH CASCADED CHECK OPTION.
 // Whatever else is compared as its symbols, so a query the form does not
 // read compares equal only to one of the same symbols: a change of a name,
 // a literal, an operator, a condition's grouping or of quoting where it
@@ -28,8 +35,16 @@
 #include "dbcCheckCondition.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
-QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding Folding);
+#include <functional>
+
+// The columns of a table or view by its name as written (a quoted name
+// without its quotes), in order; empty where it is not known.
+using TViewColumnsLookup = std::function<QStringList(const QString &Name)>;
+
+QString ViewQueryForm(const QString &Query, const QString &Schema, TNameFolding Folding,
+                      const TViewColumnsLookup &Columns = {}, const QStringList &Names = {});
 
 // The symbols of any statement's text, names as the server takes them
 // (Folding), keywords in upper case, strings as written, one blank apart:

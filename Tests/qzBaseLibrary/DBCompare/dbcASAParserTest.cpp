@@ -323,6 +323,34 @@ TEST(TASAParser, GrantsAreNamedOnePrivilegeAndGranteeAtATime)
     EXPECT_EQ(named, expected) << qPrintable(named.join(u'\n'));
 }
 
+// REVOKE takes back what GRANT named, and only that: a privilege of one
+// grantee, a column's, every one of ALL, an authority, a grant option
+// (the privilege stays), and a user with what was granted to it.
+TEST(TASAParser, RevokeTakesBackWhatItNames)
+{
+    AsaParse p(QStringLiteral("CREATE TABLE goods (goods_id int, price numeric(12,2))\ngo\n"
+                              "GRANT CONNECT TO clerk\ngo\nGRANT CONNECT TO boss\ngo\nGRANT CONNECT TO \"user\"\ngo\n"
+                              "GRANT RESOURCE, DBA TO boss\ngo\n"
+                              "GRANT SELECT, INSERT, UPDATE (price) ON goods TO clerk, boss\ngo\n"
+                              "GRANT DELETE ON goods TO boss WITH GRANT OPTION\ngo\n"
+                              "GRANT ALL ON goods TO \"user\"\ngo\n"
+                              "REVOKE INSERT, UPDATE (price) ON goods FROM clerk\ngo\n"
+                              "REVOKE DBA FROM boss\ngo\n"
+                              "REVOKE GRANT OPTION FOR DELETE ON DBA.goods FROM boss\ngo\n"
+                              "REVOKE ALL ON goods FROM \"user\"\ngo\n"
+                              "REVOKE CONNECT FROM clerk\ngo\n"));
+    EXPECT_EQ(p.Errors(), 0) << qPrintable(p.Messages().join(u'\n'));
+    QStringList named = p.Objs.NotReadObjects;
+    named.sort();
+    const QStringList expected{
+        "grant DELETE on DBA.goods to boss",  "grant INSERT on DBA.goods to boss",
+        "grant RESOURCE to boss",             "grant SELECT on DBA.goods to boss",
+        "grant UPDATE (price) on DBA.goods to boss", "user boss",
+        "user user",
+    };
+    EXPECT_EQ(named, expected) << qPrintable(named.join(u'\n'));
+}
+
 TEST(TASAParser, StoredSourceIsReadAgainIntoItsObject)
 {
     TObjs objs;

@@ -198,6 +198,23 @@ const LiveCase kPostgresCases[] = {
      "CREATE TABLE t (a amount, q \"数量\");\n",
      {"DROP CONSTRAINT amount_check", "ADD CONSTRAINT amount_check CHECK ((VALUE > (0)::numeric))", "SET DEFAULT 1",
       "ADD CONSTRAINT \"正数\" CHECK ((VALUE > 0))"}},
+    {"views_as_the_server_keeps_them",
+     "CREATE TABLE \"客户\" (id integer PRIMARY KEY, \"名称\" varchar(40), \"select\" integer);\n"
+     "CREATE TABLE \"order\" (id integer PRIMARY KEY, c integer, total numeric(12,2));\n"
+     "CREATE TABLE \"明细\" (oid integer, qty integer);\n"
+     "CREATE VIEW \"列名\" (\"编号\", \"user\") AS SELECT id, \"select\" FROM \"客户\";\n"
+     "CREATE VIEW v_local AS SELECT id, \"select\" FROM \"客户\" WHERE \"select\" < 100 WITH CHECK OPTION;\n"
+     "CREATE VIEW v_tree AS SELECT c.id, qty FROM \"客户\" c LEFT JOIN \"order\" o ON o.c = c.id\n"
+     "  JOIN \"明细\" d ON d.oid = o.id;\n",
+     "CREATE TABLE \"客户\" (id integer PRIMARY KEY, \"名称\" varchar(40), \"select\" integer);\n"
+     "CREATE TABLE \"order\" (id integer PRIMARY KEY, c integer, total numeric(12,2));\n"
+     "CREATE TABLE \"明细\" (oid integer, qty integer);\n"
+     "CREATE VIEW \"列名\" (\"编号\", \"user\") AS SELECT id, \"名称\" FROM \"客户\";\n"
+     "CREATE VIEW \"全部\" AS SELECT * FROM \"客户\" WHERE \"select\" > 0;\n"
+     "CREATE VIEW v_local AS SELECT id, \"select\" FROM \"客户\" WHERE \"select\" < 100 WITH LOCAL CHECK OPTION;\n"
+     "CREATE VIEW v_tree AS SELECT c.id, qty FROM \"客户\" c\n"
+     "  LEFT JOIN (\"order\" o JOIN \"明细\" d ON d.oid = o.id) ON o.c = c.id;\n",
+     {"CREATE VIEW \"列名\"", "CREATE VIEW \"全部\"", "LOCAL CHECK OPTION", "CREATE VIEW v_tree"}},
     {"deferrable_keys",
      "CREATE TABLE \"客户\" (id integer PRIMARY KEY);\n"
      "CREATE TABLE \"order\" (id integer PRIMARY KEY, c integer, CONSTRAINT fk_c FOREIGN KEY (c) REFERENCES \"客户\" "
@@ -410,6 +427,65 @@ TEST(PostgresLiveScript, ViewsFunctionsAndTriggersAgainstTheDatabaseTheyMade)
          {"trigger_timing", "AFTER DELETE ON \"order\"", "BEFORE DELETE ON \"order\"", "CREATE TRIGGER t3"}});
 }
 
+// Views as the server keeps them: a column list as the query's aliases,
+// * spelt out, the columns over several tables qualified, a check option
+// with its kind (PostgreSQL keeps it among the view's options), and join
+// trees; while a change of each, and a join grouped otherwise, is seen.
+const char *const kPostgresViewsScript =
+    "CREATE TABLE \"客户\" (id integer PRIMARY KEY, \"名称\" varchar(40), \"select\" integer);\n"
+    "CREATE TABLE \"order\" (id integer PRIMARY KEY, c integer, total numeric(12,2));\n"
+    "CREATE TABLE \"明细\" (oid integer, qty integer);\n"
+    "CREATE VIEW \"列名\" (\"编号\", \"user\") AS SELECT id, \"名称\" FROM \"客户\";\n"
+    "CREATE VIEW \"全部\" AS SELECT * FROM \"客户\" WHERE \"select\" > 0;\n"
+    "CREATE VIEW v_multi AS SELECT \"名称\", total, o.id AS oid FROM \"客户\" c JOIN \"order\" o ON o.c = c.id\n"
+    "  WHERE total > 1;\n"
+    "CREATE VIEW v_star2 AS SELECT c.*, total FROM \"客户\" c LEFT JOIN \"order\" o ON o.c = c.id;\n"
+    "CREATE VIEW v_check AS SELECT id, \"select\" FROM \"客户\" WHERE \"select\" > 0 WITH CHECK OPTION;\n"
+    "CREATE VIEW v_local AS SELECT id, \"select\" FROM v_check WHERE \"select\" < 100 WITH LOCAL CHECK OPTION;\n"
+    "CREATE VIEW v_tree AS SELECT c.id, qty FROM \"客户\" c\n"
+    "  LEFT JOIN (\"order\" o JOIN \"明细\" d ON d.oid = o.id) ON o.c = c.id;\n";
+
+const std::vector<ScriptChange> kViewChanges = {
+    {"column_list", "\"user\") AS", "\"用户\") AS", "\"列名\""},
+    {"star_over_a_new_column", "\"select\" integer);", "\"select\" integer, extra integer);", "\"全部\""},
+    {"qualified_column", "total, o.id AS oid", "total, c.id AS oid", "v_multi"},
+    {"check_option", "< 100 WITH LOCAL CHECK OPTION", "< 100 WITH CASCADED CHECK OPTION", "v_local"},
+    {"join_grouping", "LEFT JOIN (\"order\" o JOIN \"明细\" d ON d.oid = o.id) ON o.c = c.id",
+     "LEFT JOIN \"order\" o ON o.c = c.id JOIN \"明细\" d ON d.oid = o.id", "v_tree"},
+};
+
+TEST(PostgresLiveScript, ViewBodiesAgainstTheDatabaseTheyMade)
+{
+    LiveServer &pg = LiveServer::Shared(LiveServer::PostgreSQL);
+    REQUIRE_LIVE_SERVER(pg);
+    ScriptAgainstItsDatabase<TPGSQLParser, TPGDBExtract>(pg, QStringLiteral("PostgreSQL"), dbPostgreSQL,
+                                                         kPostgresViewsScript, kViewChanges);
+}
+
+QByteArray MariaViews(const char *Script)
+{
+    return QByteArray(Script).replace('"', '`').replace("integer", "INT").replace("varchar", "VARCHAR").replace("numeric", "DECIMAL");
+}
+
+TEST(MariaLiveScript, ViewBodiesAgainstTheDatabaseTheyMade)
+{
+    LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
+    REQUIRE_LIVE_SERVER(maria);
+    const QByteArray script = MariaViews(kPostgresViewsScript);
+    std::vector<QByteArray> texts;
+    std::vector<ScriptChange> changes;
+    for (const ScriptChange &c : kViewChanges) {
+        texts.push_back(MariaViews(c.was));
+        texts.push_back(MariaViews(c.now));
+        texts.push_back(MariaViews(c.writes));
+    }
+    for (size_t i = 0; i < kViewChanges.size(); ++i)
+        changes.push_back({kViewChanges[i].name, texts[3 * i].constData(), texts[3 * i + 1].constData(),
+                           texts[3 * i + 2].constData()});
+    ScriptAgainstItsDatabase<TMySQLParser, TMySQLDBExtract>(maria, QStringLiteral("MySQLProv"), dbMySQL,
+                                                            script.constData(), changes);
+}
+
 TEST(MariaLiveScript, ComparesEqualToTheDatabaseItMade)
 {
     LiveServer &maria = LiveServer::Shared(LiveServer::MariaDB);
@@ -472,6 +548,23 @@ const LiveCase kMariaCases[] = {
      "  DEFAULT CHARSET=utf8mb4;\n",
      {"GENERATED ALWAYS AS (`qty` * `price` * 2) VIRTUAL", "GENERATED ALWAYS AS (`qty` + 2) STORED",
       "GENERATED ALWAYS AS (concat('客',`qty`)) STORED"}},
+    {"views_as_the_server_keeps_them",
+     "CREATE TABLE `客户` (id INT PRIMARY KEY, `名称` VARCHAR(40), `select` INT) DEFAULT CHARSET=utf8mb4;\n"
+     "CREATE TABLE `order` (id INT PRIMARY KEY, c INT, total DECIMAL(12,2));\n"
+     "CREATE TABLE `明细` (oid INT, qty INT);\n"
+     "CREATE VIEW `列名` (`编号`, `user`) AS SELECT id, `select` FROM `客户`;\n"
+     "CREATE VIEW v_local AS SELECT id, `select` FROM `客户` WHERE `select` < 100 WITH CHECK OPTION;\n"
+     "CREATE VIEW v_tree AS SELECT c.id, qty FROM `客户` c LEFT JOIN `order` o ON o.c = c.id\n"
+     "  JOIN `明细` d ON d.oid = o.id;\n",
+     "CREATE TABLE `客户` (id INT PRIMARY KEY, `名称` VARCHAR(40), `select` INT) DEFAULT CHARSET=utf8mb4;\n"
+     "CREATE TABLE `order` (id INT PRIMARY KEY, c INT, total DECIMAL(12,2));\n"
+     "CREATE TABLE `明细` (oid INT, qty INT);\n"
+     "CREATE VIEW `列名` (`编号`, `user`) AS SELECT id, `名称` FROM `客户`;\n"
+     "CREATE VIEW `全部` AS SELECT * FROM `客户` WHERE `select` > 0;\n"
+     "CREATE VIEW v_local AS SELECT id, `select` FROM `客户` WHERE `select` < 100 WITH LOCAL CHECK OPTION;\n"
+     "CREATE VIEW v_tree AS SELECT c.id, qty FROM `客户` c\n"
+     "  LEFT JOIN (`order` o JOIN `明细` d ON d.oid = o.id) ON o.c = c.id;\n",
+     {"VIEW `列名`", "VIEW `全部`", "LOCAL CHECK OPTION", "VIEW `v_tree`"}},
     {"routines_and_triggers",
      "CREATE TABLE `客户` (id INT PRIMARY KEY, n INT) DEFAULT CHARSET=utf8mb4;\n"
      "DELIMITER $$\n"

@@ -336,6 +336,17 @@ std::vector<ComparisonCase> ComparisonCases()
         // constraint it is not.
         {"bound_default_unbound",
          {{QStringLiteral("Orders|Sales|Amount|CREATE DEFAULT ZeroDefault AS 0\n"), QString()}}},
+        // A rule bound to a column (sp_bindrule) is read on its column:
+        // unbound where the master's column has none, bound to another
+        // where the master's has another.
+        {"rule_unbound", {{QStringLiteral("Orders|Sales|Amount|PositiveRule\n"), QString()}}},
+        {"rule_bound_to_another",
+         {{QStringLiteral("Orders|Sales|Amount|PositiveRule\n"), QStringLiteral("Orders|Sales|Amount|SmallRule\n")},
+          {QStringLiteral("1001|PositiveRule|dbo|1|1\n"), QStringLiteral("1001|PositiveRule|dbo|1|1\n1003|SmallRule|dbo|1|1\n")},
+          {QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value > 0\n"),
+           QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value > 0\n\n@query\nSelect c.id, c.colid, c.text\n"
+                          "from syscomments c\nwhere c.id = 1003\norder by c.colid\n@rows\nid|colid|text\n"
+                          "1003|1|CREATE RULE SmallRule AS @value < 1000\n")}}},
     };
 }
 

@@ -352,21 +352,24 @@ void RulesAreUnboundBeforeTheyAreDropped(TDatabaseType Db)
     DialectComparison<Parser> c(Db, master, target);
     ASSERT_TRUE(c.read && c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
     const QStringList run = c.c.Runnable();
+    // SQL Server names a column with its table's schema.
+    const QString t = Db == dbMSSQL ? QStringLiteral("'DBO.T.") : QStringLiteral("'T.");
     // The first statement that ends with Statement (a drop has its comment
     // in front).
-    const auto at = [&](const char *statement) {
+    const auto at = [&](const QString &statement) {
         qsizetype i = 0;
-        while (i < run.size() && !run.at(i).endsWith(QLatin1String(statement)))
+        while (i < run.size() && !run.at(i).endsWith(statement))
             ++i;
-        EXPECT_LT(i, run.size()) << statement << "\n" << qPrintable(run.join(u'\n'));
+        EXPECT_LT(i, run.size()) << qPrintable(statement) << "\n" << qPrintable(run.join(u'\n'));
         return i;
     };
-    EXPECT_LT(at("EXEC sp_unbindrule 'T.B'"), at("DROP RULE R_POS"));
-    EXPECT_LT(at("DROP RULE R_POS"), at("EXEC sp_bindrule 'R_POS', 'T.A'"));
+    EXPECT_LT(at(QStringLiteral("EXEC sp_unbindrule ") + t + QStringLiteral("B'")), at(QStringLiteral("DROP RULE R_POS")));
+    EXPECT_LT(at(QStringLiteral("DROP RULE R_POS")), at(QStringLiteral("EXEC sp_bindrule 'R_POS', ") + t + QStringLiteral("A'")));
     // T.A, bound to the old rule, takes the master's rule before the old
     // one goes; it is never left unbound.
-    EXPECT_LT(run.lastIndexOf(QStringLiteral("EXEC sp_bindrule 'R_POS', 'T.A'")), at("DROP RULE R_OLD"));
-    EXPECT_FALSE(run.contains(QStringLiteral("EXEC sp_unbindrule 'T.A'"))) << qPrintable(run.join(u'\n'));
+    EXPECT_LT(run.lastIndexOf(QStringLiteral("EXEC sp_bindrule 'R_POS', ") + t + QStringLiteral("A'")),
+              at(QStringLiteral("DROP RULE R_OLD")));
+    EXPECT_FALSE(run.contains(QStringLiteral("EXEC sp_unbindrule ") + t + QStringLiteral("A'"))) << qPrintable(run.join(u'\n'));
 }
 
 TEST(AseScripts, RulesAreUnboundBeforeTheyAreDropped)

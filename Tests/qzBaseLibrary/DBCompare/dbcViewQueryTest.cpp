@@ -85,4 +85,94 @@ TEST(ViewQueryForm, ChangesStayApart)
             << p.written << " / " << p.server;
 }
 
+// The columns of the tables the queries below read, as a side's model
+// gives them.
+QStringList Columns(const QString &Table)
+{
+    if (Table == QStringLiteral("t"))
+        return {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("qty")};
+    if (Table == QStringLiteral("客户"))
+        return {QStringLiteral("id"), QStringLiteral("名称")};
+    if (Table == QStringLiteral("order"))
+        return {QStringLiteral("id"), QStringLiteral("c"), QStringLiteral("total")};
+    if (Table == QStringLiteral("a") || Table == QStringLiteral("b") || Table == QStringLiteral("d"))
+        return {QStringLiteral("k") + Table, QStringLiteral("x")};
+    return {};
+}
+
+struct ViewPair
+{
+    const char *written;
+    QStringList writtenNames;
+    const char *server;
+    QStringList serverNames;
+    TNameFolding folding;
+};
+
+QString Form(const char *Query, const QStringList &Names, TNameFolding Folding)
+{
+    return ViewQueryForm(QString::fromUtf8(Query), QStringLiteral("public"), Folding, Columns, Names);
+}
+
+const QStringList kNone;
+const QStringList kAB{QStringLiteral("a"), QStringLiteral("b")};
+
+TEST(ViewQueryForm, ColumnListsStarsQualifiersAndCheckOptionsAsTheServerKeepsThem)
+{
+    const QStringList all{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("qty")};
+    const ViewPair same[] = {
+        // A column list is shown as the aliases (PostgreSQL lists every
+        // column of a view).
+        {"SELECT id, name FROM t", kAB, " SELECT t.id AS a,\n    t.name AS b\n   FROM t;", kAB, TNameFolding::Lower},
+        {"SELECT id, name AS n FROM t", kAB, "select `t`.`id` AS `a`,`t`.`name` AS `b` from `t`", kAB,
+         TNameFolding::CaseInsensitive},
+        {"SELECT id, name FROM t", kNone, " SELECT t.id,\n    t.name\n   FROM t;",
+         {QStringLiteral("id"), QStringLiteral("name")}, TNameFolding::Lower},
+        // * spelt out.
+        {"SELECT * FROM t WHERE qty > 0", kNone, " SELECT t.id,\n    t.name,\n    t.qty\n   FROM t\n  WHERE (t.qty > 0);",
+         all, TNameFolding::Lower},
+        {"SELECT * FROM t", kNone, "select `t`.`id` AS `id`,`t`.`name` AS `name`,`t`.`qty` AS `qty` from `t`", kNone,
+         TNameFolding::CaseInsensitive},
+        {"SELECT c.*, total FROM \"客户\" c JOIN \"order\" o ON o.c = c.id", kNone,
+         " SELECT c.id,\n    c.\"名称\",\n    o.total\n   FROM (\"客户\" c\n     JOIN \"order\" o ON ((o.c = c.id)));",
+         kNone, TNameFolding::Lower},
+        // Over several tables the server qualifies each column by its table.
+        {"SELECT \"名称\", total FROM \"客户\" JOIN \"order\" ON c = \"客户\".id WHERE total > 1", kNone,
+         " SELECT \"客户\".\"名称\",\n    \"order\".total\n   FROM (\"客户\"\n     JOIN \"order\" ON ((\"order\".c = "
+         "\"客户\".id)))\n  WHERE (\"order\".total > (1)::numeric);",
+         kNone, TNameFolding::Lower},
+        {"SELECT `名称`, total FROM `客户` c LEFT JOIN `order` o ON o.c = c.id", kNone,
+         "select `c`.`名称` AS `名称`,`o`.`total` AS `total` from (`客户` `c` left join `order` `o` on(`o`.`c` = "
+         "`c`.`id`))",
+         kNone, TNameFolding::CaseInsensitive},
+        // A join tree on the left of a join groups as the joins do anyway.
+        {"SELECT x FROM (a LEFT JOIN b ON ka = kb) JOIN d ON kb = kd", kNone,
+         "SELECT x FROM a LEFT JOIN b ON ka = kb JOIN d ON kb = kd", kNone, TNameFolding::Lower},
+        {"SELECT id FROM t WHERE qty > 0 WITH CHECK OPTION", kNone,
+         "select `t`.`id` AS `id` from `t` where `t`.`qty` > 0 WITH CASCADED CHECK OPTION", kNone,
+         TNameFolding::CaseInsensitive},
+    };
+    for (const ViewPair &p : same)
+        EXPECT_EQ(Form(p.written, p.writtenNames, p.folding), Form(p.server, p.serverNames, p.folding)) << p.written;
+
+    const ViewPair differ[] = {
+        {"SELECT id, name FROM t", kAB, "SELECT t.id AS a, t.name AS c FROM t", {QStringLiteral("a"), QStringLiteral("c")},
+         TNameFolding::Lower},
+        // The server spelt out * when the table had fewer columns.
+        {"SELECT * FROM t", kNone, "SELECT t.id, t.name FROM t", kNone, TNameFolding::Lower},
+        // Grouping that changes which rows an outer join keeps.
+        {"SELECT x FROM a LEFT JOIN b ON ka = kb JOIN d ON kb = kd", kNone,
+         "SELECT x FROM a LEFT JOIN (b JOIN d ON kb = kd) ON ka = kb", kNone, TNameFolding::Lower},
+        {"SELECT id FROM t WITH LOCAL CHECK OPTION", kNone, "SELECT id FROM t WITH CHECK OPTION", kNone,
+         TNameFolding::Lower},
+        {"SELECT id FROM t", kNone, "SELECT id FROM t WITH CASCADED CHECK OPTION", kNone, TNameFolding::Lower},
+        // A column of both tables is not qualified by guess.
+        {"SELECT c.id FROM \"客户\" c JOIN \"order\" o ON o.c = c.id", kNone,
+         "SELECT o.id FROM \"客户\" c JOIN \"order\" o ON o.c = c.id", kNone, TNameFolding::Lower},
+    };
+    for (const ViewPair &p : differ)
+        EXPECT_NE(Form(p.written, p.writtenNames, p.folding), Form(p.server, p.serverNames, p.folding))
+            << p.written << " / " << p.server;
+}
+
 } // namespace
