@@ -99,7 +99,13 @@
 // at 20,000 movements and 4,737 at 34,000 before, 4,294 and 4,549 after;
 // with a quarter of a million other movements and credences added, a
 // recompute through a transfer and a red word fetch 750 more pages before
-// and none to speak of after (PostingHistoryTest).
+// and none to speak of after (PostingHistoryTest). Grown again to 300,000
+// movements, the processor time of each 1,000 bills: before 17 to 25 s
+// up to 157,000 movements, then 26, 37, 41, 45, 50, 50, 40, 40, 33 s up
+// to 259,000; after (load 55 to 70 up to 124,000, then 24 to 40) 31 to
+// 38 s up to 124,000, 27 to 31 s up to 191,000 and 31 to 45 s up to
+// 292,000, the profile grown in 2,054 s. A busy machine stretches
+// processor time too: the figures of a quiet one are still to come.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
