@@ -69,6 +69,43 @@
 // emptied again in one transaction had left behind (at 45,000 movements
 // 3,310 keys for 324 layers holding goods in one transaction per 1,000
 // bills, none with a transaction per bill).
+//
+// Past about 160,000 movements the interval grew again with the profile
+// (Release, seed 98, each bill committed, load 30 to 70 from other builds
+// and suites): 18 s for each 1,000 bills up to 157,000 movements, then
+// 25, 37, 41, 47 and 54 s up to 213,000, and 26 to 65 s from there to
+// 495,000, as processor time, not waiting (the process's processor time
+// kept up with the wall clock). A profile of the process at about 200,000
+// movements spent a fifth of its time copying memory inside the engine
+// under the posting procedures and a quarter in the kernel reading and
+// writing pages. Three statements walked a whole index in its order,
+// every key of every goods, checking each against the few rows they
+// wanted (the engine takes an index that gives the order asked for over
+// sorting the rows it found): the recompute's transfer parts (ORDER BY
+// the movement's id walked the movements' primary key, for each transfer
+// line computed again), a red word's credences (the credences' primary
+// key) and the rewind's sums per layer (GROUP BY the layer walked the
+// movements' layer index, at every goods and store house taken back);
+// the agency red word had the fourth. They now sort what they find by
+// their bill or the goods' movement index. Beside them, the rewind of a
+// stock below zero walked back over its movements to the last time it was
+// above zero at every recompute; the goods of this run sit below zero
+// most of the time (at 34,000 movements one goods and store house for
+// 1,151 of its 1,155 movements), so the walks grew with the profile: the
+// price found is now kept on the movement where the next walk stops.
+//
+// Posting 300 more bills with the generator on kept profiles (the
+// engine's 2,048-page cache, load 17 to 25): page fetches per bill 4,326
+// at 20,000 movements and 4,737 at 34,000 before, 4,294 and 4,549 after;
+// with a quarter of a million other movements and credences added, a
+// recompute through a transfer and a red word fetch 750 more pages before
+// and none to speak of after (PostingHistoryTest). Grown again to 300,000
+// movements, the processor time of each 1,000 bills: before 17 to 25 s
+// up to 157,000 movements, then 26, 37, 41, 45, 50, 50, 40, 40, 33 s up
+// to 259,000; after (load 55 to 70 up to 124,000, then 24 to 40) 31 to
+// 38 s up to 124,000, 27 to 31 s up to 191,000 and 31 to 45 s up to
+// 292,000, the profile grown in 2,054 s. A busy machine stretches
+// processor time too: the figures of a quiet one are still to come.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

@@ -423,8 +423,17 @@ CREATE TABLE STOCKIO (
   COSTSUM      T_FLOAT,
   HELPQTY      T_QTY,
   BILLDATE     TIMESTAMP,
+  BELOWPRICE   DOUBLE PRECISION,
   CONSTRAINT PK_STOCKIO PRIMARY KEY (ID_)
 );
+/* BELOWPRICE, on a movement that left the stock at or below zero, is the
+   cost price the stock kept then, as a recompute found it walking back
+   over the movements before (P_STOCKREWIND): the next walk back stops
+   there instead of going over the same movements again. It holds while
+   nothing before the movement changes: a recompute clears it on the
+   movements it takes off, and so do the opening-stock bills on every
+   movement of the goods and store house whose opening they change (the
+   year closing deletes the movements); null where unknown. */
 CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
 CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
 /* The latest movements of a goods in a store house before a bill first,

@@ -892,7 +892,14 @@ DECLARE IMONEY NUMERIC(18, 4);
 DECLARE PRICE DOUBLE PRECISION;
 DECLARE FOUND SMALLINT;
 DECLARE LATERQTY DOUBLE PRECISION;
+DECLARE IOID BIGINT;
+DECLARE FIRSTIO BIGINT;
+DECLARE KEPTPRICE DOUBLE PRECISION;
 BEGIN
+  /* What the movements taken off kept below zero may change now. */
+  UPDATE STOCKIO SET BELOWPRICE = NULL
+    WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+      AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BELOWPRICE IS NOT NULL;
   SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
     WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
       AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
@@ -900,10 +907,14 @@ BEGIN
   LATERQTY = QTY;
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
+  /* Grouped after a sort of the movements found along the goods' index:
+     grouping along the layer index, as the engine would choose, walks
+     the keys of every layer of every goods. */
   FOR SELECT BATCH_ID, SUM(COALESCE(QTY, 0)), SUM(COALESCE(COSTSUM, 0)) FROM STOCKIO
       WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
         AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BATCH_ID IS NOT NULL
       GROUP BY BATCH_ID
+      PLAN SORT (STOCKIO INDEX (IDX_STOCKIO_GOODS))
       INTO :BATCHID, :QTY, :COSTSUM DO
     EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, -:QTY, -:COSTSUM);
   IF (EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3))) THEN
@@ -958,13 +969,28 @@ BEGIN
   SELECT COALESCE(INIQTY, 0), COALESCE(INICOSTSUM, 0) FROM STOCK
     WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
     INTO :IQTY, :IMONEY;
+  /* The walk stops at the first movement that keeps the price a walk
+     before found (BELOWPRICE): the stock stayed at or below zero from
+     there on, so it is the price still. The price found is kept on the
+     latest movement before the bill, where the next walk from a later
+     bill stops; so a stock below zero for long is walked back over once,
+     not at every recompute. */
   FOUND = 0;
-  FOR SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
+  FIRSTIO = NULL;
+  FOR SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), ID_, BELOWPRICE FROM STOCKIO
       WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE <= :AFROM
         AND (BILLDATE < :AFROM OR BILL_ID + 0 <= :AAFTERBILL)
       ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
-      INTO :QTY, :COSTSUM DO
+      INTO :QTY, :COSTSUM, :IOID, :KEPTPRICE DO
   BEGIN
+    IF (FIRSTIO IS NULL) THEN
+      FIRSTIO = IOID;
+    IF (KEPTPRICE IS NOT NULL) THEN
+    BEGIN
+      FOUND = 1;
+      PRICE = KEPTPRICE;
+      LEAVE;
+    END
     SQTY = SQTY - QTY;
     SMONEY = SMONEY - COSTSUM;
     IF (SQTY > EPS) THEN
@@ -976,6 +1002,8 @@ BEGIN
   END
   IF (FOUND = 0) THEN
     PRICE = IIF(IQTY > EPS, F_COSTPRICE(IMONEY, IQTY), 0);
+  IF (FIRSTIO IS NOT NULL) THEN
+    UPDATE STOCKIO SET BELOWPRICE = :PRICE WHERE ID_ = :FIRSTIO AND BELOWPRICE IS DISTINCT FROM :PRICE;
   UPDATE STOCK SET COSTPRICE = :PRICE WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
     AND COSTPRICE IS DISTINCT FROM :PRICE;
 END^
@@ -1313,7 +1341,10 @@ BEGIN
              again arrive again as posting brought them: part by part as they
              left it, each as the layer it left (its date and batch data), so
              that each part fills the shortfall at its own cost and what stays
-             keeps its place among the layers. */
+             keeps its place among the layers. The parts are found by the bill
+             and then sorted: ordered by ID_ alone, the engine walks the whole
+             primary key of the movements in its order, every key of every
+             goods, for each transfer line computed again. */
           NEWFILL = 0;
           FOR SELECT -IO.QTY, -IO.COSTSUM,
                      IIF(IO.BATCH_ID IS NULL, :LDATE, COALESCE(L.BUYDATE, :LDATE)),
@@ -1328,7 +1359,7 @@ BEGIN
               LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
               WHERE IO.BILL_ID = :LBILL AND IO.BILLDETAIL_ID = :LID AND IO.GOODS_ID + 0 = :AGOODSID
                 AND IO.STOREHOUSE_ID + 0 = :MOVEFROM AND IO.QTY < 0
-              ORDER BY IO.ID_
+              ORDER BY IO.ID_ + 0
               INTO :TQTY, :TCOST, :TDATE, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER DO
           BEGIN
             EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :TQTY, :TCOST, :LDATE, :TDATE,
@@ -2238,9 +2269,10 @@ BEGIN
           INTO :GOODSID, :STORE, :SEQCODE, :NEWSEQCODE DO
         EXECUTE PROCEDURE P_RENAMESEQUENCE(:GOODSID, :STORE, :NEWSEQCODE, :SEQCODE);
 
-    /* The source's credences, negated. */
+    /* The source's credences, negated, sorted after they are found by the
+       bill (ORDER BY ID_ alone would walk the whole primary key). */
     FOR SELECT ACCOUNT_ID, PARTNER_ID, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0)
-        FROM CREDENCE WHERE BILL_ID = :SPECIALID ORDER BY ID_
+        FROM CREDENCE WHERE BILL_ID = :SPECIALID ORDER BY ID_ + 0
         INTO :AID, :DID, :AMOUNT, :LC DO
     BEGIN
       IF (AMOUNT <> 0) THEN

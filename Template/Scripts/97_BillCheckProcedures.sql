@@ -346,6 +346,10 @@ BEGIN
       WHERE SHOP_ID = :ASHOPID
       INTO :RID, :STORE, :GOODSID, :Q, :C DO
   BEGIN
+    /* The cost prices the stock kept below zero since (STOCKIO.BELOWPRICE)
+       change with its opening. */
+    UPDATE STOCKIO SET BELOWPRICE = NULL
+      WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE AND BELOWPRICE IS NOT NULL;
     EXECUTE PROCEDURE P_STOCKADD(:GOODSID, :STORE, -:Q, -:C);
     UPDATE STOCK SET
         INIQTY = COALESCE(INIQTY, 0) - :Q,
@@ -399,6 +403,10 @@ BEGIN
       SUSPEND;
       EXIT;
     END
+    /* The cost prices the stock kept below zero since (STOCKIO.BELOWPRICE)
+       change with its opening. */
+    UPDATE STOCKIO SET BELOWPRICE = NULL
+      WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE AND BELOWPRICE IS NOT NULL;
     EXECUTE PROCEDURE P_STOCKADD(:GOODSID, :STORE, :Q, :C);
     UPDATE STOCK SET
         INIQTY = COALESCE(INIQTY, 0) + :Q,

@@ -97,7 +97,9 @@ QStringList BookProblems(TIBCConnection &connection)
                                "from stock s join storehouse h on h.id_ = s.storehouse_id "
                                "where h.shop_id = a.shop_id), 0) from account a where a.code_ = '1243'"),
                 kMoney);
-    // An account's amounts of the open period are its credences'.
+    // An account's amounts of the open period are its credences': of the
+    // bills after the latest month closing, every bill when there is none
+    // (random bills may be dated centuries back).
     for (const char *side : {"debit", "credit"})
         addProblems(problems, connection, QStringLiteral("account %1 less its credences").arg(QLatin1String(side)),
                     QStringLiteral("select a.code_, a.shop_id, coalesce(a.%1, 0) - coalesce((select sum(c.%1) "
@@ -105,7 +107,7 @@ QStringList BookProblems(TIBCConnection &connection)
                                    "and (b.id_ is null or cast(b.billdate as date) > coalesce((select "
                                    "cast(max(h.enddate) as date) from monthbalancehistory h where h.shopid = a.shop_id "
                                    "and h.motion = 0 and not exists (select 1 from monthbalancehistory u where "
-                                   "u.motion = 1 and u.unbalanceid = h.id_)), date '1900-01-01'))), 0) from account a "
+                                   "u.motion = 1 and u.unbalanceid = h.id_)), date '0001-01-01'))), 0) from account a "
                                    "where not exists (select 1 from account x where x.parent_id = a.id_ "
                                    "and x.id_ <> a.id_)")
                         .arg(QLatin1String(side)),

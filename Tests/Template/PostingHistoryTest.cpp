@@ -1,7 +1,7 @@
 // What posting reads as a shop's history grows: a bill dated before a few
 // movements reads those, not every movement and layer its goods ever had,
-// and a recompute leaves nothing behind in the layer index for later
-// postings to read. Each bill is committed, as the server commits a
+// a stock below zero for long is walked back over once, and a recompute
+// leaves nothing behind in the layer index for later postings to read. Each bill is committed, as the server commits a
 // posting, on a copy of the demo profile of the test's own; what the
 // engine read is counted by its monitoring tables.
 
@@ -41,19 +41,50 @@ protected:
 
     static QDateTime daysAgo(int days) { return QDateTime(QDate::currentDate().addDays(-days), QTime(10, 0)); }
 
-    // A bill of one line, posted and committed.
-    void postLine(qint64 type, int daysBack, qint64 goods, double qty, double price)
+    // A bill of one line, posted and committed (a transfer from the main
+    // store house into the shop's); answers its id.
+    qint64 postLine(qint64 type, int daysBack, qint64 goods, double qty, double price, qint64 store = kMainStore)
     {
         const qint64 id = nextId;
         nextId += 10;
         db().StartTransaction();
         const bool in = type == kPurchase;
-        TestSupport::PostingRows::Bill(db(), id, type, daysAgo(daysBack), in ? kVendor : kCustomer, qty * price,
-                                       kMainStore);
-        TestSupport::PostingRows::Line(db(), id + 1, id, goods, qty, price, in ? 1 : -1, kMainStore);
+        if (type == kTransfer) {
+            TestSupport::PostingRows::Bill(db(), id, type, daysAgo(daysBack), QVariant(), 0, kShopStore);
+            TestSupport::PostingRows::Line(db(), id + 1, id, goods, qty, 0, 0, kShopStore, QVariant(), kMainStore);
+        } else {
+            TestSupport::PostingRows::Bill(db(), id, type, daysAgo(daysBack), in ? kVendor : kCustomer, qty * price,
+                                           store);
+            TestSupport::PostingRows::Line(db(), id + 1, id, goods, qty, price, in ? 1 : -1, store);
+        }
         const QString refusal = TestSupport::PostingRows::Post(db(), id, 0, 1);
-        ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
         db().Commit();
+        return id;
+    }
+
+    // Red-words a posted bill through its copy, committed.
+    void redWord(qint64 source)
+    {
+        const qint64 copy = nextId;
+        nextId += 10;
+        db().StartTransaction();
+        TestSupport::PostingRows::RedWordCopy(db(), source, copy);
+        const QString refusal = TestSupport::PostingRows::Post(db(), copy, 1, 1);
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        db().Commit();
+    }
+
+    // The pages this connection has fetched so far.
+    qint64 fetches()
+    {
+        db().StartTransaction();
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db(), QStringLiteral("select i.mon$page_fetches from mon$attachments a "
+                                 "join mon$io_stats i on i.mon$stat_id = a.mon$stat_id "
+                                 "where a.mon$attachment_id = current_connection"));
+        db().Commit();
+        return rows.at(0).at(0).toLongLong();
     }
 
     // What this connection has read of a table so far (the monitoring
@@ -99,7 +130,7 @@ TEST_F(PostingHistoryTest, ABackDatedBillReadsWhatFollowsItNotTheGoodsHistory)
     for (int k = 0; k < kEmptied; ++k) {
         postLine(kPurchase, 200 - 2 * k, kAverage, 5, 1.20);
         postLine(kSale, 199 - 2 * k, kAverage, 5, 3.00);
-        if (HasFatalFailure())
+        if (HasFailure())
             return;
     }
     postLine(kPurchase, 100, kAverage, 5, 1.50);
@@ -130,7 +161,7 @@ TEST_F(PostingHistoryTest, ALayerEmptiedAgainByARecomputeLeavesNoKeyBehind)
     postLine(kPurchase, 10, kFirstInFirstOut, 10, 2.50);
     postLine(kSale, 5, kFirstInFirstOut, 15, 4.00);
     postLine(kSale, 15, kFirstInFirstOut, 5, 4.00);
-    if (HasFatalFailure())
+    if (HasFailure())
         return;
 
     const auto layers = [&](const QString &condition) {
@@ -147,5 +178,85 @@ TEST_F(PostingHistoryTest, ALayerEmptiedAgainByARecomputeLeavesNoKeyBehind)
     const Reads after = readsOf("STOCK_BATCH");
     EXPECT_EQ(walked, holding);
     EXPECT_EQ(after.indexed - before.indexed, holding);
+    expectSoundBooks();
+}
+
+// A goods at the average bought once and then sold a unit a day far below
+// zero, until a purchase brings it above zero again. A sale dated inside
+// that stretch leaves at the price the stock kept below zero (1.20), found
+// walking back over the sales before it to the purchase; a second one a
+// few days later stops where the first walk ended instead of walking the
+// stretch again. A sale dated before both takes the walk from the start
+// again (what the first walk kept no longer holds after it) and finds the
+// same price.
+TEST_F(PostingHistoryTest, AStockBelowZeroForLongIsWalkedBackOverOnce)
+{
+    constexpr int kStretch = 150;
+    postLine(kPurchase, 200, kAverage, 5, 1.20);
+    for (int day = 199; day > 199 - kStretch; --day) {
+        postLine(kSale, day, kAverage, 1, 3.00);
+        if (HasFailure())
+            return;
+    }
+    postLine(kPurchase, 20, kAverage, 200, 2.00);
+
+    const auto costOfLast = [&] {
+        db().StartTransaction();
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db(), QStringLiteral("select costprice from billdetail where bill_id = ?"), {nextId - 10});
+        db().Commit();
+        return rows.isEmpty() ? -1.0 : rows.at(0).at(0).toDouble();
+    };
+    // The movements the engine read posting each sale.
+    QList<qint64> reads;
+    for (int daysBack : {70, 65, 150}) {
+        const Reads before = readsOf("STOCKIO");
+        postLine(kSale, daysBack, kAverage, 1, 3.00);
+        if (HasFailure())
+            return;
+        reads << readsOf("STOCKIO").indexed - before.indexed;
+        EXPECT_DOUBLE_EQ(costOfLast(), 1.20) << daysBack << " days back";
+    }
+    // The first walks back over the 129 sales before it, the second over
+    // the five between the two and no further; both read the sales after
+    // them alike (five fewer for the second).
+    EXPECT_LT(reads.at(1), reads.at(0) - kStretch / 2) << reads.at(0) << ", " << reads.at(1);
+    expectSoundBooks();
+}
+
+// A transfer from the main store house into the shop's, then a sale in the
+// shop dated before it, and its red word: each recompute of the shop
+// brings the transfer's goods in again part by part as they left the main
+// store house, and the red word copies the sale's credences. Those are
+// found by their bills: the same postings on another goods after a
+// quarter of a million movements and credences of other bills were added
+// fetch about the same pages, where walking the movements' or the
+// credences' primary key in its order would fetch every page of it.
+TEST_F(PostingHistoryTest, TransfersAndRedWordsTakenAgainReadTheirOwnBillsNotEveryRow)
+{
+    const auto postingsOf = [&](qint64 goods) {
+        postLine(kPurchase, 30, goods, 10, 2.00);
+        postLine(kTransfer, 20, goods, 5, 0);
+        const qint64 before = fetches();
+        const qint64 sale = postLine(kSale, 25, goods, 2, 3.00, kShopStore);
+        redWord(sale);
+        return fetches() - before;
+    };
+    const qint64 small = postingsOf(kFirstInFirstOut);
+    if (HasFailure())
+        return;
+
+    constexpr int kOtherRows = 250000;
+    const QString others =
+        QStringLiteral(" select gen_id(gen_quillmere_id, 1), %1 from rdb$relation_fields a, rdb$relation_fields b rows %2");
+    database->Exec(QStringLiteral("insert into stockio (id_, bill_id, goods_id, storehouse_id, qty, costsum)")
+                       + others.arg(QStringLiteral("1, 1, 1, 0, 0")).arg(kOtherRows));
+    database->Exec(QStringLiteral("insert into credence (id_, bill_id, account_id, debit, credit)")
+                       + others.arg(QStringLiteral("1, 1, 0, 0")).arg(kOtherRows));
+    const qint64 grown = postingsOf(kAverage);
+    database->Exec(QStringLiteral("delete from stockio where bill_id = 1"));
+    database->Exec(QStringLiteral("delete from credence where bill_id = 1"));
+
+    EXPECT_LT(grown, small + 100) << small << " pages fetched, " << grown << " with the other rows";
     expectSoundBooks();
 }
