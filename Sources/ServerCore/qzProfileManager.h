@@ -96,6 +96,30 @@ public:
     // that EndUnforcedWork could not remove stays.
     bool BeginUnforcedWork(const QString &name, const QString &backupFile);
     void EndUnforcedWork(const QString &name);
+    // The year closing writes its profile anew rather than deleting most
+    // of its rows in place. BeginRewrite restores a full backup of the
+    // profile, just taken, into "<database>.rewrite" beside a database
+    // file of this machine, the rows of the tables that `skippedData`
+    // matches (the engine's SQL regular expression of table names) left
+    // out, and turns its forced writes off; it answers that file, or
+    // nothing for a database on a Firebird server (which is then worked
+    // on in place). The database itself is not touched. CommitRewrite
+    // puts the file in the profile's place: the profile's pools closed,
+    // refused with `inUseRefusal` while anything else has the database
+    // open (the caller
+    // releases its own connection first); the file's forced writes as
+    // the database had them, its permissions and owner, synced, then
+    // renamed over the database and the folder synced. The rename is the
+    // one step that changes the profile: a server that stops before it
+    // leaves the database as it was, and the file left beside it goes at
+    // the next start or the next rewrite. DropRewrite removes the file.
+    QString BeginRewrite(const QString &name, const QString &backupFile, const QString &skippedData);
+    void CommitRewrite(const QString &name, const QString &file, const QString &inUseRefusal);
+    static void DropRewrite(const QString &file);
+    // Raises the refusal while anything but the profile's pools has its
+    // database file open; the idle pooled connections are closed first.
+    // Nothing for a database on a Firebird server.
+    void RequireSoleUse(const QString &name, const QString &refusal);
     // The backup that a mark of unfinished unforced work names; empty when
     // the profile has no mark.
     static QString UnfinishedWorkBackup(const TqzProfile &profile);

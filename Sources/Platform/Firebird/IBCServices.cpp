@@ -279,6 +279,8 @@ QByteArray TIBCRestoreService::StartBlock() const
     spb.string(isc_spb_dbname, d->name().path);
     if (m_pageSize > 0)
         spb.integer(isc_spb_res_page_size, m_pageSize);
+    if (!m_skipData.isEmpty())
+        spb.string(isc_spb_res_skip_data, m_skipData);
     spb.integer(isc_spb_options, m_replace ? isc_spb_res_replace : isc_spb_res_create);
     spb.tag(isc_spb_verbose); // always: Finished needs the closing line
     m_completed = false;

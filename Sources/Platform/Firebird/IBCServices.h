@@ -96,6 +96,11 @@ public:
     // file and fails when it exists.
     bool Replace() const;
     void SetReplace(bool replace);
+    // The tables whose rows are left out (the engine's SQL regular
+    // expression of table names, as SIMILAR TO reads it; empty: none):
+    // they are made with their indexes, triggers and constraints, empty.
+    QString SkipData() const { return m_skipData; }
+    void SetSkipData(const QString &tables) { m_skipData = tables; }
     // The backup is read from the device (open for reading) and sent
     // through the service manager, in place of a backup file. A device that
     // ends early is a backup that ends early.
@@ -114,6 +119,7 @@ protected:
 private:
     QString m_backupFile;
     QIODevice *m_input = nullptr;
+    QString m_skipData;
     int m_pageSize = 0;
     bool m_replace = false;
     mutable bool m_completed = false;
