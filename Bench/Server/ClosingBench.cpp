@@ -14,20 +14,21 @@
 //                       the engine's backup (gbak's service) of the same
 //                       profile into a file
 //   YearBalance         YearBalance: the backup, synced to the disk, then
-//                       the closing with the database's writes unforced:
-//                       the closing amounts made the opening ones, the
-//                       year's bills deleted with their rows (the lines
-//                       and movements over four more connections at once,
-//                       a range of bills each), the stock checked against
-//                       its layers, all committed, the deleted rows read
-//                       again over those connections so that the engine
-//                       collects them, the writes forced again and the
-//                       file synced; cpu_s is the processor time of the
-//                       whole program meanwhile (the server is in it),
-//                       written_mb what it wrote to the disk (the backup
-//                       file included), first_read_s (untimed) what the
-//                       first reader of the year's lines pays afterwards:
-//                       a count of BILLDETAIL on a new connection
+//                       the profile written anew: the backup restored
+//                       into a new file without the rows of BILLDETAIL and
+//                       STOCKIO, the lines and movements of the bills that
+//                       stay copied over, the closing amounts made the
+//                       opening ones and the year's bills deleted there,
+//                       the stock checked against its layers, the deleted
+//                       bills and credences read once so that the engine
+//                       collects them, the file synced and renamed over
+//                       the profile's database; cpu_s is the processor
+//                       time of the whole program meanwhile (the server is
+//                       in it), written_mb what it wrote to the disk (the
+//                       backup file included), first_read_s (untimed) what
+//                       the first reader of the year's lines pays
+//                       afterwards: a count of BILLDETAIL on a new
+//                       connection
 //
 // A year closing changes its profile for good: each repetition closes a
 // copy of its own, made before the server starts (three copies: run with

@@ -37,8 +37,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QScopeGuard>
 
+#include <future>
 #include <memory>
-#include <vector>
 
 
 namespace {
@@ -250,17 +250,29 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
     // may have it open, and the call's own connection goes first.
     ReleaseConnection();
     manager->RequireSoleUse(connection, kProfileInUse);
+    // The new file is made from a backup of its own without the year's
+    // lines and movements, beside the closing's full backup: both only
+    // read the database, and the profile is held. Until the new file
+    // replaces the database, the database is as it was: a failure (or a
+    // server that stops) loses the new file and nothing else.
     QElapsedTimer timer;
     timer.start();
-    const QString backup = manager->BackupProfileFile(connection, false, QString());
-    const qint64 backedUp = timer.elapsed();
-    // The backup restored into a new file without the year's lines and
-    // movements; the lines and movements of the bills that stay copied
-    // over; the closing's accounting and the bills' deletion done there,
-    // with its writes unforced. Until the new file replaces the database,
-    // the database is as it was: a failure (or a server that stops) loses
-    // the new file and nothing else.
-    const QString file = manager->BeginRewrite(connection, backup, kRewrittenTables.join(u'|'));
+    auto rewriting = std::async(std::launch::async, [&] {
+        return manager->BeginRewrite(connection, kRewrittenTables.join(u'|'));
+    });
+    qint64 backedUp = 0;
+    try {
+        manager->BackupProfileFile(connection, false, QString());
+        backedUp = timer.elapsed();
+    } catch (...) {
+        try {
+            TqzProfileManager::DropRewrite(rewriting.get());
+        } catch (const std::exception &e) {
+            qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
+        }
+        throw;
+    }
+    const QString file = rewriting.get();
     if (file.isEmpty()) {
         RunBooksWork([&] { closeYear(Connection(), true); });
         return;
@@ -271,6 +283,9 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
             TqzProfileManager::DropRewrite(file);
     });
     const qint64 restored = timer.elapsed();
+    // The lines and movements of the bills that stay copied over; the
+    // closing's accounting and the bills' deletion done in the new file,
+    // its writes unforced.
     qint64 kept = 0, copied = 0, closed = 0;
     {
         TIBCConnection target;
@@ -301,7 +316,7 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
     const qint64 collected = timer.elapsed();
     manager->CommitRewrite(connection, file, kProfileInUse);
     replaced = true;
-    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, restored without the year's lines after %lld ms, "
+    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, the new file without the year's lines made after %lld ms, "
                       "%lld lines and movements kept copied after %lld ms, closed after %lld ms, deleted rows "
                       "collected after %lld ms, the new file in place after %lld ms",
            qUtf8Printable(connection), backedUp, restored, kept, copied, closed, collected, qint64(timer.elapsed()));

@@ -864,19 +864,27 @@ void clearPools(const QString &name)
 
 } // namespace
 
-QString TqzProfileManager::BeginRewrite(const QString &name, const QString &backupFile, const QString &skippedData)
+QString TqzProfileManager::BeginRewrite(const QString &name, const QString &skippedData)
 {
     const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile || profile->OnServer() || backupFile.isEmpty())
+    if (!profile || profile->OnServer())
         return QString();
-    QMutexLocker locker(&m_lock);
     const QString file = rewriteFile(*profile);
+    const QString backup = file + QStringLiteral(".wbk");
     DropRewrite(file); // left by a server that stopped before its end
+    const auto backupGoes = qScopeGuard([&] { QFile::remove(backup); });
     try {
+        TIBCBackupService partial;
+        fileLogin(profile->GetFullDBName()).applyTo(partial);
+        partial.SetBackupFile(backup);
+        partial.SetSkipData(skippedData);
+        // The database is replaced: collecting its garbage would only
+        // write to it.
+        partial.SetNoGarbageCollection(true);
+        partial.Execute();
         TIBCRestoreService restore;
         fileLogin(file).applyTo(restore);
-        restore.SetBackupFile(QFileInfo(backupFile).absoluteFilePath());
-        restore.SetSkipData(skippedData);
+        restore.SetBackupFile(backup);
         restore.Execute();
         setForcedWrites(fileLogin(file), false);
     } catch (...) {
@@ -913,8 +921,10 @@ void TqzProfileManager::CommitRewrite(const QString &name, const QString &file, 
 
 void TqzProfileManager::DropRewrite(const QString &file)
 {
-    if (!file.isEmpty())
-        QFile::remove(file);
+    if (file.isEmpty())
+        return;
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral(".wbk"));
 }
 
 void TqzProfileManager::RequireSoleUse(const QString &name, const QString &refusal)
@@ -925,44 +935,6 @@ void TqzProfileManager::RequireSoleUse(const QString &name, const QString &refus
     clearPools(name);
     if (databaseInUse(loginOf(*profile)))
         throw EqzError(refusal);
-}
-
-bool TqzProfileManager::BeginUnforcedWork(const QString &name, const QString &backupFile)
-{
-    const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile || profile->OnServer() || backupFile.isEmpty())
-        return false;
-    const QString mark = unfinishedMark(*profile);
-    QSaveFile file(mark);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QFileInfo(backupFile).absoluteFilePath().toUtf8()) < 0
-        || !file.commit())
-        throw EqzError(QStringLiteral("不能写入文件%1：%2").arg(mark, file.errorString()));
-    QString error;
-    syncOrRaise(SyncFileToDisk(mark, &error) && SyncFolderToDisk(QFileInfo(mark).absolutePath(), &error), mark, error);
-    try {
-        setForcedWrites(loginOf(*profile), false);
-    } catch (...) {
-        QFile::remove(mark);
-        throw;
-    }
-    return true;
-}
-
-void TqzProfileManager::EndUnforcedWork(const QString &name)
-{
-    const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile)
-        return;
-    const DatabaseLogin login = loginOf(*profile);
-    // From here on every page is written through; what was written before
-    // is in the system's cache and goes to the disk with the file's sync.
-    setForcedWrites(login, true);
-    QString error;
-    syncOrRaise(SyncFileToDisk(login.database, &error), login.database, error);
-    const QString mark = unfinishedMark(*profile);
-    if (!QFile::remove(mark) && QFile::exists(mark))
-        throw EqzError(QStringLiteral("不能删除文件%1").arg(mark));
-    syncOrRaise(SyncFolderToDisk(QFileInfo(mark).absolutePath(), &error), mark, error);
 }
 
 QString TqzProfileManager::UnfinishedWorkBackup(const TqzProfile &profile)
@@ -988,7 +960,8 @@ QStringList TqzProfileManager::RecoverUnforcedWork()
 {
     QStringList lines;
     for (const TqzProfilePtr &profile : profileList().GetInternalProfileList()) {
-        if (!profile->OnServer() && QFile::exists(rewriteFile(*profile))) {
+        if (!profile->OnServer()
+            && (QFile::exists(rewriteFile(*profile)) || QFile::exists(rewriteFile(*profile) + QStringLiteral(".wbk")))) {
             DropRewrite(rewriteFile(*profile));
             lines << QStringLiteral("账套“%1”的年结存在服务器停止时没有完成，账套仍是年结存前的状态，"
                                     "年结存未完成的新账套文件已删除。")

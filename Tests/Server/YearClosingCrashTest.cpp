@@ -129,9 +129,17 @@ TEST(YearClosingCrash, AServerKilledInAClosingStartsWithTheProfileAsItWas)
             }
             ended = true;
         });
-        // The new file appears once the backup is on the disk; the closing
-        // then spends seconds in its last write.
-        for (int i = 0; i < 60000 && !ended && !QFile::exists(rewrite); ++i)
+        // The backup and the new file are made side by side; the closing
+        // then spends seconds in its last write, in the new file.
+        const auto backups = [&] {
+            QStringList made;
+            for (QDirIterator it(home.path(), {kProfile + QStringLiteral("-*.WBK")}, QDir::Files,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                made << it.next();
+            return made;
+        };
+        for (int i = 0; i < 60000 && !ended && !(QFile::exists(rewrite) && !backups().isEmpty()); ++i)
             QThread::msleep(5);
         ASSERT_TRUE(QFile::exists(rewrite)) << "the closing ended before it wrote its new file";
         QThread::msleep(1000);
@@ -140,11 +148,7 @@ TEST(YearClosingCrash, AServerKilledInAClosingStartsWithTheProfileAsItWas)
         server.Kill();
         closing.join();
         EXPECT_FALSE(server.Running());
-        QStringList made;
-        for (QDirIterator it(home.path(), {kProfile + QStringLiteral("-*.WBK")}, QDir::Files,
-                             QDirIterator::Subdirectories);
-             it.hasNext();)
-            made << it.next();
+        const QStringList made = backups();
         ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
         backup = made.first();
     }

@@ -72,6 +72,16 @@ public:
     // output is not asked for then.
     QIODevice *OutputDevice() const { return m_output; }
     void SetOutputDevice(QIODevice *device) { m_output = device; }
+    // The tables whose rows are left out (the engine's SQL regular
+    // expression of table names, as SIMILAR TO reads it; empty: none):
+    // their definitions are backed up, their rows not.
+    QString SkipData() const { return m_skipData; }
+    void SetSkipData(const QString &tables) { m_skipData = tables; }
+    // Whether the backup leaves the garbage it meets to the engine's later
+    // collection instead of collecting it as it reads (then it writes
+    // nothing to the database).
+    bool NoGarbageCollection() const { return m_noGarbageCollection; }
+    void SetNoGarbageCollection(bool on) { m_noGarbageCollection = on; }
 
 protected:
     QByteArray StartBlock() const override;
@@ -81,6 +91,8 @@ protected:
 private:
     QString m_backupFile;
     QIODevice *m_output = nullptr;
+    QString m_skipData;
+    bool m_noGarbageCollection = false;
 };
 
 class TIBCRestoreService : public TIBCService
