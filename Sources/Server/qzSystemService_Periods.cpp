@@ -54,11 +54,42 @@ QVariant flag(bool on)
     return on ? 1 : 0;
 }
 
-// The tables whose rows a year closing does not take into the new file of
-// its profile: the lines and movements of the year's bills, most of a
-// profile, and the dearest rows to delete (each is read and written again
-// as the back version of its deleted record, then collected).
-const QStringList kRewrittenTables = {QStringLiteral("BILLDETAIL"), QStringLiteral("STOCKIO")};
+// The tables of a year's bills and their rows (those P_DELETEBILLSWITHROWS
+// deletes, with the columns that name the bill a row belongs to), whose
+// rows a year closing does not restore into the new file of its profile:
+// it copies over those that stay. The lines and movements are most of a
+// profile and the dearest rows to delete (each is read and written again
+// as the back version of its deleted record, then collected); they are
+// found from the bills that stay, through their bill id indexes. A table
+// added to P_DELETEBILLSWITHROWS belongs here too.
+struct BillRows
+{
+    QString table;
+    QStringList billColumns;
+    bool throughBills = false; // one bill column, never null, indexed
+};
+
+const QList<BillRows> kBillRows = {
+    {QStringLiteral("BILL"), {QStringLiteral("ID_")}},
+    {QStringLiteral("BILLDETAIL"), {QStringLiteral("BILL_ID")}, true},
+    {QStringLiteral("STOCKIO"), {QStringLiteral("BILL_ID")}, true},
+    {QStringLiteral("CREDENCE"), {QStringLiteral("BILL_ID"), QStringLiteral("RETAILBILL_ID")}},
+    {QStringLiteral("BILLASSIGN"), {QStringLiteral("BILLID"), QStringLiteral("REFBILLID")}},
+    {QStringLiteral("MATERIALFLOWBILLASSIGN"), {QStringLiteral("BILLID"), QStringLiteral("REFBILLID")}},
+    {QStringLiteral("SEQUENCEDETAIL"), {QStringLiteral("BILLID")}},
+    {QStringLiteral("BILLPAYMENT"), {QStringLiteral("BILL_ID")}},
+    {QStringLiteral("RETAILPAYMENT"), {QStringLiteral("BILL_ID")}},
+    {QStringLiteral("BILLEXTRA"), {QStringLiteral("BILL_ID")}},
+    {QStringLiteral("ATTACHMENT"), {QStringLiteral("BILLID")}},
+};
+
+QString skippedTables()
+{
+    QStringList tables;
+    for (const BillRows &rows : kBillRows)
+        tables << rows.table;
+    return tables.join(u'|');
+}
 
 const QString kProfileInUse = QStringLiteral("账套数据库正被其他程序使用，不能进行年结存操作！");
 
@@ -91,38 +122,49 @@ void copyValue(const TIBCField &from, TIBCParam &to)
     }
 }
 
-// Copies the rows of a table that belong to the bills a year closing keeps
-// (those P_DELETEBILLLINES would not delete) from the profile's database
-// into the new file, in the target's open transaction. Answers how many.
-// The bills lead (an outer join keeps them first), and a bill that goes
-// costs no look-up of its rows.
-qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const QString &table, qint64 shop,
+// Copies the rows of a table that do not belong to a bill the year
+// closing deletes (the bills P_DELETEBILLSWITHROWS deletes, the same flags)
+// from the profile's database into the new file, in the target's open
+// transaction. Answers how many. Through the bills, the bills lead (an
+// outer join keeps them first) and a bill that goes costs no look-up of
+// its rows; rows that name no bill at all are not among them (the bill
+// column of those tables is never null, and rows go with their bills).
+qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const BillRows &rows, qint64 shop,
                     bool remainDraft, bool remainOrderBill, bool remainPriceBill)
 {
-    const QStringList columns = storedColumns(target, table);
-    QStringList selected, params;
+    const QString going = QStringLiteral(
+        "EXISTS (SELECT 1 FROM P_KEPTBILLKINDS(:DRAFT, :ORDERBILL, :PRICEBILL) K WHERE B.SRCSHOP_ID = :SHOP "
+        "AND B.BILLSTATUS <> K.KEPTSTATUS AND B.BILLTYPE_ID NOT IN (K.KEPTORDER1, K.KEPTORDER2, K.KEPTPRICE1, "
+        "K.KEPTPRICE2))");
+    const QStringList columns = storedColumns(target, rows.table);
+    QStringList selected, params, billColumns;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         selected << QStringLiteral("X.\"%1\"").arg(columns[i]);
         params << QStringLiteral(":P%1").arg(i);
     }
+    for (const QString &column : rows.billColumns)
+        billColumns << QStringLiteral("X.") + column;
     TIBCQuery read(source);
     read.SetTransaction(&source.ReadTransaction());
-    read.SetSQL(QStringLiteral("SELECT X.ID_, %1 FROM BILL B LEFT JOIN %2 X ON X.BILL_ID = B.ID_ "
-                               "WHERE NOT EXISTS (SELECT 1 FROM P_KEPTBILLKINDS(:DRAFT, :ORDERBILL, :PRICEBILL) K "
-                               "WHERE B.SRCSHOP_ID = :SHOP AND B.BILLSTATUS <> K.KEPTSTATUS AND B.BILLTYPE_ID "
-                               "NOT IN (K.KEPTORDER1, K.KEPTORDER2, K.KEPTPRICE1, K.KEPTPRICE2))")
-                    .arg(selected.join(QStringLiteral(", ")), table));
+    if (rows.throughBills)
+        read.SetSQL(QStringLiteral("SELECT %1, %2 FROM BILL B LEFT JOIN %3 X ON %1 = B.ID_ WHERE NOT %4")
+                        .arg(billColumns.first(), selected.join(QStringLiteral(", ")), rows.table, going));
+    else
+        read.SetSQL(QStringLiteral("SELECT 1, %1 FROM %2 X WHERE NOT EXISTS (SELECT 1 FROM BILL B "
+                                   "WHERE B.ID_ IN (%3) AND %4)")
+                        .arg(selected.join(QStringLiteral(", ")), rows.table, billColumns.join(QStringLiteral(", ")),
+                             going));
     read.ParamByName(QStringLiteral("DRAFT")).SetAsInteger(flag(remainDraft).toInt());
     read.ParamByName(QStringLiteral("ORDERBILL")).SetAsInteger(flag(remainOrderBill).toInt());
     read.ParamByName(QStringLiteral("PRICEBILL")).SetAsInteger(flag(remainPriceBill).toInt());
     read.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(shop);
     TIBCQuery write(target);
     write.SetSQL(QStringLiteral("INSERT INTO %1 (\"%2\") VALUES (%3)")
-                     .arg(table, columns.join(QStringLiteral("\", \"")), params.join(QStringLiteral(", "))));
+                     .arg(rows.table, columns.join(QStringLiteral("\", \"")), params.join(QStringLiteral(", "))));
     qint64 copied = 0;
     for (read.Open(); !read.Eof(); read.Next()) {
         if (read.Field(0).IsNull())
-            continue; // a kept bill without rows here
+            continue; // a bill that stays without rows here
         for (int i = 0; i < int(columns.size()); ++i)
             copyValue(read.Field(i + 1), write.Param(i));
         write.ExecSQL();
@@ -258,7 +300,7 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
     QElapsedTimer timer;
     timer.start();
     auto rewriting = std::async(std::launch::async, [&] {
-        return manager->BeginRewrite(connection, kRewrittenTables.join(u'|'));
+        return manager->BeginRewrite(connection, skippedTables());
     });
     qint64 backedUp = 0;
     try {
@@ -295,29 +337,19 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         target.Connect();
         RunBooksWork(target, [&] {
             const auto source = ServerObject().ConnectionManager()->NewConnection(connection);
-            for (const QString &table : kRewrittenTables)
-                kept += copyKeptRows(*source, target, table, shop, ARemainDraft, AREMAINORDERBILL, AREMAINPRICEBILL);
+            for (const BillRows &rows : kBillRows)
+                kept += copyKeptRows(*source, target, rows, shop, ARemainDraft, AREMAINORDERBILL, AREMAINPRICEBILL);
             source->Disconnect();
             copied = timer.elapsed();
             closeYear(target, false);
             closed = timer.elapsed();
         });
-        // The bills and credences the closing deleted are collected now,
-        // not in the first report that reads them.
-        TIBCQuery collect(target);
-        collect.SetTransaction(&target.ReadTransaction());
-        for (const char *table : {"BILL", "CREDENCE"}) {
-            collect.SetSQL(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
-            collect.Open();
-            collect.Close();
-        }
         target.Disconnect();
     }
-    const qint64 collected = timer.elapsed();
     manager->CommitRewrite(connection, file, kProfileInUse);
     replaced = true;
-    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, the new file without the year's lines made after %lld ms, "
-                      "%lld lines and movements kept copied after %lld ms, closed after %lld ms, deleted rows "
-                      "collected after %lld ms, the new file in place after %lld ms",
-           qUtf8Printable(connection), backedUp, restored, kept, copied, closed, collected, qint64(timer.elapsed()));
+    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, the new file without the year's bills made after %lld ms, "
+                      "%lld rows of the bills that stay copied after %lld ms, closed after %lld ms, the new file in "
+                      "place after %lld ms",
+           qUtf8Printable(connection), backedUp, restored, kept, copied, closed, qint64(timer.elapsed()));
 }

@@ -445,7 +445,7 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
         db.reset();
         (*admin)->YearBalance(true, false, false, false);
         db = std::make_unique<TestSupport::Database>(file);
-        EXPECT_TRUE(log.Lines().join(u'\n').contains(QStringLiteral("1 lines and movements kept")))
+        EXPECT_TRUE(log.Lines().join(u'\n').contains(QStringLiteral("rows of the bills that stay copied")))
             << log.Lines().join(u'\n').toStdString();
     }
     ASSERT_EQ(backupFiles().size(), 1);
