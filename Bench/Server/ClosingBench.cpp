@@ -13,22 +13,21 @@
 //   EngineBackup        the year closing's yardstick for its backup share:
 //                       the engine's backup (gbak's service) of the same
 //                       profile into a file
-//   YearBalance         YearBalance: the backup, synced to the disk, then
-//                       the profile written anew: the backup restored
-//                       into a new file without the rows of BILLDETAIL and
-//                       STOCKIO, the lines and movements of the bills that
-//                       stay copied over, the closing amounts made the
-//                       opening ones and the year's bills deleted there,
-//                       the stock checked against its layers, the deleted
-//                       bills and credences read once so that the engine
-//                       collects them, the file synced and renamed over
-//                       the profile's database; cpu_s is the processor
-//                       time of the whole program meanwhile (the server is
-//                       in it), written_mb what it wrote to the disk (the
-//                       backup file included), first_read_s (untimed) what
-//                       the first reader of the year's lines pays
-//                       afterwards: a count of BILLDETAIL on a new
-//                       connection
+//   YearBalance         YearBalance: the backup, synced to the disk, and
+//                       beside it the profile written anew: a second
+//                       backup without the rows of the bills' tables
+//                       (BILL, BILLDETAIL, STOCKIO, CREDENCE and the
+//                       bills' other rows) restored into a new file, the
+//                       rows of the bills that stay copied over, the
+//                       closing amounts made the opening ones there, the
+//                       stock checked against its layers, the file synced
+//                       and renamed over the profile's database; cpu_s is
+//                       the processor time of the whole program meanwhile
+//                       (the server is in it), written_mb what it wrote
+//                       to the disk (the backup files included),
+//                       first_read_s (untimed) what the first reader of
+//                       the year's lines pays afterwards: a count of
+//                       BILLDETAIL on a new connection
 //
 // A year closing changes its profile for good: each repetition closes a
 // copy of its own, made before the server starts (three copies: run with

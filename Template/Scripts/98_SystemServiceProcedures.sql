@@ -426,8 +426,10 @@ END^
    One statement per table over all the bills that go: a row goes when
    the bill it names does, so each table is read once, and the bills
    themselves go last, while the rows still find them. The movements and
-   the lines (P_DELETEBILLLINES) go too unless AWITHLINES is 0: the year
-   closing writes the profile's new file without them. */
+   the lines (P_DELETEBILLLINES) go too unless AWITHLINES is 0. The year
+   closing writes the profile's new file without the rows of these tables
+   and copies over those that stay (qzSystemService's list of the bills'
+   tables, which names each table deleted from here). */
 CREATE PROCEDURE P_DELETEBILLSWITHROWS (ASHOPID BIGINT, AREMAINDRAFT INTEGER, AREMAINORDERBILL INTEGER,
   AREMAINPRICEBILL INTEGER, AWITHLINES SMALLINT = 1)
 AS
