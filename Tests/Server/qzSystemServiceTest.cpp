@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -594,6 +595,42 @@ TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
     }
     // The profile is served as before: a bill posts.
     EXPECT_EQ(Post(40120, kPurchase, QDate(2012, 11, 25), kVendor, 10, 2, 1), QString());
+}
+
+// Another program that opens the database while the closing works keeps
+// its new file from replacing the database: the closing is refused, the
+// database is as it was and is served, and the new file is gone.
+TEST_F(qzSystemService, YearClosingKeepsTheDatabaseWhenItCannotBeReplaced)
+{
+    const auto admin = Admin();
+    (*admin)->OpenBusiness(2, RODateTime::fromDateTime(QDate(2012, 11, 1)));
+    ASSERT_EQ(Post(40100, kPurchase, QDate(2012, 11, 10), kVendor, 120, 1.9, 1), QString());
+    // The closing's last write takes seconds, in the new file.
+    db->Exec(QStringLiteral("CREATE TRIGGER T_SLOWCLOSING FOR SYSCONFIG AFTER UPDATE AS DECLARE T TIMESTAMP; BEGIN "
+                            "IF (UPPER(NEW.NAME_) = 'PEROMIDBEGINDATE') THEN BEGIN T = CAST('NOW' AS TIMESTAMP); "
+                            "WHILE (DATEDIFF(MILLISECOND FROM T TO CAST('NOW' AS TIMESTAMP)) < 3000) DO T = T; END END"));
+    const QString state = QStringLiteral("SELECT (SELECT COUNT(*) FROM BILL) || '/' || (SELECT COUNT(*) FROM STOCKIO) "
+                                         "|| '/' || (SELECT SUM(INIQTY) FROM STOCK) FROM RDB$DATABASE");
+    const QString before = Value(state).toString();
+    const QString rewrite = file + QStringLiteral(".rewrite");
+
+    db.reset();
+    std::unique_ptr<TestSupport::Database> other;
+    std::jthread opener([&] {
+        for (int i = 0; i < 12000 && !QFile::exists(rewrite); ++i)
+            QThread::msleep(5);
+        other = std::make_unique<TestSupport::Database>(file);
+    });
+    const QString refusal = RemoteRefusal([&] { (*admin)->YearBalance(false, false, false, false); });
+    opener.join();
+    EXPECT_EQ(refusal, QStringLiteral("账套数据库正被其他程序使用，不能进行年结存操作！"));
+    other.reset();
+    db = std::make_unique<TestSupport::Database>(file);
+    EXPECT_EQ(Value(state).toString(), before);
+    EXPECT_EQ(Value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(rewrite));
+    db->Exec(QStringLiteral("DROP TRIGGER T_SLOWCLOSING"));
+    EXPECT_EQ(Post(40110, kSale, QDate(2012, 11, 20), kCustomer, 100, 3, -1), QString());
 }
 
 TEST_F(qzSystemService, ProfileResetReturnsTheBooksToTheirOpening)
