@@ -875,7 +875,7 @@ QString TqzProfileManager::BeginRewrite(const QString &name, const QString &skip
     const auto backupGoes = qScopeGuard([&] { QFile::remove(backup); });
     try {
         TIBCBackupService partial;
-        fileLogin(profile->GetFullDBName()).applyTo(partial);
+        loginOf(*profile).applyTo(partial);
         partial.SetBackupFile(backup);
         partial.SetSkipData(skippedData);
         // The database is replaced: collecting its garbage would only

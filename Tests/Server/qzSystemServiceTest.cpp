@@ -587,7 +587,8 @@ TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
             db = std::make_unique<TestSupport::Database>(file);
         EXPECT_FALSE(refusal.isEmpty());
         EXPECT_TRUE(refusal.endsWith(QString::fromUtf8(c.refusalEnd))) << refusal.toStdString();
-        EXPECT_FALSE(refusal.contains(backupPath)) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(backupPath) || refusal.contains(QFileInfo(file).absolutePath()))
+            << refusal.toStdString();
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(backupFiles() - backupsBefore, c.backupsAfter);
         EXPECT_EQ(Value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
