@@ -122,20 +122,54 @@ void copyValue(const TIBCField &from, TIBCParam &to)
     }
 }
 
-// Copies the rows of a table that do not belong to a bill the year
-// closing deletes (the bills P_DELETEBILLSWITHROWS deletes, the same flags)
-// from the profile's database into the new file, in the target's open
-// transaction. Answers how many. Through the bills, the bills lead (an
-// outer join keeps them first) and a bill that goes costs no look-up of
-// its rows; rows that name no bill at all are not among them (the bill
-// column of those tables is never null, and rows go with their bills).
-qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const BillRows &rows, qint64 shop,
-                    bool remainDraft, bool remainOrderBill, bool remainPriceBill)
+// The bills a year closing deletes: the shop's, except the state and the
+// types its flags keep (P_KEPTBILLKINDS, read once), as a condition on the
+// bill B with its values bound.
+struct GoingBills
 {
-    const QString going = QStringLiteral(
-        "EXISTS (SELECT 1 FROM P_KEPTBILLKINDS(:DRAFT, :ORDERBILL, :PRICEBILL) K WHERE B.SRCSHOP_ID = :SHOP "
-        "AND B.BILLSTATUS <> K.KEPTSTATUS AND B.BILLTYPE_ID NOT IN (K.KEPTORDER1, K.KEPTORDER2, K.KEPTPRICE1, "
-        "K.KEPTPRICE2))");
+    GoingBills(TIBCConnection &connection, qint64 shop, bool remainDraft, bool remainOrderBill,
+               bool remainPriceBill)
+        : shop(shop)
+    {
+        TIBCQuery kinds(connection);
+        kinds.SetTransaction(&connection.ReadTransaction());
+        kinds.SetSQL(QStringLiteral("SELECT KEPTSTATUS, KEPTORDER1, KEPTORDER2, KEPTPRICE1, KEPTPRICE2 "
+                                    "FROM P_KEPTBILLKINDS(:DRAFT, :ORDERBILL, :PRICEBILL)"));
+        kinds.ParamByName(QStringLiteral("DRAFT")).SetAsInteger(flag(remainDraft).toInt());
+        kinds.ParamByName(QStringLiteral("ORDERBILL")).SetAsInteger(flag(remainOrderBill).toInt());
+        kinds.ParamByName(QStringLiteral("PRICEBILL")).SetAsInteger(flag(remainPriceBill).toInt());
+        kinds.Open();
+        for (int i = 0; i < 5; ++i)
+            kept[i] = kinds.Field(i).AsLargeInt();
+    }
+
+    static QString Condition()
+    {
+        return QStringLiteral("(B.SRCSHOP_ID = :SHOP AND B.BILLSTATUS <> :KEPTSTATUS "
+                              "AND B.BILLTYPE_ID NOT IN (:KEPT1, :KEPT2, :KEPT3, :KEPT4))");
+    }
+
+    void Bind(TIBCQuery &query) const
+    {
+        query.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(shop);
+        query.ParamByName(QStringLiteral("KEPTSTATUS")).SetAsLargeInt(kept[0]);
+        for (int i = 1; i < 5; ++i)
+            query.ParamByName(QStringLiteral("KEPT%1").arg(i)).SetAsLargeInt(kept[i]);
+    }
+
+    qint64 shop;
+    qint64 kept[5] = {};
+};
+
+// Copies the rows of a table that do not belong to a bill the year
+// closing deletes from the profile's database into the new file, in the
+// target's open transaction. Answers how many. Through the bills, the
+// bills lead (an outer join keeps them first) and a bill that goes costs
+// no look-up of its rows; rows that name no bill at all are not among
+// them (the bill column of those tables is never null, and rows go with
+// their bills).
+qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const BillRows &rows, const GoingBills &going)
+{
     const QStringList columns = storedColumns(target, rows.table);
     QStringList selected, params, billColumns;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -147,17 +181,15 @@ qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const BillRo
     TIBCQuery read(source);
     read.SetTransaction(&source.ReadTransaction());
     if (rows.throughBills)
-        read.SetSQL(QStringLiteral("SELECT %1, %2 FROM BILL B LEFT JOIN %3 X ON %1 = B.ID_ WHERE NOT %4")
-                        .arg(billColumns.first(), selected.join(QStringLiteral(", ")), rows.table, going));
+        read.SetSQL(QStringLiteral("SELECT %1, %2 FROM BILL B LEFT JOIN %3 X ON %1 = B.ID_ WHERE %4 IS NOT TRUE")
+                        .arg(billColumns.first(), selected.join(QStringLiteral(", ")), rows.table,
+                             GoingBills::Condition()));
     else
         read.SetSQL(QStringLiteral("SELECT 1, %1 FROM %2 X WHERE NOT EXISTS (SELECT 1 FROM BILL B "
                                    "WHERE B.ID_ IN (%3) AND %4)")
                         .arg(selected.join(QStringLiteral(", ")), rows.table, billColumns.join(QStringLiteral(", ")),
-                             going));
-    read.ParamByName(QStringLiteral("DRAFT")).SetAsInteger(flag(remainDraft).toInt());
-    read.ParamByName(QStringLiteral("ORDERBILL")).SetAsInteger(flag(remainOrderBill).toInt());
-    read.ParamByName(QStringLiteral("PRICEBILL")).SetAsInteger(flag(remainPriceBill).toInt());
-    read.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(shop);
+                             GoingBills::Condition()));
+    going.Bind(read);
     TIBCQuery write(target);
     write.SetSQL(QStringLiteral("INSERT INTO %1 (\"%2\") VALUES (%3)")
                      .arg(rows.table, columns.join(QStringLiteral("\", \"")), params.join(QStringLiteral(", "))));
@@ -337,8 +369,9 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         target.Connect();
         RunBooksWork(target, [&] {
             const auto source = ServerObject().ConnectionManager()->NewConnection(connection);
+            const GoingBills going(*source, shop, ARemainDraft, AREMAINORDERBILL, AREMAINPRICEBILL);
             for (const BillRows &rows : kBillRows)
-                kept += copyKeptRows(*source, target, rows, shop, ARemainDraft, AREMAINORDERBILL, AREMAINPRICEBILL);
+                kept += copyKeptRows(*source, target, rows, going);
             source->Disconnect();
             copied = timer.elapsed();
             closeYear(target, false);
