@@ -64,15 +64,17 @@ QVariant flag(bool on)
 // added to P_DELETEBILLSWITHROWS belongs here too.
 struct BillRows
 {
+    enum Kind { Bills, ThroughBills, Scanned };
     QString table;
     QStringList billColumns;
-    bool throughBills = false; // one bill column, never null, indexed
+    // ThroughBills: one bill column, never null, indexed.
+    Kind kind = Scanned;
 };
 
 const QList<BillRows> kBillRows = {
-    {QStringLiteral("BILL"), {QStringLiteral("ID_")}},
-    {QStringLiteral("BILLDETAIL"), {QStringLiteral("BILL_ID")}, true},
-    {QStringLiteral("STOCKIO"), {QStringLiteral("BILL_ID")}, true},
+    {QStringLiteral("BILL"), {QStringLiteral("ID_")}, BillRows::Bills},
+    {QStringLiteral("BILLDETAIL"), {QStringLiteral("BILL_ID")}, BillRows::ThroughBills},
+    {QStringLiteral("STOCKIO"), {QStringLiteral("BILL_ID")}, BillRows::ThroughBills},
     {QStringLiteral("CREDENCE"), {QStringLiteral("BILL_ID"), QStringLiteral("RETAILBILL_ID")}},
     {QStringLiteral("BILLASSIGN"), {QStringLiteral("BILLID"), QStringLiteral("REFBILLID")}},
     {QStringLiteral("MATERIALFLOWBILLASSIGN"), {QStringLiteral("BILLID"), QStringLiteral("REFBILLID")}},
@@ -143,10 +145,12 @@ struct GoingBills
             kept[i] = kinds.Field(i).AsLargeInt();
     }
 
-    static QString Condition()
+    // The condition on the bill of that alias.
+    static QString Condition(const QString &bill = QStringLiteral("B"))
     {
-        return QStringLiteral("(B.SRCSHOP_ID = :SHOP AND B.BILLSTATUS <> :KEPTSTATUS "
-                              "AND B.BILLTYPE_ID NOT IN (:KEPT1, :KEPT2, :KEPT3, :KEPT4))");
+        return QStringLiteral("(%1.SRCSHOP_ID = :SHOP AND %1.BILLSTATUS <> :KEPTSTATUS "
+                              "AND %1.BILLTYPE_ID NOT IN (:KEPT1, :KEPT2, :KEPT3, :KEPT4))")
+            .arg(bill);
     }
 
     void Bind(TIBCQuery &query) const
@@ -180,7 +184,10 @@ qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const BillRo
         billColumns << QStringLiteral("X.") + column;
     TIBCQuery read(source);
     read.SetTransaction(&source.ReadTransaction());
-    if (rows.throughBills)
+    if (rows.kind == BillRows::Bills)
+        read.SetSQL(QStringLiteral("SELECT 1, %1 FROM BILL X WHERE %2 IS NOT TRUE")
+                        .arg(selected.join(QStringLiteral(", ")), GoingBills::Condition(QStringLiteral("X"))));
+    else if (rows.kind == BillRows::ThroughBills)
         read.SetSQL(QStringLiteral("SELECT %1, %2 FROM BILL B LEFT JOIN %3 X ON %1 = B.ID_ WHERE %4 IS NOT TRUE")
                         .arg(billColumns.first(), selected.join(QStringLiteral(", ")), rows.table,
                              GoingBills::Condition()));
