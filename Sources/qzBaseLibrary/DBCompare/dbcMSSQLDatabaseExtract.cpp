@@ -1482,7 +1482,6 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
 
 void TMSSQLDBExtract::ExtractBoundRules()
 {
-    TObjs *side = GetObjs();
     const QStringList lines =
         Is2005() ? BoundColumnsQuery(true,
                                      {QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name, "
