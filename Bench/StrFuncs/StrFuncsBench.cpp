@@ -21,17 +21,30 @@
 
 namespace {
 
+// Whether glibc's iconv converts the GBK code: the code page also decodes
+// codes iconv refuses (the user-defined areas, as the engine does).
+bool iconvConverts(const QByteArray &code)
+{
+    static const iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    char16_t out[4];
+    char *ip = const_cast<char *>(code.constData()), *op = reinterpret_cast<char *>(out);
+    size_t il = size_t(code.size()), ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0;
+}
+
 // About 1 MB of GBK text: runs of GB2312 characters (both levels), a few
 // GBK-only ones, ASCII words and digits, full-width punctuation and line
 // breaks, drawn from a fixed seed so every run measures the same bytes.
-// Only assigned codes are drawn, so iconv converts the whole text too.
+// Only codes both the code page and iconv convert are drawn, so iconv
+// converts the whole text too.
 QByteArray randomChar(QRandomGenerator &rng, int leadFirst, int leadCount, int trailFirst, int trailCount)
 {
     for (;;) {
         QByteArray code(1, char(leadFirst + int(rng.bounded(leadCount))));
         code.append(char(trailFirst + int(rng.bounded(trailCount))));
         const QString c = AnsiCodePage::toUnicode(code);
-        if (c.size() == 1 && c != u"?")
+        if (c.size() == 1 && c != u"?" && iconvConverts(code))
             return code;
     }
 }
