@@ -1,6 +1,13 @@
 // GBK <-> Unicode through the library's code page and the pinyin routines,
 // beside glibc's iconv, on 1 MB of mixed Chinese text, and on 100 MB
 // converted into a buffer kept from one conversion to the next.
+//
+// Bench/run-all.sh pinyin, Release, three repetitions, load 13 to 20 on 8
+// processors, medians (MB/s, the code page's beside iconv's): 100 MB
+// GBK -> Unicode 870 / 644 (1.35), 100 MB Unicode -> GBK 913 / 227 (4.03),
+// 100 MB GetPYCode 1,525 against iconv's decoding (2.37), 1 MB GetPYCode
+// 1,308 / 440 (2.98). Both directions are a table look-up per character
+// into a buffer sized once for the longest result.
 
 #include "StrFuncs.h"
 
