@@ -1008,52 +1008,16 @@ BEGIN
     AND COSTPRICE IS DISTINCT FROM :PRICE;
 END^
 
-/* For P_STOCKREPLAYLINES: the lines of the bill ABILL that moved a goods
-   in a store house and count after the bill AAFTERBILL dated AFROM, one
-   row per line with the sums of its movements, in the order they count
-   (a red-word copy's the last first). */
-CREATE PROCEDURE P_STOCKREPLAYBILLLINES (AGOODSID BIGINT, ASTORE BIGINT, ABILL BIGINT, AFROM TIMESTAMP,
-  AAFTERBILL BIGINT)
-RETURNS (LID BIGINT, LBILL BIGINT, FIRSTIO BIGINT, LQTY DOUBLE PRECISION, OLDSUM NUMERIC(18, 4),
-  LDATE TIMESTAMP, NIO INTEGER, IOBATCH BIGINT, IOQTY DOUBLE PRECISION, IOPRICE DOUBLE PRECISION,
-  IOCOST DOUBLE PRECISION, NOBATCH INTEGER, NOQTY INTEGER, OLDFILL NUMERIC(18, 4), INCOST NUMERIC(18, 4))
-AS
-BEGIN
-  FOR SELECT M.LID, M.LBILL, M.FIRSTIO, M.LQTY, M.OLDSUM, M.LDATE, M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE,
-             M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST
-      FROM (SELECT IO.BILLDETAIL_ID AS LID, IO.BILL_ID AS LBILL, MIN(IO.ID_) AS FIRSTIO,
-                   SUM(COALESCE(IO.QTY, 0)) AS LQTY,
-                   CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDSUM, MIN(IO.BILLDATE) AS LDATE,
-                   COUNT(*) AS NIO, MAX(IO.BATCH_ID) AS IOBATCH, MAX(IO.QTY) AS IOQTY,
-                   MAX(IO.COSTPRICE) AS IOPRICE, MAX(IO.COSTSUM) AS IOCOST,
-                   SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)) AS NOBATCH, SUM(IIF(IO.QTY = 0, 1, 0)) AS NOQTY,
-                   CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDFILL,
-                   CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS INCOST
-              FROM STOCKIO IO
-              WHERE IO.BILL_ID = :ABILL AND IO.GOODS_ID + 0 = :AGOODSID AND IO.STOREHOUSE_ID + 0 = :ASTORE
-                AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-              GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID) M
-      LEFT JOIN BILL B ON B.ID_ = M.LBILL
-      LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
-      ORDER BY M.LDATE, M.LBILL,
-               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
-               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, M.LID), M.LID),
-               M.LQTY, M.FIRSTIO
-      INTO :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST,
-           :NOBATCH, :NOQTY, :OLDFILL, :INCOST DO
-    SUSPEND;
-END^
-
 /* For P_STOCKREPLAY: the lines of a goods that count after the bill
    AAFTERBILL dated AFROM, one row per line and store house with the sums
    of its movements there, in the order they count (the bills' dates and
    ids, a bill's lines in their order, a red-word copy's the last first).
    Of one store house (ASTORE) the movements are grouped by line and
    sorted by their bills alone, narrow rows without looking anything up: a
-   bill of one line of the goods there is that line; a bill of several
-   lines is put in its lines' order on its own (P_STOCKREPLAYBILLLINES).
-   Of several store houses (ASTORE null), the lines gathered in
-   TMP_REPLAYLINE, sorted by their bills and lines. */
+   bill of one line of the goods there is that line; the lines of a bill
+   of several are gathered in TMP_REPLAYLINE and put in their order once
+   all are read. Of several store houses (ASTORE null), the lines gathered
+   in TMP_REPLAYLINE, sorted by their bills and lines. */
 CREATE PROCEDURE P_STOCKREPLAYLINES (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT, ASTORE BIGINT)
 RETURNS (STOREHOUSEID BIGINT, LID BIGINT, LBILL BIGINT, FIRSTIO BIGINT, LQTY DOUBLE PRECISION,
   OLDSUM NUMERIC(18, 4), LDATE TIMESTAMP, NIO INTEGER, IOBATCH BIGINT, IOQTY DOUBLE PRECISION,
@@ -1061,7 +1025,7 @@ RETURNS (STOREHOUSEID BIGINT, LID BIGINT, LBILL BIGINT, FIRSTIO BIGINT, LQTY DOU
   OLDFILL NUMERIC(18, 4), INCOST NUMERIC(18, 4))
 AS
 DECLARE NLINES INTEGER;
-DECLARE DONEBILL BIGINT;
+DECLARE SEEN INTEGER = 0;
 BEGIN
   IF (ASTORE IS NULL) THEN
   BEGIN
@@ -1102,15 +1066,27 @@ BEGIN
   BEGIN
     IF (NLINES = 1) THEN
       SUSPEND;
-    ELSE IF (LBILL IS DISTINCT FROM DONEBILL) THEN
+    ELSE
     BEGIN
-      DONEBILL = LBILL;
-      FOR SELECT LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY,
-                 OLDFILL, INCOST
-          FROM P_STOCKREPLAYBILLLINES(:AGOODSID, :ASTORE, :DONEBILL, :AFROM, :AAFTERBILL)
-          INTO :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST,
-               :NOBATCH, :NOQTY, :OLDFILL, :INCOST DO
-        SUSPEND;
+      /* The caller gathers nothing in TMP_REPLAYLINE for one store house:
+         it holds the lines of this bill alone, given sorted when the last
+         one is read. */
+      INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
+                                  NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST)
+        VALUES (CURRENT_TRANSACTION, :AGOODSID, :ASTORE, :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO,
+                :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH, :NOQTY, :OLDFILL, :INCOST);
+      SEEN = SEEN + 1;
+      IF (SEEN = NLINES) THEN
+      BEGIN
+        SEEN = 0;
+        FOR SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST,
+                   NOBATCH, NOQTY, OLDFILL, INCOST
+            FROM P_STOCKREPLAYLINES(:AGOODSID, :AFROM, :AAFTERBILL, NULL)
+            INTO :STOREHOUSEID, :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE,
+                 :IOCOST, :NOBATCH, :NOQTY, :OLDFILL, :INCOST DO
+          SUSPEND;
+        DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID;
+      END
     END
   END
 END^
