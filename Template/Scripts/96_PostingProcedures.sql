@@ -1008,89 +1008,6 @@ BEGIN
     AND COSTPRICE IS DISTINCT FROM :PRICE;
 END^
 
-/* For P_STOCKREPLAY: the lines of a goods that count after the bill
-   AAFTERBILL dated AFROM, one row per line and store house with the sums
-   of its movements there, in the order they count (the bills' dates and
-   ids, a bill's lines in their order, a red-word copy's the last first).
-   Of one store house (ASTORE) the movements are grouped by line and
-   sorted by their bills alone, narrow rows without looking anything up: a
-   bill of one line of the goods there is that line; the lines of a bill
-   of several are gathered in TMP_REPLAYLINE and put in their order once
-   all are read. Of several store houses (ASTORE null), the lines gathered
-   in TMP_REPLAYLINE, sorted by their bills and lines. */
-CREATE PROCEDURE P_STOCKREPLAYLINES (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT, ASTORE BIGINT)
-RETURNS (STOREHOUSEID BIGINT, LID BIGINT, LBILL BIGINT, FIRSTIO BIGINT, LQTY DOUBLE PRECISION,
-  OLDSUM NUMERIC(18, 4), LDATE TIMESTAMP, NIO INTEGER, IOBATCH BIGINT, IOQTY DOUBLE PRECISION,
-  IOPRICE DOUBLE PRECISION, IOCOST DOUBLE PRECISION, NOBATCH INTEGER, NOQTY INTEGER,
-  OLDFILL NUMERIC(18, 4), INCOST NUMERIC(18, 4))
-AS
-DECLARE NLINES INTEGER;
-DECLARE SEEN INTEGER = 0;
-BEGIN
-  IF (ASTORE IS NULL) THEN
-  BEGIN
-    FOR SELECT M.STOREHOUSEID, M.LID, M.LBILL, M.FIRSTIO, M.LQTY, M.OLDSUM, M.LDATE, M.NIO, M.IOBATCH, M.IOQTY,
-               M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST
-        FROM TMP_REPLAYLINE M
-        LEFT JOIN BILL B ON B.ID_ = M.LBILL
-        LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
-        WHERE M.TRANSACTIONID = CURRENT_TRANSACTION AND M.GOODSID = :AGOODSID
-        ORDER BY M.LDATE, M.LBILL,
-                 IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
-                 IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, M.LID), M.LID),
-                 M.LQTY, M.FIRSTIO
-        INTO :STOREHOUSEID, :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE,
-             :IOCOST, :NOBATCH, :NOQTY, :OLDFILL, :INCOST DO
-      SUSPEND;
-    EXIT;
-  END
-
-  STOREHOUSEID = ASTORE;
-  FOR SELECT M.LID, M.LBILL, M.FIRSTIO, M.LQTY, M.OLDSUM, M.LDATE, M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE,
-             M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST, COUNT(*) OVER (PARTITION BY M.LBILL)
-      FROM (SELECT IO.BILLDETAIL_ID AS LID, IO.BILL_ID AS LBILL, MIN(IO.ID_) AS FIRSTIO,
-                   SUM(COALESCE(IO.QTY, 0)) AS LQTY,
-                   CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDSUM, MIN(IO.BILLDATE) AS LDATE,
-                   COUNT(*) AS NIO, MAX(IO.BATCH_ID) AS IOBATCH, MAX(IO.QTY) AS IOQTY,
-                   MAX(IO.COSTPRICE) AS IOPRICE, MAX(IO.COSTSUM) AS IOCOST,
-                   SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)) AS NOBATCH, SUM(IIF(IO.QTY = 0, 1, 0)) AS NOQTY,
-                   CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDFILL,
-                   CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS INCOST
-              FROM STOCKIO IO
-              WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTORE AND IO.BILLDATE >= :AFROM
-                AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-              GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID) M
-      ORDER BY M.LDATE, M.LBILL, M.FIRSTIO
-      INTO :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST,
-           :NOBATCH, :NOQTY, :OLDFILL, :INCOST, :NLINES DO
-  BEGIN
-    IF (NLINES = 1) THEN
-      SUSPEND;
-    ELSE
-    BEGIN
-      /* The caller gathers nothing in TMP_REPLAYLINE for one store house:
-         it holds the lines of this bill alone, given sorted when the last
-         one is read. */
-      INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
-                                  NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST)
-        VALUES (CURRENT_TRANSACTION, :AGOODSID, :ASTORE, :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO,
-                :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH, :NOQTY, :OLDFILL, :INCOST);
-      SEEN = SEEN + 1;
-      IF (SEEN = NLINES) THEN
-      BEGIN
-        SEEN = 0;
-        FOR SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST,
-                   NOBATCH, NOQTY, OLDFILL, INCOST
-            FROM P_STOCKREPLAYLINES(:AGOODSID, :AFROM, :AAFTERBILL, NULL)
-            INTO :STOREHOUSEID, :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE,
-                 :IOCOST, :NOBATCH, :NOQTY, :OLDFILL, :INCOST DO
-          SUSPEND;
-        DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID;
-      END
-    END
-  END
-END^
-
 /* Puts the movements of a goods that count after the bill AAFTERBILL
    dated AFROM back after P_STOCKREWIND, in the store houses
    TMP_REPLAYSTOCK lists for it, in the order they count (their bills'
@@ -1232,9 +1149,7 @@ BEGIN
   OLDESTOPEN = NULL;
   /* Bills by their dates and ids, a bill's lines in their order (as
      posting takes them; a red-word copy's the last first), a line's store
-     houses in turn (a transfer: out before in), as P_STOCKREPLAYLINES
-     gives them: the bills and lines are looked up as each line comes,
-     and nothing is sorted after. */
+     houses in turn (a transfer: out before in). */
   FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID,
              COALESCE(D.QTY, 0), D.BATCH_ID,
              COALESCE(IIF(D.BASEGOODSID = :AGOODSID, :GOODSECC,
@@ -1244,10 +1159,27 @@ BEGIN
              IIF(POSITION('|' || UPPER(TRIM(T.CODE_)) || '|' IN :MOVETYPES) > 0, 1, 0),
              COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID),
              M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST, M.FIRSTIO
-      FROM P_STOCKREPLAYLINES(:AGOODSID, :AFROM, :AAFTERBILL, :ONESTORE) M
+      FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST,
+                   NOBATCH, NOQTY, OLDFILL, INCOST
+              FROM TMP_REPLAYLINE
+              WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+            UNION ALL
+            SELECT :ONESTORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
+                   CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)), MIN(IO.BILLDATE), COUNT(*), MAX(IO.BATCH_ID),
+                   MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)),
+                   SUM(IIF(IO.QTY = 0, 1, 0)), CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)),
+                   CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4))
+              FROM STOCKIO IO
+              WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE AND IO.BILLDATE >= :AFROM
+                AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
+              GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID) M
       LEFT JOIN BILL B ON B.ID_ = M.LBILL
       LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
       LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
+      ORDER BY M.LDATE, M.LBILL,
+               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
+               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, M.LID), M.LID),
+               M.LQTY, M.FIRSTIO
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
            :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH,
            :NOQTY, :OLDFILL, :INCOST, :FIRSTIO DO
