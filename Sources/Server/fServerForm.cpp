@@ -64,6 +64,32 @@ void information(const QString &text)
     MessageDialog(text, kHint, TMsgDlgType::mtInformation, {QStringLiteral("确定")});
 }
 
+// The window's work on a profile, from its first check to its end: not
+// begun while a year closing holds the profile (the refusal is shown), and
+// no closing starts while it runs.
+class ServerWork
+{
+public:
+    ServerWork(const QString &profileName, const QString &what)
+        : m_profileName(profileName), m_begun(SessionObjectList().BeginServerWork(profileName))
+    {
+        if (!m_begun)
+            information(QStringLiteral("账套正在进行年结存，不能%1！请等年结存完成后再%1账套！").arg(what));
+    }
+    ~ServerWork()
+    {
+        if (m_begun)
+            SessionObjectList().EndServerWork(m_profileName);
+    }
+    ServerWork(const ServerWork &) = delete;
+    ServerWork &operator=(const ServerWork &) = delete;
+    bool Refused() const { return !m_begun; }
+
+private:
+    QString m_profileName;
+    bool m_begun;
+};
+
 bool confirm(const QString &text)
 {
     return MessageDialog(text, kConfirm, TMsgDlgType::mtConfirmation, 1, 0,
@@ -617,6 +643,9 @@ void TServerForm::EditProfile()
     const QString name = GetSelectedProfile();
     if (name.isEmpty())
         return;
+    const ServerWork work(name, QStringLiteral("编辑"));
+    if (work.Refused())
+        return;
     if (!confirmNoSessions(name, QStringLiteral("有用户正连接到此账套，不能编辑！请通知相关用户退出程序，再进行编辑！")))
         return;
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(name);
@@ -649,6 +678,9 @@ void TServerForm::DeleteProfile()
 {
     const QString name = GetSelectedProfile();
     if (name.isEmpty())
+        return;
+    const ServerWork work(name, QStringLiteral("删除"));
+    if (work.Refused())
         return;
     if (!confirmNoSessions(name, QStringLiteral("有用户正连接到此账套，不能删除！请先通知用户退出程序，再删除账套！")))
         return;
@@ -689,6 +721,9 @@ void TServerForm::BackupProfile()
     const QString name = GetSelectedProfile();
     if (name.isEmpty())
         return;
+    const ServerWork work(name, QStringLiteral("备份"));
+    if (work.Refused())
+        return;
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(name);
     if (!profile || !profile->DatabaseExists()) {
         information(QStringLiteral("该账套对应的数据库文件不存在，不能备份！"));
@@ -713,6 +748,9 @@ void TServerForm::RestoreProfile()
 {
     const QString name = GetSelectedProfile();
     if (name.isEmpty())
+        return;
+    const ServerWork work(name, QStringLiteral("恢复"));
+    if (work.Refused())
         return;
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(name);
     if (!profile)
@@ -742,6 +780,9 @@ void TServerForm::UpgradeProfile()
     if (row < 0 || !m_sgProfiles->item(row, 0))
         return;
     const QString name = m_sgProfiles->item(row, 0)->text();
+    const ServerWork work(name, QStringLiteral("升级"));
+    if (work.Refused())
+        return;
     const QString template_ = HomeFilePath(QStringLiteral("Template/Template.wdb"));
     if (!QFileInfo::exists(template_)) {
         information(QStringLiteral("账套模板文件不存在，不能升级！"));

@@ -48,6 +48,9 @@ Q_LOGGING_CATEGORY(lcPeriods, "qz.server.periods")
 using Op = TDAWhereOperator;
 
 const QString kReopenRefusal = QStringLiteral("系统检查到有其它客户端程序正在操作本账套，不能进行重建操作！");
+// The server's window backs up, restores, upgrades, edits or deletes the
+// profile.
+const QString kServerWorkRefusal = QStringLiteral("服务器正在备份、恢复或维护本账套，不能进行年结存操作！请稍后再试！");
 
 QVariant flag(bool on)
 {
@@ -290,8 +293,10 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
     // nobody logs in until it is over, so no one commits beside it and
     // its backup holds everything the profile held before.
     const QString connection = SessionObject()->ConnectionName();
-    if (!SessionObjectList().HoldProfile(connection, SessionObject()->SessionGUID()))
-        throw EqzError(kReopenRefusal);
+    TqzSessionObjectList::THoldRefusal refusal{};
+    if (!SessionObjectList().HoldProfile(connection, SessionObject()->SessionGUID(), &refusal))
+        throw EqzError(refusal == TqzSessionObjectList::THoldRefusal::ServerWork ? kServerWorkRefusal
+                                                                                  : kReopenRefusal);
     const auto held = qScopeGuard([&] { SessionObjectList().ReleaseProfile(connection); });
     const qint64 shop = SessionObject()->GetShopId();
     {

@@ -1,6 +1,7 @@
 #include "qzPrintStyleCompare.h"
 
 #include "duStyleCompare.h"
+#include "qzNewId.h"
 #include "qzToolObject.h"
 
 #include "IBCConnection.h"
@@ -91,12 +92,7 @@ QString TqzPrintStyleCompare::StandardStylesSQL() const
 
 qint64 TqzPrintStyleCompare::GetId()
 {
-    TIBCQuery query(TargetDB());
-    query.SetSQL(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 1) FROM RDB$DATABASE"));
-    query.Open();
-    const qint64 id = query.Field(0).AsLargeInt();
-    query.Close();
-    return id;
+    return qzNewId(TargetDB());
 }
 
 void TqzPrintStyleCompare::Execute()

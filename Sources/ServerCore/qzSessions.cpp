@@ -328,17 +328,44 @@ int TqzSessionObjectList::GetSessionCount(const QString &profileName) const
     }));
 }
 
-bool TqzSessionObjectList::HoldProfile(const QString &profileName, const QUuid &holder)
+bool TqzSessionObjectList::HoldProfile(const QString &profileName, const QUuid &holder, THoldRefusal *refusal)
+{
+    const auto refuse = [&](THoldRefusal why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
+    QMutexLocker locker(&m_lock);
+    const QString key = profileName.toUpper();
+    if (m_serverWork.contains(key))
+        return refuse(THoldRefusal::ServerWork);
+    if (m_held.contains(key))
+        return refuse(THoldRefusal::OtherSessions);
+    for (const Entry &entry : m_sessions)
+        if (entry.first != holder && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+            return refuse(THoldRefusal::OtherSessions);
+    m_held.insert(key, holder);
+    if (refusal)
+        *refusal = THoldRefusal::None;
+    return true;
+}
+
+bool TqzSessionObjectList::BeginServerWork(const QString &profileName)
 {
     QMutexLocker locker(&m_lock);
     const QString key = profileName.toUpper();
     if (m_held.contains(key))
         return false;
-    for (const Entry &entry : m_sessions)
-        if (entry.first != holder && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
-            return false;
-    m_held.insert(key, holder);
+    ++m_serverWork[key];
     return true;
+}
+
+void TqzSessionObjectList::EndServerWork(const QString &profileName)
+{
+    QMutexLocker locker(&m_lock);
+    const auto work = m_serverWork.find(profileName.toUpper());
+    if (work != m_serverWork.end() && --*work <= 0)
+        m_serverWork.erase(work);
 }
 
 void TqzSessionObjectList::ReleaseProfile(const QString &profileName)

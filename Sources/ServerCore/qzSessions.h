@@ -196,9 +196,18 @@ public:
     // commit beside (the year closing): taken only while that session is
     // the profile's only one (any case), and while it is held no other
     // session joins the profile. Answers whether it was taken.
-    bool HoldProfile(const QString &profileName, const QUuid &holder);
+    // Not taken either while the server's own window works on the profile
+    // (below).
+    enum class THoldRefusal { None, OtherSessions, ServerWork };
+    bool HoldProfile(const QString &profileName, const QUuid &holder, THoldRefusal *refusal = nullptr);
     void ReleaseProfile(const QString &profileName);
     bool ProfileHeld(const QString &profileName) const;
+    // Work of the server's own window on a profile (backing up, restoring,
+    // upgrading, editing, deleting it): begun only while the profile is not
+    // held, and while any runs the profile cannot be held. Answers whether
+    // it was begun; each begun work is ended once.
+    bool BeginServerWork(const QString &profileName);
+    void EndServerWork(const QString &profileName);
     // Takes the session's terminal off its profile's point-of-sale list and
     // drops the session object. An unknown session does nothing. Called
     // before the session manager deletes the session.
@@ -266,6 +275,9 @@ private:
     std::vector<Entry> m_sessions;
     // Held profiles (upper case) and the session holding each.
     QHash<QString, QUuid> m_held;
+    // Profiles (upper case) the server's window works on, and how many
+    // works run on each.
+    QHash<QString, int> m_serverWork;
     TROInMemorySessionManager *m_sessionManager;
     int m_expiryLimit = DefaultExpiryLimit;
 };

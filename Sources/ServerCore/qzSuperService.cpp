@@ -11,6 +11,7 @@
 #include "qzDeltaGuard.h"
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
+#include "qzNewId.h"
 #include "qzServerFramework.h"
 #include "qzServerMessageBroker.h"
 #include "qzServerOnlinePos.h"
@@ -406,23 +407,12 @@ void TqzSuperService::DoUpdateDataRollBackTransaction(bool &doIt)
 
 qint64 TqzSuperService::GetId()
 {
-    TIBCQuery query(Connection());
-    query.SetSQL(QStringLiteral("select gen_id(gen_quillmere_id, 1) from rdb$database"));
-    query.Open();
-    return query.Field(0).AsLargeInt();
+    return qzNewId(Connection());
 }
 
 qint64 TqzSuperService::GetId(qint64 count)
 {
-    // A step of 0 or below would hand out no id, or move the generator back
-    // so that ids already given out would come again.
-    if (count < 1)
-        throw EqzError(QStringLiteral("申请的 id 个数 %1 无效，至少为 1！").arg(count));
-    TIBCQuery query(Connection());
-    query.SetSQL(QStringLiteral("select gen_id(gen_quillmere_id, ") + QString::number(count)
-                 + QStringLiteral(") from rdb$database"));
-    query.Open();
-    return query.Field(0).AsLargeInt();
+    return qzNewId(Connection(), count);
 }
 
 qint64 TqzSuperService::InsertIdList(const QString &idText)

@@ -4,6 +4,7 @@
 #include "IBCField.h"
 #include "IBCParam.h"
 #include "IBCQuery.h"
+#include "qzNewId.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -102,7 +103,7 @@ public:
     {
         qint64 id = row.number(QStringLiteral("ID_"));
         if (m_ids.contains(id))
-            id = NewId();
+            id = qzNewId(m_profile);
         row.values[QStringLiteral("ID_")] = id;
         QStringList columns;
         for (const QString &column : std::as_const(row.columns))
@@ -128,16 +129,6 @@ public:
     }
 
 private:
-    qint64 NewId()
-    {
-        TIBCQuery query(m_profile);
-        query.SetSQL(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 1) FROM RDB$DATABASE"));
-        query.Open();
-        const qint64 id = query.Field(0).AsLargeInt();
-        query.Close();
-        return id;
-    }
-
     TIBCConnection &m_profile;
     QString m_table;
     QSet<QString> m_columns;

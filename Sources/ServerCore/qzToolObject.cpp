@@ -3,6 +3,7 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 #include "qzAdminPassword.h"
+#include "qzNewId.h"
 #include "qzUtils.h"
 
 // Every tool has a connection of its own, so two tools never disturb each
@@ -71,13 +72,7 @@ void TqzToolObject::ExecuteCommand(const QString &sql)
 
 qint64 TqzToolObject::GetId()
 {
-    Database();
-    m_command->Close();
-    m_command->SetSQL(QStringLiteral("select gen_id(gen_quillmere_id, 1) from rdb$database"));
-    m_command->Open();
-    const qint64 id = m_command->Field(0).AsLargeInt();
-    m_command->Close();
-    return id;
+    return qzNewId(Database());
 }
 
 qint64 TqzToolObject::GetUniqueId()

@@ -5,12 +5,14 @@
 
 #include "FirebirdServer.h"
 #include "ModalAnswers.h"
+#include "RemoteRefusal.h"
 #include "ServerEnvironment.h"
 #include "TestFolders.h"
 
 #include "fServerDataModule.h"
 #include "fServerForm.h"
 #include "fuProfileDialogs.h"
+#include "qzLibrary_Intf.h"
 #include "qzServerAppInit.h"
 
 #include "MessageDlg.h"
@@ -20,6 +22,8 @@
 #include "qzSessions.h"
 #include "qzUtils.h"
 
+#include "TROBinMessage.h"
+#include "TROSuperTcpChannel.h"
 #include "WindowMessages.h"
 
 #include <QtCore/QDir>
@@ -37,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -319,6 +324,81 @@ TEST_F(ServerForm, DeleteTakesTheProfileOffTheListAndKeepsItsFile)
     EXPECT_FALSE(ServerObject().GetProfileList()->FindProfile(QStringLiteral("旧账套")));
     EXPECT_EQ(form->sgProfiles()->rowCount(), 2);
     EXPECT_TRUE(QFile::exists(older));
+}
+
+// A year closing holds its profile against the window: while one runs, the
+// window neither backs the profile up nor restores, upgrades, edits or
+// deletes it; and while the window works on the profile (here with its
+// backup dialog open) no closing starts. A trigger keeps the closing busy
+// for seconds.
+TEST_F(ServerForm, ProfileOperationsAndTheYearClosingHoldEachOtherOff)
+{
+    ServerTest::ExecSQL(
+        demo, QStringLiteral("CREATE TRIGGER T_SLOWCLOSING FOR SYSCONFIG AFTER UPDATE AS DECLARE T TIMESTAMP; BEGIN "
+                             "IF (UPPER(NEW.NAME_) = 'PEROMIDBEGINDATE') THEN BEGIN T = CAST('NOW' AS TIMESTAMP); "
+                             "WHILE (DATEDIFF(MILLISECOND FROM T TO CAST('NOW' AS TIMESTAMP)) < 3000) DO T = T; END END"));
+    const auto channel = ServerTest::NewChannel();
+    ServerTest::LogIn(channel->ClientID(), 0, ServerTest::kDemoProfile, QStringLiteral("超级用户"));
+    const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel);
+    form->RefreshProfileGrid(QString(), false);
+    form->sgProfiles()->selectRow(0);
+    ASSERT_EQ(cellText(form->sgProfiles(), 0, 0), ServerTest::kDemoProfile);
+
+    std::atomic<bool> ended{false};
+    QString closingFailure;
+    std::thread closing([&] {
+        try {
+            system->YearBalance(false, false, false, false);
+        } catch (const std::exception &e) {
+            closingFailure = QString::fromUtf8(e.what());
+        }
+        ended = true;
+    });
+    for (int i = 0; i < 2000 && !ended && !SessionObjectList().ProfileHeld(ServerTest::kDemoProfile); ++i)
+        QThread::msleep(5);
+    EXPECT_TRUE(SessionObjectList().ProfileHeld(ServerTest::kDemoProfile));
+    const struct
+    {
+        void (TServerForm::*action)();
+        QString refusal;
+    } actions[] = {
+        {&TServerForm::BackupProfile, QStringLiteral("账套正在进行年结存，不能备份！请等年结存完成后再备份账套！")},
+        {&TServerForm::RestoreProfile, QStringLiteral("账套正在进行年结存，不能恢复！请等年结存完成后再恢复账套！")},
+        {&TServerForm::UpgradeProfile, QStringLiteral("账套正在进行年结存，不能升级！请等年结存完成后再升级账套！")},
+        {&TServerForm::EditProfile, QStringLiteral("账套正在进行年结存，不能编辑！请等年结存完成后再编辑账套！")},
+        {&TServerForm::DeleteProfile, QStringLiteral("账套正在进行年结存，不能删除！请等年结存完成后再删除账套！")},
+    };
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.refusal.toStdString());
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        (form.get()->*a.action)();
+        EXPECT_EQ(answers.texts, QStringList{a.refusal});
+    }
+    EXPECT_FALSE(ended) << "the closing ended before the window was tried";
+    closing.join();
+    EXPECT_EQ(closingFailure, QString());
+    EXPECT_TRUE(ServerObject().GetProfileList()->FindProfile(ServerTest::kDemoProfile));
+    ServerTest::ExecSQL(demo, QStringLiteral("DROP TRIGGER T_SLOWCLOSING"));
+
+    // The backup dialog open: a closing asked for meanwhile is refused, and
+    // the backup goes on to its end.
+    QString refusal;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  auto *dialog = qobject_cast<TfmInputBackupFile *>(w);
+                                  ASSERT_TRUE(dialog);
+                                  refusal = RemoteRefusal([&] { system->YearBalance(false, false, false, false); });
+                                  dialog->edFileName()->clear();
+                                  dialog->accept();
+                              },
+                              ModalAnswers::Button(0)});
+        form->BackupProfile();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("账套<演示账套>备份成功完成！")});
+    }
+    EXPECT_EQ(refusal, QStringLiteral("服务器正在备份、恢复或维护本账套，不能进行年结存操作！请稍后再试！"));
+    // Once the window's work is over, the profile can be held again.
+    EXPECT_TRUE(SessionObjectList().HoldProfile(ServerTest::kDemoProfile, channel->ClientID()));
+    SessionObjectList().ReleaseProfile(ServerTest::kDemoProfile);
 }
 
 } // namespace

@@ -316,7 +316,8 @@ TEST_F(SuperServiceTest, AFailedCallIsLoggedWithWhereItWasRaised)
         QStringLiteral("qzTestService.GetStepId from 127.0.0.1 failed: 申请的 id 个数 0 无效，至少为 1！")))
         << lines.first().toStdString();
     EXPECT_TRUE(lines.first().contains(QStringLiteral("(raised at "))) << lines.first().toStdString();
-    EXPECT_TRUE(lines.first().contains(QStringLiteral("qzSuperService.cpp:"))) << lines.first().toStdString();
+    // The id draw refuses the count.
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("qzNewId.cpp:"))) << lines.first().toStdString();
 }
 
 // A peer that fails the same way again and again is written the first few

@@ -286,6 +286,62 @@ TEST_F(BillProceduresTest, SerialNumbersOfALineAreOneTextInTheOrderEntered)
     EXPECT_EQ(list(1623), QString());
 }
 
+// The serial-number check of a line finds the line's rows by the line: the
+// pages it fetches stay about the same after a great many numbers of other
+// lines were added, where walking the serial numbers' index of codes or
+// their primary key in its order would fetch every page of it. A number
+// twice on the line is still named, the first of them by code.
+TEST_F(BillProceduresTest, SerialNumberCheckReadsItsOwnLineNotEveryNumber)
+{
+    goods(1701, QStringLiteral("序列号商品"), QStringLiteral("台"));
+    bill(1711, kPurchase, 0);
+    line(1721, 1711, 1701, 1);
+    exec(QStringLiteral("update billdetail set qty = 3, inout = 1 where id_ = 1721"));
+    for (const auto &[id, code] : {std::pair{1731, "SN-3"}, std::pair{1732, "SN-1"}, std::pair{1733, "SN-2"}})
+        exec(QStringLiteral("insert into sequencedetail (id_, billid, billdetailid, sequencecode) values (?, 1711, 1721, ?)"),
+             {id, QLatin1String(code)});
+    commit();
+    const auto fetches = [&] {
+        commit();
+        const qint64 pages = value(QStringLiteral("select i.mon$page_fetches from mon$attachments a "
+                                                  "join mon$io_stats i on i.mon$stat_id = a.mon$stat_id "
+                                                  "where a.mon$attachment_id = current_connection"))
+                                 .toLongLong();
+        commit();
+        return pages;
+    };
+    const auto check = [&](qint64 *pages) {
+        const qint64 before = fetches();
+        const QString message =
+            value(QStringLiteral("select amessage from p_checksequencecode(1721, 'PURCHASE')")).toString();
+        *pages = fetches() - before;
+        return message;
+    };
+    // The first call reads the procedure and what it names as well.
+    qint64 small = 0;
+    EXPECT_EQ(check(&small), QString());
+    EXPECT_EQ(check(&small), QString());
+
+    constexpr int kOtherRows = 200000;
+    exec(QStringLiteral("insert into sequencedetail (id_, billid, billdetailid, sequencecode) "
+                        "select gen_id(gen_quillmere_id, 1), 1, 2, 'OTHER-' || gen_id(gen_quillmere_id, 0) "
+                        "from rdb$relation_fields a, rdb$relation_fields b rows %1")
+             .arg(kOtherRows));
+    commit();
+    qint64 grown = 0;
+    EXPECT_EQ(check(&grown), QString());
+    EXPECT_LT(grown, small + 50) << small << " pages fetched, " << grown << " with the other numbers";
+
+    exec(QStringLiteral("update sequencedetail set sequencecode = 'SN-2' where id_ = 1731"));
+    commit();
+    EXPECT_EQ(check(&grown), QStringLiteral("商品“序列号商品”的序列号“SN-2”重复！"));
+    exec(QStringLiteral("delete from sequencedetail where billid in (1, 1711)"));
+    exec(QStringLiteral("delete from billdetail where bill_id = 1711"));
+    exec(QStringLiteral("delete from bill where id_ = 1711"));
+    exec(QStringLiteral("delete from goods where id_ = 1701"));
+    commit();
+}
+
 // --- Deleting drafts ------------------------------------------------------------------
 
 TEST_F(BillProceduresTest, DeletingADraftTakesAllItsRowsAndRefusesPostedBills)

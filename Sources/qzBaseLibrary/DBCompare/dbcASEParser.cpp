@@ -120,10 +120,13 @@ bool TASEParser::DialectAlterTable(TTblData *Table, const QString &Schema, const
             const bool none = Sy == tsy_NULL;
             const QString body = ParseDefValue(Table);
             TCtrData *old = Objs ? ColumnDefault(Name, column) : nullptr;
+            // The column's own default replaces a bound one.
+            if (field && Objs)
+                field->BoundDefault.clear();
             if (old && none) {
                 RemoveConstraint(old);
             } else if (!none && Objs) {
-                BindColumnDefault(Name, Schema, field ? field->ObjName : column, body);
+                BindColumnDefault(Name, Schema, field ? field->ObjName : column, body)->BoundDefault = false;
             }
         }
         if (Sy != sy_Comma)

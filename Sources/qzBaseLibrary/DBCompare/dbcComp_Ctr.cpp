@@ -356,13 +356,14 @@ QString TCtrData::DropDef() const
         default: return text + QStringLiteral("CONSTRAINT ") + QuoteIdent(ObjName);
         }
     }
-    // An ASE column loses its default when it is replaced by none.
-    if (db == dbSybaseASE && CtType == ctDefault && !Fields.isEmpty())
-        return QStringLiteral("ALTER TABLE ") + T + ASEReplaceDefault(QStringLiteral("NULL"));
-    if (db == dbMSSQL && CtType == ctDefault && BoundDefault && !Fields.isEmpty()) {
+    // A default object bound to the column is unbound.
+    if ((db == dbMSSQL || db == dbSybaseASE) && CtType == ctDefault && BoundDefault && !Fields.isEmpty()) {
         const QString column = (Schema.isEmpty() ? QString() : Schema + u'.') + TblName + u'.' + Fields.first();
         return QStringLiteral("EXEC sp_unbindefault '") + QString(column).replace(u'\'', QStringLiteral("''")) + u'\'';
     }
+    // An ASE column loses its own default when it is replaced by none.
+    if (db == dbSybaseASE && CtType == ctDefault && !Fields.isEmpty())
+        return QStringLiteral("ALTER TABLE ") + T + ASEReplaceDefault(QStringLiteral("NULL"));
     const QString name = ObjName.isEmpty() ? SysName : ObjName;
     if (!name.isEmpty())
         return QStringLiteral("ALTER TABLE ") + T + QStringLiteral(" DROP CONSTRAINT ") + QuoteIdent(name);

@@ -1,5 +1,6 @@
 #include "dbcComp_Rul.h"
 
+#include "dbcComp_Ctr.h"
 #include "dbcComp_Tbl.h"
 #include "dbcCustomDBComparer.h"
 #include "dbcCustomObjs.h"
@@ -108,6 +109,66 @@ void BindRule(TCustomDBComparer *Comparer, TDbObj *Rule)
                                     stStatement, Rule->ObjName, dboRule, odbAlter);
 }
 
+// The default constraint of the column, as the readers give a bound
+// default; nullptr when the side has none.
+TCtrData *ColumnDefault(TCustomObjs *Side, const TTblData *Table, const TFldData *Column)
+{
+    TCtrData *found = nullptr;
+    ForEachObjOf<TCtrData>(Side, okConstraints, [&](TCtrData *c) {
+        if (!found && c->CtType == ctDefault && c->TblName.compare(Table->ObjName, Qt::CaseInsensitive) == 0 &&
+            !c->Fields.isEmpty() && c->Fields.first().compare(Column->ObjName, Qt::CaseInsensitive) == 0)
+            found = c;
+    });
+    return found;
+}
+
+// The target's column of the master's column, when the target has both.
+const TFldData *TargetColumn(const TTblData *Table, const TFldData *Column)
+{
+    auto other = dynamic_cast<const TTblData *>(Table->RefObj);
+    return other ? other->Fields.Find(Column->ObjName) : nullptr;
+}
+
+// A default bound to columns cannot be dropped: the target's columns bound
+// to it are unbound first, unless the constraint steps did (their default
+// constraint counts as dropped).
+void UnbindDefault(TCustomDBComparer *Comparer, TDbObj *Default)
+{
+    ForEachObjOf<TTblData>(Comparer->GetTObjs(), okTables, [&](TTblData *t) {
+        for (const auto &f : t->Fields) {
+            if (f->BoundDefault.compare(Default->ObjName, Qt::CaseInsensitive) != 0)
+                continue;
+            TCtrData *ctr = ColumnDefault(Comparer->GetTObjs(), t, f.get());
+            if (ctr && !ctr->GetObjCreated())
+                continue;
+            if (ctr)
+                ctr->SetObjCreated(false);
+            Comparer->GetSQLExec()->Add(QStringLiteral("EXEC sp_unbindefault ") + Quoted(BoundColumnName(t, f.get())),
+                                        stStatement, Default->ObjName, dboDefault, odbAlter);
+        }
+    });
+}
+
+// A default made again is bound again to the master's columns that were
+// bound to it on both sides; their default constraint counts as made.
+// Other columns take their default by the constraint steps.
+void BindDefault(TCustomDBComparer *Comparer, TDbObj *Default)
+{
+    ForEachObjOf<TTblData>(Comparer->GetMObjs(), okTables, [&](TTblData *m) {
+        for (const auto &f : m->Fields) {
+            const TFldData *t = TargetColumn(m, f.get());
+            if (!t || f->BoundDefault.compare(Default->ObjName, Qt::CaseInsensitive) != 0 ||
+                t->BoundDefault.compare(Default->ObjName, Qt::CaseInsensitive) != 0)
+                continue;
+            Comparer->GetSQLExec()->Add(QStringLiteral("EXEC sp_bindefault ") + Quoted(Default->ObjName) +
+                                            QStringLiteral(", ") + Quoted(BoundColumnName(m, f.get())),
+                                        stStatement, Default->ObjName, dboDefault, odbAlter);
+            if (TCtrData *ctr = ColumnDefault(Comparer->GetMObjs(), m, f.get()))
+                ctr->SetObjCreated(true);
+        }
+    });
+}
+
 } // namespace
 
 void GenScriptCreate(TCustomDBComparer *Comparer, TObjKindList Kind, const QString &Word)
@@ -135,11 +196,15 @@ void GenScriptAlter(TCustomDBComparer *Comparer, TObjKindList Kind, const QStrin
         group.Begin(t);
         if (Kind == okRules)
             UnbindRule(Comparer, t);
+        else
+            UnbindDefault(Comparer, t);
         t->DropDependDef();
         m->ObjCreated = false;
         m->CreateDependDef();
         if (Kind == okRules)
             BindRule(Comparer, m);
+        else
+            BindDefault(Comparer, m);
     });
 }
 
@@ -153,6 +218,8 @@ void GenScriptDrop(TCustomDBComparer *Comparer, TObjKindList Kind, const QString
         group.Begin(t);
         if (Kind == okRules)
             UnbindRule(Comparer, t);
+        else
+            UnbindDefault(Comparer, t);
         t->DropDependDef();
     });
 }

@@ -152,6 +152,10 @@ public:
     QString XmlSchemaCollection;
     // MS SQL, ASE: the rule bound to the column (sp_bindrule).
     QString BoundRule;
+    // MS SQL, ASE scripts: the default object bound to the column
+    // (sp_bindefault); its value is the column's default (a default
+    // constraint marked BoundDefault).
+    QString BoundDefault;
     // MS SQL: the columns of a function's table result.
     std::shared_ptr<class TTblData> ResultTable;
     // Oracle.

@@ -1423,6 +1423,17 @@ static QStringList BoundColumnsQuery(bool Y2005, const QStringList &Select, cons
     return lines << QStringLiteral("order by t.name, col.name");
 }
 
+// The column of a row of a bound-columns query.
+TFldData *TMSSQLDBExtract::BoundColumn(TDBCQuery *Q) const
+{
+    TObjs *side = GetObjs();
+    const QString name = Ident(Str(Q, "tbl_name"));
+    auto table = dynamic_cast<TTblData *>(side->FindObj(okTables, SchObjName(Ident(Str(Q, "sch_name")), name)));
+    if (!table)
+        table = dynamic_cast<TTblData *>(side->FindObj(okTables, name));
+    return table ? table->Fields.Find(Ident(Str(Q, "col_name"))) : nullptr;
+}
+
 void TMSSQLDBExtract::ExtractBoundDefaults()
 {
     TObjs *side = GetObjs();
@@ -1430,13 +1441,14 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
     if (Is2005())
         lines = BoundColumnsQuery(true,
                                   {QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name,"),
-                                   QStringLiteral("object_definition(d.object_id) definition")},
+                                   QStringLiteral("d.name def_name, object_definition(d.object_id) definition")},
                                   {QStringLiteral("join sys.objects d on d.object_id = col.default_object_id and d.type = 'D'"),
                                    QStringLiteral("and d.parent_object_id = 0")},
                                   {});
     else
         lines = BoundColumnsQuery(
-            false, {QStringLiteral("select t.name tbl_name, u.name sch_name, col.name col_name, cc.text definition")},
+            false, {QStringLiteral("select t.name tbl_name, u.name sch_name, col.name col_name, d.name def_name, "
+                                   "cc.text definition")},
             {QStringLiteral("join sysobjects d on d.id = col.cdefault and d.xtype = 'D'"),
              QStringLiteral("join syscomments cc on cc.id = d.id and cc.colid = 1")},
             {QStringLiteral("where d.id not in (select c.constid from sysconstraints c)"), NotShipped(QStringLiteral("t.id"))});
@@ -1461,6 +1473,8 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
         ctr->SetBody(value.startsWith(u'(') ? value : u'(' + value + u')');
         FullLog(ctr->Def());
         Store(side, ctr);
+        if (TFldData *f = BoundColumn(q))
+            f->BoundDefault = Ident(Str(q, "def_name"));
         dbcMsg::ProcessMessages();
     }
     Done();
@@ -1468,7 +1482,6 @@ void TMSSQLDBExtract::ExtractBoundDefaults()
 
 void TMSSQLDBExtract::ExtractBoundRules()
 {
-    TObjs *side = GetObjs();
     const QStringList lines =
         Is2005() ? BoundColumnsQuery(true,
                                      {QStringLiteral("select t.name tbl_name, s.name sch_name, col.name col_name, "
@@ -1484,13 +1497,9 @@ void TMSSQLDBExtract::ExtractBoundRules()
     Open(lines);
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
-        const QString name = Ident(Str(q, "tbl_name"));
-        auto table = dynamic_cast<TTblData *>(side->FindObj(okTables, SchObjName(Ident(Str(q, "sch_name")), name)));
-        if (!table)
-            table = dynamic_cast<TTblData *>(side->FindObj(okTables, name));
-        if (TFldData *f = table ? table->Fields.Find(Ident(Str(q, "col_name"))) : nullptr) {
+        if (TFldData *f = BoundColumn(q)) {
             f->BoundRule = Ident(Str(q, "rule_name"));
-            FullLog(table->ObjName + u'.' + f->ObjName + QStringLiteral(" rule ") + f->BoundRule);
+            FullLog(f->Owner->ObjName + u'.' + f->ObjName + QStringLiteral(" rule ") + f->BoundRule);
         }
         dbcMsg::ProcessMessages();
     }

@@ -75,6 +75,7 @@ public:
     void ExtractBoundDefaults();
     // The rules bound to columns (sp_bindrule), each on its column.
     void ExtractBoundRules();
+    TFldData *BoundColumn(TDBCQuery *Q) const;
     void ExtractDependencies();
     void ParsingBodies();
 

@@ -3350,15 +3350,16 @@ void TMSSQLParser::Exec_sp_bindefault()
                    defName + u'.');
             return;
         }
-        BindColumnDefault(table->ObjName, table->Schema, field->ObjName, body);
+        BindDefaultObject(table, field, def->ObjName, body);
         return;
     }
     // A user type: the binding is named; the type's columns without a
     // default of their own take it, unless only future ones are to.
     NotRead(QStringLiteral("default binding"), target + QStringLiteral(" to ") + defName);
-    m_typeDefaults.insert(target.toUpper(), body);
+    const TTypeDefault bound{def->ObjName, body};
+    m_typeDefaults.insert(target.toUpper(), bound);
     if (!futureOnly)
-        ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) { InheritTypeDefault(table, 0, target, body); });
+        ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) { InheritTypeDefault(table, 0, target, bound); });
 }
 
 void TMSSQLParser::Exec_sp_unbindefault()
@@ -3382,6 +3383,8 @@ void TMSSQLParser::Exec_sp_unbindefault()
         TCtrData *ctr = table ? ColumnDefault(table->ObjName, target) : nullptr;
         if (!ctr && table)
             ctr = ColumnDefault(table->ObjName, CaseName(target));
+        if (TFldData *field = ctr ? table->Fields.Find(ctr->Fields.first()) : nullptr)
+            field->BoundDefault.clear();
         if (ctr)
             RemoveConstraint(ctr);
         else
@@ -3393,15 +3396,17 @@ void TMSSQLParser::Exec_sp_unbindefault()
     Objs->NotReadObjects.removeIf([&](const QString &o) {
         return o.startsWith(QStringLiteral("default binding ") + target + QStringLiteral(" to "));
     });
-    const QString body = m_typeDefaults.take(target.toUpper());
-    if (futureOnly || body.isEmpty())
+    const TTypeDefault bound = m_typeDefaults.take(target.toUpper());
+    if (futureOnly || bound.Body.isEmpty())
         return;
     QList<TCtrData *> gone;
     ForEachObjOf<TTblData>(Objs, okTables, [&](TTblData *table) {
         for (const auto &f : table->Fields)
             if (f->FieldType == iftDomain && f->Domain.compare(target, Qt::CaseInsensitive) == 0)
-                if (TCtrData *ctr = ColumnDefault(table->ObjName, f->ObjName); ctr && ctr->Body == body)
+                if (TCtrData *ctr = ColumnDefault(table->ObjName, f->ObjName); ctr && ctr->Body == bound.Body) {
                     gone << ctr;
+                    f->BoundDefault.clear();
+                }
     });
     for (TCtrData *ctr : gone)
         RemoveConstraint(ctr);
@@ -3419,13 +3424,13 @@ void TMSSQLParser::RemoveConstraint(TCtrData *Ctr)
         }
 }
 
-void TMSSQLParser::InheritTypeDefault(TTblData *Table, int From, const QString &Type, const QString &Body)
+void TMSSQLParser::InheritTypeDefault(TTblData *Table, int From, const QString &Type, const TTypeDefault &Default)
 {
     for (int i = From; i < Table->Fields.Count(); ++i) {
         TFldData *f = Table->Fields.At(i);
         if (f->FieldType == iftDomain && f->Domain.compare(Type, Qt::CaseInsensitive) == 0 &&
             !ColumnDefault(Table->ObjName, f->ObjName))
-            BindColumnDefault(Table->ObjName, Table->Schema, f->ObjName, Body);
+            BindDefaultObject(Table, f, Default.Name, Default.Body);
     }
 }
 
@@ -3474,13 +3479,13 @@ TCtrData *TMSSQLParser::ColumnDefault(const QString &Table, const QString &Colum
     return found;
 }
 
-void TMSSQLParser::BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column,
-                                   const QString &Body)
+TCtrData *TMSSQLParser::BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column,
+                                          const QString &Body)
 {
     if (TCtrData *ctr = ColumnDefault(Table, Column)) {
         ctr->Body = Body;
         Objs->Constraints().Rekey();
-        return;
+        return ctr;
     }
     auto *ctr = new TCtrData(Objs);
     ctr->SetCtType(ctDefault);
@@ -3489,6 +3494,13 @@ void TMSSQLParser::BindColumnDefault(const QString &Table, const QString &Schema
     ctr->Fields << Column;
     ctr->Body = Body;
     Objs->AddObj(ctr, true);
+    return ctr;
+}
+
+void TMSSQLParser::BindDefaultObject(TTblData *Table, TFldData *Column, const QString &Default, const QString &Body)
+{
+    BindColumnDefault(Table->ObjName, Table->Schema, Column->ObjName, Body)->BoundDefault = true;
+    Column->BoundDefault = Default;
 }
 
 void TMSSQLParser::Exec_sp_dboption()

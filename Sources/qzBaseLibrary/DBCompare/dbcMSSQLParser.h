@@ -182,8 +182,12 @@ protected:
     // without one.
     TCtrData *ColumnDefault(const QString &Table, const QString &Column) const;
     // Makes Body the default constraint's body of the column (replacing the
-    // one it has).
-    void BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column, const QString &Body);
+    // one it has); answers the constraint.
+    TCtrData *BindColumnDefault(const QString &Table, const QString &Schema, const QString &Column, const QString &Body);
+    // Binds the default object Default to the column (sp_bindefault): its
+    // value Body is the column's default constraint, marked as bound, and
+    // its name the column's BoundDefault.
+    void BindDefaultObject(TTblData *Table, TFldData *Column, const QString &Default, const QString &Body);
     // Takes the constraint out of the container and frees it.
     void RemoveConstraint(TCtrData *Ctr);
     // Clauses between a routine's WITH options and its body.
@@ -224,17 +228,23 @@ protected:
     void OptionOnOff();
 
 private:
+    // A default object bound to a user type: its name and value.
+    struct TTypeDefault
+    {
+        QString Name;
+        QString Body;
+    };
     // Gives Table's columns of user type Type from From on the type's
-    // default (Body, to those without one) or rule (Rule).
-    void InheritTypeDefault(TTblData *Table, int From, const QString &Type, const QString &Body);
+    // default (to those without one) or rule (Rule).
+    void InheritTypeDefault(TTblData *Table, int From, const QString &Type, const TTypeDefault &Default);
     void InheritTypeRule(TTblData *Table, int From, const QString &Type, const QString &Rule);
     // An optional last argument of the binding procedures, standing on its
     // comma: whether it is futureonly (a word or a string); nothing read
     // without a comma.
     bool FutureOnlyArgument();
-    // The default body and the rule bound to each user type, by the type's
-    // name upper-cased.
-    QHash<QString, QString> m_typeDefaults;
+    // The default and the rule bound to each user type, by the type's name
+    // upper-cased.
+    QHash<QString, TTypeDefault> m_typeDefaults;
     QHash<QString, QString> m_typeRules;
     // Passes the current word, then reads a name and [AUTHORIZATION owner].
     void ParseNameAndOwner();

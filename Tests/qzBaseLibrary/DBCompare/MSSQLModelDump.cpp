@@ -35,6 +35,8 @@ QString ColumnLine(const TFldData &c)
         s += QStringLiteral(" domain=") + c.DomainSchema + u'.' + c.Domain;
     if (!c.BoundRule.isEmpty())
         s += QStringLiteral(" rule=") + c.BoundRule;
+    if (!c.BoundDefault.isEmpty())
+        s += QStringLiteral(" default=") + c.BoundDefault;
     if (!c.JavaClass.isEmpty())
         s += QStringLiteral(" java=") + c.JavaClass;
     if (!c.DefaultValue.isEmpty())

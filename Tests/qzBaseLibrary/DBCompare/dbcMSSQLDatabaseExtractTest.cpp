@@ -330,12 +330,15 @@ std::vector<ComparisonCase> ComparisonCases()
         {"default_and_rule_changed",
          {{QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value > 0"),
            QStringLiteral("1001|1|CREATE RULE PositiveRule AS @value >= 0")},
-          {QStringLiteral("1002|2|AS 0"), QStringLiteral("1002|2|AS 1")}}},
+          {QStringLiteral("1002|2|AS 0"), QStringLiteral("1002|2|AS 1")},
+          // The column bound to the default takes its new value.
+          {QStringLiteral("Orders|Sales|Amount|ZeroDefault|CREATE DEFAULT ZeroDefault AS 0\n"),
+           QStringLiteral("Orders|Sales|Amount|ZeroDefault|CREATE DEFAULT ZeroDefault AS 1\n")}}},
         // A default bound to a column (sp_bindefault) is the column's
         // default; without it in the master it is unbound, not dropped as a
         // constraint it is not.
         {"bound_default_unbound",
-         {{QStringLiteral("Orders|Sales|Amount|CREATE DEFAULT ZeroDefault AS 0\n"), QString()}}},
+         {{QStringLiteral("Orders|Sales|Amount|ZeroDefault|CREATE DEFAULT ZeroDefault AS 0\n"), QString()}}},
         // A rule bound to a column (sp_bindrule) is read on its column:
         // unbound where the master's column has none, bound to another
         // where the master's has another.

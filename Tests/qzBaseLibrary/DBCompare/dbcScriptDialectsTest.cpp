@@ -382,6 +382,61 @@ TEST(MSSQLScripts, RulesAreUnboundBeforeTheyAreDropped)
     RulesAreUnboundBeforeTheyAreDropped<TMSSQLParser>(dbMSSQL);
 }
 
+// A default bound to columns is dropped only once its columns are unbound,
+// each once; a default made again is bound again to the columns both sides
+// bind to it, which take no default constraint besides; a column the
+// master leaves without it stays unbound. ASE and SQL Server alike.
+template <typename Parser>
+void DefaultsAreUnboundBeforeTheyAreDropped(TDatabaseType Db, const QString &Table)
+{
+    const QString table = QStringLiteral("create table t (a int null, b int null, c int null)\ngo\n");
+    const QString master = QStringLiteral("create default d_zero as 1\ngo\n") + table +
+                           QStringLiteral("exec sp_bindefault 'd_zero', 't.a'\ngo\n");
+    const QString target = QStringLiteral("create default d_zero as 0\ngo\n") + table +
+                           QStringLiteral("exec sp_bindefault 'd_zero', 't.a'\ngo\nexec sp_bindefault 'd_zero', 't.b'\ngo\n"
+                                          "create default d_old as 9\ngo\nexec sp_bindefault 'd_old', 't.c'\ngo\n");
+    DialectComparison<Parser> c(Db, master, target);
+    ASSERT_TRUE(c.read && c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
+    TObjs *objs = c.c.masterSide.GetMetadata();
+    const TTblData *t = nullptr;
+    ForEachObjOf<TTblData>(objs, okTables, [&](TTblData *table) { t = table; });
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->Fields.Find(QStringLiteral("A"))->BoundDefault, QStringLiteral("D_ZERO"));
+    const QStringList run = c.c.Runnable();
+    const QString all = run.join(u'\n');
+    const auto at = [&](const QString &statement) {
+        qsizetype i = 0;
+        while (i < run.size() && !run.at(i).endsWith(statement))
+            ++i;
+        EXPECT_LT(i, run.size()) << qPrintable(statement) << "\n" << qPrintable(all);
+        return i;
+    };
+    const auto unbind = [&](const char *column) {
+        return QStringLiteral("EXEC sp_unbindefault '%1.%2'").arg(Table, QLatin1String(column));
+    };
+    const QString dropZero = QStringLiteral("DROP DEFAULT D_ZERO");
+    for (const char *column : {"A", "B"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(all.count(unbind(column)), 1) << qPrintable(all);
+        EXPECT_LT(at(unbind(column)), at(dropZero));
+    }
+    EXPECT_LT(at(dropZero), at(QStringLiteral("EXEC sp_bindefault 'D_ZERO', '%1.A'").arg(Table)));
+    EXPECT_EQ(all.count(QStringLiteral("EXEC sp_bindefault")), 1) << qPrintable(all);
+    EXPECT_FALSE(all.contains(QStringLiteral("DEFAULT (1)"))) << qPrintable(all);
+    EXPECT_EQ(all.count(unbind("C")), 1) << qPrintable(all);
+    EXPECT_LT(at(unbind("C")), at(QStringLiteral("DROP DEFAULT D_OLD")));
+}
+
+TEST(AseScripts, DefaultsAreUnboundBeforeTheyAreDropped)
+{
+    DefaultsAreUnboundBeforeTheyAreDropped<TASEParser>(dbSybaseASE, QStringLiteral("T"));
+}
+
+TEST(MSSQLScripts, DefaultsAreUnboundBeforeTheyAreDropped)
+{
+    DefaultsAreUnboundBeforeTheyAreDropped<TMSSQLParser>(dbMSSQL, QStringLiteral("DBO.T"));
+}
+
 // SQL Server binds defaults and rules as ASE does, and its reader reads
 // them alike: a column's bound default is its default, written as SQL
 // Server sets one; a type's bindings reach its columns, those of CREATE
