@@ -116,13 +116,13 @@ for n in "${names[@]}"; do
     backdated) run backdated ;;
     billpost) run billpost ;;
     queryreport) run queryreport ;;
-    # A program of its own name: its figures as they come. One that fails
-    # is reported and the others still run.
-    *) run "$n" || failed+=("$n") ;;
-  esac
+    # A program of its own name: its figures as they come.
+    *) run "$n" ;;
+  esac || failed+=("$n") # reported; the others still run
 done
 [ ${#failed[@]} -eq 0 ] || echo "== failed: ${failed[*]}"
 
 end=$(date +%s)
 echo
 echo "== build $((built - start)) s, runs $((end - built)) s; JSON and output in $out"
+[ ${#failed[@]} -eq 0 ]

@@ -54,6 +54,9 @@ struct Database
             "LINENO INTEGER, QTY NUMERIC(18,4), PRICE NUMERIC(18,4), TOTALMONEY NUMERIC(18,2), DISCRATE DOUBLE PRECISION, "
             "GOODSNAME VARCHAR(60), UNIT VARCHAR(10), REMARK VARCHAR(200), CD_ TIMESTAMP, MD_ TIMESTAMP, "
             "BILLDATE DATE, ISCHECKED SMALLINT)"));
+        // The service reads a dataset as the client user.
+        connection.ExecSQL(QStringLiteral("GRANT SELECT ON BILLDETAIL TO USER %1")
+                               .arg(TDAConnectionManager::DefaultClientUserName));
         TIBCTransactionGuard guard(connection);
         TIBCQuery q(connection);
         q.SetSQL(QStringLiteral("INSERT INTO BILLDETAIL VALUES (:ID, :BILL, :GOODS, :LINE, :QTY, :PRICE, :TOTAL, "

@@ -78,6 +78,32 @@
 // about 10 us a line in all: a cursor that neither sorts joined rows nor
 // looks anything up for a line whose cost cannot change, and a loop that
 // keeps the stock in variables and writes it once.
+//
+// A cursor without the sort of joined rows alone was measured no faster:
+// the movements grouped by line and sorted as narrow rows by their bills
+// alone (a window counting each bill's lines; a bill of several lines of
+// the goods put in its lines' order on its own, through TMP_REPLAYLINE),
+// served by a selectable procedure, each line's bill, type and line
+// looked up as it came, nothing sorted after the look-ups. Exact (the
+// random posting test with seeds 1, 2, 3 and 98, the posting, history
+// and upgrade tests), but side by side with the cursor above, both
+// programs at once (Release, load 22 to 51 with other engineers' builds
+// and suites), per repetition, CPU:
+//                                 cursor above          narrow rows
+//   20,000 movements, 10,000 later  0.68, 0.61, 0.72 s    0.63, 0.68, 0.58 s
+//   100,000, 10,000 later           1.14, 0.78, 0.98 s    1.04, 0.97, 0.95 s
+//   100,000, all of them            9.12, 9.28, 10.5 s    9.57, 10.3, 10.4 s
+// (the process's CPU over the three 10,000 repetitions and their book
+// checks on 20,000 movements: 9.92 s against 9.14 s). Within the noise:
+// what the joined sort cost comes back in the window's sort, the
+// procedure's rows and the look-ups, which stay one per line. So the
+// look-ups go only with the facts they give carried on STOCKIO itself
+// (the bill's type and direction, a red-word copy's source line, the
+// transfer's other store house, the line's order and quantity; filled
+// by posting, by the upgrade on older profiles), and the loop body's
+// 20 us with the stock and layers kept in variables (P_STOCKADD,
+// P_STOCKTAKE, P_STOCKRECEIVE and P_STOCKOPENINGLAYER each read or write
+// the stock row for every line).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

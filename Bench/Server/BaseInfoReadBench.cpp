@@ -14,6 +14,14 @@
 // by the engine alone from 1 and from 50 threads, each with an attachment
 // of its own: how far the engine itself lets the reads of many sessions
 // go side by side.
+//
+// Bench/run-all.sh baseinfo, Release, three repetitions, medians: at load
+// 25 to 28 on 8 processors, GetData 585 calls/s from 1 session and 3,000
+// from 50 (5.12); at load 15 to 28 in the next run, 708 and 2,410 (3.40),
+// the engine alone 981 and 3,980 (4.06). The ratio follows the machine's
+// load more than anything in the server: what the other processes leave
+// decides both the 50 sessions' throughput and how long one call waits.
+// What was looked for and found is in docs/dataaccess.md.
 
 #include "DemoProfileRows.h"
 #include "DemoProfileServer.h"

@@ -150,6 +150,59 @@
 // writes another 9-12 pages during each posting (the data and pointer
 // pages of the rows the posting updated, and the header page).
 //
+// Counted once more by thread (Release, Clang 16, QZ_BENCH_MOVEMENTS=20000,
+// load 36-51, StatementsPerBill under strace -f -y -x -s 40 -e pwrite64,
+// sendmsg; each write placed between the request frame its call was sent
+// in and its answer, pages by their headers and relation ids), per bill:
+//   raw inserts 15.4, all in the committing thread: header 1, TIP 1,
+//     BILL's leaves 7 and BILLDETAIL's 4, data pages 2.2, pointer 0.15.
+//   the calls' own thread 48.4 (3.1 times the raw inserts):
+//     save 18.4: BILL's leaves 6.6 and BILLDETAIL's 3.6, their data pages
+//       1.6 and pointer pages 1.3, BILLTYPE's data and pointer pages 1.25
+//       (the code counter), TIP 2.4, header 1.55 (two transactions);
+//     check 2.6: header 0.85, TIP 1.05, BILLDETAIL's data page 0.7;
+//     post 27.4: leaves of STOCKIO 4.9, CREDENCE 4, STOCK_BATCH 3 and
+//       BILL 1; data pages of those and of BILLDETAIL, STOCK, ACCOUNT and
+//       PARTNERFINACIAL 7.9; the pointer pages of the last four 3.65; the
+//       generator page 0.85; TIP 1.45; header 0.6.
+//   the engine's background thread 11.4 (1 during the save, 0.15 during
+//     the check, 0.8 during the post and 10.25 between the calls): the
+//     rest of the header pages (1.95), the TIP (0.95), and the data and
+//     pointer pages of the rows the check and the post updated, taken
+//     back to their new versions. No call waits for them, but they take
+//     turns with the calls' own writes on the one file.
+// Writes are 45-55% of each call's time (strace -T of the calls' thread:
+// save 29 of 52 ms, check 4.3 of 13, post 24.6 of 54).
+// Of the calls' own 48.4 writes about 7 are not the books' rows: the
+// counter's transaction (about 3: its header, TIP and BILLTYPE's pages),
+// TIP pages beyond one per commit (0.9), BILL's and BILLDETAIL's pointer
+// pages in the save (1.3), and the check's transaction itself (header
+// and TIP, 1.9). Were all of them gone the bill would still write 41,
+// 2.7 times the raw inserts: with the engine's one synchronous write per
+// page and commit, a save, a check and a posting that each commit (as
+// their callers rely on) stay near 3 times the raw inserts of the bill's
+// rows, the posting's 27 being the books' own (every row it adds or
+// changes is a page, every index of a new row a leaf). The counter as an
+// engine sequence would take away its transaction and the BILLTYPE
+// writes, but the bill type's counter is a row the user sees and sets
+// (CURNUMBER, LASTGETNUMBERDATETIME, LASTGETNUMBERBILLID, reset by day,
+// month or year, and per shop in BILLCODECOUNTER): not done. The counter
+// drawn by a top-level transaction of the server's own instead of the
+// procedure's autonomous one writes one TIP page less (isql, the same
+// update both ways), a call the numbering procedures do not offer: not
+// done for one write in 48.
+// Timed the same day (Release, Clang 16, QZ_BENCH_MOVEMENTS=20000, three
+// repetitions each, machine shared with other builds):
+//   load 25-36 (Bench/run-all.sh billpost): raw 13.5 / 29.3 / 29.9 ms;
+//     SaveAndPost/2/1 130.1 / 149.8 / 146.6 ms (median 5.0x; save 47-51,
+//     prepare 10-14, post 73-87 of which W_post 69-83); 50 clients 0.95 /
+//     0.95 / 0.97 of the ceiling, 10 lines 0.98 / 0.97 / 0.96, no time-out
+//   load 14-29: raw 30.9 / 23.7 / 36.1 ms; SaveAndPost/2/1 149.7 / 137.0 /
+//     129.5 ms (median 4.4x); 50 clients 0.95 / 0.92 / 0.91, no time-out
+//   the posting procedure alone, a 10-line purchase: 17.9-35.9 ms, W_post
+//     of a 2-line one in the same minutes 21-77 ms: the disk's speed moves
+//     by three to five times with the other builds' writes.
+//
 // Release, GCC 12, the default profile of 1,000,000 movements, three
 // repetitions (Bench/run-all.sh billpost), load 30-52, the disk taking
 // 2.5-5 ms a synchronous write, with the counter tried above: raw 39.3 /

@@ -1,6 +1,13 @@
 // GBK <-> Unicode through the library's code page and the pinyin routines,
 // beside glibc's iconv, on 1 MB of mixed Chinese text, and on 100 MB
 // converted into a buffer kept from one conversion to the next.
+//
+// Bench/run-all.sh pinyin, Release, three repetitions, load 13 to 20 on 8
+// processors, medians (MB/s, the code page's beside iconv's): 100 MB
+// GBK -> Unicode 870 / 644 (1.35), 100 MB Unicode -> GBK 913 / 227 (4.03),
+// 100 MB GetPYCode 1,525 against iconv's decoding (2.37), 1 MB GetPYCode
+// 1,308 / 440 (2.98). Both directions are a table look-up per character
+// into a buffer sized once for the longest result.
 
 #include "StrFuncs.h"
 
@@ -21,17 +28,30 @@
 
 namespace {
 
+// Whether glibc's iconv converts the GBK code: the code page also decodes
+// codes iconv refuses (the user-defined areas, as the engine does).
+bool iconvConverts(const QByteArray &code)
+{
+    static const iconv_t cd = iconv_open("UTF-16LE", "GBK");
+    char16_t out[4];
+    char *ip = const_cast<char *>(code.constData()), *op = reinterpret_cast<char *>(out);
+    size_t il = size_t(code.size()), ol = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && il == 0;
+}
+
 // About 1 MB of GBK text: runs of GB2312 characters (both levels), a few
 // GBK-only ones, ASCII words and digits, full-width punctuation and line
 // breaks, drawn from a fixed seed so every run measures the same bytes.
-// Only assigned codes are drawn, so iconv converts the whole text too.
+// Only codes both the code page and iconv convert are drawn, so iconv
+// converts the whole text too.
 QByteArray randomChar(QRandomGenerator &rng, int leadFirst, int leadCount, int trailFirst, int trailCount)
 {
     for (;;) {
         QByteArray code(1, char(leadFirst + int(rng.bounded(leadCount))));
         code.append(char(trailFirst + int(rng.bounded(trailCount))));
         const QString c = AnsiCodePage::toUnicode(code);
-        if (c.size() == 1 && c != u"?")
+        if (c.size() == 1 && c != u"?" && iconvConverts(code))
             return code;
     }
 }
