@@ -352,22 +352,15 @@ bool TqzSessionObjectList::HoldProfile(const QString &profileName, const QUuid &
 
 bool TqzSessionObjectList::BeginServerWork(const QString &profileName, THoldRefusal *refusal)
 {
-    const auto answer = [&](THoldRefusal why) {
-        if (refusal)
-            *refusal = why;
-        return why == THoldRefusal::None;
-    };
-    QMutexLocker locker(&m_lock);
-    const QString key = profileName.toUpper();
-    if (m_held.contains(key))
-        return answer(THoldRefusal::Held);
-    if (m_remoteRestores.contains(key))
-        return answer(THoldRefusal::ServerWork);
-    ++m_serverWork[key];
-    return answer(THoldRefusal::None);
+    return beginWork(profileName, nullptr, refusal);
 }
 
 bool TqzSessionObjectList::BeginRemoteRestore(const QString &profileName, const QUuid &caller, THoldRefusal *refusal)
+{
+    return beginWork(profileName, &caller, refusal);
+}
+
+bool TqzSessionObjectList::beginWork(const QString &profileName, const QUuid *restorer, THoldRefusal *refusal)
 {
     const auto answer = [&](THoldRefusal why) {
         if (refusal)
@@ -378,13 +371,16 @@ bool TqzSessionObjectList::BeginRemoteRestore(const QString &profileName, const 
     const QString key = profileName.toUpper();
     if (m_held.contains(key))
         return answer(THoldRefusal::Held);
-    if (m_serverWork.contains(key))
+    // A client's restore runs alone; the window's works may overlap.
+    if (m_remoteRestores.contains(key) || (restorer && m_serverWork.contains(key)))
         return answer(THoldRefusal::ServerWork);
-    for (const Entry &entry : m_sessions)
-        if (entry.first != caller && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
-            return answer(THoldRefusal::OtherSessions);
+    if (restorer)
+        for (const Entry &entry : m_sessions)
+            if (entry.first != *restorer && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+                return answer(THoldRefusal::OtherSessions);
     ++m_serverWork[key];
-    m_remoteRestores.insert(key);
+    if (restorer)
+        m_remoteRestores.insert(key);
     return answer(THoldRefusal::None);
 }
 

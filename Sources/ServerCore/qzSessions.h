@@ -273,6 +273,8 @@ public:
     void Unlock() const { m_lock.unlock(); }
 
 private:
+    // BeginServerWork, or with a restorer BeginRemoteRestore.
+    bool beginWork(const QString &profileName, const QUuid *restorer, THoldRefusal *refusal);
     using Entry = std::pair<QUuid, std::shared_ptr<TqzSessionObject>>;
     const Entry *find(const QUuid &sessionID) const;
 
