@@ -13,21 +13,21 @@
 //   EngineBackup        the year closing's yardstick for its backup share:
 //                       the engine's backup (gbak's service) of the same
 //                       profile into a file
-//   YearBalance         YearBalance: the backup, synced to the disk, then
-//                       the closing with the database's writes unforced:
-//                       the closing amounts made the opening ones, the
-//                       year's bills deleted with their rows (the lines
-//                       and movements over four more connections at once,
-//                       a range of bills each), the stock checked against
-//                       its layers, all committed, the deleted rows read
-//                       again over those connections so that the engine
-//                       collects them, the writes forced again and the
-//                       file synced; cpu_s is the processor time of the
-//                       whole program meanwhile (the server is in it),
-//                       written_mb what it wrote to the disk (the backup
-//                       file included), first_read_s (untimed) what the
-//                       first reader of the year's lines pays afterwards:
-//                       a count of BILLDETAIL on a new connection
+//   YearBalance         YearBalance: the backup, synced to the disk, and
+//                       beside it the profile written anew: a second
+//                       backup without the rows of the bills' tables
+//                       (BILL, BILLDETAIL, STOCKIO, CREDENCE and the
+//                       bills' other rows) restored into a new file, the
+//                       rows of the bills that stay copied over, the
+//                       closing amounts made the opening ones there, the
+//                       stock checked against its layers, the file synced
+//                       and renamed over the profile's database; cpu_s is
+//                       the processor time of the whole program meanwhile
+//                       (the server is in it), written_mb what it wrote
+//                       to the disk (the backup files included),
+//                       first_read_s (untimed) what the first reader of
+//                       the year's lines pays afterwards: a count of
+//                       BILLDETAIL on a new connection
 //
 // A year closing changes its profile for good: each repetition closes a
 // copy of its own, made before the server starts (three copies: run with
@@ -40,36 +40,39 @@
 //
 // Figures (Release; the machine shared with other builds and test runs,
 // load noted). A million movements (the profile of 1,459 MB grown in
-// 2,116 s at load 20 to 80): raw sums 2.04 / 2.47 s, MonthBalance 2.04 /
-// 2.95 s (1.19 x the median), engine backup (290 MB) 24.6 / 25.0 s, load
-// 25 to 30. YearBalance 124.7 and 129.5 s (two repetitions, load 25 to
-// 53; about 5 x): backed up after 31.2 / 26.2 s, the deletes done 27.9 /
-// 30.4 s later, committed at once, the deleted rows collected 65.3 / 72.4
-// s later. The same closing in one transaction without the collection,
-// as it was (load 41 to 44): 74.5 s (backup 38.5 s, procedures 33.7 s),
-// after which the first count of the year's lines took 152.7 s: the
-// engine collected the garbage of the million deleted lines there, in the
-// first report that read them. At 100,000 movements (load 33 to 50) the
-// procedures took 6.0 / 6.1 s in one transaction and left 12.2 / 12.4 s
-// to the first count; over four more connections the deletes took 3.4 /
-// 4.6 s, the collection 4.3 / 4.5 s, and the first count 0.06 / 0.14 s.
-// Earlier (load 20 to 62): backup 22.3 / 23.9 s, YearBalance in one
-// transaction 46.0 / 46.1 s (1.93 x), not counting its garbage.
+// 1,875 s at load 20 to 47): raw sums 2.12 / 2.39 s, MonthBalance 1.74 /
+// 1.99 s (0.83 x the median), engine backup (292 MB) 18.7 / 19.0 s;
+// YearBalance 23.1 / 25.5 s (median 1.35 x, best 1.24 x; the three
+// repetitions 23.1, 25.5 and 26.6 s), load 16 to 27: the new file was
+// ready when the backup ended (18.5 to 21.2 s; the backup without the
+// bills' tables and its restore take about 10 s beside it), the rows of
+// the bills that stay (none here) were looked for in 2.6 to 3.7 s, mostly
+// reading CREDENCE, the closing's procedures took 0.1 to 0.2 s, syncing
+// and renaming the file 1.0 to 1.2 s; cpu_s 26.6 to 30.2, written_mb 316
+// (both backups and the new file), first_read_s 0.10 to 0.13. The new
+// file is 19 MB in place of 1,459 MB.
 //
-// What is left is the engine's processor time per deleted line (59 KB
-// unpacked, 1 KB packed): the delete unpacks each and packs it again as
-// its back version, the collection unpacks the back version again and
-// takes its keys out of the four indexes of BILLDETAIL (and of STOCKIO's).
-// Spread over four connections the deletes gain about a third at 100,000
-// movements and little at a million, where the connections meet in the
-// engine's page cache (2,048 pages of 16 KB for a file of 1.4 GB).
-// Before the writes were unforced (100,000 movements, load 17 to 53) the
-// program wrote 497 to 547 MB for a database of 168 MB, each page of the
-// year's tables about three times, each write waited for. Neither the
-// guard triggers nor the bill looked up per row weigh: the same deletes
-// with the triggers inactive, or against a narrow list of the bills that
-// go, cost the same. The whole run takes 35 to 45 minutes, most of it
-// growing the profile.
+// Before, the closing deleted the year's rows in place (two repetitions,
+// load 25 to 53): 124.7 and 129.5 s, about 5 x the backup: the backup
+// 31.2 / 26.2 s, the deletes of the bills, lines and movements over four
+// connections 27.9 / 30.4 s, the engine collecting the deleted rows 65.3
+// / 72.4 s (without that collection the first report that read the
+// year's lines paid 152.7 s). Each deleted line (59 KB unpacked, 1 KB
+// packed) was unpacked and packed again as its back version, then
+// unpacked again by the collection, which took its keys out of the four
+// indexes of BILLDETAIL (and of STOCKIO's); no spreading of the deletes
+// over connections, unforced writes or narrower deletes brought that
+// near the backup. Skipping only the lines and movements in the new file
+// (the bills and credences restored and then deleted there, load 17 to
+// 30): 37.1 / 43.3 / 52.0 s against a backup of 23.0 / 25.2 s (1.72 x),
+// of which 3.2 to 3.8 s deleting the bills and credences and 4.2 to 6.4 s
+// collecting them. The restore's own cost is mostly the profile's
+// metadata (about 6 s at any size), which is why the new file's backup
+// and restore run beside the full backup. At 100,000 movements (load 29
+// to 47) the closing takes 15.9 to 17.4 s against a backup of 4.6 to 6.4
+// s: the restore's fixed cost dominates there. The whole run takes 35 to
+// 45 minutes, most of it growing the profile (QZ_BENCH_GROWN_PROFILE
+// keeps it for the next runs).
 
 #include "DemoProfileRows.h"
 #include "MovementProfile.h"

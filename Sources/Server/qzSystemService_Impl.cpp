@@ -1,5 +1,7 @@
 #include "qzSystemService_Impl.h"
 
+#include "IBCTransaction.h"
+
 #include "fServerDataModule.h"
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
@@ -161,17 +163,35 @@ void TqzSystemService::RunCommand(const QString &name, const QList<std::pair<QSt
     command.Execute();
 }
 
-void TqzSystemService::RunBooksWork(const std::function<void()> &work)
+namespace {
+
+// A refusal of the procedures is the user's message alone.
+void raiseBooksErrors(const std::function<void()> &work)
 {
     try {
-        RunInTransaction(work);
+        work();
     } catch (const EIBCError &e) {
-        // A refusal of the procedures is the user's message alone.
-        const QString text = ClientErrorText(e);
+        const QString text = TqzSuperService::ClientErrorText(e);
         if (text == ExceptionText(e))
             throw;
         throw EqzError(text, e);
     }
+}
+
+} // namespace
+
+void TqzSystemService::RunBooksWork(const std::function<void()> &work)
+{
+    raiseBooksErrors([&] { RunInTransaction(work); });
+}
+
+void TqzSystemService::RunBooksWork(TIBCConnection &connection, const std::function<void()> &work)
+{
+    raiseBooksErrors([&] {
+        TIBCTransactionGuard transaction(connection);
+        work();
+        transaction.Commit();
+    });
 }
 
 void TqzSystemService::RaiseProcedureText(TDADataset &dataset, const QString &field)

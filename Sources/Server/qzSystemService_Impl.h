@@ -121,8 +121,11 @@ protected:
     // connection.
     void RunCommand(const QString &name, const QList<std::pair<QString, QVariant>> &values);
     // RunInTransaction for work on the books: a refusal the profile's
-    // procedures raise reaches the client as its own text.
+    // procedures raise reaches the client as its own text. On another
+    // connection than the call's, the work runs once in its default
+    // transaction.
     void RunBooksWork(const std::function<void()> &work);
+    void RunBooksWork(TIBCConnection &connection, const std::function<void()> &work);
     // SaveDBConfig without the permit: LoadDBConfig stores what it
     // normalised for whoever loads.
     void StoreDBConfig(qint64 AShopId, const QString &AValues);

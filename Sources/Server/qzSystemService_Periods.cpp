@@ -10,8 +10,9 @@
 // session that logs in meanwhile is not held off: the rule keeps other
 // users from working through a closing they would not see, it is no lock.
 // The year closing alone holds its profile until it has ended (no login
-// to it succeeds meanwhile): it runs partly with the database's writes
-// unforced, and its backup must hold all that anybody committed.
+// to it succeeds meanwhile): its backup must hold all that anybody
+// committed, and the profile's database is replaced by a new file at its
+// end.
 
 #include "qzSystemService_Impl.h"
 
@@ -20,10 +21,13 @@
 #include "qzProfileManager.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
+#include "qzToolObject.h"
 
 #include "DAConnectionManager.h"
 #include "DADataset.h"
 #include "IBCConnection.h"
+#include "IBCField.h"
+#include "IBCParam.h"
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 
@@ -32,12 +36,9 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QThread>
 
-#include <algorithm>
 #include <future>
 #include <memory>
-#include <vector>
 
 
 namespace {
@@ -51,195 +52,168 @@ const QString kReopenRefusal = QStringLiteral("系统检查到有其它客户端
 // profile.
 const QString kServerWorkRefusal = QStringLiteral("服务器正在备份、恢复或维护本账套，不能进行年结存操作！请稍后再试！");
 
-const QString kClosingNotSure = QStringLiteral("年结存没有正常结束，账套数据库不能确认已写入磁盘。"
-                                                "请重新启动服务器，账套将恢复为年结存前的备份。");
-
 QVariant flag(bool on)
 {
     return on ? 1 : 0;
 }
 
-// The movements and lines of the bills a year closing deletes
-// (P_DELETEBILLLINES), deleted over several connections of the profile at
-// once, a range of bill ids each, while the closing's own transaction
-// does the rest: most of a closing is the engine writing the back version
-// of each line it deletes, and that work spreads over the processors.
-// Each connection keeps its transaction open until the closing commits
-// them all, or rolls them back when it does not (at the latest when the
-// object goes).
-class TLineDeletes
+// The tables of a year's bills and their rows (those P_DELETEBILLSWITHROWS
+// deletes, with the columns that name the bill a row belongs to), whose
+// rows a year closing does not restore into the new file of its profile:
+// it copies over those that stay. The lines and movements are most of a
+// profile and the dearest rows to delete (each is read and written again
+// as the back version of its deleted record, then collected); they are
+// found from the bills that stay, through their bill id indexes. A table
+// added to P_DELETEBILLSWITHROWS belongs here too.
+struct BillRows
 {
-public:
-    struct Flags
-    {
-        qint64 shop;
-        bool remainDraft, remainOrderBill, remainPriceBill;
-    };
-
-    // Starts the deletes on `count` new connections of the definition,
-    // over the ids of the bills of the shop from `first` to `last`.
-    TLineDeletes(TDAConnectionManager &connections, const QString &definition, const Flags &flags, qint64 first,
-                 qint64 last, int count)
-    {
-        const qint64 span = (last - first) / count + 1;
-        for (qint64 from = first; from <= last; from += span) {
-            auto part = std::make_unique<Part>();
-            part->connection = connections.NewConnection(definition);
-            part->transaction = std::make_unique<TIBCTransaction>(*part->connection);
-            part->transaction->SetIsolationLevel(TIBCTransaction::ilSnapshot);
-            const qint64 to = std::min(last, from + span - 1);
-            part->first = from;
-            part->last = to;
-            Part *p = part.get();
-            part->deleted = std::async(std::launch::async, [p, flags, from, to] {
-                p->transaction->StartTransaction();
-                TIBCQuery lines(*p->connection);
-                lines.SetTransaction(p->transaction.get());
-                lines.SetSQL(QStringLiteral("EXECUTE PROCEDURE P_DELETEBILLLINES(:SHOP, :DRAFT, :ORDERBILL, "
-                                            ":PRICEBILL, :FIRSTID, :LASTID)"));
-                lines.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(flags.shop);
-                lines.ParamByName(QStringLiteral("DRAFT")).SetAsInteger(flags.remainDraft ? 1 : 0);
-                lines.ParamByName(QStringLiteral("ORDERBILL")).SetAsInteger(flags.remainOrderBill ? 1 : 0);
-                lines.ParamByName(QStringLiteral("PRICEBILL")).SetAsInteger(flags.remainPriceBill ? 1 : 0);
-                lines.ParamByName(QStringLiteral("FIRSTID")).SetAsLargeInt(from);
-                lines.ParamByName(QStringLiteral("LASTID")).SetAsLargeInt(to);
-                lines.ExecSQL();
-            });
-            m_parts.push_back(std::move(part));
-        }
-    }
-
-    ~TLineDeletes() { RollBack(); }
-
-    int Count() const { return int(m_parts.size()); }
-
-    // Waits until every range is deleted; raises the first failure.
-    void Wait()
-    {
-        std::exception_ptr failure;
-        for (const auto &part : m_parts) {
-            if (part->deleted.valid()) {
-                try {
-                    part->deleted.get();
-                } catch (...) {
-                    part->failure = std::current_exception();
-                }
-            }
-            if (part->failure && !failure)
-                failure = part->failure;
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-
-    void Commit()
-    {
-        Wait();
-        for (const auto &part : m_parts)
-            part->transaction->Commit();
-    }
-
-    // After the commits: reads what the closing deleted, each range on its
-    // connection and the bills and credences on one more, all at once, so
-    // that the engine collects the garbage of the deleted rows now rather
-    // than in the first report that meets them; then closes the
-    // connections. A failure here costs the closing nothing and is logged.
-    void CollectGarbage(TDAConnectionManager &connections, const QString &definition) noexcept
-    {
-        // Statements with :FIRSTID and :LASTID when from <= to.
-        const auto read = [](TIBCConnection &connection, const QStringList &statements, qint64 from, qint64 to) {
-            try {
-                TIBCTransaction transaction(connection);
-                transaction.SetReadOnly(true);
-                transaction.StartTransaction();
-                for (const QString &sql : statements) {
-                    TIBCQuery q(connection);
-                    q.SetTransaction(&transaction);
-                    q.SetSQL(sql);
-                    if (from <= to) {
-                        q.ParamByName(QStringLiteral("FIRSTID")).SetAsLargeInt(from);
-                        q.ParamByName(QStringLiteral("LASTID")).SetAsLargeInt(to);
-                    }
-                    q.Open();
-                }
-                transaction.Commit();
-            } catch (const std::exception &e) {
-                qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
-            }
-        };
-        std::vector<std::future<void>> reads;
-        for (const auto &part : m_parts)
-            reads.push_back(std::async(std::launch::async, [&read, p = part.get()] {
-                read(*p->connection,
-                     {QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID BETWEEN :FIRSTID AND :LASTID"),
-                      QStringLiteral("SELECT COUNT(*) FROM STOCKIO WHERE BILL_ID BETWEEN :FIRSTID AND :LASTID")},
-                     p->first, p->last);
-            }));
-        reads.push_back(std::async(std::launch::async, [&] {
-            try {
-                const auto connection = connections.NewConnection(definition);
-                read(*connection, {QStringLiteral("SELECT COUNT(*) FROM BILL"), QStringLiteral("SELECT COUNT(*) FROM CREDENCE")},
-                     1, 0);
-            } catch (const std::exception &e) {
-                qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
-            }
-        }));
-        for (auto &r : reads)
-            r.wait();
-        closeAll();
-    }
-
-    void RollBack() noexcept
-    {
-        for (const auto &part : m_parts) {
-            try {
-                if (part->deleted.valid())
-                    part->deleted.wait();
-                if (part->transaction->Active())
-                    part->transaction->Rollback();
-            } catch (const std::exception &e) {
-                // Closing the connection rolls back what is left.
-                qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
-            }
-        }
-        closeAll();
-    }
-
-private:
-    struct Part
-    {
-        std::unique_ptr<TIBCConnection> connection;
-        std::unique_ptr<TIBCTransaction> transaction;
-        std::future<void> deleted;
-        std::exception_ptr failure;
-        qint64 first = 0, last = 0;
-    };
-
-    void closeAll() noexcept
-    {
-        std::vector<std::future<void>> closed;
-        for (const auto &part : m_parts)
-            closed.push_back(std::async(std::launch::async, [p = part.get()] {
-                try {
-                    p->connection->Disconnect();
-                } catch (const std::exception &e) {
-                    qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
-                }
-            }));
-        for (auto &c : closed)
-            c.wait();
-        m_parts.clear();
-    }
-
-    std::vector<std::unique_ptr<Part>> m_parts;
+    enum Kind { Bills, ThroughBills, Scanned };
+    QString table;
+    QStringList billColumns;
+    // ThroughBills: one bill column, never null, indexed.
+    Kind kind = Scanned;
 };
 
-// How many connections delete the lines of a closing beside its own: half
-// the processors, at most four, leaving the rest to the closing's own
-// transaction and to the other profiles.
-int lineDeleteConnections()
+const QList<BillRows> kBillRows = {
+    {QStringLiteral("BILL"), {QStringLiteral("ID_")}, BillRows::Bills},
+    {QStringLiteral("BILLDETAIL"), {QStringLiteral("BILL_ID")}, BillRows::ThroughBills},
+    {QStringLiteral("STOCKIO"), {QStringLiteral("BILL_ID")}, BillRows::ThroughBills},
+    {QStringLiteral("CREDENCE"), {QStringLiteral("BILL_ID"), QStringLiteral("RETAILBILL_ID")}},
+    {QStringLiteral("BILLASSIGN"), {QStringLiteral("BILLID"), QStringLiteral("REFBILLID")}},
+    {QStringLiteral("MATERIALFLOWBILLASSIGN"), {QStringLiteral("BILLID"), QStringLiteral("REFBILLID")}},
+    {QStringLiteral("SEQUENCEDETAIL"), {QStringLiteral("BILLID")}},
+    {QStringLiteral("BILLPAYMENT"), {QStringLiteral("BILL_ID")}},
+    {QStringLiteral("RETAILPAYMENT"), {QStringLiteral("BILL_ID")}},
+    {QStringLiteral("BILLEXTRA"), {QStringLiteral("BILL_ID")}},
+    {QStringLiteral("ATTACHMENT"), {QStringLiteral("BILLID")}},
+};
+
+QString skippedTables()
 {
-    return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    QStringList tables;
+    for (const BillRows &rows : kBillRows)
+        tables << rows.table;
+    return tables.join(u'|');
+}
+
+const QString kProfileInUse = QStringLiteral("账套数据库正被其他程序使用，不能进行年结存操作！");
+
+// The columns of a table that rows are written to, in their order.
+QStringList storedColumns(TIBCConnection &connection, const QString &table)
+{
+    TIBCQuery q(connection);
+    q.SetSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                            "WHERE RF.RDB$RELATION_NAME = :T AND F.RDB$COMPUTED_BLR IS NULL "
+                            "ORDER BY RF.RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("T")).SetAsString(table);
+    QStringList columns;
+    for (q.Open(); !q.Eof(); q.Next())
+        columns << q.Field(0).AsString();
+    return columns;
+}
+
+void copyValue(const TIBCField &from, TIBCParam &to)
+{
+    if (from.IsNull()) {
+        to.Clear();
+        return;
+    }
+    switch (from.DataType()) {
+    case TIBCFieldType::Numeric: to.SetAsDecimal(from.AsDecimal()); break;
+    case TIBCFieldType::Memo: to.SetAsMemo(from.AsString()); break;
+    case TIBCFieldType::Blob: to.SetAsBlob(from.AsBytes()); break;
+    default: to.SetValue(from.Value()); break;
+    }
+}
+
+// The bills a year closing deletes: the shop's, except the state and the
+// types its flags keep (P_KEPTBILLKINDS, read once), as a condition on the
+// bill B with its values bound.
+struct GoingBills
+{
+    GoingBills(TIBCConnection &connection, qint64 shop, bool remainDraft, bool remainOrderBill,
+               bool remainPriceBill)
+        : shop(shop)
+    {
+        TIBCQuery kinds(connection);
+        kinds.SetTransaction(&connection.ReadTransaction());
+        kinds.SetSQL(QStringLiteral("SELECT KEPTSTATUS, KEPTORDER1, KEPTORDER2, KEPTPRICE1, KEPTPRICE2 "
+                                    "FROM P_KEPTBILLKINDS(:DRAFT, :ORDERBILL, :PRICEBILL)"));
+        kinds.ParamByName(QStringLiteral("DRAFT")).SetAsInteger(flag(remainDraft).toInt());
+        kinds.ParamByName(QStringLiteral("ORDERBILL")).SetAsInteger(flag(remainOrderBill).toInt());
+        kinds.ParamByName(QStringLiteral("PRICEBILL")).SetAsInteger(flag(remainPriceBill).toInt());
+        kinds.Open();
+        for (int i = 0; i < 5; ++i)
+            kept[i] = kinds.Field(i).AsLargeInt();
+    }
+
+    // The condition on the bill of that alias.
+    static QString Condition(const QString &bill = QStringLiteral("B"))
+    {
+        return QStringLiteral("(%1.SRCSHOP_ID = :SHOP AND %1.BILLSTATUS <> :KEPTSTATUS "
+                              "AND %1.BILLTYPE_ID NOT IN (:KEPT1, :KEPT2, :KEPT3, :KEPT4))")
+            .arg(bill);
+    }
+
+    void Bind(TIBCQuery &query) const
+    {
+        query.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(shop);
+        query.ParamByName(QStringLiteral("KEPTSTATUS")).SetAsLargeInt(kept[0]);
+        for (int i = 1; i < 5; ++i)
+            query.ParamByName(QStringLiteral("KEPT%1").arg(i)).SetAsLargeInt(kept[i]);
+    }
+
+    qint64 shop;
+    qint64 kept[5] = {};
+};
+
+// Copies the rows of a table that do not belong to a bill the year
+// closing deletes from the profile's database into the new file, in the
+// target's open transaction. Answers how many. Through the bills, the
+// bills lead (an outer join keeps them first) and a bill that goes costs
+// no look-up of its rows; rows that name no bill at all are not among
+// them (the bill column of those tables is never null, and rows go with
+// their bills).
+qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const BillRows &rows, const GoingBills &going)
+{
+    const QStringList columns = storedColumns(target, rows.table);
+    QStringList selected, params, billColumns;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        selected << QStringLiteral("X.\"%1\"").arg(columns[i]);
+        params << QStringLiteral(":P%1").arg(i);
+    }
+    for (const QString &column : rows.billColumns)
+        billColumns << QStringLiteral("X.") + column;
+    TIBCQuery read(source);
+    read.SetTransaction(&source.ReadTransaction());
+    if (rows.kind == BillRows::Bills)
+        read.SetSQL(QStringLiteral("SELECT 1, %1 FROM BILL X WHERE %2 IS NOT TRUE")
+                        .arg(selected.join(QStringLiteral(", ")), GoingBills::Condition(QStringLiteral("X"))));
+    else if (rows.kind == BillRows::ThroughBills)
+        read.SetSQL(QStringLiteral("SELECT %1, %2 FROM BILL B LEFT JOIN %3 X ON %1 = B.ID_ WHERE %4 IS NOT TRUE")
+                        .arg(billColumns.first(), selected.join(QStringLiteral(", ")), rows.table,
+                             GoingBills::Condition()));
+    else
+        read.SetSQL(QStringLiteral("SELECT 1, %1 FROM %2 X WHERE NOT EXISTS (SELECT 1 FROM BILL B "
+                                   "WHERE B.ID_ IN (%3) AND %4)")
+                        .arg(selected.join(QStringLiteral(", ")), rows.table, billColumns.join(QStringLiteral(", ")),
+                             GoingBills::Condition()));
+    going.Bind(read);
+    TIBCQuery write(target);
+    write.SetSQL(QStringLiteral("INSERT INTO %1 (\"%2\") VALUES (%3)")
+                     .arg(rows.table, columns.join(QStringLiteral("\", \"")), params.join(QStringLiteral(", "))));
+    qint64 copied = 0;
+    for (read.Open(); !read.Eof(); read.Next()) {
+        if (read.Field(0).IsNull())
+            continue; // a bill that stays without rows here
+        for (int i = 0; i < int(columns.size()); ++i)
+            copyValue(read.Field(i + 1), write.Param(i));
+        write.ExecSQL();
+        ++copied;
+    }
+    read.Close();
+    return copied;
 }
 
 } // namespace
@@ -323,11 +297,7 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
     if (!SessionObjectList().HoldProfile(connection, SessionObject()->SessionGUID(), &refusal))
         throw EqzError(refusal == TqzSessionObjectList::THoldRefusal::ServerWork ? kServerWorkRefusal
                                                                                   : kReopenRefusal);
-    bool release = true;
-    const auto held = qScopeGuard([&] {
-        if (release)
-            SessionObjectList().ReleaseProfile(connection);
-    });
+    const auto held = qScopeGuard([&] { SessionObjectList().ReleaseProfile(connection); });
     const qint64 shop = SessionObject()->GetShopId();
     {
         // A retail sale left unposted would lose its stock and money in the
@@ -339,108 +309,92 @@ void TqzSystemService::YearBalance(bool ARemainDraft, bool AREMAINORDERBILL, boo
         if (!open.Eof())
             throw EqzError(QStringLiteral("系统检查到有未审核的零售单，不能进行年结存操作！"));
     }
-    // The profile manager names the file and puts it in the backup folder;
-    // a backup that fails is what the caller hears, and nothing is closed.
-    // Once the file is on the disk the closing runs with the database's
-    // writes unforced (TqzProfileManager::BeginUnforcedWork): it rewrites
-    // most pages of the year's tables, and waiting for each write was most
-    // of its time. They are forced again, and the file synced, whether it
-    // commits or rolls back, before anybody else works on the profile; a
-    // server that stops in between has the backup put back at its next
-    // start. The backup no longer runs beside the closing: beside a
-    // closing whose writes are forced it took two to three times as long
-    // as alone, and the closing with them, while the closing after it,
-    // unforced, costs about half what the backup does.
-    QElapsedTimer timer;
-    timer.start();
+    const auto closeYear = [&](TIBCConnection &on, bool withLines) {
+        const auto close = NewDataSet(on, QStringLiteral("P_YEARBALANCE"));
+        close->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(ARemainDraft));
+        close->ParamByName(QStringLiteral("AREMAINORDERBILL")).SetValue(flag(AREMAINORDERBILL));
+        close->ParamByName(QStringLiteral("AREMAINPROMOTIONRULES")).SetValue(flag(AREMAINPROMOTIONRULES));
+        close->ParamByName(QStringLiteral("AREMAINPRICEBILL")).SetValue(flag(AREMAINPRICEBILL));
+        close->ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(shop));
+        close->ParamByName(QStringLiteral("AWITHLINES")).SetValue(flag(withLines));
+        RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
+        const auto check = NewDataSet(on, QStringLiteral("P_CHECKGOODS_AFTERINI"));
+        RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
+    };
+    // The profile manager names the backup and puts it in the backup
+    // folder; a backup that fails is what the caller hears, and nothing is
+    // closed. A database on a Firebird server is closed in place, in one
+    // transaction.
     auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
-    bool unforced = false;
     if (!manager) {
         ServerObject().BackupProfile(connection, false, QString());
-    } else {
-        const QString file = manager->BackupProfileFile(connection, false, QString());
-        try {
-            unforced = manager->BeginUnforcedWork(connection, file);
-        } catch (const std::exception &e) {
-            // The closing runs as profiles always write, every write forced.
-            qCWarning(lcPeriods, "%s", qUtf8Printable(QStringLiteral("年结存不能关闭账套“%1”的同步写入：%2")
-                                                          .arg(connection, ExceptionText(e))));
-        }
+        RunBooksWork([&] { closeYear(Connection(), true); });
+        return;
     }
-    const qint64 backedUp = timer.elapsed();
-    const auto forceAgain = [&] {
-        if (!unforced)
-            return;
-        try {
-            manager->EndUnforcedWork(connection);
-        } catch (const std::exception &e) {
-            // The profile stays held until the server stops; its next start
-            // puts the backup back.
-            release = false;
-            qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
-            throw EqzError(kClosingNotSure);
-        }
-    };
-    // With the backup and its mark in place the lines go over several
-    // connections, each in a transaction of its own, committed after the
-    // closing's: a failure before then rolls them all back, and one
-    // between the commits is a closing the backup puts right, as when the
-    // server stops.
-    std::unique_ptr<TLineDeletes> lines;
-    qint64 closed = 0;
+    // A database file of this machine is written anew: the new file takes
+    // the place of the database at the end, so nothing but this closing
+    // may have it open, and the call's own connection goes first.
+    ReleaseConnection();
+    manager->RequireSoleUse(connection, kProfileInUse);
+    // The new file is made from a backup of its own without the year's
+    // lines and movements, beside the closing's full backup: both only
+    // read the database, and the profile is held. Until the new file
+    // replaces the database, the database is as it was: a failure (or a
+    // server that stops) loses the new file and nothing else.
+    QElapsedTimer timer;
+    timer.start();
+    auto rewriting = std::async(std::launch::async, [&] {
+        return manager->BeginRewrite(connection, skippedTables());
+    });
+    qint64 backedUp = 0;
     try {
-        if (unforced) {
-            TIBCQuery going(Connection());
-            going.SetSQL(QStringLiteral("SELECT MIN(ID_), MAX(ID_) FROM BILL WHERE SRCSHOP_ID = :SHOP"));
-            going.ParamByName(QStringLiteral("SHOP")).SetAsLargeInt(shop);
-            going.Open();
-            if (!going.Eof() && !going.Field(0).IsNull())
-                lines = std::make_unique<TLineDeletes>(
-                    *ServerObject().ConnectionManager(), connection,
-                    TLineDeletes::Flags{shop, ARemainDraft, AREMAINORDERBILL, AREMAINPRICEBILL},
-                    going.Field(0).AsLargeInt(), going.Field(1).AsLargeInt(), lineDeleteConnections());
-        }
-        RunBooksWork([&] {
-            const auto close = NewDataSet(QStringLiteral("P_YEARBALANCE"));
-            close->ParamByName(QStringLiteral("AREMAINDRAFT")).SetValue(flag(ARemainDraft));
-            close->ParamByName(QStringLiteral("AREMAINORDERBILL")).SetValue(flag(AREMAINORDERBILL));
-            close->ParamByName(QStringLiteral("AREMAINPROMOTIONRULES")).SetValue(flag(AREMAINPROMOTIONRULES));
-            close->ParamByName(QStringLiteral("AREMAINPRICEBILL")).SetValue(flag(AREMAINPRICEBILL));
-            close->ParamByName(QStringLiteral("ASHOPID")).SetValue(IdValue(shop));
-            close->ParamByName(QStringLiteral("AWITHLINES")).SetValue(flag(!lines));
-            RaiseProcedureText(*close, QStringLiteral("ERRORTEXT"));
-            const auto check = NewDataSet(QStringLiteral("P_CHECKGOODS_AFTERINI"));
-            RaiseProcedureText(*check, QStringLiteral("AMESSAGE"));
-            if (lines)
-                lines->Wait();
-            closed = timer.elapsed();
-        });
+        manager->BackupProfileFile(connection, false, QString());
+        backedUp = timer.elapsed();
     } catch (...) {
-        lines.reset();
-        forceAgain();
+        try {
+            TqzProfileManager::DropRewrite(rewriting.get());
+        } catch (const std::exception &e) {
+            qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
+        }
         throw;
     }
-    const int lineConnections = lines ? lines->Count() : 0;
-    if (lines) {
-        try {
-            lines->Commit();
-        } catch (const std::exception &e) {
-            // The books are closed and some lines are not deleted: the
-            // profile stays held, and its mark has the backup put back at
-            // the server's next start.
-            release = false;
-            qCWarning(lcPeriods, "%s", qUtf8Printable(ExceptionText(e)));
-            throw EqzError(kClosingNotSure);
-        }
+    const QString file = rewriting.get();
+    if (file.isEmpty()) {
+        RunBooksWork([&] { closeYear(Connection(), true); });
+        return;
     }
-    const qint64 committed = timer.elapsed();
-    if (lines)
-        lines->CollectGarbage(*ServerObject().ConnectionManager(), connection);
-    const qint64 collected = timer.elapsed();
-    forceAgain();
-    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, closed after %lld ms, committed after %lld ms, "
-                      "deleted rows collected after %lld ms, writes forced again after %lld ms%s; "
-                      "lines deleted over %d more connections",
-           qUtf8Printable(connection), backedUp, closed, committed, collected, qint64(timer.elapsed()),
-           unforced ? "" : " (every write forced)", lineConnections);
+    bool replaced = false;
+    const auto dropped = qScopeGuard([&] {
+        if (!replaced)
+            TqzProfileManager::DropRewrite(file);
+    });
+    const qint64 restored = timer.elapsed();
+    // The lines and movements of the bills that stay copied over; the
+    // closing's accounting and the bills' deletion done in the new file,
+    // its writes unforced.
+    qint64 kept = 0, copied = 0, closed = 0;
+    {
+        TIBCConnection target;
+        target.SetDatabase(file);
+        target.SetUsername(QStringLiteral("SYSDBA"));
+        target.SetPassword(TqzToolObject::AdminPassword());
+        target.Connect();
+        RunBooksWork(target, [&] {
+            const auto source = ServerObject().ConnectionManager()->NewConnection(connection);
+            const GoingBills going(*source, shop, ARemainDraft, AREMAINORDERBILL, AREMAINPRICEBILL);
+            for (const BillRows &rows : kBillRows)
+                kept += copyKeptRows(*source, target, rows, going);
+            source->Disconnect();
+            copied = timer.elapsed();
+            closeYear(target, false);
+            closed = timer.elapsed();
+        });
+        target.Disconnect();
+    }
+    manager->CommitRewrite(connection, file, kProfileInUse);
+    replaced = true;
+    qCInfo(lcPeriods, "Year closing of %s: backed up after %lld ms, the new file without the year's bills made after %lld ms, "
+                      "%lld rows of the bills that stay copied after %lld ms, closed after %lld ms, the new file in "
+                      "place after %lld ms",
+           qUtf8Printable(connection), backedUp, restored, kept, copied, closed, qint64(timer.elapsed()));
 }

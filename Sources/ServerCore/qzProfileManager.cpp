@@ -28,6 +28,8 @@
 
 #include <cerrno>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -826,44 +828,113 @@ void syncOrRaise(bool synced, const QString &file, const QString &error)
         throw EqzError(QStringLiteral("不能把文件%1写入磁盘：%2").arg(file, error));
 }
 
-} // namespace
-
-bool TqzProfileManager::BeginUnforcedWork(const QString &name, const QString &backupFile)
+QString rewriteFile(const TqzProfile &profile)
 {
-    const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile || profile->OnServer() || backupFile.isEmpty())
-        return false;
-    const QString mark = unfinishedMark(*profile);
-    QSaveFile file(mark);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QFileInfo(backupFile).absoluteFilePath().toUtf8()) < 0
-        || !file.commit())
-        throw EqzError(QStringLiteral("不能写入文件%1：%2").arg(mark, file.errorString()));
-    QString error;
-    syncOrRaise(SyncFileToDisk(mark, &error) && SyncFolderToDisk(QFileInfo(mark).absolutePath(), &error), mark, error);
-    try {
-        setForcedWrites(loginOf(*profile), false);
-    } catch (...) {
-        QFile::remove(mark);
-        throw;
-    }
-    return true;
+    return profile.GetFullDBName() + QStringLiteral(".rewrite");
 }
 
-void TqzProfileManager::EndUnforcedWork(const QString &name)
+// Whether anything but the asking connection has the database open, and
+// whether its writes are forced. Raises when it cannot be opened.
+struct DatabaseUse
+{
+    bool inUse = false;
+    bool forcedWrites = true;
+};
+
+DatabaseUse databaseUse(const DatabaseLogin &login)
+{
+    TIBCConnection connection;
+    login.applyTo(connection);
+    connection.Connect();
+    TIBCQuery query(connection);
+    query.SetSQL(QStringLiteral("select (select count(*) from mon$attachments where mon$attachment_id <> "
+                                "current_connection and mon$system_flag = 0), mon$forced_writes from mon$database"));
+    query.Open();
+    DatabaseUse use{query.Field(0).AsLargeInt() > 0, query.Field(1).AsInteger() != 0};
+    query.Close();
+    connection.Disconnect();
+    return use;
+}
+
+void clearPools(const QString &name)
+{
+    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
+        connections->ClearPool(name);
+}
+
+} // namespace
+
+QString TqzProfileManager::BeginRewrite(const QString &name, const QString &skippedData)
 {
     const TqzProfilePtr profile = profileList().FindProfile(name);
-    if (!profile)
-        return;
+    if (!profile || profile->OnServer())
+        return QString();
+    const QString file = rewriteFile(*profile);
+    const QString backup = file + QStringLiteral(".wbk");
+    DropRewrite(file); // left by a server that stopped before its end
+    const auto backupGoes = qScopeGuard([&] { QFile::remove(backup); });
+    try {
+        TIBCBackupService partial;
+        loginOf(*profile).applyTo(partial);
+        partial.SetBackupFile(backup);
+        partial.SetSkipData(skippedData);
+        // The database is replaced: collecting its garbage would only
+        // write to it.
+        partial.SetNoGarbageCollection(true);
+        partial.Execute();
+        TIBCRestoreService restore;
+        fileLogin(file).applyTo(restore);
+        restore.SetBackupFile(backup);
+        restore.Execute();
+        setForcedWrites(fileLogin(file), false);
+    } catch (...) {
+        DropRewrite(file);
+        throw;
+    }
+    return file;
+}
+
+void TqzProfileManager::CommitRewrite(const QString &name, const QString &file, const QString &inUseRefusal)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile || profile->OnServer())
+        throw EqzError(QStringLiteral("账套 %1 不存在！").arg(name));
+    QMutexLocker locker(&m_lock);
     const DatabaseLogin login = loginOf(*profile);
-    // From here on every page is written through; what was written before
-    // is in the system's cache and goes to the disk with the file's sync.
-    setForcedWrites(login, true);
+    clearPools(name);
+    const DatabaseUse use = databaseUse(login);
+    if (use.inUse)
+        throw EqzError(inUseRefusal);
+    setForcedWrites(fileLogin(file), use.forcedWrites);
+    // The file takes the database's place with its permissions and owner
+    // (an owner this process may not give stays its own).
+    QFile::setPermissions(file, QFile::permissions(login.database));
+    struct stat old{};
+    if (::stat(QFile::encodeName(login.database).constData(), &old) == 0
+        && ::chown(QFile::encodeName(file).constData(), old.st_uid, old.st_gid) != 0)
+        LogIt(QStringLiteral("不能把文件%1的所有者设为原账套文件的所有者：%2").arg(file, qt_error_string(errno)));
     QString error;
-    syncOrRaise(SyncFileToDisk(login.database, &error), login.database, error);
-    const QString mark = unfinishedMark(*profile);
-    if (!QFile::remove(mark) && QFile::exists(mark))
-        throw EqzError(QStringLiteral("不能删除文件%1").arg(mark));
-    syncOrRaise(SyncFolderToDisk(QFileInfo(mark).absolutePath(), &error), mark, error);
+    if (!RenameDurably(file, login.database, &error))
+        throw EqzError(QStringLiteral("不能用年结存的新文件替换账套文件%1：%2")
+                           .arg(QFileInfo(login.database).fileName(), error));
+}
+
+void TqzProfileManager::DropRewrite(const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral(".wbk"));
+}
+
+void TqzProfileManager::RequireSoleUse(const QString &name, const QString &refusal)
+{
+    const TqzProfilePtr profile = profileList().FindProfile(name);
+    if (!profile || profile->OnServer())
+        return;
+    clearPools(name);
+    if (databaseInUse(loginOf(*profile)))
+        throw EqzError(refusal);
 }
 
 QString TqzProfileManager::UnfinishedWorkBackup(const TqzProfile &profile)
@@ -889,6 +960,13 @@ QStringList TqzProfileManager::RecoverUnforcedWork()
 {
     QStringList lines;
     for (const TqzProfilePtr &profile : profileList().GetInternalProfileList()) {
+        if (!profile->OnServer()
+            && (QFile::exists(rewriteFile(*profile)) || QFile::exists(rewriteFile(*profile) + QStringLiteral(".wbk")))) {
+            DropRewrite(rewriteFile(*profile));
+            lines << QStringLiteral("账套“%1”的年结存在服务器停止时没有完成，账套仍是年结存前的状态，"
+                                    "年结存未完成的新账套文件已删除。")
+                         .arg(profile->Name());
+        }
         const QString backup = UnfinishedWorkBackup(*profile);
         if (backup.isEmpty())
             continue;

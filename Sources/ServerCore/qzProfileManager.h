@@ -81,26 +81,41 @@ public:
     // and all, before it is answered. Empty when it made none.
     QString BackupProfileFile(const QString &name, bool automatic, const QString &fileName);
 
-    // Work that rewrites much of a profile's database at once and that a
-    // backup taken just before can undo (the year closing) may run with
-    // the database's writes unforced: the engine then leaves the order of
-    // its page writes to the system and no longer waits for each of them.
-    // BeginUnforcedWork writes a mark "<database>.closing" beside the
-    // database naming that backup, syncs it, and turns the forced writes
-    // off; EndUnforcedWork turns them on again, syncs the database file
-    // and only then removes the mark. A server that stops in between (a
-    // crash, the machine going down) leaves the mark, and its next start
-    // puts the backup back (RecoverUnforcedWork). Only a database file of
-    // this machine runs so: for one on a Firebird server BeginUnforcedWork
-    // answers false and changes nothing. Either raises what failed; a mark
-    // that EndUnforcedWork could not remove stays.
-    bool BeginUnforcedWork(const QString &name, const QString &backupFile);
-    void EndUnforcedWork(const QString &name);
-    // The backup that a mark of unfinished unforced work names; empty when
-    // the profile has no mark.
+    // The year closing writes its profile anew rather than deleting most
+    // of its rows in place. BeginRewrite backs a database file of this
+    // machine up without the rows of the tables that `skippedData`
+    // matches (the engine's SQL regular expression of table names) into
+    // "<database>.rewrite.wbk", restores that into "<database>.rewrite"
+    // (page size, dialect, character set and the user's own schema as
+    // the database has them), removes the backup and turns the new
+    // file's forced writes off; it answers the file, or nothing for a
+    // database on a Firebird server (which is then worked on in place).
+    // It only reads the database, and runs beside the closing's full
+    // backup of it. CommitRewrite puts the file in the profile's place:
+    // the profile's pools closed, refused with `inUseRefusal` while
+    // anything else has the database open (the caller releases its own
+    // connection first); the file's forced writes as the database had
+    // them, its permissions and owner, synced, then renamed over the
+    // database and the folder synced. The rename is the one step that
+    // changes the profile: a server that stops before it leaves the
+    // database as it was, and the files left beside it go at the next
+    // start (RecoverUnforcedWork) or the next rewrite. DropRewrite removes
+    // them.
+    QString BeginRewrite(const QString &name, const QString &skippedData);
+    void CommitRewrite(const QString &name, const QString &file, const QString &inUseRefusal);
+    static void DropRewrite(const QString &file);
+    // Raises the refusal while anything but the profile's pools has its
+    // database file open; the idle pooled connections are closed first.
+    // Nothing for a database on a Firebird server.
+    void RequireSoleUse(const QString &name, const QString &refusal);
+    // The year closing once rewrote its profile in place with the
+    // database's writes unforced, after writing a mark "<database>.closing"
+    // beside it that names its backup; a server stopped meanwhile left the
+    // mark. The backup a mark names; empty when the profile has none.
     static QString UnfinishedWorkBackup(const TqzProfile &profile);
-    // At start-up, before any client is served: every listed profile that
-    // has a mark gets its backup put back (the damaged file kept as
+    // At start-up, before any client is served: the new file of a year
+    // closing that did not end goes (the profile is as it was), and every
+    // listed profile that has a mark gets its backup put back (the damaged file kept as
     // "<database>.unfinished" until the backup is in place), and the mark
     // goes. Answers a line for the log per profile, saying what was done or
     // why not; a profile whose backup could not be put back keeps its mark,

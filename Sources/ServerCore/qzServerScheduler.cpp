@@ -53,10 +53,10 @@ TqzServerSchedulerThread::TqzServerSchedulerThread(const QStringList &profiles, 
 void TqzServerSchedulerThread::run()
 {
     for (const QString &name : std::as_const(m_profiles)) {
-        // A year closing commits in several steps: a copy taken meanwhile
-        // would hold a half-closed profile, so a held profile is left for
-        // the next round (the closing backs it up itself), and no closing
-        // starts while the copy is made.
+        // A year closing needs the database to itself and replaces it
+        // whole: a held profile is left for the next round (the closing
+        // backs it up itself), and no closing starts while the copy is
+        // made.
         if (!SessionObjectList().BeginServerWork(name)) {
             logFailure(QStringLiteral("账套%1正在进行年结存或恢复，本次不自动备份。").arg(name));
             continue;

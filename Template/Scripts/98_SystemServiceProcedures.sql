@@ -388,9 +388,9 @@ END^
    (the same flags) whose ids lie from AFIRSTBILLID to ALASTBILLID (NULL:
    no bound). They are most of a year's rows, and the dearest to delete:
    each line is read and written again as the back version of its deleted
-   record. The year closing deletes them over several connections at
-   once, a range of bill ids each; a range is read through the bill id
-   index, in the order the rows are stored. */
+   record (the year closing leaves them out of the profile's new file
+   instead). A range is read through the bill id index, in the order the
+   rows are stored. */
 CREATE PROCEDURE P_DELETEBILLLINES (ASHOPID BIGINT, AREMAINDRAFT INTEGER, AREMAINORDERBILL INTEGER,
   AREMAINPRICEBILL INTEGER, AFIRSTBILLID BIGINT, ALASTBILLID BIGINT)
 AS
@@ -426,8 +426,10 @@ END^
    One statement per table over all the bills that go: a row goes when
    the bill it names does, so each table is read once, and the bills
    themselves go last, while the rows still find them. The movements and
-   the lines (P_DELETEBILLLINES) go too unless AWITHLINES is 0: the year
-   closing deletes those itself, over several connections at once. */
+   the lines (P_DELETEBILLLINES) go too unless AWITHLINES is 0. The year
+   closing writes the profile's new file without the rows of these tables
+   and copies over those that stay (qzSystemService's list of the bills'
+   tables, which names each table deleted from here). */
 CREATE PROCEDURE P_DELETEBILLSWITHROWS (ASHOPID BIGINT, AREMAINDRAFT INTEGER, AREMAINORDERBILL INTEGER,
   AREMAINPRICEBILL INTEGER, AWITHLINES SMALLINT = 1)
 AS
@@ -481,7 +483,7 @@ END^
    bills, drafts unless AREMAINDRAFT, except orders (AREMAINORDERBILL) and
    price bills (AREMAINPRICEBILL), which stay whatever their state; the
    promotion rules go unless AREMAINPROMOTIONRULES; with AWITHLINES 0 their
-   movements and lines are left to the caller (P_DELETEBILLLINES). The new
+   movements and lines are left to the caller. The new
    period begins today. One row: ERRORTEXT empty, or why the year was not closed. */
 CREATE PROCEDURE P_YEARBALANCE (AREMAINDRAFT INTEGER, AREMAINORDERBILL INTEGER,
   AREMAINPROMOTIONRULES INTEGER, AREMAINPRICEBILL INTEGER, ASHOPID BIGINT, AWITHLINES SMALLINT = 1)

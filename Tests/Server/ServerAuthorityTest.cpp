@@ -666,7 +666,11 @@ TEST_F(ServerAuthority, TheAdministratorStillDoesItAllAndAPermitOpensAnOperation
     admin->system->MonthBalance(QStringLiteral("2012年11月"), RODateTime::fromDateTime(QDate(2012, 11, 30)), QString(), 2);
     const qint64 month = Value(QStringLiteral("SELECT ID_ FROM MONTHBALANCEHISTORY WHERE MOTION = 0")).toLongLong();
     admin->system->UnMonthBalance(month, 2);
+    // The year closing replaces the database file: nothing else may have
+    // it open.
+    db.reset();
     admin->system->YearBalance(false, false, false, false);
+    db = std::make_unique<TestSupport::Database>(file);
     admin->system->ProfileReset(2, true, true, false);
 
     // 张三 with the permits the administrator gave him.

@@ -1,11 +1,13 @@
-// The year closing of the program qzServer killed while it runs with the
-// database's writes unforced, and the program started again on the same
-// home: the profile is the one its backup holds, writing through to the
-// disk, its books sound; while the backup cannot be put back nobody logs in
-// to it; and a closing run again goes to its end. The profile is the demo
-// profile grown with posted movements; a trigger keeps the closing's last
-// write busy for seconds, so that it surely outlasts its backup and is
-// killed while it writes unforced.
+// The year closing of the program qzServer killed while it writes the
+// profile's new file, and the program started again on the same home: the
+// profile is as it was before the closing, writing through to the disk,
+// its books sound, the unfinished new file gone; and a closing run again
+// goes to its end. A mark of unfinished work that an earlier server left
+// (the closing once wrote the profile in place, unforced) still has the
+// backup it names put back at the start, and while it cannot be, nobody
+// logs in to the profile. The profile is the demo profile grown with
+// posted movements; a trigger keeps the closing's last write busy for
+// seconds, so that it is surely killed while it works.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -21,6 +23,7 @@
 #include "TROSuperTcpChannel.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 
@@ -85,10 +88,11 @@ QString yearState(const QString &database)
         .join(u'\n');
 }
 
-TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBack)
+TEST(YearClosingCrash, AServerKilledInAClosingStartsWithTheProfileAsItWas)
 {
     TestSupport::ServerHome home;
     const QString database = home.file(QStringLiteral("Data/Demo.WDB"));
+    const QString rewrite = database + QStringLiteral(".rewrite");
     const QString mark = database + QStringLiteral(".closing");
     TestSupport::AddHardwareGoods(database, kGoods, kFirstGoods);
     TestSupport::MovementProfile movements;
@@ -125,25 +129,59 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
             }
             ended = true;
         });
-        // The mark appears once the backup is on the disk and the writes are
-        // unforced.
-        for (int i = 0; i < 60000 && !ended && !QFile::exists(mark); ++i)
+        // The backup and the new file are made side by side; the closing
+        // then spends seconds in its last write, in the new file.
+        const auto backups = [&] {
+            QStringList made;
+            for (QDirIterator it(home.path(), {kProfile + QStringLiteral("-*.WBK")}, QDir::Files,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                made << it.next();
+            return made;
+        };
+        for (int i = 0; i < 60000 && !ended && !(QFile::exists(rewrite) && !backups().isEmpty()); ++i)
             QThread::msleep(5);
-        ASSERT_TRUE(QFile::exists(mark)) << "the closing ended before it wrote unforced";
+        ASSERT_TRUE(QFile::exists(rewrite)) << "the closing ended before it wrote its new file";
+        QThread::msleep(1000);
         EXPECT_EQ(loginRefusal(tcp), QStringLiteral("账套正在进行年结存，请稍后再登录！"));
         EXPECT_FALSE(ended) << server.Errors().toStdString();
         server.Kill();
         closing.join();
         EXPECT_FALSE(server.Running());
-        QFile file(mark);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        backup = QString::fromUtf8(file.readAll());
+        const QStringList made = backups();
+        ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+        backup = made.first();
     }
-    ASSERT_TRUE(QFile::exists(backup)) << backup.toStdString();
-    // What the kill left: the writes unforced, the year half gone or not.
-    EXPECT_EQ(forcedWrites(database), 0);
+    // The kill left the database as it was, beside the unfinished file.
+    EXPECT_TRUE(QFile::exists(rewrite));
+    EXPECT_EQ(yearState(database), before);
+    EXPECT_EQ(forcedWrites(database), 1);
 
-    // Without its backup the profile is not served.
+    // The start removes the unfinished file and says so; the profile is
+    // served.
+    {
+        TestSupport::ServerProcess server(home);
+        const int tcp = listening(server);
+        ASSERT_GT(tcp, 0);
+        EXPECT_TRUE(server.Errors().contains(QStringLiteral("账套仍是年结存前的状态"))) << server.Errors().toStdString();
+        EXPECT_TRUE(administrator(tcp));
+        EXPECT_TRUE(server.Stop(SIGTERM));
+    }
+    EXPECT_FALSE(QFile::exists(rewrite));
+    EXPECT_EQ(yearState(database), before);
+    FirebirdTools::ExpectValidDatabaseAfterKill(database);
+    {
+        TestSupport::Database db(database);
+        TestSupport::ExpectSoundBooks(db.Connection());
+    }
+
+    // A mark an earlier server left: without its backup the profile is not
+    // served; with it, the start puts the backup back and says so.
+    {
+        QFile file(mark);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(backup.toUtf8());
+    }
     const QString aside = backup + QStringLiteral(".aside");
     ASSERT_TRUE(QFile::rename(backup, aside));
     {
@@ -157,8 +195,6 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
     }
     EXPECT_TRUE(QFile::exists(mark));
     ASSERT_TRUE(QFile::rename(aside, backup));
-
-    // With it, the start puts it back and says so.
     {
         TestSupport::ServerProcess server(home);
         ASSERT_GT(listening(server), 0);
@@ -169,11 +205,6 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
     EXPECT_FALSE(QFile::exists(database + QStringLiteral(".unfinished")));
     EXPECT_EQ(yearState(database), before);
     EXPECT_EQ(forcedWrites(database), 1);
-    FirebirdTools::ExpectValidDatabaseAfterKill(database);
-    {
-        TestSupport::Database db(database);
-        TestSupport::ExpectSoundBooks(db.Connection());
-    }
 
     // The closing run again goes to its end, writing through afterwards.
     TestSupport::Exec(database, QStringLiteral("DROP TRIGGER T_SLOWCLOSING"));
@@ -185,7 +216,7 @@ TEST(YearClosingCrash, AServerKilledInAnUnforcedClosingStartsWithTheBackupPutBac
         system->YearBalance(true, true, true, true);
         EXPECT_TRUE(server.Stop(SIGTERM));
     }
-    EXPECT_FALSE(QFile::exists(mark));
+    EXPECT_FALSE(QFile::exists(rewrite));
     EXPECT_EQ(forcedWrites(database), 1);
     EXPECT_EQ(TestSupport::Value(database, QStringLiteral("SELECT COUNT(*) FROM STOCKIO")).toInt(), 0);
     TestSupport::Database db(database);

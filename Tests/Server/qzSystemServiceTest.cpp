@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -427,19 +428,34 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
         Value(QStringLiteral("SELECT REMAIN FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"), {kCustomer})
             .toDouble();
 
+    // A field the user added stays, and so do the lines of a draft kept,
+    // every value as it was.
+    db->Exec(QStringLiteral("ALTER TABLE BILLDETAIL ADD USERNOTE VARCHAR(40)"));
+    Bill(40300, kSale, 0);
+    Line(40301, 40300, kCola, 1, 2.5);
+    db->Exec(QStringLiteral("UPDATE BILLDETAIL SET USERNOTE = '留样', PRICE = 1.2345, REMARK = '草稿' "
+                            "WHERE ID_ = 40301"));
+    const QString draftLine = QStringLiteral("SELECT * FROM BILLDETAIL WHERE BILL_ID = 40300");
+    const QList<QVariantList> draftLines = TestSupport::RowsOf(db->Connection(), draftLine);
+    ASSERT_EQ(draftLines.size(), 1);
+
     {
-        // The closing's log says over how many more connections its lines went.
+        // The closing's log says how it went; the database file is
+        // replaced, so nothing else may have it open meanwhile.
         const PeriodsLog log;
-        (*admin)->YearBalance(false, false, false, false);
-        EXPECT_TRUE(log.Lines().join(u'\n').contains(QRegularExpression(QStringLiteral("over [1-9]\\d* more"))))
+        db.reset();
+        (*admin)->YearBalance(true, false, false, false);
+        db = std::make_unique<TestSupport::Database>(file);
+        EXPECT_TRUE(log.Lines().join(u'\n').contains(QStringLiteral("rows of the bills that stay copied")))
             << log.Lines().join(u'\n').toStdString();
     }
     ASSERT_EQ(backupFiles().size(), 1);
-    // Once its backup was on the disk the closing wrote unforced; the
-    // database writes through to the disk again, and nothing marks the
-    // closing as unfinished.
+    // The new file writes through to the disk as the old one did, and no
+    // part of the closing's work is left beside it.
     EXPECT_EQ(Value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
-    EXPECT_FALSE(QFile::exists(db->Connection().Database() + QStringLiteral(".closing")));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".rewrite")));
+    EXPECT_EQ(TestSupport::RowsOf(db->Connection(), draftLine), draftLines);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL")), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT INIQTY FROM STOCK WHERE GOODSID = ? AND STOREHOUSE_ID = ?"), {kCola, kMainStore})
                   .toDouble(),
               stockBefore[0][0].toDouble());
@@ -471,12 +487,14 @@ TEST_F(qzSystemService, YearClosingBacksUpThenMakesTheClosingAmountsTheOpeningOn
     EXPECT_EQ(TestSupport::Value(copy, QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ IN (40100, 40110)")).toInt(), 2);
 }
 
-// A closing that fails gives everything back, whether it fails after the
-// year's bills went (the stock check: a layer holds more than the stock),
+// A closing that fails leaves the profile as it was, whether it fails in
+// its accounting (the stock check: a layer holds more than the stock),
 // because its backup cannot be written (a file stands where the backup
-// folder goes) or on one of the connections that delete its lines: bills,
-// rows, amounts and the period are as they were. A
-// closing that fails on its own keeps its backup.
+// folder goes), while its new file is made (a folder stands in its place)
+// or filled (a line of a kept draft cannot be written), or because another
+// program has the database open: bills, rows, amounts and the period are
+// as they were, the database usable and writing through, nothing left
+// beside it. A closing that fails on its own keeps its backup.
 TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
 {
     const auto admin = Admin();
@@ -513,7 +531,9 @@ TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
         std::function<void()> undo;
         const char *refusalEnd;
         qsizetype backupsAfter;
+        bool keepOwnConnection = false;
     };
+    const QString rewrite = file + QStringLiteral(".rewrite");
     const QString aside = backupPath + QStringLiteral(".aside");
     const QList<Case> cases = {
         {"the backup folder cannot be made",
@@ -527,12 +547,23 @@ TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
              QDir().rename(aside, backupPath);
          },
          "", 0},
-        {"a movement cannot be deleted (on a connection of its own)",
+        {"the new file cannot be made", [&] { ASSERT_TRUE(QDir().mkpath(rewrite)); },
+         [&] { QDir(rewrite).removeRecursively(); }, "", 1},
+        {"a kept line cannot be copied",
          [&] {
-             db->Exec(QStringLiteral("CREATE TRIGGER T_KEEPMOVEMENTS FOR STOCKIO BEFORE DELETE AS "
-                                     "BEGIN EXCEPTION E_QZ_ERROR '出入库记录不能删除'; END"));
+             Bill(40300, kSale, 0);
+             Line(40301, 40300, kCola, 1);
+             db->Exec(QStringLiteral("CREATE TRIGGER T_NOLINES FOR BILLDETAIL BEFORE INSERT AS "
+                                     "BEGIN EXCEPTION E_QZ_ERROR '明细不能写入'; END"));
          },
-         [&] { db->Exec(QStringLiteral("DROP TRIGGER T_KEEPMOVEMENTS")); }, "出入库记录不能删除", 1},
+         [&] {
+             db->Exec(QStringLiteral("DROP TRIGGER T_NOLINES"));
+             db->Exec(QStringLiteral("DELETE FROM BILL WHERE ID_ = 40300"));
+             db->Exec(QStringLiteral("DELETE FROM BILLDETAIL WHERE BILL_ID = 40300"));
+         },
+         "明细不能写入", 1},
+        {"another program has the database open", [] {}, [] {},
+         "账套数据库正被其他程序使用，不能进行年结存操作！", 0, true},
         {"the stock check fails",
          [&] {
              db->Exec(QStringLiteral("INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM) "
@@ -549,15 +580,58 @@ TEST_F(qzSystemService, YearClosingThatFailsLeavesTheProfileAsItWas)
             return;
         const QStringList before = snapshot();
         const qsizetype backupsBefore = backupFiles();
-        const QString refusal = RemoteRefusal([&] { (*admin)->YearBalance(false, false, false, false); });
+        if (!c.keepOwnConnection)
+            db.reset();
+        const QString refusal = RemoteRefusal([&] { (*admin)->YearBalance(true, false, false, false); });
+        if (!db)
+            db = std::make_unique<TestSupport::Database>(file);
         EXPECT_FALSE(refusal.isEmpty());
         EXPECT_TRUE(refusal.endsWith(QString::fromUtf8(c.refusalEnd))) << refusal.toStdString();
-        EXPECT_FALSE(refusal.contains(backupPath)) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(backupPath) || refusal.contains(QFileInfo(file).absolutePath()))
+            << refusal.toStdString();
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(backupFiles() - backupsBefore, c.backupsAfter);
         EXPECT_EQ(Value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
-        EXPECT_FALSE(QFile::exists(db->Connection().Database() + QStringLiteral(".closing")));
+        EXPECT_FALSE(QFileInfo(rewrite).isFile());
     }
+    // The profile is served as before: a bill posts.
+    EXPECT_EQ(Post(40120, kPurchase, QDate(2012, 11, 25), kVendor, 10, 2, 1), QString());
+}
+
+// Another program that opens the database while the closing works keeps
+// its new file from replacing the database: the closing is refused, the
+// database is as it was and is served, and the new file is gone.
+TEST_F(qzSystemService, YearClosingKeepsTheDatabaseWhenItCannotBeReplaced)
+{
+    const auto admin = Admin();
+    (*admin)->OpenBusiness(2, RODateTime::fromDateTime(QDate(2012, 11, 1)));
+    ASSERT_EQ(Post(40100, kPurchase, QDate(2012, 11, 10), kVendor, 120, 1.9, 1), QString());
+    // The closing's last write takes seconds, in the new file.
+    db->Exec(QStringLiteral("CREATE TRIGGER T_SLOWCLOSING FOR SYSCONFIG AFTER UPDATE AS DECLARE T TIMESTAMP; BEGIN "
+                            "IF (UPPER(NEW.NAME_) = 'PEROMIDBEGINDATE') THEN BEGIN T = CAST('NOW' AS TIMESTAMP); "
+                            "WHILE (DATEDIFF(MILLISECOND FROM T TO CAST('NOW' AS TIMESTAMP)) < 3000) DO T = T; END END"));
+    const QString state = QStringLiteral("SELECT (SELECT COUNT(*) FROM BILL) || '/' || (SELECT COUNT(*) FROM STOCKIO) "
+                                         "|| '/' || (SELECT SUM(INIQTY) FROM STOCK) FROM RDB$DATABASE");
+    const QString before = Value(state).toString();
+    const QString rewrite = file + QStringLiteral(".rewrite");
+
+    db.reset();
+    std::unique_ptr<TestSupport::Database> other;
+    std::jthread opener([&] {
+        for (int i = 0; i < 12000 && !QFile::exists(rewrite); ++i)
+            QThread::msleep(5);
+        other = std::make_unique<TestSupport::Database>(file);
+    });
+    const QString refusal = RemoteRefusal([&] { (*admin)->YearBalance(false, false, false, false); });
+    opener.join();
+    EXPECT_EQ(refusal, QStringLiteral("账套数据库正被其他程序使用，不能进行年结存操作！"));
+    other.reset();
+    db = std::make_unique<TestSupport::Database>(file);
+    EXPECT_EQ(Value(state).toString(), before);
+    EXPECT_EQ(Value(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(rewrite));
+    db->Exec(QStringLiteral("DROP TRIGGER T_SLOWCLOSING"));
+    EXPECT_EQ(Post(40110, kSale, QDate(2012, 11, 20), kCustomer, 100, 3, -1), QString());
 }
 
 TEST_F(qzSystemService, ProfileResetReturnsTheBooksToTheirOpening)

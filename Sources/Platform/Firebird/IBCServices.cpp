@@ -251,6 +251,10 @@ QByteArray TIBCBackupService::StartBlock() const
     spb.string(isc_spb_dbname, d->name().path);
     // The output of the lines would mix with the bytes of the backup.
     spb.string(isc_spb_bkp_file, m_output ? QStringLiteral("stdout") : m_backupFile);
+    if (!m_skipData.isEmpty())
+        spb.string(isc_spb_bkp_skip_data, m_skipData);
+    if (m_noGarbageCollection)
+        spb.integer(isc_spb_options, isc_spb_bkp_no_garbage_collect);
     if (d->verbose && !m_output)
         spb.tag(isc_spb_verbose);
     return QByteArray(reinterpret_cast<const char *>(spb.buffer()), int(spb.length()));
@@ -279,6 +283,8 @@ QByteArray TIBCRestoreService::StartBlock() const
     spb.string(isc_spb_dbname, d->name().path);
     if (m_pageSize > 0)
         spb.integer(isc_spb_res_page_size, m_pageSize);
+    if (!m_skipData.isEmpty())
+        spb.string(isc_spb_res_skip_data, m_skipData);
     spb.integer(isc_spb_options, m_replace ? isc_spb_res_replace : isc_spb_res_create);
     spb.tag(isc_spb_verbose); // always: Finished needs the closing line
     m_completed = false;

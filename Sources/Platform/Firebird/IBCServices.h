@@ -72,6 +72,16 @@ public:
     // output is not asked for then.
     QIODevice *OutputDevice() const { return m_output; }
     void SetOutputDevice(QIODevice *device) { m_output = device; }
+    // The tables whose rows are left out (the engine's SQL regular
+    // expression of table names, as SIMILAR TO reads it; empty: none):
+    // their definitions are backed up, their rows not.
+    QString SkipData() const { return m_skipData; }
+    void SetSkipData(const QString &tables) { m_skipData = tables; }
+    // Whether the backup leaves the garbage it meets to the engine's later
+    // collection instead of collecting it as it reads (then it writes
+    // nothing to the database).
+    bool NoGarbageCollection() const { return m_noGarbageCollection; }
+    void SetNoGarbageCollection(bool on) { m_noGarbageCollection = on; }
 
 protected:
     QByteArray StartBlock() const override;
@@ -81,6 +91,8 @@ protected:
 private:
     QString m_backupFile;
     QIODevice *m_output = nullptr;
+    QString m_skipData;
+    bool m_noGarbageCollection = false;
 };
 
 class TIBCRestoreService : public TIBCService
@@ -96,6 +108,11 @@ public:
     // file and fails when it exists.
     bool Replace() const;
     void SetReplace(bool replace);
+    // The tables whose rows are left out (the engine's SQL regular
+    // expression of table names, as SIMILAR TO reads it; empty: none):
+    // they are made with their indexes, triggers and constraints, empty.
+    QString SkipData() const { return m_skipData; }
+    void SetSkipData(const QString &tables) { m_skipData = tables; }
     // The backup is read from the device (open for reading) and sent
     // through the service manager, in place of a backup file. A device that
     // ends early is a backup that ends early.
@@ -114,6 +131,7 @@ protected:
 private:
     QString m_backupFile;
     QIODevice *m_input = nullptr;
+    QString m_skipData;
     int m_pageSize = 0;
     bool m_replace = false;
     mutable bool m_completed = false;
