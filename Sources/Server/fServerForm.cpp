@@ -65,16 +65,19 @@ void information(const QString &text)
 }
 
 // The window's work on a profile, from its first check to its end: not
-// begun while a year closing holds the profile (the refusal is shown), and
-// no closing starts while it runs.
+// begun while a year closing holds the profile or a client restores it (the
+// refusal is shown), and no closing starts while it runs.
 class ServerWork
 {
 public:
-    ServerWork(const QString &profileName, const QString &what)
-        : m_profileName(profileName), m_begun(SessionObjectList().BeginServerWork(profileName))
+    ServerWork(const QString &profileName, const QString &what) : m_profileName(profileName)
     {
-        if (!m_begun)
+        TqzSessionObjectList::THoldRefusal refusal = TqzSessionObjectList::THoldRefusal::None;
+        m_begun = SessionObjectList().BeginServerWork(profileName, &refusal);
+        if (refusal == TqzSessionObjectList::THoldRefusal::Held)
             information(QStringLiteral("账套正在进行年结存，不能%1！请等年结存完成后再%1账套！").arg(what));
+        else if (!m_begun)
+            information(QStringLiteral("账套正在恢复，不能%1！请等恢复完成后再%1账套！").arg(what));
     }
     ~ServerWork()
     {
@@ -87,7 +90,7 @@ public:
 
 private:
     QString m_profileName;
-    bool m_begun;
+    bool m_begun = false;
 };
 
 bool confirm(const QString &text)

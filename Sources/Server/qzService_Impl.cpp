@@ -175,7 +175,31 @@ void TqzService::RestoreProfile(const QString &ABackupFileName, const QString &A
     const std::shared_ptr<TqzSessionObject> user = SessionObjectList().GetSessionObject(Session());
     if (!user || user->UserId() != 0)
         throw EqzError(QStringLiteral("只有系统管理员才能恢复账套！"));
-    ServerObject().RestoreProfile(AProfileName, HomeConfinedPath(ABackupFileName));
+    const QString backupFile = HomeConfinedPath(ABackupFileName);
+    const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(AProfileName);
+    if (!profile)
+        throw EqzError(QStringLiteral("找不到账套定义：%1").arg(AProfileName));
+    // Held off as the server window's restore is: not while others work in
+    // the profile, a year closing runs or the server backs it up or restores
+    // it; no closing nor window work starts until it ends.
+    TqzSessionObjectList::THoldRefusal refusal = TqzSessionObjectList::THoldRefusal::None;
+    if (!SessionObjectList().BeginRemoteRestore(profile->Name(), user->SessionGUID(), &refusal)) {
+        switch (refusal) {
+        case TqzSessionObjectList::THoldRefusal::Held:
+            throw EqzError(QStringLiteral("账套正在进行年结存，不能恢复！请等年结存完成后再恢复账套！"));
+        case TqzSessionObjectList::THoldRefusal::OtherSessions:
+            throw EqzError(
+                QStringLiteral("有用户连接到当前账套，不能恢复账套！请通知相关用户退出程序，再恢复账套！"));
+        default:
+            throw EqzError(QStringLiteral("服务器正在备份、恢复或维护本账套，不能恢复账套！请稍后再试！"));
+        }
+    }
+    const auto endWork = qScopeGuard([&] { SessionObjectList().EndServerWork(profile->Name()); });
+    if (!profile->DatabaseExists())
+        throw EqzError(QStringLiteral("该账套对应的数据库文件不存在，不能恢复！"));
+    if (TDAConnectionManager *connections = ServerObject().ConnectionManager())
+        TqzServerDBUtils::ClearConnection(*connections, profile->Name());
+    ServerObject().RestoreProfile(profile->Name(), backupFile);
 }
 
 QString TqzService::GetUserInfosAsXML(const QString &AProfileName)

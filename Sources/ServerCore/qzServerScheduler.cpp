@@ -6,8 +6,10 @@
 #include "qzExceptions.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
+#include "qzSessions.h"
 
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QScopeGuard>
 
 namespace {
 
@@ -51,6 +53,15 @@ TqzServerSchedulerThread::TqzServerSchedulerThread(const QStringList &profiles, 
 void TqzServerSchedulerThread::run()
 {
     for (const QString &name : std::as_const(m_profiles)) {
+        // A year closing needs the database to itself and replaces it
+        // whole: a held profile is left for the next round (the closing
+        // backs it up itself), and no closing starts while the copy is
+        // made.
+        if (!SessionObjectList().BeginServerWork(name)) {
+            logFailure(QStringLiteral("账套%1正在进行年结存或恢复，本次不自动备份。").arg(name));
+            continue;
+        }
+        const auto work = qScopeGuard([&] { SessionObjectList().EndServerWork(name); });
         try {
             ServerObject().GetProfileManager()->BackupProfile(name, true, QString());
         } catch (const std::exception &e) {

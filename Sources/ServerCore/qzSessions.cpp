@@ -350,22 +350,48 @@ bool TqzSessionObjectList::HoldProfile(const QString &profileName, const QUuid &
     return true;
 }
 
-bool TqzSessionObjectList::BeginServerWork(const QString &profileName)
+bool TqzSessionObjectList::BeginServerWork(const QString &profileName, THoldRefusal *refusal)
 {
+    return beginWork(profileName, nullptr, refusal);
+}
+
+bool TqzSessionObjectList::BeginRemoteRestore(const QString &profileName, const QUuid &caller, THoldRefusal *refusal)
+{
+    return beginWork(profileName, &caller, refusal);
+}
+
+bool TqzSessionObjectList::beginWork(const QString &profileName, const QUuid *restorer, THoldRefusal *refusal)
+{
+    const auto answer = [&](THoldRefusal why) {
+        if (refusal)
+            *refusal = why;
+        return why == THoldRefusal::None;
+    };
     QMutexLocker locker(&m_lock);
     const QString key = profileName.toUpper();
     if (m_held.contains(key))
-        return false;
+        return answer(THoldRefusal::Held);
+    // A client's restore runs alone; the window's works may overlap.
+    if (m_remoteRestores.contains(key) || (restorer && m_serverWork.contains(key)))
+        return answer(THoldRefusal::ServerWork);
+    if (restorer)
+        for (const Entry &entry : m_sessions)
+            if (entry.first != *restorer && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
+                return answer(THoldRefusal::OtherSessions);
     ++m_serverWork[key];
-    return true;
+    if (restorer)
+        m_remoteRestores.insert(key);
+    return answer(THoldRefusal::None);
 }
 
 void TqzSessionObjectList::EndServerWork(const QString &profileName)
 {
     QMutexLocker locker(&m_lock);
     const auto work = m_serverWork.find(profileName.toUpper());
-    if (work != m_serverWork.end() && --*work <= 0)
+    if (work != m_serverWork.end() && --*work <= 0) {
         m_serverWork.erase(work);
+        m_remoteRestores.remove(profileName.toUpper());
+    }
 }
 
 void TqzSessionObjectList::ReleaseProfile(const QString &profileName)

@@ -21,6 +21,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
@@ -198,15 +199,21 @@ public:
     // session joins the profile. Answers whether it was taken.
     // Not taken either while the server's own window works on the profile
     // (below).
-    enum class THoldRefusal { None, OtherSessions, ServerWork };
+    enum class THoldRefusal { None, OtherSessions, ServerWork, Held };
     bool HoldProfile(const QString &profileName, const QUuid &holder, THoldRefusal *refusal = nullptr);
     void ReleaseProfile(const QString &profileName);
     bool ProfileHeld(const QString &profileName) const;
     // Work of the server's own window on a profile (backing up, restoring,
     // upgrading, editing, deleting it): begun only while the profile is not
-    // held, and while any runs the profile cannot be held. Answers whether
-    // it was begun; each begun work is ended once.
-    bool BeginServerWork(const QString &profileName);
+    // held (refusal Held) and no remote restore runs on it (refusal
+    // ServerWork), and while any runs the profile cannot be held. Answers
+    // whether it was begun; each begun work is ended once.
+    bool BeginServerWork(const QString &profileName, THoldRefusal *refusal = nullptr);
+    // A client's restore of a profile, called by that client's session
+    // (`caller`): begun only while the profile is not held (Held), no
+    // session but the caller's uses it (OtherSessions) and no other server
+    // work runs on it (ServerWork). Ended with EndServerWork.
+    bool BeginRemoteRestore(const QString &profileName, const QUuid &caller, THoldRefusal *refusal = nullptr);
     void EndServerWork(const QString &profileName);
     // Takes the session's terminal off its profile's point-of-sale list and
     // drops the session object. An unknown session does nothing. Called
@@ -266,6 +273,8 @@ public:
     void Unlock() const { m_lock.unlock(); }
 
 private:
+    // BeginServerWork, or with a restorer BeginRemoteRestore.
+    bool beginWork(const QString &profileName, const QUuid *restorer, THoldRefusal *refusal);
     using Entry = std::pair<QUuid, std::shared_ptr<TqzSessionObject>>;
     const Entry *find(const QUuid &sessionID) const;
 
@@ -278,6 +287,8 @@ private:
     // Profiles (upper case) the server's window works on, and how many
     // works run on each.
     QHash<QString, int> m_serverWork;
+    // Profiles (upper case) a client restores.
+    QSet<QString> m_remoteRestores;
     TROInMemorySessionManager *m_sessionManager;
     int m_expiryLimit = DefaultExpiryLimit;
 };

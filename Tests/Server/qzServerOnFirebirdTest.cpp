@@ -180,6 +180,10 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
                                                              {{kCola, 1, 3.0, -1}}),
                         true);
     EXPECT_EQ(TestSupport::Database(database, fb.AdminPassword()).Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = 60000021")), 1);
+    // Not while 张三 works in the profile; once he has logged out.
+    EXPECT_EQ(RemoteRefusal([&] { general->RestoreProfile(QStringLiteral("Data/服务器.WBK"), kServerProfile); }),
+              QStringLiteral("有用户连接到当前账套，不能恢复账套！请通知相关用户退出程序，再恢复账套！"));
+    CoLoginService::Create(std::make_shared<TROBinMessage>(), clerk)->Logout();
     general->RestoreProfile(QStringLiteral("Data/服务器.WBK"), kServerProfile);
     {
         TestSupport::Database restored(database, fb.AdminPassword());

@@ -7,6 +7,7 @@
 
 #include "qzService_Impl.h"
 #include "qzServerObject.h"
+#include "qzSessions.h"
 #include "qzUserObjects.h"
 
 #include "AES.h"
@@ -193,10 +194,69 @@ TEST_F(GeneralService, BackupAndRestoreNeedALoginAndStayInTheHomeFolder)
     // A name relative to the home folder, and an absolute one inside it.
     general->BackupProfile(kDemoProfile, QStringLiteral("Backups/演示.WBK"));
     ASSERT_TRUE(QFile::exists(homeFile(QStringLiteral("Backups/演示.WBK"))));
-    administrator->RestoreProfile(homeFile(QStringLiteral("Backups/演示.WBK")), kDemoProfile);
+    ServerTest::LogOutEveryone();
+    service(true, true)->RestoreProfile(homeFile(QStringLiteral("Backups/演示.WBK")), kDemoProfile);
     // The restored profile serves logins again.
     EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10101"), kClerkPassword, kDemoProfile));
     QDir(outside).removeRecursively();
+}
+
+// A client's restore replaces the profile only while nobody else works in it,
+// no year closing holds it and the server does no other work on it; and
+// while it runs no closing starts.
+TEST_F(GeneralService, RestoreIsHeldOffLikeTheServerWindows)
+{
+    QDir(ServerTest::Home()).mkpath(QStringLiteral("Backups"));
+    const QString backup = QStringLiteral("Backups/占用.WBK");
+    const auto clerk = service(true);
+    clerk->BackupProfile(kDemoProfile, backup);
+    // Made after the backup: gone once the backup is restored.
+    ServerTest::ExecSQL(demo, QStringLiteral("create table RESTOREMARK (ID integer)"));
+    const QString marked =
+        QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'RESTOREMARK'");
+    ASSERT_EQ(ServerTest::Value(demo, marked).toInt(), 1);
+
+    const auto administrator = service(true, true);
+    EXPECT_EQ(RemoteRefusal([&] { administrator->RestoreProfile(backup, kDemoProfile); }),
+              QStringLiteral("有用户连接到当前账套，不能恢复账套！请通知相关用户退出程序，再恢复账套！"));
+    EXPECT_EQ(RemoteRefusal([&] { administrator->RestoreProfile(backup, QStringLiteral("无此账套")); }),
+              QStringLiteral("找不到账套定义：无此账套"));
+
+    ServerTest::LogOutEveryone();
+    const auto alone = service(true, true);
+    // A closing run by that same login.
+    const auto session = SessionObjectList().FindSession(kDemoProfile);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(SessionObjectList().HoldProfile(kDemoProfile, session->SessionID()));
+    EXPECT_EQ(RemoteRefusal([&] { alone->RestoreProfile(backup, kDemoProfile); }),
+              QStringLiteral("账套正在进行年结存，不能恢复！请等年结存完成后再恢复账套！"));
+    SessionObjectList().ReleaseProfile(kDemoProfile);
+
+    // The server window backing the profile up.
+    ASSERT_TRUE(SessionObjectList().BeginServerWork(kDemoProfile));
+    EXPECT_EQ(RemoteRefusal([&] { alone->RestoreProfile(backup, kDemoProfile); }),
+              QStringLiteral("服务器正在备份、恢复或维护本账套，不能恢复账套！请稍后再试！"));
+    SessionObjectList().EndServerWork(kDemoProfile);
+    EXPECT_EQ(ServerTest::Value(demo, marked).toInt(), 1);
+
+    // Another client's restore running: no closing, no window work, no
+    // second restore.
+    ASSERT_TRUE(SessionObjectList().BeginRemoteRestore(kDemoProfile, session->SessionID()));
+    EXPECT_FALSE(SessionObjectList().HoldProfile(kDemoProfile, session->SessionID()));
+    TqzSessionObjectList::THoldRefusal refusal{};
+    EXPECT_FALSE(SessionObjectList().BeginServerWork(kDemoProfile, &refusal));
+    EXPECT_EQ(refusal, TqzSessionObjectList::THoldRefusal::ServerWork);
+    EXPECT_EQ(RemoteRefusal([&] { alone->RestoreProfile(backup, kDemoProfile); }),
+              QStringLiteral("服务器正在备份、恢复或维护本账套，不能恢复账套！请稍后再试！"));
+    SessionObjectList().EndServerWork(kDemoProfile);
+
+    // Alone on it (the caller's own session aside): restored, and the hold
+    // is free again afterwards.
+    alone->RestoreProfile(backup, kDemoProfile);
+    EXPECT_EQ(ServerTest::Value(demo, marked).toInt(), 0);
+    EXPECT_TRUE(SessionObjectList().BeginServerWork(kDemoProfile));
+    SessionObjectList().EndServerWork(kDemoProfile);
+    EXPECT_TRUE(ClientLogin(ServerTest::NewChannel(), QStringLiteral("10101"), kClerkPassword, kDemoProfile));
 }
 
 } // namespace
