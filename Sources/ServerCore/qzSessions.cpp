@@ -406,6 +406,12 @@ bool TqzSessionObjectList::ProfileHeld(const QString &profileName) const
     return m_held.contains(profileName.toUpper());
 }
 
+bool TqzSessionObjectList::ServerWorkRuns(const QString &profileName) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_serverWork.contains(profileName.toUpper());
+}
+
 int TqzSessionObjectList::GetSessionCount() const
 {
     QMutexLocker locker(&m_lock);

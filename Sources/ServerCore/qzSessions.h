@@ -215,6 +215,9 @@ public:
     // work runs on it (ServerWork). Ended with EndServerWork.
     bool BeginRemoteRestore(const QString &profileName, const QUuid &caller, THoldRefusal *refusal = nullptr);
     void EndServerWork(const QString &profileName);
+    // Whether server work (BeginServerWork, BeginRemoteRestore) runs on the
+    // profile.
+    bool ServerWorkRuns(const QString &profileName) const;
     // Takes the session's terminal off its profile's point-of-sale list and
     // drops the session object. An unknown session does nothing. Called
     // before the session manager deletes the session.

@@ -5,6 +5,7 @@
 #include "qzProfileManager.h"
 #include "qzServerObject.h"
 #include "qzServerScheduler.h"
+#include "qzSessions.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -12,6 +13,9 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
+#include <QtCore/QUuid>
 
 using namespace ProfilesTest;
 
@@ -50,7 +54,14 @@ TqzBackupSchedule Monthly(int day)
 class WarningLog
 {
 public:
-    WarningLog() { s_previous = qInstallMessageHandler(&WarningLog::Handle); }
+    WarningLog()
+    {
+        {
+            QMutexLocker locker(&s_lock);
+            s_lines.clear();
+        }
+        s_previous = qInstallMessageHandler(&WarningLog::Handle);
+    }
     ~WarningLog() { qInstallMessageHandler(s_previous); }
     static QStringList Lines()
     {
@@ -235,4 +246,45 @@ TEST_F(Scheduler, LoadingTheSettingsWaitsForTheRunningBackup)
     ServerObject().SetLastBackupTime(0);
     scheduler.OnTimer();
     EXPECT_FALSE(scheduler.Busy()) << "automatic backup is off now";
+}
+
+// A year closing replaces its profile's database whole: a run passes over
+// a profile a closing holds (the closing backs it up itself) and holds off
+// a closing of the profile it is copying.
+TEST_F(Scheduler, ARunAndAYearClosingHoldEachOtherOff)
+{
+    Manager().CreateProfile(QStringLiteral("年结中"), false);
+    Manager().CreateProfile(QStringLiteral("备份中"), false);
+    ServerObject().SetBackupProfiles(QStringLiteral("年结中,备份中"));
+    ServerObject().SaveConfig();
+    const QUuid closer = QUuid::createUuid();
+    ASSERT_TRUE(SessionObjectList().HoldProfile(QStringLiteral("年结中"), closer));
+    const auto release = qScopeGuard([] { SessionObjectList().ReleaseProfile(QStringLiteral("年结中")); });
+
+    WarningLog log;
+    TqzServerScheduler scheduler;
+    scheduler.SetClock([this] { return now; });
+    Manager().Lock(); // holds the run in the copy of the second profile
+    scheduler.OnTimer();
+    QDeadlineTimer deadline(60000);
+    while (!SessionObjectList().ServerWorkRuns(QStringLiteral("备份中")) && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_TRUE(SessionObjectList().ServerWorkRuns(QStringLiteral("备份中")));
+    TqzSessionObjectList::THoldRefusal refusal = TqzSessionObjectList::THoldRefusal::None;
+    EXPECT_FALSE(SessionObjectList().HoldProfile(QStringLiteral("备份中"), closer, &refusal));
+    EXPECT_EQ(refusal, TqzSessionObjectList::THoldRefusal::ServerWork);
+    Manager().Unlock();
+    ASSERT_TRUE(WaitUntilIdle(scheduler));
+
+    EXPECT_FALSE(SessionObjectList().ServerWorkRuns(QStringLiteral("备份中")));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QStringList files = QDir(HomeFile(QStringLiteral("Backups/") + today)).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    EXPECT_TRUE(files.first().startsWith(QStringLiteral("备份中-")));
+    const QStringList warnings = WarningLog::Lines();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_EQ(warnings.first(), QStringLiteral("账套年结中正在进行年结存或恢复，本次不自动备份。"));
+    // Once the copy is done the profile can be closed.
+    EXPECT_TRUE(SessionObjectList().HoldProfile(QStringLiteral("备份中"), closer));
+    SessionObjectList().ReleaseProfile(QStringLiteral("备份中"));
 }
