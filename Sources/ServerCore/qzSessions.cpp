@@ -11,6 +11,8 @@
 
 #include <QtCore/QMutexLocker>
 
+#include <algorithm>
+
 QString SessionGUIDText(const QUuid &sessionID)
 {
     return sessionID.toString(QUuid::WithBraces).toUpper();
@@ -330,24 +332,14 @@ int TqzSessionObjectList::GetSessionCount(const QString &profileName) const
 
 bool TqzSessionObjectList::HoldProfile(const QString &profileName, const QUuid &holder, THoldRefusal *refusal)
 {
-    const auto refuse = [&](THoldRefusal why) {
-        if (refusal)
-            *refusal = why;
-        return false;
-    };
     QMutexLocker locker(&m_lock);
     const QString key = profileName.toUpper();
     if (m_serverWork.contains(key))
-        return refuse(THoldRefusal::ServerWork);
-    if (m_held.contains(key))
-        return refuse(THoldRefusal::OtherSessions);
-    for (const Entry &entry : m_sessions)
-        if (entry.first != holder && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
-            return refuse(THoldRefusal::OtherSessions);
+        return answer(refusal, THoldRefusal::ServerWork);
+    if (m_held.contains(key) || usedByOthers(profileName, holder))
+        return answer(refusal, THoldRefusal::OtherSessions);
     m_held.insert(key, holder);
-    if (refusal)
-        *refusal = THoldRefusal::None;
-    return true;
+    return answer(refusal, THoldRefusal::None);
 }
 
 bool TqzSessionObjectList::BeginServerWork(const QString &profileName, THoldRefusal *refusal)
@@ -362,26 +354,33 @@ bool TqzSessionObjectList::BeginRemoteRestore(const QString &profileName, const 
 
 bool TqzSessionObjectList::beginWork(const QString &profileName, const QUuid *restorer, THoldRefusal *refusal)
 {
-    const auto answer = [&](THoldRefusal why) {
-        if (refusal)
-            *refusal = why;
-        return why == THoldRefusal::None;
-    };
     QMutexLocker locker(&m_lock);
     const QString key = profileName.toUpper();
     if (m_held.contains(key))
-        return answer(THoldRefusal::Held);
+        return answer(refusal, THoldRefusal::Held);
     // A client's restore runs alone; the window's works may overlap.
     if (m_remoteRestores.contains(key) || (restorer && m_serverWork.contains(key)))
-        return answer(THoldRefusal::ServerWork);
-    if (restorer)
-        for (const Entry &entry : m_sessions)
-            if (entry.first != *restorer && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0)
-                return answer(THoldRefusal::OtherSessions);
+        return answer(refusal, THoldRefusal::ServerWork);
+    if (restorer && usedByOthers(profileName, *restorer))
+        return answer(refusal, THoldRefusal::OtherSessions);
     ++m_serverWork[key];
     if (restorer)
         m_remoteRestores.insert(key);
-    return answer(THoldRefusal::None);
+    return answer(refusal, THoldRefusal::None);
+}
+
+bool TqzSessionObjectList::answer(THoldRefusal *refusal, THoldRefusal why)
+{
+    if (refusal)
+        *refusal = why;
+    return why == THoldRefusal::None;
+}
+
+bool TqzSessionObjectList::usedByOthers(const QString &profileName, const QUuid &except) const
+{
+    return std::any_of(m_sessions.begin(), m_sessions.end(), [&](const Entry &entry) {
+        return entry.first != except && entry.second->ConnectionName().compare(profileName, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void TqzSessionObjectList::EndServerWork(const QString &profileName)

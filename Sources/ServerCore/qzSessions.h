@@ -278,6 +278,11 @@ public:
 private:
     // BeginServerWork, or with a restorer BeginRemoteRestore.
     bool beginWork(const QString &profileName, const QUuid *restorer, THoldRefusal *refusal);
+    // Sets *refusal (when asked for) to why; answers whether it is None.
+    static bool answer(THoldRefusal *refusal, THoldRefusal why);
+    // Whether a session other than `except` uses the profile; called with
+    // the list locked.
+    bool usedByOthers(const QString &profileName, const QUuid &except) const;
     using Entry = std::pair<QUuid, std::shared_ptr<TqzSessionObject>>;
     const Entry *find(const QUuid &sessionID) const;
 
