@@ -197,8 +197,7 @@ void TqzService::RestoreProfile(const QString &ABackupFileName, const QString &A
     const auto endWork = qScopeGuard([&] { SessionObjectList().EndServerWork(profile->Name()); });
     if (!profile->DatabaseExists())
         throw EqzError(QStringLiteral("该账套对应的数据库文件不存在，不能恢复！"));
-    if (TDAConnectionManager *connections = ServerObject().ConnectionManager())
-        TqzServerDBUtils::ClearConnection(*connections, profile->Name());
+    // The restore closes the profile's pooled connections itself.
     ServerObject().RestoreProfile(profile->Name(), backupFile);
 }
 

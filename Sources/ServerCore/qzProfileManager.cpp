@@ -170,20 +170,46 @@ int copyFile(const QString &source, const QString &destination)
 
 // Whether anything but the asking connection has the database open. A file
 // that cannot be opened as a database is in nobody's use.
+// Whether anything but the asking connection has the database open, and
+// whether its writes are forced. Raises when it cannot be opened.
+struct DatabaseUse
+{
+    bool inUse = false;
+    bool forcedWrites = true;
+};
+
+DatabaseUse databaseUse(const DatabaseLogin &login)
+{
+    TIBCConnection connection;
+    login.applyTo(connection);
+    connection.Connect();
+    TIBCQuery query(connection);
+    query.SetSQL(QStringLiteral("select (select count(*) from mon$attachments where mon$attachment_id <> "
+                                "current_connection and mon$system_flag = 0), mon$forced_writes from mon$database"));
+    query.Open();
+    DatabaseUse use{query.Field(0).AsLargeInt() > 0, query.Field(1).AsInteger() != 0};
+    query.Close();
+    connection.Disconnect();
+    return use;
+}
+
+// Whether anything else has the database open; a database that cannot be
+// opened is not.
 bool databaseInUse(const DatabaseLogin &login)
 {
     try {
-        TIBCConnection connection;
-        login.applyTo(connection);
-        connection.Connect();
-        TIBCQuery query(connection);
-        query.SetSQL(QStringLiteral("select count(*) from mon$attachments "
-                                    "where mon$attachment_id <> current_connection and mon$system_flag = 0"));
-        query.Open();
-        return query.Field(0).AsLargeInt() > 0;
+        return databaseUse(login).inUse;
     } catch (const std::exception &) {
         return false;
     }
+}
+
+// Closes the profile's idle pooled connections, which would keep its
+// database open.
+void clearPools(const QString &name)
+{
+    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
+        connections->ClearPool(name);
 }
 
 // A backup of the database into a file of this machine: the engine writes
@@ -404,8 +430,7 @@ void restoreInto(const TqzProfile &profile, const QString &backupFile)
 {
     // Idle pooled connections would keep the database open and make the
     // engine refuse to replace it.
-    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
-        connections->ClearPool(profile.Name());
+    clearPools(profile.Name());
     const DatabaseLogin login = loginOf(profile);
     // A server creates the database when it is missing.
     const bool replace = login.onServer || QFile::exists(login.database);
@@ -833,35 +858,6 @@ QString rewriteFile(const TqzProfile &profile)
     return profile.GetFullDBName() + QStringLiteral(".rewrite");
 }
 
-// Whether anything but the asking connection has the database open, and
-// whether its writes are forced. Raises when it cannot be opened.
-struct DatabaseUse
-{
-    bool inUse = false;
-    bool forcedWrites = true;
-};
-
-DatabaseUse databaseUse(const DatabaseLogin &login)
-{
-    TIBCConnection connection;
-    login.applyTo(connection);
-    connection.Connect();
-    TIBCQuery query(connection);
-    query.SetSQL(QStringLiteral("select (select count(*) from mon$attachments where mon$attachment_id <> "
-                                "current_connection and mon$system_flag = 0), mon$forced_writes from mon$database"));
-    query.Open();
-    DatabaseUse use{query.Field(0).AsLargeInt() > 0, query.Field(1).AsInteger() != 0};
-    query.Close();
-    connection.Disconnect();
-    return use;
-}
-
-void clearPools(const QString &name)
-{
-    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
-        connections->ClearPool(name);
-}
-
 } // namespace
 
 QString TqzProfileManager::BeginRewrite(const QString &name, const QString &skippedData)
@@ -977,8 +973,7 @@ QStringList TqzProfileManager::RecoverUnforcedWork()
         try {
             if (QFileInfo(backup).size() <= 0)
                 throw EqzError(QStringLiteral("备份文件 %1 不存在！").arg(backup));
-            if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
-                connections->ClearPool(name);
+            clearPools(name);
             QFile::remove(aside);
             if (QFile::exists(login.database) && !QFile::rename(login.database, aside))
                 throw EqzError(QStringLiteral("不能改名文件%1").arg(login.database));
@@ -1071,8 +1066,7 @@ void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
 
     // Idle pooled connections must not hold the file the upgrade changes
     // and a failure puts back.
-    if (TDAConnectionManager *connections = ServerFramework().ConnectionManager())
-        connections->ClearPool(profile->Name());
+    clearPools(profile->Name());
     if (profile->OnServer()) {
         // What another program writes meanwhile would be lost when the
         // upgraded database replaces this one.
