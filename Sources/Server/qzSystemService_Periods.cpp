@@ -20,6 +20,7 @@
 #include "qzGuardedActions.h"
 #include "qzProfileManager.h"
 #include "qzServerObject.h"
+#include "qzServerUtils.h"
 #include "qzSessions.h"
 #include "qzToolObject.h"
 
@@ -98,21 +99,6 @@ QString skippedTables()
 
 const QString kProfileInUse = QStringLiteral("账套数据库正被其他程序使用，不能进行年结存操作！");
 
-// The columns of a table that rows are written to, in their order.
-QStringList storedColumns(TIBCConnection &connection, const QString &table)
-{
-    TIBCQuery q(connection);
-    q.SetSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                            "WHERE RF.RDB$RELATION_NAME = :T AND F.RDB$COMPUTED_BLR IS NULL "
-                            "ORDER BY RF.RDB$FIELD_POSITION"));
-    q.ParamByName(QStringLiteral("T")).SetAsString(table);
-    QStringList columns;
-    for (q.Open(); !q.Eof(); q.Next())
-        columns << q.Field(0).AsString();
-    return columns;
-}
-
 void copyValue(const TIBCField &from, TIBCParam &to)
 {
     if (from.IsNull()) {
@@ -177,7 +163,7 @@ struct GoingBills
 // their bills).
 qint64 copyKeptRows(TIBCConnection &source, TIBCConnection &target, const BillRows &rows, const GoingBills &going)
 {
-    const QStringList columns = storedColumns(target, rows.table);
+    const QStringList columns = TqzServerDBUtils::WritableColumns(target, rows.table);
     QStringList selected, params, billColumns;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         selected << QStringLiteral("X.\"%1\"").arg(columns[i]);

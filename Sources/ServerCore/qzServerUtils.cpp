@@ -265,6 +265,21 @@ void TqzServerDBUtils::ClearSQLs(TIBCQuery &query)
     query.SQL().clear();
 }
 
+QStringList TqzServerDBUtils::WritableColumns(TIBCConnection &connection, const QString &table)
+{
+    TIBCQuery query(connection);
+    query.SetSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                "WHERE RF.RDB$RELATION_NAME = :T AND F.RDB$COMPUTED_BLR IS NULL "
+                                "ORDER BY RF.RDB$FIELD_POSITION"));
+    query.ParamByName(QStringLiteral("T")).SetAsString(table);
+    QStringList columns;
+    for (query.Open(); !query.Eof(); query.Next())
+        columns << query.Field(0).AsString();
+    query.Close();
+    return columns;
+}
+
 QString TqzServerDBUtils::FBClientVersion(const QString &fileName)
 {
     return fileName.isEmpty() ? engineVersion() : TqzUtils::FileVersion(fileName);

@@ -19,6 +19,7 @@ class IntArray;
 class qzQueryParamList;
 class TDAConnectionManager;
 class TDAWhere;
+class TIBCConnection;
 class TIBCQuery;
 class QWidget;
 
@@ -80,6 +81,9 @@ public:
     static void ClearConnection(TDAConnectionManager &manager, const QString &connectionName);
     // The query's statement text.
     static void ClearSQLs(TIBCQuery &query);
+    // The columns of a table that a row can be written to (not computed
+    // ones), in their order.
+    static QStringList WritableColumns(TIBCConnection &connection, const QString &table);
     // The version of the file given; without one, of the database client
     // library (the engine's version, "3.0.11.33637").
     static QString FBClientVersion(const QString &fileName = QString());

@@ -5,6 +5,7 @@
 #include "IBCParam.h"
 #include "IBCQuery.h"
 #include "qzNewId.h"
+#include "qzServerUtils.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
@@ -67,21 +68,6 @@ bool hasTable(TIBCConnection &connection, const QString &table)
     return found;
 }
 
-// The columns of a table a row can be written to (not computed ones).
-QSet<QString> writableColumns(TIBCConnection &connection, const QString &table)
-{
-    QSet<QString> columns;
-    TIBCQuery query(connection);
-    query.SetSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                                "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                "WHERE RF.RDB$RELATION_NAME = :T AND F.RDB$COMPUTED_BLR IS NULL"));
-    query.ParamByName(QStringLiteral("T")).SetAsString(table);
-    for (query.Open(); !query.Eof(); query.Next())
-        columns.insert(query.Field(0).AsString());
-    query.Close();
-    return columns;
-}
-
 QString quoted(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
@@ -93,7 +79,7 @@ class TableWriter
 {
 public:
     TableWriter(TIBCConnection &profile, const QString &table)
-        : m_profile(profile), m_table(table), m_columns(writableColumns(profile, table))
+        : m_profile(profile), m_table(table), m_columns(TqzServerDBUtils::WritableColumns(profile, table))
     {
         for (const Row &row : readRows(profile, QStringLiteral("SELECT ID_ FROM ") + table))
             m_ids.insert(row.number(QStringLiteral("ID_")));
@@ -131,7 +117,7 @@ public:
 private:
     TIBCConnection &m_profile;
     QString m_table;
-    QSet<QString> m_columns;
+    QStringList m_columns;
     QSet<qint64> m_ids;
     std::unique_ptr<TIBCQuery> m_insert;
     QStringList m_insertColumns;
