@@ -102,6 +102,10 @@ public:
     // Moves the VIP card passwords a profile kept on the cards (as hashes,
     // or in the clear) to VIPCARDPASSWD as salted hashes.
     void MoveVipPasswords();
+    // Fills what each stock movement of an older profile carries of its
+    // bill and line (STOCKIO.LINEORDER ... MOVETO), as the template's
+    // T_STOCKIO_LINE fills it on the movements written from then on.
+    void FillStockMovementLines();
     // Writes the template's fixed rows the profile lacks (qzTemplateRows.h).
     void BringInTemplateRows();
 
