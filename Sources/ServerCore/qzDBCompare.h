@@ -4,7 +4,9 @@
 // target; the update script runs on the profile in two passes (everything
 // but foreign keys, then foreign keys) around the version stamp, with a few
 // repair steps and the script files of the template folder before, and the
-// standard print styles merged at the end.
+// standard print styles merged at the end. Between the passes the data the
+// new structure needs is filled (the passwords, the stock movements' facts
+// of their bills and lines, the template's fixed rows).
 //
 // The upgrade works on the files directly with the database administrator's
 // login: no session may use the profile meanwhile. An idle attachment to

@@ -1195,10 +1195,15 @@ BEGIN
      posting takes them; a red-word copy's the last first), a line's store
      houses in turn (a transfer: out before in). What the lines need of
      their bills and lines the movements carry (STOCKIO.LINEORDER ...
-     MOVETO): of a single store house the lines are its movements grouped
-     as IDX_STOCKIO_GOODS holds them, in their order. Only a line that may
-     take a layer of its own (goods that came in, or by batch) reads its
-     batch from the line, which a recompute may change. */
+     MOVETO). Of several store houses the lines gathered in TMP_REPLAYLINE
+     are sorted; of a single store house they are its movements grouped as
+     they come along IDX_STOCKIO_GOODS, which holds them in that order, so
+     nothing is sorted (a line's movements are next to each other there;
+     the loop writes only movements of the line it has read, and of other
+     store houses). Only one of the two parts has rows, and the union reads
+     them as they come. Only a line that may take a layer of its own (goods
+     that came in, or by batch) reads its batch from the line, which a
+     recompute may change. */
   FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, M.SPECIALID, M.OLDID,
              COALESCE(M.LINEQTY, 0),
              IIF(M.LID IS NOT NULL AND (M.LQTY > 0 OR M.COSTECC = 3),
@@ -1210,26 +1215,37 @@ BEGIN
       FROM (SELECT L.*,
                    COALESCE(IIF(L.LINEGOODS = :AGOODSID, :GOODSECC,
                                 (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = L.LINEGOODS)), L.LINEECC, 2) AS COSTECC
-              FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE,
-                           IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY, SPECIALID, OLDID, LINEQTY,
-                           LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM, MOVETO
-                      FROM TMP_REPLAYLINE
-                      WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+              FROM (SELECT * FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH,
+                                          IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY,
+                                          SPECIALID, OLDID, LINEQTY, LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM,
+                                          MOVETO
+                                     FROM TMP_REPLAYLINE
+                                     WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+                                     ORDER BY LDATE, LBILL, LORDER, LKEY, LQTY, FIRSTIO)
                     UNION ALL
-                    SELECT :ONESTORE, MAX(IO.BILLDETAIL_ID), IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
-                           CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)), IO.BILLDATE, COUNT(*),
-                           MAX(IO.BATCH_ID), MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM),
-                           SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)), SUM(IIF(IO.QTY = 0, 1, 0)),
-                           CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)),
-                           CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)), IO.LINEORDER, IO.LINEKEY,
-                           MAX(IO.REDSOURCE), MAX(IO.REDLINE), MAX(IO.LINEQTY), MAX(IO.LINEGOODS), MAX(IO.LINEECC),
-                           MAX(IO.TYPECODE), MAX(IO.SHOP_ID), MAX(IO.MOVEFROM), MAX(IO.MOVETO)
-                      FROM STOCKIO IO
-                      WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE AND IO.BILLDATE >= :AFROM
-                        AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-                      GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER,
-                               IO.LINEKEY) L) M
-      ORDER BY M.LDATE, M.LBILL, M.LORDER, M.LKEY, M.LQTY, M.FIRSTIO
+                    SELECT * FROM (SELECT :ONESTORE AS STOREHOUSEID, MAX(IO.BILLDETAIL_ID) AS LID,
+                                          IO.BILL_ID AS LBILL, MIN(IO.ID_) AS FIRSTIO,
+                                          SUM(COALESCE(IO.QTY, 0)) AS LQTY,
+                                          CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDSUM,
+                                          IO.BILLDATE AS LDATE, COUNT(*) AS NIO, MAX(IO.BATCH_ID) AS IOBATCH,
+                                          MAX(IO.QTY) AS IOQTY, MAX(IO.COSTPRICE) AS IOPRICE,
+                                          MAX(IO.COSTSUM) AS IOCOST, SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)) AS NOBATCH,
+                                          SUM(IIF(IO.QTY = 0, 1, 0)) AS NOQTY,
+                                          CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDFILL,
+                                          CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS INCOST,
+                                          IO.LINEORDER AS LORDER, IO.LINEKEY AS LKEY, MAX(IO.REDSOURCE) AS SPECIALID,
+                                          MAX(IO.REDLINE) AS OLDID, MAX(IO.LINEQTY) AS LINEQTY,
+                                          MAX(IO.LINEGOODS) AS LINEGOODS, MAX(IO.LINEECC) AS LINEECC,
+                                          MAX(IO.TYPECODE) AS TCODE, MAX(IO.SHOP_ID) AS SHOPID,
+                                          MAX(IO.MOVEFROM) AS MOVEFROM, MAX(IO.MOVETO) AS MOVETO
+                                     FROM STOCKIO IO
+                                     WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE
+                                       AND IO.BILLDATE >= :AFROM
+                                       AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
+                                     GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER,
+                                              IO.LINEKEY
+                                     ORDER BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER,
+                                              IO.LINEKEY)) L) M
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
            :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH,
            :NOQTY, :OLDFILL, :INCOST, :FIRSTIO DO
