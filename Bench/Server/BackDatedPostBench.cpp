@@ -96,14 +96,39 @@
 // (the process's CPU over the three 10,000 repetitions and their book
 // checks on 20,000 movements: 9.92 s against 9.14 s). Within the noise:
 // what the joined sort cost comes back in the window's sort, the
-// procedure's rows and the look-ups, which stay one per line. So the
-// look-ups go only with the facts they give carried on STOCKIO itself
-// (the bill's type and direction, a red-word copy's source line, the
-// transfer's other store house, the line's order and quantity; filled
-// by posting, by the upgrade on older profiles), and the loop body's
-// 20 us with the stock and layers kept in variables (P_STOCKADD,
-// P_STOCKTAKE, P_STOCKRECEIVE and P_STOCKOPENINGLAYER each read or write
-// the stock row for every line).
+// procedure's rows and the look-ups, which stay one per line.
+//
+// So the movements now carry the facts the cursor looked up
+// (STOCKIO.LINEORDER ... MOVETO: the line's order in its bill, a red-word
+// copy's reversed, its source bill and line, the line's goods, quantity
+// and cost method, the bill type's code, the shop, a transfer's store
+// houses; filled by the trigger T_STOCKIO_LINE whoever writes a movement,
+// by the upgrade on older profiles), and IDX_STOCKIO_GOODS holds them in
+// the walk's order (goods, store house, date, bill, LINEORDER, LINEKEY):
+// the cursor of a single store house groups them as they come along the
+// index, with no sort and no look-up but the batch of a line that came in
+// or goes out by batch. The cursor alone with an empty loop body over
+// 20,000 later movements (isql on one profile, the three cursors in turn,
+// three rounds; load 4 to 7), CPU:
+//   bills, types and lines joined, joined rows sorted   0.57, 0.40, 0.39 s
+//   facts carried, grouped rows sorted                  0.22, 0.21, 0.20 s
+//   facts carried, along the index (as now)             0.16, 0.16, 0.16 s
+// about 8 us a line instead of 20 to 28 (without the batch look-up 0.11
+// to 0.13 s; the rest is reading and grouping the movements). The whole
+// recompute, before and after side by side (Release, both programs at
+// once, load 3 to 7 with other engineers' builds and tests), per
+// repetition, CPU:
+//                                   before                after
+//   20,000 movements, 10,000 later  0.74, 0.46, 0.46 s    0.39, 0.36, 0.39 s
+//   20,000, all of them             0.91, 1.33, 1.41 s    0.78, 0.72, 1.07 s
+//   100,000, 10,000 later           0.74, 0.46, 0.64 s    0.54, 0.34, 0.73 s
+//   100,000, all of them            6.08, 6.43, 6.82 s    4.98, 5.71, 5.17 s
+// The loop body is now most of it (about 40 us a line at 100,000: the
+// procedure calls, the stock row read and written for each line, the
+// line's movements read again where it came in); it is the next step:
+// the stock and layers kept in variables (P_STOCKADD, P_STOCKTAKE,
+// P_STOCKRECEIVE and P_STOCKOPENINGLAYER each read or write the stock
+// row for every line).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
