@@ -24,7 +24,8 @@
 //   build-rel/bin/BackDatedPostBench --benchmark_filter=Post/10000/   (quick)
 //
 // QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
-// recomputes all of them).
+// recomputes all of them); QZ_BENCH_COSTECC=0 or 1 costs the goods first
+// or last in first out instead of at the average.
 //
 // The generator writes every movement at 1.00 a unit and no layers, which
 // posting never leaves; before it measures, the benchmark has the whole
@@ -141,6 +142,14 @@ struct Profile
 
 Profile gProfile;
 
+// QZ_BENCH_COSTECC: the goods' cost method (0 first in first out, 1 last
+// in first out, 2 the moving average, the default).
+int CostMethod()
+{
+    const int method = qEnvironmentVariableIsSet("QZ_BENCH_COSTECC") ? qEnvironmentVariableIntValue("QZ_BENCH_COSTECC") : 2;
+    return method == 0 || method == 1 ? method : 2;
+}
+
 QString grow(int movements)
 {
     gProfile.dir = std::make_unique<TestSupport::TempDir>(QStringLiteral("back-dated"));
@@ -149,7 +158,7 @@ QString grow(int movements)
     QElapsedTimer clock;
     clock.start();
     TestSupport::AddHardwareGoods(file, 1, kGoods);
-    TestSupport::Exec(file, QStringLiteral("UPDATE GOODS SET COSTECC = 2 WHERE ID_ = %1").arg(kGoods));
+    TestSupport::Exec(file, QStringLiteral("UPDATE GOODS SET COSTECC = %1 WHERE ID_ = %2").arg(CostMethod()).arg(kGoods));
     TestSupport::MovementProfile profile;
     profile.movements = movements;
     profile.linesPerBill = 1;
