@@ -1024,6 +1024,31 @@ BEGIN
     AND COSTPRICE IS DISTINCT FROM :PRICE;
 END^
 
+/* For P_STOCKREPLAY, which keeps the stock of a goods in a store house
+   in variables while it walks: writes them to the stock row (made when
+   missing) when ADIRTY, with the cost price of APCOST over APQTY when
+   APQTY is not null (the last figures above zero), APRICE otherwise.
+   Answers the cost price and the variables' state once written (DIRTY 0,
+   PQTY null). */
+CREATE PROCEDURE P_STOCKWRITE (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ADIRTY SMALLINT, AQTY DOUBLE PRECISION,
+  ACOSTSUM NUMERIC(18, 4), APRICE DOUBLE PRECISION, APQTY DOUBLE PRECISION, APCOST NUMERIC(18, 4))
+RETURNS (DIRTY SMALLINT, PRICE DOUBLE PRECISION, PQTY DOUBLE PRECISION)
+AS
+BEGIN
+  DIRTY = 0;
+  PRICE = APRICE;
+  PQTY = NULL;
+  IF (APQTY IS NOT NULL) THEN
+    PRICE = F_COSTPRICE(APCOST, APQTY);
+  IF (ADIRTY = 0) THEN
+    EXIT;
+  UPDATE STOCK SET QTY = :AQTY, COSTSUM = :ACOSTSUM, COSTPRICE = :PRICE, MD_ = CURRENT_TIMESTAMP
+    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, QTY, COSTPRICE, COSTSUM)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASTOREHOUSEID, :AGOODSID, :AQTY, COALESCE(:PRICE, 0), :ACOSTSUM);
+END^
+
 /* Puts the movements of a goods that count after the bill AAFTERBILL
    dated AFROM back after P_STOCKREWIND, in the store houses
    TMP_REPLAYSTOCK lists for it, in the order they count (their bills'
@@ -1137,33 +1162,14 @@ DECLARE VCOST NUMERIC(18, 4);
 DECLARE VPRICE DOUBLE PRECISION;
 DECLARE VPQTY DOUBLE PRECISION;
 DECLARE VPCOST NUMERIC(18, 4);
-/* The stock of the store house the walk is in is kept in the variables
-   VQTY (quantity), VCOST (money) and VPRICE (cost price; VPQTY and VPCOST,
-   when VPQTY is not null, the last figures above zero whose price is not
-   worked out yet), as P_STOCKADD would keep the row: VDIRTY when the row
-   is behind them. They are written back (WRITESTOCK) when the walk leaves
-   the store house, at the end, and before a procedure that reads or
-   writes the row; after one that writes it they are read again
-   (VLOADED 0). */
-DECLARE PROCEDURE WRITESTOCK (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ADIRTY SMALLINT, AQTY DOUBLE PRECISION,
-  ACOSTSUM NUMERIC(18, 4), APRICE DOUBLE PRECISION, APQTY DOUBLE PRECISION, APCOST NUMERIC(18, 4))
-RETURNS (DIRTY SMALLINT, PRICE DOUBLE PRECISION, PQTY DOUBLE PRECISION)
-AS
 BEGIN
-  DIRTY = 0;
-  PRICE = APRICE;
-  PQTY = NULL;
-  IF (APQTY IS NOT NULL) THEN
-    PRICE = F_COSTPRICE(APCOST, APQTY);
-  IF (ADIRTY = 0) THEN
-    EXIT;
-  UPDATE STOCK SET QTY = :AQTY, COSTSUM = :ACOSTSUM, COSTPRICE = :PRICE, MD_ = CURRENT_TIMESTAMP
-    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID;
-  IF (ROW_COUNT = 0) THEN
-    INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, QTY, COSTPRICE, COSTSUM)
-      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASTOREHOUSEID, :AGOODSID, :AQTY, COALESCE(:PRICE, 0), :ACOSTSUM);
-END
-BEGIN
+  /* The stock of the store house the walk is in is kept in VQTY, VCOST
+     and VPRICE as P_STOCKADD would keep its row (VPQTY and VPCOST, when
+     VPQTY is not null, the last figures above zero whose cost price is
+     not worked out yet); VDIRTY when the row is behind them. They are
+     written back (P_STOCKWRITE) when the walk leaves the store house, at
+     the end, and before a procedure that reads or writes the row; after
+     one that writes it they are read again (VLOADED 0). */
   /* The lines to put back, read along the movement index of each store
      house, with what tells whether they come out as they were: of a
      single store house straight from its movements (ONESTORE), of several
@@ -1240,7 +1246,7 @@ BEGIN
       BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
           WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
-        EXECUTE PROCEDURE WRITESTOCK(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
+        EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
           RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
       END
       SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
@@ -1274,7 +1280,7 @@ BEGIN
       /* A red-word copy of goods that came in: they go out again as far
          as the stock now holds them, the rest a shortfall; what leaves the
          stock beyond the money the copy booked goes to the cost of sales. */
-      EXECUTE PROCEDURE WRITESTOCK(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
+      EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
         RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
       VLOADED = 0;
       RENEWBILL = LBILL;
@@ -1305,7 +1311,7 @@ BEGIN
          by no layer fill a negative stock or make a layer again, and goods
          coming back to their layer fill a negative stock first, as when
          the copy was posted. */
-      EXECUTE PROCEDURE WRITESTOCK(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
+      EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
         RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
       VLOADED = 0;
       RENEWBILL = LBILL;
@@ -1398,7 +1404,7 @@ BEGIN
       END
       IF (KEEPIO = 0) THEN
       BEGIN
-        EXECUTE PROCEDURE WRITESTOCK(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
+        EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
           RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
         VLOADED = 0;
         RENEWBILL = LBILL;
@@ -1507,7 +1513,7 @@ BEGIN
         /* Without stock above zero there is nothing to make a layer of. */
         IF (VQTY > EPS) THEN
         BEGIN
-          EXECUTE PROCEDURE WRITESTOCK(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
+          EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
             RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
           EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
         END
@@ -1650,7 +1656,7 @@ BEGIN
   BEGIN
     UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
       WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
-    EXECUTE PROCEDURE WRITESTOCK(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
+    EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
       RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
   END
 
