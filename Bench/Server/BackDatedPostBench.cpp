@@ -120,6 +120,8 @@
 //                                    before                 after
 //   20,000 movements, 10,000 later   0.45, 0.88, 0.78 s     0.46, 0.37, 0.37 s   (load 4 to 5)
 //   all 20,000                       1.33, 1.32, 1.37 s     0.79, 0.85, 0.89 s
+//   the same side by side (the       0.55, 0.50, 0.47 s     0.39, 0.39, 0.39 s   (load 6 to 8)
+//   stock added up by P_STOCKKEEP)   0.93, 1.01, 0.89 s     0.84, 0.83, 0.77 s
 //   first in first out, 10,000 later 0.68, 0.67, 0.70 s     0.52, 0.59, 0.43 s   (load 5 to 7)
 //   all 20,000                       1.37, 1.56, 1.64 s     0.83, 0.82, 0.82 s
 //   last in first out, 10,000 later  0.79, 0.74, 0.74 s     0.57, 0.55, 0.56 s

@@ -1025,28 +1025,38 @@ BEGIN
 END^
 
 /* For P_STOCKREPLAY, which keeps the stock of a goods in a store house
-   in variables while it walks: writes them to the stock row (made when
-   missing) when ADIRTY, with the cost price of APCOST over APQTY when
-   APQTY is not null (the last figures above zero), APRICE otherwise.
-   Answers the cost price and the variables' state once written (DIRTY 0,
-   PQTY null). */
-CREATE PROCEDURE P_STOCKWRITE (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ADIRTY SMALLINT, AQTY DOUBLE PRECISION,
-  ACOSTSUM NUMERIC(18, 4), APRICE DOUBLE PRECISION, APQTY DOUBLE PRECISION, APCOST NUMERIC(18, 4))
-RETURNS (DIRTY SMALLINT, PRICE DOUBLE PRECISION, PQTY DOUBLE PRECISION)
+   in variables while it walks (AQTY, ACOSTSUM, APRICE; APQTY and APCOST,
+   when APQTY is not null, the last figures above zero whose cost price is
+   not worked out yet; ADIRTY when the stock row is behind them): adds
+   ADDQTY base units costing ADDCOST as P_STOCKADD would add them to the
+   row, and with AWRITE 1 writes them to the row (made when missing).
+   Answers the variables' new state. */
+CREATE PROCEDURE P_STOCKKEEP (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AQTY DOUBLE PRECISION,
+  ACOSTSUM NUMERIC(18, 4), APRICE DOUBLE PRECISION, APQTY DOUBLE PRECISION, APCOST NUMERIC(18, 4),
+  ADIRTY SMALLINT, ADDQTY DOUBLE PRECISION, ADDCOST NUMERIC(18, 4), AWRITE SMALLINT)
+RETURNS (QTY DOUBLE PRECISION, COSTSUM NUMERIC(18, 4), PRICE DOUBLE PRECISION, PQTY DOUBLE PRECISION,
+  PCOST NUMERIC(18, 4), DIRTY SMALLINT)
 AS
 BEGIN
-  DIRTY = 0;
-  PRICE = APRICE;
-  PQTY = NULL;
-  IF (APQTY IS NOT NULL) THEN
-    PRICE = F_COSTPRICE(APCOST, APQTY);
-  IF (ADIRTY = 0) THEN
+  QTY = AQTY + COALESCE(ADDQTY, 0);
+  COSTSUM = ACOSTSUM + COALESCE(ADDCOST, 0);
+  DIRTY = IIF(ADDQTY IS NULL, ADIRTY, 1);
+  /* The cost price follows while the stock is above zero: worked out
+     once, when the row is written. */
+  PQTY = IIF(ADDQTY IS NOT NULL AND QTY > 0.0000001, QTY, APQTY);
+  PCOST = IIF(ADDQTY IS NOT NULL AND QTY > 0.0000001, COSTSUM, APCOST);
+  PRICE = IIF(AWRITE = 1 AND PQTY IS NOT NULL, F_COSTPRICE(PCOST, PQTY), APRICE);
+  IF (AWRITE = 0) THEN
     EXIT;
-  UPDATE STOCK SET QTY = :AQTY, COSTSUM = :ACOSTSUM, COSTPRICE = :PRICE, MD_ = CURRENT_TIMESTAMP
+  PQTY = NULL;
+  IF (DIRTY = 0) THEN
+    EXIT;
+  DIRTY = 0;
+  UPDATE STOCK SET QTY = :QTY, COSTSUM = :COSTSUM, COSTPRICE = :PRICE, MD_ = CURRENT_TIMESTAMP
     WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID;
   IF (ROW_COUNT = 0) THEN
     INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, QTY, COSTPRICE, COSTSUM)
-      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASTOREHOUSEID, :AGOODSID, :AQTY, COALESCE(:PRICE, 0), :ACOSTSUM);
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASTOREHOUSEID, :AGOODSID, :QTY, COALESCE(:PRICE, 0), :COSTSUM);
 END^
 
 /* Puts the movements of a goods that count after the bill AAFTERBILL
@@ -1167,7 +1177,7 @@ BEGIN
      and VPRICE as P_STOCKADD would keep its row (VPQTY and VPCOST, when
      VPQTY is not null, the last figures above zero whose cost price is
      not worked out yet); VDIRTY when the row is behind them. They are
-     written back (P_STOCKWRITE) when the walk leaves the store house, at
+     written back (P_STOCKKEEP) when the walk leaves the store house, at
      the end, and before a procedure that reads or writes the row; after
      one that writes it they are read again (VLOADED 0). */
   /* The lines to put back, read along the movement index of each store
@@ -1246,8 +1256,8 @@ BEGIN
       BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
           WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
-        EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
-          RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       END
       SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
         WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :STORE
@@ -1280,8 +1290,8 @@ BEGIN
       /* A red-word copy of goods that came in: they go out again as far
          as the stock now holds them, the rest a shortfall; what leaves the
          stock beyond the money the copy booked goes to the cost of sales. */
-      EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
-        RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+        RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       VLOADED = 0;
       RENEWBILL = LBILL;
       OLDOUT = 0;
@@ -1311,8 +1321,8 @@ BEGIN
          by no layer fill a negative stock or make a layer again, and goods
          coming back to their layer fill a negative stock first, as when
          the copy was posted. */
-      EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
-        RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+        RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       VLOADED = 0;
       RENEWBILL = LBILL;
       OLDFILL = 0;
@@ -1387,14 +1397,8 @@ BEGIN
         IF (TBATCH IS NOT NULL) THEN
         BEGIN
           KEEPIO = 1;
-          VQTY = VQTY + LQTY;
-          VCOST = VCOST + HOLECOST;
-          VDIRTY = 1;
-          IF (VQTY > EPS) THEN
-          BEGIN
-            VPQTY = VQTY;
-            VPCOST = VCOST;
-          END
+          EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, :LQTY, :HOLECOST, 0)
+            RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
           /* What P_STOCKREOPENED answers for a layer that took nothing. */
           IF (LAYERQTY < -EPS) THEN
             UNLAYERED = 1;
@@ -1404,8 +1408,8 @@ BEGIN
       END
       IF (KEEPIO = 0) THEN
       BEGIN
-        EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
-          RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         VLOADED = 0;
         RENEWBILL = LBILL;
         TBATCH = NULL;
@@ -1489,14 +1493,8 @@ BEGIN
             FROM STOCKIO WHERE ID_ = :KID;
           DELETE FROM STOCKIO WHERE ID_ = :KID;
         END
-        VQTY = VQTY + TQTY;
-        VCOST = VCOST + TCOST;
-        VDIRTY = 1;
-        IF (VQTY > EPS) THEN
-        BEGIN
-          VPQTY = VQTY;
-          VPCOST = VCOST;
-        END
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, :TQTY, :TCOST, 0)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         IF (TBATCH IS NOT NULL) THEN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
         IF (TQTY > 0) THEN
@@ -1513,8 +1511,8 @@ BEGIN
         /* Without stock above zero there is nothing to make a layer of. */
         IF (VQTY > EPS) THEN
         BEGIN
-          EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
-            RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
+          EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+            RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
           EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
         END
         UNLAYERED = 0;
@@ -1560,14 +1558,8 @@ BEGIN
                            NULL, :VQTY, :VCOST, :VPRICE)
           INTO :TBATCH, :TQTY, :TCOST, :TDATE DO
       BEGIN
-        VQTY = VQTY - TQTY;
-        VCOST = VCOST - TCOST;
-        VDIRTY = 1;
-        IF (VQTY > EPS) THEN
-        BEGIN
-          VPQTY = VQTY;
-          VPCOST = VCOST;
-        END
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, -:TQTY, -:TCOST, 0)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         IF (KEEPIO = 1) THEN
         BEGIN
           KID = NULL;
@@ -1656,8 +1648,8 @@ BEGIN
   BEGIN
     UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
       WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
-    EXECUTE PROCEDURE P_STOCKWRITE(:AGOODSID, :CURSTORE, :VDIRTY, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST)
-      RETURNING_VALUES :VDIRTY, :VPRICE, :VPQTY;
+    EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+      RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
   END
 
   /* Stock the layers may no longer hold (taken back in sums) is a layer
