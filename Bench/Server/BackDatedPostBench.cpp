@@ -131,6 +131,13 @@
 //   100,000, 10,000 later            0.64, 0.56, 0.84 s     0.60, 0.63, 0.59 s   (load 6 to 8)
 //   100,000, all of them (side by    4.48, 4.43, 4.21,      5.69, 4.71, 4.55,    (load 4 to 8)
 //   side, six repetitions)           4.39, 6.70, 5.33 s     3.86, 5.76, 5.40 s
+// On the full profile of a million movements (made in 733 s, computed
+// in 234 s; load 3 to 9, another engineer's million-movement run beside
+// it), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.40, 0.38, 0.57 s (0.39, 0.38, 0.56)
+//   BackDatedPost/1000000   50.9, 39.7, 40.0 s (48.2, 39.3, 39.3)
+// 10,000 later movements within 1 s, the same in every repetition; a
+// million about 0.04 ms a line, four times the 10 s of the goal.
 // The gain is where the stock is above zero (20,000 movements: each line
 // going out walked the layers and the stock row was read, written and
 // its cost price worked out for every line): 0.066 ms a line became
