@@ -24,7 +24,8 @@
 //   build-rel/bin/BackDatedPostBench --benchmark_filter=Post/10000/   (quick)
 //
 // QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
-// recomputes all of them).
+// recomputes all of them); QZ_BENCH_COSTECC=0 or 1 costs the goods first
+// or last in first out instead of at the average.
 //
 // The generator writes every movement at 1.00 a unit and no layers, which
 // posting never leaves; before it measures, the benchmark has the whole
@@ -96,9 +97,58 @@
 // (the process's CPU over the three 10,000 repetitions and their book
 // checks on 20,000 movements: 9.92 s against 9.14 s). Within the noise:
 // what the joined sort cost comes back in the window's sort, the
-// procedure's rows and the look-ups, which stay one per line.
+// procedure's rows and the look-ups, which stay one per line. So the
+// look-ups go only with the facts they give carried on STOCKIO itself
+// (the bill's type and direction, a red-word copy's source line, the
+// transfer's other store house, the line's order and quantity; filled
+// by posting, by the upgrade on older profiles), and the loop body's
+// 20 us with the stock and layers kept in variables (P_STOCKADD,
+// P_STOCKTAKE, P_STOCKRECEIVE and P_STOCKOPENINGLAYER each read or write
+// the stock row for every line).
 //
-// So the movements now carry the facts the cursor looked up
+// The loop body now keeps the walked store house's stock (quantity,
+// money, cost price) in variables as P_STOCKADD would keep its row, and
+// writes it once when the walk leaves the store house, at the end, and
+// before a procedure that reads the row (a red word, a fill written
+// again, an opening layer); P_STOCKTAKE takes the figures from it and
+// leaves the row alone, and the cost price is worked out only where goods
+// leave beyond the stock or the row is written (F_COSTPRICE, like
+// F_MONEYOF and F_MONEYSHARE, costs about 6 us a call). Exact: the random
+// posting test with seeds 1, 2, 3 and 98, the posting, history, books
+// and upgrade tests. Measured before (the previous template) and after,
+// Release, CPU per repetition:
+//                                    before                 after
+//   20,000 movements, 10,000 later   0.45, 0.88, 0.78 s     0.46, 0.37, 0.37 s   (load 4 to 5)
+//   all 20,000                       1.33, 1.32, 1.37 s     0.79, 0.85, 0.89 s
+//   the same side by side (the       0.55, 0.50, 0.47 s     0.39, 0.39, 0.39 s   (load 6 to 8)
+//   stock added up by P_STOCKKEEP)   0.93, 1.01, 0.89 s     0.84, 0.83, 0.77 s
+//   first in first out, 10,000 later 0.68, 0.67, 0.70 s     0.52, 0.59, 0.43 s   (load 5 to 7)
+//   all 20,000                       1.37, 1.56, 1.64 s     0.83, 0.82, 0.82 s
+//   last in first out, 10,000 later  0.79, 0.74, 0.74 s     0.57, 0.55, 0.56 s
+//   all 20,000                       1.57, 1.53, 1.53 s     0.81, 1.07, 1.31 s
+//   the same side by side, five      1.50, 1.57, 1.42,      1.20, 1.17, 1.22,    (load 3 to 4)
+//   repetitions                      1.39, 1.74 s           1.18, 1.15 s
+//   100,000, 10,000 later            0.64, 0.56, 0.84 s     0.60, 0.63, 0.59 s   (load 6 to 8)
+//   100,000, all of them (side by    4.48, 4.43, 4.21,      5.69, 4.71, 4.55,    (load 4 to 8)
+//   side, six repetitions)           4.39, 6.70, 5.33 s     3.86, 5.76, 5.40 s
+// On the full profile of a million movements (made in 733 s, computed
+// in 234 s; load 3 to 9, another engineer's million-movement run beside
+// it), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.40, 0.38, 0.57 s (0.39, 0.38, 0.56)
+//   BackDatedPost/1000000   50.9, 39.7, 40.0 s (48.2, 39.3, 39.3)
+// 10,000 later movements within 1 s, the same in every repetition; a
+// million about 0.04 ms a line, four times the 10 s of the goal.
+// The gain is where the stock is above zero (20,000 movements: each line
+// going out walked the layers and the stock row was read, written and
+// its cost price worked out for every line): 0.066 ms a line became
+// 0.041. On 100,000 movements the stock is below zero for most of the
+// walk, a line took about 0.045 ms before and after, within the noise of
+// the load: there the money functions (F_MONEYOF for goods leaving
+// beyond the stock, F_MONEYSHARE for a fill, about 6 us each, and
+// P_STOCKTAKE's own call and its walk of P_STOCKLAYERORDER, 3 to 4 us
+// each, measured in a loop of 20,000 calls) and the cursor hold the time.
+//
+// The movements now carry the facts the cursor looked up
 // (STOCKIO.LINEORDER ... MOVETO: the line's order in its bill, a red-word
 // copy's reversed, its source bill and line, the line's goods, quantity
 // and cost method, the bill type's code, the shop, a transfer's store
@@ -115,20 +165,14 @@
 //   facts carried, along the index (as now)             0.16, 0.16, 0.16 s
 // about 8 us a line instead of 20 to 28 (without the batch look-up 0.11
 // to 0.13 s; the rest is reading and grouping the movements). The whole
-// recompute, before and after side by side (Release, both programs at
-// once, load 3 to 7 with other engineers' builds and tests), per
-// repetition, CPU:
+// recompute, before and after side by side, measured before the loop body
+// kept the stock in variables (Release, both programs at once, load 3 to
+// 7 with other engineers' builds and tests), per repetition, CPU:
 //                                   before                after
 //   20,000 movements, 10,000 later  0.74, 0.46, 0.46 s    0.39, 0.36, 0.39 s
 //   20,000, all of them             0.91, 1.33, 1.41 s    0.78, 0.72, 1.07 s
 //   100,000, 10,000 later           0.74, 0.46, 0.64 s    0.54, 0.34, 0.73 s
 //   100,000, all of them            6.08, 6.43, 6.82 s    4.98, 5.71, 5.17 s
-// The loop body is now most of it (about 40 us a line at 100,000: the
-// procedure calls, the stock row read and written for each line, the
-// line's movements read again where it came in); it is the next step:
-// the stock and layers kept in variables (P_STOCKADD, P_STOCKTAKE,
-// P_STOCKRECEIVE and P_STOCKOPENINGLAYER each read or write the stock
-// row for every line).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -166,6 +210,14 @@ struct Profile
 
 Profile gProfile;
 
+// QZ_BENCH_COSTECC: the goods' cost method (0 first in first out, 1 last
+// in first out, 2 the moving average, the default).
+int CostMethod()
+{
+    const int method = qEnvironmentVariableIsSet("QZ_BENCH_COSTECC") ? qEnvironmentVariableIntValue("QZ_BENCH_COSTECC") : 2;
+    return method == 0 || method == 1 ? method : 2;
+}
+
 QString grow(int movements)
 {
     gProfile.dir = std::make_unique<TestSupport::TempDir>(QStringLiteral("back-dated"));
@@ -174,7 +226,7 @@ QString grow(int movements)
     QElapsedTimer clock;
     clock.start();
     TestSupport::AddHardwareGoods(file, 1, kGoods);
-    TestSupport::Exec(file, QStringLiteral("UPDATE GOODS SET COSTECC = 2 WHERE ID_ = %1").arg(kGoods));
+    TestSupport::Exec(file, QStringLiteral("UPDATE GOODS SET COSTECC = %1 WHERE ID_ = %2").arg(CostMethod()).arg(kGoods));
     TestSupport::MovementProfile profile;
     profile.movements = movements;
     profile.linesPerBill = 1;

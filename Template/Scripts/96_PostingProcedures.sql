@@ -277,10 +277,15 @@ END^
    house's latest cost price and make the stock negative; a batch (method
    3) must be named and must hold the quantity. ABOUND is where the walk
    over the layers may start (P_STOCKLAYERORDER). At the average, AMONEY
-   (when not null) is the money the goods take instead of the average's. */
+   (when not null) is the money the goods take instead of the average's.
+   ASTOCKQTY, when not null, is the stock's quantity as a caller keeps it
+   (with ASTOCKCOST its money and ASTOCKPRICE its cost price): the stock
+   row is then neither read nor written, and the caller takes each row's
+   quantity and money off the stock it keeps. */
 CREATE PROCEDURE P_STOCKTAKE (AGOODSID BIGINT, ASTOREHOUSEID BIGINT,
   AQTY DOUBLE PRECISION, ACOSTECC SMALLINT, ABATCHID BIGINT, ABOUND TIMESTAMP,
-  AMONEY NUMERIC(18, 4) = NULL)
+  AMONEY NUMERIC(18, 4) = NULL, ASTOCKQTY DOUBLE PRECISION = NULL, ASTOCKCOST NUMERIC(18, 4) = NULL,
+  ASTOCKPRICE DOUBLE PRECISION = NULL)
 RETURNS (BATCH_ID BIGINT, QTY DOUBLE PRECISION, COSTSUM NUMERIC(18, 4), LAYERDATE TIMESTAMP)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
@@ -300,9 +305,16 @@ DECLARE TAKENMONEY NUMERIC(18, 4);
 DECLARE LASTBID BIGINT;
 DECLARE GNAME VARCHAR(200);
 BEGIN
-  SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0) FROM STOCK
-    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
-    INTO :SQTY, :SCOST, :SPRICE;
+  IF (ASTOCKQTY IS NULL) THEN
+    SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0) FROM STOCK
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+      INTO :SQTY, :SCOST, :SPRICE;
+  ELSE
+  BEGIN
+    SQTY = ASTOCKQTY;
+    SCOST = COALESCE(ASTOCKCOST, 0);
+    SPRICE = COALESCE(ASTOCKPRICE, 0);
+  END
 
   REST = AQTY;
   IF (ACOSTECC = 3) THEN
@@ -319,7 +331,8 @@ BEGIN
       EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”指定批次的库存不足！';
     C = IIF(ABS(BQTY - AQTY) <= EPS, BCOST, F_MONEYSHARE(BCOST, AQTY, BQTY));
     EXECUTE PROCEDURE P_STOCKLAYERADD(:BID, -:AQTY, -:C);
-    EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:AQTY, -:C);
+    IF (ASTOCKQTY IS NULL) THEN
+      EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:AQTY, -:C);
     BATCH_ID = BID;
     QTY = AQTY;
     COSTSUM = C;
@@ -366,7 +379,8 @@ BEGIN
     END
     IF (LASTBID IS NOT NULL AND TAKENMONEY <> C) THEN
       EXECUTE PROCEDURE P_STOCKLAYERADD(:LASTBID, 0, :TAKENMONEY - :C);
-    EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:AQTY, -:C);
+    IF (ASTOCKQTY IS NULL) THEN
+      EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:AQTY, -:C);
     BATCH_ID = NULL;
     QTY = AQTY;
     COSTSUM = C;
@@ -382,7 +396,8 @@ BEGIN
     TAKE = IIF(BQTY < REST, BQTY, REST);
     C = IIF(ABS(BQTY - TAKE) <= EPS, BCOST, F_MONEYSHARE(BCOST, TAKE, BQTY));
     EXECUTE PROCEDURE P_STOCKLAYERADD(:BID, -:TAKE, -:C);
-    EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:TAKE, -:C);
+    IF (ASTOCKQTY IS NULL) THEN
+      EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:TAKE, -:C);
     BATCH_ID = BID;
     QTY = TAKE;
     COSTSUM = C;
@@ -396,7 +411,8 @@ BEGIN
   IF (REST > EPS) THEN
   BEGIN
     C = F_MONEYOF(REST, SPRICE);
-    EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:REST, -:C);
+    IF (ASTOCKQTY IS NULL) THEN
+      EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:REST, -:C);
     BATCH_ID = NULL;
     QTY = REST;
     COSTSUM = C;
@@ -1049,6 +1065,41 @@ BEGIN
     AND COSTPRICE IS DISTINCT FROM :PRICE;
 END^
 
+/* For P_STOCKREPLAY, which keeps the stock of a goods in a store house
+   in variables while it walks (AQTY, ACOSTSUM, APRICE; APQTY and APCOST,
+   when APQTY is not null, the last figures above zero whose cost price is
+   not worked out yet; ADIRTY when the stock row is behind them): adds
+   ADDQTY base units costing ADDCOST as P_STOCKADD would add them to the
+   row, and with AWRITE 1 writes them to the row (made when missing).
+   Answers the variables' new state. */
+CREATE PROCEDURE P_STOCKKEEP (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AQTY DOUBLE PRECISION,
+  ACOSTSUM NUMERIC(18, 4), APRICE DOUBLE PRECISION, APQTY DOUBLE PRECISION, APCOST NUMERIC(18, 4),
+  ADIRTY SMALLINT, ADDQTY DOUBLE PRECISION, ADDCOST NUMERIC(18, 4), AWRITE SMALLINT)
+RETURNS (QTY DOUBLE PRECISION, COSTSUM NUMERIC(18, 4), PRICE DOUBLE PRECISION, PQTY DOUBLE PRECISION,
+  PCOST NUMERIC(18, 4), DIRTY SMALLINT)
+AS
+BEGIN
+  QTY = AQTY + COALESCE(ADDQTY, 0);
+  COSTSUM = ACOSTSUM + COALESCE(ADDCOST, 0);
+  DIRTY = IIF(ADDQTY IS NULL, ADIRTY, 1);
+  /* The cost price follows while the stock is above zero: worked out
+     once, when the row is written. */
+  PQTY = IIF(ADDQTY IS NOT NULL AND QTY > 0.0000001, QTY, APQTY);
+  PCOST = IIF(ADDQTY IS NOT NULL AND QTY > 0.0000001, COSTSUM, APCOST);
+  PRICE = IIF(AWRITE = 1 AND PQTY IS NOT NULL, F_COSTPRICE(PCOST, PQTY), APRICE);
+  IF (AWRITE = 0) THEN
+    EXIT;
+  PQTY = NULL;
+  IF (DIRTY = 0) THEN
+    EXIT;
+  DIRTY = 0;
+  UPDATE STOCK SET QTY = :QTY, COSTSUM = :COSTSUM, COSTPRICE = :PRICE, MD_ = CURRENT_TIMESTAMP
+    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID;
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, QTY, COSTPRICE, COSTSUM)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASTOREHOUSEID, :AGOODSID, :QTY, COALESCE(:PRICE, 0), :COSTSUM);
+END^
+
 /* Puts the movements of a goods that count after the bill AAFTERBILL
    dated AFROM back after P_STOCKREWIND, in the store houses
    TMP_REPLAYSTOCK lists for it, in the order they count (their bills'
@@ -1155,7 +1206,21 @@ DECLARE MOVER TIMESTAMP;
 DECLARE MAREA VARCHAR(400);
 DECLARE MFACTORY BIGINT;
 DECLARE MPARTNER BIGINT;
+DECLARE VLOADED SMALLINT = 0;
+DECLARE VDIRTY SMALLINT = 0;
+DECLARE VQTY DOUBLE PRECISION;
+DECLARE VCOST NUMERIC(18, 4);
+DECLARE VPRICE DOUBLE PRECISION;
+DECLARE VPQTY DOUBLE PRECISION;
+DECLARE VPCOST NUMERIC(18, 4);
 BEGIN
+  /* The stock of the store house the walk is in is kept in VQTY, VCOST
+     and VPRICE as P_STOCKADD would keep its row (VPQTY and VPCOST, when
+     VPQTY is not null, the last figures above zero whose cost price is
+     not worked out yet); VDIRTY when the row is behind them. They are
+     written back (P_STOCKKEEP) when the walk leaves the store house, at
+     the end, and before a procedure that reads or writes the row; after
+     one that writes it they are read again (VLOADED 0). */
   /* The lines to put back, read along the movement index of each store
      house, with what tells whether they come out as they were: of a
      single store house straight from its movements (ONESTORE), of several
@@ -1254,12 +1319,30 @@ BEGIN
     IF (CURSTORE IS DISTINCT FROM STORE) THEN
     BEGIN
       IF (CURSTORE IS NOT NULL) THEN
+      BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
           WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+      END
       SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
         WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :STORE
         INTO :OLDESTOPEN, :UNLAYERED;
       CURSTORE = STORE;
+      VLOADED = 0;
+    END
+    IF (VLOADED = 0) THEN
+    BEGIN
+      /* A store house without its stock row yet starts from nothing. */
+      VQTY = 0;
+      VCOST = 0;
+      VPRICE = 0;
+      SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COSTPRICE FROM STOCK
+        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+        INTO :VQTY, :VCOST, :VPRICE;
+      VPQTY = NULL;
+      VDIRTY = 0;
+      VLOADED = 1;
     END
     NEWSUM = 0;
     IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
@@ -1273,6 +1356,9 @@ BEGIN
       /* A red-word copy of goods that came in: they go out again as far
          as the stock now holds them, the rest a shortfall; what leaves the
          stock beyond the money the copy booked goes to the cost of sales. */
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+        RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+      VLOADED = 0;
       RENEWBILL = LBILL;
       OLDOUT = 0;
       SELECT -COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
@@ -1301,6 +1387,9 @@ BEGIN
          by no layer fill a negative stock or make a layer again, and goods
          coming back to their layer fill a negative stock first, as when
          the copy was posted. */
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+        RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+      VLOADED = 0;
       RENEWBILL = LBILL;
       OLDFILL = 0;
       /* The copy of goods that went out: its movements of no quantity are
@@ -1347,20 +1436,14 @@ BEGIN
       END
       EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
     END
-    ELSE IF (LQTY > EPS AND LID IS NOT NULL
-             AND (NOBATCH > 0
-                  OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
-                               AND QTY < -:EPS))) THEN
+    ELSE IF (LQTY > EPS AND LID IS NOT NULL AND (NOBATCH > 0 OR VQTY < -EPS)) THEN
     BEGIN
       /* Goods that came in where the stock is now negative, or that filled
          a negative stock before: they fill it again as it now stands, at
          the money they came in with, into their own layer. */
       KEEPIO = 0;
-      SQTY = 0;
-      SCOST = 0;
-      SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK
-        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
-        INTO :SQTY, :SCOST;
+      SQTY = VQTY;
+      SCOST = VCOST;
       /* All of it fills the shortfall again, at the difference it booked,
          into the layer its line names: its movements (one that fills, one
          of the difference) stay as P_STOCKRECEIVE would write them again,
@@ -1380,7 +1463,8 @@ BEGIN
         IF (TBATCH IS NOT NULL) THEN
         BEGIN
           KEEPIO = 1;
-          EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, :LQTY, :HOLECOST);
+          EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, :LQTY, :HOLECOST, 0)
+            RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
           /* What P_STOCKREOPENED answers for a layer that took nothing. */
           IF (LAYERQTY < -EPS) THEN
             UNLAYERED = 1;
@@ -1390,6 +1474,9 @@ BEGIN
       END
       IF (KEEPIO = 0) THEN
       BEGIN
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+        VLOADED = 0;
         RENEWBILL = LBILL;
         TBATCH = NULL;
         SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
@@ -1472,7 +1559,8 @@ BEGIN
             FROM STOCKIO WHERE ID_ = :KID;
           DELETE FROM STOCKIO WHERE ID_ = :KID;
         END
-        EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, :TQTY, :TCOST);
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, :TQTY, :TCOST, 0)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         IF (TBATCH IS NOT NULL) THEN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
         IF (TQTY > 0) THEN
@@ -1486,7 +1574,13 @@ BEGIN
       /* Goods that went out are taken again. */
       IF (UNLAYERED = 1) THEN
       BEGIN
-        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
+        /* Without stock above zero there is nothing to make a layer of. */
+        IF (VQTY > EPS) THEN
+        BEGIN
+          EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+            RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+          EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
+        END
         UNLAYERED = 0;
         OLDESTOPEN = NULL;
       END
@@ -1519,10 +1613,19 @@ BEGIN
       IF (KEEPIO = -1) THEN
         DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
           AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
+      /* The price goods beyond the stock leave at. */
+      IF (VPQTY IS NOT NULL AND (VQTY <= EPS OR COSTECC IN (0, 1))) THEN
+      BEGIN
+        VPRICE = F_COSTPRICE(VPCOST, VPQTY);
+        VPQTY = NULL;
+      END
       FOR SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
-          FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN))
+          FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
+                           NULL, :VQTY, :VCOST, :VPRICE)
           INTO :TBATCH, :TQTY, :TCOST, :TDATE DO
       BEGIN
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, -:TQTY, -:TCOST, 0)
+          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         IF (KEEPIO = 1) THEN
         BEGIN
           KID = NULL;
@@ -1608,8 +1711,12 @@ BEGIN
     END
   END
   IF (CURSTORE IS NOT NULL) THEN
+  BEGIN
     UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
       WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :CURSTORE;
+    EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+      RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+  END
 
   /* Stock the layers may no longer hold (taken back in sums) is a layer
      again, so that the layers hold the stock when the replay ends. */
