@@ -173,6 +173,16 @@
 //   20,000, all of them             0.91, 1.33, 1.41 s    0.78, 0.72, 1.07 s
 //   100,000, 10,000 later           0.74, 0.46, 0.64 s    0.54, 0.34, 0.73 s
 //   100,000, all of them            6.08, 6.43, 6.82 s    4.98, 5.71, 5.17 s
+// And with the loop body keeping the stock in variables, the template
+// before (the body alone) and after (the body and the cursor) side by
+// side (load 13 to 20 with other engineers' suites; CPU, wall follows
+// the load):
+//                                   before                after
+//   20,000 movements, 10,000 later  0.44, 0.54, 0.40 s    0.27, 0.28, 0.42 s
+//   20,000, all of them             1.11, 0.74, 0.81 s    0.83, 0.86, 0.75 s
+//   100,000, 10,000 later           0.65, 0.58, 0.68 s    0.45, 0.39, 0.50 s
+//   100,000, all of them            6.04, 5.21, 5.01 s    3.55, 3.16, 4.07 s
+// about 0.035 ms a later movement on 100,000, from 0.05.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
