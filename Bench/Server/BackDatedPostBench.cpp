@@ -182,7 +182,14 @@
 //   20,000, all of them             1.11, 0.74, 0.81 s    0.83, 0.86, 0.75 s
 //   100,000, 10,000 later           0.65, 0.58, 0.68 s    0.45, 0.39, 0.50 s
 //   100,000, all of them            6.04, 5.21, 5.01 s    3.55, 3.16, 4.07 s
-// about 0.035 ms a later movement on 100,000, from 0.05.
+// about 0.035 ms a later movement on 100,000, from 0.05. On the full
+// profile of a million movements (made in 1008 s, computed in 274 s;
+// load 2 to 23), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.30, 0.47, 0.75 s (0.29, 0.44, 0.57)
+//   BackDatedPost/1000000   47.2, 35.1, 43.0 s (41.8, 34.9, 42.1)
+// against 48.2, 39.3, 39.3 s of CPU with the body alone (above): on a
+// million the cursor's 8 us a line is no longer what the time is made
+// of; the loop body's 30 to 35 us a line is, four times the goal.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
