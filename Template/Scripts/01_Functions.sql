@@ -122,15 +122,18 @@ BEGIN
 END^
 
 /* F_MONEYSHARE, F_MONEYOF and F_COSTPRICE work out what F_ROUNDEDQUOTIENT
-   does in the places of ten F_QTYSCALE finds, each in a body of its own,
-   for they are called for every line posted and recomputed: the places
-   are tried in turn in one expression, and where the product of the two
-   factors fits in the 64 bits (its double, at most 9.2E18, leaves far more
+   does in the places of ten F_QTYSCALE finds, each in a body of its own
+   with as few statements as it takes, for they are called for every line
+   posted and recomputed. Whole quantities are taken as they come, other
+   places are tried in turn in one expression. Where the product X of the
+   two factors fits in the 64 bits (its double at most 9.2E18: far more
    room than the double's error), the rounded quotient is one exact
-   expression: Q = X / D truncates towards zero and 2 x (X - Q x D) / D is
-   1, 0 or -1 as the rest is at least half of D away from zero, with the
-   sign of the quotient. Other products take the long way of
-   F_ROUNDEDQUOTIENT. */
+   expression: X / D truncates towards zero, and 2 x MOD(X, D) / D is 1, 0
+   or -1 as the rest is at least half of D away from zero, with the sign
+   of the quotient. Other products take F_ROUNDEDQUOTIENT's long way, the
+   rest of the larger factor's quotient kept in its variable; the result's
+   sign is then the arguments' (a factor that rounds to zero makes the
+   result zero). */
 
 /* The money of APART of AWHOLE units worth AMONEY (a part of a stock or
    of a layer, of a line's money), to the cent: AMONEY x APART / AWHOLE
@@ -138,34 +141,30 @@ END^
 CREATE FUNCTION F_MONEYSHARE (AMONEY NUMERIC(18, 4), APART DOUBLE PRECISION, AWHOLE DOUBLE PRECISION)
 RETURNS NUMERIC(18, 4)
 AS
-DECLARE F BIGINT;
 DECLARE N BIGINT;
 DECLARE P BIGINT;
 DECLARE D BIGINT;
 DECLARE Q BIGINT;
-DECLARE T BIGINT;
-DECLARE U BIGINT;
 BEGIN
   IF (AMONEY IS NULL OR APART IS NULL OR AWHOLE IS NULL OR AWHOLE = 0) THEN
     RETURN NULL;
-  F = IIF(ABS(APART - ROUND(APART)) <= 0.000001 AND ABS(AWHOLE - ROUND(AWHOLE)) <= 0.000001, 1,
-      IIF(ABS(APART * 10 - ROUND(APART * 10)) <= 0.000001 AND ABS(AWHOLE * 10 - ROUND(AWHOLE * 10)) <= 0.000001, 10,
-      IIF(ABS(APART * 100 - ROUND(APART * 100)) <= 0.000001 AND ABS(AWHOLE * 100 - ROUND(AWHOLE * 100)) <= 0.000001, 100,
-      IIF(ABS(APART * 1000 - ROUND(APART * 1000)) <= 0.000001 AND ABS(AWHOLE * 1000 - ROUND(AWHOLE * 1000)) <= 0.000001, 1000,
-          10000))));
   N = AMONEY * 10000;
-  P = ROUND(APART * F);
-  D = ROUND(AWHOLE * F);
+  P = ROUND(APART);
+  D = ROUND(AWHOLE);
+  IF (ABS(APART - P) > 0.000001 OR ABS(AWHOLE - D) > 0.000001) THEN
+  BEGIN
+    Q = IIF(ABS(APART * 10 - ROUND(APART * 10)) <= 0.000001 AND ABS(AWHOLE * 10 - ROUND(AWHOLE * 10)) <= 0.000001, 10,
+        IIF(ABS(APART * 100 - ROUND(APART * 100)) <= 0.000001 AND ABS(AWHOLE * 100 - ROUND(AWHOLE * 100)) <= 0.000001, 100,
+        IIF(ABS(APART * 1000 - ROUND(APART * 1000)) <= 0.000001 AND ABS(AWHOLE * 1000 - ROUND(AWHOLE * 1000)) <= 0.000001, 1000,
+            10000)));
+    P = ROUND(APART * Q);
+    D = ROUND(AWHOLE * Q);
+  END
   D = D * 100;
   IF (D = 0) THEN
     RETURN NULL;
   IF (ABS(1E0 * N * P) <= 9.2E18) THEN
-  BEGIN
-    T = N * P;
-    Q = T / D;
-    RETURN CAST(Q + 2 * (T - Q * D) / D AS NUMERIC(18, 4)) / 100;
-  END
-  F = IIF(SIGN(N) * SIGN(P) * SIGN(D) < 0, -1, 1);
+    RETURN CAST(N * P / D + 2 * MOD(N * P, D) / D AS NUMERIC(18, 4)) / 100;
   N = ABS(N);
   P = ABS(P);
   D = ABS(D);
@@ -176,10 +175,9 @@ BEGIN
     P = Q;
   END
   Q = N / D;
-  T = (N - Q * D) * P;
-  U = T / D;
-  Q = Q * P + U + IIF(2 * (T - U * D) >= D, 1, 0);
-  RETURN CAST(F * Q AS NUMERIC(18, 4)) / 100;
+  N = (N - Q * D) * P;
+  RETURN CAST(IIF(SIGN(AMONEY) * SIGN(APART) * SIGN(AWHOLE) < 0, -1, 1) * (Q * P + N / D + IIF(2 * MOD(N, D) >= D, 1, 0))
+              AS NUMERIC(18, 4)) / 100;
 END^
 
 /* The money of AQTY units at the unit price APRICE (taken to eight
@@ -187,30 +185,25 @@ END^
 CREATE FUNCTION F_MONEYOF (AQTY DOUBLE PRECISION, APRICE DOUBLE PRECISION)
 RETURNS NUMERIC(18, 4)
 AS
-DECLARE F BIGINT;
 DECLARE N BIGINT;
 DECLARE P BIGINT;
-DECLARE D BIGINT;
+DECLARE D BIGINT = 1000000;
 DECLARE Q BIGINT;
-DECLARE T BIGINT;
-DECLARE U BIGINT;
 BEGIN
   IF (AQTY IS NULL OR APRICE IS NULL) THEN
     RETURN NULL;
-  F = IIF(ABS(AQTY - ROUND(AQTY)) <= 0.000001, 1,
-      IIF(ABS(AQTY * 10 - ROUND(AQTY * 10)) <= 0.000001, 10,
-      IIF(ABS(AQTY * 100 - ROUND(AQTY * 100)) <= 0.000001, 100,
-      IIF(ABS(AQTY * 1000 - ROUND(AQTY * 1000)) <= 0.000001, 1000, 10000))));
   N = ROUND(APRICE * 100000000);
-  P = ROUND(AQTY * F);
-  D = F * 1000000;
-  IF (ABS(1E0 * N * P) <= 9.2E18) THEN
+  P = ROUND(AQTY);
+  IF (ABS(AQTY - P) > 0.000001) THEN
   BEGIN
-    T = N * P;
-    Q = T / D;
-    RETURN CAST(Q + 2 * (T - Q * D) / D AS NUMERIC(18, 4)) / 100;
+    D = IIF(ABS(AQTY * 10 - ROUND(AQTY * 10)) <= 0.000001, 10,
+        IIF(ABS(AQTY * 100 - ROUND(AQTY * 100)) <= 0.000001, 100,
+        IIF(ABS(AQTY * 1000 - ROUND(AQTY * 1000)) <= 0.000001, 1000, 10000)));
+    P = ROUND(AQTY * D);
+    D = D * 1000000;
   END
-  F = IIF(SIGN(N) * SIGN(P) < 0, -1, 1);
+  IF (ABS(1E0 * N * P) <= 9.2E18) THEN
+    RETURN CAST(N * P / D + 2 * MOD(N * P, D) / D AS NUMERIC(18, 4)) / 100;
   N = ABS(N);
   P = ABS(P);
   IF (P > N) THEN
@@ -220,10 +213,9 @@ BEGIN
     P = Q;
   END
   Q = N / D;
-  T = (N - Q * D) * P;
-  U = T / D;
-  Q = Q * P + U + IIF(2 * (T - U * D) >= D, 1, 0);
-  RETURN CAST(F * Q AS NUMERIC(18, 4)) / 100;
+  N = (N - Q * D) * P;
+  RETURN CAST(IIF(SIGN(AQTY) * SIGN(APRICE) < 0, -1, 1) * (Q * P + N / D + IIF(2 * MOD(N, D) >= D, 1, 0))
+              AS NUMERIC(18, 4)) / 100;
 END^
 
 /* The unit price of AQTY units worth AMONEY, to eight places, halves away
@@ -232,32 +224,27 @@ END^
 CREATE FUNCTION F_COSTPRICE (AMONEY NUMERIC(18, 4), AQTY DOUBLE PRECISION)
 RETURNS NUMERIC(18, 8)
 AS
-DECLARE F BIGINT;
 DECLARE N BIGINT;
-DECLARE P BIGINT;
+DECLARE P BIGINT = 10000;
 DECLARE D BIGINT;
 DECLARE Q BIGINT;
-DECLARE T BIGINT;
-DECLARE U BIGINT;
 BEGIN
   IF (AMONEY IS NULL OR AQTY IS NULL OR AQTY = 0) THEN
     RETURN NULL;
-  F = IIF(ABS(AQTY - ROUND(AQTY)) <= 0.000001, 1,
-      IIF(ABS(AQTY * 10 - ROUND(AQTY * 10)) <= 0.000001, 10,
-      IIF(ABS(AQTY * 100 - ROUND(AQTY * 100)) <= 0.000001, 100,
-      IIF(ABS(AQTY * 1000 - ROUND(AQTY * 1000)) <= 0.000001, 1000, 10000))));
   N = AMONEY * 10000;
-  P = F * 10000;
-  D = ROUND(AQTY * F);
+  D = ROUND(AQTY);
+  IF (ABS(AQTY - D) > 0.000001) THEN
+  BEGIN
+    P = IIF(ABS(AQTY * 10 - ROUND(AQTY * 10)) <= 0.000001, 10,
+        IIF(ABS(AQTY * 100 - ROUND(AQTY * 100)) <= 0.000001, 100,
+        IIF(ABS(AQTY * 1000 - ROUND(AQTY * 1000)) <= 0.000001, 1000, 10000)));
+    D = ROUND(AQTY * P);
+    P = P * 10000;
+  END
   IF (D = 0) THEN
     RETURN NULL;
   IF (ABS(1E0 * N * P) <= 9.2E18) THEN
-  BEGIN
-    T = N * P;
-    Q = T / D;
-    RETURN (Q + 2 * (T - Q * D) / D) * 0.00000001;
-  END
-  F = IIF(SIGN(N) * SIGN(D) < 0, -1, 1);
+    RETURN (N * P / D + 2 * MOD(N * P, D) / D) * 0.00000001;
   N = ABS(N);
   D = ABS(D);
   IF (P > N) THEN
@@ -267,10 +254,8 @@ BEGIN
     P = Q;
   END
   Q = N / D;
-  T = (N - Q * D) * P;
-  U = T / D;
-  Q = Q * P + U + IIF(2 * (T - U * D) >= D, 1, 0);
-  RETURN F * Q * 0.00000001;
+  N = (N - Q * D) * P;
+  RETURN IIF(SIGN(AMONEY) * SIGN(AQTY) < 0, -1, 1) * (Q * P + N / D + IIF(2 * MOD(N, D) >= D, 1, 0)) * 0.00000001;
 END^
 
 SET TERM ; ^
