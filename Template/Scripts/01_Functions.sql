@@ -122,18 +122,16 @@ BEGIN
 END^
 
 /* F_MONEYSHARE, F_MONEYOF and F_COSTPRICE work out what F_ROUNDEDQUOTIENT
-   does in the places of ten F_QTYSCALE finds, each in a body of its own
-   with as few statements as it takes, for they are called for every line
-   posted and recomputed. Whole quantities are taken as they come, other
-   places are tried in turn in one expression. Where the product X of the
-   two factors fits in the 64 bits (its double at most 9.2E18: far more
-   room than the double's error), the rounded quotient is one exact
-   expression: X / D truncates towards zero, and 2 x MOD(X, D) / D is 1, 0
-   or -1 as the rest is at least half of D away from zero, with the sign
-   of the quotient. Other products take F_ROUNDEDQUOTIENT's long way, the
-   rest of the larger factor's quotient kept in its variable; the result's
-   sign is then the arguments' (a factor that rounds to zero makes the
-   result zero). */
+   does in the places of ten F_QTYSCALE finds, each with as few statements
+   as it takes and no call of another function, for they are called for
+   every line posted and recomputed. Whole quantities are taken as they
+   come, other places are tried in turn in one expression. Where the
+   product X of the two factors fits in the 64 bits (its double at most
+   9.2E18: far more room than the double's error), the rounded quotient
+   is one exact expression: X / D truncates towards zero, and
+   2 x MOD(X, D) / D is 1, 0 or -1 as the rest is at least half of D away
+   from zero, with the sign of the quotient. Only larger products (sums
+   of billions) go F_ROUNDEDQUOTIENT's long way, through the function. */
 
 /* The money of APART of AWHOLE units worth AMONEY (a part of a stock or
    of a layer, of a line's money), to the cent: AMONEY x APART / AWHOLE
@@ -144,7 +142,6 @@ AS
 DECLARE N BIGINT;
 DECLARE P BIGINT;
 DECLARE D BIGINT;
-DECLARE Q BIGINT;
 BEGIN
   IF (AMONEY IS NULL OR APART IS NULL OR AWHOLE IS NULL OR AWHOLE = 0) THEN
     RETURN NULL;
@@ -153,31 +150,17 @@ BEGIN
   D = ROUND(AWHOLE);
   IF (ABS(APART - P) > 0.000001 OR ABS(AWHOLE - D) > 0.000001) THEN
   BEGIN
-    Q = IIF(ABS(APART * 10 - ROUND(APART * 10)) <= 0.000001 AND ABS(AWHOLE * 10 - ROUND(AWHOLE * 10)) <= 0.000001, 10,
+    D = IIF(ABS(APART * 10 - ROUND(APART * 10)) <= 0.000001 AND ABS(AWHOLE * 10 - ROUND(AWHOLE * 10)) <= 0.000001, 10,
         IIF(ABS(APART * 100 - ROUND(APART * 100)) <= 0.000001 AND ABS(AWHOLE * 100 - ROUND(AWHOLE * 100)) <= 0.000001, 100,
         IIF(ABS(APART * 1000 - ROUND(APART * 1000)) <= 0.000001 AND ABS(AWHOLE * 1000 - ROUND(AWHOLE * 1000)) <= 0.000001, 1000,
             10000)));
-    P = ROUND(APART * Q);
-    D = ROUND(AWHOLE * Q);
+    P = ROUND(APART * D);
+    D = ROUND(AWHOLE * D);
   END
   D = D * 100;
-  IF (D = 0) THEN
-    RETURN NULL;
-  IF (ABS(1E0 * N * P) <= 9.2E18) THEN
+  IF (D <> 0 AND ABS(1E0 * N * P) <= 9.2E18) THEN
     RETURN CAST(N * P / D + 2 * MOD(N * P, D) / D AS NUMERIC(18, 4)) / 100;
-  N = ABS(N);
-  P = ABS(P);
-  D = ABS(D);
-  IF (P > N) THEN
-  BEGIN
-    Q = N;
-    N = P;
-    P = Q;
-  END
-  Q = N / D;
-  N = (N - Q * D) * P;
-  RETURN CAST(IIF(SIGN(AMONEY) * SIGN(APART) * SIGN(AWHOLE) < 0, -1, 1) * (Q * P + N / D + IIF(2 * MOD(N, D) >= D, 1, 0))
-              AS NUMERIC(18, 4)) / 100;
+  RETURN CAST(F_ROUNDEDQUOTIENT(N, P, D) AS NUMERIC(18, 4)) / 100;
 END^
 
 /* The money of AQTY units at the unit price APRICE (taken to eight
@@ -188,7 +171,6 @@ AS
 DECLARE N BIGINT;
 DECLARE P BIGINT;
 DECLARE D BIGINT = 1000000;
-DECLARE Q BIGINT;
 BEGIN
   IF (AQTY IS NULL OR APRICE IS NULL) THEN
     RETURN NULL;
@@ -204,18 +186,7 @@ BEGIN
   END
   IF (ABS(1E0 * N * P) <= 9.2E18) THEN
     RETURN CAST(N * P / D + 2 * MOD(N * P, D) / D AS NUMERIC(18, 4)) / 100;
-  N = ABS(N);
-  P = ABS(P);
-  IF (P > N) THEN
-  BEGIN
-    Q = N;
-    N = P;
-    P = Q;
-  END
-  Q = N / D;
-  N = (N - Q * D) * P;
-  RETURN CAST(IIF(SIGN(AQTY) * SIGN(APRICE) < 0, -1, 1) * (Q * P + N / D + IIF(2 * MOD(N, D) >= D, 1, 0))
-              AS NUMERIC(18, 4)) / 100;
+  RETURN CAST(F_ROUNDEDQUOTIENT(N, P, D) AS NUMERIC(18, 4)) / 100;
 END^
 
 /* The unit price of AQTY units worth AMONEY, to eight places, halves away
@@ -227,7 +198,6 @@ AS
 DECLARE N BIGINT;
 DECLARE P BIGINT = 10000;
 DECLARE D BIGINT;
-DECLARE Q BIGINT;
 BEGIN
   IF (AMONEY IS NULL OR AQTY IS NULL OR AQTY = 0) THEN
     RETURN NULL;
@@ -241,21 +211,9 @@ BEGIN
     D = ROUND(AQTY * P);
     P = P * 10000;
   END
-  IF (D = 0) THEN
-    RETURN NULL;
-  IF (ABS(1E0 * N * P) <= 9.2E18) THEN
+  IF (D <> 0 AND ABS(1E0 * N * P) <= 9.2E18) THEN
     RETURN (N * P / D + 2 * MOD(N * P, D) / D) * 0.00000001;
-  N = ABS(N);
-  D = ABS(D);
-  IF (P > N) THEN
-  BEGIN
-    Q = N;
-    N = P;
-    P = Q;
-  END
-  Q = N / D;
-  N = (N - Q * D) * P;
-  RETURN IIF(SIGN(AMONEY) * SIGN(AQTY) < 0, -1, 1) * (Q * P + N / D + IIF(2 * MOD(N, D) >= D, 1, 0)) * 0.00000001;
+  RETURN F_ROUNDEDQUOTIENT(N, P, D) * 0.00000001;
 END^
 
 SET TERM ; ^
