@@ -147,6 +147,20 @@
 // beyond the stock, F_MONEYSHARE for a fill, about 6 us each, and
 // P_STOCKTAKE's own call and its walk of P_STOCKLAYERORDER, 3 to 4 us
 // each, measured in a loop of 20,000 calls) and the cursor hold the time.
+//
+// The money functions then became one body each, one exact expression
+// where the product fits in 64 bits, F_ROUNDEDQUOTIENT called only beyond
+// (same figures: MoneyFunctionsTest). In a loop of 20,000 calls, earlier
+// and present definitions in one database (isql, median of 7 rounds, load
+// 10): F_MONEYOF 70 -> 25 ms (a quantity of 2 places 82 -> 33),
+// F_MONEYSHARE 76 -> 32, F_COSTPRICE 69 -> 26; an empty function of the
+// same arguments 12. This benchmark on 100,000 movements, earlier and
+// present template side by side (Release, load 8 to 10), CPU per
+// repetition:
+//   10,000 later   578, 591, 558, 578, 591 ms   ->   504, 517, 519, 533, 493 ms
+//   all 100,000    5.70, 5.70, 6.15, 4.63, 5.73 s  ->  4.81, 4.28, 4.24, 4.44, 4.25 s
+// (an earlier pair of runs at load 6 to 11 gave 5.56 against 5.30 s as
+// medians of all 100,000: the gain is within the load's noise there).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
