@@ -148,6 +148,20 @@
 // P_STOCKTAKE's own call and its walk of P_STOCKLAYERORDER, 3 to 4 us
 // each, measured in a loop of 20,000 calls) and the cursor hold the time.
 //
+// The money functions then became one body each, one exact expression
+// where the product fits in 64 bits, F_ROUNDEDQUOTIENT called only beyond
+// (same figures: MoneyFunctionsTest). In a loop of 20,000 calls, earlier
+// and present definitions in one database (isql, median of 7 rounds, load
+// 10): F_MONEYOF 70 -> 25 ms (a quantity of 2 places 82 -> 33),
+// F_MONEYSHARE 76 -> 32, F_COSTPRICE 69 -> 26; an empty function of the
+// same arguments 12. This benchmark on 100,000 movements, earlier and
+// present template side by side (Release, load 8 to 10), CPU per
+// repetition:
+//   10,000 later   578, 591, 558, 578, 591 ms   ->   504, 517, 519, 533, 493 ms
+//   all 100,000    5.70, 5.70, 6.15, 4.63, 5.73 s  ->  4.81, 4.28, 4.24, 4.44, 4.25 s
+// (an earlier pair of runs at load 6 to 11 gave 5.56 against 5.30 s as
+// medians of all 100,000: the gain is within the load's noise there).
+//
 // The movements now carry the facts the cursor looked up
 // (STOCKIO.LINEORDER ... MOVETO: the line's order in its bill, a red-word
 // copy's reversed, its source bill and line, the line's goods, quantity
@@ -173,8 +187,8 @@
 //   20,000, all of them             0.91, 1.33, 1.41 s    0.78, 0.72, 1.07 s
 //   100,000, 10,000 later           0.74, 0.46, 0.64 s    0.54, 0.34, 0.73 s
 //   100,000, all of them            6.08, 6.43, 6.82 s    4.98, 5.71, 5.17 s
-// And with the loop body keeping the stock in variables, the template
-// before (the body alone) and after (the body and the cursor) side by
+// And with the loop body keeping the stock in variables (before the money
+// functions became one body each), the template before (the body alone) and after (the body and the cursor) side by
 // side (load 13 to 20 with other engineers' suites; CPU, wall follows
 // the load):
 //                                   before                after
