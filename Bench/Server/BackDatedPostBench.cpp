@@ -161,6 +161,49 @@
 //   all 100,000    5.70, 5.70, 6.15, 4.63, 5.73 s  ->  4.81, 4.28, 4.24, 4.44, 4.25 s
 // (an earlier pair of runs at load 6 to 11 gave 5.56 against 5.30 s as
 // medians of all 100,000: the gain is within the load's noise there).
+//
+// The movements now carry the facts the cursor looked up
+// (STOCKIO.LINEORDER ... MOVETO: the line's order in its bill, a red-word
+// copy's reversed, its source bill and line, the line's goods, quantity
+// and cost method, the bill type's code, the shop, a transfer's store
+// houses; filled by the trigger T_STOCKIO_LINE whoever writes a movement,
+// by the upgrade on older profiles), and IDX_STOCKIO_GOODS holds them in
+// the walk's order (goods, store house, date, bill, LINEORDER, LINEKEY):
+// the cursor of a single store house groups them as they come along the
+// index, with no sort and no look-up but the batch of a line that came in
+// or goes out by batch. The cursor alone with an empty loop body over
+// 20,000 later movements (isql on one profile, the three cursors in turn,
+// three rounds; load 4 to 7), CPU:
+//   bills, types and lines joined, joined rows sorted   0.57, 0.40, 0.39 s
+//   facts carried, grouped rows sorted                  0.22, 0.21, 0.20 s
+//   facts carried, along the index (as now)             0.16, 0.16, 0.16 s
+// about 8 us a line instead of 20 to 28 (without the batch look-up 0.11
+// to 0.13 s; the rest is reading and grouping the movements). The whole
+// recompute, before and after side by side, measured before the loop body
+// kept the stock in variables (Release, both programs at once, load 3 to
+// 7 with other engineers' builds and tests), per repetition, CPU:
+//                                   before                after
+//   20,000 movements, 10,000 later  0.74, 0.46, 0.46 s    0.39, 0.36, 0.39 s
+//   20,000, all of them             0.91, 1.33, 1.41 s    0.78, 0.72, 1.07 s
+//   100,000, 10,000 later           0.74, 0.46, 0.64 s    0.54, 0.34, 0.73 s
+//   100,000, all of them            6.08, 6.43, 6.82 s    4.98, 5.71, 5.17 s
+// And with the loop body keeping the stock in variables (before the money
+// functions became one body each), the template before (the body alone) and after (the body and the cursor) side by
+// side (load 13 to 20 with other engineers' suites; CPU, wall follows
+// the load):
+//                                   before                after
+//   20,000 movements, 10,000 later  0.44, 0.54, 0.40 s    0.27, 0.28, 0.42 s
+//   20,000, all of them             1.11, 0.74, 0.81 s    0.83, 0.86, 0.75 s
+//   100,000, 10,000 later           0.65, 0.58, 0.68 s    0.45, 0.39, 0.50 s
+//   100,000, all of them            6.04, 5.21, 5.01 s    3.55, 3.16, 4.07 s
+// about 0.035 ms a later movement on 100,000, from 0.05. On the full
+// profile of a million movements (made in 1008 s, computed in 274 s;
+// load 2 to 23), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.30, 0.47, 0.75 s (0.29, 0.44, 0.57)
+//   BackDatedPost/1000000   47.2, 35.1, 43.0 s (41.8, 34.9, 42.1)
+// against 48.2, 39.3, 39.3 s of CPU with the body alone (above): on a
+// million the cursor's 8 us a line is no longer what the time is made
+// of; the loop body's 30 to 35 us a line is, four times the goal.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

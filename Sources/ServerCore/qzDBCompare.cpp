@@ -497,6 +497,33 @@ void TqzDBComparer::MoveVipPasswords()
         connection.Commit();
 }
 
+void TqzDBComparer::FillStockMovementLines()
+{
+    // Movements that carry nothing yet (every one of a profile made before
+    // the columns); a profile whose movements are filled passes quickly.
+    try {
+        ExecDirect(QStringLiteral(
+            "MERGE INTO STOCKIO IO "
+            "USING (SELECT S.ID_ AS ID_, B.SPECIAL_ID AS REDSOURCE, UPPER(TRIM(T.CODE_)) AS TYPECODE, "
+            "COALESCE(B.SRCSHOP_ID, T.SHOP_ID) AS SHOP_ID, "
+            "COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID) AS MOVEFROM, "
+            "COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID) AS MOVETO, D.BASEGOODSID AS LINEGOODS, "
+            "D.QTY AS LINEQTY, D.COSTECC AS LINEECC, D.OLDID AS REDLINE, "
+            "IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> S.BILL_ID, -D.POSINDEX, D.POSINDEX) AS LINEORDER, "
+            "IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> S.BILL_ID, -COALESCE(D.OLDID, S.BILLDETAIL_ID), "
+            "S.BILLDETAIL_ID) AS LINEKEY "
+            "FROM STOCKIO S LEFT JOIN BILL B ON B.ID_ = S.BILL_ID LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID "
+            "LEFT JOIN BILLDETAIL D ON D.ID_ = S.BILLDETAIL_ID "
+            "WHERE S.TYPECODE IS NULL AND S.SHOP_ID IS NULL AND S.LINEKEY IS NULL) F "
+            "ON IO.ID_ = F.ID_ "
+            "WHEN MATCHED THEN UPDATE SET REDSOURCE = F.REDSOURCE, TYPECODE = F.TYPECODE, SHOP_ID = F.SHOP_ID, "
+            "MOVEFROM = F.MOVEFROM, MOVETO = F.MOVETO, LINEGOODS = F.LINEGOODS, LINEQTY = F.LINEQTY, "
+            "LINEECC = F.LINEECC, REDLINE = F.REDLINE, LINEORDER = F.LINEORDER, LINEKEY = F.LINEKEY"));
+    } catch (const std::exception &e) {
+        throw EqzError(QStringLiteral("填写库存变动的单据信息时发生错误！错误信息：%1").arg(ExceptionText(e)));
+    }
+}
+
 // The stamp is the one step whose failure does not end the upgrade: the
 // profile keeps its old version, which tells the caller the upgrade did not
 // finish. The engine's text goes to the log.
@@ -542,6 +569,8 @@ bool TqzDBComparer::Execute()
     Pass(false);
     PutPasswords(passwords);
     MoveVipPasswords();
+    FillStockMovementLines();
+    throwIfStopped();
     // Rows the template's procedures rely on: after the tables and their
     // checks are the template's, before the version says the upgrade is done.
     RunScriptFile(QStringLiteral("Template/postingrules.sql"),

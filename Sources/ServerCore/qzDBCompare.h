@@ -4,7 +4,9 @@
 // target; the update script runs on the profile in two passes (everything
 // but foreign keys, then foreign keys) around the version stamp, with a few
 // repair steps and the script files of the template folder before, and the
-// standard print styles merged at the end.
+// standard print styles merged at the end. Between the passes the data the
+// new structure needs is filled (the passwords, the stock movements' facts
+// of their bills and lines, the template's fixed rows).
 //
 // The upgrade works on the files directly with the database administrator's
 // login: no session may use the profile meanwhile. An idle attachment to
@@ -102,6 +104,10 @@ public:
     // Moves the VIP card passwords a profile kept on the cards (as hashes,
     // or in the clear) to VIPCARDPASSWD as salted hashes.
     void MoveVipPasswords();
+    // Fills what each stock movement of an older profile carries of its
+    // bill and line (STOCKIO.LINEORDER ... MOVETO), as the template's
+    // T_STOCKIO_LINE fills it on the movements written from then on.
+    void FillStockMovementLines();
     // Writes the template's fixed rows the profile lacks (qzTemplateRows.h).
     void BringInTemplateRows();
 

@@ -424,8 +424,33 @@ CREATE TABLE STOCKIO (
   HELPQTY      T_QTY,
   BILLDATE     TIMESTAMP,
   BELOWPRICE   DOUBLE PRECISION,
+  LINEORDER    BIGINT,
+  LINEKEY      BIGINT,
+  LINEGOODS    T_ID,
+  LINEQTY      T_QTY,
+  LINEECC      T_FLAG,
+  REDSOURCE    T_ID,
+  REDLINE      T_ID,
+  TYPECODE     T_CODE,
+  SHOP_ID      T_ID,
+  MOVEFROM     T_ID,
+  MOVETO       T_ID,
   CONSTRAINT PK_STOCKIO PRIMARY KEY (ID_)
 );
+/* What a back-dated recompute (P_STOCKREPLAY) needs of a movement's bill
+   and line, kept on the movement by T_STOCKIO_LINE when it is written, so
+   that the recompute reads the later movements alone, in the order they
+   count, along IDX_STOCKIO_GOODS: LINEORDER and LINEKEY order the lines of
+   one bill (the line's POSINDEX and id; a red-word copy's negated, its
+   source line's id for the id, so the copy's lines go last first);
+   LINEGOODS, LINEQTY and LINEECC are the line's BASEGOODSID, QTY and
+   COSTECC; REDSOURCE and REDLINE a red-word copy's source bill (the bill's
+   SPECIAL_ID) and source line (the line's OLDID); TYPECODE the bill type's
+   code in upper case; SHOP_ID the bill's shop (SRCSHOP_ID, else its type's
+   SHOP_ID); MOVEFROM and MOVETO the store houses the line leaves and
+   enters (the line's, else the bill's). A posted bill's header and lines
+   keep these; the profile upgrade fills them on the movements of older
+   profiles ("stockiolines.sql"). */
 /* BELOWPRICE, on a movement that left the stock at or below zero, is the
    cost price the stock kept then, as a recompute found it walking back
    over the movements before (P_STOCKREWIND): the next walk back stops
@@ -435,7 +460,10 @@ CREATE TABLE STOCKIO (
    movement of the goods and store house whose opening they change (the
    year closing deletes the movements); null where unknown. */
 CREATE INDEX IDX_STOCKIO_BILL ON STOCKIO (BILL_ID);
-CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE);
+/* A goods' movements in a store house in the order they count: their
+   bills' dates, the bills, the lines in a bill (P_STOCKREPLAY walks it
+   without a sort). */
+CREATE INDEX IDX_STOCKIO_GOODS ON STOCKIO (GOODS_ID, STOREHOUSE_ID, BILLDATE, BILL_ID, LINEORDER, LINEKEY);
 /* The latest movements of a goods in a store house before a bill first,
    in the order they count (their bills' dates, the bills, the movements):
    the cost price a recompute starts from (P_STOCKREWIND). */
@@ -535,7 +563,8 @@ CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
    quantity, price and money when there is one (IO...), how many name no
    layer (NOBATCH) or move no quantity (NOQTY), the money of those
    (OLDFILL, negated) and of the others (INCOST), so that a line that
-   comes out as it was is not written again. A recompute of a single store
+   comes out as it was is not written again, and what the movements carry
+   of their bill and line (STOCKIO.LINEORDER ... MOVETO). A recompute of a single store
    house reads its lines from the movements without these rows. */
 CREATE TABLE TMP_REPLAYSTOCK (
   TRANSACTIONID BIGINT NOT NULL,
@@ -563,7 +592,18 @@ CREATE TABLE TMP_REPLAYLINE (
   NOBATCH      INTEGER,
   NOQTY        INTEGER,
   OLDFILL      NUMERIC(18, 4),
-  INCOST       NUMERIC(18, 4)
+  INCOST       NUMERIC(18, 4),
+  LORDER       BIGINT,
+  LKEY         BIGINT,
+  SPECIALID    BIGINT,
+  OLDID        BIGINT,
+  LINEQTY      DOUBLE PRECISION,
+  LINEGOODS    BIGINT,
+  LINEECC      SMALLINT,
+  TCODE        VARCHAR(60),
+  SHOPID       BIGINT,
+  MOVEFROM     BIGINT,
+  MOVETO       BIGINT
 );
 CREATE INDEX IDX_TMP_REPLAYLINE ON TMP_REPLAYLINE (TRANSACTIONID, GOODSID);
 

@@ -26,6 +26,47 @@
 
 SET TERM ^ ;
 
+/* A movement carries what the back-dated recompute needs of its bill and
+   line (see STOCKIO): whoever writes it, posting, the recompute or the
+   repair bills, it is filled here from the bill and line as they stand. */
+CREATE TRIGGER T_STOCKIO_LINE FOR STOCKIO ACTIVE BEFORE INSERT POSITION 10
+AS
+DECLARE POSINDEX BIGINT;
+BEGIN
+  NEW.REDSOURCE = NULL;
+  NEW.TYPECODE = NULL;
+  NEW.SHOP_ID = NULL;
+  NEW.MOVEFROM = NULL;
+  NEW.MOVETO = NULL;
+  NEW.LINEGOODS = NULL;
+  NEW.LINEQTY = NULL;
+  NEW.LINEECC = NULL;
+  NEW.REDLINE = NULL;
+  SELECT B.SPECIAL_ID, UPPER(TRIM(T.CODE_)), COALESCE(B.SRCSHOP_ID, T.SHOP_ID), B.SRCSTOREHOUSE_ID,
+         B.DESTSTOREHOUSE_ID
+    FROM BILL B
+    LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+    WHERE B.ID_ = NEW.BILL_ID
+    INTO NEW.REDSOURCE, NEW.TYPECODE, NEW.SHOP_ID, NEW.MOVEFROM, NEW.MOVETO;
+  POSINDEX = NULL;
+  IF (NEW.BILLDETAIL_ID IS NOT NULL) THEN
+    SELECT D.POSINDEX, D.OLDID, D.QTY, D.BASEGOODSID, D.COSTECC, COALESCE(D.SRCSTOREHOUSE_ID, NEW.MOVEFROM),
+           COALESCE(D.DESTSTOREHOUSE_ID, NEW.MOVETO)
+      FROM BILLDETAIL D
+      WHERE D.ID_ = NEW.BILLDETAIL_ID
+      INTO POSINDEX, NEW.REDLINE, NEW.LINEQTY, NEW.LINEGOODS, NEW.LINEECC, NEW.MOVEFROM, NEW.MOVETO;
+  IF (COALESCE(NEW.REDSOURCE, 0) > 0 AND NEW.REDSOURCE <> NEW.BILL_ID) THEN
+  BEGIN
+    NEW.LINEORDER = -POSINDEX;
+    NEW.LINEKEY = -COALESCE(NEW.REDLINE, NEW.BILLDETAIL_ID);
+  END
+  ELSE
+  BEGIN
+    NEW.LINEORDER = POSINDEX;
+    NEW.LINEKEY = NEW.BILLDETAIL_ID;
+  END
+END^
+
 /* The first day of the open period of a shop: the day after the latest
    month closing that was not reopened, or the DB config's
    'PeromidBeginDate' (a day number, 0 for none) when that is later; null
@@ -1193,15 +1234,18 @@ BEGIN
   IF (NSTORES > 1) THEN
   FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID INTO :STORE DO
     INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
-                                NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST)
-      SELECT CURRENT_TRANSACTION, :AGOODSID, :STORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
-             SUM(COALESCE(IO.COSTSUM, 0)), MIN(IO.BILLDATE), COUNT(*), MAX(IO.BATCH_ID), MAX(IO.QTY),
-             MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)), SUM(IIF(IO.QTY = 0, 1, 0)),
-             -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)), SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0))
+                                NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY,
+                                SPECIALID, OLDID, LINEQTY, LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM, MOVETO)
+      SELECT CURRENT_TRANSACTION, :AGOODSID, :STORE, MAX(IO.BILLDETAIL_ID), IO.BILL_ID, MIN(IO.ID_),
+             SUM(COALESCE(IO.QTY, 0)), SUM(COALESCE(IO.COSTSUM, 0)), IO.BILLDATE, COUNT(*), MAX(IO.BATCH_ID),
+             MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)),
+             SUM(IIF(IO.QTY = 0, 1, 0)), -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)), SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)),
+             IO.LINEORDER, IO.LINEKEY, MAX(IO.REDSOURCE), MAX(IO.REDLINE), MAX(IO.LINEQTY), MAX(IO.LINEGOODS),
+             MAX(IO.LINEECC), MAX(IO.TYPECODE), MAX(IO.SHOP_ID), MAX(IO.MOVEFROM), MAX(IO.MOVETO)
       FROM STOCKIO IO
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :STORE AND IO.BILLDATE >= :AFROM
         AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-      GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID;
+      GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY;
   /* The bill types that move goods between store houses, looked up by
      each line in this list rather than in the posting rules. */
   SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
@@ -1214,37 +1258,59 @@ BEGIN
   OLDESTOPEN = NULL;
   /* Bills by their dates and ids, a bill's lines in their order (as
      posting takes them; a red-word copy's the last first), a line's store
-     houses in turn (a transfer: out before in). */
-  FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, B.SPECIAL_ID, D.OLDID,
-             COALESCE(D.QTY, 0), D.BATCH_ID,
-             COALESCE(IIF(D.BASEGOODSID = :AGOODSID, :GOODSECC,
-                          (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = D.BASEGOODSID)), D.COSTECC, 2),
-             UPPER(TRIM(T.CODE_)),
-             COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
-             IIF(POSITION('|' || UPPER(TRIM(T.CODE_)) || '|' IN :MOVETYPES) > 0, 1, 0),
-             COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID), COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID),
+     houses in turn (a transfer: out before in). What the lines need of
+     their bills and lines the movements carry (STOCKIO.LINEORDER ...
+     MOVETO). Of several store houses the lines gathered in TMP_REPLAYLINE
+     are sorted; of a single store house they are its movements grouped as
+     they come along IDX_STOCKIO_GOODS, which holds them in that order, so
+     nothing is sorted (a line's movements are next to each other there;
+     the loop writes only movements of the line it has read, and of other
+     store houses). Only one of the two parts has rows, and the union reads
+     them as they come. Only a line that may take a layer of its own (goods
+     that came in, or by batch) reads its batch from the line, which a
+     recompute may change. */
+  FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, M.SPECIALID, M.OLDID,
+             COALESCE(M.LINEQTY, 0),
+             IIF(M.LID IS NOT NULL AND (M.LQTY > 0 OR M.COSTECC = 3),
+                 (SELECT D.BATCH_ID FROM BILLDETAIL D WHERE D.ID_ = M.LID), NULL),
+             M.COSTECC, M.TCODE, COALESCE(M.SHOPID, 2),
+             IIF(POSITION('|' || M.TCODE || '|' IN :MOVETYPES) > 0, 1, 0),
+             M.MOVETO, M.MOVEFROM,
              M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST, M.FIRSTIO
-      FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST,
-                   NOBATCH, NOQTY, OLDFILL, INCOST
-              FROM TMP_REPLAYLINE
-              WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
-            UNION ALL
-            SELECT :ONESTORE, IO.BILLDETAIL_ID, IO.BILL_ID, MIN(IO.ID_), SUM(COALESCE(IO.QTY, 0)),
-                   CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)), MIN(IO.BILLDATE), COUNT(*), MAX(IO.BATCH_ID),
-                   MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)),
-                   SUM(IIF(IO.QTY = 0, 1, 0)), CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)),
-                   CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4))
-              FROM STOCKIO IO
-              WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE AND IO.BILLDATE >= :AFROM
-                AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-              GROUP BY IO.BILLDETAIL_ID, IO.BILL_ID) M
-      LEFT JOIN BILL B ON B.ID_ = M.LBILL
-      LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
-      LEFT JOIN BILLDETAIL D ON D.ID_ = M.LID
-      ORDER BY M.LDATE, M.LBILL,
-               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -D.POSINDEX, D.POSINDEX),
-               IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> B.ID_, -COALESCE(D.OLDID, M.LID), M.LID),
-               M.LQTY, M.FIRSTIO
+      FROM (SELECT L.*,
+                   COALESCE(IIF(L.LINEGOODS = :AGOODSID, :GOODSECC,
+                                (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = L.LINEGOODS)), L.LINEECC, 2) AS COSTECC
+              FROM (SELECT * FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH,
+                                          IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY,
+                                          SPECIALID, OLDID, LINEQTY, LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM,
+                                          MOVETO
+                                     FROM TMP_REPLAYLINE
+                                     WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+                                     ORDER BY LDATE, LBILL, LORDER, LKEY, LQTY, FIRSTIO)
+                    UNION ALL
+                    SELECT * FROM (SELECT :ONESTORE AS STOREHOUSEID, MAX(IO.BILLDETAIL_ID) AS LID,
+                                          IO.BILL_ID AS LBILL, MIN(IO.ID_) AS FIRSTIO,
+                                          SUM(COALESCE(IO.QTY, 0)) AS LQTY,
+                                          CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDSUM,
+                                          IO.BILLDATE AS LDATE, COUNT(*) AS NIO, MAX(IO.BATCH_ID) AS IOBATCH,
+                                          MAX(IO.QTY) AS IOQTY, MAX(IO.COSTPRICE) AS IOPRICE,
+                                          MAX(IO.COSTSUM) AS IOCOST, SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)) AS NOBATCH,
+                                          SUM(IIF(IO.QTY = 0, 1, 0)) AS NOQTY,
+                                          CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDFILL,
+                                          CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS INCOST,
+                                          IO.LINEORDER AS LORDER, IO.LINEKEY AS LKEY, MAX(IO.REDSOURCE) AS SPECIALID,
+                                          MAX(IO.REDLINE) AS OLDID, MAX(IO.LINEQTY) AS LINEQTY,
+                                          MAX(IO.LINEGOODS) AS LINEGOODS, MAX(IO.LINEECC) AS LINEECC,
+                                          MAX(IO.TYPECODE) AS TCODE, MAX(IO.SHOP_ID) AS SHOPID,
+                                          MAX(IO.MOVEFROM) AS MOVEFROM, MAX(IO.MOVETO) AS MOVETO
+                                     FROM STOCKIO IO
+                                     WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE
+                                       AND IO.BILLDATE >= :AFROM
+                                       AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
+                                     GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER,
+                                              IO.LINEKEY
+                                     ORDER BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER,
+                                              IO.LINEKEY)) L) M
       INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
            :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH,
            :NOQTY, :OLDFILL, :INCOST, :FIRSTIO DO

@@ -151,6 +151,41 @@ void MakeUsersChanges(const QString &file)
     }
 }
 
+// A red-word copy of a sale posted before the upgrade: two lines, the
+// first copied from source line 77, each with a movement (of no quantity
+// or money, so the books stay as they were).
+void AddAnOlderCopysMovements(const QString &file)
+{
+    TestSupport::Exec(file, QStringLiteral("insert into BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, "
+                                           "BILLSTATUS, SPECIAL_ID) values (990201, 'XS-OLD-红冲', "
+                                           "timestamp '2020-01-02 10:00:00', 109, 2, 1, 990200)"));
+    TestSupport::Exec(file, QStringLiteral("insert into BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, "
+                                           "POSINDEX, OLDID) values (990211, 990201, 10701, 10701, 3, 1, 77)"));
+    TestSupport::Exec(file, QStringLiteral("insert into BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, "
+                                           "POSINDEX) values (990212, 990201, 10701, 10701, 4, 2)"));
+    for (const char *row : {"990221, 990211", "990222, 990212"})
+        TestSupport::Exec(file, QStringLiteral("insert into STOCKIO (ID_, BILLDETAIL_ID, BILL_ID, GOODS_ID, "
+                                               "STOREHOUSE_ID, QTY, COSTSUM) values (%1, 990201, 10701, 10301, "
+                                               "0, 0)")
+                                    .arg(QLatin1String(row)));
+}
+
+// The upgrade gives the movements an older profile has what they carry of
+// their bills and lines: a copy's lines in reverse order.
+void ExpectTheOlderMovementsFilled(const QString &profile)
+{
+    QStringList rows;
+    TestSupport::Database database(profile);
+    for (const QVariantList &row : TestSupport::RowsOf(
+             database.Connection(),
+             QStringLiteral("select ID_ || '|' || LINEORDER || '|' || LINEKEY || '|' || REDSOURCE || '|' || "
+                            "coalesce(REDLINE, '-') || '|' || cast(LINEQTY as integer) || '|' || trim(TYPECODE) || "
+                            "'|' || SHOP_ID from STOCKIO where ID_ in (990221, 990222) order by ID_")))
+        rows << row.value(0).toString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("990221|-1|-77|990200|77|3|SALE|2"),
+                                 QStringLiteral("990222|-2|-990212|990200|-|4|SALE|2")}));
+}
+
 // The template's fixed rows in the upgraded profile: its posting rules by
 // content, the user's edited rule in place of the template's one, each
 // once; every account of its chart in each shop that keeps one; the repair
@@ -260,6 +295,7 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
     ASSERT_EQ(Version(h.demo), QStringLiteral("1.0.0.0"));
     const bool edited = HasPostingRules(h.demo);
     MakeUsersChanges(h.demo);
+    AddAnOlderCopysMovements(h.demo);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     QMap<QString, QStringList> shared = SharedColumns(h.demo, h.templateFile);
     // The hashes move to EMPLOYEEPASSWD: checked by logging in below.
@@ -299,6 +335,7 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
             EXPECT_EQ(rows.size(), it.value().size()) << it.key().toStdString();
     }
     ExpectTheTemplatesFixedRows(h.demo, h.templateFile, edited);
+    ExpectTheOlderMovementsFilled(h.demo);
     EXPECT_EQ(Count(h.demo, QStringLiteral("select count(*) from EMPLOYEES where PASSWD <> ''")), 0);
 
     // The upgrade's own comparison finds nothing left.

@@ -122,6 +122,24 @@ QStringList BookProblems(TIBCConnection &connection)
                                    "and c.shop_id = f.shop_id), 0) from partnerfinacial f")
                         .arg(QLatin1String(amount), QLatin1String(rows)),
                     kMoney);
+    // Each movement carries its bill's and line's facts as they stand (the
+    // back-dated recompute reads them there instead of the bill and line).
+    addProblems(problems, connection, QStringLiteral("movement whose bill or line facts differ from its bill's"),
+                QStringLiteral(
+                    "select io.id_, b.code_, 1 from stockio io left join bill b on b.id_ = io.bill_id "
+                    "left join billtype t on t.id_ = b.billtype_id left join billdetail d on d.id_ = io.billdetail_id "
+                    "where io.redsource is distinct from b.special_id "
+                    "or io.typecode is distinct from upper(trim(t.code_)) "
+                    "or io.shop_id is distinct from coalesce(b.srcshop_id, t.shop_id) "
+                    "or io.movefrom is distinct from coalesce(d.srcstorehouse_id, b.srcstorehouse_id) "
+                    "or io.moveto is distinct from coalesce(d.deststorehouse_id, b.deststorehouse_id) "
+                    "or io.linegoods is distinct from d.basegoodsid or io.lineqty is distinct from d.qty "
+                    "or io.lineecc is distinct from d.costecc or io.redline is distinct from d.oldid "
+                    "or io.lineorder is distinct from iif(coalesce(b.special_id, 0) > 0 and b.special_id <> io.bill_id, "
+                    "-d.posindex, d.posindex) "
+                    "or io.linekey is distinct from iif(coalesce(b.special_id, 0) > 0 and b.special_id <> io.bill_id, "
+                    "-coalesce(d.oldid, io.billdetail_id), io.billdetail_id)"),
+                0);
     return problems;
 }
 

@@ -5,7 +5,8 @@
 // goods hold exactly the stock (quantity and money) while it is above zero
 // and nothing otherwise; the stock account 1243 holds the stock's money;
 // each account's amounts of the period are its credences'; each partner's
-// receivable and payable are what its credences on 1131 and 2121 say.
+// receivable and payable are what its credences on 1131 and 2121 say;
+// each stock movement carries its bill's and line's facts as they stand.
 //
 // The checks read through the caller's connection, inside its open
 // transaction when it has one, so a test that rolls its work back is

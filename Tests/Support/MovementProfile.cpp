@@ -10,8 +10,10 @@ int AddPostedMovements(const QString &database, const MovementProfile &p)
     const int bills = (p.movements + lines - 1) / lines;
     const int ids = bills * (1 + 2 * lines);
     const QDate firstDay = p.lastDay.addDays(-(qMax(1, p.days) - 1));
-    // The engine loops: a bill head, then each line with its movement; a
-    // line's goods walk through the goods so that each is moved alike.
+    // The engine loops: a bill head (its total first), then each line with
+    // its movement, as posting writes them (a movement takes what it carries
+    // of its bill and line when it is written); a line's goods walk through
+    // the goods so that each is moved alike.
     Exec(database, QStringLiteral(
         "EXECUTE BLOCK AS "
         "DECLARE B INTEGER = 0; DECLARE L INTEGER; DECLARE FIRSTID BIGINT; DECLARE BID BIGINT; "
@@ -30,6 +32,15 @@ int AddPostedMovements(const QString &database, const MovementProfile &p)
         "          DATE '%5') AS TIMESTAMP)); "
         "    TOTAL = 0; L = 0; "
         "    WHILE (L < %3) DO BEGIN "
+        "      TOTAL = TOTAL + (1 + MOD(B + L, 10)) * IIF(T = 41, 5, 1) * PRICE; "
+        "      L = L + 1; "
+        "    END "
+        "    INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, DESTSTOREHOUSE_ID, PARTNER_ID, "
+        "      OPERATOR_ID, BILLMAKER_ID, AUDITOR_ID, BILLSTATUS, TOTALMONEY, LEFTMONEY, CURMONEY, COSTSUM) "
+        "      VALUES (:BID, 'GEN-' || :BID, :D, :T, 2, 10301, :PARTNER, 10101, 10101, 0, 1, :TOTAL, "
+        "      IIF(:T = 110, -1, 1) * :TOTAL, 0, :TOTAL / :PRICE); "
+        "    L = 0; "
+        "    WHILE (L < %3) DO BEGIN "
         "      DID = BID + 1 + 2 * L; "
         "      G = %6 + MOD(CAST(B AS BIGINT) * %3 + L, %7); "
         "      Q = (1 + MOD(B + L, 10)) * IIF(T = 41, 5, 1); "
@@ -39,13 +50,8 @@ int AddPostedMovements(const QString &database, const MovementProfile &p)
         "        :T, :L + 1); "
         "      INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, "
         "        HELPQTY, BILLDATE) VALUES (:DID + 1, :BID, :DID, :G, 10301, :IO * :Q, 1, :IO * :Q, 0, :D); "
-        "      TOTAL = TOTAL + Q * PRICE; "
         "      L = L + 1; "
         "    END "
-        "    INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, DESTSTOREHOUSE_ID, PARTNER_ID, "
-        "      OPERATOR_ID, BILLMAKER_ID, AUDITOR_ID, BILLSTATUS, TOTALMONEY, LEFTMONEY, CURMONEY, COSTSUM) "
-        "      VALUES (:BID, 'GEN-' || :BID, :D, :T, 2, 10301, :PARTNER, 10101, 10101, 0, 1, :TOTAL, "
-        "      IIF(:T = 110, -1, 1) * :TOTAL, 0, :TOTAL / :PRICE); "
         "    B = B + 1; "
         "  END "
         "  MERGE INTO STOCK S "
