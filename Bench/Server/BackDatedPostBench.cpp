@@ -172,6 +172,14 @@
 // line became 0.045 to 0.05. Below zero the gain is smaller, within the
 // noise for 10,000 later movements: the line's cost is still worked out by
 // F_MONEYOF (about 6 us) and its stock kept through P_STOCKKEEP's call.
+// On the full profile of a million movements, with the first layer still
+// read for every plain line (made in 877 s, computed in 275 s; load 9 to
+// 20, another engineer's million-movement run and test suites beside it),
+// per repetition, wall (CPU):
+//   BackDatedPost/10000     0.38, 0.59, 0.67 s (0.37, 0.58, 0.56)
+//   BackDatedPost/1000000   86.9, 41.6, 42.0 s (47.2, 41.1, 40.4)
+// the same as before within the load: below zero, as most of this
+// profile is, the call was not where the time went.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
