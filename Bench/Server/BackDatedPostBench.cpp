@@ -148,14 +148,29 @@
 // P_STOCKTAKE's own call and its walk of P_STOCKLAYERORDER, 3 to 4 us
 // each, measured in a loop of 20,000 calls) and the cursor hold the time.
 //
-// The loop now takes a line's goods out itself where the take is plain,
+// The money functions then became one body each, one exact expression
+// where the product fits in 64 bits, F_ROUNDEDQUOTIENT called only beyond
+// (same figures: MoneyFunctionsTest). In a loop of 20,000 calls, earlier
+// and present definitions in one database (isql, median of 7 rounds, load
+// 10): F_MONEYOF 70 -> 25 ms (a quantity of 2 places 82 -> 33),
+// F_MONEYSHARE 76 -> 32, F_COSTPRICE 69 -> 26; an empty function of the
+// same arguments 12. This benchmark on 100,000 movements, earlier and
+// present template side by side (Release, load 8 to 10), CPU per
+// repetition:
+//   10,000 later   578, 591, 558, 578, 591 ms   ->   504, 517, 519, 533, 493 ms
+//   all 100,000    5.70, 5.70, 6.15, 4.63, 5.73 s  ->  4.81, 4.28, 4.24, 4.44, 4.25 s
+// (an earlier pair of runs at load 6 to 11 gave 5.56 against 5.30 s as
+// medians of all 100,000: the gain is within the load's noise there).
+//
+// The loop then took a line's goods out itself where the take is plain,
 // without calling P_STOCKTAKE: first in first out, last in first out or at
 // the average, when the walk would find no layer holding goods (below
 // zero, at the stock's cost price) or a first layer holding more than the
 // line; that layer is read once and kept in variables while only such
 // takes change the layers. Exact: the random posting test with seeds 1, 2,
 // 3 and 98, the posting, history, books and upgrade tests. Release, CPU
-// per repetition, before and after side by side (load 6 to 11, other
+// per repetition, before and after side by side, both with the money
+// functions as they were before one body each (load 6 to 11, other
 // engineers' tests and a million-movement run beside it):
 //                                    before                 after
 //   20,000 movements, 10,000 later   0.53, 0.61, 0.59 s     0.47, 0.36, 0.39 s

@@ -121,19 +121,46 @@ BEGIN
   RETURN F;
 END^
 
+/* F_MONEYSHARE, F_MONEYOF and F_COSTPRICE work out what F_ROUNDEDQUOTIENT
+   does in the places of ten F_QTYSCALE finds, each with as few statements
+   as it takes and no call of another function, for they are called for
+   every line posted and recomputed. Whole quantities are taken as they
+   come, other places are tried in turn in one expression. Where the
+   product X of the two factors fits in the 64 bits (its double at most
+   9.2E18: far more room than the double's error), the rounded quotient
+   is one exact expression: X / D truncates towards zero, and
+   2 x MOD(X, D) / D is 1, 0 or -1 as the rest is at least half of D away
+   from zero, with the sign of the quotient. Only larger products (sums
+   of billions) go F_ROUNDEDQUOTIENT's long way, through the function. */
+
 /* The money of APART of AWHOLE units worth AMONEY (a part of a stock or
    of a layer, of a line's money), to the cent: AMONEY x APART / AWHOLE
    exactly, rounded halves away from zero. */
 CREATE FUNCTION F_MONEYSHARE (AMONEY NUMERIC(18, 4), APART DOUBLE PRECISION, AWHOLE DOUBLE PRECISION)
 RETURNS NUMERIC(18, 4)
 AS
-DECLARE F BIGINT;
+DECLARE N BIGINT;
+DECLARE P BIGINT;
+DECLARE D BIGINT;
 BEGIN
   IF (AMONEY IS NULL OR APART IS NULL OR AWHOLE IS NULL OR AWHOLE = 0) THEN
     RETURN NULL;
-  F = F_QTYSCALE(APART, AWHOLE);
-  RETURN CAST(F_ROUNDEDQUOTIENT(CAST(AMONEY * 10000 AS BIGINT), CAST(ROUND(APART * F) AS BIGINT),
-                                CAST(ROUND(AWHOLE * F) AS BIGINT) * 100) AS NUMERIC(18, 4)) / 100;
+  N = AMONEY * 10000;
+  P = ROUND(APART);
+  D = ROUND(AWHOLE);
+  IF (ABS(APART - P) > 0.000001 OR ABS(AWHOLE - D) > 0.000001) THEN
+  BEGIN
+    D = IIF(ABS(APART * 10 - ROUND(APART * 10)) <= 0.000001 AND ABS(AWHOLE * 10 - ROUND(AWHOLE * 10)) <= 0.000001, 10,
+        IIF(ABS(APART * 100 - ROUND(APART * 100)) <= 0.000001 AND ABS(AWHOLE * 100 - ROUND(AWHOLE * 100)) <= 0.000001, 100,
+        IIF(ABS(APART * 1000 - ROUND(APART * 1000)) <= 0.000001 AND ABS(AWHOLE * 1000 - ROUND(AWHOLE * 1000)) <= 0.000001, 1000,
+            10000)));
+    P = ROUND(APART * D);
+    D = ROUND(AWHOLE * D);
+  END
+  D = D * 100;
+  IF (D <> 0 AND ABS(1E0 * N * P) <= 9.2E18) THEN
+    RETURN CAST(N * P / D + 2 * MOD(N * P, D) / D AS NUMERIC(18, 4)) / 100;
+  RETURN CAST(F_ROUNDEDQUOTIENT(N, P, D) AS NUMERIC(18, 4)) / 100;
 END^
 
 /* The money of AQTY units at the unit price APRICE (taken to eight
@@ -141,13 +168,25 @@ END^
 CREATE FUNCTION F_MONEYOF (AQTY DOUBLE PRECISION, APRICE DOUBLE PRECISION)
 RETURNS NUMERIC(18, 4)
 AS
-DECLARE F BIGINT;
+DECLARE N BIGINT;
+DECLARE P BIGINT;
+DECLARE D BIGINT = 1000000;
 BEGIN
   IF (AQTY IS NULL OR APRICE IS NULL) THEN
     RETURN NULL;
-  F = F_QTYSCALE(AQTY, 0);
-  RETURN CAST(F_ROUNDEDQUOTIENT(CAST(ROUND(APRICE * 100000000) AS BIGINT), CAST(ROUND(AQTY * F) AS BIGINT),
-                                F * 1000000) AS NUMERIC(18, 4)) / 100;
+  N = ROUND(APRICE * 100000000);
+  P = ROUND(AQTY);
+  IF (ABS(AQTY - P) > 0.000001) THEN
+  BEGIN
+    D = IIF(ABS(AQTY * 10 - ROUND(AQTY * 10)) <= 0.000001, 10,
+        IIF(ABS(AQTY * 100 - ROUND(AQTY * 100)) <= 0.000001, 100,
+        IIF(ABS(AQTY * 1000 - ROUND(AQTY * 1000)) <= 0.000001, 1000, 10000)));
+    P = ROUND(AQTY * D);
+    D = D * 1000000;
+  END
+  IF (ABS(1E0 * N * P) <= 9.2E18) THEN
+    RETURN CAST(N * P / D + 2 * MOD(N * P, D) / D AS NUMERIC(18, 4)) / 100;
+  RETURN CAST(F_ROUNDEDQUOTIENT(N, P, D) AS NUMERIC(18, 4)) / 100;
 END^
 
 /* The unit price of AQTY units worth AMONEY, to eight places, halves away
@@ -156,13 +195,25 @@ END^
 CREATE FUNCTION F_COSTPRICE (AMONEY NUMERIC(18, 4), AQTY DOUBLE PRECISION)
 RETURNS NUMERIC(18, 8)
 AS
-DECLARE F BIGINT;
+DECLARE N BIGINT;
+DECLARE P BIGINT = 10000;
+DECLARE D BIGINT;
 BEGIN
   IF (AMONEY IS NULL OR AQTY IS NULL OR AQTY = 0) THEN
     RETURN NULL;
-  F = F_QTYSCALE(AQTY, 0);
-  RETURN CAST(F_ROUNDEDQUOTIENT(CAST(AMONEY * 10000 AS BIGINT), F * 10000, CAST(ROUND(AQTY * F) AS BIGINT))
-              AS NUMERIC(18, 0)) * CAST(0.00000001 AS NUMERIC(18, 8));
+  N = AMONEY * 10000;
+  D = ROUND(AQTY);
+  IF (ABS(AQTY - D) > 0.000001) THEN
+  BEGIN
+    P = IIF(ABS(AQTY * 10 - ROUND(AQTY * 10)) <= 0.000001, 10,
+        IIF(ABS(AQTY * 100 - ROUND(AQTY * 100)) <= 0.000001, 100,
+        IIF(ABS(AQTY * 1000 - ROUND(AQTY * 1000)) <= 0.000001, 1000, 10000)));
+    D = ROUND(AQTY * P);
+    P = P * 10000;
+  END
+  IF (D <> 0 AND ABS(1E0 * N * P) <= 9.2E18) THEN
+    RETURN (N * P / D + 2 * MOD(N * P, D) / D) * 0.00000001;
+  RETURN F_ROUNDEDQUOTIENT(N, P, D) * 0.00000001;
 END^
 
 SET TERM ; ^
