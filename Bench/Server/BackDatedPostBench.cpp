@@ -204,6 +204,40 @@
 // against 48.2, 39.3, 39.3 s of CPU with the body alone (above): on a
 // million the cursor's 8 us a line is no longer what the time is made
 // of; the loop body's 30 to 35 us a line is, four times the goal.
+//
+// The loop then took a line's goods out itself where the take is plain,
+// without calling P_STOCKTAKE: first in first out, last in first out or at
+// the average, when the walk would find no layer holding goods (below
+// zero, at the stock's cost price) or a first layer holding more than the
+// line; that layer is read once and kept in variables while only such
+// takes change the layers. Exact: the random posting test with seeds 1, 2,
+// 3 and 98, the posting, history, books and upgrade tests. Release, CPU
+// per repetition, before and after side by side, both with the money
+// functions as they were before one body each (load 6 to 11, other
+// engineers' tests and a million-movement run beside it):
+//                                    before                 after
+//   20,000 movements, 10,000 later   0.53, 0.61, 0.59 s     0.47, 0.36, 0.39 s
+//   all 20,000                       1.48, 1.09, 1.18 s     0.99, 1.00, 0.99 s
+//   first in first out, 10,000 later 0.61, 0.45, 0.64 s     0.34, 0.47, 0.44 s
+//   all 20,000                       0.96, 1.34, 1.06 s     0.99, 0.77, 0.93 s
+//   last in first out, 10,000 later  0.62, 0.68, 0.61 s     0.56, 0.70, 0.49 s
+//   all 20,000                       1.43, 1.00, 1.13 s     1.15, 0.89, 0.86 s
+//   100,000, 10,000 later            0.39, 0.42, 0.47 s     0.51, 0.52, 0.35 s   (load 6 to 16)
+//   100,000, all of them             5.07, 4.94, 5.57 s     4.71, 4.72, 4.61 s
+// (an earlier pair at load 11 to 20, with the first layer read for every
+// line: all 100,000 5.98 s against 3.96 s, the medians). Where the stock
+// is above zero most lines now leave without the call: 0.05 to 0.06 ms a
+// line became 0.045 to 0.05. Below zero the gain is smaller, within the
+// noise for 10,000 later movements: the line's cost is still worked out by
+// F_MONEYOF (about 6 us) and its stock kept through P_STOCKKEEP's call.
+// On the full profile of a million movements, with the first layer still
+// read for every plain line (made in 877 s, computed in 275 s; load 9 to
+// 20, another engineer's million-movement run and test suites beside it),
+// per repetition, wall (CPU):
+//   BackDatedPost/10000     0.38, 0.59, 0.67 s (0.37, 0.58, 0.56)
+//   BackDatedPost/1000000   86.9, 41.6, 42.0 s (47.2, 41.1, 40.4)
+// the same as before within the load: below zero, as most of this
+// profile is, the call was not where the time went.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

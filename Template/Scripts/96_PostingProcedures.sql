@@ -1213,6 +1213,18 @@ DECLARE VCOST NUMERIC(18, 4);
 DECLARE VPRICE DOUBLE PRECISION;
 DECLARE VPQTY DOUBLE PRECISION;
 DECLARE VPCOST NUMERIC(18, 4);
+DECLARE PLAIN SMALLINT;
+DECLARE FBID BIGINT;
+DECLARE FQTY DOUBLE PRECISION;
+DECLARE FCOST NUMERIC(18, 4);
+DECLARE FDATE TIMESTAMP;
+DECLARE FKNOWN SMALLINT = 0;
+DECLARE FBOUND TIMESTAMP;
+DECLARE FECC SMALLINT;
+DECLARE TAKEN CURSOR FOR (
+  SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
+    FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
+                     NULL, :VQTY, :VCOST, :VPRICE));
 BEGIN
   /* The stock of the store house the walk is in is kept in VQTY, VCOST
      and VPRICE as P_STOCKADD would keep its row (VPQTY and VPCOST, when
@@ -1343,6 +1355,7 @@ BEGIN
       VPQTY = NULL;
       VDIRTY = 0;
       VLOADED = 1;
+      FKNOWN = 0;
     END
     NEWSUM = 0;
     IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
@@ -1562,7 +1575,10 @@ BEGIN
         EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, :TQTY, :TCOST, 0)
           RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         IF (TBATCH IS NOT NULL) THEN
+        BEGIN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
+          FKNOWN = 0;
+        END
         IF (TQTY > 0) THEN
           EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, :TQTY, :OLDESTOPEN, :UNLAYERED)
             RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
@@ -1580,6 +1596,7 @@ BEGIN
           EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
             RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
           EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
+          FKNOWN = 0;
         END
         UNLAYERED = 0;
         OLDESTOPEN = NULL;
@@ -1619,11 +1636,92 @@ BEGIN
         VPRICE = F_COSTPRICE(VPCOST, VPQTY);
         VPQTY = NULL;
       END
-      FOR SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
-          FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
-                           NULL, :VQTY, :VCOST, :VPRICE)
-          INTO :TBATCH, :TQTY, :TCOST, :TDATE DO
+      /* A plain take is worked out here as P_STOCKTAKE would work it out
+         (PLAIN 1), without its call: goods of one store house leaving
+         first in first out, last in first out or at the average, where
+         the walk over the layers would find none holding goods (the
+         goods leave beyond the stock: at the average, its share of the
+         stock's money while it is above zero, otherwise at its cost
+         price), or where the first layer it would find holds more than
+         the line takes (at the average, that layer gives up the stock's
+         share of money, so the layers keep holding the stock's money).
+         Every other take calls P_STOCKTAKE (PLAIN 0). The layer the walk
+         would find first (FBID, FQTY, FCOST, FDATE; FBID null for none)
+         is read once and kept while only plain takes change the layers
+         and the walk starts where it did (FKNOWN 1, FECC, FBOUND): the layer
+         stays first, as it keeps goods. */
+      PLAIN = 0;
+      IF (MOVETO IS NULL AND COSTECC <> 3 AND -LQTY > EPS AND (COSTECC <> 1 OR LDATE IS NOT NULL)) THEN
       BEGIN
+        IF (FKNOWN = 0 OR FECC <> COSTECC OR FBOUND IS DISTINCT FROM IIF(COSTECC = 1, LDATE, OLDESTOPEN)) THEN
+        BEGIN
+          FKNOWN = 1;
+          FECC = COSTECC;
+          FBOUND = IIF(COSTECC = 1, LDATE, OLDESTOPEN);
+          FBID = NULL;
+          IF (COSTECC = 1) THEN
+          BEGIN
+            SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+                AND BUYDATE <= :LDATE AND HOLDSGOODS = 1 AND QTY > 0
+              ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
+              INTO :FBID, :FQTY, :FCOST, :FDATE;
+            IF (FBID IS NULL) THEN
+              SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+                WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE AND BUYDATE IS NULL AND HOLDSGOODS = 1 AND QTY > 0
+                ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
+                INTO :FBID, :FQTY, :FCOST, :FDATE;
+          END
+          ELSE IF (OLDESTOPEN IS NULL) THEN
+            SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE AND HOLDSGOODS = 1 AND QTY > 0
+              ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
+              INTO :FBID, :FQTY, :FCOST, :FDATE;
+          ELSE
+            SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
+                AND BUYDATE >= :OLDESTOPEN AND HOLDSGOODS = 1 AND QTY > 0
+              ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
+              INTO :FBID, :FQTY, :FCOST, :FDATE;
+        END
+        TQTY = -LQTY;
+        IF (FBID IS NULL OR FQTY - TQTY > EPS) THEN
+        BEGIN
+          PLAIN = 1;
+          IF (COSTECC IN (0, 1)) THEN
+            TCOST = IIF(FBID IS NULL, F_MONEYOF(TQTY, COALESCE(VPRICE, 0)), F_MONEYSHARE(FCOST, TQTY, FQTY));
+          ELSE IF (VQTY > EPS) THEN
+            TCOST = IIF(ABS(VQTY - TQTY) <= EPS, COALESCE(VCOST, 0), F_MONEYSHARE(COALESCE(VCOST, 0), TQTY, VQTY));
+          ELSE
+            TCOST = F_MONEYOF(TQTY, COALESCE(VPRICE, 0));
+          TBATCH = IIF(COSTECC IN (0, 1), FBID, NULL);
+          TDATE = FDATE;
+          IF (FBID IS NULL) THEN
+            TDATE = NULL;
+          ELSE
+          BEGIN
+            EXECUTE PROCEDURE P_STOCKLAYERADD(:FBID, -:TQTY, -:TCOST);
+            /* As the layer now stands (its money read back to the cent). */
+            FQTY = FQTY - TQTY;
+            FCOST = FCOST - TCOST;
+          END
+        END
+      END
+      IF (PLAIN = 0) THEN
+      BEGIN
+        FKNOWN = 0;
+        OPEN TAKEN;
+      END
+      WHILE (PLAIN < 2) DO
+      BEGIN
+        IF (PLAIN = 0) THEN
+        BEGIN
+          FETCH TAKEN INTO :TBATCH, :TQTY, :TCOST, :TDATE;
+          IF (ROW_COUNT = 0) THEN
+            LEAVE;
+        END
+        ELSE
+          PLAIN = 2;
         EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, -:TQTY, -:TCOST, 0)
           RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         IF (KEEPIO = 1) THEN
@@ -1678,6 +1776,11 @@ BEGIN
               RETURNING_VALUES :TOOPEN, :TOUNLAYERED;
         END
       END
+      IF (PLAIN = 0) THEN
+        CLOSE TAKEN;
+      /* The walk now starts at the layer taken from, still the first. */
+      ELSE IF (FBID IS NOT NULL AND COSTECC <> 1) THEN
+        FBOUND = OLDESTOPEN;
       IF (KEEPIO = 1 AND NKEPT < NIO) THEN
         DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
           AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND ID_ + 0 > :KEPTID;

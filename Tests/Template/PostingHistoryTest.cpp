@@ -260,3 +260,44 @@ TEST_F(PostingHistoryTest, TransfersAndRedWordsTakenAgainReadTheirOwnBillsNotEve
     EXPECT_LT(grown, small + 100) << small << " pages fetched, " << grown << " with the other rows";
     expectSoundBooks();
 }
+
+// A purchase dated before a run of sales that took from a later layer:
+// the recompute takes the sales again from the purchase's layer, the
+// oldest, part after part while it holds more than a sale, and the sale it
+// no longer covers from it and the next layer. The costs as an accountant
+// works them out (first in first out: 2 @ 3.00 each, then 4 @ 3.00 + 1 @
+// 1.00; at the average: 20 units worth 30.00 after both purchases, each
+// sale its share of what the stock then holds).
+TEST_F(PostingHistoryTest, SalesAfterABackDatedPurchaseTakeFromItsLayerUntilItRunsShort)
+{
+    struct Case {
+        qint64 goods;
+        double firstQty;
+        double lastQty;
+        double backDatedPrice;
+        QList<double> costs; // of the sales, latest first as they were posted
+    };
+    const QList<Case> cases = {
+        {kFirstInFirstOut, 2, 5, 3.00, {6.00, 6.00, 6.00, 13.00}},
+        {kAverage, 3, 8, 2.00, {4.50, 4.50, 4.50, 12.00}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.goods);
+        postLine(kPurchase, 20, c.goods, 10, 1.00);
+        QList<qint64> sales;
+        for (int day : {10, 9, 8})
+            sales << postLine(kSale, day, c.goods, c.firstQty, 4.00);
+        sales << postLine(kSale, 7, c.goods, c.lastQty, 4.00);
+        postLine(kPurchase, 25, c.goods, 10, c.backDatedPrice);
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        for (int i = 0; i < sales.size(); ++i) {
+            const QList<QVariantList> rows = TestSupport::RowsOf(
+                db(), QStringLiteral("select -sum(costsum) from stockio where bill_id = ?"), {sales.at(i)});
+            EXPECT_NEAR(rows.at(0).at(0).toDouble(), c.costs.at(i), 0.00001) << "sale " << i;
+        }
+        db().Commit();
+        expectSoundBooks();
+    }
+}

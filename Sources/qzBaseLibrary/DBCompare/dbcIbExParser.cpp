@@ -612,6 +612,18 @@ void TIbExParser::ParseStatement()
         EndOfStatement();
         return;
     }
+    // OPEN, FETCH and CLOSE of a cursor where the server's words do not
+    // reserve them (a database read as of an older version): a name
+    // follows, where an assignment has "=".
+    if ((word == u"OPEN" || word == u"FETCH" || word == u"CLOSE") && IsNameSy() && Sy != exINTO) {
+        ReadName();
+        if (word == u"FETCH" && Sy == exINTO) {
+            GetSy();
+            ParseIntoList();
+        }
+        EndOfStatement();
+        return;
+    }
     ParseAssignment(word);
 }
 

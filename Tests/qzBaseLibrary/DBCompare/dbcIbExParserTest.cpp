@@ -479,3 +479,30 @@ TEST(dbcIbExParserTest, RetailScriptStatementsAsListed)
 }
 
 } // namespace
+
+// A body that opens, fetches and closes a cursor reads cleanly whichever
+// version's words the parser holds, also where OPEN, FETCH and CLOSE are
+// not reserved and may still name a variable.
+TEST(dbcIbExParserTest, CursorStatementsReadUnderEveryVersionsWords)
+{
+    const QString script = QStringLiteral(
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P_CURSOR RETURNS (N INTEGER) AS\n"
+        "DECLARE C CURSOR FOR (SELECT 1 FROM RDB$DATABASE);\n"
+        "BEGIN\n"
+        "  OPEN C;\n"
+        "  WHILE (1 = 1) DO BEGIN FETCH C INTO :N; IF (ROW_COUNT = 0) THEN LEAVE; SUSPEND; END\n"
+        "  CLOSE C;\n"
+        "END^\n");
+    for (TIBSQLServerVersionType version : {st_FireBird_15, st_FireBird_2x}) {
+        Parse p;
+        p.parser->IBServerOptions()->SetServerVersion(version);
+        p.Run(script);
+        EXPECT_TRUE(p.Errors().isEmpty()) << version << "\n" << p.Errors().join(u'\n').toStdString();
+    }
+    Parse old;
+    old.parser->IBServerOptions()->SetServerVersion(st_FireBird_15);
+    old.Run(QStringLiteral("SET TERM ^ ;\nCREATE PROCEDURE P_WORDS AS DECLARE OPEN INTEGER; DECLARE FETCH INTEGER;\n"
+                           "BEGIN OPEN = 1; FETCH = OPEN; END^\n"));
+    EXPECT_TRUE(old.Errors().isEmpty()) << old.Errors().join(u'\n').toStdString();
+}
