@@ -238,6 +238,20 @@
 //   BackDatedPost/1000000   86.9, 41.6, 42.0 s (47.2, 41.1, 40.4)
 // the same as before within the load: below zero, as most of this
 // profile is, the call was not where the time went.
+//
+// All four together (the stock in variables, the carried facts and the
+// walk along the index, the money functions in one body each, the plain
+// takes), Bench/run-all.sh backdated on a nearly quiet machine (Release,
+// load 1 to 2.5; the profile of a million movements made in 641 s, its
+// costs computed in 204 s), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.235, 0.262, 0.213 s (0.229, 0.257, 0.207)
+//   BackDatedPost/1000000   28.0, 19.4, 19.3 s (27.8, 19.3, 19.2)
+// about 0.02 ms a line: half of what each step measured alone, still
+// twice the 10 s of the goal. Below zero, where most of this profile
+// lies, a line still makes a call of P_STOCKKEEP and of F_MONEYOF; a run
+// of plain lines there could be added up without any call (the stock's
+// cost price stays fixed while the stock stays below zero and no layer
+// opens), each line's one movement compared with what it would write.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
