@@ -450,7 +450,7 @@ CREATE TABLE STOCKIO (
    SHOP_ID); MOVEFROM and MOVETO the store houses the line leaves and
    enters (the line's, else the bill's). A posted bill's header and lines
    keep these; the profile upgrade fills them on the movements of older
-   profiles ("stockiolines.sql"). */
+   profiles (TqzDBComparer::FillStockMovementLines). */
 /* BELOWPRICE, on a movement that left the stock at or below zero, is the
    cost price the stock kept then, as a recompute found it walking back
    over the movements before (P_STOCKREWIND): the next walk back stops
