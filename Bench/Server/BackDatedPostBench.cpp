@@ -345,10 +345,25 @@ QString grow(int movements)
     db.StartTransaction();
     problems = refusal.isEmpty() ? TestSupport::BookProblems(db) : QStringList{refusal};
     db.Commit();
-    db.StartTransaction();
     std::fprintf(stderr, "their costs computed as posting does in %lld s%s\n", clock.elapsed() / 1000,
                  problems.isEmpty() ? "; the books are sound" : "");
-    return problems.join(QLatin1Char('\n'));
+    if (!problems.isEmpty())
+        return problems.join(QLatin1Char('\n'));
+    // The compute wrote most lines again: their old record versions and
+    // the index keys of the movements it replaced stay until the engine
+    // collects them, which a shop's engine (its garbage collection and
+    // sweep) has done long before it posts a back-dated bill. Each table
+    // the compute wrote is read through once here, in a transaction that
+    // began after it, so that the engine collects them now and not in the
+    // first repetition.
+    clock.restart();
+    db.StartTransaction();
+    for (const char *table : {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"})
+        TestSupport::RowsOf(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    db.Commit();
+    db.StartTransaction();
+    std::fprintf(stderr, "old record versions collected in %lld s\n", clock.elapsed() / 1000);
+    return {};
 }
 
 void BM_BackDatedPost(benchmark::State &state)
