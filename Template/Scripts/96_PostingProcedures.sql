@@ -952,38 +952,46 @@ DECLARE IOID BIGINT;
 DECLARE FIRSTIO BIGINT;
 DECLARE KEPTPRICE DOUBLE PRECISION;
 DECLARE LQTY DOUBLE PRECISION;
-DECLARE LCOST NUMERIC(18, 4);
 DECLARE ABOVE SMALLINT;
 BEGIN
-  /* One walk back over the movements taken off, the latest first (along
-     IDX_STOCKIO_GOODSDESC), gives what the later passes need of them:
-     their sums; what they kept below zero, which may change now
-     (BELOWPRICE cleared); and whether the stock was above zero after any
-     of them (ABOVE), starting from the stock as it stands. */
-  QTY = 0;
-  COSTSUM = 0;
+  SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
+    WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+      AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
+    INTO :QTY, :COSTSUM;
+  /* What the movements taken off kept below zero may change now
+     (BELOWPRICE cleared), and whether the stock was above zero after any
+     of them (ABOVE) is found walking back over them from the stock as it
+     stands, the latest first (along IDX_STOCKIO_GOODSDESC): a stock above
+     zero now needs no walk, and a walk clears BELOWPRICE as it goes, so
+     the movements are read once for both. */
   ABOVE = 0;
   IQTY = 0;
   SELECT COALESCE(QTY, 0) FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID INTO :IQTY;
-  FOR SELECT COALESCE(QTY, 0) AS LQTY, COALESCE(COSTSUM, 0) AS LCOST, BELOWPRICE FROM STOCKIO
-      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
-        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
-      ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
-      INTO :LQTY, :LCOST, :KEPTPRICE
-      AS CURSOR LATER DO
+  IF (IQTY > EPS) THEN
   BEGIN
-    QTY = QTY + LQTY;
-    COSTSUM = COSTSUM + LCOST;
-    IF (ABOVE = 0) THEN
-    BEGIN
-      IF (IQTY > EPS) THEN
-        ABOVE = 1;
-      ELSE
-        IQTY = IQTY - LQTY;
-    END
-    IF (KEPTPRICE IS NOT NULL) THEN
-      UPDATE STOCKIO SET BELOWPRICE = NULL WHERE CURRENT OF LATER;
+    ABOVE = 1;
+    UPDATE STOCKIO SET BELOWPRICE = NULL
+      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BELOWPRICE IS NOT NULL;
   END
+  ELSE
+    FOR SELECT COALESCE(QTY, 0) AS LQTY, BELOWPRICE FROM STOCKIO
+        WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+          AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
+        ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
+        INTO :LQTY, :KEPTPRICE
+        AS CURSOR LATER DO
+    BEGIN
+      IF (ABOVE = 0) THEN
+      BEGIN
+        IF (IQTY > EPS) THEN
+          ABOVE = 1;
+        ELSE
+          IQTY = IQTY - LQTY;
+      END
+      IF (KEPTPRICE IS NOT NULL) THEN
+        UPDATE STOCKIO SET BELOWPRICE = NULL WHERE CURRENT OF LATER;
+    END
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
   /* Grouped after a sort of the movements found along the goods' index:
