@@ -1224,6 +1224,8 @@ DECLARE FECC SMALLINT;
 DECLARE MN BIGINT;
 DECLARE MP BIGINT;
 DECLARE MD BIGINT;
+DECLARE DQTY DOUBLE PRECISION;
+DECLARE DCOST NUMERIC(18, 4);
 DECLARE TAKEN CURSOR FOR (
   SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
     FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
@@ -1366,10 +1368,11 @@ BEGIN
        or below zero and no layer opens: a line of one movement, taken as
        the plain take below would take it (no layer holds goods where the
        walk starts), that comes out as it was, only moves the stock kept
-       in the variables (KEEPIO 2). Its money is F_MONEYOF(TQTY, VPRICE)
-       worked out here by that function's rule, in the same types, so
-       that such a line makes no call and reads nothing; a product beyond
-       64 bits, or a line that comes out otherwise, goes the long way. */
+       in the variables (KEEPIO 2; DQTY and DCOST, added after the line).
+       Its money is F_MONEYOF(TQTY, VPRICE) worked out here by that
+       function's rule, in the same types, so that such a line makes no
+       call and reads nothing; a product beyond 64 bits, or a line that
+       comes out otherwise, goes the long way. */
     KEEPIO = 0;
     IF (LQTY < -EPS AND NIO = 1 AND IOBATCH IS NULL AND ISMOVE = 0 AND UNLAYERED = 0 AND VPQTY IS NULL
         AND (COALESCE(SPECIALID, 0) <= 0 OR OLDID IS NULL) AND LBILL IS DISTINCT FROM RENEWBILL
@@ -1398,14 +1401,8 @@ BEGIN
     END
     IF (KEEPIO = 2) THEN
     BEGIN
-      VQTY = VQTY - TQTY;
-      VCOST = VCOST - TCOST;
-      VDIRTY = 1;
-      IF (VQTY > EPS) THEN
-      BEGIN
-        VPQTY = VQTY;
-        VPCOST = VCOST;
-      END
+      DQTY = -TQTY;
+      DCOST = -TCOST;
       NEWSUM = -TCOST;
     END
     ELSE IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
@@ -1550,15 +1547,8 @@ BEGIN
         IF (TBATCH IS NOT NULL) THEN
         BEGIN
           KEEPIO = 1;
-          /* The stock takes them as P_STOCKKEEP adds without writing. */
-          VQTY = VQTY + LQTY;
-          VCOST = VCOST + COALESCE(HOLECOST, 0);
-          VDIRTY = 1;
-          IF (VQTY > EPS) THEN
-          BEGIN
-            VPQTY = VQTY;
-            VPCOST = VCOST;
-          END
+          DQTY = LQTY;
+          DCOST = COALESCE(HOLECOST, 0);
           /* What P_STOCKREOPENED answers for a layer that took nothing. */
           IF (LAYERQTY < -EPS) THEN
             UNLAYERED = 1;
@@ -1893,6 +1883,20 @@ BEGIN
       END
     END
 
+    /* What a line that kept its movements (KEEPIO 2, or a fill kept)
+       adds to the stock, as P_STOCKKEEP adds without writing. */
+    IF (DQTY IS NOT NULL) THEN
+    BEGIN
+      VQTY = VQTY + DQTY;
+      VCOST = VCOST + DCOST;
+      VDIRTY = 1;
+      IF (VQTY > EPS) THEN
+      BEGIN
+        VPQTY = VQTY;
+        VPCOST = VCOST;
+      END
+      DQTY = NULL;
+    END
     SD = NEWSUM - OLDSUM;
     IF (SD <> 0) THEN
     BEGIN
