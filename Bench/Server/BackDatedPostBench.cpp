@@ -293,6 +293,15 @@
 // below zero still looks for the newest layer before it: the same within
 // the noise). What is left of about 15 us a later line on 100,000 is
 // outside the loop body: the cursor, the rewind and the posting.
+// On the full profile of a million movements (made in 763 s, computed in
+// 268 s; load 2 to 10, the test suite beside the last repetition), per
+// repetition, wall (CPU):
+//   BackDatedPost/10000     0.725, 0.178, 0.241 s (0.207, 0.173, 0.232)
+//   BackDatedPost/1000000   24.6, 18.7, 28.4 s (24.6, 18.5, 20.7)
+// against 28.0, 19.4, 19.3 s before on a quieter machine: the same within
+// the load. The body's calls were not what a million lines cost; the
+// 10 s of the goal now asks for a cursor and a rewind (and what runs
+// around them) of about 10 us a line together.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
