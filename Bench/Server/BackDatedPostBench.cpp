@@ -253,13 +253,64 @@
 // cost price stays fixed while the stock stays below zero and no layer
 // opens), each line's one movement compared with what it would write.
 //
-// Outside P_STOCKREPLAY's loop. Where a recompute of all 100,000 later
-// movements went (isql on a copy of the computed profile, the posting
-// procedure with time marks added, the template before the change below;
-// load 6 to 12), wall: the store houses later transfers carry the goods
-// on to (P_REPLAYSTOCKADD: every later movement going out, each looked up
-// by its bill) 0.30 to 0.36 s, 3 to 3.6 us a movement, mostly the first
-// read of the rows; the rewind (P_STOCKREWIND) 0.27 to 0.33 s, 2.7 to
+// Where the loop body's time went on this profile: of the 100,000 later
+// lines of a bill dated before all of them, 74,951 went out plainly
+// below zero (F_MONEYOF and P_STOCKKEEP each), 27 plainly above zero and
+// 22 through P_STOCKTAKE (the 22 whose cost changed, written again);
+// 24,991 filled the shortfall (24,979 kept their movements: F_MONEYSHARE,
+// the layer read, P_STOCKKEEP), 10 came in plainly; no red word and no
+// transfer. The whole posting, in isql on one copy of the computed
+// profile each (CPU, lowest of six, load 5 to 12): 1.96 s with the body
+// as it was, 1.60 s with the loop body emptied (the cursor alone); the
+// going-out line's P_STOCKKEEP replaced by assignments saved about 2 to
+// 3 us a line, F_MONEYOF replaced as well as much again, the fill's calls
+// about as much a fill; the fill's layer read (a look-up by the primary
+// key) measured within the noise.
+//
+// The body now takes those lines without any call: a line of one
+// movement going out where the stock is at or below zero and no layer
+// holds goods where the walk starts is worked out first, its money by
+// F_MONEYOF's own rule in place (the function only beyond 64 bits), and
+// when it comes out as its movement stands only the stock in variables
+// moves (no statement but the cursor's row); a fill works out F_MONEYSHARE
+// in place, and every addition P_STOCKKEEP made without writing is a few
+// assignments. Exact: the random posting test with seeds 1, 2, 3 and 98,
+// the posting, history, books, money and upgrade tests. The same 100,000
+// in isql: 1.53 s, the body within the noise of the empty one. Release,
+// CPU per repetition, before and after side by side (load 5 to 9, another
+// engineer's benchmarks and random posting tests beside them):
+//                                    before                 after
+//   20,000 movements, 10,000 later   0.30, 0.33, 0.21 s     0.26, 0.24, 0.26 s
+//   all 20,000                       0.51, 0.74, 0.67 s     0.49, 0.35, 0.54 s
+//   100,000, 10,000 later            0.32, 0.32, 0.39 s     0.28, 0.26, 0.27 s
+//   all 100,000                      2.42, 3.09, 3.27 s     2.17, 2.21, 2.63 s
+//   first in first out, 10,000 later 0.20, 0.20, 0.20 s     0.22, 0.17, 0.18 s
+//   all 20,000                       0.70, 0.65, 0.42 s     0.47, 0.33, 0.33 s
+//   last in first out, 10,000 later  0.23, 0.24, 0.29 s     0.34, 0.38, 0.30 s
+//   all 20,000 (two pairs of runs)   0.50, 0.62, 0.56 s     0.77, 0.56, 0.71 s
+//                                    0.56, 0.48, 0.74 s     0.47, 0.45, 0.48 s
+// (last in first out starts its walk at each line's date, so a line
+// below zero still looks for the newest layer before it: the same within
+// the noise). What is left of about 15 us a later line on 100,000 is
+// outside the loop body: the cursor, the rewind and the posting.
+// On the full profile of a million movements (made in 763 s, computed in
+// 268 s; load 2 to 10, the test suite beside the last repetition), per
+// repetition, wall (CPU):
+//   BackDatedPost/10000     0.725, 0.178, 0.241 s (0.207, 0.173, 0.232)
+//   BackDatedPost/1000000   24.6, 18.7, 28.4 s (24.6, 18.5, 20.7)
+// against 28.0, 19.4, 19.3 s before on a quieter machine: the same within
+// the load. The body's calls were not what a million lines cost; the
+// 10 s of the goal now asks for a cursor and a rewind (and what runs
+// around them) of about 10 us a line together.
+//
+// Outside P_STOCKREPLAY's loop (measured, before and after, with the
+// loop body as it was before it took lines without calls). Where a
+// recompute of all 100,000 later movements went (isql on a copy of the
+// computed profile, the posting procedure with time marks added, the
+// template before the change below; load 6 to 12), wall: the store
+// houses later transfers carry the goods on to (P_REPLAYSTOCKADD: every
+// later movement going out, each looked up by its bill) 0.30 to 0.36 s,
+// 3 to 3.6 us a movement, mostly the first read of the rows; the rewind (P_STOCKREWIND) 0.27 to 0.33 s, 2.7 to
 // 3.3 us: BELOWPRICE cleared 0.07 s, the sums 0.06, the layers' sums
 // grouped after a sort 0.08, the walk back from the stock as it stands
 // 0.13 (over all of them: the stock is below zero there); P_STOCKREPLAY,

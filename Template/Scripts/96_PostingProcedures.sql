@@ -1236,6 +1236,11 @@ DECLARE FDATE TIMESTAMP;
 DECLARE FKNOWN SMALLINT = 0;
 DECLARE FBOUND TIMESTAMP;
 DECLARE FECC SMALLINT;
+DECLARE MN BIGINT;
+DECLARE MP BIGINT;
+DECLARE MD BIGINT;
+DECLARE DQTY DOUBLE PRECISION;
+DECLARE DCOST NUMERIC(18, 4);
 DECLARE TAKEN CURSOR FOR (
   SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
     FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
@@ -1373,7 +1378,49 @@ BEGIN
       FKNOWN = 0;
     END
     NEWSUM = 0;
-    IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
+    /* Most lines where the stock is below zero go out plainly, beyond it,
+       at its cost price, which stays what it is while the stock stays at
+       or below zero and no layer opens: a line of one movement, taken as
+       the plain take below would take it (no layer holds goods where the
+       walk starts), that comes out as it was, only moves the stock kept
+       in the variables (KEEPIO 2; DQTY and DCOST, added after the line).
+       Its money is F_MONEYOF(TQTY, VPRICE) worked out here by that
+       function's rule, in the same types, so that such a line makes no
+       call and reads nothing; a product beyond 64 bits, or a line that
+       comes out otherwise, goes the long way. */
+    KEEPIO = 0;
+    IF (LQTY < -EPS AND NIO = 1 AND IOBATCH IS NULL AND ISMOVE = 0 AND UNLAYERED = 0 AND VPQTY IS NULL
+        AND (COALESCE(SPECIALID, 0) <= 0 OR OLDID IS NULL) AND LBILL IS DISTINCT FROM RENEWBILL
+        AND FKNOWN = 1 AND FBID IS NULL AND FECC = COSTECC AND LDATE IS NOT NULL
+        AND (COSTECC IN (0, 1) OR (COSTECC = 2 AND VQTY <= EPS))
+        AND FBOUND IS NOT DISTINCT FROM IIF(COSTECC = 1, LDATE, OLDESTOPEN)) THEN
+    BEGIN
+      TQTY = -LQTY;
+      MN = ROUND(COALESCE(VPRICE, 0) * 100000000);
+      MP = ROUND(TQTY);
+      MD = 1000000;
+      IF (ABS(TQTY - MP) > 0.000001) THEN
+      BEGIN
+        MD = IIF(ABS(TQTY * 10 - ROUND(TQTY * 10)) <= 0.000001, 10,
+             IIF(ABS(TQTY * 100 - ROUND(TQTY * 100)) <= 0.000001, 100,
+             IIF(ABS(TQTY * 1000 - ROUND(TQTY * 1000)) <= 0.000001, 1000, 10000)));
+        MP = ROUND(TQTY * MD);
+        MD = MD * 1000000;
+      END
+      IF (ABS(1E0 * MN * MP) <= 9.2E18) THEN
+      BEGIN
+        TCOST = CAST(MN * MP / MD + 2 * MOD(MN * MP, MD) / MD AS NUMERIC(18, 4)) / 100;
+        IF (-TQTY = IOQTY AND TCOST / TQTY = IOPRICE AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST) THEN
+          KEEPIO = 2;
+      END
+    END
+    IF (KEEPIO = 2) THEN
+    BEGIN
+      DQTY = -TQTY;
+      DCOST = -TCOST;
+      NEWSUM = -TCOST;
+    END
+    ELSE IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
         AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVEFROM)) THEN
       /* Goods a transfer brought in: put again with the goods going out. */
       NEWSUM = OLDSUM;
@@ -1482,7 +1529,31 @@ BEGIN
           AND LBILL IS DISTINCT FROM RENEWBILL) THEN
       BEGIN
         TCOST = INCOST;
-        HOLECOST = IIF(ABS(LQTY + SQTY) <= EPS, -SCOST, F_MONEYSHARE(-SCOST, LQTY, -SQTY));
+        IF (ABS(LQTY + SQTY) <= EPS) THEN
+          HOLECOST = -SCOST;
+        ELSE
+        BEGIN
+          /* F_MONEYSHARE(-SCOST, LQTY, -SQTY), worked out here as it
+             works it out (its rule, in the same types), for every line
+             that fills a shortfall. */
+          MN = -SCOST * 10000;
+          MP = ROUND(LQTY);
+          MD = ROUND(-SQTY);
+          IF (ABS(LQTY - MP) > 0.000001 OR ABS(-SQTY - MD) > 0.000001) THEN
+          BEGIN
+            MD = IIF(ABS(LQTY * 10 - ROUND(LQTY * 10)) <= 0.000001 AND ABS(-SQTY * 10 - ROUND(-SQTY * 10)) <= 0.000001, 10,
+                 IIF(ABS(LQTY * 100 - ROUND(LQTY * 100)) <= 0.000001 AND ABS(-SQTY * 100 - ROUND(-SQTY * 100)) <= 0.000001, 100,
+                 IIF(ABS(LQTY * 1000 - ROUND(LQTY * 1000)) <= 0.000001 AND ABS(-SQTY * 1000 - ROUND(-SQTY * 1000)) <= 0.000001, 1000,
+                     10000)));
+            MP = ROUND(LQTY * MD);
+            MD = ROUND(-SQTY * MD);
+          END
+          MD = MD * 100;
+          IF (MD <> 0 AND ABS(1E0 * MN * MP) <= 9.2E18) THEN
+            HOLECOST = CAST(MN * MP / MD + 2 * MOD(MN * MP, MD) / MD AS NUMERIC(18, 4)) / 100;
+          ELSE
+            HOLECOST = F_MONEYSHARE(-SCOST, LQTY, -SQTY);
+        END
         TBATCH = NULL;
         IF (TCOST - HOLECOST = OLDFILL) THEN
           SELECT ID_, BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH
@@ -1491,8 +1562,8 @@ BEGIN
         IF (TBATCH IS NOT NULL) THEN
         BEGIN
           KEEPIO = 1;
-          EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, :LQTY, :HOLECOST, 0)
-            RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+          DQTY = LQTY;
+          DCOST = COALESCE(HOLECOST, 0);
           /* What P_STOCKREOPENED answers for a layer that took nothing. */
           IF (LAYERQTY < -EPS) THEN
             UNLAYERED = 1;
@@ -1587,8 +1658,14 @@ BEGIN
             FROM STOCKIO WHERE ID_ = :KID;
           DELETE FROM STOCKIO WHERE ID_ = :KID;
         END
-        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, :TQTY, :TCOST, 0)
-          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+        VQTY = VQTY + TQTY;
+        VCOST = VCOST + TCOST;
+        VDIRTY = 1;
+        IF (VQTY > EPS) THEN
+        BEGIN
+          VPQTY = VQTY;
+          VPCOST = VCOST;
+        END
         IF (TBATCH IS NOT NULL) THEN
         BEGIN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
@@ -1737,8 +1814,20 @@ BEGIN
         END
         ELSE
           PLAIN = 2;
-        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, -:TQTY, -:TCOST, 0)
-          RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+        /* The stock gives them up as P_STOCKKEEP takes them without
+           writing (a part P_STOCKTAKE answers without a quantity moves
+           only its money). */
+        VCOST = VCOST - COALESCE(TCOST, 0);
+        IF (TQTY IS NOT NULL) THEN
+        BEGIN
+          VQTY = VQTY - TQTY;
+          VDIRTY = 1;
+          IF (VQTY > EPS) THEN
+          BEGIN
+            VPQTY = VQTY;
+            VPCOST = VCOST;
+          END
+        END
         IF (KEEPIO = 1) THEN
         BEGIN
           KID = NULL;
@@ -1809,6 +1898,20 @@ BEGIN
       END
     END
 
+    /* What a line that kept its movements (KEEPIO 2, or a fill kept)
+       adds to the stock, as P_STOCKKEEP adds without writing. */
+    IF (DQTY IS NOT NULL) THEN
+    BEGIN
+      VQTY = VQTY + DQTY;
+      VCOST = VCOST + DCOST;
+      VDIRTY = 1;
+      IF (VQTY > EPS) THEN
+      BEGIN
+        VPQTY = VQTY;
+        VPCOST = VCOST;
+      END
+      DQTY = NULL;
+    END
     SD = NEWSUM - OLDSUM;
     IF (SD <> 0) THEN
     BEGIN
