@@ -310,10 +310,11 @@
 // template before the change below; load 6 to 12), wall: the store
 // houses later transfers carry the goods on to (P_REPLAYSTOCKADD: every
 // later movement going out, each looked up by its bill) 0.30 to 0.36 s,
-// 3 to 3.6 us a movement, mostly the first read of the rows; the rewind (P_STOCKREWIND) 0.27 to 0.33 s, 2.7 to
-// 3.3 us: BELOWPRICE cleared 0.07 s, the sums 0.06, the layers' sums
-// grouped after a sort 0.08, the walk back from the stock as it stands
-// 0.13 (over all of them: the stock is below zero there); P_STOCKREPLAY,
+// 3 to 3.6 us a movement, mostly the first read of the rows; the rewind
+// (P_STOCKREWIND) 0.27 to 0.33 s, 2.7 to 3.3 us: BELOWPRICE cleared
+// 0.07 s, the sums 0.06, the layers' sums grouped after a sort 0.08, the
+// walk back from the stock as it stands 0.13 (over all of them: the stock
+// is below zero there); P_STOCKREPLAY,
 // its cursor and loop, 1.6 to 2.2 s, 16 to 22 us; the bill's own line,
 // the agency look-ups, the credences, the accounts rolled up and the
 // balance check together 10 to 12 ms; the commit 6 ms. Outside the
