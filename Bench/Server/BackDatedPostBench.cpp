@@ -446,10 +446,10 @@ QString grow(int movements)
                  problems.isEmpty() ? "; the books are sound" : "");
     if (!problems.isEmpty())
         return problems.join(QLatin1Char('\n'));
-    // The compute wrote most lines again: their old record versions and
-    // the index keys of the movements it replaced stay until the engine
-    // collects them, which a shop's engine (its garbage collection and
-    // sweep) has done long before it posts a back-dated bill. Each table
+    // The lines the compute wrote again leave old record versions and the
+    // index keys of the movements it replaced until the engine collects
+    // them, which a shop's engine (its garbage collection and sweep) has
+    // done long before it posts a back-dated bill. Each table
     // the compute wrote is read through once here, in a transaction that
     // began after it, so that the engine collects them now and not in the
     // first repetition.
