@@ -348,7 +348,14 @@
 // done (its garbage collection and sweep) when a back-dated bill comes:
 // that took 1 s on the million and 0 s on 100,000, so few were left.
 // On 100,000 movements two recomputes in turn wrote again 42 and 54
-// movements: the first writes no more than the next.
+// movements: the first writes no more than the next. On the million,
+// before and after side by side (Release, the loop body before it took
+// lines without calls, load 4 to 19 with the test suite beside it), per
+// repetition, CPU:
+//   BackDatedPost/10000     0.352, 0.315, 0.233 s  ->  0.213, 0.314, 0.343 s
+//   BackDatedPost/1000000   21.5, 30.1, 28.1 s     ->  28.9, 20.8, 34.4 s
+// The first repetition is not the slowest in every run (21.5 s before):
+// the spread is the machine's load, and these passes are within it.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
