@@ -302,6 +302,60 @@
 // the load. The body's calls were not what a million lines cost; the
 // 10 s of the goal now asks for a cursor and a rewind (and what runs
 // around them) of about 10 us a line together.
+//
+// Outside P_STOCKREPLAY's loop (measured, before and after, with the
+// loop body as it was before it took lines without calls). Where a
+// recompute of all 100,000 later movements went (isql on a copy of the
+// computed profile, the posting procedure with time marks added, the
+// template before the change below; load 6 to 12), wall: the store
+// houses later transfers carry the goods on to (P_REPLAYSTOCKADD: every
+// later movement going out, each looked up by its bill) 0.30 to 0.36 s,
+// 3 to 3.6 us a movement, mostly the first read of the rows; the rewind
+// (P_STOCKREWIND) 0.27 to 0.33 s, 2.7 to 3.3 us: BELOWPRICE cleared
+// 0.07 s, the sums 0.06, the layers' sums grouped after a sort 0.08, the
+// walk back from the stock as it stands 0.13 (over all of them: the stock
+// is below zero there); P_STOCKREPLAY,
+// its cursor and loop, 1.6 to 2.2 s, 16 to 22 us; the bill's own line,
+// the agency look-ups, the credences, the accounts rolled up and the
+// balance check together 10 to 12 ms; the commit 6 ms. Outside the
+// replay a quarter of the time, 6 to 7 us a movement, all of it passes
+// over the later movements themselves.
+// The rewind now adds them up in one statement and walks back over them
+// only from a stock at or below zero, clearing BELOWPRICE as it goes (no
+// pass of its own), and P_REPLAYSTOCKADD looks for where a movement
+// arrived only for bills whose type moves goods (the type code the
+// movement carries): 402,000 page fetches became 102,000. Alone in isql,
+// six rounds in one process (CPU, load 5 to 7): the rewind 0.24 to 0.42 s
+// became 0.21 to 0.22 s, P_REPLAYSTOCKADD 0.14 to 0.25 s became 0.14 to
+// 0.19 s. One walk back over every later movement that added them up too
+// was slower where the stock ends above zero (the walk back then stops at
+// once): on the million 30.8, 25.3, 24.7 s became 32.0, 32.5, 26.9 s of
+// CPU (load 3 to 10). This benchmark, the template before and after side
+// by side (Release, load 4 to 10 with other engineers' tests), CPU per
+// repetition:
+//                                    before                 after
+//   20,000 movements, 10,000 later   0.257, 0.199, 0.197 s  0.207, 0.198, 0.208 s
+//   all 20,000                       0.408, 0.432, 0.426 s  0.431, 0.409, 0.421 s
+//   100,000, 10,000 later            0.208, 0.209, 0.310 s  0.293, 0.300, 0.303 s
+//   all 100,000                      2.97, 3.11, 3.05 s     3.31, 3.06, 2.05 s
+// within the noise of the load: a pass over the later movements is 1 to
+// 3 us a movement of the 20 to 30 a recompute takes.
+// The first repetition of a million was the slowest (30.8 against 25.3
+// and 24.7 s above; 28.0 against 19.4 and 19.3 s on the quiet machine).
+// The benchmark now reads every table the untimed compute wrote through
+// once before it measures, so that the engine collects the record
+// versions and index keys the compute left, as a shop's engine has long
+// done (its garbage collection and sweep) when a back-dated bill comes:
+// that took 1 s on the million and 0 s on 100,000, so few were left.
+// On 100,000 movements two recomputes in turn wrote again 42 and 54
+// movements: the first writes no more than the next. On the million,
+// before and after side by side (Release, the loop body before it took
+// lines without calls, load 4 to 19 with the test suite beside it), per
+// repetition, CPU:
+//   BackDatedPost/10000     0.352, 0.315, 0.233 s  ->  0.213, 0.314, 0.343 s
+//   BackDatedPost/1000000   21.5, 30.1, 28.1 s     ->  28.9, 20.8, 34.4 s
+// The first repetition is not the slowest in every run (21.5 s before):
+// the spread is the machine's load, and these passes are within it.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -395,10 +449,25 @@ QString grow(int movements)
     db.StartTransaction();
     problems = refusal.isEmpty() ? TestSupport::BookProblems(db) : QStringList{refusal};
     db.Commit();
-    db.StartTransaction();
     std::fprintf(stderr, "their costs computed as posting does in %lld s%s\n", clock.elapsed() / 1000,
                  problems.isEmpty() ? "; the books are sound" : "");
-    return problems.join(QLatin1Char('\n'));
+    if (!problems.isEmpty())
+        return problems.join(QLatin1Char('\n'));
+    // The lines the compute wrote again leave old record versions and the
+    // index keys of the movements it replaced until the engine collects
+    // them, which a shop's engine (its garbage collection and sweep) has
+    // done long before it posts a back-dated bill. Each table
+    // the compute wrote is read through once here, in a transaction that
+    // began after it, so that the engine collects them now and not in the
+    // first repetition.
+    clock.restart();
+    db.StartTransaction();
+    for (const char *table : {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"})
+        TestSupport::RowsOf(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    db.Commit();
+    db.StartTransaction();
+    std::fprintf(stderr, "old record versions collected in %lld s\n", clock.elapsed() / 1000);
+    return {};
 }
 
 void BM_BackDatedPost(benchmark::State &state)

@@ -948,20 +948,50 @@ DECLARE IQTY DOUBLE PRECISION;
 DECLARE IMONEY NUMERIC(18, 4);
 DECLARE PRICE DOUBLE PRECISION;
 DECLARE FOUND SMALLINT;
-DECLARE LATERQTY DOUBLE PRECISION;
 DECLARE IOID BIGINT;
 DECLARE FIRSTIO BIGINT;
 DECLARE KEPTPRICE DOUBLE PRECISION;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE ABOVE SMALLINT;
 BEGIN
-  /* What the movements taken off kept below zero may change now. */
-  UPDATE STOCKIO SET BELOWPRICE = NULL
-    WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
-      AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BELOWPRICE IS NOT NULL;
   SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
     WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
       AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
     INTO :QTY, :COSTSUM;
-  LATERQTY = QTY;
+  /* What the movements taken off kept below zero may change now
+     (BELOWPRICE cleared), and whether the stock was above zero after any
+     of them (ABOVE) is found walking back over them from the stock as it
+     stands, the latest first (along IDX_STOCKIO_GOODSDESC): a stock above
+     zero now needs no walk, and a walk clears BELOWPRICE as it goes, so
+     the movements are read once for both. */
+  ABOVE = 0;
+  IQTY = 0;
+  SELECT COALESCE(QTY, 0) FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID INTO :IQTY;
+  IF (IQTY > EPS) THEN
+  BEGIN
+    ABOVE = 1;
+    UPDATE STOCKIO SET BELOWPRICE = NULL
+      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BELOWPRICE IS NOT NULL;
+  END
+  ELSE
+    FOR SELECT COALESCE(QTY, 0) AS LQTY, BELOWPRICE FROM STOCKIO
+        WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+          AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
+        ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
+        INTO :LQTY, :KEPTPRICE
+        AS CURSOR LATER DO
+    BEGIN
+      IF (ABOVE = 0) THEN
+      BEGIN
+        IF (IQTY > EPS) THEN
+          ABOVE = 1;
+        ELSE
+          IQTY = IQTY - LQTY;
+      END
+      IF (KEPTPRICE IS NOT NULL) THEN
+        UPDATE STOCKIO SET BELOWPRICE = NULL WHERE CURRENT OF LATER;
+    END
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
   /* Grouped after a sort of the movements found along the goods' index:
@@ -1002,26 +1032,11 @@ BEGIN
     EXIT;
   /* Movements that leave the stock at or below zero keep its cost price
      (P_STOCKADD), so while it stayed there after every movement taken
-     off, the price it has now is the one it had then: the walk back goes
-     over the movements taken off, which are put again anyway, and over
-     those before them only when the stock was above zero since. A stock
-     below zero for long is not walked back to its beginning. */
-  FOUND = 0;
-  IQTY = SQTY + LATERQTY;
-  FOR SELECT COALESCE(QTY, 0) FROM STOCKIO
-      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
-        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
-      ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
-      INTO :QTY DO
-  BEGIN
-    IF (IQTY > EPS) THEN
-    BEGIN
-      FOUND = 1;
-      LEAVE;
-    END
-    IQTY = IQTY - QTY;
-  END
-  IF (FOUND = 0) THEN
+     off (ABOVE 0, found in the walk back over them above), the price it
+     has now is the one it had then; the movements before them are walked
+     back over only when the stock was above zero since. A stock below
+     zero for long is not walked back to its beginning. */
+  IF (ABOVE = 0) THEN
     EXIT;
   SELECT COALESCE(INIQTY, 0), COALESCE(INICOSTSUM, 0) FROM STOCK
     WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
@@ -2142,25 +2157,31 @@ CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM 
 AS
 DECLARE DEST BIGINT;
 DECLARE ABILL BIGINT;
+DECLARE MOVETYPES VARCHAR(8000);
 BEGIN
   IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
     EXIT;
   INSERT INTO TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID, OLDESTOPEN, UNLAYERED)
     VALUES (CURRENT_TRANSACTION, :AGOODSID, :ASTOREHOUSEID, NULL, 1);
+  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
+    WHERE ITEM = 'MOVE'
+    INTO :MOVETYPES;
   /* One store house per look-up: the engine walks the movement index of
-     the goods, store house and date only for a single store house. The
-     bill's type is asked only of the few movements that arrived
-     elsewhere, once per bill, not in the walk over every movement that
-     went out. The plan is named: the procedure is compiled while the
-     movements are few (a new profile), and the engine would then read
-     every movement of every goods for the arrivals and look each up in
-     this goods' index, for as long as the profile is open - a cost that
-     grows with the whole history. */
+     the goods, store house and date only for a single store house. Only
+     the movements of bills whose type moves goods (the type's code the
+     movement carries; unknown, asked of the bill below) look for where
+     they arrived, and the bill's type is asked once per bill, not in the
+     walk over every movement that went out. The plan is named: the
+     procedure is compiled while the movements are few (a new profile),
+     and the engine would then read every movement of every goods for the
+     arrivals and look each up in this goods' index, for as long as the
+     profile is open - a cost that grows with the whole history. */
   FOR SELECT DISTINCT ARRIVAL.STOREHOUSE_ID, ARRIVAL.BILL_ID FROM STOCKIO IO
       JOIN STOCKIO ARRIVAL ON ARRIVAL.BILL_ID = IO.BILL_ID AND ARRIVAL.BILLDETAIL_ID = IO.BILLDETAIL_ID
         AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
         AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL) AND IO.QTY < 0
+        AND (IO.TYPECODE IS NULL OR POSITION('|' || IO.TYPECODE || '|' IN :MOVETYPES) > 0)
       PLAN SORT (JOIN (IO INDEX (IDX_STOCKIO_GOODS), ARRIVAL INDEX (IDX_STOCKIO_BILL)))
       INTO :DEST, :ABILL DO
     IF (EXISTS (SELECT 1 FROM BILL B
