@@ -317,9 +317,9 @@
 // batch worked out in the body: 0.55 s; those and the defaults in one
 // statement each (or in the cursor's select): 0.49 to 0.53 s. So the
 // grouping costs about 2 us a line, the reading 1, the per-line facts 1.5
-// (the transfer test alone about 1.5 where it was kept per bill type, a
-// string comparison each line: cheaper worked out every time); a cached
-// transfer test was dropped. The whole recompute, Release, before and
+// (the transfer test kept per bill type cost more than worked out for
+// every line: the comparison of the type's code is the dearer part, so
+// it is worked out every time). The whole recompute, Release, before and
 // after side by side (load 5 to 17, another engineer's benchmark pair and
 // random posting tests beside them), CPU per repetition:
 //                                    before                 after
