@@ -356,6 +356,39 @@
 //   BackDatedPost/1000000   21.5, 30.1, 28.1 s     ->  28.9, 20.8, 34.4 s
 // The first repetition is not the slowest in every run (21.5 s before):
 // the spread is the machine's load, and these passes are within it.
+//
+// The cursor's layers, measured alone (isql, a scratch copy of the
+// procedure's cursor with an empty loop body, on a copy of the demo
+// profile holding 100,000 movements of one goods in one store house, a
+// quarter of them coming in; CPU, four rounds, load 5 to 10): the
+// movements read along IDX_STOCKIO_GOODS as they are 0.11 s, grouped by
+// line with the aggregates the loop reads 0.33 s, fetched into the loop
+// 0.35 s; the union of the two sources with the derived tables around it
+// and the per-row cost method, transfer test and batch 0.70 s. An explicit
+// cursor for each source (the single store house's grouped movements,
+// the rows gathered in TMP_REPLAYLINE), the one opened and fetched into
+// the same loop body, with the cost method, the transfer test and the
+// batch worked out in the body: 0.55 s; those and the defaults in one
+// statement each (or in the cursor's select): 0.49 to 0.53 s. So the
+// grouping costs about 2 us a line, the reading 1, the per-line facts 1.5
+// (the transfer test kept per bill type cost more than worked out for
+// every line: the comparison of the type's code is the dearer part, so
+// it is worked out every time). The whole recompute, Release, before and
+// after side by side (load 5 to 17, another engineer's benchmark pair and
+// random posting tests beside them), CPU per repetition:
+//                                    before                 after
+//   20,000 movements, 10,000 later   0.25, 0.24, 0.24 s     0.19, 0.15, 0.14 s
+//   all 20,000                       0.47, 0.49, 0.47 s     0.44, 0.43, 0.44 s
+//   100,000, 10,000 later            0.24, 0.25, 0.23 s     0.21, 0.22, 0.22 s
+//   all 100,000                      2.27, 2.27, 2.37 s     2.02, 2.21, 2.20 s
+//   the same again                   2.21, 2.18, 1.54 s     2.14, 2.12, 2.23 s
+//   (the cursors alone, without       2.30, 2.23, 2.39 s     1.67, 1.38, 1.42 s
+//   the statements folded)
+// Exact: the random posting test with seeds 1, 2, 3 and 98, the posting,
+// history, books and upgrade tests. About 2 us a line off the cursor in
+// isql; in the whole recompute of 100,000 within the load's noise but for
+// one pair of runs. The grouping of a line's movements (2 us) and their
+// reading (1 us) are what the cursor is made of now.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

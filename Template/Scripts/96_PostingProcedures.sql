@@ -1241,10 +1241,37 @@ DECLARE MP BIGINT;
 DECLARE MD BIGINT;
 DECLARE DQTY DOUBLE PRECISION;
 DECLARE DCOST NUMERIC(18, 4);
+DECLARE LINEGOODS BIGINT;
+DECLARE LINEECC SMALLINT;
 DECLARE TAKEN CURSOR FOR (
   SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
     FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
                      NULL, :VQTY, :VCOST, :VPRICE));
+/* The lines to put back (see below): of a single store house grouped
+   as its movements come along IDX_STOCKIO_GOODS, of several as gathered
+   in TMP_REPLAYLINE. */
+DECLARE SINGLELINES CURSOR FOR (
+  SELECT MAX(IO.BILLDETAIL_ID) AS LID, IO.BILL_ID AS LBILL, MIN(IO.ID_) AS FIRSTIO,
+         SUM(COALESCE(IO.QTY, 0)) AS LQTY, SUM(COALESCE(IO.COSTSUM, 0)) AS OLDSUM, IO.BILLDATE AS LDATE,
+         COUNT(*) AS NIO, MAX(IO.BATCH_ID) AS IOBATCH, MAX(IO.QTY) AS IOQTY, MAX(IO.COSTPRICE) AS IOPRICE,
+         MAX(IO.COSTSUM) AS IOCOST, SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)) AS NOBATCH,
+         SUM(IIF(IO.QTY = 0, 1, 0)) AS NOQTY, -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS OLDFILL,
+         SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS INCOST, MAX(IO.REDSOURCE) AS SPECIALID, MAX(IO.REDLINE) AS OLDID,
+         COALESCE(MAX(IO.LINEQTY), 0) AS LINEQTY, MAX(IO.LINEGOODS) AS LINEGOODS, MAX(IO.LINEECC) AS LINEECC,
+         MAX(IO.TYPECODE) AS TCODE, COALESCE(MAX(IO.SHOP_ID), 2) AS SHOPID, MAX(IO.MOVEFROM) AS MOVEFROM,
+         MAX(IO.MOVETO) AS MOVETO
+    FROM STOCKIO IO
+    WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE AND IO.BILLDATE >= :AFROM
+      AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
+    GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY
+    ORDER BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY);
+DECLARE GATHEREDLINES CURSOR FOR (
+  SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH,
+         NOQTY, OLDFILL, INCOST, SPECIALID, OLDID, COALESCE(LINEQTY, 0) AS LINEQTY, LINEGOODS, LINEECC, TCODE,
+         COALESCE(SHOPID, 2) AS SHOPID, MOVEFROM, MOVETO
+    FROM TMP_REPLAYLINE
+    WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+    ORDER BY LDATE, LBILL, LORDER, LKEY, LQTY, FIRSTIO);
 BEGIN
   /* The stock of the store house the walk is in is kept in VQTY, VCOST
      and VPRICE as P_STOCKADD would keep its row (VPQTY and VPCOST, when
@@ -1297,56 +1324,38 @@ BEGIN
      they come along IDX_STOCKIO_GOODS, which holds them in that order, so
      nothing is sorted (a line's movements are next to each other there;
      the loop writes only movements of the line it has read, and of other
-     store houses). Only one of the two parts has rows, and the union reads
-     them as they come. Only a line that may take a layer of its own (goods
-     that came in, or by batch) reads its batch from the line, which a
-     recompute may change. */
-  FOR SELECT M.LID, M.LBILL, M.STOREHOUSEID, M.LQTY, M.OLDSUM, M.LDATE, M.SPECIALID, M.OLDID,
-             COALESCE(M.LINEQTY, 0),
-             IIF(M.LID IS NOT NULL AND (M.LQTY > 0 OR M.COSTECC = 3),
-                 (SELECT D.BATCH_ID FROM BILLDETAIL D WHERE D.ID_ = M.LID), NULL),
-             M.COSTECC, M.TCODE, COALESCE(M.SHOPID, 2),
-             IIF(POSITION('|' || M.TCODE || '|' IN :MOVETYPES) > 0, 1, 0),
-             M.MOVETO, M.MOVEFROM,
-             M.NIO, M.IOBATCH, M.IOQTY, M.IOPRICE, M.IOCOST, M.NOBATCH, M.NOQTY, M.OLDFILL, M.INCOST, M.FIRSTIO
-      FROM (SELECT L.*,
-                   COALESCE(IIF(L.LINEGOODS = :AGOODSID, :GOODSECC,
-                                (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = L.LINEGOODS)), L.LINEECC, 2) AS COSTECC
-              FROM (SELECT * FROM (SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH,
-                                          IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY,
-                                          SPECIALID, OLDID, LINEQTY, LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM,
-                                          MOVETO
-                                     FROM TMP_REPLAYLINE
-                                     WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
-                                     ORDER BY LDATE, LBILL, LORDER, LKEY, LQTY, FIRSTIO)
-                    UNION ALL
-                    SELECT * FROM (SELECT :ONESTORE AS STOREHOUSEID, MAX(IO.BILLDETAIL_ID) AS LID,
-                                          IO.BILL_ID AS LBILL, MIN(IO.ID_) AS FIRSTIO,
-                                          SUM(COALESCE(IO.QTY, 0)) AS LQTY,
-                                          CAST(SUM(COALESCE(IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDSUM,
-                                          IO.BILLDATE AS LDATE, COUNT(*) AS NIO, MAX(IO.BATCH_ID) AS IOBATCH,
-                                          MAX(IO.QTY) AS IOQTY, MAX(IO.COSTPRICE) AS IOPRICE,
-                                          MAX(IO.COSTSUM) AS IOCOST, SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)) AS NOBATCH,
-                                          SUM(IIF(IO.QTY = 0, 1, 0)) AS NOQTY,
-                                          CAST(-SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS OLDFILL,
-                                          CAST(SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS NUMERIC(18, 4)) AS INCOST,
-                                          IO.LINEORDER AS LORDER, IO.LINEKEY AS LKEY, MAX(IO.REDSOURCE) AS SPECIALID,
-                                          MAX(IO.REDLINE) AS OLDID, MAX(IO.LINEQTY) AS LINEQTY,
-                                          MAX(IO.LINEGOODS) AS LINEGOODS, MAX(IO.LINEECC) AS LINEECC,
-                                          MAX(IO.TYPECODE) AS TCODE, MAX(IO.SHOP_ID) AS SHOPID,
-                                          MAX(IO.MOVEFROM) AS MOVEFROM, MAX(IO.MOVETO) AS MOVETO
-                                     FROM STOCKIO IO
-                                     WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE
-                                       AND IO.BILLDATE >= :AFROM
-                                       AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-                                     GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER,
-                                              IO.LINEKEY
-                                     ORDER BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER,
-                                              IO.LINEKEY)) L) M
-      INTO :LID, :LBILL, :STORE, :LQTY, :OLDSUM, :LDATE, :SPECIALID, :OLDID, :LINEQTY, :LBATCHID, :COSTECC,
-           :TCODE, :SHOPID, :ISMOVE, :MOVETO, :MOVEFROM, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST, :NOBATCH,
-           :NOQTY, :OLDFILL, :INCOST, :FIRSTIO DO
+     store houses). Only the cursor of the one or of the several is
+     opened, and fetched into the one loop body. */
+  IF (ONESTORE IS NOT NULL) THEN
+    OPEN SINGLELINES;
+  ELSE
+    OPEN GATHEREDLINES;
+  WHILE (1 = 1) DO
   BEGIN
+    IF (ONESTORE IS NOT NULL) THEN
+    BEGIN
+      STORE = ONESTORE;
+      FETCH SINGLELINES INTO :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST,
+           :NOBATCH, :NOQTY, :OLDFILL, :INCOST, :SPECIALID, :OLDID, :LINEQTY, :LINEGOODS, :LINEECC, :TCODE, :SHOPID,
+           :MOVEFROM, :MOVETO;
+    END
+    ELSE
+      FETCH GATHEREDLINES INTO :STORE, :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY,
+           :IOPRICE, :IOCOST, :NOBATCH, :NOQTY, :OLDFILL, :INCOST, :SPECIALID, :OLDID, :LINEQTY, :LINEGOODS, :LINEECC,
+           :TCODE, :SHOPID, :MOVEFROM, :MOVETO;
+    IF (ROW_COUNT = 0) THEN
+      LEAVE;
+    /* What the line needs besides its movements: its cost method (of
+       this goods read once, of a line of another goods looked up),
+       whether its type moves goods between store houses, and only for a
+       line that may take a layer of its own (goods that came in, or by
+       batch) its batch, read from the line, which a recompute may
+       change. */
+    COSTECC = COALESCE(IIF(LINEGOODS = AGOODSID, GOODSECC,
+                           (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = :LINEGOODS)), LINEECC, 2);
+    ISMOVE = IIF(POSITION('|' || TCODE || '|' IN MOVETYPES) > 0, 1, 0);
+    LBATCHID = IIF(LID IS NOT NULL AND (LQTY > 0 OR COSTECC = 3),
+                   (SELECT D.BATCH_ID FROM BILLDETAIL D WHERE D.ID_ = :LID), NULL);
     /* The walk state of the line's store house. */
     IF (CURSTORE IS DISTINCT FROM STORE) THEN
     BEGIN
@@ -1931,6 +1940,10 @@ BEGIN
         EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, -:SD);
     END
   END
+  IF (ONESTORE IS NOT NULL) THEN
+    CLOSE SINGLELINES;
+  ELSE
+    CLOSE GATHEREDLINES;
   IF (CURSTORE IS NOT NULL) THEN
   BEGIN
     UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
