@@ -389,6 +389,19 @@
 // isql; in the whole recompute of 100,000 within the load's noise but for
 // one pair of runs. The grouping of a line's movements (2 us) and their
 // reading (1 us) are what the cursor is made of now.
+//
+// The three together (the loop body without calls below zero, the rewind
+// in one walk, the explicit cursors), Bench/run-all.sh backdated on a
+// quiet machine (Release, load 0.4 to 1.2; the profile of a million
+// movements made in 551 s, its costs computed in 211 s, the versions
+// left collected in 2 s), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.222, 0.225, 0.154 s (0.218, 0.221, 0.150)
+//   BackDatedPost/1000000   14.8, 21.8, 19.1 s (14.7, 21.7, 19.0)
+// against 28.0, 19.4, 19.3 s before them: the first repetition now the
+// fastest, the million still one and a half to two times the 10 s of the
+// goal, and 7 s apart from one repetition to the next with the machine
+// quiet (each repetition posts and commits a bill of its own on the same
+// database: what makes the second slower than the first is not known yet).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
