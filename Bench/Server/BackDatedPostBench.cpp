@@ -402,6 +402,48 @@
 // goal, and 7 s apart from one repetition to the next with the machine
 // quiet (each repetition posts and commits a bill of its own on the same
 // database: what makes the second slower than the first is not known yet).
+//
+// Before the replay each goods and store house still read every later
+// movement four times: P_REPLAYSTOCKADD for where those going out by a
+// transfer arrived, P_STOCKREWIND for their sums, again in its walk back
+// (or the UPDATE clearing BELOWPRICE) and again for the layers' sums. The
+// rewind now asks one statement for all of it (the sums, what came in,
+// whether one went out by a bill whose type moves goods while the goods
+// have movements in another store house, the dates between which they
+// name layers or keep BELOWPRICE); whether the stock was above zero after
+// one of them is walked forward from the stock before them only until it
+// is, or until what is still to come in could not bring it there (here at
+// the first movement of all 100,000, and not at all for the last 10,000,
+// below zero by more than all that came in); the layers' sums and the
+// clearing read only the dates found (here the first hour of the year,
+// where the stock was above zero). P_REPLAYSTOCKADD calls the rewind and
+// looks for the arrivals only when it answers that one may have gone
+// elsewhere. Asking the type's code of every movement going out (the
+// POSITION in the list of moving types) cost more than the rest of the
+// rewind (in isql 0.22 to 0.30 s against 0.07 to 0.13 s on all 100,000),
+// so it is asked only where the goods have movements in another store
+// house. Exact: the random posting test with seeds 1, 2, 3
+// and 98, the posting, history, books, money and upgrade tests; a history
+// test counts the movements read (about three a later sale, where the
+// passes read six). In isql on a copy of the computed profile of 100,000
+// movements, the procedures before and after in one database, six rounds
+// (load 12, the test suite beside it), CPU: all 100,000 0.42 to 0.71 s
+// became 0.08 to 0.12 s, the last 10,000 0.04 to 0.07 s became 0.01 to
+// 0.02 s: from 4 to 7 us a later movement to about 1. This benchmark on
+// 100,000, the template before and after side by side (Release, load 6
+// to 8), CPU per repetition:
+//                                    before                 after
+//   100,000, 10,000 later            0.170, 0.173, 0.243 s  0.208, 0.191, 0.222 s
+//   all 100,000                      2.45, 1.75, 1.64 s     2.17, 1.42, 1.20 s
+// On the full profile of a million movements (made in 637 s, its costs
+// computed in 203 s; load 3 to 6, two other engineers' million-movement
+// runs beside it), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.127, 0.190, 0.150 s (0.121, 0.145, 0.126)
+//   BackDatedPost/1000000   15.3, 18.8, 16.4 s (15.0, 18.7, 16.3)
+// against 14.7, 21.7, 19.0 s of CPU on the quiet machine before: the
+// passes were 4 to 6 us of the 15 to 22 a later movement costs, about
+// 1 us is left of them, and the spread from one repetition to the next
+// is still larger than that.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

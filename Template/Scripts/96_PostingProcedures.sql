@@ -935,8 +935,15 @@ END^
    would leave its layer below zero, or holding money without goods: such
    layers are emptied, the money of the layers that still hold goods is
    made the stock's when they hold all of it, and what the stock holds
-   beyond its layers becomes a layer when goods next leave. */
+   beyond its layers becomes a layer when goods next leave. The
+   movements are read once for all of it (and walked over only where the
+   stock was below zero and may have come above it). Answers whether a
+   movement taken off may have carried the goods into another store house
+   (MOVESOUT 1: it went out by a bill whose type moves goods, or whose
+   type's code is unknown, and the goods have movements elsewhere):
+   P_REPLAYSTOCKADD looks for where they arrived only then. */
 CREATE PROCEDURE P_STOCKREWIND (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
+RETURNS (MOVESOUT SMALLINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE QTY DOUBLE PRECISION;
@@ -953,53 +960,98 @@ DECLARE FIRSTIO BIGINT;
 DECLARE KEPTPRICE DOUBLE PRECISION;
 DECLARE LQTY DOUBLE PRECISION;
 DECLARE ABOVE SMALLINT;
+DECLARE INQTY DOUBLE PRECISION;
+DECLARE LAYERFROM TIMESTAMP;
+DECLARE LAYERTO TIMESTAMP;
+DECLARE KEPTFROM TIMESTAMP;
+DECLARE KEPTTO TIMESTAMP;
+DECLARE MOVETYPES VARCHAR(8000);
+DECLARE ELSEWHERE SMALLINT;
+DECLARE LOWEST BIGINT;
+DECLARE HIGHEST BIGINT;
 BEGIN
-  SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
+  /* The types whose bills move goods between store houses
+     (P_REPLAYSTOCKADD asks the same), asked of the movements only when
+     the goods ever were in another store house: where they never were,
+     none of them arrived there. */
+  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
+    WHERE ITEM = 'MOVE'
+    INTO :MOVETYPES;
+  /* The first and the last store house along the goods' indexes: a
+     range of the others would read every key of this one. */
+  SELECT FIRST 1 STOREHOUSE_ID FROM STOCKIO WHERE GOODS_ID = :AGOODSID
+    ORDER BY GOODS_ID, STOREHOUSE_ID
+    INTO :LOWEST;
+  SELECT FIRST 1 STOREHOUSE_ID FROM STOCKIO WHERE GOODS_ID = :AGOODSID
+    ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC
+    INTO :HIGHEST;
+  ELSEWHERE = IIF(LOWEST < ASTOREHOUSEID OR HIGHEST > ASTOREHOUSEID, 1, 0);
+  /* One statement reads the movements taken off for all that is asked
+     of them: their sums, what came in (INQTY), whether one went out by a
+     bill that moves goods (MOVESOUT), and the dates between which they
+     name layers (LAYERFROM, LAYERTO) and keep a cost price found below
+     zero (KEPTFROM, KEPTTO; null: none does). */
+  SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0), COALESCE(SUM(IIF(QTY > 0, QTY, 0)), 0),
+         COALESCE(MAX(IIF(:ELSEWHERE = 1 AND QTY < 0
+                            AND (TYPECODE IS NULL OR POSITION('|' || TYPECODE || '|' IN :MOVETYPES) > 0), 1, 0)), 0),
+         MIN(IIF(BATCH_ID IS NULL, NULL, BILLDATE)), MAX(IIF(BATCH_ID IS NULL, NULL, BILLDATE)),
+         MIN(IIF(BELOWPRICE IS NULL, NULL, BILLDATE)), MAX(IIF(BELOWPRICE IS NULL, NULL, BILLDATE))
+    FROM STOCKIO
     WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
       AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
-    INTO :QTY, :COSTSUM;
-  /* What the movements taken off kept below zero may change now
-     (BELOWPRICE cleared), and whether the stock was above zero after any
-     of them (ABOVE) is found walking back over them from the stock as it
-     stands, the latest first (along IDX_STOCKIO_GOODSDESC): a stock above
-     zero now needs no walk, and a walk clears BELOWPRICE as it goes, so
-     the movements are read once for both. */
+    INTO :QTY, :COSTSUM, :INQTY, :MOVESOUT, :LAYERFROM, :LAYERTO, :KEPTFROM, :KEPTTO;
+  /* What they kept below zero may change now. */
+  IF (KEPTTO IS NOT NULL) THEN
+    UPDATE STOCKIO SET BELOWPRICE = NULL
+      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :KEPTFROM
+        AND BILLDATE <= :KEPTTO AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BELOWPRICE IS NOT NULL;
+  /* Whether the stock was above zero after any of them (ABOVE): at once
+     when it is now; otherwise walked forward from the stock before them
+     (the stock now less their sum) in the order they count, until it is
+     above zero, or until what is still to come in could not bring it
+     there (half the margin of zero left for the sums' rounding). A stock
+     below zero by more than all that came in is not walked at all. */
   ABOVE = 0;
   IQTY = 0;
   SELECT COALESCE(QTY, 0) FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID INTO :IQTY;
   IF (IQTY > EPS) THEN
-  BEGIN
     ABOVE = 1;
-    UPDATE STOCKIO SET BELOWPRICE = NULL
-      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
-        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BELOWPRICE IS NOT NULL;
-  END
   ELSE
-    FOR SELECT COALESCE(QTY, 0) AS LQTY, BELOWPRICE FROM STOCKIO
-        WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
-          AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
-        ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC, BILLDATE DESC, BILL_ID DESC, ID_ DESC
-        INTO :LQTY, :KEPTPRICE
-        AS CURSOR LATER DO
+  BEGIN
+    SQTY = IQTY - QTY;
+    IF (SQTY + INQTY > EPS / 2) THEN
     BEGIN
-      IF (ABOVE = 0) THEN
+      FOR SELECT COALESCE(QTY, 0) FROM STOCKIO
+          WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
+            AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL)
+          ORDER BY GOODS_ID, STOREHOUSE_ID, BILLDATE, BILL_ID, LINEORDER, LINEKEY
+          INTO :LQTY DO
       BEGIN
-        IF (IQTY > EPS) THEN
+        SQTY = SQTY + LQTY;
+        IF (SQTY > EPS) THEN
+        BEGIN
           ABOVE = 1;
-        ELSE
-          IQTY = IQTY - LQTY;
+          LEAVE;
+        END
+        IF (LQTY > 0) THEN
+          INQTY = INQTY - LQTY;
+        IF (SQTY + INQTY <= EPS / 2) THEN
+          LEAVE;
       END
-      IF (KEPTPRICE IS NOT NULL) THEN
-        UPDATE STOCKIO SET BELOWPRICE = NULL WHERE CURRENT OF LATER;
     END
+  END
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
   /* Grouped after a sort of the movements found along the goods' index:
      grouping along the layer index, as the engine would choose, walks
-     the keys of every layer of every goods. */
+     the keys of every layer of every goods. Only the dates where some
+     movement names a layer are read (goods going out at the average, or
+     filling a shortfall, name none: a stock long below zero has layers
+     only where it was above). */
+  IF (LAYERTO IS NOT NULL) THEN
   FOR SELECT BATCH_ID, SUM(COALESCE(QTY, 0)), SUM(COALESCE(COSTSUM, 0)) FROM STOCKIO
-      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :AFROM
-        AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BATCH_ID IS NOT NULL
+      WHERE GOODS_ID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BILLDATE >= :LAYERFROM
+        AND BILLDATE <= :LAYERTO AND (BILLDATE > :AFROM OR BILL_ID + 0 > :AAFTERBILL) AND BATCH_ID IS NOT NULL
       GROUP BY BATCH_ID
       PLAN SORT (STOCKIO INDEX (IDX_STOCKIO_GOODS))
       INTO :BATCHID, :QTY, :COSTSUM DO
@@ -2162,20 +2214,30 @@ BEGIN
 END^
 
 /* Lists a goods in a store house for a recompute of what counts after
-   the bill AAFTERBILL dated AFROM (TMP_REPLAYSTOCK), and with it every
-   store house a transfer out of it counting after that bill brought the
-   goods into, and so on: their later movements follow from what the
-   transfers now bring. */
+   the bill AAFTERBILL dated AFROM (TMP_REPLAYSTOCK) and takes those
+   movements off its stock (P_STOCKREWIND), and so with every store house
+   a transfer out of it counting after that bill brought the goods into,
+   and so on: their later movements follow from what the transfers now
+   bring. */
 CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE DEST BIGINT;
 DECLARE ABILL BIGINT;
 DECLARE MOVETYPES VARCHAR(8000);
+DECLARE MOVESOUT SMALLINT;
 BEGIN
   IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
     EXIT;
   INSERT INTO TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID, OLDESTOPEN, UNLAYERED)
     VALUES (CURRENT_TRANSACTION, :AGOODSID, :ASTOREHOUSEID, NULL, 1);
+  /* The rewind reads every later movement anyway: it tells whether one
+     went out by a bill whose type moves goods, and only then are they
+     read again for where they arrived. The rewinds of the store houses
+     are independent of one another (each changes its own stock, layers
+     and BELOWPRICE), and this look-up reads nothing they change. */
+  EXECUTE PROCEDURE P_STOCKREWIND(:AGOODSID, :ASTOREHOUSEID, :AFROM, :AAFTERBILL) RETURNING_VALUES :MOVESOUT;
+  IF (MOVESOUT = 0) THEN
+    EXIT;
   SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
     WHERE ITEM = 'MOVE'
     INTO :MOVETYPES;
@@ -2562,12 +2624,8 @@ BEGIN
         IF (EXISTS (SELECT 1 FROM STOCKIO WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE
                       AND BILLDATE >= :BDATE AND (BILLDATE > :BDATE OR BILL_ID + 0 > :ABILLID))) THEN
           EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :BDATE, :ABILLID);
-      FOR SELECT GOODSID, STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
-          INTO :GOODSID, :STORE DO
-      BEGIN
-        EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :BDATE, :ABILLID);
+      IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION)) THEN
         MOVEDAFTER = 1;
-      END
     END
     IF (MOVEDAFTER = 1) THEN
       FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
@@ -2801,11 +2859,8 @@ BEGIN
     FOR SELECT GOODSID, STOREHOUSEID FROM P_MOVEDAFTERBILL(:ABILLID, :BDEST, :BSRC, :ISMOVE, :BDATE)
         INTO :GOODSID, :STORE DO
       EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :BDATE, :ABILLID);
-    FOR SELECT GOODSID, STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION INTO :GOODSID, :STORE DO
-    BEGIN
-      EXECUTE PROCEDURE P_STOCKREWIND(:GOODSID, :STORE, :BDATE, :ABILLID);
+    IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION)) THEN
       MOVEDAFTER = 1;
-    END
   END
 
   /* So is the agency stock of its goods: the agency movements of later

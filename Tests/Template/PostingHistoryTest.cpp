@@ -224,6 +224,51 @@ TEST_F(PostingHistoryTest, AStockBelowZeroForLongIsWalkedBackOverOnce)
     expectSoundBooks();
 }
 
+// A goods at the average bought once (5 @ 1.20) and then sold a unit a
+// day far below zero, then a purchase of 10 @ 1.80 dated before all the
+// sales. The rewind asks everything of the later sales in one read of
+// each (their sums, whether one went to another store house, the layers
+// they name, whether the stock was above zero after one; the walk for the
+// last stops at the first sale, 4 left); the replay reads them once more,
+// and once again each sale it writes again at its new cost: about three
+// reads a sale, not one for each question. Every sale now costs the
+// stock's new average, 24.00 for 15 units, 1.60, kept below zero.
+TEST_F(PostingHistoryTest, ABackDatedBillReadsTheLaterMovementsOnceBeforeItPutsThemAgain)
+{
+    constexpr int kSales = 100;
+    postLine(kPurchase, 200, kAverage, 5, 1.20);
+    QList<qint64> sales;
+    for (int day = 190; day > 190 - kSales; --day) {
+        sales << postLine(kSale, day, kAverage, 1, 3.00);
+        if (HasFailure())
+            return;
+    }
+    const Reads before = readsOf("STOCKIO");
+    postLine(kPurchase, 195, kAverage, 10, 1.80);
+    const Reads after = readsOf("STOCKIO");
+    if (HasFailure())
+        return;
+
+    EXPECT_EQ(after.natural - before.natural, 0);
+    EXPECT_LT(after.indexed - before.indexed, 3 * kSales + kSales / 2) << after.indexed - before.indexed;
+    db().StartTransaction();
+    const QList<QVariantList> costs = TestSupport::RowsOf(
+        db(),
+        QStringLiteral("select min(-costsum), max(-costsum), sum(-costsum) from stockio where bill_id between ? and ?"),
+        {sales.first(), sales.last()});
+    const QList<QVariantList> stock = TestSupport::RowsOf(
+        db(), QStringLiteral("select qty, costsum, costprice from stock where goodsid = ? and storehouse_id = ?"),
+        {kAverage, kMainStore});
+    db().Commit();
+    EXPECT_NEAR(costs.at(0).at(0).toDouble(), 1.60, 0.00001);
+    EXPECT_NEAR(costs.at(0).at(1).toDouble(), 1.60, 0.00001);
+    EXPECT_NEAR(costs.at(0).at(2).toDouble(), 160.00, 0.00001);
+    EXPECT_NEAR(stock.at(0).at(0).toDouble(), 15 - kSales, 0.00001);
+    EXPECT_NEAR(stock.at(0).at(1).toDouble(), 24.00 - 160.00, 0.00001);
+    EXPECT_NEAR(stock.at(0).at(2).toDouble(), 1.60, 0.00001);
+    expectSoundBooks();
+}
+
 // A transfer from the main store house into the shop's, then a sale in the
 // shop dated before it, and its red word: each recompute of the shop
 // brings the transfer's goods in again part by part as they left the main
