@@ -1345,8 +1345,8 @@ BEGIN
      gathered carry (what MAX, MIN, SUM and COUNT make of them, nulls
      included; most lines have one movement, whose figures are its own).
      A line ends where the next movement is of another line: that one is
-     read ahead (NX...; AHEAD 1, 2 when none is left) and begins the next
-     line. The loop writes only movements of the line it has read, and of
+     read ahead (NX...; AHEAD 1, 0 before the first, 2 when none is left)
+     and begins the next line. The loop writes only movements of the line it has read, and of
      other store houses, so the movement read ahead stays as it was read.
      Only the cursor of the one or of the several is opened, and fetched
      into the one loop body. */
@@ -1366,8 +1366,9 @@ BEGIN
              :NXRED, :NXREDLINE, :NXLINEQTY, :NXGOODS, :NXECC, :NXTCODE, :NXSHOP, :NXFROM, :NXTO;
         IF (ROW_COUNT = 0) THEN
           LEAVE;
+        STORE = ONESTORE;
+        AHEAD = 1;
       END
-      STORE = ONESTORE;
       LID = NXLID;
       LBILL = NXBILL;
       LDATE = NXDATE;
@@ -1394,18 +1395,17 @@ BEGIN
       SHOPID = NXSHOP;
       MOVEFROM = NXFROM;
       MOVETO = NXTO;
-      AHEAD = 2;
       WHILE (1 = 1) DO
       BEGIN
         FETCH SINGLEIO INTO :NXID, :NXLID, :NXBILL, :NXDATE, :NXORDER, :NXKEY, :NXBATCH, :NXQTY, :NXPRICE, :NXCOST,
              :NXRED, :NXREDLINE, :NXLINEQTY, :NXGOODS, :NXECC, :NXTCODE, :NXSHOP, :NXFROM, :NXTO;
         IF (ROW_COUNT = 0) THEN
-          LEAVE;
-        IF (NXBILL <> LBILL OR NXDATE <> LDATE OR NXORDER IS DISTINCT FROM LORDER OR NXKEY IS DISTINCT FROM LKEY) THEN
         BEGIN
-          AHEAD = 1;
+          AHEAD = 2;
           LEAVE;
         END
+        IF (NXBILL <> LBILL OR NXDATE <> LDATE OR NXORDER IS DISTINCT FROM LORDER OR NXKEY IS DISTINCT FROM LKEY) THEN
+          LEAVE;
         /* Another movement of the line. The sums of money are added up
            in the movements' own type, from the first movement's figures
            (IOQTY and IOCOST are still its own); a sum ignores nulls (null
