@@ -444,6 +444,60 @@
 // passes were 4 to 6 us of the 15 to 22 a later movement costs, about
 // 1 us is left of them, and the spread from one repetition to the next
 // is still larger than that.
+//
+// The cursor of a single store house then read the movements as they are,
+// along the same index, and the loop adds a line's movements up itself
+// (the figures MAX, MIN, SUM and COUNT gave, nulls included), reading the
+// next movement ahead: a line of one movement, most of them, takes its
+// figures as they are, and the engine groups nothing. The cursor alone
+// with an empty loop body over 100,000 later movements (isql on one
+// computed profile, the three cursors in turn, six rounds), CPU:
+//                                  load 11                 load 5
+//   grouped by the engine          0.35, 0.35, 0.36,       0.62, 0.54, 0.56,
+//                                  0.40, 0.47, 0.50 s      0.57, 0.56, 0.57 s
+//   grouped in the loop (as now)   0.24, 0.25, 0.25,       0.41, 0.40, 0.40,
+//                                  0.25, 0.25, 0.42 s      0.42, 0.43, 0.42 s
+//   the movements read alone       0.14, 0.14, 0.15,       0.22, 0.24, 0.24,
+//                                  0.15, 0.15, 0.25 s      0.23, 0.25, 0.25 s
+// about 1.1 to 1.5 us a line off the 2 to 3 us the grouping took. What
+// the loop's grouping costs (a third series, load 3: the movements alone
+// 0.13 s, grouped in the loop 0.23 to 0.26 s, by the engine 0.33 to
+// 0.35 s): with the line's figures not taken over from the movement read
+// ahead, the rest of it 0.17 to 0.18 s, so about 0.6 us a line goes into
+// those two dozen assignments and 0.4 us into the read ahead itself. Exact:
+// the random posting test with seeds 1, 2, 3 and 98, the posting,
+// history, books, money and upgrade tests, and line by line against the
+// grouped cursor on 44,286 made-up movements in 19,444 lines of one to
+// ten movements with nulls in every column: the same figures. The whole
+// posting of a bill before all 100,000 in isql, the earlier and present
+// procedure on two copies of the computed profile in turn, each posting
+// rolled back (13 rounds, load 5 to 11), CPU: lowest 1.42 s and 1.27 s,
+// medians 1.70 s and 1.67 s; the rounds fall in two groups, 1.3 to 1.7 s
+// and 2.0 to 2.5 s, whichever the procedure. This benchmark on 100,000
+// movements, before and after side by side (Release, load 5 to 16 with
+// other engineers' tests and builds), CPU per repetition:
+//                                    before                 after
+//   10,000 later                     183, 253, 192 ms       160, 147, 184 ms
+//   all 100,000                      1.94, 1.51, 1.51 s     1.59, 2.25, 1.37 s
+//   the same, five repetitions       370, 261, 177,         150, 169, 198,
+//                                    201, 309 ms            233, 295 ms
+//                                    1.62, 2.51, 1.88,      1.92, 2.24, 1.49,
+//                                    2.05, 2.48 s           1.42, 2.11 s
+//   first in first out, 10,000 later 256, 269, 243 ms       150, 226, 210 ms
+//   all 100,000                      2.27, 2.41, 2.33 s     2.37, 1.45, 2.06 s
+//   last in first out, 10,000 later  204, 344, 218 ms       197, 200, 199 ms
+//   all 100,000                      2.50, 2.18, 4.09 s     4.61, 3.41, 2.42 s
+// (the first pair with the read-ahead state still set for every line, three
+// statements more). The gain of about 0.1 s on all 100,000 is within the
+// spread of the repetitions here, which is several times larger. On the
+// full profile of a million movements (made in 632 s, computed in 219 s,
+// the versions left collected in 2 s; load 3 to 10, other engineers'
+// million-movement runs beside it), per repetition, wall (CPU):
+//   BackDatedPost/10000     0.233, 0.233, 0.349 s (0.226, 0.226, 0.278)
+//   BackDatedPost/1000000   14.6, 15.3, 20.3 s (14.5, 15.3, 20.1)
+// against 14.7, 21.7, 19.0 s of CPU before on a quiet machine: the same
+// within the spread of the repetitions, still one and a half to two times
+// the 10 s of the goal.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

@@ -1295,27 +1295,45 @@ DECLARE DQTY DOUBLE PRECISION;
 DECLARE DCOST NUMERIC(18, 4);
 DECLARE LINEGOODS BIGINT;
 DECLARE LINEECC SMALLINT;
+DECLARE LORDER BIGINT;
+DECLARE LKEY BIGINT;
+DECLARE SUMOLD DOUBLE PRECISION;
+DECLARE SUMFILL DOUBLE PRECISION;
+DECLARE SUMIN DOUBLE PRECISION;
+DECLARE AHEAD SMALLINT = 0;
+DECLARE NXID BIGINT;
+DECLARE NXLID BIGINT;
+DECLARE NXBILL BIGINT;
+DECLARE NXDATE TIMESTAMP;
+DECLARE NXORDER BIGINT;
+DECLARE NXKEY BIGINT;
+DECLARE NXBATCH BIGINT;
+DECLARE NXQTY DOUBLE PRECISION;
+DECLARE NXPRICE DOUBLE PRECISION;
+DECLARE NXCOST DOUBLE PRECISION;
+DECLARE NXRED BIGINT;
+DECLARE NXREDLINE BIGINT;
+DECLARE NXLINEQTY DOUBLE PRECISION;
+DECLARE NXGOODS BIGINT;
+DECLARE NXECC SMALLINT;
+DECLARE NXTCODE VARCHAR(60);
+DECLARE NXSHOP BIGINT;
+DECLARE NXFROM BIGINT;
+DECLARE NXTO BIGINT;
 DECLARE TAKEN CURSOR FOR (
   SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
     FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
                      NULL, :VQTY, :VCOST, :VPRICE));
-/* The lines to put back (see below): of a single store house grouped
-   as its movements come along IDX_STOCKIO_GOODS, of several as gathered
-   in TMP_REPLAYLINE. */
-DECLARE SINGLELINES CURSOR FOR (
-  SELECT MAX(IO.BILLDETAIL_ID) AS LID, IO.BILL_ID AS LBILL, MIN(IO.ID_) AS FIRSTIO,
-         SUM(COALESCE(IO.QTY, 0)) AS LQTY, SUM(COALESCE(IO.COSTSUM, 0)) AS OLDSUM, IO.BILLDATE AS LDATE,
-         COUNT(*) AS NIO, MAX(IO.BATCH_ID) AS IOBATCH, MAX(IO.QTY) AS IOQTY, MAX(IO.COSTPRICE) AS IOPRICE,
-         MAX(IO.COSTSUM) AS IOCOST, SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)) AS NOBATCH,
-         SUM(IIF(IO.QTY = 0, 1, 0)) AS NOQTY, -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)) AS OLDFILL,
-         SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)) AS INCOST, MAX(IO.REDSOURCE) AS SPECIALID, MAX(IO.REDLINE) AS OLDID,
-         COALESCE(MAX(IO.LINEQTY), 0) AS LINEQTY, MAX(IO.LINEGOODS) AS LINEGOODS, MAX(IO.LINEECC) AS LINEECC,
-         MAX(IO.TYPECODE) AS TCODE, COALESCE(MAX(IO.SHOP_ID), 2) AS SHOPID, MAX(IO.MOVEFROM) AS MOVEFROM,
-         MAX(IO.MOVETO) AS MOVETO
+/* The lines to put back (see below): of a single store house its
+   movements as they come along IDX_STOCKIO_GOODS, grouped into lines by
+   the loop, of several the lines gathered in TMP_REPLAYLINE. */
+DECLARE SINGLEIO CURSOR FOR (
+  SELECT IO.ID_, IO.BILLDETAIL_ID, IO.BILL_ID, IO.BILLDATE, IO.LINEORDER, IO.LINEKEY, IO.BATCH_ID, IO.QTY,
+         IO.COSTPRICE, IO.COSTSUM, IO.REDSOURCE, IO.REDLINE, IO.LINEQTY, IO.LINEGOODS, IO.LINEECC, IO.TYPECODE,
+         IO.SHOP_ID, IO.MOVEFROM, IO.MOVETO
     FROM STOCKIO IO
     WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ONESTORE AND IO.BILLDATE >= :AFROM
       AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-    GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY
     ORDER BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY);
 DECLARE GATHEREDLINES CURSOR FOR (
   SELECT STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE, NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH,
@@ -1372,31 +1390,122 @@ BEGIN
      houses in turn (a transfer: out before in). What the lines need of
      their bills and lines the movements carry (STOCKIO.LINEORDER ...
      MOVETO). Of several store houses the lines gathered in TMP_REPLAYLINE
-     are sorted; of a single store house they are its movements grouped as
-     they come along IDX_STOCKIO_GOODS, which holds them in that order, so
-     nothing is sorted (a line's movements are next to each other there;
-     the loop writes only movements of the line it has read, and of other
-     store houses). Only the cursor of the one or of the several is
-     opened, and fetched into the one loop body. */
+     are sorted; of a single store house they are its movements as they
+     come along IDX_STOCKIO_GOODS, which holds them in that order, so
+     nothing is sorted: a line's movements are next to each other there,
+     and the loop adds them up as the line's figures, the same the lines
+     gathered carry (what MAX, MIN, SUM and COUNT make of them, nulls
+     included; most lines have one movement, whose figures are its own).
+     A line ends where the next movement is of another line: that one is
+     read ahead (NX...; AHEAD 1, 0 before the first, 2 when none is left)
+     and begins the next line. The loop writes only movements of the line it has read, and of
+     other store houses, so the movement read ahead stays as it was read.
+     Only the cursor of the one or of the several is opened, and fetched
+     into the one loop body. */
   IF (ONESTORE IS NOT NULL) THEN
-    OPEN SINGLELINES;
+    OPEN SINGLEIO;
   ELSE
     OPEN GATHEREDLINES;
   WHILE (1 = 1) DO
   BEGIN
     IF (ONESTORE IS NOT NULL) THEN
     BEGIN
-      STORE = ONESTORE;
-      FETCH SINGLELINES INTO :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY, :IOPRICE, :IOCOST,
-           :NOBATCH, :NOQTY, :OLDFILL, :INCOST, :SPECIALID, :OLDID, :LINEQTY, :LINEGOODS, :LINEECC, :TCODE, :SHOPID,
-           :MOVEFROM, :MOVETO;
+      IF (AHEAD <> 1) THEN
+      BEGIN
+        IF (AHEAD = 2) THEN
+          LEAVE;
+        FETCH SINGLEIO INTO :NXID, :NXLID, :NXBILL, :NXDATE, :NXORDER, :NXKEY, :NXBATCH, :NXQTY, :NXPRICE, :NXCOST,
+             :NXRED, :NXREDLINE, :NXLINEQTY, :NXGOODS, :NXECC, :NXTCODE, :NXSHOP, :NXFROM, :NXTO;
+        IF (ROW_COUNT = 0) THEN
+          LEAVE;
+        STORE = ONESTORE;
+        AHEAD = 1;
+      END
+      LID = NXLID;
+      LBILL = NXBILL;
+      LDATE = NXDATE;
+      LORDER = NXORDER;
+      LKEY = NXKEY;
+      FIRSTIO = NXID;
+      NIO = 1;
+      LQTY = COALESCE(NXQTY, 0);
+      OLDSUM = COALESCE(NXCOST, 0);
+      OLDFILL = -IIF(NXQTY = 0, NXCOST, 0);
+      INCOST = IIF(NXQTY <> 0, NXCOST, 0);
+      NOBATCH = IIF(NXBATCH IS NULL, 1, 0);
+      NOQTY = IIF(NXQTY = 0, 1, 0);
+      IOBATCH = NXBATCH;
+      IOQTY = NXQTY;
+      IOPRICE = NXPRICE;
+      IOCOST = NXCOST;
+      SPECIALID = NXRED;
+      OLDID = NXREDLINE;
+      LINEQTY = NXLINEQTY;
+      LINEGOODS = NXGOODS;
+      LINEECC = NXECC;
+      TCODE = NXTCODE;
+      SHOPID = NXSHOP;
+      MOVEFROM = NXFROM;
+      MOVETO = NXTO;
+      WHILE (1 = 1) DO
+      BEGIN
+        FETCH SINGLEIO INTO :NXID, :NXLID, :NXBILL, :NXDATE, :NXORDER, :NXKEY, :NXBATCH, :NXQTY, :NXPRICE, :NXCOST,
+             :NXRED, :NXREDLINE, :NXLINEQTY, :NXGOODS, :NXECC, :NXTCODE, :NXSHOP, :NXFROM, :NXTO;
+        IF (ROW_COUNT = 0) THEN
+        BEGIN
+          AHEAD = 2;
+          LEAVE;
+        END
+        IF (NXBILL <> LBILL OR NXDATE <> LDATE OR NXORDER IS DISTINCT FROM LORDER OR NXKEY IS DISTINCT FROM LKEY) THEN
+          LEAVE;
+        /* Another movement of the line. The sums of money are added up
+           in the movements' own type, from the first movement's figures
+           (IOQTY and IOCOST are still its own); a sum ignores nulls (null
+           while it has none), a maximum takes the greater value (the
+           first of equal ones). */
+        IF (NIO = 1) THEN
+        BEGIN
+          SUMOLD = COALESCE(IOCOST, 0);
+          SUMFILL = IIF(IOQTY = 0, IOCOST, 0);
+          SUMIN = IIF(IOQTY <> 0, IOCOST, 0);
+        END
+        NIO = NIO + 1;
+        FIRSTIO = IIF(NXID < FIRSTIO, NXID, FIRSTIO);
+        LQTY = LQTY + COALESCE(NXQTY, 0);
+        SUMOLD = SUMOLD + COALESCE(NXCOST, 0);
+        SUMFILL = COALESCE(SUMFILL + IIF(NXQTY = 0, NXCOST, 0), SUMFILL, IIF(NXQTY = 0, NXCOST, 0));
+        SUMIN = COALESCE(SUMIN + IIF(NXQTY <> 0, NXCOST, 0), SUMIN, IIF(NXQTY <> 0, NXCOST, 0));
+        OLDSUM = SUMOLD;
+        OLDFILL = -SUMFILL;
+        INCOST = SUMIN;
+        NOBATCH = NOBATCH + IIF(NXBATCH IS NULL, 1, 0);
+        NOQTY = NOQTY + IIF(NXQTY = 0, 1, 0);
+        LID = IIF(LID IS NULL OR NXLID > LID, NXLID, LID);
+        IOBATCH = IIF(IOBATCH IS NULL OR NXBATCH > IOBATCH, NXBATCH, IOBATCH);
+        IOQTY = IIF(IOQTY IS NULL OR NXQTY > IOQTY, NXQTY, IOQTY);
+        IOPRICE = IIF(IOPRICE IS NULL OR NXPRICE > IOPRICE, NXPRICE, IOPRICE);
+        IOCOST = IIF(IOCOST IS NULL OR NXCOST > IOCOST, NXCOST, IOCOST);
+        SPECIALID = IIF(SPECIALID IS NULL OR NXRED > SPECIALID, NXRED, SPECIALID);
+        OLDID = IIF(OLDID IS NULL OR NXREDLINE > OLDID, NXREDLINE, OLDID);
+        LINEQTY = IIF(LINEQTY IS NULL OR NXLINEQTY > LINEQTY, NXLINEQTY, LINEQTY);
+        LINEGOODS = IIF(LINEGOODS IS NULL OR NXGOODS > LINEGOODS, NXGOODS, LINEGOODS);
+        LINEECC = IIF(LINEECC IS NULL OR NXECC > LINEECC, NXECC, LINEECC);
+        TCODE = IIF(TCODE IS NULL OR NXTCODE > TCODE, NXTCODE, TCODE);
+        SHOPID = IIF(SHOPID IS NULL OR NXSHOP > SHOPID, NXSHOP, SHOPID);
+        MOVEFROM = IIF(MOVEFROM IS NULL OR NXFROM > MOVEFROM, NXFROM, MOVEFROM);
+        MOVETO = IIF(MOVETO IS NULL OR NXTO > MOVETO, NXTO, MOVETO);
+      END
+      LINEQTY = COALESCE(LINEQTY, 0);
+      SHOPID = COALESCE(SHOPID, 2);
     END
     ELSE
+    BEGIN
       FETCH GATHEREDLINES INTO :STORE, :LID, :LBILL, :FIRSTIO, :LQTY, :OLDSUM, :LDATE, :NIO, :IOBATCH, :IOQTY,
            :IOPRICE, :IOCOST, :NOBATCH, :NOQTY, :OLDFILL, :INCOST, :SPECIALID, :OLDID, :LINEQTY, :LINEGOODS, :LINEECC,
            :TCODE, :SHOPID, :MOVEFROM, :MOVETO;
-    IF (ROW_COUNT = 0) THEN
-      LEAVE;
+      IF (ROW_COUNT = 0) THEN
+        LEAVE;
+    END
     /* What the line needs besides its movements: its cost method (of
        this goods read once, of a line of another goods looked up),
        whether its type moves goods between store houses, and only for a
@@ -1993,7 +2102,7 @@ BEGIN
     END
   END
   IF (ONESTORE IS NOT NULL) THEN
-    CLOSE SINGLELINES;
+    CLOSE SINGLEIO;
   ELSE
     CLOSE GATHEREDLINES;
   IF (CURSTORE IS NOT NULL) THEN
