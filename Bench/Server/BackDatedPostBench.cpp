@@ -30,7 +30,7 @@
 // same size and cost method (a copy of 3 GB is made in 10 to 40 s, the
 // profile in some 15 minutes; the file keeps the posting procedures it was
 // made with, so a changed template needs a new one); QZ_BENCH_ENGINE_STATS=1 prints what each
-// repetition cost the engine (its page and record counters, by table too)
+// repetition cost the engine (its page and record counters)
 // and the thread; QZ_BENCH_CHECKS=0 leaves the books unchecked between
 // repetitions (some two minutes a check on the million).
 //
@@ -487,21 +487,16 @@
 #include "TestFolders.h"
 
 #include "IBCConnection.h"
-#include "IBC_p.h"
-
-#include <ibase.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QMap>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -644,69 +639,6 @@ void printUsage(const char *what, const Usage &before, const Usage &after)
         std::fprintf(stderr, "    %s: %s\n", row.value(0).toInt() == 0 ? "this attachment" : "the engine's own",
                      qUtf8Printable(figures.join(QStringLiteral(", "))));
     }
-}
-
-// The attachment's record counters of each table (the engine's database
-// information, which the monitoring tables of this engine hold only for
-// the attachment as a whole): by table name and counter, counted since
-// the attachment.
-using TableCounts = QMap<QPair<QString, int>, qint64>;
-
-constexpr unsigned char kTableCounters[] = {isc_info_read_seq_count, isc_info_read_idx_count, isc_info_insert_count,
-                                            isc_info_update_count,   isc_info_delete_count,   isc_info_backout_count,
-                                            isc_info_purge_count,    isc_info_expunge_count};
-constexpr const char *kTableCounterNames[] = {"seq reads", "idx reads", "inserts",  "updates",
-                                              "deletes",   "backouts",  "purges",   "expunges"};
-
-TableCounts tableCounts(TIBCConnection &db, const QHash<int, QString> &names)
-{
-    TableCounts counts;
-    IBCApi::Status status;
-    QByteArray answer(1 << 20, '\0');
-    db.d_func()->attachment->getInfo(status.get(), sizeof kTableCounters, kTableCounters, answer.size(),
-                                     reinterpret_cast<unsigned char *>(answer.data()));
-    status.check();
-    const auto *p = reinterpret_cast<const unsigned char *>(answer.constData());
-    const auto *end = p + answer.size();
-    while (p < end && *p != isc_info_end) {
-        const int item = *p;
-        const int length = p[1] | (p[2] << 8);
-        const unsigned char *entry = p + 3;
-        p = entry + length;
-        const int which = int(std::find(std::begin(kTableCounters), std::end(kTableCounters), item) -
-                              std::begin(kTableCounters));
-        // Each table: its id in two bytes and the count in four (this
-        // engine answers counts below 2^31 so).
-        for (; entry + 6 <= p; entry += 6) {
-            const int relation = entry[0] | (entry[1] << 8);
-            const qint64 count = qint64(quint32(entry[2] | (entry[3] << 8) | (entry[4] << 16) | (quint32(entry[5]) << 24)));
-            counts[{names.value(relation, QString::number(relation)), which}] += count;
-        }
-    }
-    return counts;
-}
-
-QHash<int, QString> tableNames(TIBCConnection &db)
-{
-    QHash<int, QString> names;
-    for (const QVariantList &row :
-         TestSupport::RowsOf(db, QStringLiteral("SELECT RDB$RELATION_ID, TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS")))
-        names.insert(row.value(0).toInt(), row.value(1).toString());
-    return names;
-}
-
-void printTableCounts(const TableCounts &before, const TableCounts &after)
-{
-    QMap<QString, QStringList> byTable;
-    for (auto it = after.cbegin(); it != after.cend(); ++it) {
-        const qint64 d = it.value() - before.value(it.key());
-        if (d != 0)
-            byTable[it.key().first]
-                << QStringLiteral("%1 %2").arg(QLatin1String(kTableCounterNames[it.key().second])).arg(d);
-    }
-    for (auto it = byTable.cbegin(); it != byTable.cend(); ++it)
-        std::fprintf(stderr, "      %s: %s\n", qUtf8Printable(it.key()),
-                     qUtf8Printable(it.value().join(QStringLiteral(", "))));
 }
 
 // The rows of each table whose latest version the transaction wrote.
@@ -871,7 +803,6 @@ void BM_BackDatedPost(benchmark::State &state)
     const bool checks =
         !qEnvironmentVariableIsSet("QZ_BENCH_CHECKS") || qEnvironmentVariableIntValue("QZ_BENCH_CHECKS") != 0;
     static int repetition = 0;
-    static QHash<int, QString> names;
     if (stats && repetition == 0) {
         const QList<QVariantList> cache = TestSupport::RowsOf(
             db, QStringLiteral("SELECT MON$PAGE_BUFFERS, MON$PAGE_SIZE, MON$PAGES FROM MON$DATABASE"));
@@ -897,13 +828,9 @@ void BM_BackDatedPost(benchmark::State &state)
         db.Commit();
         db.StartTransaction();
         Usage before, posted, checked;
-        TableCounts tablesBefore, tablesPosted, tablesChecked;
         qint64 transaction = 0;
         if (stats) {
-            if (names.isEmpty())
-                names = tableNames(db);
             before = usageNow(db);
-            tablesBefore = tableCounts(db, names);
             transaction = TestSupport::RowsOf(db, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"))
                               .value(0)
                               .value(0)
@@ -915,7 +842,6 @@ void BM_BackDatedPost(benchmark::State &state)
         state.PauseTiming();
         db.StartTransaction();
         if (stats) {
-            tablesPosted = tableCounts(db, names);
             posted = usageNow(db);
         }
         const QStringList problems = !refusal.isEmpty() ? QStringList{refusal}
@@ -924,13 +850,10 @@ void BM_BackDatedPost(benchmark::State &state)
         db.Commit();
         db.StartTransaction();
         if (stats) {
-            tablesChecked = tableCounts(db, names);
             checked = usageNow(db);
             std::fprintf(stderr, "BackDatedPost/%lld, repetition %d:\n", later, ++repetition);
             printUsage("posted", before, posted);
-            printTableCounts(tablesBefore, tablesPosted);
             printUsage("books checked", posted, checked);
-            printTableCounts(tablesPosted, tablesChecked);
             if (stats > 1)
                 printWritten(db, transaction);
             db.Commit();
