@@ -25,7 +25,14 @@
 //
 // QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
 // recomputes all of them); QZ_BENCH_COSTECC=0 or 1 costs the goods first
-// or last in first out instead of at the average.
+// or last in first out instead of at the average. QZ_BENCH_COMPUTED_PROFILE
+// names a file that keeps the computed profile for the next runs of the
+// same size and cost method (a copy of 3 GB is made in 10 to 40 s, the
+// profile in some 15 minutes; the file keeps the posting procedures it was
+// made with, so a changed template needs a new one); QZ_BENCH_ENGINE_STATS=1 prints what each
+// repetition cost the engine (its page and record counters)
+// and the thread; QZ_BENCH_CHECKS=0 leaves the books unchecked between
+// repetitions (some two minutes a check on the million).
 //
 // The generator writes every movement at 1.00 a unit and no layers, which
 // posting never leaves; before it measures, the benchmark has the whole
@@ -498,6 +505,75 @@
 // against 14.7, 21.7, 19.0 s of CPU before on a quiet machine: the same
 // within the spread of the repetitions, still one and a half to two times
 // the 10 s of the goal.
+//
+// Why the repetitions differ: not in the database. Each repetition of the
+// million does the same work in the engine (Release, the installed page
+// cache of 2048 pages of 16 KB; QZ_BENCH_ENGINE_STATS): 154,670 to
+// 155,040 page reads, 9.17 million page fetches, 5.50 million records
+// read along indexes (STOCKIO 5.0 million, five passes over the later
+// movements, measured before the two steps above; BILLDETAIL 250,000,
+// the batch of every line that came in;
+// STOCK_BATCH 250,000); it writes again 34 to 44 movements, 16 lines and
+// bills, the stock row some 200 times and the layers some 250 times, a
+// dozen more each repetition (each earlier purchase of the benchmark moves
+// a few more costs); no BELOWPRICE is set or cleared (the stock ends above
+// zero). The engine's garbage collector purges 100 to 150 old record
+// versions of a posting and expunges 35 to 40, in its own thread, and the
+// next repetition reads some 430 back versions: nothing piles up. Without
+// the book checks between repetitions (QZ_BENCH_CHECKS=0) the spread stays,
+// thread CPU per repetition: 21.9, 24.7, 22.9, 16.0, 15.3 s (load 6 to 9
+// falling to 4); 15.4, 21.7, 15.5, 18.0, 15.7 s (load 3 to 5); with them,
+// as the benchmark runs, 15.7, 22.7, 19.3 s (load 3 to 5). The thread
+// moves between processors 0 to 5 times a repetition; held on one
+// processor (taskset), two runs side by side took 25.3, 15.7, 16.1, 15.3,
+// 20.6, 15.6 s on one and 22.5, 23.5, 23.3, 23.1, 22.2, 22.3 s on the
+// other, while an arithmetic loop on each of the two processors took the
+// same time throughout (within 4 %); the recompute's cursor alone over the
+// million, in isql on those two processors side by side: 1.65 to 1.78 s
+// and 2.42 to 2.48 s. Two runs side by side (load 3 to 5), one 24.6,
+// 25.3, 25.0, 24.2, 25.2 s, the other 25.4, 21.8, 14.6, 14.2, 14.0 s. The
+// same work costs 15 to 25 s of CPU by where the process runs on this
+// machine, a virtual one shared with other engineers' million-movement
+// runs and their book checks: a process can be slow in every repetition,
+// or for a while. The work is bound by memory, not by arithmetic, so what
+// reads less memory is also what narrows the spread. The goal's "the same
+// in every repetition" holds here within about 10 % in a good stretch
+// (16.6, 17.2, 15.9, 16.1, 16.3 s), not from one run to the next.
+//
+// The page cache (DefaultDbCachePages, FIREBIRD naming a folder whose
+// firebird.conf includes the installed one) changes the reads, not the
+// spread. The database of the million is 3 GB (191,904 pages); a
+// recompute touches some 90,000 pages (1.4 GB): STOCKIO's 12,192 data
+// pages and the leaves of its two goods indexes (some 8,000), read again
+// in each of its five passes when the cache is small, and BILLDETAIL's
+// 66,672 data pages (a line of 1,030 bytes that unpacks to 59 KB). Runs
+// side by side (load 3 to 9), thread CPU per repetition:
+//   2048 pages (32 MB)     155,000 reads     16.6, 17.2, 15.9, 16.1, 16.3 s
+//   131072 pages (2 GB)    none after the    21.7, 23.2, 22.3, 26.9, 17.0 s
+//                          first's 74,000
+//   2048 pages             155,000           24.6, 25.3, 25.0, 24.2, 25.2 s
+//   131072 pages           none after the    25.4, 21.8, 14.6, 14.2, 14.0 s
+//                          first's 74,000
+//   2048 pages             155,000           15.4, 21.7, 15.5, 18.0, 15.7 s
+//   16384 pages (256 MB)   115,000           15.7, 19.1, 23.0, 17.1, 20.2 s
+//   2048 pages             155,000           21.9, 24.7, 22.9, 16.0, 15.3 s
+//   65536 pages (1 GB)      77,000           24.4, 18.9, 24.6, 19.5 s
+// A page read from the system's file cache costs some 5 us of system time,
+// 0.6 to 1.2 s a repetition: what a cache holding all that a recompute
+// touches saves at best (14.0 s with 2 GB and no reads, 15.0 s at best
+// with 2048 pages), within the spread. A shop's server keeps the engine's
+// 2048 pages for this; the 10 s of the goal are not in the cache.
+//
+// Where else the time goes, for the steps after this one (perf, sampling
+// the process over five repetitions): 69 % of the samples in the engine,
+// 9 % in the system (the page reads) and 11 % with ICU's converter code in
+// their stack (the engine opens a converter for GBK text each time it
+// converts; which statements of the recompute convert was not found:
+// not the type code's POSITION in the list of transfer types, which over
+// the million movements in isql costs nothing measurable). The batch of each line that came in, read from BILLDETAIL (a
+// record unpacked to 59 KB for one column): in isql, the cursor of the
+// lines that came in over the million 1.6 s, with that look-up 3.4 s, and
+// 67,000 of the recompute's page reads.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
@@ -510,11 +586,16 @@
 #include "IBCConnection.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QHash>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -543,8 +624,186 @@ int CostMethod()
     return method == 0 || method == 1 ? method : 2;
 }
 
+// Reads the table's every row once in a transaction of its own, so that
+// the engine collects the record versions and index keys that writes
+// before it left.
+void readThrough(TIBCConnection &db)
+{
+    db.StartTransaction();
+    for (const char *table : {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"})
+        TestSupport::RowsOf(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    db.Commit();
+}
+
+// QZ_BENCH_ENGINE_STATS=1 prints, for each repetition, what the posting
+// and the check of the books after it cost the engine: its page and record
+// counters (MON$IO_STATS, MON$RECORD_STATS) of the benchmark's attachment
+// and of the engine's own (the garbage collector, the cache writer), the
+// thread's and the process's CPU and the bytes read and written; 2 counts
+// besides the rows of each table the posting wrote (untimed scans).
+int EngineStats()
+{
+    return qEnvironmentVariableIntValue("QZ_BENCH_ENGINE_STATS");
+}
+
+struct Usage
+{
+    QList<QVariantList> engine; // per attachment kind: 0 this one, 1 the engine's own
+    double threadUser = 0, threadSystem = 0, processCpu = 0, clock = 0;
+    qint64 readBytes = 0, writtenBytes = 0, reads = 0, minorFaults = 0;
+    qint64 migrations = 0, switches = 0; // of the thread from one processor to another, and off it
+};
+
+constexpr const char *kEngineCounters[] = {"page reads", "writes", "fetches", "marks", "seq reads", "idx reads",
+                                           "inserts", "updates", "deletes", "backouts", "purges", "expunges",
+                                           "back-version reads", "fragment reads"};
+
+double seconds(const timeval &t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// The "name: number" lines of a file of /proc.
+QHash<QByteArray, qint64> procFields(const char *path)
+{
+    QHash<QByteArray, qint64> fields;
+    QFile file(QString::fromLatin1(path));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split(':');
+            if (parts.size() == 2)
+                fields.insert(parts.at(0).trimmed(), parts.at(1).trimmed().toLongLong());
+        }
+    return fields;
+}
+
+// In the connection's transaction, which must not have read the monitoring
+// tables before (they are a snapshot per transaction).
+Usage usageNow(TIBCConnection &db)
+{
+    Usage u;
+    u.engine = TestSupport::RowsOf(
+        db, QStringLiteral(
+                "SELECT IIF(a.MON$ATTACHMENT_ID = CURRENT_CONNECTION, 0, 1), SUM(io.MON$PAGE_READS), "
+                "SUM(io.MON$PAGE_WRITES), SUM(io.MON$PAGE_FETCHES), SUM(io.MON$PAGE_MARKS), "
+                "SUM(r.MON$RECORD_SEQ_READS), SUM(r.MON$RECORD_IDX_READS), SUM(r.MON$RECORD_INSERTS), "
+                "SUM(r.MON$RECORD_UPDATES), SUM(r.MON$RECORD_DELETES), SUM(r.MON$RECORD_BACKOUTS), "
+                "SUM(r.MON$RECORD_PURGES), SUM(r.MON$RECORD_EXPUNGES), SUM(r.MON$BACKVERSION_READS), "
+                "SUM(r.MON$FRAGMENT_READS) FROM MON$ATTACHMENTS a "
+                "JOIN MON$IO_STATS io ON io.MON$STAT_ID = a.MON$STAT_ID "
+                "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = a.MON$STAT_ID GROUP BY 1 ORDER BY 1"));
+    u.clock = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    u.threadUser = seconds(r.ru_utime);
+    u.threadSystem = seconds(r.ru_stime);
+    getrusage(RUSAGE_SELF, &r);
+    u.processCpu = seconds(r.ru_utime) + seconds(r.ru_stime);
+    u.minorFaults = r.ru_minflt;
+    const QHash<QByteArray, qint64> sched = procFields("/proc/thread-self/sched");
+    u.migrations = sched.value("se.nr_migrations");
+    u.switches = sched.value("nr_switches");
+    const QHash<QByteArray, qint64> io = procFields("/proc/self/io");
+    u.readBytes = io.value("rchar");
+    u.writtenBytes = io.value("wchar");
+    u.reads = io.value("syscr");
+    return u;
+}
+
+void printUsage(const char *what, const Usage &before, const Usage &after)
+{
+    std::fprintf(stderr,
+                 "  %s (%.1f to %.1f): thread CPU %.2f s (user %.2f, system %.2f), process CPU %.2f s, read %.0f MB in "
+                 "%lld calls, written %.0f MB, minor faults %lld, moved between processors %lld times, switched %lld\n",
+                 what, before.clock, after.clock,
+                 after.threadUser + after.threadSystem - before.threadUser - before.threadSystem,
+                 after.threadUser - before.threadUser, after.threadSystem - before.threadSystem,
+                 after.processCpu - before.processCpu, double(after.readBytes - before.readBytes) / 1048576,
+                 after.reads - before.reads, double(after.writtenBytes - before.writtenBytes) / 1048576,
+                 after.minorFaults - before.minorFaults, after.migrations - before.migrations,
+                 after.switches - before.switches);
+    for (const QVariantList &row : after.engine) {
+        QVariantList earlier;
+        for (const QVariantList &b : before.engine)
+            if (b.value(0) == row.value(0))
+                earlier = b;
+        QStringList figures;
+        for (int i = 1; i < row.size() && i <= int(std::size(kEngineCounters)); ++i) {
+            const qint64 d = row.at(i).toLongLong() - earlier.value(i).toLongLong();
+            if (d != 0)
+                figures << QStringLiteral("%1 %2").arg(QLatin1String(kEngineCounters[i - 1])).arg(d);
+        }
+        std::fprintf(stderr, "    %s: %s\n", row.value(0).toInt() == 0 ? "this attachment" : "the engine's own",
+                     qUtf8Printable(figures.join(QStringLiteral(", "))));
+    }
+}
+
+// The rows of each table whose latest version the transaction wrote.
+void printWritten(TIBCConnection &db, qint64 transaction)
+{
+    QStringList figures;
+    for (const char *table : {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"}) {
+        const qint64 rows = TestSupport::RowsOf(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RDB$RECORD_VERSION = ?")
+                                                          .arg(QLatin1String(table)),
+                                                {transaction})
+                                .value(0)
+                                .value(0)
+                                .toLongLong();
+        if (rows != 0)
+            figures << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(rows);
+    }
+    const QList<QVariantList> below = TestSupport::RowsOf(
+        db, QStringLiteral("SELECT COUNT(*), COUNT(BELOWPRICE) FROM STOCKIO WHERE RDB$RECORD_VERSION = ?"), {transaction});
+    std::fprintf(stderr, "  rows written by the posting: %s (movements with BELOWPRICE %lld)\n",
+                 qUtf8Printable(figures.join(QStringLiteral(", "))), below.value(0).value(1).toLongLong());
+}
+
+// A profile computed before, kept in the file: copied and opened.
+QString reuse(const QString &kept, int movements)
+{
+    gProfile.dir = std::make_unique<TestSupport::TempDir>(QStringLiteral("back-dated"));
+    const QString file = gProfile.dir->filePath(QStringLiteral("BackDated.WDB"));
+    QElapsedTimer clock;
+    clock.start();
+    TestSupport::CopyFile(kept, file);
+    gProfile.db = std::make_unique<TestSupport::Database>(file);
+    TIBCConnection &db = gProfile.db->Connection();
+    db.StartTransaction();
+    const QList<QVariantList> facts = TestSupport::RowsOf(
+        db,
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM STOCKIO WHERE GOODS_ID = ?), "
+                       "(SELECT COALESCE(COSTECC, 2) FROM GOODS WHERE ID_ = ?), "
+                       "(SELECT COALESCE(MAX(ID_), 0) FROM BILL WHERE ID_ >= ?) FROM RDB$DATABASE"),
+        {kGoods, kGoods, gProfile.nextId});
+    db.Commit();
+    const qint64 found = facts.value(0).value(0).toLongLong();
+    const int method = facts.value(0).value(1).toInt();
+    // The generator makes about as many movements as asked for; the
+    // profile holds the compute's purchase besides them.
+    if (std::abs(found - 1 - movements) > movements / 100 || method != CostMethod())
+        return QStringLiteral("%1 holds %2 movements at cost method %3, not about %4 at %5")
+            .arg(kept)
+            .arg(found - 1)
+            .arg(method)
+            .arg(movements)
+            .arg(CostMethod());
+    gProfile.movements = movements;
+    gProfile.nextId = std::max(gProfile.nextId, facts.value(0).value(2).toLongLong() + 10);
+    readThrough(db);
+    db.StartTransaction();
+    std::fprintf(stderr, "%d movements of one goods, their costs computed, copied from %s in %lld s\n", movements,
+                 qUtf8Printable(kept), clock.elapsed() / 1000);
+    return {};
+}
+
 QString grow(int movements)
 {
+    // QZ_BENCH_COMPUTED_PROFILE names a file that keeps the computed
+    // profile for the next runs of the same size and cost method: making
+    // and computing it is most of a run.
+    const QString kept = qEnvironmentVariable("QZ_BENCH_COMPUTED_PROFILE");
+    if (!kept.isEmpty() && QFile::exists(kept))
+        return reuse(kept, movements);
     gProfile.dir = std::make_unique<TestSupport::TempDir>(QStringLiteral("back-dated"));
     const QString file = gProfile.dir->filePath(QStringLiteral("BackDated.WDB"));
     TestSupport::CopyDemoProfile(file);
@@ -603,12 +862,15 @@ QString grow(int movements)
     // began after it, so that the engine collects them now and not in the
     // first repetition.
     clock.restart();
-    db.StartTransaction();
-    for (const char *table : {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"})
-        TestSupport::RowsOf(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
-    db.Commit();
-    db.StartTransaction();
+    readThrough(db);
     std::fprintf(stderr, "old record versions collected in %lld s\n", clock.elapsed() / 1000);
+    if (!kept.isEmpty()) {
+        gProfile.db.reset();
+        TestSupport::CopyFile(file, kept);
+        gProfile.db = std::make_unique<TestSupport::Database>(file);
+        std::fprintf(stderr, "kept in %s\n", qUtf8Printable(kept));
+    }
+    gProfile.db->Connection().StartTransaction();
     return {};
 }
 
@@ -631,6 +893,22 @@ void BM_BackDatedPost(benchmark::State &state)
                                .toDateTime()
                                .addSecs(-1);
     double counted = 0;
+    const int stats = EngineStats();
+    // QZ_BENCH_CHECKS=0 leaves the books unchecked between repetitions
+    // (each check reads every table of the million, some two minutes):
+    // for a look at the repetitions alone.
+    const bool checks =
+        !qEnvironmentVariableIsSet("QZ_BENCH_CHECKS") || qEnvironmentVariableIntValue("QZ_BENCH_CHECKS") != 0;
+    static int repetition = 0;
+    if (stats && repetition == 0) {
+        const QList<QVariantList> cache = TestSupport::RowsOf(
+            db, QStringLiteral("SELECT MON$PAGE_BUFFERS, MON$PAGE_SIZE, MON$PAGES FROM MON$DATABASE"));
+        db.Commit();
+        db.StartTransaction();
+        std::fprintf(stderr, "page cache %lld pages of %lld bytes; the database %lld pages\n",
+                     cache.value(0).value(0).toLongLong(), cache.value(0).value(1).toLongLong(),
+                     cache.value(0).value(2).toLongLong());
+    }
     for (auto _ : state) {
         state.PauseTiming();
         const qint64 id = gProfile.nextId;
@@ -646,14 +924,38 @@ void BM_BackDatedPost(benchmark::State &state)
                       .toDouble();
         db.Commit();
         db.StartTransaction();
+        Usage before, posted, checked;
+        qint64 transaction = 0;
+        if (stats) {
+            before = usageNow(db);
+            transaction = TestSupport::RowsOf(db, QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"))
+                              .value(0)
+                              .value(0)
+                              .toLongLong();
+        }
         state.ResumeTiming();
         const QString refusal = TestSupport::PostingRows::Post(db, id, 0, 1);
         db.Commit();
         state.PauseTiming();
         db.StartTransaction();
-        const QStringList problems = refusal.isEmpty() ? TestSupport::BookProblems(db) : QStringList{refusal};
+        if (stats) {
+            posted = usageNow(db);
+        }
+        const QStringList problems = !refusal.isEmpty() ? QStringList{refusal}
+                                     : checks           ? TestSupport::BookProblems(db)
+                                                        : QStringList{};
         db.Commit();
         db.StartTransaction();
+        if (stats) {
+            checked = usageNow(db);
+            std::fprintf(stderr, "BackDatedPost/%lld, repetition %d:\n", later, ++repetition);
+            printUsage("posted", before, posted);
+            printUsage("books checked", posted, checked);
+            if (stats > 1)
+                printWritten(db, transaction);
+            db.Commit();
+            db.StartTransaction();
+        }
         if (SkipOnProblems(state, problems))
             return;
         state.ResumeTiming();
