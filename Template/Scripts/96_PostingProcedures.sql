@@ -966,6 +966,8 @@ DECLARE LAYERTO TIMESTAMP;
 DECLARE KEPTFROM TIMESTAMP;
 DECLARE KEPTTO TIMESTAMP;
 DECLARE MOVETYPES VARCHAR(8000);
+DECLARE MOVEBYTES VARCHAR(16000) CHARACTER SET OCTETS;
+DECLARE BAR VARCHAR(1) CHARACTER SET OCTETS = '|';
 DECLARE ELSEWHERE SMALLINT;
 DECLARE LOWEST BIGINT;
 DECLARE HIGHEST BIGINT;
@@ -973,10 +975,16 @@ BEGIN
   /* The types whose bills move goods between store houses
      (P_REPLAYSTOCKADD asks the same), asked of the movements only when
      the goods ever were in another store house: where they never were,
-     none of them arrived there. */
+     none of them arrived there. A movement's type is looked for among
+     their bytes first (MOVEBYTES): the engine searches text of the
+     profile's character set through a converter it opens each time,
+     some microseconds a movement, and bytes without one; a code found
+     there may still sit across a character, so it is looked for as
+     text then, and one not found there is not in the list. */
   SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
     WHERE ITEM = 'MOVE'
     INTO :MOVETYPES;
+  MOVEBYTES = MOVETYPES;
   /* The first and the last store house along the goods' indexes: a
      range of the others would read every key of this one. */
   SELECT FIRST 1 STOREHOUSE_ID FROM STOCKIO WHERE GOODS_ID = :AGOODSID
@@ -993,7 +1001,9 @@ BEGIN
      zero (KEPTFROM, KEPTTO; null: none does). */
   SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0), COALESCE(SUM(IIF(QTY > 0, QTY, 0)), 0),
          COALESCE(MAX(IIF(:ELSEWHERE = 1 AND QTY < 0
-                            AND (TYPECODE IS NULL OR POSITION('|' || TYPECODE || '|' IN :MOVETYPES) > 0), 1, 0)), 0),
+                            AND (TYPECODE IS NULL
+                                 OR (POSITION(:BAR || CAST(TYPECODE AS VARCHAR(120) CHARACTER SET OCTETS) || :BAR IN :MOVEBYTES) > 0
+                                     AND POSITION('|' || TYPECODE || '|' IN :MOVETYPES) > 0)), 1, 0)), 0),
          MIN(IIF(BATCH_ID IS NULL, NULL, BILLDATE)), MAX(IIF(BATCH_ID IS NULL, NULL, BILLDATE)),
          MIN(IIF(BELOWPRICE IS NULL, NULL, BILLDATE)), MAX(IIF(BELOWPRICE IS NULL, NULL, BILLDATE))
     FROM STOCKIO
@@ -1241,6 +1251,9 @@ DECLARE OUTSUM NUMERIC(18, 4);
 DECLARE SRCSUM NUMERIC(18, 4);
 DECLARE OLDOUT NUMERIC(18, 4);
 DECLARE MOVETYPES VARCHAR(8000);
+DECLARE MOVEBYTES VARCHAR(16000) CHARACTER SET OCTETS;
+DECLARE TCODEBYTES VARCHAR(120) CHARACTER SET OCTETS;
+DECLARE BAR VARCHAR(1) CHARACTER SET OCTETS = '|';
 DECLARE NIO INTEGER;
 DECLARE IOBATCH BIGINT;
 DECLARE IOQTY DOUBLE PRECISION;
@@ -1380,6 +1393,7 @@ BEGIN
   SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
     WHERE ITEM = 'MOVE'
     INTO :MOVETYPES;
+  MOVEBYTES = MOVETYPES;
   /* The cost method of the lines of this goods itself, read once. */
   SELECT COSTECC FROM GOODS WHERE ID_ = :AGOODSID INTO :GOODSECC;
 
@@ -1490,7 +1504,12 @@ BEGIN
         LINEQTY = IIF(LINEQTY IS NULL OR NXLINEQTY > LINEQTY, NXLINEQTY, LINEQTY);
         LINEGOODS = IIF(LINEGOODS IS NULL OR NXGOODS > LINEGOODS, NXGOODS, LINEGOODS);
         LINEECC = IIF(LINEECC IS NULL OR NXECC > LINEECC, NXECC, LINEECC);
-        TCODE = IIF(TCODE IS NULL OR NXTCODE > TCODE, NXTCODE, TCODE);
+        /* The movements of a line carry its bill's type: the same bytes
+           leave the greatest as it is, without comparing them as text. */
+        TCODEBYTES = TCODE;
+        IF (NXTCODE IS NOT NULL AND (TCODE IS NULL OR OCTET_LENGTH(NXTCODE) <> OCTET_LENGTH(TCODE)
+            OR CAST(NXTCODE AS VARCHAR(120) CHARACTER SET OCTETS) <> TCODEBYTES)) THEN
+          TCODE = IIF(TCODE IS NULL OR NXTCODE > TCODE, NXTCODE, TCODE);
         SHOPID = IIF(SHOPID IS NULL OR NXSHOP > SHOPID, NXSHOP, SHOPID);
         MOVEFROM = IIF(MOVEFROM IS NULL OR NXFROM > MOVEFROM, NXFROM, MOVEFROM);
         MOVETO = IIF(MOVETO IS NULL OR NXTO > MOVETO, NXTO, MOVETO);
@@ -1514,7 +1533,16 @@ BEGIN
        change. */
     COSTECC = COALESCE(IIF(LINEGOODS = AGOODSID, GOODSECC,
                            (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = :LINEGOODS)), LINEECC, 2);
-    ISMOVE = IIF(POSITION('|' || TCODE || '|' IN MOVETYPES) > 0, 1, 0);
+    /* The type's code is compared as its bytes first: the engine compares
+       and searches text of the profile's character set through a converter
+       it opens each time (one or two microseconds a line), its bytes at no
+       such cost. A code found among the bytes of the list may still sit
+       across a character there, so it is looked up as text then; one not
+       found there is not in the list. */
+    ISMOVE = 0;
+    TCODEBYTES = TCODE;
+    IF (POSITION(BAR || TCODEBYTES || BAR IN MOVEBYTES) > 0) THEN
+      ISMOVE = IIF(POSITION('|' || TCODE || '|' IN MOVETYPES) > 0, 1, 0);
     LBATCHID = IIF(LID IS NOT NULL AND (LQTY > 0 OR COSTECC = 3),
                    (SELECT D.BATCH_ID FROM BILLDETAIL D WHERE D.ID_ = :LID), NULL);
     /* The walk state of the line's store house. */
@@ -2333,6 +2361,8 @@ AS
 DECLARE DEST BIGINT;
 DECLARE ABILL BIGINT;
 DECLARE MOVETYPES VARCHAR(8000);
+DECLARE MOVEBYTES VARCHAR(16000) CHARACTER SET OCTETS;
+DECLARE BAR VARCHAR(1) CHARACTER SET OCTETS = '|';
 DECLARE MOVESOUT SMALLINT;
 BEGIN
   IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
@@ -2350,10 +2380,12 @@ BEGIN
   SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
     WHERE ITEM = 'MOVE'
     INTO :MOVETYPES;
+  MOVEBYTES = MOVETYPES;
   /* One store house per look-up: the engine walks the movement index of
      the goods, store house and date only for a single store house. Only
      the movements of bills whose type moves goods (the type's code the
-     movement carries; unknown, asked of the bill below) look for where
+     movement carries, looked for among the list's bytes first as
+     P_STOCKREWIND does; unknown, asked of the bill below) look for where
      they arrived, and the bill's type is asked once per bill, not in the
      walk over every movement that went out. The plan is named: the
      procedure is compiled while the movements are few (a new profile),
@@ -2365,7 +2397,9 @@ BEGIN
         AND ARRIVAL.GOODS_ID + 0 = IO.GOODS_ID AND ARRIVAL.STOREHOUSE_ID <> IO.STOREHOUSE_ID
       WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :ASTOREHOUSEID
         AND IO.BILLDATE >= :AFROM AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL) AND IO.QTY < 0
-        AND (IO.TYPECODE IS NULL OR POSITION('|' || IO.TYPECODE || '|' IN :MOVETYPES) > 0)
+        AND (IO.TYPECODE IS NULL
+             OR (POSITION(:BAR || CAST(IO.TYPECODE AS VARCHAR(120) CHARACTER SET OCTETS) || :BAR IN :MOVEBYTES) > 0
+                 AND POSITION('|' || IO.TYPECODE || '|' IN :MOVETYPES) > 0))
       PLAN SORT (JOIN (IO INDEX (IDX_STOCKIO_GOODS), ARRIVAL INDEX (IDX_STOCKIO_BILL)))
       INTO :DEST, :ABILL DO
     IF (EXISTS (SELECT 1 FROM BILL B
