@@ -574,6 +574,44 @@
 // record unpacked to 59 KB for one column): in isql, the cursor of the
 // lines that came in over the million 1.6 s, with that look-up 3.4 s, and
 // 67,000 of the recompute's page reads.
+//
+// The converter was the type code's test after all, in the procedure as
+// the template compiles it: its text literals are in the builder's
+// connection's character set (UTF8), and every comparison or search of
+// GBK text with them opens ICU's converter (a statement in isql compiles
+// its literals otherwise, which is why the test above cost nothing).
+// A million rounds of a PSQL loop compiled through a UTF8 connection
+// (isql, CPU): the empty loop 0.34 s; POSITION('|' || TCODE || '|' IN
+// MOVETYPES) 3.10 s; TCODE = 'XX' 2.17 s; a greater-than between two GBK
+// variables (the loop's MAX of the type code) 1.86 s; the code's bytes
+// (CHARACTER SET OCTETS) searched among the list's bytes 0.81 s. So the
+// replay now looks for a line's type among the list's bytes first and as
+// text only where the bytes are found (a code not found among the bytes
+// is not in the list; one found may sit across a double-byte character
+// there, so the text decides), and keeps the type code of a line's
+// movements without comparing them as text when their bytes are the
+// same; the rewind and P_REPLAYSTOCKADD look for the types of movements
+// going out the same way (a statement over 500,000 rows in isql: 1.65 s
+// as text, 0.42 s with the bytes first; not in this benchmark, whose
+// goods are in one store house). Exact: the random posting test with
+// seeds 1, 2, 3 and 98 (transfers among its bills), the posting,
+// history, books, money and upgrade tests. Release, on 100,000
+// movements, before and after side by side (load 5 to 6), CPU per
+// repetition:
+//                                    before                 after
+//   10,000 later                     117, 112, 168, 113, 179 ms   170, 101, 88, 101, 94 ms
+//   all 100,000                      1.36, 1.07, 1.20, 1.92, 1.72 s   1.09, 0.88, 0.90, 0.90, 0.89 s
+// On the full profile of a million movements, both runs side by side
+// (Bench/run-all.sh backdated, the profile made in 624 s and 609 s, its
+// costs computed in 222 s and 183 s; load 6 falling to 2), per
+// repetition, wall (CPU):
+//                           before (the three steps above)     after
+//   BackDatedPost/10000     0.189, 0.118, 0.120 s              0.108, 0.136, 0.160 s
+//                           (0.183, 0.113, 0.112)              (0.104, 0.132, 0.151)
+//   BackDatedPost/1000000   17.7, 10.5, 10.9 s                 13.6, 8.95, 8.71 s
+//                           (17.6, 10.5, 10.8)                 (13.5, 8.94, 8.69)
+// The second and third repetitions of the million now within the 10 s of
+// the goal; the first is still the slowest, by 4 to 7 s in both runs.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
