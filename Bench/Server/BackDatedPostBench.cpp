@@ -662,13 +662,16 @@ int CostMethod()
     return method == 0 || method == 1 ? method : 2;
 }
 
-// Reads the table's every row once in a transaction of its own, so that
-// the engine collects the record versions and index keys that writes
-// before it left.
+// The tables a posting writes.
+constexpr const char *kWrittenTables[] = {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"};
+
+// Reads each of them once in a transaction of its own, so that the
+// engine collects the record versions and index keys that writes before
+// it left.
 void readThrough(TIBCConnection &db)
 {
     db.StartTransaction();
-    for (const char *table : {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"})
+    for (const char *table : kWrittenTables)
         TestSupport::RowsOf(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
     db.Commit();
 }
@@ -780,7 +783,7 @@ void printUsage(const char *what, const Usage &before, const Usage &after)
 void printWritten(TIBCConnection &db, qint64 transaction)
 {
     QStringList figures;
-    for (const char *table : {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"}) {
+    for (const char *table : kWrittenTables) {
         const qint64 rows = TestSupport::RowsOf(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE RDB$RECORD_VERSION = ?")
                                                           .arg(QLatin1String(table)),
                                                 {transaction})

@@ -981,10 +981,6 @@ BEGIN
      some microseconds a movement, and bytes without one; a code found
      there may still sit across a character, so it is looked for as
      text then, and one not found there is not in the list. */
-  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
-    WHERE ITEM = 'MOVE'
-    INTO :MOVETYPES;
-  MOVEBYTES = MOVETYPES;
   /* The first and the last store house along the goods' indexes: a
      range of the others would read every key of this one. */
   SELECT FIRST 1 STOREHOUSE_ID FROM STOCKIO WHERE GOODS_ID = :AGOODSID
@@ -994,6 +990,13 @@ BEGIN
     ORDER BY GOODS_ID DESC, STOREHOUSE_ID DESC
     INTO :HIGHEST;
   ELSEWHERE = IIF(LOWEST < ASTOREHOUSEID OR HIGHEST > ASTOREHOUSEID, 1, 0);
+  IF (ELSEWHERE = 1) THEN
+  BEGIN
+    SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
+      WHERE ITEM = 'MOVE'
+      INTO :MOVETYPES;
+    MOVEBYTES = MOVETYPES;
+  END
   /* One statement reads the movements taken off for all that is asked
      of them: their sums, what came in (INQTY), whether one went out by a
      bill that moves goods (MOVESOUT), and the dates between which they
