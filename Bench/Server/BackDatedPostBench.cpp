@@ -612,6 +612,34 @@
 //                           (17.6, 10.5, 10.8)                 (13.5, 8.94, 8.69)
 // The second and third repetitions of the million now within the 10 s of
 // the goal; the first is still the slowest, by 4 to 7 s in both runs.
+//
+// A line's batch now comes with its movements too (STOCKIO.LINEBATCH,
+// filled by T_STOCKIO_LINE, given again to the line's movements by
+// T_BILLDETAIL_BATCH whenever posting or the recompute sets the line's
+// batch after writing them, by the upgrade on older profiles), so the
+// replay of a single store house reads no line at all: each line that
+// came in or goes out by batch read its BILLDETAIL record (1,030 bytes
+// that unpack to 59 KB) for that one column. The lines gathered of
+// several store houses carry it as it was when they were gathered and
+// read it from the line once the recompute has set a line's batch. In
+// isql on the computed profile of 100,000 movements, the 25,008 that came
+// in read with their carried batch: 0.09 to 0.10 s of CPU, 3,500 page
+// reads; with the look-up of their lines as before: 0.25 to 0.27 s,
+// 10,100 page reads (about 6.5 us a line that came in). Exact: the random
+// posting test with seeds 1, 2, 3 and 98, the posting, history, books,
+// money, closing, bill service and upgrade tests. Release, on 100,000
+// movements, before and after side by side (load 0.4 to 3), per
+// repetition, CPU:
+//                                    before                 after
+//   10,000 later                     140, 141, 138 ms       106, 114, 110 ms
+//   all 100,000                      1.33, 1.35, 1.18 s     0.97, 1.05, 0.97 s
+//   the same again, five repetitions 1.12, 1.13, 0.96,      0.89, 0.77, 0.73,
+//                                    0.84, 0.85 s           0.65, 0.66 s
+// A recompute of all 100,000 reads 1,000 to 1,100 pages instead of 8,700
+// (the 10,000 later: 152 instead of 830), fetches 415,000 to 435,000
+// pages instead of 520,000 and reads 25,000 records fewer along indexes:
+// 2 to 3.5 us a later movement less, a fifth to a quarter of the
+// recompute. The million is left to its own run.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

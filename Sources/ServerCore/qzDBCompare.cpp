@@ -497,7 +497,7 @@ void TqzDBComparer::MoveVipPasswords()
         connection.Commit();
 }
 
-void TqzDBComparer::FillStockMovementLines()
+void TqzDBComparer::FillStockMovementLines(bool lineBatchesNew)
 {
     // Movements that carry nothing yet (every one of a profile made before
     // the columns); a profile whose movements are filled passes quickly.
@@ -508,7 +508,7 @@ void TqzDBComparer::FillStockMovementLines()
             "COALESCE(B.SRCSHOP_ID, T.SHOP_ID) AS SHOP_ID, "
             "COALESCE(D.SRCSTOREHOUSE_ID, B.SRCSTOREHOUSE_ID) AS MOVEFROM, "
             "COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID) AS MOVETO, D.BASEGOODSID AS LINEGOODS, "
-            "D.QTY AS LINEQTY, D.COSTECC AS LINEECC, D.OLDID AS REDLINE, "
+            "D.QTY AS LINEQTY, D.COSTECC AS LINEECC, D.OLDID AS REDLINE, D.BATCH_ID AS LINEBATCH, "
             "IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> S.BILL_ID, -D.POSINDEX, D.POSINDEX) AS LINEORDER, "
             "IIF(COALESCE(B.SPECIAL_ID, 0) > 0 AND B.SPECIAL_ID <> S.BILL_ID, -COALESCE(D.OLDID, S.BILLDETAIL_ID), "
             "S.BILLDETAIL_ID) AS LINEKEY "
@@ -518,7 +518,18 @@ void TqzDBComparer::FillStockMovementLines()
             "ON IO.ID_ = F.ID_ "
             "WHEN MATCHED THEN UPDATE SET REDSOURCE = F.REDSOURCE, TYPECODE = F.TYPECODE, SHOP_ID = F.SHOP_ID, "
             "MOVEFROM = F.MOVEFROM, MOVETO = F.MOVETO, LINEGOODS = F.LINEGOODS, LINEQTY = F.LINEQTY, "
-            "LINEECC = F.LINEECC, REDLINE = F.REDLINE, LINEORDER = F.LINEORDER, LINEKEY = F.LINEKEY"));
+            "LINEECC = F.LINEECC, REDLINE = F.REDLINE, LINEORDER = F.LINEORDER, LINEKEY = F.LINEKEY, "
+            "LINEBATCH = F.LINEBATCH"));
+        // The line's batch came after the other columns: movements that
+        // carry them but not it take it from their lines, once.
+        if (lineBatchesNew)
+            ExecDirect(QStringLiteral(
+                "MERGE INTO STOCKIO IO "
+                "USING (SELECT S.ID_ AS ID_, D.BATCH_ID AS LINEBATCH FROM STOCKIO S "
+                "INNER JOIN BILLDETAIL D ON D.ID_ = S.BILLDETAIL_ID "
+                "WHERE S.LINEBATCH IS NULL AND D.BATCH_ID IS NOT NULL) F "
+                "ON IO.ID_ = F.ID_ "
+                "WHEN MATCHED THEN UPDATE SET LINEBATCH = F.LINEBATCH"));
     } catch (const std::exception &e) {
         throw EqzError(QStringLiteral("填写库存变动的单据信息时发生错误！错误信息：%1").arg(ExceptionText(e)));
     }
@@ -565,11 +576,15 @@ bool TqzDBComparer::Execute()
     RunScriptFile(QStringLiteral("Template/beforeupgrade.sql"), QStringLiteral("执行预升级脚本发生错误！错误信息：%1"));
 
     const QList<std::pair<qint64, QString>> passwords = TakePasswords();
+    const bool lineBatchesNew =
+        CountDirect(QStringLiteral("SELECT count(1) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'STOCKIO' "
+                                   "AND RDB$FIELD_NAME = 'LINEBATCH'"))
+        == 0;
     throwIfStopped();
     Pass(false);
     PutPasswords(passwords);
     MoveVipPasswords();
-    FillStockMovementLines();
+    FillStockMovementLines(lineBatchesNew);
     throwIfStopped();
     // Rows the template's procedures rely on: after the tables and their
     // checks are the template's, before the version says the upgrade is done.

@@ -105,9 +105,12 @@ public:
     // or in the clear) to VIPCARDPASSWD as salted hashes.
     void MoveVipPasswords();
     // Fills what each stock movement of an older profile carries of its
-    // bill and line (STOCKIO.LINEORDER ... MOVETO), as the template's
-    // T_STOCKIO_LINE fills it on the movements written from then on.
-    void FillStockMovementLines();
+    // bill and line (STOCKIO.LINEORDER ... LINEBATCH), as the template's
+    // T_STOCKIO_LINE fills it on the movements written from then on;
+    // lineBatchesNew: the profile had movements without LINEBATCH before
+    // this upgrade, so the lines' batches go to every movement, those
+    // filled with the rest by an earlier upgrade or by posting too.
+    void FillStockMovementLines(bool lineBatchesNew);
     // Writes the template's fixed rows the profile lacks (qzTemplateRows.h).
     void BringInTemplateRows();
 

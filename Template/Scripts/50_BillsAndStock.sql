@@ -435,6 +435,7 @@ CREATE TABLE STOCKIO (
   SHOP_ID      T_ID,
   MOVEFROM     T_ID,
   MOVETO       T_ID,
+  LINEBATCH    T_ID,
   CONSTRAINT PK_STOCKIO PRIMARY KEY (ID_)
 );
 /* What a back-dated recompute (P_STOCKREPLAY) needs of a movement's bill
@@ -448,8 +449,11 @@ CREATE TABLE STOCKIO (
    SPECIAL_ID) and source line (the line's OLDID); TYPECODE the bill type's
    code in upper case; SHOP_ID the bill's shop (SRCSHOP_ID, else its type's
    SHOP_ID); MOVEFROM and MOVETO the store houses the line leaves and
-   enters (the line's, else the bill's). A posted bill's header and lines
-   keep these; the profile upgrade fills them on the movements of older
+   enters (the line's, else the bill's); LINEBATCH the line's BATCH_ID,
+   the layer it names. A posted bill's header and lines keep these but
+   the line's batch, which posting and the recompute set once its
+   movements are written: T_BILLDETAIL_BATCH gives it to them whenever it
+   changes. The profile upgrade fills them on the movements of older
    profiles (TqzDBComparer::FillStockMovementLines). */
 /* BELOWPRICE, on a movement that left the stock at or below zero, is the
    cost price the stock kept then, as a recompute found it walking back
@@ -564,8 +568,10 @@ CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
    layer (NOBATCH) or move no quantity (NOQTY), the money of those
    (OLDFILL, negated) and of the others (INCOST), so that a line that
    comes out as it was is not written again, and what the movements carry
-   of their bill and line (STOCKIO.LINEORDER ... MOVETO). A recompute of a single store
-   house reads its lines from the movements without these rows. */
+   of their bill and line (STOCKIO.LINEORDER ... LINEBATCH; MINLID the
+   least line the movements name, LID the greatest). A recompute of a
+   single store house reads its lines from the movements without these
+   rows. */
 CREATE TABLE TMP_REPLAYSTOCK (
   TRANSACTIONID BIGINT NOT NULL,
   GOODSID      BIGINT NOT NULL,
@@ -603,7 +609,9 @@ CREATE TABLE TMP_REPLAYLINE (
   TCODE        VARCHAR(60),
   SHOPID       BIGINT,
   MOVEFROM     BIGINT,
-  MOVETO       BIGINT
+  MOVETO       BIGINT,
+  LINEBATCH    BIGINT,
+  MINLID       BIGINT
 );
 CREATE INDEX IDX_TMP_REPLAYLINE ON TMP_REPLAYLINE (TRANSACTIONID, GOODSID);
 

@@ -6,7 +6,9 @@
  * a foreign key of its own in the way of the upgrade, the client user as
  * older programs granted it (every procedure and generator, the attachments;
  * no guards of the books, no rights of the server's procedures), the VIP
- * cards' passwords kept on the cards, and version 1.0.0.0. Every changed table keeps rows.
+ * cards' passwords kept on the cards, the stock movements without the line's
+ * batch they carry now (nor the triggers that fill it, nor the recompute
+ * that reads it), and version 1.0.0.0. Every changed table keeps rows.
  */
 
 SET BAIL ON;
@@ -52,6 +54,19 @@ BEGIN
 END^
 
 SET TERM ; ^
+COMMIT;
+
+DROP TRIGGER T_BILLDETAIL_BATCH;
+DROP TRIGGER T_STOCKIO_LINE;
+COMMIT;
+SET TERM ^ ;
+ALTER PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
+AS
+BEGIN
+END^
+SET TERM ; ^
+COMMIT;
+ALTER TABLE STOCKIO DROP LINEBATCH;
 COMMIT;
 
 DROP INDEX IDX_GOODS_POSINDEX;

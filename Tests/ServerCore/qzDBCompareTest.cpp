@@ -22,6 +22,18 @@ namespace {
 TEST_F(Upgrade, AnOlderProfileReachesTheTemplateAndKeepsEveryRow)
 {
     const QString older = OlderDemo(QStringLiteral("Older.WDB"));
+    // A sale's two movements, filled by an earlier upgrade or posting with
+    // all they carried then: the first line names a layer.
+    Execute(older, QStringLiteral("insert into BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS) "
+                                  "values (990301, 'XS-OLD', timestamp '2020-01-02 10:00:00', 109, 2, 1)"));
+    for (const char *line : {"990311, 990331", "990312, null"})
+        Execute(older, QStringLiteral("insert into BILLDETAIL (ID_, BATCH_ID, BILL_ID, GOODS_ID, BASEGOODSID, QTY, "
+                                      "POSINDEX) values (%1, 990301, 10701, 10701, 1, 1)")
+                           .arg(QLatin1String(line)));
+    for (const char *row : {"990321, 990311", "990322, 990312"})
+        Execute(older, QStringLiteral("insert into STOCKIO (ID_, BILLDETAIL_ID, BILL_ID, GOODS_ID, STOREHOUSE_ID, QTY, "
+                                      "COSTSUM, TYPECODE, SHOP_ID) values (%1, 990301, 10701, 10301, 0, 0, 'SALE', 2)")
+                           .arg(QLatin1String(row)));
     const QMap<QString, QStringList> shared = SharedColumns(older, shipped);
     const QMap<QString, QString> before = RowSums(older, shared);
     const QByteArray templateBytes = Checksum(templateFile);
@@ -44,6 +56,12 @@ TEST_F(Upgrade, AnOlderProfileReachesTheTemplateAndKeepsEveryRow)
     // The client user's grants, the rights of the server's procedures and
     // the guards of the books are the template's.
     EXPECT_EQ(Rights(older).join(u'\n').toStdString(), Rights(templateFile).join(u'\n').toStdString());
+    // The movements take their lines' batches.
+    EXPECT_EQ(TestSupport::Lines(older, QStringLiteral("select ID_, coalesce(LINEBATCH, 0) from STOCKIO "
+                                                       "where ID_ in (990321, 990322) order by ID_"))
+                  .join(u' ')
+                  .toStdString(),
+              "990321|990331 990322|0");
 
     QString script;
     log.clear();

@@ -152,15 +152,16 @@ void MakeUsersChanges(const QString &file)
 }
 
 // A red-word copy of a sale posted before the upgrade: two lines, the
-// first copied from source line 77, each with a movement (of no quantity
-// or money, so the books stay as they were).
+// first copied from source line 77 and naming a layer, each with a
+// movement (of no quantity or money, so the books stay as they were).
 void AddAnOlderCopysMovements(const QString &file)
 {
     TestSupport::Exec(file, QStringLiteral("insert into BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, "
                                            "BILLSTATUS, SPECIAL_ID) values (990201, 'XS-OLD-红冲', "
                                            "timestamp '2020-01-02 10:00:00', 109, 2, 1, 990200)"));
     TestSupport::Exec(file, QStringLiteral("insert into BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, "
-                                           "POSINDEX, OLDID) values (990211, 990201, 10701, 10701, 3, 1, 77)"));
+                                           "POSINDEX, OLDID, BATCH_ID) values (990211, 990201, 10701, 10701, 3, 1, 77, "
+                                           "990231)"));
     TestSupport::Exec(file, QStringLiteral("insert into BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, QTY, "
                                            "POSINDEX) values (990212, 990201, 10701, 10701, 4, 2)"));
     for (const char *row : {"990221, 990211", "990222, 990212"})
@@ -171,7 +172,7 @@ void AddAnOlderCopysMovements(const QString &file)
 }
 
 // The upgrade gives the movements an older profile has what they carry of
-// their bills and lines: a copy's lines in reverse order.
+// their bills and lines: a copy's lines in reverse order, a line's batch.
 void ExpectTheOlderMovementsFilled(const QString &profile)
 {
     QStringList rows;
@@ -180,10 +181,11 @@ void ExpectTheOlderMovementsFilled(const QString &profile)
              database.Connection(),
              QStringLiteral("select ID_ || '|' || LINEORDER || '|' || LINEKEY || '|' || REDSOURCE || '|' || "
                             "coalesce(REDLINE, '-') || '|' || cast(LINEQTY as integer) || '|' || trim(TYPECODE) || "
-                            "'|' || SHOP_ID from STOCKIO where ID_ in (990221, 990222) order by ID_")))
+                            "'|' || SHOP_ID || '|' || coalesce(LINEBATCH, '-') from STOCKIO where ID_ in (990221, 990222) "
+                            "order by ID_")))
         rows << row.value(0).toString();
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("990221|-1|-77|990200|77|3|SALE|2"),
-                                 QStringLiteral("990222|-2|-990212|990200|-|4|SALE|2")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("990221|-1|-77|990200|77|3|SALE|2|990231"),
+                                 QStringLiteral("990222|-2|-990212|990200|-|4|SALE|2|-")}));
 }
 
 // The template's fixed rows in the upgraded profile: its posting rules by

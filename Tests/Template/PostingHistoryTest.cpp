@@ -10,12 +10,15 @@
 #include "TestDatabase.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
-// Two goods of the hardware shop, without stock.
+// Goods of the hardware shop, without stock.
 constexpr qint64 kFirstInFirstOut = 600000;
 constexpr qint64 kAverage = 600001;
+constexpr qint64 kByBatch = 600002;
+constexpr qint64 kSecondFirstIn = 600003; // first in first out too
 
 struct Reads {
     qint64 natural = 0;
@@ -29,11 +32,13 @@ protected:
     {
         const QString file = dir.filePath(QStringLiteral("History.WDB"));
         TestSupport::CopyDemoProfile(file);
-        TestSupport::AddHardwareGoods(file, 2, kFirstInFirstOut);
+        TestSupport::AddHardwareGoods(file, 4, kFirstInFirstOut);
         database = std::make_unique<TestSupport::Database>(file);
         TestSupport::OpenPeriodOnFirstDay(db());
         TestSupport::ExecOn(db(), QStringLiteral("update goods set costecc = 0 where basegoodsid = ?"), {kFirstInFirstOut});
         TestSupport::ExecOn(db(), QStringLiteral("update goods set costecc = 2 where basegoodsid = ?"), {kAverage});
+        TestSupport::ExecOn(db(), QStringLiteral("update goods set costecc = 3 where basegoodsid = ?"), {kByBatch});
+        TestSupport::ExecOn(db(), QStringLiteral("update goods set costecc = 0 where basegoodsid = ?"), {kSecondFirstIn});
         db().Commit();
     }
 
@@ -42,8 +47,10 @@ protected:
     static QDateTime daysAgo(int days) { return QDateTime(QDate::currentDate().addDays(-days), QTime(10, 0)); }
 
     // A bill of one line, posted and committed (a transfer from the main
-    // store house into the shop's); answers its id.
-    qint64 postLine(qint64 type, int daysBack, qint64 goods, double qty, double price, qint64 store = kMainStore)
+    // store house into the shop's; a line of goods by batch names the
+    // layer it takes); answers its id.
+    qint64 postLine(qint64 type, int daysBack, qint64 goods, double qty, double price, qint64 store = kMainStore,
+                    const QVariant &batch = QVariant())
     {
         const qint64 id = nextId;
         nextId += 10;
@@ -55,7 +62,7 @@ protected:
         } else {
             TestSupport::PostingRows::Bill(db(), id, type, daysAgo(daysBack), in ? kVendor : kCustomer, qty * price,
                                            store);
-            TestSupport::PostingRows::Line(db(), id + 1, id, goods, qty, price, in ? 1 : -1, store);
+            TestSupport::PostingRows::Line(db(), id + 1, id, goods, qty, price, in ? 1 : -1, store, batch);
         }
         const QString refusal = TestSupport::PostingRows::Post(db(), id, 0, 1);
         EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
@@ -343,6 +350,124 @@ TEST_F(PostingHistoryTest, SalesAfterABackDatedPurchaseTakeFromItsLayerUntilItRu
             EXPECT_NEAR(rows.at(0).at(0).toDouble(), c.costs.at(i), 0.00001) << "sale " << i;
         }
         db().Commit();
+        expectSoundBooks();
+    }
+}
+
+// The layer a line names (its batch) is carried on its movements, so that
+// a recompute takes it from them: posting names it after the movements are
+// written, and so does the recompute when goods come in again. A purchase
+// dated before all the others recomputes, in turn:
+//   by batch: two sales that name the layers they take keep their costs
+//     (4 of the second purchase 8.00, 3 of the first 3.00);
+//   first in first out: a purchase of 3 @ 2.00 that filled a shortfall of
+//     5 (beyond the stock at 1.00) wholly, into an empty layer of its own.
+//     Before 1 @ 1.00 it fills 3 of a shortfall of 4 again at the same
+//     difference (3.00) and keeps its movements; the next purchase (4 @
+//     2.50) fills 1 instead of 2 (difference 1.50 instead of 3.00), 3 into
+//     its layer. Before 3 @ 1.00 it fills 2 of 2 (difference 2.00) and its
+//     third unit goes into its own layer; the next purchase fills nothing.
+TEST_F(PostingHistoryTest, ABackDatedBillTakesTheLayersLinesNameFromTheirMovements)
+{
+    const auto one = [&](const QString &sql, const QVariantList &values = {}) {
+        db().StartTransaction();
+        const QList<QVariantList> rows = TestSupport::RowsOf(db(), sql, values);
+        db().Commit();
+        return rows.value(0).value(0);
+    };
+    const auto batchOf = [&](qint64 bill) {
+        return one(QStringLiteral("select batch_id from billdetail where bill_id = ?"), {bill}).toLongLong();
+    };
+    const auto layer = [&](qint64 id) {
+        db().StartTransaction();
+        const QList<QVariantList> rows =
+            TestSupport::RowsOf(db(), QStringLiteral("select qty, costsum from stock_batch where id_ = ?"), {id});
+        db().Commit();
+        return std::pair<double, double>{rows.value(0).value(0).toDouble(), rows.value(0).value(1).toDouble()};
+    };
+    const auto moneyOf = [&](qint64 bill) {
+        return one(QStringLiteral("select sum(costsum) from stockio where bill_id = ?"), {bill}).toDouble();
+    };
+    const auto stockOf = [&](qint64 goods) {
+        db().StartTransaction();
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db(), QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
+            {goods, kMainStore});
+        db().Commit();
+        return std::pair<double, double>{rows.value(0).value(0).toDouble(), rows.value(0).value(1).toDouble()};
+    };
+    // Every movement of the goods carries its line's batch.
+    const auto expectCarried = [&](qint64 goods) {
+        EXPECT_EQ(one(QStringLiteral("select count(*) from stockio io left join billdetail d on d.id_ = io.billdetail_id "
+                                     "where io.goods_id = ? and io.linebatch is distinct from d.batch_id"),
+                      {goods})
+                      .toInt(),
+                  0);
+        EXPECT_GT(one(QStringLiteral("select count(*) from stockio where goods_id = ? and linebatch is not null"), {goods})
+                      .toInt(),
+                  0);
+    };
+
+    {
+        SCOPED_TRACE("by batch");
+        const qint64 first = postLine(kPurchase, 20, kByBatch, 10, 1.00);
+        const qint64 second = postLine(kPurchase, 15, kByBatch, 10, 2.00);
+        const qint64 fromSecond = postLine(kSale, 10, kByBatch, 4, 4.00, kMainStore, batchOf(second));
+        const qint64 fromFirst = postLine(kSale, 9, kByBatch, 3, 4.00, kMainStore, batchOf(first));
+        if (HasFailure())
+            return;
+        expectCarried(kByBatch);
+        const qint64 backDated = postLine(kPurchase, 25, kByBatch, 10, 0.50);
+        if (HasFailure())
+            return;
+        EXPECT_NEAR(moneyOf(fromSecond), -8.00, 0.00001);
+        EXPECT_NEAR(moneyOf(fromFirst), -3.00, 0.00001);
+        EXPECT_EQ(layer(batchOf(first)), (std::pair<double, double>{7, 7.00}));
+        EXPECT_EQ(layer(batchOf(second)), (std::pair<double, double>{6, 12.00}));
+        EXPECT_EQ(layer(batchOf(backDated)), (std::pair<double, double>{10, 5.00}));
+        EXPECT_EQ(stockOf(kByBatch), (std::pair<double, double>{23, 24.00}));
+        expectCarried(kByBatch);
+        expectSoundBooks();
+    }
+
+    struct Case {
+        qint64 goods;
+        double backDatedQty;
+        bool filledKept;                   // the filling purchase keeps its movements
+        std::pair<double, double> filling; // its layer
+        std::pair<double, double> next;    // the next purchase's layer
+        double fillingMoney, nextMoney;    // their movements' money
+        std::pair<double, double> stock;
+    };
+    const QList<Case> cases = {
+        {kFirstInFirstOut, 1, true, {0, 0.00}, {3, 7.50}, 3.00, 8.50, {3, 7.50}},
+        {kSecondFirstIn, 3, false, {1, 2.00}, {4, 10.00}, 4.00, 10.00, {5, 12.00}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.backDatedQty);
+        const qint64 goods = c.goods;
+        postLine(kPurchase, 20, goods, 2, 1.00);
+        const qint64 sale = postLine(kSale, 18, goods, 7, 4.00);
+        const qint64 filling = postLine(kPurchase, 15, goods, 3, 2.00);
+        const qint64 next = postLine(kPurchase, 10, goods, 4, 2.50);
+        const qint64 fillingLayer = batchOf(filling);
+        EXPECT_EQ(layer(fillingLayer), (std::pair<double, double>{0, 0.00}));
+        EXPECT_NEAR(moneyOf(filling), 3.00, 0.00001);
+        const QString movements = QStringLiteral("select list(id_, ',') from (select id_ from stockio where bill_id = ? "
+                                                 "order by id_)");
+        const QString fillingMovements = one(movements, {filling}).toString();
+        expectCarried(goods);
+
+        postLine(kPurchase, 25, goods, c.backDatedQty, 1.00);
+        EXPECT_NEAR(moneyOf(sale), -7.00, 0.00001);
+        EXPECT_EQ(batchOf(filling), fillingLayer) << "the filling purchase keeps its layer";
+        EXPECT_EQ(layer(fillingLayer), c.filling);
+        EXPECT_EQ(layer(batchOf(next)), c.next);
+        EXPECT_NEAR(moneyOf(filling), c.fillingMoney, 0.00001);
+        EXPECT_NEAR(moneyOf(next), c.nextMoney, 0.00001);
+        EXPECT_EQ(one(movements, {filling}).toString() == fillingMovements, c.filledKept);
+        EXPECT_EQ(stockOf(goods), c.stock);
+        expectCarried(goods);
         expectSoundBooks();
     }
 }
