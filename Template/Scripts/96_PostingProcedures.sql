@@ -1559,7 +1559,9 @@ BEGIN
        gathered of several store houses carry it as it was when they were
        gathered: once this recompute has set a line's batch (BATCHSET),
        or where a line's movements name more than one line (MINLID below
-       LID), it is read from the line itself. */
+       LID), it is read from the line itself; so is it where the movements
+       carry none, which costs only lines without a batch and keeps the
+       result right on movements written before they carried it. */
     COSTECC = COALESCE(IIF(LINEGOODS = AGOODSID, GOODSECC,
                            (SELECT G.COSTECC FROM GOODS G WHERE G.ID_ = :LINEGOODS)), LINEECC, 2);
     /* The type's code is compared as its bytes first: the engine compares
@@ -1574,7 +1576,7 @@ BEGIN
       ISMOVE = IIF(POSITION('|' || TCODE || '|' IN MOVETYPES) > 0, 1, 0);
     LBATCHID = NULL;
     IF (LID IS NOT NULL AND (LQTY > 0 OR COSTECC = 3)) THEN
-      IF (ONESTORE IS NULL AND (BATCHSET = 1 OR MINLID < LID)) THEN
+      IF (LINEBATCH IS NULL OR (ONESTORE IS NULL AND (BATCHSET = 1 OR MINLID < LID))) THEN
         LBATCHID = (SELECT D.BATCH_ID FROM BILLDETAIL D WHERE D.ID_ = :LID);
       ELSE
         LBATCHID = LINEBATCH;

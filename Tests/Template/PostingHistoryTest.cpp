@@ -430,6 +430,31 @@ TEST_F(PostingHistoryTest, ABackDatedBillTakesTheLayersLinesNameFromTheirMovemen
         expectSoundBooks();
     }
 
+    {
+        // Movements written before they carried their line's batch (an
+        // upgrade stopped before it gave them their lines' batches): the
+        // recompute takes it from the line.
+        SCOPED_TRACE("carried by none");
+        db().StartTransaction();
+        TestSupport::ExecOn(db(), QStringLiteral("update goods set costecc = 3 where basegoodsid = ?"), {kAverage});
+        db().Commit();
+        const qint64 first = postLine(kPurchase, 20, kAverage, 10, 1.00);
+        const qint64 second = postLine(kPurchase, 15, kAverage, 10, 2.00);
+        const qint64 fromSecond = postLine(kSale, 10, kAverage, 4, 4.00, kMainStore, batchOf(second));
+        db().StartTransaction();
+        TestSupport::ExecOn(db(), QStringLiteral("update stockio set linebatch = null where goods_id = ?"), {kAverage});
+        db().Commit();
+        const qint64 backDated = postLine(kPurchase, 25, kAverage, 10, 0.50);
+        if (HasFailure())
+            return;
+        EXPECT_NEAR(moneyOf(fromSecond), -8.00, 0.00001);
+        EXPECT_EQ(layer(batchOf(first)), (std::pair<double, double>{10, 10.00}));
+        EXPECT_EQ(layer(batchOf(second)), (std::pair<double, double>{6, 12.00}));
+        EXPECT_EQ(layer(batchOf(backDated)), (std::pair<double, double>{10, 5.00}));
+        EXPECT_EQ(stockOf(kAverage), (std::pair<double, double>{26, 27.00}));
+        expectSoundBooks();
+    }
+
     struct Case {
         qint64 goods;
         double backDatedQty;
