@@ -621,7 +621,9 @@
 // came in or goes out by batch read its BILLDETAIL record (1,030 bytes
 // that unpack to 59 KB) for that one column. The lines gathered of
 // several store houses carry it as it was when they were gathered and
-// read it from the line once the recompute has set a line's batch. In
+// read it from the line once the recompute has set a line's batch; a line
+// whose movements carry no batch (written before they carried it, were
+// the upgrade's fill stopped) reads it from the line as well. In
 // isql on the computed profile of 100,000 movements, the 25,008 that came
 // in read with their carried batch: 0.09 to 0.10 s of CPU, 3,500 page
 // reads; with the look-up of their lines as before: 0.25 to 0.27 s,
@@ -639,7 +641,36 @@
 // (the 10,000 later: 152 instead of 830), fetches 415,000 to 435,000
 // pages instead of 520,000 and reads 25,000 records fewer along indexes:
 // 2 to 3.5 us a later movement less, a fifth to a quarter of the
-// recompute. The million is left to its own run.
+// recompute. On the million, both runs side by side on kept profiles
+// (QZ_BENCH_COMPUTED_PROFILE, no book checks, load 3 falling to 2), per
+// repetition, CPU:
+//                           before                          after
+//   BackDatedPost/10000     144, 96, 112, 110, 153 ms       173, 111, 107, 73, 73 ms
+//   BackDatedPost/1000000   11.2, 8.16, 8.29, 8.50, 8.54 s   7.24, 6.39, 6.40, 6.42, 9.60 s
+// with the same engine work in every repetition of a run: the million
+// reads 38,300 pages instead of 105,600, fetches 4.07 million instead of
+// 5.14 and reads 2.25 million records along indexes instead of 2.50.
+//
+// Why one repetition of the million is slower than the others: not the
+// work. Run alone, with nothing else on the machine (load about 1), on the
+// kept profile without book checks, twelve repetitions of the million in
+// three runs (two after the 10,000's, one without them) took 6.15 to 6.63 s
+// of CPU, the first as the others, each with the same page reads, fetches
+// and index reads to within half a percent. With another program beside
+// it (the other side of a side-by-side run, a build, the tests), the same
+// work took 7.2 to 13.4 s of CPU, mostly user time, and the slow one was
+// whichever repetition met the other program's busiest stretch: the
+// first in the side-by-side runs, where both programs start their own
+// repetitions together, the second or the fifth in others. The first
+// repetition touches about 700 new memory pages where the others touch
+// 60, too few to be seen. This machine also runs the kernel's proactive
+// reclaim (DAMON, paging out file pages left unused for about a minute),
+// which the two minutes of each book check give time to act; that it is
+// what makes a repetition after a check slower was not measured. The
+// whole run with its book checks (Bench/run-all.sh backdated, the profile
+// made in 587 s, its costs computed in 210 s, load 1): BackDatedPost/10000
+// 0.110, 0.108, 0.074 s; BackDatedPost/1000000 6.33, 9.67, 7.50 s (CPU
+// 6.32, 9.66, 7.48).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
