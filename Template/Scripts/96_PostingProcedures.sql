@@ -939,6 +939,18 @@ BEGIN
     OLDESTOPEN = LAYERDATE;
 END^
 
+/* The types whose bills move goods between store houses (their posting
+   rules' item 'MOVE'), as one list '|CODE|CODE|' that a movement's type
+   code is looked for in by the back-dated recompute. */
+CREATE PROCEDURE P_MOVETYPES
+RETURNS (MOVETYPES VARCHAR(8000))
+AS
+BEGIN
+  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
+    WHERE ITEM = 'MOVE'
+    INTO :MOVETYPES;
+END^
+
 /* Takes the movements of a goods in a store house that count after the
    bill AAFTERBILL dated AFROM (dated after it, or on its date of a bill
    with a greater id) off its stock and layers, leaving them as they stood
@@ -1006,9 +1018,7 @@ BEGIN
   ELSEWHERE = IIF(LOWEST < ASTOREHOUSEID OR HIGHEST > ASTOREHOUSEID, 1, 0);
   IF (ELSEWHERE = 1) THEN
   BEGIN
-    SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
-      WHERE ITEM = 'MOVE'
-      INTO :MOVETYPES;
+    EXECUTE PROCEDURE P_MOVETYPES RETURNING_VALUES :MOVETYPES;
     MOVEBYTES = MOVETYPES;
   END
   /* One statement reads the movements taken off for all that is asked
@@ -1413,9 +1423,7 @@ BEGIN
       GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY;
   /* The bill types that move goods between store houses, looked up by
      each line in this list rather than in the posting rules. */
-  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
-    WHERE ITEM = 'MOVE'
-    INTO :MOVETYPES;
+  EXECUTE PROCEDURE P_MOVETYPES RETURNING_VALUES :MOVETYPES;
   MOVEBYTES = MOVETYPES;
   /* The cost method of the lines of this goods itself, read once. */
   SELECT COSTECC FROM GOODS WHERE ID_ = :AGOODSID INTO :GOODSECC;
@@ -2415,9 +2423,7 @@ BEGIN
   EXECUTE PROCEDURE P_STOCKREWIND(:AGOODSID, :ASTOREHOUSEID, :AFROM, :AAFTERBILL) RETURNING_VALUES :MOVESOUT;
   IF (MOVESOUT = 0) THEN
     EXIT;
-  SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
-    WHERE ITEM = 'MOVE'
-    INTO :MOVETYPES;
+  EXECUTE PROCEDURE P_MOVETYPES RETURNING_VALUES :MOVETYPES;
   MOVEBYTES = MOVETYPES;
   /* One store house per look-up: the engine walks the movement index of
      the goods, store house and date only for a single store house. Only
