@@ -671,6 +671,14 @@
 // made in 587 s, its costs computed in 210 s, load 1): BackDatedPost/10000
 // 0.110, 0.108, 0.074 s; BackDatedPost/1000000 6.33, 9.67, 7.50 s (CPU
 // 6.32, 9.66, 7.48).
+// Again on a quiet machine (Bench/run-all.sh backdated, load 1 to 1.8,
+// the profile made in 571 s): BackDatedPost/10000 0.12, 0.08, 0.11 s;
+// BackDatedPost/1000000 6.25, 6.27, 6.19 s. This profile's stock is below
+// zero where the recompute starts, so the later sales take from no
+// layer: on a profile whose stock stays above zero, where the recompute
+// updates a layer for every later line, it is slower by far
+// (BillPostBench's BackDatedPost: 10,000 later movements in 4.7 to 5.1 s,
+// with some 7,300 synchronous page writes).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

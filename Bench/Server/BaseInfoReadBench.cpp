@@ -21,6 +21,13 @@
 // the engine alone 981 and 3,980 (4.06). The ratio follows the machine's
 // load more than anything in the server: what the other processes leave
 // decides both the 50 sessions' throughput and how long one call waits.
+// On a quiet machine (load 1 before the run, the benchmark's own 50
+// threads lifting it to 26): GetData 927 calls/s from 1 session and 3,790
+// from 50 (4.09); the engine alone 1,850 and 4,070 (2.19). The 50
+// sessions reach 93 % of what the engine itself reads from 50 threads;
+// 5 times one session would need 4,640 calls/s, more than the engine
+// alone gives on these 8 processors. GetStoreHouses 8,860 and 63,300
+// calls/s (7.15).
 // What was looked for and found is in docs/dataaccess.md.
 
 #include "DemoProfileRows.h"

@@ -211,6 +211,46 @@
 // W_post 93-111); 50 clients 0.90-0.96 of the ceiling (1.66-3.94 bills/s,
 // W_post 233-561 ms); 10 lines, 50 clients 0.92-0.95, 12 lock time-outs
 // in the first repetition (load 52).
+//
+// On a quiet machine (Release, GCC 12, the default profile, three
+// repetitions, Bench/run-all.sh billpost at load 0.6 to 1.8; a
+// synchronous write then takes about 0.15 ms): raw 2.70 / 3.02 ms (best /
+// median); SaveAndPost/2/1 17.7 / 18.4 ms, 6.1x (save 6.1, prepare 2.6,
+// post 9.6 of which W_post 7.8); 10 lines 23.5 against 3.5 ms (6.7x); 50
+// clients 0.99 of the ceiling with 2 lines (48.5 bills/s against 49) and
+// with 10 (40.1 against 40.6), no time-out; page writes of the database
+// file a bill (StatementsPerBill, the collector's included) save 29.2,
+// check 7.1, post 36.5. Here the ratio is higher than under load: the
+// raw inserts are mostly their 15 writes, which a quiet disk makes cheap
+// (about 0.15 ms a write: their 3 ms less 0.9 ms of processor time, over
+// 15), while the bill's own processor time stays. The program's processor
+// time during SaveAndPost/2/1 is about 60 % of one processor, some 12 ms
+// a bill (sampled from /proc), of which perf puts 42 % in the kernel,
+// most of it the virtual machine's block device path around the
+// synchronous writes (the virtio notification 10 %, interrupts enabled
+// again after task switches 16 %), 31 % in the engine, 10 % in the C
+// library and 4 % in ICU. The writes of the calls' own commits (some 48
+// of the 73) are about 7 ms alone: three commits of what the books hold
+// stay above 3 times the raw inserts on a quiet disk too.
+//
+// BackDatedPost: in the run above, after the other benchmarks had posted
+// their bills of 可乐, 9.35, 8.53, 8.40 s. Alone (10,000 later movements
+// of 可乐, purchases of 2 and sales of 1 all at 1.90, the stock above zero
+// throughout), load 1 to 2: 4.77, 5.10, 4.74 s (CPU 2.32, 2.42, 2.20);
+// with a page cache of 65,536 pages 3.15, 3.34, 3.49 s. The engine's
+// trace of one of them: P_AUDITBILL_EX 4.55 s; P_STOCKREWIND 0.90 s,
+// 7,371 layer updates and 1,581 page writes; P_STOCKREPLAY 3.61 s, 117
+// movements written again and the rest kept, but 12,367 layer updates
+// (the goods the rewind put back into the layers taken out again, line
+// by line), 10,003 updates of the stock row (LAYERQTY, kept by the
+// layers' trigger), 514,000 fetches and 5,762 page writes. With the cache
+// of 65,536 pages the writes stay (7,291), so they are not pages pushed
+// out of the cache; with forced writes each is synchronous. On 200,000
+// movements (2,000 later) 354 of the posting's 365 writes came within the
+// 3,367 calls of P_STOCKLAYERADD, in its update of the layer itself: the
+// layer's triggers, traced apart, wrote none. Where the stock is below zero, as on
+// BackDatedPostBench's profile, the later sales take from no layer and
+// 10,000 later movements take 0.1 s.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"

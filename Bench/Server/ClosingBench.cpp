@@ -51,6 +51,10 @@
 // and renaming the file 1.0 to 1.2 s; cpu_s 26.6 to 30.2, written_mb 316
 // (both backups and the new file), first_read_s 0.10 to 0.13. The new
 // file is 19 MB in place of 1,459 MB.
+// On a nearly quiet machine (load 1 to 2; the profile made in 472 s, its
+// credences and layers in 39 s): raw sums 1.42 / 1.43 s, MonthBalance
+// 1.36 / 1.39 s (0.97 x the median); engine backup 14.30 / 14.37 s,
+// YearBalance 17.35 / 17.64 s (1.23 x).
 //
 // Before, the closing deleted the year's rows in place (two repetitions,
 // load 25 to 53): 124.7 and 129.5 s, about 5 x the backup: the backup
