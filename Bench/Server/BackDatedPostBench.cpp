@@ -677,7 +677,7 @@
 // zero where the recompute starts, so the later sales take from no
 // layer: on a profile whose stock stays above zero, where the recompute
 // updates a layer for every later line, it is slower by far
-// (BillPostBench's BackDatedPost: 10,000 later movements in 4.7 to 5.1 s,
+// (BillPostBench's BackDatedPost: 10,000 later movements in 2.5 to 3.2 s,
 // with some 7,300 synchronous page writes).
 
 #include "BookInvariants.h"
