@@ -266,6 +266,16 @@
 // 3.20, 3.23, 3.11 s: a gain no larger than the runs' own spread, and not
 // the writes. Not kept. What makes the writes was not found; the stock row
 // (10,003 updates of its LAYERQTY in one transaction) was not in the model.
+// Which pages they are (strace of the posting's writes on 200,000 movements,
+// each placed by its page header): three repetitions wrote 142, 923 and 244
+// pages, of which 74, 876 and 197 were data pages of STOCK_BATCH, some 35
+// leaves of its two indexes and 13 to 17 page inventory pages; in the
+// second, the 876 were 15 pages written again and again, one of them 149
+// times. That looks like the engine's order of writes between pages that
+// wait for each other (a layer's row on one page and its older version on
+// another, both ways), which makes it write a page at once; not checked in
+// the engine, and how the layers' updates come to it was not followed
+// further.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
