@@ -235,37 +235,36 @@
 //
 // BackDatedPost: in the run above, after the other benchmarks had posted
 // their bills of 可乐, 9.35, 8.53, 8.40 s. Without the other benchmarks
-// (10,000 later movements of 可乐, purchases of 2 and sales of 1 all at
-// 1.90, the stock above zero throughout), load 1 to 2: 4.77, 5.10, 4.74 s
-// (CPU 2.32, 2.42, 2.20);
-// with a page cache of 65,536 pages 3.15, 3.34, 3.49 s. The engine's
-// trace of one of them: P_AUDITBILL_EX 4.55 s; P_STOCKREWIND 0.90 s,
-// 7,371 layer updates and 1,581 page writes; P_STOCKREPLAY 3.61 s, 117
-// movements written again and the rest kept, but 12,367 layer updates
-// (the goods the rewind put back into the layers taken out again, line
-// by line), 10,003 updates of the stock row (LAYERQTY, kept by the
-// layers' trigger), 514,000 fetches and 5,762 page writes. With the cache
-// of 65,536 pages the writes stay (7,291), so they are not pages pushed
-// out of the cache; with forced writes each is synchronous. On 200,000
-// movements (2,000 later) 354 of the posting's 365 writes came within the
-// 3,367 calls of P_STOCKLAYERADD, in its update of the layer itself: the
-// layer's triggers, traced apart, wrote none. Where the stock is below
-// zero, as on BackDatedPostBench's profile, the later sales take from no
-// layer and 10,000 later movements take 0.1 s.
-// That run's other program was ClosingBench: alone afterwards (load 1.2 to
-// 2.2) the same took 2.51, 2.74, 2.54 s (CPU 1.51, 1.60, 1.52) and in a
-// later run 3.20, 3.23, 3.11 s (CPU 2.07, 2.04, 2.02). A model of the layers
-// in isql (10,000 rows, each filled and emptied again in one transaction,
-// forced writes) wrote 701 pages for those 20,000 updates, but 5,282 where a
-// count in the row went from 0 to 1 or 2 (a zero packs into fewer bytes, so
-// the row grew) and 8,048 where a timestamp whose time part was zero got a
-// real time, with the indexes or without. The layers' HOLDSCHANGES starts at
-// 0, so it was tried starting at 1: the posting still wrote 7,634, 7,937 and
-// 6,019 pages, and the times, alternating with the template as it is, were
-// 2.21, 2.07, 1.48 s and 3.01, 3.11, 2.64 s against 2.51, 2.74, 2.54 s and
-// 3.20, 3.23, 3.11 s: a gain no larger than the runs' own spread, and not
-// the writes. Not kept. What makes the writes was not found; the stock row
-// (10,003 updates of its LAYERQTY in one transaction) was not in the model.
+// (10,000 later movements of 可乐, purchases of 2 and sales of 1 all at 1.90,
+// the stock above zero throughout) but beside ClosingBench's run, load 1 to
+// 2: 4.77, 5.10, 4.74 s (CPU 2.32, 2.42, 2.20); with a page cache of 65,536
+// pages 3.15, 3.34, 3.49 s. The engine's trace of one of them:
+// P_AUDITBILL_EX 4.55 s; P_STOCKREWIND 0.90 s, 7,371 layer updates and 1,581
+// page writes; P_STOCKREPLAY 3.61 s, 117 movements written again and the
+// rest kept, but 12,367 layer updates (the goods the rewind put back into
+// the layers taken out again, line by line), 10,003 updates of the stock row
+// (LAYERQTY, kept by the layers' trigger), 514,000 fetches and 5,762 page
+// writes. With the cache of 65,536 pages the writes stay (7,291), so they
+// are not pages pushed out of the cache; with forced writes each is
+// synchronous. On 200,000 movements (2,000 later) 354 of the posting's 365
+// writes came within the 3,367 calls of P_STOCKLAYERADD, in its update of
+// the layer itself: the layer's triggers, traced apart, wrote none. Where
+// the stock is below zero, as on BackDatedPostBench's profile, the later
+// sales take from no layer and 10,000 later movements take 0.1 s. Alone
+// afterwards (load 1.2 to 2.2) the same took 2.51, 2.74, 2.54 s (CPU 1.51,
+// 1.60, 1.52) and in a later run 3.20, 3.23, 3.11 s (CPU 2.07, 2.04, 2.02).
+// A model of the layers in isql (10,000 rows, each filled and emptied again
+// in one transaction, forced writes) wrote 701 pages for those 20,000
+// updates, but 5,282 where a count in the row went from 0 to 1 or 2 (a zero
+// packs into fewer bytes, so the row grew) and 8,048 where a timestamp whose
+// time part was zero got a real time, with the indexes or without. The
+// layers' HOLDSCHANGES starts at 0, so it was tried starting at 1: the
+// posting still wrote 7,634, 7,937 and 6,019 pages, and the times,
+// alternating with the template as it is, were 2.21, 2.07, 1.48 s and 3.01,
+// 3.11, 2.64 s against 2.51, 2.74, 2.54 s and 3.20, 3.23, 3.11 s: a gain no
+// larger than the runs' own spread, and not the writes. Not kept. What makes
+// the writes was not found; the stock row (10,003 updates of its LAYERQTY in
+// one transaction) was not in the model.
 // Which pages they are (strace of the posting's writes on 200,000 movements,
 // each placed by its page header): three repetitions wrote 142, 923 and 244
 // pages, of which 74, 876 and 197 were data pages of STOCK_BATCH, some 35
