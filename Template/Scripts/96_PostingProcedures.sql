@@ -129,10 +129,26 @@ BEGIN
               IIF(:AQTY > 0.0000001, F_COSTPRICE(:ACOSTSUM, :AQTY), 0), :ACOSTSUM);
 END^
 
-/* The same for one stock layer (batch). */
-CREATE PROCEDURE P_STOCKLAYERADD (ABATCHID BIGINT, AQTY DOUBLE PRECISION, ACOSTSUM NUMERIC(18, 4))
+/* The same for one stock layer (batch). With AEMPTYBELOW 1 (the moving
+   average taking movements back) a layer the change leaves at or below
+   zero is emptied at once, quantity and money, instead of being left below
+   zero or with money without goods; a layer already empty that stays so
+   is not written. */
+CREATE PROCEDURE P_STOCKLAYERADD (ABATCHID BIGINT, AQTY DOUBLE PRECISION, ACOSTSUM NUMERIC(18, 4),
+  AEMPTYBELOW SMALLINT = 0)
 AS
 BEGIN
+  IF (AEMPTYBELOW = 1) THEN
+  BEGIN
+    UPDATE STOCK_BATCH SET
+      QTY = IIF(QTY + :AQTY > 0, QTY + :AQTY, 0),
+      COSTSUM = IIF(QTY + :AQTY > 0, CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM, 0),
+      COSTPRICE = IIF(QTY + :AQTY > 0.0000001, F_COSTPRICE(CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM, QTY + :AQTY),
+                      COSTPRICE),
+      MD_ = CURRENT_TIMESTAMP
+      WHERE ID_ = :ABATCHID AND (QTY + :AQTY > 0 OR COALESCE(QTY, 0) <> 0 OR COALESCE(COSTSUM, 0) <> 0);
+    EXIT;
+  END
   UPDATE STOCK_BATCH SET
     QTY = QTY + :AQTY,
     COSTSUM = CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM,
@@ -997,6 +1013,7 @@ DECLARE BAR VARCHAR(1) CHARACTER SET OCTETS = '|';
 DECLARE ELSEWHERE SMALLINT;
 DECLARE LOWEST BIGINT;
 DECLARE HIGHEST BIGINT;
+DECLARE AVERAGE SMALLINT;
 BEGIN
   /* The types whose bills move goods between store houses
      (P_REPLAYSTOCKADD asks the same), asked of the movements only when
@@ -1079,6 +1096,7 @@ BEGIN
   END
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
+  AVERAGE = IIF(EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3)), 1, 0);
   /* Grouped after a sort of the movements found along the goods' index:
      grouping along the layer index, as the engine would choose, walks
      the keys of every layer of every goods. Only the dates where some
@@ -1092,12 +1110,15 @@ BEGIN
       GROUP BY BATCH_ID
       PLAN SORT (STOCKIO INDEX (IDX_STOCKIO_GOODS))
       INTO :BATCHID, :QTY, :COSTSUM DO
-    EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, -:QTY, -:COSTSUM);
-  IF (EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3))) THEN
+    EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, -:QTY, -:COSTSUM, :AVERAGE);
+  IF (AVERAGE = 1) THEN
   BEGIN
-    /* The layers left below zero or with money without goods
-       (HOLDSGOODS 2): found along the layer index, not among every layer
-       the goods ever emptied. */
+    /* At the average the layers taken back empty at once what they would
+       leave below zero or with money without goods, and a layer the goods
+       had emptied already is not written again (most of the layers later
+       sales took from: the recompute fills and empties them once more).
+       Any layer still so (HOLDSGOODS 2) is emptied here: found along the
+       layer index, not among every layer the goods ever emptied. */
     UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 2;
     SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0), MIN(ID_) FROM STOCK_BATCH
@@ -1202,6 +1223,62 @@ BEGIN
   IF (ROW_COUNT = 0) THEN
     INSERT INTO STOCK (ID_, STOREHOUSE_ID, GOODSID, QTY, COSTPRICE, COSTSUM)
       VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ASTOREHOUSEID, :AGOODSID, :QTY, COALESCE(:PRICE, 0), :COSTSUM);
+END^
+
+/* For P_STOCKREPLAY, which keeps the layer its walks take from first in
+   variables while only its own takes change it: writes the layer ABATCHID
+   as it now stands, AQTY base units costing ACOSTSUM, as P_STOCKLAYERADD
+   would have left it after each take (its cost price worked out from the
+   last figures above zero, APQTY and APCOST; kept as it is when APQTY is
+   null). Answers that the row is no longer behind them (DIRTY 0). */
+CREATE PROCEDURE P_STOCKLAYERKEEP (ABATCHID BIGINT, AQTY DOUBLE PRECISION, ACOSTSUM NUMERIC(18, 4),
+  APQTY DOUBLE PRECISION, APCOST NUMERIC(18, 4))
+RETURNS (DIRTY SMALLINT)
+AS
+BEGIN
+  DIRTY = 0;
+  UPDATE STOCK_BATCH SET
+    QTY = :AQTY,
+    COSTSUM = :ACOSTSUM,
+    COSTPRICE = IIF(:APQTY IS NULL, COSTPRICE, F_COSTPRICE(:APCOST, :APQTY)),
+    MD_ = CURRENT_TIMESTAMP
+    WHERE ID_ = :ABATCHID;
+END^
+
+/* The layer of a goods in a store house that a walk over its layers
+   (P_STOCKLAYERORDER, with the same ANEWESTFIRST and ABOUND) takes from
+   first, read along the layer index: its id (null: none holds goods), its
+   quantity, money and date. */
+CREATE PROCEDURE P_STOCKFIRSTLAYER (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ANEWESTFIRST SMALLINT,
+  ABOUND TIMESTAMP)
+RETURNS (BATCH_ID BIGINT, QTY DOUBLE PRECISION, COSTSUM NUMERIC(18, 4), LAYERDATE TIMESTAMP)
+AS
+BEGIN
+  IF (ANEWESTFIRST = 1) THEN
+  BEGIN
+    SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+        AND BUYDATE <= :ABOUND AND HOLDSGOODS = 1 AND QTY > 0
+      ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
+      INTO :BATCH_ID, :QTY, :COSTSUM, :LAYERDATE;
+    IF (BATCH_ID IS NULL) THEN
+      SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND BUYDATE IS NULL AND HOLDSGOODS = 1
+          AND QTY > 0
+        ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
+        INTO :BATCH_ID, :QTY, :COSTSUM, :LAYERDATE;
+  END
+  ELSE IF (ABOUND IS NULL) THEN
+    SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND QTY > 0
+      ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
+      INTO :BATCH_ID, :QTY, :COSTSUM, :LAYERDATE;
+  ELSE
+    SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+        AND BUYDATE >= :ABOUND AND HOLDSGOODS = 1 AND QTY > 0
+      ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
+      INTO :BATCH_ID, :QTY, :COSTSUM, :LAYERDATE;
 END^
 
 /* Puts the movements of a goods that count after the bill AAFTERBILL
@@ -1326,6 +1403,11 @@ DECLARE FQTY DOUBLE PRECISION;
 DECLARE FCOST NUMERIC(18, 4);
 DECLARE FDATE TIMESTAMP;
 DECLARE FKNOWN SMALLINT = 0;
+DECLARE FDIRTY SMALLINT = 0;
+DECLARE FPQTY DOUBLE PRECISION;
+DECLARE FPCOST NUMERIC(18, 4);
+DECLARE FEMPTIED SMALLINT = 0;
+DECLARE FADJ NUMERIC(18, 4);
 DECLARE FBOUND TIMESTAMP;
 DECLARE FECC SMALLINT;
 DECLARE MN BIGINT;
@@ -1591,6 +1673,8 @@ BEGIN
     /* The walk state of the line's store house. */
     IF (CURSTORE IS DISTINCT FROM STORE) THEN
     BEGIN
+      IF (FDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
       IF (CURSTORE IS NOT NULL) THEN
       BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
@@ -1616,6 +1700,8 @@ BEGIN
       VPQTY = NULL;
       VDIRTY = 0;
       VLOADED = 1;
+      IF (FDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
       FKNOWN = 0;
     END
     NEWSUM = 0;
@@ -1672,6 +1758,8 @@ BEGIN
       /* A red-word copy of goods that came in: they go out again as far
          as the stock now holds them, the rest a shortfall; what leaves the
          stock beyond the money the copy booked goes to the cost of sales. */
+      IF (FDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
       EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
         RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       VLOADED = 0;
@@ -1703,6 +1791,8 @@ BEGIN
          by no layer fill a negative stock or make a layer again, and goods
          coming back to their layer fill a negative stock first, as when
          the copy was posted. */
+      IF (FDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
       EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
         RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       VLOADED = 0;
@@ -1757,6 +1847,8 @@ BEGIN
       /* Goods that came in where the stock is now negative, or that filled
          a negative stock before: they fill it again as it now stands, at
          the money they came in with, into their own layer. */
+      IF (FDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
       KEEPIO = 0;
       SQTY = VQTY;
       SCOST = VCOST;
@@ -1910,14 +2002,34 @@ BEGIN
           VPQTY = VQTY;
           VPCOST = VCOST;
         END
-        IF (TBATCH IS NOT NULL) THEN
+        /* The first layer of a walk oldest first stays first when the
+           goods come into a layer dated after it; what it is asked here
+           is P_STOCKREOPENED's. */
+        IF (TBATCH IS NOT NULL AND (TBATCH = FBID OR TQTY <= 0 OR FKNOWN = 0 OR FBID IS NULL
+                                    OR FECC NOT IN (0, 2))) THEN
         BEGIN
-          EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
+          IF (FDIRTY = 1) THEN
+            EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
           FKNOWN = 0;
         END
-        IF (TQTY > 0) THEN
-          EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, :TQTY, :OLDESTOPEN, :UNLAYERED)
-            RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+        IF (TBATCH IS NOT NULL) THEN
+          EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
+        IF (TQTY > 0 AND TBATCH IS NULL) THEN
+          UNLAYERED = 1;
+        ELSE IF (TQTY > 0) THEN
+        BEGIN
+          SELECT BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH WHERE ID_ = :TBATCH INTO :TDATE, :LAYERQTY;
+          IF (LAYERQTY < TQTY - EPS) THEN
+            UNLAYERED = 1;
+          IF (TDATE IS NULL OR TDATE < OLDESTOPEN) THEN
+            OLDESTOPEN = TDATE;
+          IF (FKNOWN = 1 AND (TDATE IS NULL OR (FDATE IS NOT NULL AND TDATE <= FDATE))) THEN
+          BEGIN
+            IF (FDIRTY = 1) THEN
+              EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
+            FKNOWN = 0;
+          END
+        END
       END
       NEWSUM = OLDSUM;
     END
@@ -1929,6 +2041,8 @@ BEGIN
         /* Without stock above zero there is nothing to make a layer of. */
         IF (VQTY > EPS) THEN
         BEGIN
+          IF (FDIRTY = 1) THEN
+            EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
           EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
             RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
           EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC);
@@ -1981,51 +2095,45 @@ BEGIN
          price), or where the first layer it would find holds more than
          the line takes (at the average, that layer gives up the stock's
          share of money, so the layers keep holding the stock's money).
+         First in first out and at the average, a line that takes all the
+         first layer holds is plain too (FEMPTIED 1): the layer gives all
+         its money, which is the line's first in first out; at the average
+         the line takes the stock's share and the next layer holding goods
+         takes what the emptied one gave beyond it, as P_STOCKTAKE has it.
          Every other take calls P_STOCKTAKE (PLAIN 0). The layer the walk
          would find first (FBID, FQTY, FCOST, FDATE; FBID null for none)
          is read once and kept while only plain takes change the layers
          and the walk starts where it did (FKNOWN 1, FECC, FBOUND): the layer
-         stays first, as it keeps goods. */
+         stays first, as it keeps goods, and goods coming into a layer after
+         it leave it first. Its takes are added up in the variables and
+         written once (P_STOCKLAYERKEEP; FDIRTY 1 while the row is behind
+         them, FPQTY and FPCOST the figures its cost price is worked out
+         from), before anything else reads or writes the layers: a shop
+         selling a few at a time from a large purchase writes its layer
+         once per recompute, not once per sale. */
       PLAIN = 0;
+      FEMPTIED = 0;
       IF (MOVETO IS NULL AND COSTECC <> 3 AND -LQTY > EPS AND (COSTECC <> 1 OR LDATE IS NOT NULL)) THEN
       BEGIN
         IF (FKNOWN = 0 OR FECC <> COSTECC OR FBOUND IS DISTINCT FROM IIF(COSTECC = 1, LDATE, OLDESTOPEN)) THEN
         BEGIN
+          IF (FDIRTY = 1) THEN
+            EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
           FKNOWN = 1;
           FECC = COSTECC;
           FBOUND = IIF(COSTECC = 1, LDATE, OLDESTOPEN);
-          FBID = NULL;
-          IF (COSTECC = 1) THEN
-          BEGIN
-            SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
-              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
-                AND BUYDATE <= :LDATE AND HOLDSGOODS = 1 AND QTY > 0
-              ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
-              INTO :FBID, :FQTY, :FCOST, :FDATE;
-            IF (FBID IS NULL) THEN
-              SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
-                WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE AND BUYDATE IS NULL AND HOLDSGOODS = 1 AND QTY > 0
-                ORDER BY GOODSID DESC, STOREHOUSE_ID DESC, HOLDSGOODS DESC, BUYDATE DESC, BILL_ID DESC, ID_ DESC
-                INTO :FBID, :FQTY, :FCOST, :FDATE;
-          END
-          ELSE IF (OLDESTOPEN IS NULL) THEN
-            SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
-              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE AND HOLDSGOODS = 1 AND QTY > 0
-              ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
-              INTO :FBID, :FQTY, :FCOST, :FDATE;
-          ELSE
-            SELECT FIRST 1 ID_, QTY, COALESCE(COSTSUM, 0), BUYDATE FROM STOCK_BATCH
-              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
-                AND BUYDATE >= :OLDESTOPEN AND HOLDSGOODS = 1 AND QTY > 0
-              ORDER BY GOODSID, STOREHOUSE_ID, HOLDSGOODS, BUYDATE, BILL_ID, ID_
-              INTO :FBID, :FQTY, :FCOST, :FDATE;
+          FPQTY = NULL;
+          EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :STORE, IIF(:COSTECC = 1, 1, 0), :FBOUND)
+            RETURNING_VALUES :FBID, :FQTY, :FCOST, :FDATE;
         END
         TQTY = -LQTY;
-        IF (FBID IS NULL OR FQTY - TQTY > EPS) THEN
+        FEMPTIED = IIF(FBID IS NOT NULL AND COSTECC IN (0, 2) AND FQTY <= TQTY AND TQTY - FQTY <= EPS, 1, 0);
+        IF (FBID IS NULL OR FQTY - TQTY > EPS OR FEMPTIED = 1) THEN
         BEGIN
           PLAIN = 1;
           IF (COSTECC IN (0, 1)) THEN
-            TCOST = IIF(FBID IS NULL, F_MONEYOF(TQTY, COALESCE(VPRICE, 0)), F_MONEYSHARE(FCOST, TQTY, FQTY));
+            TCOST = IIF(FBID IS NULL, F_MONEYOF(TQTY, COALESCE(VPRICE, 0)),
+                        IIF(FEMPTIED = 1, FCOST, F_MONEYSHARE(FCOST, TQTY, FQTY)));
           ELSE IF (VQTY > EPS) THEN
             TCOST = IIF(ABS(VQTY - TQTY) <= EPS, COALESCE(VCOST, 0), F_MONEYSHARE(COALESCE(VCOST, 0), TQTY, VQTY));
           ELSE
@@ -2034,17 +2142,31 @@ BEGIN
           TDATE = FDATE;
           IF (FBID IS NULL) THEN
             TDATE = NULL;
+          ELSE IF (FEMPTIED = 1) THEN
+          BEGIN
+            /* First in first out the line takes what the layer held. */
+            IF (COSTECC = 0) THEN
+              TQTY = FQTY;
+            FADJ = FCOST - TCOST;
+            FQTY = FQTY - FQTY;
+            FCOST = 0;
+            FDIRTY = 1;
+          END
           ELSE
           BEGIN
-            EXECUTE PROCEDURE P_STOCKLAYERADD(:FBID, -:TQTY, -:TCOST);
             /* As the layer now stands (its money read back to the cent). */
             FQTY = FQTY - TQTY;
             FCOST = FCOST - TCOST;
+            FPQTY = FQTY;
+            FPCOST = FCOST;
+            FDIRTY = 1;
           END
         END
       END
       IF (PLAIN = 0) THEN
       BEGIN
+        IF (FDIRTY = 1) THEN
+          EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
         FKNOWN = 0;
         OPEN TAKEN;
       END
@@ -2126,6 +2248,29 @@ BEGIN
       END
       IF (PLAIN = 0) THEN
         CLOSE TAKEN;
+      ELSE IF (FEMPTIED = 1) THEN
+      BEGIN
+        /* The layer emptied is written, and the walk goes on at the next
+           layer holding goods, which at the average takes the difference
+           (the first the walk now finds: none before it holds goods). */
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
+        FKNOWN = 0;
+        IF (COSTECC = 2 AND FADJ <> 0) THEN
+        BEGIN
+          EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :STORE, 0, :OLDESTOPEN)
+            RETURNING_VALUES :FBID, :FQTY, :FCOST, :FDATE;
+          IF (FBID IS NOT NULL) THEN
+          BEGIN
+            FCOST = FCOST + FADJ;
+            FPQTY = IIF(FQTY > EPS, FQTY, NULL);
+            FPCOST = FCOST;
+            FDIRTY = 1;
+            FKNOWN = 1;
+            FECC = COSTECC;
+            FBOUND = OLDESTOPEN;
+          END
+        END
+      END
       /* The walk now starts at the layer taken from, still the first. */
       ELSE IF (FBID IS NOT NULL AND COSTECC <> 1) THEN
         FBOUND = OLDESTOPEN;
@@ -2179,6 +2324,8 @@ BEGIN
     CLOSE SINGLEIO;
   ELSE
     CLOSE GATHEREDLINES;
+  IF (FDIRTY = 1) THEN
+    EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
   IF (CURSTORE IS NOT NULL) THEN
   BEGIN
     UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED

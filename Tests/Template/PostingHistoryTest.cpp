@@ -354,6 +354,73 @@ TEST_F(PostingHistoryTest, SalesAfterABackDatedPurchaseTakeFromItsLayerUntilItRu
     }
 }
 
+// A purchase of 2 @ 1.00 dated before two purchases, three sales and a
+// purchase between the sales (P1 4 @ 1.00, P2 2 @ 4.00, S1 1, P3 2 @ 1.00,
+// S2 1, S3 2). The recompute takes S1 from the new layer, which stays the
+// first while P3 comes into a later one; S2 takes all it still holds and
+// S3 goes on at P1's layer. Worked out by hand:
+//   first in first out: S1 1.00 and S2 1.00 from the new layer, S3 2.00
+//     from P1's; the layers after: new 0, P1 2 @ 2.00, P2 2 @ 8.00, P3 2 @
+//     2.00; the stock 6 @ 12.00;
+//   at the average, each sale its share to the cent: S1 1.75 (14.00 for
+//     8), S2 1.58 (14.25 for 9), S3 3.17 (12.67 for 8). The layers keep
+//     holding the stock's money: the new layer gives 1.75 to S1 (0.25
+//     left) and, emptied by S2, its 0.25, so P1's gives the rest of S2's
+//     money (4.00 - 1.33) and then 3.17 to S3: new 0, P1 2 @ -0.50, P2 2 @
+//     8.00, P3 2 @ 2.00, together the stock's 6 @ 9.50.
+TEST_F(PostingHistoryTest, SalesThatEmptyTheFirstLayerOfARecomputeLeaveTheLayersWorkedOutByHand)
+{
+    struct Case {
+        qint64 goods;
+        QList<double> sales;                  // S1, S2, S3
+        QList<std::pair<double, double>> layers; // new, P1, P2, P3: quantity, money
+        double stockCost;
+    };
+    const QList<Case> cases = {
+        {kFirstInFirstOut, {1.00, 1.00, 2.00}, {{0, 0}, {2, 2.00}, {2, 8.00}, {2, 2.00}}, 12.00},
+        {kAverage, {1.75, 1.58, 3.17}, {{0, 0}, {2, -0.50}, {2, 8.00}, {2, 2.00}}, 9.50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.goods);
+        QList<qint64> purchases;
+        QList<qint64> sales;
+        purchases << postLine(kPurchase, 20, c.goods, 4, 1.00);
+        purchases << postLine(kPurchase, 15, c.goods, 2, 4.00);
+        sales << postLine(kSale, 14, c.goods, 1, 5.00);
+        purchases << postLine(kPurchase, 13, c.goods, 2, 1.00);
+        sales << postLine(kSale, 12, c.goods, 1, 5.00);
+        sales << postLine(kSale, 11, c.goods, 2, 5.00);
+        purchases.prepend(postLine(kPurchase, 25, c.goods, 2, 1.00));
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        for (int i = 0; i < sales.size(); ++i)
+            EXPECT_NEAR(-TestSupport::RowsOf(db(), QStringLiteral("select sum(costsum) from stockio where bill_id = ?"),
+                                             {sales.at(i)})
+                             .at(0)
+                             .at(0)
+                             .toDouble(),
+                        c.sales.at(i), 0.00001)
+                << "sale " << i + 1;
+        for (int i = 0; i < purchases.size(); ++i) {
+            const QList<QVariantList> rows = TestSupport::RowsOf(
+                db(), QStringLiteral("select l.qty, l.costsum from stock_batch l "
+                                     "join billdetail d on d.batch_id = l.id_ where d.bill_id = ?"),
+                {purchases.at(i)});
+            ASSERT_EQ(rows.size(), 1) << "purchase " << i;
+            EXPECT_NEAR(rows[0][0].toDouble(), c.layers.at(i).first, 1e-9) << "purchase " << i;
+            EXPECT_NEAR(rows[0][1].toDouble(), c.layers.at(i).second, 0.00001) << "purchase " << i;
+        }
+        const QList<QVariantList> stock = TestSupport::RowsOf(
+            db(), QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
+            {c.goods, kMainStore});
+        EXPECT_NEAR(stock.at(0).at(0).toDouble(), 6, 1e-9);
+        EXPECT_NEAR(stock.at(0).at(1).toDouble(), c.stockCost, 0.00001);
+        db().Commit();
+        expectSoundBooks();
+    }
+}
+
 // The layer a line names (its batch) is carried on its movements, so that
 // a recompute takes it from them: posting names it after the movements are
 // written, and so does the recompute when goods come in again. A purchase
