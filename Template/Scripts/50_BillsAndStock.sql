@@ -368,32 +368,6 @@ BEGIN
     NEW.HOLDSCHANGES = OLD.HOLDSCHANGES;
 END^
 
-/* STOCK.LAYERQTY is the quantity the layers holding goods hold together,
-   kept here for every write of a layer so that posting can tell whether
-   some stock has no layer without adding up all the layers of the goods.
-   A stock row made later counts the layers already there. */
-CREATE TRIGGER T_STOCK_BATCH_LAYERQTY FOR STOCK_BATCH ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
-AS
-DECLARE ADDED DOUBLE PRECISION = 0;
-DECLARE TAKEN DOUBLE PRECISION = 0;
-BEGIN
-  IF (NOT DELETING AND NEW.HOLDSGOODS = 1) THEN
-    ADDED = NEW.QTY;
-  IF (NOT INSERTING AND OLD.HOLDSGOODS = 1) THEN
-    TAKEN = OLD.QTY;
-  IF (UPDATING AND NEW.GOODSID = OLD.GOODSID AND NEW.STOREHOUSE_ID = OLD.STOREHOUSE_ID) THEN
-  BEGIN
-    ADDED = ADDED - TAKEN;
-    TAKEN = 0;
-  END
-  IF (ADDED <> 0) THEN
-    UPDATE STOCK SET LAYERQTY = COALESCE(LAYERQTY, 0) + :ADDED
-      WHERE GOODSID = NEW.GOODSID AND STOREHOUSE_ID = NEW.STOREHOUSE_ID;
-  IF (TAKEN <> 0) THEN
-    UPDATE STOCK SET LAYERQTY = COALESCE(LAYERQTY, 0) - :TAKEN
-      WHERE GOODSID = OLD.GOODSID AND STOREHOUSE_ID = OLD.STOREHOUSE_ID;
-END^
-
 CREATE TRIGGER T_STOCK_LAYERQTY FOR STOCK ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
@@ -614,6 +588,45 @@ CREATE TABLE TMP_REPLAYLINE (
   MINLID       BIGINT
 );
 CREATE INDEX IDX_TMP_REPLAYLINE ON TMP_REPLAYLINE (TRANSACTIONID, GOODSID);
+
+SET TERM ^ ;
+/* STOCK.LAYERQTY is the quantity the layers holding goods hold together,
+   kept here for every write of a layer so that posting can tell whether
+   some stock has no layer without adding up all the layers of the goods.
+   A stock row made later counts the layers already there. A recompute of
+   a goods' later movements, which writes its layers over and over, holds
+   the count of that goods instead (its id in the transaction's context
+   variable QZ_LAYERQTY_HELD, while the goods are in TMP_REPLAYSTOCK) and
+   sets it from the layers when it ends (P_STOCKLAYERQTYSET); meanwhile
+   P_STOCKOPENINGLAYER adds the layers up. A recompute that fails is undone
+   with its rows in TMP_REPLAYSTOCK, so the count is kept again after it
+   whatever the context variable still says. */
+CREATE TRIGGER T_STOCK_BATCH_LAYERQTY FOR STOCK_BATCH ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE ADDED DOUBLE PRECISION = 0;
+DECLARE TAKEN DOUBLE PRECISION = 0;
+BEGIN
+  IF (CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_LAYERQTY_HELD') AS BIGINT) = COALESCE(NEW.GOODSID, OLD.GOODSID)
+      AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
+                    AND GOODSID = COALESCE(NEW.GOODSID, OLD.GOODSID))) THEN
+    EXIT;
+  IF (NOT DELETING AND NEW.HOLDSGOODS = 1) THEN
+    ADDED = NEW.QTY;
+  IF (NOT INSERTING AND OLD.HOLDSGOODS = 1) THEN
+    TAKEN = OLD.QTY;
+  IF (UPDATING AND NEW.GOODSID = OLD.GOODSID AND NEW.STOREHOUSE_ID = OLD.STOREHOUSE_ID) THEN
+  BEGIN
+    ADDED = ADDED - TAKEN;
+    TAKEN = 0;
+  END
+  IF (ADDED <> 0) THEN
+    UPDATE STOCK SET LAYERQTY = COALESCE(LAYERQTY, 0) + :ADDED
+      WHERE GOODSID = NEW.GOODSID AND STOREHOUSE_ID = NEW.STOREHOUSE_ID;
+  IF (TAKEN <> 0) THEN
+    UPDATE STOCK SET LAYERQTY = COALESCE(LAYERQTY, 0) - :TAKEN
+      WHERE GOODSID = OLD.GOODSID AND STOREHOUSE_ID = OLD.STOREHOUSE_ID;
+END^
+SET TERM ; ^
 
 /* Goods held on agency (consignment) per partner, kind and shop:
    ANGENCYTYPE 0 goods received from the partner to sell, 1 goods given to

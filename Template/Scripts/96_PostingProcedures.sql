@@ -158,6 +158,31 @@ BEGIN
     WHERE ID_ = :ABATCHID;
 END^
 
+/* Sets STOCK.LAYERQTY of a goods in every store house from its layers
+   holding goods, and when AHOLD is 0 ends a hold of the count (the
+   trigger T_STOCK_BATCH_LAYERQTY keeps it again); AHOLD 1 begins one. */
+CREATE PROCEDURE P_STOCKLAYERQTYSET (AGOODSID BIGINT, AHOLD SMALLINT)
+AS
+DECLARE STORE BIGINT;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE DONE INTEGER;
+BEGIN
+  IF (AHOLD = 1) THEN
+  BEGIN
+    DONE = RDB$SET_CONTEXT('USER_TRANSACTION', 'QZ_LAYERQTY_HELD', AGOODSID);
+    EXIT;
+  END
+  FOR SELECT STOREHOUSE_ID FROM STOCK WHERE GOODSID = :AGOODSID INTO :STORE DO
+  BEGIN
+    SELECT COALESCE(SUM(QTY), 0) FROM STOCK_BATCH
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE AND HOLDSGOODS = 1
+      INTO :LQTY;
+    UPDATE STOCK SET LAYERQTY = :LQTY
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE AND LAYERQTY IS DISTINCT FROM :LQTY;
+  END
+  DONE = RDB$SET_CONTEXT('USER_TRANSACTION', 'QZ_LAYERQTY_HELD', NULL);
+END^
+
 /* Puts AQTY base units costing ACOSTSUM into a store house: into the layer
    ABATCHID when it is one of this goods and store house (goods coming back
    to their batch), otherwise into a new layer dated ALAYERDATE with the
@@ -215,7 +240,10 @@ BEGIN
      additions: it decides alone only with half the tolerance to spare;
      otherwise the layers are added up as before and the running sum is
      set right. */
-  IF (SQTY - LQTY <= EPS / 2) THEN
+  IF (SQTY - LQTY <= EPS / 2
+      AND (CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_LAYERQTY_HELD') AS BIGINT) IS DISTINCT FROM AGOODSID
+           OR NOT EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
+                            AND GOODSID = :AGOODSID))) THEN
     EXIT;
   SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCK_BATCH
     WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
@@ -1097,6 +1125,9 @@ BEGIN
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
   AVERAGE = IIF(EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3)), 1, 0);
+  /* The layers' count in the stock row is set once, after the layers are
+     taken back (P_STOCKLAYERQTYSET). */
+  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 1);
   /* Grouped after a sort of the movements found along the goods' index:
      grouping along the layer index, as the engine would choose, walks
      the keys of every layer of every goods. Only the dates where some
@@ -1130,6 +1161,7 @@ BEGIN
     IF (BATCHID IS NOT NULL AND ABS(SQTY - IQTY) <= EPS AND SMONEY <> IMONEY) THEN
       EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, 0, :SMONEY - :IMONEY);
   END
+  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
 
   /* The cost price the stock had then: its own while above zero,
      otherwise the one it last had above zero (goods taken beyond the
@@ -1481,6 +1513,9 @@ BEGIN
      single store house straight from its movements (ONESTORE), of several
      gathered in TMP_REPLAYLINE first. */
   DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+  /* The layers' count in the stock rows is set once, when the replay
+     ends (P_STOCKLAYERQTYSET), not at every layer it writes. */
+  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 1);
   SELECT MIN(STOREHOUSEID), COUNT(*) FROM TMP_REPLAYSTOCK
     WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
     INTO :ONESTORE, :NSTORES;
@@ -2341,6 +2376,7 @@ BEGIN
       INTO :STORE DO
     EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :ENDECC);
   DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID;
+  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
 END^
 
 /* The goods of a bill's lines that have agency movements in the shop

@@ -80,6 +80,12 @@ QStringList BookProblems(TIBCConnection &connection)
                                "iif(coalesce(s.qty, 0) > 0.000001, coalesce(s.costsum, 0), 0) - %3, 0) from stock s")
                     .arg(qtyGap, opened, layers.arg(QStringLiteral("costsum"))),
                 kMoney);
+    // The stock row's count of its layers' goods is theirs (kept as they
+    // are written, set afresh after a recompute).
+    addProblems(problems, connection, QStringLiteral("stock's layer count less its layers"),
+                QStringLiteral("select s.goodsid, s.storehouse_id, coalesce(s.layerqty, 0) - %1 from stock s")
+                    .arg(layers.arg(QStringLiteral("qty"))),
+                kQty);
     addProblems(problems, connection, QStringLiteral("layer below zero"),
                 QStringLiteral("select b.id_, b.goodsid, b.storehouse_id, b.qty from stock_batch b where b.qty < 0"),
                 kQty);

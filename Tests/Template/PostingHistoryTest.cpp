@@ -421,6 +421,41 @@ TEST_F(PostingHistoryTest, SalesThatEmptyTheFirstLayerOfARecomputeLeaveTheLayers
     }
 }
 
+// A sale by batch dated before a later sale of the same batch, which the
+// batch then no longer covers: the recompute fails at the later sale and
+// the posting with it. Whatever the caller does next in its transaction,
+// the layers' count in the stock row is kept again by every write of a
+// layer (the recompute holds it only while it runs).
+TEST_F(PostingHistoryTest, ARecomputeThatFailsKeepsTheLayersCountAgain)
+{
+    const qint64 purchase = postLine(kPurchase, 20, kByBatch, 10, 1.00);
+    db().StartTransaction();
+    const QVariant batch = TestSupport::RowsOf(db(), QStringLiteral("select batch_id from billdetail where bill_id = ?"),
+                                               {purchase})
+                               .at(0)
+                               .at(0);
+    db().Commit();
+    postLine(kSale, 10, kByBatch, 6, 4.00, kMainStore, batch);
+    if (HasFailure())
+        return;
+    const qint64 id = nextId;
+    db().StartTransaction();
+    TestSupport::PostingRows::Bill(db(), id, kSale, daysAgo(15), kCustomer, 20, kMainStore);
+    TestSupport::PostingRows::Line(db(), id + 1, id, kByBatch, 5, 4.00, -1, kMainStore, batch);
+    try {
+        const QString refusal = TestSupport::PostingRows::Post(db(), id, 0, 1);
+        ADD_FAILURE() << "posted: " << refusal.toStdString();
+    } catch (const std::exception &e) {
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("指定批次的库存不足")), -1) << e.what();
+    }
+    // A layer written now counts in the stock row.
+    TestSupport::PostingRows::Bill(db(), id + 10, kPurchase, daysAgo(5), kVendor, 3, kMainStore);
+    TestSupport::PostingRows::Line(db(), id + 11, id + 10, kByBatch, 3, 1.00, 1, kMainStore);
+    EXPECT_EQ(TestSupport::PostingRows::Post(db(), id + 10, 0, 1), QString());
+    TestSupport::ExpectSoundBooks(db());
+    db().Rollback();
+}
+
 // The layer a line names (its batch) is carried on its movements, so that
 // a recompute takes it from them: posting names it after the movements are
 // written, and so does the recompute when goods come in again. A purchase
