@@ -679,6 +679,17 @@
 // updates a layer for every later line, it is slower by far
 // (BillPostBench's BackDatedPost: 10,000 later movements in 2.5 to 3.2 s,
 // with some 7,300 synchronous page writes).
+// After the replay kept the first layer in variables and the recompute held
+// the stock row's LAYERQTY (BillPostBench's BackDatedPost then 0.85 s),
+// Bench/run-all.sh backdated (load 1, the profile made in 527 s):
+// BackDatedPost/10000 0.08, 0.07, 0.12 s; BackDatedPost/1000000 10.16,
+// 9.97, 6.61 s (CPU 10.14, 9.96, 6.59). The engine's work on the million is
+// what it was (page reads 38,300, fetches 4.07 million, index reads 2.25
+// million), and the machine was slower that day: on kept profiles, no book
+// checks, run one after the other, the template as it was (its profile
+// kept from before) 10.06, 9.90, 9.89 s and then 9.82, 10.40, 6.99 s of CPU,
+// the changed one 10.38, 10.29, 10.30 s and 10.00, 10.08, 11.78 s, each
+// repetition with the same engine counts as the other template's.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

@@ -275,6 +275,25 @@
 // another, both ways), which makes it write a page at once; not checked in
 // the engine, and how the layers' updates come to it was not followed
 // further.
+// The recompute then wrote fewer rows (Release, GCC 12, load 1 to 3, the
+// same profile, 10,000 later movements; three repetitions each):
+//   as above                                      2.37, 2.45, 2.24 s (CPU 1.17, 1.23, 1.18)
+//   the layer the replay's sales take from first
+//   kept in variables and written once, a line
+//   that takes all it holds included; the
+//   average's rewind emptying a layer in one
+//   write and leaving an empty one alone           1.13, 1.13, 1.17 s (CPU 0.95, 0.87, 0.95)
+//   the stock row's LAYERQTY held while the rewind
+//   and the replay write the layers, set once at
+//   their ends                                     0.85, 0.85, 0.85 s (CPU 0.62, 0.63, 0.64)
+// The engine's trace after the first step: layer updates 9,998 (19,738
+// before), page writes 883 to 1,152 (about 7,300), STOCK updates still
+// 10,003, all of them the layers' trigger; after the second, STOCK updates
+// 8, and the posting's page writes 1,050 to 1,059. Holding the count inside a
+// block with an exception handler (to end the hold when the replay fails)
+// gave 1.09, 1.19, 1.14 s: the block's savepoint keeps an undo record of
+// every row it changes. The hold is valid only while the goods are in
+// TMP_REPLAYSTOCK instead, whose rows a failed posting takes back with it.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
