@@ -138,24 +138,14 @@ CREATE PROCEDURE P_STOCKLAYERADD (ABATCHID BIGINT, AQTY DOUBLE PRECISION, ACOSTS
   AEMPTYBELOW SMALLINT = 0)
 AS
 BEGIN
-  IF (AEMPTYBELOW = 1) THEN
-  BEGIN
-    UPDATE STOCK_BATCH SET
-      QTY = IIF(QTY + :AQTY > 0, QTY + :AQTY, 0),
-      COSTSUM = IIF(QTY + :AQTY > 0, CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM, 0),
-      COSTPRICE = IIF(QTY + :AQTY > 0.0000001, F_COSTPRICE(CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM, QTY + :AQTY),
-                      COSTPRICE),
-      MD_ = CURRENT_TIMESTAMP
-      WHERE ID_ = :ABATCHID AND (QTY + :AQTY > 0 OR COALESCE(QTY, 0) <> 0 OR COALESCE(COSTSUM, 0) <> 0);
-    EXIT;
-  END
   UPDATE STOCK_BATCH SET
-    QTY = QTY + :AQTY,
-    COSTSUM = CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM,
+    QTY = IIF(:AEMPTYBELOW = 1 AND QTY + :AQTY <= 0, 0, QTY + :AQTY),
+    COSTSUM = IIF(:AEMPTYBELOW = 1 AND QTY + :AQTY <= 0, 0, CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM),
     COSTPRICE = IIF(QTY + :AQTY > 0.0000001, F_COSTPRICE(CAST(COSTSUM AS NUMERIC(18, 4)) + :ACOSTSUM, QTY + :AQTY),
                     COSTPRICE),
     MD_ = CURRENT_TIMESTAMP
-    WHERE ID_ = :ABATCHID;
+    WHERE ID_ = :ABATCHID
+      AND (:AEMPTYBELOW = 0 OR QTY + :AQTY > 0 OR COALESCE(QTY, 0) <> 0 OR COALESCE(COSTSUM, 0) <> 0);
 END^
 
 /* Sets STOCK.LAYERQTY of a goods in every store house from its layers
@@ -1125,9 +1115,10 @@ BEGIN
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
   AVERAGE = IIF(EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3)), 1, 0);
-  /* The layers' count in the stock row is set once, after the layers are
-     taken back (P_STOCKLAYERQTYSET). */
-  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 1);
+  /* The layers' count in the stock row is set once, after the layers the
+     movements name are taken back (P_STOCKLAYERQTYSET). */
+  IF (LAYERTO IS NOT NULL) THEN
+    EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 1);
   /* Grouped after a sort of the movements found along the goods' index:
      grouping along the layer index, as the engine would choose, walks
      the keys of every layer of every goods. Only the dates where some
@@ -1161,7 +1152,8 @@ BEGIN
     IF (BATCHID IS NOT NULL AND ABS(SQTY - IQTY) <= EPS AND SMONEY <> IMONEY) THEN
       EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, 0, :SMONEY - :IMONEY);
   END
-  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
+  IF (LAYERTO IS NOT NULL) THEN
+    EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
 
   /* The cost price the stock had then: its own while above zero,
      otherwise the one it last had above zero (goods taken beyond the
@@ -1735,8 +1727,6 @@ BEGIN
       VPQTY = NULL;
       VDIRTY = 0;
       VLOADED = 1;
-      IF (FDIRTY = 1) THEN
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
       FKNOWN = 0;
     END
     NEWSUM = 0;
@@ -2040,8 +2030,8 @@ BEGIN
         /* The first layer of a walk oldest first stays first when the
            goods come into a layer dated after it; what it is asked here
            is P_STOCKREOPENED's. */
-        IF (TBATCH IS NOT NULL AND (TBATCH = FBID OR TQTY <= 0 OR FKNOWN = 0 OR FBID IS NULL
-                                    OR FECC NOT IN (0, 2))) THEN
+        IF (TBATCH IS NOT NULL AND FKNOWN = 1 AND (TBATCH = FBID OR TQTY <= 0 OR FBID IS NULL
+                                                   OR FECC NOT IN (0, 2))) THEN
         BEGIN
           IF (FDIRTY = 1) THEN
             EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
@@ -2183,7 +2173,7 @@ BEGIN
             IF (COSTECC = 0) THEN
               TQTY = FQTY;
             FADJ = FCOST - TCOST;
-            FQTY = FQTY - FQTY;
+            FQTY = 0;
             FCOST = 0;
             FDIRTY = 1;
           END
