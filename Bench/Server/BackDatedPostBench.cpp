@@ -25,9 +25,11 @@
 //
 // QZ_BENCH_MOVEMENTS makes the profile smaller (the second benchmark then
 // recomputes all of them); QZ_BENCH_COSTECC=0 or 1 costs the goods first
-// or last in first out instead of at the average. QZ_BENCH_COMPUTED_PROFILE
+// or last in first out instead of at the average; QZ_BENCH_STOCK=above
+// keeps the stock above zero throughout (the purchase that computes the
+// profile brings in all that is sold). QZ_BENCH_COMPUTED_PROFILE
 // names a file that keeps the computed profile for the next runs of the
-// same size and cost method (a copy of 3 GB is made in 10 to 40 s, the
+// same size, cost method and stock (a copy of 3 GB is made in 10 to 40 s, the
 // profile in some 15 minutes; the file keeps the posting procedures it was
 // made with, so a changed template needs a new one); QZ_BENCH_ENGINE_STATS=1 prints what each
 // repetition cost the engine (its page and record counters)
@@ -740,6 +742,15 @@ int CostMethod()
     return method == 0 || method == 1 ? method : 2;
 }
 
+// QZ_BENCH_STOCK=above: the purchase that computes the profile brings in
+// as much as all its sales take out, at the generator's 1.00, so the stock
+// stays above zero throughout: every later sale takes from that first
+// layer and every later purchase's layer still holds what it brought in.
+bool StockAbove()
+{
+    return qEnvironmentVariable("QZ_BENCH_STOCK") == QLatin1String("above");
+}
+
 // The tables a posting writes.
 constexpr const char *kWrittenTables[] = {"STOCKIO", "STOCK_BATCH", "STOCK", "BILLDETAIL", "BILL", "CREDENCE", "ACCOUNT"};
 
@@ -892,20 +903,27 @@ QString reuse(const QString &kept, int movements)
         db,
         QStringLiteral("SELECT (SELECT COUNT(*) FROM STOCKIO WHERE GOODS_ID = ?), "
                        "(SELECT COALESCE(COSTECC, 2) FROM GOODS WHERE ID_ = ?), "
-                       "(SELECT COALESCE(MAX(ID_), 0) FROM BILL WHERE ID_ >= ?) FROM RDB$DATABASE"),
-        {kGoods, kGoods, gProfile.nextId});
+                       "(SELECT COALESCE(MAX(ID_), 0) FROM BILL WHERE ID_ >= ?), "
+                       "(SELECT FIRST 1 QTY FROM STOCKIO WHERE GOODS_ID = ? ORDER BY GOODS_ID, STOREHOUSE_ID, BILLDATE) "
+                       "FROM RDB$DATABASE"),
+        {kGoods, kGoods, gProfile.nextId, kGoods});
     db.Commit();
     const qint64 found = facts.value(0).value(0).toLongLong();
     const int method = facts.value(0).value(1).toInt();
     // The generator makes about as many movements as asked for; the
     // profile holds the compute's purchase besides them.
-    if (std::abs(found - 1 - movements) > movements / 100 || method != CostMethod())
-        return QStringLiteral("%1 holds %2 movements at cost method %3, not about %4 at %5")
+    // The purchase that computed it, the first movement, brought in 10 or
+    // all that is sold.
+    const bool above = facts.value(0).value(3).toDouble() > 10;
+    if (std::abs(found - 1 - movements) > movements / 100 || method != CostMethod() || above != StockAbove())
+        return QStringLiteral("%1 holds %2 movements at cost method %3%4, not about %5 at %6%7")
             .arg(kept)
             .arg(found - 1)
             .arg(method)
+            .arg(above ? QStringLiteral(" above zero") : QString())
             .arg(movements)
-            .arg(CostMethod());
+            .arg(CostMethod())
+            .arg(StockAbove() ? QStringLiteral(" above zero") : QString());
     gProfile.movements = movements;
     gProfile.nextId = std::max(gProfile.nextId, facts.value(0).value(2).toLongLong() + 10);
     readThrough(db);
@@ -962,8 +980,18 @@ QString grow(int movements)
                                 .value(0)
                                 .toDateTime()
                                 .addSecs(-1);
-    TestSupport::PostingRows::Bill(db, id, kPurchase, first, kVendor, 19, kMainStore);
-    TestSupport::PostingRows::Line(db, id + 1, id, kGoods, 10, 1.9, 1, kMainStore);
+    double qty = 10;
+    double price = 1.9;
+    if (StockAbove()) {
+        qty = 10 + TestSupport::RowsOf(db, QStringLiteral("SELECT -SUM(QTY) FROM STOCKIO WHERE GOODS_ID = ? AND QTY < 0"),
+                                       {kGoods})
+                       .value(0)
+                       .value(0)
+                       .toDouble();
+        price = 1;
+    }
+    TestSupport::PostingRows::Bill(db, id, kPurchase, first, kVendor, qty * price, kMainStore);
+    TestSupport::PostingRows::Line(db, id + 1, id, kGoods, qty, price, 1, kMainStore);
     const QString refusal = TestSupport::PostingRows::Post(db, id, 0, 1);
     db.Commit();
     db.StartTransaction();

@@ -535,8 +535,9 @@ CREATE INDEX IDX_BILLPOSTRULE_TYPE ON BILLPOSTRULE (BILLTYPECODE);
 /* A back-dated bill's recompute (P_AUDITBILL_EX, P_STOCKREPLAY), within
    one posting, keyed by its transaction (removed before it commits): the
    goods and store houses whose later movements are taken back and put
-   again (with where their oldest-first walks start and whether stock may
-   lie outside their layers), and the movements to put again, one row per
+   again (with where their oldest-first walks start, whether stock may
+   lie outside their layers, and LEFTLAYERS 1 when the layers of later
+   receipts were left holding their goods, P_STOCKREWIND), and the movements to put again, one row per
    line and store house: their count (NIO), the one movement's batch,
    quantity, price and money when there is one (IO...), how many name no
    layer (NOBATCH) or move no quantity (NOQTY), the money of those
@@ -551,7 +552,8 @@ CREATE TABLE TMP_REPLAYSTOCK (
   GOODSID      BIGINT NOT NULL,
   STOREHOUSEID BIGINT NOT NULL,
   OLDESTOPEN   TIMESTAMP,
-  UNLAYERED    SMALLINT
+  UNLAYERED    SMALLINT,
+  LEFTLAYERS   SMALLINT
 );
 CREATE INDEX IDX_TMP_REPLAYSTOCK ON TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID);
 CREATE TABLE TMP_REPLAYLINE (

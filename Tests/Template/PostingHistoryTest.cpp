@@ -111,6 +111,41 @@ protected:
         return rows.isEmpty() ? Reads{} : Reads{rows[0][0].toLongLong(), rows[0][1].toLongLong()};
     }
 
+    // In the caller's transaction: the money a bill's movements took out
+    // of the stock.
+    double costOut(qint64 bill)
+    {
+        return TestSupport::RowsOf(db(), QStringLiteral("select -sum(costsum) from stockio where bill_id = ? and qty < 0"),
+                                   {bill})
+            .at(0)
+            .at(0)
+            .toDouble();
+    }
+
+    // In the caller's transaction: the quantity, money and last change of
+    // the layer a purchase's line made.
+    QVariantList layerOf(qint64 purchase)
+    {
+        const QList<QVariantList> rows = TestSupport::RowsOf(
+            db(), QStringLiteral("select l.qty, l.costsum, l.md_ from stock_batch l "
+                                 "join billdetail d on d.batch_id = l.id_ where d.bill_id = ?"),
+            {purchase});
+        EXPECT_EQ(rows.size(), 1) << "purchase " << purchase;
+        return rows.value(0);
+    }
+
+    // In the caller's transaction: expects the stock of a goods in the
+    // main store house.
+    void expectStock(qint64 goods, double qty, double cost)
+    {
+        const QList<QVariantList> stock = TestSupport::RowsOf(
+            db(), QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
+            {goods, kMainStore});
+        ASSERT_EQ(stock.size(), 1);
+        EXPECT_NEAR(stock[0][0].toDouble(), qty, 1e-9);
+        EXPECT_NEAR(stock[0][1].toDouble(), cost, 0.00001);
+    }
+
     void expectSoundBooks()
     {
         db().StartTransaction();
@@ -344,11 +379,8 @@ TEST_F(PostingHistoryTest, SalesAfterABackDatedPurchaseTakeFromItsLayerUntilItRu
         if (HasFailure())
             return;
         db().StartTransaction();
-        for (int i = 0; i < sales.size(); ++i) {
-            const QList<QVariantList> rows = TestSupport::RowsOf(
-                db(), QStringLiteral("select -sum(costsum) from stockio where bill_id = ?"), {sales.at(i)});
-            EXPECT_NEAR(rows.at(0).at(0).toDouble(), c.costs.at(i), 0.00001) << "sale " << i;
-        }
+        for (int i = 0; i < sales.size(); ++i)
+            EXPECT_NEAR(costOut(sales.at(i)), c.costs.at(i), 0.00001) << "sale " << i;
         db().Commit();
         expectSoundBooks();
     }
@@ -395,27 +427,121 @@ TEST_F(PostingHistoryTest, SalesThatEmptyTheFirstLayerOfARecomputeLeaveTheLayers
             return;
         db().StartTransaction();
         for (int i = 0; i < sales.size(); ++i)
-            EXPECT_NEAR(-TestSupport::RowsOf(db(), QStringLiteral("select sum(costsum) from stockio where bill_id = ?"),
-                                             {sales.at(i)})
-                             .at(0)
-                             .at(0)
-                             .toDouble(),
-                        c.sales.at(i), 0.00001)
-                << "sale " << i + 1;
+            EXPECT_NEAR(costOut(sales.at(i)), c.sales.at(i), 0.00001) << "sale " << i + 1;
         for (int i = 0; i < purchases.size(); ++i) {
-            const QList<QVariantList> rows = TestSupport::RowsOf(
-                db(), QStringLiteral("select l.qty, l.costsum from stock_batch l "
-                                     "join billdetail d on d.batch_id = l.id_ where d.bill_id = ?"),
-                {purchases.at(i)});
-            ASSERT_EQ(rows.size(), 1) << "purchase " << i;
-            EXPECT_NEAR(rows[0][0].toDouble(), c.layers.at(i).first, 1e-9) << "purchase " << i;
-            EXPECT_NEAR(rows[0][1].toDouble(), c.layers.at(i).second, 0.00001) << "purchase " << i;
+            const QVariantList layer = layerOf(purchases.at(i));
+            EXPECT_NEAR(layer.value(0).toDouble(), c.layers.at(i).first, 1e-9) << "purchase " << i;
+            EXPECT_NEAR(layer.value(1).toDouble(), c.layers.at(i).second, 0.00001) << "purchase " << i;
         }
-        const QList<QVariantList> stock = TestSupport::RowsOf(
-            db(), QStringLiteral("select qty, costsum from stock where goodsid = ? and storehouse_id = ?"),
-            {c.goods, kMainStore});
-        EXPECT_NEAR(stock.at(0).at(0).toDouble(), 6, 1e-9);
-        EXPECT_NEAR(stock.at(0).at(1).toDouble(), c.stockCost, 0.00001);
+        expectStock(c.goods, 6, c.stockCost);
+        db().Commit();
+        expectSoundBooks();
+    }
+}
+
+// A shop whose later purchases still lie in stock: 10 @ 1.00 (P0), then
+// sales of 1 (S1, S2, S3) with purchases of 2 @ 3.00 (P1) and 2 @ 4.00
+// (P2) between them, every sale taking from P0. A purchase of 2 @ 2.00
+// dated before them all but after P0 leaves P1's and P2's layers as they
+// are (not written by the posting), and the figures are worked out by
+// hand:
+//   first in first out, the sales still take P0's 1.00 each; the layers
+//     P0 7 @ 7.00, the new 2 @ 4.00, P1 2 @ 6.00, P2 2 @ 8.00; the stock
+//     13 @ 25.00;
+//   at the average (12 @ 14.00 after the new purchase), S1 1.17 (of 14.00
+//     for 12), S2 1.45 (18.83 for 13), S3 1.81 (25.38 for 14), all taken
+//     from P0's layer, which keeps 7 @ 5.57 (10.00 - 1.17 - 1.45 - 1.81);
+//     the stock 13 @ 23.57.
+TEST_F(PostingHistoryTest, LaterPurchasesStillInStockAreLeftAsTheyAre)
+{
+    struct Case {
+        qint64 goods;
+        QList<double> sales;
+        double firstLayerCost;
+        double stockCost;
+    };
+    const QList<Case> cases = {
+        {kFirstInFirstOut, {1.00, 1.00, 1.00}, 7.00, 25.00},
+        {kAverage, {1.17, 1.45, 1.81}, 5.57, 23.57},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.goods);
+        const qint64 first = postLine(kPurchase, 20, c.goods, 10, 1.00);
+        QList<qint64> sales;
+        QList<qint64> later;
+        sales << postLine(kSale, 14, c.goods, 1, 5.00);
+        later << postLine(kPurchase, 13, c.goods, 2, 3.00);
+        sales << postLine(kSale, 12, c.goods, 1, 5.00);
+        later << postLine(kPurchase, 11, c.goods, 2, 4.00);
+        sales << postLine(kSale, 10, c.goods, 1, 5.00);
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        QList<QVariantList> before;
+        for (qint64 bill : later)
+            before << layerOf(bill);
+        db().Commit();
+        const qint64 backDated = postLine(kPurchase, 18, c.goods, 2, 2.00);
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        for (int i = 0; i < later.size(); ++i)
+            EXPECT_EQ(layerOf(later.at(i)), before.at(i)) << "purchase " << i;
+        for (int i = 0; i < sales.size(); ++i)
+            EXPECT_NEAR(costOut(sales.at(i)), c.sales.at(i), 0.00001) << "sale " << i + 1;
+        const QList<std::pair<qint64, std::pair<double, double>>> layers = {
+            {first, {7, c.firstLayerCost}}, {backDated, {2, 4.00}}, {later.at(0), {2, 6.00}}, {later.at(1), {2, 8.00}}};
+        for (const auto &layer : layers) {
+            const QVariantList row = layerOf(layer.first);
+            EXPECT_NEAR(row.value(0).toDouble(), layer.second.first, 1e-9) << "bill " << layer.first;
+            EXPECT_NEAR(row.value(1).toDouble(), layer.second.second, 0.00001) << "bill " << layer.first;
+        }
+        expectStock(c.goods, 13, c.stockCost);
+        db().Commit();
+        expectSoundBooks();
+    }
+}
+
+// A sale dated before a later purchase whose layer the recompute leaves
+// holding its goods: no line before the purchase takes from that layer,
+// not even a line of the purchase's own bill. First in first out, 4 @
+// 1.00 (P0); 3 go out (day 14); 2 @ 5.00 come in (day 13), by a bill of
+// their own or as the second line of a stock check whose first line is
+// that going out; 1 goes out (day 12). A sale of 2 dated before them
+// (day 18) leaves 2 in P0: the 3 then take those 2 and 1 beyond the stock
+// at 1.00 (3.00, not 7.00 from the layer not there yet); the 2 @ 5.00
+// fill that 1 (at a difference of 4.00) and put 1 @ 5.00 into their
+// layer, from which the last goes out (5.00). The stock ends at 0.
+TEST_F(PostingHistoryTest, LaterPurchasesLeftInTheirLayersAreOutOfReachUntilTheirDay)
+{
+    for (const bool oneBill : {false, true}) {
+        SCOPED_TRACE(oneBill ? "in one stock check" : "bills of their own");
+        const qint64 goods = oneBill ? kSecondFirstIn : kFirstInFirstOut;
+        postLine(kPurchase, 20, goods, 4, 1.00);
+        qint64 out = 0;
+        if (oneBill) {
+            out = nextId;
+            nextId += 10;
+            db().StartTransaction();
+            TestSupport::PostingRows::Bill(db(), out, kStockCheck, daysAgo(13), QVariant(), 0, kMainStore);
+            TestSupport::PostingRows::Line(db(), out + 1, out, goods, 3, 0, -1, kMainStore);
+            TestSupport::PostingRows::Line(db(), out + 2, out, goods, 2, 5.00, 1, kMainStore);
+            TestSupport::ExecOn(db(), QStringLiteral("update billdetail set costprice = 5 where id_ = ?"), {out + 2});
+            EXPECT_EQ(TestSupport::PostingRows::Post(db(), out, 0, 1), QString());
+            db().Commit();
+        } else {
+            out = postLine(kSale, 14, goods, 3, 4.00);
+            postLine(kPurchase, 13, goods, 2, 5.00);
+        }
+        const qint64 last = postLine(kSale, 12, goods, 1, 4.00);
+        const qint64 backDated = postLine(kSale, 18, goods, 2, 4.00);
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        EXPECT_NEAR(costOut(backDated), 2.00, 0.00001);
+        EXPECT_NEAR(costOut(out), 3.00, 0.00001);
+        EXPECT_NEAR(costOut(last), 5.00, 0.00001);
+        expectStock(goods, 0, 0);
         db().Commit();
         expectSoundBooks();
     }
