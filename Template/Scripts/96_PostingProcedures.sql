@@ -1067,10 +1067,12 @@ END^
    Until P_STOCKREPLAY comes to the receipt, walks over the layers end
    where it stands (P_STOCKLAYERORDER's ATO); the replay then finds the
    layer holding the receipt, not written in this posting, and leaves it.
-   Answers LEFTLAYERS 1 when some layer was left so. */
+   Answers LEFTLAYERS 1 when some layer was left so, and then UNLAYERED 0
+   when the layers there by the bill's place hold all the stock (1: stock
+   may lie outside them, P_STOCKREPLAY's UNLAYERED). */
 CREATE PROCEDURE P_STOCKREWIND (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT,
   ALEAVE SMALLINT = 0)
-RETURNS (MOVESOUT SMALLINT, LEFTLAYERS SMALLINT)
+RETURNS (MOVESOUT SMALLINT, LEFTLAYERS SMALLINT, UNLAYERED SMALLINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE QTY DOUBLE PRECISION;
@@ -1106,6 +1108,7 @@ DECLARE RRED BIGINT;
 DECLARE MOVEBYTESONE VARCHAR(120) CHARACTER SET OCTETS;
 DECLARE LEAVEIT SMALLINT;
 DECLARE LEFTN INTEGER = 0;
+DECLARE LEFTQTY DOUBLE PRECISION = 0;
 BEGIN
   LEFTLAYERS = 0;
   /* The types whose bills move goods between store houses
@@ -1226,6 +1229,7 @@ BEGIN
     BEGIN
       LEAVEIT = 1;
       LEFTN = LEFTN + 1;
+      LEFTQTY = LEFTQTY + QTY;
     END
     IF (LEAVEIT = 0 AND (AVERAGE = 1 OR QTY <> 0 OR COSTSUM <> 0)) THEN
       EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, -:QTY, -:COSTSUM, :AVERAGE);
@@ -1241,15 +1245,15 @@ BEGIN
        layer index, not among every layer the goods ever emptied. */
     UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 2;
-    /* The layers left holding later receipts are not the stock's yet. */
-    IF (LEFTN > 0) THEN
-      SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0), MIN(BATCH_ID)
-        FROM P_STOCKLAYERORDER(:AGOODSID, :ASTOREHOUSEID, 0, NULL, :AFROM, :AAFTERBILL)
-        INTO :IQTY, :IMONEY, :BATCHID;
-    ELSE
-      SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0), MIN(ID_) FROM STOCK_BATCH
-        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
-        INTO :IQTY, :IMONEY, :BATCHID;
+    /* The layers left holding later receipts (dated after the bill: the
+       others of those dates are emptied here) are not the stock's yet. */
+    SELECT COALESCE(SUM(IIF(:LEFTN > 0 AND (BUYDATE > :AFROM OR (BUYDATE = :AFROM AND BILL_ID > :AAFTERBILL)), 0, QTY)), 0),
+           COALESCE(SUM(IIF(:LEFTN > 0 AND (BUYDATE > :AFROM OR (BUYDATE = :AFROM AND BILL_ID > :AAFTERBILL)), 0,
+                            COSTSUM)), 0),
+           MIN(IIF(:LEFTN > 0 AND (BUYDATE > :AFROM OR (BUYDATE = :AFROM AND BILL_ID > :AAFTERBILL)), NULL, ID_))
+      FROM STOCK_BATCH
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
+      INTO :IQTY, :IMONEY, :BATCHID;
     SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
       INTO :SQTY, :SMONEY;
@@ -1258,6 +1262,16 @@ BEGIN
   END
   IF (LAYERTO IS NOT NULL) THEN
     EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
+  /* With layers left holding later receipts, whether the layers there by
+     the bill's place hold all the stock is told here, from the count just
+     set less what those hold (half the margin of zero to spare, as
+     P_STOCKOPENINGLAYER's check), so that the replay need not add the
+     layers up to find it. */
+  UNLAYERED = 1;
+  IF (LEFTN > 0) THEN
+    SELECT IIF(COALESCE(QTY, 0) <= :EPS OR ABS(COALESCE(QTY, 0) - (COALESCE(LAYERQTY, 0) - :LEFTQTY)) <= :EPS / 2, 0, 1)
+      FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+      INTO :UNLAYERED;
 
   /* The cost price the stock had then: its own while above zero,
      otherwise the one it last had above zero (goods taken beyond the
@@ -1924,8 +1938,42 @@ BEGIN
           KEEPIO = 2;
       END
     END
+    /* Above zero most lines take part of the first layer kept in the
+       variables (see the plain take below): a line of one movement that
+       takes less than that layer holds, first in first out or at the
+       average, and comes out as it was only moves the layer and the stock
+       in the variables (KEEPIO 3), as the plain take would, with nothing
+       else to read or write. */
+    IF (KEEPIO = 0 AND LQTY < -EPS AND NIO = 1 AND ISMOVE = 0 AND UNLAYERED = 0
+        AND (COALESCE(SPECIALID, 0) <= 0 OR OLDID IS NULL) AND LBILL IS DISTINCT FROM RENEWBILL
+        AND FKNOWN = 1 AND FBID IS NOT NULL AND FECC = COSTECC AND COSTECC IN (0, 2)
+        AND FBOUND IS NOT DISTINCT FROM OLDESTOPEN AND FQTY + LQTY > EPS AND (COSTECC = 0 OR VQTY > EPS)) THEN
+    BEGIN
+      TQTY = -LQTY;
+      IF (COSTECC = 0) THEN
+        TCOST = F_MONEYSHARE(FCOST, TQTY, FQTY);
+      ELSE
+        TCOST = IIF(ABS(VQTY - TQTY) <= EPS, COALESCE(VCOST, 0), F_MONEYSHARE(COALESCE(VCOST, 0), TQTY, VQTY));
+      IF (-TQTY = IOQTY AND TCOST / TQTY = IOPRICE AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST
+          AND IOBATCH IS NOT DISTINCT FROM IIF(COSTECC = 0, FBID, NULL)) THEN
+        KEEPIO = 3;
+    END
     IF (KEEPIO = 2) THEN
     BEGIN
+      DQTY = -TQTY;
+      DCOST = -TCOST;
+      NEWSUM = -TCOST;
+    END
+    ELSE IF (KEEPIO = 3) THEN
+    BEGIN
+      FQTY = FQTY - TQTY;
+      FCOST = FCOST - TCOST;
+      FPQTY = FQTY;
+      FPCOST = FCOST;
+      FDIRTY = 1;
+      IF (FDATE IS NOT NULL) THEN
+        OLDESTOPEN = FDATE;
+      FBOUND = OLDESTOPEN;
       DQTY = -TQTY;
       DCOST = -TCOST;
       NEWSUM = -TCOST;
@@ -2753,6 +2801,7 @@ CREATE PROCEDURE P_REPLAYSTOCKADD (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM 
   ALEAVE SMALLINT = 0)
 AS
 DECLARE LEFTLAYERS SMALLINT;
+DECLARE UNLAYERED SMALLINT;
 DECLARE DEST BIGINT;
 DECLARE ABILL BIGINT;
 DECLARE MOVETYPES VARCHAR(8000);
@@ -2770,9 +2819,9 @@ BEGIN
      are independent of one another (each changes its own stock, layers
      and BELOWPRICE), and this look-up reads nothing they change. */
   EXECUTE PROCEDURE P_STOCKREWIND(:AGOODSID, :ASTOREHOUSEID, :AFROM, :AAFTERBILL, :ALEAVE)
-    RETURNING_VALUES :MOVESOUT, :LEFTLAYERS;
+    RETURNING_VALUES :MOVESOUT, :LEFTLAYERS, :UNLAYERED;
   IF (LEFTLAYERS = 1) THEN
-    UPDATE TMP_REPLAYSTOCK SET LEFTLAYERS = 1
+    UPDATE TMP_REPLAYSTOCK SET LEFTLAYERS = 1, UNLAYERED = :UNLAYERED
       WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID;
   IF (MOVESOUT = 0) THEN
     EXIT;
