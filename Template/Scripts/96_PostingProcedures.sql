@@ -1610,6 +1610,12 @@ DECLARE LEFTSTORE SMALLINT = 0;
 DECLARE WALKTO TIMESTAMP;
 DECLARE ARRIVED SMALLINT;
 DECLARE SPLITBILL BIGINT;
+DECLARE NK SMALLINT;
+DECLARE LINEIO CURSOR FOR (
+  SELECT ID_, BATCH_ID, COALESCE(QTY, 0) AS QTY, COALESCE(COSTSUM, 0) AS COSTSUM FROM STOCKIO
+    WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
+      AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
+    ORDER BY ID_ + 0);
 DECLARE TAKEN CURSOR FOR (
   SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
     FROM P_STOCKTAKE(:AGOODSID, :STORE, -:LQTY, :COSTECC, :LBATCHID, IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN),
@@ -2215,13 +2221,28 @@ BEGIN
     BEGIN
       /* Goods that came in keep their cost, and so does a change of cost
          (no quantity); after a line of their bill written again, their
-         movements under new numbers. */
-      FOR SELECT ID_, BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
-          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
-            AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-          ORDER BY ID_ + 0
-          INTO :KID, :TBATCH, :TQTY, :TCOST DO
+         movements under new numbers. A line of one movement of a single
+         store house has read it already (FIRSTIO, IO...; NK 1); others
+         read their movements (NK 0). */
+      NK = IIF(ONESTORE IS NOT NULL AND NIO = 1 AND LBILL IS DISTINCT FROM RENEWBILL, 1, 0);
+      IF (NK = 0) THEN
+        OPEN LINEIO;
+      WHILE (NK < 2) DO
       BEGIN
+        IF (NK = 0) THEN
+        BEGIN
+          FETCH LINEIO INTO :KID, :TBATCH, :TQTY, :TCOST;
+          IF (ROW_COUNT = 0) THEN
+            LEAVE;
+        END
+        ELSE
+        BEGIN
+          KID = FIRSTIO;
+          TBATCH = IOBATCH;
+          TQTY = COALESCE(IOQTY, 0);
+          TCOST = COALESCE(IOCOST, 0);
+          NK = 2;
+        END
         IF (LBILL = RENEWBILL) THEN
         BEGIN
           INSERT INTO STOCKIO (ID_, CD_, MD_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
@@ -2253,17 +2274,18 @@ BEGIN
            there now as it stands. */
         ARRIVED = 0;
         IF (LEFTSTORE = 1 AND TBATCH IS NOT NULL AND TQTY > 0) THEN
-          SELECT 1 FROM STOCK_BATCH
+          SELECT 1, BUYDATE, QTY FROM STOCK_BATCH
             WHERE ID_ = :TBATCH AND BILL_ID = :LBILL AND BUYDATE = :LDATE AND QTY = :TQTY AND COSTSUM = :TCOST
               AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP
-            INTO :ARRIVED;
+            INTO :ARRIVED, :TDATE, :LAYERQTY;
         IF (TBATCH IS NOT NULL AND ARRIVED = 0) THEN
           EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, :TQTY, :TCOST);
         IF (TQTY > 0 AND TBATCH IS NULL) THEN
           UNLAYERED = 1;
         ELSE IF (TQTY > 0) THEN
         BEGIN
-          SELECT BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH WHERE ID_ = :TBATCH INTO :TDATE, :LAYERQTY;
+          IF (ARRIVED = 0) THEN
+            SELECT BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH WHERE ID_ = :TBATCH INTO :TDATE, :LAYERQTY;
           IF (LAYERQTY < TQTY - EPS) THEN
             UNLAYERED = 1;
           IF (TDATE IS NULL OR TDATE < OLDESTOPEN) THEN
@@ -2276,6 +2298,8 @@ BEGIN
           END
         END
       END
+      IF (NK = 0) THEN
+        CLOSE LINEIO;
       NEWSUM = OLDSUM;
     END
     ELSE
