@@ -210,9 +210,11 @@ END^
    cost by layer, at the store house's cost price for the average. Goods
    leaving by their layers call this first. With ATO (and ATOBILL) only
    the layers there by then count, as an oldest-first walk ending there
-   finds them (P_STOCKLAYERORDER). */
+   finds them (P_STOCKLAYERORDER); ALAYERQTY and ALAYERCOST, when given,
+   are what those layers hold, added up by the caller. */
 CREATE PROCEDURE P_STOCKOPENINGLAYER (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ACOSTECC SMALLINT,
-  ATO TIMESTAMP = NULL, ATOBILL BIGINT = NULL)
+  ATO TIMESTAMP = NULL, ATOBILL BIGINT = NULL, ALAYERQTY DOUBLE PRECISION = NULL,
+  ALAYERCOST NUMERIC(18, 4) = NULL)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE SQTY DOUBLE PRECISION;
@@ -245,6 +247,11 @@ BEGIN
       INTO :LQTY, :LCOST;
     UPDATE STOCK SET LAYERQTY = :LQTY
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND LAYERQTY IS DISTINCT FROM :LQTY;
+  END
+  ELSE IF (ALAYERQTY IS NOT NULL) THEN
+  BEGIN
+    LQTY = ALAYERQTY;
+    LCOST = COALESCE(ALAYERCOST, 0);
   END
   ELSE
     /* The undated layers and the dated ones up to ATO, each a range of
@@ -1259,6 +1266,12 @@ BEGIN
       INTO :SQTY, :SMONEY;
     IF (BATCHID IS NOT NULL AND ABS(SQTY - IQTY) <= EPS AND SMONEY <> IMONEY) THEN
       EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, 0, :SMONEY - :IMONEY);
+    /* With layers left holding later receipts, the stock the layers there
+       by the bill's place do not hold (the later sales took it from them)
+       becomes a layer now, from the sums just made, not when goods next
+       leave, which would add those layers up again. */
+    IF (LEFTN > 0) THEN
+      EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTOREHOUSEID, 2, :AFROM, :AAFTERBILL, :IQTY, :IMONEY);
   END
   IF (LAYERTO IS NOT NULL) THEN
     EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
