@@ -692,6 +692,44 @@
 // kept from before) 10.06, 9.90, 9.89 s and then 9.82, 10.40, 6.99 s of CPU,
 // the changed one 10.38, 10.29, 10.30 s and 10.00, 10.08, 11.78 s, each
 // repetition with the same engine counts as the other template's.
+//
+// With the stock above zero throughout (QZ_BENCH_STOCK=above: the purchase
+// that computes the profile brings in all that is sold, at 1.00, so the
+// later sales take from its layer and the later purchases' layers still
+// hold what they brought in; made in 540 to 645 s, computed in 180 to
+// 185 s; Release, load 1 to 2.3, no book checks unless said), per
+// repetition, wall (CPU):
+//   the recompute writing every later purchase's layer twice (taken back,
+//   put again): not measured on this profile (BillPostBench's
+//   BackDatedPost, 10,000 later movements above zero, took 2.4 s so)
+//   those layers left as they are (walks over the layers ending where the
+//   recompute stands), the books checked after each repetition:
+//     10,000        1.47, 1.41, 2.11 s
+//     1,000,000     19.9, 13.3, 12.6 s (16 rows written in all)
+//   what was left there (the engine's trace of the 10,000): the rewind's
+//   sum of the 247,502 layers dated before the bill through
+//   P_STOCKLAYERORDER 0.56 s and the replay's first P_STOCKOPENINGLAYER,
+//   four sums over the same layers, 0.45 s; of the million, the replay's
+//   loop 16 s, each later sale taking part of the first layer through the
+//   whole plain take
+//   the rewind adding the layers up once, and at the average making the
+//   stock they no longer hold a layer itself from those sums; a sale that
+//   takes part of the first layer and comes out as it was moving only
+//   the variables; a receipt of one movement taking it as the walk read it:
+//     10,000        0.56, 0.50, 0.51 s (0.56, 0.49, 0.50)
+//     1,000,000     9.77, 9.95, 10.11 s (9.76, 9.93, 10.09)
+//   with the same engine work in each (the million: 66,100 page reads, 6.8
+//   million fetches, 4.25 million index reads, 17 rows updated). The
+//   million's rewind, two passes over the later movements (their sums, and
+//   their layers' sums grouped after a sort) and a look-up of each later
+//   purchase's layer, takes some 3.8 s of it.
+// On the usual profile (below zero) the same template did the same engine
+// work as before (38,300 page reads, 4.07 million fetches, 2.25 million
+// index reads on the million): made in 595 s, computed in 217 s, no book
+// checks, BackDatedPost/10000 0.19, 0.12, 0.12 s, BackDatedPost/1000000
+// 10.24, 10.01, 10.78 s; then on kept profiles one after the other, the
+// template before this (its profile kept from before) 7.34, 6.95, 6.86 s
+// and this one 7.15, 7.43, 9.99 s (load 0.7 to 1).
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"

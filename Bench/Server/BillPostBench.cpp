@@ -294,6 +294,16 @@
 // gave 1.09, 1.19, 1.14 s: the block's savepoint keeps an undo record of
 // every row it changes. The hold is valid only while the goods are in
 // TMP_REPLAYSTOCK instead, whose rows a failed posting takes back with it.
+// The layers of later purchases still holding what they brought in then
+// stayed as they were (the rewind leaves them, the walks end where the
+// recompute stands): 0.69, 0.63, 0.61 s (CPU 0.49, 0.49, 0.49); with a
+// sale taking part of the first layer moving only the variables besides,
+// 0.84, 0.64, 0.64 s (CPU 0.65, 0.46, 0.46; load 1 to 3). The layers written fell
+// from 9,998 to 4,759: the half of the later purchases that later sales
+// emptied is still filled and emptied again by the replay (the stock here
+// starts with the demo's few and grows by one a pair of bills), and the
+// 129 sales whose cost moves by a cent are written again with their bills
+// and credences.
 
 #include "BillDeltas.h"
 #include "DemoProfileServer.h"
