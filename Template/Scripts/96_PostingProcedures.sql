@@ -256,17 +256,13 @@ BEGIN
   ELSE
     /* The undated layers and the dated ones up to ATO, each a range of
        the layer index (the layers after ATO may be many). */
-    SELECT (SELECT COALESCE(SUM(QTY), 0) FROM STOCK_BATCH
-              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE IS NULL)
-           + (SELECT COALESCE(SUM(QTY), 0) FROM STOCK_BATCH
-                WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE <= :ATO
-                  AND (BUYDATE < :ATO OR BILL_ID IS NULL OR BILL_ID <= :ATOBILL)),
-           (SELECT COALESCE(SUM(COSTSUM), 0) FROM STOCK_BATCH
-              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE IS NULL)
-           + (SELECT COALESCE(SUM(COSTSUM), 0) FROM STOCK_BATCH
-                WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE <= :ATO
-                  AND (BUYDATE < :ATO OR BILL_ID IS NULL OR BILL_ID <= :ATOBILL))
-      FROM RDB$DATABASE
+    SELECT COALESCE(SUM(L.QTY), 0), COALESCE(SUM(L.COSTSUM), 0) FROM (
+        SELECT QTY, COSTSUM FROM STOCK_BATCH
+          WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE IS NULL
+        UNION ALL
+        SELECT QTY, COSTSUM FROM STOCK_BATCH
+          WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE <= :ATO
+            AND (BUYDATE < :ATO OR BILL_ID IS NULL OR BILL_ID <= :ATOBILL)) L
       INTO :LQTY, :LCOST;
   IF (SQTY - LQTY <= EPS) THEN
     EXIT;
@@ -1199,10 +1195,10 @@ BEGIN
   END
   IF (QTY <> 0 OR COSTSUM <> 0) THEN
     EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:QTY, -:COSTSUM);
-  AVERAGE = IIF(EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) NOT IN (0, 1, 3)), 1, 0);
-  IF (ALEAVE = 1 AND AVERAGE = 0
-      AND NOT EXISTS (SELECT 1 FROM GOODS WHERE ID_ = :AGOODSID AND COALESCE(COSTECC, 2) = 0)) THEN
-    ALEAVE = 0;
+  AVERAGE = 0;
+  SELECT IIF(COALESCE(COSTECC, 2) NOT IN (0, 1, 3), 1, 0), IIF(COALESCE(COSTECC, 2) IN (1, 3), 0, :ALEAVE)
+    FROM GOODS WHERE ID_ = :AGOODSID
+    INTO :AVERAGE, :ALEAVE;
   /* The layers' count in the stock row is set once, after the layers the
      movements name are taken back (P_STOCKLAYERQTYSET). */
   IF (LAYERTO IS NOT NULL) THEN
@@ -1225,9 +1221,9 @@ BEGIN
   BEGIN
     /* A layer left holding its receipt (see above): one movement, the
        receipt that made it (a type's code found among the moving types'
-       bytes counts as a transfer). First in first out a layer whose
-       movements come to nothing (one that later sales emptied) is not
-       written: it stays as it is. */
+       bytes counts as a transfer). But at the average, a layer whose
+       movements come to nothing (first in first out one that later sales
+       emptied) is not written: it stays as it is. */
     LEAVEIT = 0;
     IF (ALEAVE = 1 AND NIO = 1 AND QTY > 0 AND RRED <= 0
         AND (ELSEWHERE = 0 OR (MOVEBYTESONE IS NOT NULL AND POSITION(:BAR || MOVEBYTESONE || :BAR IN :MOVEBYTES) = 0))
@@ -1254,12 +1250,12 @@ BEGIN
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 2;
     /* The layers left holding later receipts (dated after the bill: the
        others of those dates are emptied here) are not the stock's yet. */
-    SELECT COALESCE(SUM(IIF(:LEFTN > 0 AND (BUYDATE > :AFROM OR (BUYDATE = :AFROM AND BILL_ID > :AAFTERBILL)), 0, QTY)), 0),
-           COALESCE(SUM(IIF(:LEFTN > 0 AND (BUYDATE > :AFROM OR (BUYDATE = :AFROM AND BILL_ID > :AAFTERBILL)), 0,
-                            COSTSUM)), 0),
-           MIN(IIF(:LEFTN > 0 AND (BUYDATE > :AFROM OR (BUYDATE = :AFROM AND BILL_ID > :AAFTERBILL)), NULL, ID_))
-      FROM STOCK_BATCH
-      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
+    SELECT COALESCE(SUM(IIF(L.LATER = 1, 0, L.QTY)), 0), COALESCE(SUM(IIF(L.LATER = 1, 0, L.COSTSUM)), 0),
+           MIN(IIF(L.LATER = 1, NULL, L.ID_))
+      FROM (SELECT QTY, COSTSUM, ID_,
+                   IIF(:LEFTN > 0 AND (BUYDATE > :AFROM OR (BUYDATE = :AFROM AND BILL_ID > :AAFTERBILL)), 1, 0) AS LATER
+              FROM STOCK_BATCH
+              WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1) L
       INTO :IQTY, :IMONEY, :BATCHID;
     SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
