@@ -1738,6 +1738,21 @@ BEGIN
     OPEN GATHEREDLINES;
   WHILE (1 = 1) DO
   BEGIN
+    /* What the line before added to the stock keeping its movements (DQTY
+       and DCOST: one that went out plainly, or a fill), as P_STOCKKEEP
+       adds without writing; here, before the next line or the end. */
+    IF (DQTY IS NOT NULL) THEN
+    BEGIN
+      VQTY = VQTY + DQTY;
+      VCOST = VCOST + DCOST;
+      VDIRTY = 1;
+      IF (VQTY > EPS) THEN
+      BEGIN
+        VPQTY = VQTY;
+        VPCOST = VCOST;
+      END
+      DQTY = NULL;
+    END
     IF (ONESTORE IS NOT NULL) THEN
     BEGIN
       IF (AHEAD <> 1) THEN
@@ -1877,6 +1892,93 @@ BEGIN
     TCODEBYTES = TCODE;
     IF (POSITION(BAR || TCODEBYTES || BAR IN MOVEBYTES) > 0) THEN
       ISMOVE = IIF(POSITION('|' || TCODE || '|' IN MOVETYPES) > 0, 1, 0);
+    /* Most lines go out plainly and come out as they were: a line of one
+       movement of the store house the walk is in, taken as the plain take
+       below would take it, only moves the stock kept in the variables
+       (DQTY and DCOST, added before the next line) and the first layer
+       kept there, and is done with; nothing else is read or written for
+       it.
+       Where the stock is below zero (KEEPIO 2) it goes out beyond it, at
+       its cost price, which stays what it is while the stock stays at or
+       below zero and no layer opens (no layer holds goods where the walk
+       starts). Its money is F_MONEYOF(TQTY, VPRICE) worked out here by that
+       function's rule, in the same types, so that such a line makes no
+       call; a product beyond 64 bits goes the long way.
+       Above zero (KEEPIO 3) it takes less than the first layer kept in the
+       variables holds, first in first out or at the average. Its money is
+       the layer's share first in first out, the stock's at the average
+       (F_MONEYSHARE: to the nearest cent). The money the line booked is
+       that share again when it is to the cent, the quantities are whole
+       (as the function then takes them) and it lies within 0.49 of a cent
+       of the share worked out in doubles: below a thousand million the
+       doubles are off by far less than the rest of that cent. So such a
+       line makes no call (null money, as any figure unknown here, is no
+       such line: it goes the long way); any other works its share out by
+       the function. */
+    KEEPIO = 0;
+    IF (LQTY < -EPS AND NIO = 1 AND ISMOVE = 0 AND CURSTORE = STORE AND VLOADED = 1 AND UNLAYERED = 0
+        AND FKNOWN = 1 AND FECC = COSTECC AND (COALESCE(SPECIALID, 0) <= 0 OR OLDID IS NULL)
+        AND LBILL IS DISTINCT FROM RENEWBILL) THEN
+    BEGIN
+      TQTY = -LQTY;
+      IF (FBID IS NULL AND IOBATCH IS NULL AND VPQTY IS NULL AND LDATE IS NOT NULL
+          AND (COSTECC IN (0, 1) OR (COSTECC = 2 AND VQTY <= EPS))
+          AND FBOUND IS NOT DISTINCT FROM IIF(COSTECC = 1, LDATE, OLDESTOPEN)) THEN
+      BEGIN
+        MN = ROUND(COALESCE(VPRICE, 0) * 100000000);
+        MP = ROUND(TQTY);
+        MD = 1000000;
+        IF (ABS(TQTY - MP) > 0.000001) THEN
+        BEGIN
+          MD = IIF(ABS(TQTY * 10 - ROUND(TQTY * 10)) <= 0.000001, 10,
+               IIF(ABS(TQTY * 100 - ROUND(TQTY * 100)) <= 0.000001, 100,
+               IIF(ABS(TQTY * 1000 - ROUND(TQTY * 1000)) <= 0.000001, 1000, 10000)));
+          MP = ROUND(TQTY * MD);
+          MD = MD * 1000000;
+        END
+        IF (ABS(1E0 * MN * MP) <= 9.2E18) THEN
+        BEGIN
+          TCOST = CAST(MN * MP / MD + 2 * MOD(MN * MP, MD) / MD AS NUMERIC(18, 4)) / 100;
+          IF (-TQTY = IOQTY AND TCOST / TQTY = IOPRICE AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST) THEN
+            KEEPIO = 2;
+        END
+      END
+      ELSE IF (FBID IS NOT NULL AND COSTECC IN (0, 2) AND FBOUND IS NOT DISTINCT FROM OLDESTOPEN
+               AND FQTY + LQTY > EPS AND (COSTECC = 0 OR VQTY > EPS)) THEN
+      BEGIN
+        TCOST = -CAST(IOCOST AS NUMERIC(18, 4));
+        IF (COSTECC = 0) THEN
+        BEGIN
+          IF (NOT (ABS(IOCOST) < 1E9 AND TCOST = ROUND(TCOST, 2) AND TQTY = ROUND(TQTY) AND FQTY = ROUND(FQTY)
+                   AND ABS(FCOST * TQTY / FQTY - TCOST) <= 0.0049)) THEN
+            TCOST = F_MONEYSHARE(FCOST, TQTY, FQTY);
+        END
+        ELSE IF (ABS(VQTY - TQTY) <= EPS) THEN
+          TCOST = COALESCE(VCOST, 0);
+        ELSE IF (NOT (ABS(IOCOST) < 1E9 AND TCOST = ROUND(TCOST, 2) AND TQTY = ROUND(TQTY) AND VQTY = ROUND(VQTY)
+                      AND ABS(COALESCE(VCOST, 0) * TQTY / VQTY - TCOST) <= 0.0049)) THEN
+          TCOST = F_MONEYSHARE(COALESCE(VCOST, 0), TQTY, VQTY);
+        IF (-TQTY = IOQTY AND TCOST / TQTY = IOPRICE AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST
+            AND IOBATCH IS NOT DISTINCT FROM IIF(COSTECC = 0, FBID, NULL)) THEN
+        BEGIN
+          KEEPIO = 3;
+          FQTY = FQTY - TQTY;
+          FCOST = FCOST - TCOST;
+          FPQTY = FQTY;
+          FPCOST = FCOST;
+          FDIRTY = 1;
+          IF (FDATE IS NOT NULL) THEN
+            OLDESTOPEN = FDATE;
+          FBOUND = OLDESTOPEN;
+        END
+      END
+      IF (KEEPIO > 0) THEN
+      BEGIN
+        DQTY = -TQTY;
+        DCOST = -TCOST;
+        CONTINUE;
+      END
+    END
     LBATCHID = NULL;
     IF (LID IS NOT NULL AND (LQTY > 0 OR COSTECC = 3)) THEN
       IF (LINEBATCH IS NULL OR (ONESTORE IS NULL AND (BATCHSET = 1 OR MINLID < LID))) THEN
@@ -1917,83 +2019,7 @@ BEGIN
     END
     WALKTO = IIF(LEFTSTORE = 1, LDATE, NULL);
     NEWSUM = 0;
-    /* Most lines where the stock is below zero go out plainly, beyond it,
-       at its cost price, which stays what it is while the stock stays at
-       or below zero and no layer opens: a line of one movement, taken as
-       the plain take below would take it (no layer holds goods where the
-       walk starts), that comes out as it was, only moves the stock kept
-       in the variables (KEEPIO 2; DQTY and DCOST, added after the line).
-       Its money is F_MONEYOF(TQTY, VPRICE) worked out here by that
-       function's rule, in the same types, so that such a line makes no
-       call and reads nothing; a product beyond 64 bits, or a line that
-       comes out otherwise, goes the long way. */
-    KEEPIO = 0;
-    IF (LQTY < -EPS AND NIO = 1 AND IOBATCH IS NULL AND ISMOVE = 0 AND UNLAYERED = 0 AND VPQTY IS NULL
-        AND (COALESCE(SPECIALID, 0) <= 0 OR OLDID IS NULL) AND LBILL IS DISTINCT FROM RENEWBILL
-        AND FKNOWN = 1 AND FBID IS NULL AND FECC = COSTECC AND LDATE IS NOT NULL
-        AND (COSTECC IN (0, 1) OR (COSTECC = 2 AND VQTY <= EPS))
-        AND FBOUND IS NOT DISTINCT FROM IIF(COSTECC = 1, LDATE, OLDESTOPEN)) THEN
-    BEGIN
-      TQTY = -LQTY;
-      MN = ROUND(COALESCE(VPRICE, 0) * 100000000);
-      MP = ROUND(TQTY);
-      MD = 1000000;
-      IF (ABS(TQTY - MP) > 0.000001) THEN
-      BEGIN
-        MD = IIF(ABS(TQTY * 10 - ROUND(TQTY * 10)) <= 0.000001, 10,
-             IIF(ABS(TQTY * 100 - ROUND(TQTY * 100)) <= 0.000001, 100,
-             IIF(ABS(TQTY * 1000 - ROUND(TQTY * 1000)) <= 0.000001, 1000, 10000)));
-        MP = ROUND(TQTY * MD);
-        MD = MD * 1000000;
-      END
-      IF (ABS(1E0 * MN * MP) <= 9.2E18) THEN
-      BEGIN
-        TCOST = CAST(MN * MP / MD + 2 * MOD(MN * MP, MD) / MD AS NUMERIC(18, 4)) / 100;
-        IF (-TQTY = IOQTY AND TCOST / TQTY = IOPRICE AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST) THEN
-          KEEPIO = 2;
-      END
-    END
-    /* Above zero most lines take part of the first layer kept in the
-       variables (see the plain take below): a line of one movement that
-       takes less than that layer holds, first in first out or at the
-       average, and comes out as it was only moves the layer and the stock
-       in the variables (KEEPIO 3), as the plain take would, with nothing
-       else to read or write. */
-    IF (KEEPIO = 0 AND LQTY < -EPS AND NIO = 1 AND ISMOVE = 0 AND UNLAYERED = 0
-        AND (COALESCE(SPECIALID, 0) <= 0 OR OLDID IS NULL) AND LBILL IS DISTINCT FROM RENEWBILL
-        AND FKNOWN = 1 AND FBID IS NOT NULL AND FECC = COSTECC AND COSTECC IN (0, 2)
-        AND FBOUND IS NOT DISTINCT FROM OLDESTOPEN AND FQTY + LQTY > EPS AND (COSTECC = 0 OR VQTY > EPS)) THEN
-    BEGIN
-      TQTY = -LQTY;
-      IF (COSTECC = 0) THEN
-        TCOST = F_MONEYSHARE(FCOST, TQTY, FQTY);
-      ELSE
-        TCOST = IIF(ABS(VQTY - TQTY) <= EPS, COALESCE(VCOST, 0), F_MONEYSHARE(COALESCE(VCOST, 0), TQTY, VQTY));
-      IF (-TQTY = IOQTY AND TCOST / TQTY = IOPRICE AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST
-          AND IOBATCH IS NOT DISTINCT FROM IIF(COSTECC = 0, FBID, NULL)) THEN
-        KEEPIO = 3;
-    END
-    IF (KEEPIO = 2) THEN
-    BEGIN
-      DQTY = -TQTY;
-      DCOST = -TCOST;
-      NEWSUM = -TCOST;
-    END
-    ELSE IF (KEEPIO = 3) THEN
-    BEGIN
-      FQTY = FQTY - TQTY;
-      FCOST = FCOST - TCOST;
-      FPQTY = FQTY;
-      FPCOST = FCOST;
-      FDIRTY = 1;
-      IF (FDATE IS NOT NULL) THEN
-        OLDESTOPEN = FDATE;
-      FBOUND = OLDESTOPEN;
-      DQTY = -TQTY;
-      DCOST = -TCOST;
-      NEWSUM = -TCOST;
-    END
-    ELSE IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
+    IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
         AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVEFROM)) THEN
       /* Goods a transfer brought in: put again with the goods going out. */
       NEWSUM = OLDSUM;
@@ -2565,20 +2591,6 @@ BEGIN
       END
     END
 
-    /* What a line that kept its movements (KEEPIO 2, or a fill kept)
-       adds to the stock, as P_STOCKKEEP adds without writing. */
-    IF (DQTY IS NOT NULL) THEN
-    BEGIN
-      VQTY = VQTY + DQTY;
-      VCOST = VCOST + DCOST;
-      VDIRTY = 1;
-      IF (VQTY > EPS) THEN
-      BEGIN
-        VPQTY = VQTY;
-        VPCOST = VCOST;
-      END
-      DQTY = NULL;
-    END
     SD = NEWSUM - OLDSUM;
     IF (SD <> 0) THEN
     BEGIN

@@ -547,6 +547,53 @@ TEST_F(PostingHistoryTest, LaterPurchasesLeftInTheirLayersAreOutOfReachUntilThei
     }
 }
 
+// Later sales whose share of the money comes to exactly half a cent more
+// than they booked take the next cent (to the nearest cent, halves away
+// from zero), though the share lies within a cent of what they booked.
+// S1 and S2 sell 1 each (days 14 and 12), after P0 (day 20):
+//   at the average, P0 4 @ 1.00; a purchase of 1 @ 1.02 dated day 18
+//     makes the stock 5 @ 5.02: S1 1.00 (1.004), S2 4.02 / 4 = 1.005,
+//     so 1.01 where it booked 1.00; the stock 3 @ 3.01;
+//   first in first out, P0 4 @ 4.02 (S1 1.01, S2 1.00 of 3.01 for 3); a
+//     sale of 1 dated day 18 takes 1.01, S1 then 1.00 of 3.01 for 3, S2
+//     2.01 / 2 = 1.005, so 1.01 where it booked 1.00; the stock 1 @ 1.00.
+TEST_F(PostingHistoryTest, LaterSalesWhoseShareMovesByHalfACentTakeTheNextCent)
+{
+    struct Case {
+        qint64 goods;
+        double firstPrice;
+        qint64 backDatedType;
+        double backDatedPrice;
+        double firstSale;
+        double stockQty;
+        double stockCost;
+    };
+    const QList<Case> cases = {
+        {kAverage, 1.00, kPurchase, 1.02, 1.00, 3, 3.01},
+        {kFirstInFirstOut, 1.005, kSale, 5.00, 1.00, 1, 1.00},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.goods);
+        postLine(kPurchase, 20, c.goods, 4, c.firstPrice);
+        const qint64 s1 = postLine(kSale, 14, c.goods, 1, 5.00);
+        const qint64 s2 = postLine(kSale, 12, c.goods, 1, 5.00);
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        EXPECT_NEAR(costOut(s2), 1.00, 0.00001);
+        db().Commit();
+        postLine(c.backDatedType, 18, c.goods, 1, c.backDatedPrice);
+        if (HasFailure())
+            return;
+        db().StartTransaction();
+        EXPECT_NEAR(costOut(s1), c.firstSale, 0.00001);
+        EXPECT_NEAR(costOut(s2), 1.01, 0.00001);
+        expectStock(c.goods, c.stockQty, c.stockCost);
+        db().Commit();
+        expectSoundBooks();
+    }
+}
+
 // A sale by batch dated before a later sale of the same batch, which the
 // batch then no longer covers: the recompute fails at the later sale and
 // the posting with it. Whatever the caller does next in its transaction,
