@@ -730,6 +730,45 @@
 // 10.24, 10.01, 10.78 s; then on kept profiles one after the other, the
 // template before this (its profile kept from before) 7.34, 6.95, 6.86 s
 // and this one 7.15, 7.43, 9.99 s (load 0.7 to 1).
+//
+// A line of one movement that goes out plainly and comes out as it was is
+// now done with before the walk state is looked at, and above zero its
+// share is checked against the money it booked (to the cent, within 0.49
+// of a cent of the share worked out in doubles from whole quantities)
+// instead of worked out by F_MONEYSHARE, whose call alone cost some
+// 20,000 instructions. This machine's speed moved by up to 40 % between
+// runs minutes apart, with the same engine work (the million above zero
+// 8.6 to 15.7 s for one and the same template), so the change was
+// measured by instructions: valgrind's callgrind over the timed posting
+// only, on profiles of 100,000 movements (QZ_BENCH_MOVEMENTS), in
+// thousand millions:
+//                         before   after
+//   above zero            13.03    11.37 (-12.7 %; the replay 9.0 -> 7.4)
+//   below zero             9.77     9.22 (-5.6 %)
+// Of the 11.37 above zero, by the same count with parts of the replay cut
+// away: the rewind and the rest of the posting 4.0 (the rewind's grouped
+// sums of the layers 1.5 of it), the replay's fetch of the movements 2.35
+// (a bare loop fetching the same columns of the million in PSQL takes
+// 2.2 s), the line's figures made from them 1.2, the rest of the lines 3.8.
+// Forming the grouped sums without the type's code in the sorted rows was
+// tried: the same count, not kept. Timed (Release, load 0.6 to 1.0 in the
+// machine, no book checks), before and after on the same kept profiles:
+//   the million above zero alone, one repetition each, alternating:
+//     before 10.0, 10.0, 10.9 s; after 8.29, 8.40 s (and once 12.4 s)
+//   after the 10,000, one repetition each: before 10.28 s, after 8.47 s
+//     (thread CPU the same; 66,152 page reads, 6.84 million fetches each)
+//   three repetitions, one run after the other, some minutes later, as the
+//   host had slowed (the first run of the same template took 12.1 to 12.4
+//   s a quarter of an hour before):
+//                          before                after
+//     above zero 10,000    0.70, 0.69, 0.59 s    0.76, 0.67, 0.69 s
+//     above zero million   14.68, 14.21, 14.39   12.62, 12.51, 12.45
+//     below zero 10,000    0.20, 0.11, 0.12      0.19, 0.12, 0.10
+//     below zero million   10.28, 10.89, 11.16   9.92, 10.08, 10.11
+//   and below zero on a faster stretch, after: the million 6.40, 6.31,
+//   6.23 s.
+// With the books checked after each posting, one repetition: above zero
+// 0.54 s and 8.14 s, below zero 0.19 s and 9.58 s; the books sound.
 
 #include "BookInvariants.h"
 #include "DemoProfileRows.h"
