@@ -12,7 +12,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
-#include <QtNetwork/QTcpSocket>
 
 #include <memory>
 #include <stdexcept>
@@ -61,6 +60,43 @@ bool alive(qint64 pid)
     return pid > 0 && ::waitpid(pid_t(pid), &status, WNOHANG) == 0;
 }
 
+// The inodes of the sockets listening on the port of 127.0.0.1 or of
+// every address, from the kernel's table.
+QList<QByteArray> listeners(int port)
+{
+    QList<QByteArray> inodes;
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return inodes;
+    const QByteArray portHex = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    table.readLine();
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 9 && fields.at(3) == "0A"
+            && (fields.at(1) == "0100007F:" + portHex || fields.at(1) == "00000000:" + portHex))
+            inodes << fields.at(9);
+    }
+    return inodes;
+}
+
+// Whether the process holds one of the sockets.
+bool holds(qint64 pid, const QList<QByteArray> &inodes)
+{
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QStringList fds = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &fd : fds) {
+        char target[64] = {};
+        const ssize_t length = ::readlink((folder + u'/' + fd).toLocal8Bit().constData(), target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        const QByteArray link(target, int(length));
+        for (const QByteArray &inode : inodes)
+            if (link == "socket:[" + inode + ']')
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FirebirdServer &FirebirdServer::Shared()
@@ -92,6 +128,13 @@ FirebirdServer::FirebirdServer()
 
 FirebirdServer::~FirebirdServer()
 {
+    stop();
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
+}
+
+void FirebirdServer::stop()
+{
     if (alive(m_pid)) {
         ::kill(pid_t(m_pid), SIGTERM);
         const QDeadlineTimer deadline(30000);
@@ -102,8 +145,7 @@ FirebirdServer::~FirebirdServer()
             ::waitpid(pid_t(m_pid), nullptr, 0);
         }
     }
-    if (!m_folder.isEmpty())
-        QDir(m_folder).removeRecursively();
+    m_pid = 0;
 }
 
 QString FirebirdServer::Address() const
@@ -154,17 +196,32 @@ QString FirebirdServer::output() const
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(3000)) : QString();
 }
 
-bool FirebirdServer::waitForPort(int seconds) const
+// Waits until the server listens on its port: 1 when it does, 0 when it
+// ended or the time ran out, -1 when another process listens there (the
+// port, free when it was chosen, was taken before the server bound it: a
+// connection there would reach that process, not the server).
+int FirebirdServer::waitForPort(int seconds) const
 {
     const QDeadlineTimer deadline(seconds * 1000);
     while (!deadline.hasExpired() && alive(m_pid)) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (socket.waitForConnected(500))
-            return true;
+        const QList<QByteArray> inodes = listeners(m_port);
+        if (!inodes.isEmpty())
+            return holds(m_pid, inodes) ? 1 : -1;
         QThread::msleep(100);
     }
-    return false;
+    return 0;
+}
+
+// The settings are the server's alone: its port on 127.0.0.1 and its
+// security database.
+bool FirebirdServer::writeSettings() const
+{
+    return writeFile(m_folder + QStringLiteral("/firebird.conf"),
+                     QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n"
+                                    "ServerMode = Super\nDefaultDbCachePages = 1024\n")
+                         .arg(m_port)
+                         .arg(m_folder + QStringLiteral("/security3.fdb"))
+                         .toUtf8());
 }
 
 bool FirebirdServer::start()
@@ -175,16 +232,10 @@ bool FirebirdServer::start()
     QDir(m_folder).mkpath(QStringLiteral("data"));
     QDir(m_folder).mkpath(QStringLiteral("lock"));
     QDir(m_folder).mkpath(QStringLiteral("intl"));
-    // The settings are the server's alone: its port on 127.0.0.1 and its
-    // security database. The character sets' module is copied, not linked
-    // (a linked one is loaded, but its character sets are not found).
+    // The character sets' module is copied, not linked (a linked one is
+    // loaded, but its character sets are not found).
     const bool written =
-        writeFile(m_folder + QStringLiteral("/firebird.conf"),
-                  QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2\n"
-                                 "ServerMode = Super\nDefaultDbCachePages = 1024\n")
-                      .arg(m_port)
-                      .arg(security)
-                      .toUtf8())
+        writeSettings()
         && writeFile(m_folder + QStringLiteral("/databases.conf"), ("security.db = " + security + "\n").toUtf8())
         && writeFile(m_folder + QStringLiteral("/plugins.conf"), QByteArray())
         && QFile::copy(root + QStringLiteral("/firebird.msg"), m_folder + QStringLiteral("/firebird.msg"))
@@ -223,7 +274,30 @@ bool FirebirdServer::start()
         return false;
     }
 
-    // The server as a child of this process that the kernel ends with it.
+    // A port taken by another process before the server bound it is left
+    // to that process: the server starts again on another.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            stop();
+            m_port = FreeLocalPort();
+            if (m_port == 0 || !writeSettings()) {
+                m_failure = QStringLiteral("Cannot prepare the Firebird server's folder %1.").arg(m_folder);
+                return false;
+            }
+        }
+        if (!launch(environment))
+            return false;
+        const int listening = waitForPort(30);
+        if (listening >= 0)
+            return listening == 1;
+    }
+    m_failure = QStringLiteral("Other processes took the Firebird server's port five times.");
+    return false;
+}
+
+// Starts the server as a child of this process that the kernel ends with it.
+bool FirebirdServer::launch(const QProcessEnvironment &environment)
+{
     std::vector<QByteArray> variables;
     for (const QString &entry : environment.toStringList())
         variables.push_back(entry.toLocal8Bit());
@@ -253,7 +327,7 @@ bool FirebirdServer::start()
         ::_exit(127);
     }
     m_pid = pid;
-    return waitForPort(30);
+    return true;
 }
 
 } // namespace TestSupport

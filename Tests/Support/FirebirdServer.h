@@ -5,7 +5,11 @@
 // security database holding SYSDBA and the client user QZCLIENT under
 // passwords made for the run, and its own lock folder, so that neither a
 // system service of the package nor the embedded engine of the tests is
-// touched. Started on first use (at most 30 s), stopped with SIGTERM (then
+// touched. It counts as started once its own process listens on the port:
+// a port another test program took between its choice and the server's
+// bind would lead the test's connections to that program, so the server
+// starts again on another. Started on first use (at most 30 s a try),
+// stopped with SIGTERM (then
 // SIGKILL) and its folder removed when the program ends; the kernel ends it
 // too should the test program die.
 //
@@ -19,6 +23,7 @@
 // test reaches it through the server only (the embedded engine must not
 // open the file while the server has it).
 
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QString>
 
 namespace TestSupport {
@@ -65,7 +70,10 @@ public:
 
 private:
     bool start();
-    bool waitForPort(int seconds) const;
+    bool writeSettings() const;
+    bool launch(const QProcessEnvironment &environment);
+    void stop();
+    int waitForPort(int seconds) const;
     QString output() const;
 
     bool m_available = false;
