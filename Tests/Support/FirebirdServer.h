@@ -9,9 +9,8 @@
 // a port another test program took between its choice and the server's
 // bind would lead the test's connections to that program, so the server
 // starts again on another. Started on first use (at most 30 s a try),
-// stopped with SIGTERM (then
-// SIGKILL) and its folder removed when the program ends; the kernel ends it
-// too should the test program die.
+// stopped with SIGTERM (then SIGKILL) and its folder removed when the
+// program ends; the kernel ends it too should the test program die.
 //
 //     TestSupport::FirebirdServer &fb = TestSupport::FirebirdServer::Shared();
 //     if (!fb.Available()) GTEST_SKIP() << fb.SkipReason().toStdString();
