@@ -621,9 +621,12 @@ int SendRaw(quint16 port, const QByteArray &head, qint64 bodyBytes, bool chunked
 } // namespace
 
 // Requests beyond the HTTP server's limits are refused from their head,
-// before the rest is read: the server's memory barely moves (a body in
-// chunks takes what the limit allows before the chunk beyond it), and it
-// serves on.
+// before the rest is read: the server's memory barely moves, and it serves
+// on. A body in chunks takes what the limit allows before the chunk beyond
+// it: 16 MiB in room grown by doubling (the 8 MiB before freed as it
+// grows), of which the allocator may keep what it freed, beside what the
+// server's other threads take meanwhile. So that case sends 128 MiB, and
+// the server that read them all would hold far beyond its bound.
 TEST(SessionTakeover, HttpRequestsBeyondTheLimitsAreRefusedBeforeTheyAreRead)
 {
     Program program;
@@ -640,7 +643,7 @@ TEST(SessionTakeover, HttpRequestsBeyondTheLimitsAreRefusedBeforeTheyAreRead)
     } cases[] = {
         {"2 GB announced, 128 MiB sent", call + "Content-Length: 2000000000\r\n\r\n", 128ll << 20, false, 413, 20ll << 20},
         {"16 MiB and one byte announced", call + "Content-Length: 16777217\r\n\r\n", 17ll << 20, false, 413, 20ll << 20},
-        {"32 MiB in chunks", call + "Transfer-Encoding: chunked\r\n\r\n", 32ll << 20, true, 413, 24ll << 20},
+        {"128 MiB in chunks", call + "Transfer-Encoding: chunked\r\n\r\n", 128ll << 20, true, 413, 48ll << 20},
         {"an 8 MiB header", call + "X-Filler: " + QByteArray(8 << 20, 'y') + "\r\n\r\n", 0, false, 431, 20ll << 20},
         {"a head without end", call + QByteArray(1 << 20, 'z'), 0, false, 431, 20ll << 20},
         {"a call within the limits", call + "Content-Length: 0\r\n\r\n", 0, false, 200, 20ll << 20},
