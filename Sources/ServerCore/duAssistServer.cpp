@@ -50,6 +50,7 @@ const bool registered = [] {
 TdmAssistServer::TdmAssistServer(QObject *parent) : QObject(parent), m_httpServer(std::make_unique<TRtcHttpServer>())
 {
     m_httpServer->SetServerPort(DefaultPort());
+    m_httpServer->SetBodyTimeout(ServerObject().HTTPBodyTimeout() * 1000);
     // The log keeps what a function raised; its caller reads it without
     // the server's paths and the engine's wording.
     m_httpServer->SetErrorText([](const std::exception &failure, const QString &peer) {

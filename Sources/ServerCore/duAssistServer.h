@@ -5,7 +5,8 @@
 // "TdmAssistServer") and it listens from then on, on the port of the
 // server's settings (TqzServerObject::HTTPPort, 7332 unless
 // "Config/qzServer.xml" says otherwise); it keeps trying while the port is
-// taken.
+// taken. A request's body must be whole within the settings'
+// HTTPBodyTimeout (60 s) of its first byte.
 //
 // Module "/RODL", functions (docs/remoting.md has the wire form):
 //   GetServerRODL    bytes: the service definition document the server

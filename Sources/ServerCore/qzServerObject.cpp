@@ -136,6 +136,7 @@ void TqzServerObject::LoadDefault()
     m_clientDBPassword.clear();
     SetLoginThrottle(DefaultLoginFailureLimit, DefaultLoginFailureWindow, DefaultLoginFirstWait, DefaultLoginMaxWait);
     SetMaxConnectionsPerUser(DefaultMaxConnectionsPerUser);
+    SetHTTPBodyTimeout(DefaultHTTPBodyTimeout);
 }
 
 void TqzServerObject::SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait)
@@ -201,6 +202,7 @@ void TqzServerObject::LoadConfig()
                      settings.integer(QStringLiteral("LoginFirstWait"), DefaultLoginFirstWait),
                      settings.integer(QStringLiteral("LoginMaxWait"), DefaultLoginMaxWait));
     SetMaxConnectionsPerUser(settings.integer(QStringLiteral("MaxConnectionsPerUser"), DefaultMaxConnectionsPerUser));
+    SetHTTPBodyTimeout(settings.integer(QStringLiteral("HTTPBodyTimeout"), DefaultHTTPBodyTimeout));
 }
 
 void TqzServerObject::SaveConfig() const
@@ -239,6 +241,8 @@ void TqzServerObject::SaveConfig() const
           std::tuple{"MaxConnectionsPerUser", m_maxConnectionsPerUser, DefaultMaxConnectionsPerUser}})
         if (value != fallback)
             add(QString::fromLatin1(name), QString::number(value));
+    if (m_httpBodyTimeout != DefaultHTTPBodyTimeout)
+        add(QStringLiteral("HTTPBodyTimeout"), QString::number(m_httpBodyTimeout));
 
     const QString fileName = GetConfigFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());

@@ -27,6 +27,7 @@
 //     <LoginFirstWait>1000</LoginFirstWait>
 //     <LoginMaxWait>30000</LoginMaxWait>
 //     <MaxConnectionsPerUser>50</MaxConnectionsPerUser>
+//     <HTTPBodyTimeout>60</HTTPBodyTimeout>      only when not the default
 //   </qzServer>
 // Dates: "yyyy-mm-dd" without a time of day, otherwise
 // "yyyy-mm-ddThh:nn:ss.zzzZ" of the local time (the "Z" is literal).
@@ -137,17 +138,28 @@ public:
     static constexpr int DefaultMaxConnectionsPerUser = 50;
     int MaxConnectionsPerUser() const { return m_maxConnectionsPerUser; }
     void SetMaxConnectionsPerUser(int count);
+    // The seconds the body of a request to the HTTP server may take from
+    // its first byte to its last (duAssistServer.h); default 60, a figure
+    // below 1 takes it, one beyond a day is a day. Taken by the HTTP server
+    // when it is made.
+    static constexpr int DefaultHTTPBodyTimeout = 60;
+    int HTTPBodyTimeout() const { return m_httpBodyTimeout; }
+    void SetHTTPBodyTimeout(int seconds)
+    {
+        m_httpBodyTimeout = seconds >= 1 ? qMin(seconds, 24 * 3600) : DefaultHTTPBodyTimeout;
+    }
 
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
     // default (port 7333, HTTP port 7332, logging off, automatic backup on,
     // daily, day 1, week 1, midnight, the first day of this year, no
     // profiles, the default backup folder, the default client user, the
-    // login and connection limits' defaults).
+    // login and connection limits' defaults, the HTTP body's time).
     // Raises for a client user the connection manager refuses.
     void LoadConfig();
     // Writes all eleven settings, and those of the login and connection
-    // limits that are not their defaults, replacing the file.
+    // limits and the HTTP body's time that are not their defaults,
+    // replacing the file.
     void SaveConfig() const;
     // Port 7333, HTTP port 7332, logging and automatic backup on, daily at
     // midnight; the rest 0 or empty.
@@ -240,6 +252,7 @@ private:
     int m_loginFirstWait = DefaultLoginFirstWait;
     int m_loginMaxWait = DefaultLoginMaxWait;
     int m_maxConnectionsPerUser = DefaultMaxConnectionsPerUser;
+    int m_httpBodyTimeout = DefaultHTTPBodyTimeout;
 
     QMutex m_profilesLock;
     std::unique_ptr<IqzProfileList> m_profileList;

@@ -262,28 +262,31 @@ TEST_F(ServerSettings, ClientDatabaseUserIsASettingWrittenOnlyWhenChanged)
     Connections().SetClientUser(QStringLiteral("QZCLIENT"), QString());
 }
 
-// How logins are slowed down and how many connections one user holds:
-// their defaults, read, written only when changed, and a figure that
-// cannot count (below 1, or a maximum wait below the first) corrected.
+// How logins are slowed down, how many connections one user holds and how
+// long an HTTP body may take: their defaults, read, written only when
+// changed, and a figure that cannot count (below 1, a maximum wait below
+// the first, a body's time beyond a day) corrected.
 TEST_F(ServerSettings, LoginAndConnectionLimitsAreSettingsWrittenOnlyWhenChanged)
 {
     const auto figures = [](const TqzServerObject &s) {
         return QList<int>{s.LoginFailureLimit(), s.LoginFailureWindow(), s.LoginFirstWait(), s.LoginMaxWait(),
-                          s.MaxConnectionsPerUser()};
+                          s.MaxConnectionsPerUser(), s.HTTPBodyTimeout()};
     };
     const struct
     {
         const char *elements;
         QList<int> figures;
     } cases[] = {
-        {"", {5, 900, 1000, 30000, 50}},
+        {"", {5, 900, 1000, 30000, 50, 60}},
         {"<LoginFailureLimit>3</LoginFailureLimit><LoginFailureWindow>60</LoginFailureWindow>"
-         "<LoginFirstWait>10</LoginFirstWait><LoginMaxWait>40</LoginMaxWait><MaxConnectionsPerUser>8</MaxConnectionsPerUser>",
-         {3, 60, 10, 40, 8}},
+         "<LoginFirstWait>10</LoginFirstWait><LoginMaxWait>40</LoginMaxWait><MaxConnectionsPerUser>8</MaxConnectionsPerUser>"
+         "<HTTPBodyTimeout>5</HTTPBodyTimeout>",
+         {3, 60, 10, 40, 8, 5}},
         {"<LoginFailureLimit>0</LoginFailureLimit><LoginFailureWindow>-5</LoginFailureWindow>"
-         "<LoginFirstWait>x</LoginFirstWait><MaxConnectionsPerUser>0</MaxConnectionsPerUser>",
-         {5, 900, 1000, 30000, 50}},
-        {"<LoginFirstWait>5000</LoginFirstWait><LoginMaxWait>100</LoginMaxWait>", {5, 900, 5000, 5000, 50}},
+         "<LoginFirstWait>x</LoginFirstWait><MaxConnectionsPerUser>0</MaxConnectionsPerUser><HTTPBodyTimeout>0</HTTPBodyTimeout>",
+         {5, 900, 1000, 30000, 50, 60}},
+        {"<LoginFirstWait>5000</LoginFirstWait><LoginMaxWait>100</LoginMaxWait><HTTPBodyTimeout>999999</HTTPBodyTimeout>",
+         {5, 900, 5000, 5000, 50, 86400}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.elements);

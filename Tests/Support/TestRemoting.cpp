@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,6 +59,26 @@ bool SendAll(int socket, QByteArrayView bytes)
         sent += n;
     }
     return true;
+}
+
+QByteArray SendByteByByte(int socket, QByteArrayView bytes, int intervalMs, QElapsedTimer *firstByte)
+{
+    QByteArray answer;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (!SendAll(socket, bytes.sliced(i, 1)))
+            break;
+        if (i == 0 && firstByte)
+            firstByte->start();
+        pollfd p{socket, POLLIN, 0};
+        if (::poll(&p, 1, intervalMs) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+            if (n > 0)
+                answer.append(buffer, n);
+            break;
+        }
+    }
+    return answer;
 }
 
 } // namespace TestSupport

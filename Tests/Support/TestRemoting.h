@@ -5,6 +5,7 @@
 
 #include "TROSuperTcpChannel.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QUuid>
 
 #include <memory>
@@ -27,5 +28,10 @@ int LocalSocket(quint16 port);
 // Sends all the bytes, waiting while the peer reads; false once the
 // connection fails (no signal is raised for a connection the peer closed).
 bool SendAll(int socket, QByteArrayView bytes);
+// Sends the bytes one at a time, intervalMs apart, as a slow peer does,
+// until the peer answers or hangs up; what it answered (empty when it
+// hung up or the bytes ran out first). firstByte, when given, is started
+// as the first byte goes.
+QByteArray SendByteByByte(int socket, QByteArrayView bytes, int intervalMs, QElapsedTimer *firstByte = nullptr);
 
 } // namespace TestSupport

@@ -1,9 +1,12 @@
 #pragma once
 // An HTTP server of remote functions, grouped in modules by path ("/RODL").
-// It runs on a thread of its own, so the functions never wait for the
-// program's main thread nor hold it up. When the port cannot be taken, or
-// listening breaks off, it tries again every RestartInterval until it is
-// stopped. The wire form of a call is RtcCallData's (docs/remoting.md).
+// It reads its connections on a thread of its own and runs the functions
+// (with the inflating and reading of bodies, and the compressing of
+// answers) on a few threads beside it, so the functions never wait for the
+// program's main thread nor hold it up, and a call that takes long holds
+// up no other connection. When the port cannot be taken, or listening
+// breaks off, it tries again every RestartInterval until it is stopped.
+// The wire form of a call is RtcCallData's (docs/remoting.md).
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -34,13 +37,27 @@ public:
     // travels and once inflated (413). Either is refused before more of it
     // is read, and the connection closes.
     static constexpr qsizetype MaxHeaderSize = 64 * 1024;
-    // A connection that sends nothing for this long is closed, half-way
-    // through a request or between two.
+    // A connection on which nothing moves for this long (the peer sends
+    // nothing and takes nothing of what it was sent) is closed, half-way
+    // through a request or between two; the time the server takes for an
+    // answer does not count. Requests that follow each other on one
+    // connection are read one at a time: the next only once the answer
+    // before has been handed to the system to send, so a peer that never
+    // reads its answers holds one of them at most.
     static constexpr int IdleTimeout = 15000;
     // The head of a request must be whole this long after its first byte
     // (after the connection was made, for the first request): a peer that
     // sends a byte now and then is closed all the same.
     static constexpr int HeadTimeout = 10000;
+    // Its body must be whole this long after the body's first byte, else
+    // it is answered 408 and the connection closes (SetBodyTimeout).
+    static constexpr int DefaultBodyTimeout = 60000;
+    // Each peer address may have this many bytes of bodies decoded (inflated
+    // and read) a second: a request with a compressed body, or a body beyond
+    // a small one, waits while the peer's earlier ones have taken more, and
+    // the peer has one such request decoded at a time. Requests without
+    // such a body never wait for them.
+    static constexpr qint64 PeerBodyBytesPerSecond = 16 * 1024 * 1024;
     // The connections served at once: a quarter of the descriptors the
     // process may open, at least 16, at most MaxConnectionsCap. A new
     // connection beyond them closes the one that has gone longest without
@@ -62,6 +79,10 @@ public:
     void SetServerAddress(const QHostAddress &address) { m_address = address; }
     int RestartInterval() const { return m_restartInterval; } // milliseconds, 1000
     void SetRestartInterval(int milliseconds) { m_restartInterval = milliseconds; }
+    // Milliseconds, DefaultBodyTimeout; a figure below 1 takes the default.
+    // Counts for the bodies that begin after the call.
+    int BodyTimeout() const;
+    void SetBodyTimeout(int milliseconds);
 
     // Module paths and function names are found without regard to case.
     void RegisterFunction(const QString &modulePath, const QString &name, Function function);

@@ -187,7 +187,7 @@ TEST_F(RtcServer, RequestsAreReadOnlyAsFarAsTheLimitsAllow)
         {"a chunk beyond the limit, not sent",
          post + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(RtcCallData::MaxBodySize + 1, 16) + "\r\n",
          {413}, true},
-        {"a body in chunks", post + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"ANa\r\n9;x=1\r\nme\":\"x\"}\r\n0\r\n\r\n",
+        {"a body in chunks", post + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"ANa\r\n8;x=1\r\nme\":\"x\"}\r\n0\r\n\r\n",
          {200}, false},
         {"both kinds of length", post + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", {400}, true},
         {"two lengths that differ", post + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", {400}, true},
@@ -206,7 +206,7 @@ TEST_F(RtcServer, RequestsAreReadOnlyAsFarAsTheLimitsAllow)
         EXPECT_EQ(answer.statuses, c.statuses) << answer.text.left(300).toStdString();
         EXPECT_EQ(answer.closed, c.closed);
     }
-    EXPECT_TRUE(Raw(server.ListeningPort(), post + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"ANa\r\n9\r\nme\":\"x\"}\r\n0\r\n\r\n")
+    EXPECT_TRUE(Raw(server.ListeningPort(), post + "Transfer-Encoding: chunked\r\n\r\n5\r\n{\"ANa\r\n8\r\nme\":\"x\"}\r\n0\r\n\r\n")
                     .text.contains("\"AName\":\"x\""));
     EXPECT_EQ(Request("GET", url(QStringLiteral("/RODL/Echo"))).status, 200);
 }
@@ -268,18 +268,7 @@ TEST(RtcServerLimits, IdleAndHalfSentConnectionsGiveWayAndTimeOut)
     QElapsedTimer timer;
     timer.start();
     const QByteArray head = "GET /RODL/Echo HTTP/1.1\r\nHost: x\r\nX-Slow: 0123456789012345678901234567890123456789\r\n";
-    QByteArray answer;
-    for (qsizetype i = 0; i < head.size() && timer.elapsed() < TRtcHttpServer::HeadTimeout + 3000; ++i) {
-        TestSupport::SendAll(slow, head.mid(i, 1));
-        pollfd p{slow, POLLIN, 0};
-        if (::poll(&p, 1, 400) > 0) {
-            char buffer[4096];
-            const ssize_t n = ::recv(slow, buffer, sizeof buffer, 0);
-            if (n > 0)
-                answer.append(buffer, n);
-            break;
-        }
-    }
+    const QByteArray answer = TestSupport::SendByteByByte(slow, head, 400);
     ::close(slow);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.toStdString();
     EXPECT_GE(timer.elapsed(), TRtcHttpServer::HeadTimeout - 500);
