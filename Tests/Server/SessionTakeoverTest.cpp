@@ -14,7 +14,10 @@
 // - Wrong passwords make the next attempts wait, and the right password
 //   works after the wait.
 // - The HTTP server refuses heads and bodies beyond its limits before it
-//   reads them.
+//   reads them; peers that never read their answers, or send bodies that
+//   inflate a thousandfold, leave other clients' lookups quick; framing
+//   outside the rules is refused with its status, and a body that comes
+//   too slowly is cut.
 // - Texts to clients carry no server path and no wording of the engine,
 //   while the log keeps the whole text.
 
@@ -36,18 +39,22 @@
 #include "ROTypes.h"
 #include "TROEventReceiver.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -691,4 +698,255 @@ TEST(SessionTakeover, ErrorTextsCarryNoServerPathAndNoEngineWording)
         EXPECT_FALSE(text.contains(c.engineWords, Qt::CaseInsensitive)) << text.toStdString();
         EXPECT_TRUE(program.server->Errors().contains(c.engineWords, Qt::CaseInsensitive)) << "the log lost the whole text";
     }
+}
+
+namespace {
+
+const QByteArray kLookup = "GET /RODL/GetProfileNames HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+
+// What a login dialog does: GetProfileNames on a connection of its own.
+// The seconds until the whole answer was in; -1 without the names.
+double LookupSeconds(quint16 port)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = TestSupport::LocalSocket(port);
+    if (fd < 0)
+        return -1;
+    const timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    QByteArray answer;
+    if (TestSupport::SendAll(fd, kLookup)) {
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+            answer.append(buffer, n);
+    }
+    ::close(fd);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return answer.startsWith("HTTP/1.1 200 ") && answer.contains(kBranch.toUtf8()) ? seconds : -1;
+}
+
+double Median(QList<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    return figures.isEmpty() ? -1 : figures.at(figures.size() / 2);
+}
+
+// Sends each socket the bytes without waiting on any, for as long as the
+// server takes them within the time given; what each took.
+QList<qint64> SendAsFarAsTaken(const std::vector<int> &sockets, const QByteArray &bytes, int ms)
+{
+    QList<qint64> sent(qsizetype(sockets.size()), 0);
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        std::vector<pollfd> waiting;
+        std::vector<size_t> which;
+        for (size_t i = 0; i < sockets.size(); ++i)
+            if (sent[qsizetype(i)] < bytes.size()) {
+                waiting.push_back({sockets[i], POLLOUT, 0});
+                which.push_back(i);
+            }
+        if (waiting.empty() || ::poll(waiting.data(), waiting.size(), int(deadline.remainingTime())) <= 0)
+            break;
+        for (size_t k = 0; k < waiting.size(); ++k) {
+            if (!(waiting[k].revents & POLLOUT))
+                continue;
+            qint64 &done = sent[qsizetype(which[k])];
+            const ssize_t n = ::send(waiting[k].fd, bytes.constData() + done, size_t(bytes.size() - done),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                done += n;
+        }
+    }
+    return sent;
+}
+
+} // namespace
+
+// Peers pipeline requests for the 98 KB definition and never read the
+// answers. The server reads a connection's next request only once the
+// answer before is handed to the system, so each such connection holds at
+// most one answer: its memory stays within 20 MB of what it was, and
+// another client's GetProfileNames takes under 0.1 s meanwhile (the median
+// of ten; the slowest is printed). A peer that then reads gets its answers.
+TEST(SessionTakeover, HttpPeersThatNeverReadTheirAnswersHoldOneAnswerEach)
+{
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.server->Output().toStdString();
+    const QByteArray request = "GET /RODL/GetServerRODL HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const struct
+    {
+        int requests; // on each connection
+        int connections;
+    } cases[] = {{5000, 1}, {20000, 1}, {5000, 10}, {20000, 10}};
+    for (const auto &c : cases) {
+        const std::string what = std::to_string(c.requests) + " requests on each of " + std::to_string(c.connections);
+        SCOPED_TRACE(what);
+        const qint64 before = program.server->ResidentBytes();
+        ASSERT_GT(before, 0);
+        std::vector<int> peers;
+        for (int i = 0; i < c.connections; ++i) {
+            peers.push_back(TestSupport::LocalSocket(program.http));
+            ASSERT_GE(peers.back(), 0);
+        }
+        const QList<qint64> taken = SendAsFarAsTaken(peers, request.repeated(c.requests), 1000);
+        qint64 grown = 0;
+        QList<double> lookups;
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            grown = std::max(grown, program.server->ResidentBytes() - before);
+            lookups << LookupSeconds(program.http);
+        }
+        EXPECT_LT(grown, 20ll << 20);
+        EXPECT_GE(*std::min_element(lookups.cbegin(), lookups.cend()), 0) << "a lookup went unanswered";
+        EXPECT_LT(Median(lookups), 0.1);
+        std::cout << "[ figures  ] " << what << ": memory +" << grown / 1024 << " KiB, GetProfileNames median "
+                  << Median(lookups) << " s, slowest " << *std::max_element(lookups.cbegin(), lookups.cend())
+                  << " s; the server took " << taken.first() << " of " << request.size() * c.requests
+                  << " bytes of the first connection" << std::endl;
+
+        // The first peer reads: its answers come.
+        QByteArray answers;
+        const QDeadlineTimer deadline(10000);
+        while (answers.count("HTTP/1.1 200 OK") < 3 && !deadline.hasExpired()) {
+            pollfd p{peers.front(), POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0)
+                continue;
+            char buffer[65536];
+            const ssize_t n = ::recv(peers.front(), buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answers.append(buffer, n);
+        }
+        EXPECT_GE(answers.count("HTTP/1.1 200 OK"), 3);
+        for (const int fd : peers)
+            ::close(fd);
+    }
+}
+
+// Four peers post bodies of 16 KB that inflate to a 16 MiB parameter, one
+// after the other as fast as they are answered. Decoding runs beside the
+// thread that reads, one body of a peer address at a time and within its
+// share of 16 MiB a second, so another client's GetProfileNames (from the
+// same address) takes under 0.1 s meanwhile, while the four are answered.
+TEST(SessionTakeover, HttpPeersSendingInflatingBodiesLeaveOthersLookupsQuick)
+{
+    Program program;
+    ASSERT_TRUE(program.Started()) << program.server->Output().toStdString();
+    // 16 MiB, the most a body may inflate to, less the frame of the object.
+    const QByteArray json = "{\"AName\":\"" + QByteArray((16 << 20) - 12, 'x') + "\"}";
+    const QByteArray packed = qCompress(json, 9).mid(4); // the zlib stream without Qt's length before it
+    ASSERT_LT(packed.size(), 20 * 1024);
+    const QByteArray post = "POST /RODL/GetProfileNames HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                            "Content-Encoding: deflate\r\nConnection: close\r\nContent-Length: "
+        + QByteArray::number(packed.size()) + "\r\n\r\n" + packed;
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0}, failed{0};
+    std::vector<std::atomic<int>> sockets(4);
+    for (std::atomic<int> &fd : sockets)
+        fd = -1;
+    std::vector<std::thread> peers;
+    for (size_t i = 0; i < sockets.size(); ++i)
+        peers.emplace_back([&, i] {
+            while (!stop) {
+                const int fd = TestSupport::LocalSocket(program.http);
+                if (fd < 0)
+                    break;
+                sockets[i] = fd;
+                QByteArray answer;
+                if (TestSupport::SendAll(fd, post)) {
+                    char buffer[4096];
+                    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+                        answer.append(buffer, n);
+                }
+                sockets[i] = -1;
+                ::close(fd);
+                if (answer.startsWith("HTTP/1.1 200 "))
+                    ++answered;
+                else if (!stop)
+                    ++failed;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpuBefore = program.server->CpuSeconds();
+    QElapsedTimer window;
+    window.start();
+    QList<double> lookups;
+    for (int i = 0; i < 30; ++i) {
+        lookups << LookupSeconds(program.http);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double cpu = program.server->CpuSeconds() - cpuBefore;
+    const double seconds = double(window.elapsed()) / 1000;
+    stop = true;
+    for (std::atomic<int> &fd : sockets)
+        if (const int open = fd; open >= 0)
+            ::shutdown(open, SHUT_RDWR);
+    for (std::thread &t : peers)
+        t.join();
+    EXPECT_GE(*std::min_element(lookups.cbegin(), lookups.cend()), 0) << "a lookup went unanswered";
+    EXPECT_LT(Median(lookups), 0.1);
+    EXPECT_GT(answered.load(), 0) << "the four were not served";
+    EXPECT_EQ(failed.load(), 0);
+    std::cout << "[ figures  ] four inflating peers: GetProfileNames median " << Median(lookups) << " s, slowest "
+              << *std::max_element(lookups.cbegin(), lookups.cend()) << " s; " << answered.load()
+              << " bodies answered; the server used " << cpu << " s of processor in " << seconds << " s" << std::endl;
+}
+
+// A body in chunks is read as RFC 9112 writes it, and anything else is
+// refused with its status: sizes of hex digits only and at most 16 of them,
+// extensions in their form and together within 256 bytes, one
+// Transfer-Encoding whose one coding is chunked (a coding before it 501),
+// no chunks in HTTP/1.0. A body must be whole within HTTPBodyTimeout of
+// its first byte: one byte every 5 s is answered 408 after the 6 s set.
+TEST(SessionTakeover, HttpFramingIsStrictAndABodyMustArriveInTime)
+{
+    Program program(QStringLiteral("  <HTTPBodyTimeout>6</HTTPBodyTimeout>\r\n"));
+    ASSERT_TRUE(program.Started()) << program.server->Output().toStdString();
+    const QByteArray call = "POST /RODL/GetProfileNames HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const QByteArray chunked = call + "Transfer-Encoding: chunked\r\n\r\n";
+    const QByteArray rest = "\r\n{}\r\n0\r\n\r\n";
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        int status;
+    } cases[] = {
+        {"a size with a plus", chunked + "+2" + rest, 400},
+        {"a size with 0x", chunked + "0x2" + rest, 400},
+        {"a size with a minus", chunked + "-0\r\n\r\n", 400},
+        {"a size of 17 digits", chunked + "00000000000000002" + rest, 400},
+        {"a blank after the size", chunked + "2 " + rest, 400},
+        {"a size line ending in LF alone", chunked + "2\n{}\r\n0\r\n\r\n", 400},
+        {"data not ending in CR LF", chunked + "2\r\n{}\n0\r\n\r\n", 400},
+        {"an extension of 2,000 bytes", chunked + "2;x=" + QByteArray(2000, 'a') + rest, 400},
+        {"an extension without a name", chunked + "2;=1" + rest, 400},
+        {"an extension value with a blank", chunked + "2;a=b c" + rest, 400},
+        {"two Transfer-Encoding fields", call + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n2" + rest, 400},
+        {"a coding after chunked", call + "Transfer-Encoding: chunked, gzip\r\n\r\n2" + rest, 400},
+        {"a coding alone", call + "Transfer-Encoding: gzip\r\n\r\n{}", 400},
+        {"chunked twice", call + "Transfer-Encoding: chunked, chunked\r\n\r\n2" + rest, 400},
+        {"a coding before chunked", call + "Transfer-Encoding: gzip, chunked\r\n\r\n2" + rest, 501},
+        {"chunks in HTTP/1.0", "POST /RODL/GetProfileNames HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n2" + rest, 400},
+        {"a CR inside a header line", call + "X-A: 1\rX-B: 2\r\n\r\n", 400},
+        {"a trailer line that is no field", chunked + "2\r\n{}\r\n0\r\nnot a field\r\n\r\n", 400},
+        {"chunks within the rules",
+         chunked + "2 ; name = value ;q=\"a \\\" b\"\r\n{}\r\n00\r\nX-Trailer: 1\r\n\r\n", 200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SendRaw(program.http, c.bytes, 0, false), c.status);
+    }
+
+    const int fd = TestSupport::LocalSocket(program.http);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(TestSupport::SendAll(fd, call + "Content-Length: 12\r\n\r\n"));
+    QElapsedTimer sinceFirstByte;
+    const QByteArray answer = TestSupport::SendByteByByte(fd, "{\"A\":\"1234\"}", 5000, &sinceFirstByte);
+    const qint64 cutAfter = sinceFirstByte.elapsed();
+    ::close(fd);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.toStdString();
+    EXPECT_GE(cutAfter, 6000 - 300);
+    EXPECT_LT(cutAfter, 6000 + 1500);
+    std::cout << "[ figures  ] a body of one byte every 5 s: answered 408 after " << cutAfter << " ms" << std::endl;
 }
