@@ -411,6 +411,18 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
         EXPECT_EQ(MainStock(db, kCola), 240);
     }
 
+    // The terminal off line behind the till's back, as when the till's
+    // session is logged in anew: the till registers it again at its next
+    // sale, which the server takes only at the cashier's own terminal.
+    {
+        const QUuid other = QUuid::createUuid();
+        ServerTest::LogIn(other, kClerk, ServerTest::kDemoProfile, Text("张三"));
+        const auto retail = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(other));
+        retail->UnregisterPos(kPos);
+        QString holder;
+        EXPECT_FALSE(retail->IsPosRegistered(kPos, holder));
+    }
+
     // Another customer meanwhile (a water on promotion at 1.50): a pick-up
     // waits until this sale is done.
     Scan(till, QStringLiteral("6901234560039"));
