@@ -423,6 +423,16 @@ private:
         sale.code = posting && !billCode.isEmpty() ? QVariant(billCode) : row.value(QStringLiteral("CODE_"));
         if (sale.code.toString().trimmed().isEmpty())
             sale.code = QVariant();
+        // A code names one bill.
+        if (!sale.code.isNull()) {
+            TIBCQuery used(m_connection);
+            used.SetSQL(QStringLiteral("SELECT FIRST 1 1 FROM BILL WHERE CODE_ = :CODE AND ID_ <> :ID"));
+            used.ParamByName(QStringLiteral("CODE")).SetAsString(sale.code.toString());
+            used.ParamByName(QStringLiteral("ID")).SetAsLargeInt(sale.id);
+            used.Open();
+            if (!used.Eof())
+                throw EqzError(QStringLiteral("单号“%1”已被其他单据使用，请重新取得零售单号！").arg(sale.code.toString()));
+        }
         sale.remark = row.value(QStringLiteral("REMARK"));
     }
 

@@ -117,6 +117,11 @@ TEST_F(RetailTillAuthority, EveryTillInputOfAClerkWithoutThePermitsIsRefusedAndC
     hungUp.lines = {{kCola, 2, 3.0}};
     hungUp.status = 3;
     admin->retail->SaveRetailBill(hungUp.id, Deltas(hungUp), false, QString(), kAdministrator);
+    // And a sale of his, posted.
+    RetailBill posted{0};
+    admin->retail->NewRetailBill(posted.id, nullptr);
+    posted.lines = {{kCola, 1, 3.0}};
+    admin->retail->SaveRetailBill(posted.id, Deltas(posted), true, QStringLiteral("LS01-A0"), kAdministrator);
 
     const auto clerkSale = [&](QList<TestSupport::RetailLine> lines) { return ClerksSale(*clerk->retail, lines); };
     const auto save = [&](const RetailBill &bill, bool post = true) {
@@ -206,6 +211,12 @@ TEST_F(RetailTillAuthority, EveryTillInputOfAClerkWithoutThePermitsIsRefusedAndC
              save(sale);
          },
          QStringLiteral("零售单的收款方式不存在或已停用！")},
+        {"the code of the administrator's sale",
+         [&] {
+             RetailBill sale = clerkSale({{kTissues, 1, 5.90}});
+             clerk->retail->SaveRetailBill(sale.id, Deltas(sale), true, QStringLiteral("LS01-A0"), kClerk);
+         },
+         QStringLiteral("单号“LS01-A0”已被其他单据使用，请重新取得零售单号！")},
         {"a bill id the server never gave",
          [&] {
              RetailBill sale = clerkSale({{kTissues, 1, 5.90}});
