@@ -2,7 +2,8 @@
 // profile, 张三 (logged in with his password, a cashier without the retail
 // permits) sends the till's inputs a forged client would, one call each,
 // and each is refused with its text while the bills, stock, books and the
-// card stay as the administrator reads them back. The administrator, and
+// card stay as the administrator reads them back; nor does a retail draft
+// written otherwise get posted as it stands. The administrator, and
 // 张三 once given the permits, still change a price, give money up and take
 // goods back, with the money, the stock and the books as worked out by hand.
 
@@ -35,10 +36,12 @@ protected:
         {
             LogInAs(channel, user, password, profile);
             retail = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), channel);
+            bills = CoqzBillService::Create(std::make_shared<TROBinMessage>(), channel);
             retail->RegisterPos(pos);
         }
         std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel();
         std::shared_ptr<IqzRetailService> retail;
+        std::shared_ptr<IqzBillService> bills;
     };
     std::unique_ptr<Till> Administrator() { return std::make_unique<Till>(profile, kAdministrator, kAdministratorPassword, kPos); }
     std::unique_ptr<Till> Clerk() { return std::make_unique<Till>(profile, kClerk, kClerkPassword, kOtherPos); }
@@ -122,6 +125,20 @@ TEST_F(RetailTillAuthority, EveryTillInputOfAClerkWithoutThePermitsIsRefusedAndC
     admin->retail->NewRetailBill(posted.id, nullptr);
     posted.lines = {{kCola, 1, 3.0}};
     admin->retail->SaveRetailBill(posted.id, Deltas(posted), true, QStringLiteral("LS01-A0"), kAdministrator);
+
+    // 张三's retail draft as his SQL may write one: 10 抽纸 at 0.01, 0.10
+    // paid in cash.
+    constexpr qint64 kDraft = 29150;
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, SRCSTOREHOUSE_ID, "
+                            "DESTSTOREHOUSE_ID, POSID, BILLSTATUS, BILLMAKER_ID, OPERATOR_ID, TOTALMONEY) "
+                            "VALUES (?, 'LS02-D1', CURRENT_TIMESTAMP, 1670, 2, ?, ?, ?, 0, ?, ?, 0.10)"),
+             {kDraft, kShopStore, kShopStore, kOtherPos, kClerk, kClerk});
+    db->Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, BILLTYPE_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, "
+                            "PRICE, DISCPRICE, TOTALMONEY, INOUT, SRCSTOREHOUSE_ID, POSINDEX) "
+                            "VALUES (?, ?, 1670, ?, ?, 1, 10, 0.01, 0.01, 0.10, -1, ?, 1)"),
+             {kDraft + 1, kDraft, kTissues, kTissues, kShopStore});
+    db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES (?, ?, ?, 0.10)"),
+             {kDraft + 2, kDraft, kCash});
 
     const auto clerkSale = [&](QList<TestSupport::RetailLine> lines) { return ClerksSale(*clerk->retail, lines); };
     const auto save = [&](const RetailBill &bill, bool post = true) {
@@ -257,6 +274,13 @@ TEST_F(RetailTillAuthority, EveryTillInputOfAClerkWithoutThePermitsIsRefusedAndC
                                            false, QString(), kClerk);
          },
          wrongStatus},
+        // A retail draft written otherwise, posted.
+        {"a retail draft at 0.01 posted through the bill service",
+         [&] { clerk->bills->PostBill(PostInfo(kDraft, kClerk).get()); },
+         QStringLiteral("零售单只能在零售收银中审核！")},
+        {"a retail draft at 0.01 posted at the till",
+         [&] { clerk->retail->PostRetailBill(kDraft, QStringLiteral("LS02-D1"), kClerk); },
+         QStringLiteral("您没有“零售价格修改”的权限：商品“抽纸”只能按5.90出售，不能按0.01出售！")},
         // The administrator's hung-up sale.
         {"GetBillToPickup of the administrator's", [&] { clerk->retail->GetBillToPickup(kAdministrator, nullptr); },
          QStringLiteral("只能取自己的挂单！")},
