@@ -805,7 +805,10 @@ void TqzRetailService::WriteSale(qint64 billId, const std::vector<std::unique_pt
             throw EqzError(QStringLiteral("零售单的编号%1不是服务器给出的，请用新建零售单取得单据编号！").arg(billId));
     }
 
-    // The cashier's edit laid over it.
+    // The cashier's edit laid over it: its rows found by their key.
+    for (const std::unique_ptr<TDADelta> &delta : deltas)
+        if (!delta->IsEmpty() && !delta->HasField(QStringLiteral("ID_")))
+            throw EqzError(QStringLiteral("零售单数据中的%1没有ID_字段，不能保存！").arg(delta->LogicalName()));
     ::RefuseRowsOfOtherBills(connection, billId, deltas);
     rs::merge(bill, deltas);
     if (!bill.head)

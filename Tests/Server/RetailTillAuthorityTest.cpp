@@ -234,6 +234,17 @@ TEST_F(RetailTillAuthority, EveryTillInputOfAClerkWithoutThePermitsIsRefusedAndC
              clerk->retail->SaveRetailBill(sale.id, Deltas(sale), true, QStringLiteral("LS01-A0"), kClerk);
          },
          QStringLiteral("单号“LS01-A0”已被其他单据使用，请重新取得零售单号！")},
+        {"a line changed without its key",
+         [&] {
+             RetailBill sale = clerkSale({{kTissues, 1, 5.90}});
+             QList<TDADelta> deltas = TestSupport::NewRetailDeltaList(sale);
+             TDADelta line(QStringLiteral("BillDetail"), {TDAFieldDef(QStringLiteral("BILL_ID"), TDADataType::LargeInt),
+                                                           TDAFieldDef(QStringLiteral("QTY"), TDADataType::Float)});
+             line.AddUpdate({{"BILL_ID", hungUp.id}, {"QTY", 2}}, {{"BILL_ID", hungUp.id}, {"QTY", 200}});
+             deltas[1] = line;
+             clerk->retail->SaveRetailBill(sale.id, TestSupport::DeltaStream(deltas), true, QStringLiteral("LS02-X"), kClerk);
+         },
+         QStringLiteral("零售单数据中的BillDetail没有ID_字段，不能保存！")},
         {"a bill id the server never gave",
          [&] {
              RetailBill sale = clerkSale({{kTissues, 1, 5.90}});
