@@ -37,13 +37,17 @@ constexpr int kTerminals = 20;
 
 std::unique_ptr<DemoProfileServer> gServer;
 QString gDatabase;
-std::atomic<qint64> gNextId{500000000};
+std::atomic<qint64> gNextId{0};
 
-// The terminals, one per benchmark thread.
+// The terminals, one per benchmark thread, and a block of ids the server
+// gave (a sale is saved only under an id the server has given).
 void addTerminals(const QString &database)
 {
     gDatabase = database;
     TestSupport::Database db(database);
+    constexpr qint64 kBlock = 100000000;
+    gNextId = db.Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, %1) FROM RDB$DATABASE").arg(kBlock)).toLongLong() -
+              kBlock + 1;
     for (int t = 0; t < kTerminals; ++t)
         db.Exec(QStringLiteral("INSERT INTO POS (ID_, NAME_, CODE_, SHOP_ID) VALUES (?, ?, ?, 2)"),
                 {kFirstTerminal + t, QStringLiteral("收银台B%1").arg(t), QStringLiteral("B%1").arg(t)});
@@ -58,6 +62,8 @@ std::shared_ptr<IqzRetailService> terminal(int thread)
         if (!gServer->LogInInTurn(channel))
             return nullptr;
         t = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), channel);
+        // A sale is saved at the cashier's own terminal.
+        t->RegisterPos(kFirstTerminal + thread);
     }
     return t;
 }

@@ -147,6 +147,10 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             bill.Close();
             if (info.IsRedWord && status == 0)
                 throw EqzError(QStringLiteral("单据还没有审核，不能红冲！"));
+            // A retail sale is posted by the till, which makes it by the
+            // price rules and the cashier's permits first.
+            if (!info.IsRedWord && (is(typeCode, "RETAIL") || is(typeCode, "RETAILRETURN")))
+                throw EqzError(QStringLiteral("零售单只能在零售收银中审核！"));
 
             QString newCode;
             if ((info.NewBillNumberAfterPost && !info.IsRedWord) || code.isEmpty())

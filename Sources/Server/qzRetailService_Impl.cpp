@@ -8,6 +8,7 @@
 #include "fServerDataModule.h"
 #include "qzDecimal.h"
 #include "qzDeltaGuard.h"
+#include "qzExceptions.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzRetailService_Invk.h"
 #include "qzPasswordHash.h"
@@ -98,6 +99,9 @@ ROBinary TqzRetailService::GetBillGoodsForSelect(qint64 ABillId)
 
 ROBinary TqzRetailService::GetBillToPickup(qint64 AUserId, const StringArray *)
 {
+    // A hung-up sale is its cashier's to pick up.
+    if (AUserId != SessionObject()->UserId())
+        throw EqzError(QStringLiteral("只能取自己的挂单！"));
     const auto bills = NewDataSet(QStringLiteral("RetailBillToPick"));
     bills->ParamByName(QStringLiteral("BILLMAKER_ID")).SetValue(idValue(AUserId));
     const auto lines = NewDataSet(QStringLiteral("RetailDetailToPick"));

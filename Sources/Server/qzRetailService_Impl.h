@@ -21,16 +21,19 @@ public:
     // A fresh id in ABillId and the five empty datasets Bill, BillDetail,
     // BillPayment, RETAILPAYMENT and SequenceDetail, in that order.
     ROBinary NewRetailBill(qint64 &ABillId, const StringArray *ATableNameArray) override;
-    // Applies the deltas "Bill", "BillDetail", "BillPayment", "RETAILPAYMENT"
-    // and "SequenceDetail" the stream holds, in that order, under the save
-    // lock, and with APostFlag posts the bill in the same transaction. A
-    // posted or red-worded bill is not saved over, and every row must
-    // belong to ABillId; the auditor of a posting must be the caller.
-    // Nothing stays of a save that fails.
+    // Saves the sale the deltas "Bill", "BillDetail", "BillPayment",
+    // "RETAILPAYMENT" and "SequenceDetail" describe, as the server makes it
+    // from them (qzRetailService_Sale.cpp: the caller's terminal and
+    // cashier, the prices of the rules and the retail permits), under the
+    // save lock, and with APostFlag posts it in the same transaction. Only
+    // the caller's own retail drafts and hung-up sales are saved over, and
+    // every row must belong to ABillId; the auditor of a posting must be
+    // the caller. Nothing stays of a save that fails.
     void SaveRetailBill(qint64 ABillId, const ROBinary &ABillData, bool APostFlag, const QString &ABillCode,
                         qint64 AAuditorId) override;
-    // Posts a saved bill under the save and retail posting locks; the
-    // auditor must be the caller. A hung-up bill is not posted.
+    // Posts a saved bill of the caller's under the save and retail posting
+    // locks, made again by the rules of a sale first; the auditor must be
+    // the caller. A hung-up bill is not posted.
     void PostRetailBill(qint64 ABillId, const QString &ABillCode, qint64 AAuditorId) override;
     // The terminal's next code of a sale, or of a return with AIsReturn;
     // "生成零售单号失败！" when none can be made.
@@ -64,7 +67,7 @@ public:
     ROBinary GetRetailGoods(qint64 ABillId) override;
     ROBinary GetBillGoodsForSelect(qint64 ABillId) override;
     // Today's hung-up bills of the bill maker and their lines
-    // (RetailBillToPick, RetailDetailToPick).
+    // (RetailBillToPick, RetailDetailToPick): the caller's own only.
     ROBinary GetBillToPickup(qint64 AUserId, const StringArray *ATableNameArray) override;
     // The retail bill (sale, and return with ACanDoReturn) just before or
     // after the id, of any status; only the caller's own without
@@ -104,7 +107,13 @@ private:
     // lock (the caller holds the save lock).
     void PostInTransaction(qint64 billId, const QString &billCode, qint64 auditorId);
     void RefuseOtherAuditor(qint64 auditorId);
-    void RefuseUnlessEditable(qint64 billId);
-    void RefuseRowsOfOtherBills(qint64 billId, const ROBinary &deltas);
+    // Writes the sale (WriteSale) under the save lock and, with post, posts
+    // it in the same transaction.
+    void SaveSale(qint64 billId, const std::vector<std::unique_ptr<TDADelta>> &deltas, bool post,
+                  const QString &billCode, qint64 auditorId);
+    // The bill as the server makes it from its stored rows and the deltas,
+    // written in the open transaction (qzRetailService_Sale.cpp).
+    void WriteSale(qint64 billId, const std::vector<std::unique_ptr<TDADelta>> &deltas, bool posting,
+                   const QString &billCode);
     qint64 NeighbourBillId(qint64 currentBillId, bool canViewOtherBill, bool canDoReturn, bool next);
 };

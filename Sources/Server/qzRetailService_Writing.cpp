@@ -81,22 +81,28 @@ void TqzRetailService::RefuseOtherAuditor(qint64 auditorId)
         throw EqzError(QStringLiteral("只能以当前登录的操作员审核零售单！"));
 }
 
-void TqzRetailService::RefuseUnlessEditable(qint64 billId)
-{
-    RefuseBillNotEditable(Connection(), billId);
-}
-
-void TqzRetailService::RefuseRowsOfOtherBills(qint64 billId, const ROBinary &deltas)
-{
-    ::RefuseRowsOfOtherBills(Connection(), billId, ReadDeltas(deltas, rw::kBillDeltas));
-}
-
 void TqzRetailService::SaveRetailBill(qint64 ABillId, const ROBinary &ABillData, bool APostFlag,
                                       const QString &ABillCode, qint64 AAuditorId)
 {
     if (APostFlag)
         RefuseOtherAuditor(AAuditorId);
+    // Everything is read before anything is written: a damaged stream
+    // changes nothing.
+    const std::vector<std::unique_ptr<TDADelta>> deltas = ReadDeltas(ABillData, rw::kBillDeltas);
+    SaveSale(ABillId, deltas, APostFlag, ABillCode, AAuditorId);
+}
 
+void TqzRetailService::PostRetailBill(qint64 ABillId, const QString &ABillCode, qint64 AAuditorId)
+{
+    RefuseOtherAuditor(AAuditorId);
+    // The stored bill is made again by the rules of a sale before it is
+    // posted, however it was stored.
+    SaveSale(ABillId, {}, true, ABillCode, AAuditorId);
+}
+
+void TqzRetailService::SaveSale(qint64 billId, const std::vector<std::unique_ptr<TDADelta>> &deltas, bool post,
+                                const QString &billCode, qint64 auditorId)
+{
     ServerLocks().Lock(sltSaveBill, rw::kBusy, rw::kLockWaitMs);
     const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
     // Taken once, by the first attempt that gets to the posting; released
@@ -106,34 +112,18 @@ void TqzRetailService::SaveRetailBill(qint64 ABillId, const ROBinary &ABillData,
         if (posting)
             ServerLocks().Unlock(sltRetailPost);
     });
-
-    TqzSaveOptions options;
     // Under the save lock the status is the one the save works on: a
     // posting of the bill has finished or not begun.
-    options.first = [&] {
-        RefuseUnlessEditable(ABillId);
-        RefuseRowsOfOtherBills(ABillId, ABillData);
-    };
-    if (APostFlag) {
-        options.then = [&] {
-            if (!posting) {
-                ServerLocks().Lock(sltRetailPost, rw::kBusy, rw::kLockWaitMs);
-                posting = true;
-            }
-            PostInTransaction(ABillId, ABillCode, AAuditorId);
-        };
-    }
-    ApplyDeltas(ABillData, rw::kBillDeltas, options);
-}
-
-void TqzRetailService::PostRetailBill(qint64 ABillId, const QString &ABillCode, qint64 AAuditorId)
-{
-    RefuseOtherAuditor(AAuditorId);
-    ServerLocks().Lock(sltSaveBill, rw::kBusy, rw::kLockWaitMs);
-    const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
-    ServerLocks().Lock(sltRetailPost, rw::kBusy, rw::kLockWaitMs);
-    const auto releasePost = qScopeGuard([] { ServerLocks().Unlock(sltRetailPost); });
-    RunInTransaction([&] { PostInTransaction(ABillId, ABillCode, AAuditorId); });
+    RunInTransaction([&] {
+        WriteSale(billId, deltas, post, billCode);
+        if (!post)
+            return;
+        if (!posting) {
+            ServerLocks().Lock(sltRetailPost, rw::kBusy, rw::kLockWaitMs);
+            posting = true;
+        }
+        PostInTransaction(billId, billCode, auditorId);
+    });
 }
 
 void TqzRetailService::PostInTransaction(qint64 billId, const QString &billCode, qint64 auditorId)

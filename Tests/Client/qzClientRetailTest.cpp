@@ -5,8 +5,9 @@
 // password, a promotion, payment with change; the posted retail bill, the
 // stock, the card's score, the books and the receipt's PDF checked against
 // figures worked out by hand, and the sale seen in the retail money
-// report. A sale hung up and picked up again. The till with two goods on
-// a real X server (Xvfb).
+// report. A sale hung up and picked up again; money given up and goods
+// taken back within the cashier's permits, and a price changed by hand by
+// a cashier who may. The till with two goods on a real X server (Xvfb).
 #include "ClientProgram.h"
 #include "DemoIds.h"
 
@@ -113,6 +114,11 @@ protected:
                                                   std::tuple{19913, "允许零售退货", "1"}})
                 db.Exec(QStringLiteral("INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (?, ?, ?, ?)"),
                         {id, kClerk, Text(name), QString::fromLatin1(value)});
+            // A price by hand only where a test names it.
+            if (QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()).contains(
+                    QStringLiteral("PriceByHand")))
+                db.Exec(QStringLiteral("INSERT INTO USERPERMIT (ID_, USERID, NAME_, \"VALUE\") VALUES (19914, ?, ?, '1')"),
+                        {kClerk, Text("零售价格修改")});
         }
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
@@ -405,6 +411,18 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
         EXPECT_EQ(MainStock(db, kCola), 240);
     }
 
+    // The terminal off line behind the till's back, as when the till's
+    // session is logged in anew: the till registers it again at its next
+    // sale, which the server takes only at the cashier's own terminal.
+    {
+        const QUuid other = QUuid::createUuid();
+        ServerTest::LogIn(other, kClerk, ServerTest::kDemoProfile, Text("张三"));
+        const auto retail = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(other));
+        retail->UnregisterPos(kPos);
+        QString holder;
+        EXPECT_FALSE(retail->IsPosRegistered(kPos, holder));
+    }
+
     // Another customer meanwhile (a water on promotion at 1.50): a pick-up
     // waits until this sale is done.
     Scan(till, QStringLiteral("6901234560039"));
@@ -529,6 +547,52 @@ TEST_F(qzClientRetail, MoneyGivenUpAndReturnsStayWithinTheCashiersPermits)
                          {sale, back})
                     .toDouble(),
                 5.50, 1e-9);
+    TestSupport::ExpectSoundBooks(db.Connection());
+}
+
+TEST_F(qzClientRetail, APriceByHandWithThePermitIsWhatTheServerPosts)
+{
+    ASSERT_NE(window, nullptr);
+    const Till till = OpenTill();
+    ASSERT_NE(till.form, nullptr);
+    till.PrintTo(folder->filePath(QStringLiteral("receipts.pdf")));
+
+    // Two colas, their price 3.00 changed by F3 to 2.50.
+    Scan(till, QStringLiteral("6901234560015"));
+    Quantity(till, QStringLiteral("2"));
+    Key(till, Qt::Key_F3);
+    EXPECT_EQ(till.Step(), 2);
+    till.Input()->selectAll();
+    QTest::keyClicks(till.Input(), QStringLiteral("2.5"));
+    QTest::keyClick(till.Input(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Cell(till, 0, 5), QStringLiteral("2.50"));
+    EXPECT_EQ(Cell(till, 0, 7), Text("改价"));
+    // 2 × 2.50.
+    EXPECT_EQ(till.Label("lbTotal"), QStringLiteral("5.00"));
+    {
+        ModalAnswers answers({Payment({{kCash, QStringLiteral("5")}})});
+        Key(till, Qt::Key_F12);
+    }
+    const qint64 sale = till.LastBillId();
+    ASSERT_GT(sale, 0);
+
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {sale}), 1);
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {sale}).toDouble(), 5, 1e-9);
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT DISCPRICE FROM BILLDETAIL WHERE BILL_ID = ?"), {sale}).toDouble(), 2.5,
+                1e-9);
+    // The retail price stays on the line: 3.00, the price sold at 83.33% of it.
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT RETAILPRICE FROM BILLDETAIL WHERE BILL_ID = ?"), {sale}).toDouble(), 3,
+                1e-9);
+    EXPECT_EQ(MainStock(db, kCola), 238);
+    // Income 5.00, the cost 2 × 1.60 = 3.20.
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT SUM(C.CREDIT) - SUM(C.DEBIT) FROM CREDENCE C JOIN ACCOUNT A ON "
+                                        "A.ID_ = C.ACCOUNT_ID WHERE C.BILL_ID = ? AND A.CODE_ = '5101'"),
+                         {sale})
+                    .toDouble(),
+                5, 1e-9);
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT COSTSUM FROM BILL WHERE ID_ = ?"), {sale}).toDouble(), 3.20, 1e-9);
     TestSupport::ExpectSoundBooks(db.Connection());
 }
 

@@ -73,11 +73,17 @@ protected:
     {
         return std::make_unique<Terminal>(profile, userId, userName);
     }
-    std::shared_ptr<IqzRetailService> Retail(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"))
+    // A client of the retail service at a terminal it has registered (none
+    // with pos 0): a sale is saved only at the cashier's own terminal.
+    std::shared_ptr<IqzRetailService> Retail(qint64 userId = 0, const QString &userName = QStringLiteral("超级用户"),
+                                             qint64 pos = kPos)
     {
         const QUuid client = QUuid::createUuid();
         ServerTest::LogIn(client, userId, profile, userName);
-        return CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+        auto retail = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+        if (pos > 0)
+            retail->RegisterPos(pos);
+        return retail;
     }
 
     using RetailBill = TestSupport::RetailBill;

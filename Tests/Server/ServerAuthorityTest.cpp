@@ -747,9 +747,11 @@ TEST_F(ServerAuthority, TheClerksOwnAttachmentsAndAVipSaleWithTheCardsPassword)
               QStringList{QStringLiteral("******")});
     EXPECT_FALSE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("123456")));
     EXPECT_TRUE(clerk->retail->CheckVIPPassword(kGoldCard, QStringLiteral("246810")));
+    // At his own terminal, the cola at the card's member price.
+    clerk->retail->RegisterPos(kTerminal);
     TestSupport::RetailBill sale{29801};
     sale.maker = kClerk;
-    sale.lines = {{kCola, 10, 3.0}};
+    sale.lines = {{kCola, 10, 2.8}};
     sale.cardId = kGoldCard;
     clerk->retail->SaveRetailBill(sale.id, TestSupport::NewRetailDeltas(sale), true, QStringLiteral("LS-29801"), kClerk);
     EXPECT_EQ(Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {sale.id}).toInt(), 1);

@@ -228,6 +228,13 @@ TEST_F(qzRetailService, OnlyTheCallersOwnBillRowsAndAuditorAreTaken)
 
 TEST_F(qzRetailService, HungUpBillsOfTodayArePickedUpAndPosted)
 {
+    // 张三's, at the terminal before the administrator took it over.
+    RetailBill otherMaker{9520};
+    otherMaker.lines = {{kCola, 1, 3.0}};
+    otherMaker.status = 3;
+    otherMaker.maker = kClerk;
+    Retail(kClerk, QStringLiteral("张三"))->SaveRetailBill(otherMaker.id, Deltas(otherMaker), false, QString(), kClerk);
+
     const auto retail = Retail();
     RetailBill today{9500};
     today.lines = {{kCola, 2, 3.0}};
@@ -235,13 +242,10 @@ TEST_F(qzRetailService, HungUpBillsOfTodayArePickedUpAndPosted)
     RetailBill yesterday{9510};
     yesterday.lines = {{kCola, 1, 3.0}};
     yesterday.status = 3;
-    yesterday.date = DaysAgo(1);
-    RetailBill otherMaker{9520};
-    otherMaker.lines = {{kCola, 1, 3.0}};
-    otherMaker.status = 3;
-    otherMaker.maker = kClerk;
-    for (const RetailBill &b : {today, yesterday, otherMaker})
+    for (const RetailBill &b : {today, yesterday})
         retail->SaveRetailBill(b.id, Deltas(b), false, QString(), 0);
+    // The server dates a sale by its own clock: yesterday's made so here.
+    db->Exec(QStringLiteral("UPDATE BILL SET BILLDATE = ? WHERE ID_ = ?"), {DaysAgo(1), yesterday.id});
 
     const ROBinary pickup = retail->GetBillToPickup(0, nullptr);
     EXPECT_EQ(DatasetNames(pickup), (QStringList{"RETAILBILLTOPICK", "RETAILDETAILTOPICK"}));
@@ -249,14 +253,22 @@ TEST_F(qzRetailService, HungUpBillsOfTodayArePickedUpAndPosted)
     EXPECT_EQ(Column(pickup, QStringLiteral("RetailBillToPick"), QStringLiteral("TOTALMONEY")),
               QStringList{"6.0000"});
     EXPECT_EQ(Column(pickup, QStringLiteral("RetailDetailToPick"), QStringLiteral("BILL_ID")), QStringList{"9500"});
+    // Nothing is paid on a hung-up sale.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILLPAYMENT WHERE BILL_ID = ?"), {today.id}), 0);
 
-    // A hung-up bill is not posted as it is; picked up (a draft again) it is.
+    // A hung-up bill is not posted as it is; picked up (a draft again) and
+    // paid it is.
     EXPECT_EQ(RemoteRefusal([&] { retail->PostRetailBill(today.id, QStringLiteral("P1"), 0); }),
               QStringLiteral("挂单不能审核，请先取单！"));
     TDADelta head(QStringLiteral("Bill"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
                                            TDAFieldDef(QStringLiteral("BILLSTATUS"), TDADataType::SmallInt)});
     head.AddUpdate({{"ID_", today.id}, {"BILLSTATUS", 3}}, {{"ID_", today.id}, {"BILLSTATUS", 0}});
-    retail->SaveRetailBill(today.id, TestSupport::DeltaStream({head}), true, QStringLiteral("P1"), 0);
+    TDADelta paid(QStringLiteral("BillPayment"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                  TDAFieldDef(QStringLiteral("BILL_ID"), TDADataType::LargeInt),
+                                                  TDAFieldDef(QStringLiteral("PAYMENTTYPE_ID"), TDADataType::LargeInt),
+                                                  TDAFieldDef(QStringLiteral("MONEY"), TDADataType::Float)});
+    paid.AddInsert({{"ID_", 9509}, {"BILL_ID", today.id}, {"PAYMENTTYPE_ID", kCash}, {"MONEY", 6}});
+    retail->SaveRetailBill(today.id, TestSupport::DeltaStream({head, paid}), true, QStringLiteral("P1"), 0);
     EXPECT_EQ(Status(today.id), 1);
     EXPECT_NEAR(StockOf(kCola).first, 238, 1e-9);
     EXPECT_EQ(TestSupport::ReadTable(retail->GetBillToPickup(0, nullptr), QStringLiteral("RetailBillToPick"))

@@ -16,7 +16,6 @@ class qzRetailServiceReliability : public RetailFixture
 {
 };
 
-constexpr qint64 kFirstRetailId = 70000000;
 constexpr qint64 kFirstTerminal = 20001;
 
 // One terminal's loop: a code, then the sale saved with its posting.
@@ -25,10 +24,11 @@ void sell(IqzRetailService &retail, int terminal, const std::atomic<bool> &stop,
 {
     const qint64 pos = kFirstTerminal + terminal;
     for (qint64 n = 0; n < 2 || !stop; ++n) {
-        TestSupport::RetailBill sale{kFirstRetailId + qint64(terminal) * 1000000 + n * 10};
+        TestSupport::RetailBill sale{0};
         sale.posId = pos;
         sale.lines = {{n % 2 ? 10701 : 10711, 1, 3.0}, {10721, 2, 4.5}};
         try {
+            retail.NewRetailBill(sale.id, nullptr);
             sale.code = retail.GetRetailBillCode(QString(), pos, false);
             retail.SaveRetailBill(sale.id, TestSupport::NewRetailDeltas(sale), true, sale.code, 0);
             ++sold;
@@ -59,7 +59,8 @@ TEST_F(qzRetailServiceReliability, TerminalsSellingBesideBillClientsLeaveUniqueC
                  {kFirstTerminal + t, QStringLiteral("收银台T%1").arg(t), QStringLiteral("T%1").arg(t)});
     std::vector<std::shared_ptr<IqzRetailService>> retail;
     for (int t = 0; t < terminals; ++t)
-        retail.push_back(Retail());
+        retail.push_back(Retail(0, QStringLiteral("超级用户"), kFirstTerminal + t));
+    const qint64 firstId = Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) FROM RDB$DATABASE")).toLongLong();
     std::vector<std::shared_ptr<IqzBillService>> bills;
     for (int c = 0; c < billClients; ++c)
         bills.push_back(LogIn());
@@ -87,8 +88,8 @@ TEST_F(qzRetailServiceReliability, TerminalsSellingBesideBillClientsLeaveUniqueC
     EXPECT_EQ(counts.failed, 0) << counts.failures.join(u'\n').toStdString();
     EXPECT_EQ(counts.refused, 0) << counts.failures.join(u'\n').toStdString();
     EXPECT_GE(sold, 2 * terminals);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ >= ? AND BILLTYPE_ID = 1670 AND BILLSTATUS = 1"),
-                    {kFirstRetailId}),
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ > ? AND BILLTYPE_ID = 1670 AND BILLSTATUS = 1"),
+                    {firstId}),
               sold);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT CODE_ FROM BILL WHERE BILLTYPE_ID = 1670 "
                                    "GROUP BY CODE_ HAVING COUNT(*) > 1)")),

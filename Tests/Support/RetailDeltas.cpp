@@ -14,6 +14,11 @@ double RetailMoney(const RetailBill &bill)
 
 ROBinary NewRetailDeltas(const RetailBill &bill)
 {
+    return DeltaStream(NewRetailDeltaList(bill));
+}
+
+QList<TDADelta> NewRetailDeltaList(const RetailBill &bill)
+{
     using F = TDAFieldDef;
     using T = TDADataType;
     TDADelta head(QStringLiteral("Bill"),
@@ -23,7 +28,7 @@ ROBinary NewRetailDeltas(const RetailBill &bill)
                    F(QStringLiteral("DESTSTOREHOUSE_ID"), T::LargeInt), F(QStringLiteral("POSID"), T::LargeInt),
                    F(QStringLiteral("CARD_ID"), T::LargeInt), F(QStringLiteral("BILLSTATUS"), T::SmallInt),
                    F(QStringLiteral("BILLMAKER_ID"), T::LargeInt), F(QStringLiteral("OPERATOR_ID"), T::LargeInt),
-                   F(QStringLiteral("TOTALMONEY"), T::Float)});
+                   F(QStringLiteral("TOTALMONEY"), T::Float), F(QStringLiteral("GIVEUPMONEY"), T::Float)});
     TDADelta lines(QStringLiteral("BillDetail"),
                    {F(QStringLiteral("ID_"), T::LargeInt), F(QStringLiteral("BILL_ID"), T::LargeInt),
                     F(QStringLiteral("GOODS_ID"), T::LargeInt), F(QStringLiteral("BASEGOODSID"), T::LargeInt),
@@ -42,12 +47,13 @@ ROBinary NewRetailDeltas(const RetailBill &bill)
                             F(QStringLiteral("CASHRECEIVED"), T::Float)});
 
     const double money = RetailMoney(bill);
-    const double paid = bill.paid < 0 ? money : bill.paid;
+    const double due = money - bill.givenUp;
+    const double paid = bill.paid < 0 ? due : bill.paid;
     head.AddInsert({{"ID_", bill.id}, {"CODE_", bill.code.isEmpty() ? QVariant() : QVariant(bill.code)},
                     {"BILLDATE", bill.date}, {"BILLTYPE_ID", bill.isReturn ? 1671 : 1670}, {"SRCSHOP_ID", 2},
                     {"SRCSTOREHOUSE_ID", bill.store}, {"DESTSTOREHOUSE_ID", bill.store}, {"POSID", bill.posId},
                     {"CARD_ID", bill.cardId}, {"BILLSTATUS", bill.status}, {"BILLMAKER_ID", bill.maker},
-                    {"OPERATOR_ID", bill.maker}, {"TOTALMONEY", money}});
+                    {"OPERATOR_ID", bill.maker}, {"TOTALMONEY", due}, {"GIVEUPMONEY", bill.givenUp}});
     qint64 next = bill.id + 1;
     for (int i = 0; i < bill.lines.size(); ++i) {
         const RetailLine &l = bill.lines[i];
@@ -58,9 +64,9 @@ ROBinary NewRetailDeltas(const RetailBill &bill)
                          {"DESTSTOREHOUSE_ID", bill.store}, {"POSINDEX", i + 1}});
     }
     payment.AddInsert({{"ID_", next++}, {"BILL_ID", bill.id}, {"PAYMENTTYPE_ID", bill.paymentType}, {"MONEY", paid}});
-    retailPayment.AddInsert({{"ID_", next++}, {"BILL_ID", bill.id}, {"TOTALMONEY", money}, {"ACTUALRECEIVE", money},
+    retailPayment.AddInsert({{"ID_", next++}, {"BILL_ID", bill.id}, {"TOTALMONEY", money}, {"ACTUALRECEIVE", due},
                              {"RECEIVED", paid}, {"CHANGE", 0}, {"CASHRECEIVED", paid}});
-    return DeltaStream({head, lines, payment, retailPayment});
+    return {head, lines, payment, retailPayment};
 }
 
 } // namespace TestSupport

@@ -35,12 +35,15 @@ struct RetailBill
     QDateTime date = QDateTime::currentDateTime();
     qint64 store = 10301;
     qint64 paymentType = 3001;
-    double paid = -1;    // what the customer paid; below 0: the bill's money
+    double paid = -1;    // what the customer paid; below 0: what is due
+    double givenUp = 0;  // money given up off the lines' money
 };
 
 // The money of the bill: the lines' quantities times their prices.
 double RetailMoney(const RetailBill &bill);
-// The inserts of a new bill, paid with the payment type.
+// The inserts of a new bill, paid with the payment type: "Bill",
+// "BillDetail", "BillPayment" and "RETAILPAYMENT", in that order.
+QList<TDADelta> NewRetailDeltaList(const RetailBill &bill);
 ROBinary NewRetailDeltas(const RetailBill &bill);
 
 } // namespace TestSupport

@@ -330,6 +330,7 @@ TqzRetailReceipt TqzRetailSale::Settle(const QList<TqzRetailPayment> &payments, 
                            .arg(QString::number(paid, 'f', 2), QString::number(due, 'f', 2)));
     if (Cents(received) + 0.001 < due)
         throw EqzError(QStringLiteral("实收金额不足！"));
+    keepTerminal();
     const QString code = m_service->GetRetailBillCode(QString(), m_place.PosId, m_isReturn);
     qint64 billId = 0;
     const ROBinary stream = deltas(billId, 0, code, payments, received);
@@ -345,6 +346,7 @@ qint64 TqzRetailSale::HangUp()
         throw EqzError(QStringLiteral("退货单不能挂单！"));
     if (m_lines.isEmpty())
         throw EqzError(QStringLiteral("没有商品，不能挂单！"));
+    keepTerminal();
     qint64 billId = 0;
     const ROBinary stream = deltas(billId, kHungUp, QString(), {}, 0);
     m_service->SaveRetailBill(billId, stream, false, QString(), m_place.UserId);
@@ -420,6 +422,16 @@ void TqzRetailSale::PickUp(qint64 billId)
         m_lines << line;
     }
     m_pickedBillId = billId;
+}
+
+void TqzRetailSale::keepTerminal()
+{
+    // The server takes a sale only at a terminal its cashier holds; a
+    // session logged in again has lost what the till registered. A
+    // terminal someone else took meanwhile stays his: the server says so.
+    QString holder;
+    if (!m_service->IsPosRegistered(m_place.PosId, holder))
+        m_service->RegisterPos(m_place.PosId);
 }
 
 void TqzRetailSale::ClearHungUp()

@@ -159,6 +159,9 @@ public:
 
 private:
     void price(TqzRetailLine &line);
+    // The terminal registered again when no session holds it (after the
+    // till's session was logged in anew).
+    void keepTerminal();
     // The bill's tables, new or the picked-up bill's, filled with the sale
     // and written as one delta stream.
     ROBinary deltas(qint64 &billId, int status, const QString &code, const QList<TqzRetailPayment> &payments,
