@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <poll.h>
 #include <signal.h>
@@ -25,7 +26,9 @@ std::function<void()> stopAction;
 
 int signalFd = -1;
 int wakeFd = -1;
-std::thread reader;
+// Never destroyed with the statics: a process that ends without leaving
+// main (exit from elsewhere) must not find it still joinable.
+std::thread *reader = nullptr;
 
 sigset_t handledSignals()
 {
@@ -106,15 +109,16 @@ Guard::Guard()
         std::fprintf(stderr, "qzServer 无法接收停止信号：%s\n", std::strerror(errno));
         return;
     }
-    reader = std::thread(readSignals);
+    reader = new std::thread(readSignals);
 }
 
 Guard::~Guard()
 {
-    if (reader.joinable()) {
+    if (reader) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
-        reader.join();
+        reader->join();
+        delete std::exchange(reader, nullptr);
     }
     for (int *fd : {&signalFd, &wakeFd}) {
         if (*fd >= 0)

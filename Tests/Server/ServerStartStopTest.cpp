@@ -34,10 +34,26 @@ constexpr int kStopLimitMs = TestSupport::ServerProcess::StopLimitMs;
 using Home = TestSupport::ServerHome;
 using Server = TestSupport::ServerProcess;
 
-// Sleeps until the program has run for the milliseconds given.
+// Whether the program has run its first instruction, which blocks the
+// stop signals (the process's mask of blocked signals holds SIGTERM).
+bool blocksStopSignals(const Server &server)
+{
+    const QByteArray status = TestSupport::ReadFile(QStringLiteral("/proc/%1/status").arg(server.Pid()));
+    for (const QByteArray &line : status.split('\n'))
+        if (line.startsWith("SigBlk:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (SIGTERM - 1));
+    return false;
+}
+
+// Sleeps until the program has run for the milliseconds given, counted
+// from its first instruction: a signal that comes before that, right after
+// the exec, takes its default action, and no program can handle that one.
 void waitUntil(const Server &server, qint64 ms)
 {
-    while (server.SinceStart() < ms)
+    for (int i = 0; i < 5000 && server.Running() && !blocksStopSignals(server); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const qint64 from = server.SinceStart();
+    while (server.SinceStart() - from < ms)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
