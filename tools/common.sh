@@ -17,7 +17,7 @@ QZ_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgmp-dev
   fonts-wqy-microhei qt6-translations-l10n curl xvfb catdoc libreoffice-calc-nogui libreoffice-writer-nogui
-  libzint-dev poppler-utils libzbar-dev
+  libzint-dev poppler-utils libzbar-dev libfaketime
   mariadb-server-core mariadb-client-core libqt6sql6-mysql odbc-mariadb unixodbc-dev
   libqt6sql6-psql libqt6sql6-odbc odbc-postgresql postgresql-15
 )

@@ -16,10 +16,14 @@
 
 #include "WindowMessages.h"
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QUuid>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLogin, "qz.server.login")
 
 const std::unique_ptr<TROClassFactory> kLoginServiceFactory = qzServiceRegistration::PerCallService<TLoginService>(
     QStringLiteral("LoginService"), TLoginService_Invoker::ServiceInfo(), false);
@@ -65,6 +69,14 @@ std::optional<UserRow> readUser(const QString &profile, qint64 userId)
     if (connection->InTransaction())
         connection->Commit();
     return row;
+}
+
+// A stored password no one has: a login of a user who does not exist
+// checks against it, so that it takes as long as a wrong password.
+const QString &noOnesPassword()
+{
+    static const QString stored = TqzPasswordHash::StoredForm(QUuid::createUuid().toString());
+    return stored;
 }
 
 } // namespace
@@ -149,15 +161,18 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
         endUnlessLoggedIn();
         throw;
     }
-    if (!user) {
-        attempt.Failed(false);
-        return refuse(UserNotFoundText);
-    }
-    if (user->canLogin == 0)
-        return refuse(LoginForbiddenText);
-    if (!TqzPasswordHash::Matches(password, user->password)) {
-        attempt.Failed(true);
-        return refuse(WrongPasswordText);
+    // Every failure answers the same text, after the same work: which
+    // users exist, and which may log in, is nobody's to learn by trying.
+    // The log keeps the cause.
+    const bool rightPassword = TqzPasswordHash::Matches(password, user ? user->password : noOnesPassword());
+    if (!user || user->canLogin == 0 || !rightPassword) {
+        attempt.Failed();
+        qCInfo(lcLogin).noquote() << QStringLiteral("Login of user %1 to %2 from %3 refused: %4")
+                                         .arg(userId, connectionName, ClientAddress(),
+                                              !user                    ? QStringLiteral("no such user")
+                                              : user->canLogin == 0    ? QStringLiteral("the user may not log in")
+                                                                       : QStringLiteral("wrong password"));
+        return refuse(LoginRefusedText);
     }
     attempt.Succeeded();
 

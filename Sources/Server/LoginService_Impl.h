@@ -10,8 +10,8 @@
 // which every business call takes its profile and user from. A refused
 // one stores nothing: it deletes a session that has not logged in, and
 // leaves one that has as it was. The password is checked here, against the
-// salted hash the profile stores; wrong passwords make further attempts
-// wait (qzLoginThrottle.h). The service opens the sessions the others
+// salted hash the profile stores; failed logins make further attempts wait
+// (qzLoginThrottle.h). The service opens the sessions the others
 // serve, so it needs none itself; a new instance for every call.
 
 #include "TROService.h"
@@ -22,9 +22,9 @@ class TLoginService : public TROService, public ILoginService
 public:
     // The refusals, answered as the reason of a false result.
     static inline const QString ProfileNotFoundText = QStringLiteral("指定名称的账套不存在，不能登录！%1");
-    static inline const QString UserNotFoundText = QStringLiteral("登录用户名不存在！");
-    static inline const QString LoginForbiddenText = QStringLiteral("已被禁止登录，请与管理员联系！");
-    static inline const QString WrongPasswordText = QStringLiteral("登录密码不正确！");
+    // A user who does not exist, one who may not log in and a wrong
+    // password are answered alike (the log tells them apart).
+    static inline const QString LoginRefusedText = QStringLiteral("登录密码不正确！");
     // An attempt within the wait after too many failures (qzLoginThrottle.h),
     // with the seconds left.
     static inline const QString TooManyFailuresText = QStringLiteral("登录失败的次数太多，请%1秒后再试！");

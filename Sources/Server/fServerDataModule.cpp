@@ -127,6 +127,7 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
         return owner;
     });
     m_server.SetMaxConnectionsPerOwner(ServerObject().MaxConnectionsPerUser());
+    m_server.SetMaxAnswerSize(ServerObject().MaxAnswerBytes());
     m_server.SetReservedConnections(ReservedConnections);
 
     m_sessionTimer.setInterval(SessionTimerInterval);

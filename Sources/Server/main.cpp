@@ -2,6 +2,7 @@
 // start.
 
 #include "qzServerAppInit.h"
+#include "qzStopSignals.h"
 
 #include "IBCEngine.h"
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char **argv)
 {
+    // First of all: a stop signal at any moment from here on is the
+    // program's to handle (qzStopSignals.h).
+    const qzStopSignals::Guard stopSignals;
     // Without TZ glibc reads the zone file again for every local time it
     // converts, which halves the speed of reading dates from the database.
     // Set before anything makes a QDateTime.

@@ -1,7 +1,17 @@
 #include "qzLoginThrottle.h"
 
+#include "XmlLimitedReader.h"
+#include "qzHomeFolder.h"
+
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QSaveFile>
+#include <QtCore/QXmlStreamWriter>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QNetworkInterface>
 
 #include <utility>
 
@@ -12,7 +22,9 @@ constexpr qsizetype kSweepAt = 4096;
 // Peers remembered per account as ones it logged in from.
 constexpr qsizetype kTrustedPeers = 64;
 
-enum Outcome { Neutral, UnknownUser, WrongPassword, Success };
+enum Outcome { Neutral, Failure, Success };
+
+Q_LOGGING_CATEGORY(lcThrottle, "qz.server.login")
 
 } // namespace
 
@@ -49,10 +61,10 @@ void TqzLoginThrottle::Attempt::release()
         owner->end(*this, Neutral);
 }
 
-void TqzLoginThrottle::Attempt::Failed(bool passwordChecked)
+void TqzLoginThrottle::Attempt::Failed()
 {
     if (TqzLoginThrottle *owner = std::exchange(m_owner, nullptr))
-        owner->end(*this, passwordChecked ? WrongPassword : UnknownUser);
+        owner->end(*this, Failure);
 }
 
 void TqzLoginThrottle::Attempt::Succeeded()
@@ -95,6 +107,8 @@ void TqzLoginThrottle::SetSettings(const Settings &settings)
         s.FirstWait = defaults.FirstWait;
     if (s.MaxWait < 1)
         s.MaxWait = defaults.MaxWait;
+    if (s.TurnWait < 1)
+        s.TurnWait = defaults.TurnWait;
     s.MaxWait = qMax(s.MaxWait, s.FirstWait);
     QMutexLocker locker(&m_lock);
     m_settings = s;
@@ -113,14 +127,17 @@ void TqzLoginThrottle::forgetOld(Record &record, qint64 at) const
 
 qint64 TqzLoginThrottle::waitOf(const Record &record, qint64 at) const
 {
-    const int limit = m_settings.FailureLimit;
-    if (record.failures >= limit && at < record.nextAllowed)
+    if (record.failures >= m_settings.FailureLimit && at < record.nextAllowed)
         return record.nextAllowed - at;
-    // Past the limit attempts go one at a time: each waits for the one
-    // under way to count.
-    if (record.pending > 0 && record.failures + record.pending >= limit)
-        return m_settings.FirstWait;
     return 0;
+}
+
+// No more attempts run at once than failures are left before the limit:
+// otherwise many guesses sent together would all be checked before the
+// first of them counted.
+bool TqzLoginThrottle::mustTakeTurns(const Record &record) const
+{
+    return record.pending > 0 && record.failures + record.pending >= m_settings.FailureLimit;
 }
 
 void TqzLoginThrottle::fail(Record &record, qint64 at) const
@@ -153,54 +170,79 @@ void TqzLoginThrottle::sweep(qint64 at)
 TqzLoginThrottle::Attempt TqzLoginThrottle::Begin(const QString &peer, const QString &account)
 {
     QMutexLocker locker(&m_lock);
-    const qint64 at = now();
-    sweep(at);
-    Record &fromPeer = m_peers[peer];
-    Record &forAccount = m_accounts[account];
-    forgetOld(fromPeer, at);
-    forgetOld(forAccount, at);
-    qint64 wait = waitOf(fromPeer, at);
-    if (!m_trusted.value(account).contains(peer))
-        wait = qMax(wait, waitOf(forAccount, at));
-    Attempt attempt;
-    if (wait > 0) {
-        attempt.m_waitMs = wait;
-        return attempt;
+    const QDeadlineTimer turn(m_settings.TurnWait);
+    for (;;) {
+        const qint64 at = now();
+        sweep(at);
+        Record &fromPeer = m_peers[peer];
+        Record &forAccount = m_accounts[account];
+        forgetOld(fromPeer, at);
+        forgetOld(forAccount, at);
+        const bool trustedPeer = trusted(account, peer);
+        qint64 wait = waitOf(fromPeer, at);
+        if (!trustedPeer)
+            wait = qMax(wait, waitOf(forAccount, at));
+        Attempt attempt;
+        if (wait > 0) {
+            attempt.m_waitMs = wait;
+            return attempt;
+        }
+        if (!mustTakeTurns(fromPeer) && (trustedPeer || !mustTakeTurns(forAccount))) {
+            ++fromPeer.pending;
+            ++forAccount.pending;
+            attempt.m_owner = this;
+            attempt.m_peer = peer;
+            attempt.m_account = account;
+            return attempt;
+        }
+        // Its turn comes when an attempt under way has ended; one that does
+        // not come in time is answered as a wait.
+        if (!m_turns.wait(&m_lock, turn)) {
+            attempt.m_waitMs = m_settings.FirstWait;
+            return attempt;
+        }
     }
-    ++fromPeer.pending;
-    ++forAccount.pending;
-    attempt.m_owner = this;
-    attempt.m_peer = peer;
-    attempt.m_account = account;
-    return attempt;
+}
+
+bool TqzLoginThrottle::trusted(const QString &account, const QString &peer) const
+{
+    return IsLocalPeer(peer) || m_trusted.value(account).contains(peer);
 }
 
 void TqzLoginThrottle::end(const Attempt &attempt, int outcome)
 {
-    QMutexLocker locker(&m_lock);
-    const qint64 at = now();
-    Record &fromPeer = m_peers[attempt.m_peer];
-    Record &forAccount = m_accounts[attempt.m_account];
-    fromPeer.pending = qMax(0, fromPeer.pending - 1);
-    forAccount.pending = qMax(0, forAccount.pending - 1);
-    switch (outcome) {
-    case WrongPassword:
-        fail(forAccount, at);
-        fail(fromPeer, at);
-        break;
-    case UnknownUser:
-        fail(fromPeer, at);
-        break;
-    case Success: {
-        forAccount.failures = 0;
-        forAccount.nextAllowed = 0;
-        QSet<QString> &peers = m_trusted[attempt.m_account];
-        if (peers.size() < kTrustedPeers)
-            peers.insert(attempt.m_peer);
-        break;
+    bool newPeer = false;
+    {
+        QMutexLocker locker(&m_lock);
+        const qint64 at = now();
+        Record &fromPeer = m_peers[attempt.m_peer];
+        Record &forAccount = m_accounts[attempt.m_account];
+        fromPeer.pending = qMax(0, fromPeer.pending - 1);
+        forAccount.pending = qMax(0, forAccount.pending - 1);
+        switch (outcome) {
+        case Failure:
+            // Whatever the cause (no such user, one who may not log in, a
+            // wrong password), a failure counts alike for the account and
+            // the peer: the waits tell nobody which one it was.
+            fail(forAccount, at);
+            fail(fromPeer, at);
+            break;
+        case Success: {
+            forAccount.failures = 0;
+            forAccount.nextAllowed = 0;
+            QSet<QString> &peers = m_trusted[attempt.m_account];
+            if (!IsLocalPeer(attempt.m_peer) && peers.size() < kTrustedPeers && !peers.contains(attempt.m_peer)) {
+                peers.insert(attempt.m_peer);
+                newPeer = true;
+            }
+            break;
+        }
+        default: break;
+        }
+        m_turns.wakeAll();
     }
-    default: break;
-    }
+    if (newPeer)
+        saveTrust();
 }
 
 void TqzLoginThrottle::Clear()
@@ -209,10 +251,110 @@ void TqzLoginThrottle::Clear()
     m_peers.clear();
     m_accounts.clear();
     m_trusted.clear();
+    m_turns.wakeAll();
+}
+
+bool TqzLoginThrottle::IsLocalPeer(const QString &peer)
+{
+    const QHostAddress address(peer);
+    if (address.isNull())
+        return false;
+    if (address.isLoopback())
+        return true;
+    // The machine's own addresses, read once: a client on the server's
+    // machine may reach it through one of them.
+    static const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    for (const QHostAddress &mine : own)
+        if (mine.isEqual(address, QHostAddress::TolerantConversion))
+            return true;
+    return false;
+}
+
+// The file of trusted peers:
+//   <LoginPeers>
+//     <Peer Account="演示账套" User="0" Address="192.168.1.20"/>
+//   </LoginPeers>
+// with the profile's name in its case-folded form.
+void TqzLoginThrottle::SetTrustFile(const QString &fileName)
+{
+    QHash<QString, QSet<QString>> read;
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(file.readAll());
+        XmlLimitedReader reader(text);
+        while (reader.ReadNext() != QXmlStreamReader::Invalid) {
+            const QXmlStreamReader &xml = reader.Stream();
+            if (!xml.isStartElement() || xml.name() != QLatin1String("Peer"))
+                continue;
+            const QXmlStreamAttributes attributes = xml.attributes();
+            bool ok = false;
+            const qint64 user = attributes.value(QLatin1String("User")).toLongLong(&ok);
+            const QString address = attributes.value(QLatin1String("Address")).toString();
+            QSet<QString> &peers = read[AccountOf(attributes.value(QLatin1String("Account")).toString(), user)];
+            if (ok && !address.isEmpty() && peers.size() < kTrustedPeers)
+                peers.insert(address);
+        }
+        if (reader.Failed() || !reader.Refusal().isEmpty())
+            qCWarning(lcThrottle).noquote() << QStringLiteral("Cannot read %1: %2")
+                                                   .arg(fileName, reader.Failed() ? reader.ErrorString() : reader.Refusal());
+    }
+    QMutexLocker locker(&m_lock);
+    m_trustFile = fileName;
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        m_trusted[it.key()].unite(it.value());
+}
+
+// Written whole each time, by one writer at a time, from what is known
+// when it writes: a later writer never loses what an earlier one knew.
+void TqzLoginThrottle::saveTrust()
+{
+    const QMutexLocker saving(&m_saving);
+    QHash<QString, QSet<QString>> trusted;
+    QString fileName;
+    {
+        QMutexLocker locker(&m_lock);
+        trusted = m_trusted;
+        fileName = m_trustFile;
+    }
+    if (fileName.isEmpty())
+        return;
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("LoginPeers"));
+    QStringList accounts = trusted.keys();
+    accounts.sort();
+    for (const QString &account : std::as_const(accounts)) {
+        const qsizetype split = account.lastIndexOf(u'\n');
+        QStringList peers = trusted.value(account).values();
+        peers.sort();
+        for (const QString &peer : std::as_const(peers)) {
+            xml.writeEmptyElement(QStringLiteral("Peer"));
+            xml.writeAttribute(QStringLiteral("Account"), account.left(split));
+            xml.writeAttribute(QStringLiteral("User"), account.mid(split + 1));
+            xml.writeAttribute(QStringLiteral("Address"), peer);
+        }
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        qCWarning(lcThrottle).noquote() << QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
 }
 
 // Made once and never freed, like the session list.
 TqzLoginThrottle &LoginThrottle()
+{
+    static TqzLoginThrottle *const throttle = [] {
+        auto *made = new TqzLoginThrottle;
+        made->SetTrustFile(HomeFilePath(QStringLiteral("Config/LoginPeers.xml")));
+        return made;
+    }();
+    return *throttle;
+}
+
+TqzLoginThrottle &VipPasswordThrottle()
 {
     static TqzLoginThrottle *const throttle = new TqzLoginThrottle;
     return *throttle;

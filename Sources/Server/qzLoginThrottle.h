@@ -1,7 +1,8 @@
 #pragma once
-// Password guessing made slow. The login counts the wrong passwords of
-// every user account (a profile's user id) and the failed logins (wrong
-// passwords and unknown users) of every peer address. Once either has
+// Password guessing made slow. The login counts the failed logins of every
+// user account (a profile's user id, whether or not the user exists) and
+// of every peer address; the check of a VIP card's password counts its own
+// (a card is its account). Once either has
 // failed FailureLimit times, each of its last failures no older than
 // FailureWindow seconds, a further attempt for it waits: the first wait is
 // FirstWait, each further failure doubles it, up to MaxWait. An attempt
@@ -9,19 +10,24 @@
 // counts for nothing; the right password after the wait logs in. A login
 // that succeeds clears its account's failures (not its peer's).
 //
+// Failures count, not attempts: right passwords that arrive at once all
+// go on. Attempts under way count only in that no more of them run at
+// once than failures are left before the limit: a further one waits its
+// turn (at most TurnWait) until one of them has ended.
+//
 // Nobody is locked out for good: a wait never exceeds MaxWait, and the
 // guesses of others at an account do not hold back a peer address from
 // which that account has logged in before (the administrator's own
-// machine stays usable while somebody elsewhere guesses at user 0); that
-// peer's own failures still count.
-//
-// Attempts that run at once count before they end: once the failures and
-// the attempts under way reach the limit, a further attempt waits for them.
+// machine stays usable while somebody elsewhere guesses at user 0), nor an
+// address of the machine the server runs on; that peer's own failures
+// still count. The peers each account has logged in from are kept in a
+// file (SetTrustFile), so that a restart forgets none of them.
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QWaitCondition>
 
 #include <functional>
 
@@ -34,6 +40,7 @@ public:
         int FailureWindow = 15 * 60; // seconds
         int FirstWait = 1000;        // milliseconds
         int MaxWait = 30000;         // milliseconds
+        int TurnWait = 30000;        // milliseconds an attempt waits for its turn
     };
 
     // One attempt that may go on: it ends as a failure, a success or (when
@@ -48,8 +55,9 @@ public:
 
         // How long the caller has to wait before it may try; 0: it may go on.
         qint64 WaitMs() const { return m_waitMs; }
-        // The password was wrong (passwordChecked) or the user unknown.
-        void Failed(bool passwordChecked);
+        // The login failed: a wrong password, an unknown user or one who
+        // may not log in, all alike.
+        void Failed();
         void Succeeded();
 
     private:
@@ -70,14 +78,22 @@ public:
     void SetSettings(const Settings &settings);
 
     // An attempt to log in from the peer address into the account (the
-    // profile and the user id); its WaitMs tells whether it may go on.
+    // profile and the user id); its WaitMs tells whether it may go on. It
+    // may first wait for its turn behind attempts under way.
     Attempt Begin(const QString &peer, const QString &account);
-    // Forgets every failure and every peer an account has logged in from,
-    // as at the server's start.
+    // Forgets every failure and every peer an account has logged in from
+    // (the trust file stays as it is).
     void Clear();
 
-    // The account text of a profile's user.
+    // The file that keeps the peers each account has logged in from: read
+    // now (a missing or unreadable file holds none), written again whenever
+    // an account logs in from a peer it has not logged in from before.
+    void SetTrustFile(const QString &fileName);
+
+    // The account text of a profile's user (or card).
     static QString AccountOf(const QString &profile, qint64 userId);
+    // Whether the address is one of the machine the server runs on.
+    static bool IsLocalPeer(const QString &peer);
 
 private:
     struct Record
@@ -91,16 +107,25 @@ private:
     qint64 now() const;
     void forgetOld(Record &record, qint64 at) const;
     qint64 waitOf(const Record &record, qint64 at) const;
+    bool mustTakeTurns(const Record &record) const;
     void fail(Record &record, qint64 at) const;
     void sweep(qint64 at);
     void end(const Attempt &attempt, int outcome);
+    bool trusted(const QString &account, const QString &peer) const;
+    void saveTrust();
 
     Clock m_clock;
     mutable QMutex m_lock;
+    QWaitCondition m_turns;
     Settings m_settings;
     QHash<QString, Record> m_peers, m_accounts;
     QHash<QString, QSet<QString>> m_trusted; // account -> peers it logged in from
+    QMutex m_saving;
+    QString m_trustFile;
 };
 
-// The server's throttle, made at the first call.
+// The server's throttle of logins, made at the first call; it keeps its
+// trusted peers in the home folder's "Config/LoginPeers.xml".
 TqzLoginThrottle &LoginThrottle();
+// The server's throttle of VIP card passwords (the account a card).
+TqzLoginThrottle &VipPasswordThrottle();

@@ -11,7 +11,9 @@
 #include "qzExceptions.h"
 #include "qzIdValue.h"
 #include "qzLibrary_qzRetailService_Invk.h"
+#include "qzLoginThrottle.h"
 #include "qzPasswordHash.h"
+#include "qzServerObject.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
 
@@ -202,6 +204,26 @@ ROBinary TqzRetailService::GetVipDataByCode(const QString &ACode)
 }
 
 bool TqzRetailService::CheckVIPPassword(qint64 AVIPCardId, const QString &APassword)
+{
+    // A card's password is guessed no faster than a user's: after a few
+    // wrong ones for the card, or from the till's address, the next check
+    // waits (qzLoginThrottle.h).
+    TqzLoginThrottle &throttle = VipPasswordThrottle();
+    throttle.SetSettings({ServerObject().LoginFailureLimit(), ServerObject().LoginFailureWindow(),
+                          ServerObject().LoginFirstWait(), ServerObject().LoginMaxWait()});
+    TqzLoginThrottle::Attempt attempt = throttle.Begin(
+        SessionObject()->ClientAddress(), TqzLoginThrottle::AccountOf(SessionObject()->ConnectionName(), AVIPCardId));
+    if (attempt.WaitMs() > 0)
+        throw EqzError(VipPasswordWaitText.arg((attempt.WaitMs() + 999) / 1000));
+    const bool right = vipPasswordMatches(AVIPCardId, APassword);
+    if (right)
+        attempt.Succeeded();
+    else
+        attempt.Failed();
+    return right;
+}
+
+bool TqzRetailService::vipPasswordMatches(qint64 AVIPCardId, const QString &APassword)
 {
     // The hash the server keeps apart from the card.
     TIBCQuery kept(Connection());

@@ -96,7 +96,10 @@ public:
     // empty one; an unknown card none). A card still holding its password
     // in the clear, as older profiles kept it, gets its hash at its first
     // right check.
+    // After a few wrong passwords for the card or from the caller's
+    // address, a further check waits: it raises VipPasswordWaitText.
     bool CheckVIPPassword(qint64 AVIPCardId, const QString &APassword) override;
+    static inline const QString VipPasswordWaitText = QStringLiteral("会员卡密码错误的次数太多，请%1秒后再试！");
 
     // UpdateData writes no row of a bill's tables: retail bills are saved
     // through SaveRetailBill only.
@@ -116,4 +119,6 @@ private:
     void WriteSale(qint64 billId, const std::vector<std::unique_ptr<TDADelta>> &deltas, bool posting,
                    const QString &billCode);
     qint64 NeighbourBillId(qint64 currentBillId, bool canViewOtherBill, bool canDoReturn, bool next);
+    // The check of CheckVIPPassword itself.
+    bool vipPasswordMatches(qint64 AVIPCardId, const QString &APassword);
 };

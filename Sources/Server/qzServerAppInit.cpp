@@ -13,6 +13,7 @@
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
 #include "qzServerUtils.h"
+#include "qzStopSignals.h"
 #include "qzToolObject.h"
 #include "qzUtils.h"
 #include "qzXml.h"
@@ -27,9 +28,9 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
 #include <QtCore/QSaveFile>
-#include <QtCore/QSocketNotifier>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtWidgets/QApplication>
@@ -37,8 +38,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qzServerAppInit {
@@ -53,39 +58,23 @@ void printLine(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-// SIGINT and SIGTERM end the event loop: the handler only writes a byte,
-// which the main thread reads.
-int stopSignalPipe[2] = {-1, -1};
-
-void onStopSignal(int)
+// A stop signal ends the event loop (qzStopSignals.h); it is posted, so
+// that one that comes before the loop runs ends it as soon as it runs.
+void quitOnStop()
 {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[0], &byte, 1);
-}
-
-// SIGINT and SIGTERM go to the handler.
-void handleStopSignals(void (*handler)(int))
-{
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-std::unique_ptr<QSocketNotifier> installStopSignals()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignalPipe) != 0)
-        return nullptr;
-    auto notifier = std::make_unique<QSocketNotifier>(stopSignalPipe[1], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [](QSocketDescriptor, QSocketNotifier::Type) {
-        char byte;
-        [[maybe_unused]] const ssize_t read = ::read(stopSignalPipe[1], &byte, 1);
-        QCoreApplication::quit();
+    qzStopSignals::OnStop([application = QCoreApplication::instance()] {
+        QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
     });
-    handleStopSignals(onStopSignal);
-    return notifier;
+}
+
+// The start ends at a stop signal that came before its next step: what it
+// has taken goes as the steps unwind, and the program ends with 0.
+bool stoppedDuringStart()
+{
+    if (!qzStopSignals::StopRequested())
+        return false;
+    printLine(stdout, QStringLiteral("qzServer 启动时收到 %1，停止启动").arg(QLatin1String(qzStopSignals::StopSignalName())));
+    return true;
 }
 
 // The stop gave up on calls that do not end: the program ends now, with
@@ -102,6 +91,11 @@ std::unique_ptr<QSocketNotifier> installStopSignals()
 int runService()
 {
     TServerDataModule dataModule;
+    if (stoppedDuringStart()) {
+        dataModule.Shutdown();
+        printLine(stdout, QStringLiteral("qzServer stopped"));
+        return 0;
+    }
     // The service framework of the Windows build activated the server of
     // the data module it made; here the start-up does.
     try {
@@ -119,8 +113,9 @@ int runService()
         printLine(stdout, QStringLiteral("HTTP port %1 is not free, trying again: %2")
                               .arg(assist->HttpServer().ServerPort())
                               .arg(assist->HttpServer().LastError()));
-    const auto stop = installStopSignals();
+    quitOnStop();
     const int code = QCoreApplication::exec();
+    qzStopSignals::OnStop({});
     dataModule.Shutdown();
     if (dataModule.CallsAbandoned())
         endAbandoningCalls(code);
@@ -171,19 +166,14 @@ int upgradeDemoProfile()
     return manager->UpgradeProfileFile(HomeFilePath(QStringLiteral("Data/Demo.WDB")), false) ? 0 : 1;
 }
 
-// SIGINT and SIGTERM during "/u": the upgrade stops at its next step and
-// the profile's copy is put back; the handler only sets the request.
-void onUpgradeStopSignal(int)
-{
-    RequestUpgradeStop();
-}
-
 // "/u" without anyone at the keyboard: the profile manager's notices go to
 // stderr and the log instead of a box, nothing listens, and a stop signal
 // ends the upgrade with the profile as it was.
 int runUpgrade()
 {
-    handleStopSignals(onUpgradeStopSignal);
+    // A stop signal during "/u": the upgrade stops at its next step and the
+    // profile's copy is put back.
+    qzStopSignals::OnStop(RequestUpgradeStop);
     const auto previous = TqzProfileManager::SetInformationBox([](const QString &text, const QString &) {
         printLine(stderr, text);
         LogIt(text);
@@ -196,6 +186,7 @@ int runUpgrade()
         printLine(stderr, text);
         LogIt(text);
     }
+    qzStopSignals::OnStop({});
     TqzProfileManager::SetInformationBox(previous);
     if (code == 0)
         printLine(stdout, QStringLiteral("演示账套已是程序的版本%1").arg(TqzSysUtils::GetApplicationVersion()));
@@ -211,9 +202,15 @@ int runWindowed(TqzSingleInstance &instance)
     TServerDataModule dataModule;
     TServerForm form(dataModule);
     ServerObject().SetServerWindowHandle(&form);
+    if (stoppedDuringStart()) {
+        ServerObject().SetServerWindowHandle(nullptr);
+        dataModule.Shutdown();
+        return 0;
+    }
     ShowServerOnRequest(instance);
-    const auto stop = installStopSignals();
+    quitOnStop();
     const int code = QApplication::exec();
+    qzStopSignals::OnStop({});
     dataModule.Shutdown();
     if (dataModule.CallsAbandoned())
         endAbandoningCalls(code);
@@ -358,6 +355,10 @@ int Run(int argc, char **argv)
         printLine(stderr, ExceptionText(e));
         return 2;
     }
+    // A stop signal that came before a step of the start ends it there,
+    // with 0 (qzStopSignals.h).
+    if (stoppedDuringStart())
+        return 0;
     const bool service = IsServiceRequest(arguments);
     // The upgrade shows nothing: it needs no display.
     const bool upgrade = !service && IsUpgradeRequest(arguments);
@@ -371,17 +372,25 @@ int Run(int argc, char **argv)
 
     const auto report = [windowed](const QString &text) {
         printLine(stderr, text);
-        if (windowed)
+        if (windowed && !qzStopSignals::StopRequested())
             MessageDialog(text, QStringLiteral("错误"), TMsgDlgType::mtError, {QStringLiteral("确定")});
     };
+    if (stoppedDuringStart())
+        return 0;
     if (!CheckDatabaseServer(report))
-        return 1;
+        return stoppedDuringStart() ? 0 : 1;
+    if (stoppedDuringStart())
+        return 0;
 
     // A second start on the same home ends with the reason on stderr and a
     // failure, in every mode (a service manager or a script sees why);
     // with a window, the first server's window is shown as well.
-    TqzSingleInstance instance(InstanceName(HomeFolder()));
+    TqzSingleInstance instance(InstanceName(HomeFolder()), HomeFilePath(LockFileName));
     if (!instance.Acquire()) {
+        if (!instance.Problem().isEmpty()) {
+            report(instance.Problem());
+            return 1;
+        }
         // The running server serves the demo profile: it is not changed
         // under it.
         if (upgrade)
@@ -397,6 +406,8 @@ int Run(int argc, char **argv)
         // Clients that ask the HTTP server for the service definition get
         // the main library's.
         TdmAssistServer::SetServerRODL(qzLibrary::Definition());
+        if (stoppedDuringStart())
+            return 0;
         if (upgrade)
             return runUpgrade();
         return service ? runService() : runWindowed(instance);
@@ -410,39 +421,114 @@ int Run(int argc, char **argv)
 
 // --- TqzSingleInstance ----------------------------------------------------------
 
-TqzSingleInstance::TqzSingleInstance(const QString &name, QObject *parent) : QObject(parent), m_name(name)
+TqzSingleInstance::TqzSingleInstance(const QString &name, const QString &lockFile, QObject *parent)
+    : QObject(parent), m_name(name), m_lockFile(lockFile)
 {
 }
 
-TqzSingleInstance::~TqzSingleInstance() = default;
+// The file goes with the lock; a killed server's stays, unlocked, and the
+// next start takes it.
+TqzSingleInstance::~TqzSingleInstance()
+{
+    m_server.reset();
+    if (m_lockFd >= 0) {
+        QFile::remove(m_lockFile);
+        ::close(m_lockFd);
+    }
+}
 
+namespace {
+
+// The lock file and the local socket an earlier build of the program kept
+// in the folder of temporary files, under the instance's name, go when
+// no process holds them; false while one does (that program runs on the
+// home).
+bool releaseEarlierFiles(const QString &name)
+{
+    QLockFile earlier(QDir::temp().filePath(name + QStringLiteral(".lock")));
+    earlier.setStaleLockTime(0);
+    if (!earlier.tryLock(0))
+        return earlier.error() != QLockFile::LockFailedError;
+    earlier.unlock();
+    QFile::remove(QDir::temp().filePath(name));
+    return true;
+}
+
+} // namespace
+
+// The lock is the system's lock of the open file (flock): it goes with the
+// process however that ends, so a killed server leaves nothing locked, and
+// nothing has to guess whether a process named in a file still runs. The
+// file holds the process id for the message of a second start.
 bool TqzSingleInstance::Acquire()
 {
-    if (m_server)
+    if (m_lockFd >= 0)
         return true;
-    auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
-    // The lock of a process that is gone is taken over at once.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    m_problem.clear();
+    const QString folder = QFileInfo(m_lockFile).absolutePath();
+    const QByteArray path = QFile::encodeName(m_lockFile);
+    const auto cannot = [&](const QString &what) {
+        m_problem = QStringLiteral("不能%1锁文件%2（%3），无法确认本主目录没有别的服务器在运行！")
+                        .arg(what, m_lockFile, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
+    };
+    if (!QDir().mkpath(folder))
+        return cannot(QStringLiteral("建立"));
+    for (;;) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return cannot(QStringLiteral("建立"));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return held ? false : cannot(QStringLiteral("锁定"));
+        }
+        // The file may have gone between the open and the lock (the server
+        // that held it stopped and removed it): the lock must be on the
+        // file the path names now.
+        struct stat locked{}, named{};
+        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &named) == 0 && locked.st_dev == named.st_dev
+            && locked.st_ino == named.st_ino) {
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size()) {
+                // The lock holds all the same; only the message of a second
+                // start lacks the process id.
+            }
+            m_lockFd = fd;
+            break;
+        }
+        ::close(fd);
+    }
+    if (!releaseEarlierFiles(m_name)) {
+        ::close(std::exchange(m_lockFd, -1));
+        return false;
+    }
+    // The show requests come through a socket of the abstract namespace:
+    // it leaves no file behind, whatever ends the process. Someone else's
+    // socket under the name only costs the show requests: the lock decides.
     auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket file left by a process that died is in the way.
-    QLocalServer::removeServer(m_name);
-    if (!server->listen(m_name))
-        return false;
-    connect(server.get(), &QLocalServer::newConnection, this, &TqzSingleInstance::readRequest);
-    m_lock = std::move(lock);
-    m_server = std::move(server);
+    server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (server->listen(m_name)) {
+        connect(server.get(), &QLocalServer::newConnection, this, &TqzSingleInstance::readRequest);
+        m_server = std::move(server);
+    } else {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("不能监听本地套接字%1（%2），另一次启动不能请求显示窗口")
+                         .arg(m_name, server->errorString())
+                         .toUtf8()
+                         .constData());
+    }
     return true;
 }
 
 qint64 TqzSingleInstance::HolderPid() const
 {
-    QLockFile lock(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
-    qint64 pid = 0;
-    QString host, application;
-    return lock.getLockInfo(&pid, &host, &application) ? pid : 0;
+    QFile file(m_lockFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const qint64 pid = file.readLine(32).trimmed().toLongLong(&ok);
+    return ok ? pid : 0;
 }
 
 void TqzSingleInstance::readRequest()
@@ -467,6 +553,7 @@ void TqzSingleInstance::readRequest()
 bool TqzSingleInstance::RequestShow(int timeoutMs) const
 {
     QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
         return false;

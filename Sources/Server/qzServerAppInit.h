@@ -5,12 +5,13 @@
 //    build checked of the Firebird services); otherwise the program ends
 //    with "数据库服务没有安装，系统不能运行！" or "启动数据库服务失败，系统不能
 //    运行！".
-// 2. One instance per home folder: the first takes the lock
-//    "ruZedivUzuvir.Mutex" of its home folder (InstanceName) and listens on
-//    a local socket of that name; a second start on the same home folder
-//    asks the first through the socket to show its window, and ends. A
-//    server on another home folder (its own profiles and ports) runs beside
-//    it.
+// 2. One instance per home folder: the first takes the lock file
+//    "Config/qzServer.lock" of its home folder and listens on a local
+//    socket named after the folder (InstanceName); a second start on the
+//    same home folder, whatever its environment, asks the first through the
+//    socket to show its window, and ends. A server on another home folder
+//    (its own profiles and ports) runs beside it. What a killed server
+//    left (its lock file) is taken over at the next start.
 // 3. The demo profile's entry "演示账套" in "Config/Profiles.xml" is made to
 //    point to "Data/Demo.WDB" under the home folder (when the file exists).
 // 4. With "--service" the server runs without a window, listening, until
@@ -22,7 +23,8 @@
 //    stop the upgrade and the profile is put back as it was. A server
 //    running on the same home folder makes it end with 1 at once.
 //    Otherwise the server window runs the program until SIGINT, SIGTERM or
-//    its exit command.
+//    its exit command. A stop signal at any step of the start ends it there,
+//    in order and with 0 (qzStopSignals.h); SIGHUP changes nothing.
 // 5. The server then stops in order (TServerDataModule::
 //    Shutdown) and ends with 0; the caller of Run shuts the database engine
 //    down after it (IBCEngine.h).
@@ -37,12 +39,13 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 class TqzSingleInstance;
 
 namespace qzServerAppInit {
 
 inline const QString MutexName = QStringLiteral("ruZedivUzuvir.Mutex");
+// The single-instance lock of a home folder, under it.
+inline const QString LockFileName = QStringLiteral("Config/qzServer.lock");
 inline const QString ServiceName = QStringLiteral("qzServer");
 inline const QString ServiceArgument = QStringLiteral("--service");
 inline const QString UpgradeArgument = QStringLiteral("/u");
@@ -89,20 +92,26 @@ int Run(int argc, char **argv);
 
 } // namespace qzServerAppInit
 
-// The single-instance guard of step 2: a lock file beside the local socket
-// (both in the folder of temporary files), held until the guard goes. A
-// lock left by a process that died is taken over.
+// The single-instance guard of step 2: a lock file, locked until the guard
+// goes (and removed then), and a local socket of the abstract namespace (no
+// file) for the show requests. The file a killed process left is locked
+// anew; the lock file and the socket file that an earlier build kept under
+// the name in the folder of temporary files are removed when no process
+// holds them.
 class TqzSingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    explicit TqzSingleInstance(const QString &name = qzServerAppInit::MutexName, QObject *parent = nullptr);
+    TqzSingleInstance(const QString &name, const QString &lockFile, QObject *parent = nullptr);
     ~TqzSingleInstance() override;
 
     // True for the first instance, which then listens for requests; false
-    // when another process holds the lock.
+    // when another process holds the lock, or when the lock file cannot be
+    // made (Problem tells why).
     bool Acquire();
-    bool Acquired() const { return bool(m_server); }
+    bool Acquired() const { return m_lockFd >= 0; }
+    // Why the lock could not be tried; empty when another process holds it.
+    const QString &Problem() const { return m_problem; }
     // As a second instance: asks the first to show its window. False when
     // no first instance took the request.
     bool RequestShow(int timeoutMs = 3000) const;
@@ -117,7 +126,7 @@ Q_SIGNALS:
 private:
     void readRequest();
 
-    QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_name, m_lockFile, m_problem;
+    int m_lockFd = -1;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -8,6 +8,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
+#include <cerrno>
+
 namespace qzClientErrors {
 
 namespace {
@@ -30,6 +32,28 @@ const Kind kKinds[] = {
     {{335544344}, u"无法打开数据库或文件！"},
     {{335544721, 335544726, 335544727, 335544741, 335544528, 335544856}, u"与数据库的连接已中断，请稍后再试！"},
 };
+
+// A file operation of the engine that failed, and which one.
+constexpr long kIoError = 335544344;
+constexpr long kIoReadError = 335544736;
+constexpr long kIoWriteError = 335544737;
+constexpr long kSortError = 335544675;
+
+// A write the engine could not make: the disk (or the user's share of it)
+// is full, or the write itself failed. Either way what was being saved is
+// not saved; neither is a database that cannot be opened.
+QString failedWriteText(const EIBCError &error)
+{
+    const int os = error.OsError();
+    const bool written = error.HasGdsCode(kIoWriteError) || error.HasGdsCode(kSortError);
+    if ((error.HasGdsCode(kIoError) || error.HasGdsCode(kSortError)) && (os == ENOSPC || os == EDQUOT))
+        return QStringLiteral("服务器磁盘空间不足，数据未能写入！");
+    if (error.HasGdsCode(kIoError) && written)
+        return QStringLiteral("服务器写入磁盘失败，数据未能写入！");
+    if (error.HasGdsCode(kIoError) && error.HasGdsCode(kIoReadError))
+        return QStringLiteral("服务器读取数据库文件失败！");
+    return QString();
+}
 
 // The engine's message facilities of the backup and restore tool (gbak).
 constexpr long kGbakFirst = 336330752;
@@ -99,6 +123,8 @@ QString EngineErrorText(const EIBCError &error)
         if (error.Message().contains(QLatin1String("Foreign key reference target does not exist")))
             return QStringLiteral("引用的数据不存在，不能保存！");
     }
+    if (const QString failed = failedWriteText(error); !failed.isEmpty())
+        return failed;
     for (const Kind &kind : kKinds)
         for (const long known : kind.codes)
             if (known == code)

@@ -9,7 +9,8 @@
 // - any other error of the engine is a text of the system's own for its
 //   kind (a conflict with another user, a duplicate, a row used elsewhere
 //   or a reference to nothing, a value out of range, a missing right, a
-//   statement in error, a lost connection, a failed backup or restore),
+//   statement in error, a lost connection, a failed backup or restore, a
+//   full disk or another failed write, a database that cannot be opened),
 //   never the engine's message nor a constraint's name;
 // - in every text a path of the server's home folder becomes the path
 //   relative to it, and any other absolute path its last part.

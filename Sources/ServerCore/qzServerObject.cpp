@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "DAConnectionManager.h"
+#include "DataAbstractService.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
 #include "qzServerFramework.h"
@@ -137,6 +138,20 @@ void TqzServerObject::LoadDefault()
     SetLoginThrottle(DefaultLoginFailureLimit, DefaultLoginFailureWindow, DefaultLoginFirstWait, DefaultLoginMaxWait);
     SetMaxConnectionsPerUser(DefaultMaxConnectionsPerUser);
     SetHTTPBodyTimeout(DefaultHTTPBodyTimeout);
+    SetClientStatementTimeLimit(DefaultClientStatementTimeLimit);
+    SetMaxAnswerSize(DefaultMaxAnswerSize);
+}
+
+void TqzServerObject::SetClientStatementTimeLimit(int seconds)
+{
+    m_clientStatementTimeLimit = seconds >= 1 ? seconds : DefaultClientStatementTimeLimit;
+    TDataAbstractService::SetClientStatementTimeLimit(m_clientStatementTimeLimit * 1000);
+}
+
+void TqzServerObject::SetMaxAnswerSize(int megabytes)
+{
+    m_maxAnswerSize = megabytes >= 1 ? megabytes : DefaultMaxAnswerSize;
+    TDataAbstractService::SetMaxAnswerSize(MaxAnswerBytes());
 }
 
 void TqzServerObject::SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait)
@@ -203,6 +218,9 @@ void TqzServerObject::LoadConfig()
                      settings.integer(QStringLiteral("LoginMaxWait"), DefaultLoginMaxWait));
     SetMaxConnectionsPerUser(settings.integer(QStringLiteral("MaxConnectionsPerUser"), DefaultMaxConnectionsPerUser));
     SetHTTPBodyTimeout(settings.integer(QStringLiteral("HTTPBodyTimeout"), DefaultHTTPBodyTimeout));
+    SetClientStatementTimeLimit(
+        settings.integer(QStringLiteral("ClientStatementTimeLimit"), DefaultClientStatementTimeLimit));
+    SetMaxAnswerSize(settings.integer(QStringLiteral("MaxAnswerSize"), DefaultMaxAnswerSize));
 }
 
 void TqzServerObject::SaveConfig() const
@@ -238,7 +256,9 @@ void TqzServerObject::SaveConfig() const
           std::tuple{"LoginFailureWindow", m_loginFailureWindow, DefaultLoginFailureWindow},
           std::tuple{"LoginFirstWait", m_loginFirstWait, DefaultLoginFirstWait},
           std::tuple{"LoginMaxWait", m_loginMaxWait, DefaultLoginMaxWait},
-          std::tuple{"MaxConnectionsPerUser", m_maxConnectionsPerUser, DefaultMaxConnectionsPerUser}})
+          std::tuple{"MaxConnectionsPerUser", m_maxConnectionsPerUser, DefaultMaxConnectionsPerUser},
+          std::tuple{"ClientStatementTimeLimit", m_clientStatementTimeLimit, DefaultClientStatementTimeLimit},
+          std::tuple{"MaxAnswerSize", m_maxAnswerSize, DefaultMaxAnswerSize}})
         if (value != fallback)
             add(QString::fromLatin1(name), QString::number(value));
     if (m_httpBodyTimeout != DefaultHTTPBodyTimeout)

@@ -28,6 +28,8 @@
 //     <LoginMaxWait>30000</LoginMaxWait>
 //     <MaxConnectionsPerUser>50</MaxConnectionsPerUser>
 //     <HTTPBodyTimeout>60</HTTPBodyTimeout>      only when not the default
+//     <ClientStatementTimeLimit>60</ClientStatementTimeLimit>   these two too
+//     <MaxAnswerSize>64</MaxAnswerSize>
 //   </qzServer>
 // Dates: "yyyy-mm-dd" without a time of day, otherwise
 // "yyyy-mm-ddThh:nn:ss.zzzZ" of the local time (the "Z" is literal).
@@ -148,17 +150,31 @@ public:
     {
         m_httpBodyTimeout = seconds >= 1 ? qMin(seconds, 24 * 3600) : DefaultHTTPBodyTimeout;
     }
+    // The seconds the statements a client wrote may run in one call before
+    // the engine cancels them (TDataAbstractService); default 60.
+    static constexpr int DefaultClientStatementTimeLimit = 60;
+    int ClientStatementTimeLimit() const { return m_clientStatementTimeLimit; }
+    void SetClientStatementTimeLimit(int seconds);
+    // The most an answer to a client may take, in MiB: the data it streams
+    // (TDataAbstractService) and the answer as a whole (taken by the TCP
+    // server when it becomes active); default 64.
+    static constexpr int DefaultMaxAnswerSize = 64;
+    int MaxAnswerSize() const { return m_maxAnswerSize; }
+    qint64 MaxAnswerBytes() const { return qint64(m_maxAnswerSize) * 1024 * 1024; }
+    void SetMaxAnswerSize(int megabytes);
 
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
     // default (port 7333, HTTP port 7332, logging off, automatic backup on,
     // daily, day 1, week 1, midnight, the first day of this year, no
     // profiles, the default backup folder, the default client user, the
-    // login and connection limits' defaults, the HTTP body's time).
+    // login, connection, statement time and answer limits' defaults, the
+    // HTTP body's time).
     // Raises for a client user the connection manager refuses.
     void LoadConfig();
-    // Writes all eleven settings, and those of the login and connection
-    // limits and the HTTP body's time that are not their defaults,
+    // Writes all eleven settings, and those of the login, connection,
+    // statement time and answer limits and the HTTP body's time that are
+    // not their defaults,
     // replacing the file.
     void SaveConfig() const;
     // Port 7333, HTTP port 7332, logging and automatic backup on, daily at
@@ -253,6 +269,8 @@ private:
     int m_loginMaxWait = DefaultLoginMaxWait;
     int m_maxConnectionsPerUser = DefaultMaxConnectionsPerUser;
     int m_httpBodyTimeout = DefaultHTTPBodyTimeout;
+    int m_clientStatementTimeLimit = DefaultClientStatementTimeLimit;
+    int m_maxAnswerSize = DefaultMaxAnswerSize;
 
     QMutex m_profilesLock;
     std::unique_ptr<IqzProfileList> m_profileList;

@@ -309,7 +309,7 @@ bool TqzSessionObjectList::CheckSessionIsExpired(const TROSession &session) cons
         if (const Entry *entry = find(session.SessionID()); entry && entry->second->CallsInProgress() > 0)
             return false;
     }
-    const qint64 seconds = session.LastAccessed().msecsTo(m_sessionManager->Now()) / 1000;
+    const qint64 seconds = (m_sessionManager->Now() - session.LastAccessed()) / 1000;
     return seconds >= m_expiryLimit;
 }
 

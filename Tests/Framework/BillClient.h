@@ -72,6 +72,10 @@ protected:
         config->Port = port;
         config->ProfileName = ServerTest::kDemoProfile;
         config->UserId = user;
+        // Saved, as the login dialog saves it: what the client reads again
+        // of its settings names this server, never the default port, where
+        // another server may listen.
+        config->SaveXMLConfig();
         LoginObject()->GetLoginInfo()->UserId = user;
         LoginObject()->GetLoginInfo()->Password = password;
         QString reason;

@@ -108,8 +108,9 @@ TEST_F(LoginService, RefusalsAnswerTheReasonAndLeaveNoSession)
         {"10103", QStringLiteral("secret-密码"), kDemoProfile, QStringLiteral("登录密码不正确！")},
         {"10104", QStringLiteral("x"), kDemoProfile, QStringLiteral("登录密码不正确！")},
         {"10101", QString(), kDemoProfile, QStringLiteral("登录密码不正确！")},
-        {"99999", kClerkPassword, kDemoProfile, QStringLiteral("登录用户名不存在！")},
-        {"10102", QString(), kDemoProfile, QStringLiteral("已被禁止登录，请与管理员联系！")},
+        // Nobody learns by trying which users exist or may log in.
+        {"99999", kClerkPassword, kDemoProfile, QStringLiteral("登录密码不正确！")},
+        {"10102", QString(), kDemoProfile, QStringLiteral("登录密码不正确！")},
         {"10101", kClerkPassword, QStringLiteral("无此账套"), QStringLiteral("指定名称的账套不存在，不能登录！无此账套")},
         // Listed, but its database file is gone.
         {"10101", kClerkPassword, QStringLiteral("丢失账套"), QStringLiteral("指定名称的账套不存在，不能登录！丢失账套")},

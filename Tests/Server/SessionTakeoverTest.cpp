@@ -360,8 +360,8 @@ TEST(SessionTakeover, AFailedLoginUnderAnothersIdLeavesThatSessionWorking)
         {"0", QStringLiteral("wrong"), kDemo, kWrongPassword},
         {"0", QStringLiteral("wrong"), kBranch, kWrongPassword},
         {"10101", QStringLiteral("wrong"), kDemo, kWrongPassword},
-        {"99999", QStringLiteral("x"), kDemo, QStringLiteral("登录用户名不存在！")},
-        {"10102", QString(), kDemo, QStringLiteral("已被禁止登录，请与管理员联系！")},
+        {"99999", QStringLiteral("x"), kDemo, kWrongPassword},
+        {"10102", QString(), kDemo, kWrongPassword},
         {"0", kAdministratorPassword, QStringLiteral("无此账套"), QStringLiteral("指定名称的账套不存在，不能登录！无此账套")},
     };
     for (const auto &c : cases) {

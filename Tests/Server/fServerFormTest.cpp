@@ -129,11 +129,13 @@ TEST_F(ServerForm, ProfileGridShowsTheStateOfEachProfile)
 TEST_F(ServerForm, ShowRequestOfASecondStartShowsTheWindowWithItsProfiles)
 {
     const QString name = QStringLiteral("qzServerFormTest.%1.Mutex").arg(QUuid::createUuid().toString(QUuid::Id128));
-    TqzSingleInstance first(name);
+    const TestSupport::TempDir home{QStringLiteral("home")};
+    const QString lock = QDir(home.path()).filePath(qzServerAppInit::LockFileName);
+    TqzSingleInstance first(name, lock);
     ASSERT_TRUE(first.Acquire());
     qzServerAppInit::ShowServerOnRequest(first);
     bool answered = false;
-    std::thread second([&] { answered = TqzSingleInstance(name).RequestShow(); });
+    std::thread second([&] { answered = TqzSingleInstance(name, lock).RequestShow(); });
     for (int i = 0; i < 200 && !form->isVisible(); ++i)
         ServerTest::ProcessEvents(), QThread::msleep(10);
     second.join();

@@ -1,13 +1,20 @@
-// How wrong passwords slow the next logins down, on a clock the test moves:
+// How failed logins slow the next ones down, on a clock the test moves:
 // per account and per peer address, the waits that double up to their
 // most, what a success clears, the peer an account has logged in from
-// before, the window, and attempts under way.
+// before (kept across a restart) and the server's own machine, the window,
+// and attempts under way, which take turns instead of being refused.
 
 #include "qzLoginThrottle.h"
 
+#include "TestFolders.h"
+
+#include <QtCore/QDir>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,9 +77,14 @@ TEST(LoginThrottle, WaitsFollowTheFailuresOfEachAccountAndPeer)
                            {0, "10.0.0.9", "5", 0, 'F'},
                            {0, "10.0.0.9", "6", 1000, ' '},
                            {0, "10.0.0.8", "6", 0, 'N'}}},
-        {"unknown users count for the peer alone",
+        {"unknown users count as wrong passwords do, so that the waits tell nobody who exists",
          fiveFailures(0, "99999", true, 'U') + std::vector<Step>{{0, "10.0.0.9", "99999", 1000, ' '},
-                                                                 {0, "10.0.0.8", "99999", 0, 'N'}}},
+                                                                 {0, "10.0.0.8", "99999", 1000, ' '},
+                                                                 {0, "10.0.0.8", "99998", 0, 'N'}}},
+        {"the server's own machine is not held back by guesses elsewhere",
+         fiveFailures(0, "0", false) + std::vector<Step>{{0, "10.0.0.6", "0", 1000, ' '},
+                                                         {0, "127.0.0.1", "0", 0, 'S'},
+                                                         {0, "::1", "0", 0, 'N'}}},
         {"a success clears the account's failures, not the peer's",
          std::vector<Step>{{0, "10.0.0.9", "0", 0, 'F'},
                            {0, "10.0.0.9", "0", 0, 'F'},
@@ -91,7 +103,7 @@ TEST(LoginThrottle, WaitsFollowTheFailuresOfEachAccountAndPeer)
          fiveFailures(0, "0", true) + std::vector<Step>{{500, "10.0.0.9", "0", 500, ' '},
                                                         {900000, "10.0.0.9", "0", 0, 'F'},
                                                         {900000, "10.0.0.9", "0", 0, 'N'}}},
-        {"attempts under way count: past the limit they go one at a time",
+        {"attempts under way count: past the limit one waits for its turn, here in vain",
          fiveFailures(0, "0", true, 'P') + std::vector<Step>{{0, "10.0.0.9", "0", 1000, ' '},
                                                              {0, "10.0.0.8", "0", 1000, ' '}}},
         {"attempts dropped unchecked count for nothing",
@@ -102,6 +114,11 @@ TEST(LoginThrottle, WaitsFollowTheFailuresOfEachAccountAndPeer)
         SCOPED_TRACE(c.what);
         qint64 now = 0;
         TqzLoginThrottle throttle([&now] { return now; });
+        // Attempts left under way never end here: a turn is not waited
+        // for long.
+        TqzLoginThrottle::Settings settings;
+        settings.TurnWait = 50;
+        throttle.SetSettings(settings);
         std::deque<TqzLoginThrottle::Attempt> underWay;
         int index = 0;
         for (const Step &s : c.steps) {
@@ -110,8 +127,8 @@ TEST(LoginThrottle, WaitsFollowTheFailuresOfEachAccountAndPeer)
             TqzLoginThrottle::Attempt attempt = throttle.Begin(QString::fromLatin1(s.peer), QString::fromLatin1(s.account));
             EXPECT_EQ(attempt.WaitMs(), s.wait);
             switch (s.outcome) {
-            case 'F': attempt.Failed(true); break;
-            case 'U': attempt.Failed(false); break;
+            case 'F':
+            case 'U': attempt.Failed(); break;
             case 'S': attempt.Succeeded(); break;
             case 'P': underWay.push_back(std::move(attempt)); break;
             default: break;
@@ -135,4 +152,61 @@ TEST(LoginThrottle, SettingsThatCannotCountTakeTheirDefaults)
               TqzLoginThrottle::AccountOf(QStringLiteral("演示账套"), 0));
     EXPECT_NE(TqzLoginThrottle::AccountOf(QStringLiteral("演示账套"), 0),
               TqzLoginThrottle::AccountOf(QStringLiteral("分店账套"), 0));
+}
+
+// Thirty right passwords from one address at once (a shop's clients after
+// the server's restart) all go on: no more than the limit are checked at a
+// time, the others wait for their turn instead of being refused.
+TEST(LoginThrottle, RightPasswordsAtOnceAllGoOnTakingTurns)
+{
+    TqzLoginThrottle throttle;
+    std::atomic<int> running{0}, most{0}, refused{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 30; ++i)
+        clients.emplace_back([&, i] {
+            TqzLoginThrottle::Attempt attempt =
+                throttle.Begin(QStringLiteral("10.0.0.9"), QString::number(i % 3));
+            if (attempt.WaitMs() > 0) {
+                ++refused;
+                return;
+            }
+            const int now = ++running;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);)
+                ;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            --running;
+            attempt.Succeeded();
+        });
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_LE(most, TqzLoginThrottle::Settings().FailureLimit);
+    EXPECT_GE(most, 2) << "attempts still run side by side";
+}
+
+// The peers an account logged in from are kept in the file: after a
+// restart, guesses from elsewhere hold back neither the administrator's
+// machine nor (never kept, always known) the server's own.
+TEST(LoginThrottle, PeersAnAccountLoggedInFromAreKeptAcrossARestart)
+{
+    const TestSupport::TempDir config{QStringLiteral("config")};
+    const QString file = QDir(config.path()).filePath(QStringLiteral("LoginPeers.xml"));
+    const QString account = TqzLoginThrottle::AccountOf(QStringLiteral("演示账套"), 0);
+    {
+        TqzLoginThrottle before;
+        before.SetTrustFile(file);
+        before.Begin(QStringLiteral("192.168.1.20"), account).Succeeded();
+        before.Begin(QStringLiteral("127.0.0.1"), account).Succeeded();
+    }
+    qint64 now = 0;
+    TqzLoginThrottle after([&now] { return now; });
+    after.SetTrustFile(file);
+    for (int i = 0; i < 5; ++i)
+        after.Begin(QStringLiteral("10.9.9.%1").arg(i), account).Failed();
+    EXPECT_EQ(after.Begin(QStringLiteral("10.9.9.9"), account).WaitMs(), 1000);
+    EXPECT_EQ(after.Begin(QStringLiteral("192.168.1.20"), account).WaitMs(), 0);
+    EXPECT_EQ(after.Begin(QStringLiteral("127.0.0.1"), account).WaitMs(), 0);
+    const QString text = QString::fromUtf8(TestSupport::ReadFile(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("192.168.1.20"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("127.0.0.1"))) << "the server's own machine needs no keeping";
 }

@@ -188,12 +188,16 @@ TEST(ServerCommandLine, OnlyAFirstLowerCaseUUpgrades)
 TEST(SingleInstance, SecondInstanceAsksTheFirstToShowItself)
 {
     const QString name = QStringLiteral("qzServerTest.%1.Mutex").arg(QUuid::createUuid().toString(QUuid::Id128));
-    auto first = std::make_unique<TqzSingleInstance>(name);
+    const TestSupport::TempDir home{QStringLiteral("home")};
+    const QString lock = QDir(home.path()).filePath(qzServerAppInit::LockFileName);
+    auto first = std::make_unique<TqzSingleInstance>(name, lock);
     ASSERT_TRUE(first->Acquire());
     QSignalSpy shown(first.get(), &TqzSingleInstance::ShowRequested);
 
-    TqzSingleInstance second(name);
+    TqzSingleInstance second(name, lock);
     EXPECT_FALSE(second.Acquire());
+    EXPECT_TRUE(second.Problem().isEmpty()) << second.Problem().toStdString();
+    EXPECT_EQ(second.HolderPid(), QCoreApplication::applicationPid());
     bool answered = false;
     std::thread asking([&] { answered = second.RequestShow(); });
     shown.wait(5000);
@@ -203,9 +207,10 @@ TEST(SingleInstance, SecondInstanceAsksTheFirstToShowItself)
 
     // Once the first has gone, the next start is the first.
     first.reset();
-    TqzSingleInstance third(name);
+    EXPECT_FALSE(QFile::exists(lock)) << "the lock file goes with the instance";
+    TqzSingleInstance third(name, lock);
     EXPECT_TRUE(third.Acquire());
-    EXPECT_FALSE(TqzSingleInstance(name + QStringLiteral(".none")).RequestShow(500));
+    EXPECT_FALSE(TqzSingleInstance(name + QStringLiteral(".none"), lock + QStringLiteral(".none")).RequestShow(500));
 }
 
 TEST(SingleInstance, EachHomeFolderHasAnInstanceOfItsOwn)
@@ -219,7 +224,8 @@ TEST(SingleInstance, EachHomeFolderHasAnInstanceOfItsOwn)
     EXPECT_EQ(InstanceName(first.path() + QStringLiteral("/../") + QFileInfo(first.path()).fileName()), name);
     EXPECT_NE(InstanceName(second.path()), name);
 
-    TqzSingleInstance one(name), other(InstanceName(second.path()));
+    TqzSingleInstance one(name, QDir(first.path()).filePath(qzServerAppInit::LockFileName)),
+        other(InstanceName(second.path()), QDir(second.path()).filePath(qzServerAppInit::LockFileName));
     EXPECT_TRUE(one.Acquire());
     EXPECT_TRUE(other.Acquire());
 }

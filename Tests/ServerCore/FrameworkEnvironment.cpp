@@ -89,7 +89,7 @@ public:
     void SetUp() override
     {
         state = new State;
-        state->sessions.SetClock([] { return QDateTime::fromMSecsSinceEpoch(state->clock.load(), Qt::UTC); });
+        state->sessions.SetClock([] { return state->clock.load(); });
         state->server.SetSessionManager(&state->sessions);
         state->server.SetEventRepository(&state->events);
         TqzServerObject::SetProfileListCreator([] { return std::make_unique<ConnectionProfileList>(); });
@@ -122,7 +122,7 @@ TROInMemoryEventRepository &Events() { return state->events; }
 TDAConnectionManager &Connections() { return state->connections; }
 QString Home() { return state->home.path(); }
 
-QDateTime Now()
+qint64 Now()
 {
     return state->sessions.Now();
 }

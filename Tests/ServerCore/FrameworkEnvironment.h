@@ -26,8 +26,8 @@ TROInMemoryEventRepository &Events();
 TDAConnectionManager &Connections();
 QString Home();
 
-// The session manager's clock.
-QDateTime Now();
+// The session manager's clock, in milliseconds.
+qint64 Now();
 void AdvanceClock(qint64 milliseconds);
 
 // A remoting session with the values the login stores, and its session

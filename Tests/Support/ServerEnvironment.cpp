@@ -49,8 +49,7 @@ public:
         // Nothing of the tests reaches out to the internet.
         TServerForm::SetPublicAddressLookup(nullptr);
         state->program = std::make_unique<TestSupport::ServerProgram>();
-        state->program->DataModule().SessionManager().SetClock(
-            [] { return QDateTime::fromMSecsSinceEpoch(state->clock.load(), Qt::UTC); });
+        state->program->DataModule().SessionManager().SetClock([] { return state->clock.load(); });
         // The tests here refuse logins on purpose, many from one address;
         // how wrong passwords slow the next logins down is tested on the
         // program itself.
@@ -107,6 +106,7 @@ void LogOutEveryone()
     SessionObjectList().ClearSessions(false);
     DataModule().SessionManager().ClearSessions(false);
     LoginThrottle().Clear();
+    VipPasswordThrottle().Clear();
     ProcessEvents();
 }
 

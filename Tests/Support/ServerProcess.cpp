@@ -65,7 +65,7 @@ void ServerHome::listDefinitions(const QList<std::pair<QString, QString>> &defin
 }
 
 ServerProcess::ServerProcess(const ServerHome &home, const QStringList &arguments, Display display,
-                             int descriptorLimit)
+                             int descriptorLimit, const QList<std::pair<QString, QString>> &variables)
 {
     if (descriptorLimit > 0)
         m_process.setChildProcessModifier([descriptorLimit] {
@@ -79,6 +79,12 @@ ServerProcess::ServerProcess(const ServerHome &home, const QStringList &argument
     } else {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
+    for (const auto &[name, value] : variables) {
+        const QString preload = environment.value(name);
+        environment.insert(name, name == QLatin1String("LD_PRELOAD") && !preload.isEmpty()
+                                     ? preload + QLatin1Char(':') + value
+                                     : value);
+    }
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(BinFile(QStringLiteral("qzServer")));
     m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
@@ -86,6 +92,7 @@ ServerProcess::ServerProcess(const ServerHome &home, const QStringList &argument
     m_process.setStandardErrorFile(QDir(m_logs.path()).filePath(QStringLiteral("stderr")));
     m_process.start();
     m_process.waitForStarted();
+    m_started.start();
 }
 
 ServerProcess::~ServerProcess()

@@ -10,6 +10,7 @@
 
 #include "TestFolders.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QStringList>
@@ -56,9 +57,12 @@ public:
     enum class Display { Offscreen, None };
 
     // With descriptorLimit, the program starts under that limit of open
-    // descriptors, soft and hard (as after "ulimit -n").
+    // descriptors, soft and hard (as after "ulimit -n"); environment sets
+    // variables of its environment (a value appended to LD_PRELOAD is
+    // loaded besides the test's own).
     explicit ServerProcess(const ServerHome &home, const QStringList &arguments = {QStringLiteral("--service")},
-                           Display display = Display::Offscreen, int descriptorLimit = 0);
+                           Display display = Display::Offscreen, int descriptorLimit = 0,
+                           const QList<std::pair<QString, QString>> &environment = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
@@ -75,6 +79,8 @@ public:
     bool Finish(int limitMs);
     // SIGKILL: the program ends at once, with nothing put in order.
     void Kill();
+    // Milliseconds since the program was started (its exec done).
+    qint64 SinceStart() const { return m_started.elapsed(); }
     bool EndedWithZero() const;
     int ExitCode() const { return m_process.exitCode(); }
     bool Running() const { return m_process.state() == QProcess::Running; }
@@ -92,6 +98,7 @@ public:
 private:
     TempDir m_logs{QStringLiteral("server-output")};
     QProcess m_process;
+    QElapsedTimer m_started;
 };
 
 // What the program's HTTP server answers to GetProfileNames, asked by curl

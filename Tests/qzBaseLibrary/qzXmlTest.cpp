@@ -4,6 +4,9 @@
 #include "XmlLimitedReader.h"
 #include "qzExceptions.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,7 +188,21 @@ TEST(qzXml, TextsBeyondTheLimitsAreRefusedAtOnce)
     const auto nested = [](int depth) {
         return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
     };
+    // An element of n attributes, where "=" and ">" inside values,
+    // comments, CDATA and instructions are no attributes.
+    const auto attributes = [](int n) {
+        QString text = QStringLiteral("<?pi a=b c=d?><r><!-- x=1 y=2 --><![CDATA[ z=3 ]]><e");
+        for (int i = 0; i < n; ++i)
+            text += QStringLiteral(" a%1=\"v=>%1\"").arg(i);
+        return text + QStringLiteral("/></r>");
+    };
     EXPECT_NO_THROW(qzXml::XmlFromText(nested(qzXml::MaxDepth)));
+    EXPECT_EQ(qzXml::XmlFromText(attributes(XmlLimitedReader::MaxAttributes))
+                  .documentElement()
+                  .firstChildElement(QStringLiteral("e"))
+                  .attributes()
+                  .size(),
+              XmlLimitedReader::MaxAttributes);
     const struct
     {
         const char *what;
@@ -196,9 +213,15 @@ TEST(qzXml, TextsBeyondTheLimitsAreRefusedAtOnce)
         {"a million levels", nested(1000000), "嵌套超过64层"},
         {"a million levels never closed", QStringLiteral("<a>").repeated(1000000), "嵌套超过64层"},
         {"too long", QString(XmlLimitedReader::MaxTextSize + 1, u' '), "超过16777216个字符的上限"},
+        {"one attribute too many", attributes(XmlLimitedReader::MaxAttributes + 1), "有超过1000个属性（第1行第51列）"},
+        // What a reader counting pairs of attributes would take minutes for.
+        {"200,000 attributes", attributes(200000), "有超过1000个属性"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.what);
+        QElapsedTimer took;
+        took.start();
+        const auto inTime = qScopeGuard([&] { EXPECT_LT(took.elapsed(), 1000) << "ms to refuse"; });
         try {
             qzXml::XmlFromText(c.text);
             ADD_FAILURE() << "no error";

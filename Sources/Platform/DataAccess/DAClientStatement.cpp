@@ -72,12 +72,30 @@ bool closed(const QString &seg)
     return false;
 }
 
+// What a statement says, in order: words and quoted names (upper case),
+// string literals (as written between their quotes) and the other signs.
+struct Token
+{
+    enum Kind { Name, Literal, Sign } kind;
+    QString text;
+};
+
 struct Reading
 {
     QStringList words;          // upper case, in order
+    QList<Token> tokens;
     bool unclosed = false;      // a literal, quoted name or comment left open
     bool afterSemicolon = false; // code after a ";"
 };
+
+// The text between a literal's or a quoted name's quotes.
+QString unquoted(const QString &seg)
+{
+    if (seg.startsWith(u'q') || seg.startsWith(u'Q'))
+        return seg.mid(3, seg.size() - 5);
+    const QChar quote = seg.front();
+    return seg.mid(1, seg.size() - 2).replace(QString(2, quote), QString(quote));
+}
 
 Reading read(const QString &sql)
 {
@@ -94,6 +112,9 @@ Reading read(const QString &sql)
             const bool comment = seg.startsWith(QStringLiteral("--")) || seg.startsWith(QStringLiteral("/*"));
             if (semicolon && !comment)
                 r.afterSemicolon = true;
+            if (!comment && closed(seg))
+                r.tokens << (seg.startsWith(u'"') ? Token{Token::Name, unquoted(seg).toUpper()}
+                                                  : Token{Token::Literal, unquoted(seg)});
             i += skip;
             continue;
         }
@@ -114,6 +135,7 @@ Reading read(const QString &sql)
             while (j < n && isWordChar(text.at(j)))
                 ++j;
             r.words << text.mid(i, j - i).toUpper();
+            r.tokens << Token{Token::Name, r.words.last()};
             i = j;
             continue;
         }
@@ -125,9 +147,43 @@ Reading read(const QString &sql)
             i = j;
             continue;
         }
+        r.tokens << Token{Token::Sign, QString(c)};
         ++i;
     }
     return r;
+}
+
+// The engine's own tables and functions (names with a "$") are the
+// client's only where listed: the one-row table RDB$DATABASE and its
+// columns, the row's key and version, and the context variables of the
+// client's own session and transaction. The rest - the monitoring tables
+// (MON$DATABASE names the database's file), the catalogue, the security
+// tables, the SYSTEM context (DB_NAME, CLIENT_PROCESS ...) - is refused,
+// and so is whatever a later engine adds.
+QString systemNameRefusal(const Reading &r)
+{
+    static const QStringList allowed = {
+        QStringLiteral("RDB$DATABASE"),          QStringLiteral("RDB$DESCRIPTION"),
+        QStringLiteral("RDB$RELATION_ID"),       QStringLiteral("RDB$SECURITY_CLASS"),
+        QStringLiteral("RDB$CHARACTER_SET_NAME"), QStringLiteral("RDB$LINGER"),
+        QStringLiteral("RDB$DB_KEY"),            QStringLiteral("RDB$RECORD_VERSION"),
+    };
+    for (qsizetype i = 0; i < r.tokens.size(); ++i) {
+        const Token &t = r.tokens.at(i);
+        if (t.kind != Token::Name || !t.text.contains(u'$') || allowed.contains(t.text))
+            continue;
+        if (t.text == QLatin1String("RDB$GET_CONTEXT") || t.text == QLatin1String("RDB$SET_CONTEXT")) {
+            const bool call = i + 2 < r.tokens.size() && r.tokens.at(i + 1).kind == Token::Sign
+                              && r.tokens.at(i + 1).text == QLatin1String("(")
+                              && r.tokens.at(i + 2).kind == Token::Literal;
+            const QString space = call ? r.tokens.at(i + 2).text.trimmed().toUpper() : QString();
+            if (space == QLatin1String("USER_SESSION") || space == QLatin1String("USER_TRANSACTION"))
+                continue;
+            return QStringLiteral("%1 is taken only for the USER_SESSION and USER_TRANSACTION contexts").arg(t.text);
+        }
+        return QStringLiteral("the engine's tables and functions (%1) are not read by clients").arg(t.text);
+    }
+    return QString();
 }
 
 bool isOneOf(const QString &word, std::initializer_list<const char *> list)
@@ -165,6 +221,8 @@ QString TDAClientStatement::Refusal(const QString &sql)
     }
     if (r.afterSemicolon)
         return QStringLiteral("only one statement runs at a time");
+    if (const QString refusal = systemNameRefusal(r); !refusal.isEmpty())
+        return refusal;
     if (r.words.isEmpty())
         return QStringLiteral("the statement is empty");
     const QString &first = r.words.first();

@@ -5,7 +5,10 @@
 // UPDATE, DELETE, MERGE or EXECUTE PROCEDURE; it never is nor contains
 // EXECUTE BLOCK, EXECUTE STATEMENT, DDL, GRANT or REVOKE, nor controls a
 // transaction. Words inside string literals, quoted names and comments do
-// not count.
+// not count. Of the engine's own tables and functions (names with a "$")
+// it names only RDB$DATABASE and the USER_SESSION and USER_TRANSACTION
+// contexts: the monitoring tables, the catalogue and the SYSTEM context
+// (the database's path among them) are no client's.
 //
 //     TDAClientStatement::Check(sql); // raises EDAException with the reason
 

@@ -473,6 +473,7 @@ struct TDADataStreamer::Private
     // writing
     QByteArray *target = nullptr;
     Writer writer;
+    qint64 maxSize = 0;
     // reading
     QByteArray bytes;
     QList<Entry> entries;
@@ -481,6 +482,11 @@ struct TDADataStreamer::Private
     {
         if (!initialized || access != TDAStreamerInitialization::WriteAccess)
             throw EDAException(QStringLiteral("The data streamer is not initialised for writing"));
+    }
+    void checkSize() const
+    {
+        if (maxSize > 0 && writer.Size() > maxSize)
+            throw EDAException(TDADataStreamer::TooLargeText.arg((maxSize + 1024 * 1024 - 1) / (1024 * 1024)));
     }
     void requireReading() const
     {
@@ -603,6 +609,9 @@ void TDADataStreamer::Finalize()
 
 bool TDADataStreamer::Initialized() const { return d->initialized; }
 
+qint64 TDADataStreamer::MaxSize() const { return d->maxSize; }
+void TDADataStreamer::SetMaxSize(qint64 bytes) { d->maxSize = qMax<qint64>(0, bytes); }
+
 void TDADataStreamer::WriteDataset(TDAAbstractDataset &dataset, int maxRows)
 {
     d->requireWriting();
@@ -614,8 +623,10 @@ void TDADataStreamer::WriteDataset(TDAAbstractDataset &dataset, int maxRows)
     quint32 rows = 0;
     const auto room = [&] { return maxRows < 0 || rows < quint32(maxRows); };
     if (auto *table = dynamic_cast<TDADataTable *>(&dataset)) {
-        for (int i = 0; i < table->RecordCount() && room(); ++i, ++rows)
+        for (int i = 0; i < table->RecordCount() && room(); ++i, ++rows) {
             writeRow(d->writer, fields, table->RowValues(i));
+            d->checkSize();
+        }
     } else {
         if (dataset.Active())
             dataset.First();
@@ -626,11 +637,12 @@ void TDADataStreamer::WriteDataset(TDAAbstractDataset &dataset, int maxRows)
         for (; !dataset.Eof() && room(); dataset.Next(), ++rows) {
             if (database) {
                 writeDatabaseRow(d->writer, fields, *database);
-                continue;
+            } else {
+                for (int i = 0; i < fields.size(); ++i)
+                    values[i] = dataset.FieldValue(i);
+                writeRow(d->writer, fields, values);
             }
-            for (int i = 0; i < fields.size(); ++i)
-                values[i] = dataset.FieldValue(i);
-            writeRow(d->writer, fields, values);
+            d->checkSize();
         }
     }
     d->writer.PatchU32(countAt, rows);
@@ -653,6 +665,7 @@ void TDADataStreamer::WriteDelta(const TDADelta &delta)
             writeRow(d->writer, delta.Fields(), c.OldValues);
         if (c.ChangeType != TDAChangeType::Delete)
             writeRow(d->writer, delta.Fields(), c.NewValues);
+        d->checkSize();
     }
     d->endEntry(at);
 }

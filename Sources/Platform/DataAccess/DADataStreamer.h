@@ -45,6 +45,15 @@ public:
     void Finalize();
     bool Initialized() const;
 
+    // Writing: the most bytes the stream may take (0, the default: no
+    // bound). Writing past it raises EDAException with TooLargeText, as
+    // soon as the row or delta that passes it is written.
+    qint64 MaxSize() const;
+    void SetMaxSize(qint64 bytes);
+    // With the bound in MiB.
+    static inline const QString TooLargeText =
+        QStringLiteral("要传送的数据超过%1 MB的上限，请缩小查询范围后再试！");
+
     // All rows from the first (at most maxRows when not negative), opening
     // a closed dataset. A table that is being edited writes its posted rows.
     void WriteDataset(TDAAbstractDataset &dataset, int maxRows = -1);

@@ -8,9 +8,12 @@
 #include "DASqlText_p.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "IBCStatementWatch.h"
 #include "TROInMemoryEventRepository.h"
 
 #include <QtCore/QXmlStreamWriter>
+
+#include <atomic>
 
 namespace {
 
@@ -357,11 +360,32 @@ TIBCConnection &TDataAbstractService::Connection()
     return *fConnection;
 }
 
+namespace {
+
+std::atomic<int> clientStatementTimeLimit{0};
+std::atomic<qint64> maxAnswerSize{0};
+
+} // namespace
+
+int TDataAbstractService::ClientStatementTimeLimit() { return clientStatementTimeLimit.load(); }
+void TDataAbstractService::SetClientStatementTimeLimit(int milliseconds)
+{
+    clientStatementTimeLimit = qMax(0, milliseconds);
+}
+qint64 TDataAbstractService::MaxAnswerSize() { return maxAnswerSize.load(); }
+void TDataAbstractService::SetMaxAnswerSize(qint64 bytes) { maxAnswerSize = qMax<qint64>(0, bytes); }
+
 TIBCConnection &TDataAbstractService::ClientConnection()
 {
     if (!fClientConnection) {
         const QString name = connectionName();
         fClientConnection = fConnectionManager->AcquireClientConnection(name);
+        // A client's statement (a cross join of the largest tables) may run
+        // for ever: the engine cancels what the call runs here once the
+        // limit has passed.
+        const int limit = ClientStatementTimeLimit();
+        fClientWatch = std::make_unique<TIBCStatementWatch>(*fClientConnection, limit,
+                                                            StatementTimeLimitText.arg((limit + 999) / 1000));
     }
     return *fClientConnection;
 }
@@ -369,12 +393,17 @@ TIBCConnection &TDataAbstractService::ClientConnection()
 void TDataAbstractService::ReleaseConnection()
 {
     fConnection.reset();
+    // The watch goes first: the connection goes back to its pool with
+    // nothing cancelled that would hit its next user.
+    fClientWatch.reset();
     fClientConnection.reset();
 }
 
 void TDataAbstractService::DoActivate(const TROCallContext &call)
 {
     ReleaseConnection();
+    // What the service's own operations stream to the client is bound too.
+    fStreamer.SetMaxSize(MaxAnswerSize());
     if (OnActivate)
         OnActivate(*this, call);
 }
@@ -491,6 +520,7 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
         schema.DatasetByName(name);
     QByteArray bytes;
     fStreamer.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
+    fStreamer.SetMaxSize(MaxAnswerSize());
     try {
         for (int i = 0; i < names.size(); ++i) {
             const TDASchemaDataTable &definition = schema.DatasetByName(names[i]);
@@ -636,6 +666,7 @@ ROBinary TDataAbstractService::SQLGetDataEx(const QString &aSQLText, bool, qint3
     QByteArray bytes;
     TDADataStreamer writer;
     writer.Initialize(bytes, TDAStreamerInitialization::WriteAccess);
+    writer.SetMaxSize(MaxAnswerSize());
     writer.WriteDataset(ds, rowLimit(aMaxRecords));
     writer.Finalize();
     return ROBinary(bytes);

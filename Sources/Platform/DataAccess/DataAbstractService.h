@@ -36,12 +36,26 @@
 
 class TDAConnectionManager;
 class TIBCConnection;
+class TIBCStatementWatch;
 
 class TDataAbstractService : public TROService, public virtual IDataAbstractService
 {
 public:
     // The name of the one dataset of an SQLGetData answer.
     static inline const QString SQLDataName = QStringLiteral("SQLData");
+
+    // For every service of the process: the time the statements a client
+    // wrote may take in one call on the client connection, in ms, after
+    // which the engine cancels them with StatementTimeLimitText (0: no
+    // limit, the default); and the most bytes the data an answer carries
+    // may take (TDADataStreamer::SetMaxSize; 0: no bound, the default).
+    static int ClientStatementTimeLimit();
+    static void SetClientStatementTimeLimit(int milliseconds);
+    static qint64 MaxAnswerSize();
+    static void SetMaxAnswerSize(qint64 bytes);
+    // With the limit in seconds.
+    static inline const QString StatementTimeLimitText =
+        QStringLiteral("语句执行超过%1秒的时限，已被服务器取消，请缩小查询范围后再试！");
 
     TDataAbstractService();
     ~TDataAbstractService() override;
@@ -107,8 +121,9 @@ public:
     TIBCConnection &Connection();
     bool HasConnection() const { return bool(fConnection); }
     // The call's client connection, for statements a client wrote: of the
-    // same definition as Connection, as the client user; acquired at the
-    // first use, released with the other.
+    // same definition as Connection, as the client user, under the client
+    // statement time limit; acquired at the first use, released with the
+    // other.
     TIBCConnection &ClientConnection();
     // Releases both.
     void ReleaseConnection();
@@ -172,6 +187,7 @@ private:
     std::vector<Processor> fProcessors;
     std::shared_ptr<TIBCConnection> fConnection;
     std::shared_ptr<TIBCConnection> fClientConnection;
+    std::unique_ptr<TIBCStatementWatch> fClientWatch;
     bool fAllowExecuteSQL = false;
     bool fAllowWhereSQL = false;
     bool fAllowExecuteCommands = false;

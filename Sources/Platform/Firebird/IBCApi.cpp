@@ -1,5 +1,7 @@
 #include "IBCApi_p.h"
 
+#include "IBCStatementWatch.h"
+
 #include <QtCore/QRegularExpression>
 
 #include <atomic>
@@ -48,11 +50,28 @@ EIBCError makeError(IStatus *status)
     buffer.truncate(int(qMin<unsigned>(n, unsigned(buffer.size()))));
     const QString text = QString::fromUtf8(buffer).trimmed();
     const intptr_t *errors = status->getErrors();
-    long gds = 0;
-    if (errors && errors[0] == isc_arg_gds)
-        gds = long(errors[1]);
+    // The codes and the system's error number, walking the status's
+    // clusters (a kind, then its value; strings with a length take two).
+    QList<long> codes;
+    int osError = 0;
+    for (const intptr_t *p = errors; p && *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2;
+            continue;
+        }
+        const intptr_t value = *p++;
+        if (kind == isc_arg_gds)
+            codes << long(value);
+        else if (kind == isc_arg_unix && osError == 0)
+            osError = int(value);
+    }
+    // A statement the thread's time limit cancelled says so.
+    if (codes.contains(isc_cancelled))
+        if (const QString expired = TIBCStatementWatch::ExpiredTextOfThisThread(); !expired.isEmpty())
+            return EIBCError(expired);
     const int sqlCode = errors ? int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(errors))) : 0;
-    return EIBCError(text, sqlCode, gds);
+    return EIBCError(text, sqlCode, codes, osError);
 }
 
 // Every call into the engine takes its status through Status::get(), which

@@ -3,6 +3,7 @@
 // with its SQL code and GDS code, or a message of the layer itself (then
 // both codes are 0).
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <stdexcept>
 
@@ -10,6 +11,9 @@ class EIBCError : public std::runtime_error
 {
 public:
     explicit EIBCError(const QString &message, int sqlCode = 0, long gdsCode = 0);
+    // With every GDS code of the status in order (the first is gdsCode)
+    // and the operating system's error number the status carries (0: none).
+    EIBCError(const QString &message, int sqlCode, const QList<long> &gdsCodes, int osError);
 
     // The full text, one line per status entry, as the engine formats it.
     const QString &Message() const { return m_message; }
@@ -17,9 +21,16 @@ public:
     // (335544569 ...) of the first error of the status.
     int SqlCode() const { return m_sqlCode; }
     long GdsCode() const { return m_gdsCode; }
+    const QList<long> &GdsCodes() const { return m_gdsCodes; }
+    bool HasGdsCode(long code) const { return m_gdsCodes.contains(code); }
+    // The errno of a failed file operation of the engine (ENOSPC for a
+    // full disk ...), 0 when the status names none.
+    int OsError() const { return m_osError; }
 
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
+    QList<long> m_gdsCodes;
+    int m_osError = 0;
 };

@@ -35,6 +35,9 @@ public:
     // once inflated it may take 1 GiB, or this when more (docs/remoting.md).
     qint64 MaxMessageSize() const { return fMaxMessageSize; }
     void SetMaxMessageSize(qint64 bytes) { fMaxMessageSize = bytes; }
+    // The bytes written so far into a message being made (its header and
+    // its body, before compression); 0 when none is being made.
+    qint64 BodySize() const { return fWriter ? qint64(fWriter->Size()) : 0; }
     // Field order of the structures this message writes; a read message
     // follows the order its writer used.
     bool RecordStrictOrder() const { return fStrict; }

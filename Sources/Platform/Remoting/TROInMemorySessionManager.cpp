@@ -3,6 +3,7 @@
 #include <QtCore/QMutexLocker>
 
 #include <algorithm>
+#include <chrono>
 
 EROSessionNotFound::EROSessionNotFound(const QUuid &sessionID)
     : EROException(QStringLiteral("会话 %1 不存在或已过期，请重新登录！").arg(sessionID.toString().toUpper())),
@@ -12,18 +13,18 @@ EROSessionNotFound::EROSessionNotFound(const QUuid &sessionID)
 
 // --- TROSession -------------------------------------------------------------
 
-TROSession::TROSession(const QUuid &sessionID, const QDateTime &created)
+TROSession::TROSession(const QUuid &sessionID, qint64 created)
     : fSessionID(sessionID), fCreated(created), fLastAccessed(created)
 {
 }
 
-QDateTime TROSession::LastAccessed() const
+qint64 TROSession::LastAccessed() const
 {
     QMutexLocker lock(&fLock);
     return fLastAccessed;
 }
 
-void TROSession::SetLastAccessed(const QDateTime &when)
+void TROSession::SetLastAccessed(qint64 when)
 {
     QMutexLocker lock(&fLock);
     fLastAccessed = when;
@@ -76,10 +77,12 @@ void TROInMemorySessionManager::SetClock(Clock clock)
     fClock = std::move(clock);
 }
 
-QDateTime TROInMemorySessionManager::Now() const
+qint64 TROInMemorySessionManager::Now() const
 {
-    // UTC: the local time would make every call look up the time zone.
-    return fClock ? fClock() : QDateTime::currentDateTimeUtc();
+    if (fClock)
+        return fClock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 TROInMemorySessionManager::Shard &TROInMemorySessionManager::shardOf(const QUuid &sessionID) const
@@ -165,7 +168,7 @@ void TROInMemorySessionManager::ClearSessions(bool onlyExpired)
 
 bool TROInMemorySessionManager::IsExpired(const TROSession &session) const
 {
-    return session.LastAccessed().addSecs(qint64(fSessionDuration) * 60) <= Now();
+    return session.LastAccessed() + qint64(fSessionDuration) * 60 * 1000 <= Now();
 }
 
 // In the order of the ids, as one list would hold them.

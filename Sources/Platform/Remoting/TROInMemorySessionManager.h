@@ -24,19 +24,20 @@ private:
 };
 
 // One client's session: named values (names without regard to case) and the
-// time of its last call. Shared: a call keeps its session alive even when
-// the session is deleted while the call runs.
+// time of its last call, in milliseconds of the manager's steady clock.
+// Shared: a call keeps its session alive even when the session is deleted
+// while the call runs.
 class TROSession
 {
 public:
-    TROSession(const QUuid &sessionID, const QDateTime &created);
+    TROSession(const QUuid &sessionID, qint64 created);
     TROSession(const TROSession &) = delete;
     TROSession &operator=(const TROSession &) = delete;
 
     QUuid SessionID() const { return fSessionID; }
-    QDateTime Created() const { return fCreated; }
-    QDateTime LastAccessed() const;
-    void SetLastAccessed(const QDateTime &when);
+    qint64 Created() const { return fCreated; }
+    qint64 LastAccessed() const;
+    void SetLastAccessed(qint64 when);
 
     // An invalid QVariant when the value is not set.
     QVariant Value(QStringView name) const;
@@ -48,9 +49,9 @@ public:
 
 private:
     const QUuid fSessionID;
-    const QDateTime fCreated;
+    const qint64 fCreated;
     mutable QMutex fLock;
-    QDateTime fLastAccessed;
+    qint64 fLastAccessed;
     // Upper-cased name -> (name as set, value).
     std::map<QString, std::pair<QString, QVariant>> fValues;
 };
@@ -58,7 +59,8 @@ private:
 class TROInMemorySessionManager
 {
 public:
-    using Clock = std::function<QDateTime()>;
+    // Milliseconds of a steady clock.
+    using Clock = std::function<qint64()>;
     // Called with the session id and whether the session expired.
     using DeleteHandler = std::function<void(const QUuid &sessionID, bool isExpired)>;
 
@@ -72,10 +74,12 @@ public:
     // Minutes after its last call at which a session counts as expired.
     int SessionDuration() const { return fSessionDuration; }
     void SetSessionDuration(int minutes) { fSessionDuration = minutes; }
-    // The time the manager stamps and compares; the clock in UTC by default.
-    // Set before the manager is used.
+    // The time the manager stamps and compares: by default a steady clock
+    // (CLOCK_MONOTONIC), which a change of the system's time does not move,
+    // so that idle time is the time that passed. Set before the manager is
+    // used.
     void SetClock(Clock clock);
-    QDateTime Now() const;
+    qint64 Now() const;
 
     // Run on the thread that deletes a session, without any lock of the
     // manager held: a handler may call the manager and take locks of its own.

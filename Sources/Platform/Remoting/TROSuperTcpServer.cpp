@@ -233,6 +233,7 @@ struct TROSuperTcpServer::Settings
     qint64 maxPackageSize;
     qint64 maxPackageSizeWithoutLogin;
     qint64 maxInflateMemory;
+    qint64 maxAnswerSize;
     int maxConnections;
     int maxConnectionsWithoutLogin;
     int maxConnectionsPerOwner;
@@ -1096,6 +1097,11 @@ QByteArray TROSuperTcpServer::Running::answer(const Job &job, bool *closeAfter)
                 response.Write(u"Event").WriteBinary(ROBinary(event));
         } else {
             factory->Invoke(call, *operation, response);
+            // An answer beyond the bound is not sent: the client hears why.
+            if (s.maxAnswerSize > 0 && response.BodySize() > s.maxAnswerSize)
+                throw EROException(QStringLiteral("服务器的回答有%1 MB，超过%2 MB的上限，未能发送，请缩小查询范围后再试！")
+                                       .arg((response.BodySize() + 1024 * 1024 - 1) / (1024 * 1024))
+                                       .arg((s.maxAnswerSize + 1024 * 1024 - 1) / (1024 * 1024)));
         }
         out = response.Finalize();
     } catch (const std::exception &e) {
@@ -1174,6 +1180,7 @@ void TROSuperTcpServer::SetActive(bool active)
                                 fMaxPackageSize,
                                 fMaxPackageSizeWithoutLogin,
                                 fMaxInflateMemory,
+                                fMaxAnswerSize,
                                 fMaxConnections,
                                 fMaxConnectionsWithoutLogin,
                                 fMaxConnectionsPerOwner,

@@ -123,6 +123,11 @@ public:
     // it is answered EROServerTooBusy.
     qint64 MaxInflateMemory() const { return fMaxInflateMemory; }
     void SetMaxInflateMemory(qint64 bytes) { fMaxInflateMemory = bytes; }
+    // The most bytes an answer may take before it is compressed; a larger
+    // one is replaced by an error that says so. 0 (the default): no bound
+    // but the message's own.
+    qint64 MaxAnswerSize() const { return fMaxAnswerSize; }
+    void SetMaxAnswerSize(qint64 bytes) { fMaxAnswerSize = bytes; }
 
     // Where sessions and events live. Not owned; without them the server
     // uses its own.
@@ -154,6 +159,7 @@ private:
     qint64 fMaxPackageSize = DefaultMaxPackageSize;
     qint64 fMaxPackageSizeWithoutLogin = DefaultMaxPackageSizeWithoutLogin;
     qint64 fMaxInflateMemory = DefaultMaxInflateMemory;
+    qint64 fMaxAnswerSize = 0;
     int fMaxConnections = DefaultMaxConnections;
     int fMaxConnectionsWithoutLogin = DefaultMaxConnectionsWithoutLogin;
     int fMaxConnectionsPerOwner = 0;

@@ -1,9 +1,13 @@
 #pragma once
 // The one way a text from outside is read as XML: a stream reader fed the
-// text a piece at a time, held to limits of nesting, elements and length.
-// It stops at the first step beyond a limit, so a text nested a million
-// deep costs the reading of its first MaxDepth elements, not of the whole
-// text (nor a tree torn down through a million frames).
+// text a piece at a time, held to limits of nesting, elements, attributes
+// of an element and length. It stops at the first step beyond a limit, so
+// a text nested a million deep costs the reading of its first MaxDepth
+// elements, not of the whole text (nor a tree torn down through a million
+// frames), and an element with a million attributes the reading of its
+// first MaxAttributes (the stream reader's check for duplicates costs the
+// square of an element's attributes: each piece is looked over for them
+// before the reader gets it).
 //
 //     XmlLimitedReader reader(text);
 //     while (reader.ReadNext() != QXmlStreamReader::Invalid) { ... reader.Stream() ... }
@@ -23,6 +27,7 @@ public:
     static constexpr int MaxDepth = 64;
     static constexpr qsizetype MaxTextSize = 16 * 1024 * 1024; // characters
     static constexpr int MaxElements = 1000000;
+    static constexpr int MaxAttributes = 1000; // of one element
 
     explicit XmlLimitedReader(const QString &text, int maxDepth = MaxDepth);
 
@@ -42,6 +47,9 @@ public:
 
 private:
     void feed();
+    // Looks the text over up to end for an element with too many
+    // attributes; false (with the refusal) when one is there.
+    bool checkAttributes(qsizetype end);
     QXmlStreamReader::TokenType ended();
 
     const QString &m_text;
@@ -53,6 +61,16 @@ private:
     bool m_pendingEnd = false;
     bool m_done = false;
     qint64 m_rootEnd = -1; // where the root element's end tag ends
+    // How far the text has been looked over for attributes, and where that
+    // stopped: in character data, a tag (its attributes so far, where it
+    // began), a quoted value, a comment, a CDATA section, a processing
+    // instruction or a declaration.
+    enum class Scan { Text, Tag, Quoted, Comment, CData, Instruction, Declaration };
+    qsizetype m_scanned = 0;
+    Scan m_scan = Scan::Text;
+    QChar m_quote;
+    int m_attributes = 0;
+    qint64 m_line = 1, m_lineStart = 0, m_tagLine = 0, m_tagColumn = 0;
     QString m_refusal;
     QString m_error;
     qint64 m_errorLine = 0;

@@ -65,6 +65,24 @@ const Case kCases[] = {
     {"SAVEPOINT S1", "transaction control (SAVEPOINT)"},
     {"RELEASE SAVEPOINT S1", "transaction control (RELEASE)"},
 
+    // The engine's tables and functions: RDB$DATABASE and the client's own
+    // contexts only.
+    {"SELECT RDB$GET_CONTEXT('USER_SESSION', 'X'), rdb$set_context('USER_TRANSACTION', 'Y', 1) FROM RDB$DATABASE",
+     nullptr},
+    {"SELECT RDB$RELATION_ID, RDB$DB_KEY FROM \"RDB$DATABASE\"", nullptr},
+    {"SELECT 'MON$DATABASE' FROM RDB$DATABASE /* MON$ATTACHMENTS */", nullptr},
+    {"SELECT MON$DATABASE_NAME FROM MON$DATABASE", "(MON$DATABASE_NAME) are not read by clients"},
+    {"select * from mon$attachments", "(MON$ATTACHMENTS)"},
+    {"SELECT * FROM \"MON$STATEMENTS\"", "(MON$STATEMENTS)"},
+    {"SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') FROM RDB$DATABASE", "RDB$GET_CONTEXT is taken only"},
+    {"SELECT RDB$GET_CONTEXT( 'system' , 'CLIENT_PROCESS') FROM RDB$DATABASE", "RDB$GET_CONTEXT is taken only"},
+    {"SELECT RDB$GET_CONTEXT(X, 'DB_NAME') FROM T", "RDB$GET_CONTEXT is taken only"},
+    {"SELECT RDB$GET_CONTEXT FROM T", "RDB$GET_CONTEXT is taken only"},
+    {"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS", "(RDB$RELATION_NAME)"},
+    {"SELECT * FROM RDB$FILES", "(RDB$FILES)"},
+    {"SELECT SEC$USER_NAME FROM SEC$USERS", "(SEC$USER_NAME)"},
+    {"UPDATE GOODS SET NAME_ = (SELECT MON$DATABASE_NAME FROM MON$DATABASE)", "(MON$DATABASE_NAME)"},
+
     // Anything else.
     {"", "empty"},
     {"  -- only a comment", "empty"},

@@ -18,7 +18,7 @@ struct ClockedManager
         sessions.SetClock([this] { return now; });
     }
     TROInMemorySessionManager sessions;
-    QDateTime now{QDate(2024, 5, 6), QTime(9, 0)};
+    qint64 now = 1000000; // milliseconds of a steady clock
 };
 
 TEST(TROInMemorySessionManager, ValuesAreNamedWithoutRegardToCase)
@@ -53,13 +53,13 @@ TEST(TROInMemorySessionManager, ExpiresAfterTheDurationSinceTheLastCall)
         calls.emplace_back(QStringLiteral("after"), id, expired, m.sessions.FindSession(id) != nullptr);
     });
 
-    m.now = m.now.addSecs(5 * 60);
+    m.now += 5 * 60 * 1000;
     m.sessions.FindSession(busy)->SetLastAccessed(m.now);
-    m.now = m.now.addSecs(5 * 60).addMSecs(-1);
+    m.now += 5 * 60 * 1000 - 1;
     m.sessions.ClearSessions(true);
     EXPECT_EQ(m.sessions.SessionCount(), 2) << "nothing is expired a millisecond early";
 
-    m.now = m.now.addMSecs(1);
+    m.now += 1;
     EXPECT_TRUE(m.sessions.IsExpired(*m.sessions.FindSession(idle)));
     m.sessions.ClearSessions(true);
     EXPECT_FALSE(m.sessions.FindSession(idle));

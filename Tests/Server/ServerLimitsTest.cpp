@@ -1,0 +1,427 @@
+// The server program as a child process, reached over TCP as its clients
+// reach it, on copies of the demo profile, held to its limits: idle time
+// counted on a steady clock whatever the system's clock does (libfaketime
+// steps it), logins that take turns instead of being refused, guesses at a
+// VIP card's password made to wait, one text for every failed login, an
+// element with 200,000 attributes refused at once, a full disk told as such
+// (a small tmpfs), a client's statement cancelled at its time limit, answers
+// held to their bound, and the database's path and the engine's monitoring
+// out of a client's reach.
+
+#include "FirebirdTools.h"
+#include "LoginSupport.h"
+#include "RemoteRefusal.h"
+#include "ServerProcess.h"
+#include "TestApplication.h"
+#include "TestFolders.h"
+#include "TestRemoting.h"
+#include "TestStreams.h"
+
+#include "qzLibrary_Intf.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+// The one application of the program (both of its files).
+[[maybe_unused]] static const bool application =
+    TestSupport::UseApplication(TestSupport::ApplicationKind::Core, "qzServerReliabilityTest");
+
+namespace serverlimits {
+
+namespace {
+
+const QString kDemoProfile = QStringLiteral("演示账套");
+constexpr qint64 kGoldCard = 12301; // V0001, no password
+
+using Home = TestSupport::ServerHome;
+using Server = TestSupport::ServerProcess;
+
+// A server on its own home, listening; its TCP port.
+struct Running
+{
+    explicit Running(Home &home, const QList<std::pair<QString, QString>> &environment = {})
+        : server(home, {QStringLiteral("--service")}, Server::Display::Offscreen, 0, environment),
+          tcp(server.Port(QStringLiteral("TCP")))
+    {
+    }
+    ~Running()
+    {
+        if (server.Running()) {
+            EXPECT_TRUE(server.Stop(SIGTERM));
+            EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
+        }
+    }
+    std::shared_ptr<TROSuperTcpChannel> Channel() const { return TestSupport::LocalChannel(quint16(tcp)); }
+    // A channel logged in as the user.
+    std::shared_ptr<TROSuperTcpChannel> LoggedIn(qint64 user, const QString &password) const
+    {
+        auto channel = Channel();
+        QString refusal;
+        EXPECT_TRUE(ClientLogin(channel, QString::number(user), password, kDemoProfile, &refusal))
+            << refusal.toStdString();
+        return channel;
+    }
+
+    Server server;
+    const int tcp;
+};
+
+std::shared_ptr<TROBinMessage> message()
+{
+    return std::make_shared<TROBinMessage>();
+}
+
+// Letters that do not compress: each row takes its room in the database.
+QString randomText(int length)
+{
+    QString text(length, u'a');
+    for (QChar &c : text)
+        c = QChar(u'a' + QRandomGenerator::global()->bounded(26));
+    return text;
+}
+
+} // namespace
+
+// The system's clock stepped an hour forward logs out neither the
+// administrator who calls every two seconds nor a clerk idle for two and a
+// half; stepped back, it keeps no client whose machine vanished: its
+// session ends five seconds after its last call, as always.
+TEST(ServerLimits, SessionsFollowTheTimeThatPassedNotTheSystemsClock)
+{
+    const QString library = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+    if (!QFile::exists(library))
+        GTEST_SKIP() << "libfaketime is not installed (Debian package libfaketime)";
+    Home home;
+    const QString clock = home.file(QStringLiteral("faketime"));
+    const auto step = [&](const char *offset) { TestSupport::WriteFile(clock, QByteArray(offset) + '\n'); };
+    step("+0");
+    Running program(home, {{QStringLiteral("LD_PRELOAD"), library},
+                           {QStringLiteral("FAKETIME_TIMESTAMP_FILE"), clock},
+                           {QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1")},
+                           {QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1")}});
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto admin = CoqzSystemService::Create(message(), program.LoggedIn(kAdministrator, kAdministratorPassword));
+    const auto adminLogin = CoLoginService::Create(message(), program.Channel());
+    const auto clerk = CoqzSystemService::Create(message(), program.LoggedIn(kClerk, kClerkPassword));
+    const auto serverTime = [&] { return admin->GetServerTime().toDateTime(); };
+    const auto secondsAhead = [&] { return QDateTime::currentDateTime().secsTo(serverTime()); };
+    ASSERT_LE(qAbs(secondsAhead()), 2);
+
+    // An hour forward: the server's time says so, nobody is logged out.
+    EXPECT_NO_THROW(clerk->GetServerTime());
+    step("+1h");
+    EXPECT_NEAR(double(secondsAhead()), 3600.0, 5.0) << "the server's clock was stepped";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_NO_THROW(admin->GetServerTime()) << "the administrator calling every 2 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NO_THROW(clerk->GetServerTime()) << "the clerk idle for 2.5 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_NO_THROW(admin->GetServerTime()) << "the administrator calling every 2 s";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_NO_THROW(admin->GetServerTime()) << "the administrator calling every 2 s";
+    EXPECT_NO_THROW(clerk->GetServerTime()) << "the clerk idle for 3.5 s";
+
+    // An hour back: the clerk's machine vanishes, the administrator calls
+    // on; five seconds after the clerk's last call, and the next tick of
+    // the session timer, the clerk is gone.
+    step("-1h");
+    EXPECT_NEAR(double(secondsAhead()), -3600.0, 5.0);
+    QElapsedTimer since;
+    since.start();
+    bool clerkGone = false;
+    while (!clerkGone && since.elapsed() < 15000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_NO_THROW(admin->GetServerTime());
+        clerkGone = !adminLogin->IsUserLogin(kClerk);
+    }
+    EXPECT_TRUE(clerkGone);
+    EXPECT_LT(since.elapsed(), 9000) << "ms until the vanished clerk's session ended";
+    EXPECT_TRUE(adminLogin->IsUserLogin(kAdministrator));
+}
+
+// Thirty clients of one address log in with their right passwords at the
+// same moment, as a shop's clients do after the server restarted: every one
+// is in. Wrong passwords and the refusals of a user who does not exist or
+// may not log in all answer one text; the log keeps the cause.
+TEST(ServerLimits, RightPasswordsAtOnceAllLogInAndFailuresAnswerOneText)
+{
+    Home home;
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    constexpr int kClients = 30;
+    std::vector<std::shared_ptr<TROSuperTcpChannel>> channels;
+    for (int i = 0; i < kClients; ++i)
+        channels.push_back(program.Channel());
+    std::barrier together(kClients);
+    std::atomic<int> loggedIn{0};
+    std::vector<QString> refusals(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            const bool admin = i % 3 == 0;
+            together.arrive_and_wait();
+            if (ClientLogin(channels[i], QString::number(admin ? kAdministrator : kClerk),
+                            admin ? kAdministratorPassword : kClerkPassword, kDemoProfile, &refusals[i]))
+                ++loggedIn;
+        });
+    for (std::thread &t : clients)
+        t.join();
+    EXPECT_EQ(loggedIn, kClients) << refusals[0].toStdString();
+
+    const struct
+    {
+        const char *user, *password, *cause;
+    } failures[] = {
+        {"10101", "654321", "wrong password"},
+        {"99999", "123456", "no such user"},
+        {"10102", "", "may not log in"},
+    };
+    for (const auto &f : failures) {
+        SCOPED_TRACE(f.cause);
+        QString refusal;
+        EXPECT_FALSE(ClientLogin(program.Channel(), QString::fromLatin1(f.user), QString::fromLatin1(f.password),
+                                 kDemoProfile, &refusal));
+        EXPECT_EQ(refusal, QStringLiteral("登录密码不正确！"));
+        EXPECT_TRUE(program.server.Errors().contains(QLatin1String(f.cause))) << program.server.Errors().toStdString();
+    }
+}
+
+// Guesses at a VIP card's password wait as guesses at a login do: after
+// five wrong ones the next check, even of the right password, is told to
+// wait; after the wait the right password opens the card.
+TEST(ServerLimits, GuessesAtAVipCardsPasswordWait)
+{
+    Home home;
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto retail = CoqzRetailService::Create(message(), program.LoggedIn(kClerk, kClerkPassword));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(retail->CheckVIPPassword(kGoldCard, QStringLiteral("00000%1").arg(i)));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(RemoteRefusal([&] { retail->CheckVIPPassword(kGoldCard, QString()); }),
+              QStringLiteral("会员卡密码错误的次数太多，请1秒后再试！"));
+    bool opened = false;
+    while (!opened && waited.elapsed() < 5000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        try {
+            opened = retail->CheckVIPPassword(kGoldCard, QString());
+        } catch (const EROServerException &) {
+        }
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_GE(waited.elapsed(), 800);
+}
+
+// One element of 200,000 attributes (2.3 MB, within every other limit) is
+// refused for a fraction of a second of the server's processor time, with
+// the limit named; the server serves on.
+TEST(ServerLimits, TwoHundredThousandAttributesAreRefusedAtOnce)
+{
+    Home home;
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto baseInfo = CoqzBaseInfoService::Create(message(), program.LoggedIn(kAdministrator, kAdministratorPassword));
+    QString text = QStringLiteral("<Goods><Item");
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral(" a%1=\"1\"").arg(i);
+    text += QStringLiteral("/></Goods>");
+    // What a first large call costs anyway, paid before the count.
+    RemoteRefusal([&] { baseInfo->BatchCreateGoodsInfo(QStringLiteral("<a>").repeated(200000), true); });
+    const double before = program.server.CpuSeconds();
+    QElapsedTimer took;
+    took.start();
+    const QString refusal = RemoteRefusal([&] { baseInfo->BatchCreateGoodsInfo(text, true); });
+    EXPECT_LT(took.elapsed(), 1000) << "ms until the refusal";
+    EXPECT_LT(program.server.CpuSeconds() - before, 0.5) << "seconds of the server's processor time";
+    EXPECT_TRUE(refusal.contains(QStringLiteral("有超过1000个属性"))) << refusal.toStdString();
+    EXPECT_FALSE(baseInfo->GetEmployees().Bytes().isEmpty());
+}
+
+// A profile on a disk that fills up: a save that finds no room is told
+// "磁盘空间不足", not that the database cannot be opened; once room is made
+// the next save works, and the database is whole.
+TEST(ServerLimits, AFullDiskIsToldAsSuch)
+{
+    const TestSupport::TempDir disk{QStringLiteral("disk")};
+    const QString demo = TestSupport::BinFile(QStringLiteral("Data/Demo.WDB"));
+    const qint64 room = QFileInfo(demo).size() + 4 * 1024 * 1024;
+    const QByteArray options = "size=" + QByteArray::number(room);
+    if (::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", 0, options.constData()) != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(disk.path()).constData(), MNT_DETACH); });
+    const QString database = QDir(disk.path()).filePath(QStringLiteral("Full.WDB"));
+    TestSupport::CopyFile(demo, database);
+    Home home;
+    home.listDefinitions({{kDemoProfile, QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=plumbweed;"
+                                                         "Dialect=3;Charset=GB_2312")
+                                             .arg(database)}});
+    QFile::remove(home.file(QStringLiteral("Data/Demo.WDB")));
+    const QString filler = QDir(disk.path()).filePath(QStringLiteral("filler"));
+    {
+        Running program(home);
+        ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+        const auto system = CoqzSystemService::Create(message(), program.LoggedIn(kAdministrator, kAdministratorPassword));
+        // The rest of the disk taken.
+        {
+            QFile fill(filler);
+            ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'x');
+            while (fill.write(block) == block.size() && fill.flush())
+                ;
+        }
+        QString refusal;
+        int saved = 0;
+        for (; saved < 5000 && refusal.isEmpty(); ++saved) {
+            try {
+                system->SaveSysLog(randomText(4000));
+            } catch (const EROServerException &e) {
+                refusal = e.Message();
+            }
+        }
+        std::printf("%d log lines saved before the disk was full\n", saved - 1);
+        EXPECT_TRUE(refusal.contains(QStringLiteral("磁盘空间不足，数据未能写入"))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(QStringLiteral("无法打开"))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(disk.path())) << refusal.toStdString();
+        EXPECT_TRUE(program.server.Errors().contains(QStringLiteral("No space left on device")))
+            << "the log keeps the engine's own text";
+
+        QFile::remove(filler);
+        EXPECT_NO_THROW(system->SaveSysLog(QStringLiteral("又有空间了")));
+    }
+    FirebirdTools::ExpectValidDatabase(database);
+}
+
+// A client's statement that runs past the time limit of the settings - a
+// cross join of the goods eight times over, four of them at once - is
+// cancelled by the engine with a text that names the limit; the clients'
+// next statements run as usual, and the server is idle again.
+TEST(ServerLimits, AClientStatementIsCancelledAtItsTimeLimit)
+{
+    Home home;
+    home.setSettings(QStringLiteral("  <ClientStatementTimeLimit>2</ClientStatementTimeLimit>\r\n"));
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const QString crossJoin = QStringLiteral(
+        "SELECT COUNT(*) FROM GOODS A, GOODS B, GOODS C, GOODS D, GOODS E, GOODS F, GOODS G, GOODS H");
+    std::vector<std::thread> clients;
+    std::vector<QString> refusals(4);
+    std::vector<qint64> took(4);
+    for (int i = 0; i < 4; ++i)
+        clients.emplace_back([&, i] {
+            const auto system = CoqzSystemService::Create(message(), program.LoggedIn(kClerk, kClerkPassword));
+            QElapsedTimer timer;
+            timer.start();
+            refusals[i] = RemoteRefusal([&] { system->GetDataSet(crossJoin); });
+            took[i] = timer.elapsed();
+            // The same client goes on.
+            for (int j = 0; j < 3; ++j)
+                EXPECT_FALSE(system->GetDataSet(QStringLiteral("SELECT COUNT(*) FROM GOODS")).toByteArray().isEmpty());
+        });
+    for (std::thread &t : clients)
+        t.join();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(refusals[i], QStringLiteral("语句执行超过2秒的时限，已被服务器取消，请缩小查询范围后再试！"));
+        EXPECT_GE(took[i], 1900);
+        EXPECT_LT(took[i], 8000);
+    }
+    const double before = program.server.CpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LT(program.server.CpuSeconds() - before, 0.5) << "the engine still runs a statement";
+}
+
+// An answer beyond the bound of the settings (8 MB here) is not made: a
+// client's statement of 117 MB is refused with the bound named, and the
+// server's memory grows far less than the answer would have taken; a
+// file answered whole (the menu data) is held to the same bound.
+TEST(ServerLimits, AnswersAreHeldToTheirBound)
+{
+    Home home;
+    home.setSettings(QStringLiteral("  <MaxAnswerSize>8</MaxAnswerSize>\r\n"));
+    TestSupport::WriteFile(home.file(QStringLiteral("Menus.dat")),
+                           "<?xml version=\"1.0\"?><Menus>" + QByteArray(9 * 1024 * 1024, 'm') + "</Menus>");
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto clerk = program.LoggedIn(kClerk, kClerkPassword);
+    const auto baseInfo = CoqzBaseInfoService::Create(message(), clerk);
+    const auto system = CoqzSystemService::Create(message(), clerk);
+    // 11 goods to the fourth, 8,000 characters a row: 117 MB.
+    const QString large =
+        QStringLiteral("SELECT RPAD('x', 8000, 'y') AS T FROM GOODS A, GOODS B, GOODS C, GOODS D");
+    const qint64 memory = program.server.ResidentBytes();
+    for (const auto &[what, call] : std::initializer_list<std::pair<const char *, std::function<void()>>>{
+             {"SQLGetData", [&] { baseInfo->SQLGetData(large, true, -1); }},
+             {"GetDataSet", [&] { system->GetDataSet(large); }}}) {
+        SCOPED_TRACE(what);
+        const QString refusal = RemoteRefusal(call);
+        EXPECT_TRUE(refusal.contains(QStringLiteral("超过8 MB的上限"))) << refusal.toStdString();
+    }
+    EXPECT_LT(program.server.ResidentBytes() - memory, 60 * 1024 * 1024) << "bytes the server's memory grew";
+    const QString menus = RemoteRefusal([&] {
+        CoqzService::Create(message(), program.Channel())->GetMenuData(QString(), QString());
+    });
+    EXPECT_TRUE(menus.contains(QStringLiteral("超过8 MB的上限"))) << menus.toStdString();
+    // Within the bound the same statement answers.
+    EXPECT_FALSE(
+        baseInfo->SQLGetData(QStringLiteral("SELECT RPAD('x', 8000, 'y') AS T FROM GOODS A"), true, -1).Bytes().isEmpty());
+}
+
+// Where the database lies and what the engine is doing are not a client's:
+// the monitoring tables and the SYSTEM context are refused through every
+// operation that runs a client's SQL, and no refusal names the path; the
+// client's own context variables still work.
+TEST(ServerLimits, TheDatabasesPathAndTheEnginesMonitoringAreNoClients)
+{
+    Home home;
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto clerk = program.LoggedIn(kClerk, kClerkPassword);
+    const auto baseInfo = CoqzBaseInfoService::Create(message(), clerk);
+    const auto system = CoqzSystemService::Create(message(), clerk);
+    const QStringList statements = {
+        QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"),
+        QStringLiteral("SELECT MON$ATTACHMENT_NAME, MON$REMOTE_PROCESS FROM MON$ATTACHMENTS"),
+        QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') FROM RDB$DATABASE"),
+        QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'CLIENT_PROCESS') FROM RDB$DATABASE"),
+        QStringLiteral("SELECT RDB$FILE_NAME FROM RDB$FILES"),
+    };
+    for (const QString &sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        for (const auto &[what, call] : std::initializer_list<std::pair<const char *, std::function<void()>>>{
+                 {"SQLGetData", [&] { baseInfo->SQLGetData(sql, true, -1); }},
+                 {"GetDataSet", [&] { system->GetDataSet(sql); }},
+                 {"ExecuteSQL", [&] { system->ExecuteSQL(sql); }}}) {
+            SCOPED_TRACE(what);
+            const QString refusal = RemoteRefusal(call);
+            EXPECT_TRUE(refusal.contains(QStringLiteral("Statement refused"))) << refusal.toStdString();
+            EXPECT_FALSE(refusal.contains(home.path())) << refusal.toStdString();
+            EXPECT_FALSE(refusal.contains(QStringLiteral("Demo.WDB"))) << refusal.toStdString();
+        }
+    }
+    const ROBinary own = baseInfo->SQLGetData(
+        QStringLiteral("SELECT COALESCE(RDB$GET_CONTEXT('USER_TRANSACTION', 'K'), 'none') AS V FROM RDB$DATABASE"),
+        true, -1);
+    const auto table = TestSupport::ReadTable(own, QStringLiteral("SQLData"));
+    EXPECT_EQ(TestSupport::ColumnTexts(*table, QStringLiteral("V")), QStringList{QStringLiteral("none")});
+}
+
+} // namespace serverlimits
