@@ -180,6 +180,17 @@ protected:
     // followed by its message), then announces its deletion under the
     // table's name.
     void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix);
+
+    // --- partners' opening amounts ------------------------------------------------------
+    struct PartnerOpening
+    {
+        qint64 rowId = 0;
+        double receive = 0;
+        double pay = 0;
+    };
+    // The opening amounts that the partners' financial rows of the deltas
+    // set, taken out of the rows (the rows keep the ones they had).
+    QList<PartnerOpening> TakePartnerOpenings(const QList<TDADelta *> &deltas);
 };
 
 namespace Internal {

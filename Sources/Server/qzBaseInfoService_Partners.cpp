@@ -5,7 +5,13 @@
 
 #include "qzBaseInfoService_Impl.h"
 
+#include "qzExceptions.h"
+#include "qzGuardedActions.h"
+
 #include "DACommand.h"
+#include "DADelta.h"
+#include "DASchema.h"
+#include "DATypes.h"
 #include "IBCQuery.h"
 
 namespace {
@@ -85,6 +91,60 @@ ROBinary TqzBaseInfoService::GetPartnerByClassId(qint64 APartnerClassId)
     return StreamDataSets({partners.get()});
 }
 
+QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpenings(const QList<TDADelta *> &deltas)
+{
+    const QString receive = QStringLiteral("INIRECIEVE"), pay = QStringLiteral("INIPAY"),
+                  remain = QStringLiteral("INIREMAIN");
+    QList<PartnerOpening> openings;
+    for (TDADelta *delta : deltas) {
+        const TDASchemaDataTable *definition = CheckedSchema().FindDataset(delta->LogicalName());
+        if (!definition || definition->TargetTable.trimmed().compare(QLatin1String("PARTNERFINACIAL"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (int i = 0; i < delta->Count(); ++i) {
+            const TDAChangeType type = delta->Change(i).ChangeType;
+            if (type == TDAChangeType::Delete)
+                continue;
+            const auto sent = [&](const QString &field) {
+                if (!delta->HasField(field))
+                    return false;
+                const QVariant value = delta->NewValue(i, field);
+                return type == TDAChangeType::Insert ? !TDAValue::IsNull(value) && value.toDouble() != 0
+                                                     : !TDAValue::Equal(value, delta->OldValue(i, field));
+            };
+            if (!sent(receive) && !sent(pay) && !sent(remain))
+                continue;
+            // The row as the change leaves it: its key, and the amount it
+            // keeps where the change sets only the other.
+            PartnerOpening opening;
+            const QVariant id = delta->HasField(QStringLiteral("ID_")) ? delta->NewValue(i, QStringLiteral("ID_")) : QVariant();
+            if (TDAValue::IsNull(id))
+                throw EqzError(QStringLiteral("往来单位的期初应收应付没有编号，不能保存！"));
+            double stored[2] = {0, 0};
+            if (type == TDAChangeType::Update) {
+                TIBCQuery row(Connection());
+                row.SetSQL(QStringLiteral("SELECT INIRECIEVE, INIPAY FROM PARTNERFINACIAL WHERE ID_ = :ID"));
+                row.ParamByName(QStringLiteral("ID")).SetAsLargeInt(delta->OldValue(i, QStringLiteral("ID_")).toLongLong());
+                row.Open();
+                if (!row.Eof()) {
+                    stored[0] = row.Field(0).AsFloat();
+                    stored[1] = row.Field(1).AsFloat();
+                }
+                row.Close();
+            }
+            opening.rowId = id.toLongLong();
+            opening.receive = sent(receive) ? delta->NewValue(i, receive).toDouble() : stored[0];
+            opening.pay = sent(pay) ? delta->NewValue(i, pay).toDouble() : stored[1];
+            openings << opening;
+            for (const QString &field : {receive, pay, remain}) {
+                if (!delta->HasField(field))
+                    continue;
+                delta->SetNewValue(i, field, type == TDAChangeType::Insert ? QVariant() : delta->OldValue(i, field));
+            }
+        }
+    }
+    return openings;
+}
+
 void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
 {
     // Until the business of the profile is opened, the partners' opening
@@ -98,16 +158,33 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
 
     TqzSaveOptions save{.errorPrefix = QStringLiteral("保存往来单位信息发生错误!"),
                         .announce = {QStringLiteral("Partner")}};
-    if (!businessOpened) {
-        save.then = [&] {
+    // The opening amounts the rows carry are the books' start: they are
+    // taken out of the rows, which are written with the client's rights,
+    // and written by this save itself once it has found the administrator
+    // or a user with the permit of "往来单位期初".
+    QList<PartnerOpening> openings;
+    save.prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas); };
+    save.then = [&] {
+        if (!openings.isEmpty())
+            RequirePermit(qzGuardedActions::IniPartnerAccount);
+        for (const PartnerOpening &opening : openings) {
+            TIBCQuery write(Connection());
+            write.SetSQL(QStringLiteral("UPDATE PARTNERFINACIAL SET INIRECIEVE = :RECEIVE, INIPAY = :PAY WHERE ID_ = :ID"));
+            write.ParamByName(QStringLiteral("RECEIVE")).SetAsFloat(opening.receive);
+            write.ParamByName(QStringLiteral("PAY")).SetAsFloat(opening.pay);
+            write.ParamByName(QStringLiteral("ID")).SetAsLargeInt(opening.rowId);
+            write.ExecSQL();
+        }
+        if (!businessOpened) {
             TDACommand recalc(Connection(),
                               CheckedSchema().CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_RECALC")));
             recalc.ParamByName(QStringLiteral("AShopId")).SetValue(SessionShopId());
             recalc.Execute();
-        };
-        // Every such save rewrites the shop's two opening accounts.
+        }
+    };
+    // Every such save rewrites the shop's two opening accounts.
+    if (!businessOpened)
         save.turn = QStringLiteral("PartnerOpeningAccounts");
-    }
     // The licences first: the partner points to them.
     ApplyDeltas(
         ADeltas,

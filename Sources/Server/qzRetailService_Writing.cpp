@@ -108,6 +108,10 @@ void TqzRetailService::SaveRetailBill(qint64 ABillId, const ROBinary &ABillData,
     });
 
     TqzSaveOptions options;
+    // The sale's rows (a sale hung up at the terminal among them) are this
+    // save's to write, with the checks below.
+    for (const char *table : {"BILL", "BILLDETAIL", "BILLPAYMENT", "RETAILPAYMENT", "SEQUENCEDETAIL"})
+        options.authorities.append({QLatin1String(table), [](TDADelta &) {}});
     // Under the save lock the status is the one the save works on: a
     // posting of the bill has finished or not begun.
     options.first = [&] {

@@ -109,7 +109,7 @@ TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(pare
             runCommand([this] { m_action->EditRecord(); });
     };
     m_sorter = std::make_unique<TqzGridSorter>(m_view);
-    m_sorter->DataAdapter = &m_adapter;
+    m_sorter->DataAdapter = &m_sortAdapter;
     m_sorter->TableName = m_list.LogicalName();
 
     addCommand("actNew", "新增", [this] { m_action->NewRecord(); });
@@ -180,6 +180,14 @@ void TfmBaseInfoList::SetActionObject(TqzActionHandler *action)
         return;
     m_adapter.SetRemoteService(Framework()->GetROBaseInfoService());
     m_classAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
+    m_sortAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
+    // The employees' rows are written by the server's employee save, which
+    // checks who may change whom; a deletion from the list goes there too.
+    if (m_action->Config.BaseInfoType == bitEmployee) {
+        m_adapter.UpdateDataCall().SetMethodName(QStringLiteral("SaveEmployee"));
+        m_adapter.UpdateDataCall().ParamByName(u"AId").SetValue(qint64(-1));
+        m_adapter.SetDeltaParam(QStringLiteral("ADeltas"));
+    }
     m_action->ListDataAdapter = &m_adapter;
     m_action->ListTable = &m_list;
     if (m_action->Config.HasTree()) {
