@@ -264,6 +264,11 @@ void TqzBaseInfoService::DeletePartner(qint64 APartnerId)
 {
     RunInTransaction(
         [&] {
+            // Its amounts are the books': a partner that has some stays
+            // (the profile keeps one that bills name).
+            QString used;
+            if (!CanDeletePartner(APartnerId, used))
+                throw EqzError(used);
             // The partner's financial rows of every shop go with it.
             TDACommand financial(Connection(), CheckedSchema().CommandByName(QStringLiteral("DeletePartnerFinancial")));
             financial.ParamByName(QStringLiteral("APARTNER_ID")).SetValue(APartnerId);

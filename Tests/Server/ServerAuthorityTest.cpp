@@ -14,6 +14,7 @@
 #include "RemoteRefusal.h"
 #include "RetailDeltas.h"
 #include "ServerEnvironment.h"
+#include "ServiceClient.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
 
@@ -77,39 +78,7 @@ TDADelta delta(const char *dataset, const QList<TDAFieldDef> &fields)
     return TDADelta(QString::fromLatin1(dataset), QList<TDAFieldDef>{key()} + fields);
 }
 
-// A client logged in over 127.0.0.1 with a user's password, with the
-// proxies of every service it calls.
-struct Client
-{
-    Client(const QString &profile, qint64 user, const QString &password)
-    {
-        LogInAs(channel, user, password, profile);
-        const auto message = [] { return std::make_shared<TROBinMessage>(); };
-        base = CoqzBaseInfoService::Create(message(), channel);
-        system = CoqzSystemService::Create(message(), channel);
-        bills = CoqzBillService::Create(message(), channel);
-        retail = CoqzRetailService::Create(message(), channel);
-        goods = CoqzGoodsService::Create(message(), channel);
-        finance = CoqzFinanceService::Create(message(), channel);
-        promotions = CoqzPromotionService::Create(message(), channel);
-        general = CoqzService::Create(message(), channel);
-        messages = CoqzMessageService::Create(message(), channel);
-        lookups = CoqzLookupService::Create(message(), channel);
-        queries = CoqzQueryService::Create(message(), channel);
-    }
-    std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel();
-    std::shared_ptr<IqzBaseInfoService> base;
-    std::shared_ptr<IqzSystemService> system;
-    std::shared_ptr<IqzBillService> bills;
-    std::shared_ptr<IqzRetailService> retail;
-    std::shared_ptr<IqzGoodsService> goods;
-    std::shared_ptr<IqzFinanceService> finance;
-    std::shared_ptr<IqzPromotionService> promotions;
-    std::shared_ptr<IqzService> general;
-    std::shared_ptr<IqzMessageService> messages;
-    std::shared_ptr<IqzLookupService> lookups;
-    std::shared_ptr<IqzQueryService> queries;
-};
+using Client = ServiceClient;
 
 // Each test on a copy of the demo profile of its own (BillFixture).
 class ServerAuthority : public BillFixture
