@@ -184,13 +184,17 @@ protected:
     // --- partners' opening amounts ------------------------------------------------------
     struct PartnerOpening
     {
+        QString table; // PARTNERFINACIAL or MATERIALFLOWFINACIAL
         qint64 rowId = 0;
         double receive = 0;
         double pay = 0;
     };
-    // The opening amounts that the partners' financial rows of the deltas
-    // set, taken out of the rows (the rows keep the ones they had).
+    // The opening amounts that the financial rows of partners and logistics
+    // companies in the deltas set, taken out of the rows (the rows keep the
+    // ones they had); written afterwards by WritePartnerOpenings for the
+    // administrator or a user with the permit of "往来单位期初".
     QList<PartnerOpening> TakePartnerOpenings(const QList<TDADelta *> &deltas);
+    void WritePartnerOpenings(const QList<PartnerOpening> &openings);
 };
 
 namespace Internal {

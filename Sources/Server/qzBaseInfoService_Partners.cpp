@@ -93,12 +93,14 @@ ROBinary TqzBaseInfoService::GetPartnerByClassId(qint64 APartnerClassId)
 
 QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpenings(const QList<TDADelta *> &deltas)
 {
+    // The financial rows of partners and of logistics companies.
     const QString receive = QStringLiteral("INIRECIEVE"), pay = QStringLiteral("INIPAY"),
                   remain = QStringLiteral("INIREMAIN");
     QList<PartnerOpening> openings;
     for (TDADelta *delta : deltas) {
         const TDASchemaDataTable *definition = CheckedSchema().FindDataset(delta->LogicalName());
-        if (!definition || definition->TargetTable.trimmed().compare(QLatin1String("PARTNERFINACIAL"), Qt::CaseInsensitive) != 0)
+        const QString table = definition ? definition->TargetTable.trimmed().toUpper() : QString();
+        if (table != QLatin1String("PARTNERFINACIAL") && table != QLatin1String("MATERIALFLOWFINACIAL"))
             continue;
         for (int i = 0; i < delta->Count(); ++i) {
             const TDAChangeType type = delta->Change(i).ChangeType;
@@ -122,7 +124,7 @@ QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpening
             double stored[2] = {0, 0};
             if (type == TDAChangeType::Update) {
                 TIBCQuery row(Connection());
-                row.SetSQL(QStringLiteral("SELECT INIRECIEVE, INIPAY FROM PARTNERFINACIAL WHERE ID_ = :ID"));
+                row.SetSQL(QStringLiteral("SELECT INIRECIEVE, INIPAY FROM %1 WHERE ID_ = :ID").arg(table));
                 row.ParamByName(QStringLiteral("ID")).SetAsLargeInt(delta->OldValue(i, QStringLiteral("ID_")).toLongLong());
                 row.Open();
                 if (!row.Eof()) {
@@ -131,6 +133,7 @@ QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpening
                 }
                 row.Close();
             }
+            opening.table = table;
             opening.rowId = id.toLongLong();
             opening.receive = sent(receive) ? delta->NewValue(i, receive).toDouble() : stored[0];
             opening.pay = sent(pay) ? delta->NewValue(i, pay).toDouble() : stored[1];
@@ -143,6 +146,20 @@ QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpening
         }
     }
     return openings;
+}
+
+void TqzBaseInfoService::WritePartnerOpenings(const QList<PartnerOpening> &openings)
+{
+    if (!openings.isEmpty())
+        RequirePermit(qzGuardedActions::IniPartnerAccount);
+    for (const PartnerOpening &opening : openings) {
+        TIBCQuery write(Connection());
+        write.SetSQL(QStringLiteral("UPDATE %1 SET INIRECIEVE = :RECEIVE, INIPAY = :PAY WHERE ID_ = :ID").arg(opening.table));
+        write.ParamByName(QStringLiteral("RECEIVE")).SetAsFloat(opening.receive);
+        write.ParamByName(QStringLiteral("PAY")).SetAsFloat(opening.pay);
+        write.ParamByName(QStringLiteral("ID")).SetAsLargeInt(opening.rowId);
+        write.ExecSQL();
+    }
 }
 
 void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
@@ -165,16 +182,7 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
     QList<PartnerOpening> openings;
     save.prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas); };
     save.then = [&] {
-        if (!openings.isEmpty())
-            RequirePermit(qzGuardedActions::IniPartnerAccount);
-        for (const PartnerOpening &opening : openings) {
-            TIBCQuery write(Connection());
-            write.SetSQL(QStringLiteral("UPDATE PARTNERFINACIAL SET INIRECIEVE = :RECEIVE, INIPAY = :PAY WHERE ID_ = :ID"));
-            write.ParamByName(QStringLiteral("RECEIVE")).SetAsFloat(opening.receive);
-            write.ParamByName(QStringLiteral("PAY")).SetAsFloat(opening.pay);
-            write.ParamByName(QStringLiteral("ID")).SetAsLargeInt(opening.rowId);
-            write.ExecSQL();
-        }
+        WritePartnerOpenings(openings);
         if (!businessOpened) {
             TDACommand recalc(Connection(),
                               CheckedSchema().CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_RECALC")));
@@ -200,9 +208,13 @@ void TqzBaseInfoService::SaveFactory(const ROBinary &ADeltas)
 
 void TqzBaseInfoService::SaveMaterialFlowCompany(const ROBinary &ADeltas)
 {
+    // The opening amounts as a partner's (SavePartner).
+    QList<PartnerOpening> openings;
     ApplyDeltas(ADeltas, {QStringLiteral("MaterialFlowCompany"), QStringLiteral("MaterialFlowFinacial")},
-                {.errorPrefix = QStringLiteral("保存物流公司信息发生错误!"),
-                 .announce = {QStringLiteral("MaterialFlowCompany")}});
+                {.then = [&] { WritePartnerOpenings(openings); },
+                 .errorPrefix = QStringLiteral("保存物流公司信息发生错误!"),
+                 .announce = {QStringLiteral("MaterialFlowCompany")},
+                 .prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas); }});
 }
 
 void TqzBaseInfoService::GetPartnerFinanceInfo(qint64 APartnerId, qint64 AShopId, ROCurrency &AReceive,

@@ -232,6 +232,16 @@ void TqzDeltaGuard::Applying(const TDADelta &delta)
     assume(!authorityOf(TargetOf(delta)));
 }
 
+void TqzDeltaGuard::Abandon()
+{
+    m_passwords.clear();
+    try {
+        assume(false);
+    } catch (...) {
+        // a transaction that failed this far is rolled back by its owner
+    }
+}
+
 // --- what operations answer for ---------------------------------------------------------
 
 void TqzDeltaGuard::CheckEmployees(TIBCConnection &connection, qint64 userId, const TDADelta &delta)

@@ -87,6 +87,9 @@ public:
     // puts the mask (or an empty text) into the deltas in place of what the
     // client sent.
     void Finish(const QList<TDADelta *> &deltas);
+    // After a failure: the transaction's writes are the server's again
+    // (a caller that goes on in it after the failure writes as the server).
+    void Abandon();
 
     // The target table of a delta's dataset, upper case; empty when the
     // schema has none.

@@ -658,6 +658,7 @@ void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAu
         TDataAbstractService::ProcessDeltas(deltas);
     } catch (...) {
         fActiveGuard = nullptr;
+        guard.Abandon();
         throw;
     }
     fActiveGuard = nullptr;

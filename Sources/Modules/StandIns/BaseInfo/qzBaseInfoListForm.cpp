@@ -181,13 +181,7 @@ void TfmBaseInfoList::SetActionObject(TqzActionHandler *action)
     m_adapter.SetRemoteService(Framework()->GetROBaseInfoService());
     m_classAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
     m_sortAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
-    // The employees' rows are written by the server's employee save, which
-    // checks who may change whom; a deletion from the list goes there too.
-    if (m_action->Config.BaseInfoType == bitEmployee) {
-        m_adapter.UpdateDataCall().SetMethodName(QStringLiteral("SaveEmployee"));
-        m_adapter.UpdateDataCall().ParamByName(u"AId").SetValue(qint64(-1));
-        m_adapter.SetDeltaParam(QStringLiteral("ADeltas"));
-    }
+    m_action->PrepareListAdapter(m_adapter);
     m_action->ListDataAdapter = &m_adapter;
     m_action->ListTable = &m_list;
     if (m_action->Config.HasTree()) {
