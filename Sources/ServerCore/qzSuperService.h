@@ -223,8 +223,10 @@ protected:
     // names (a name the stream does not hold is passed by): every delta is
     // read before anything is written, then in one RunInTransaction each is
     // stamped (MD_, and CD_ on inserts) and applied through the business
-    // processor of its dataset, rows found by the key fields only, between
-    // options.first and options.then; after the commit options.announce is announced.
+    // processor of its dataset, rows found by the key fields only, with the
+    // client's rights but for the tables of options.authorities
+    // (qzDeltaGuard.h), between options.first and options.then; after the
+    // commit options.announce is announced.
     // Answers whether the stream held any of the names.
     bool ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options = {});
 
