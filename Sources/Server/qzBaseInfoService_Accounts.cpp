@@ -134,13 +134,16 @@ void TqzBaseInfoService::SaveEmployee(qint64 AId, const ROBinary &ADeltas)
     // The employee's password is not among what the Employees dataset
     // writes back: passwords change through ChangePassword alone. The hash
     // of an employee deleted here goes with him (the table's cascade).
+    // The employees' rows are this save's to write, after its check
+    // (qzDeltaGuard.h); the push-money plans are the client's.
     ApplyDeltas(ADeltas, {QStringLiteral("Employees"), QStringLiteral("EmployeePushMoneyPlan")},
                 {.then = [&] {
                     auto check = NewDataSet(QStringLiteral("P_VALIDATEPUSHMONEYPLAN"));
                     if (AId > 0)
                         check->ParamByName(QStringLiteral("AEmployeeId")).SetValue(AId);
                     CheckPushMoneyPlans(*check);
-                }});
+                },
+                 .authorities = TqzDeltaGuard::EmployeeAuthority(Connection(), SessionUserId())});
 }
 
 bool TqzBaseInfoService::IsAccountUsed(qint64 AccountId)

@@ -180,6 +180,21 @@ protected:
     // followed by its message), then announces its deletion under the
     // table's name.
     void DeleteAndAnnounce(const QString &table, qint64 id, const QString &errorPrefix);
+
+    // --- partners' opening amounts ------------------------------------------------------
+    struct PartnerOpening
+    {
+        QString table; // PARTNERFINACIAL or MATERIALFLOWFINACIAL
+        qint64 rowId = 0;
+        double receive = 0;
+        double pay = 0;
+    };
+    // The opening amounts that the financial rows of partners and logistics
+    // companies in the deltas set, taken out of the rows (the rows keep the
+    // ones they had); written afterwards by WritePartnerOpenings for the
+    // administrator or a user with the permit of "往来单位期初".
+    QList<PartnerOpening> TakePartnerOpenings(const QList<TDADelta *> &deltas);
+    void WritePartnerOpenings(const QList<PartnerOpening> &openings);
 };
 
 namespace Internal {

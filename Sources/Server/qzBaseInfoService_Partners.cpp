@@ -5,7 +5,13 @@
 
 #include "qzBaseInfoService_Impl.h"
 
+#include "qzExceptions.h"
+#include "qzGuardedActions.h"
+
 #include "DACommand.h"
+#include "DADelta.h"
+#include "DASchema.h"
+#include "DATypes.h"
 #include "IBCQuery.h"
 
 namespace {
@@ -85,6 +91,77 @@ ROBinary TqzBaseInfoService::GetPartnerByClassId(qint64 APartnerClassId)
     return StreamDataSets({partners.get()});
 }
 
+QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpenings(const QList<TDADelta *> &deltas)
+{
+    // The financial rows of partners and of logistics companies.
+    const QString receive = QStringLiteral("INIRECIEVE"), pay = QStringLiteral("INIPAY"),
+                  remain = QStringLiteral("INIREMAIN");
+    QList<PartnerOpening> openings;
+    for (TDADelta *delta : deltas) {
+        const TDASchemaDataTable *definition = CheckedSchema().FindDataset(delta->LogicalName());
+        const QString table = definition ? definition->TargetTable.trimmed().toUpper() : QString();
+        if (table != QLatin1String("PARTNERFINACIAL") && table != QLatin1String("MATERIALFLOWFINACIAL"))
+            continue;
+        for (int i = 0; i < delta->Count(); ++i) {
+            const TDAChangeType type = delta->Change(i).ChangeType;
+            if (type == TDAChangeType::Delete)
+                continue;
+            const auto sent = [&](const QString &field) {
+                if (!delta->HasField(field))
+                    return false;
+                const QVariant value = delta->NewValue(i, field);
+                return type == TDAChangeType::Insert ? !TDAValue::IsNull(value) && value.toDouble() != 0
+                                                     : !TDAValue::Equal(value, delta->OldValue(i, field));
+            };
+            if (!sent(receive) && !sent(pay) && !sent(remain))
+                continue;
+            // The row as the change leaves it: its key, and the amount it
+            // keeps where the change sets only the other.
+            PartnerOpening opening;
+            const QVariant id = delta->HasField(QStringLiteral("ID_")) ? delta->NewValue(i, QStringLiteral("ID_")) : QVariant();
+            if (TDAValue::IsNull(id))
+                throw EqzError(QStringLiteral("往来单位的期初应收应付没有编号，不能保存！"));
+            double stored[2] = {0, 0};
+            if (type == TDAChangeType::Update) {
+                TIBCQuery row(Connection());
+                row.SetSQL(QStringLiteral("SELECT INIRECIEVE, INIPAY FROM %1 WHERE ID_ = :ID").arg(table));
+                row.ParamByName(QStringLiteral("ID")).SetAsLargeInt(delta->OldValue(i, QStringLiteral("ID_")).toLongLong());
+                row.Open();
+                if (!row.Eof()) {
+                    stored[0] = row.Field(0).AsFloat();
+                    stored[1] = row.Field(1).AsFloat();
+                }
+                row.Close();
+            }
+            opening.table = table;
+            opening.rowId = id.toLongLong();
+            opening.receive = sent(receive) ? delta->NewValue(i, receive).toDouble() : stored[0];
+            opening.pay = sent(pay) ? delta->NewValue(i, pay).toDouble() : stored[1];
+            openings << opening;
+            for (const QString &field : {receive, pay, remain}) {
+                if (!delta->HasField(field))
+                    continue;
+                delta->SetNewValue(i, field, type == TDAChangeType::Insert ? QVariant() : delta->OldValue(i, field));
+            }
+        }
+    }
+    return openings;
+}
+
+void TqzBaseInfoService::WritePartnerOpenings(const QList<PartnerOpening> &openings)
+{
+    if (!openings.isEmpty())
+        RequirePermit(qzGuardedActions::IniPartnerAccount);
+    for (const PartnerOpening &opening : openings) {
+        TIBCQuery write(Connection());
+        write.SetSQL(QStringLiteral("UPDATE %1 SET INIRECIEVE = :RECEIVE, INIPAY = :PAY WHERE ID_ = :ID").arg(opening.table));
+        write.ParamByName(QStringLiteral("RECEIVE")).SetAsFloat(opening.receive);
+        write.ParamByName(QStringLiteral("PAY")).SetAsFloat(opening.pay);
+        write.ParamByName(QStringLiteral("ID")).SetAsLargeInt(opening.rowId);
+        write.ExecSQL();
+    }
+}
+
 void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
 {
     // Until the business of the profile is opened, the partners' opening
@@ -98,16 +175,24 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
 
     TqzSaveOptions save{.errorPrefix = QStringLiteral("保存往来单位信息发生错误!"),
                         .announce = {QStringLiteral("Partner")}};
-    if (!businessOpened) {
-        save.then = [&] {
+    // The opening amounts the rows carry are the books' start: they are
+    // taken out of the rows, which are written with the client's rights,
+    // and written by this save itself once it has found the administrator
+    // or a user with the permit of "往来单位期初".
+    QList<PartnerOpening> openings;
+    save.prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas); };
+    save.then = [&] {
+        WritePartnerOpenings(openings);
+        if (!businessOpened) {
             TDACommand recalc(Connection(),
                               CheckedSchema().CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_RECALC")));
             recalc.ParamByName(QStringLiteral("AShopId")).SetValue(SessionShopId());
             recalc.Execute();
-        };
-        // Every such save rewrites the shop's two opening accounts.
+        }
+    };
+    // Every such save rewrites the shop's two opening accounts.
+    if (!businessOpened)
         save.turn = QStringLiteral("PartnerOpeningAccounts");
-    }
     // The licences first: the partner points to them.
     ApplyDeltas(
         ADeltas,
@@ -123,9 +208,13 @@ void TqzBaseInfoService::SaveFactory(const ROBinary &ADeltas)
 
 void TqzBaseInfoService::SaveMaterialFlowCompany(const ROBinary &ADeltas)
 {
+    // The opening amounts as a partner's (SavePartner).
+    QList<PartnerOpening> openings;
     ApplyDeltas(ADeltas, {QStringLiteral("MaterialFlowCompany"), QStringLiteral("MaterialFlowFinacial")},
-                {.errorPrefix = QStringLiteral("保存物流公司信息发生错误!"),
-                 .announce = {QStringLiteral("MaterialFlowCompany")}});
+                {.then = [&] { WritePartnerOpenings(openings); },
+                 .errorPrefix = QStringLiteral("保存物流公司信息发生错误!"),
+                 .announce = {QStringLiteral("MaterialFlowCompany")},
+                 .prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas); }});
 }
 
 void TqzBaseInfoService::GetPartnerFinanceInfo(qint64 APartnerId, qint64 AShopId, ROCurrency &AReceive,
@@ -187,6 +276,11 @@ void TqzBaseInfoService::DeletePartner(qint64 APartnerId)
 {
     RunInTransaction(
         [&] {
+            // Its amounts are the books': a partner that has some stays
+            // (the profile keeps one that bills name).
+            QString used;
+            if (!CanDeletePartner(APartnerId, used))
+                throw EqzError(used);
             // The partner's financial rows of every shop go with it.
             TDACommand financial(Connection(), CheckedSchema().CommandByName(QStringLiteral("DeletePartnerFinancial")));
             financial.ParamByName(QStringLiteral("APARTNER_ID")).SetValue(APartnerId);

@@ -6,6 +6,7 @@
 #include "qzBaseInfoService_Impl.h"
 
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzSessions.h"
 #include "qzSrvBaseInfoObjects.h"
 
@@ -59,8 +60,15 @@ void TqzBaseInfoService::CheckBaseInfo(bool ACanSameName, bool ACanSameCode, con
 
 void TqzBaseInfoService::SaveBaseInfo(const QString &ALogicalName, const ROBinary &ADeltaBinary)
 {
-    // A stream without the delta saves nothing and announces nothing.
-    if (!ApplyDeltas(ADeltaBinary, {ALogicalName}))
+    // The delta is written with the client's rights, but for the tables
+    // whose rows this save answers for: the employees (who logs in), which
+    // it checks as SaveEmployee does, and the terminals, the system
+    // settings' (the administrator's, or a user's with the permit of
+    // "系统配置"). A stream without the delta saves nothing and announces
+    // nothing.
+    TqzDeltaAuthorities authorities = TqzDeltaGuard::EmployeeAuthority(Connection(), SessionUserId());
+    authorities.append({QStringLiteral("POS"), [this](TDADelta &) { RequirePermit(qzGuardedActions::SystemConfig); }});
+    if (!ApplyDeltas(ADeltaBinary, {ALogicalName}, {.authorities = authorities}))
         return;
     AnnounceChanged(ALogicalName);
     RefreshRegistry(ALogicalName);

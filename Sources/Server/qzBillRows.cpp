@@ -7,6 +7,17 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 
+namespace {
+
+// The orders (106 sales order, 108 purchase order) stay editable once
+// posted.
+bool isOrderType(qint64 type)
+{
+    return type == 106 || type == 108;
+}
+
+} // namespace
+
 const std::vector<TqzBillRowTable> &BillRowTables()
 {
     static const std::vector<TqzBillRowTable> tables = {
@@ -38,6 +49,18 @@ const TqzBillRowTable *FindBillRowTableOfTable(const QString &table)
     return nullptr;
 }
 
+bool IsPostedOrder(TIBCConnection &connection, qint64 billId)
+{
+    TIBCQuery bill(connection);
+    bill.SetSQL(QStringLiteral("SELECT BILLSTATUS, BILLTYPE_ID FROM BILL WHERE ID_ = :ID"));
+    bill.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
+    bill.Open();
+    const bool posted = !bill.Eof() && bill.Field(0).AsInteger() != 0 && bill.Field(0).AsInteger() != 3
+                        && isOrderType(bill.Field(1).AsLargeInt());
+    bill.Close();
+    return posted;
+}
+
 void RefuseBillNotEditable(TIBCConnection &connection, qint64 billId)
 {
     TIBCQuery bill(connection);
@@ -55,7 +78,7 @@ void RefuseBillNotEditable(TIBCConnection &connection, qint64 billId)
     const int status = bill.Field(0).AsInteger();
     // Orders stay editable once posted: what was delivered is kept on them.
     // A hung-up retail sale (3) is a draft parked at its terminal.
-    if (status == 0 || status == 3 || type == 106 || type == 108)
+    if (status == 0 || status == 3 || isOrderType(type))
         return;
     throw EqzError(QStringLiteral("当前单据已被\"%1\"于\"%2\"审核(红冲)，不能再进行保存操作！")
                        .arg(bill.Field(3).AsString(),

@@ -32,6 +32,10 @@ const TqzBillRowTable *FindBillRowTableOfTable(const QString &table);
 // red-worded (orders 106 and 108 stay editable); nothing for an editable
 // bill or one that does not exist yet.
 void RefuseBillNotEditable(TIBCConnection &connection, qint64 billId);
+// Whether the bill is a posted order (106, 108), which a save still
+// changes while the client user's own statements may not; read in the
+// connection's transaction.
+bool IsPostedOrder(TIBCConnection &connection, qint64 billId);
 // Raises "单据数据中有不属于此单据的记录（…），不能保存！" unless every row of
 // the deltas of the bill's tables belongs to the bill: an insert names it,
 // a change does not move a row to another bill, and a changed or deleted

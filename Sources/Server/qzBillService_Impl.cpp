@@ -40,11 +40,6 @@ TqzBillService::TqzBillService()
 
 TqzBillService::~TqzBillService() = default;
 
-qint64 TqzBillService::SessionUserId()
-{
-    return SessionObject()->UserId();
-}
-
 qint64 TqzBillService::SessionShopId()
 {
     return SessionObject()->GetShopId();

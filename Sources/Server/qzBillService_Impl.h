@@ -64,6 +64,7 @@ public:
     // changed or deleted only while its bill is editable (as SaveBillData
     // refuses it), and no bill is made or marked posted by it.
     void ProcessDeltas(QList<TDADelta *> &deltas) override;
+    TqzDeltaAuthorities UpdateDataAuthorities() override;
 
     // --- posting (qzBillService_Posting.cpp) -------------------------------------------
     // Posts or red-words a bill by the profile's P_AUDITBILL_EX, for the
@@ -211,7 +212,6 @@ protected:
     // refusal; answers what frees it.
     std::function<void()> LockBillSaving(qint64 billId, bool wholeKind);
 
-    qint64 SessionUserId();
     qint64 SessionShopId();
     // The first column of the first row of a statement of the service's
     // own, with the id bound as :ID; invalid when there is no row.
@@ -229,6 +229,12 @@ protected:
     // another owner refused); a row is changed or deleted only as
     // AttachmentControl allows, and keeps its owner.
     void CheckAttachmentRows(TDADelta &delta);
+    // Refuses a delta of a bill's head that gives a bill another status
+    // than the draft's, or an auditor: posting alone writes them.
+    void RefuseStatusChanges(const QList<TDADelta *> &deltas);
+    // The tables of a bill's rows when the bill is a posted order (the
+    // save answers for them then); none otherwise.
+    TqzDeltaAuthorities PostedOrderAuthorities(qint64 billId);
 
     // An id as a bound value.
     static QVariant IdValue(qint64 id) { return QVariant::fromValue<qlonglong>(id); }

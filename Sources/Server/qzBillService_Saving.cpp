@@ -21,6 +21,7 @@
 #include "DACommand.h"
 #include "DADelta.h"
 #include "DASchema.h"
+#include "DATypes.h"
 #include "IBCQuery.h"
 
 #include <QtCore/QScopeGuard>
@@ -29,6 +30,19 @@ namespace {
 
 const QString kSaveLockMessage = QStringLiteral("服务器正在处理其它客户端的保存操作，请稍后再试！");
 constexpr int kSavingLockWaitMs = 5000;
+
+// Whether a status sent for a bill is the draft's (0), read as the engine
+// reads it into the column: a number, or the text of one whatever its
+// blanks and decimals ("0", " 0", "0.0"). A text that is no number is not.
+bool isDraftStatus(const QVariant &status)
+{
+    if (status.isNull())
+        return true;
+    bool number = false;
+    const double value = status.typeId() == QMetaType::QString ? status.toString().trimmed().toDouble(&number)
+                                                               : status.toDouble(&number);
+    return number && value == 0;
+}
 
 bool isOpeningStockType(const QString &typeCode, bool discarding)
 {
@@ -75,6 +89,48 @@ void TqzBillService::RefuseByCheck(const char *dataset, const char *textField,
 void TqzBillService::RefuseUnlessEditable(qint64 billId)
 {
     RefuseBillNotEditable(Connection(), billId);
+}
+
+TqzDeltaAuthorities TqzBillService::PostedOrderAuthorities(qint64 billId)
+{
+    // A posted order keeps what was delivered on it: the save writes its
+    // rows, which the client user may not once the bill is posted, after
+    // the checks of editing and of the rows' bill above.
+    TqzDeltaAuthorities authorities;
+    if (IsPostedOrder(Connection(), billId))
+        for (const TqzBillRowTable &t : BillRowTables())
+            authorities.append({QLatin1String(t.table), [](TDADelta &) {}});
+    return authorities;
+}
+
+void TqzBillService::RefuseStatusChanges(const QList<TDADelta *> &deltas)
+{
+    // A bill becomes posted or red-worded by posting alone, which writes
+    // its auditor too: a save leaves a draft a draft, whatever form the
+    // status takes in the delta.
+    for (const TDADelta *delta : deltas) {
+        const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
+        if (!definition || definition->TargetTable.trimmed().compare(QLatin1String("BILL"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (int i = 0; i < delta->Count(); ++i) {
+            const TDADeltaChange &change = delta->Change(i);
+            if (change.ChangeType == TDAChangeType::Delete)
+                continue;
+            const bool update = change.ChangeType == TDAChangeType::Update;
+            if (delta->HasField(QStringLiteral("BILLSTATUS"))) {
+                const QVariant status = delta->NewValue(i, QStringLiteral("BILLSTATUS"));
+                const bool unchanged = update && TDAValue::Equal(status, delta->OldValue(i, QStringLiteral("BILLSTATUS")));
+                if (!unchanged && !isDraftStatus(status))
+                    throw EqzError(QStringLiteral("单据只能通过审核或红冲改变状态，不能直接保存！"));
+            }
+            if (delta->HasField(QStringLiteral("AUDITOR_ID"))) {
+                const QVariant auditor = delta->NewValue(i, QStringLiteral("AUDITOR_ID"));
+                if (update ? !TDAValue::Equal(auditor, delta->OldValue(i, QStringLiteral("AUDITOR_ID")))
+                           : !TDAValue::IsNull(auditor))
+                    throw EqzError(QStringLiteral("单据的审核人只能由审核（qzBillService.PostBill）写入，不能直接修改！"));
+            }
+        }
+    }
 }
 
 void TqzBillService::RefuseRowsOfOtherBills(qint64 billId, const ROBinary &deltas, const QStringList &names)
@@ -131,10 +187,12 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
     const auto release = qScopeGuard(LockBillSaving(ABillId, SavesOpeningStock(ABillId, ADeltas, false)));
     QString code;
     TqzSaveOptions options;
+    options.prepare = [&](const QList<TDADelta *> &deltas) { RefuseStatusChanges(deltas); };
     options.first = [&] {
         code.clear();
         RefuseUnlessEditable(ABillId);
         RefuseRowsOfOtherBills(ABillId, ADeltas, order);
+        options.authorities = PostedOrderAuthorities(ABillId);
     };
     options.then = [&] {
         if (isOpeningStockType(ReadBillTypeCodeOfBill(ABillId), false)) {
@@ -166,9 +224,11 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
     bool openingStock = false;
     TqzSaveOptions options;
     options.errorPrefix = prefix;
+    options.prepare = [&](const QList<TDADelta *> &deltas) { RefuseStatusChanges(deltas); };
     options.first = [&] {
         RefuseUnlessEditable(ABillId);
         RefuseRowsOfOtherBills(ABillId, ADeltas, order);
+        options.authorities = PostedOrderAuthorities(ABillId);
         openingStock = isOpeningStockType(ReadBillTypeCodeOfBill(ABillId), true);
         if (openingStock)
             RunBeforeSaveIniStock();
@@ -190,34 +250,34 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
 
 // --- UpdateData -------------------------------------------------------------------------
 
+TqzDeltaAuthorities TqzBillService::UpdateDataAuthorities()
+{
+    // The files attached to bills are their uploaders' (the client user
+    // reads only their list): the service writes them after its check.
+    return {{QStringLiteral("ATTACHMENT"), [this](TDADelta &delta) { CheckAttachmentRows(delta); }}};
+}
+
 void TqzBillService::ProcessDeltas(QList<TDADelta *> &deltas)
 {
-    // The inherited UpdateData writes whatever rows it is sent, by their
-    // keys alone. The rows of a bill's tables are the books' once the bill
-    // is posted, so they change only while the bill is editable, and only
-    // posting makes a bill posted. Every dataset that writes one of those
-    // tables is looked at, whatever its name (several read the same table).
+    // The inherited UpdateData writes the rows it is sent by their keys
+    // alone, with the client's rights. The rows of a bill's tables are the
+    // books' once the bill is posted, so they change only while the bill
+    // is editable, and only posting makes a bill posted: the client hears
+    // why here, before the profile's guards refuse the same. Every dataset
+    // that writes one of those tables is looked at, whatever its name
+    // (several read the same table).
+    RefuseStatusChanges(deltas);
     for (TDADelta *delta : deltas) {
         const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
-        if (definition && definition->TargetTable.compare(QLatin1String("ATTACHMENT"), Qt::CaseInsensitive) == 0)
-            CheckAttachmentRows(*delta);
         const TqzBillRowTable *d = definition ? FindBillRowTableOfTable(definition->TargetTable) : nullptr;
         if (!d)
             continue;
         const QString owner = QLatin1String(d->owner);
-        const bool isBillTable = owner == QLatin1String("ID_");
         TIBCQuery stored(Connection());
         stored.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE ID_ = :ID").arg(owner, QLatin1String(d->table)));
         for (int i = 0; i < delta->Count(); ++i) {
             const TDADeltaChange &change = delta->Change(i);
             if (change.ChangeType != TDAChangeType::Delete) {
-                if (isBillTable && delta->HasField(QStringLiteral("BILLSTATUS"))) {
-                    const QVariant status = delta->NewValue(i, QStringLiteral("BILLSTATUS"));
-                    const bool unchanged = change.ChangeType == TDAChangeType::Update
-                                           && status == delta->OldValue(i, QStringLiteral("BILLSTATUS"));
-                    if (!unchanged && !status.isNull() && status.toInt() != 0)
-                        throw EqzError(QStringLiteral("单据只能通过审核或红冲改变状态，不能直接保存！"));
-                }
                 if (delta->HasField(owner) && !delta->NewValue(i, owner).isNull())
                     RefuseUnlessEditable(delta->NewValue(i, owner).toLongLong());
             }

@@ -72,7 +72,10 @@ ROBinary TqzPromotionService::GetPromotionGoods(qint64 APromotionId)
 
 void TqzPromotionService::SavePromotion(qint64, const ROBinary &ADataSetDeltas)
 {
-    ApplyDeltas(ADataSetDeltas, kPromotionDeltas);
+    // The promotions' tables are the service's to write, for the
+    // administrator and the holders of the permit of promotions.
+    ApplyDeltas(ADataSetDeltas, kPromotionDeltas,
+                {.authorities = TqzDeltaGuard::PromotionAuthorities(Connection(), SessionUserId())});
 }
 
 ROBinary TqzPromotionService::GetPromotions(RODateTime AStartDate, RODateTime AEndDate, qint64 AGoodsId,

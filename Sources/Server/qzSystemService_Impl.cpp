@@ -149,6 +149,11 @@ TqzSystemService::TqzSystemService()
 
 TqzSystemService::~TqzSystemService() = default;
 
+TqzDeltaAuthorities TqzSystemService::UpdateDataAuthorities()
+{
+    return TqzDeltaGuard::PermitAuthorities(SessionUserId());
+}
+
 void TqzSystemService::RequireSoleSession(const QString &refusal)
 {
     if (SessionObjectList().GetSessionCount(SessionObject()->ConnectionName()) > 1)

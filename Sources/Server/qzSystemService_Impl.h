@@ -23,6 +23,9 @@ class TqzSystemService : public TqzSuperService, public IqzSystemService
 public:
     TqzSystemService();
     ~TqzSystemService() override;
+    // The permits a user's window sends (PERMIT, PERMIT_SHOP ...), which
+    // the administrator alone writes.
+    TqzDeltaAuthorities UpdateDataAuthorities() override;
 
     // --- the DB config (qzSystemService_Impl.cpp) ---------------------------------
     // The shop's options as an XML text declared "GB2312" with the root

@@ -10,6 +10,8 @@
 #include "IBCConnection.h"
 #include "IBCQuery.h"
 
+#include <QtCore/QSet>
+
 #include <optional>
 
 namespace {
@@ -19,6 +21,12 @@ const QString kPasswd = QStringLiteral("PASSWD");
 
 // The columns of EMPLOYEES that decide who logs in and with what rights.
 const char *const kLoginColumns[] = {"ID_", "CANLOGIN", "PASSWD", "USEKEY", "KEYNO", "ACTOR_ID"};
+// What another user than the administrator writes of an employee: the
+// person, not his login. The stamps are the server's.
+const char *const kEmployeeColumns[] = {"CD_", "MD_", "NAME_", "PY_", "CODE_", "DEPARTMENT_ID", "SHOP_ID", "SEX",
+                                        "BIRTHDAY", "IDCARDCODE", "TELEPHONE", "MOBILPHONE", "ADDRESS", "EMAIL",
+                                        "DUTY", "STOPED", "POSINDEX", "REMARK", "P0", "P1", "P2", "P3", "P4", "P5",
+                                        "P6", "P7", "P8", "P9"};
 
 const QString kLoginSettingsText = QStringLiteral("只有系统管理员才能设置职员的登录权限、密码、加密狗、角色和编号！");
 
@@ -39,6 +47,21 @@ bool changes(const TDADelta &delta, int change, const QString &field)
         && !TDAValue::Equal(delta.OldValue(change, field), delta.NewValue(change, field));
 }
 
+// The fields the change writes: for an insert those it gives a value, for
+// an update those whose value it changes, for a delete none.
+QStringList writtenFields(const TDADelta &delta, int change)
+{
+    QStringList fields;
+    const TDAChangeType type = delta.Change(change).ChangeType;
+    if (type == TDAChangeType::Delete)
+        return fields;
+    for (const TDAFieldDef &f : delta.Fields()) {
+        if (type == TDAChangeType::Insert ? !TDAValue::IsNull(delta.NewValue(change, f.Name)) : changes(delta, change, f.Name))
+            fields << f.Name.toUpper();
+    }
+    return fields;
+}
+
 // The key of the row a change finds: the old id of an update or delete,
 // the new one of an insert.
 QVariant rowId(const TDADelta &delta, int change)
@@ -49,6 +72,30 @@ QVariant rowId(const TDADelta &delta, int change)
                                                                     : delta.OldValue(change, kId);
 }
 
+QString kindText(TDAChangeType type)
+{
+    switch (type) {
+    case TDAChangeType::Insert: return QStringLiteral("新增");
+    case TDAChangeType::Update: return QStringLiteral("修改");
+    case TDAChangeType::Delete: return QStringLiteral("删除");
+    }
+    return QString();
+}
+
+// The columns of a table: a field of a dataset that is none (a joined or
+// computed one) is never written.
+QSet<QString> tableColumns(TIBCConnection &connection, const QString &table)
+{
+    QSet<QString> columns;
+    TIBCQuery fields(connection);
+    fields.SetSQL(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABLE"));
+    fields.ParamByName(QStringLiteral("TABLE")).SetAsString(table);
+    for (fields.Open(); !fields.Eof(); fields.Next())
+        columns.insert(fields.Field(0).AsString().toUpper());
+    fields.Close();
+    return columns;
+}
+
 struct StoredUser
 {
     qint64 id;
@@ -57,8 +104,10 @@ struct StoredUser
 
 } // namespace
 
-TqzDeltaGuard::TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId)
-    : m_connection(connection), m_schema(schema), m_userId(userId)
+TqzDeltaGuard::TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId,
+                             const QString &clientUser, const TqzDeltaAuthorities &authorities)
+    : m_connection(connection), m_schema(schema), m_userId(userId), m_clientUser(clientUser.trimmed().toUpper()),
+      m_authorities(authorities)
 {
 }
 
@@ -81,31 +130,124 @@ bool TqzDeltaGuard::IsPermitTable(const QString &table)
     return false;
 }
 
+const TqzDeltaAuthority *TqzDeltaGuard::authorityOf(const QString &table) const
+{
+    for (const TqzDeltaAuthority &authority : m_authorities)
+        if (!table.isEmpty() && authority.Table.compare(table, Qt::CaseInsensitive) == 0)
+            return &authority;
+    return nullptr;
+}
+
 void TqzDeltaGuard::Check(const QList<TDADelta *> &deltas)
 {
     m_passwords.clear();
-    for (const TDADelta *delta : deltas) {
+    for (TDADelta *delta : deltas) {
         if (delta->IsEmpty())
             continue;
         const QString table = TargetOf(*delta);
-        if (table == QLatin1String("EMPLOYEEPASSWD"))
-            throw EqzError(QStringLiteral("密码只能通过“修改密码”设置！"));
-        if (IsPermitTable(table) && !isAdministrator())
-            throw EqzError(QStringLiteral("只有系统管理员才能设置用户权限！"));
-        if (table == QLatin1String("EMPLOYEES"))
-            checkEmployees(*delta);
+        if (const TqzDeltaAuthority *authority = authorityOf(table)) {
+            authority->Check(*delta);
+            continue;
+        }
+        if (table == QLatin1String("VIPCARD"))
+            takePasswords(*delta);
         else if (table == QLatin1String("GOODS"))
             checkGoods(*delta);
-        else if (table == QLatin1String("VIPCARD"))
-            notePasswords(*delta);
-        else if (table.startsWith(QLatin1String("PROMOTION")) && table != QLatin1String("PROMOTION_IDS"))
-            checkPromotions(*delta);
+        checkGrants(*delta, table);
     }
 }
 
-void TqzDeltaGuard::checkEmployees(const TDADelta &delta)
+// The client user's grants on the table, as the engine keeps them for him
+// and for everyone (PUBLIC): the kinds of change (I, U, D) granted on the
+// whole table, and the columns granted for updates.
+void TqzDeltaGuard::checkGrants(const TDADelta &delta, const QString &table)
 {
-    TIBCQuery stored(m_connection);
+    if (table.isEmpty())
+        throw EqzError(QStringLiteral("数据集“%1”没有可以保存的表，不能保存！").arg(delta.LogicalName()));
+    QSet<QString> kinds;
+    QSet<QString> updatable;
+    {
+        TIBCQuery grants(m_connection);
+        grants.SetSQL(QStringLiteral("SELECT TRIM(RDB$PRIVILEGE), TRIM(RDB$FIELD_NAME) FROM RDB$USER_PRIVILEGES "
+                                     "WHERE RDB$RELATION_NAME = :TABLE AND RDB$OBJECT_TYPE = 0 "
+                                     "AND RDB$USER IN (:CLIENTUSER, 'PUBLIC') AND RDB$PRIVILEGE IN ('I', 'U', 'D')"));
+        grants.ParamByName(QStringLiteral("TABLE")).SetAsString(table);
+        grants.ParamByName(QStringLiteral("CLIENTUSER")).SetAsString(m_clientUser);
+        for (grants.Open(); !grants.Eof(); grants.Next()) {
+            const QString kind = grants.Field(0).AsString();
+            const QString column = grants.Field(1).IsNull() ? QString() : grants.Field(1).AsString();
+            if (column.isEmpty())
+                kinds << kind;
+            else if (kind == QLatin1String("U"))
+                updatable << column.toUpper();
+        }
+        grants.Close();
+    }
+
+    std::optional<QSet<QString>> columns;
+    const auto isColumn = [&](const QString &field) {
+        if (!columns)
+            columns = tableColumns(m_connection, table);
+        return columns->contains(field);
+    };
+
+    for (int i = 0; i < delta.Count(); ++i) {
+        const TDAChangeType type = delta.Change(i).ChangeType;
+        const QString kind = type == TDAChangeType::Insert ? QStringLiteral("I")
+                             : type == TDAChangeType::Update ? QStringLiteral("U")
+                                                            : QStringLiteral("D");
+        if (kinds.contains(kind))
+            continue;
+        if (type == TDAChangeType::Update && !updatable.isEmpty()) {
+            for (const QString &field : writtenFields(delta, i))
+                if (!updatable.contains(field) && isColumn(field))
+                    throw EqzError(QStringLiteral("不能直接修改表“%1”的字段“%2”，请通过相应的功能操作！").arg(table, field));
+            continue;
+        }
+        // An update that changes nothing writes nothing.
+        if (type == TDAChangeType::Update && writtenFields(delta, i).isEmpty())
+            continue;
+        throw EqzError(QStringLiteral("不能直接%1表“%2”的数据，请通过相应的功能操作！").arg(kindText(type), table));
+    }
+}
+
+void TqzDeltaGuard::assume(bool client)
+{
+    if (client == m_client)
+        return;
+    TIBCQuery set(m_connection);
+    set.SetSQL(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', :NAME, :VALUE) FROM RDB$DATABASE"));
+    set.ParamByName(QStringLiteral("NAME")).SetAsString(ClientRightsVariable);
+    if (client)
+        set.ParamByName(QStringLiteral("VALUE")).SetAsString(QString::number(m_userId));
+    else
+        set.ParamByName(QStringLiteral("VALUE")).Clear();
+    set.Open();
+    set.Close();
+    m_client = client;
+}
+
+void TqzDeltaGuard::Applying(const TDADelta &delta)
+{
+    assume(!authorityOf(TargetOf(delta)));
+}
+
+void TqzDeltaGuard::Abandon()
+{
+    m_passwords.clear();
+    try {
+        assume(false);
+    } catch (...) {
+        // a transaction that failed this far is rolled back by its owner
+    }
+}
+
+// --- what operations answer for ---------------------------------------------------------
+
+void TqzDeltaGuard::CheckEmployees(TIBCConnection &connection, qint64 userId, const TDADelta &delta)
+{
+    const bool administrator = userId == Administrator;
+    TIBCQuery stored(connection);
     stored.SetSQL(QStringLiteral("SELECT ID_, CANLOGIN FROM EMPLOYEES WHERE ID_ = :ID"));
     // The row as it is stored, found by the key the change will use.
     const auto storedUser = [&](const QVariant &id) -> std::optional<StoredUser> {
@@ -119,6 +261,24 @@ void TqzDeltaGuard::checkEmployees(const TDADelta &delta)
         stored.Close();
         return user;
     };
+    const auto employeeColumn = [](const QString &field) {
+        for (const char *column : kEmployeeColumns)
+            if (field == QLatin1String(column))
+                return true;
+        return false;
+    };
+    const auto loginColumn = [](const QString &field) {
+        for (const char *column : kLoginColumns)
+            if (field == QLatin1String(column))
+                return true;
+        return false;
+    };
+    const QSet<QString> columns = tableColumns(connection, QStringLiteral("EMPLOYEES"));
+    const auto written = [&](int change) {
+        QStringList fields = writtenFields(delta, change);
+        fields.removeIf([&](const QString &field) { return !columns.contains(field); });
+        return fields;
+    };
 
     for (int i = 0; i < delta.Count(); ++i) {
         const TDAChangeType type = delta.Change(i).ChangeType;
@@ -126,14 +286,19 @@ void TqzDeltaGuard::checkEmployees(const TDADelta &delta)
             // A new employee: no role, key or password from anyone but the
             // administrator (the check constraint keeps PASSWD empty in any
             // case). Without a password row he cannot log in yet.
-            if (isAdministrator())
+            if (administrator)
                 continue;
-            const auto set = [&](const char *field) {
-                return delta.HasField(QLatin1String(field)) && !isEmptyValue(delta.NewValue(i, QLatin1String(field)));
-            };
-            if (set("ACTOR_ID") || set("PASSWD") || set("KEYNO")
-                || (delta.HasField(QStringLiteral("USEKEY")) && !isZeroOrNull(delta.NewValue(i, QStringLiteral("USEKEY")))))
-                throw EqzError(kLoginSettingsText);
+            RequireActionPermit(connection, userId, qzGuardedActions::NewEmployee);
+            for (const QString &field : written(i)) {
+                if (field == QLatin1String("ID_") || employeeColumn(field))
+                    continue;
+                if (field == QLatin1String("CANLOGIN") || (field == QLatin1String("USEKEY") && isZeroOrNull(delta.NewValue(i, field)))
+                    || (loginColumn(field) && isEmptyValue(delta.NewValue(i, field))))
+                    continue;
+                if (loginColumn(field))
+                    throw EqzError(kLoginSettingsText);
+                throw EqzError(QStringLiteral("不能直接修改表“EMPLOYEES”的字段“%1”，请通过相应的功能操作！").arg(field));
+            }
             continue;
         }
 
@@ -142,8 +307,11 @@ void TqzDeltaGuard::checkEmployees(const TDADelta &delta)
         if (type == TDAChangeType::Delete) {
             if (administratorsRow)
                 throw EqzError(QStringLiteral("不能删除超级用户！"));
-            if (user && user->canLogin && !isAdministrator())
+            if (administrator)
+                continue;
+            if (user && user->canLogin)
                 throw EqzError(QStringLiteral("只有系统管理员才能删除可以登录系统的用户！"));
+            RequireActionPermit(connection, userId, qzGuardedActions::DeleteEmployee);
             continue;
         }
 
@@ -154,30 +322,70 @@ void TqzDeltaGuard::checkEmployees(const TDADelta &delta)
             if (changes(delta, i, QStringLiteral("CANLOGIN")) && isZeroOrNull(delta.NewValue(i, QStringLiteral("CANLOGIN"))))
                 throw EqzError(QStringLiteral("不能禁止超级用户登录系统！"));
         }
-        if (isAdministrator())
+        if (administrator)
             continue;
-        if (user && user->id != m_userId && (user->canLogin || administratorsRow))
-            throw EqzError(QStringLiteral("只有系统管理员才能修改其他可以登录系统的用户！"));
-        for (const char *column : kLoginColumns)
-            if (changes(delta, i, QLatin1String(column)))
+        const QStringList fields = written(i);
+        if (fields.isEmpty())
+            continue;
+        for (const QString &field : fields) {
+            if (loginColumn(field))
                 throw EqzError(kLoginSettingsText);
+            if (!employeeColumn(field))
+                throw EqzError(QStringLiteral("不能直接修改表“EMPLOYEES”的字段“%1”，请通过相应的功能操作！").arg(field));
+        }
+        if (user && user->id != userId && (user->canLogin || administratorsRow))
+            throw EqzError(QStringLiteral("只有系统管理员才能修改其他可以登录系统的用户！"));
+        if (!user || user->id != userId)
+            RequireActionPermit(connection, userId, qzGuardedActions::EditEmployee);
     }
 }
 
-void TqzDeltaGuard::checkPromotions(const TDADelta &delta)
+void TqzDeltaGuard::CheckPermits(qint64 userId)
+{
+    if (userId != Administrator)
+        throw EqzError(QStringLiteral("只有系统管理员才能设置用户权限！"));
+}
+
+void TqzDeltaGuard::CheckPromotions(TIBCConnection &connection, qint64 userId, const TDADelta &delta, bool head)
 {
     // A promotion or a row of its lists is written as SavePromotion writes
     // it; a promotion goes, with its lists, as DeletePromotion deletes it.
-    const bool head = TargetOf(delta) == QLatin1String("PROMOTION");
     bool deletes = false;
     bool writes = false;
     for (int i = 0; i < delta.Count(); ++i)
         (head && delta.Change(i).ChangeType == TDAChangeType::Delete ? deletes : writes) = true;
     if (deletes)
-        RequireActionPermit(m_connection, m_userId, qzGuardedActions::DeletePromotion);
+        RequireActionPermit(connection, userId, qzGuardedActions::DeletePromotion);
     if (writes)
-        RequireActionPermit(m_connection, m_userId, qzGuardedActions::SavePromotion);
+        RequireActionPermit(connection, userId, qzGuardedActions::SavePromotion);
 }
+
+TqzDeltaAuthorities TqzDeltaGuard::EmployeeAuthority(TIBCConnection &connection, qint64 userId)
+{
+    return {{QStringLiteral("EMPLOYEES"), [&connection, userId](TDADelta &delta) { CheckEmployees(connection, userId, delta); }}};
+}
+
+TqzDeltaAuthorities TqzDeltaGuard::PermitAuthorities(qint64 userId)
+{
+    TqzDeltaAuthorities authorities;
+    for (const char *table : {"PERMIT", "PERMIT_SHOP", "PERMIT_STOREHOUSE", "USERPERMIT", "PRICEPERMIT", "DISCPERMIT"})
+        authorities.append({QLatin1String(table), [userId](TDADelta &) { CheckPermits(userId); }});
+    return authorities;
+}
+
+TqzDeltaAuthorities TqzDeltaGuard::PromotionAuthorities(TIBCConnection &connection, qint64 userId)
+{
+    TqzDeltaAuthorities authorities;
+    for (const char *table : {"PROMOTION", "PROMOTIONWITHGOODS", "PROMOTIONWITHPARTNER", "PROMOTIONWITHSTOREHOUSE"}) {
+        const bool head = QByteArray(table) == "PROMOTION";
+        authorities.append({QLatin1String(table), [&connection, userId, head](TDADelta &delta) {
+                                CheckPromotions(connection, userId, delta, head);
+                            }});
+    }
+    return authorities;
+}
+
+// --- goods and cards -------------------------------------------------------------------
 
 void TqzDeltaGuard::checkGoods(const TDADelta &delta)
 {
@@ -201,7 +409,7 @@ void TqzDeltaGuard::checkGoods(const TDADelta &delta)
     }
 }
 
-void TqzDeltaGuard::notePasswords(const TDADelta &delta)
+void TqzDeltaGuard::takePasswords(TDADelta &delta)
 {
     if (!delta.HasField(kPasswd))
         return;
@@ -211,6 +419,12 @@ void TqzDeltaGuard::notePasswords(const TDADelta &delta)
             continue;
         const QVariant sent = delta.NewValue(i, kPasswd);
         const bool set = change.ChangeType == TDAChangeType::Insert ? !isEmptyValue(sent) : changes(delta, i, kPasswd);
+        // The card's password column holds nothing but the mask: what the
+        // client sent never reaches it.
+        if (change.ChangeType == TDAChangeType::Insert)
+            delta.SetNewValue(i, kPasswd, QVariant());
+        else
+            delta.SetNewValue(i, kPasswd, delta.OldValue(i, kPasswd));
         if (!set)
             continue;
         // The card as it is once the change is applied.
@@ -246,6 +460,7 @@ void TqzDeltaGuard::StoreVipPassword(TIBCConnection &connection, qint64 cardId, 
 
 void TqzDeltaGuard::Finish(const QList<TDADelta *> &deltas)
 {
+    assume(false);
     if (m_passwords.empty())
         return;
     for (const VipPassword &p : m_passwords)

@@ -1,46 +1,56 @@
 #pragma once
 // What a session may write through deltas, whichever service and operation
 // carries them (the inherited UpdateData of any service, SaveBaseInfo,
-// SaveEmployee, every ApplyDeltas): TqzSuperService runs the guard inside
-// the transaction that applies them, before the first row is written, and
-// again after the last. The session's user decides; the administrator is
-// user 0.
+// SaveBillData, every ApplyDeltas): TqzSuperService runs the guard inside
+// the transaction that applies them, before the first row is written, as
+// each delta is applied, and after the last.
 //
-// - Users (EMPLOYEES). Another user may change rows of employees who
-//   cannot log in, and his own row, but none of the columns that decide a
-//   login (CANLOGIN, PASSWD, USEKEY, KEYNO), the role (ACTOR_ID) or the id
-//   (ID_); he deletes no row of a user who can log in, and changes none of
-//   another such user's. He may enter a new employee, marked as able to
-//   log in or not, without a role, key or password: such a user has no
-//   password yet and logs in only once the administrator gives him one
-//   (qzBaseInfoService.ChangePassword). The administrator may do all of
-//   this, but nobody deletes the administrator's row (ID_ 0), changes its
-//   id or forbids it to log in.
-// - Password hashes (EMPLOYEEPASSWD): never through deltas; ChangePassword
-//   alone writes them.
-// - Permits (PERMIT, PERMIT_SHOP, PERMIT_STOREHOUSE, USERPERMIT,
-//   PRICEPERMIT, DISCPERMIT): the administrator's alone.
+// A client's rows are written with the client's rights, the same that
+// confine its own SQL: the grants of the client user (99_ClientUser.sql)
+// and the guard triggers (99_ClientGuards.sql). The grants are an
+// allow-list read from the profile: a delta is applied to a table only
+// when the client user is granted that kind of change there (for an update
+// also each column it changes), so a table or column nobody granted is
+// refused. While the rows are written the transaction carries the context
+// variable QZ_CLIENTRIGHTS, which makes the guard triggers take the writes
+// as a client's: no posted bill, stock, balance, period, counter or log
+// changes through a delta, as none does through SQL.
+//
+// An operation whose work writes more than the client user may (the
+// employees and who may log in, the permits, the terminals, promotions,
+// attachments) names the tables it answers for (TqzDeltaAuthority): their
+// rows are checked by the operation's own check, which is an allow-list in
+// its turn, and written with the server's rights. Nothing else is.
+//
+// Besides the rights, for every path:
 // - VIP card passwords (VIPCARD.PASSWD): a client reads "******" for a card
 //   with a password and an empty text for one without; a value it sends
-//   (another text than the one it read) is taken as the new password and
-//   stored as its salted hash in VIPCARDPASSWD once the delta is applied
-//   (StoreVipPassword), and the card and the delta then hold the mask in
-//   its place.
+//   (another text than the one it read) is taken as the new password: it
+//   is taken out of the delta and stored as its salted hash in
+//   VIPCARDPASSWD once the delta is applied (StoreVipPassword), with the
+//   mask on the card and in the delta.
 // - Goods' cost method (GOODS.COSTECC): not changed while the goods have
 //   stock (P_CANCHANGE_COSTECC, as the goods service's CanChangeCostEcc).
-// - Promotions (PROMOTION and its lists of goods, partners and store
-//   houses): written only by the administrator or a user with the permit
-//   of promotions, to change (SavePromotion) or to delete (DeletePromotion)
-//   as the change does (qzGuardedActions.h).
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <functional>
 #include <vector>
 
 class TDADelta;
 class TDASchema;
 class TIBCConnection;
+
+// A table whose rows an operation writes itself, with the server's rights,
+// after its check: Check raises EqzError to refuse, and may change the
+// delta (take out what the operation writes on its own afterwards).
+struct TqzDeltaAuthority
+{
+    QString Table; // the target table, upper case
+    std::function<void(TDADelta &)> Check;
+};
+using TqzDeltaAuthorities = QList<TqzDeltaAuthority>;
 
 class TqzDeltaGuard
 {
@@ -49,8 +59,15 @@ public:
     static inline const QString VipPasswordMask = QStringLiteral("******");
     // The administrator.
     static constexpr qint64 Administrator = 0;
+    // The transaction's context variable (USER_TRANSACTION) that makes the
+    // guard triggers take its writes as a client's; its value is the
+    // session's user id.
+    static inline const QString ClientRightsVariable = QStringLiteral("QZ_CLIENTRIGHTS");
 
-    TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId);
+    // clientUser: the database user of the clients' connections, whose
+    // grants decide.
+    TqzDeltaGuard(TIBCConnection &connection, const TDASchema &schema, qint64 userId, const QString &clientUser,
+                  const TqzDeltaAuthorities &authorities = {});
 
     // Stores a card's password, in the connection's transaction: its salted
     // hash (TqzPasswordHash::StoredForm) in VIPCARDPASSWD and the mask on
@@ -59,18 +76,51 @@ public:
 
     // Before the deltas are applied, in their transaction: raises EqzError
     // for a change the user may not make. Takes note of the VIP card
-    // passwords to store.
+    // passwords to store and takes them out of the deltas.
     void Check(const QList<TDADelta *> &deltas);
-    // After the deltas are applied, in the same transaction: stores the
-    // noted VIP card passwords as hashes and puts the mask (or an empty
-    // text) into the deltas in place of what the client sent.
+    // Just before the delta's rows are written: the transaction takes the
+    // writes as the client's, or as the server's for a table an authority
+    // answers for.
+    void Applying(const TDADelta &delta);
+    // After the deltas are applied, in the same transaction: the writes are
+    // the server's again; stores the noted VIP card passwords as hashes and
+    // puts the mask (or an empty text) into the deltas in place of what the
+    // client sent.
     void Finish(const QList<TDADelta *> &deltas);
+    // After a failure: the transaction's writes are the server's again
+    // (a caller that goes on in it after the failure writes as the server).
+    void Abandon();
 
     // The target table of a delta's dataset, upper case; empty when the
     // schema has none.
     QString TargetOf(const TDADelta &delta) const;
     // Whether the table is one of the permit tables.
     static bool IsPermitTable(const QString &table);
+
+    // --- the checks of the operations that answer for a table ----------------
+    // Employees (EMPLOYEES), as SaveEmployee saves them. Another user than
+    // the administrator needs the permit of the employee list for the kind
+    // of change (new, edit, delete; his own row he edits without it), and
+    // writes only the employee's own columns (name, codes, department,
+    // shop, contact, remarks, sort position and the spare P0-P9), of
+    // employees who cannot log in and of his own row; a new employee he
+    // enters may be marked as able to log in, but has no role, key or
+    // password: he logs in only once the administrator gives him one
+    // (qzBaseInfoService.ChangePassword). Nobody deletes the
+    // administrator's row (ID_ 0), changes its id or forbids it to log in.
+    static void CheckEmployees(TIBCConnection &connection, qint64 userId, const TDADelta &delta);
+    // Permits (PERMIT, PERMIT_SHOP, PERMIT_STOREHOUSE, USERPERMIT,
+    // PRICEPERMIT, DISCPERMIT): the administrator's alone.
+    static void CheckPermits(qint64 userId);
+    // Promotions (PROMOTION and its lists of goods, partners and store
+    // houses): the administrator or a user with the permit of promotions,
+    // to change (SavePromotion) or to delete (DeletePromotion) as the change
+    // does (qzGuardedActions.h).
+    static void CheckPromotions(TIBCConnection &connection, qint64 userId, const TDADelta &delta, bool head);
+    // The authorities of the tables above, each with its check.
+    static TqzDeltaAuthorities EmployeeAuthority(TIBCConnection &connection, qint64 userId);
+    static TqzDeltaAuthorities PermitAuthorities(qint64 userId);
+    static TqzDeltaAuthorities PromotionAuthorities(TIBCConnection &connection, qint64 userId);
 
 private:
     struct VipPassword
@@ -81,14 +131,17 @@ private:
         QString password;
     };
 
-    void checkEmployees(const TDADelta &delta);
+    const TqzDeltaAuthority *authorityOf(const QString &table) const;
+    void checkGrants(const TDADelta &delta, const QString &table);
     void checkGoods(const TDADelta &delta);
-    void checkPromotions(const TDADelta &delta);
-    void notePasswords(const TDADelta &delta);
-    bool isAdministrator() const { return m_userId == Administrator; }
+    void takePasswords(TDADelta &delta);
+    void assume(bool client);
 
     TIBCConnection &m_connection;
     const TDASchema &m_schema;
     qint64 m_userId;
+    QString m_clientUser;
+    TqzDeltaAuthorities m_authorities;
     std::vector<VipPassword> m_passwords;
+    bool m_client = false;
 };

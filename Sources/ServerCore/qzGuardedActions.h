@@ -34,6 +34,11 @@ inline constexpr TqzGuardedAction MenuSetup{10308, "菜单设置", ptDo};
 inline constexpr TqzGuardedAction DeletePromotion{10309, "促销管理", ptDelete};
 inline constexpr TqzGuardedAction SavePromotion{10309, "促销管理", ptEdit};
 inline constexpr TqzGuardedAction IniPartnerAccount{10310, "往来单位期初", ptEdit};
+// The employee list of the base-information module: the employees' rows
+// are written by the server's employee save alone.
+inline constexpr TqzGuardedAction NewEmployee{10003, "职员信息", ptNew};
+inline constexpr TqzGuardedAction EditEmployee{10003, "职员信息", ptEdit};
+inline constexpr TqzGuardedAction DeleteEmployee{10003, "职员信息", ptDelete};
 } // namespace qzGuardedActions
 
 // Whether the user holds the action's permit, read on the connection (in

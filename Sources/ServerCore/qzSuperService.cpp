@@ -360,6 +360,8 @@ void TqzSuperService::DoBeforeProcessDeltas(QList<TDADelta *> &deltas)
 void TqzSuperService::DoBeforeProcessDelta(TDABusinessProcessor &, TDADelta &delta)
 {
     stamp(delta);
+    if (fActiveGuard)
+        fActiveGuard->Applying(delta);
 }
 
 void TqzSuperService::RegisterForDataChangeNotification(const QString &aTableName)
@@ -377,7 +379,7 @@ void TqzSuperService::DoBeforeGetDataset(TDADataset &dataset)
     // the administrator's): the inherited GetData reads no other user's.
     if (dataset.Definition().TargetTable.trimmed().compare(QLatin1String("ATTACHMENT"), Qt::CaseInsensitive) != 0)
         return;
-    const qint64 user = SessionObject() ? SessionObject()->UserId() : -1;
+    const qint64 user = SessionUserId();
     if (user == TqzDeltaGuard::Administrator)
         return;
     dataset.Where()
@@ -582,7 +584,17 @@ QString TqzSuperService::CheckedTableName(const QString &tableName) const
 
 void TqzSuperService::RequirePermit(const TqzGuardedAction &action)
 {
-    RequireActionPermit(Connection(), SessionObject() ? SessionObject()->UserId() : -1, action);
+    RequireActionPermit(Connection(), SessionUserId(), action);
+}
+
+qint64 TqzSuperService::SessionUserId() const
+{
+    return SessionObject() ? SessionObject()->UserId() : -1;
+}
+
+TqzDeltaAuthorities TqzSuperService::UpdateDataAuthorities()
+{
+    return {};
 }
 
 // --- transactions and saving ----------------------------------------------------------
@@ -616,7 +628,7 @@ void TqzSuperService::RunInTransaction(const std::function<void()> &work, const 
 }
 
 void TqzSuperService::applyCopies(const std::vector<std::unique_ptr<TDADelta>> &deltas,
-                                  std::vector<TDADelta> &applied)
+                                  std::vector<TDADelta> &applied, const TqzSaveOptions &options)
 {
     applied.clear();
     applied.reserve(deltas.size());
@@ -625,19 +637,31 @@ void TqzSuperService::applyCopies(const std::vector<std::unique_ptr<TDADelta>> &
         applied.push_back(*delta);
         list << &applied.back();
     }
+    if (options.prepare)
+        options.prepare(list);
     if (!list.isEmpty())
-        processGuarded(list);
+        processGuarded(list, options.authorities);
 }
 
-void TqzSuperService::processGuarded(QList<TDADelta *> &deltas)
+void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAuthorities &authorities)
 {
-    // Who may log in and with what rights, what passwords are stored and
-    // the goods' cost method are the server's to keep, whichever operation
-    // carries the deltas (qzDeltaGuard.h). Without a session object nobody
-    // is the administrator.
-    TqzDeltaGuard guard(Connection(), CheckedSchema(), SessionObject() ? SessionObject()->UserId() : -1);
+    // What a client sends is written with the client's rights, whichever
+    // operation carries it, but for the tables the operation answers for
+    // itself (qzDeltaGuard.h).
+    TDAConnectionManager *manager = ConnectionManager();
+    TqzDeltaGuard guard(Connection(), CheckedSchema(), SessionUserId(),
+                        manager ? manager->ClientUserName() : TDAConnectionManager::DefaultClientUserName,
+                        authorities);
     guard.Check(deltas);
-    TDataAbstractService::ProcessDeltas(deltas);
+    fActiveGuard = &guard;
+    try {
+        TDataAbstractService::ProcessDeltas(deltas);
+    } catch (...) {
+        fActiveGuard = nullptr;
+        guard.Abandon();
+        throw;
+    }
+    fActiveGuard = nullptr;
     guard.Finish(deltas);
 }
 
@@ -657,7 +681,7 @@ bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &ord
             [&] {
                 if (options.first)
                     options.first();
-                applyCopies(deltas, applied);
+                applyCopies(deltas, applied, options);
                 if (options.then)
                     options.then();
             },
@@ -673,15 +697,16 @@ void TqzSuperService::ProcessDeltas(QList<TDADelta *> &deltas)
     // Inside a transaction of the caller's the caller decides; otherwise
     // the deltas get a transaction of their own, repeated on a conflict,
     // and hold what was applied at the end.
+    const TqzSaveOptions options{.authorities = UpdateDataAuthorities()};
     if (Connection().InTransaction()) {
-        processGuarded(deltas);
+        processGuarded(deltas, options.authorities);
         return;
     }
     std::vector<std::unique_ptr<TDADelta>> sent;
     for (TDADelta *delta : deltas)
         sent.push_back(std::make_unique<TDADelta>(*delta));
     std::vector<TDADelta> applied;
-    RunInTransaction([&] { applyCopies(sent, applied); });
+    RunInTransaction([&] { applyCopies(sent, applied, options); });
     for (qsizetype i = 0; i < deltas.size(); ++i)
         *deltas[i] = std::move(applied[size_t(i)]);
 }

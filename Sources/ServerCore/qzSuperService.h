@@ -16,6 +16,7 @@
 // the activation fails with the remoting layer's session-not-found error.
 
 #include "DataAbstractService.h"
+#include "qzDeltaGuard.h"
 #include "qzServiceIntf.h"
 
 #include <functional>
@@ -83,6 +84,14 @@ struct TqzSaveOptions
     // turns, so that none waits on another's rows in the database and fails
     // on them.
     QString turn = {};
+    // The tables the operation answers for, written with the server's
+    // rights after their checks; every other table's rows are written with
+    // the client's (qzDeltaGuard.h).
+    TqzDeltaAuthorities authorities = {};
+    // Runs on the deltas as read, before anything is checked or written, in
+    // their transaction (each attempt anew): takes out what the operation
+    // writes itself afterwards.
+    std::function<void(const QList<TDADelta *> &)> prepare = {};
 };
 
 class TqzSuperService : public TDataAbstractService
@@ -179,6 +188,8 @@ public:
 
     // UpdateData's deltas, in a transaction of their own when none is open:
     // repeated, as RunInTransaction repeats its work, on an update conflict.
+    // They are written with the client's rights, but for the tables of
+    // UpdateDataAuthorities.
     void ProcessDeltas(QList<TDADelta *> &deltas) override;
 
 protected:
@@ -212,14 +223,22 @@ protected:
     // names (a name the stream does not hold is passed by): every delta is
     // read before anything is written, then in one RunInTransaction each is
     // stamped (MD_, and CD_ on inserts) and applied through the business
-    // processor of its dataset, rows found by the key fields only, between
-    // options.first and options.then; after the commit options.announce is announced.
+    // processor of its dataset, rows found by the key fields only, with the
+    // client's rights but for the tables of options.authorities
+    // (qzDeltaGuard.h), between options.first and options.then; after the
+    // commit options.announce is announced.
     // Answers whether the stream held any of the names.
     bool ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options = {});
 
     // Raises unless the session's user is the administrator or holds the
     // action's permit (qzGuardedActions.h), read on the call's connection.
     void RequirePermit(const TqzGuardedAction &action);
+    // The session's user; -1 without a session object (nobody is the
+    // administrator then).
+    qint64 SessionUserId() const;
+    // The tables UpdateData's deltas may write with the server's rights,
+    // each after its check: none unless a service answers for some.
+    virtual TqzDeltaAuthorities UpdateDataAuthorities();
 
     // --- after a commit -----------------------------------------------------------
     // A change of the list of that logical name, to every session (the
@@ -266,10 +285,12 @@ private:
     // Applies copies of the deltas, kept in `applied`: a business processor
     // writes what it applied into its deltas, and an attempt that is
     // repeated must start from what the client sent.
-    void applyCopies(const std::vector<std::unique_ptr<TDADelta>> &deltas, std::vector<TDADelta> &applied);
+    void applyCopies(const std::vector<std::unique_ptr<TDADelta>> &deltas, std::vector<TDADelta> &applied,
+                     const TqzSaveOptions &options);
     // Applies the deltas in the open transaction between the checks and
-    // the last writes of TqzDeltaGuard.
-    void processGuarded(QList<TDADelta *> &deltas);
+    // the last writes of TqzDeltaGuard, which keeps to the client's rights
+    // but for the tables of the authorities.
+    void processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAuthorities &authorities);
 
     std::unique_ptr<TqzServiceHelper> fServiceHelper;
     std::unique_ptr<TqzSessionCall> fSessionCall;
@@ -277,4 +298,7 @@ private:
     TqzServerOnlinePosList *fPosList = nullptr;
     bool fLoaded = false;
     bool fUpdateDataBegan = false;
+    // The guard of the deltas being applied, told of each before it is
+    // written.
+    TqzDeltaGuard *fActiveGuard = nullptr;
 };

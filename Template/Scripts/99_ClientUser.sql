@@ -5,9 +5,8 @@
  * below are all it may do. It may read and write the business tables; it
  * cannot reach the password hashes (EMPLOYEEPASSWD and VIPCARDPASSWD have
  * no grant), cannot write the terminals and the promotions, cannot
- * change who may log in (EMPLOYEES: SELECT, and UPDATE only of the columns
- * that do not decide a login or a role) nor what a user is permitted (the
- * permit tables: SELECT), cannot write the enciphered procedure sources
+ * change who may log in (EMPLOYEES: SELECT, and UPDATE only of the sort
+ * position) nor what a user is permitted (the permit tables: SELECT), cannot write the enciphered procedure sources
  * that the administrator's tool installs, and has no DDL. The files of the
  * attachments it cannot read (ATTACHMENT has no grant; ATTACHMENTLIST
  * lists them without their files). What only the server writes (posted
@@ -21,6 +20,11 @@
  * numbering, the VIP score and the like: Template/README.md lists them
  * with their operations). It draws from no generator: clients take ids
  * from the server (GetId, GetStepId).
+ *
+ * The same grants decide what a client may write through deltas: the
+ * server applies a client's delta only to a table, and with a kind of
+ * change and columns, that this user is granted (qzDeltaGuard.h), unless
+ * the operation that carries it answers for the table itself.
  *
  * A new table or procedure needs its line here, or its line in the
  * README's list; the template's tests fail for one without either. A
@@ -107,13 +111,13 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON PRINTBARCODESTYLES TO USER QZCLIENT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON REPORT_ALIASES TO USER QZCLIENT;
 GRANT SELECT, INSERT, UPDATE, DELETE ON PRINTLOG TO USER QZCLIENT;
 
-/* Who may log in and what a user is permitted: reading only. ID_,
-   CANLOGIN, PASSWD, USEKEY and KEYNO decide a login, ACTOR_ID the role whose
-   permits the employee takes. */
+/* Who may log in and what a user is permitted: reading only. The
+   employees' rows are the base-information service's to write
+   (SaveEmployee, which checks who may change which row and column): the
+   users log in by them, and the user list shows their names. The one
+   column a client writes itself is the list's sort position. */
 GRANT SELECT ON EMPLOYEES TO USER QZCLIENT;
-GRANT UPDATE (CD_, MD_, NAME_, PY_, CODE_, DEPARTMENT_ID, SHOP_ID, SEX, BIRTHDAY, IDCARDCODE, TELEPHONE,
-              MOBILPHONE, ADDRESS, EMAIL, DUTY, STOPED, POSINDEX, REMARK,
-              P0, P1, P2, P3, P4, P5, P6, P7, P8, P9) ON EMPLOYEES TO USER QZCLIENT;
+GRANT UPDATE (POSINDEX) ON EMPLOYEES TO USER QZCLIENT;
 GRANT SELECT ON PERMIT TO USER QZCLIENT;
 GRANT SELECT ON PERMIT_SHOP TO USER QZCLIENT;
 GRANT SELECT ON PERMIT_STOREHOUSE TO USER QZCLIENT;

@@ -330,3 +330,51 @@ TEST_F(qzClientBills, APurchaseAndASaleEnteredPostedPrintedAndSeenInTheClientsWi
 }
 
 } // namespace
+
+namespace {
+
+// The same program logged in as 张三, who enters and posts bills but has
+// none of the system functions.
+class qzClientBillsAsClerk : public qzClientBills
+{
+protected:
+    void SetUp() override
+    {
+        database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBillsClerk.WDB"));
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+        folder = ClientTest::NewProgramFolder();
+        window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAs(Text("张三"), kClerkPassword));
+    }
+};
+
+// His draft is saved as a draft, with him as its maker and no auditor,
+// and posting it makes it posted by him: his saves go with his rights and
+// posting is the server's.
+TEST_F(qzClientBillsAsClerk, AClerksDraftIsSavedAsHisDraftAndPostedByHim)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = OpenBill("tbPurchase");
+    ASSERT_NE(purchase.bill, nullptr);
+    TypeBill(purchase, QStringLiteral("G001"), QStringLiteral("10"), QStringLiteral("1.9"));
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget *focus = purchase.Edit("edCustomCode")->InnerEdit();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    const qint64 id = purchase.Handler()->BillId;
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT BILLSTATUS || ':' || COALESCE(AUDITOR_ID, -1) || ':' || BILLMAKER_ID "
+                                      "FROM BILL WHERE ID_ = ?"),
+                       {id})
+                  .toString(),
+              QStringLiteral("0:-1:10101"));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = ?"), {id}), 1);
+
+    SaveAndPost(purchase);
+    EXPECT_EQ(purchase.Handler()->BillStatus, bsAudited);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT BILLSTATUS || ':' || AUDITOR_ID FROM BILL WHERE ID_ = ?"), {id}).toString(),
+              QStringLiteral("1:10101"));
+    ExpectBooksBalance("the clerk's purchase", false);
+}
+
+} // namespace

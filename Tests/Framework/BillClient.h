@@ -65,8 +65,11 @@ protected:
             relay = std::make_unique<TestSupport::TcpRelay>(port);
             requests = std::make_unique<TestSupport::RequestLog>(*relay);
             port = relay->Port();
-            host->Channel()->SetPort(port);
         }
+        // The test's own server, never one that listens on the client's
+        // default port: the settings the login reads name it.
+        host->Channel()->SetHost(QStringLiteral("127.0.0.1"));
+        host->Channel()->SetPort(port);
         TqzClientConfig *config = ClientConfig();
         config->Server = QStringLiteral("127.0.0.1");
         config->Port = port;
@@ -76,6 +79,8 @@ protected:
         // of its settings names this server, never the default port, where
         // another server may listen.
         config->SaveXMLConfig();
+        LoginObject()->GetLoginInfo()->Server = config->Server;
+        LoginObject()->GetLoginInfo()->Port = port;
         LoginObject()->GetLoginInfo()->UserId = user;
         LoginObject()->GetLoginInfo()->Password = password;
         QString reason;

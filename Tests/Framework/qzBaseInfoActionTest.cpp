@@ -237,6 +237,33 @@ TEST_F(qzBaseInfoAction, DeletingAGoodsInUseTipsAndKeepsTheListWhileAnUnusedOneG
     EXPECT_TRUE(WaitFor([&] { return clerk.NoticeTexts().contains(QStringLiteral("Goods:-1")); }));
 }
 
+// The employees are written by the server's employee save: a change in
+// the list and a deletion from it go there, and the client's own
+// statements could write neither.
+TEST_F(qzBaseInfoAction, AnEmployeeChangedAndDeletedInTheListGoesThroughTheEmployeesSave)
+{
+    constexpr qint64 kPurchasing = 10003; // the department of 李四
+    Exec(QStringLiteral("insert into EMPLOYEES (ID_, NAME_, CODE_, DEPARTMENT_ID, CANLOGIN, STOPED, POSINDEX) "
+                        "values (990201, '周十', '090', %1, 0, 0, 90)")
+             .arg(kPurchasing));
+    TqzBaseInfoAction *action = Open("职员信息");
+    ShowClass(action, kPurchasing);
+    ASSERT_TRUE(action->ListTable->Locate(QStringLiteral("ID_"), {990201}));
+    action->ListTable->Edit();
+    action->ListTable->FieldByName(QStringLiteral("MOBILPHONE")).SetValue(QStringLiteral("13700000090"));
+    action->Save();
+    EXPECT_EQ(Value(QStringLiteral("select MOBILPHONE from EMPLOYEES where ID_ = 990201")).toString(),
+              QStringLiteral("13700000090"));
+    ASSERT_TRUE(action->ListTable->Locate(QStringLiteral("ID_"), {990201}));
+    {
+        ModalAnswers modal({ModalAnswers::Button(0)});
+        action->DeleteCurrent();
+        EXPECT_EQ(modal.texts.size(), 1) << "only the question, no tip of a refusal";
+    }
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from EMPLOYEES where ID_ = 990201")).toInt(), 0);
+    EXPECT_FALSE(action->ListTable->Locate(QStringLiteral("ID_"), {990201}));
+}
+
 // The positions of the goods of a class: 10000, 20000, 30000 ... by id.
 class qzGridSorter : public qzBaseInfoAction
 {

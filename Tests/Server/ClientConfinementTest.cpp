@@ -258,9 +258,19 @@ TEST_F(ClientConfinement, WhatClientsDoWithinTheirGrantsAnswersAsBefore)
                      QStringLiteral("Goods"), QStringLiteral("ID_")),
               QStringList{QStringLiteral("10712")});
 
-    // Writing business data and updating an employee's own details.
-    EXPECT_EQ(clerk.base->SQLExecuteCommand(QStringLiteral("UPDATE EMPLOYEES SET MOBILPHONE = '13900000001' WHERE ID_ = 10101")),
-              1);
+    // An employee's own details go through the employees' save, which
+    // checks who changes whom; his statements write none of them.
+    EXPECT_FALSE(RemoteRefusal([&] {
+                     clerk.base->SQLExecuteCommand(
+                         QStringLiteral("UPDATE EMPLOYEES SET MOBILPHONE = '13900000001' WHERE ID_ = 10101"));
+                 }).isEmpty());
+    {
+        TDADelta own(QStringLiteral("Employees"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                   TDAFieldDef(QStringLiteral("MOBILPHONE"), TDADataType::String, 40)});
+        own.AddUpdate({{QStringLiteral("ID_"), kClerk}, {QStringLiteral("MOBILPHONE"), QStringLiteral("13800000001")}},
+                      {{QStringLiteral("ID_"), kClerk}, {QStringLiteral("MOBILPHONE"), QStringLiteral("13900000001")}});
+        clerk.base->SaveEmployee(kClerk, TestSupport::DeltaStream({own}));
+    }
     EXPECT_EQ(ownerValue(QStringLiteral("select mobilphone from employees where id_ = 10101")).toString(),
               QStringLiteral("13900000001"));
 

@@ -10,6 +10,7 @@
 // were; drafts and one's own attachments still go, and so do the
 // administrator's operations.
 
+#include "ClientGuardTexts.h"
 #include "BillDeltas.h"
 #include "LoginSupport.h"
 #include "RemoteRefusal.h"
@@ -152,14 +153,9 @@ protected:
 const QString kPosted = QStringLiteral("单据“%1”已审核或已红冲，不能通过SQL修改或删除；更正已审核的单据请用红冲"
                                        "（qzBillService.PostBill）！");
 const QString kStatus = QStringLiteral("单据只能由审核（qzBillService.PostBill）成为已审核或已红冲，不能通过SQL写入单据状态！");
-const QString kStock = QStringLiteral("库存只能由单据审核（qzBillService.PostBill）和期初单据（qzBillService.SaveBillData）写入，"
-                                      "不能通过SQL修改！");
-const QString kAccounts = QStringLiteral("科目的期初、发生额和余额只能由单据审核（qzBillService.PostBill）、期初设置"
-                                         "（qzFinanceService.SaveIniAccount）和月结（qzSystemService.MonthBalance）写入，"
-                                         "不能通过SQL修改！");
-const QString kCardMoney = QStringLiteral("会员卡的金额和积分只能由零售收银（qzRetailService.PostRetailBill）、修改积分"
-                                          "（qzBillService.ModifyVIPScore）和会员卡的保存（qzBaseInfoService.SaveBaseInfo）"
-                                          "写入，不能通过SQL修改！");
+const QString kStock = ClientGuardTexts::Stock;
+const QString kAccounts = ClientGuardTexts::Accounts;
+const QString kCardMoney = ClientGuardTexts::CardMoney;
 const QString kCardPassword = QStringLiteral("会员卡的密码只能由会员卡的保存（qzBaseInfoService.SaveBaseInfo）设置，"
                                              "不能通过SQL修改！");
 const QString kHungUpText = QStringLiteral("挂单只能由零售单的保存（qzRetailService.SaveRetailBill）和清除挂单"

@@ -14,6 +14,7 @@
 #include "RemoteRefusal.h"
 #include "RetailDeltas.h"
 #include "ServerEnvironment.h"
+#include "ServiceClient.h"
 #include "TestDatabase.h"
 #include "TestStreams.h"
 
@@ -49,6 +50,16 @@ const QString kLoginSettings = QStringLiteral("只有系统管理员才能设置
 const QString kGoodsInStock = QStringLiteral("商品“可乐”已有库存或出入库记录，不能删除！");
 const QString kPermitsAreTheAdministrators = QStringLiteral("只有系统管理员才能设置用户权限！");
 
+// The refusals of a delta beyond the client user's grants.
+QString notDirectly(const char *kind, const char *table)
+{
+    return QStringLiteral("不能直接%1表“%2”的数据，请通过相应的功能操作！").arg(QString::fromUtf8(kind), QLatin1String(table));
+}
+QString notDirectlyColumn(const char *table, const char *column)
+{
+    return QStringLiteral("不能直接修改表“%1”的字段“%2”，请通过相应的功能操作！").arg(QLatin1String(table), QLatin1String(column));
+}
+
 TDAFieldDef field(const char *name, TDADataType type, int size = 0)
 {
     return TDAFieldDef(QString::fromLatin1(name), type, size);
@@ -67,39 +78,7 @@ TDADelta delta(const char *dataset, const QList<TDAFieldDef> &fields)
     return TDADelta(QString::fromLatin1(dataset), QList<TDAFieldDef>{key()} + fields);
 }
 
-// A client logged in over 127.0.0.1 with a user's password, with the
-// proxies of every service it calls.
-struct Client
-{
-    Client(const QString &profile, qint64 user, const QString &password)
-    {
-        LogInAs(channel, user, password, profile);
-        const auto message = [] { return std::make_shared<TROBinMessage>(); };
-        base = CoqzBaseInfoService::Create(message(), channel);
-        system = CoqzSystemService::Create(message(), channel);
-        bills = CoqzBillService::Create(message(), channel);
-        retail = CoqzRetailService::Create(message(), channel);
-        goods = CoqzGoodsService::Create(message(), channel);
-        finance = CoqzFinanceService::Create(message(), channel);
-        promotions = CoqzPromotionService::Create(message(), channel);
-        general = CoqzService::Create(message(), channel);
-        messages = CoqzMessageService::Create(message(), channel);
-        lookups = CoqzLookupService::Create(message(), channel);
-        queries = CoqzQueryService::Create(message(), channel);
-    }
-    std::shared_ptr<TROSuperTcpChannel> channel = ServerTest::NewChannel();
-    std::shared_ptr<IqzBaseInfoService> base;
-    std::shared_ptr<IqzSystemService> system;
-    std::shared_ptr<IqzBillService> bills;
-    std::shared_ptr<IqzRetailService> retail;
-    std::shared_ptr<IqzGoodsService> goods;
-    std::shared_ptr<IqzFinanceService> finance;
-    std::shared_ptr<IqzPromotionService> promotions;
-    std::shared_ptr<IqzService> general;
-    std::shared_ptr<IqzMessageService> messages;
-    std::shared_ptr<IqzLookupService> lookups;
-    std::shared_ptr<IqzQueryService> queries;
-};
+using Client = ServiceClient;
 
 // Each test on a copy of the demo profile of its own (BillFixture).
 class ServerAuthority : public BillFixture
@@ -334,16 +313,25 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
          [&] { clerk->base->SaveBaseInfo(QStringLiteral("Employees"), deleteAndInsertTheAdministrator("Employees")); },
          QStringLiteral("不能删除超级用户！")},
         {"UpdateData deletes and inserts the administrator",
-         [&] { clerk->base->UpdateData(deleteAndInsertTheAdministrator("EMPLOYEES")); }, QStringLiteral("不能删除超级用户！")},
+         [&] { clerk->base->UpdateData(deleteAndInsertTheAdministrator("EMPLOYEES")); }, notDirectly("删除", "EMPLOYEES")},
         {"the administrator forbidden to log in",
          [&] { clerk->base->SaveBaseInfo(QStringLiteral("Employees"), canLogIn(kAdministrator, 1, 0)); },
          QStringLiteral("不能禁止超级用户登录系统！")},
         {"李四 allowed to log in", [&] { clerk->base->SaveEmployee(kLisi, canLogIn(kLisi, 0, 1)); }, kLoginSettings},
         {"the clerk's role through the system service",
-         [&] { clerk->system->UpdateData(systemEmployee(kClerk, "ACTOR_ID", QVariant(), kAdministrator)); }, kLoginSettings},
-        {"the clerk's id", [&] { clerk->system->UpdateData(newId(kClerk, 29999)); }, kLoginSettings},
+         [&] { clerk->system->UpdateData(systemEmployee(kClerk, "ACTOR_ID", QVariant(), kAdministrator)); },
+         notDirectlyColumn("EMPLOYEES", "ACTOR_ID")},
+        {"the clerk's role through SaveEmployee",
+         [&] { clerk->base->SaveEmployee(kClerk, systemEmployee(kClerk, "ACTOR_ID", QVariant(), kAdministrator)); },
+         kLoginSettings},
+        {"the clerk's id", [&] { clerk->system->UpdateData(newId(kClerk, 29999)); }, notDirectlyColumn("EMPLOYEES", "ID_")},
+        {"the clerk's id through SaveEmployee", [&] { clerk->base->SaveEmployee(kClerk, newId(kClerk, 29999)); },
+         kLoginSettings},
         {"the administrator renamed",
          [&] { clerk->system->UpdateData(systemEmployee(kAdministrator, "NAME_", QStringLiteral("超级用户"), QStringLiteral("x"))); },
+         notDirectlyColumn("EMPLOYEES", "NAME_")},
+        {"the administrator renamed through SaveEmployee",
+         [&] { clerk->base->SaveEmployee(0, systemEmployee(kAdministrator, "NAME_", QStringLiteral("超级用户"), QStringLiteral("x"))); },
          QStringLiteral("只有系统管理员才能修改其他可以登录系统的用户！")},
         {"a new employee with the administrator's role",
          [&] { clerk->base->SaveEmployee(29301, newEmployeeWithRole()); }, kLoginSettings},
@@ -381,7 +369,7 @@ TEST_F(ServerAuthority, AClerkIsRefusedEverywhereAndNothingChanges)
         {"SavePromotion", [&] { clerk->promotions->SavePromotion(kPromotion, promotionRenamed()); },
          noPermit.arg(QStringLiteral("促销管理"), QStringLiteral("修改"))},
         {"a promotion through UpdateData", [&] { clerk->promotions->UpdateData(promotionRenamed()); },
-         noPermit.arg(QStringLiteral("促销管理"), QStringLiteral("修改"))},
+         notDirectly("修改", "PROMOTION")},
         {"SaveIniPartnerAccount", [&] { clerk->finance->SaveIniPartnerAccount(kCustomer, 99999, 0); },
          noPermit.arg(QStringLiteral("往来单位期初"), QStringLiteral("修改"))},
         {"another user's permits read", [&] { clerk->system->GetPermit(kAdministrator, nullptr); },
@@ -593,10 +581,12 @@ TEST_F(ServerAuthority, TheAdministratorStillDoesItAllAndAPermitOpensAnOperation
                            {QStringLiteral("ACTIONID"), 10301}, {QStringLiteral("PERMITFLAGS"), 1}});
         permits.AddInsert({{QStringLiteral("ID_"), 29404}, {QStringLiteral("USER_ID"), kClerk},
                            {QStringLiteral("ACTIONID"), 10306}, {QStringLiteral("PERMITFLAGS"), 4}});
-        TDADelta role = delta("EMPLOYEES", {field("ACTOR_ID", TDADataType::LargeInt)});
+        TDADelta role = delta("Employees", {field("ACTOR_ID", TDADataType::LargeInt)});
         role.AddUpdate({{QStringLiteral("ID_"), kClerk}, {QStringLiteral("ACTOR_ID"), QVariant()}},
                        {{QStringLiteral("ID_"), kClerk}, {QStringLiteral("ACTOR_ID"), kLisi}});
-        admin->system->UpdateData(DeltaStream({values, permits, role}));
+        admin->system->UpdateData(DeltaStream({values, permits}));
+        // The role is the employee's: the employees' save writes it.
+        admin->base->SaveEmployee(kClerk, DeltaStream({role}));
         EXPECT_EQ(Value(QStringLiteral("SELECT \"VALUE\" FROM USERPERMIT WHERE ID_ = 29402")).toString(), QStringLiteral("90"));
         EXPECT_EQ(Value(QStringLiteral("SELECT ACTOR_ID FROM EMPLOYEES WHERE ID_ = ?"), {kClerk}).toLongLong(), kLisi);
     }

@@ -199,10 +199,19 @@ TEST_F(qzBillServiceSaving, OpeningStockBillsGiveTheOpeningStockOnEachSave)
     EXPECT_EQ(Value(QStringLiteral("SELECT QTY FROM BILLDETAIL WHERE ID_ = 50002")).toDouble(), 80);
     EXPECT_EQ(stock(), QStringLiteral("80/120/80/120"));
 
-    // A voided one gives nothing any more; the opening stock entered by hand stays.
+    // A voided one gives nothing any more; the opening stock entered by hand
+    // stays. The client voids a bill by deleting its rows; no save makes a
+    // bill red-worded.
+    TDADelta redWorded = BillDelta();
+    redWorded.AddUpdate({{"ID_", 50001}, {"BILLSTATUS", 0}}, {{"ID_", 50001}, {"BILLSTATUS", 2}});
+    EXPECT_EQ(RemoteRefusal([&] { bills->SaveDiscardedBillData(50001, TestSupport::DeltaStream({redWorded})); }),
+              QStringLiteral("作废单据发生错误!单据只能通过审核或红冲改变状态，不能直接保存！"));
+    EXPECT_EQ(stock(), QStringLiteral("80/120/80/120"));
+    TDADelta voidedLines = LineDelta();
+    voidedLines.AddDelete({{"ID_", 50002}, {"BILL_ID", 50001}});
     TDADelta voided = BillDelta();
-    voided.AddUpdate({{"ID_", 50001}, {"BILLSTATUS", 0}}, {{"ID_", 50001}, {"BILLSTATUS", 2}});
-    bills->SaveDiscardedBillData(50001, TestSupport::DeltaStream({voided}));
+    voided.AddDelete({{"ID_", 50001}});
+    bills->SaveDiscardedBillData(50001, TestSupport::DeltaStream({voidedLines, voided}));
     EXPECT_EQ(stock(), QStringLiteral("0/0/0/0"));
     EXPECT_NEAR(StockOf(kCola).first, 240, 1e-9);
 }

@@ -32,9 +32,6 @@ const QSet<QString> kReadOnly = {QStringLiteral("PERMIT"),      QStringLiteral("
                                  QStringLiteral("POS"),         QStringLiteral("PROMOTION"),
                                  QStringLiteral("PROMOTIONWITHGOODS"), QStringLiteral("PROMOTIONWITHPARTNER"),
                                  QStringLiteral("PROMOTIONWITHSTOREHOUSE")};
-// The columns of EMPLOYEES that decide a login or the permits of a role.
-const QSet<QString> kLoginColumns = {QStringLiteral("ID_"),    QStringLiteral("CANLOGIN"), QStringLiteral("PASSWD"),
-                                     QStringLiteral("USEKEY"), QStringLiteral("KEYNO"),    QStringLiteral("ACTOR_ID")};
 // The tables whose writes by a client user a trigger refuses (all of them,
 // or those of posted bills, or their amounts).
 const QStringList kGuardedTables = {
@@ -147,11 +144,9 @@ void checkGrants(TIBCConnection &db)
                        {kAttachmentList})
                      .contains(QStringLiteral("FILE_")));
 
-    // EMPLOYEES: every column may be updated but those of the login.
-    const QSet<QString> columns = nameSet(
-        db, QStringLiteral("select rdb$field_name from rdb$relation_fields where rdb$relation_name = ?"),
-        {QStringLiteral("EMPLOYEES")});
-    EXPECT_EQ(updatableColumns(db, QStringLiteral("EMPLOYEES")), columns - kLoginColumns);
+    // EMPLOYEES: the employees' save of the server writes them; a client's
+    // statement only the sort position of the list.
+    EXPECT_EQ(updatableColumns(db, QStringLiteral("EMPLOYEES")), QSet<QString>{QStringLiteral("POSINDEX")});
     for (const QString &table : tables) {
         if (table != QLatin1String("EMPLOYEES")) {
             EXPECT_TRUE(updatableColumns(db, table).isEmpty()) << table.toStdString();
@@ -330,7 +325,8 @@ TEST_F(ClientGrantsTest, TheEngineHoldsTheClientUserToItsGrants)
     // What clients do goes on: drafts and their lines, the names of the
     // attachments, the client's own details, the functions.
     client->StartTransaction();
-    EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral("update employees set name_ = name_ where id_ = 0")));
+    EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral("update employees set posindex = posindex where id_ = 0")));
+    EXPECT_ANY_THROW(ProfileTest::Exec(*client, QStringLiteral("update employees set name_ = name_ where id_ = 0")));
     EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral(
         "insert into bill (id_, billtype_id, billstatus, totalmoney) values (5, 109, 0, 10)")));
     EXPECT_NO_THROW(ProfileTest::Exec(*client, QStringLiteral(

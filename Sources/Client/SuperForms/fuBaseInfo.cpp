@@ -271,6 +271,7 @@ void TfmBaseInfoForm::InitForm()
     pcIndexMode->setCurrentIndex(0);
     cdsMain.SetLogicalName(action->Config.LogicalName);
     DataAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
+    action->PrepareListAdapter(DataAdapter);
     if (action->Config.HasTree()) {
         TqzDisabledControls off(&cdsClassTree);
         TreeDataAdapter.SetRemoteService(Framework()->GetROLookupService());

@@ -381,6 +381,15 @@ void TqzBaseInfoAction::DoEditRecord()
     editor->Execute(currentId(ListTable));
 }
 
+void TqzBaseInfoAction::PrepareListAdapter(TDARemoteDataAdapter &adapter) const
+{
+    if (Config.BaseInfoType != bitEmployee)
+        return;
+    adapter.UpdateDataCall().SetMethodName(QStringLiteral("SaveEmployee"));
+    adapter.UpdateDataCall().ParamByName(u"AId").SetValue(qint64(-1));
+    adapter.SetDeltaParam(QStringLiteral("ADeltas"));
+}
+
 void TqzBaseInfoAction::DeleteCurrent()
 {
     if (!ListTable || !ListTable->Active() || ListTable->IsEmpty())

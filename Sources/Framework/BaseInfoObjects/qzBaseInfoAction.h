@@ -81,6 +81,11 @@ public:
 
     // Set by the list form when it is bound; not owned.
     TDARemoteDataAdapter *ListDataAdapter = nullptr;
+    // Points the list form's adapter, whose updates save the list's rows
+    // (deletions, moves to another class), at the server's save of the
+    // kind: the employees' rows go through qzBaseInfoService.SaveEmployee,
+    // which checks who changes whom; the other kinds through UpdateData.
+    void PrepareListAdapter(TDARemoteDataAdapter &adapter) const;
     TDADataStreamer *ListDataStreamer = nullptr;
     TDADataTable *ListTable = nullptr;
     // Only for a kind with a class tree: the classes' rows, and the adapter

@@ -109,7 +109,7 @@ TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(pare
             runCommand([this] { m_action->EditRecord(); });
     };
     m_sorter = std::make_unique<TqzGridSorter>(m_view);
-    m_sorter->DataAdapter = &m_adapter;
+    m_sorter->DataAdapter = &m_sortAdapter;
     m_sorter->TableName = m_list.LogicalName();
 
     addCommand("actNew", "新增", [this] { m_action->NewRecord(); });
@@ -180,6 +180,8 @@ void TfmBaseInfoList::SetActionObject(TqzActionHandler *action)
         return;
     m_adapter.SetRemoteService(Framework()->GetROBaseInfoService());
     m_classAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
+    m_sortAdapter.SetRemoteService(Framework()->GetROBaseInfoService());
+    m_action->PrepareListAdapter(m_adapter);
     m_action->ListDataAdapter = &m_adapter;
     m_action->ListTable = &m_list;
     if (m_action->Config.HasTree()) {

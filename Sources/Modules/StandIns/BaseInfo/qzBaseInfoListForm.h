@@ -89,6 +89,8 @@ private:
     TDADataTable m_classes;
     TDARemoteDataAdapter m_adapter;
     TDARemoteDataAdapter m_classAdapter;
+    // The sort positions go through UpdateData, whatever saves the rows.
+    TDARemoteDataAdapter m_sortAdapter;
     QToolBar *m_toolBar = nullptr;
     TcxDBTreeList *m_tree = nullptr;
     QLineEdit *m_search = nullptr;
