@@ -18,7 +18,7 @@
 //    "/u" as the first argument upgrades the demo profile's database and
 //    ends, with no window and no display needed, listening on no port: its
 //    notices and errors go to stderr and the log, the exit code tells the
-//    result (0: the profile is at the program's version). SIGINT or SIGTERM
+//    result (0: the profile is at the template's version). SIGINT or SIGTERM
 //    stop the upgrade and the profile is put back as it was. A server
 //    running on the same home folder makes it end with 1 at once.
 //    Otherwise the server window runs the program until SIGINT, SIGTERM or
