@@ -7,7 +7,8 @@
 // "Config/qzServer.xml" names. Clients log in, save and post bills, run
 // their own SQL, back the profile up and restore it over TCP; "/u"
 // upgrades a demo profile kept there; a stopped program leaves the
-// database attached by no one.
+// database attached by no one; a restart of the Firebird server under
+// calling clients is over for them within seconds.
 
 #include "BillDeltas.h"
 #include "FirebirdServer.h"
@@ -30,7 +31,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <csignal>
+#include <iostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -203,6 +214,129 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     EXPECT_TRUE(server.Stop(SIGTERM)) << "still running " << Server::StopLimitMs << " ms after the signal";
     EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
     EXPECT_EQ(fb.UserAttachments(QStringLiteral("Served.WDB")), 0);
+}
+
+// The Firebird server restarted under clients that call: while it is down
+// their calls fail with the system's text; once it is back, each client's
+// next calls (its profile connection's and its own statements') and a new
+// login succeed within a few seconds: the application server hands out no
+// connection that went away with the server.
+TEST_F(ProfileOnFirebirdServer, RecoversWithinSecondsAfterTheFirebirdServerRestartsUnderLoad)
+{
+    // A server of the test's own, which it restarts.
+    TestSupport::FirebirdServer own;
+    ASSERT_TRUE(own.Failure().isEmpty()) << own.Failure().toStdString();
+    const QString database = own.PutDatabase(TestSupport::BinFile(QStringLiteral("Data/Demo.WDB")),
+                                             QStringLiteral("Restarted.WDB"));
+    Home home;
+    QFile::remove(home.file(QStringLiteral("Data/Demo.WDB")));
+    home.listDefinitions(
+        {{kServerProfile, QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=%2;Dialect=3;Charset=GB_2312")
+                              .arg(database, own.AdminPassword())}});
+    home.setSettings(QStringLiteral("  <ClientDBPassword>%1</ClientDBPassword>\r\n").arg(own.ClientPassword()));
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+
+    // Each client calls without a pause, as clients at work do, and notes
+    // when its calls fail and succeed (ms of one clock).
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kClients = 4;
+    std::atomic_bool stop{false};
+    std::atomic<qint64> restartedAt{-1};
+    std::atomic<int> failedWhileDown{0};
+    std::array<std::atomic<qint64>, kClients> recoveredAt{};
+    std::array<std::atomic<int>, kClients> succeeded{};
+    QMutex textsLock;
+    QStringList failureTexts;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        recoveredAt[c] = -1;
+        clients.emplace_back([&, c] {
+            const auto channel = TestSupport::LocalChannel(quint16(tcp));
+            const bool admin = c % 2 == 0;
+            LogInAs(channel, admin ? kAdministrator : kClerk, admin ? kAdministratorPassword : kClerkPassword,
+                    kServerProfile);
+            const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel);
+            while (!stop) {
+                try {
+                    system->GetId();
+                    system->GetDataSet(QStringLiteral("SELECT COUNT(*) FROM GOODS"));
+                    ++succeeded[c];
+                    if (restartedAt >= 0 && recoveredAt[c] < 0)
+                        recoveredAt[c] = clock.elapsed();
+                } catch (const std::exception &e) {
+                    if (restartedAt < 0) {
+                        ++failedWhileDown;
+                        QMutexLocker locker(&textsLock);
+                        failureTexts << QString::fromUtf8(e.what());
+                    } else {
+                        recoveredAt[c] = -1;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        });
+    }
+    const auto joinClients = qScopeGuard([&] {
+        stop = true;
+        for (std::thread &client : clients)
+            client.join();
+    });
+    const auto allCalling = [&] {
+        return std::all_of(succeeded.begin(), succeeded.end(), [](const auto &n) { return n.load() > 0; });
+    };
+    for (int i = 0; i < 600 && !allCalling(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(allCalling()) << "the clients did not get to work";
+
+    own.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(own.Start()) << own.Failure().toStdString();
+    const qint64 back = clock.elapsed();
+    restartedAt = back;
+
+    // A new login, tried until it succeeds.
+    qint64 loginAt = -1;
+    QString loginError;
+    for (int i = 0; i < 300 && loginAt < 0; ++i) {
+        try {
+            loginError.clear();
+            if (ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), kClerkPassword,
+                            kServerProfile, &loginError))
+                loginAt = clock.elapsed();
+        } catch (const std::exception &e) {
+            loginError = QString::fromUtf8(e.what());
+        }
+        if (loginAt < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (std::all_of(recoveredAt.begin(), recoveredAt.end(), [](const auto &t) { return t.load() >= 0; }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    stop = true;
+    for (std::thread &client : clients)
+        client.join();
+    clients.clear();
+
+    EXPECT_GT(failedWhileDown.load(), 0) << "no call met the stopped server";
+    for (const QString &text : std::as_const(failureTexts))
+        EXPECT_FALSE(text.contains(own.DataFolder())) << text.toStdString();
+    ASSERT_GE(loginAt, 0) << loginError.toStdString();
+    qint64 slowest = loginAt - back;
+    for (int c = 0; c < kClients; ++c) {
+        ASSERT_GE(recoveredAt[c].load(), 0) << "client " << c << " did not recover";
+        slowest = std::max(slowest, recoveredAt[c].load() - back);
+    }
+    std::cout << "[ recovery ] the login " << loginAt - back << " ms and every client's calls " << slowest
+              << " ms after the Firebird server was back\n";
+    EXPECT_LT(slowest, 5000);
+
+    EXPECT_TRUE(server.Stop(SIGTERM)) << server.Errors().toStdString();
+    EXPECT_EQ(own.UserAttachments(QStringLiteral("Restarted.WDB")), 0);
 }
 
 // "/u" upgrades the demo profile where its definition puts it: on the

@@ -22,6 +22,39 @@ IUtil *util()
 
 namespace {
 std::atomic<bool> dispatcherWasMade{false};
+
+// Errors seen so far that said a connection was gone.
+std::atomic<quint64> lostConnections{0};
+
+// The codes of a status that say the attachment is gone: the network to
+// the server failed (a server that stopped or restarted), the connection
+// was lost or shut down, the database shut down.
+bool connectionLostIn(const intptr_t *errors)
+{
+    if (!errors)
+        return false;
+    for (const intptr_t *p = errors; *p != isc_arg_end;) {
+        const intptr_t kind = *p++;
+        const intptr_t value = *p++;
+        if (kind == isc_arg_gds) {
+            switch (value) {
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_lost_db_connection:
+            case isc_conn_lost:
+            case isc_shutdown:
+            case isc_att_shutdown:
+                return true;
+            default:
+                break;
+            }
+        } else if (kind == isc_arg_cstring) {
+            ++p; // a length and a pointer
+        }
+    }
+    return false;
+}
 } // namespace
 
 IProvider *dispatcher()
@@ -52,7 +85,17 @@ EIBCError makeError(IStatus *status)
     if (errors && errors[0] == isc_arg_gds)
         gds = long(errors[1]);
     const int sqlCode = errors ? int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(errors))) : 0;
-    return EIBCError(text, sqlCode, gds);
+    EIBCError error(text, sqlCode, gds);
+    if (connectionLostIn(errors)) {
+        error.SetConnectionLost(true);
+        lostConnections.fetch_add(1, std::memory_order_relaxed);
+    }
+    return error;
+}
+
+quint64 connectionsLost()
+{
+    return lostConnections.load(std::memory_order_relaxed);
 }
 
 // Every call into the engine takes its status through Status::get(), which

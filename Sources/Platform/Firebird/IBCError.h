@@ -17,9 +17,15 @@ public:
     // (335544569 ...) of the first error of the status.
     int SqlCode() const { return m_sqlCode; }
     long GdsCode() const { return m_gdsCode; }
+    // Whether the status says that the connection to the database is gone
+    // (the network to a server failed, the server or the database shut
+    // down): the attachment is of no use any more.
+    bool ConnectionLost() const { return m_connectionLost; }
+    void SetConnectionLost(bool lost) { m_connectionLost = lost; }
 
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
+    bool m_connectionLost = false;
 };
