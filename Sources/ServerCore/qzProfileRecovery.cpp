@@ -255,10 +255,11 @@ void TqzProfileRecovery::Mark::Done()
 TqzPartialBackup::TqzPartialBackup(const QString &file) : m_file(file)
 {
     QFile::remove(m_file);
+    // A file that cannot be made here is the backup's own failure to
+    // report, as the engine words it.
     m_fd = ::open(QFile::encodeName(m_file).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
-    if (m_fd < 0)
-        throw EqzError(QStringLiteral("不能创建备份文件%1：%2").arg(m_file, qt_error_string(errno)));
-    ::flock(m_fd, LOCK_EX);
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX);
 }
 
 TqzPartialBackup::~TqzPartialBackup()

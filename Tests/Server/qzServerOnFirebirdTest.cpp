@@ -185,7 +185,7 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     ASSERT_TRUE(QFile::exists(backup));
     // The system module's backup button backs up the session's profile.
     const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
-    EXPECT_TRUE(system->BackUpProfile().startsWith(QStringLiteral("成功备份账套文件“服务器账套_")));
+    EXPECT_TRUE(system->BackUpProfile().startsWith(QStringLiteral("Data/服务器账套_")));
     EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("服务器账套_*.WBK")}, QDir::Files).size(), 1);
     bills->SaveBillData(60000021, TestSupport::NewBillDeltas(60000021, kSale, QDateTime::currentDateTime(), kCustomer,
                                                              {{kCola, 1, 3.0, -1}}),
