@@ -5,6 +5,7 @@
 #include "DurableFile.h"
 #include "ExceptionText.h"
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCServices.h"
 #include "IBCTransaction.h"
@@ -201,12 +202,15 @@ void setForcedWrites(const DatabaseLogin &login, bool on)
     connection.Disconnect();
 }
 
-// Whether anything else has the database open; a database that cannot be
-// opened is not.
+// Whether anything else has the database open: another process's engine
+// too, which keeps this one from opening it. A database that cannot be
+// opened otherwise is not.
 bool databaseInUse(const DatabaseLogin &login)
 {
     try {
         return databaseUse(login).inUse;
+    } catch (const EIBCError &e) {
+        return e.OpenedElsewhere();
     } catch (const std::exception &) {
         return false;
     }
@@ -468,6 +472,11 @@ void putInPlace(const DatabaseLogin &login, const QString &file, const QString &
         DatabaseUse use;
         try {
             use = databaseUse(login);
+        } catch (const EIBCError &e) {
+            // A damaged database that a restore replaces opens nowhere.
+            if (forcedWrites)
+                throw;
+            use.inUse = e.OpenedElsewhere();
         } catch (const std::exception &) {
             if (forcedWrites)
                 throw;

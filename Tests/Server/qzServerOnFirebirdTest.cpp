@@ -11,6 +11,7 @@
 // calling clients is over for them within seconds.
 
 #include "BillDeltas.h"
+#include "BookInvariants.h"
 #include "FirebirdServer.h"
 #include "FirebirdTools.h"
 #include "LoginSupport.h"
@@ -214,6 +215,77 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     EXPECT_TRUE(server.Stop(SIGTERM)) << "still running " << Server::StopLimitMs << " ms after the signal";
     EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
     EXPECT_EQ(fb.UserAttachments(QStringLiteral("Served.WDB")), 0);
+}
+
+// The program killed while the Firebird server replaces the profile's
+// database with a client's restore: its next start puts the copy it kept
+// back before anyone logs in, and the profile as it was is served. While
+// the copy cannot be put back, logins are refused with a text naming it.
+TEST_F(ProfileOnFirebirdServer, ARestoreCutOffByAKillIsPutBackAtTheNextStart)
+{
+    const QString database =
+        fb.PutDatabase(TestSupport::BinFile(QStringLiteral("Data/Demo.WDB")), QStringLiteral("Restoring.WDB"));
+    Home home;
+    Prepare(home, {{kServerProfile, database}});
+    const QString copy = home.file(QStringLiteral("Data/服务器账套_TempBack!@#$!!!!.WBK"));
+    const QString mark = copy + QStringLiteral(".mark");
+    const QString marker = QStringLiteral("SELECT COUNT(*) FROM SYSLOG WHERE LOGTEXT = 'after the backup'");
+    {
+        Server server(home);
+        const int tcp = server.Port(QStringLiteral("TCP"));
+        ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+        const auto administrator = TestSupport::LocalChannel(quint16(tcp));
+        LogInAs(administrator, kAdministrator, kAdministratorPassword, kServerProfile);
+        const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
+        const QString backup = system->BackUpProfile();
+        system->SaveSysLog(QStringLiteral("after the backup"));
+        const auto general = CoqzService::Create(std::make_shared<TROBinMessage>(), administrator);
+        std::thread restore([&] {
+            try {
+                general->RestoreProfile(backup, kServerProfile);
+            } catch (const std::exception &) {
+                // cut off by the kill
+            }
+        });
+        // Killed once the replacement has begun.
+        for (int i = 0; i < 600 && !QFile::exists(mark); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        server.Kill();
+        restore.join();
+    }
+    ASSERT_TRUE(QFile::exists(mark)) << "the restore was not killed while it replaced the database";
+    ASSERT_TRUE(QFile::exists(copy));
+
+    // A copy that cannot be put back: the profile is refused, naming it.
+    const QString aside = copy + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(copy, aside));
+    TestSupport::WriteFile(copy, "not a backup");
+    {
+        Server server(home);
+        const int tcp = server.Port(QStringLiteral("TCP"));
+        ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+        QString refusal;
+        EXPECT_FALSE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kAdministrator),
+                                 kAdministratorPassword, kServerProfile, &refusal));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("“服务器账套_TempBack!@#$!!!!.WBK”"))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(home.path())) << refusal.toStdString();
+        EXPECT_TRUE(server.Stop(SIGTERM));
+    }
+    EXPECT_TRUE(QFile::exists(mark));
+
+    // With the copy whole, the start puts it back.
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::rename(aside, copy));
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+    LogInAs(TestSupport::LocalChannel(quint16(tcp)), kAdministrator, kAdministratorPassword, kServerProfile);
+    EXPECT_FALSE(QFile::exists(mark));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    TestSupport::Database restored(database, fb.AdminPassword());
+    EXPECT_EQ(restored.Count(marker), 1) << "the profile as it was";
+    TestSupport::ExpectSoundBooks(restored.Connection());
 }
 
 // The Firebird server restarted under clients that call: while it is down

@@ -21,6 +21,7 @@
 #include "TestDatabase.h"
 
 #include "qzDBCompare.h"
+#include "qzToolObject.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -593,6 +594,36 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("升级账套已被中止"))) << upgrade.Errors().toStdString();
     EXPECT_EQ(Checksum(h.demo), bytes);
     EXPECT_FALSE(QFile::exists(h.home.file(kBackupCopy)));
+    EXPECT_EQ(Version(h.demo), kOlderStamp);
+}
+
+// Another program (a server of another home) has the demo profile open and
+// works in it: the upgrade's result does not take its place, "/u" ends
+// with 1 saying why, and the profile keeps the other program's work.
+TEST(OlderProfileUpgradeFailure, IsNotPutInPlaceWhileAnotherProgramHasTheProfileOpen)
+{
+    OlderHome h(QStringLiteral("2026-12-17"));
+    TestSupport::ServerHome other;
+    other.listDefinitions({{QStringLiteral("借用账套"), QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=%2;"
+                                                                   "Dialect=3;Charset=GB_2312")
+                                                        .arg(h.demo, TqzToolObject::AdminPassword())}});
+    QFile::remove(other.file(QStringLiteral("Data/Demo.WDB")));
+    TestSupport::ServerProcess server(other);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+    // Its pooled connection keeps the profile open.
+    QString error;
+    ASSERT_TRUE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kAdministrator),
+                            kAdministratorPassword, QStringLiteral("借用账套"), &error))
+        << error.toStdString();
+
+    TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
+    ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
+    EXPECT_EQ(upgrade.ExitCode(), 1);
+    EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("账套数据库正被其他程序使用，不能升级！")))
+        << upgrade.Errors().toStdString();
+    EXPECT_FALSE(QFile::exists(h.home.file(kWorkFile)));
+    EXPECT_TRUE(server.Stop(SIGTERM));
     EXPECT_EQ(Version(h.demo), kOlderStamp);
 }
 

@@ -2,7 +2,9 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 using namespace Firebird;
 
@@ -26,34 +28,29 @@ std::atomic<bool> dispatcherWasMade{false};
 // Errors seen so far that said a connection was gone.
 std::atomic<quint64> lostConnections{0};
 
-// The codes of a status that say the attachment is gone: the network to
-// the server failed (a server that stopped or restarted), the connection
-// was lost or shut down, the database shut down.
-bool connectionLostIn(const intptr_t *errors)
+// Whether a status holds one of the codes.
+bool holdsCode(const intptr_t *errors, std::initializer_list<intptr_t> codes)
 {
     if (!errors)
         return false;
     for (const intptr_t *p = errors; *p != isc_arg_end;) {
         const intptr_t kind = *p++;
         const intptr_t value = *p++;
-        if (kind == isc_arg_gds) {
-            switch (value) {
-            case isc_network_error:
-            case isc_net_read_err:
-            case isc_net_write_err:
-            case isc_lost_db_connection:
-            case isc_conn_lost:
-            case isc_shutdown:
-            case isc_att_shutdown:
-                return true;
-            default:
-                break;
-            }
-        } else if (kind == isc_arg_cstring) {
+        if (kind == isc_arg_gds && std::find(codes.begin(), codes.end(), value) != codes.end())
+            return true;
+        if (kind == isc_arg_cstring)
             ++p; // a length and a pointer
-        }
     }
     return false;
+}
+
+// The codes of a status that say the attachment is gone: the network to
+// the server failed (a server that stopped or restarted), the connection
+// was lost or shut down, the database shut down.
+bool connectionLostIn(const intptr_t *errors)
+{
+    return holdsCode(errors, {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                              isc_conn_lost, isc_shutdown, isc_att_shutdown});
 }
 } // namespace
 
@@ -86,6 +83,7 @@ EIBCError makeError(IStatus *status)
         gds = long(errors[1]);
     const int sqlCode = errors ? int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(errors))) : 0;
     EIBCError error(text, sqlCode, gds);
+    error.SetOpenedElsewhere(holdsCode(errors, {isc_already_opened}));
     if (connectionLostIn(errors)) {
         error.SetConnectionLost(true);
         lostConnections.fetch_add(1, std::memory_order_relaxed);

@@ -22,10 +22,15 @@ public:
     // down): the attachment is of no use any more.
     bool ConnectionLost() const { return m_connectionLost; }
     void SetConnectionLost(bool lost) { m_connectionLost = lost; }
+    // Whether the database could not be opened because another process's
+    // engine has it open (the embedded engine opens a file for itself).
+    bool OpenedElsewhere() const { return m_openedElsewhere; }
+    void SetOpenedElsewhere(bool opened) { m_openedElsewhere = opened; }
 
 private:
     QString m_message;
     int m_sqlCode;
     long m_gdsCode;
     bool m_connectionLost = false;
+    bool m_openedElsewhere = false;
 };
