@@ -72,6 +72,10 @@ protected:
         config->Port = port;
         config->ProfileName = ServerTest::kDemoProfile;
         config->UserId = user;
+        // The login object reads the saved settings when it is made: left
+        // unsaved, it would find the default server (127.0.0.1:7333) and
+        // talk to whatever program listens there.
+        config->SaveXMLConfig();
         LoginObject()->GetLoginInfo()->UserId = user;
         LoginObject()->GetLoginInfo()->Password = password;
         QString reason;

@@ -406,6 +406,26 @@ TEST_F(Profiles, UpgradeRefusesProfilesThatAreUpToDateOrNewer)
               QStringLiteral("模板账套文件不存在，不能升级！"));
 }
 
+// A profile of the template's version whose structure is not the
+// template's (a procedure dropped by hand): the upgrade's comparison
+// decides, and the profile gets the procedure back.
+TEST_F(Profiles, AProfileOfTheTemplatesVersionWhoseStructureDiffersIsUpgraded)
+{
+    const QString file = DemoCopy(QStringLiteral("Altered.WDB"));
+    const QString version = QStringLiteral("select CURVALUE from SYSCONFIG where NAME_ = 'ProfileVersion'");
+    const QString procedure =
+        QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'P_BATCH_DELETEBILLS'");
+    ASSERT_EQ(Value(file, version).toString(), TqzSysUtils::GetTemplateVersion());
+    Execute(file, QStringLiteral("drop procedure P_BATCH_DELETEBILLS"));
+    ASSERT_EQ(Value(file, procedure).toInt(), 0);
+
+    EXPECT_TRUE(Manager().UpgradeProfileFile(file, true));
+    EXPECT_EQ(notices, QStringList());
+    EXPECT_EQ(Value(file, procedure).toInt(), 1);
+    EXPECT_EQ(Value(file, version).toString(), TqzSysUtils::GetTemplateVersion());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".upgrade")));
+}
+
 // An older profile is upgraded to the template: it takes the template's
 // version, keeps its settings, and no temporary copy stays.
 TEST_F(Profiles, AnOlderProfileIsUpgradedToTheTemplate)
