@@ -79,6 +79,16 @@ ServerProcess::ServerProcess(const ServerHome &home, const QStringList &argument
     } else {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
+    // The engine's lock folder of the program's own. A program killed in
+    // the middle of the engine's work (as the tests of crashes kill it)
+    // leaves the locks it held there held for good, and in the machine's
+    // default folder they would stall every process of every test program
+    // that attaches a database. Programs need not share it: the engine
+    // opens a database file for one process at a time, and another that
+    // tries is refused by the file's own lock.
+    const QString engineLocks = QDir(m_logs.path()).filePath(QStringLiteral("engine-locks"));
+    QDir().mkpath(engineLocks);
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), engineLocks);
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(BinFile(QStringLiteral("qzServer")));
     m_process.setArguments(QStringList{QStringLiteral("--home"), home.path()} + arguments);
