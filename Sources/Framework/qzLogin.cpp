@@ -304,9 +304,11 @@ void TqzLoginObject::CheckVersions(const QString &profileName)
         ShowTip(QStringLiteral("服务器与客户端版本不一致，不能登录"));
         Abort();
     }
+    // The profile's version is that of the template it was made from, which
+    // this build's own template must give too.
     const QString client = TqzSysUtils::GetApplicationVersion();
     if (client.compare(info->Version, Qt::CaseInsensitive) == 0 &&
-        client.compare(info->ProfileVersion, Qt::CaseInsensitive) == 0)
+        TqzSysUtils::GetTemplateVersion().compare(info->ProfileVersion, Qt::CaseInsensitive) == 0)
         return;
     const QString pad(17, QLatin1Char(' '));
     ShowTip(QStringLiteral("系统版本号不一致，不能登录！\r\n\r\n客户端版本：%1%4\r\n服务器版本：%2%4\r\n账套版本：  %3%4\r\n")

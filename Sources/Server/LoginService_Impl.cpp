@@ -3,7 +3,7 @@
 #include "qzLibrary_LoginService_Invk.h"
 #include "qzLoginThrottle.h"
 #include "qzPasswordHash.h"
-#include "qzProfileManager.h"
+#include "qzProfileRecovery.h"
 #include "qzServerObject.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
@@ -132,13 +132,14 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
 
     if (!ServerObject().ProfileExists(connectionName))
         return refuse(ProfileNotFoundText.arg(connectionName));
-    // A year closing that the server did not finish leaves a database that
-    // only its backup can be trusted over; start-up puts the backup back,
-    // and while that has not succeeded nobody works on the profile.
+    // A replacement of the database that the server did not finish (a year
+    // closing, a restore, an upgrade) leaves a database that only its copy
+    // or backup can be trusted over; start-up puts that back, and while
+    // that has not succeeded nobody works on the profile.
     if (!SessionObjectList().ProfileHeld(connectionName))
         if (const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(connectionName))
-            if (const QString backup = TqzProfileManager::UnfinishedWorkBackup(*profile); !backup.isEmpty())
-                return refuse(TqzProfileManager::UnfinishedWorkText(profile->Name(), backup));
+            if (const QString refusal = TqzProfileRecovery::Refusal(*profile); !refusal.isEmpty())
+                return refuse(refusal);
 
     qint64 id = 0;
     std::optional<UserRow> user;

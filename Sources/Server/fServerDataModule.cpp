@@ -1,7 +1,7 @@
 #include "fServerDataModule.h"
 
 #include "qzHomeFolder.h"
-#include "qzProfileManager.h"
+#include "qzProfileRecovery.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
 #include "qzSessions.h"
@@ -105,11 +105,11 @@ TServerDataModule::TServerDataModule(QObject *parent) : QObject(parent)
     TqzServerObject().CheckPorts();
     ServerFramework().InitFramework(&m_server, &m_message, &m_sessionManager, &m_sessionRepository,
                                     &m_connectionManager);
-    // A year closing that the server did not finish: the backup taken
-    // before it goes back before any client is served.
-    if (auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager()))
-        for (const QString &line : manager->RecoverUnforcedWork())
-            qCWarning(lcDataModule, "%s", qUtf8Printable(line));
+    // What a restore, an upgrade or a year closing left when the program
+    // stopped in the middle of it is put in order before any client is
+    // served.
+    for (const QString &line : TqzProfileRecovery::RecoverAll())
+        qCWarning(lcDataModule, "%s", qUtf8Printable(line));
     m_server.SetPort(quint16(ServerObject().ServerPort()));
     m_server.SetMaxConnections(MaxConnections);
     // Until its client has logged in, a connection sends small requests and

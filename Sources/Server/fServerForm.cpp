@@ -216,7 +216,7 @@ void failingAs(const QString &message, Steps steps)
 // The profile's state as the grid shows it.
 QString profileState(const QString &version)
 {
-    if (version.compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0)
+    if (version.compare(TqzSysUtils::GetTemplateVersion(), Qt::CaseInsensitive) == 0)
         return kStateNormal;
     if (version == kFileNotFoundVersion)
         return kFileNotFoundVersion;
@@ -791,7 +791,8 @@ void TServerForm::UpgradeProfile()
         information(QStringLiteral("账套模板文件不存在，不能升级！"));
         return;
     }
-    const QString application = TqzSysUtils::GetApplicationVersion();
+    // The version the program's own template gives its profiles.
+    const QString application = TqzSysUtils::GetTemplateVersion();
     QString templateVersion, seriesType;
     ServerObject().GetProfileVersionInfo(template_, templateVersion, seriesType);
     if (templateVersion.compare(application, Qt::CaseInsensitive) != 0) {

@@ -10,6 +10,7 @@
 #include "qzHomeFolder.h"
 #include "qzLibrary_Intf.h"
 #include "qzProfileManager.h"
+#include "qzProfileRecovery.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
 #include "qzServerUtils.h"
@@ -159,11 +160,15 @@ int upgradeDemoProfile()
         demo && demo->OnServer()) {
         manager->UpgradeProfile(demo->Name(), false);
         demo->Refresh();
-        return demo->ProfileVersion().compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0 ? 0 : 1;
+        return demo->ProfileVersion().compare(TqzSysUtils::GetTemplateVersion(), Qt::CaseInsensitive) == 0 ? 0 : 1;
     }
+    // What an upgrade of the demo profile left when it stopped is put in
+    // order first (a copy an earlier build kept of it refuses the upgrade).
+    const QString demoFile = HomeFilePath(QStringLiteral("Data/Demo.WDB"));
+    TqzProfileRecovery::RecoverFile(demoFile, {kDemoProfileName});
     // A refusal is shown without an error: success is the profile at the
-    // program's version.
-    return manager->UpgradeProfileFile(HomeFilePath(QStringLiteral("Data/Demo.WDB")), false) ? 0 : 1;
+    // template's version.
+    return manager->UpgradeProfileFile(demoFile, false) ? 0 : 1;
 }
 
 // "/u" without anyone at the keyboard: the profile manager's notices go to
@@ -189,7 +194,7 @@ int runUpgrade()
     qzStopSignals::OnStop({});
     TqzProfileManager::SetInformationBox(previous);
     if (code == 0)
-        printLine(stdout, QStringLiteral("演示账套已是程序的版本%1").arg(TqzSysUtils::GetApplicationVersion()));
+        printLine(stdout, QStringLiteral("演示账套已是账套模板的版本%1").arg(TqzSysUtils::GetTemplateVersion()));
     return code;
 }
 

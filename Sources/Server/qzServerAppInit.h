@@ -19,9 +19,12 @@
 //    "/u" as the first argument upgrades the demo profile's database and
 //    ends, with no window and no display needed, listening on no port: its
 //    notices and errors go to stderr and the log, the exit code tells the
-//    result (0: the profile is at the program's version). SIGINT or SIGTERM
-//    stop the upgrade and the profile is put back as it was. A server
-//    running on the same home folder makes it end with 1 at once.
+//    result (0: the profile is at the template's version). The upgrade
+//    works on a copy that one rename puts in the profile's place: SIGINT or
+//    SIGTERM stop it, and any stop leaves the profile as it was
+//    (qzProfileRecovery.h). A server running on the same home folder, or a
+//    copy an earlier build left beside the profile, makes it end with 1 at
+//    once.
 //    Otherwise the server window runs the program until SIGINT, SIGTERM or
 //    its exit command. A stop signal at any step of the start ends it there,
 //    in order and with 0 (qzStopSignals.h); SIGHUP changes nothing.

@@ -449,5 +449,6 @@ QString TqzSystemService::BackUpProfile()
     } catch (const std::exception &e) {
         throw EqzError(QStringLiteral("备份账套发生错误！%1").arg(ClientErrorText(e)), e);
     }
-    return QStringLiteral("成功备份账套文件“%1”于服务器目录“%2”").arg(file, folder);
+    // What a client gives RestoreProfile to have this backup back.
+    return QStringLiteral("Data/") + file;
 }

@@ -63,7 +63,10 @@ public:
     RODateTime GetServerTime() override;
     void SaveSysLog(const QString &ALogText) override;
     void NotifyBaseInfoChanged(const QString &ALogicalName) override;
-    // Backs the session's profile up into Data/ and answers where.
+    // Backs the session's profile up into a new file of the home folder's
+    // "Data" and answers its name as qzService.RestoreProfile takes it
+    // back: relative to the home folder, "Data/<profile>_<yyyy-MM-dd_hh-mm-ss>.WBK"
+    // (no path of the server's own).
     QString BackUpProfile() override;
 
     // --- opening, closings and reset (qzSystemService_Periods.cpp) -----------------

@@ -13,6 +13,7 @@
 #include "ExceptionText.h"
 #include "IBCConnection.h"
 #include "IBCQuery.h"
+#include "IBCTransaction.h"
 #include "dbcCompObj.h"
 #include "dbcConnection_IBDAC.h"
 #include "dbcDBComparer.h"
@@ -188,7 +189,7 @@ bool UpgradeStopRequested()
 }
 
 bool UpgradeDatabase(const QString &templateFile, const QString &targetFile, const TProgressUpdateEvent &progress,
-                     QString &log)
+                     QString &log, const TqzUpgradeOptions &options)
 {
     RunningUpgrade running;
     throwIfStopped();
@@ -198,7 +199,7 @@ bool UpgradeDatabase(const QString &templateFile, const QString &targetFile, con
     const DatabaseHeldOpen heldTarget(targetFile);
     TqzDBCryptor::DecryptDB(source.File());
     TqzDBCryptor::DecryptDB(targetFile);
-    TqzDBComparer::UpgradeDatabase(source.File(), targetFile, progress, log);
+    TqzDBComparer::UpgradeDatabase(source.File(), targetFile, progress, log, options);
     TqzDBCryptor::EncryptDB(targetFile);
     return true;
 }
@@ -280,9 +281,11 @@ TqzDBComparer::~TqzDBComparer()
 }
 
 bool TqzDBComparer::UpgradeDatabase(const QString &templateFile, const QString &targetFile,
-                                    const TProgressUpdateEvent &progress, QString &log)
+                                    const TProgressUpdateEvent &progress, QString &log,
+                                    const TqzUpgradeOptions &options)
 {
     TqzDBComparer comparer;
+    comparer.m_options = options;
     comparer.SetSourceDBFile(templateFile);
     comparer.SetTargetDBFile(targetFile);
     comparer.SetOnProgress(progress);
@@ -559,7 +562,7 @@ void TqzDBComparer::StampVersion()
 bool TqzDBComparer::Execute()
 {
     throwIfStopped();
-    if (GetSourceVersion() == GetTargetVersion())
+    if (GetSourceVersion() == GetTargetVersion() && !m_options.EvenWhenVersionsAgree)
         return true;
 
     DeleteDuplicateBillCode();
@@ -575,14 +578,13 @@ bool TqzDBComparer::Execute()
             "CASHRECEIVED   T_MONEY)"));
     RunScriptFile(QStringLiteral("Template/beforeupgrade.sql"), QStringLiteral("执行预升级脚本发生错误！错误信息：%1"));
 
-    const QList<std::pair<qint64, QString>> passwords = TakePasswords();
+    MovePasswords();
     const bool lineBatchesNew =
         CountDirect(QStringLiteral("SELECT count(1) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'STOCKIO' "
                                    "AND RDB$FIELD_NAME = 'LINEBATCH'"))
         == 0;
     throwIfStopped();
     Pass(false);
-    PutPasswords(passwords);
     MoveVipPasswords();
     FillStockMovementLines(lineBatchesNew);
     throwIfStopped();
@@ -618,45 +620,62 @@ bool TqzDBComparer::Execute()
     return true;
 }
 
-QList<std::pair<qint64, QString>> TqzDBComparer::TakePasswords()
+void TqzDBComparer::MovePasswords()
 {
-    QList<std::pair<qint64, QString>> passwords;
     const QString table = QStringLiteral("select count(1) from RDB$RELATIONS where RDB$RELATION_NAME = 'EMPLOYEEPASSWD'");
     if (CountDirect(table, true) == 0 || CountDirect(table) > 0
         || CountDirect(QStringLiteral("select count(1) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'EMPLOYEES' "
                                       "and RDB$FIELD_NAME = 'PASSWD'")) == 0)
-        return passwords;
-    TIBCConnection &connection = m_dm->IBCTarget();
-    TIBCQuery query(connection);
-    query.SetSQL(QStringLiteral("select ID_, PASSWD from EMPLOYEES where PASSWD is not null and PASSWD <> ''"));
-    for (query.Open(); !query.Eof(); query.Next())
-        passwords.append({query.Field(0).AsLargeInt(), query.Field(1).AsString()});
-    query.Close();
-    if (connection.InTransaction())
-        connection.Commit();
-    if (!passwords.isEmpty())
-        ExecDirect(QStringLiteral("update EMPLOYEES set PASSWD = null where PASSWD <> ''"));
-    connection.Disconnect();
-    return passwords;
-}
-
-void TqzDBComparer::PutPasswords(const QList<std::pair<qint64, QString>> &passwords)
-{
-    if (passwords.isEmpty())
         return;
+    // The table as the template makes it, but for its foreign key, which
+    // pass 2 adds with the template's others.
+    const bool keyDomain =
+        CountDirect(QStringLiteral("select count(1) from RDB$FIELDS where RDB$FIELD_NAME = 'T_KEYID'")) > 0;
+    ExecDirect(QStringLiteral("CREATE TABLE EMPLOYEEPASSWD (EMPLOYEE_ID %1 NOT NULL, PASSWD VARCHAR(200) NOT NULL, "
+                              "CONSTRAINT PK_EMPLOYEEPASSWD PRIMARY KEY (EMPLOYEE_ID))")
+                   .arg(keyDomain ? QStringLiteral("T_KEYID") : QStringLiteral("BIGINT")));
+
     TIBCConnection &connection = m_dm->IBCTarget();
     if (!connection.Connected())
         connection.Connect();
-    TIBCQuery query(connection);
-    query.SetSQL(QStringLiteral("update or insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (:ID, :PASSWD) "
-                                "matching (EMPLOYEE_ID)"));
-    for (const auto &[id, hash] : passwords) {
-        query.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id);
-        query.ParamByName(QStringLiteral("PASSWD")).SetAsString(hash);
-        query.ExecSQL();
+    TIBCTransactionGuard transaction(connection);
+    struct User
+    {
+        qint64 id;
+        QString name;
+        QString code;
+        bool canLogin;
+        QString password;
+    };
+    QList<User> users;
+    {
+        TIBCQuery query(connection);
+        query.SetSQL(QStringLiteral("select ID_, NAME_, CODE_, CANLOGIN, PASSWD from EMPLOYEES order by ID_"));
+        for (query.Open(); !query.Eof(); query.Next())
+            users.append({query.Field(0).AsLargeInt(), query.Field(1).AsTrimmedString(),
+                          query.Field(2).AsTrimmedString(), query.Field(3).AsInteger() != 0,
+                          query.Field(4).AsString()});
     }
-    if (connection.InTransaction())
-        connection.Commit();
+    // The older program compared a password kept in the clear as it was,
+    // and let a user without one in with the empty password.
+    const QString emptyPassword = TqzPasswordHash::StoredForm(QString());
+    TIBCQuery insert(connection);
+    insert.SetSQL(QStringLiteral("insert into EMPLOYEEPASSWD (EMPLOYEE_ID, PASSWD) values (:ID, :PASSWD)"));
+    for (const User &user : std::as_const(users)) {
+        const QString stored = user.password.isEmpty()                         ? emptyPassword
+                               : TqzPasswordHash::IsStoredForm(user.password) ? user.password
+                                                                              : TqzPasswordHash::StoredForm(user.password);
+        insert.ParamByName(QStringLiteral("ID")).SetAsLargeInt(user.id);
+        insert.ParamByName(QStringLiteral("PASSWD")).SetAsString(stored);
+        insert.ExecSQL();
+        if (user.password.isEmpty() && user.canLogin && m_options.Notices)
+            *m_options.Notices << QStringLiteral("用户“%1”（编号%2）原来没有设置密码，升级后仍用空密码登录，请尽快为他设置密码。")
+                                      .arg(user.name, user.code.isEmpty() ? QString::number(user.id) : user.code);
+    }
+    TIBCQuery clear(connection);
+    clear.SetSQL(QStringLiteral("update EMPLOYEES set PASSWD = null where PASSWD is not null"));
+    clear.ExecSQL();
+    transaction.Commit();
     connection.Disconnect();
 }
 

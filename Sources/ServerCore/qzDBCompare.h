@@ -27,8 +27,12 @@
 //
 // A profile made before the template kept its users' password hashes in
 // EMPLOYEEPASSWD has them in EMPLOYEES.PASSWD, which the template keeps
-// empty: they are taken out before the structure changes and written to
-// EMPLOYEEPASSWD once it exists, so every user keeps his password.
+// empty: before the structure changes, EMPLOYEEPASSWD is made and one
+// transaction writes every user's hash into it and empties the column, so
+// every user keeps his password whenever the upgrade stops. A user whose
+// password was empty (the older program let him in without one) keeps the
+// empty password, as its hash; the notices name each such user who may log
+// in.
 // With the server object's SaveUpgradeSQL flag, each pass's script is saved
 // in the home folder as "upgrade.sql" and "upgradeFk.sql".
 
@@ -46,16 +50,29 @@ namespace qzUpgrade {
 class TdmMain;
 }
 
+struct TqzUpgradeOptions
+{
+    // Upgrades a profile whose "ProfileVersion" is the template's too (its
+    // structure differs though the stamps agree).
+    bool EvenWhenVersionsAgree = false;
+    // Receives what the administrator must hear of an upgrade that
+    // succeeded (users left with the empty password).
+    QStringList *Notices = nullptr;
+};
+
 // Deciphers the procedure sources of the profile, upgrades it from a
 // deciphered copy of the template (the template file itself is never
 // written), and enciphers the profile again after a successful upgrade.
 // True whenever it returns, also when the "ProfileVersion" texts of
-// template and profile are equal (then nothing runs). Every failure is
-// raised with the upgrade's own text. The log gets the lines of what went
-// wrong without ending the upgrade (extraction messages, a version stamp
-// that failed); it is left as it was when there are none.
+// template and profile are equal (then nothing runs, unless the options say
+// otherwise). Every failure is raised with the upgrade's own text; the
+// profile is then left as the steps that ran made it, its sources
+// deciphered: the callers upgrade a copy, which they drop. The log gets
+// the lines of what went wrong without ending the upgrade (extraction
+// messages, a version stamp that failed); it is left as it was when there
+// are none.
 bool UpgradeDatabase(const QString &templateFile, const QString &targetFile, const TProgressUpdateEvent &progress,
-                     QString &log);
+                     QString &log, const TqzUpgradeOptions &options = {});
 // The same upgrade for a profile whose template is already in plain form:
 // the template file is used as it is.
 void UpgradeDatabaseForCmd(const QString &templateFile, const QString &targetFile);
@@ -81,7 +98,8 @@ public:
     TqzDBComparer &operator=(const TqzDBComparer &) = delete;
 
     static bool UpgradeDatabase(const QString &templateFile, const QString &targetFile,
-                                const TProgressUpdateEvent &progress, QString &log);
+                                const TProgressUpdateEvent &progress, QString &log,
+                                const TqzUpgradeOptions &options = {});
     static bool GetUpgradeScript(const QString &templateFile, const QString &targetFile,
                                  const TProgressUpdateEvent &progress, QString &log, QString &script);
 
@@ -130,11 +148,10 @@ private:
     bool RunScriptFile(const QString &relativeName, const QString &failureText,
                        const std::function<void()> &beforeRun = {});
     void StampVersion();
-    // The password hashes that EMPLOYEES.PASSWD holds, by employee, when
-    // the template has EMPLOYEEPASSWD and the profile has not; the column
-    // is emptied. PutPasswords writes them to EMPLOYEEPASSWD.
-    QList<std::pair<qint64, QString>> TakePasswords();
-    void PutPasswords(const QList<std::pair<qint64, QString>> &passwords);
+    // When the template has EMPLOYEEPASSWD and the profile has not: makes
+    // it and moves the passwords of EMPLOYEES.PASSWD into it, in one
+    // transaction (the header says how).
+    void MovePasswords();
     QString ReadVersion(bool source);
     void ExecDirect(const QString &sql);
     qint64 CountDirect(const QString &sql, bool source = false);
@@ -144,5 +161,6 @@ private:
     QString m_sourceFile;
     QString m_targetFile;
     TProgressUpdateEvent m_progress;
+    TqzUpgradeOptions m_options;
     QStringList m_log;
 };

@@ -5,12 +5,14 @@
 #include "DurableFile.h"
 #include "ExceptionText.h"
 #include "IBCConnection.h"
+#include "IBCError.h"
 #include "IBCQuery.h"
 #include "IBCServices.h"
 #include "IBCTransaction.h"
 #include "qzClientErrors.h"
 #include "qzExceptions.h"
 #include "qzHomeFolder.h"
+#include "qzProfileRecovery.h"
 #include "qzProfileUpgrade.h"
 #include "qzServerFramework.h"
 #include "qzServerObject.h"
@@ -168,8 +170,6 @@ int copyFile(const QString &source, const QString &destination)
     return errno != 0 ? errno : int(file.error());
 }
 
-// Whether anything but the asking connection has the database open. A file
-// that cannot be opened as a database is in nobody's use.
 // Whether anything but the asking connection has the database open, and
 // whether its writes are forced. Raises when it cannot be opened.
 struct DatabaseUse
@@ -193,12 +193,24 @@ DatabaseUse databaseUse(const DatabaseLogin &login)
     return use;
 }
 
-// Whether anything else has the database open; a database that cannot be
-// opened is not.
+void setForcedWrites(const DatabaseLogin &login, bool on)
+{
+    TIBCConnection connection;
+    login.applyTo(connection);
+    connection.SetForcedWrites(on);
+    connection.Connect();
+    connection.Disconnect();
+}
+
+// Whether anything else has the database open: another process's engine
+// too, which keeps this one from opening it. A database that cannot be
+// opened otherwise is not.
 bool databaseInUse(const DatabaseLogin &login)
 {
     try {
         return databaseUse(login).inUse;
+    } catch (const EIBCError &e) {
+        return e.OpenedElsewhere();
     } catch (const std::exception &) {
         return false;
     }
@@ -268,22 +280,23 @@ void showInformation(const QString &text)
         LogIt(text);
 }
 
-// Whether the profile of that version may be upgraded by this program; the
-// refusals are shown. Versions compare as plain text, character by
-// character.
-bool upgradeAllowed(const QString &profileVersion, bool reportUpToDate)
+// What an upgrade of a profile of that version is to do, against the
+// version this build's template gives profiles: nothing for a newer
+// profile (the refusal is shown), compare the structures when the versions
+// are equal, upgrade an older one. Versions compare as plain text,
+// character by character.
+enum class UpgradeNeed { None, Compare, Upgrade };
+
+UpgradeNeed upgradeNeed(const QString &profileVersion)
 {
-    const QString application = TqzSysUtils::GetApplicationVersion();
-    if (application.compare(profileVersion, Qt::CaseInsensitive) == 0) {
-        if (reportUpToDate)
-            showInformation(QStringLiteral("已经是最新账套，不能升级！"));
-        return false;
-    }
-    if (application.compare(profileVersion) < 0) {
+    const QString current = TqzSysUtils::GetTemplateVersion();
+    if (current.compare(profileVersion, Qt::CaseInsensitive) == 0)
+        return UpgradeNeed::Compare;
+    if (current.compare(profileVersion) < 0) {
         showInformation(QStringLiteral("程序版本低于账套版本，不能升级！"));
-        return false;
+        return UpgradeNeed::None;
     }
-    return true;
+    return UpgradeNeed::Upgrade;
 }
 
 QString upgradeTemplateFile()
@@ -389,9 +402,9 @@ void putBackDatabaseCopy(const DatabaseLogin &login, const QString &copy)
         throw EqzError(QStringLiteral("恢复备份账套文件失败，请恢复最近一次备份！错误码：%1").arg(code));
 }
 
-// A copy of a database while it is restored or upgraded, put back when the
-// work failed. The copy is removed at the end unless putting it back
-// failed: then it may be the last good state of the data.
+// A copy of a database while it is replaced, put back when the work
+// failed. The copy is removed at the end unless putting it back failed:
+// then it may be the last good state of the data.
 class DatabaseCopy
 {
 public:
@@ -423,93 +436,236 @@ private:
     bool m_keep = false;
 };
 
-// Restores a backup into the profile's database, which exists. The engine
-// replaces the file; a restore that fails puts the old database back and
-// is raised all the same.
-void restoreInto(const TqzProfile &profile, const QString &backupFile)
+// The file a restore or an upgrade of a database file of this machine works
+// in (TqzProfileRecovery::WorkFile), removed with the guard unless it took
+// the database's place.
+class WorkFile
 {
-    // Idle pooled connections would keep the database open and make the
-    // engine refuse to replace it.
-    clearPools(profile.Name());
-    const DatabaseLogin login = loginOf(profile);
-    // A server creates the database when it is missing.
-    const bool replace = login.onServer || QFile::exists(login.database);
+public:
+    WorkFile(const QString &databaseFile, TqzProfileRecovery::Work work)
+        : m_file(TqzProfileRecovery::WorkFile(databaseFile, work))
+    {
+        QFile::remove(m_file);
+    }
+    ~WorkFile() { QFile::remove(m_file); }
+    WorkFile(const WorkFile &) = delete;
+    WorkFile &operator=(const WorkFile &) = delete;
+    const QString &File() const { return m_file; }
 
-    DatabaseCopy copy(profile);
+private:
+    QString m_file;
+};
+
+// Puts a finished file in the place of a database file of this machine:
+// refused with `inUseRefusal` while anything has the database open (the
+// caller has closed the profile's pools and its own connections); the
+// file gets the database's permissions and owner (an owner this process may
+// not give stays its own), with forcedWrites the database's forced writes
+// too, and is synced and renamed over the database, the folder synced. The
+// rename is the one step that changes the profile. A database that cannot
+// be opened is in nobody's use (unless its forced writes are asked for);
+// one that does not exist is simply made.
+void putInPlace(const DatabaseLogin &login, const QString &file, const QString &inUseRefusal, bool forcedWrites,
+                const QString &renameFailure)
+{
+    if (QFile::exists(login.database)) {
+        DatabaseUse use;
+        try {
+            use = databaseUse(login);
+        } catch (const EIBCError &e) {
+            // A damaged database that a restore replaces opens nowhere.
+            if (forcedWrites)
+                throw;
+            use.inUse = e.OpenedElsewhere();
+        } catch (const std::exception &) {
+            if (forcedWrites)
+                throw;
+        }
+        if (use.inUse)
+            throw EqzError(inUseRefusal);
+        if (forcedWrites)
+            setForcedWrites(fileLogin(file), use.forcedWrites);
+        QFile::setPermissions(file, QFile::permissions(login.database));
+        struct stat old{};
+        if (::stat(QFile::encodeName(login.database).constData(), &old) == 0
+            && ::chown(QFile::encodeName(file).constData(), old.st_uid, old.st_gid) != 0)
+            LogIt(QStringLiteral("不能把文件%1的所有者设为原账套文件的所有者：%2").arg(file, qt_error_string(errno)));
+    }
+    QString error;
+    if (!RenameDurably(file, login.database, &error))
+        throw EqzError(renameFailure.arg(QFileInfo(login.database).fileName(), error));
+}
+
+const QString kInUseNoRestore = QStringLiteral("账套数据库正被其他程序使用，不能恢复！");
+const QString kInUseNoUpgrade = QStringLiteral("账套数据库正被其他程序使用，不能升级！");
+
+// Replaces a database on a Firebird server, in place, with a backup file of
+// this machine, the copy of the database kept: the mark of the replacement
+// (TqzProfileRecovery::Mark) is held while it runs, a failure puts the copy
+// back and is raised with `failure` in front (and what putting back raised
+// after it); a stop leaves the mark, and the next start puts the copy back.
+void replaceOnServer(const DatabaseLogin &login, const QString &backupFile, DatabaseCopy &copy, const QString &what,
+                     const QString &failure)
+{
+    TqzProfileRecovery::Mark mark(copy.File(), what);
     try {
-        restoreDatabase(login, backupFile, replace);
+        restoreDatabase(login, backupFile, true);
     } catch (const std::exception &e) {
-        const QString message = QStringLiteral("恢复账套失败！错误信息：") + qzClientErrors::ClientErrorText(e);
+        const QString message = failure + qzClientErrors::ClientErrorText(e);
         try {
             copy.PutBack();
         } catch (const std::exception &putBack) {
             throw EqzError(message + QStringLiteral("\r\n") + qzClientErrors::ClientErrorText(putBack), e);
         }
+        mark.Done();
         throw EqzError(message, e);
+    }
+    mark.Done();
+}
+
+// Restores a backup into the profile's database, which exists. A file of
+// this machine is restored into a file beside it that takes its place; a
+// database on a Firebird server is replaced by that server with its copy
+// kept. A restore that fails leaves the old database in place and is
+// raised all the same.
+void restoreInto(const TqzProfile &profile, const QString &backupFile)
+{
+    // Idle pooled connections would keep the database open.
+    clearPools(profile.Name());
+    const DatabaseLogin login = loginOf(profile);
+    const QString failure = QStringLiteral("恢复账套失败！错误信息：");
+    if (login.onServer) {
+        DatabaseCopy copy(profile);
+        replaceOnServer(login, backupFile, copy, QStringLiteral("恢复"), failure);
+        return;
+    }
+    const WorkFile work(login.database, TqzProfileRecovery::Work::Restore);
+    try {
+        // Refused at once rather than after the restore's work.
+        if (QFile::exists(login.database) && databaseInUse(login))
+            throw EqzError(kInUseNoRestore);
+        restoreDatabase(fileLogin(work.File()), backupFile, false);
+        putInPlace(login, work.File(), kInUseNoRestore, false,
+                   QStringLiteral("不能用恢复的新文件替换账套文件%1：%2"));
+    } catch (const std::exception &e) {
+        throw EqzError(failure + qzClientErrors::ClientErrorText(e), e);
     }
 }
 
-// The upgrade of a file whose copy is kept: a failure, or an upgrade that
-// left the old version in the file (its version stamp failed), is shown and
-// the copy put back, so the file is as it was before.
-bool upgradeWithCopy(TqzProfileManager &manager, const QString &templateFile, const QString &databaseFile,
-                     const QString &oldVersion, DatabaseCopy &copy)
+// Whether the structure of a database differs from the template's, as the
+// upgrade's comparison sees them (on copies of both).
+bool structureDiffers(const QString &templateFile, const QString &databaseFile)
 {
+    QString log, script;
+    if (!GetUpgradeScript(templateFile, databaseFile, TqzUpgradeProgress(), log, script))
+        throw EqzError(log.trimmed());
+    return !script.trimmed().isEmpty();
+}
+
+// Upgrades a file that stands for a profile's database (the work file of a
+// file of this machine, or a file restored from a server's database). True
+// when it is to take the database's place; false when there is nothing to
+// do (the refusal, or with reportUpToDate that the profile is up to date,
+// shown) or the upgrade failed (shown). A profile whose version is the
+// template's is upgraded when its structure differs. The notices of an
+// upgrade that succeeded are handed out, to be shown once the file is in
+// place.
+enum class UpgradeResult { Upgraded, UpToDate, NotDone };
+
+UpgradeResult upgradeWorkFile(TqzProfileManager &manager, const QString &templateFile, const QString &file,
+                              bool reportUpToDate, QStringList &notices)
+{
+    QString version, seriesType;
+    manager.GetProfileVersionInfo(file, version, seriesType);
+    TqzUpgradeOptions options;
+    options.Notices = &notices;
     QString failure;
     try {
+        switch (upgradeNeed(version)) {
+        case UpgradeNeed::None:
+            return UpgradeResult::NotDone;
+        case UpgradeNeed::Compare:
+            if (!structureDiffers(templateFile, file)) {
+                if (reportUpToDate)
+                    showInformation(QStringLiteral("已经是最新账套，不能升级！"));
+                return UpgradeResult::UpToDate;
+            }
+            options.EvenWhenVersionsAgree = true;
+            break;
+        case UpgradeNeed::Upgrade:
+            break;
+        }
         QString log;
-        UpgradeDatabase(templateFile, databaseFile, TqzUpgradeProgress(), log);
-        QString version, seriesType;
-        manager.GetProfileVersionInfo(databaseFile, version, seriesType);
-        if (version == oldVersion)
+        UpgradeDatabase(templateFile, file, TqzUpgradeProgress(), log, options);
+        QString upgraded;
+        manager.GetProfileVersionInfo(file, upgraded, seriesType);
+        // The version stamp is the step whose failure the upgrade passes
+        // over: an older profile that kept its version is not upgraded.
+        if (!options.EvenWhenVersionsAgree && upgraded == version)
             failure = log.trimmed().isEmpty() ? QStringLiteral("账套版本没有更新。") : log.trimmed();
     } catch (const std::exception &e) {
         failure = ExceptionText(e);
     }
     if (failure.isEmpty())
-        return true;
+        return UpgradeResult::Upgraded;
     showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(failure));
-    copy.PutBack();
-    return false;
+    return UpgradeResult::NotDone;
+}
+
+// What the administrator must hear of an upgrade that is in place.
+void showNotices(const QStringList &notices)
+{
+    for (const QString &notice : notices)
+        LogIt(notice);
+    if (!notices.isEmpty())
+        showInformation(QStringLiteral("账套升级完成，请注意：\r\n") + notices.join(QStringLiteral("\r\n")));
+}
+
+// The upgrade of a database file of this machine: a copy beside it is
+// upgraded and takes its place. The database itself is not opened before
+// then, so a failure or a stop leaves it byte for byte as it was, and its
+// procedures' sources hidden.
+UpgradeResult upgradeDatabaseFile(TqzProfileManager &manager, const QString &templateFile, const DatabaseLogin &login,
+                                  bool reportUpToDate)
+{
+    const WorkFile work(login.database, TqzProfileRecovery::Work::Upgrade);
+    copyDatabaseFile(login.database, work.File());
+    QStringList notices;
+    const UpgradeResult result = upgradeWorkFile(manager, templateFile, work.File(), reportUpToDate, notices);
+    if (result != UpgradeResult::Upgraded)
+        return result;
+    putInPlace(login, work.File(), kInUseNoUpgrade, false, QStringLiteral("不能用升级的新文件替换账套文件%1：%2"));
+    showNotices(notices);
+    return result;
 }
 
 // The upgrade works on database files with the embedded engine: a profile
 // on a Firebird server is upgraded in a file of this machine restored from
 // its copy, and the upgraded file then replaces the database on the server
-// through its service manager. A failure before that leaves the server's
-// database as it was; a failure while it is replaced puts the copy back.
-bool upgradeOnServer(TqzProfileManager &manager, const QString &templateFile, const TqzProfile &profile,
-                     DatabaseCopy &copy)
+// through its service manager (replaceOnServer). A failure before that
+// leaves the server's database as it was.
+UpgradeResult upgradeOnServer(TqzProfileManager &manager, const QString &templateFile, const TqzProfile &profile,
+                              DatabaseCopy &copy, bool reportUpToDate)
 {
-    QString failure;
-    bool replacing = false;
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw EqzError(QStringLiteral("不能创建临时文件夹：%1").arg(work.errorString()));
+    const QString local = work.filePath(QStringLiteral("Profile.WDB"));
+    restoreDatabase(fileLogin(local), copy.File(), false);
+    QStringList notices;
+    const UpgradeResult result = upgradeWorkFile(manager, templateFile, local, reportUpToDate, notices);
+    if (result != UpgradeResult::Upgraded)
+        return result;
+    const QString upgraded = work.filePath(QStringLiteral("Profile.WBK"));
+    backupDatabase(fileLogin(local), upgraded);
     try {
-        QTemporaryDir work;
-        if (!work.isValid())
-            throw EqzError(QStringLiteral("不能创建临时文件夹：%1").arg(work.errorString()));
-        const QString local = work.filePath(QStringLiteral("Profile.WDB"));
-        restoreDatabase(fileLogin(local), copy.File(), false);
-        QString log;
-        UpgradeDatabase(templateFile, local, TqzUpgradeProgress(), log);
-        QString version, seriesType;
-        manager.GetProfileVersionInfo(local, version, seriesType);
-        if (version == profile.ProfileVersion()) {
-            failure = log.trimmed().isEmpty() ? QStringLiteral("账套版本没有更新。") : log.trimmed();
-        } else {
-            const QString upgraded = work.filePath(QStringLiteral("Profile.WBK"));
-            backupDatabase(fileLogin(local), upgraded);
-            replacing = true;
-            restoreDatabase(loginOf(profile), upgraded, true);
-        }
+        replaceOnServer(loginOf(profile), upgraded, copy, QStringLiteral("升级"), QString());
     } catch (const std::exception &e) {
-        failure = ExceptionText(e);
+        showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(ExceptionText(e)));
+        return UpgradeResult::NotDone;
     }
-    if (failure.isEmpty())
-        return true;
-    showInformation(QStringLiteral("升级账套发生了错误，错误信息：%1").arg(failure));
-    if (replacing)
-        copy.PutBack();
-    return false;
+    showNotices(notices);
+    return result;
 }
 
 } // namespace
@@ -820,13 +976,11 @@ QString TqzProfileManager::BackupProfileFile(const QString &name, bool automatic
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
 
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    const auto cleanUp = qScopeGuard([&] { QFile::remove(partial); });
-    backupDatabase(loginOf(*profile), partial);
+    const TqzPartialBackup partial(target + QStringLiteral(".part"));
+    backupDatabase(loginOf(*profile), partial.File());
     // The file is on the disk under its name before anybody relies on it.
     QString error;
-    if (!RenameDurably(partial, target, &error))
+    if (!RenameDurably(partial.File(), target, &error))
         throw EqzError(QStringLiteral("不能保存备份文件%1：%2").arg(target, error));
     return target;
 }
@@ -836,15 +990,6 @@ namespace {
 QString unfinishedMark(const TqzProfile &profile)
 {
     return profile.GetFullDBName() + QStringLiteral(".closing");
-}
-
-void setForcedWrites(const DatabaseLogin &login, bool on)
-{
-    TIBCConnection connection;
-    login.applyTo(connection);
-    connection.SetForcedWrites(on);
-    connection.Connect();
-    connection.Disconnect();
 }
 
 void syncOrRaise(bool synced, const QString &file, const QString &error)
@@ -896,23 +1041,8 @@ void TqzProfileManager::CommitRewrite(const QString &name, const QString &file, 
     if (!profile || profile->OnServer())
         throw EqzError(QStringLiteral("账套 %1 不存在！").arg(name));
     QMutexLocker locker(&m_lock);
-    const DatabaseLogin login = loginOf(*profile);
     clearPools(name);
-    const DatabaseUse use = databaseUse(login);
-    if (use.inUse)
-        throw EqzError(inUseRefusal);
-    setForcedWrites(fileLogin(file), use.forcedWrites);
-    // The file takes the database's place with its permissions and owner
-    // (an owner this process may not give stays its own).
-    QFile::setPermissions(file, QFile::permissions(login.database));
-    struct stat old{};
-    if (::stat(QFile::encodeName(login.database).constData(), &old) == 0
-        && ::chown(QFile::encodeName(file).constData(), old.st_uid, old.st_gid) != 0)
-        LogIt(QStringLiteral("不能把文件%1的所有者设为原账套文件的所有者：%2").arg(file, qt_error_string(errno)));
-    QString error;
-    if (!RenameDurably(file, login.database, &error))
-        throw EqzError(QStringLiteral("不能用年结存的新文件替换账套文件%1：%2")
-                           .arg(QFileInfo(login.database).fileName(), error));
+    putInPlace(loginOf(*profile), file, inUseRefusal, true, QStringLiteral("不能用年结存的新文件替换账套文件%1：%2"));
 }
 
 void TqzProfileManager::DropRewrite(const QString &file)
@@ -1061,26 +1191,27 @@ void TqzProfileManager::UpgradeProfile(const QString &name, bool reportUpToDate)
     if (!profile || profile->DatabaseFile().isEmpty() || !profile->DatabaseExists())
         throw EqzError(QStringLiteral("指定的账套文件不存在，不能升级！"));
     const QString templateFile = upgradeTemplateFile();
-    if (!upgradeAllowed(profile->ProfileVersion(), reportUpToDate))
+    if (upgradeNeed(profile->ProfileVersion()) == UpgradeNeed::None)
         return;
 
-    // Idle pooled connections must not hold the file the upgrade changes
-    // and a failure puts back.
+    // Idle pooled connections must not hold the database the upgrade
+    // replaces.
     clearPools(profile->Name());
+    UpgradeResult result;
     if (profile->OnServer()) {
         // What another program writes meanwhile would be lost when the
         // upgraded database replaces this one.
         if (databaseInUse(loginOf(*profile)))
-            throw EqzError(QStringLiteral("账套数据库正被其他程序使用，不能升级！"));
+            throw EqzError(kInUseNoUpgrade);
         DatabaseCopy copy(*profile);
-        if (upgradeOnServer(*this, templateFile, *profile, copy))
-            refreshAll({profile}, false);
-        return;
+        result = upgradeOnServer(*this, templateFile, *profile, copy, reportUpToDate);
+    } else {
+        TqzProfileRecovery::RecoverFile(profile->GetFullDBName(), {profile->Name()});
+        result = upgradeDatabaseFile(*this, templateFile, loginOf(*profile), reportUpToDate);
     }
-    DatabaseCopy copy(*profile);
-    // A file put back holds the version the list has: reading it again
-    // would only change the file.
-    if (upgradeWithCopy(*this, templateFile, profile->GetFullDBName(), profile->ProfileVersion(), copy))
+    // A database left as it was holds the version the list has: reading it
+    // again would only write to it.
+    if (result == UpgradeResult::Upgraded)
         refreshAll({profile}, false);
 }
 
@@ -1089,21 +1220,25 @@ bool TqzProfileManager::UpgradeProfileFile(const QString &databaseFile, bool rep
     if (databaseFile.isEmpty() || !QFile::exists(databaseFile))
         throw EqzError(QStringLiteral("指定的账套文件不存在，不能升级！"));
     const QString templateFile = upgradeTemplateFile();
-    // Copied before anything opens the file: a failed upgrade leaves it
-    // byte for byte as it was.
-    const QFileInfo info(databaseFile);
-    DatabaseCopy copy(fileLogin(databaseFile),
-                      info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral("_TempBack!@#$!!!!.WDB"));
-    QString version, seriesType;
-    GetProfileVersionInfo(databaseFile, version, seriesType);
-    if (!upgradeAllowed(version, reportUpToDate))
-        return version.compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0;
-    if (!upgradeWithCopy(*this, templateFile, databaseFile, version, copy))
+    TqzProfileRecovery::RecoverFile(databaseFile, {});
+    const DatabaseLogin login = fileLogin(databaseFile);
+    switch (upgradeDatabaseFile(*this, templateFile, login, reportUpToDate)) {
+    case UpgradeResult::UpToDate:
+        return true;
+    case UpgradeResult::NotDone:
         return false;
+    case UpgradeResult::Upgraded:
+        break;
+    }
     // The template's version is the one the file took.
-    QString upgraded;
+    QString upgraded, seriesType;
     GetProfileVersionInfo(databaseFile, upgraded, seriesType);
-    return upgraded.compare(TqzSysUtils::GetApplicationVersion(), Qt::CaseInsensitive) == 0;
+    return upgraded.compare(TqzSysUtils::GetTemplateVersion(), Qt::CaseInsensitive) == 0;
+}
+
+QString TqzProfileManager::TempDBFileName(const TqzProfile &profile)
+{
+    return tempDBFileName(profile);
 }
 
 void TqzProfileManager::CreateDBFileCopy(const QString &name)

@@ -126,35 +126,52 @@ public:
     // "Template/Profile.Wbk", listed, saved and added to the automatic
     // backups. A creation that fails leaves neither list entry nor file.
     void CreateProfile(const QString &name, bool overwriteFile) override;
-    // Keeps a copy of the database while the backup is restored into it and
-    // puts the copy back when the restore fails; a failed restore is raised
-    // ("恢复账套失败！错误信息：…") in either case. A database on a Firebird
-    // server is restored (replaced) by that server from the backup file
-    // here; its copy is a backup (CreateDBFileCopy).
+    // A database file of this machine is restored into a file beside it,
+    // "<database>.restore", which then takes its place by one rename
+    // (refused while anything has the database open: "账套数据库正被其他程序
+    // 使用，不能恢复！"); a restore that fails or stops leaves the database
+    // as it was. A database on a Firebird server is restored (replaced in
+    // place) by that server from the backup file here, its copy kept (a
+    // backup, CreateDBFileCopy) and put back when the restore fails, and
+    // marked meanwhile for the next start should the program stop
+    // (qzProfileRecovery.h). A failed restore is raised ("恢复账套失败！错误
+    // 信息：…").
     void RestoreProfile(const QString &name, const QString &backupFile) override;
     void DeleteProfile(const QString &name) override;
-    // A database on a Firebird server is upgraded in a file here restored
-    // from its copy, which then replaces the database on the server; it is
-    // refused ("账套数据库正被其他程序使用，不能升级！") while another
-    // program has the database open.
+    // Upgrades a profile older than the version this build's template gives
+    // (TqzSysUtils::GetTemplateVersion), and one of that version whose
+    // structure differs from the template's; a newer one is refused. A
+    // database file of this machine is copied to "<database>.upgrade", the
+    // copy upgraded and put in the database's place by one rename (refused
+    // while anything has the database open: "账套数据库正被其他程序使用，不能
+    // 升级！"): an upgrade that fails or stops leaves the database byte for
+    // byte as it was, its procedures' sources hidden. A copy that an earlier
+    // build left beside it refuses the upgrade (qzProfileRecovery.h). A
+    // database on a Firebird server is upgraded in a file here restored from
+    // its copy, which then replaces the database on the server (marked
+    // meanwhile, as a restore); it is refused while another program has the
+    // database open. What the administrator must hear of an upgrade (users
+    // left with the empty password) is shown once it is in place.
     void UpgradeProfile(const QString &name, bool reportUpToDate) override;
     // Nothing when a profile of that name exists with its file.
     void AddProfile(const QString &name, const QString &databaseFile, const QString &user,
                     const QString &password) override;
 
-    // The demo database's upgrade at the program's "/u" start. Like
-    // UpgradeProfile, it keeps a copy of the file and puts it back when the
-    // upgrade fails. Answers whether the file is at the program's version
-    // afterwards (false for a refusal or a failure), without opening the
-    // file again: the engine writes to a file it opens, and a file put back
-    // stays byte for byte as it was.
+    // The demo database's upgrade at the program's "/u" start, as
+    // UpgradeProfile upgrades a file of this machine. Answers whether the
+    // file is at the template's version afterwards (false for a refusal or
+    // a failure), without opening the file when it was not upgraded: the
+    // engine writes to a file it opens, and a file not upgraded stays byte
+    // for byte as it was.
     bool UpgradeProfileFile(const QString &databaseFile, bool reportUpToDate);
     QString GetDBNameByProfile(const QString &name);
     bool IsProfileExists(const QString &name);
-    // The copy of a profile's database kept during a restore or an upgrade:
-    // "<name>_TempBack!@#$!!!!.WDB" beside the database; for a database on a
-    // Firebird server a backup "Data/<name>_TempBack!@#$!!!!.WBK" in the
-    // home folder, put back by a restore that replaces the database.
+    // The copy of a profile's database: "<name>_TempBack!@#$!!!!.WDB"
+    // beside the database; for a database on a Firebird server a backup
+    // "Data/<name>_TempBack!@#$!!!!.WBK" in the home folder, kept while a
+    // restore or an upgrade replaces the database there and put back by a
+    // restore that replaces it.
+    static QString TempDBFileName(const TqzProfile &profile);
     void CreateDBFileCopy(const QString &name);
     void RestoreDBFileCopy(const QString &name);
     void DeleteTempDBFile(const QString &name);

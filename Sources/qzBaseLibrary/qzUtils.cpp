@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "FileVersionInfo.h"
 #include "qzExceptions.h"
+#include "qzTemplateVersion.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -603,6 +604,11 @@ bool TqzSysUtils::SelectFolderDialog(QWidget *owner, const QString &caption, QSt
 
 void TqzSysUtils::DisableWinErrorReporting(const QString &)
 {
+}
+
+QString TqzSysUtils::GetTemplateVersion()
+{
+    return QStringLiteral(QZ_TEMPLATE_VERSION);
 }
 
 QString TqzSysUtils::GetApplicationVersion()

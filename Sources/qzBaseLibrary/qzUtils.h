@@ -139,6 +139,12 @@ public:
     // The running program's compiled-in version, "%d.%d.%d.%d"; "0.0.0.0"
     // when it has none. Computed once.
     static QString GetApplicationVersion();
+    // The version of the profiles this build's template makes: the
+    // programs' version followed by the template's revision in five digits
+    // ("1.0.0.1.00412", cmake/QzTemplateVersion.cmake). Every change of the
+    // template gives a greater one, so the profile of any earlier build is
+    // older as text, "1.0.0.1" of the builds before the revision included.
+    static QString GetTemplateVersion();
 
     // The object behind an interface pointer; nullptr when it is none of ours.
     template <class I>

@@ -254,7 +254,14 @@ TEST_F(qzLogin, AProfileOfAnotherVersionIsRefusedWithTheThreeVersions)
                                                   "账套版本：  0.9.0.1%2\n")
                                                  .arg(version, pad)});
     }
+    // The profile's version is the one this build's template gives.
     ServerTest::SetProfileVersion(database, version);
+    ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        EXPECT_THROW(LoginObject()->CheckVersions(kProfile), EqzAbort);
+    }
+    ServerTest::SetProfileVersion(database, TqzSysUtils::GetTemplateVersion());
     ServerTest::ListProfiles({{kProfile, database}, {kBranch, database}});
     EXPECT_NO_THROW(LoginObject()->CheckVersions(kProfile));
 }

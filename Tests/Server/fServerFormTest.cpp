@@ -111,7 +111,7 @@ TEST_F(ServerForm, ProfileGridShowsTheStateOfEachProfile)
     form->RefreshProfileGrid(QString(), true);
     QTableWidget *grid = form->sgProfiles();
     ASSERT_EQ(grid->rowCount(), 3) << "Nolvo is left out";
-    const QString version = TqzSysUtils::GetApplicationVersion();
+    const QString version = TqzSysUtils::GetTemplateVersion();
     const QStringList names = {QStringLiteral("演示账套"), QStringLiteral("缺失账套"), QStringLiteral("旧账套")};
     const QStringList versions = {version, QStringLiteral("文件不存在"), QStringLiteral("0.9.0.0")};
     const QStringList states = {QStringLiteral("正常"), QStringLiteral("文件不存在"), QStringLiteral("需要升级")};
@@ -263,7 +263,7 @@ TEST_F(ServerForm, UpgradeRefusesWhatItCannotUpgrade)
     {
         QString version, refusal;
     } cases[] = {
-        {TqzSysUtils::GetApplicationVersion(), QStringLiteral("该账套是最新版本，无需升级!")},
+        {TqzSysUtils::GetTemplateVersion(), QStringLiteral("该账套是最新版本，无需升级!")},
         {QStringLiteral("9.0.0.0"), QStringLiteral("账套版本比服务器程序版本更新，不能升级！")},
     };
     for (const auto &c : cases) {
@@ -310,7 +310,7 @@ TEST_F(ServerForm, AttachesAProfileOnAFirebirdServerWithThatServersLogin)
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(cellText(grid, 3, 0), QStringLiteral("服务器账套"));
     EXPECT_EQ(cellText(grid, 3, 2), fb.Address());
-    EXPECT_EQ(cellText(grid, 3, 3), TqzSysUtils::GetApplicationVersion());
+    EXPECT_EQ(cellText(grid, 3, 3), TqzSysUtils::GetTemplateVersion());
     EXPECT_EQ(cellText(grid, 3, 4), QStringLiteral("正常"));
     ServerObject().GetProfileList()->RemoveProfile(QStringLiteral("服务器账套"));
     ServerObject().GetProfileList()->Save();

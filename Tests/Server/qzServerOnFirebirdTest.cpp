@@ -7,9 +7,11 @@
 // "Config/qzServer.xml" names. Clients log in, save and post bills, run
 // their own SQL, back the profile up and restore it over TCP; "/u"
 // upgrades a demo profile kept there; a stopped program leaves the
-// database attached by no one.
+// database attached by no one; a restart of the Firebird server under
+// calling clients is over for them within seconds.
 
 #include "BillDeltas.h"
+#include "BookInvariants.h"
 #include "FirebirdServer.h"
 #include "FirebirdTools.h"
 #include "LoginSupport.h"
@@ -30,7 +32,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
+#include <QtCore/QScopeGuard>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <csignal>
+#include <iostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -174,7 +186,7 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     ASSERT_TRUE(QFile::exists(backup));
     // The system module's backup button backs up the session's profile.
     const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
-    EXPECT_TRUE(system->BackUpProfile().startsWith(QStringLiteral("成功备份账套文件“服务器账套_")));
+    EXPECT_TRUE(system->BackUpProfile().startsWith(QStringLiteral("Data/服务器账套_")));
     EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList({QStringLiteral("服务器账套_*.WBK")}, QDir::Files).size(), 1);
     bills->SaveBillData(60000021, TestSupport::NewBillDeltas(60000021, kSale, QDateTime::currentDateTime(), kCustomer,
                                                              {{kCola, 1, 3.0, -1}}),
@@ -203,6 +215,200 @@ TEST_F(ProfileOnFirebirdServer, ServesLoginsBillsClientSqlBackupAndRestoreAndLea
     EXPECT_TRUE(server.Stop(SIGTERM)) << "still running " << Server::StopLimitMs << " ms after the signal";
     EXPECT_TRUE(server.EndedWithZero()) << server.ExitCode() << server.Errors().toStdString();
     EXPECT_EQ(fb.UserAttachments(QStringLiteral("Served.WDB")), 0);
+}
+
+// The program killed while the Firebird server replaces the profile's
+// database with a client's restore: its next start puts the copy it kept
+// back before anyone logs in, and the profile as it was is served. While
+// the copy cannot be put back, logins are refused with a text naming it.
+TEST_F(ProfileOnFirebirdServer, ARestoreCutOffByAKillIsPutBackAtTheNextStart)
+{
+    const QString database =
+        fb.PutDatabase(TestSupport::BinFile(QStringLiteral("Data/Demo.WDB")), QStringLiteral("Restoring.WDB"));
+    Home home;
+    Prepare(home, {{kServerProfile, database}});
+    const QString copy = home.file(QStringLiteral("Data/服务器账套_TempBack!@#$!!!!.WBK"));
+    const QString mark = copy + QStringLiteral(".mark");
+    const QString marker = QStringLiteral("SELECT COUNT(*) FROM SYSLOG WHERE LOGTEXT = 'after the backup'");
+    {
+        Server server(home);
+        const int tcp = server.Port(QStringLiteral("TCP"));
+        ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+        const auto administrator = TestSupport::LocalChannel(quint16(tcp));
+        LogInAs(administrator, kAdministrator, kAdministratorPassword, kServerProfile);
+        const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), administrator);
+        const QString backup = system->BackUpProfile();
+        system->SaveSysLog(QStringLiteral("after the backup"));
+        const auto general = CoqzService::Create(std::make_shared<TROBinMessage>(), administrator);
+        std::thread restore([&] {
+            try {
+                general->RestoreProfile(backup, kServerProfile);
+            } catch (const std::exception &) {
+                // cut off by the kill
+            }
+        });
+        // Killed once the replacement has begun.
+        for (int i = 0; i < 600 && !QFile::exists(mark); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        server.Kill();
+        restore.join();
+    }
+    ASSERT_TRUE(QFile::exists(mark)) << "the restore was not killed while it replaced the database";
+    ASSERT_TRUE(QFile::exists(copy));
+
+    // A copy that cannot be put back: the profile is refused, naming it.
+    const QString aside = copy + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(copy, aside));
+    TestSupport::WriteFile(copy, "not a backup");
+    {
+        Server server(home);
+        const int tcp = server.Port(QStringLiteral("TCP"));
+        ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+        QString refusal;
+        EXPECT_FALSE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kAdministrator),
+                                 kAdministratorPassword, kServerProfile, &refusal));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("“服务器账套_TempBack!@#$!!!!.WBK”"))) << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains(home.path())) << refusal.toStdString();
+        EXPECT_TRUE(server.Stop(SIGTERM));
+    }
+    EXPECT_TRUE(QFile::exists(mark));
+
+    // With the copy whole, the start puts it back.
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::rename(aside, copy));
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+    LogInAs(TestSupport::LocalChannel(quint16(tcp)), kAdministrator, kAdministratorPassword, kServerProfile);
+    EXPECT_FALSE(QFile::exists(mark));
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    TestSupport::Database restored(database, fb.AdminPassword());
+    EXPECT_EQ(restored.Count(marker), 1) << "the profile as it was";
+    TestSupport::ExpectSoundBooks(restored.Connection());
+}
+
+// The Firebird server restarted under clients that call: while it is down
+// their calls fail with the system's text; once it is back, each client's
+// next calls (its profile connection's and its own statements') and a new
+// login succeed within a few seconds: the application server hands out no
+// connection that went away with the server.
+TEST_F(ProfileOnFirebirdServer, RecoversWithinSecondsAfterTheFirebirdServerRestartsUnderLoad)
+{
+    // A server of the test's own, which it restarts.
+    TestSupport::FirebirdServer own;
+    ASSERT_TRUE(own.Failure().isEmpty()) << own.Failure().toStdString();
+    const QString database = own.PutDatabase(TestSupport::BinFile(QStringLiteral("Data/Demo.WDB")),
+                                             QStringLiteral("Restarted.WDB"));
+    Home home;
+    QFile::remove(home.file(QStringLiteral("Data/Demo.WDB")));
+    home.listDefinitions(
+        {{kServerProfile, QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=%2;Dialect=3;Charset=GB_2312")
+                              .arg(database, own.AdminPassword())}});
+    home.setSettings(QStringLiteral("  <ClientDBPassword>%1</ClientDBPassword>\r\n").arg(own.ClientPassword()));
+    Server server(home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+
+    // Each client calls without a pause, as clients at work do, and notes
+    // when its calls fail and succeed (ms of one clock).
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kClients = 4;
+    std::atomic_bool stop{false};
+    std::atomic<qint64> restartedAt{-1};
+    std::atomic<int> failedWhileDown{0};
+    std::array<std::atomic<qint64>, kClients> recoveredAt{};
+    std::array<std::atomic<int>, kClients> succeeded{};
+    QMutex textsLock;
+    QStringList failureTexts;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        recoveredAt[c] = -1;
+        clients.emplace_back([&, c] {
+            const auto channel = TestSupport::LocalChannel(quint16(tcp));
+            const bool admin = c % 2 == 0;
+            LogInAs(channel, admin ? kAdministrator : kClerk, admin ? kAdministratorPassword : kClerkPassword,
+                    kServerProfile);
+            const auto system = CoqzSystemService::Create(std::make_shared<TROBinMessage>(), channel);
+            while (!stop) {
+                try {
+                    system->GetId();
+                    system->GetDataSet(QStringLiteral("SELECT COUNT(*) FROM GOODS"));
+                    ++succeeded[c];
+                    if (restartedAt >= 0 && recoveredAt[c] < 0)
+                        recoveredAt[c] = clock.elapsed();
+                } catch (const std::exception &e) {
+                    if (restartedAt < 0) {
+                        ++failedWhileDown;
+                        QMutexLocker locker(&textsLock);
+                        failureTexts << QString::fromUtf8(e.what());
+                    } else {
+                        recoveredAt[c] = -1;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        });
+    }
+    const auto joinClients = qScopeGuard([&] {
+        stop = true;
+        for (std::thread &client : clients)
+            client.join();
+    });
+    const auto allCalling = [&] {
+        return std::all_of(succeeded.begin(), succeeded.end(), [](const auto &n) { return n.load() > 0; });
+    };
+    for (int i = 0; i < 600 && !allCalling(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(allCalling()) << "the clients did not get to work";
+
+    own.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(own.Start()) << own.Failure().toStdString();
+    const qint64 back = clock.elapsed();
+    restartedAt = back;
+
+    // A new login, tried until it succeeds.
+    qint64 loginAt = -1;
+    QString loginError;
+    for (int i = 0; i < 300 && loginAt < 0; ++i) {
+        try {
+            loginError.clear();
+            if (ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kClerk), kClerkPassword,
+                            kServerProfile, &loginError))
+                loginAt = clock.elapsed();
+        } catch (const std::exception &e) {
+            loginError = QString::fromUtf8(e.what());
+        }
+        if (loginAt < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (std::all_of(recoveredAt.begin(), recoveredAt.end(), [](const auto &t) { return t.load() >= 0; }))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    stop = true;
+    for (std::thread &client : clients)
+        client.join();
+    clients.clear();
+
+    EXPECT_GT(failedWhileDown.load(), 0) << "no call met the stopped server";
+    for (const QString &text : std::as_const(failureTexts))
+        EXPECT_FALSE(text.contains(own.DataFolder())) << text.toStdString();
+    ASSERT_GE(loginAt, 0) << loginError.toStdString();
+    qint64 slowest = loginAt - back;
+    for (int c = 0; c < kClients; ++c) {
+        ASSERT_GE(recoveredAt[c].load(), 0) << "client " << c << " did not recover";
+        slowest = std::max(slowest, recoveredAt[c].load() - back);
+    }
+    std::cout << "[ recovery ] the login " << loginAt - back << " ms and every client's calls " << slowest
+              << " ms after the Firebird server was back\n";
+    EXPECT_LT(slowest, 5000);
+
+    EXPECT_TRUE(server.Stop(SIGTERM)) << server.Errors().toStdString();
+    EXPECT_EQ(own.UserAttachments(QStringLiteral("Restarted.WDB")), 0);
 }
 
 // "/u" upgrades the demo profile where its definition puts it: on the

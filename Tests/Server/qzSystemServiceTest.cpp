@@ -958,11 +958,12 @@ TEST_F(qzSystemService, ClientSqlRunsAsTheRestrictedUser)
 TEST_F(qzSystemService, BackUpProfileWritesIntoTheDataFolderOrSaysWhyNot)
 {
     const auto admin = Admin();
+    // The answer names the file as RestoreProfile takes it.
     const QString answer = (*admin)->BackUpProfile();
-    EXPECT_TRUE(answer.startsWith(QStringLiteral("成功备份账套文件“%1_").arg(profile))) << answer.toStdString();
     const QStringList files =
         QDir(ServerTest::Home() + QStringLiteral("/Data")).entryList({QStringLiteral("%1_*.WBK").arg(profile)});
-    EXPECT_EQ(files.size(), 1);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(answer, QStringLiteral("Data/") + files.first());
 
     // A profile whose database is gone: no backup, and the user hears so.
     ServerTest::ListProfiles({{profile, ServerTest::Home() + QStringLiteral("/Data/Missing.WDB")}});

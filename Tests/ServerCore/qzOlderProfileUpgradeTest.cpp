@@ -6,7 +6,9 @@
 // the user changed, leaves nothing more to upgrade and a sound database on
 // which bills post; a failing upgrade and one stopped by SIGTERM end the
 // program and leave the profile byte for byte as it was, and the upgrade
-// listens on no port meanwhile.
+// listens on no port meanwhile; one killed at any moment leaves it as it
+// was or whole, and the next one keeps every password and row; a copy an
+// earlier build left beside the profile is named, and the profile refused.
 
 #include "UpgradeFixture.h"
 
@@ -19,6 +21,7 @@
 #include "TestDatabase.h"
 
 #include "qzDBCompare.h"
+#include "qzToolObject.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -38,6 +41,8 @@ namespace {
 
 const QString kDemoProfile = QStringLiteral("演示账套");
 const QString kBackupCopy = QStringLiteral("Data/Demo_TempBack!@#$!!!!.WDB");
+// The copy that the upgrade works in, beside the profile.
+const QString kWorkFile = QStringLiteral("Data/Demo.WDB.upgrade");
 
 // Runs a program to its end; the test fails when it does not succeed.
 void RunTool(const QString &program, const QStringList &arguments)
@@ -50,9 +55,13 @@ void RunTool(const QString &program, const QStringList &arguments)
         << program.toStdString() << ": " << process.readAll().toStdString();
 }
 
+// What the builds of the earlier trees stamped their profiles with: the
+// programs' version alone, before profiles carried the template's revision.
+const QString kOlderStamp = QStringLiteral("1.0.0.1");
+
 // The demo profile of an earlier template ("2026-12-13": before the
-// password table; "2026-12-14": two days behind), version 1.0.0.0, built
-// once per program.
+// password table; "2026-12-14": two days behind; "2026-12-17": the
+// structure of now, stamped as before), built once per program.
 QString OlderProfile(const QString &tree)
 {
     static TestSupport::TempDir made(QStringLiteral("older-templates"));
@@ -68,7 +77,7 @@ QString OlderProfile(const QString &tree)
     RunTool(BinFile(QStringLiteral("qzTemplateBuilder")),
             {QStringLiteral("--scripts"), folder + QStringLiteral("/Scripts"), QStringLiteral("--demo"),
              folder + QStringLiteral("/Demo/Demo.sql"), QStringLiteral("--home"), folder + QStringLiteral("/home"),
-             QStringLiteral("--version"), QStringLiteral("1.0.0.0")});
+             QStringLiteral("--version"), kOlderStamp});
     const QString file = folder + QStringLiteral("/home/Data/Demo.WDB");
     if (QFile::exists(file))
         built[tree] = file;
@@ -118,11 +127,13 @@ QStringList RulesOf(const QString &file)
                                                    "order by 1"));
 }
 
-// What the user made of the profile before the upgrade: in the profile of
-// 12-14, which has posting rules, the loss's cost points to 5502 instead of
-// 5601 and its rule takes the id the template gives to the repair take-in's
-// rule, which that profile lacks; in the one of 12-13 a second shop keeps
-// a chart of accounts of its own (cash only).
+// What the user made of the profile before the upgrade: in a profile that
+// has posting rules, the loss's cost points to 5502 instead of 5601, and
+// where the profile lacks the repair take-in's rule (12-14) the loss's rule
+// takes the id the template gives that one; in the one of 12-13 a second
+// shop keeps a chart of accounts of its own (cash only), and 李四, who
+// had no password, may log in (the older program let him in with the
+// empty one).
 constexpr qint64 kOwnShop = 3;
 constexpr qint64 kTakenRuleId = 5381;
 const QString kEditedRule = QStringLiteral("LOSS|COSTOUT|5502|1");
@@ -134,13 +145,26 @@ bool HasPostingRules(const QString &file)
         > 0;
 }
 
-void MakeUsersChanges(const QString &file)
+constexpr qint64 kUserWithoutPassword = 10102;
+
+bool HasPasswordTable(const QString &file)
 {
+    return Count(file, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'EMPLOYEEPASSWD'"))
+        > 0;
+}
+
+// *editedRule: the id of the rule the user changed, 0 for none.
+void MakeUsersChanges(const QString &file, qint64 *editedRule)
+{
+    *editedRule = 0;
     if (HasPostingRules(file)) {
-        TestSupport::Exec(file, QStringLiteral("update BILLPOSTRULE set ACCOUNTCODE = '5502', ID_ = %1 where "
-                                               "BILLTYPECODE = 'LOSS' and ITEM = 'COSTOUT' and SIGN = 1")
-                                    .arg(kTakenRuleId));
-        ASSERT_EQ(Count(file, QStringLiteral("select count(*) from BILLPOSTRULE where ID_ = %1").arg(kTakenRuleId)), 1);
+        const QString loss = QStringLiteral("BILLTYPECODE = 'LOSS' and ITEM = 'COSTOUT' and SIGN = 1");
+        const bool taken =
+            Count(file, QStringLiteral("select count(*) from BILLPOSTRULE where ID_ = %1").arg(kTakenRuleId)) > 0;
+        TestSupport::Exec(file, QStringLiteral("update BILLPOSTRULE set ACCOUNTCODE = '5502'%1 where %2")
+                                    .arg(taken ? QString() : QStringLiteral(", ID_ = %1").arg(kTakenRuleId), loss));
+        *editedRule = Value(file, QStringLiteral("select ID_ from BILLPOSTRULE where ") + loss).toLongLong();
+        ASSERT_EQ(*editedRule == kTakenRuleId, !taken);
     } else {
         TestSupport::Exec(file, QStringLiteral("insert into SHOP (ID_, NAME_, PY_, CODE_, STOPED) values (%1, "
                                                "'分店', 'FD', '02', 0)")
@@ -149,6 +173,9 @@ void MakeUsersChanges(const QString &file)
                                                "ISSYSACCOUNT) values (990001, '现金', 'XJ', '1001', %1, 1, 1)")
                                     .arg(kOwnShop));
     }
+    if (!HasPasswordTable(file))
+        TestSupport::Exec(file, QStringLiteral("update EMPLOYEES set CANLOGIN = 1, PASSWD = '' where ID_ = %1")
+                                    .arg(kUserWithoutPassword));
 }
 
 // A red-word copy of a sale posted before the upgrade: two lines, the
@@ -192,15 +219,16 @@ void ExpectTheOlderMovementsFilled(const QString &profile)
 // content, the user's edited rule in place of the template's one, each
 // once; every account of its chart in each shop that keeps one; the repair
 // stock.
-void ExpectTheTemplatesFixedRows(const QString &profile, const QString &templateFile, bool edited)
+void ExpectTheTemplatesFixedRows(const QString &profile, const QString &templateFile, qint64 editedRule)
 {
+    const bool edited = editedRule != 0;
     QStringList rules = RulesOf(templateFile);
     if (edited) {
         ASSERT_TRUE(rules.removeOne(kTemplateRule));
         rules.append(kEditedRule);
         rules.sort();
         EXPECT_EQ(Value(profile, QStringLiteral("select trim(ACCOUNTCODE) from BILLPOSTRULE where ID_ = %1")
-                                     .arg(kTakenRuleId))
+                                     .arg(editedRule))
                       .toString(),
                   QStringLiteral("5502"));
     }
@@ -294,9 +322,10 @@ class OlderProfileUpgrade : public testing::TestWithParam<const char *>
 TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
 {
     OlderHome h(QString::fromLatin1(GetParam()));
-    ASSERT_EQ(Version(h.demo), QStringLiteral("1.0.0.0"));
-    const bool edited = HasPostingRules(h.demo);
-    MakeUsersChanges(h.demo);
+    ASSERT_EQ(Version(h.demo), kOlderStamp);
+    const bool passwordsMove = !HasPasswordTable(h.demo);
+    qint64 editedRule = 0;
+    MakeUsersChanges(h.demo, &editedRule);
     AddAnOlderCopysMovements(h.demo);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     QMap<QString, QStringList> shared = SharedColumns(h.demo, h.templateFile);
@@ -313,6 +342,9 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
         TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
         ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
         EXPECT_TRUE(upgrade.EndedWithZero()) << upgrade.Output().toStdString() << upgrade.Errors().toStdString();
+        // The administrator hears of the user left with the empty password.
+        EXPECT_EQ(upgrade.Errors().contains(QStringLiteral("用户“李四”（编号002）原来没有设置密码")), passwordsMove)
+            << upgrade.Errors().toStdString();
     }
     const qint64 cpu = ChildrenCpuMs() - cpuBefore;
     EXPECT_LT(cpu, 60000) << "the upgrade took " << cpu << " ms of processor time, " << timer.elapsed() << " ms in all";
@@ -321,6 +353,7 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
 
     EXPECT_EQ(Version(h.demo), Version(h.templateFile));
     EXPECT_FALSE(QFile::exists(h.home.file(kBackupCopy)));
+    EXPECT_FALSE(QFile::exists(h.home.file(kWorkFile)));
     // Every row stays as it was; the template's standard print styles and
     // fixed rows are added, and older posting rules rewritten.
     const QMap<QString, QList<QByteArray>> after = RowHashes(h.demo, shared);
@@ -336,7 +369,7 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
             && it.key() != QLatin1String("ACCOUNT") && it.key() != QLatin1String("STOREHOUSE"))
             EXPECT_EQ(rows.size(), it.value().size()) << it.key().toStdString();
     }
-    ExpectTheTemplatesFixedRows(h.demo, h.templateFile, edited);
+    ExpectTheTemplatesFixedRows(h.demo, h.templateFile, editedRule);
     ExpectTheOlderMovementsFilled(h.demo);
     EXPECT_EQ(Count(h.demo, QStringLiteral("select count(*) from EMPLOYEES where PASSWD <> ''")), 0);
 
@@ -354,16 +387,169 @@ TEST_P(OlderProfileUpgrade, ReachesTheTemplateHeadlessKeepingRowsAndPasswords)
     EXPECT_FALSE(CanLogIn(tcp, kAdministrator, QString()));
     EXPECT_TRUE(CanLogIn(tcp, kClerk, kClerkPassword));
     EXPECT_FALSE(CanLogIn(tcp, kClerk, kAdministratorPassword));
+    if (passwordsMove) {
+        EXPECT_TRUE(CanLogIn(tcp, kUserWithoutPassword, QString()));
+        EXPECT_FALSE(CanLogIn(tcp, kUserWithoutPassword, kClerkPassword));
+    }
     EXPECT_TRUE(server.Stop(SIGTERM));
 
     ExpectAPurchaseAndASalePost(h.demo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, OlderProfileUpgrade, testing::Values("2026-12-13", "2026-12-14"),
+INSTANTIATE_TEST_SUITE_P(Trees, OlderProfileUpgrade, testing::Values("2026-12-13", "2026-12-14", "2026-12-17"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              return std::string("Template_") + std::string(info.param).substr(0, 4) +
                                     std::string(info.param).substr(5, 2) + std::string(info.param).substr(8, 2);
                          });
+
+namespace {
+
+// Runs "/u" on the home and kills it (SIGKILL: it ends at once, in the
+// middle of a statement, a copy or a rename) after each of the moments in
+// turn, until a run ends by itself first. After each kill the profile is
+// byte for byte as it was or the whole upgraded one, never between. Answers
+// how many runs were killed; *upgraded: whether one finished.
+int KillUpgradesAt(const OlderHome &h, const QList<int> &moments, const QByteArray &original, bool *upgraded)
+{
+    int killed = 0;
+    *upgraded = false;
+    for (const int ms : moments) {
+        SCOPED_TRACE(ms);
+        TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (!upgrade.Running()) {
+            EXPECT_TRUE(upgrade.EndedWithZero()) << upgrade.Errors().toStdString();
+            *upgraded = true;
+            break;
+        }
+        upgrade.Kill();
+        ++killed;
+        if (Checksum(h.demo) != original) {
+            // Killed after the rename that puts the whole upgrade in place.
+            EXPECT_EQ(Version(h.demo), Version(h.templateFile));
+            *upgraded = true;
+            break;
+        }
+    }
+    return killed;
+}
+
+// Moments over a run of "/u" here (10 to 20 s on a loaded machine), from
+// the copy's start to its end.
+const QList<int> kKillMoments = {300, 1200, 2500, 4000, 6000, 8500, 11500, 15000};
+
+} // namespace
+
+// kill -9 of "/u" at moments spread over its run, then "/u" to its end, on
+// the profile of 12-13, whose hashes move to the password table: every
+// user logs in with the password he had and every row is there.
+TEST(OlderProfileUpgradeKill, NeverLeavesAHalfUpgradeAndTheNextOneKeepsEveryPasswordAndRow)
+{
+    OlderHome h(QStringLiteral("2026-12-13"));
+    qint64 editedRule = 0;
+    MakeUsersChanges(h.demo, &editedRule);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    QMap<QString, QStringList> shared = SharedColumns(h.demo, h.templateFile);
+    shared[QStringLiteral("EMPLOYEES")].removeAll(QStringLiteral("PASSWD"));
+    const QMap<QString, QList<QByteArray>> before = RowHashes(h.demo, shared);
+    const QByteArray original = Checksum(h.demo);
+
+    bool upgraded = false;
+    const int killed = KillUpgradesAt(h, kKillMoments, original, &upgraded);
+    EXPECT_GE(killed, 4) << "the upgrade ended too soon to be killed at many moments";
+    {
+        TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
+        ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
+        EXPECT_TRUE(upgrade.EndedWithZero()) << upgrade.Output().toStdString() << upgrade.Errors().toStdString();
+    }
+    EXPECT_EQ(Version(h.demo), Version(h.templateFile));
+    EXPECT_FALSE(QFile::exists(h.home.file(kWorkFile)));
+    EXPECT_FALSE(QFile::exists(h.home.file(kBackupCopy)));
+    const QMap<QString, QList<QByteArray>> after = RowHashes(h.demo, shared);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_TRUE(std::includes(after[it.key()].cbegin(), after[it.key()].cend(), it.value().cbegin(),
+                                  it.value().cend()))
+            << it.key().toStdString();
+    FirebirdTools::ExpectValidDatabase(h.demo);
+
+    TestSupport::ServerProcess server(h.home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+    EXPECT_TRUE(CanLogIn(tcp, kAdministrator, kAdministratorPassword));
+    EXPECT_TRUE(CanLogIn(tcp, kClerk, kClerkPassword));
+    EXPECT_TRUE(CanLogIn(tcp, kUserWithoutPassword, QString()));
+    EXPECT_TRUE(server.Stop(SIGTERM));
+}
+
+// kill -9 of "/u" on a profile whose structure the server serves (12-17),
+// each followed by a start of the server: it serves the profile as it was
+// (or the upgraded one), logins work and the books hold together.
+TEST(OlderProfileUpgradeKill, IsFollowedByAServerThatServesTheWholeProfile)
+{
+    OlderHome h(QStringLiteral("2026-12-17"));
+    for (const int ms : {800, 2500, 5000}) {
+        SCOPED_TRACE(ms);
+        // The server that served it has written to it since.
+        const QByteArray original = Checksum(h.demo);
+        bool upgraded = false;
+        KillUpgradesAt(h, {ms}, original, &upgraded);
+        {
+            TestSupport::ServerProcess server(h.home);
+            const int tcp = server.Port(QStringLiteral("TCP"));
+            ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+            EXPECT_TRUE(CanLogIn(tcp, kAdministrator, kAdministratorPassword));
+            EXPECT_TRUE(CanLogIn(tcp, kClerk, kClerkPassword));
+            EXPECT_TRUE(server.Stop(SIGTERM));
+            // The start removed what the upgrade worked in.
+            EXPECT_FALSE(QFile::exists(h.home.file(kWorkFile)));
+        }
+        TestSupport::Database database(h.demo);
+        TestSupport::ExpectSoundBooks(database.Connection());
+        if (upgraded)
+            break;
+    }
+}
+
+// A copy that an earlier build left beside the demo profile when it was
+// stopped while it upgraded in place: "/u" ends with 1 at once naming it
+// and changes neither file; the server refuses logins to the profile with
+// a text naming it (and no path of the server), until the administrator
+// has removed it.
+TEST(OlderProfileUpgradeKill, ACopyAnEarlierBuildLeftIsNamedAndTheProfileRefused)
+{
+    OlderHome h(QStringLiteral("2026-12-17"));
+    TestSupport::CopyFile(h.demo, h.home.file(kBackupCopy));
+    const QByteArray bytes = Checksum(h.demo);
+
+    {
+        TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
+        ASSERT_TRUE(upgrade.Finish(60000)) << upgrade.Errors().toStdString();
+        EXPECT_EQ(upgrade.ExitCode(), 1);
+        EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("Demo_TempBack!@#$!!!!.WDB"))) << upgrade.Errors().toStdString();
+    }
+    EXPECT_EQ(Checksum(h.demo), bytes);
+    EXPECT_EQ(Checksum(h.home.file(kBackupCopy)), bytes);
+
+    {
+        TestSupport::ServerProcess server(h.home);
+        const int tcp = server.Port(QStringLiteral("TCP"));
+        ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+        QString error;
+        EXPECT_FALSE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kAdministrator),
+                                 kAdministratorPassword, kDemoProfile, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("“Demo_TempBack!@#$!!!!.WDB”"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(h.home.path())) << error.toStdString();
+        EXPECT_TRUE(server.Stop(SIGTERM));
+        EXPECT_TRUE(server.Errors().contains(h.home.file(kBackupCopy)) || server.Output().contains(h.home.file(kBackupCopy)))
+            << "the start names the copy in its log";
+    }
+    QFile::remove(h.home.file(kBackupCopy));
+    TestSupport::ServerProcess server(h.home);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+    EXPECT_TRUE(CanLogIn(tcp, kAdministrator, kAdministratorPassword));
+    EXPECT_TRUE(server.Stop(SIGTERM));
+}
 
 // An upgrade that fails at its last step, the structure changed and the
 // version stamped, ends with 1, says why on stderr and leaves the file as
@@ -394,7 +580,7 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
 
     TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
     // The copy beside the profile is made as the upgrade begins.
-    for (int i = 0; i < 2400 && upgrade.Running() && !QFile::exists(h.home.file(kBackupCopy)); ++i)
+    for (int i = 0; i < 2400 && upgrade.Running() && !QFile::exists(h.home.file(kWorkFile)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(upgrade.Running()) << upgrade.Errors().toStdString();
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -408,7 +594,37 @@ TEST(OlderProfileUpgradeFailure, StopsOnSigtermAndPutsTheProfileBack)
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("升级账套已被中止"))) << upgrade.Errors().toStdString();
     EXPECT_EQ(Checksum(h.demo), bytes);
     EXPECT_FALSE(QFile::exists(h.home.file(kBackupCopy)));
-    EXPECT_EQ(Version(h.demo), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(Version(h.demo), kOlderStamp);
+}
+
+// Another program (a server of another home) has the demo profile open and
+// works in it: the upgrade's result does not take its place, "/u" ends
+// with 1 saying why, and the profile keeps the other program's work.
+TEST(OlderProfileUpgradeFailure, IsNotPutInPlaceWhileAnotherProgramHasTheProfileOpen)
+{
+    OlderHome h(QStringLiteral("2026-12-17"));
+    TestSupport::ServerHome other;
+    other.listDefinitions({{QStringLiteral("借用账套"), QStringLiteral("IBDAC?Database=%1;UserID=SYSDBA;Password=%2;"
+                                                                   "Dialect=3;Charset=GB_2312")
+                                                        .arg(h.demo, TqzToolObject::AdminPassword())}});
+    QFile::remove(other.file(QStringLiteral("Data/Demo.WDB")));
+    TestSupport::ServerProcess server(other);
+    const int tcp = server.Port(QStringLiteral("TCP"));
+    ASSERT_GT(tcp, 0) << server.Errors().toStdString();
+    // Its pooled connection keeps the profile open.
+    QString error;
+    ASSERT_TRUE(ClientLogin(TestSupport::LocalChannel(quint16(tcp)), QString::number(kAdministrator),
+                            kAdministratorPassword, QStringLiteral("借用账套"), &error))
+        << error.toStdString();
+
+    TestSupport::ServerProcess upgrade(h.home, {QStringLiteral("/u")}, TestSupport::ServerProcess::Display::None);
+    ASSERT_TRUE(upgrade.Finish(600000)) << upgrade.Errors().toStdString();
+    EXPECT_EQ(upgrade.ExitCode(), 1);
+    EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("账套数据库正被其他程序使用，不能升级！")))
+        << upgrade.Errors().toStdString();
+    EXPECT_FALSE(QFile::exists(h.home.file(kWorkFile)));
+    EXPECT_TRUE(server.Stop(SIGTERM));
+    EXPECT_EQ(Version(h.demo), kOlderStamp);
 }
 
 // A server running on the home folder serves the demo profile: "/u" leaves
@@ -424,5 +640,5 @@ TEST(OlderProfileUpgradeFailure, IsRefusedWhileAServerRunsOnTheHome)
     EXPECT_EQ(upgrade.ExitCode(), 1);
     EXPECT_TRUE(upgrade.Errors().contains(QStringLiteral("服务器正在运行，不能升级演示账套！"))) << upgrade.Errors().toStdString();
     EXPECT_TRUE(server.Stop(SIGTERM));
-    EXPECT_EQ(Version(h.demo), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(Version(h.demo), kOlderStamp);
 }

@@ -345,8 +345,7 @@ TEST_F(Profiles, ARestoreThatFailsKeepsTheOldDatabaseAndSaysSo)
               QStringLiteral("备份文件 /no/such.WBK 不存在！"));
 }
 
-// An open database is not replaced, and the database file is not taken
-// from under its users to put the copy back.
+// An open database is not replaced.
 TEST_F(Profiles, ARestoreWhileTheDatabaseIsOpenLeavesItAlone)
 {
     Manager().CreateProfile(QStringLiteral("占用账套"), false);
@@ -358,7 +357,8 @@ TEST_F(Profiles, ARestoreWhileTheDatabaseIsOpenLeavesItAlone)
     auto user = Connections().AcquireConnection(QStringLiteral("占用账套"));
     const QString error = Raised([&] { Manager().RestoreProfile(QStringLiteral("占用账套"), backup); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("恢复账套失败！错误信息："))) << error.toStdString();
-    EXPECT_TRUE(error.endsWith(QStringLiteral("\r\n删除失效账套文件失败！账套文件被占用"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("账套数据库正被其他程序使用，不能恢复！"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".restore")));
     TIBCQuery query(*user);
     query.SetSQL(kSeriesSql);
     query.Open();
@@ -372,7 +372,7 @@ TEST_F(Profiles, UpgradeRefusesProfilesThatAreUpToDateOrNewer)
 {
     const QString file = DemoCopy(QStringLiteral("Upgrade.WDB"));
     Manager().AddProfile(QStringLiteral("升级账套"), file, QStringLiteral("SYSDBA"), QStringLiteral("plumbweed"));
-    const QString application = TqzSysUtils::GetApplicationVersion();
+    const QString application = TqzSysUtils::GetTemplateVersion();
 
     struct Case
     {
@@ -404,6 +404,26 @@ TEST_F(Profiles, UpgradeRefusesProfilesThatAreUpToDateOrNewer)
     const SetAside templateFile(HomeFile(QStringLiteral("Template/Template.wdb")));
     EXPECT_EQ(Raised([] { Manager().UpgradeProfile(QStringLiteral("升级账套"), true); }),
               QStringLiteral("模板账套文件不存在，不能升级！"));
+}
+
+// A profile of the template's version whose structure is not the
+// template's (a procedure dropped by hand): the upgrade's comparison
+// decides, and the profile gets the procedure back.
+TEST_F(Profiles, AProfileOfTheTemplatesVersionWhoseStructureDiffersIsUpgraded)
+{
+    const QString file = DemoCopy(QStringLiteral("Altered.WDB"));
+    const QString version = QStringLiteral("select CURVALUE from SYSCONFIG where NAME_ = 'ProfileVersion'");
+    const QString procedure =
+        QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'P_BATCH_DELETEBILLS'");
+    ASSERT_EQ(Value(file, version).toString(), TqzSysUtils::GetTemplateVersion());
+    Execute(file, QStringLiteral("drop procedure P_BATCH_DELETEBILLS"));
+    ASSERT_EQ(Value(file, procedure).toInt(), 0);
+
+    EXPECT_TRUE(Manager().UpgradeProfileFile(file, true));
+    EXPECT_EQ(notices, QStringList());
+    EXPECT_EQ(Value(file, procedure).toInt(), 1);
+    EXPECT_EQ(Value(file, version).toString(), TqzSysUtils::GetTemplateVersion());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".upgrade")));
 }
 
 // An older profile is upgraded to the template: it takes the template's

@@ -93,7 +93,7 @@ TEST_F(ProfilesOnServer, DefinitionsNamingAServerAreListedAndReadThroughIt)
             EXPECT_EQ(profile->DatabaseServer(), server.Address());
             EXPECT_EQ(profile->GetFullDBName(), database);
             EXPECT_TRUE(List().ProfileExists(QString::fromUtf8(name)));
-            EXPECT_EQ(profile->ProfileVersion(), TqzSysUtils::GetApplicationVersion());
+            EXPECT_EQ(profile->ProfileVersion(), TqzSysUtils::GetTemplateVersion());
             EXPECT_EQ(profile->ProfileSeriesType(), 3);
         }
         // The server refuses a wrong password: listed, its version unknown.

@@ -148,6 +148,23 @@ void FirebirdServer::stop()
     m_pid = 0;
 }
 
+void FirebirdServer::Stop()
+{
+    stop();
+}
+
+bool FirebirdServer::Start()
+{
+    if (alive(m_pid))
+        return true;
+    if (!m_available || m_port == 0 || !launch(m_environment))
+        return false;
+    if (waitForPort(30) == 1)
+        return true;
+    m_failure = QStringLiteral("The Firebird server did not start again on port %1:\n").arg(m_port) + output();
+    return false;
+}
+
 QString FirebirdServer::Address() const
 {
     return Host() + u'/' + QString::number(m_port);
@@ -246,7 +263,8 @@ bool FirebirdServer::start()
         return false;
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment &environment = m_environment;
+    environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("FIREBIRD"), m_folder);
     environment.insert(QStringLiteral("FIREBIRD_LOCK"), m_folder + QStringLiteral("/lock"));
     environment.insert(QStringLiteral("FIREBIRD_TMP"), m_folder);

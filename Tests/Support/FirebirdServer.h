@@ -67,6 +67,14 @@ public:
     // not count itself.
     int UserAttachments(const QString &fileName) const;
 
+    // A restart of the server as a site's administrator does one: Stop
+    // ends it with SIGTERM (its attachments go with it), Start runs it
+    // again on the same port with the same databases and users. Start
+    // answers whether it listens again (within 30 s); a program's own
+    // server (not Shared) is the one to stop.
+    void Stop();
+    bool Start();
+
 private:
     bool start();
     bool writeSettings() const;
@@ -75,6 +83,7 @@ private:
     int waitForPort(int seconds) const;
     QString output() const;
 
+    QProcessEnvironment m_environment;
     bool m_available = false;
     QString m_skipReason;
     QString m_failure;

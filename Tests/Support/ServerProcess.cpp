@@ -79,6 +79,16 @@ ServerProcess::ServerProcess(const ServerHome &home, const QStringList &argument
     } else {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
+    // The engine's lock folder of the program's own. A program killed in
+    // the middle of the engine's work (as the tests of crashes kill it)
+    // leaves the locks it held there held for good, and in the machine's
+    // default folder they would stall every process of every test program
+    // that attaches a database. Programs need not share it: the engine
+    // opens a database file for one process at a time, and another that
+    // tries is refused by the file's own lock.
+    const QString engineLocks = QDir(m_logs.path()).filePath(QStringLiteral("engine-locks"));
+    QDir().mkpath(engineLocks);
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), engineLocks);
     for (const auto &[name, value] : variables) {
         const QString preload = environment.value(name);
         environment.insert(name, name == QLatin1String("LD_PRELOAD") && !preload.isEmpty()

@@ -47,7 +47,9 @@ private:
 };
 
 // qzServer running on a home folder (offscreen, or with no display at all:
-// Display::None); it is killed when it is still running at the end. Its output goes to files beside it, not pipes:
+// Display::None), with a lock folder of the database engine of its own
+// (FIREBIRD_LOCK), so that killing it stalls no other process; it is
+// killed when it is still running at the end. Its output goes to files beside it, not pipes:
 // a test that waits on its clients reads nothing for minutes, and a full
 // pipe would stop every server thread that logs a line.
 class ServerProcess

@@ -3,6 +3,7 @@
 // salted hashes.
 
 #include "ProfileFixture.h"
+#include "qzTemplateVersion.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QProcess>
@@ -79,7 +80,7 @@ TEST_F(DemoProfileTest, DemoCompany)
     EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select name_ from company")).toString(),
               QStringLiteral("演示商贸有限公司"));
     EXPECT_EQ(ProfileTest::Value(*db, QStringLiteral("select curvalue from sysconfig where name_ = 'ProfileVersion'")).toString(),
-              QStringLiteral(QZ_PROFILE_VERSION));
+              QStringLiteral(QZ_TEMPLATE_VERSION));
     EXPECT_EQ(count("select count(*) from shop where id_ = 2"), 1);
     EXPECT_EQ(count("select count(*) from storehouse where id_ > 0 and shop_id = 2"), 3);
     EXPECT_GE(count("select count(*) from sysclasses where classtype = 'GOODSCLASS'"), 3);

@@ -5,6 +5,7 @@
 // upgrade; and the services' own statements prepare against it.
 
 #include "ProfileFixture.h"
+#include "qzTemplateVersion.h"
 
 #include "IBCError.h"
 
@@ -309,7 +310,7 @@ TEST_F(ProfileCatalogueTest, PasswordHashesLiveApartAndGoWithTheirEmployee)
 TEST_F(ProfileCatalogueTest, ProfileSettings)
 {
     EXPECT_EQ(value(QStringLiteral("select curvalue from sysconfig where name_ = 'ProfileVersion'")).toString(),
-              QStringLiteral(QZ_PROFILE_VERSION));
+              QStringLiteral(QZ_TEMPLATE_VERSION));
     EXPECT_EQ(value(QStringLiteral("select curvalue from sysconfig where name_ = 'ProfileSeriesType'")).toString(),
               QStringLiteral("1"));
 

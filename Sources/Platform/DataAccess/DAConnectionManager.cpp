@@ -76,6 +76,10 @@ const char *const kClientProperty = "DAClientConnection";
 // How long a call waits for a pooled connection while another call of the
 // pool opens one, before it opens one of its own.
 constexpr int kGrowWaitMs = 1000;
+// How long a pooled connection to a Firebird server may stay unused before
+// it is asked whether it still works when it is handed out: a server that
+// restarted meanwhile has ended it without a word.
+constexpr qint64 kServerIdleCheckMs = 2000;
 
 // Drivers that name the Firebird access components.
 bool firebirdDriver(const QString &driver)
@@ -95,6 +99,7 @@ struct TDAConnectionManager::Private
     {
         std::unique_ptr<TIBCConnection> connection;
         qint64 since;
+        quint64 lostSeen; // TIBCConnection::ConnectionsLost() then
     };
 
     mutable QMutex mutex;
@@ -192,7 +197,8 @@ struct TDAConnectionManager::Private
         definitions = loaded;
     }
 
-    static void release(const std::weak_ptr<Private> &weak, const QString &key, quint64 gen, TIBCConnection *raw)
+    static void release(const std::weak_ptr<Private> &weak, const QString &key, quint64 gen, quint64 lostSeen,
+                        TIBCConnection *raw)
     {
         std::unique_ptr<TIBCConnection> connection(raw);
         // A transaction left open is rolled back: the next user starts clean.
@@ -204,13 +210,18 @@ struct TDAConnectionManager::Private
         } catch (...) {
             return; // a connection that cannot roll back is not reused
         }
+        // A connection lost somewhere while this one was in use may be this
+        // one: a connection that no longer works is not reused.
+        const quint64 lost = TIBCConnection::ConnectionsLost();
+        if (lost != lostSeen && !connection->Ping())
+            return;
         const std::shared_ptr<Private> self = weak.lock();
         if (!self)
             return;
         std::vector<std::unique_ptr<TIBCConnection>> closing;
         QMutexLocker lock(&self->mutex);
         if (self->pooling && self->generation.value(key) == gen && int(self->idle[key].size()) < self->maxPoolSize) {
-            self->idle[key].push_back(Idle{std::move(connection), self->clock()});
+            self->idle[key].push_back(Idle{std::move(connection), self->clock(), TIBCConnection::ConnectionsLost()});
             self->changed.wakeAll();
         }
         self->expire(closing);
@@ -479,36 +490,53 @@ std::shared_ptr<TIBCConnection> TDAConnectionManager::acquire(const QString &nam
     std::unique_ptr<TIBCConnection> connection;
     quint64 gen = 0;
     bool pooling = false;
-    {
-        std::vector<std::unique_ptr<TIBCConnection>> closing;
-        QMutexLocker lock(&d->mutex);
-        d->expire(closing);
-        pooling = d->pooling;
-        // A pool grows one connection at a time: while one is being opened,
-        // a call waits a while for a connection that another call gives
-        // back, which comes sooner than a new one. Many clients that log in
-        // at once so share a few connections instead of each opening its
-        // own, every one of which costs the engine its start and, later,
-        // its end. A call that has waited long enough opens one too.
-        const QDeadlineTimer patience(pooling ? kGrowWaitMs : 0);
-        for (;;) {
-            gen = d->generation.value(key);
-            auto it = d->idle.find(key);
-            while (pooling && it != d->idle.end() && !it->second.empty() && !connection) {
-                connection = std::move(it->second.back().connection);
-                it->second.pop_back();
-                if (!connection->Connected()) {
-                    closing.push_back(std::move(connection));
-                    connection.reset();
+    for (;;) {
+        // An idle connection that must be asked whether it still works is
+        // asked outside the lock.
+        bool check = false;
+        {
+            std::vector<std::unique_ptr<TIBCConnection>> closing;
+            QMutexLocker lock(&d->mutex);
+            d->expire(closing);
+            pooling = d->pooling;
+            // A pool grows one connection at a time: while one is being
+            // opened, a call waits a while for a connection that another
+            // call gives back, which comes sooner than a new one. Many
+            // clients that log in at once so share a few connections
+            // instead of each opening its own, every one of which costs the
+            // engine its start and, later, its end. A call that has waited
+            // long enough opens one too.
+            const QDeadlineTimer patience(pooling ? kGrowWaitMs : 0);
+            for (;;) {
+                gen = d->generation.value(key);
+                auto it = d->idle.find(key);
+                while (pooling && it != d->idle.end() && !it->second.empty() && !connection) {
+                    Private::Idle idle = std::move(it->second.back());
+                    it->second.pop_back();
+                    if (!idle.connection->Connected()) {
+                        closing.push_back(std::move(idle.connection));
+                        continue;
+                    }
+                    // Since it was pooled a connection was lost somewhere,
+                    // or it is one to a server that has not been used for a
+                    // while.
+                    check = idle.lostSeen != TIBCConnection::ConnectionsLost()
+                        || (!idle.connection->IsEmbedded() && d->clock() - idle.since >= kServerIdleCheckMs);
+                    connection = std::move(idle.connection);
                 }
+                if (connection || d->opening.value(key) == 0 || !d->changed.wait(&d->mutex, patience))
+                    break;
             }
-            if (connection || d->opening.value(key) == 0 || !d->changed.wait(&d->mutex, patience))
-                break;
+            if (!connection && pooling)
+                ++d->opening[key];
+            lock.unlock();
         }
-        if (!connection && pooling)
-            ++d->opening[key];
-        lock.unlock();
+        if (!check || connection->Ping())
+            break;
+        // Gone with its database or server: closed, and the next one tried.
+        connection.reset();
     }
+    const quint64 lostSeen = TIBCConnection::ConnectionsLost();
     if (!connection) {
         const auto opened = qScopeGuard([&] {
             if (!pooling)
@@ -523,8 +551,8 @@ std::shared_ptr<TIBCConnection> TDAConnectionManager::acquire(const QString &nam
     if (!pooling)
         return std::shared_ptr<TIBCConnection>(connection.release());
     const std::weak_ptr<Private> weak = d;
-    return std::shared_ptr<TIBCConnection>(connection.release(), [weak, key, gen](TIBCConnection *c) {
-        Private::release(weak, key, gen, c);
+    return std::shared_ptr<TIBCConnection>(connection.release(), [weak, key, gen, lostSeen](TIBCConnection *c) {
+        Private::release(weak, key, gen, lostSeen, c);
     });
 }
 

@@ -25,6 +25,15 @@
 // one to be given back before it opens its own. Safe to use from several
 // threads; each connection serves one thread at a time.
 //
+// A connection whose database or server went away (a Firebird server that
+// stopped or restarted, a database shut down) still looks connected: the
+// pool asks it (TIBCConnection::Ping) before it hands it out whenever a
+// connection was lost anywhere in the process since it was pooled, and a
+// connection to a server that stayed unused for two seconds, and before it
+// takes one back that was in use while a connection was lost. One that
+// does not answer is closed and never handed out again, so the first call
+// after a server is back opens a new one.
+//
 // Every definition has a second pool: connections as the client user, a
 // database user with restricted grants on which statements that clients
 // wrote run (AcquireClientConnection). They open the definition's database

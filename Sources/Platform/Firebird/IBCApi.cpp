@@ -24,6 +24,21 @@ IUtil *util()
 
 namespace {
 std::atomic<bool> dispatcherWasMade{false};
+
+// Errors seen so far that said a connection was gone.
+std::atomic<quint64> lostConnections{0};
+
+// The codes of a status that say the attachment is gone: the network to
+// the server failed (a server that stopped or restarted), the connection
+// was lost or shut down, the database shut down.
+bool connectionLostIn(const QList<long> &codes)
+{
+    for (const long code : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection,
+                            isc_conn_lost, isc_shutdown, isc_att_shutdown})
+        if (codes.contains(code))
+            return true;
+    return false;
+}
 } // namespace
 
 IProvider *dispatcher()
@@ -71,7 +86,18 @@ EIBCError makeError(IStatus *status)
         if (const QString expired = TIBCStatementWatch::ExpiredTextOfThisThread(); !expired.isEmpty())
             return EIBCError(expired);
     const int sqlCode = errors ? int(isc_sqlcode(reinterpret_cast<const ISC_STATUS *>(errors))) : 0;
-    return EIBCError(text, sqlCode, codes, osError);
+    EIBCError error(text, sqlCode, codes, osError);
+    error.SetOpenedElsewhere(codes.contains(isc_already_opened));
+    if (connectionLostIn(codes)) {
+        error.SetConnectionLost(true);
+        lostConnections.fetch_add(1, std::memory_order_relaxed);
+    }
+    return error;
+}
+
+quint64 connectionsLost()
+{
+    return lostConnections.load(std::memory_order_relaxed);
 }
 
 // Every call into the engine takes its status through Status::get(), which

@@ -26,8 +26,10 @@ bool engineUp();
 // Raises EIBCError when the engine has been shut down.
 void checkEngineUp();
 
-// EIBCError from a status vector holding errors.
+// EIBCError from a status vector holding errors; one that says the
+// connection is gone is counted (connectionsLost).
 EIBCError makeError(Firebird::IStatus *status);
+quint64 connectionsLost();
 
 // One status for a series of calls; check() throws when the last call failed.
 class Status

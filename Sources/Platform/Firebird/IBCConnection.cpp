@@ -647,6 +647,24 @@ bool TIBCConnection::Connected() const
     return bool(d->attachment);
 }
 
+bool TIBCConnection::Ping()
+{
+    if (!d->attachment || !IBCApi::engineUp())
+        return false;
+    d->attachment->ping(&d->status);
+    if (!d->status.failed())
+        return true;
+    // Counted as lost when the status says so.
+    IBCApi::makeError(d->status.get());
+    d->status.get()->init();
+    return false;
+}
+
+quint64 TIBCConnection::ConnectionsLost()
+{
+    return IBCApi::connectionsLost();
+}
+
 TIBCTransaction &TIBCConnection::DefaultTransaction()
 {
     return *d->defaultTransaction;

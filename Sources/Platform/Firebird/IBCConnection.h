@@ -61,7 +61,17 @@ public:
 
     void Connect();
     void Disconnect(); // rolls back open transactions
+    // Whether the connection holds an attachment; one whose database or
+    // server went away still does (Ping).
     bool Connected() const;
+    // Asks the engine whether the attachment still works (a round trip to
+    // a Firebird server); false when it does not or the connection is not
+    // connected.
+    bool Ping();
+    // How many errors of the process so far said that a connection was
+    // gone (EIBCError::ConnectionLost): a pool that sees it change checks
+    // its connections before it hands them out.
+    static quint64 ConnectionsLost();
 
     // The default transaction, used by queries that name none.
     TIBCTransaction &DefaultTransaction();

@@ -26,6 +26,15 @@ public:
     // The errno of a failed file operation of the engine (ENOSPC for a
     // full disk ...), 0 when the status names none.
     int OsError() const { return m_osError; }
+    // Whether the status says that the connection to the database is gone
+    // (the network to a server failed, the server or the database shut
+    // down): the attachment is of no use any more.
+    bool ConnectionLost() const { return m_connectionLost; }
+    void SetConnectionLost(bool lost) { m_connectionLost = lost; }
+    // Whether the database could not be opened because another process's
+    // engine has it open (the embedded engine opens a file for itself).
+    bool OpenedElsewhere() const { return m_openedElsewhere; }
+    void SetOpenedElsewhere(bool opened) { m_openedElsewhere = opened; }
 
 private:
     QString m_message;
@@ -33,4 +42,6 @@ private:
     long m_gdsCode;
     QList<long> m_gdsCodes;
     int m_osError = 0;
+    bool m_connectionLost = false;
+    bool m_openedElsewhere = false;
 };
