@@ -585,9 +585,6 @@ void TfmMain::LogOff()
     // login; when that fails too, the window stays as the login left it.
     login->Helper()->RestoreContext();
     if (const auto channel = Framework()->GetChannel()) {
-        channel->SetActive(false);
-        channel->SetHost(login->GetLoginInfo()->Server);
-        channel->SetPort(quint16(login->GetLoginInfo()->Port));
         // A server that does not answer now fails the silent login below.
         try {
             channel->SetActive(true);

@@ -72,6 +72,9 @@ protected:
         config->Port = port;
         config->ProfileName = ServerTest::kDemoProfile;
         config->UserId = user;
+        // Written, as the client's login dialog leaves them: the login
+        // object reads the file when it is made.
+        config->SaveXMLConfig();
         LoginObject()->GetLoginInfo()->UserId = user;
         LoginObject()->GetLoginInfo()->Password = password;
         QString reason;
