@@ -16,6 +16,8 @@
 #include "fMain.h"
 #include "qzClientAppInit.h"
 
+#include "GuardedApplication.h"
+
 #include "qzClientClasses.h"
 #include "qzClientMessageBroker.h"
 #include "qzFrameworkHooks.h"
@@ -189,10 +191,13 @@ inline QList<ModalAnswers::Answer> StartAnswers(const QDir &folder, ModalAnswers
     return answers;
 }
 
-// The hooks the program's Run sets before its start-up: the message
-// broker and the selectors of the edits.
+// What the program's Run sets before its start-up: its language (Qt's own
+// windows in Chinese), the failures of event handlers shown to the user,
+// the message broker and the selectors of the edits.
 inline void SetProgramHooks()
 {
+    qzClientAppInit::InitLanguage();
+    qzClientAppInit::InitEventFailures();
     FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
     FrameworkHooks().RegisterAllSelectors = [] { BaseInfoSelectController()->RegisterAllSelectors(); };
 }
@@ -258,6 +263,7 @@ inline QString RunClientShot(const QString &display, const QStringList &argument
 inline void EndProgram()
 {
     qzClientAppInit::Shutdown();
+    SetEventExceptionHandler(nullptr);
     FrameworkHooks().ClientMessageBroker = nullptr;
     FrameworkHooks().RegisterAllSelectors = nullptr;
     ServerTest::LogOutEveryone();

@@ -329,4 +329,47 @@ TEST_F(qzClientBills, APurchaseAndASaleEnteredPostedPrintedAndSeenInTheClientsWi
     EXPECT_EQ(Figure(payable), 190) << payable.toStdString();
 }
 
+// Enter or Tab in an empty number cell of a line (the purchase's cost
+// price, which the goods did not fill) leaves it empty without a word, and
+// the price typed next is the line's.
+TEST_F(qzClientBills, AnEmptyNumberCellIsLeftEmptyWithoutAWord)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = OpenBill("tbPurchase");
+    ASSERT_NE(purchase.bill, nullptr);
+    FormInput::TypeInto(purchase.Edit("edPartner"), QStringLiteral("G001"));
+    FormInput::TypeInto(purchase.Edit("edStoreHouse"), QStringLiteral("01"));
+    FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+    TcxGridDBTableView *view = purchase.bill->GetDetailView();
+    TDADataTable *lines = view->DataTable();
+    ASSERT_NE(lines, nullptr);
+    lines->Edit();
+    lines->FieldByName(QStringLiteral("COSTPRICE")).Clear();
+    lines->Post();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        ModalAnswers answers({});
+        TcxGridDBColumn *cost = purchase.bill->GetGridColumnByName(QStringLiteral("cvBillDetailCOSTPRICE"));
+        const QModelIndex index = view->model()->index(qMax(view->FocusedRowIndex(), 0), cost->Index());
+        view->setFocus();
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QApplication::processEvents();
+        QWidget *editor = view->indexWidget(index);
+        ASSERT_NE(editor, nullptr);
+        auto *edit = qobject_cast<TcxCustomEdit *>(editor);
+        QWidget *target = edit ? static_cast<QWidget *>(edit->InnerEdit()) : editor;
+        if (auto *line = qobject_cast<QLineEdit *>(target))
+            line->clear();
+        QTest::keyClick(target, key);
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'|').toStdString();
+        EXPECT_TRUE(view->model()->index(index.row(), cost->Index()).data().toString().isEmpty());
+    }
+    FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailPRICE"), QStringLiteral("1.9"));
+    EXPECT_NEAR(lines->FieldByName(QStringLiteral("PRICE")).AsFloat(), 1.9, 1e-9);
+    // Closed without saving.
+    ModalAnswers answers({ModalAnswers::Button(1)});
+    window->CloseAllWindows();
+}
+
 } // namespace
