@@ -14,12 +14,15 @@
 #include "FormInput.h"
 #include "PdfText.h"
 #include "TestDatabase.h"
+#include "WindowShot.h"
 
 #include "Actions/qzBillAction.h"
 #include "Printers/qzPrinter.h"
 #include "Selectors/fuSelect.h"
 #include "Actions/qzBillIntf.h"
 #include "fuPreview.h"
+#include "fuSequenceCode.h"
+#include "qzProgressBar.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
 
@@ -370,6 +373,67 @@ TEST_F(qzClientBills, AnEmptyNumberCellIsLeftEmptyWithoutAWord)
     // Closed without saving.
     ModalAnswers answers({ModalAnswers::Button(1)});
     window->CloseAllWindows();
+}
+
+// A purchase line of goods kept by serial number (SM001), as a clerk
+// enters it: the serial dialog opens over no progress window; the numbers
+// come from a scanner (the number and Enter) into 手工录入, or are typed
+// and added with 添加, and the box is empty again for the next one. After
+// the dialog no progress window is left on the screen, and the line shows
+// the goods' retail price (1999.00 in the demo).
+TEST_F(qzClientBills, ASerialNumberedPurchaseLineLeavesNoProgressWindowBehind)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = OpenBill("tbPurchase");
+    ASSERT_NE(purchase.bill, nullptr);
+    FormInput::TypeInto(purchase.Edit("edPartner"), QStringLiteral("G001"));
+    FormInput::TypeInto(purchase.Edit("edStoreHouse"), QStringLiteral("01"));
+    const auto progressShown = [] {
+        QStringList shown;
+        for (TqzProgressBar *bar : {ProgressBarObject(), SimpleProgressBarObject()})
+            if (bar->Window()->isVisible())
+                shown << bar->Title();
+        return shown;
+    };
+    QStringList overDialog, afterEnter, afterAdd;
+    int numbers = 0;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<TfmSequenceCode *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            overDialog = progressShown();
+            TestSupport::ScreenShotWhenAsked("item2-serial-dialog");
+            dialog->edFreecode->setFocus();
+            QTest::keyClicks(dialog->edFreecode, QStringLiteral("SN2001"));
+            QTest::keyClick(dialog->edFreecode, Qt::Key_Return);
+            afterEnter << dialog->edFreecode->text() << QString::number(dialog->cdsMain->RecordCount());
+            QTest::keyClicks(dialog->edFreecode, QStringLiteral("SN2002"));
+            dialog->btnAdd->click();
+            afterAdd << dialog->edFreecode->text() << QString::number(dialog->cdsMain->RecordCount());
+            numbers = dialog->cdsMain->RecordCount();
+            ASSERT_TRUE(dialog->isVisible()) << "Enter in the box closed the dialog";
+            dialog->actOk->trigger();
+        }});
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("SM001"));
+        EXPECT_EQ(answers.texts, QStringList{}) << answers.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(overDialog, QStringList{});
+    EXPECT_EQ(afterEnter, (QStringList{QString(), QStringLiteral("1")}));
+    EXPECT_EQ(afterAdd, (QStringList{QString(), QStringLiteral("2")}));
+    EXPECT_EQ(numbers, 2);
+    QApplication::processEvents();
+    TestSupport::ScreenShotWhenAsked("item2-after-serial-dialog");
+    EXPECT_EQ(progressShown(), QStringList{});
+    TcxGridDBTableView *view = purchase.bill->GetDetailView();
+    TcxGridDBColumn *retail = purchase.bill->GetGridColumnByName(QStringLiteral("cvBillDetailRetailPrice"));
+    ASSERT_NE(retail, nullptr);
+    EXPECT_EQ(view->model()->index(0, retail->Index()).data().toString(), QStringLiteral("1999.00"));
+    // Two numbers, two phones: 2 × 1999.00.
+    TcxGridDBColumn *retailSum = purchase.bill->GetGridColumnByName(QStringLiteral("cvBillDetailRetailSum"));
+    EXPECT_EQ(view->model()->index(0, retailSum->Index()).data().toString(), QStringLiteral("3998.00"));
+    ModalAnswers answers({ModalAnswers::Button(1)});
+    window->CloseAllWindows();
+    EXPECT_EQ(progressShown(), QStringList{});
 }
 
 } // namespace
