@@ -102,6 +102,17 @@ protected:
         return form;
     }
 
+    // A new purchase from the supplier (G001) into 主仓库 (01), no line yet.
+    BillForm NewPurchase()
+    {
+        const BillForm purchase = OpenBill("tbPurchase");
+        if (purchase.bill) {
+            FormInput::TypeInto(purchase.Edit("edPartner"), QStringLiteral("G001"));
+            FormInput::TypeInto(purchase.Edit("edStoreHouse"), QStringLiteral("01"));
+        }
+        return purchase;
+    }
+
     // Header, then one line of goods typed as a user types them: the
     // partner's code, the main store house's (01), 张三's (001), the
     // goods' code.
@@ -338,10 +349,8 @@ TEST_F(qzClientBills, APurchaseAndASaleEnteredPostedPrintedAndSeenInTheClientsWi
 TEST_F(qzClientBills, AnEmptyNumberCellIsLeftEmptyWithoutAWord)
 {
     ASSERT_NE(window, nullptr);
-    const BillForm purchase = OpenBill("tbPurchase");
+    const BillForm purchase = NewPurchase();
     ASSERT_NE(purchase.bill, nullptr);
-    FormInput::TypeInto(purchase.Edit("edPartner"), QStringLiteral("G001"));
-    FormInput::TypeInto(purchase.Edit("edStoreHouse"), QStringLiteral("01"));
     FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
     TcxGridDBTableView *view = purchase.bill->GetDetailView();
     TDADataTable *lines = view->DataTable();
@@ -384,10 +393,8 @@ TEST_F(qzClientBills, AnEmptyNumberCellIsLeftEmptyWithoutAWord)
 TEST_F(qzClientBills, ASerialNumberedPurchaseLineLeavesNoProgressWindowBehind)
 {
     ASSERT_NE(window, nullptr);
-    const BillForm purchase = OpenBill("tbPurchase");
+    const BillForm purchase = NewPurchase();
     ASSERT_NE(purchase.bill, nullptr);
-    FormInput::TypeInto(purchase.Edit("edPartner"), QStringLiteral("G001"));
-    FormInput::TypeInto(purchase.Edit("edStoreHouse"), QStringLiteral("01"));
     const auto progressShown = [] {
         QStringList shown;
         for (TqzProgressBar *bar : {ProgressBarObject(), SimpleProgressBarObject()})
