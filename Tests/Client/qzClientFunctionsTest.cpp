@@ -228,6 +228,45 @@ protected:
         return name.replace(u'/', u'-').toUtf8();
     }
 
+    // The rows of the grid of the query tab the step opened, the texts of
+    // the fields' columns joined by blanks, its "查询" clicked first when
+    // asked; the tab is closed again.
+    QStringList QueryRows(const std::function<void()> &open, QStringList fields, bool query = false,
+                          const char *shot = nullptr)
+    {
+        QStringList rows;
+        open();
+        QApplication::processEvents();
+        QWidget *page = window->pcMain->currentWidget();
+        if (query)
+            if (auto *run = page->findChild<QAction *>(QStringLiteral("actQuery")))
+                run->trigger();
+        QApplication::processEvents();
+        auto *grid = page->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
+        if (!grid)
+            return QStringList{QStringLiteral("<no query>")};
+        if (shot)
+            TestSupport::ShotWhenAsked(window, shot);
+        TcxGridDBTableView *view = grid->FocusedView();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (const QString &field : std::as_const(fields)) {
+                TcxGridDBColumn *column = view->GetColumnByFieldName(field);
+                cells << (column ? view->model()->index(row, column->Index()).data().toString()
+                                 : QStringLiteral("<no column>"));
+            }
+            rows << cells.join(u' ');
+        }
+        window->CloseAllWindows();
+        QApplication::processEvents();
+        return rows;
+    }
+    // The rows the figure of the tip panel opens.
+    QStringList DetailRows(TdxLayoutItem *item, QStringList fields)
+    {
+        return QueryRows([item] { emit item->CaptionClicked(); }, std::move(fields));
+    }
+
     // The home page's entry of that caption is shown.
     bool HomeEntryShown(const QString &caption) const
     {
@@ -328,23 +367,7 @@ TEST_F(qzClientFunctions, TheHomePagesRemindersOpenWhatTheyCount)
                                "VALUES (10701, 10301, 200, 0)"));
     });
     ASSERT_FALSE(HasFatalFailure());
-    // The rows of the grid of the tab the figure opened, in the column
-    // of that field.
-    const auto detail = [this](TdxLayoutItem *item, const char *field) {
-        QStringList rows;
-        emit item->CaptionClicked();
-        QApplication::processEvents();
-        auto *grid = window->pcMain->currentWidget()->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
-        if (!grid)
-            return QStringList{QStringLiteral("<no query>")};
-        TcxGridDBTableView *view = grid->FocusedView();
-        TcxGridDBColumn *column = view->GetColumnByFieldName(QLatin1String(field));
-        for (int row = 0; column && row < view->model()->rowCount(); ++row)
-            rows << view->model()->index(row, column->Index()).data().toString();
-        window->CloseAllWindows();
-        QApplication::processEvents();
-        return rows;
-    };
+    const auto detail = [this](TdxLayoutItem *item, const char *field) { return DetailRows(item, {field}); };
     ModalAnswers answers({});
     EXPECT_EQ(detail(window->lcTipPurchase, "CODE_"), QStringList{QStringLiteral("D95001")});
     EXPECT_EQ(detail(window->lcTipSale, "CODE_"), QStringList{QStringLiteral("D95002")});
@@ -389,6 +412,42 @@ TEST_F(qzClientFunctions, TheListsPrintWithTheTemplatesStyles)
         window->CloseAllWindows();
         QApplication::processEvents();
     }
+}
+
+// The expiry warnings open the shelf-life query on the batches they count:
+// 快到期 those within the goods' warning days of their last day, 已过期
+// those past it; the demo's batch (150 days to go) is in neither. The
+// query's dates show as dates, a made date with its time of day as the
+// client writes a date-time.
+TEST_F(qzClientFunctions, TheExpiryWarningsOpenTheBatchesTheyCount)
+{
+    Start(Text("超级用户"), kAdministratorPassword, [](TestSupport::Database &db) {
+        // Noodles (10721) warn 15 days before their last day.
+        const QString batch = QStringLiteral(
+            "INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, BATCH_CODE, MADE_DATE, "
+            "OVER_DATE) VALUES (?, 10721, 10301, 10, 2.2, 22, ?, ?, ?)");
+        const QDate today = QDate::currentDate();
+        db.Exec(batch, {95011, QStringLiteral("B-SOON"), QDateTime(today.addDays(-170), QTime(10, 30)),
+                        today.addDays(5).startOfDay()});
+        db.Exec(batch, {95012, QStringLiteral("B-PAST"), today.addDays(-200).startOfDay(),
+                        today.addDays(-3).startOfDay()});
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ModalAnswers answers({});
+    EXPECT_EQ(DetailRows(window->lcWarnGoodsToDate, {QStringLiteral("BATCH_CODE"), QStringLiteral("STATUS")}),
+              QStringList{Text("B-SOON 报警")});
+    EXPECT_EQ(DetailRows(window->lcWarnGoodsOverDate, {QStringLiteral("BATCH_CODE"), QStringLiteral("STATUS")}),
+              QStringList{Text("B-PAST 过期")});
+    // From the menu, every batch.
+    const QDate today = QDate::currentDate();
+    const auto day = [](const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); };
+    EXPECT_EQ(QueryRows([] { ActionController()->ExecuteAction(Text("商品保质期查询")); },
+                        {QStringLiteral("BATCH_CODE"), QStringLiteral("MADE_DATE"), QStringLiteral("OVER_DATE")}, true,
+                        "item3-shelf-life-query"),
+              (QStringList{QStringLiteral("B20240101 ") + day(today.addDays(-30)) + u' ' + day(today.addDays(150)),
+                           QStringLiteral("B-SOON ") + day(today.addDays(-170)) + QStringLiteral(" 10:30:00 ") +
+                               day(today.addDays(5)),
+                           QStringLiteral("B-PAST ") + day(today.addDays(-200)) + u' ' + day(today.addDays(-3))}));
 }
 
 } // namespace

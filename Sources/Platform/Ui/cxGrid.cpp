@@ -241,7 +241,7 @@ public:
             }
             if (column->Properties())
                 return column->Properties()->DisplayText(v);
-            return v.isNull() ? QString() : v.toString();
+            return cxDefaultDisplayText(v);
         case Qt::EditRole:
             return v;
         case Qt::CheckStateRole:
