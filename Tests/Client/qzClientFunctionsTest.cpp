@@ -9,6 +9,7 @@
 // query's window runs its query once. With QZ_SHOT_DIR (under Xvfb) each
 // window is photographed there.
 #include "ClientProgram.h"
+#include "FormInput.h"
 #include "WindowShot.h"
 
 #include "BaseInfoObjects/qzBaseInfoAction.h"
@@ -31,6 +32,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -448,6 +451,80 @@ TEST_F(qzClientFunctions, TheExpiryWarningsOpenTheBatchesTheyCount)
                            QStringLiteral("B-SOON ") + day(today.addDays(-170)) + QStringLiteral(" 10:30:00 ") +
                                day(today.addDays(5)),
                            QStringLiteral("B-PAST ") + day(today.addDays(-200)) + u' ' + day(today.addDays(-3))}));
+}
+
+// New goods in 商品信息 as a clerk adds them: the class 食品饮料 chosen
+// (its goods and those of the classes below it), 新增 with 绿茶, whose
+// pinyin code follows the name as it is typed; 刷新 shows what choosing
+// the class again shows, and a search for "LC" finds the new goods.
+TEST_F(qzClientFunctions, NewGoodsGetTheirPinyinAndRefreshShowsTheClassAsChosen)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ActionController()->ExecuteAction(Text("商品信息")));
+    QApplication::processEvents();
+    QWidget *page = window->pcMain->currentWidget();
+    auto *tree = page->findChild<QTreeWidget *>(QStringLiteral("tvClass"));
+    auto *view = page->findChild<TcxGridDBTableView *>(QStringLiteral("cxGridView"));
+    ASSERT_TRUE(tree && view);
+    const auto choose = [&](const char *name) {
+        const QList<QTreeWidgetItem *> found = tree->findItems(Text(name), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name;
+        tree->setCurrentItem(found.first());
+        QApplication::processEvents();
+    };
+    const auto names = [&] {
+        QStringList shown;
+        TcxGridDBColumn *name = view->GetColumnByFieldName(QStringLiteral("NAME_"));
+        for (int row = 0; name && row < view->model()->rowCount(); ++row)
+            shown << view->model()->index(row, name->Index()).data().toString();
+        shown.sort();
+        return shown;
+    };
+    const auto command = [&](const char *name) {
+        page->findChild<QAction *>(QLatin1String(name))->trigger();
+        QApplication::processEvents();
+    };
+    choose("日用百货");
+    choose("食品饮料");
+    const QStringList before = names();
+    ASSERT_EQ(before.size(), 6) << before.join(u' ').toStdString();
+
+    QString pinyin;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("fmBaseInfoEdit")) << DialogTest::Describe(w);
+            auto *code = w->findChild<QLineEdit *>(QStringLiteral("edCODE_"));
+            auto *name = w->findChild<QLineEdit *>(QStringLiteral("edNAME_"));
+            ASSERT_TRUE(code && name);
+            code->setFocus();
+            FormInput::Type(code, QStringLiteral("YL003"));
+            name->setFocus();
+            FormInput::Type(name, Text("绿茶"));
+            pinyin = w->findChild<QLineEdit *>(QStringLiteral("edPY_"))->text();
+            for (QPushButton *button : w->findChildren<QPushButton *>())
+                if (button->text() == Text("确定"))
+                    button->click();
+        }});
+        command("actNew");
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_EQ(pinyin, QStringLiteral("LC"));
+    QStringList after = before;
+    after << Text("绿茶");
+    after.sort();
+    command("actRefresh");
+    EXPECT_EQ(names(), after);
+    choose("日用百货");
+    choose("食品饮料");
+    EXPECT_EQ(names(), after);
+
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("edSearch"));
+    search->setText(QStringLiteral("LC"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(names(), QStringList{Text("绿茶")});
+    window->CloseAllWindows();
 }
 
 } // namespace
