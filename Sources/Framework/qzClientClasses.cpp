@@ -324,6 +324,9 @@ void TqzClientConfig::LoadXMLConfig(bool clear)
     CanGoodsOverDateWarn = r.boolean(QStringLiteral("CanGoodsOverDateWarn"), false);
     HttpPort = int(r.integer(QStringLiteral("HttpPort"), 7332));
     RequestTimeout = int(r.integer(QStringLiteral("RequestTimeout"), 600000));
+    ReceiptOutput = int(r.integer(QStringLiteral("ReceiptOutput"), 0));
+    ReceiptFolder = r.text(QStringLiteral("ReceiptFolder"), {});
+    ChartDiagram = int(r.integer(QStringLiteral("ChartDiagram"), -1));
 }
 
 void TqzClientConfig::SaveXMLConfig()
@@ -376,6 +379,9 @@ void TqzClientConfig::SaveXMLConfig()
     w.boolean(QStringLiteral("CanGoodsOverDateWarn"), CanGoodsOverDateWarn);
     w.integer(QStringLiteral("HttpPort"), HttpPort);
     w.integer(QStringLiteral("RequestTimeout"), RequestTimeout);
+    w.integer(QStringLiteral("ReceiptOutput"), ReceiptOutput);
+    w.text(QStringLiteral("ReceiptFolder"), ReceiptFolder);
+    w.integer(QStringLiteral("ChartDiagram"), ChartDiagram);
 
     // Written whole into a new file that replaces the old one, so a failed
     // write never leaves half a configuration; a file holding a password is

@@ -12,6 +12,7 @@
 #include "TestFolders.h"
 #include "TestText.h"
 
+#include "UDevExpressToChinese.h"
 #include "duMain.h"
 #include "fMain.h"
 #include "qzClientAppInit.h"
@@ -191,11 +192,12 @@ inline QList<ModalAnswers::Answer> StartAnswers(const QDir &folder, ModalAnswers
     return answers;
 }
 
-// What the program's Run sets before its start-up: its language (Qt's own
-// windows in Chinese), the failures of event handlers shown to the user,
-// the message broker and the selectors of the edits.
+// What the program's Run sets before its start-up: the kit's texts and its
+// language (Qt's own windows in Chinese), the failures of event handlers
+// shown to the user, the message broker and the selectors of the edits.
 inline void SetProgramHooks()
 {
+    UDevExpressToChinese::SetChineseTexts();
     qzClientAppInit::InitLanguage();
     qzClientAppInit::InitEventFailures();
     FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };

@@ -33,12 +33,18 @@
 #include "frxClass.h"
 
 #include <QtGui/QAction>
+#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -102,14 +108,32 @@ protected:
         return form;
     }
 
-    // A new purchase from the supplier (G001) into 主仓库 (01), no line yet.
+    // A new purchase from the supplier (G001) into 主仓库 (01) by 张三
+    // (001), no line yet.
     BillForm NewPurchase()
     {
         const BillForm purchase = OpenBill("tbPurchase");
         if (purchase.bill) {
             FormInput::TypeInto(purchase.Edit("edPartner"), QStringLiteral("G001"));
             FormInput::TypeInto(purchase.Edit("edStoreHouse"), QStringLiteral("01"));
+            FormInput::TypeInto(purchase.Edit("edOperator"), QStringLiteral("001"));
         }
+        return purchase;
+    }
+
+    // That purchase with 10 colas at 1.90 (19.00), saved with Ctrl+S.
+    BillForm SavedPurchase()
+    {
+        const BillForm purchase = NewPurchase();
+        if (!purchase.bill)
+            return purchase;
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailQTY"), QStringLiteral("10"));
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailPRICE"), QStringLiteral("1.9"));
+        QWidget *focus = purchase.Edit("edCustomCode")->InnerEdit();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
         return purchase;
     }
 
@@ -441,6 +465,94 @@ TEST_F(qzClientBills, ASerialNumberedPurchaseLineLeavesNoProgressWindowBehind)
     ModalAnswers answers({ModalAnswers::Button(1)});
     window->CloseAllWindows();
     EXPECT_EQ(progressShown(), QStringList{});
+}
+
+// 打印 on a machine without a printer offers Qt's print dialog, whose
+// printing to a PDF file prints the bill there.
+TEST_F(qzClientBills, PrintingWithoutAPrinterOffersThePrintDialogWithAPdfFile)
+{
+    ASSERT_NE(window, nullptr);
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const BillForm purchase = SavedPurchase();
+    ASSERT_NE(purchase.bill, nullptr);
+
+    const QString pdf = folder->filePath(QStringLiteral("no-printer.pdf"));
+    QStringList printers;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<QPrintDialog *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            TestSupport::ScreenShotWhenAsked("item4-print-dialog");
+            auto *list = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            ASSERT_TRUE(list && file);
+            for (int i = 0; i < list->count(); ++i)
+                printers << list->itemText(i);
+            list->setCurrentIndex(list->count() - 1);
+            file->setText(pdf);
+            dialog->accept();
+        }});
+        purchase.Action("actPrint")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    ASSERT_FALSE(printers.isEmpty());
+    EXPECT_TRUE(printers.last().contains(QStringLiteral("PDF"))) << printers.join(u'|').toStdString();
+    const QString text = TestSupport::PdfText(pdf);
+    EXPECT_TRUE(text.contains(Text("采购入库单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("19.00"))) << text.toStdString();
+}
+
+// Qt's own dialogs speak the client's Chinese whatever the machine's
+// locale (C.UTF-8 here): the file dialog of the preview's export names a
+// folder "文件夹" and writes its date in Chinese.
+TEST_F(qzClientBills, QtsOwnDialogsAreInChinese)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = SavedPurchase();
+    ASSERT_NE(purchase.bill, nullptr);
+    QDir(folder->path()).mkpath(QStringLiteral("一个文件夹"));
+
+    QString type, date, cancel;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  auto *preview = qobject_cast<TfmPreview *>(w);
+                                  ASSERT_NE(preview, nullptr) << DialogTest::Describe(w);
+                                  preview->actExportPdf->trigger();
+                                  DialogTest::Dismiss(w);
+                              },
+                              [&](QWidget *w) {
+                                  auto *dialog = qobject_cast<QFileDialog *>(w);
+                                  ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+                                  dialog->setDirectory(folder->path());
+                                  // The rows as the dialog's detail view shows them.
+                                  auto *view = dialog->findChild<QTreeView *>();
+                                  ASSERT_NE(view, nullptr);
+                                  ClientTest::Within(3000, [&] {
+                                      const QModelIndex root = view->rootIndex();
+                                      for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                                          const QModelIndex entry = view->model()->index(row, 0, root);
+                                          if (entry.data().toString() == Text("一个文件夹")) {
+                                              type = entry.siblingAtColumn(2).data().toString();
+                                              date = entry.siblingAtColumn(3).data().toString();
+                                          }
+                                      }
+                                      return !type.isEmpty() && !date.isEmpty();
+                                  });
+                                  for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                                      if (button->isVisible() && !button->isDefault())
+                                          cancel = cancel.isEmpty() ? button->text() : cancel;
+                                  TestSupport::ShotWhenAsked(dialog, "item5-file-dialog");
+                                  dialog->reject();
+                              }});
+        purchase.Action("actPreview")->trigger();
+    }
+    EXPECT_EQ(type, Text("文件夹"));
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(date.contains(QString::number(today.year())) && !date.contains(QLocale::c().monthName(today.month(), QLocale::ShortFormat)))
+        << date.toStdString();
+    EXPECT_EQ(cancel, Text("取消"));
 }
 
 } // namespace

@@ -9,12 +9,15 @@
 // query's window runs its query once. With QZ_SHOT_DIR (under Xvfb) each
 // window is photographed there.
 #include "ClientProgram.h"
+#include "DemoIds.h"
 #include "FormInput.h"
 #include "WindowShot.h"
 
 #include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "BaseInfoObjects/qzBaseInfoPrinter.h"
+#include "BookInvariants.h"
 #include "PdfText.h"
+#include "RandomPosting.h"
 #include "TestDatabase.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
@@ -22,16 +25,22 @@
 #include "qzWarnAction.h"
 
 #include "cxGrid.h"
+#include "cxGridChartView.h"
 #include "cxPageControl.h"
 #include "dxBar.h"
 #include "dxLayoutControl.h"
 #include "dxNavBar.h"
 
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
 #include <QtGui/QAction>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -72,7 +81,7 @@ protected:
                const std::function<void(TestSupport::Database &)> &ready = {})
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
+        database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
         if (ready) {
             TestSupport::Database db(database);
             ready(db);
@@ -280,6 +289,7 @@ protected:
         return false;
     }
 
+    QString database;
     std::unique_ptr<TestSupport::TempDir> folder;
     TfmMain *window = nullptr;
     Seen seen;
@@ -525,6 +535,131 @@ TEST_F(qzClientFunctions, NewGoodsGetTheirPinyinAndRefreshShowsTheClassAsChosen)
     QApplication::processEvents();
     EXPECT_EQ(names(), QStringList{Text("绿茶")});
     window->CloseAllWindows();
+}
+
+// Every caption of the home page shows whole, with every reminder and
+// warning shown: the pictures of each navigator group, the tip panel's
+// texts (which scroll, and wrap where the panel is narrow, the chart's
+// dated heading too) and the chart's days along its axis (as many as fit,
+// none cut to "…").
+TEST_F(qzClientFunctions, TheHomePageShowsEveryCaptionWhole)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TqzClientConfig *config = ClientConfig();
+    for (bool TqzClientConfig::*flag :
+         {&TqzClientConfig::ShowWarnGroup, &TqzClientConfig::ShowYesterdayGroup, &TqzClientConfig::CanStockWarn,
+          &TqzClientConfig::CanOverLimitDayWarn, &TqzClientConfig::CanPartnerAccountWarn,
+          &TqzClientConfig::CanCompanyAccountWarn, &TqzClientConfig::CanGoodsOverDateWarn})
+        config->*flag = true;
+    window->InitTipPanel();
+    WarnController()->RefreshAll();
+    window->ShowWizard();
+    QApplication::processEvents();
+
+    for (TdxNavBarGroup *group : window->nbNavigator->Groups()) {
+        group->click();
+        QApplication::processEvents();
+        for (QToolButton *picture : window->lcMainFuncGroup->findChildren<QToolButton *>()) {
+            if (!picture->isVisible())
+                continue;
+            const int text = picture->fontMetrics().horizontalAdvance(picture->text());
+            EXPECT_GE(picture->width(), text + 4) << picture->text().toStdString();
+        }
+        if (group->Caption() == Text("出库管理"))
+            TestSupport::ScreenShotWhenAsked("item12-home-pictures");
+    }
+
+    // The tip panel: no text reaches past its visible width; a text that
+    // does not fit in one line goes on in the next.
+    auto *scroll = window->lcTip->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const int room = scroll->viewport()->width();
+    for (QLabel *label : window->lcTip->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window->lcTip) || label->text().isEmpty())
+            continue;
+        const int right = label->mapTo(scroll->viewport(), QPoint(label->width(), 0)).x();
+        EXPECT_LE(right, room) << label->text().toStdString();
+        if (!label->wordWrap())
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+    }
+    EXPECT_TRUE(window->lcChartGroup->Caption().startsWith(Text("经营数据走势(")));
+
+    // The chart's days: the axis names every so many of them, each whole,
+    // and they fit beside each other.
+    scroll->ensureWidgetVisible(window->chChart);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QChart *chart = window->chChart->Chart();
+    QCategoryAxis *days = nullptr;
+    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal))
+        days = days ? days : qobject_cast<QCategoryAxis *>(axis);
+    ASSERT_NE(days, nullptr);
+    const QStringList labels = days->categoriesLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first(), QStringLiteral("1"));
+    const QFontMetrics metrics(days->labelsFont());
+    int needed = 0;
+    for (const QString &label : labels) {
+        bool number = false;
+        label.toInt(&number);
+        EXPECT_TRUE(number) << label.toStdString();
+        needed += metrics.horizontalAdvance(label);
+    }
+    EXPECT_LE(needed, chart->plotArea().width());
+    TestSupport::ScreenShotWhenAsked("item12-home-tip-panel-and-chart");
+}
+
+// The home chart after a sale made while the client runs: back on the home
+// page it shows the day's business of now. The diagram the user chooses
+// (柱形图) is the chart's at the next start.
+TEST_F(qzClientFunctions, TheHomeChartFollowsTheDaysSalesAndKeepsItsDiagram)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto todaysIncome = [this] {
+        TDADataTable &rows = *window->cdsChart;
+        if (!rows.Active() || rows.IsEmpty())
+            return -1.0;
+        rows.Last();
+        return rows.FieldByName(QStringLiteral("SALEINCOME")).AsFloat();
+    };
+    EXPECT_EQ(todaysIncome(), 0);
+
+    // 10 colas at 3.00 to the customer, posted meanwhile: 30.00.
+    {
+        TestSupport::Database db(database);
+        TIBCConnection &connection = db.Connection();
+        connection.StartTransaction();
+        TestSupport::PostingRows::Bill(connection, 95101, DemoIds::kSaleType, QDateTime::currentDateTime(),
+                                       DemoIds::kCustomer, 30, DemoIds::kMainStore);
+        TestSupport::PostingRows::Line(connection, 95102, 95101, DemoIds::kCola, 10, 3, -1, DemoIds::kMainStore);
+        EXPECT_EQ(TestSupport::PostingRows::Post(connection, 95101), QString());
+        connection.Commit();
+        TestSupport::ExpectSoundBooks(connection);
+    }
+    ASSERT_TRUE(ActionController()->ExecuteAction(Text("商品信息")));
+    QApplication::processEvents();
+    window->CloseAllWindows();
+    QApplication::processEvents();
+    EXPECT_NEAR(todaysIncome(), 30, 1e-9);
+
+    // 柱形图 chosen as the user chooses it; kept in the settings.
+    QComboBox *selector = window->chChart->DiagramSelector();
+    const int column = selector->findText(Text("柱形图"));
+    ASSERT_GE(column, 0);
+    selector->setCurrentIndex(column);
+    emit selector->activated(column);
+    EXPECT_EQ(window->chChart->ActiveDiagram(), TcxChartDiagram::Column);
+    TqzClientConfig saved;
+    saved.LoadXMLConfig(false);
+    EXPECT_EQ(saved.ChartDiagram, int(TcxChartDiagram::Column));
+    // The next start sets the panel up from the settings.
+    window->chChart->SetActiveDiagram(TcxChartDiagram::Line);
+    window->InitTipPanel();
+    EXPECT_EQ(window->chChart->ActiveDiagram(), TcxChartDiagram::Column);
+    EXPECT_EQ(window->chChart->DiagramSelector()->currentText(), Text("柱形图"));
 }
 
 } // namespace
