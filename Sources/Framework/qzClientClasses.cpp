@@ -690,9 +690,11 @@ void TqzClientObject::InitSysData()
 void TqzClientObject::ShowHelp()
 {
     const QString help = QDir(GlobClientAppPath.isEmpty() ? QStringLiteral(".") : GlobClientAppPath)
-                             .filePath(QStringLiteral("HELP.chm"));
-    if (!QFile::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+                             .filePath(QStringLiteral("HELP.html"));
+    if (!QFile::exists(help))
         ShowTip(QStringLiteral("找不到帮助文件：") + help);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        ShowTip(QStringLiteral("没有可以打开帮助文件的浏览器，请直接打开：") + help);
 }
 
 TqzClientObject *ClientObject()

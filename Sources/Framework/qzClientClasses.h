@@ -210,8 +210,9 @@ public:
     // (the home page's tab shows image 28).
     static void InitSysData();
 
-    // Opens "HELP.chm" of the program folder with the program associated to it;
-    // a tip when there is none.
+    // Opens the help of the program folder, "HELP.html" (the program ships
+    // it; no HTML Help viewer runs here), in the desktop's browser; a tip
+    // naming the file when it is missing or nothing opens it.
     static void ShowHelp();
 
     void Logout() {}

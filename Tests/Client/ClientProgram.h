@@ -63,7 +63,9 @@ inline std::unique_ptr<TestSupport::TempDir> NewProgramFolder(const QStringList 
     for (const QString &module : modules)
         if (QFile::exists(TestSupport::BinFile(module)))
             TestSupport::CopyFile(TestSupport::BinFile(module), folder->filePath(module));
-    // The lists of the bill captions the program ships beside it.
+    // The help and the lists of the bill captions the program ships beside
+    // it.
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("HELP.html")), folder->filePath(QStringLiteral("HELP.html")));
     for (const char *list : {"BillFields.txt", "BillDetailFields.txt", "BillPartnerFields.txt", "BillExtraFields.txt"})
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Config/") + QLatin1String(list)),
                               folder->filePath(QStringLiteral("Config/") + QLatin1String(list)));

@@ -33,13 +33,16 @@
 
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
+#include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
@@ -660,6 +663,28 @@ TEST_F(qzClientFunctions, TheHomeChartFollowsTheDaysSalesAndKeepsItsDiagram)
     window->InitTipPanel();
     EXPECT_EQ(window->chChart->ActiveDiagram(), TcxChartDiagram::Column);
     EXPECT_EQ(window->chChart->DiagramSelector()->currentText(), Text("柱形图"));
+}
+
+// 帮助 (F1) opens the help the program ships in the desktop's browser
+// (here a browser of the test's): the program folder's HELP.html, which
+// tells how the till's keys and the settings work.
+TEST_F(qzClientFunctions, HelpOpensTheShippedHelpInTheBrowser)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    QTextBrowser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "setSource");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    {
+        ModalAnswers answers({});
+        QTest::keyClick(window, Qt::Key_F1);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_EQ(browser.source(), QUrl::fromLocalFile(folder->filePath(QStringLiteral("HELP.html"))));
+    const QString text = browser.toPlainText();
+    for (const char *expected : {"零售", "F12", "ReceiptOutput", "快到期商品"})
+        EXPECT_TRUE(text.contains(Text(expected))) << expected;
 }
 
 } // namespace
