@@ -35,6 +35,8 @@
 #include <QtCharts/QChart>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
+#include <QtWidgets/QGraphicsTextItem>
+#include <QtCharts/QChartView>
 #include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
@@ -595,9 +597,8 @@ TEST_F(qzClientFunctions, TheHomePageShowsEveryCaptionWhole)
     QApplication::processEvents();
     QApplication::processEvents();
     QChart *chart = window->chChart->Chart();
-    QCategoryAxis *days = nullptr;
-    for (QAbstractAxis *axis : chart->axes(Qt::Horizontal))
-        days = days ? days : qobject_cast<QCategoryAxis *>(axis);
+    ASSERT_EQ(chart->axes(Qt::Horizontal).size(), 1);
+    auto *days = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).first());
     ASSERT_NE(days, nullptr);
     const QStringList labels = days->categoriesLabels();
     ASSERT_FALSE(labels.isEmpty());
@@ -611,6 +612,15 @@ TEST_F(qzClientFunctions, TheHomePageShowsEveryCaptionWhole)
         needed += metrics.horizontalAdvance(label);
     }
     EXPECT_LE(needed, chart->plotArea().width());
+    // Drawn once each: no drawing of an earlier axis stays behind.
+    ClientTest::Within(300, [] { return false; });
+    for (const QString &label : labels) {
+        int drawn = 0;
+        for (QGraphicsItem *item : window->chChart->ChartView()->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible() && text->toPlainText() == label)
+                ++drawn;
+        EXPECT_EQ(drawn, 1) << label.toStdString();
+    }
     TestSupport::ScreenShotWhenAsked("item12-home-tip-panel-and-chart");
 }
 

@@ -20,10 +20,12 @@
 
 #include <functional>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
 class QPushButton;
+class QValueAxis;
 class TDADataTable;
 
 enum class TcxChartDiagram { Column, Bar, Line, Area, Pie };
@@ -101,6 +103,10 @@ private:
     bool m_valueHints = false;
     int m_labelStep = 1;
     QStringList m_categories;
+    // The chart's while on it, the view's while not (before the first
+    // rows).
+    QCategoryAxis *m_categoryAxis;
+    QValueAxis *m_valueAxis;
     QChartView *m_view;
     QPushButton *m_customize;
     QComboBox *m_selector;
