@@ -80,3 +80,7 @@ endif()
 if(QZ_TEST_FIREBIRD_ROOT AND QZ_TEST_REUSE_MAPPINGS)
   list(APPEND QZ_TEST_PRELOAD qzTestMappingReuse)
 endif()
+# Every test process also refuses connections to the ports of a server of
+# the README (7332, 7333), which may run on the machine while the tests do:
+# a test talks only to ports it opened (Tests/Support/PortGuard.c).
+list(APPEND QZ_TEST_PRELOAD qzTestPortGuard)

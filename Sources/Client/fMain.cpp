@@ -118,7 +118,8 @@ void addTipText(TdxLayoutGroup *row, const QString &text)
 }
 
 constexpr int kNavigatorWidth = 193;
-constexpr int kTipPanelWidth = 220;
+// The tip panel's rows need 222 pixels beside its scroll bar.
+constexpr int kTipPanelWidth = 240;
 
 } // namespace
 
@@ -217,6 +218,9 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent)
     connect(pcMain, &QTabWidget::currentChanged, this, [this] {
         UpdateCloseActions();
         refreshQueryTime();
+        // Back on the home page, its chart shows the business of now.
+        if (pcMain->currentWidget() == cxTabSheet1 && TqzLoginObject::HasInstance() && LoginObject()->LoggedIn)
+            WarnController()->RefreshChart();
     });
 
     actCloseThis = new QAction(QStringLiteral("关闭当前窗口"), this);
@@ -585,9 +589,6 @@ void TfmMain::LogOff()
     // login; when that fails too, the window stays as the login left it.
     login->Helper()->RestoreContext();
     if (const auto channel = Framework()->GetChannel()) {
-        channel->SetActive(false);
-        channel->SetHost(login->GetLoginInfo()->Server);
-        channel->SetPort(quint16(login->GetLoginInfo()->Port));
         // A server that does not answer now fails the silent login below.
         try {
             channel->SetActive(true);
@@ -690,6 +691,8 @@ void TfmMain::createTipPanel()
     lcTip = new TdxLayoutControl(cxTabSheet1);
     lcTip->setObjectName(QStringLiteral("lcTip"));
     lcTip->setFixedWidth(kTipPanelWidth);
+    // Every group open may be taller than the window: the panel scrolls.
+    lcTip->SetScrollable(true);
     lcTip->hide();
     TdxLayoutGroup *root = lcTip->Root();
 
@@ -820,10 +823,12 @@ void TfmMain::createTipPanel()
     lcWarnCompleteLimit = count(line, "lcWarnCompleteLimit");
     addTipText(line, QStringLiteral("个维修任务超期"));
     lcTipGroup13 = group(lcWarnGroup, "lcTipGroup13", QStringLiteral("商品保质期"));
+    // A row each: with their warning pictures both do not fit the panel.
     line = row(lcTipGroup13);
     addTipText(line, QStringLiteral("快到期商品"));
     lcWarnGoodsToDate = count(line, "lcWarnGoodsToDate");
     addTipText(line, QStringLiteral("批"));
+    line = row(lcTipGroup13);
     addTipText(line, QStringLiteral("已过期商品"));
     lcWarnGoodsOverDate = count(line, "lcWarnGoodsOverDate");
     addTipText(line, QStringLiteral("批"));
@@ -853,13 +858,28 @@ void TfmMain::createTipPanel()
                         {QStringLiteral("FEEOUTCOME"), QStringLiteral("费用支出"), false},
                         {QStringLiteral("SALEPROFIT"), QStringLiteral("毛利润")}});
     chChart->SetDataTable(cdsChart.get());
+    // The diagram the user chooses is kept for the next start.
+    connect(chChart, &TcxGridChartView::Customized, this, [this] {
+        ClientConfig()->ChartDiagram = int(chChart->ActiveDiagram());
+        try {
+            ClientConfig()->SaveXMLConfig();
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+    });
     lcChartGroup->AddItem(QStringLiteral("liChart"), QString(), chChart);
     root->AddStretch();
     // The panel's rows keep the height their texts need; the stretch at the
     // end takes what is left.
-    for (TdxLayoutGroup *g : lcTip->findChildren<TdxLayoutGroup *>())
+    for (TdxLayoutGroup *g : lcTip->findChildren<TdxLayoutGroup *>()) {
         if (g != lcChartGroup)
             g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // The panel is narrow: a long caption (the chart's, with its dates)
+        // goes on in a second line rather than being cut.
+        g->SetCaptionWordWrap(true);
+    }
+    for (TdxLayoutItem *item : {lcWarnStock, lcWarnCompanyAccount, lcTipVIPBirth})
+        item->SetCaptionWordWrap(true);
 }
 
 void TfmMain::bindTipReactions()
@@ -1018,6 +1038,8 @@ void TfmMain::InitTipPanel()
     lcTipGroup13->setVisible(config->GetCanGoodsOverDateWarn());
     lcTipGroup17->setVisible(true);
 
+    if (config->ChartDiagram >= int(TcxChartDiagram::Column) && config->ChartDiagram <= int(TcxChartDiagram::Pie))
+        chChart->SetActiveDiagram(TcxChartDiagram(config->ChartDiagram));
     const QDate today = QDate::currentDate();
     lcChartGroup->SetCaption(QStringLiteral("经营数据走势(") +
                              QLocale().toString(QDate(today.year(), today.month(), 1), QLocale::ShortFormat) +

@@ -30,7 +30,10 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 #include <QtCore/QTranslator>
+#include <QtCore/QIdentityProxyModel>
+#include <QtGui/QFileSystemModel>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 
 #include <cstdio>
 
@@ -82,6 +85,63 @@ void InitAppConstants()
     GlobClientAppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
 }
 
+namespace {
+
+// The texts Qt's Chinese translations lack (the file dialog's kinds of
+// entry are asked for under a context the 6.4 files do not carry).
+class TMissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        static const char *const texts[][2] = {{"Folder", "文件夹"}, {"File", "文件"},       {"%1 File", "%1 文件"},
+                                               {"Drive", "驱动器"},  {"Alias", "替身"},      {"Shortcut", "快捷方式"}};
+        for (const auto &text : texts)
+            if (qstrcmp(sourceText, text[0]) == 0)
+                return QString::fromUtf8(text[1]);
+        return QString();
+    }
+};
+
+// The file dialog's model writes its dates in the machine's locale
+// (QLocale::system(), "17 Dec 2026" under C.UTF-8): through this proxy its
+// date column is the client's locale's.
+class TClientLocaleDates : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3)
+            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Gives each file dialog the client's dates before it is first shown,
+// unless it has a proxy of its own.
+class TFileDialogLocale : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto *dialog = qobject_cast<QFileDialog *>(watched); dialog && !dialog->proxyModel())
+                dialog->setProxyModel(new TClientLocaleDates(dialog));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 void InitLanguage()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -96,7 +156,10 @@ void InitLanguage()
     } else {
         qCWarning(lcClientApp).noquote() << QStringLiteral("没有 Qt 的中文翻译（qt_zh_CN.qm）：") + folder;
         delete translator;
+        qtTexts = new QTranslator(QCoreApplication::instance());
     }
+    QCoreApplication::installTranslator(new TMissingQtTexts(QCoreApplication::instance()));
+    QCoreApplication::instance()->installEventFilter(new TFileDialogLocale(QCoreApplication::instance()));
 }
 
 void InitEventFailures()

@@ -36,7 +36,9 @@ namespace qzClientAppInit {
 // The steps.
 // The language: dates and numbers of the zh_CN locale, Qt's own dialogs
 // (file choice, colours, fonts) in Chinese from Qt's translations
-// (Debian's qt6-translations-l10n; a missing file is logged).
+// (Debian's qt6-translations-l10n; a missing file is logged) and the few
+// texts they lack, the file dialog's dates in the client's locale whatever
+// the machine's.
 void InitLanguage();
 // Message boxes carry the program's name (TfmMain::ProductCaption); a
 // failure raised by an event handler is shown in one, the silent abort

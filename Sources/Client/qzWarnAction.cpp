@@ -16,6 +16,9 @@
 #include "dxLayoutControl.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWarn, "qz.client.warn")
 
 namespace {
 
@@ -149,6 +152,20 @@ void TqzWarnController::RefreshAll()
     for (const auto &processor : fProcessors)
         if (processor->GetEnabled())
             processor->RefreshWarning();
+}
+
+void TqzWarnController::RefreshChart()
+{
+    if (fBusy || !fMainForm)
+        return;
+    for (const auto &processor : fProcessors)
+        if (auto *chart = dynamic_cast<TqzChartProcessor *>(processor.get()); chart && chart->GetEnabled()) {
+            try {
+                chart->RefreshWarning();
+            } catch (const std::exception &e) {
+                qCWarning(lcWarn).noquote() << "the chart:" << QString::fromUtf8(e.what());
+            }
+        }
 }
 
 void TqzWarnController::DestroyInstance()

@@ -76,6 +76,10 @@ public:
     // processors keep their figures) and is raised after the wait cursor
     // and the busy flag are restored.
     void RefreshAll();
+    // The chart alone, as the home page shows again (the day's sales made
+    // meanwhile); nothing while a refresh runs or before a main window is
+    // bound. A failure is logged and the chart keeps what it showed.
+    void RefreshChart();
     void AddProcessors(std::initializer_list<TqzWarnProcessorClass> classes);
 
     const std::vector<std::unique_ptr<TqzWarnProcessor>> &Processors() const { return fProcessors; }

@@ -1,7 +1,6 @@
 #include "fuPreview.h"
 
 #include "Printers/qzPrinter.h"
-#include "qzClientClasses.h"
 #include "qzFormAction.h"
 
 #include "qzConsts.h"
@@ -16,7 +15,6 @@
 #include <QtCore/QScopeGuard>
 #include <QtGui/QContextMenuEvent>
 #include <QtPrintSupport/QPageSetupDialog>
-#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrintPreviewWidget>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QFileDialog>
@@ -276,13 +274,8 @@ bool TfmPreview::PrintReport()
         return false;
     m_printer->BeforePrint();
     auto after = qScopeGuard([this] { m_printer->AfterPrint(); });
-    QPrinter &device = m_printer->PrintDevice();
-    if (ClientConfig()->PromptWhenPrinting) {
-        QPrintDialog dialog(&device, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-    }
-    frxPaintPages(device, m_report->PreparedPages());
+    if (!m_printer->PrintPages(m_report->PreparedPages(), this))
+        return false;
     m_printer->LogPrint();
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QStringDecoder>
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -340,6 +341,17 @@ void TfmSequenceCode::focusGridRecord()
     }
 }
 
+bool TfmSequenceCode::FormKeyDown(int key)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && QApplication::focusWidget() == edFreecode) {
+        btnAdd->click();
+        return true;
+    }
+    return TqzDialogActionForm::FormKeyDown(key);
+}
+
+// A number taken leaves the box empty for the next one; one refused stays,
+// selected, so that the next scan replaces it.
 void TfmSequenceCode::btnAddClick()
 {
     const auto back = qScopeGuard([this] {
@@ -356,14 +368,17 @@ void TfmSequenceCode::btnAddClick()
             cdsMain->Edit();
             cdsMain->FieldByName(QStringLiteral("Selected")).SetValue(1);
             cdsMain->Post();
+            edFreecode->clear();
             return;
         }
     } else if (codeExists(code)) {
         ShowTip(QStringLiteral("序列号“%1”已存在!").arg(code));
         locateExact(code);
+        edFreecode->selectAll();
         return;
     }
     appendCode(code);
+    edFreecode->clear();
 }
 
 void TfmSequenceCode::actBatchAddExecute()

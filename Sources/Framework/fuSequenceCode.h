@@ -86,6 +86,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter in 手工录入 adds the number (a scanner ends each with Enter),
+    // instead of moving to the next control.
+    bool FormKeyDown(int key) override;
 
 private:
     void copyDataSet();

@@ -324,6 +324,9 @@ void TqzClientConfig::LoadXMLConfig(bool clear)
     CanGoodsOverDateWarn = r.boolean(QStringLiteral("CanGoodsOverDateWarn"), false);
     HttpPort = int(r.integer(QStringLiteral("HttpPort"), 7332));
     RequestTimeout = int(r.integer(QStringLiteral("RequestTimeout"), 600000));
+    ReceiptOutput = int(r.integer(QStringLiteral("ReceiptOutput"), 0));
+    ReceiptFolder = r.text(QStringLiteral("ReceiptFolder"), {});
+    ChartDiagram = int(r.integer(QStringLiteral("ChartDiagram"), -1));
 }
 
 void TqzClientConfig::SaveXMLConfig()
@@ -376,6 +379,9 @@ void TqzClientConfig::SaveXMLConfig()
     w.boolean(QStringLiteral("CanGoodsOverDateWarn"), CanGoodsOverDateWarn);
     w.integer(QStringLiteral("HttpPort"), HttpPort);
     w.integer(QStringLiteral("RequestTimeout"), RequestTimeout);
+    w.integer(QStringLiteral("ReceiptOutput"), ReceiptOutput);
+    w.text(QStringLiteral("ReceiptFolder"), ReceiptFolder);
+    w.integer(QStringLiteral("ChartDiagram"), ChartDiagram);
 
     // Written whole into a new file that replaces the old one, so a failed
     // write never leaves half a configuration; a file holding a password is
@@ -684,9 +690,11 @@ void TqzClientObject::InitSysData()
 void TqzClientObject::ShowHelp()
 {
     const QString help = QDir(GlobClientAppPath.isEmpty() ? QStringLiteral(".") : GlobClientAppPath)
-                             .filePath(QStringLiteral("HELP.chm"));
-    if (!QFile::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+                             .filePath(QStringLiteral("HELP.html"));
+    if (!QFile::exists(help))
         ShowTip(QStringLiteral("找不到帮助文件：") + help);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        ShowTip(QStringLiteral("没有可以打开帮助文件的浏览器，请直接打开：") + help);
 }
 
 TqzClientObject *ClientObject()

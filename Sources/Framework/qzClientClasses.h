@@ -119,6 +119,13 @@ public:
     int HttpPort = 7332;
     // Milliseconds a remote call waits for its answer before it fails.
     int RequestTimeout = 600000;
+    // Where the till's receipts go: 0 the printer, 1 a PDF file each in
+    // ReceiptFolder ("Receipts" of the home folder when empty), 2 nowhere.
+    int ReceiptOutput = 0;
+    QString ReceiptFolder;
+    // The home page chart's diagram as the user last chose it (the kit's
+    // order: column, bar, line, area, pie); -1 for the chart's own.
+    int ChartDiagram = -1;
 
     // Settings of the profile (DB config).
     qint64 ShopId = 2;
@@ -203,8 +210,9 @@ public:
     // (the home page's tab shows image 28).
     static void InitSysData();
 
-    // Opens "HELP.chm" of the program folder with the program associated to it;
-    // a tip when there is none.
+    // Opens the help of the program folder, "HELP.html" (the program ships
+    // it; no HTML Help viewer runs here), in the desktop's browser; a tip
+    // naming the file when it is missing or nothing opens it.
     static void ShowHelp();
 
     void Logout() {}

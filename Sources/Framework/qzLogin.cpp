@@ -107,6 +107,11 @@ void TqzLoginHelper::SaveContext()
 void TqzLoginHelper::RestoreContext()
 {
     LoginInfo = SavedLoginInfo;
+    if (!HasLoginInfo())
+        return;
+    m_loginObject->SetConnectionParams(&LoginInfo);
+    ClientConfig()->Server = LoginInfo.Server;
+    ClientConfig()->Port = LoginInfo.Port;
 }
 
 void TqzLoginHelper::ServerChanged()

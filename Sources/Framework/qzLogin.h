@@ -58,6 +58,9 @@ public:
     // User, profile, server and port of LoginInfo into the configuration,
     // which is saved.
     void SaveLoginInfo();
+    // The context kept, and put back: the channel and the configuration
+    // object go back to its server and port too, so that no call of the
+    // restored login reaches a server the dialog chose meanwhile.
     void SaveContext();
     void RestoreContext();
     // After server, port or profile changed: connects the channel there and

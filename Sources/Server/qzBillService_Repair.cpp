@@ -68,6 +68,16 @@ qint64 TqzBillService::BuildDoRepairBill(qint64 ARepairInBillId, qint64 ARepairI
         build.ParamByName(QStringLiteral("AOPERATORID")).SetValue(IdValue(SessionUserId()));
         build.ParamByName(QStringLiteral("AREPAIRINBILLDETAILID")).SetValue(IdValue(ARepairInBillDetailId));
         build.Execute();
+        // A dispatched task is the repair man's: its bill posts only under
+        // him, so it is made for him rather than for the user building it.
+        TIBCQuery dispatched(Connection());
+        dispatched.SetSQL(QStringLiteral("UPDATE BILL SET OPERATOR_ID = (SELECT FIRST 1 REPAIRMANID FROM REPAIRCONTROL "
+                                         "WHERE REPAIRINDETIALID = :LINE AND CONTROLTYPE = 0 AND REPAIRMANID IS NOT NULL "
+                                         "ORDER BY ID_ DESC) WHERE ID_ = :BILL AND EXISTS (SELECT 1 FROM REPAIRCONTROL "
+                                         "WHERE REPAIRINDETIALID = :LINE AND CONTROLTYPE = 0 AND REPAIRMANID IS NOT NULL)"));
+        dispatched.ParamByName(QStringLiteral("LINE")).SetAsLargeInt(ARepairInBillDetailId);
+        dispatched.ParamByName(QStringLiteral("BILL")).SetAsLargeInt(newId);
+        dispatched.ExecSQL();
     });
 }
 

@@ -11,6 +11,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 
+#include <utility>
+
 int TopMargin = 8;
 
 // The progress window: 460 × 54 at first, silver, the maker's logo on the
@@ -207,6 +209,7 @@ void TqzProgressBar::SetTitle(const QString &title)
 
 void TqzProgressBar::Start()
 {
+    m_paused = false;
     if (!IsWaiting) {
         const QCursor *shown = QGuiApplication::overrideCursor();
         ASavedCursor = shown ? shown->shape() : Qt::ArrowCursor;
@@ -248,6 +251,7 @@ void TqzProgressBar::StepIt()
 void TqzProgressBar::Stop()
 {
     m_sinceEvents.invalidate();
+    m_paused = false;
     processEvents();
     m_window->close();
     processEvents();
@@ -260,15 +264,19 @@ void TqzProgressBar::Stop()
     processEvents();
 }
 
+// IsWaiting is one flag for both instances: a run of the other one must
+// neither hide nor show this bar's window.
 void TqzProgressBar::Pause()
 {
-    if (IsWaiting)
+    if (IsWaiting && m_window->isVisible()) {
         m_window->hide();
+        m_paused = true;
+    }
 }
 
 void TqzProgressBar::Resume()
 {
-    if (IsWaiting)
+    if (std::exchange(m_paused, false) && IsWaiting)
         m_window->show();
 }
 

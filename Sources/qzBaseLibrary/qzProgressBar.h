@@ -47,7 +47,9 @@ public:
     static constexpr qint64 kStepEventInterval = 40;
     // Closes the window, resets the bar and restores the saved cursor.
     void Stop();
-    // Hide and show the window again while a run is active.
+    // Hide and show the window again while a run is active: Pause hides
+    // this bar's window when it shows, Resume shows again only what Pause
+    // hid (the other instance's run, or none, shows nothing).
     void Pause();
     void Resume();
 
@@ -60,6 +62,8 @@ private:
     QString m_title;
     // Since StepIt last ran the pending events (invalid: not in this run).
     QElapsedTimer m_sinceEvents;
+    // Pause hid the window of a run of this bar.
+    bool m_paused = false;
 };
 
 TqzProgressBar *ProgressBarObject();

@@ -12,9 +12,12 @@
 #include "TestFolders.h"
 #include "TestText.h"
 
+#include "UDevExpressToChinese.h"
 #include "duMain.h"
 #include "fMain.h"
 #include "qzClientAppInit.h"
+
+#include "GuardedApplication.h"
 
 #include "qzClientClasses.h"
 #include "qzClientMessageBroker.h"
@@ -60,7 +63,9 @@ inline std::unique_ptr<TestSupport::TempDir> NewProgramFolder(const QStringList 
     for (const QString &module : modules)
         if (QFile::exists(TestSupport::BinFile(module)))
             TestSupport::CopyFile(TestSupport::BinFile(module), folder->filePath(module));
-    // The lists of the bill captions the program ships beside it.
+    // The help and the lists of the bill captions the program ships beside
+    // it.
+    TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("HELP.html")), folder->filePath(QStringLiteral("HELP.html")));
     for (const char *list : {"BillFields.txt", "BillDetailFields.txt", "BillPartnerFields.txt", "BillExtraFields.txt"})
         TestSupport::CopyFile(TestSupport::BinFile(QStringLiteral("Config/") + QLatin1String(list)),
                               folder->filePath(QStringLiteral("Config/") + QLatin1String(list)));
@@ -189,10 +194,14 @@ inline QList<ModalAnswers::Answer> StartAnswers(const QDir &folder, ModalAnswers
     return answers;
 }
 
-// The hooks the program's Run sets before its start-up: the message
-// broker and the selectors of the edits.
+// What the program's Run sets before its start-up: the kit's texts and its
+// language (Qt's own windows in Chinese), the failures of event handlers
+// shown to the user, the message broker and the selectors of the edits.
 inline void SetProgramHooks()
 {
+    UDevExpressToChinese::SetChineseTexts();
+    qzClientAppInit::InitLanguage();
+    qzClientAppInit::InitEventFailures();
     FrameworkHooks().ClientMessageBroker = [] { return ClientMessageBroker(); };
     FrameworkHooks().RegisterAllSelectors = [] { BaseInfoSelectController()->RegisterAllSelectors(); };
 }
@@ -258,6 +267,7 @@ inline QString RunClientShot(const QString &display, const QStringList &argument
 inline void EndProgram()
 {
     qzClientAppInit::Shutdown();
+    SetEventExceptionHandler(nullptr);
     FrameworkHooks().ClientMessageBroker = nullptr;
     FrameworkHooks().RegisterAllSelectors = nullptr;
     ServerTest::LogOutEveryone();

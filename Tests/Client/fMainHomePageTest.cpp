@@ -88,9 +88,10 @@ TEST_F(fMainHomePage, SpacingFollowsTheWindowWidth)
     window->showNormal();
     window->resize(1280, 800);
     window->ArrangeFunctionPanel();
-    const S expected = TfmMain::FunctionPanelSpacing(window->width(), 193, 220);
+    const S expected = TfmMain::FunctionPanelSpacing(window->width(), 193, 240);
     EXPECT_EQ(window->nbNavigator->width(), 193);
-    EXPECT_EQ(window->lcTip->width(), 220);
+    // Its rows beside its scroll bar.
+    EXPECT_EQ(window->lcTip->width(), 240);
     EXPECT_EQ((S{window->lfFunction->ItemOffset, window->lfFunction->ItemsAreaOffsetHorz,
                  window->lfQuery->ItemOffset, window->lfQuery->ItemsAreaOffsetHorz}),
               expected);

@@ -14,12 +14,15 @@
 #include "FormInput.h"
 #include "PdfText.h"
 #include "TestDatabase.h"
+#include "WindowShot.h"
 
 #include "Actions/qzBillAction.h"
 #include "Printers/qzPrinter.h"
 #include "Selectors/fuSelect.h"
 #include "Actions/qzBillIntf.h"
 #include "fuPreview.h"
+#include "fuSequenceCode.h"
+#include "qzProgressBar.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
 
@@ -30,12 +33,18 @@
 #include "frxClass.h"
 
 #include <QtGui/QAction>
+#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +106,35 @@ protected:
             }
         EXPECT_NE(form.bill, nullptr) << button;
         return form;
+    }
+
+    // A new purchase from the supplier (G001) into 主仓库 (01) by 张三
+    // (001), no line yet.
+    BillForm NewPurchase()
+    {
+        const BillForm purchase = OpenBill("tbPurchase");
+        if (purchase.bill) {
+            FormInput::TypeInto(purchase.Edit("edPartner"), QStringLiteral("G001"));
+            FormInput::TypeInto(purchase.Edit("edStoreHouse"), QStringLiteral("01"));
+            FormInput::TypeInto(purchase.Edit("edOperator"), QStringLiteral("001"));
+        }
+        return purchase;
+    }
+
+    // That purchase with 10 colas at 1.90 (19.00), saved with Ctrl+S.
+    BillForm SavedPurchase()
+    {
+        const BillForm purchase = NewPurchase();
+        if (!purchase.bill)
+            return purchase;
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailQTY"), QStringLiteral("10"));
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailPRICE"), QStringLiteral("1.9"));
+        QWidget *focus = purchase.Edit("edCustomCode")->InnerEdit();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        return purchase;
     }
 
     // Header, then one line of goods typed as a user types them: the
@@ -327,6 +365,194 @@ TEST_F(qzClientBills, APurchaseAndASaleEnteredPostedPrintedAndSeenInTheClientsWi
     });
     EXPECT_EQ(Figure(receivable), 71.25) << receivable.toStdString();
     EXPECT_EQ(Figure(payable), 190) << payable.toStdString();
+}
+
+// Enter or Tab in an empty number cell of a line (the purchase's cost
+// price, which the goods did not fill) leaves it empty without a word, and
+// the price typed next is the line's.
+TEST_F(qzClientBills, AnEmptyNumberCellIsLeftEmptyWithoutAWord)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = NewPurchase();
+    ASSERT_NE(purchase.bill, nullptr);
+    FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("YL001"));
+    TcxGridDBTableView *view = purchase.bill->GetDetailView();
+    TDADataTable *lines = view->DataTable();
+    ASSERT_NE(lines, nullptr);
+    lines->Edit();
+    lines->FieldByName(QStringLiteral("COSTPRICE")).Clear();
+    lines->Post();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        ModalAnswers answers({});
+        TcxGridDBColumn *cost = purchase.bill->GetGridColumnByName(QStringLiteral("cvBillDetailCOSTPRICE"));
+        const QModelIndex index = view->model()->index(qMax(view->FocusedRowIndex(), 0), cost->Index());
+        view->setFocus();
+        view->setCurrentIndex(index);
+        view->edit(index);
+        QApplication::processEvents();
+        QWidget *editor = view->indexWidget(index);
+        ASSERT_NE(editor, nullptr);
+        auto *edit = qobject_cast<TcxCustomEdit *>(editor);
+        QWidget *target = edit ? static_cast<QWidget *>(edit->InnerEdit()) : editor;
+        if (auto *line = qobject_cast<QLineEdit *>(target))
+            line->clear();
+        QTest::keyClick(target, key);
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'|').toStdString();
+        EXPECT_TRUE(view->model()->index(index.row(), cost->Index()).data().toString().isEmpty());
+    }
+    FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailPRICE"), QStringLiteral("1.9"));
+    EXPECT_NEAR(lines->FieldByName(QStringLiteral("PRICE")).AsFloat(), 1.9, 1e-9);
+    // Closed without saving.
+    ModalAnswers answers({ModalAnswers::Button(1)});
+    window->CloseAllWindows();
+}
+
+// A purchase line of goods kept by serial number (SM001), as a clerk
+// enters it: the serial dialog opens over no progress window; the numbers
+// come from a scanner (the number and Enter) into 手工录入, or are typed
+// and added with 添加, and the box is empty again for the next one. After
+// the dialog no progress window is left on the screen, and the line shows
+// the goods' retail price (1999.00 in the demo).
+TEST_F(qzClientBills, ASerialNumberedPurchaseLineLeavesNoProgressWindowBehind)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = NewPurchase();
+    ASSERT_NE(purchase.bill, nullptr);
+    const auto progressShown = [] {
+        QStringList shown;
+        for (TqzProgressBar *bar : {ProgressBarObject(), SimpleProgressBarObject()})
+            if (bar->Window()->isVisible())
+                shown << bar->Title();
+        return shown;
+    };
+    QStringList overDialog, afterEnter, afterAdd;
+    int numbers = 0;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<TfmSequenceCode *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            overDialog = progressShown();
+            TestSupport::ScreenShotWhenAsked("item2-serial-dialog");
+            dialog->edFreecode->setFocus();
+            QTest::keyClicks(dialog->edFreecode, QStringLiteral("SN2001"));
+            QTest::keyClick(dialog->edFreecode, Qt::Key_Return);
+            afterEnter << dialog->edFreecode->text() << QString::number(dialog->cdsMain->RecordCount());
+            QTest::keyClicks(dialog->edFreecode, QStringLiteral("SN2002"));
+            dialog->btnAdd->click();
+            afterAdd << dialog->edFreecode->text() << QString::number(dialog->cdsMain->RecordCount());
+            numbers = dialog->cdsMain->RecordCount();
+            ASSERT_TRUE(dialog->isVisible()) << "Enter in the box closed the dialog";
+            dialog->actOk->trigger();
+        }});
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("SM001"));
+        EXPECT_EQ(answers.texts, QStringList{}) << answers.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(overDialog, QStringList{});
+    EXPECT_EQ(afterEnter, (QStringList{QString(), QStringLiteral("1")}));
+    EXPECT_EQ(afterAdd, (QStringList{QString(), QStringLiteral("2")}));
+    EXPECT_EQ(numbers, 2);
+    QApplication::processEvents();
+    TestSupport::ScreenShotWhenAsked("item2-after-serial-dialog");
+    EXPECT_EQ(progressShown(), QStringList{});
+    TcxGridDBTableView *view = purchase.bill->GetDetailView();
+    TcxGridDBColumn *retail = purchase.bill->GetGridColumnByName(QStringLiteral("cvBillDetailRetailPrice"));
+    ASSERT_NE(retail, nullptr);
+    EXPECT_EQ(view->model()->index(0, retail->Index()).data().toString(), QStringLiteral("1999.00"));
+    // Two numbers, two phones: 2 × 1999.00.
+    TcxGridDBColumn *retailSum = purchase.bill->GetGridColumnByName(QStringLiteral("cvBillDetailRetailSum"));
+    EXPECT_EQ(view->model()->index(0, retailSum->Index()).data().toString(), QStringLiteral("3998.00"));
+    ModalAnswers answers({ModalAnswers::Button(1)});
+    window->CloseAllWindows();
+    EXPECT_EQ(progressShown(), QStringList{});
+}
+
+// 打印 on a machine without a printer offers Qt's print dialog, whose
+// printing to a PDF file prints the bill there.
+TEST_F(qzClientBills, PrintingWithoutAPrinterOffersThePrintDialogWithAPdfFile)
+{
+    ASSERT_NE(window, nullptr);
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    const BillForm purchase = SavedPurchase();
+    ASSERT_NE(purchase.bill, nullptr);
+
+    const QString pdf = folder->filePath(QStringLiteral("no-printer.pdf"));
+    QStringList printers;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<QPrintDialog *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            TestSupport::ScreenShotWhenAsked("item4-print-dialog");
+            auto *list = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+            ASSERT_TRUE(list && file);
+            for (int i = 0; i < list->count(); ++i)
+                printers << list->itemText(i);
+            list->setCurrentIndex(list->count() - 1);
+            file->setText(pdf);
+            dialog->accept();
+        }});
+        purchase.Action("actPrint")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    ASSERT_FALSE(printers.isEmpty());
+    EXPECT_TRUE(printers.last().contains(QStringLiteral("PDF"))) << printers.join(u'|').toStdString();
+    const QString text = TestSupport::PdfText(pdf);
+    EXPECT_TRUE(text.contains(Text("采购入库单"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("19.00"))) << text.toStdString();
+}
+
+// Qt's own dialogs speak the client's Chinese whatever the machine's
+// locale (C.UTF-8 here): the file dialog of the preview's export names a
+// folder "文件夹" and writes its date in Chinese.
+TEST_F(qzClientBills, QtsOwnDialogsAreInChinese)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = SavedPurchase();
+    ASSERT_NE(purchase.bill, nullptr);
+    QDir(folder->path()).mkpath(QStringLiteral("一个文件夹"));
+
+    QString type, date, cancel;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  auto *preview = qobject_cast<TfmPreview *>(w);
+                                  ASSERT_NE(preview, nullptr) << DialogTest::Describe(w);
+                                  preview->actExportPdf->trigger();
+                                  DialogTest::Dismiss(w);
+                              },
+                              [&](QWidget *w) {
+                                  auto *dialog = qobject_cast<QFileDialog *>(w);
+                                  ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+                                  dialog->setDirectory(folder->path());
+                                  // The rows as the dialog's detail view shows them.
+                                  auto *view = dialog->findChild<QTreeView *>();
+                                  ASSERT_NE(view, nullptr);
+                                  ClientTest::Within(3000, [&] {
+                                      const QModelIndex root = view->rootIndex();
+                                      for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                                          const QModelIndex entry = view->model()->index(row, 0, root);
+                                          if (entry.data().toString() == Text("一个文件夹")) {
+                                              type = entry.siblingAtColumn(2).data().toString();
+                                              date = entry.siblingAtColumn(3).data().toString();
+                                          }
+                                      }
+                                      return !type.isEmpty() && !date.isEmpty();
+                                  });
+                                  for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                                      if (button->isVisible() && !button->isDefault())
+                                          cancel = cancel.isEmpty() ? button->text() : cancel;
+                                  TestSupport::ShotWhenAsked(dialog, "item5-file-dialog");
+                                  dialog->reject();
+                              }});
+        purchase.Action("actPreview")->trigger();
+    }
+    EXPECT_EQ(type, Text("文件夹"));
+    const QDate today = QDate::currentDate();
+    EXPECT_TRUE(date.contains(QString::number(today.year())) && !date.contains(QLocale::c().monthName(today.month(), QLocale::ShortFormat)))
+        << date.toStdString();
+    EXPECT_EQ(cancel, Text("取消"));
 }
 
 } // namespace

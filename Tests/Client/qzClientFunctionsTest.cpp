@@ -9,11 +9,15 @@
 // query's window runs its query once. With QZ_SHOT_DIR (under Xvfb) each
 // window is photographed there.
 #include "ClientProgram.h"
+#include "DemoIds.h"
+#include "FormInput.h"
 #include "WindowShot.h"
 
 #include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "BaseInfoObjects/qzBaseInfoPrinter.h"
+#include "BookInvariants.h"
 #include "PdfText.h"
+#include "RandomPosting.h"
 #include "TestDatabase.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
@@ -21,16 +25,29 @@
 #include "qzWarnAction.h"
 
 #include "cxGrid.h"
+#include "cxGridChartView.h"
 #include "cxPageControl.h"
 #include "dxBar.h"
 #include "dxLayoutControl.h"
 #include "dxNavBar.h"
 
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
+#include <QtWidgets/QGraphicsTextItem>
+#include <QtCharts/QChartView>
+#include <QtGui/QDesktopServices>
 #include <QtPrintSupport/QPrinter>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +86,7 @@ protected:
                const std::function<void(TestSupport::Database &)> &ready = {})
     {
         const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
+        database = ServerTest::CopyDemoProfile(QString::fromLatin1(info->name()) + QStringLiteral(".WDB"));
         if (ready) {
             TestSupport::Database db(database);
             ready(db);
@@ -228,6 +245,45 @@ protected:
         return name.replace(u'/', u'-').toUtf8();
     }
 
+    // The rows of the grid of the query tab the step opened, the texts of
+    // the fields' columns joined by blanks, its "查询" clicked first when
+    // asked; the tab is closed again.
+    QStringList QueryRows(const std::function<void()> &open, QStringList fields, bool query = false,
+                          const char *shot = nullptr)
+    {
+        QStringList rows;
+        open();
+        QApplication::processEvents();
+        QWidget *page = window->pcMain->currentWidget();
+        if (query)
+            if (auto *run = page->findChild<QAction *>(QStringLiteral("actQuery")))
+                run->trigger();
+        QApplication::processEvents();
+        auto *grid = page->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
+        if (!grid)
+            return QStringList{QStringLiteral("<no query>")};
+        if (shot)
+            TestSupport::ShotWhenAsked(window, shot);
+        TcxGridDBTableView *view = grid->FocusedView();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (const QString &field : std::as_const(fields)) {
+                TcxGridDBColumn *column = view->GetColumnByFieldName(field);
+                cells << (column ? view->model()->index(row, column->Index()).data().toString()
+                                 : QStringLiteral("<no column>"));
+            }
+            rows << cells.join(u' ');
+        }
+        window->CloseAllWindows();
+        QApplication::processEvents();
+        return rows;
+    }
+    // The rows the figure of the tip panel opens.
+    QStringList DetailRows(TdxLayoutItem *item, QStringList fields)
+    {
+        return QueryRows([item] { emit item->CaptionClicked(); }, std::move(fields));
+    }
+
     // The home page's entry of that caption is shown.
     bool HomeEntryShown(const QString &caption) const
     {
@@ -238,6 +294,7 @@ protected:
         return false;
     }
 
+    QString database;
     std::unique_ptr<TestSupport::TempDir> folder;
     TfmMain *window = nullptr;
     Seen seen;
@@ -328,23 +385,7 @@ TEST_F(qzClientFunctions, TheHomePagesRemindersOpenWhatTheyCount)
                                "VALUES (10701, 10301, 200, 0)"));
     });
     ASSERT_FALSE(HasFatalFailure());
-    // The rows of the grid of the tab the figure opened, in the column
-    // of that field.
-    const auto detail = [this](TdxLayoutItem *item, const char *field) {
-        QStringList rows;
-        emit item->CaptionClicked();
-        QApplication::processEvents();
-        auto *grid = window->pcMain->currentWidget()->findChild<TcxGrid *>(QStringLiteral("gdQuery"));
-        if (!grid)
-            return QStringList{QStringLiteral("<no query>")};
-        TcxGridDBTableView *view = grid->FocusedView();
-        TcxGridDBColumn *column = view->GetColumnByFieldName(QLatin1String(field));
-        for (int row = 0; column && row < view->model()->rowCount(); ++row)
-            rows << view->model()->index(row, column->Index()).data().toString();
-        window->CloseAllWindows();
-        QApplication::processEvents();
-        return rows;
-    };
+    const auto detail = [this](TdxLayoutItem *item, const char *field) { return DetailRows(item, {field}); };
     ModalAnswers answers({});
     EXPECT_EQ(detail(window->lcTipPurchase, "CODE_"), QStringList{QStringLiteral("D95001")});
     EXPECT_EQ(detail(window->lcTipSale, "CODE_"), QStringList{QStringLiteral("D95002")});
@@ -389,6 +430,271 @@ TEST_F(qzClientFunctions, TheListsPrintWithTheTemplatesStyles)
         window->CloseAllWindows();
         QApplication::processEvents();
     }
+}
+
+// The expiry warnings open the shelf-life query on the batches they count:
+// 快到期 those within the goods' warning days of their last day, 已过期
+// those past it; the demo's batch (150 days to go) is in neither. The
+// query's dates show as dates, a made date with its time of day as the
+// client writes a date-time.
+TEST_F(qzClientFunctions, TheExpiryWarningsOpenTheBatchesTheyCount)
+{
+    Start(Text("超级用户"), kAdministratorPassword, [](TestSupport::Database &db) {
+        // Noodles (10721) warn 15 days before their last day.
+        const QString batch = QStringLiteral(
+            "INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, BATCH_CODE, MADE_DATE, "
+            "OVER_DATE) VALUES (?, 10721, 10301, 10, 2.2, 22, ?, ?, ?)");
+        const QDate today = QDate::currentDate();
+        db.Exec(batch, {95011, QStringLiteral("B-SOON"), QDateTime(today.addDays(-170), QTime(10, 30)),
+                        today.addDays(5).startOfDay()});
+        db.Exec(batch, {95012, QStringLiteral("B-PAST"), today.addDays(-200).startOfDay(),
+                        today.addDays(-3).startOfDay()});
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ModalAnswers answers({});
+    EXPECT_EQ(DetailRows(window->lcWarnGoodsToDate, {QStringLiteral("BATCH_CODE"), QStringLiteral("STATUS")}),
+              QStringList{Text("B-SOON 报警")});
+    EXPECT_EQ(DetailRows(window->lcWarnGoodsOverDate, {QStringLiteral("BATCH_CODE"), QStringLiteral("STATUS")}),
+              QStringList{Text("B-PAST 过期")});
+    // From the menu, every batch.
+    const QDate today = QDate::currentDate();
+    const auto day = [](const QDate &date) { return date.toString(QStringLiteral("yyyy-MM-dd")); };
+    EXPECT_EQ(QueryRows([] { ActionController()->ExecuteAction(Text("商品保质期查询")); },
+                        {QStringLiteral("BATCH_CODE"), QStringLiteral("MADE_DATE"), QStringLiteral("OVER_DATE")}, true,
+                        "item3-shelf-life-query"),
+              (QStringList{QStringLiteral("B20240101 ") + day(today.addDays(-30)) + u' ' + day(today.addDays(150)),
+                           QStringLiteral("B-SOON ") + day(today.addDays(-170)) + QStringLiteral(" 10:30:00 ") +
+                               day(today.addDays(5)),
+                           QStringLiteral("B-PAST ") + day(today.addDays(-200)) + u' ' + day(today.addDays(-3))}));
+}
+
+// New goods in 商品信息 as a clerk adds them: the class 食品饮料 chosen
+// (its goods and those of the classes below it), 新增 with 绿茶, whose
+// pinyin code follows the name as it is typed; 刷新 shows what choosing
+// the class again shows, and a search for "LC" finds the new goods.
+TEST_F(qzClientFunctions, NewGoodsGetTheirPinyinAndRefreshShowsTheClassAsChosen)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(ActionController()->ExecuteAction(Text("商品信息")));
+    QApplication::processEvents();
+    QWidget *page = window->pcMain->currentWidget();
+    auto *tree = page->findChild<QTreeWidget *>(QStringLiteral("tvClass"));
+    auto *view = page->findChild<TcxGridDBTableView *>(QStringLiteral("cxGridView"));
+    ASSERT_TRUE(tree && view);
+    const auto choose = [&](const char *name) {
+        const QList<QTreeWidgetItem *> found = tree->findItems(Text(name), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name;
+        tree->setCurrentItem(found.first());
+        QApplication::processEvents();
+    };
+    const auto names = [&] {
+        QStringList shown;
+        TcxGridDBColumn *name = view->GetColumnByFieldName(QStringLiteral("NAME_"));
+        for (int row = 0; name && row < view->model()->rowCount(); ++row)
+            shown << view->model()->index(row, name->Index()).data().toString();
+        shown.sort();
+        return shown;
+    };
+    const auto command = [&](const char *name) {
+        page->findChild<QAction *>(QLatin1String(name))->trigger();
+        QApplication::processEvents();
+    };
+    choose("日用百货");
+    choose("食品饮料");
+    const QStringList before = names();
+    ASSERT_EQ(before.size(), 6) << before.join(u' ').toStdString();
+
+    QString pinyin;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            ASSERT_EQ(w->objectName(), QStringLiteral("fmBaseInfoEdit")) << DialogTest::Describe(w);
+            auto *code = w->findChild<QLineEdit *>(QStringLiteral("edCODE_"));
+            auto *name = w->findChild<QLineEdit *>(QStringLiteral("edNAME_"));
+            ASSERT_TRUE(code && name);
+            code->setFocus();
+            FormInput::Type(code, QStringLiteral("YL003"));
+            name->setFocus();
+            FormInput::Type(name, Text("绿茶"));
+            pinyin = w->findChild<QLineEdit *>(QStringLiteral("edPY_"))->text();
+            for (QPushButton *button : w->findChildren<QPushButton *>())
+                if (button->text() == Text("确定"))
+                    button->click();
+        }});
+        command("actNew");
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_EQ(pinyin, QStringLiteral("LC"));
+    QStringList after = before;
+    after << Text("绿茶");
+    after.sort();
+    command("actRefresh");
+    EXPECT_EQ(names(), after);
+    choose("日用百货");
+    choose("食品饮料");
+    EXPECT_EQ(names(), after);
+
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("edSearch"));
+    search->setText(QStringLiteral("LC"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(names(), QStringList{Text("绿茶")});
+    window->CloseAllWindows();
+}
+
+// Every caption of the home page shows whole, with every reminder and
+// warning shown: the pictures of each navigator group, the tip panel's
+// texts (which scroll, and wrap where the panel is narrow, the chart's
+// dated heading too) and the chart's days along its axis (as many as fit,
+// none cut to "…").
+TEST_F(qzClientFunctions, TheHomePageShowsEveryCaptionWhole)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TqzClientConfig *config = ClientConfig();
+    for (bool TqzClientConfig::*flag :
+         {&TqzClientConfig::ShowWarnGroup, &TqzClientConfig::ShowYesterdayGroup, &TqzClientConfig::CanStockWarn,
+          &TqzClientConfig::CanOverLimitDayWarn, &TqzClientConfig::CanPartnerAccountWarn,
+          &TqzClientConfig::CanCompanyAccountWarn, &TqzClientConfig::CanGoodsOverDateWarn})
+        config->*flag = true;
+    window->InitTipPanel();
+    WarnController()->RefreshAll();
+    window->ShowWizard();
+    QApplication::processEvents();
+
+    for (TdxNavBarGroup *group : window->nbNavigator->Groups()) {
+        group->click();
+        QApplication::processEvents();
+        for (QToolButton *picture : window->lcMainFuncGroup->findChildren<QToolButton *>()) {
+            if (!picture->isVisible())
+                continue;
+            const int text = picture->fontMetrics().horizontalAdvance(picture->text());
+            EXPECT_GE(picture->width(), text + 4) << picture->text().toStdString();
+        }
+        if (group->Caption() == Text("出库管理"))
+            TestSupport::ScreenShotWhenAsked("item12-home-pictures");
+    }
+
+    // The tip panel: no text reaches past its visible width; a text that
+    // does not fit in one line goes on in the next.
+    auto *scroll = window->lcTip->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    const int room = scroll->viewport()->width();
+    for (QLabel *label : window->lcTip->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(window->lcTip) || label->text().isEmpty())
+            continue;
+        const int right = label->mapTo(scroll->viewport(), QPoint(label->width(), 0)).x();
+        EXPECT_LE(right, room) << label->text().toStdString();
+        if (!label->wordWrap())
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+    }
+    EXPECT_TRUE(window->lcChartGroup->Caption().startsWith(Text("经营数据走势(")));
+
+    // The chart's days: the axis names every so many of them, each whole,
+    // and they fit beside each other.
+    scroll->ensureWidgetVisible(window->chChart);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QChart *chart = window->chChart->Chart();
+    ASSERT_EQ(chart->axes(Qt::Horizontal).size(), 1);
+    auto *days = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Horizontal).first());
+    ASSERT_NE(days, nullptr);
+    const QStringList labels = days->categoriesLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first(), QStringLiteral("1"));
+    const QFontMetrics metrics(days->labelsFont());
+    int needed = 0;
+    for (const QString &label : labels) {
+        bool number = false;
+        label.toInt(&number);
+        EXPECT_TRUE(number) << label.toStdString();
+        needed += metrics.horizontalAdvance(label);
+    }
+    EXPECT_LE(needed, chart->plotArea().width());
+    // Drawn once each: no drawing of an earlier axis stays behind.
+    ClientTest::Within(300, [] { return false; });
+    for (const QString &label : labels) {
+        int drawn = 0;
+        for (QGraphicsItem *item : window->chChart->ChartView()->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible() && text->toPlainText() == label)
+                ++drawn;
+        EXPECT_EQ(drawn, 1) << label.toStdString();
+    }
+    TestSupport::ScreenShotWhenAsked("item12-home-tip-panel-and-chart");
+}
+
+// The home chart after a sale made while the client runs: back on the home
+// page it shows the day's business of now. The diagram the user chooses
+// (柱形图) is the chart's at the next start.
+TEST_F(qzClientFunctions, TheHomeChartFollowsTheDaysSalesAndKeepsItsDiagram)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto todaysIncome = [this] {
+        TDADataTable &rows = *window->cdsChart;
+        if (!rows.Active() || rows.IsEmpty())
+            return -1.0;
+        rows.Last();
+        return rows.FieldByName(QStringLiteral("SALEINCOME")).AsFloat();
+    };
+    EXPECT_EQ(todaysIncome(), 0);
+
+    // 10 colas at 3.00 to the customer, posted meanwhile: 30.00.
+    {
+        TestSupport::Database db(database);
+        TIBCConnection &connection = db.Connection();
+        connection.StartTransaction();
+        TestSupport::PostingRows::Bill(connection, 95101, DemoIds::kSaleType, QDateTime::currentDateTime(),
+                                       DemoIds::kCustomer, 30, DemoIds::kMainStore);
+        TestSupport::PostingRows::Line(connection, 95102, 95101, DemoIds::kCola, 10, 3, -1, DemoIds::kMainStore);
+        EXPECT_EQ(TestSupport::PostingRows::Post(connection, 95101), QString());
+        connection.Commit();
+        TestSupport::ExpectSoundBooks(connection);
+    }
+    ASSERT_TRUE(ActionController()->ExecuteAction(Text("商品信息")));
+    QApplication::processEvents();
+    window->CloseAllWindows();
+    QApplication::processEvents();
+    EXPECT_NEAR(todaysIncome(), 30, 1e-9);
+
+    // 柱形图 chosen as the user chooses it; kept in the settings.
+    QComboBox *selector = window->chChart->DiagramSelector();
+    const int column = selector->findText(Text("柱形图"));
+    ASSERT_GE(column, 0);
+    selector->setCurrentIndex(column);
+    emit selector->activated(column);
+    EXPECT_EQ(window->chChart->ActiveDiagram(), TcxChartDiagram::Column);
+    TqzClientConfig saved;
+    saved.LoadXMLConfig(false);
+    EXPECT_EQ(saved.ChartDiagram, int(TcxChartDiagram::Column));
+    // The next start sets the panel up from the settings.
+    window->chChart->SetActiveDiagram(TcxChartDiagram::Line);
+    window->InitTipPanel();
+    EXPECT_EQ(window->chChart->ActiveDiagram(), TcxChartDiagram::Column);
+    EXPECT_EQ(window->chChart->DiagramSelector()->currentText(), Text("柱形图"));
+}
+
+// 帮助 (F1) opens the help the program ships in the desktop's browser
+// (here a browser of the test's): the program folder's HELP.html, which
+// tells how the till's keys and the settings work.
+TEST_F(qzClientFunctions, HelpOpensTheShippedHelpInTheBrowser)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    QTextBrowser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "setSource");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+    {
+        ModalAnswers answers({});
+        QTest::keyClick(window, Qt::Key_F1);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_EQ(browser.source(), QUrl::fromLocalFile(folder->filePath(QStringLiteral("HELP.html"))));
+    const QString text = browser.toPlainText();
+    for (const char *expected : {"零售", "F12", "ReceiptOutput", "快到期商品"})
+        EXPECT_TRUE(text.contains(Text(expected))) << expected;
 }
 
 } // namespace

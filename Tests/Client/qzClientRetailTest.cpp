@@ -12,6 +12,7 @@
 #include "DemoIds.h"
 
 #include "BookInvariants.h"
+#include "WindowShot.h"
 #include "Xvfb.h"
 #include "PdfText.h"
 #include "TestDatabase.h"
@@ -24,7 +25,9 @@
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
 #include <QtTest/QTest>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -89,6 +92,10 @@ struct Till
 class qzClientRetail : public ::testing::Test
 {
 protected:
+    // The demo's terminal sells from 门店仓库; these sales leave from
+    // 主仓库, where the demo keeps the drinks.
+    virtual bool TerminalInMainStore() const { return true; }
+
     void SetUp() override
     {
         database = ServerTest::CopyDemoProfile(
@@ -96,6 +103,8 @@ protected:
                 .arg(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         {
             TestSupport::Database db(database);
+            if (TerminalInMainStore())
+                db.Exec(QStringLiteral("UPDATE POS SET STOREHOUSE_ID = ? WHERE ID_ = ?"), {kMainStore, kPos});
             // The card's password as an older profile kept it, in the clear:
             // the server compares it and keeps its hash from then on.
             db.Exec(QStringLiteral("UPDATE VIPCARD SET PASSWD = '8888' WHERE ID_ = ?"), {kGoldCard});
@@ -239,7 +248,9 @@ TEST_F(qzClientRetail, TwoGoodsScannedWithACardAndAPromotionPaidWithChangePosted
     const Till till = OpenTill();
     ASSERT_NE(till.form, nullptr);
     EXPECT_EQ(till.Combo("cbPos")->currentData().toLongLong(), kPos);
+    // The terminal's store house, which the cashier does not change.
     EXPECT_EQ(till.Combo("cbStoreHouse")->currentText(), Text("主仓库"));
+    EXPECT_FALSE(till.Combo("cbStoreHouse")->isEnabled());
     EXPECT_TRUE(till.Label("lbOperator").contains(Text("张三")));
     EXPECT_TRUE(till.Label("lbShift").startsWith(Text("班次：")));
     // Three colas and four waters, scanned; the quantity by F2.
@@ -423,8 +434,8 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
         EXPECT_FALSE(retail->IsPosRegistered(kPos, holder));
     }
 
-    // Another customer meanwhile (a water on promotion at 1.50): a pick-up
-    // waits until this sale is done.
+    // Another customer meanwhile, with his card (a water on promotion at
+    // 1.50): a pick-up waits until this sale is done.
     Scan(till, QStringLiteral("6901234560039"));
     {
         ModalAnswers answers({ModalAnswers::Button(0)});
@@ -432,10 +443,19 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
         EXPECT_EQ(answers.texts, QStringList{Text("请先收款或挂起当前单据，再取单！")});
     }
     {
+        ModalAnswers answers({Card(QStringLiteral("V0001"), QStringLiteral("8888"))});
+        Key(till, Qt::Key_F4);
+    }
+    {
         ModalAnswers answers({Payment({{kCash, QStringLiteral("2")}})});
         Key(till, Qt::Key_F12);
     }
     EXPECT_EQ(till.Label("lbChange"), Text("找零：0.50"));
+    // His receipt: 1.50 earns no point of the gold card's one per 10.00,
+    // and says so.
+    const QString receipt = TestSupport::PdfText(folder->filePath(QStringLiteral("receipts.pdf")));
+    EXPECT_TRUE(receipt.contains(QRegularExpression(Text("本次积分：\\s+0\\s")))) << receipt.toStdString();
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 
     // The hung-up sale picked up: its line is back, and paid it is the
     // same bill, posted.
@@ -446,12 +466,15 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
             auto *bills = w->findChild<QTableWidget *>(QStringLiteral("gdBills"));
             ASSERT_NE(bills, nullptr);
             for (int row = 0; row < bills->rowCount(); ++row)
-                listed << bills->item(row, 2)->text() + u' ' + bills->item(row, 3)->text();
+                listed << bills->item(row, 1)->text() + u' ' + bills->item(row, 2)->text() + u' ' +
+                              bills->item(row, 3)->text();
             QTest::keyClick(bills, Qt::Key_Return);
         }});
         Key(till, Qt::Key_F6);
     }
-    EXPECT_EQ(listed, QStringList{QStringLiteral("1 6.00")});
+    // The hung-up sale has the terminal's first code of the day; the sale
+    // in between took the next one.
+    EXPECT_EQ(listed, QStringList{QStringLiteral("LS01-%1-0001 1 6.00").arg(day)});
     ASSERT_EQ(till.Lines()->rowCount(), 1);
     EXPECT_EQ(Cell(till, 0, 2), Text("可乐"));
     EXPECT_EQ(Cell(till, 0, 4), QStringLiteral("2"));
@@ -464,6 +487,11 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
     EXPECT_EQ(till.LastBillId(), hungUp);
     TestSupport::Database db(database);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE BILLSTATUS = 3")), 0);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT CODE_ FROM BILL WHERE ID_ = ?"), {hungUp}).toString(),
+              QStringLiteral("LS01-%1-0001").arg(day));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE CODE_ = ?"),
+                       {QStringLiteral("LS01-%1-0002").arg(day)}),
+              1);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {hungUp}), 1);
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = ?"), {hungUp}), 1);
     EXPECT_NEAR(db.Value(QStringLiteral("SELECT MONEY FROM BILLPAYMENT WHERE BILL_ID = ? AND PAYMENTTYPE_ID = 12102"),
@@ -548,6 +576,120 @@ TEST_F(qzClientRetail, MoneyGivenUpAndReturnsStayWithinTheCashiersPermits)
                     .toDouble(),
                 5.50, 1e-9);
     TestSupport::ExpectSoundBooks(db.Connection());
+}
+
+// An exact code at the till is that goods, as a bill takes it: YL002 is
+// the bottle (not a chooser of YL002 and its box YL002X), YL002X the box.
+TEST_F(qzClientRetail, AnExactCodeIsTakenWithoutTheChooser)
+{
+    ASSERT_NE(window, nullptr);
+    const Till till = OpenTill();
+    ASSERT_NE(till.form, nullptr);
+    {
+        ModalAnswers answers({});
+        Scan(till, QStringLiteral("YL002"));
+        Scan(till, QStringLiteral("yl002x"));
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    ASSERT_EQ(till.Lines()->rowCount(), 2);
+    EXPECT_EQ(Cell(till, 0, 3), Text("瓶"));
+    EXPECT_EQ(Cell(till, 1, 3), Text("箱"));
+    // A text of several goods still asks which.
+    QString chooser;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            chooser = w->objectName();
+            DialogTest::Dismiss(w);
+        }});
+        Scan(till, QStringLiteral("YL00"));
+    }
+    EXPECT_FALSE(chooser.isEmpty());
+    EXPECT_EQ(till.Lines()->rowCount(), 2);
+    ModalAnswers answers({ModalAnswers::Button(0)});
+    Key(till, Qt::Key_F9);
+}
+
+// The till as the demo sets it up: its terminal 收银台一 sells from
+// 门店仓库, so the goods leave that store house.
+class qzClientRetailDemo : public qzClientRetail
+{
+protected:
+    bool TerminalInMainStore() const override { return false; }
+};
+
+TEST_F(qzClientRetailDemo, TheTillSellsFromItsTerminalsStoreHouse)
+{
+    ASSERT_NE(window, nullptr);
+    const Till till = OpenTill();
+    ASSERT_NE(till.form, nullptr);
+    EXPECT_EQ(till.Combo("cbStoreHouse")->currentText(), Text("门店仓库"));
+    EXPECT_FALSE(till.Combo("cbStoreHouse")->isEnabled());
+    till.PrintTo(folder->filePath(QStringLiteral("receipts.pdf")));
+    // Two packs of tissues at 5.90, of the 60 in 门店仓库: 11.80.
+    Scan(till, QStringLiteral("RY001"));
+    Quantity(till, QStringLiteral("2"));
+    EXPECT_EQ(till.Label("lbTotal"), QStringLiteral("11.80"));
+    TestSupport::ScreenShotWhenAsked("item8-till-terminals-store-house");
+    {
+        ModalAnswers answers({Payment({{kCash, QStringLiteral("20")}})});
+        Key(till, Qt::Key_F12);
+    }
+    const qint64 bill = till.LastBillId();
+    ASSERT_GT(bill, 0);
+    TestSupport::Database db(database);
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT SRCSTOREHOUSE_ID FROM BILL WHERE ID_ = ?"), {bill}), kShopStore);
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT QTY FROM STOCK WHERE GOODSID = 10731 AND STOREHOUSE_ID = ?"),
+                       {kShopStore})
+                  .toDouble(),
+              58);
+    TestSupport::ExpectSoundBooks(db.Connection());
+}
+
+// Without a printer the till holds no sale up: the first receipt that
+// cannot print asks once where the receipts go from now on (PDF files),
+// and the sales after it say nothing and leave their receipts there.
+TEST_F(qzClientRetail, WithoutAPrinterTheReceiptsGoToFilesAfterOneQuestion)
+{
+    ASSERT_NE(window, nullptr);
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ClientConfig()->ReceiptFolder = folder->filePath(QStringLiteral("receipts"));
+    const Till till = OpenTill();
+    ASSERT_NE(till.form, nullptr);
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const auto sell = [&] {
+        Scan(till, QStringLiteral("6901234560015"));
+        ModalAnswers::Answer pay = Payment({{kCash, QStringLiteral("5")}});
+        return pay;
+    };
+    {
+        ModalAnswers answers({sell(), ModalAnswers::Button(0)});
+        Key(till, Qt::Key_F12);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts.first().startsWith(Text("小票打印失败："))) << answers.texts.first().toStdString();
+        EXPECT_TRUE(answers.texts.first().contains(Text("以后的小票是否保存为PDF文件"))) << answers.texts.first().toStdString();
+    }
+    {
+        ModalAnswers answers({sell()});
+        Key(till, Qt::Key_F12);
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_EQ(ClientConfig()->ReceiptOutput, 1);
+    for (const char *number : {"0001", "0002"}) {
+        const QString file = folder->filePath(QStringLiteral("receipts/LS01-%1-%2.pdf").arg(day, QLatin1String(number)));
+        const QString text = TestSupport::PdfText(file);
+        EXPECT_TRUE(text.contains(Text("零售小票"))) << file.toStdString() << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("LS01-%1-%2").arg(day, QLatin1String(number)))) << text.toStdString();
+    }
+    EXPECT_TRUE(till.Label("lbStatus").contains(QStringLiteral("LS01-%1-0002.pdf").arg(day)));
+    // No receipts at all: nothing is printed and nothing said.
+    ClientConfig()->ReceiptOutput = 2;
+    {
+        ModalAnswers answers({sell()});
+        Key(till, Qt::Key_F12);
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_FALSE(QFile::exists(folder->filePath(QStringLiteral("receipts/LS01-%1-0003.pdf").arg(day))));
 }
 
 TEST_F(qzClientRetail, APriceByHandWithThePermitIsWhatTheServerPosts)

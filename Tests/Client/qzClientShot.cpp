@@ -4,6 +4,7 @@
 // again once the action ran and each further text was typed where the
 // focus is, followed by Enter (a scanner's bar codes at the till).
 //     qzClientShot <home> <splash.png> <main.png> [<action> <action.png> [<typed> ...]]
+#include "UDevExpressToChinese.h"
 #include "fMain.h"
 #include "fuSplash.h"
 #include "qzClientAppInit.h"
@@ -74,6 +75,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: qzClientShot <home> <splash.png> <main.png> [<action> <action.png> [<typed> ...]]\n");
         return 2;
     }
+    UDevExpressToChinese::SetChineseTexts();
     TGuardedApplication<QApplication> application(argc, argv);
     qzClientAppInit::InitLanguage();
     qzClientAppInit::InitEventFailures();

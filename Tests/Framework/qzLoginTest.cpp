@@ -12,6 +12,7 @@
 #include "RecordingSelectController.h"
 #include "ServerEnvironment.h"
 #include "SystemModuleHost.h"
+#include "TcpRelay.h"
 #include "TestFolders.h"
 #include "TestText.h"
 
@@ -468,16 +469,26 @@ TEST_F(qzLoginDialog, EscapeCancelsAndALogOffDialogCancelledKeepsTheEarlierLogin
     ASSERT_TRUE(login.TryLogin(reason)) << reason.toStdString();
     login.ReLogin = true;
     sink.calls.clear();
+    // Another server the user chose in the dialog (a relay in front of the
+    // same one, at another port), then left: the renewed login and the
+    // calls after it go to the earlier server again.
+    const quint16 port = ServerTest::DataModule().Server().Port();
+    TestSupport::TcpRelay other(port);
     {
-        ModalAnswers answers({OnDialog([](TfmLogin &dialog) {
+        ModalAnswers answers({OnDialog([&](TfmLogin &dialog) {
             // What the dialog changed in the login parameters is undone.
             LoginInfo()->Password = QStringLiteral("不是这个");
+            login.Helper()->ChangeServer(QStringLiteral("127.0.0.1"), other.Port(), kProfile);
+            EXPECT_EQ(Framework()->GetChannel()->Port(), other.Port());
             PressEscape(dialog);
         })});
         EXPECT_TRUE(login.Login());
     }
     EXPECT_TRUE(login.LoggedIn);
     EXPECT_EQ(login.GetLoginInfo()->Password, kAdministratorPassword);
+    EXPECT_EQ(login.GetLoginInfo()->Port, port);
+    EXPECT_EQ(Framework()->GetChannel()->Port(), port);
+    EXPECT_EQ(ClientConfig()->Port, port);
     EXPECT_EQ(sink.calls, (QStringList{QStringLiteral("Stop"), QStringLiteral("Start")}));
     login.ReLogin = false;
 }

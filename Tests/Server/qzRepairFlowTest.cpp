@@ -97,6 +97,8 @@ TEST_F(qzRepairFlow, ATaskGoesThroughTheRepairStockFromTakeInToHandBack)
     // 12.50 and 7.50 of noodles out of 主仓库 and a repair fee of 30.
     const qint64 repair = bills->BuildDoRepairBill(97000, kTask, true);
     EXPECT_EQ(bills->BuildDoRepairBill(97000, kTask, true), repair);
+    // Made for the repair man the task was dispatched to.
+    EXPECT_EQ(Value(QStringLiteral("SELECT OPERATOR_ID FROM BILL WHERE ID_ = ?"), {repair}).toLongLong(), kLisi);
     const auto item = TestSupport::ReadTable(
         query->ExecuteQueryBySP(QStringLiteral("P_REPORT_REPAIRHISTORY"),
                                 ParamList({{"APARTNERID", 0, id(kCustomer)}, {"ASEQUENCECODE", 0, QStringLiteral("SN010X")}})
@@ -119,6 +121,7 @@ TEST_F(qzRepairFlow, ATaskGoesThroughTheRepairStockFromTakeInToHandBack)
 
     // Only the dispatched repair man posts it, whether the client checks
     // first or not.
+    db->Exec(QStringLiteral("UPDATE BILL SET OPERATOR_ID = ? WHERE ID_ = ?"), {kClerk, repair});
     EXPECT_EQ(CheckAndPost(repair, QStringLiteral("DoRepair")), QStringLiteral("当前维修员与指派维修员不符, 不能审核"));
     EXPECT_EQ(RemoteRefusal([&] { bills->PostBill(PostInfo(repair).get()); }),
               QStringLiteral("当前维修员与指派维修员不符, 不能审核"));

@@ -10,6 +10,11 @@
 // The program run by hand takes the environment CTest gives it from the file
 // "<program>.env" beside it (qz_add_test writes it): each variable the
 // caller did not set.
+//
+// A test during which the process tried to connect to port 7332 or 7333
+// (refused by the port guard loaded into every test process,
+// Tests/Support/PortGuard.c) fails; one outside every test fails the
+// program.
 
 #include "IBCEngine.h"
 
@@ -21,6 +26,7 @@
 #include <fstream>
 #include <string>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +87,43 @@ void TakeTestEnvironment(char **argv)
         execv(program, argv); // when it fails, the tests run without them
 }
 
+// The port guard's count of refused connections, and the last one's port;
+// 0 when the guard is not loaded.
+int ForbiddenConnections(int *port)
+{
+    using Count = int (*)(int *);
+    static const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "qzTestForbiddenConnections"));
+    return count ? count(port) : 0;
+}
+
+// Fails the test during which the process connected to a server's default
+// port: no test talks to a port it did not open.
+class PortGuardListener : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        const int now = ForbiddenConnections(nullptr);
+        m_outside += now - m_seen;
+        m_seen = now;
+    }
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        int port = 0;
+        const int now = ForbiddenConnections(&port);
+        EXPECT_EQ(now, m_seen) << "the test connected to port " << port
+                               << ", the default port of a server that may run beside the tests, "
+                                  "instead of the server it was given";
+        m_seen = now;
+    }
+    // Connections outside every test (an environment's set-up or tear-down).
+    int Outside() const { return m_outside + ForbiddenConnections(nullptr) - m_seen; }
+
+private:
+    int m_seen = 0;
+    int m_outside = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,7 +139,13 @@ int main(int argc, char **argv)
         if (GTEST_FLAG_GET(filter) == "*")
             GTEST_FLAG_SET(filter, filter);
     }
-    const int result = RUN_ALL_TESTS();
+    auto *guard = new PortGuardListener;
+    testing::UnitTest::GetInstance()->listeners().Append(guard);
+    int result = RUN_ALL_TESTS();
+    if (const int outside = guard->Outside(); outside > 0) {
+        fprintf(stderr, "%d connection(s) to port 7332 or 7333 outside the tests\n", outside);
+        result = 1;
+    }
     TIBCEngine::Shutdown();
     return result;
 }

@@ -114,6 +114,24 @@ TEST(ProgressBar, PauseAndResumeOnlyWhileRunning)
     bar->Resume();
     EXPECT_TRUE(bar->Window()->isVisible());
     bar->Stop();
+
+    // While the title-only bar runs, the full one was never started: a
+    // pause and resume of both shows the title-only one again, and the
+    // full one stays hidden (it showed "[2000/2000]" for good).
+    TqzProgressBar *simple = SimpleProgressBarObject();
+    simple->StartWithTitle(QStringLiteral("正在填充商品,请稍候..."));
+    for (TqzProgressBar *paused : {bar, simple})
+        paused->Pause();
+    EXPECT_FALSE(simple->Window()->isVisible());
+    for (TqzProgressBar *resumed : {bar, simple})
+        resumed->Resume();
+    EXPECT_TRUE(simple->Window()->isVisible());
+    EXPECT_FALSE(bar->Window()->isVisible());
+    // A resume after the run ended shows nothing.
+    simple->Pause();
+    simple->Stop();
+    simple->Resume();
+    EXPECT_FALSE(simple->Window()->isVisible());
 }
 
 TEST(ProgressBar, TitleOnlyInstanceShowsNoBarAndDrawsItsTitleLower)

@@ -364,7 +364,9 @@ void TqzBillActionHandler::FillMultiInfo()
 }
 
 // Through the line wrapper, as bill types of the plug-in modules reach it;
-// the sum is the exact product of price and quantity.
+// the sum is the exact product of price and quantity. A line without its
+// quantity yet (goods kept by serial number, counted by their numbers)
+// shows the price, its sum 0 until the quantity comes.
 void TqzBillActionHandler::FillRetailInfo(TqzGoodsInfo *goodsInfo)
 {
     QVariant master, line;
@@ -372,7 +374,7 @@ void TqzBillActionHandler::FillRetailInfo(TqzGoodsInfo *goodsInfo)
     const auto isNull = [&](const char *name) {
         return VarWrapperCall(line, QStringLiteral("FieldIsNull"), {QString::fromLatin1(name)}).toBool();
     };
-    if (isNull("BaseGoodsId") || isNull("Qty") || isNull("GoodsRate"))
+    if (isNull("BaseGoodsId") || isNull("GoodsRate"))
         return;
     double price = 0;
     if (goodsInfo)

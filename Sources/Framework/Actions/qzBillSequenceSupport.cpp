@@ -183,9 +183,18 @@ void TqzBillSequenceProcessor::Execute()
     if (!Enabled)
         return;
     TqzBillActionHandler *h = ActionHandler();
-    TqzProgressBar *progress = ProgressBarObject();
-    progress->Pause();
-    const auto resume = qScopeGuard([progress] { progress->Resume(); });
+    // Neither progress window (the lines being filled use the title-only
+    // one) stays over the dialog; asking for an instance moves the
+    // title's margin, which the running one keeps.
+    const int margin = TopMargin;
+    TqzProgressBar *bars[] = {ProgressBarObject(), SimpleProgressBarObject()};
+    TopMargin = margin;
+    for (TqzProgressBar *bar : bars)
+        bar->Pause();
+    const auto resume = qScopeGuard([bars] {
+        for (TqzProgressBar *bar : bars)
+            bar->Resume();
+    });
     const TqzSequenceSupportType type = GetSupportType();
     FilterSequenceDataSet();
     if (type == stOutPut)

@@ -37,6 +37,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimeZone>
 #include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinterInfo>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QFileDialog>
 
@@ -583,6 +584,50 @@ QString TqzPrinter::GetLastprinterName()
     return device.outputFileName().isEmpty() ? device.printerName() : device.outputFileName();
 }
 
+namespace {
+
+// A device that prints nowhere: a printer this machine does not have, or
+// (where it has no printing system at all, Qt's fallback) a PDF file not
+// named.
+bool noSuchPrinter(const QPrinter &device)
+{
+    if (device.outputFormat() == QPrinter::PdfFormat)
+        return device.outputFileName().isEmpty();
+    return !QPrinterInfo::availablePrinterNames().contains(device.printerName());
+}
+
+} // namespace
+
+bool TqzPrinter::PrintPages(const TfrxPreparedPages &pages, QWidget *parent)
+{
+    QPrinter &device = PrintDevice();
+    const auto ask = [&] {
+        QPrintDialog dialog(&device, parent);
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        return dialog.exec() == QDialog::Accepted;
+    };
+    bool asked = false;
+    if (ClientConfig()->PromptWhenPrinting || (AskForPrinter && noSuchPrinter(device))) {
+        if (!ask())
+            return false;
+        asked = true;
+    }
+    if (!AskForPrinter && noSuchPrinter(device))
+        throw EqzError(QStringLiteral("没有可用的打印机"));
+    try {
+        frxPaintPages(device, pages);
+    } catch (const EfrxError &e) {
+        if (asked || !AskForPrinter)
+            throw;
+        ShowTip(QStringLiteral("%1：%2，请选择其他打印机或打印到PDF文件。")
+                    .arg(QString::fromUtf8(e.what()), device.printerName()));
+        if (!ask())
+            return false;
+        frxPaintPages(device, pages);
+    }
+    return true;
+}
+
 void TqzPrinter::Print()
 {
     BeforePrint();
@@ -595,14 +640,8 @@ void TqzPrinter::Print()
     // A dialog page of the style closed without going on prints nothing.
     if (!prepared)
         return;
-    QPrinter &device = PrintDevice();
-    if (ClientConfig()->PromptWhenPrinting) {
-        QPrintDialog dialog(&device);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    frxPaintPages(device, Report->PreparedPages());
-    LogPrint();
+    if (PrintPages(Report->PreparedPages()))
+        LogPrint();
 }
 
 void TqzPrinter::PrintPreview()
@@ -1542,14 +1581,8 @@ void TqzBillPrinter::Print()
     PrepareReport(-1);
     if (!Report->PrepareReport())
         return;
-    QPrinter &device = PrintDevice();
-    if (ClientConfig()->PromptWhenPrinting) {
-        QPrintDialog dialog(&device);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    frxPaintPages(device, Report->PreparedPages());
-    LogPrint();
+    if (PrintPages(Report->PreparedPages()))
+        LogPrint();
 }
 
 void TqzBillPrinter::AfterPrint()

@@ -23,6 +23,7 @@
 
 class QDomElement;
 class QPrinter;
+class QWidget;
 class TDADataStreamer;
 class TDADataTable;
 class TDARemoteDataAdapter;
@@ -31,6 +32,7 @@ class TfmPreview;
 class TfrxBand;
 class TfrxDBDataset;
 class TfrxMemoView;
+struct TfrxPreparedPages;
 class TfrxReport;
 class TfrxReportPage;
 class TqzFormAction;
@@ -143,6 +145,16 @@ public:
     TfmPreview *PreviewForm() const { return m_previewForm; }
     // The printer prints go to; a test points it at a PDF file.
     QPrinter &PrintDevice();
+    // The prepared pages onto the print device as the user prints them:
+    // the print dialog first when the settings ask for it
+    // ("PromptWhenPrinting"), and also when the device is a printer the
+    // machine does not have (no printer at all) or one that does not start
+    // ("无法开始打印", told first): Qt's dialog offers every printer and
+    // printing to a PDF file. Without AskForPrinter (a till's receipts,
+    // which ask no one at each sale) such a print fails with the reason
+    // instead. False when the user cancelled the dialog.
+    bool PrintPages(const TfrxPreparedPages &pages, QWidget *parent = nullptr);
+    bool AskForPrinter = true;
     // The name of the printer last printed on (a file's name when printing
     // to a file).
     QString GetLastprinterName();

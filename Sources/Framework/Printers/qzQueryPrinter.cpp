@@ -1,7 +1,6 @@
 #include "qzQueryPrinter.h"
 
 #include "Actions/qzQueryActions.h"
-#include "qzClientClasses.h"
 #include "qzClientIntf.h"
 #include "qzClientUtils.h"
 #include "qzFormAction.h"
@@ -17,7 +16,6 @@
 #include "frxPainter.h"
 
 #include <QtCore/QScopeGuard>
-#include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 
 namespace {
@@ -407,16 +405,8 @@ void TqzQueryPrinter::DoPrintAction(bool preview, qint64 styleId)
         } else if (preview) {
             PreviewForm()->ShowReport();
         } else {
-            QPrinter &device = PrintDevice();
-            bool accepted = true;
-            if (ClientConfig()->PromptWhenPrinting) {
-                QPrintDialog dialog(&device);
-                accepted = dialog.exec() == QDialog::Accepted;
-            }
-            if (accepted) {
-                frxPaintPages(device, Report->PreparedPages());
+            if (PrintPages(Report->PreparedPages()))
                 printed = true;
-            }
         }
     }
     if (printed)

@@ -2,6 +2,7 @@
 
 #include "fuRepairFaultSelect.h"
 #include "qzRepairHistory.h"
+#include "qzRepairMoney.h"
 #include "qzRepairTypes.h"
 #include "qzRepairWarranty.h"
 
@@ -107,9 +108,42 @@ TfmRepairIn::TfmRepairIn(QWidget *parent) : TqzBillActionForm(parent)
     box->addWidget(History);
     layout()->addWidget(gbHistory);
 
+    m_linesListener = cdsBillDetail.AddDataListener([this] { takeLinesAdvance(); });
+
     connect(ckShowHistory, &QCheckBox::clicked, this, [this] { RunEventHandler([this] { ckShowHistoryClick(); }); });
     connect(edPartner, &TcxCustomEdit::EditValueChanged, this,
             [this] { RunEventHandler([this] { PartnerSelected(); }); });
+}
+
+TfmRepairIn::~TfmRepairIn()
+{
+    cdsBillDetail.RemoveDataListener(m_linesListener);
+}
+
+// The advance received (预收金额) is the lines' advances together: once a
+// line is posted or deleted, the head follows while the bill may still be
+// edited.
+void TfmRepairIn::takeLinesAdvance()
+{
+    TqzBillActionHandler *h = Handler();
+    if (m_changing || !h || h->Filling || h->BillStatus != bsNormal || cdsBillDetail.ReadOnly() ||
+        cdsBillDetail.State() != TDADatasetState::Browse || !cdsBill.Active() || cdsBill.IsEmpty())
+        return;
+    const TDAField *advance = cdsBillDetail.FindField(QStringLiteral("TotalMoney3"));
+    TDAField *head = cdsBill.FindField(QStringLiteral("CURMONEY"));
+    if (!advance || !head)
+        return;
+    const int column = cdsBillDetail.Fields().IndexOf(advance->Name());
+    qint64 sum = 0;
+    for (int row = 0; row < cdsBillDetail.RecordCount(); ++row)
+        sum += qzRepairMoney::Scaled(cdsBillDetail.RowValues(row).value(column).toDouble());
+    if (qzRepairMoney::Of(*head) == sum)
+        return;
+    m_changing = true;
+    const auto done = qScopeGuard([this] { m_changing = false; });
+    if (!TqzClientDBUtils::DataSetInEdit(cdsBill))
+        cdsBill.Edit();
+    head->SetValue(qzRepairMoney::Value(sum));
 }
 
 void TfmRepairIn::buildRepairColumns()

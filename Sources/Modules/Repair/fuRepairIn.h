@@ -15,6 +15,7 @@ class TfmRepairIn : public TqzBillActionForm
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmRepairIn(QWidget *parent = nullptr);
+    ~TfmRepairIn() override;
 
     TcxCustomEdit *edLinkMan;
     TcxCustomEdit *edLinkTel;
@@ -46,6 +47,8 @@ private:
     void chooseFault();
     void readRepairInfo(TDADataTable &table, const QString &sequenceCode, bool keepPurchase);
     void updateWarrantType(TDADataTable &table);
+    void takeLinesAdvance();
 
     bool m_changing = false;
+    int m_linesListener = -1;
 };

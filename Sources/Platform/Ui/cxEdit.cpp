@@ -5,6 +5,7 @@
 #include "cxFormatFloat.h"
 #include "cxImageList.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDate>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -71,9 +72,25 @@ void cxHandleEventException(const std::exception &failure)
 
 TcxCustomEditProperties::TcxCustomEditProperties(QObject *owner) : QObject(owner) {}
 
+QString cxDefaultDisplayText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.time() == QTime(0, 0) ? dateTime.toString(QStringLiteral("yyyy-MM-dd"))
+                                              : dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default: return value.toString();
+    }
+}
+
 QString TcxCustomEditProperties::DisplayText(const QVariant &value) const
 {
-    return value.isNull() ? QString() : value.toString();
+    return cxDefaultDisplayText(value);
 }
 
 bool TcxCustomEditProperties::IsEditValueValid(QVariant &value) const

@@ -59,6 +59,12 @@ struct TcxEditButton
 void cxSetEventExceptionHandler(std::function<void(const std::exception &)> handler);
 void cxHandleEventException(const std::exception &failure);
 
+// A value as a cell or an edit shows it when nothing says how: a date as
+// "yyyy-MM-dd", a date-time as "yyyy-MM-dd HH:mm:ss" (a date-time at
+// midnight as its date), a time as "HH:mm:ss", null as nothing, anything
+// else as its text.
+QString cxDefaultDisplayText(const QVariant &value);
+
 class TcxCustomEditProperties : public QObject
 {
     Q_OBJECT

@@ -241,7 +241,7 @@ public:
             }
             if (column->Properties())
                 return column->Properties()->DisplayText(v);
-            return v.isNull() ? QString() : v.toString();
+            return cxDefaultDisplayText(v);
         case Qt::EditRole:
             return v;
         case Qt::CheckStateRole:
@@ -335,6 +335,12 @@ public:
         TDAField *field = m_table->FindField(column->FieldName);
         if (!field)
             return false;
+        // An emptied cell of a number or a date is empty, not a text the
+        // field cannot read.
+        if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty() &&
+            (TDAIsNumericType(field->DataType()) || field->DataType() == TDADataType::DateTime ||
+             field->DataType() == TDADataType::Date || field->DataType() == TDADataType::Time))
+            v = QVariant();
         // What the table's handlers raise ends here: an exception cannot
         // cross Qt's event loop. A refused post leaves the row edited.
         try {

@@ -5,7 +5,7 @@
 #include "DADataTable.h"
 
 #include <QtCharts/QAreaSeries>
-#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
@@ -56,6 +56,15 @@ TcxGridChartView::TcxGridChartView(QWidget *parent) : QWidget(parent)
     auto *chart = new QChart;
     chart->setMargins(QMargins(0, 0, 0, 0));
     m_view = new QChartView(chart, this);
+    m_categoryAxis = new QCategoryAxis;
+    m_categoryAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_valueAxis = new QValueAxis;
+    // The categories are named anew once the room for them is known or
+    // changed (after the event that changed it).
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        if (m_diagram != TcxChartDiagram::Pie && !m_categories.isEmpty() && labelStep(m_categories) != m_labelStep)
+            QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+    });
     m_view->setObjectName(QStringLiteral("ChartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(m_view, 1);
@@ -81,7 +90,12 @@ TcxGridChartView::TcxGridChartView(QWidget *parent) : QWidget(parent)
     SetLegendPosition(m_legend);
 }
 
-TcxGridChartView::~TcxGridChartView() = default;
+TcxGridChartView::~TcxGridChartView()
+{
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_categoryAxis), static_cast<QAbstractAxis *>(m_valueAxis)})
+        if (!Chart()->axes().contains(axis))
+            delete axis;
+}
 
 QChart *TcxGridChartView::Chart() const
 {
@@ -174,8 +188,11 @@ void TcxGridChartView::Refresh()
 {
     QChart *chart = Chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
+    m_categories.clear();
+    // The two axes are the chart's for its life: made again on each
+    // refresh, the drawings of a removed one could stay behind.
+    m_categoryAxis->setVisible(false);
+    m_valueAxis->setVisible(false);
     TDADataTable *rows = m_table;
     if (!rows || !rows->Active() || rows->IsEmpty() || !rows->FindField(CategoriesField))
         return;
@@ -210,12 +227,30 @@ void TcxGridChartView::Refresh()
         return;
     }
 
-    auto *categoryAxis = new QBarCategoryAxis;
-    categoryAxis->append(categories);
-    auto *valueAxis = new QValueAxis;
+    // The categories at 0, 1, 2 ... of an axis naming every step-th of
+    // them (a name twice is named once).
     const bool across = m_diagram == TcxChartDiagram::Bar;
-    chart->addAxis(categoryAxis, across ? Qt::AlignLeft : Qt::AlignBottom);
-    chart->addAxis(valueAxis, across ? Qt::AlignBottom : Qt::AlignLeft);
+    const Qt::Alignment place = across ? Qt::AlignLeft : Qt::AlignBottom;
+    if (!chart->axes().contains(m_categoryAxis) || m_categoryAxis->alignment() != place) {
+        for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_categoryAxis), static_cast<QAbstractAxis *>(m_valueAxis)})
+            if (chart->axes().contains(axis))
+                chart->removeAxis(axis);
+        chart->addAxis(m_categoryAxis, place);
+        chart->addAxis(m_valueAxis, across ? Qt::AlignBottom : Qt::AlignLeft);
+    }
+    m_categories = categories;
+    m_labelStep = labelStep(categories);
+    QCategoryAxis *categoryAxis = m_categoryAxis;
+    for (const QString &label : categoryAxis->categoriesLabels())
+        categoryAxis->remove(label);
+    categoryAxis->setStartValue(-0.5);
+    categoryAxis->setRange(-0.5, double(categories.size()) - 0.5);
+    for (qsizetype i = 0; i < categories.size(); i += m_labelStep)
+        if (!categoryAxis->categoriesLabels().contains(categories[i]))
+            categoryAxis->append(categories[i], double(i));
+    QValueAxis *valueAxis = m_valueAxis;
+    categoryAxis->setVisible(true);
+    valueAxis->setVisible(true);
     double low = 0;
     double high = 0;
     for (qsizetype s = 0; s < m_series.size(); ++s) {
@@ -263,6 +298,24 @@ void TcxGridChartView::Refresh()
         shown->attachAxis(valueAxis);
         shown->setVisible(m_series[s].Visible);
     }
+}
+
+int TcxGridChartView::labelStep(const QStringList &categories) const
+{
+    if (categories.isEmpty())
+        return 1;
+    const QFontMetrics metrics(Chart()->font());
+    const bool across = m_diagram == TcxChartDiagram::Bar;
+    int widest = 0;
+    for (const QString &category : categories)
+        widest = std::max(widest, across ? metrics.height() : metrics.horizontalAdvance(category));
+    // The value axis's labels and the chart's margins take the rest.
+    const QRectF plot = Chart()->plotArea();
+    const double room = across ? (plot.height() > 0 ? plot.height() : m_view->height() - 60.0)
+                               : (plot.width() > 0 ? plot.width() : m_view->width() - 60.0);
+    const double each = widest + metrics.horizontalAdvance(QStringLiteral("  "));
+    const int fit = std::max(1, int(room / each));
+    return int((categories.size() + fit - 1) / fit);
 }
 
 void TcxGridChartView::Customize()

@@ -20,10 +20,12 @@
 
 #include <functional>
 
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
 class QPushButton;
+class QValueAxis;
 class TDADataTable;
 
 enum class TcxChartDiagram { Column, Bar, Line, Area, Pie };
@@ -80,6 +82,11 @@ public:
     // legend's place and value hints; OK takes what was chosen.
     void Customize();
 
+    // Every how many categories one is named on the category axis: the
+    // names that fit beside each other in the chart's width (its height
+    // for the bar diagram), so that none is cut; 1 names them all.
+    int CategoryLabelStep() const { return m_labelStep; }
+
 signals:
     // The user chose another diagram, or changed the series, legend or
     // hints in the customisation window.
@@ -87,12 +94,19 @@ signals:
 
 private:
     void fillSelector();
+    int labelStep(const QStringList &categories) const;
 
     QList<TcxChartSeries> m_series;
     TDADataTable *m_table = nullptr;
     TcxChartDiagram m_diagram = TcxChartDiagram::Line;
     TcxChartLegendPosition m_legend = TcxChartLegendPosition::Top;
     bool m_valueHints = false;
+    int m_labelStep = 1;
+    QStringList m_categories;
+    // The chart's while on it, the view's while not (before the first
+    // rows).
+    QCategoryAxis *m_categoryAxis;
+    QValueAxis *m_valueAxis;
     QChartView *m_view;
     QPushButton *m_customize;
     QComboBox *m_selector;

@@ -6,6 +6,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 
 TdxLayoutItem::TdxLayoutItem(QWidget *parent, const QString &name, const QString &caption, QWidget *control)
@@ -46,6 +47,14 @@ void TdxLayoutItem::SetCaptionVisible(bool visible)
 {
     m_captionVisible = visible;
     m_caption->setVisible(visible && !m_caption->text().isEmpty());
+}
+
+void TdxLayoutItem::SetCaptionWordWrap(bool wrap)
+{
+    m_caption->setWordWrap(wrap);
+    // The lines take the room beside the picture.
+    if (!m_control)
+        static_cast<QHBoxLayout *>(layout())->setStretchFactor(m_caption, wrap ? 1 : 0);
 }
 
 void TdxLayoutItem::SetCaptionImageIndex(int index)
@@ -196,6 +205,11 @@ void TdxLayoutGroup::SetCaption(const QString &caption)
     m_header->setVisible(!caption.isEmpty());
 }
 
+void TdxLayoutGroup::SetCaptionWordWrap(bool wrap)
+{
+    m_caption->setWordWrap(wrap);
+}
+
 void TdxLayoutGroup::ShowButton(const QString &hint)
 {
     m_button->setToolTip(hint);
@@ -269,6 +283,30 @@ TdxLayoutControl::TdxLayoutControl(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new TdxLayoutGroup(this, QStringLiteral("Root"));
     layout->addWidget(m_root);
+}
+
+void TdxLayoutControl::SetScrollable(bool scrollable)
+{
+    auto *scroll = findChild<QScrollArea *>(QStringLiteral("ScrollBox"), Qt::FindDirectChildrenOnly);
+    if (scrollable == (scroll != nullptr))
+        return;
+    if (scrollable) {
+        scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("ScrollBox"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        layout()->removeWidget(m_root);
+        scroll->setWidget(m_root);
+        layout()->addWidget(scroll);
+    } else {
+        layout()->removeWidget(scroll);
+        m_root = static_cast<TdxLayoutGroup *>(scroll->takeWidget());
+        m_root->setParent(this);
+        layout()->addWidget(m_root);
+        m_root->show();
+        delete scroll;
+    }
 }
 
 void TdxLayoutControl::SetImages(const QList<QIcon> &images)

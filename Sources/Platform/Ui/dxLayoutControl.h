@@ -54,6 +54,9 @@ public:
     void SetCaption(const QString &caption);
     // A caption kept but not shown (its control shows it).
     void SetCaptionVisible(bool visible);
+    // A caption longer than the item is wide goes on in further lines
+    // instead of being cut.
+    void SetCaptionWordWrap(bool wrap);
     QWidget *Control() const { return m_control; }
 
     // The image shown before the caption (-1: none): the picture of that
@@ -103,6 +106,8 @@ public:
     // Groups without a caption show no header.
     QString Caption() const;
     void SetCaption(const QString &caption);
+    // A caption longer than the group is wide goes on in further lines.
+    void SetCaptionWordWrap(bool wrap);
     void ShowButton(const QString &hint);
     bool Expanded() const { return m_expanded; }
     void SetExpanded(bool expanded);
@@ -145,6 +150,9 @@ class TdxLayoutControl : public QWidget
 public:
     explicit TdxLayoutControl(QWidget *parent = nullptr);
     TdxLayoutGroup *Root() const { return m_root; }
+    // Content taller than the control scrolls (a vertical scroll bar when
+    // needed) instead of being squeezed over itself.
+    void SetScrollable(bool scrollable);
     // The look of the layout (not owned; nullptr: the default).
     QPointer<TdxLayoutLookAndFeel> LayoutLookAndFeel;
 

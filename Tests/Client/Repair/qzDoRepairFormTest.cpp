@@ -8,6 +8,7 @@
 
 #include "qzServerCoreLib_Types.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QTabWidget>
 
@@ -91,8 +92,10 @@ TEST_F(DoRepairForm, SumsThePartsAndPostsOnlyForTheDispatchedRepairMan)
     Dispatch(kLisi);
     OpenRepairBill();
 
-    // The task: its customer, its goods under repair and their history.
+    // The task: its customer, the repair man it was dispatched to, its
+    // goods under repair and their history.
     EXPECT_EQ(BillValue("PARTNER_ID").toLongLong(), kCustomer);
+    EXPECT_EQ(BillValue("OPERATOR_ID").toLongLong(), kLisi);
     EXPECT_FALSE(Action("actNewBill")->isVisible());
     EXPECT_EQ(Shown("edGoodsName"), QStringLiteral("智能手机"));
     EXPECT_EQ(Shown("edSequenceCode"), QStringLiteral("SN010X"));
@@ -104,6 +107,10 @@ TEST_F(DoRepairForm, SumsThePartsAndPostsOnlyForTheDispatchedRepairMan)
     Control<QTabWidget>("pgRepairGoodsInfo")->setCurrentIndex(1);
     ASSERT_TRUE(history->DataTable()->Active());
     EXPECT_EQ(history->RecordCount(), 1);
+    // Its take-in date as the client writes a date-time.
+    const QString takenIn = history->model()->index(0, history->GetColumnByFieldName(QStringLiteral("REPAIRINDATE"))->Index()).data().toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}:\\d{2})?$")).match(takenIn).hasMatch())
+        << takenIn.toStdString();
     Control<QTabWidget>("pgRepairGoodsInfo")->setCurrentIndex(0);
     auto *showGoods = Control<QCheckBox>("ckShowRepairGoodsInfo");
     showGoods->click();

@@ -104,6 +104,9 @@ TEST_F(RepairInForm, TakesInTheSoldPhoneWithinWarrantyAndBooksItIntoTheRepairSto
     Set(Lines(), {{"TotalMoney3", 20}});
     EXPECT_EQ(LineValue("Priority").toInt(), 0);
     EXPECT_EQ(LineValue("RepairType").toInt(), 0);
+    // The received amount follows the lines' advances; typed otherwise,
+    // the save refuses it.
+    EXPECT_DOUBLE_EQ(BillValue("CURMONEY").toDouble(), 30);
     Set(Bill(), {{"CURMONEY", 29.99}});
     EXPECT_EQ(Save({ModalAnswers::Button(0)}), QStringList{QStringLiteral("预收金额与明细不符！")});
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM BILL WHERE ID_ = %1").arg(handler->BillId)).toInt(), 0);

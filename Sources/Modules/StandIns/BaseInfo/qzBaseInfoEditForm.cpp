@@ -170,6 +170,14 @@ void TfmListEdit::fieldEdited(const QString &fieldName, const QString &text)
         if (m_table.State() == TDADatasetState::Browse)
             m_table.Edit();
         field->SetValue(text);
+        // The name brings its pinyin initials, the search code.
+        if (fieldName == QLatin1String("NAME_"))
+            if (TDAField *pinyin = m_table.FindField(QStringLiteral("PY_"))) {
+                const QString code = text.trimmed().isEmpty() ? QString() : TqzClientUtils::GetPYCode(text);
+                pinyin->SetValue(code);
+                if (QLineEdit *edit = Edit(QStringLiteral("PY_")))
+                    edit->setText(code);
+            }
     });
 }
 

@@ -117,7 +117,7 @@ TfmBaseInfoList::TfmBaseInfoList(TListKind kind, QWidget *parent) : QWidget(pare
     addCommand("actDelete", "删除", [this] { m_action->DeleteCurrent(); });
     addCommand("actSave", "保存", [this] { m_action->Save(); });
     addCommand("actCancel", "取消", [this] { m_action->CancelEditing(); });
-    addCommand("actRefresh", "刷新", [this] { m_action->Refresh(); });
+    addCommand("actRefresh", "刷新", [this] { Refresh(); });
     addCommand("actSearch", "查找", [this] { Search(); });
     addCommand("actEditClass", "类别", [this] { m_action->EditClass(m_tree->FocusedKey().toLongLong()); });
     QAction *sort = addCommand("actSort", "排序", [this] {
@@ -274,6 +274,17 @@ void TfmBaseInfoList::ChooseClass(qint64 classId)
     m_action->QueryClassId = classId;
     m_action->LoadBaseInfoByClassId(classId);
     appendSubClassRows(classId);
+}
+
+void TfmBaseInfoList::Refresh()
+{
+    const QVariant current = m_list.Active() && !m_list.IsEmpty()
+                                 ? m_list.FieldByName(QStringLiteral("ID_")).Value()
+                                 : QVariant();
+    m_action->Refresh();
+    appendSubClassRows(m_action->CurrentClassId);
+    if (!current.isNull())
+        m_list.Locate(QStringLiteral("ID_"), {current});
 }
 
 void TfmBaseInfoList::Search()

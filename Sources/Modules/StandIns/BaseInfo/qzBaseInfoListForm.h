@@ -47,6 +47,9 @@ public:
     void ChooseClass(qint64 classId);
     // The classes below the class in the class table, at every depth.
     QList<qint64> SubClasses(qint64 classId);
+    // The list read again as choosing its class shows it (the rows of the
+    // classes below it too); the current row stays current.
+    void Refresh();
     // The rows holding the search box's text.
     void Search();
 

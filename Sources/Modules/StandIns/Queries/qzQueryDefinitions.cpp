@@ -4,6 +4,8 @@
 #include "qzClientClasses.h"
 #include "qzParams.h"
 
+#include "cxFilter.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
@@ -86,6 +88,16 @@ void warnedStoreHouse(TqzQueryParamObject &params, const TqzParams &actionParams
     const QVariant store = actionValue(actionParams, "StoreHouseId");
     if (store.isValid() && store.toLongLong() > 0)
         params.AddParamMap(QStringLiteral("A.STOREHOUSE_ID"), pcEqual, QVariant(store.toLongLong()));
+}
+
+// The batches of the home page's expiry warning: "p1" 0 those near their
+// last day (STATUS '报警'), 1 those past it ('过期').
+void batchesOfWarning(TcxDataFilterCriteria &filter, const TqzParams &actionParams)
+{
+    const QVariant warning = actionValue(actionParams, "p1");
+    if (warning.isValid())
+        filter.SetFieldCondition(QStringLiteral("STATUS"), TcxFilterOperatorKind::Equal,
+                                 warning.toInt() == 0 ? QStringLiteral("报警") : QStringLiteral("过期"));
 }
 
 // The partners of the client's shop.
@@ -269,7 +281,7 @@ const TqzQueryDefinition kDefinitions[] = {
     stockMoves(Ids::Overflow, "报溢单统计", "P_REPORT_OVERFLOW"),
     stockMoves(Ids::Loss, "报损单统计", "P_REPORT_LOSS"),
     {Ids::GoodsOverDate, "商品保质期查询", atStockReport, "P_REPORT_GOODSOVERDATE", true, kNoTree, nullptr, None,
-     nullptr, nullptr, kNoParams, kBatchBands, kOverDateColumns},
+     nullptr, nullptr, kNoParams, kBatchBands, kOverDateColumns, nullptr, batchesOfWarning},
     {Ids::TipBills, "单据查询", atOtherReport, "BillSearch", false, kNoTree, nullptr, None, nullptr, nullptr, {},
      kBillSearchBands, kBillSearchColumns, tipBills},
     {Ids::StockWarn, "商品库存上下限报警", atStockReport, "STOCKWARNED", false, kNoTree, nullptr, None, nullptr,

@@ -44,6 +44,7 @@ inline constexpr qint64 PartnerCreditWarn = 10153;   // "往来单位信用额�
 inline constexpr qint64 OverdueWarn = 10154;         // "往来账超期报警"
 } // namespace qzQueryIds
 
+class TcxDataFilterCriteria;
 class TqzParams;
 class TqzQueryParamObject;
 
@@ -95,6 +96,10 @@ struct TqzQueryDefinition
     // (the home page's details name a kind of bill, a store house ...);
     // nullptr for none.
     void (*fromAction)(TqzQueryParamObject &params, const TqzParams &actionParams) = nullptr;
+    // The rows of the answer the grid shows, from the same parameters: a
+    // stored procedure takes no conditions beside its own parameters, so
+    // such a detail filters what it answers; nullptr for every row.
+    void (*rowsFromAction)(TcxDataFilterCriteria &filter, const TqzParams &actionParams) = nullptr;
 };
 
 // Every query, in registration order.

@@ -259,6 +259,8 @@ void TfmQuery::BindParams()
         params.AddParamMap(QLatin1String(fixed.name), pcEqual, QVariant(fixed.value));
     if (m_definition->fromAction)
         m_definition->fromAction(params, m_action->Params());
+    if (m_definition->rowsFromAction)
+        m_definition->rowsFromAction(m_view->Filter(), m_action->Params());
 }
 
 QString TfmQuery::rangeText() const

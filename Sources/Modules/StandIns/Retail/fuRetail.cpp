@@ -13,13 +13,17 @@
 #include "qzLogin.h"
 
 #include "qzExceptions.h"
+#include "qzHomeFolder.h"
 #include "qzLibrary_Intf.h"
 
 #include "DADataSource.h"
 #include "DADataTable.h"
+#include "DARemoteDataAdapter.h"
 #include "TROBinMessage.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QAction>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -338,6 +342,7 @@ void TfmRetail::registerPos(qint64 posId)
             QStringLiteral("收银台<%1>正在由<%2>使用，是否在此收银台继续收银？").arg(cbPos->currentText(), holder)))
         Abort();
     m_service->RegisterPos(posId);
+    takeTerminalsStoreHouse(posId);
     const qint64 old = std::exchange(m_registeredPos, posId);
     if (old > 0 && old != posId)
         try {
@@ -348,8 +353,29 @@ void TfmRetail::registerPos(qint64 posId)
     if (m_sale) {
         TqzRetailPlace place = m_sale->Place();
         place.PosId = posId;
+        place.StoreHouseId = cbStoreHouse->currentData().toLongLong();
         m_sale = std::make_unique<TqzRetailSale>(m_service, place);
     }
+}
+
+// A terminal that names its store house sells from it alone; one that
+// names none leaves the choice to the cashier.
+void TfmRetail::takeTerminalsStoreHouse(qint64 posId)
+{
+    TDADataTable terminal(QStringLiteral("POS"));
+    TDARemoteDataAdapter adapter(Framework()->GetROBaseInfoService());
+    adapter.GetDataCall().SetMethodName(QStringLiteral("GetBaseInfoById"));
+    adapter.GetDataCall().ParamByName(u"ALogicalName").SetValue(QStringLiteral("POS"));
+    adapter.GetDataCall().ParamByName(u"AObjectId").SetValue(posId);
+    adapter.Fill({&terminal}, true);
+    terminal.First();
+    const QVariant store = terminal.IsEmpty() ? QVariant() : valueOf(terminal, QStringLiteral("STOREHOUSE_ID"));
+    const int index = store.isNull() ? -1 : cbStoreHouse->findData(store.toLongLong());
+    if (!store.isNull() && store.toLongLong() > 0 && index < 0)
+        throw EqzError(QStringLiteral("收银台<%1>的仓库不能零售出货！").arg(cbPos->currentText()));
+    if (index >= 0)
+        cbStoreHouse->setCurrentIndex(index);
+    cbStoreHouse->setEnabled(index < 0);
 }
 
 void TfmRetail::unregisterPos()
@@ -402,15 +428,48 @@ int TfmRetail::currentLine() const
     return row >= 0 && row < m_sale->Lines().size() ? row : int(m_sale->Lines().size()) - 1;
 }
 
+namespace {
+
+// The search of the text found, among the goods whose codes hold it, the
+// one goods whose code or bar code is the text itself (YL002 beside its
+// box YL002X): that goods is the selector's current row.
+bool exactGoods(qzGoodsSelector::TqzGoodsSelector *selector, const QString &text)
+{
+    selector->GetGoodsByName(text, ClientConfig()->BarCodeFirst);
+    TDADataTable *goods = selector->GoodsTable;
+    if (!goods || !goods->Active())
+        return false;
+    QVariant found;
+    int matches = 0;
+    for (goods->First(); !goods->Eof(); goods->Next())
+        for (const char *field : {"CODE_", "BARCODE"})
+            if (valueOf(*goods, QLatin1String(field)).toString().trimmed().compare(text, Qt::CaseInsensitive) == 0) {
+                ++matches;
+                found = valueOf(*goods, QStringLiteral("ID_"));
+                break;
+            }
+    return matches == 1 && goods->Locate(QStringLiteral("ID_"), {found});
+}
+
+} // namespace
+
+// An exact code or bar code is taken as a bill takes it; any other text
+// opens the chooser unless it names one goods.
 void TfmRetail::addGoods(const QString &text)
 {
     qzGoodsSelector::TqzGoodsSelector *selector = qzGoodsSelector::GoodsSelector();
     const bool onlyBase = selector->OnlyBaseGoods;
+    const qint64 store = selector->StoreHouseId;
     selector->OnlyBaseGoods = false;
     selector->MultiSelect = false;
     selector->StoreHouseId = m_sale->Place().StoreHouseId;
-    selector->QueryText = text;
-    const bool chosen = selector->Execute();
+    bool chosen = exactGoods(selector, text);
+    if (chosen) {
+        selector->StoreHouseId = store;
+    } else {
+        selector->QueryText = text;
+        chosen = selector->Execute();
+    }
     selector->OnlyBaseGoods = onlyBase;
     if (!chosen || selector->IsEmpty())
         return;
@@ -665,6 +724,7 @@ void TfmRetail::Pay()
         const bool wasReturn = m_sale->IsReturn();
         const TqzRetailReceipt receipt = m_sale->Settle(dialog.Payments(), dialog.Received());
         m_lastBillId = receipt.BillId;
+        m_lastCode = receipt.Code;
         if (wasReturn)
             m_sale->SetReturn(false);
         lbLastBill->setText(QStringLiteral("%1%2  应收 %3  实收 %4")
@@ -677,20 +737,71 @@ void TfmRetail::Pay()
         setStep(Step::Goods, QStringLiteral("商品条码/编码："));
         refresh();
         if (m_action && m_action->HasPermit(ptPrint))
-            printReceipt(receipt.BillId);
+            printReceipt(receipt.BillId, receipt.Code, false);
     });
 }
 
-void TfmRetail::printReceipt(qint64 billId)
+namespace {
+
+enum TReceiptOutput { roPrinter = 0, roFile = 1, roNone = 2 };
+
+QString receiptFolder()
 {
-    try {
-        Printer()->BillId = billId;
-        m_printer->Print();
-    } catch (const EqzAbort &) {
-    } catch (const std::exception &e) {
-        TqzClientUtils::ShowTip(QStringLiteral("小票打印失败：%1")
-                                    .arg(TqzClientUtils::GetErrorMessage(QString::fromUtf8(e.what()))));
+    const QString folder = ClientConfig()->ReceiptFolder.trimmed();
+    return folder.isEmpty() ? QDir(HomeFolder()).filePath(QStringLiteral("Receipts")) : folder;
+}
+
+} // namespace
+
+// A sale is not held up by its receipt: a printer that does not print is
+// told once, with the choice for the receipts to come (PDF files or none),
+// which the settings keep; the till asks no one at each sale again.
+void TfmRetail::printReceipt(qint64 billId, const QString &code, bool reprint)
+{
+    TqzClientConfig *config = ClientConfig();
+    if (config->ReceiptOutput == roNone && !reprint)
+        return;
+    TqzRetailPrinter *printer = Printer();
+    printer->BillId = billId;
+    printer->AskForPrinter = false;
+    const bool toFile = config->ReceiptOutput == roFile;
+    QString file;
+    if (toFile) {
+        QDir().mkpath(receiptFolder());
+        file = QDir(receiptFolder()).filePath((code.isEmpty() ? QString::number(billId) : code) + QStringLiteral(".pdf"));
+        printer->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
+        printer->PrintDevice().setOutputFileName(file);
     }
+    QString failure;
+    try {
+        printer->Print();
+    } catch (const EqzAbort &) {
+        return;
+    } catch (const std::exception &e) {
+        failure = TqzClientUtils::GetErrorMessage(QString::fromUtf8(e.what()));
+    }
+    if (failure.isEmpty()) {
+        if (toFile)
+            lbStatus->setText(QStringLiteral("收款完成，小票已保存：%1").arg(file));
+        return;
+    }
+    if (reprint || toFile) {
+        TqzClientUtils::ShowTip(QStringLiteral("小票打印失败：%1").arg(failure));
+        return;
+    }
+    const bool files = TqzClientUtils::ChoiceYesNo(
+        QStringLiteral("小票打印失败：%1\r\n\r\n以后的小票是否保存为PDF文件（%2）？\r\n"
+                       "选“否”则不再打印小票；F11可以重打小票。")
+            .arg(failure, QDir::toNativeSeparators(receiptFolder())),
+        QStringLiteral("小票"));
+    config->ReceiptOutput = files ? roFile : roNone;
+    try {
+        config->SaveXMLConfig();
+    } catch (const std::exception &e) {
+        TqzClientUtils::ShowTip(TqzClientUtils::GetErrorMessage(QString::fromUtf8(e.what())));
+    }
+    if (files)
+        printReceipt(billId, code, false);
 }
 
 void TfmRetail::Reprint()
@@ -700,7 +811,7 @@ void TfmRetail::Reprint()
             throw EqzError(QStringLiteral("没有可以重打的小票！"));
         if (m_action && !m_action->HasPermit(ptPrint))
             throw EqzError(QStringLiteral("您没有打印的权限！"));
-        printReceipt(m_lastBillId);
+        printReceipt(m_lastBillId, m_lastCode, true);
     });
 }
 

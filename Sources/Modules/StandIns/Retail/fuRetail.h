@@ -131,8 +131,11 @@ private:
     QList<TqzRetailPaymentType> paymentTypes() const;
     void fillPlaces();
     void registerPos(qint64 posId);
+    void takeTerminalsStoreHouse(qint64 posId);
     void unregisterPos();
-    void printReceipt(qint64 billId);
+    // The receipt where the settings send it ("ReceiptOutput"); a reprint
+    // (F11) goes to the printer even when receipts are off.
+    void printReceipt(qint64 billId, const QString &code, bool reprint);
 
     TqzRetailAction *m_action = nullptr;
     TdxBarManager *m_bars = nullptr;
@@ -142,6 +145,7 @@ private:
     Step m_step = Step::Goods;
     qint64 m_registeredPos = 0;
     qint64 m_lastBillId = 0;
+    QString m_lastCode;
     QDateTime m_openedAt;
     // The card the panel shows: the sale's, or the last sale's after it
     // was paid (with its new score) until the next goods.

@@ -116,6 +116,14 @@ void TqzRetailPrinter::PrepareReportData()
         ShowTip(QStringLiteral("零售单不存在，可能已被删除！"));
         Abort();
     }
+    // A sale with a card that earned nothing earned 0 points: the bill
+    // keeps no score then, and the receipt says so rather than nothing.
+    TDAField &score = m_head.FieldByName(QStringLiteral("VIPSCORE"));
+    if (score.IsNull() && !m_head.FieldByName(QStringLiteral("VIPNO")).AsString().isEmpty()) {
+        m_head.Edit();
+        score.SetValue(0);
+        m_head.Post();
+    }
 }
 
 void TqzRetailPrinter::PrepareReport(qint64 styleId)

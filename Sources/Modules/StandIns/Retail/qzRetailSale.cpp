@@ -332,6 +332,10 @@ TqzRetailReceipt TqzRetailSale::Settle(const QList<TqzRetailPayment> &payments, 
         throw EqzError(QStringLiteral("实收金额不足！"));
     keepTerminal();
     const QString code = m_service->GetRetailBillCode(QString(), m_place.PosId, m_isReturn);
+    // A sale picked up keeps the code it was hung up with.
+    const QString code = m_pickedBillId > 0 && !m_isReturn && !m_pickedCode.isEmpty()
+                             ? m_pickedCode
+                             : m_service->GetRetailBillCode(QString(), m_place.PosId, m_isReturn);
     qint64 billId = 0;
     const ROBinary stream = deltas(billId, 0, code, payments, received);
     m_service->SaveRetailBill(billId, stream, true, code, m_place.UserId);
@@ -347,9 +351,14 @@ qint64 TqzRetailSale::HangUp()
     if (m_lines.isEmpty())
         throw EqzError(QStringLiteral("没有商品，不能挂单！"));
     keepTerminal();
+    // Its code now, the terminal's next: the cashier finds it by it among
+    // the hung-up sales, and it is posted under it.
+    const QString code = m_pickedBillId > 0 && !m_pickedCode.isEmpty()
+                             ? m_pickedCode
+                             : m_service->GetRetailBillCode(QString(), m_place.PosId, false);
     qint64 billId = 0;
-    const ROBinary stream = deltas(billId, kHungUp, QString(), {}, 0);
-    m_service->SaveRetailBill(billId, stream, false, QString(), m_place.UserId);
+    const ROBinary stream = deltas(billId, kHungUp, code, {}, 0);
+    m_service->SaveRetailBill(billId, stream, false, code, m_place.UserId);
     Clear();
     return billId;
 }
@@ -402,6 +411,7 @@ void TqzRetailSale::PickUp(qint64 billId)
         m_card.Balance = card.FieldByName(QStringLiteral("REMAIN")).AsFloat();
     }
     m_giveUp = bill.FieldByName(QStringLiteral("GIVEUPMONEY")).AsFloat();
+    const QString code = bill.FieldByName(QStringLiteral("CODE_")).AsString();
     for (goods.First(); !goods.Eof(); goods.Next()) {
         TqzRetailLine line;
         line.GoodsId = goods.FieldByName(QStringLiteral("GOODSID")).AsLargeInt();
@@ -422,6 +432,7 @@ void TqzRetailSale::PickUp(qint64 billId)
         m_lines << line;
     }
     m_pickedBillId = billId;
+    m_pickedCode = code;
 }
 
 void TqzRetailSale::keepTerminal()
@@ -445,6 +456,7 @@ void TqzRetailSale::Clear()
     m_card = TqzRetailCard();
     m_giveUp = 0;
     m_pickedBillId = -1;
+    m_pickedCode.clear();
 }
 
 TqzRetailCard TqzRetailSale::FindCard(const QString &code)

@@ -174,4 +174,6 @@ private:
     TqzRetailCard m_card;
     double m_giveUp = 0;
     qint64 m_pickedBillId = -1;
+    // The code the picked-up sale was given when it was hung up.
+    QString m_pickedCode;
 };
