@@ -674,7 +674,31 @@ void TDBComparer::CompareDatabases()
     MakeScriptHeader();
     GenScriptDBCharSet();
     GenerateSteps();
+    CloseScriptTransaction();
     DoAfterCompare();
+}
+
+// The PostgreSQL script's transaction ends after its last statement; a
+// script with nothing to run opens none.
+void TDBComparer::CloseScriptTransaction()
+{
+    TCustomSQLExec *exec = GetSQLExec();
+    if (DatabaseType != dbPostgreSQL || !exec)
+        return;
+    int begin = -1;
+    for (int i = 0; i < exec->GetStatementsCount() && begin < 0; ++i)
+        if (exec->GetStatement(i)->StatType == stSet && exec->GetStatement(i)->ObjType == dboDatabase &&
+            exec->GetStatement(i)->Operation == odbSet)
+            begin = i;
+    if (begin < 0)
+        return;
+    bool runs = false;
+    for (int i = begin + 1; i < exec->GetStatementsCount() && !runs; ++i)
+        runs = IsRunnableStatType(exec->GetStatement(i)->StatType);
+    if (runs)
+        exec->Add(QStringLiteral("COMMIT;"), st_Commit, QStringLiteral("COMMIT"), dboDatabase, odbCommit);
+    else
+        exec->Delete(begin);
 }
 
 // Objects of kinds the extractors do not read are named on each side; the
@@ -825,6 +849,13 @@ void TDBComparer::MakeScriptHeader()
         }
         break;
     }
+    case dbPostgreSQL:
+        // Its DDL is transactional: the script runs in one transaction,
+        // which enum labels cannot share with what uses them.
+        if (CompareObjects.contains(coDomain))
+            dbcDomains::GenScriptPgEnumLabels(this);
+        exec->Add(QStringLiteral("BEGIN"), stSet, QString(), dboDatabase, odbSet);
+        break;
     default: break;
     }
 }

@@ -81,6 +81,8 @@ private:
     // Runs the target's or master's extractor into its side.
     void ExtractSide(TCustomExtract *Extractor, TCustomDBStructure *Side);
     void GenerateSteps();
+    // PostgreSQL: the COMMIT that ends the script's transaction.
+    void CloseScriptTransaction();
     // Reports the objects of kinds not read that differ between the sides.
     void CompareNotRead(const TCustomObjs *Master, const TCustomObjs *Target);
     // "<class>(<name>): property <Property> not assigned."

@@ -433,11 +433,21 @@ void TPGDBExtract::ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *O
              (HasAttIdentity ? QStringLiteral("a.attidentity") : QStringLiteral("''")) + QStringLiteral(" as attidentity, ") +
              (HasAttGenerated ? QStringLiteral("a.attgenerated") : QStringLiteral("''")) +
              QStringLiteral(" as attgenerated, "
-                            // The sequence a serial column owns.
+                            // The sequence a column owns (a serial's) and an
+                            // identity column's own, with their options.
                             "(select s.relname from pg_catalog.pg_depend dp "
                             "join pg_catalog.pg_class s on s.oid = dp.objid and s.relkind = 'S' "
                             "where dp.refobjid = a.attrelid and dp.refobjsubid = a.attnum and dp.deptype = 'a' "
-                            "and dp.classid = 'pg_catalog.pg_class'::regclass limit 1) as owned_sequence "
+                            "and dp.classid = 'pg_catalog.pg_class'::regclass limit 1) as owned_sequence, ") +
+             (HasPgSequence ? QStringLiteral("(select concat_ws(' ', pg_catalog.format_type(q.seqtypid, null), q.seqstart, "
+                                             "q.seqincrement, q.seqmin, q.seqmax, q.seqcache, q.seqcycle) "
+                                             "from pg_catalog.pg_depend dp "
+                                             "join pg_catalog.pg_sequence q on q.seqrelid = dp.objid "
+                                             "where dp.refobjid = a.attrelid and dp.refobjsubid = a.attnum "
+                                             "and dp.deptype in ('a', 'i') "
+                                             "and dp.classid = 'pg_catalog.pg_class'::regclass limit 1)")
+                            : QStringLiteral("''")) +
+             QStringLiteral(" as sequence_options "
                             "from pg_catalog.pg_attribute a "
                             "join pg_catalog.pg_type t on t.oid = a.atttypid "
                             "left join pg_catalog.pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum "
@@ -467,23 +477,50 @@ void TPGDBExtract::ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *O
             fld->Identity = true;
             fld->GeneratedKind = identity == QLatin1String("a") ? u'A' : u'D';
             fld->DefaultValue.clear();
+            fld->IdentityGenerator = SequenceOptions(Str(Query, "sequence_options"));
         } else {
             fld->DefaultValue = PGReplaceDefault(fld->GetDefValue());
-            // Only a column that owns the sequence it draws from is a serial;
-            // a default drawing from a sequence of its own stays a default.
+            // Only a column that owns the sequence it draws from, made as
+            // serial makes it, is a serial; any other default drawing from
+            // a sequence stays a default, and the sequence one of its own.
             const QString owned = Str(Query, "owned_sequence");
-            if (!owned.isEmpty() && IsNextvalOf(fld->DefaultValue, owned)) {
-                CheckSerial(fld.get());
-                auto sequence = std::make_shared<TGnrData>(GetObjs());
+            std::shared_ptr<TGnrData> sequence = SequenceOptions(Str(Query, "sequence_options"));
+            if (sequence && !owned.isEmpty() && IsNextvalOf(fld->DefaultValue, owned)) {
                 sequence->ObjName = owned;
                 sequence->Schema = Owner->Schema;
-                fld->IdentityGenerator = sequence;
+                if (PGIsSerialSequence(*fld, Owner->ObjName, *sequence)) {
+                    CheckSerial(fld.get());
+                    fld->IdentityGenerator = sequence;
+                }
             }
         }
         fld->Position = List.Count();
         List.Add(std::move(fld));
     }
     Query->Close();
+}
+
+// "type start increment min max cache cycle" of a sequence, as the column
+// query gives it; none for an empty text.
+std::shared_ptr<TGnrData> TPGDBExtract::SequenceOptions(const QString &Text)
+{
+    const QStringList v = Text.split(u' ', Qt::SkipEmptyParts);
+    if (v.size() < 7)
+        return nullptr;
+    auto sequence = std::make_shared<TGnrData>(GetObjs());
+    // The type's name may hold blanks of its own.
+    const qsizetype n = v.size();
+    sequence->DataType = PGSequenceTypeName(v.mid(0, n - 6).join(u' '));
+    sequence->StartValue = v.at(n - 6);
+    sequence->IncrementBy = v.at(n - 5);
+    sequence->MinValue = v.at(n - 4);
+    sequence->MaxValue = v.at(n - 3);
+    sequence->Cache = v.at(n - 2);
+    sequence->NoCache = false;
+    sequence->NoMinValue = false;
+    sequence->NoMaxValue = false;
+    sequence->Cycle = v.at(n - 1) == QLatin1String("t") || v.at(n - 1) == QLatin1String("true");
+    return sequence;
 }
 
 TFldData *TPGDBExtract::ExtractParam(TDBCQuery *Query, TPrcData *Func, qint64 TypeOid)
@@ -1069,11 +1106,18 @@ void TPGDBExtract::ExtractGnr()
         "and dp.classid = 'pg_catalog.pg_class'::regclass and dp.deptype = 'i')");
     if (HasPgSequence)
         Open(QStringLiteral("select c.relname, n.nspname, pg_catalog.format_type(s.seqtypid, null) as seqtype, "
-                            "s.seqstart, s.seqincrement, s.seqmin, s.seqmax, s.seqcache, s.seqcycle, d.description") +
+                            "s.seqstart, s.seqincrement, s.seqmin, s.seqmax, s.seqcache, s.seqcycle, d.description, "
+                            "o.owned_table, o.owned_column") +
              OwnerColumn() +
              QStringLiteral(" from pg_catalog.pg_class c "
                             "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                            "join pg_catalog.pg_sequence s on s.seqrelid = c.oid") +
+                            "join pg_catalog.pg_sequence s on s.seqrelid = c.oid "
+                            // The column that owns it (OWNED BY).
+                            "left join lateral (select tc.relname as owned_table, ta.attname as owned_column "
+                            "from pg_catalog.pg_depend dp join pg_catalog.pg_class tc on tc.oid = dp.refobjid "
+                            "join pg_catalog.pg_attribute ta on ta.attrelid = dp.refobjid and ta.attnum = dp.refobjsubid "
+                            "where dp.objid = c.oid and dp.classid = 'pg_catalog.pg_class'::regclass "
+                            "and dp.refclassid = 'pg_catalog.pg_class'::regclass and dp.deptype = 'a' limit 1) o on true") +
              DescriptionJoin(QStringLiteral("c.oid"), PgClassOid, true) + OwnerJoin(QStringLiteral("c.relowner")) +
              QStringLiteral(" where c.relkind = 'S' and ") + NotSystem(QStringLiteral("n.nspname")) + notIdentity +
              QStringLiteral(" order by n.nspname, c.relname"));
@@ -1081,7 +1125,8 @@ void TPGDBExtract::ExtractGnr()
         Open(QStringLiteral("select s.sequence_name as relname, s.sequence_schema as nspname, '' as seqtype, "
                             "s.start_value as seqstart, s.increment as seqincrement, s.minimum_value as seqmin, "
                             "s.maximum_value as seqmax, '' as seqcache, s.cycle_option = 'YES' as seqcycle, "
-                            "'' as description from information_schema.sequences s where ") +
+                            "'' as description, '' as owned_table, '' as owned_column "
+                            "from information_schema.sequences s where ") +
              NotSystem(QStringLiteral("s.sequence_schema")));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
@@ -1104,6 +1149,8 @@ void TPGDBExtract::ExtractGnr()
         g->Cache = Str(q, "seqcache");
         g->NoCache = false;
         g->Cycle = Bool(q, "seqcycle");
+        g->OwnedByTable = Str(q, "owned_table");
+        g->OwnedByColumn = Str(q, "owned_column");
         FullLog(g->ObjName);
         if (!side->AddObj(g, false))
             delete g;
