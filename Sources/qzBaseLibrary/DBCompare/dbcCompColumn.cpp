@@ -19,6 +19,13 @@ namespace dbcColumns {
 
 namespace {
 
+using TypeSet = std::initializer_list<TDBFieldType>;
+
+bool In(TDBFieldType t, TypeSet set)
+{
+    return std::find(set.begin(), set.end(), t) != set.end();
+}
+
 // --- Firebird types ---------------------------------------------------------
 
 bool IsIbString(TDBFieldType t)
@@ -451,6 +458,32 @@ QString PGSerialBase(const TFldData &f)
     return f.FieldTypeDef();
 }
 
+// Whether PostgreSQL changes a column from O's type to N's only with a
+// USING cast: its ALTER ... TYPE casts by itself only where an implicit or
+// assignment cast exists (a size change, numbers among themselves, any
+// type to text, dates and time stamps among themselves); text to a number,
+// a date, a boolean or an enum, or a number to a boolean, it refuses. A
+// generated column takes no USING.
+bool PGNeedsUsing(const TFldData &n, const TFldData &o)
+{
+    if (!n.GeneratedExpr.isEmpty() || !o.GeneratedExpr.isEmpty())
+        return false;
+    if (n.FieldType == o.FieldType && n.Domain == o.Domain && n.ArrayBounds.size() == o.ArrayBounds.size())
+        return false;
+    if (n.ArrayBounds.size() != o.ArrayBounds.size())
+        return true;
+    const auto number = [](TDBFieldType t) {
+        return In(t, {iftSmallInt, iftInteger, iftBigInt, iftSerial, iftBigSerial, iftNumeric, iftDecimal, iftReal,
+                      iftFloat, iftDoublePrecision, iftDouble});
+    };
+    const auto dateTime = [](TDBFieldType t) { return In(t, {iftDate, iftTimeStamp, iftTimeStampTZ}); };
+    if (number(n.FieldType) && number(o.FieldType))
+        return false;
+    if (In(n.FieldType, {iftVarchar, iftChar, iftText}))
+        return false;
+    return !(dateTime(n.FieldType) && dateTime(o.FieldType));
+}
+
 void PGSQLColumnStep(const ColumnStep &s)
 {
     TFldData *n = s.n;
@@ -473,12 +506,24 @@ void PGSQLColumnStep(const ColumnStep &s)
             return;
         }
     }
+    // A default the new type would not take by itself goes before the
+    // type changes and comes back after it (the defaults step below).
+    bool oldDefaultGone = false;
     if (n->FieldTypeDef() != o->FieldTypeDef()) {
         o->DoBeforeDrop();
         // A serial is an integer drawing from the sequence it owns: the
         // type changes alone, the sequence stays as it is.
-        if (PGSerialBase(*n) != PGSerialBase(*o))
-            s.Add(head + QStringLiteral(" TYPE ") + PGSerialBase(*n));
+        if (PGSerialBase(*n) != PGSerialBase(*o)) {
+            const bool cast = PGNeedsUsing(*n, *o);
+            if (cast && !o->IsPGGenerated() && !o->GetDefValue().isEmpty() && o->FieldType != iftSerial &&
+                o->FieldType != iftBigSerial) {
+                s.Add(head + QStringLiteral(" DROP DEFAULT"));
+                oldDefaultGone = true;
+            }
+            s.Add(head + QStringLiteral(" TYPE ") + PGSerialBase(*n) +
+                  (cast ? QStringLiteral(" USING ") + s.Q(n->ObjName) + QStringLiteral("::") + PGSerialBase(*n)
+                        : QString()));
+        }
         if (n->FieldType == iftSerial || n->FieldType == iftBigSerial) {
             if (o->FieldType != iftSerial && o->FieldType != iftBigSerial)
                 s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot become a serial column in place; "
@@ -521,7 +566,8 @@ void PGSQLColumnStep(const ColumnStep &s)
                 s.Add(QStringLiteral("DROP SEQUENCE IF EXISTS ") + o->IdentityGenerator->GetObjFullName(), odbDrop);
         }
         const QString def = n->IsPGGenerated() ? QString() : n->GetDefValue();
-        if (def != (o->IsPGGenerated() ? QString() : o->GetDefValue())) {
+        const QString oldDef = o->IsPGGenerated() || oldDefaultGone ? QString() : o->GetDefValue();
+        if (def != oldDef) {
             o->DoBeforeDrop();
             s.Add(head + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def));
         }
@@ -592,12 +638,6 @@ void DB2ColumnStep(const ColumnStep &s)
 
 // --- MS SQL conversions -------------------------------------------------------
 
-using TypeSet = std::initializer_list<TDBFieldType>;
-
-bool In(TDBFieldType t, TypeSet set)
-{
-    return std::find(set.begin(), set.end(), t) != set.end();
-}
 
 } // namespace
 

@@ -34,12 +34,21 @@ void TIdxData::ClearFlds()
 QString TIdxData::GetFlds() const
 {
     QStringList names;
+    const bool pg = GetDatabaseType() == dbPostgreSQL;
     for (const auto &f : Flds) {
         QString seg = QuoteIdent(f->ObjName);
+        if (pg && !f->Collation.isEmpty())
+            seg += QStringLiteral(" COLLATE ") + QuoteIdent(f->Collation);
+        if (pg && !f->OpClass.isEmpty())
+            seg += u' ' + f->OpClass;
         // Firebird orders the whole index, not each column: the order is
         // in the index's head (Def).
         if (f->SortOrder == 2 && GetDatabaseType() != dbInterBase)
             seg += QStringLiteral(" DESC");
+        if (pg && f->NullsOrder == 1)
+            seg += QStringLiteral(" NULLS FIRST");
+        else if (pg && f->NullsOrder == 2)
+            seg += QStringLiteral(" NULLS LAST");
         if (GetDatabaseType() == dbMySQL && f->Length > 0)
             seg += u'(' + QString::number(f->Length) + u')';
         names << seg;
@@ -121,6 +130,8 @@ QString TIdxData::Def() const
         text += QStringLiteral(" COMPUTED BY") + Body;
     if (IncludeCols.Count() > 0)
         text += CRLF + QStringLiteral("  INCLUDE (") + GetIncludeCols() + u')';
+    if (NullsNotDistinct && db == dbPostgreSQL)
+        text += QStringLiteral(" NULLS NOT DISTINCT");
     if (!Where.isEmpty() && (db == dbPostgreSQL || db == dbMSSQL))
         text += QStringLiteral(" WHERE ") + Where;
     if (db == dbMSSQL) {

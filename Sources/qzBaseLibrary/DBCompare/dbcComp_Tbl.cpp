@@ -981,6 +981,12 @@ QString TTblData::TypeDef() const
         if (!OfType.isEmpty())
             text += QStringLiteral(" OF ") + OfType;
     }
+    if (db == dbPostgreSQL && IsPartition()) {
+        text += QStringLiteral(" PARTITION OF ") + PartitionParentName() + u' ' + PartitionBound;
+        if (!PartitionBy.isEmpty())
+            text += CRLF + QStringLiteral("PARTITION BY ") + PartitionBy;
+        return text;
+    }
     if (Fields.Count() > 0) {
         QString cols;
         for (const auto &f : Fields)
@@ -996,6 +1002,8 @@ QString TTblData::TypeDef() const
     }
     if (!AsQuery.isEmpty())
         text += CRLF + QStringLiteral("AS ") + AsQuery;
+    if (db == dbPostgreSQL && !PartitionBy.isEmpty())
+        text += CRLF + QStringLiteral("PARTITION BY ") + PartitionBy;
     if (WithOids)
         text += QStringLiteral(" WITH OIDS");
     if (OnCommit == tocDelete && db != dbSybaseASA)
@@ -1097,8 +1105,17 @@ QString TTblData::CreateDef() const
     return QStringLiteral("CREATE ") + TypeDef();
 }
 
+QString TTblData::PartitionParentName() const
+{
+    return (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + QuoteIdent(PartitionOf);
+}
+
+// A partition goes with its partitioned table, which the script may have
+// dropped before.
 QString TTblData::DropDef() const
 {
+    if (GetDatabaseType() == dbPostgreSQL && IsPartition())
+        return QStringLiteral("DROP TABLE IF EXISTS ") + GetObjFullName();
     return QStringLiteral("DROP TABLE ") + GetObjFullName();
 }
 
@@ -1129,6 +1146,15 @@ void TTblData::DoBeforeCreate()
 {
     if (DebugLog && Objs)
         Objs->DoLogNextLine(QLatin1String(ClassName()) + QStringLiteral(": ") + ObjName);
+    // A partition comes after its partitioned table.
+    if (IsPartition() && Objs)
+        if (auto parent = dynamic_cast<TTblData *>(Objs->FindObj(okTables, PartitionOf)); parent && parent != this &&
+                                                                                           !parent->GetObjCreated()) {
+            const bool skip = parent->SkipComputedDef;
+            parent->SetSkipComputedDef(SkipComputedDef);
+            parent->CreateDependDef();
+            parent->SetSkipComputedDef(skip);
+        }
     for (const auto &f : Fields)
         if (!(SkipComputedDef && f->Computed()))
             f->SetObjCreated(true);
@@ -1235,6 +1261,10 @@ void CompareTables(TCustomDBComparer *Comparer)
             equal = false;
         if (db == dbSybaseASE && LockSchemeChanges(*table, *other))
             equal = false;
+        if (db == dbPostgreSQL &&
+            (table->PartitionBy != other->PartitionBy || table->PartitionOf != other->PartitionOf ||
+             table->PartitionBound != other->PartitionBound))
+            equal = false;
         for (const auto &f : table->Fields) {
             const int i = other->Fields.IndexOf(f->ObjName);
             if (i < 0) {
@@ -1295,6 +1325,9 @@ void GenScriptTblFldCreate(TCustomDBComparer *Comparer)
         ForEachTable(Comparer->GetMObjs(), [firstPass](TTblData *table) {
             if (table->NoDDL || (firstPass && !table->RefObj))
                 return;
+            // A partition's columns are its partitioned table's.
+            if (auto other = dynamic_cast<TTblData *>(table->RefObj); other && other->IsPartition())
+                return;
             table->SetSkipComputedDef(firstPass);
             for (const auto &f : table->Fields) {
                 if (f->NoDDL || f->GetObjCreated() || (firstPass && f->Computed()))
@@ -1311,6 +1344,40 @@ void GenScriptTblFldCreate(TCustomDBComparer *Comparer)
         });
     }
 }
+
+namespace {
+
+// PostgreSQL partitions: a partition whose bound or partitioned table
+// changed is detached and attached again with its rows (which the server
+// checks against the new bound); a table becomes a partition by being
+// attached. A partitioning cannot change in place, nor can a partition
+// become a table of its own without its columns being read: the
+// comparison says so.
+void PgPartitionAlter(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Other)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    if (Table->PartitionBy != Other->PartitionBy)
+        Comparer->DoCompareError(QStringLiteral("Table %1 cannot change its partitioning in place (%2 -> %3).")
+                                     .arg(Table->ObjName,
+                                          Other->PartitionBy.isEmpty() ? QStringLiteral("none") : Other->PartitionBy,
+                                          Table->PartitionBy.isEmpty() ? QStringLiteral("none") : Table->PartitionBy));
+    if (Table->PartitionOf == Other->PartitionOf && Table->PartitionBound == Other->PartitionBound)
+        return;
+    if (!Table->IsPartition()) {
+        Comparer->DoCompareError(QStringLiteral("Partition %1 of %2 cannot become a table of its own in place.")
+                                     .arg(Table->ObjName, Other->PartitionOf));
+        return;
+    }
+    if (Other->IsPartition())
+        exec->Add(QStringLiteral("ALTER TABLE ") + Other->PartitionParentName() + QStringLiteral(" DETACH PARTITION ") +
+                      Other->GetObjFullName(),
+                  stStatement, Table->ObjName, dboTable, odbAlter);
+    exec->Add(QStringLiteral("ALTER TABLE ") + Table->PartitionParentName() + QStringLiteral(" ATTACH PARTITION ") +
+                  Table->GetObjFullName() + u' ' + Table->PartitionBound,
+              stStatement, Table->ObjName, dboTable, odbAlter);
+}
+
+} // namespace
 
 void GenScriptTablAlter(TCustomDBComparer *Comparer)
 {
@@ -1350,6 +1417,8 @@ void GenScriptTablAlter(TCustomDBComparer *Comparer)
                               QStringLiteral(" ENGINE=") + engine,
                           stStatement, table->ObjName, dboTable, odbAlter);
         }
+        if (Comparer->DatabaseType == dbPostgreSQL)
+            PgPartitionAlter(Comparer, table, other);
         // A table re-created above has its scheme already.
         if (Comparer->DatabaseType == dbSybaseASE && table->GlobalTemporary == other->GlobalTemporary &&
             LockSchemeChanges(*table, *other))
@@ -1380,7 +1449,9 @@ void GenScriptTablDrop(TCustomDBComparer *Comparer)
     bool any = false;
     ForEachTable(Comparer->GetTObjs(), [&](TTblData *table) {
         auto master = dynamic_cast<TTblData *>(table->RefObj);
-        if (table->NoDDL || !master)
+        // A table that becomes a partition keeps its columns: they are the
+        // partitioned table's.
+        if (table->NoDDL || !master || master->IsPartition())
             return;
         bool dropped = false;
         for (const auto &f : table->Fields) {

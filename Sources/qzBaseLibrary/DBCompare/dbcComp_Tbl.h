@@ -132,6 +132,12 @@ public:
     int ParamRef = 0;
     // Index columns: 1 ascending, 2 descending, 0 not given.
     int SortOrder = 0;
+    // PostgreSQL index columns: the operator class other than the type's
+    // default one, and where nulls go when that is not where the order
+    // puts them (1 NULLS FIRST of an ascending column, 2 NULLS LAST of a
+    // descending one; 0 otherwise). The column's collation is Collation.
+    QString OpClass;
+    int NullsOrder = 0;
     // MySQL attributes.
     bool Unsigned = false;
     bool Zerofill = false;
@@ -275,6 +281,17 @@ public:
     QString ExternalFile;
     // PostgreSQL.
     bool WithOids = false;
+    // PostgreSQL: the partitioning of a partitioned table ("RANGE (d)"), and
+    // the table a partition belongs to with its bound ("FOR VALUES FROM
+    // (...) TO (...)", "DEFAULT"); a partition's columns are its
+    // partitioned table's and are not read.
+    QString PartitionBy;
+    QString PartitionOf;
+    QString PartitionBound;
+    bool IsPartition() const { return !PartitionOf.isEmpty(); }
+    // "parent PARTITION bound" of a partition, its parent written with the
+    // partition's schema.
+    QString PartitionParentName() const;
     // "AS query" of a table made from a query.
     QString AsQuery;
     // Oracle storage.

@@ -81,6 +81,12 @@ public:
     bool HasPolicies = false;
     bool HasEventTriggers = false;
     bool HasExtensions = false;
+    // PostgreSQL 10: partitions (relispartition); 11: the keys a partition
+    // takes from its partitioned table (conparentid); 13: the triggers it
+    // takes from it (tgparentid).
+    bool HasRelIsPartition = false;
+    bool HasConParentId = false;
+    bool HasTgParentId = false;
     bool HasOpcAmId = false;
     bool HasAmOpClaId = false;
     bool HasAmOpReqCheck = false;

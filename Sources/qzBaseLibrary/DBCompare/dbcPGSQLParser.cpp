@@ -440,6 +440,9 @@ void TPGSQLParser::ParseObjText(TDbObj *Obj)
     if (auto trg = dynamic_cast<TTrgData *>(Obj)) {
         TestAndGetSy(psy_CREATE);
         ParseTrigger(trg);
+    } else if (auto idx = dynamic_cast<TIdxData *>(Obj)) {
+        TestAndGetSy(psy_CREATE);
+        ParseIndex(nullptr, idx);
     }
     ParsedObj = nullptr;
 }
@@ -790,6 +793,21 @@ void TPGSQLParser::StatementAlter()
                     GetSy();
             } else if (IsIdent(QStringLiteral("OWNER"))) {
                 ParseOwner(table);
+            } else if (IsIdent(QStringLiteral("ATTACH")) || IsIdent(QStringLiteral("DETACH"))) {
+                // [ATTACH | DETACH] PARTITION partition [bound]
+                const bool attach = IsIdent(QStringLiteral("ATTACH"));
+                GetSy();
+                TestIdent(QStringLiteral("PARTITION"));
+                GetSy();
+                Obj_Ident(dboTable);
+                TTblData *partition = FindTable(IdentName);
+                const QString bound = attach ? ParsePartitionBound() : QString();
+                if (!attach && (IsIdent(QStringLiteral("CONCURRENTLY")) || IsIdent(QStringLiteral("FINALIZE"))))
+                    GetSy();
+                if (partition && table) {
+                    partition->PartitionOf = attach ? table->ObjName : QString();
+                    partition->PartitionBound = bound;
+                }
             } else {
                 ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
                 SkipToTerm();
@@ -984,9 +1002,31 @@ void TPGSQLParser::ParseTable(TTblData *Table)
     StmtObjType = dboTable;
     StmtOperation = odbCreate;
     StmtObjName = IdentName;
+    // A partition: its columns are its partitioned table's; a list of
+    // constraints may follow, then its bound.
+    const bool partition = IsIdent(QStringLiteral("PARTITION"));
+    if (partition) {
+        GetSy();
+        TestIdent(QStringLiteral("OF"));
+        GetSy();
+        Obj_Ident(dboTable);
+        table->PartitionOf = IdentName;
+        if (Sy != sy_LParent) {
+            table->PartitionBound = ParsePartitionBound();
+            ParsePartitionBy(table);
+            DoLogNextLine(QStringLiteral("Table: ") + table->ObjName);
+            if (!Table)
+                FileObj(table);
+            return;
+        }
+    }
     TestAndGetSy(sy_LParent);
     for (;;) {
-        if (Sy == sy_Ident) {
+        if (Sy == sy_Ident && partition) {
+            // WITH OPTIONS column constraints of a partition: the
+            // partitioned table's.
+            SkipStatement({sy_Comma, sy_RParent, sy_Term, sy_EOF});
+        } else if (Sy == sy_Ident) {
             TFldData *f = ParseField(table);
             f->Position = table->Fields.Count();
             table->Fields.Add(std::unique_ptr<TFldData>(f));
@@ -1010,6 +1050,9 @@ void TPGSQLParser::ParseTable(TTblData *Table)
         GetSy();
     }
     TestAndGetSy(sy_RParent);
+    if (partition)
+        table->PartitionBound = ParsePartitionBound();
+    ParsePartitionBy(table);
     if (IsIdent(QStringLiteral("WITH")) || IsIdent(QStringLiteral("WITHOUT"))) {
         const bool with = IsIdent(QStringLiteral("WITH"));
         GetSy();
@@ -1021,6 +1064,47 @@ void TPGSQLParser::ParseTable(TTblData *Table)
     DoLogNextLine(QStringLiteral("Table: ") + table->ObjName);
     if (!Table)
         FileObj(table);
+}
+
+// A partition's bound: FOR VALUES FROM (...) TO (...), FOR VALUES IN
+// (...), FOR VALUES WITH (...) or DEFAULT, its words as the catalogue
+// writes them.
+QString TPGSQLParser::ParsePartitionBound()
+{
+    if (Sy == psy_DEFAULT) {
+        GetSy();
+        return QStringLiteral("DEFAULT");
+    }
+    TestAndGetSy(psy_FOR);
+    TestIdent(QStringLiteral("VALUES"));
+    GetSy();
+    QString bound = QStringLiteral("FOR VALUES");
+    if (Sy == psy_FROM) {
+        GetSy();
+        bound += QStringLiteral(" FROM ") + ReadParenthesized();
+        TestAndGetSy(psy_TO);
+        bound += QStringLiteral(" TO ") + ReadParenthesized();
+    } else if (Sy == psy_IN || IsIdent(QStringLiteral("WITH"))) {
+        bound += Sy == psy_IN ? QStringLiteral(" IN ") : QStringLiteral(" WITH ");
+        GetSy();
+        bound += ReadParenthesized();
+    } else {
+        ErrMsg(QStringLiteral("Missing: FROM, IN or WITH"));
+    }
+    return bound;
+}
+
+// [PARTITION BY RANGE | LIST | HASH (keys)]: the table is partitioned.
+void TPGSQLParser::ParsePartitionBy(TTblData *Table)
+{
+    if (!IsIdent(QStringLiteral("PARTITION")))
+        return;
+    GetSy();
+    TestIdent(QStringLiteral("BY"));
+    GetSy();
+    const QString method = IdentStr.toUpper();
+    TestAndGetSy(sy_Ident);
+    Table->PartitionBy = method + u' ' + ReadParenthesized();
 }
 
 TFldData *TPGSQLParser::ParseField(TDbObj *Owner)
@@ -1182,7 +1266,8 @@ void TPGSQLParser::ParseFieldConstraints(TFldData *Fld, TDbObj *Owner)
                 Fld->Check = GetExpr();
                 GetSy();
             }
-        } else if (Sy == psy_DEFAULT) {
+        } else if (Sy == psy_DEFAULT || (Sy == sy_Equal && dynamic_cast<TPrcData *>(Owner))) {
+            // A parameter's default may follow "=" too.
             Fld->DefaultValue = ExtractDefaultValue();
         } else if (Sy == psy_NOT) {
             GetSy();
@@ -1862,9 +1947,9 @@ QStringList TPGSQLParser::ParseIdxFlds()
 
 // --- indexes, views -----------------------------------------------------------------------
 
-void TPGSQLParser::ParseIndex(TTblData *Table)
+void TPGSQLParser::ParseIndex(TTblData *Table, TIdxData *Into)
 {
-    auto idx = new TIdxData(Objs);
+    TIdxData *idx = Into ? Into : new TIdxData(Objs);
     if (Sy == psy_UNIQUE) {
         idx->Unique = true;
         GetSy();
@@ -1894,10 +1979,24 @@ void TPGSQLParser::ParseIndex(TTblData *Table)
         if (method != QLatin1String("btree"))
             idx->Method = method;
     }
+    idx->ClearFlds();
+    idx->Body.clear();
     ParseIndexKeys(idx);
-    // INCLUDE (...), WITH (...), TABLESPACE name, WHERE condition.
+    // INCLUDE (...), NULLS [NOT] DISTINCT, WITH (...), TABLESPACE name,
+    // WHERE condition.
     for (;;) {
-        if (IsIdent(QStringLiteral("INCLUDE")) || IsIdent(QStringLiteral("WITH"))) {
+        if (IsIdent(QStringLiteral("INCLUDE"))) {
+            GetSy();
+            for (const QString &name : ParseIdxFlds())
+                idx->AddIncludeCol(name);
+        } else if (IsIdent(QStringLiteral("NULLS"))) {
+            GetSy();
+            idx->NullsNotDistinct = Sy == psy_NOT;
+            if (Sy == psy_NOT)
+                GetSy();
+            TestIdent(QStringLiteral("DISTINCT"));
+            GetSy();
+        } else if (IsIdent(QStringLiteral("WITH"))) {
             GetSy();
             ReadParenthesized();
         } else if (IsIdent(QStringLiteral("TABLESPACE"))) {
@@ -1916,22 +2015,28 @@ void TPGSQLParser::ParseIndex(TTblData *Table)
     StmtOperation = odbCreate;
     StmtObjName = idx->ObjName;
     DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
-    FileObj(idx);
+    if (!Into)
+        FileObj(idx);
 }
 
 // The key list "(" key {, key} ")" of CREATE INDEX, where a key is a column
 // or an expression (a function call, or any expression in parentheses),
-// each with [COLLATE c] [operator class] [ASC | DESC] [NULLS FIRST | LAST].
-// Columns alone become the index's columns with their order; with an
-// expression among them the keys are kept as text, as the catalogue
-// reader keeps them: "(" keys ")", each expression in parentheses.
+// each with [COLLATE c] [operator class [(parameters)]] [ASC | DESC]
+// [NULLS FIRST | LAST]. Columns alone become the index's columns with
+// their order and options; with an expression among them the keys are
+// kept as text, as the catalogue reader keeps them: "(" keys ")", each
+// expression in parentheses followed by its options as the columns write
+// them. Nulls placed where the order puts them anyway are no option.
 void TPGSQLParser::ParseIndexKeys(TIdxData *Idx)
 {
     struct Key
     {
         QString name;
         QString text;
+        QString collation;
+        QString opClass;
         bool descending = false;
+        int nulls = 0;
     };
     std::vector<Key> keys;
     bool expressions = false;
@@ -1954,19 +2059,34 @@ void TPGSQLParser::ParseIndexKeys(TIdxData *Idx)
                 key.text = PGSQLQuoteIdent(key.name);
             }
         }
+        // The server names a collation or operator class of its own
+        // catalogue or of the default schema without the schema.
+        const auto unqualified = [](const QString &Schema) {
+            return Schema.isEmpty() || Schema == QLatin1String("pg_catalog") || Schema == QLatin1String("public");
+        };
         if (Sy == psy_COLLATE) {
             GetSy();
-            GetSy();
+            QString schema;
+            ObjIdent(schema, key.collation);
+            if (!unqualified(schema))
+                key.collation = schema + u'.' + key.collation;
         }
-        if (Sy == sy_Ident && !IsIdent(QStringLiteral("NULLS")))
-            GetSy();
+        if (Sy == sy_Ident && !IsIdent(QStringLiteral("NULLS"))) {
+            QString schema, name;
+            ObjIdent(schema, name);
+            key.opClass = (unqualified(schema) ? QString() : PGSQLQuoteIdent(schema) + u'.') + PGSQLQuoteIdent(name);
+            if (Sy == sy_LParent)
+                key.opClass += ReadParenthesized();
+        }
         if (Sy == psy_ASC || Sy == psy_DESC) {
             key.descending = Sy == psy_DESC;
             GetSy();
         }
         if (IsIdent(QStringLiteral("NULLS"))) {
             GetSy();
+            const bool first = IsIdent(QStringLiteral("FIRST"));
             GetSy();
+            key.nulls = first && !key.descending ? 1 : !first && key.descending ? 2 : 0;
         }
         keys.push_back(key);
         if (Sy != sy_Comma)
@@ -1975,13 +2095,27 @@ void TPGSQLParser::ParseIndexKeys(TIdxData *Idx)
     }
     TestAndGetSy(sy_RParent);
     if (!expressions) {
-        for (const Key &k : keys)
-            Idx->AddFld(k.name, k.descending);
+        for (const Key &k : keys) {
+            TFldData *f = Idx->AddFld(k.name, k.descending);
+            f->Collation = k.collation;
+            f->OpClass = k.opClass;
+            f->NullsOrder = k.nulls;
+        }
         return;
     }
     QStringList texts;
-    for (const Key &k : keys)
-        texts << k.text + (k.descending ? QStringLiteral(" DESC") : QString());
+    for (const Key &k : keys) {
+        QString text = k.text;
+        if (!k.collation.isEmpty())
+            text += QStringLiteral(" COLLATE ") + PGSQLQuoteIdent(k.collation);
+        if (!k.opClass.isEmpty())
+            text += u' ' + k.opClass;
+        if (k.descending)
+            text += QStringLiteral(" DESC");
+        if (k.nulls != 0)
+            text += k.nulls == 1 ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        texts << text;
+    }
     Idx->Body = u'(' + texts.join(QStringLiteral(", ")) + u')';
 }
 

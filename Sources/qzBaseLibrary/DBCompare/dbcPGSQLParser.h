@@ -124,6 +124,8 @@ public:
     // CREATE SEQUENCE (Alter false) or ALTER SEQUENCE, at SEQUENCE.
     void ParseSequence(bool Alter);
     void ParseSequenceOptions(TGnrData *Sequence, bool &NoMin, bool &NoMax, bool NoOwner);
+    QString ParsePartitionBound();
+    void ParsePartitionBy(TTblData *Table);
     // At a word that starts a sequence option (INCREMENT, START ...).
     bool IsSequenceOption() const;
     // ALTER TABLE ... ALTER [COLUMN]: Table is the table of the model, none
@@ -144,7 +146,9 @@ public:
     void ParseFKAction(TCtrData *Ctr);
     // "(" name {, name} ")".
     QStringList ParseIdxFlds();
-    void ParseIndex(TTblData *Table);
+    // CREATE INDEX, into Into when given (an index the catalogue reader
+    // re-reads from its definition), else into a new index of the model.
+    void ParseIndex(TTblData *Table, class TIdxData *Into = nullptr);
     void ParseIndexKeys(class TIdxData *Idx);
     void ParseView(TViwData *View);
     void ParseFunc(TPrcData *Func, bool NoKeep);

@@ -361,7 +361,7 @@ const LiveCase kPostgresCases[] = {
      .desired = "CREATE TYPE mood AS ENUM ('sad', 'ok');\n"
                 "CREATE TABLE \"转\" (a integer, b date, c boolean, d mood, e numeric(10,2) DEFAULT 0, f text,\n"
                 "  g text, h integer DEFAULT 5);\n",
-     .writes = {"TYPE integer USING a::integer", "USING d::public.mood"},
+     .writes = {"TYPE integer USING a::integer", "USING d::mood", "e DROP DEFAULT"},
      .after = "INSERT INTO \"转\" (a) VALUES (1);",
      .check = "SELECT concat_ws(',', a, b, c, d, e, f || g, h) FROM \"转\" ORDER BY a;",
      .expect = "1,0.00,5\n12,2024-01-02,t,ok,3.50,7x,6"},
