@@ -331,26 +331,61 @@ void MySQLColumnStep(const ColumnStep &s)
 {
     if (s.n->TypeDef() == s.o->TypeDef())
         return;
+    // MariaDB makes no plain column generated, and no virtual one plain, in
+    // place ("not yet supported for generated columns"): such a column is
+    // dropped and added again in its place (its values are computed, or
+    // were). A stored one becomes plain by MODIFY and keeps its values.
+    const bool generated = !s.n->GeneratedExpr.isEmpty();
+    const bool wasGenerated = !s.o->GeneratedExpr.isEmpty();
+    if ((generated && !wasGenerated) || (wasGenerated && !generated && s.o->GeneratedKind != u'S')) {
+        s.o->DropDependDef();
+        s.n->SetObjCreated(false);
+        s.n->CreateDependDef();
+        s.table->SetViewsReCreateFlag();
+        return;
+    }
     s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" MODIFY COLUMN ") + s.Q(s.n->ObjName) +
           u' ' + s.n->TypeDef());
     s.comparer->ConversionNotes << QStringLiteral("Modify column: ") + s.table->ObjName + u'(' + s.n->ObjName +
                                        QStringLiteral(")/");
 }
 
-// Columns out of place are moved after their new predecessor; names are
-// quoted, as a lower-case or reserved name (a table `order`) needs.
+// The columns out of place after the new ones were added, each after the
+// one before it (ADD ... AFTER), are moved after their new predecessor, in
+// the master's order; the columns to be dropped are left where they are.
+// A column moves with its present definition: its own step changes it.
+// Names are quoted, as a lower-case or reserved name (a table `order`)
+// needs.
 void MySQLColumnOrder(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Other)
 {
     TCustomSQLExec *exec = Comparer->GetSQLExec();
+    QStringList order;
+    for (const auto &o : Other->Fields)
+        if (Table->Fields.Find(o->ObjName))
+            order << o->ObjName;
+    const auto at = [&order](const QString &Name) {
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (order.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+                return i;
+        return qsizetype(-1);
+    };
     for (int i = 0; i < Table->Fields.Count(); ++i) {
+        const QString name = Table->Fields.At(i)->ObjName;
+        if (at(name) < 0)
+            order.insert(i == 0 ? 0 : at(Table->Fields.At(i - 1)->ObjName) + 1, name);
+    }
+    for (int i = 0; i < Table->Fields.Count() && i < order.size(); ++i) {
         const TFldData *f = Table->Fields.At(i);
-        if (f->ObjName == Other->Fields.At(i)->ObjName)
+        if (order.at(i).compare(f->ObjName, Qt::CaseInsensitive) == 0)
             continue;
+        const TFldData *present = Other->Fields.Find(f->ObjName);
         const QString place = i > 0 ? QStringLiteral(" AFTER ") + Table->QuoteIdent(Table->Fields.At(i - 1)->ObjName)
                                     : QStringLiteral(" FIRST");
         exec->Add(QStringLiteral("ALTER TABLE ") + Table->QuoteIdent(Table->ObjName) + QStringLiteral(" MODIFY COLUMN ") +
-                      Table->QuoteIdent(f->ObjName) + u' ' + f->TypeDef() + place,
+                      Table->QuoteIdent(f->ObjName) + u' ' + (present ? present : f)->TypeDef() + place,
                   stStatement, f->ObjName, dboField, odbAlter, Table->ObjName);
+        order.removeAt(at(f->ObjName));
+        order.insert(i, f->ObjName);
     }
 }
 
@@ -771,7 +806,7 @@ void GenScriptColumnsAlter(TCustomDBComparer *Comparer)
         auto other = dynamic_cast<TTblData *>(table->RefObj);
         if (!other)
             return;
-        if (db == dbMySQL && table->Fields.Count() == other->Fields.Count())
+        if (db == dbMySQL)
             MySQLColumnOrder(Comparer, table, other);
         for (int i = 0; i < table->Fields.Count(); ++i) {
             TFldData *n = table->Fields.At(i);

@@ -452,6 +452,8 @@ QString TFldData::MySQLTypeDef() const
                 (GeneratedKind == u'S' ? QStringLiteral(" STORED") : QStringLiteral(" VIRTUAL"));
     if (!Nullable)
         text += QStringLiteral(" NOT NULL");
+    if (Invisible)
+        text += QStringLiteral(" INVISIBLE");
     if (!DefaultValue.isEmpty() && GeneratedExpr.isEmpty())
         text += QStringLiteral(" DEFAULT ") + MySQLDefault(GetDefValue());
     if (AutoIncrement)
@@ -798,6 +800,17 @@ QString ColumnTable(const TFldData &Field)
 QString TFldData::CreateDef() const
 {
     QString text = QStringLiteral("ALTER TABLE ") + ColumnTable(*this) + QStringLiteral(" ADD ") + Def();
+    // MySQL places a new column where the table has it: after the one
+    // before it, which is there already (the columns are added in their
+    // order), or first.
+    if (GetDatabaseType() == dbMySQL)
+        if (auto table = dynamic_cast<const TTblData *>(Owner)) {
+            const int at = table->Fields.IndexOf(ObjName);
+            if (at == 0)
+                text += QStringLiteral(" FIRST");
+            else if (at > 0)
+                text += QStringLiteral(" AFTER ") + QuoteIdent(table->Fields.At(at - 1)->ObjName);
+        }
     // MS SQL adds a NOT NULL column to a table with rows only together with
     // its default: the column's own default constraint goes with it.
     if (GetDatabaseType() == dbMSSQL && !Nullable)
@@ -1095,7 +1108,22 @@ QString TTblData::MySQLCreateDef() const
         body.chop(3);
         text += u'(' + body + u')';
     }
-    return text + MySQLOptionsDef();
+    text += MySQLOptionsDef();
+    if (!PartitionBy.isEmpty())
+        text += CRLF + MySQLPartitionDef();
+    return text;
+}
+
+QString TTblData::MySQLPartitionDef() const
+{
+    if (PartitionBy.isEmpty())
+        return QString();
+    QString text = QStringLiteral("PARTITION BY ") + PartitionBy;
+    if (PartitionCount > 0)
+        text += CRLF + QStringLiteral("PARTITIONS ") + QString::number(PartitionCount);
+    if (!PartitionList.isEmpty())
+        text += CRLF + u'(' + PartitionList.join(u',' + CRLF + u' ') + u')';
+    return text;
 }
 
 QString TTblData::CreateDef() const
@@ -1265,6 +1293,8 @@ void CompareTables(TCustomDBComparer *Comparer)
             (table->PartitionBy != other->PartitionBy || table->PartitionOf != other->PartitionOf ||
              table->PartitionBound != other->PartitionBound))
             equal = false;
+        if (db == dbMySQL && table->MySQLPartitionDef() != other->MySQLPartitionDef())
+            equal = false;
         for (const auto &f : table->Fields) {
             const int i = other->Fields.IndexOf(f->ObjName);
             if (i < 0) {
@@ -1377,6 +1407,37 @@ void PgPartitionAlter(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Ot
               stStatement, Table->ObjName, dboTable, odbAlter);
 }
 
+// MySQL partitions: the partitions added at the end of a range or list
+// partitioning are added (ADD PARTITION); any other change partitions the
+// table anew (PARTITION BY ...), which keeps its rows (the server moves
+// them, and refuses a row no partition takes); a table that is no longer
+// partitioned keeps its rows too (REMOVE PARTITIONING).
+void MySQLPartitionAlter(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Other)
+{
+    const QString wanted = Table->MySQLPartitionDef();
+    if (wanted == Other->MySQLPartitionDef())
+        return;
+    const QString head = QStringLiteral("ALTER TABLE ") + Table->QuoteIdent(Table->ObjName);
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    const auto add = [&](const QString &Text) { exec->Add(head + Text, stStatement, Table->ObjName, dboTable, odbAlter); };
+    if (wanted.isEmpty()) {
+        add(QStringLiteral(" REMOVE PARTITIONING"));
+        return;
+    }
+    const bool ranged = Table->PartitionBy.startsWith(QLatin1String("RANGE")) ||
+                        Table->PartitionBy.startsWith(QLatin1String("LIST"));
+    bool appended = ranged && Table->PartitionBy == Other->PartitionBy && Table->PartitionCount == Other->PartitionCount &&
+                    !Other->PartitionList.isEmpty() && Table->PartitionList.size() > Other->PartitionList.size();
+    for (qsizetype i = 0; appended && i < Other->PartitionList.size(); ++i)
+        appended = Table->PartitionList.at(i) == Other->PartitionList.at(i);
+    if (appended) {
+        add(QStringLiteral(" ADD PARTITION (") + Table->PartitionList.mid(Other->PartitionList.size()).join(QStringLiteral(", ")) +
+            u')');
+        return;
+    }
+    add(CRLF + wanted);
+}
+
 } // namespace
 
 void GenScriptTablAlter(TCustomDBComparer *Comparer)
@@ -1419,6 +1480,8 @@ void GenScriptTablAlter(TCustomDBComparer *Comparer)
         }
         if (Comparer->DatabaseType == dbPostgreSQL)
             PgPartitionAlter(Comparer, table, other);
+        if (Comparer->DatabaseType == dbMySQL)
+            MySQLPartitionAlter(Comparer, table, other);
         // A table re-created above has its scheme already.
         if (Comparer->DatabaseType == dbSybaseASE && table->GlobalTemporary == other->GlobalTemporary &&
             LockSchemeChanges(*table, *other))

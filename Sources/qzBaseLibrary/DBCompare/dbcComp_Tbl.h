@@ -138,7 +138,8 @@ public:
     // descending one; 0 otherwise). The column's collation is Collation.
     QString OpClass;
     int NullsOrder = 0;
-    // MySQL attributes.
+    // MySQL attributes; MariaDB's INVISIBLE.
+    bool Invisible = false;
     bool Unsigned = false;
     bool Zerofill = false;
     bool Binary = false;
@@ -288,6 +289,13 @@ public:
     QString PartitionBy;
     QString PartitionOf;
     QString PartitionBound;
+    // MySQL: PartitionBy is the method and its expression ("RANGE (`y`)"),
+    // with the number of partitions (PARTITIONS n) or each partition as
+    // written ("PARTITION `p0` VALUES LESS THAN (2020)").
+    int PartitionCount = 0;
+    QStringList PartitionList;
+    // MySQL: "PARTITION BY ..." of the table; empty when not partitioned.
+    QString MySQLPartitionDef() const;
     bool IsPartition() const { return !PartitionOf.isEmpty(); }
     // "parent PARTITION bound" of a partition, its parent written with the
     // partition's schema.

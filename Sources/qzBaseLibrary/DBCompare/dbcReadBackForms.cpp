@@ -112,6 +112,12 @@ bool SameDefault(const TFldData &Master, const TFldData &Target)
         return false;
     if (SameName(TimeStampSpelled(m), TimeStampSpelled(t)))
         return true;
+    // An expression (MariaDB writes its own: concat('a','-') for
+    // (concat('a', '-')), nextval(`s`) for nextval(s)).
+    if ((m.contains(u'(') || t.contains(u'(')) &&
+        CheckConditionForm(TimeStampSpelled(m), TNameFolding::CaseInsensitive) ==
+            CheckConditionForm(TimeStampSpelled(t), TNameFolding::CaseInsensitive))
+        return true;
     if (!IsNumberType(Master.FieldType) || Master.FieldType != Target.FieldType)
         return false;
     const QString a = Unquoted(m);
@@ -451,6 +457,25 @@ void MatchPGPartitions(TCustomObjs &Master, TCustomObjs &Target)
     });
 }
 
+// MySQL/MariaDB partitions: the method's expression and each partition's
+// values as the server writes them (names in back quotes, its spacing).
+void MatchMySQLPartitions(TCustomObjs &Master, TCustomObjs &Target)
+{
+    const auto form = [](const QString &Text) { return StatementSymbolsForm(Text, TNameFolding::CaseInsensitive); };
+    ForEachObjOf<TTblData>(&Target, okTables, [&](TTblData *t) {
+        auto m = dynamic_cast<TTblData *>(Master.FindObj(okTables, t->ObjKeyDef()));
+        if (!m || m->PartitionBy.isEmpty() || t->PartitionBy.isEmpty())
+            return;
+        if (m->PartitionBy != t->PartitionBy && form(m->PartitionBy) == form(t->PartitionBy))
+            t->PartitionBy = m->PartitionBy;
+        if (m->PartitionList.size() == t->PartitionList.size())
+            for (qsizetype i = 0; i < m->PartitionList.size(); ++i)
+                if (m->PartitionList.at(i) != t->PartitionList.at(i) &&
+                    form(m->PartitionList.at(i)) == form(t->PartitionList.at(i)))
+                    t->PartitionList[i] = m->PartitionList.at(i);
+    });
+}
+
 // MySQL/MariaDB routines and triggers: the server gives back the text as
 // written behind a header of its own (names quoted, a routine's
 // characteristics on lines of their own, the result type with its display
@@ -487,6 +512,7 @@ void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
         return;
     switch (Target.DatabaseType) {
     case dbMySQL:
+        MatchMySQLPartitions(Master, Target);
         MatchMySQLUniqueKeys(Master, Target);
         MatchMySQLDefaults(Master, Target);
         MatchChecks(Master, Target, TNameFolding::CaseInsensitive);

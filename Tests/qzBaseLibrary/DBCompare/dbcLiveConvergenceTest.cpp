@@ -684,7 +684,19 @@ TEST(MariaLiveScript, ComparesEqualToTheDatabaseItMade)
         "  total DECIMAL(12,2) AS (qty * price * 2) VIRTUAL, `select` INT GENERATED ALWAYS AS (qty + 1) STORED,\n"
         "  `客户` VARCHAR(20) AS (concat('客', qty)) PERSISTENT,\n"
         "  CONSTRAINT chk_qty CHECK (qty >= 0 AND price IN (1, 2))) DEFAULT CHARSET=utf8mb4;\n"
-        "CREATE INDEX idx_total ON `order` (total);\n");
+        "CREATE INDEX idx_total ON `order` (total);\n"
+        "CREATE SEQUENCE s1;\n"
+        "CREATE TABLE `账` (id INT NOT NULL DEFAULT nextval(s1), y INT NOT NULL, a INT INVISIBLE,\n"
+        "  b VARCHAR(10) DEFAULT (concat('a','-')), ok BOOLEAN DEFAULT 1, f TINYINT(1))\n"
+        "  DEFAULT CHARSET=utf8mb4 PARTITION BY RANGE (y)\n"
+        "  (PARTITION p0 VALUES LESS THAN (2020), PARTITION p1 VALUES LESS THAN MAXVALUE);\n"
+        "CREATE TABLE h (id INT) PARTITION BY HASH (id) PARTITIONS 3;\n"
+        "CREATE TRIGGER t1 BEFORE INSERT ON `账` FOR EACH ROW SET NEW.f = 1;\n"
+        "CREATE TRIGGER t2 BEFORE INSERT ON `账` FOR EACH ROW PRECEDES t1 SET NEW.a = 2;\n",
+        {{"invisible", "a INT INVISIBLE", "a INT", "MODIFY COLUMN `a` INTEGER"},
+         {"expression_default", "DEFAULT (concat('a','-'))", "DEFAULT (concat('a','+'))", "concat('a','+')"},
+         {"partition_bound", "LESS THAN (2020)", "LESS THAN (2021)", "PARTITION BY RANGE"},
+         {"trigger_order", "PRECEDES t1", "FOLLOWS t1", "FOLLOWS `t1`"}});
 }
 
 // MariaDB keeps a view's query in its own words (every name quoted and
@@ -771,6 +783,98 @@ const LiveCase kMariaCases[] = {
      "DELIMITER ;\n",
      {"DROP PROCEDURE `gone`", "n = n + x * 2", "CREATE FUNCTION `double`", "DROP TRIGGER `order`",
       "CREATE TRIGGER `更新`", "DELIMITER $$"}},
+    // Invisible columns stay invisible and keep their rows.
+    {.name = "invisible_columns",
+     .current = "CREATE TABLE t (id INT PRIMARY KEY, a INT, b INT) DEFAULT CHARSET=utf8mb4;\n"
+                "INSERT INTO t (id, a, b) VALUES (1, 2, 3);\n",
+     .desired = "CREATE TABLE t (id INT PRIMARY KEY, a INT INVISIBLE, b INT, c INT INVISIBLE DEFAULT 7)\n"
+                "  DEFAULT CHARSET=utf8mb4;\n",
+     .writes = {"`a` INTEGER INVISIBLE", "`c` INTEGER INVISIBLE DEFAULT 7 AFTER `b`"},
+     .check = "SELECT *, a, c FROM t;",
+     .expect = "1\t3\t2\t7"},
+    // Defaults that are expressions, and one drawing from a sequence.
+    {.name = "expression_and_sequence_defaults",
+     .current = "CREATE SEQUENCE s1 START WITH 100;\n"
+                "CREATE TABLE t (id INT PRIMARY KEY, n INT, b VARCHAR(10), c DATETIME) DEFAULT CHARSET=utf8mb4;\n"
+                "INSERT INTO t (id, n) VALUES (1, 5);\n",
+     .desired = "CREATE SEQUENCE s1 START WITH 100;\n"
+                "CREATE TABLE t (id INT PRIMARY KEY, n INT DEFAULT nextval(s1), b VARCHAR(10) DEFAULT (concat('a','-')),\n"
+                "  c DATETIME DEFAULT (current_timestamp() + INTERVAL 1 DAY), d INT DEFAULT (2 * 3))\n"
+                "  DEFAULT CHARSET=utf8mb4;\n",
+     .writes = {"DEFAULT nextval(`s1`)", "DEFAULT concat('a','-')"},
+     .after = "INSERT INTO t (id) VALUES (2);",
+     .check = "SELECT id, n, b, c > now(), d FROM t ORDER BY id;",
+     .expect = "1\t5\tNULL\tNULL\t6\n2\t100\ta-\t1\t6"},
+    // MariaDB makes no plain column generated in place, nor a virtual one
+    // plain: dropped and added again where it was; a stored one becomes
+    // plain and keeps its values.
+    {.name = "columns_becoming_generated_or_plain",
+     .current = "CREATE TABLE t (id INT PRIMARY KEY, a INT, c INT, g INT AS (a * 3) STORED, v INT AS (a * 4) VIRTUAL,\n"
+                "  z INT) DEFAULT CHARSET=utf8mb4;\n"
+                "INSERT INTO t (id, a, c, z) VALUES (1, 2, 99, 4);\n",
+     .desired = "CREATE TABLE t (id INT PRIMARY KEY, a INT, c INT AS (a + 1) VIRTUAL, g INT, v INT, z INT)\n"
+                "  DEFAULT CHARSET=utf8mb4;\n",
+     .writes = {"ADD `c` INTEGER GENERATED ALWAYS AS (`a` + 1) VIRTUAL AFTER `a`", "MODIFY COLUMN `g` INTEGER;"},
+     .check = "SELECT id, a, c, g, v, z FROM t;",
+     .expect = "1\t2\t3\t6\tNULL\t4"},
+    // New columns go where the table has them, moved ones too, in one
+    // pass.
+    {.name = "columns_placed_in_one_pass",
+     .current = "CREATE TABLE t (id INT PRIMARY KEY, c INT, gone INT, e INT) DEFAULT CHARSET=utf8mb4;\n"
+                "INSERT INTO t VALUES (1, 3, 0, 5);\n",
+     .desired = "CREATE TABLE t (a INT, id INT PRIMARY KEY, b INT, e INT, c INT, d INT) DEFAULT CHARSET=utf8mb4;\n",
+     .writes = {"ADD `a` INTEGER FIRST", "ADD `b` INTEGER AFTER `id`", "`e` INTEGER AFTER `b`"},
+     .check = "SELECT group_concat(column_name ORDER BY ordinal_position), (SELECT concat_ws(',', id, e, c) FROM t)\n"
+              "  FROM information_schema.columns WHERE table_schema = database() AND table_name = 't';",
+     .expect = "a,id,b,e,c,d\t1,5,3"},
+    // Partitions: one added at the end of a range, a list changed, a
+    // table partitioned anew, each keeping its rows.
+    {.name = "partitions",
+     .current = "CREATE TABLE t (id INT, y INT NOT NULL) PARTITION BY RANGE (y)\n"
+                "  (PARTITION p0 VALUES LESS THAN (2020), PARTITION p1 VALUES LESS THAN (2025));\n"
+                "INSERT INTO t VALUES (1, 2019), (2, 2024);\n"
+                "CREATE TABLE l (r VARCHAR(2)) DEFAULT CHARSET=utf8mb4 PARTITION BY LIST COLUMNS (r)\n"
+                "  (PARTITION pn VALUES IN ('n'), PARTITION ps VALUES IN ('s'));\n"
+                "INSERT INTO l VALUES ('n');\n"
+                "CREATE TABLE h (id INT);\n"
+                "INSERT INTO h VALUES (1), (2);\n",
+     .desired = "CREATE TABLE t (id INT, y INT NOT NULL) PARTITION BY RANGE (y)\n"
+                "  (PARTITION p0 VALUES LESS THAN (2020), PARTITION p1 VALUES LESS THAN (2025),\n"
+                "   PARTITION p2 VALUES LESS THAN (2030));\n"
+                "CREATE TABLE l (r VARCHAR(2)) DEFAULT CHARSET=utf8mb4 PARTITION BY LIST COLUMNS (r)\n"
+                "  (PARTITION pn VALUES IN ('n', 'ne'), PARTITION ps VALUES IN ('s'));\n"
+                "CREATE TABLE h (id INT) PARTITION BY HASH (id) PARTITIONS 3;\n",
+     .writes = {"ADD PARTITION (PARTITION `p2` VALUES LESS THAN (2030))", "PARTITION BY LIST COLUMNS",
+                "PARTITION BY HASH"},
+     .after = "INSERT INTO t VALUES (3, 2027); INSERT INTO l VALUES ('ne');",
+     .check = "SELECT (SELECT count(*) FROM t PARTITION (p2)), (SELECT count(*) FROM t),\n"
+              "  (SELECT count(*) FROM l PARTITION (pn)), (SELECT count(*) FROM h);",
+     .expect = "1\t3\t2\t2"},
+    // Triggers of one table, time and event fire in their order: FOLLOWS
+    // and PRECEDES are kept.
+    {.name = "trigger_order",
+     .current = "CREATE TABLE t (id INT, f VARCHAR(20)) DEFAULT CHARSET=utf8mb4;\n"
+                "CREATE TRIGGER t1 BEFORE INSERT ON t FOR EACH ROW SET NEW.f = concat(ifnull(NEW.f, ''), '1');\n",
+     .desired = "CREATE TABLE t (id INT, f VARCHAR(20)) DEFAULT CHARSET=utf8mb4;\n"
+                "CREATE TRIGGER t1 BEFORE INSERT ON t FOR EACH ROW SET NEW.f = concat(ifnull(NEW.f, ''), '1');\n"
+                "CREATE TRIGGER t2 BEFORE INSERT ON t FOR EACH ROW PRECEDES t1\n"
+                "  SET NEW.f = concat(ifnull(NEW.f, ''), '2');\n"
+                "CREATE TRIGGER t3 BEFORE INSERT ON t FOR EACH ROW FOLLOWS t1\n"
+                "  SET NEW.f = concat(ifnull(NEW.f, ''), '3');\n",
+     .writes = {"FOLLOWS `t2`", "FOLLOWS `t1`"},
+     .after = "INSERT INTO t (id) VALUES (1);",
+     .check = "SELECT f FROM t;",
+     .expect = "213"},
+    // TINYINT(1), which BOOLEAN is, keeps its width.
+    {.name = "tinyint_1",
+     .current = "CREATE TABLE t (id INT PRIMARY KEY, flag TINYINT(4), b TINYINT) DEFAULT CHARSET=utf8mb4;\n"
+                "INSERT INTO t VALUES (1, 1, 0);\n",
+     .desired = "CREATE TABLE t (id INT PRIMARY KEY, flag TINYINT(1), b BOOLEAN, n TINYINT(1) DEFAULT 1)\n"
+                "  DEFAULT CHARSET=utf8mb4;\n",
+     .writes = {"MODIFY COLUMN `flag` TINYINT(1)", "ADD `n` TINYINT(1) DEFAULT 1"},
+     .check = "SELECT group_concat(column_type ORDER BY ordinal_position), (SELECT concat_ws(',', flag, b, n) FROM t)\n"
+              "  FROM information_schema.columns WHERE table_schema = database() AND table_name = 't';",
+     .expect = "int(11),tinyint(1),tinyint(1),tinyint(1)\t1,0,1"},
 };
 
 class MariaLive : public testing::TestWithParam<LiveCase>
