@@ -389,6 +389,43 @@ void MySQLColumnOrder(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Ot
     }
 }
 
+bool IsOracleLob(TDBFieldType t)
+{
+    return t == iftClob || t == iftNClob || t == iftBlob;
+}
+
+// Oracle MODIFYs no column into a large object or out of one, but LONG
+// into CLOB and LONG RAW into BLOB (ORA-22858).
+bool OracleNeedsCopy(const TFldData &n, const TFldData &o)
+{
+    if (IsOracleLob(n.FieldType) == IsOracleLob(o.FieldType))
+        return false;
+    return !((o.FieldType == iftLong && n.FieldType == iftClob) || (o.FieldType == iftLongRaw && n.FieldType == iftBlob));
+}
+
+// The column is copied into a new one of its new type, which takes its
+// name once the old one is dropped: its values are kept (converted), and
+// it becomes the table's last column, as Oracle adds columns.
+void OracleCopyColumn(const ColumnStep &s, const QString &Table)
+{
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    QString temp = QStringLiteral("DBC$") + n->ObjName;
+    temp.truncate(30);
+    const QString qt = s.Q(temp);
+    const QString qc = s.Q(n->ObjName);
+    s.exec->AddComment(n->GenComment(QStringLiteral("Alter Field (copy): ") + s.table->ObjName + u'(' + n->ObjName +
+                                     QStringLiteral("): ") + o->OracleDataType() + QStringLiteral(" -> ") +
+                                     n->OracleDataType()));
+    s.Add(QStringLiteral("ALTER TABLE ") + Table + QStringLiteral(" ADD (") + qt + u' ' + n->OracleDataType() + u')');
+    s.Add(QStringLiteral("UPDATE ") + Table + QStringLiteral(" SET ") + qt + QStringLiteral(" = ") + qc, odbUpdate);
+    o->DoBeforeDrop();
+    s.Add(QStringLiteral("ALTER TABLE ") + Table + QStringLiteral(" DROP (") + qc + u')');
+    s.Add(QStringLiteral("ALTER TABLE ") + Table + QStringLiteral(" RENAME COLUMN ") + qt + QStringLiteral(" TO ") + qc);
+    s.comparer->ConversionNotes << QStringLiteral("DataType conversion (copy): ") + o->OracleDataType() +
+                                       QStringLiteral(" -> ") + n->OracleDataType() + s.Where();
+}
+
 void OracleColumnStep(const ColumnStep &s)
 {
     TFldData *n = s.n;
@@ -408,8 +445,17 @@ void OracleColumnStep(const ColumnStep &s)
     // The names as every other statement of the script writes them.
     const QString table = n->Owner ? n->Owner->GetObjFullName() : s.Q(n->TableName);
     const QString head = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" MODIFY(") + s.Q(n->ObjName);
+    // The old column's default and nullability, unless a copy left them.
+    QString oldDefault = o->GetDefValue();
+    bool oldNullable = o->Nullable;
     if (n->OracleDataType() != o->OracleDataType()) {
-        s.Add(head + u' ' + n->OracleDataType() + u')');
+        if (OracleNeedsCopy(*n, *o)) {
+            OracleCopyColumn(s, table);
+            oldDefault.clear();
+            oldNullable = true;
+        } else {
+            s.Add(head + u' ' + n->OracleDataType() + u')');
+        }
         s.table->SetViewsReCreateFlag();
     }
     // An identity column changes its kind and options in place, or stops
@@ -427,31 +473,41 @@ void OracleColumnStep(const ColumnStep &s)
     // A removed default is written as DEFAULT NULL, which Oracle takes as
     // no default.
     const QString def = n->GetDefValue();
-    if (def != o->GetDefValue() && !n->IsOracleVirtual() && identity.isEmpty())
+    if (def != oldDefault && !n->IsOracleVirtual() && identity.isEmpty())
         s.Add(head + QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def) + u')');
-    if (n->Nullable != o->Nullable)
+    if (n->Nullable != oldNullable)
         s.Add(head + (n->Nullable ? QStringLiteral(" NULL)") : QStringLiteral(" NOT NULL)")));
+}
+
+// An identity's seed and increment, "(1,1)", or "none".
+QString MSSQLIdentityText(const TFldData &f)
+{
+    return f.Identity ? QStringLiteral("(%1,%2)").arg(f.IdentitySeed).arg(f.IdentityIncrement) : QStringLiteral("none");
 }
 
 void MSSQLColumnStep(const ColumnStep &s)
 {
     TFldData *n = s.n;
     TFldData *o = s.o;
+    // SQL Server changes no identity in place: the comparison says so
+    // instead of leaving it as it is without a word.
+    if (n->Identity != o->Identity ||
+        (n->Identity && (n->IdentitySeed != o->IdentitySeed || n->IdentityIncrement != o->IdentityIncrement)))
+        s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot change its identity from %3 to %4 in place.")
+                                       .arg(s.table->ObjName, n->ObjName, MSSQLIdentityText(*o), MSSQLIdentityText(*n)));
     if (!n->Nullable && o->Nullable)
         for (size_t i = 0; i < n->UsedBy.size(); ++i) {
             auto c = dynamic_cast<TCtrData *>(n->UsedBy[i]->DependObj);
             if (c && c->CtType == ctDefault && !c->GetObjCreated())
                 c->CreateDependDef();
         }
-    // A removed default is a default constraint of the target: the
-    // constraint steps drop it.
+    // SQL Server changes no column's type while a default is bound to it:
+    // what depends on the column (its default constraint among it) goes
+    // first, the type changes, and the new default follows. A removed
+    // default is a default constraint of the target: the constraint steps
+    // drop it.
     const QString def = n->GetDefValue();
-    if (def != o->GetDefValue() && !def.isEmpty()) {
-        o->DoBeforeDrop();
-        s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ADD DEFAULT ") + def +
-              QStringLiteral(" FOR ") + s.Q(n->ObjName));
-        s.table->SetViewsReCreateFlag();
-    }
+    const bool defaultChanges = def != o->GetDefValue() && !def.isEmpty();
     if (n->FieldTypeDef() != o->FieldTypeDef() || n->Collation != o->Collation || n->Nullable != o->Nullable) {
         o->DoBeforeDrop();
         const QString table = n->Owner ? n->Owner->GetObjFullName() : n->TableName;
@@ -474,6 +530,12 @@ void MSSQLColumnStep(const ColumnStep &s)
                                    QStringLiteral(" -> ") + n->FieldTypeDef() + CRLF + text + QStringLiteral(" */"));
             }
         }
+    }
+    if (defaultChanges) {
+        o->DoBeforeDrop();
+        s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ADD DEFAULT ") + def +
+              QStringLiteral(" FOR ") + s.Q(n->ObjName));
+        s.table->SetViewsReCreateFlag();
     }
     if (n->RowGuidCol != o->RowGuidCol) {
         s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ALTER COLUMN ") + s.Q(n->ObjName) +
@@ -738,6 +800,12 @@ bool MSSQLColumnConversionAllowed(const TFldData &NewField, const TFldData &OldF
     const TDBFieldType o = OldField.FieldType;
     if (n == o)
         return true;
+    // The dates and times of SQL Server 2008 convert among themselves and
+    // to and from text.
+    static const TypeSet dateTimes = {iftDate, iftTime, iftSmallDateTime, iftDateTime, iftDateTime2, iftDateTimeOffset};
+    static const TypeSet texts = {iftVarchar, iftChar, iftNChar, iftNVarChar};
+    if (In(n, {iftDate, iftTime, iftDateTime2, iftDateTimeOffset}) || In(o, {iftDate, iftTime, iftDateTime2, iftDateTimeOffset}))
+        return (In(n, dateTimes) || In(n, texts) || n == iftSqlVariant) && (In(o, dateTimes) || In(o, texts));
     if (n >= iftCursor)
         return false;
     static const TypeSet fromText = {iftInteger, iftBigInt, iftFloat, iftTinyInt, iftReal, iftVarchar, iftChar,

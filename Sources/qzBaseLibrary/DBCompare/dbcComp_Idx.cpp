@@ -105,6 +105,16 @@ QString TIdxData::Def() const
         if (!Method.isEmpty())
             text += QStringLiteral(" USING ") + Method;
         break;
+    // DB2: the index and its table in the index's schema, whichever the
+    // session's current schema is.
+    case dbDB2:
+        if (!Schema.isEmpty()) {
+            text += QStringLiteral("INDEX ") + QuoteIdent(Schema) + u'.' + name + QStringLiteral(" ON ") +
+                    QuoteIdent(Schema) + u'.' + table;
+            break;
+        }
+        text += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + table;
+        break;
     case dbOracle:
         if (!ClusterName.isEmpty()) {
             text += QStringLiteral("INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
@@ -174,6 +184,10 @@ QString TIdxData::DropDef() const
     case dbSybaseASA: return QStringLiteral("DROP INDEX ") + QuoteIdent(OwnerName) + u'.' + table + u'.' + name;
     case dbMySQL: return QStringLiteral("DROP INDEX ") + name + QStringLiteral(" ON ") + table;
     case dbPostgreSQL:
+        return QStringLiteral("DROP INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
+    // DB2 finds an index without its schema in the session's current
+    // schema, whichever that is.
+    case dbDB2:
         return QStringLiteral("DROP INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
     default: return TDbObj::DropDef();
     }

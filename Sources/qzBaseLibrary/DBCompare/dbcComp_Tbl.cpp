@@ -126,6 +126,8 @@ bool HasMSSQLLength(TDBFieldType t)
     case iftBinary:
     case iftNChar:
     case iftNVarChar:
+    case iftUniChar:
+    case iftUniVarChar:
     case iftVarBinary: return true;
     default: return false;
     }
@@ -149,15 +151,33 @@ QString MySQLDefault(const QString &Value)
     return Value;
 }
 
-// MS SQL's and ASE's type name with its length, or precision and scale.
+// ASE's unsigned integer types as it writes them.
+QString ASEUnsignedName(TDBFieldType t)
+{
+    return QStringLiteral("UNSIGNED ") + (t == iftInteger ? QStringLiteral("INT") : FieldTypeName(t));
+}
+
+// MS SQL Server's TIME, DATETIME2 and DATETIMEOFFSET: their digits of a
+// second's fraction, "(7)" unless written otherwise.
+QString MSSQLFraction(const TFldData &f)
+{
+    if (f.GetDatabaseType() != dbMSSQL || (f.FieldType != iftTime && f.FieldType != iftDateTime2 &&
+                                           f.FieldType != iftDateTimeOffset))
+        return QString();
+    return InParens(f.Precision);
+}
+
+// MS SQL's and ASE's type name with its length, or precision and scale;
+// ASE's unsigned integers with their word.
 QString SizedTypeName(const TFldData &f)
 {
-    QString text = FieldTypeName(f.FieldType);
+    QString text = f.Unsigned && f.GetDatabaseType() == dbSybaseASE ? ASEUnsignedName(f.FieldType)
+                                                                    : FieldTypeName(f.FieldType);
     if (HasMSSQLLength(f.FieldType))
         text += LengthOrMax(f.Length);
     else if (f.FieldType == iftFloat || f.FieldType == iftNumeric || f.FieldType == iftDecimal)
         text += PrecisionScale(f.Precision, f.Scale);
-    return text;
+    return text + MSSQLFraction(f);
 }
 
 // " = default" for a parameter, " DEFAULT default" for the rest; empty
@@ -307,7 +327,7 @@ QString TFldData::FieldTypeDef() const
     const bool dialect3 = !Objs || Objs->IBServerOptions.SQLDialect() == 3;
     if (firebird && !dialect3 && (FieldType == iftTime || FieldType == iftTimeStamp))
         return QStringLiteral("DATE");
-    QString text = FieldTypeName(FieldType);
+    QString text = db == dbSybaseASE && Unsigned ? ASEUnsignedName(FieldType) : FieldTypeName(FieldType);
     if (db == dbPostgreSQL && (FieldType == iftTimeTZ || FieldType == iftTimeStampTZ)) {
         if (Precision != 0)
             text += InParens(Precision);
@@ -327,6 +347,8 @@ QString TFldData::FieldTypeDef() const
         case iftNVarChar:
         case iftCstring:
         case iftVarBinary:
+        case iftUniChar:
+        case iftUniVarChar:
             if (db == dbOracle && CharLengthSemantics && Length > 0)
                 text += u'(' + QString::number(Length) + QStringLiteral(" CHAR)");
             else if (Length > 1 || Length == -1)
@@ -355,7 +377,7 @@ QString TFldData::FieldTypeDef() const
             text += u'(' + QString::number(Precision) + (Scale != 0 ? u',' + QString::number(Scale) : QString()) +
                     u')';
         break;
-    default: break;
+    default: text += MSSQLFraction(*this); break;
     }
     return db == dbPostgreSQL ? text.toLower() : text;
 }
@@ -797,9 +819,63 @@ QString ColumnTable(const TFldData &Field)
 
 } // namespace
 
+// ASE adds a NOT NULL column to a table only with a default for the rows
+// it holds: a column that has none takes its type's empty value for them
+// (FillValue), and loses that default again once it is added.
+QString TFldData::ASEFillValue() const
+{
+    if (GetDatabaseType() != dbSybaseASE || Nullable || !GetDefValue().isEmpty() || Identity || Computed() ||
+        !dynamic_cast<const TTblData *>(Owner))
+        return QString();
+    switch (FieldType) {
+    case iftTinyInt:
+    case iftSmallInt:
+    case iftInteger:
+    case iftBigInt:
+    case iftBit:
+    case iftNumeric:
+    case iftDecimal:
+    case iftFloat:
+    case iftReal:
+    case iftMoney:
+    case iftSmallMoney: return QStringLiteral("0");
+    case iftChar:
+    case iftVarchar:
+    case iftNChar:
+    case iftNVarChar:
+    case iftUniChar:
+    case iftUniVarChar:
+    case iftText:
+    case iftUniText: return QStringLiteral("''");
+    case iftDate:
+    case iftTime:
+    case iftDateTime:
+    case iftSmallDateTime: return QStringLiteral("getdate()");
+    case iftBinary:
+    case iftVarBinary: return QStringLiteral("0x00");
+    default: return QString();
+    }
+}
+
+void TFldData::DoAfterCreate()
+{
+    TDbObj::DoAfterCreate();
+    if (!m_filled)
+        return;
+    m_filled = false;
+    if (TCustomSQLExec *exec = GetSQLExec())
+        exec->Add(QStringLiteral("ALTER TABLE ") + ColumnTable(*this) + QStringLiteral(" REPLACE ") + QuoteIdent(ObjName) +
+                      QStringLiteral(" DEFAULT NULL"),
+                  stStatement, ObjName, dboField, odbAlter, TableName);
+}
+
 QString TFldData::CreateDef() const
 {
     QString text = QStringLiteral("ALTER TABLE ") + ColumnTable(*this) + QStringLiteral(" ADD ") + Def();
+    if (const QString fill = ASEFillValue(); !fill.isEmpty() && text.endsWith(QLatin1String(" NOT NULL"))) {
+        text.insert(text.size() - 9, QStringLiteral(" DEFAULT ") + fill);
+        m_filled = true;
+    }
     // MySQL places a new column where the table has it: after the one
     // before it, which is there already (the columns are added in their
     // order), or first.

@@ -32,7 +32,12 @@ enum TDBFieldType {
     iftSmallMoney, iftGuid, iftVarBinary, iftImage, iftBFile, iftUniqueIdent, iftSysName,
     iftSqlVariant, iftCursor, iftCursorVarying, iftTable, iftXml, iftIntervalYearToMonth,
     iftIntervalDayToSecond, iftSerial, iftBigSerial, iftByteA, iftInterval, iftInt2, iftInt4,
-    iftInt8, iftOID, iftBoolean, iftDomain
+    iftInt8, iftOID, iftBoolean, iftDomain,
+    // MS SQL Server 2008: time stamps with fractions of a second of their own
+    // (the fraction digits are the column's precision, as TIME's).
+    iftDateTime2, iftDateTimeOffset,
+    // ASE: Unicode characters (their length counts characters).
+    iftUniChar, iftUniVarChar, iftUniText
 };
 Q_ENUM_NS(TDBFieldType)
 
@@ -251,8 +256,16 @@ public:
     void DoBeforeDrop() override;
     // The owning table's columns are to be put in order again.
     void DoAfterDrop() override;
+    // ASE: a NOT NULL column added without a default loses the default it
+    // was added with for the table's rows.
+    void DoAfterCreate() override;
+    // ASE: the value a NOT NULL column without a default is added with; empty
+    // for any other column.
+    QString ASEFillValue() const;
 
 private:
+    // CreateDef added the column with ASEFillValue.
+    mutable bool m_filled = false;
     // The default of the column's domain on its side; empty without one.
     QString DomainDefault() const;
 };

@@ -365,6 +365,16 @@ const LiveCase kPostgresCases[] = {
      .after = "INSERT INTO \"转\" (a) VALUES (1);",
      .check = "SELECT concat_ws(',', a, b, c, d, e, f || g, h) FROM \"转\" ORDER BY a;",
      .expect = "1,0.00,5\n12,2024-01-02,t,ok,3.50,7x,6"},
+    // A column renamed is dropped and added: the script says so at its head,
+    // naming both, before anything runs.
+    {.name = "renamed_column_warned",
+     .current = "CREATE TABLE \"票\" (id integer PRIMARY KEY, old_name text);\n"
+                "INSERT INTO \"票\" VALUES (1, 'a');\n",
+     .desired = "CREATE TABLE \"票\" (id integer PRIMARY KEY, new_name text);\n",
+     .writes = {"-- Warning: Column 票.old_name is dropped and its data is lost. A column renamed is dropped and "
+                "added anew: if it is now 票.new_name, rename it by hand before the script runs."},
+     .check = "SELECT id FROM \"票\";",
+     .expect = "1"},
     // A domain's type does not change in place; its new check does, alone.
     {.name = "domain_check_when_its_type_is_refused",
      .current = "CREATE DOMAIN code AS varchar(10);\n"
