@@ -11,6 +11,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <memory>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,6 +27,25 @@ const char *const PgBin = "/usr/lib/postgresql/15/bin";
 bool IsRoot()
 {
     return ::geteuid() == 0;
+}
+
+// A server outlives the test program that starts it when that program is
+// killed. It must not hold the program's open files meanwhile: the embedded
+// Firebird engine locks its machine-wide lock files through them, and a
+// lock held by a server's copy of such a file stalls every other program's
+// attaches. The program's files are closed at the server's start.
+void KeepFilesFromChildren()
+{
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok || fd <= 2)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
 }
 
 bool ProcessAlive(qint64 Pid)
@@ -70,6 +90,7 @@ LiveServer::LiveServer(Kind Which) : m_kind(Which)
     m_folder = QString::fromLocal8Bit(pattern);
     m_log = m_folder + QStringLiteral("/server.log");
     m_port = TestSupport::FreeLocalPort();
+    KeepFilesFromChildren();
     if (Which == MariaDB)
         StartMariaDB();
     else
