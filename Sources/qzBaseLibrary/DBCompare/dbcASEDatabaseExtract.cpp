@@ -167,10 +167,17 @@ void TASEDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Lengt
         {QStringLiteral("sql_variant"), iftSqlVariant}, {QStringLiteral("sysname"), iftSysName},
         {QStringLiteral("text"), iftText},           {QStringLiteral("timestamp"), iftTimeStamp},
         {QStringLiteral("tinyint"), iftTinyInt},     {QStringLiteral("uniqueidentifier"), iftUniqueIdent},
-        {QStringLiteral("varbinary"), iftVarBinary}, {QStringLiteral("varchar"), iftVarchar}};
+        {QStringLiteral("varbinary"), iftVarBinary}, {QStringLiteral("varchar"), iftVarchar},
+        {QStringLiteral("unichar"), iftUniChar},     {QStringLiteral("univarchar"), iftUniVarChar},
+        {QStringLiteral("unitext"), iftUniText},     {QStringLiteral("ubigint"), iftBigInt},
+        {QStringLiteral("uint"), iftInteger},        {QStringLiteral("usmallint"), iftSmallInt},
+        {QStringLiteral("utinyint"), iftTinyInt}};
     const auto known = types.constFind(TypeName);
     if (known != types.constEnd()) {
         Fld->FieldType = known.value();
+        // The catalogue names an unsigned integer type with a "u".
+        Fld->Unsigned = TypeName.startsWith(u'u') && TypeName != QLatin1String("uniqueidentifier") &&
+                        !TypeName.startsWith(QLatin1String("uni"));
     } else if (GetObjs() && GetObjs()->GetDomain(TypeName)) {
         Fld->FieldType = iftDomain;
         Fld->Domain = TypeName;
@@ -180,7 +187,7 @@ void TASEDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Lengt
         if (known != types.constEnd())
             Fld->Length = Length;
         break;
-    case iftNChar: case iftNVarChar:
+    case iftNChar: case iftNVarChar: case iftUniChar: case iftUniVarChar:
         if (known != types.constEnd())
             Fld->Length = Length / 2;
         break;

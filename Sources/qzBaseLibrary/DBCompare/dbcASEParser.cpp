@@ -353,12 +353,26 @@ void TASEParser::StatementCreateRole()
 
 TDBFieldType TASEParser::GetFieldType() const
 {
+    // Unicode characters, their length counted in characters.
+    static const std::pair<const char *, TDBFieldType> unicode[] = {
+        {"UNICHAR", iftUniChar}, {"UNIVARCHAR", iftUniVarChar}, {"UNITEXT", iftUniText}};
+    if (Sy == sy_Ident)
+        for (const auto &[word, type] : unicode)
+            if (IdentStr.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                return type;
     const TDBFieldType type = TMSSQLParser::GetFieldType();
     return type == iftXml ? iftUnknown : type;
 }
 
 void TASEParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
 {
+    // UNSIGNED BIGINT, INT, SMALLINT, TINYINT.
+    if (IsIdent(QStringLiteral("UNSIGNED"))) {
+        GetSy();
+        TMSSQLParser::ParseDataType(Col, AddCtr, AllowComputed);
+        Col->Unsigned = true;
+        return;
+    }
     if (!(IsIdent(QStringLiteral("JAVA")) && NextNonBlank() == u'.')) {
         TMSSQLParser::ParseDataType(Col, AddCtr, AllowComputed);
         return;

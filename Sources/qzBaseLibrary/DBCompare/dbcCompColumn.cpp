@@ -19,6 +19,13 @@ namespace dbcColumns {
 
 namespace {
 
+using TypeSet = std::initializer_list<TDBFieldType>;
+
+bool In(TDBFieldType t, TypeSet set)
+{
+    return std::find(set.begin(), set.end(), t) != set.end();
+}
+
 // --- Firebird types ---------------------------------------------------------
 
 bool IsIbString(TDBFieldType t)
@@ -324,27 +331,99 @@ void MySQLColumnStep(const ColumnStep &s)
 {
     if (s.n->TypeDef() == s.o->TypeDef())
         return;
+    // MariaDB makes no plain column generated, and no virtual one plain, in
+    // place ("not yet supported for generated columns"): such a column is
+    // dropped and added again in its place (its values are computed, or
+    // were). A stored one becomes plain by MODIFY and keeps its values.
+    const bool generated = !s.n->GeneratedExpr.isEmpty();
+    const bool wasGenerated = !s.o->GeneratedExpr.isEmpty();
+    if ((generated && !wasGenerated) || (wasGenerated && !generated && s.o->GeneratedKind != u'S')) {
+        s.o->DropDependDef();
+        s.n->SetObjCreated(false);
+        s.n->CreateDependDef();
+        s.table->SetViewsReCreateFlag();
+        return;
+    }
     s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" MODIFY COLUMN ") + s.Q(s.n->ObjName) +
           u' ' + s.n->TypeDef());
     s.comparer->ConversionNotes << QStringLiteral("Modify column: ") + s.table->ObjName + u'(' + s.n->ObjName +
                                        QStringLiteral(")/");
 }
 
-// Columns out of place are moved after their new predecessor; names are
-// quoted, as a lower-case or reserved name (a table `order`) needs.
+// The columns out of place after the new ones were added, each after the
+// one before it (ADD ... AFTER), are moved after their new predecessor, in
+// the master's order; the columns to be dropped are left where they are.
+// A column moves with its present definition: its own step changes it.
+// Names are quoted, as a lower-case or reserved name (a table `order`)
+// needs.
 void MySQLColumnOrder(TCustomDBComparer *Comparer, TTblData *Table, TTblData *Other)
 {
     TCustomSQLExec *exec = Comparer->GetSQLExec();
+    QStringList order;
+    for (const auto &o : Other->Fields)
+        if (Table->Fields.Find(o->ObjName))
+            order << o->ObjName;
+    const auto at = [&order](const QString &Name) {
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (order.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+                return i;
+        return qsizetype(-1);
+    };
     for (int i = 0; i < Table->Fields.Count(); ++i) {
+        const QString name = Table->Fields.At(i)->ObjName;
+        if (at(name) < 0)
+            order.insert(i == 0 ? 0 : at(Table->Fields.At(i - 1)->ObjName) + 1, name);
+    }
+    for (int i = 0; i < Table->Fields.Count() && i < order.size(); ++i) {
         const TFldData *f = Table->Fields.At(i);
-        if (f->ObjName == Other->Fields.At(i)->ObjName)
+        if (order.at(i).compare(f->ObjName, Qt::CaseInsensitive) == 0)
             continue;
+        const TFldData *present = Other->Fields.Find(f->ObjName);
         const QString place = i > 0 ? QStringLiteral(" AFTER ") + Table->QuoteIdent(Table->Fields.At(i - 1)->ObjName)
                                     : QStringLiteral(" FIRST");
         exec->Add(QStringLiteral("ALTER TABLE ") + Table->QuoteIdent(Table->ObjName) + QStringLiteral(" MODIFY COLUMN ") +
-                      Table->QuoteIdent(f->ObjName) + u' ' + f->TypeDef() + place,
+                      Table->QuoteIdent(f->ObjName) + u' ' + (present ? present : f)->TypeDef() + place,
                   stStatement, f->ObjName, dboField, odbAlter, Table->ObjName);
+        order.removeAt(at(f->ObjName));
+        order.insert(i, f->ObjName);
     }
+}
+
+bool IsOracleLob(TDBFieldType t)
+{
+    return t == iftClob || t == iftNClob || t == iftBlob;
+}
+
+// Oracle MODIFYs no column into a large object or out of one, but LONG
+// into CLOB and LONG RAW into BLOB (ORA-22858).
+bool OracleNeedsCopy(const TFldData &n, const TFldData &o)
+{
+    if (IsOracleLob(n.FieldType) == IsOracleLob(o.FieldType))
+        return false;
+    return !((o.FieldType == iftLong && n.FieldType == iftClob) || (o.FieldType == iftLongRaw && n.FieldType == iftBlob));
+}
+
+// The column is copied into a new one of its new type, which takes its
+// name once the old one is dropped: its values are kept (converted), and
+// it becomes the table's last column, as Oracle adds columns.
+void OracleCopyColumn(const ColumnStep &s, const QString &Table)
+{
+    TFldData *n = s.n;
+    TFldData *o = s.o;
+    QString temp = QStringLiteral("DBC$") + n->ObjName;
+    temp.truncate(30);
+    const QString qt = s.Q(temp);
+    const QString qc = s.Q(n->ObjName);
+    s.exec->AddComment(n->GenComment(QStringLiteral("Alter Field (copy): ") + s.table->ObjName + u'(' + n->ObjName +
+                                     QStringLiteral("): ") + o->OracleDataType() + QStringLiteral(" -> ") +
+                                     n->OracleDataType()));
+    s.Add(QStringLiteral("ALTER TABLE ") + Table + QStringLiteral(" ADD (") + qt + u' ' + n->OracleDataType() + u')');
+    s.Add(QStringLiteral("UPDATE ") + Table + QStringLiteral(" SET ") + qt + QStringLiteral(" = ") + qc, odbUpdate);
+    o->DoBeforeDrop();
+    s.Add(QStringLiteral("ALTER TABLE ") + Table + QStringLiteral(" DROP (") + qc + u')');
+    s.Add(QStringLiteral("ALTER TABLE ") + Table + QStringLiteral(" RENAME COLUMN ") + qt + QStringLiteral(" TO ") + qc);
+    s.comparer->ConversionNotes << QStringLiteral("DataType conversion (copy): ") + o->OracleDataType() +
+                                       QStringLiteral(" -> ") + n->OracleDataType() + s.Where();
 }
 
 void OracleColumnStep(const ColumnStep &s)
@@ -366,8 +445,17 @@ void OracleColumnStep(const ColumnStep &s)
     // The names as every other statement of the script writes them.
     const QString table = n->Owner ? n->Owner->GetObjFullName() : s.Q(n->TableName);
     const QString head = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" MODIFY(") + s.Q(n->ObjName);
+    // The old column's default and nullability, unless a copy left them.
+    QString oldDefault = o->GetDefValue();
+    bool oldNullable = o->Nullable;
     if (n->OracleDataType() != o->OracleDataType()) {
-        s.Add(head + u' ' + n->OracleDataType() + u')');
+        if (OracleNeedsCopy(*n, *o)) {
+            OracleCopyColumn(s, table);
+            oldDefault.clear();
+            oldNullable = true;
+        } else {
+            s.Add(head + u' ' + n->OracleDataType() + u')');
+        }
         s.table->SetViewsReCreateFlag();
     }
     // An identity column changes its kind and options in place, or stops
@@ -385,31 +473,41 @@ void OracleColumnStep(const ColumnStep &s)
     // A removed default is written as DEFAULT NULL, which Oracle takes as
     // no default.
     const QString def = n->GetDefValue();
-    if (def != o->GetDefValue() && !n->IsOracleVirtual() && identity.isEmpty())
+    if (def != oldDefault && !n->IsOracleVirtual() && identity.isEmpty())
         s.Add(head + QStringLiteral(" DEFAULT ") + (def.isEmpty() ? QStringLiteral("NULL") : def) + u')');
-    if (n->Nullable != o->Nullable)
+    if (n->Nullable != oldNullable)
         s.Add(head + (n->Nullable ? QStringLiteral(" NULL)") : QStringLiteral(" NOT NULL)")));
+}
+
+// An identity's seed and increment, "(1,1)", or "none".
+QString MSSQLIdentityText(const TFldData &f)
+{
+    return f.Identity ? QStringLiteral("(%1,%2)").arg(f.IdentitySeed).arg(f.IdentityIncrement) : QStringLiteral("none");
 }
 
 void MSSQLColumnStep(const ColumnStep &s)
 {
     TFldData *n = s.n;
     TFldData *o = s.o;
+    // SQL Server changes no identity in place: the comparison says so
+    // instead of leaving it as it is without a word.
+    if (n->Identity != o->Identity ||
+        (n->Identity && (n->IdentitySeed != o->IdentitySeed || n->IdentityIncrement != o->IdentityIncrement)))
+        s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot change its identity from %3 to %4 in place.")
+                                       .arg(s.table->ObjName, n->ObjName, MSSQLIdentityText(*o), MSSQLIdentityText(*n)));
     if (!n->Nullable && o->Nullable)
         for (size_t i = 0; i < n->UsedBy.size(); ++i) {
             auto c = dynamic_cast<TCtrData *>(n->UsedBy[i]->DependObj);
             if (c && c->CtType == ctDefault && !c->GetObjCreated())
                 c->CreateDependDef();
         }
-    // A removed default is a default constraint of the target: the
-    // constraint steps drop it.
+    // SQL Server changes no column's type while a default is bound to it:
+    // what depends on the column (its default constraint among it) goes
+    // first, the type changes, and the new default follows. A removed
+    // default is a default constraint of the target: the constraint steps
+    // drop it.
     const QString def = n->GetDefValue();
-    if (def != o->GetDefValue() && !def.isEmpty()) {
-        o->DoBeforeDrop();
-        s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ADD DEFAULT ") + def +
-              QStringLiteral(" FOR ") + s.Q(n->ObjName));
-        s.table->SetViewsReCreateFlag();
-    }
+    const bool defaultChanges = def != o->GetDefValue() && !def.isEmpty();
     if (n->FieldTypeDef() != o->FieldTypeDef() || n->Collation != o->Collation || n->Nullable != o->Nullable) {
         o->DoBeforeDrop();
         const QString table = n->Owner ? n->Owner->GetObjFullName() : n->TableName;
@@ -433,6 +531,12 @@ void MSSQLColumnStep(const ColumnStep &s)
             }
         }
     }
+    if (defaultChanges) {
+        o->DoBeforeDrop();
+        s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ADD DEFAULT ") + def +
+              QStringLiteral(" FOR ") + s.Q(n->ObjName));
+        s.table->SetViewsReCreateFlag();
+    }
     if (n->RowGuidCol != o->RowGuidCol) {
         s.Add(QStringLiteral("ALTER TABLE ") + s.Q(s.table->ObjName) + QStringLiteral(" ALTER COLUMN ") + s.Q(n->ObjName) +
               (n->RowGuidCol ? QStringLiteral(" ADD ROWGUIDCOL") : QStringLiteral(" DROP ROWGUIDCOL")));
@@ -449,6 +553,32 @@ QString PGSerialBase(const TFldData &f)
     if (f.FieldType == iftBigSerial)
         return QStringLiteral("bigint");
     return f.FieldTypeDef();
+}
+
+// Whether PostgreSQL changes a column from O's type to N's only with a
+// USING cast: its ALTER ... TYPE casts by itself only where an implicit or
+// assignment cast exists (a size change, numbers among themselves, any
+// type to text, dates and time stamps among themselves); text to a number,
+// a date, a boolean or an enum, or a number to a boolean, it refuses. A
+// generated column takes no USING.
+bool PGNeedsUsing(const TFldData &n, const TFldData &o)
+{
+    if (!n.GeneratedExpr.isEmpty() || !o.GeneratedExpr.isEmpty())
+        return false;
+    if (n.FieldType == o.FieldType && n.Domain == o.Domain && n.ArrayBounds.size() == o.ArrayBounds.size())
+        return false;
+    if (n.ArrayBounds.size() != o.ArrayBounds.size())
+        return true;
+    const auto number = [](TDBFieldType t) {
+        return In(t, {iftSmallInt, iftInteger, iftBigInt, iftSerial, iftBigSerial, iftNumeric, iftDecimal, iftReal,
+                      iftFloat, iftDoublePrecision, iftDouble});
+    };
+    const auto dateTime = [](TDBFieldType t) { return In(t, {iftDate, iftTimeStamp, iftTimeStampTZ}); };
+    if (number(n.FieldType) && number(o.FieldType))
+        return false;
+    if (In(n.FieldType, {iftVarchar, iftChar, iftText}))
+        return false;
+    return !(dateTime(n.FieldType) && dateTime(o.FieldType));
 }
 
 void PGSQLColumnStep(const ColumnStep &s)
@@ -473,12 +603,24 @@ void PGSQLColumnStep(const ColumnStep &s)
             return;
         }
     }
+    // A default the new type would not take by itself goes before the
+    // type changes and comes back after it (the defaults step below).
+    bool oldDefaultGone = false;
     if (n->FieldTypeDef() != o->FieldTypeDef()) {
         o->DoBeforeDrop();
         // A serial is an integer drawing from the sequence it owns: the
         // type changes alone, the sequence stays as it is.
-        if (PGSerialBase(*n) != PGSerialBase(*o))
-            s.Add(head + QStringLiteral(" TYPE ") + PGSerialBase(*n));
+        if (PGSerialBase(*n) != PGSerialBase(*o)) {
+            const bool cast = PGNeedsUsing(*n, *o);
+            if (cast && !o->IsPGGenerated() && !o->GetDefValue().isEmpty() && o->FieldType != iftSerial &&
+                o->FieldType != iftBigSerial) {
+                s.Add(head + QStringLiteral(" DROP DEFAULT"));
+                oldDefaultGone = true;
+            }
+            s.Add(head + QStringLiteral(" TYPE ") + PGSerialBase(*n) +
+                  (cast ? QStringLiteral(" USING ") + s.Q(n->ObjName) + QStringLiteral("::") + PGSerialBase(*n)
+                        : QString()));
+        }
         if (n->FieldType == iftSerial || n->FieldType == iftBigSerial) {
             if (o->FieldType != iftSerial && o->FieldType != iftBigSerial)
                 s.comparer->DoCompareError(QStringLiteral("Column %1.%2 cannot become a serial column in place; "
@@ -487,16 +629,24 @@ void PGSQLColumnStep(const ColumnStep &s)
         }
     }
     const auto identity = [&] {
-        if (n->Identity == o->Identity && (!n->Identity || n->GeneratedKind == o->GeneratedKind))
+        if (n->Identity == o->Identity && (!n->Identity || n->PGSQLGeneratedDef() == o->PGSQLGeneratedDef()))
             return;
         o->DoBeforeDrop();
-        if (!n->Identity)
+        if (!n->Identity) {
             s.Add(head + QStringLiteral(" DROP IDENTITY"));
-        else if (!o->Identity)
+        } else if (!o->Identity) {
             s.Add(head + QStringLiteral(" ADD") + n->PGSQLGeneratedDef());
-        else
-            s.Add(head + (n->GeneratedKind == u'D' ? QStringLiteral(" SET GENERATED BY DEFAULT")
-                                                   : QStringLiteral(" SET GENERATED ALWAYS")));
+        } else {
+            QStringList changes;
+            if (n->GeneratedKind != o->GeneratedKind)
+                changes << (n->GeneratedKind == u'D' ? QStringLiteral("GENERATED BY DEFAULT")
+                                                     : QStringLiteral("GENERATED ALWAYS"));
+            // The sequence's options change in place, the rows stay.
+            if (n->IdentityGenerator && o->IdentityGenerator)
+                changes << PGSequenceChanges(*o->IdentityGenerator, *n->IdentityGenerator);
+            if (!changes.isEmpty())
+                s.Add(head + QStringLiteral(" SET ") + changes.join(QStringLiteral(" SET ")));
+        }
     };
     const auto nullability = [&] {
         if (n->Nullable == o->Nullable)
@@ -513,7 +663,8 @@ void PGSQLColumnStep(const ColumnStep &s)
                 s.Add(QStringLiteral("DROP SEQUENCE IF EXISTS ") + o->IdentityGenerator->GetObjFullName(), odbDrop);
         }
         const QString def = n->IsPGGenerated() ? QString() : n->GetDefValue();
-        if (def != (o->IsPGGenerated() ? QString() : o->GetDefValue())) {
+        const QString oldDef = o->IsPGGenerated() || oldDefaultGone ? QString() : o->GetDefValue();
+        if (def != oldDef) {
             o->DoBeforeDrop();
             s.Add(head + (def.isEmpty() ? QStringLiteral(" DROP DEFAULT") : QStringLiteral(" SET DEFAULT ") + def));
         }
@@ -584,12 +735,6 @@ void DB2ColumnStep(const ColumnStep &s)
 
 // --- MS SQL conversions -------------------------------------------------------
 
-using TypeSet = std::initializer_list<TDBFieldType>;
-
-bool In(TDBFieldType t, TypeSet set)
-{
-    return std::find(set.begin(), set.end(), t) != set.end();
-}
 
 } // namespace
 
@@ -655,6 +800,12 @@ bool MSSQLColumnConversionAllowed(const TFldData &NewField, const TFldData &OldF
     const TDBFieldType o = OldField.FieldType;
     if (n == o)
         return true;
+    // The dates and times of SQL Server 2008 convert among themselves and
+    // to and from text.
+    static const TypeSet dateTimes = {iftDate, iftTime, iftSmallDateTime, iftDateTime, iftDateTime2, iftDateTimeOffset};
+    static const TypeSet texts = {iftVarchar, iftChar, iftNChar, iftNVarChar};
+    if (In(n, {iftDate, iftTime, iftDateTime2, iftDateTimeOffset}) || In(o, {iftDate, iftTime, iftDateTime2, iftDateTimeOffset}))
+        return (In(n, dateTimes) || In(n, texts) || n == iftSqlVariant) && (In(o, dateTimes) || In(o, texts));
     if (n >= iftCursor)
         return false;
     static const TypeSet fromText = {iftInteger, iftBigInt, iftFloat, iftTinyInt, iftReal, iftVarchar, iftChar,
@@ -723,7 +874,7 @@ void GenScriptColumnsAlter(TCustomDBComparer *Comparer)
         auto other = dynamic_cast<TTblData *>(table->RefObj);
         if (!other)
             return;
-        if (db == dbMySQL && table->Fields.Count() == other->Fields.Count())
+        if (db == dbMySQL)
             MySQLColumnOrder(Comparer, table, other);
         for (int i = 0; i < table->Fields.Count(); ++i) {
             TFldData *n = table->Fields.At(i);

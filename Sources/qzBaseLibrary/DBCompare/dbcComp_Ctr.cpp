@@ -289,8 +289,8 @@ QString TCtrData::ConstraintDef(bool Inline) const
     default: break;
     }
     if (Deferrable)
-        text += CRLF + (db == dbPostgreSQL && !InitiallyDeferred ? QStringLiteral("DEFERRABLE INITIALLY IMMEDIATE")
-                                                                 : QStringLiteral("DEFERRABLE INITIALLY DEFERRED"));
+        text += CRLF + (InitiallyDeferred ? QStringLiteral("DEFERRABLE INITIALLY DEFERRED")
+                                          : QStringLiteral("DEFERRABLE INITIALLY IMMEDIATE"));
     if ((db == dbMSSQL || db == dbSybaseASE) && CtType == ctDefault) {
         text += QStringLiteral("DEFAULT ") + Body;
         if (!Fields.isEmpty() && (!Inline || Fields.size() > 1))
@@ -367,6 +367,17 @@ QString TCtrData::DropDef() const
     const QString name = ObjName.isEmpty() ? SysName : ObjName;
     if (!name.isEmpty())
         return QStringLiteral("ALTER TABLE ") + T + QStringLiteral(" DROP CONSTRAINT ") + QuoteIdent(name);
+    // SQL Server names a default written without a name itself: the name
+    // is looked up by the column, so that the column can change its type.
+    if (db == dbMSSQL && CtType == ctDefault && Fields.size() == 1) {
+        const QString table = ScriptQuotedStr(T, dbMSSQL);
+        return QStringLiteral("DECLARE @name sysname") + CRLF +
+               QStringLiteral("SELECT @name = name FROM sys.default_constraints WHERE parent_object_id = OBJECT_ID(N") +
+               table + QStringLiteral(") AND parent_column_id = COLUMNPROPERTY(OBJECT_ID(N") + table +
+               QStringLiteral("), N") + ScriptQuotedStr(Fields.first(), dbMSSQL) + QStringLiteral(", 'ColumnId')") + CRLF +
+               QStringLiteral("IF @name IS NOT NULL EXEC(N'ALTER TABLE ") + QString(T).replace(u'\'', QStringLiteral("''")) +
+               QStringLiteral(" DROP CONSTRAINT ' + QUOTENAME(@name))");
+    }
     if (db == dbSybaseASA) {
         switch (CtType) {
         case ctPKey: return QStringLiteral("ALTER TABLE ") + T + QStringLiteral(" DROP PRIMARY KEY");

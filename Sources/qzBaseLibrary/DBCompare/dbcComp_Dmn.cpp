@@ -417,11 +417,11 @@ void PgDomainAlter(const DomainStep &s)
     const TFldData *mt = s.m->TypeColumn();
     const TFldData *tt = s.t->TypeColumn();
     const QString head = QStringLiteral("ALTER DOMAIN ") + s.t->GetObjFullName();
-    if (mt->FieldTypeDef() != tt->FieldTypeDef() || mt->Domain != tt->Domain) {
+    // The type stays as it is, which the comparison reports; the checks,
+    // the default and the nullability change all the same.
+    if (mt->FieldTypeDef() != tt->FieldTypeDef() || mt->Domain != tt->Domain)
         s.comparer->DoCompareError(QStringLiteral("Domain %1 cannot change its type from %2 to %3 in place.")
                                        .arg(s.m->ObjName, tt->FieldTypeDef(), mt->FieldTypeDef()));
-        return;
-    }
     const QMap<QString, QString> mc = PgDomainChecks(*mt);
     const QMap<QString, QString> tc = PgDomainChecks(*tt);
     for (auto it = tc.cbegin(); it != tc.cend(); ++it)
@@ -437,6 +437,11 @@ void PgDomainAlter(const DomainStep &s)
         s.Add(head + (mt->Nullable ? QStringLiteral(" DROP NOT NULL") : QStringLiteral(" SET NOT NULL")));
 }
 
+bool IsPgEnumPair(const TDmnData *m, const TDmnData *t)
+{
+    return m->PGOptions()->IsType && !m->PGOptions()->EnumLabels.isEmpty() && !t->PGOptions()->EnumLabels.isEmpty();
+}
+
 // A PostgreSQL enum takes new labels in place, each before the next label
 // it already has; labels dropped or moved it cannot take: that is a
 // comparison error, not a silent difference. Other types are compared as
@@ -444,7 +449,7 @@ void PgDomainAlter(const DomainStep &s)
 void PgTypeAlter(const DomainStep &s)
 {
     const QStringList &ml = s.m->PGOptions()->EnumLabels;
-    const QStringList &tl = s.t->PGOptions()->EnumLabels;
+    QStringList &tl = s.t->PGOptions()->EnumLabels;
     if (s.m->Def() == s.t->Def())
         return;
     if (ml.isEmpty() || tl.isEmpty()) {
@@ -473,6 +478,8 @@ void PgTypeAlter(const DomainStep &s)
                 place = QStringLiteral(" BEFORE ") + ScriptQuotedStr(ml.at(j), dbPostgreSQL);
         s.Add(head + ScriptQuotedStr(ml.at(i), dbPostgreSQL) + place);
     }
+    // The target has the master's labels now.
+    tl = ml;
 }
 
 } // namespace
@@ -543,13 +550,29 @@ void GenScriptDmnAlter(TCustomDBComparer *Comparer)
         if (Comparer->DatabaseType == dbOracle)
             OraTypeAlter(DomainStep{Comparer, exec, m, t});
         if (Comparer->DatabaseType == dbPostgreSQL) {
-            if (m->PGOptions()->IsType)
-                PgTypeAlter(DomainStep{Comparer, exec, m, t});
-            else
+            // Enum labels are added ahead of the script's transaction
+            // (GenScriptPgEnumLabels).
+            if (!m->PGOptions()->IsType)
                 PgDomainAlter(DomainStep{Comparer, exec, m, t});
+            else if (!IsPgEnumPair(m, t))
+                PgTypeAlter(DomainStep{Comparer, exec, m, t});
         }
         if (describe && m->Description != t->Description)
             exec->AddDescription(m);
+    });
+}
+
+// PostgreSQL takes a new enum label inside a transaction but lets nothing
+// use it before that transaction ends: the labels are added ahead of the
+// script's transaction, so that its defaults, checks and casts can use
+// them.
+void GenScriptPgEnumLabels(TCustomDBComparer *Comparer)
+{
+    TCustomSQLExec *exec = Comparer->GetSQLExec();
+    ForEachObjOf<TDmnData>(Comparer->GetMObjs(), okDomains, [&](TDmnData *m) {
+        auto t = dynamic_cast<TDmnData *>(m->RefObj);
+        if (t && !m->NoDDL && IsPgEnumPair(m, t))
+            PgTypeAlter(DomainStep{Comparer, exec, m, t});
     });
 }
 

@@ -127,6 +127,9 @@ namespace dbcDomains {
 void GenScriptDmnCreate(TCustomDBComparer *Comparer);
 void GenScriptDmnAlter(TCustomDBComparer *Comparer);
 void GenScriptDmnDrop(TCustomDBComparer *Comparer);
+// PostgreSQL: the labels enum types take, ahead of the script's
+// transaction.
+void GenScriptPgEnumLabels(TCustomDBComparer *Comparer);
 void GenScriptCnvCreate(TCustomDBComparer *Comparer);
 void GenScriptCnvAlter(TCustomDBComparer *Comparer);
 void GenScriptCnvDrop(TCustomDBComparer *Comparer);

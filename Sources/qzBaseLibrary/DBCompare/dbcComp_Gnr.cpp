@@ -114,10 +114,119 @@ QString TGnrData::DropDef() const
                    QStringLiteral("DELETE FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ") + SQLString(ObjName);
         return QStringLiteral("DROP GENERATOR ") + QuoteIdent(ObjName);
     }
-    case dbOracle:
-    case dbPostgreSQL: return QStringLiteral("DROP SEQUENCE ") + SequenceName(*this);
+    case dbOracle: return QStringLiteral("DROP SEQUENCE ") + SequenceName(*this);
+    // A sequence a column owns goes with its table or column, which the
+    // script may have dropped before.
+    case dbPostgreSQL:
+        return (OwnedByTable.isEmpty() ? QStringLiteral("DROP SEQUENCE ") : QStringLiteral("DROP SEQUENCE IF EXISTS ")) +
+               SequenceName(*this);
     default: return QString();
     }
+}
+
+// --- PostgreSQL sequence options -------------------------------------------
+
+std::pair<QString, QString> PGSequenceLimits(const QString &Type)
+{
+    if (Type == QLatin1String("smallint"))
+        return {QStringLiteral("-32768"), QStringLiteral("32767")};
+    if (Type == QLatin1String("integer"))
+        return {QStringLiteral("-2147483648"), QStringLiteral("2147483647")};
+    return {QStringLiteral("-9223372036854775808"), QStringLiteral("9223372036854775807")};
+}
+
+QString PGSequenceTypeName(const QString &Written)
+{
+    const QString t = Written.toLower();
+    if (t == QLatin1String("int2") || t == QLatin1String("smallint"))
+        return QStringLiteral("smallint");
+    if (t == QLatin1String("int4") || t == QLatin1String("int") || t == QLatin1String("integer"))
+        return QStringLiteral("integer");
+    if (t == QLatin1String("int8") || t == QLatin1String("bigint"))
+        return QStringLiteral("bigint");
+    return t;
+}
+
+namespace {
+
+// What the server gives a sequence of Sequence's type and direction for
+// the options left out.
+struct PGSequenceDefaults
+{
+    QString Start;
+    QString Min;
+    QString Max;
+};
+
+PGSequenceDefaults DefaultsOf(const TGnrData &Sequence)
+{
+    const bool ascending = !Sequence.IncrementBy.startsWith(u'-');
+    const auto [least, greatest] = PGSequenceLimits(Sequence.DataType.isEmpty() ? QStringLiteral("bigint")
+                                                                                : Sequence.DataType);
+    PGSequenceDefaults d;
+    d.Min = ascending ? QStringLiteral("1") : least;
+    d.Max = ascending ? greatest : QStringLiteral("-1");
+    d.Start = ascending ? d.Min : d.Max;
+    return d;
+}
+
+} // namespace
+
+void PGFillSequenceDefaults(TGnrData &Sequence, bool NoMin, bool NoMax)
+{
+    if (Sequence.DataType.isEmpty())
+        Sequence.DataType = QStringLiteral("bigint");
+    if (Sequence.IncrementBy.isEmpty())
+        Sequence.IncrementBy = QStringLiteral("1");
+    const PGSequenceDefaults d = DefaultsOf(Sequence);
+    if (Sequence.MinValue.isEmpty() || NoMin)
+        Sequence.MinValue = d.Min;
+    if (Sequence.MaxValue.isEmpty() || NoMax)
+        Sequence.MaxValue = d.Max;
+    if (Sequence.StartValue.isEmpty())
+        Sequence.StartValue = Sequence.IncrementBy.startsWith(u'-') ? Sequence.MaxValue : Sequence.MinValue;
+    if (Sequence.Cache.isEmpty())
+        Sequence.Cache = QStringLiteral("1");
+    Sequence.NoCache = false;
+    Sequence.NoMinValue = false;
+    Sequence.NoMaxValue = false;
+}
+
+QStringList PGSequenceOptionsSet(const TGnrData &Sequence)
+{
+    const PGSequenceDefaults d = DefaultsOf(Sequence);
+    QStringList options;
+    if (Sequence.StartValue != d.Start)
+        options << QStringLiteral("START WITH ") + Sequence.StartValue;
+    if (Sequence.IncrementBy != u'1')
+        options << QStringLiteral("INCREMENT BY ") + Sequence.IncrementBy;
+    if (Sequence.MinValue != d.Min)
+        options << QStringLiteral("MINVALUE ") + Sequence.MinValue;
+    if (Sequence.MaxValue != d.Max)
+        options << QStringLiteral("MAXVALUE ") + Sequence.MaxValue;
+    if (Sequence.Cache != u'1')
+        options << QStringLiteral("CACHE ") + Sequence.Cache;
+    if (Sequence.Cycle)
+        options << QStringLiteral("CYCLE");
+    return options;
+}
+
+QStringList PGSequenceChanges(const TGnrData &From, const TGnrData &To)
+{
+    QStringList changes;
+    if (To.StartValue != From.StartValue)
+        changes << QStringLiteral("START WITH ") + To.StartValue;
+    if (To.IncrementBy != From.IncrementBy)
+        changes << QStringLiteral("INCREMENT BY ") + To.IncrementBy;
+    if (To.MinValue != From.MinValue)
+        changes << QStringLiteral("MINVALUE ") + To.MinValue;
+    if (To.MaxValue != From.MaxValue)
+        changes << QStringLiteral("MAXVALUE ") + To.MaxValue;
+    if (To.Cache != From.Cache)
+        changes << QStringLiteral("CACHE ") + To.Cache;
+    if (To.Cycle != From.Cycle)
+        changes << (To.Cycle ? QStringLiteral("CYCLE") : QStringLiteral("NO CYCLE"));
+    return changes;
 }
 
 // --- generator steps ------------------------------------------------------
@@ -189,6 +298,24 @@ void GenScriptGenrAlter(TCustomDBComparer *Comparer)
                       g->ObjName, dboGenerator, odbAlter);
         if (descriptions && g->Description != other->Description)
             exec->AddDescription(g);
+    });
+    // PostgreSQL: the column that owns a sequence, once the tables and
+    // columns are there (a new sequence is made before them, for the
+    // defaults that draw from it).
+    if (Comparer->DatabaseType != dbPostgreSQL)
+        return;
+    ForEachObjOf<TGnrData>(Comparer->GetMObjs(), okGenerators, [&](TGnrData *g) {
+        auto other = static_cast<TGnrData *>(g->RefObj);
+        const bool same = other ? g->OwnedByTable == other->OwnedByTable && g->OwnedByColumn == other->OwnedByColumn
+                                : g->OwnedByTable.isEmpty();
+        if (same || g->NoDDL)
+            return;
+        const QString owner = g->OwnedByTable.isEmpty()
+                                  ? QStringLiteral("NONE")
+                                  : (g->Schema.isEmpty() ? QString() : g->QuoteIdent(g->Schema) + u'.') +
+                                        g->QuoteIdent(g->OwnedByTable) + u'.' + g->QuoteIdent(g->OwnedByColumn);
+        exec->Add(QStringLiteral("ALTER SEQUENCE ") + SequenceName(*g) + QStringLiteral(" OWNED BY ") + owner,
+                  stStatement, g->ObjName, dboGenerator, odbAlter);
     });
 }
 

@@ -7,6 +7,8 @@
 
 #include "dbcDbObj.h"
 
+#include <utility>
+
 class TGnrData : public TDbObj
 {
 public:
@@ -28,6 +30,10 @@ public:
     bool Cycle = false;
     // PostgreSQL: the sequence's type (smallint, integer, bigint).
     QString DataType;
+    // PostgreSQL: the column that owns the sequence (OWNED BY), which the
+    // sequence goes with when it is dropped; empty when none does.
+    QString OwnedByTable;
+    QString OwnedByColumn;
 
     // 27 nines (Oracle's largest value) means no maximum.
     void SetMaxValue(const QString &Value);
@@ -44,6 +50,26 @@ public:
     // Empty for the dialects that have no generators of their own.
     QString DropDef() const override;
 };
+
+// PostgreSQL: the least and greatest value of a sequence of Type
+// ("smallint", "integer", "bigint").
+std::pair<QString, QString> PGSequenceLimits(const QString &Type);
+// PostgreSQL: the catalogue's name of an integer type as written (int4,
+// INT, integer: "integer").
+QString PGSequenceTypeName(const QString &Written);
+// PostgreSQL: the options a script leaves out, as the server fills them
+// for a sequence of its DataType (bigint when none), so that a sequence
+// read from a script reads as the catalogue reads it. NoMin and NoMax: NO
+// MINVALUE and NO MAXVALUE were written.
+void PGFillSequenceDefaults(TGnrData &Sequence, bool NoMin = false, bool NoMax = false);
+// PostgreSQL: the options of a filled sequence that differ from those the
+// server gives a sequence of its type and direction, each as written in
+// CREATE SEQUENCE ("START WITH 100", "CYCLE"); what an identity column
+// writes of its sequence.
+QStringList PGSequenceOptionsSet(const TGnrData &Sequence);
+// PostgreSQL: the options From must change to be To, each as ALTER
+// SEQUENCE writes it ("INCREMENT BY 5", "NO CYCLE").
+QStringList PGSequenceChanges(const TGnrData &From, const TGnrData &To);
 
 class TCustomDBComparer;
 

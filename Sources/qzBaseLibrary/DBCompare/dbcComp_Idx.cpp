@@ -34,12 +34,21 @@ void TIdxData::ClearFlds()
 QString TIdxData::GetFlds() const
 {
     QStringList names;
+    const bool pg = GetDatabaseType() == dbPostgreSQL;
     for (const auto &f : Flds) {
         QString seg = QuoteIdent(f->ObjName);
+        if (pg && !f->Collation.isEmpty())
+            seg += QStringLiteral(" COLLATE ") + QuoteIdent(f->Collation);
+        if (pg && !f->OpClass.isEmpty())
+            seg += u' ' + f->OpClass;
         // Firebird orders the whole index, not each column: the order is
         // in the index's head (Def).
         if (f->SortOrder == 2 && GetDatabaseType() != dbInterBase)
             seg += QStringLiteral(" DESC");
+        if (pg && f->NullsOrder == 1)
+            seg += QStringLiteral(" NULLS FIRST");
+        else if (pg && f->NullsOrder == 2)
+            seg += QStringLiteral(" NULLS LAST");
         if (GetDatabaseType() == dbMySQL && f->Length > 0)
             seg += u'(' + QString::number(f->Length) + u')';
         names << seg;
@@ -96,6 +105,16 @@ QString TIdxData::Def() const
         if (!Method.isEmpty())
             text += QStringLiteral(" USING ") + Method;
         break;
+    // DB2: the index and its table in the index's schema, whichever the
+    // session's current schema is.
+    case dbDB2:
+        if (!Schema.isEmpty()) {
+            text += QStringLiteral("INDEX ") + QuoteIdent(Schema) + u'.' + name + QStringLiteral(" ON ") +
+                    QuoteIdent(Schema) + u'.' + table;
+            break;
+        }
+        text += QStringLiteral("INDEX ") + name + QStringLiteral(" ON ") + table;
+        break;
     case dbOracle:
         if (!ClusterName.isEmpty()) {
             text += QStringLiteral("INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
@@ -121,6 +140,8 @@ QString TIdxData::Def() const
         text += QStringLiteral(" COMPUTED BY") + Body;
     if (IncludeCols.Count() > 0)
         text += CRLF + QStringLiteral("  INCLUDE (") + GetIncludeCols() + u')';
+    if (NullsNotDistinct && db == dbPostgreSQL)
+        text += QStringLiteral(" NULLS NOT DISTINCT");
     if (!Where.isEmpty() && (db == dbPostgreSQL || db == dbMSSQL))
         text += QStringLiteral(" WHERE ") + Where;
     if (db == dbMSSQL) {
@@ -163,6 +184,10 @@ QString TIdxData::DropDef() const
     case dbSybaseASA: return QStringLiteral("DROP INDEX ") + QuoteIdent(OwnerName) + u'.' + table + u'.' + name;
     case dbMySQL: return QStringLiteral("DROP INDEX ") + name + QStringLiteral(" ON ") + table;
     case dbPostgreSQL:
+        return QStringLiteral("DROP INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
+    // DB2 finds an index without its schema in the session's current
+    // schema, whichever that is.
+    case dbDB2:
         return QStringLiteral("DROP INDEX ") + (Schema.isEmpty() ? QString() : QuoteIdent(Schema) + u'.') + name;
     default: return TDbObj::DropDef();
     }

@@ -59,12 +59,16 @@ public:
     // PostgreSQL partial and MS SQL filtered indexes: the condition of the
     // rows indexed (WHERE), without the word.
     QString Where;
+    // PostgreSQL: a unique index takes rows whose keys are null alike
+    // (NULLS NOT DISTINCT).
+    bool NullsNotDistinct = false;
 
     // Appends a segment and answers its column.
     TFldData *AddFld(const QString &Name, bool Descending = false);
     TFldData *AddIncludeCol(const QString &Name);
     void ClearFlds();
-    // The segments for the DDL: quoted names, " DESC", MySQL prefix lengths.
+    // The segments for the DDL: quoted names, " DESC", MySQL prefix lengths;
+    // PostgreSQL collations, operator classes and the order of nulls.
     QString GetFlds() const;
     QString GetIncludeCols() const;
     QString Def() const override;

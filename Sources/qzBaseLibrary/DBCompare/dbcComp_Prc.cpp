@@ -92,9 +92,13 @@ QString TPrcData::ParamDef(bool WithReturns) const
     }
     case dbPostgreSQL: {
         QStringList ins;
+        // A parameter's default belongs to the function's definition, not
+        // to its signature (DROP FUNCTION names none).
         for (const auto &p : InParams)
             ins << DirectionWord(p->ParamMode, true) + (p->ObjName.isEmpty() ? QString() : QuoteIdent(p->ObjName) + u' ') +
-                       p->FieldTypeDef();
+                       p->FieldTypeDef() +
+                       (WithReturns && !p->DefaultValue.isEmpty() ? QStringLiteral(" DEFAULT ") + p->DefaultValue
+                                                                  : QString());
         text = u'(' + ins.join(u',' + CRLF) + u')';
         if (WithReturns && OutParams.Count() > 0)
             text += CRLF + QStringLiteral("RETURNS ") + (ReturnsSet ? QStringLiteral("SETOF ") : QString()) +
@@ -575,6 +579,26 @@ TPrcData *TargetProcedure(TCustomObjs *target, const QString &key)
     return target ? dynamic_cast<TPrcData *>(target->FindObj(okProcedures, key)) : nullptr;
 }
 
+// PostgreSQL replaces a function (CREATE OR REPLACE) unless its result
+// type, the name of a parameter or the set of parameters with a default
+// would change; such a function is dropped and made again.
+bool PGNeedsRecreate(const TPrcData &m, const TPrcData &t)
+{
+    const auto result = [](const TPrcData &f) {
+        return (f.ReturnsSet ? QStringLiteral("SETOF ") : QString()) +
+               (f.OutParams.Count() > 0 ? f.OutParams.At(0)->FieldTypeDef() : QString());
+    };
+    if (result(m) != result(t) || m.InParams.Count() != t.InParams.Count())
+        return true;
+    for (int i = 0; i < m.InParams.Count(); ++i) {
+        const TFldData *mp = m.InParams.At(i);
+        const TFldData *tp = t.InParams.At(i);
+        if (mp->ObjName != tp->ObjName || (mp->DefaultValue.isEmpty() && !tp->DefaultValue.isEmpty()))
+            return true;
+    }
+    return false;
+}
+
 void AlterOne(Sides &s, TCustomDBComparer *Comparer, TPrcData *m, TPrcData *t)
 {
     if (t) {
@@ -632,7 +656,7 @@ void AlterOne(Sides &s, TCustomDBComparer *Comparer, TPrcData *m, TPrcData *t)
     if (t && m->Def() != t->CurrentDefinition) {
         m->DoBeforeCreate();
         Comment(s.exec, m, QStringLiteral("Alter (") + m->ObjName + u')');
-        if (s.db == dbSybaseASE) {
+        if (s.db == dbSybaseASE || (s.db == dbPostgreSQL && PGNeedsRecreate(*m, *t))) {
             t->DropDependDef();
             m->CreateDependDef();
         } else {

@@ -32,7 +32,12 @@ enum TDBFieldType {
     iftSmallMoney, iftGuid, iftVarBinary, iftImage, iftBFile, iftUniqueIdent, iftSysName,
     iftSqlVariant, iftCursor, iftCursorVarying, iftTable, iftXml, iftIntervalYearToMonth,
     iftIntervalDayToSecond, iftSerial, iftBigSerial, iftByteA, iftInterval, iftInt2, iftInt4,
-    iftInt8, iftOID, iftBoolean, iftDomain
+    iftInt8, iftOID, iftBoolean, iftDomain,
+    // MS SQL Server 2008: time stamps with fractions of a second of their own
+    // (the fraction digits are the column's precision, as TIME's).
+    iftDateTime2, iftDateTimeOffset,
+    // ASE: Unicode characters (their length counts characters).
+    iftUniChar, iftUniVarChar, iftUniText
 };
 Q_ENUM_NS(TDBFieldType)
 
@@ -132,7 +137,14 @@ public:
     int ParamRef = 0;
     // Index columns: 1 ascending, 2 descending, 0 not given.
     int SortOrder = 0;
-    // MySQL attributes.
+    // PostgreSQL index columns: the operator class other than the type's
+    // default one, and where nulls go when that is not where the order
+    // puts them (1 NULLS FIRST of an ascending column, 2 NULLS LAST of a
+    // descending one; 0 otherwise). The column's collation is Collation.
+    QString OpClass;
+    int NullsOrder = 0;
+    // MySQL attributes; MariaDB's INVISIBLE.
+    bool Invisible = false;
     bool Unsigned = false;
     bool Zerofill = false;
     bool Binary = false;
@@ -244,8 +256,16 @@ public:
     void DoBeforeDrop() override;
     // The owning table's columns are to be put in order again.
     void DoAfterDrop() override;
+    // ASE: a NOT NULL column added without a default loses the default it
+    // was added with for the table's rows.
+    void DoAfterCreate() override;
+    // ASE: the value a NOT NULL column without a default is added with; empty
+    // for any other column.
+    QString ASEFillValue() const;
 
 private:
+    // CreateDef added the column with ASEFillValue.
+    mutable bool m_filled = false;
     // The default of the column's domain on its side; empty without one.
     QString DomainDefault() const;
 };
@@ -275,6 +295,24 @@ public:
     QString ExternalFile;
     // PostgreSQL.
     bool WithOids = false;
+    // PostgreSQL: the partitioning of a partitioned table ("RANGE (d)"), and
+    // the table a partition belongs to with its bound ("FOR VALUES FROM
+    // (...) TO (...)", "DEFAULT"); a partition's columns are its
+    // partitioned table's and are not read.
+    QString PartitionBy;
+    QString PartitionOf;
+    QString PartitionBound;
+    // MySQL: PartitionBy is the method and its expression ("RANGE (`y`)"),
+    // with the number of partitions (PARTITIONS n) or each partition as
+    // written ("PARTITION `p0` VALUES LESS THAN (2020)").
+    int PartitionCount = 0;
+    QStringList PartitionList;
+    // MySQL: "PARTITION BY ..." of the table; empty when not partitioned.
+    QString MySQLPartitionDef() const;
+    bool IsPartition() const { return !PartitionOf.isEmpty(); }
+    // "parent PARTITION bound" of a partition, its parent written with the
+    // partition's schema.
+    QString PartitionParentName() const;
     // "AS query" of a table made from a query.
     QString AsQuery;
     // Oracle storage.

@@ -9,6 +9,12 @@
 #include "dbcCustomSQLExec.h"
 #include "dbcDBOptions.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
 const TTrgType TrgTypes[14] = {
     {1, baBefore, {iudInsert}, "BEFORE INSERT"},
     {2, baAfter, {iudInsert}, "AFTER INSERT"},
@@ -339,8 +345,19 @@ QString TTrgData::DefWith(const QString &Text) const
     case dbSybaseASA: return ASADef(Text);
     case dbPostgreSQL: return PGDef(Text);
     case dbDB2: return DB2Def(Text);
-    // MySQL: the trigger's whole text after CREATE, as the server shows it.
-    case dbMySQL: return QStringLiteral("CREATE ") + Text;
+    // MySQL: the trigger's whole text after CREATE, as the server shows it,
+    // with its place among the triggers of its group.
+    case dbMySQL: {
+        QString text = QStringLiteral("CREATE ") + Text;
+        if (!OrderClause.isEmpty()) {
+            static const QRegularExpression row(QStringLiteral("\\bFOR\\s+EACH\\s+ROW\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = row.match(text);
+            if (m.hasMatch())
+                text.insert(m.capturedEnd(), u' ' + OrderClause);
+        }
+        return text;
+    }
     default: return Ib_Def(Text);
     }
 }
@@ -494,9 +511,74 @@ void GenScriptTrigDrop(TCustomObjs *Master, TCustomObjs *Target, TCustomSQLExec 
     group.End();
 }
 
+namespace {
+
+// The triggers of each group (MySQLTriggerGroup) of a side in their order;
+// with CreatedOnly, those the script has not dropped.
+QHash<QString, std::vector<TTrgData *>> MySQLTriggerGroups(TCustomObjs *Side, bool CreatedOnly)
+{
+    QHash<QString, std::vector<TTrgData *>> groups;
+    ForEachObjOf<TTrgData>(Side, okTriggers, [&](TTrgData *t) {
+        if (!CreatedOnly || t->GetObjCreated())
+            groups[MySQLTriggerGroup(*t)].push_back(t);
+    });
+    for (auto &g : groups)
+        std::stable_sort(g.begin(), g.end(), [](const TTrgData *a, const TTrgData *b) { return a->Position < b->Position; });
+    return groups;
+}
+
+// MySQL fires the triggers of a table's time and event in the order they
+// were made in, or as FOLLOWS and PRECEDES placed them. A group whose
+// triggers or order differ is made again whole, in the master's order,
+// each trigger after the one before it: its new triggers and changed ones
+// take their places, and none of the others moves.
+void MySQLTrigCreate(TCustomObjs *Master, TCustomObjs *Target, TCustomSQLExec *Exec, TCmpObjSetType CompareObjects)
+{
+    const auto masterGroups = MySQLTriggerGroups(Master, false);
+    const auto targetGroups = MySQLTriggerGroups(Target, true);
+    QStringList keys = masterGroups.keys();
+    keys.sort();
+    TScriptGroup group(Exec, QString());
+    for (const QString &key : keys) {
+        const std::vector<TTrgData *> &wanted = masterGroups.value(key);
+        const std::vector<TTrgData *> present = targetGroups.value(key);
+        bool same = wanted.size() == present.size();
+        for (size_t i = 0; same && i < wanted.size(); ++i)
+            same = !wanted[i]->NoDDL && wanted[i]->ObjName == present[i]->ObjName && wanted[i]->Def() == present[i]->Def();
+        if (same || wanted.front()->NoDDL)
+            continue;
+        if (!group.Begun())
+            Exec->AddComment(wanted.front()->GenComment(QStringLiteral("Create trigger...")));
+        group.Begin();
+        for (TTrgData *t : present)
+            t->DropDependDef();
+        // A trigger moved here from another time or event goes from there.
+        for (TTrgData *m : wanted)
+            if (TTrgData *c = TriggerPartner(m); c && c->GetObjCreated())
+                c->DropDependDef();
+        for (TTrgData *m : wanted) {
+            m->SetObjCreated(false);
+            m->CreateDependDef();
+            // The target holds the master's trigger now.
+            if (auto c = TriggerPartner(m)) {
+                c->Body = m->Body;
+                c->OrderClause = m->OrderClause;
+            }
+            if (CompareObjects.contains(coDescription) && !m->Description.isEmpty())
+                Describe(Exec, m);
+        }
+    }
+    group.End();
+}
+
+} // namespace
+
 void GenScriptTrigCreate(TCustomObjs *Master, TCustomObjs *Target, TCustomSQLExec *Exec, TCmpObjSetType CompareObjects)
 {
-    Q_UNUSED(Target);
+    if (Master && Master->DatabaseType == dbMySQL) {
+        MySQLTrigCreate(Master, Target, Exec, CompareObjects);
+        return;
+    }
     TScriptGroup group(Exec, QString());
     ForEachObjOf<TTrgData>(Master, okTriggers, [&](TTrgData *t) {
         if (t->NoDDL || TriggerPartner(t) || t->GetObjCreated())
@@ -571,3 +653,22 @@ void GenScriptTrigAlter(TCustomDBComparer *Comparer)
 }
 
 } // namespace dbcTriggers
+
+QString MySQLTriggerGroup(const TTrgData &Trigger)
+{
+    return Trigger.OwnName + u'/' + QString::number(int(Trigger.TrgTime)) + u'/' +
+           QString::number(Trigger.TrgEvents.contains(iudInsert)) + QString::number(Trigger.TrgEvents.contains(iudUpdate)) +
+           QString::number(Trigger.TrgEvents.contains(iudDelete));
+}
+
+void AssignMySQLTriggerOrder(TCustomObjs &Side)
+{
+    QHash<QString, std::vector<TTrgData *>> groups;
+    ForEachObjOf<TTrgData>(&Side, okTriggers, [&](TTrgData *t) { groups[MySQLTriggerGroup(*t)].push_back(t); });
+    for (auto &group : groups) {
+        std::stable_sort(group.begin(), group.end(),
+                         [](const TTrgData *a, const TTrgData *b) { return a->Position < b->Position; });
+        for (size_t i = 0; i < group.size(); ++i)
+            group[i]->OrderClause = i == 0 ? QString() : QStringLiteral("FOLLOWS ") + group[i]->QuoteIdent(group[i - 1]->ObjName);
+    }
+}

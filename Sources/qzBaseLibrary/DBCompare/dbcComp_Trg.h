@@ -46,8 +46,12 @@ public:
     bool Active = true;
     TBefAftType TrgTime = baUnknown;
     TInsUpdDelSet TrgEvents;
-    // Firebird POSITION, SQL Anywhere ORDER.
+    // Firebird POSITION, SQL Anywhere ORDER, MySQL's order among the
+    // triggers of its table, time and event (ACTION_ORDER).
     qint32 Position = 0;
+    // MySQL: "FOLLOWS `name`" of the trigger before it in its group; empty
+    // for the first (AssignMySQLTriggerOrder).
+    QString OrderClause;
     // Firebird trigger type code: odd before, even after; events in the bit
     // pairs of TrgType + 1.
     qint32 TrgType = 1;
@@ -129,3 +133,9 @@ void GenScriptTrigCreate(TCustomObjs *Master, TCustomObjs *Target, TCustomSQLExe
 // (Firebird) or dropped and created (other dialects).
 void GenScriptTrigAlter(TCustomDBComparer *Comparer);
 } // namespace dbcTriggers
+
+// MySQL: the group a trigger fires in, its table, time and event.
+QString MySQLTriggerGroup(const TTrgData &Trigger);
+// MySQL: each trigger's OrderClause from the order (Position) of the
+// triggers of its group on that side.
+void AssignMySQLTriggerOrder(TCustomObjs &Side);

@@ -174,6 +174,22 @@ void TCustomObjs::ClearDepend(TDbObj *Obj, const TDbObj *Other)
                 list->erase(list->begin() + qsizetype(i));
 }
 
+bool TCustomObjs::RemoveObj(TObjKindList Kind, std::initializer_list<QString> Keys)
+{
+    TObjList &list = List(Kind);
+    for (const QString &key : Keys) {
+        const int at = list.IndexOf(key);
+        if (at < 0)
+            continue;
+        TDbObj *obj = list.Object(at);
+        RemoveDepend(obj);
+        list.Remove(at);
+        delete obj;
+        return true;
+    }
+    return false;
+}
+
 void TCustomObjs::RemoveDepend(const TDbObj *Obj)
 {
     for (auto &list : m_lists) {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <initializer_list>
 // One side of a schema comparison: the container that holds the side's
 // objects filed by kind under their keys, its dialect, role and options, the
 // statement list generated statements go to, the dependency links between
@@ -134,6 +136,9 @@ public:
     void ClearDepend(TDbObj *Obj, const TDbObj *Other);
     // Removes every link to Obj from the objects of the side.
     void RemoveDepend(const TDbObj *Obj);
+    // Takes the object of Kind filed under the first of Keys that has one
+    // out of its list, with its links, and frees it; false when none has.
+    bool RemoveObj(TObjKindList Kind, std::initializer_list<QString> Keys);
     // Files the grant, or merges it into a grant of the same object, grantee
     // and option and answers none: then the caller frees its grant.
     TGntData *AddGrant(TGntData *Grant);

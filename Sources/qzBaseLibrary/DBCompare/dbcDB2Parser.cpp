@@ -1,5 +1,7 @@
 #include "dbcDB2Parser.h"
 
+#include <limits>
+
 #include "dbcComp_Ctr.h"
 #include "dbcComp_Gnr.h"
 #include "dbcComp_Idx.h"
@@ -239,6 +241,8 @@ void TDB2Parser::ParseText()
                 // A procedure call (the reorganisation after a column
                 // change): run, not read.
                 SkipStatement({sy_EOF, sy_Term});
+            } else if (IsIdent(QStringLiteral("DROP"))) {
+                StatementDrop();
             } else {
                 ErrMsg(QStringLiteral("Unknown statement: ") + IdentStr);
                 GetSy();
@@ -251,6 +255,25 @@ void TDB2Parser::ParseText()
         }
         TestAndGetSy(sy_Term);
     }
+}
+
+// DROP {INDEX | TABLE | VIEW} name: the object leaves the model; a drop
+// of any other kind is read past.
+void TDB2Parser::StatementDrop()
+{
+    GetSy();
+    const TObjKindList kind = Sy == dsy_INDEX   ? okIndexes
+                              : Sy == dsy_TABLE ? okTables
+                              : Sy == dsy_VIEW  ? okViews
+                                                : okNone;
+    if (kind == okNone) {
+        SkipStatement({sy_EOF, sy_Term});
+        return;
+    }
+    GetSy();
+    Obj_Ident(dboUnknown);
+    if (Objs)
+        Objs->RemoveObj(kind, {IdentSchemaOrCurrent() + u'.' + IdentName, IdentName});
 }
 
 namespace {
@@ -433,6 +456,7 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
         size = sizeLength;
     } else if (word == u"DBCLOB") {
         Fld->FieldType = iftDbClob;
+        size = sizeLength;
     } else if (word == u"REAL") {
         Fld->FieldType = iftReal;
     } else if (Sy == dsy_DOUBLE) {
@@ -478,8 +502,14 @@ void TDB2Parser::ParseDataType(TFldData *Fld)
     if (size != sizeNone && Sy == sy_LParent) {
         GetAndTestSy(sy_Integer);
         if (size == sizeLength) {
-            Fld->Length = int(IntValue);
+            // A large object's size may be given in K, M or G.
+            qint64 length = IntValue;
             GetSy();
+            if (Sy == sy_Ident && (IdentStr == u"K" || IdentStr == u"M" || IdentStr == u"G")) {
+                length *= IdentStr == u"K" ? 1024 : IdentStr == u"M" ? 1024 * 1024 : 1024 * 1024 * 1024;
+                GetSy();
+            }
+            Fld->Length = int(qMin<qint64>(length, std::numeric_limits<int>::max()));
         } else {
             Fld->Precision = int(IntValue);
             GetSy();

@@ -106,6 +106,7 @@ public:
     // the altered table of the model, none when the script has not made it.
     void ParseAlterColumn(TTblData *Table);
     void ParseDropColumn(TTblData *Table);
+    void StatementDrop();
     void ParseIndex();
     // Viw / Trg: the object whose stored text is read; none for a script.
     void ParseView(TViwData *Viw);

@@ -671,10 +671,35 @@ void TDBComparer::CompareDatabases()
     DoLogNextLine(QStringLiteral("Comparing databases..."));
     CompareNotRead(master, target);
     dbcTables::CompareTables(this);
+    WarnOfDataDropped();
     MakeScriptHeader();
     GenScriptDBCharSet();
     GenerateSteps();
+    CloseScriptTransaction();
     DoAfterCompare();
+}
+
+// The PostgreSQL script's transaction ends after its last statement; a
+// script with nothing to run opens none.
+void TDBComparer::CloseScriptTransaction()
+{
+    TCustomSQLExec *exec = GetSQLExec();
+    if (DatabaseType != dbPostgreSQL || !exec)
+        return;
+    int begin = -1;
+    for (int i = 0; i < exec->GetStatementsCount() && begin < 0; ++i)
+        if (exec->GetStatement(i)->StatType == stSet && exec->GetStatement(i)->ObjType == dboDatabase &&
+            exec->GetStatement(i)->Operation == odbSet)
+            begin = i;
+    if (begin < 0)
+        return;
+    bool runs = false;
+    for (int i = begin + 1; i < exec->GetStatementsCount() && !runs; ++i)
+        runs = IsRunnableStatType(exec->GetStatement(i)->StatType);
+    if (runs)
+        exec->Add(QStringLiteral("COMMIT;"), st_Commit, QStringLiteral("COMMIT"), dboDatabase, odbCommit);
+    else
+        exec->Delete(begin);
 }
 
 // Objects of kinds the extractors do not read are named on each side; the
@@ -725,12 +750,69 @@ void TDBComparer::GenerateSteps()
     }
 }
 
+// A column or table the master does not have is dropped with its data. A
+// column or table renamed in the master looks the same, dropped here and
+// added under its new name, which loses its data without a word: each is
+// named in a warning of the comparison and at the head of the script, with
+// the names added beside it. Computed and generated columns hold no data
+// of their own.
+void TDBComparer::WarnOfDataDropped()
+{
+    m_dataWarnings.clear();
+    TObjs *master = GetMObjs();
+    TObjs *target = GetTObjs();
+    if (!master || !target || !CompareObjects.contains(coTable))
+        return;
+    const auto holdsData = [](const TFldData *f) { return !f->Computed() && f->GeneratedExpr.isEmpty(); };
+    QStringList newTables;
+    ForEachObjOf<TTblData>(master, okTables, [&](TTblData *t) {
+        if (!t->RefObj && !t->NoDDL)
+            newTables << t->ObjName;
+    });
+    ForEachObjOf<TTblData>(target, okTables, [&](TTblData *t) {
+        if (t->NoDDL)
+            return;
+        auto m = dynamic_cast<TTblData *>(t->RefObj);
+        if (!m) {
+            QString text = QStringLiteral("Table %1 is dropped and its rows are lost.").arg(t->ObjName);
+            if (!newTables.isEmpty())
+                text += QStringLiteral(" A table renamed is dropped and made anew: if it is now one of %1, rename it "
+                                       "by hand before the script runs.")
+                            .arg(newTables.join(QStringLiteral(", ")));
+            m_dataWarnings << text;
+            return;
+        }
+        if (m->IsPartition())
+            return;
+        QStringList added;
+        for (const auto &f : m->Fields)
+            if (holdsData(f.get()) && !t->Fields.Find(f->ObjName))
+                added << m->ObjName + u'.' + f->ObjName;
+        for (const auto &f : t->Fields) {
+            if (!holdsData(f.get()) || m->Fields.Find(f->ObjName))
+                continue;
+            QString text = QStringLiteral("Column %1.%2 is dropped and its data is lost.").arg(t->ObjName, f->ObjName);
+            if (!added.isEmpty())
+                text += QStringLiteral(" A column renamed is dropped and added anew: if it is now %1, rename it by "
+                                       "hand before the script runs.")
+                            .arg(added.join(QStringLiteral(" or ")));
+            m_dataWarnings << text;
+        }
+    });
+    for (const QString &w : std::as_const(m_dataWarnings)) {
+        m_msgManager.AddMsg(w, mt_Wrn);
+        DoLogNextLine(QStringLiteral("Warning: ") + w);
+    }
+}
+
 void TDBComparer::MakeScriptHeader()
 {
     TCustomSQLExec *exec = GetSQLExec();
     TObjs *target = GetTObjs();
     if (!exec || !target)
         return;
+    for (const QString &w : std::as_const(m_dataWarnings))
+        exec->AddComment(QStringLiteral("-- Warning: ") + w);
     switch (DatabaseType) {
     case dbInterBase: {
         const TIBServerOptions &options = target->IBServerOptions;
@@ -825,6 +907,13 @@ void TDBComparer::MakeScriptHeader()
         }
         break;
     }
+    case dbPostgreSQL:
+        // Its DDL is transactional: the script runs in one transaction,
+        // which enum labels cannot share with what uses them.
+        if (CompareObjects.contains(coDomain))
+            dbcDomains::GenScriptPgEnumLabels(this);
+        exec->Add(QStringLiteral("BEGIN"), stSet, QString(), dboDatabase, odbSet);
+        break;
     default: break;
     }
 }

@@ -81,6 +81,10 @@ private:
     // Runs the target's or master's extractor into its side.
     void ExtractSide(TCustomExtract *Extractor, TCustomDBStructure *Side);
     void GenerateSteps();
+    // PostgreSQL: the COMMIT that ends the script's transaction.
+    void CloseScriptTransaction();
+    // Names each column and table the script drops with its data.
+    void WarnOfDataDropped();
     // Reports the objects of kinds not read that differ between the sides.
     void CompareNotRead(const TCustomObjs *Master, const TCustomObjs *Target);
     // "<class>(<name>): property <Property> not assigned."
@@ -90,4 +94,6 @@ private:
     void PairSides();
 
     TMsgManager m_msgManager;
+    // The warnings of WarnOfDataDropped, also written at the script's head.
+    QStringList m_dataWarnings;
 };

@@ -524,7 +524,7 @@ void TASECompareOptions::Clear()
 {
     IgnoreFileGroup = false;
     IgnoreSysName = true;
-    CaseSensitiveIdentifiers = false;
+    CaseSensitiveIdentifiers = true;
     CompareDBOptions = true;
 }
 

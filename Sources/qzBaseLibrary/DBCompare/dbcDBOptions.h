@@ -491,7 +491,10 @@ public:
 
     bool IgnoreFileGroup = false;
     bool IgnoreSysName = true;
-    bool CaseSensitiveIdentifiers = false;
+    // ASE's default sort order (binary) tells names apart by their case:
+    // names are kept as written unless this is cleared (a server of a
+    // case-insensitive sort order), when scripts' names are upper-cased.
+    bool CaseSensitiveIdentifiers = true;
     // Assign leaves the destination's own value.
     bool CompareDBOptions = true;
 

@@ -310,7 +310,9 @@ void TMSSQLDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Len
         {QStringLiteral("text"), iftText},           {QStringLiteral("timestamp"), iftTimeStamp},
         {QStringLiteral("tinyint"), iftTinyInt},     {QStringLiteral("uniqueidentifier"), iftUniqueIdent},
         {QStringLiteral("varbinary"), iftVarBinary}, {QStringLiteral("varchar"), iftVarchar},
-        {QStringLiteral("xml"), iftXml}};
+        {QStringLiteral("xml"), iftXml},             {QStringLiteral("time"), iftTime},
+        {QStringLiteral("datetime2"), iftDateTime2}, {QStringLiteral("datetimeoffset"), iftDateTimeOffset},
+        {QStringLiteral("date"), iftDate}};
     const auto known = types.find(TypeName);
     if (known != types.end()) {
         Fld->FieldType = *known;
@@ -331,6 +333,10 @@ void TMSSQLDBExtract::ColumnType(TFldData *Fld, const QString &TypeName, int Len
         Fld->Precision = Precision;
         Fld->Scale = Scale;
         break;
+    // The catalogue keeps the digits of a second's fraction as the scale.
+    case iftTime:
+    case iftDateTime2:
+    case iftDateTimeOffset: Fld->Precision = Scale; break;
     default: break;
     }
     Fld->Nullable = Nullable != 0;

@@ -1097,6 +1097,7 @@ TDBFieldType TMSSQLParser::GetFieldType() const
         {"TINYINT", iftTinyInt}, {"BIT", iftBit}, {"DECIMAL", iftDecimal}, {"DEC", iftDecimal},
         {"NUMERIC", iftNumeric}, {"MONEY", iftMoney}, {"SMALLMONEY", iftSmallMoney}, {"FLOAT", iftFloat},
         {"REAL", iftReal}, {"DATE", iftDate}, {"DATETIME", iftDateTime}, {"SMALLDATETIME", iftSmallDateTime},
+        {"TIME", iftTime}, {"DATETIME2", iftDateTime2}, {"DATETIMEOFFSET", iftDateTimeOffset},
         {"CHAR", iftChar}, {"CHARACTER", iftChar}, {"VARCHAR", iftVarchar}, {"TEXT", iftText},
         {"NCHAR", iftNChar}, {"NCHARACTER", iftNChar}, {"NVARCHAR", iftNVarChar}, {"NTEXT", iftNText},
         {"BINARY", iftBinary}, {"VARBINARY", iftVarBinary}, {"IMAGE", iftImage}, {"TIMESTAMP", iftTimeStamp},
@@ -1279,8 +1280,18 @@ void TMSSQLParser::ParseDataType(TFldData *Col, bool AddCtr, bool AllowComputed)
                 Col->Precision = 53;
             }
         }
+    } else if (type == iftTime || type == iftDateTime2 || type == iftDateTimeOffset) {
+        // The digits of a second's fraction: 7 unless written.
+        Col->Precision = 7;
+        Col->Scale = 0;
+        if (Sy == sy_LParent) {
+            GetSy();
+            Col->Precision = int(IntValue);
+            TestAndGetSy(sy_Integer);
+            TestAndGetSy(sy_RParent);
+        }
     } else if (type == iftChar || type == iftVarchar || type == iftNChar || type == iftNVarChar
-               || type == iftBinary || type == iftVarBinary) {
+               || type == iftBinary || type == iftVarBinary || type == iftUniChar || type == iftUniVarChar) {
         if (type != iftBinary && type != iftVarBinary)
             Col->Length = 1;
         if (Sy == sy_LParent) {
@@ -1818,18 +1829,30 @@ void TMSSQLParser::StatementAlterTable()
         break;
     }
     case tsy_ALTER: {
+        // ALTER COLUMN column type [COLLATE c] [NULL | NOT NULL]: the
+        // column takes the type and nullability; its default and the rest
+        // stay.
         GetSy();
         TestAndGetSy(tsy_COLUMN);
         TFldData scratch(Objs);
         scratch.Owner = tbl;
-        Obj_IdentLast();
+        TFldData *column = tbl ? tbl->Fields.Find(Obj_IdentLast()) : (Obj_IdentLast(), nullptr);
+        scratch.Nullable = column ? column->Nullable : true;
         ParseDataType(&scratch, false, false);
+        if (column) {
+            column->AssignDataType(scratch);
+            column->Precision = scratch.Precision;
+            column->Scale = scratch.Scale;
+            column->Nullable = scratch.Nullable;
+        }
         break;
     }
     case tsy_DROP:
         GetSy();
-        if (Sy == tsy_COLUMN) {
-            GetSy();
+        if (Sy == tsy_COLUMN || (Sy == sy_Ident && DatabaseType == dbSybaseASE)) {
+            // ASE drops columns without the word COLUMN.
+            if (Sy == tsy_COLUMN)
+                GetSy();
             for (;;) {
                 const QString column = Obj_IdentLast();
                 if (tbl) {
@@ -1845,7 +1868,11 @@ void TMSSQLParser::StatementAlterTable()
             }
         } else if (Sy == tsy_CONSTRAINT) {
             GetSy();
-            Obj_IdentLast();
+            const QString constraint = Obj_IdentLast();
+            if (tbl && Objs)
+                DropTableConstraint(Objs, tbl->ObjName, [&](TCtrData &c) {
+                    return c.ObjName.compare(constraint, Qt::CaseInsensitive) == 0;
+                });
         } else {
             ErrMsg(QStringLiteral("Unknown ALTER TABLE ... DROP statement"));
             GetSy();
@@ -2148,11 +2175,25 @@ void TMSSQLParser::StatementDrop()
 {
     TestAndGetSy(tsy_DROP);
     StmtOperation = odbDrop;
+    // A dropped table, view, routine, trigger, rule or default leaves the
+    // model, so that a script read with its drops reads as what it leaves.
+    const auto dropped = [this](TDbObject Kind) {
+        const TObjKindList list = Kind == dboTable       ? okTables
+                                  : Kind == dboView      ? okViews
+                                  : Kind == dboProcedure ? okProcedures
+                                  : Kind == dboTrigger   ? okTriggers
+                                  : Kind == dboRule      ? okRules
+                                  : Kind == dboDefault   ? okDefaults
+                                                         : okNone;
+        if (Objs && list != okNone)
+            Objs->RemoveObj(list, {ContainerKey(PartSchema, PartObject), PartObject});
+    };
     const auto names = [&](TDbObject kind) {
         GetSy();
         for (;;) {
             Obj_Ident(kind, true);
             StmtObjName = kind == dboIndex ? PartObject + u'.' + PartSub : PartObject;
+            dropped(kind);
             if (Sy != sy_Comma)
                 break;
             GetSy();

@@ -126,6 +126,14 @@ void TMySQLDBExtract::ExtractTbl()
             table->ObjText = text;
             m_parser->ParseObjText(table.get());
             table->ObjName = name;
+            // MariaDB names a sequence of the database's own with the
+            // database (nextval(`shop`.`s1`)); another copy of it under
+            // another name draws from its own.
+            const QString own = QStringLiteral("`") + QString(side->ConnectionOptions.DatabaseName).replace(u'`', QStringLiteral("``")) +
+                                QStringLiteral("`.");
+            for (const auto &f : table->Fields)
+                if (side->ConnectionOptions.DatabaseName.size() > 0 && f->DefaultValue.contains(own))
+                    f->DefaultValue.replace(own, QString());
             side->AddObj(table.release(), true);
         } else {
             auto view = std::make_unique<TViwData>(side);
@@ -257,7 +265,8 @@ void TMySQLDBExtract::ExtractTrg()
     TObjs *side = GetObjs();
     const bool caseSensitive = side->MySQLServerOptions.MySQLCompareOptions()->CaseSensitiveIdentifiers;
     *m_query->GetSQL() = QStringList{QStringLiteral(
-        "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING FROM information_schema.TRIGGERS "
+        "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER "
+        "FROM information_schema.TRIGGERS "
         "WHERE TRIGGER_SCHEMA = DATABASE() ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER, TRIGGER_NAME")};
     m_query->SetParamCheck(false);
     m_query->Open();
@@ -285,6 +294,8 @@ void TMySQLDBExtract::ExtractTrg()
                            ? baBefore
                            : baAfter;
         trg->ForEachRow = true;
+        // Where it fires among the triggers of its table, time and event.
+        trg->Position = int(m_query->Field(4)->AsInteger());
         trg->Body = WithoutCreateAndDefiner(text);
         trg->ObjText = text;
         FullLog(trg->ObjName);
@@ -292,6 +303,7 @@ void TMySQLDBExtract::ExtractTrg()
         dbcMsg::ProcessMessages();
     }
     m_query->Close();
+    AssignMySQLTriggerOrder(*side);
 }
 
 // Events, and the checks MariaDB keeps with a column (those of the table

@@ -358,6 +358,14 @@ void TMySQLParser::ParseText()
         }
         ReadTermAndNext();
     }
+    // The triggers' order as the script made it.
+    if (Objs && !m_triggerOrder.isEmpty()) {
+        ForEachObjOf<TTrgData>(Objs, okTriggers, [&](TTrgData *t) {
+            t->Position = int(m_triggerOrder.value(MySQLTriggerGroup(*t)).indexOf(t->ObjName)) + 1;
+        });
+        AssignMySQLTriggerOrder(*Objs);
+    }
+    m_triggerOrder.clear();
 }
 
 void TMySQLParser::DoAddStatement(const QString &aText, TStatType aTyp, const QString &aObjName, TDbObject aObjType,
@@ -421,8 +429,10 @@ void TMySQLParser::StatementCreate()
         // Left to whoever makes the connection.
         m_createDatabase = true;
         SkipStatement({sy_Term, sy_EOF});
-    } else if (IsIdent(QStringLiteral("EVENT"))) {
-        // Events are named as the catalogue reader names them, not read.
+    } else if (IsIdent(QStringLiteral("EVENT")) || IsIdent(QStringLiteral("SEQUENCE"))) {
+        // Events and MariaDB's sequences are named as the catalogue reader
+        // names them, not read.
+        const QString kind = IdentStr.toLower();
         GetSy();
         if (Sy == msy_IF) {
             GetSy();
@@ -430,7 +440,7 @@ void TMySQLParser::StatementCreate()
             TestAndGetSy(msy_EXISTS);
         }
         if (Sy == sy_Ident)
-            NotRead(QStringLiteral("event"), IdentStr);
+            NotRead(kind, IdentStr);
         SkipStatement({sy_Term, sy_EOF});
     } else {
         ErrMsg(QStringLiteral("Invalid/Unknown CREATE-statement."));
@@ -593,6 +603,8 @@ void TMySQLParser::ParseTableOptions(TTblData *Tbl)
             o->Collation = value();
         } else if (IsIdent(QStringLiteral("PACK_KEYS"))) {
             o->PackKeys = value();
+        } else if (IsIdent(QStringLiteral("PARTITION"))) {
+            ParsePartitioning(Tbl);
         } else if (Sy == sy_Ident && !IsIdent(QStringLiteral("AS"))) {
             // The options the server adds as it pleases (AUTO_INCREMENT,
             // ROW_FORMAT, PAGE_CHECKSUM ...) are read past: they are no
@@ -602,6 +614,98 @@ void TMySQLParser::ParseTableOptions(TTblData *Tbl)
             break;
         }
     }
+}
+
+// PARTITION BY [LINEAR] {RANGE | LIST} [COLUMNS] (expression) | [LINEAR]
+// {HASH (expression) | KEY [ALGORITHM = n] (columns)} [PARTITIONS n]
+// [SUBPARTITION BY ...] [(PARTITION name [VALUES {LESS THAN {(values) |
+// MAXVALUE} | IN (values)}] [options], ...)], at PARTITION: the method and
+// its expression, the number of partitions and each partition with its
+// values, as one writes them again; each partition's storage options (the
+// server adds ENGINE = ...) are no part of it.
+void TMySQLParser::ParsePartitioning(TTblData *Tbl)
+{
+    GetSy();
+    if (!IsIdent(QStringLiteral("BY")))
+        ErrMsg(QStringLiteral("Missing: BY (") + SyWord + u')');
+    GetSy();
+    QStringList words;
+    while (Sy == sy_Ident && !IsIdent(QStringLiteral("PARTITIONS")) && !IsIdent(QStringLiteral("SUBPARTITION"))) {
+        words << IdentStr.toUpper();
+        GetSy();
+        if (Sy == sy_Equal) {
+            // KEY ALGORITHM = n
+            GetSy();
+            words.last() += QStringLiteral(" = ") + StrValue;
+            GetSy();
+        }
+    }
+    QString expression;
+    if (Sy == sy_LParent) {
+        const int start = SyStart;
+        SkipParenthesised();
+        expression = CopyTxt(start, SyStart - start).trimmed();
+    }
+    Tbl->PartitionBy = words.join(u' ') + u' ' + expression;
+    Tbl->PartitionCount = 0;
+    Tbl->PartitionList.clear();
+    if (IsIdent(QStringLiteral("PARTITIONS"))) {
+        GetSy();
+        Tbl->PartitionCount = int(IntValue);
+        TestAndGetSy(sy_Integer);
+    }
+    if (IsIdent(QStringLiteral("SUBPARTITION"))) {
+        // Subpartitions are kept as written.
+        const int start = SyStart;
+        while (Sy != sy_LParent && Sy != sy_Term && Sy != sy_EOF) {
+            if (Sy == sy_LParent)
+                SkipParenthesised();
+            else
+                GetSy();
+        }
+        Tbl->PartitionBy += u' ' + CopyTxt(start, SyStart - start).simplified();
+    }
+    if (Sy != sy_LParent)
+        return;
+    GetSy();
+    while (IsIdent(QStringLiteral("PARTITION"))) {
+        GetSy();
+        QString partition = QStringLiteral("PARTITION ") + MySQLQuoteIdent(IdentStr);
+        TestAndGetSy(sy_Ident);
+        if (IsIdent(QStringLiteral("VALUES"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("LESS"))) {
+                GetSy();
+                if (IsIdent(QStringLiteral("THAN")))
+                    GetSy();
+                partition += QStringLiteral(" VALUES LESS THAN ");
+                if (IsIdent(QStringLiteral("MAXVALUE"))) {
+                    partition += QStringLiteral("MAXVALUE");
+                    GetSy();
+                }
+            } else {
+                partition += QStringLiteral(" VALUES IN ");
+                GetSy();
+            }
+            if (Sy == sy_LParent) {
+                const int start = SyStart;
+                SkipParenthesised();
+                partition += CopyTxt(start, SyStart - start).trimmed();
+            }
+        }
+        // ENGINE = ..., COMMENT = ..., subpartitions: not compared.
+        while (Sy != sy_Comma && Sy != sy_RParent && Sy != sy_Term && Sy != sy_EOF) {
+            if (Sy == sy_LParent)
+                SkipParenthesised();
+            else
+                GetSy();
+        }
+        Tbl->PartitionList << partition;
+        if (Sy != sy_Comma)
+            break;
+        GetSy();
+    }
+    TestAndGetSy(sy_RParent);
 }
 
 TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
@@ -619,6 +723,7 @@ TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
     const int type = Sy;
     const QString word = IdentStr.toUpper();
     f->Nullable = true;
+    f->Invisible = false;
     f->Precision = 0;
     f->Scale = 0;
     f->Length = 0;
@@ -654,6 +759,11 @@ TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
         f->FieldType = iftUnknown;
         if (type == sy_Ident && word == QLatin1String("TIMESTAMP"))
             f->FieldType = iftTimeStamp;
+        // BOOLEAN is the server's TINYINT(1).
+        if (type == sy_Ident && (word == QLatin1String("BOOL") || word == QLatin1String("BOOLEAN"))) {
+            f->FieldType = iftTinyInt;
+            f->Precision = 1;
+        }
         for (int i = 0; type == sy_Ident && i < 12; ++i)
             if (word == QLatin1String(MyGeometryTypes[i]))
                 f->FieldType = TDBFieldType(iftGeometry + i);
@@ -682,7 +792,11 @@ TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
         TestAndGetSy(sy_RParent);
         if (type == msy_CHAR || type == msy_VARCHAR || type == msy_NATIONAL) {
             f->Length = first;
-        } else if (type != msy_INT && type != msy_BIGINT && type != msy_TINYINT && type != msy_SMALLINT) {
+        } else if (type == msy_TINYINT) {
+            // A display width is no part of an integer's type, but for
+            // TINYINT(1), which is how the server keeps a BOOLEAN.
+            f->Precision = first == 1 ? 1 : 0;
+        } else if (type != msy_INT && type != msy_BIGINT && type != msy_SMALLINT && type != msy_MEDIUMINT) {
             f->Precision = first;
             f->Scale = second;
         }
@@ -719,6 +833,11 @@ TFldData *TMySQLParser::ParseField(TTblData *Tbl, TFldData *Into)
             f->DefaultValue = ExtractDefaultValue();
         } else if (IsIdent(QStringLiteral("GENERATED")) || Sy == msy_AS) {
             ParseGeneratedColumn(f);
+        } else if (IsIdent(QStringLiteral("INVISIBLE"))) {
+            // MariaDB: left out of SELECT * and of an INSERT without a
+            // column list.
+            f->Invisible = true;
+            GetSy();
         } else {
             break;
         }
@@ -778,6 +897,9 @@ void TMySQLParser::ParseEnumValues(TFldData *Fld)
     TestAndGetSy(sy_RParent);
 }
 
+// DEFAULT value: a literal, a name (CURRENT_TIMESTAMP), a function call
+// with its arguments (MariaDB writes concat('a','-') and nextval(`s`)) or an
+// expression in parentheses, each as written; then ON UPDATE.
 QString TMySQLParser::ExtractDefaultValue()
 {
     GetSy();
@@ -785,16 +907,20 @@ QString TMySQLParser::ExtractDefaultValue()
     const auto quoted = [this]() {
         return u'\'' + QString(StrValue).replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'';
     };
-    if (Sy == sy_Ident) {
-        value = IdentStr;
+    // A name or a call of one, as written.
+    const auto call = [this]() {
+        const int start = SyStart;
         GetSy();
-        // A function call without arguments, as MariaDB writes
-        // current_timestamp().
-        if (Sy == sy_LParent) {
-            GetSy();
-            TestAndGetSy(sy_RParent);
-            value += QStringLiteral("()");
-        }
+        if (Sy == sy_LParent)
+            SkipParenthesised();
+        return CopyTxt(start, SyStart - start).trimmed();
+    };
+    if (Sy == sy_Ident && !IsIdent(QStringLiteral("ON"))) {
+        value = call();
+    } else if (Sy == sy_LParent) {
+        const int start = SyStart;
+        SkipParenthesised();
+        value = CopyTxt(start, SyStart - start).trimmed();
     } else if (Sy == sy_Integer || Sy == sy_Float) {
         value = StrValue;
         GetSy();
@@ -819,14 +945,7 @@ QString TMySQLParser::ExtractDefaultValue()
     if (Sy == msy_ON) {
         GetAndTestSy(msy_UPDATE);
         GetSy();
-        QString update = IdentStr;
-        GetSy();
-        if (Sy == sy_LParent) {
-            GetSy();
-            TestAndGetSy(sy_RParent);
-            update += QStringLiteral("()");
-        }
-        value += QStringLiteral(" ON UPDATE ") + update;
+        value += QStringLiteral(" ON UPDATE ") + call();
     }
     return value;
 }
@@ -1188,10 +1307,44 @@ void TMySQLParser::ParseRoutine()
         TestAndGetSy(msy_ON);
         trg->SetOwnName(ReadName());
     }
-    SkipStatement({sy_Term, sy_EOF});
-    const QString body = CopyTxtFrom(start);
+    // FOR EACH ROW [{FOLLOWS | PRECEDES} trigger]: where it fires among the
+    // triggers of its table, time and event; the server keeps that as its
+    // order, not in its text.
+    QString body;
+    QString follows;
+    bool precedes = false;
+    if (trg) {
+        while (Sy != sy_Term && Sy != sy_EOF && !IsIdent(QStringLiteral("ROW")))
+            GetSy();
+        if (IsIdent(QStringLiteral("ROW")))
+            GetSy();
+        if (IsIdent(QStringLiteral("FOLLOWS")) || IsIdent(QStringLiteral("PRECEDES"))) {
+            precedes = IsIdent(QStringLiteral("PRECEDES"));
+            const int cut = SyStart;
+            GetSy();
+            follows = ReadName();
+            body = CopyTxt(start, cut - start).trimmed() + u' ';
+            const int rest = SyStart;
+            SkipStatement({sy_Term, sy_EOF});
+            body += CopyTxtFrom(rest);
+        }
+    }
+    if (body.isEmpty()) {
+        SkipStatement({sy_Term, sy_EOF});
+        body = CopyTxtFrom(start);
+    }
     if (trg) {
         trg->Body = body;
+        // Its place: after the triggers of its group made before it, or
+        // next to the one it names.
+        const QString group = MySQLTriggerGroup(*trg);
+        QStringList &order = m_triggerOrder[group];
+        order.removeAll(trg->ObjName);
+        const qsizetype at = follows.isEmpty() ? -1 : order.indexOf(follows);
+        if (at < 0)
+            order << trg->ObjName;
+        else
+            order.insert(precedes ? at : at + 1, trg->ObjName);
         DoLogNextLine(QStringLiteral("Trigger: ") + trg->ObjName);
         AddObj(trg.release(), true);
         return;

@@ -11,6 +11,7 @@
 
 #include "dbcParser.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -102,8 +103,11 @@ public:
     void ParseView(TViwData *Viw);
     void ParseRoutine();
     void ParseSet();
+    void ParsePartitioning(TTblData *Tbl);
 
 private:
+    // The trigger names of each group (MySQLTriggerGroup) in their order.
+    QHash<QString, QStringList> m_triggerOrder;
     int m_reported = 0;
     // The statement read was CREATE DATABASE.
     bool m_createDatabase = false;

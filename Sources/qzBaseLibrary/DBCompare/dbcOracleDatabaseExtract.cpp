@@ -503,8 +503,8 @@ void TOracleDBExtract::ExtractKeys(const char *Title, const char *Type, int KeyT
 {
     AddToLog(QLatin1String(Title));
     TObjs *side = GetObjs();
-    Open({QStringLiteral("select c.constraint_name, c.table_name, c.constraint_type"), QStringLiteral("from sys.user_constraints c"),
-          QStringLiteral("where c.constraint_type = '%1' ").arg(QLatin1String(Type)),
+    Open({QStringLiteral("select c.constraint_name, c.table_name, c.constraint_type, c.deferrable, c.deferred"),
+          QStringLiteral("from sys.user_constraints c"), QStringLiteral("where c.constraint_type = '%1' ").arg(QLatin1String(Type)),
           QStringLiteral("order by c.table_name, c.constraint_name")});
     std::unique_ptr<TDBCQuery> columns(m_connection->CreateQuery(nullptr));
     while (!m_query->GetEof()) {
@@ -513,6 +513,7 @@ void TOracleDBExtract::ExtractKeys(const char *Title, const char *Type, int KeyT
         const QString name = OraField(m_query.get(), "CONSTRAINT_NAME");
         OraCtrName(c, name, name.startsWith(QLatin1String("SYS_")));
         c->SetTblName(OraField(m_query.get(), "TABLE_NAME"));
+        ReadDeferral(c);
         Open({QStringLiteral("select c.column_name, c.position"), QStringLiteral("from sys.user_cons_columns c"),
               QStringLiteral("where c.constraint_name = ") + SQLString(name),
               QStringLiteral("and c.table_name = ") + SQLString(c->TblName), QStringLiteral("order by c.position")},
@@ -531,6 +532,14 @@ void TOracleDBExtract::ExtractKeys(const char *Title, const char *Type, int KeyT
     Done();
 }
 
+// Whether the key is checked at the end of the transaction (DEFERRABLE,
+// INITIALLY DEFERRED), as the row of the query being read says.
+void TOracleDBExtract::ReadDeferral(TCtrData *Ctr)
+{
+    Ctr->Deferrable = OraField(m_query.get(), "DEFERRABLE") == QLatin1String("DEFERRABLE");
+    Ctr->InitiallyDeferred = Ctr->Deferrable && OraField(m_query.get(), "DEFERRED") == QLatin1String("DEFERRED");
+}
+
 void TOracleDBExtract::Extract_PK()
 {
     ExtractKeys("Extracting primary keys...", "P", ctPKey);
@@ -546,7 +555,7 @@ void TOracleDBExtract::Extract_FK()
     AddToLog(QStringLiteral("Extracting foreign keys..."));
     TObjs *side = GetObjs();
     Open({QStringLiteral("select c.constraint_name, c.table_name, c.constraint_type,"),
-          QStringLiteral("c.delete_rule, c.r_constraint_name, c1.table_name r_table_name"),
+          QStringLiteral("c.delete_rule, c.r_constraint_name, c1.table_name r_table_name, c.deferrable, c.deferred"),
           QStringLiteral("from sys.user_constraints c"),
           QStringLiteral("join sys.user_constraints c1 on c1.constraint_name = c.r_constraint_name"),
           QStringLiteral("where c.constraint_type = 'R' "), QStringLiteral("order by c.table_name, c.constraint_name")});
@@ -558,6 +567,7 @@ void TOracleDBExtract::Extract_FK()
         OraCtrName(c, name, name.startsWith(QLatin1String("SYS_")));
         c->SetTblName(OraField(m_query.get(), "TABLE_NAME"));
         c->SetRefTblName(OraField(m_query.get(), "R_TABLE_NAME"));
+        ReadDeferral(c);
         const QString rule = OraField(m_query.get(), "DELETE_RULE");
         if (rule == QLatin1String("NO ACTION"))
             c->OnDelete = udaNoAction;

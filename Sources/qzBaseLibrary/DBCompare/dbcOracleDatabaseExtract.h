@@ -60,6 +60,8 @@ public:
     void ExtractPkg();
     void ExtractTrg();
     void ExtractIdx();
+    // The DEFERRABLE and DEFERRED columns of the key query's row.
+    void ReadDeferral(class TCtrData *Ctr);
     void Extract_PK();
     void ExtractUnq();
     void Extract_FK();

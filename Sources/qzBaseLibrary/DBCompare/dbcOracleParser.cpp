@@ -1481,17 +1481,28 @@ TCtrData *TOracleParser::ParseCtr(TCtrData *Ctr)
                 return true;
         return false;
     };
+    // A key checked at the end of the transaction is kept so.
     for (;;) {
         if (Sy == osy_NOT) {
             GetSy();
             TestIdent(QStringLiteral("DEFERRABLE"));
             GetSy();
+            if (ctr)
+                ctr->Deferrable = ctr->InitiallyDeferred = false;
+        } else if (IsIdent(QStringLiteral("DEFERRABLE"))) {
+            GetSy();
+            if (ctr)
+                ctr->Deferrable = true;
         } else if (IsIdent(QStringLiteral("INITIALLY"))) {
             GetSy();
-            if (Sy == osy_IMMEDIATE || IsIdent(QStringLiteral("DEFERRED")))
+            if (Sy == osy_IMMEDIATE || IsIdent(QStringLiteral("DEFERRED"))) {
+                // INITIALLY DEFERRED makes the key deferrable too.
+                if (ctr && Sy != osy_IMMEDIATE)
+                    ctr->Deferrable = ctr->InitiallyDeferred = true;
                 GetSy();
-            else
+            } else {
                 ErrMsg(QStringLiteral("Must be: IMMEDIATE / DEFERRED"));
+            }
         } else if (stateWord() || Sy == osy_VALIDATE) {
             GetSy();
         } else if (IsIdent(QStringLiteral("USING"))) {
@@ -2221,8 +2232,41 @@ void TOracleParser::ParseAlter()
             ParseCtr(NewCtr(Sy == osy_CHECK ? ctCheck : ctUnique, name));
         else
             ErrMsg(QStringLiteral("Unknown ALTER TABLE ADD... statement."));
+    } else if (Sy == osy_RENAME) {
+        // RENAME COLUMN old TO new
+        GetSy();
+        TestSy(osy_COLUMN);
+        GetAndTestSy(sy_Ident);
+        const QString from = IdentStr;
+        GetSy();
+        TestIdent(QStringLiteral("TO"));
+        GetAndTestSy(sy_Ident);
+        if (TFldData *f = table ? table->Fields.Find(from) : nullptr)
+            f->ObjName = IdentStr;
+        GetSy();
     } else if (Sy == osy_DROP) {
         GetSy();
+        // DROP (column {, column}) | DROP COLUMN column: the columns leave
+        // the model.
+        if (Sy == sy_LParent || Sy == osy_COLUMN) {
+            QStringList columns;
+            if (Sy == sy_LParent) {
+                columns = ReadNameList();
+            } else {
+                GetAndTestSy(sy_Ident);
+                columns << IdentStr;
+                GetSy();
+            }
+            for (const QString &c : columns)
+                if (const int at = table ? table->Fields.IndexOf(c) : -1; at >= 0) {
+                    Objs->RemoveDepend(table->Fields.At(at));
+                    table->Fields.RemoveAt(at);
+                }
+            while (IsIdent(QStringLiteral("CASCADE")) || IsIdent(QStringLiteral("CONSTRAINTS")))
+                GetSy();
+            m_noModel = false;
+            return;
+        }
         // DROP CONSTRAINT name | PRIMARY KEY [CASCADE] [KEEP | DROP INDEX]:
         // the constraint leaves the model.
         QString dropped;

@@ -36,7 +36,7 @@ class TViwData;
 // Symbol codes of the reserved words the grammar asks for; the 112 words
 // are numbered from 30 (ACCESS) to 141 (WITH) in the order of OracleResWords.
 enum : int {
-    osy_ADD = 31, osy_ALL = 32, osy_ALTER = 33, osy_AS = 37, osy_ASC = 38, osy_BY = 41, osy_CHAR = 42,
+    osy_RENAME = 106, osy_ADD = 31, osy_ALL = 32, osy_ALTER = 33, osy_AS = 37, osy_ASC = 38, osy_BY = 41, osy_CHAR = 42,
     osy_CHECK = 43, osy_CLUSTER = 44, osy_COLUMN = 45, osy_COMMENT = 46, osy_COMPRESS = 47, osy_CONNECT = 48,
     osy_CREATE = 49, osy_DATE = 51, osy_DECIMAL = 52, osy_DEFAULT = 53, osy_DELETE = 54, osy_DESC = 55,
     osy_DROP = 57, osy_FLOAT = 62, osy_FOR = 63, osy_FROM = 64, osy_GRANT = 65, osy_IDENTIFIER = 68,

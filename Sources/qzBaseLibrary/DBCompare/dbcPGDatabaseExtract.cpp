@@ -71,6 +71,37 @@ QString TakeItem(QString &Text)
     return item;
 }
 
+// The items of a comma-separated list, commas within parentheses and
+// quotes left alone.
+QStringList SplitTopLevel(const QString &Text)
+{
+    QStringList items;
+    if (Text.trimmed().isEmpty())
+        return items;
+    QString item;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : Text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(' || c == u'[') {
+            ++depth;
+        } else if (c == u')' || c == u']') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            items << item;
+            item.clear();
+            continue;
+        }
+        item += c;
+    }
+    items << item;
+    return items;
+}
+
 // "CHECK ((b > 0))" as pg_get_constraintdef writes it: the condition in
 // its own parentheses, as consrc held it.
 QString CheckBody(const QString &Definition)
@@ -195,8 +226,7 @@ void TPGDBExtract::ExtractNotRead()
                    .arg(QLatin1String(Kind), QLatin1String(RelKind)) +
                NotSystem(QStringLiteral("n.nspname"));
     };
-    QStringList branches{relations("materialized view", "m"), relations("partitioned table", "p"),
-                         relations("foreign table", "f"),
+    QStringList branches{relations("materialized view", "m"), relations("foreign table", "f"),
                          QStringLiteral("select 'rule ' || n.nspname || '.' || c.relname || '.' || r.rulename "
                                         "from pg_catalog.pg_rewrite r join pg_catalog.pg_class c on c.oid = r.ev_class "
                                         "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
@@ -293,7 +323,8 @@ void TPGDBExtract::ExtractHeader()
                         "('pg_index', 'indoption'), ('pg_attribute', 'attidentity'), ('pg_attribute', 'attgenerated'), "
                         "('pg_sequence', 'seqstart'), ('pg_index', 'indnkeyatts'), ('pg_trigger', 'tgisinternal'), "
                         "('pg_proc', 'prokind'), ('pg_policy', 'polname'), ('pg_event_trigger', 'evtname'), "
-                        "('pg_extension', 'extname'))"));
+                        "('pg_extension', 'extname'), ('pg_class', 'relispartition'), ('pg_trigger', 'tgparentid'), "
+                        "('pg_constraint', 'conparentid'))"));
     QSet<QString> found;
     for (; !m_query->GetEof(); m_query->Next())
         found.insert(Str(m_query.get(), "col"));
@@ -317,6 +348,9 @@ void TPGDBExtract::ExtractHeader()
     HasPolicies = found.contains(QStringLiteral("pg_policy.polname"));
     HasEventTriggers = found.contains(QStringLiteral("pg_event_trigger.evtname"));
     HasExtensions = found.contains(QStringLiteral("pg_extension.extname"));
+    HasRelIsPartition = found.contains(QStringLiteral("pg_class.relispartition"));
+    HasTgParentId = found.contains(QStringLiteral("pg_trigger.tgparentid"));
+    HasConParentId = found.contains(QStringLiteral("pg_constraint.conparentid"));
 }
 
 // --- fragments --------------------------------------------------------------------------
@@ -433,11 +467,21 @@ void TPGDBExtract::ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *O
              (HasAttIdentity ? QStringLiteral("a.attidentity") : QStringLiteral("''")) + QStringLiteral(" as attidentity, ") +
              (HasAttGenerated ? QStringLiteral("a.attgenerated") : QStringLiteral("''")) +
              QStringLiteral(" as attgenerated, "
-                            // The sequence a serial column owns.
+                            // The sequence a column owns (a serial's) and an
+                            // identity column's own, with their options.
                             "(select s.relname from pg_catalog.pg_depend dp "
                             "join pg_catalog.pg_class s on s.oid = dp.objid and s.relkind = 'S' "
                             "where dp.refobjid = a.attrelid and dp.refobjsubid = a.attnum and dp.deptype = 'a' "
-                            "and dp.classid = 'pg_catalog.pg_class'::regclass limit 1) as owned_sequence "
+                            "and dp.classid = 'pg_catalog.pg_class'::regclass limit 1) as owned_sequence, ") +
+             (HasPgSequence ? QStringLiteral("(select concat_ws(' ', pg_catalog.format_type(q.seqtypid, null), q.seqstart, "
+                                             "q.seqincrement, q.seqmin, q.seqmax, q.seqcache, q.seqcycle) "
+                                             "from pg_catalog.pg_depend dp "
+                                             "join pg_catalog.pg_sequence q on q.seqrelid = dp.objid "
+                                             "where dp.refobjid = a.attrelid and dp.refobjsubid = a.attnum "
+                                             "and dp.deptype in ('a', 'i') "
+                                             "and dp.classid = 'pg_catalog.pg_class'::regclass limit 1)")
+                            : QStringLiteral("''")) +
+             QStringLiteral(" as sequence_options "
                             "from pg_catalog.pg_attribute a "
                             "join pg_catalog.pg_type t on t.oid = a.atttypid "
                             "left join pg_catalog.pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum "
@@ -467,23 +511,50 @@ void TPGDBExtract::ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *O
             fld->Identity = true;
             fld->GeneratedKind = identity == QLatin1String("a") ? u'A' : u'D';
             fld->DefaultValue.clear();
+            fld->IdentityGenerator = SequenceOptions(Str(Query, "sequence_options"));
         } else {
             fld->DefaultValue = PGReplaceDefault(fld->GetDefValue());
-            // Only a column that owns the sequence it draws from is a serial;
-            // a default drawing from a sequence of its own stays a default.
+            // Only a column that owns the sequence it draws from, made as
+            // serial makes it, is a serial; any other default drawing from
+            // a sequence stays a default, and the sequence one of its own.
             const QString owned = Str(Query, "owned_sequence");
-            if (!owned.isEmpty() && IsNextvalOf(fld->DefaultValue, owned)) {
-                CheckSerial(fld.get());
-                auto sequence = std::make_shared<TGnrData>(GetObjs());
+            std::shared_ptr<TGnrData> sequence = SequenceOptions(Str(Query, "sequence_options"));
+            if (sequence && !owned.isEmpty() && IsNextvalOf(fld->DefaultValue, owned)) {
                 sequence->ObjName = owned;
                 sequence->Schema = Owner->Schema;
-                fld->IdentityGenerator = sequence;
+                if (PGIsSerialSequence(*fld, Owner->ObjName, *sequence)) {
+                    CheckSerial(fld.get());
+                    fld->IdentityGenerator = sequence;
+                }
             }
         }
         fld->Position = List.Count();
         List.Add(std::move(fld));
     }
     Query->Close();
+}
+
+// "type start increment min max cache cycle" of a sequence, as the column
+// query gives it; none for an empty text.
+std::shared_ptr<TGnrData> TPGDBExtract::SequenceOptions(const QString &Text)
+{
+    const QStringList v = Text.split(u' ', Qt::SkipEmptyParts);
+    if (v.size() < 7)
+        return nullptr;
+    auto sequence = std::make_shared<TGnrData>(GetObjs());
+    // The type's name may hold blanks of its own.
+    const qsizetype n = v.size();
+    sequence->DataType = PGSequenceTypeName(v.mid(0, n - 6).join(u' '));
+    sequence->StartValue = v.at(n - 6);
+    sequence->IncrementBy = v.at(n - 5);
+    sequence->MinValue = v.at(n - 4);
+    sequence->MaxValue = v.at(n - 3);
+    sequence->Cache = v.at(n - 2);
+    sequence->NoCache = false;
+    sequence->NoMinValue = false;
+    sequence->NoMaxValue = false;
+    sequence->Cycle = v.at(n - 1) == QLatin1String("t") || v.at(n - 1) == QLatin1String("true");
+    return sequence;
 }
 
 TFldData *TPGDBExtract::ExtractParam(TDBCQuery *Query, TPrcData *Func, qint64 TypeOid)
@@ -895,12 +966,23 @@ void TPGDBExtract::ExtractTbl()
                         "c.relhasindex AS hasindexes, c.relhasrules AS hasrules, ") +
          (HasRelTriggers ? QStringLiteral("c.reltriggers > 0") : QStringLiteral("c.relhastriggers")) +
          QStringLiteral(" AS hastriggers, c.oid, d.description, ") +
-         (HasRelHasOids ? QStringLiteral("c.relhasoids") : QStringLiteral("false as relhasoids")) + OwnerColumn() +
+         (HasRelHasOids ? QStringLiteral("c.relhasoids") : QStringLiteral("false as relhasoids")) +
+         // A partitioned table's partitioning; a partition's table and
+         // bound.
+         (HasRelIsPartition
+              ? QStringLiteral(", case when c.relkind = 'p' then pg_catalog.pg_get_partkeydef(c.oid) end as partition_by, "
+                               "case when c.relispartition then (select pc.relname from pg_catalog.pg_inherits ih "
+                               "join pg_catalog.pg_class pc on pc.oid = ih.inhparent where ih.inhrelid = c.oid limit 1) "
+                               "end as partition_of, "
+                               "case when c.relispartition then pg_catalog.pg_get_expr(c.relpartbound, c.oid) end "
+                               "as partition_bound")
+              : QStringLiteral(", null as partition_by, null as partition_of, null as partition_bound")) +
+         OwnerColumn() +
          QStringLiteral(" from pg_catalog.pg_class c "
                         "left join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
                         "left join pg_catalog.pg_tablespace t on t.oid = c.reltablespace") +
          DescriptionJoin(QStringLiteral("c.oid"), PgClassOid, true) + OwnerJoin(QStringLiteral("c.relowner")) +
-         QStringLiteral("  WHERE c.relkind = 'r' and ") + NotSystem(QStringLiteral("n.nspname")) +
+         QStringLiteral("  WHERE c.relkind in ('r', 'p') and ") + NotSystem(QStringLiteral("n.nspname")) +
          QStringLiteral(" order by n.nspname, c.relname"));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
@@ -910,7 +992,12 @@ void TPGDBExtract::ExtractTbl()
         table->Schema = Str(q, "schemaname");
         table->Description = Crlf(Str(q, "description"));
         table->WithOids = Bool(q, "relhasoids");
-        ExtractFields(fields.get(), Int(q, "oid"), table, table->Fields);
+        table->PartitionBy = Str(q, "partition_by");
+        table->PartitionOf = Str(q, "partition_of");
+        table->PartitionBound = Crlf(Str(q, "partition_bound")).trimmed();
+        // A partition's columns are its partitioned table's.
+        if (!table->IsPartition())
+            ExtractFields(fields.get(), Int(q, "oid"), table, table->Fields);
         FullLog(table->ObjName);
         if (!side->AddObj(table, false))
             delete table;
@@ -1007,6 +1094,7 @@ void TPGDBExtract::ExtractPrc()
     std::unique_ptr<TDBCQuery> types(m_connection->CreateQuery(nullptr));
     Open(QStringLiteral("select p.proname, p.prosrc, ns.nspname, l.lanname, p.provolatile, "
                         "p.proisstrict, p.pronargs, p.proretset, p.probin, p.prorettype, "
+                        "pg_catalog.pg_get_expr(p.proargdefaults, 0) as argdefaults, "
                         "array_to_string(p.proargnames, cast(' ' as text)) as argnames, ") +
          (HasArgModes ? QStringLiteral("array_to_string(p.proargmodes, cast(' ' as text)) as argmodes, ") : QString()) +
          QStringLiteral("p.proargtypes as argtypes") + OwnerColumn() +
@@ -1041,6 +1129,11 @@ void TPGDBExtract::ExtractPrc()
         func->ReturnsSet = Bool(q, "proretset");
         ExtractParams(types.get(), func.get(), Str(q, "argtypes"), Str(q, "argnames"),
                       HasArgModes ? Str(q, "argmodes") : QString(), func->InParams);
+        // The defaults of the last parameters, in their order.
+        const QStringList defaults = SplitTopLevel(Str(q, "argdefaults"));
+        for (qsizetype i = 0; i < defaults.size() && i < func->InParams.Count(); ++i)
+            func->InParams.At(func->InParams.Count() - int(defaults.size()) + int(i))->DefaultValue =
+                PGReplaceDefault(defaults.at(i).trimmed());
         if (const qint64 result = Int(q, "prorettype"); result != 0)
             func->OutParams.Add(std::unique_ptr<TFldData>(ExtractParam(types.get(), func.get(), result)));
         types->GetSQL()->clear();
@@ -1069,11 +1162,18 @@ void TPGDBExtract::ExtractGnr()
         "and dp.classid = 'pg_catalog.pg_class'::regclass and dp.deptype = 'i')");
     if (HasPgSequence)
         Open(QStringLiteral("select c.relname, n.nspname, pg_catalog.format_type(s.seqtypid, null) as seqtype, "
-                            "s.seqstart, s.seqincrement, s.seqmin, s.seqmax, s.seqcache, s.seqcycle, d.description") +
+                            "s.seqstart, s.seqincrement, s.seqmin, s.seqmax, s.seqcache, s.seqcycle, d.description, "
+                            "o.owned_table, o.owned_column") +
              OwnerColumn() +
              QStringLiteral(" from pg_catalog.pg_class c "
                             "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                            "join pg_catalog.pg_sequence s on s.seqrelid = c.oid") +
+                            "join pg_catalog.pg_sequence s on s.seqrelid = c.oid "
+                            // The column that owns it (OWNED BY).
+                            "left join lateral (select tc.relname as owned_table, ta.attname as owned_column "
+                            "from pg_catalog.pg_depend dp join pg_catalog.pg_class tc on tc.oid = dp.refobjid "
+                            "join pg_catalog.pg_attribute ta on ta.attrelid = dp.refobjid and ta.attnum = dp.refobjsubid "
+                            "where dp.objid = c.oid and dp.classid = 'pg_catalog.pg_class'::regclass "
+                            "and dp.refclassid = 'pg_catalog.pg_class'::regclass and dp.deptype = 'a' limit 1) o on true") +
              DescriptionJoin(QStringLiteral("c.oid"), PgClassOid, true) + OwnerJoin(QStringLiteral("c.relowner")) +
              QStringLiteral(" where c.relkind = 'S' and ") + NotSystem(QStringLiteral("n.nspname")) + notIdentity +
              QStringLiteral(" order by n.nspname, c.relname"));
@@ -1081,7 +1181,8 @@ void TPGDBExtract::ExtractGnr()
         Open(QStringLiteral("select s.sequence_name as relname, s.sequence_schema as nspname, '' as seqtype, "
                             "s.start_value as seqstart, s.increment as seqincrement, s.minimum_value as seqmin, "
                             "s.maximum_value as seqmax, '' as seqcache, s.cycle_option = 'YES' as seqcycle, "
-                            "'' as description from information_schema.sequences s where ") +
+                            "'' as description, '' as owned_table, '' as owned_column "
+                            "from information_schema.sequences s where ") +
              NotSystem(QStringLiteral("s.sequence_schema")));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
@@ -1104,6 +1205,8 @@ void TPGDBExtract::ExtractGnr()
         g->Cache = Str(q, "seqcache");
         g->NoCache = false;
         g->Cycle = Bool(q, "seqcycle");
+        g->OwnedByTable = Str(q, "owned_table");
+        g->OwnedByColumn = Str(q, "owned_column");
         FullLog(g->ObjName);
         if (!side->AddObj(g, false))
             delete g;
@@ -1122,8 +1225,11 @@ void TPGDBExtract::ExtractTrg()
                         "join pg_catalog.pg_namespace ns on ns.oid = tb.relnamespace where ") +
          NotSystem(QStringLiteral("ns.nspname")) +
          QStringLiteral(" and (t.tgconstrrelid = 0 or t.tgconstrrelid is Null)") +
-         // The triggers the server makes for deferrable keys are the keys'.
-         (HasTgIsInternal ? QStringLiteral(" and not t.tgisinternal") : QString()));
+         // The triggers the server makes for deferrable keys are the keys';
+         // those a partition takes from its partitioned table are that
+         // table's.
+         (HasTgIsInternal ? QStringLiteral(" and not t.tgisinternal") : QString()) +
+         (HasTgParentId ? QStringLiteral(" and t.tgparentid = 0") : QString()));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         auto trg = new TTrgData(side);
@@ -1148,63 +1254,46 @@ void TPGDBExtract::ExtractTrg()
     Done();
 }
 
+// Each index as the server writes its definition, read by the script
+// reader: its keys (columns, or expressions in their parentheses, as a
+// script's are read), their collations, operator classes and the order of
+// their nulls, the included columns and the condition. An index the
+// server made on a partition for an index of its partitioned table is
+// that index's.
 void TPGDBExtract::ExtractIdx()
 {
     AddToLog(QStringLiteral("Extracting indexes..."));
     TObjs *side = GetObjs();
-    Open(QStringLiteral("select ic.relname as index_name, tc.relname as table_name, i.indnatts, "
-                        "i.indisunique, i.indisprimary, i.indisclustered, i.indkey, "
-                        "i.indexrelid, i.indrelid, ic.relam, am.amname, n.nspname") +
-         (HasIndOption ? QStringLiteral(", cast(i.indoption as text) as indoption") : QString()) +
-         // The key columns as the server writes them, expressions in their
-         // parentheses, when one is an expression; the partial index's
-         // condition.
-         QStringLiteral(", case when i.indexprs is null then null else (select string_agg("
-                        "case when i.indkey[k.n - 1] = 0 then '(' || pg_catalog.pg_get_indexdef(i.indexrelid, k.n, true) || ')' "
-                        "else pg_catalog.pg_get_indexdef(i.indexrelid, k.n, true) end") +
-         (HasIndOption ? QStringLiteral(" || case when (i.indoption[k.n - 1] & 1) <> 0 then ' DESC' else '' end")
-                       : QString()) +
-         QStringLiteral(", ', ' order by k.n) from generate_series(1, ") +
-         (HasIndNKeyAtts ? QStringLiteral("i.indnkeyatts") : QStringLiteral("i.indnatts")) +
-         QStringLiteral(") k(n)) end as key_text, pg_catalog.pg_get_expr(i.indpred, i.indrelid, true) as condition") +
-         SQLKeyFlds(QStringLiteral("i.indrelid"), QStringLiteral("i.indkey"), true, QStringLiteral("fld")) +
-         QStringLiteral(" from pg_catalog.pg_index i "
+    TPGSQLParser parser(side);
+    parser.OnErrorMessage = OnErrorMessage;
+    parser.ProgressEnabled = false;
+    Open(QStringLiteral("select ic.relname as index_name, tc.relname as table_name, n.nspname, "
+                        "pg_catalog.pg_get_indexdef(i.indexrelid, 0, true) as index_def "
+                        "from pg_catalog.pg_index i "
                         "join pg_catalog.pg_class ic on ic.oid = i.indexrelid "
                         "join pg_catalog.pg_class tc on tc.oid = i.indrelid "
                         "left join pg_catalog.pg_constraint c on c.conname = ic.relname "
-                        "left join pg_catalog.pg_am am on am.oid = ic.relam "
+                        "and c.connamespace = ic.relnamespace "
                         "join pg_catalog.pg_namespace n on n.oid = tc.relnamespace "
                         "where (not i.indisprimary) and c.conname is null and ") +
-         NotSystem(QStringLiteral("n.nspname")) +
+         NotSystem(QStringLiteral("n.nspname")) + (HasRelIsPartition ? QStringLiteral(" and not ic.relispartition") : QString()) +
          QStringLiteral(" and tc.relname not like 'pg\\_%' order by ic.relname"));
     for (; !m_query->GetEof(); m_query->Next()) {
         TDBCQuery *q = m_query.get();
         auto idx = new TIdxData(side);
+        idx->ObjText = Crlf(Str(q, "index_def")).trimmed();
+        parser.ParseObjText(idx);
+        idx->ObjText.clear();
         idx->ObjName = Str(q, "index_name");
         idx->TblName = Str(q, "table_name");
         idx->Schema = Str(q, "nspname");
-        idx->Unique = Bool(q, "indisunique");
-        const QString method = Str(q, "amname");
-        idx->Method = method == QLatin1String("btree") ? QString() : method;
-        // The first bit of a column's option is its descending order.
-        const QStringList options =
-            HasIndOption ? Str(q, "indoption").split(u' ', Qt::SkipEmptyParts) : QStringList();
-        const QString keyText = Str(q, "key_text");
-        if (!keyText.isEmpty()) {
-            // An expression index: its keys as text, as they are written.
-            idx->Body = u'(' + keyText + u')';
-        } else {
-            const QStringList names = KeyFlds(q, QStringLiteral("fld"));
-            for (qsizetype n = 0; n < names.size(); ++n)
-                idx->AddFld(names.at(n), (options.value(n).toInt() & 1) != 0);
-        }
-        idx->Where = Crlf(Str(q, "condition")).trimmed();
         FullLog(idx->ObjName);
         if (!side->AddObj(idx, false))
             delete idx;
         dbcMsg::ProcessMessages();
     }
     Done();
+    GetMsgManager().CopyFrom(&parser.MsgManager());
 }
 
 void TPGDBExtract::ExtractConstraints(int Type, const char *Log)
@@ -1227,8 +1316,11 @@ void TPGDBExtract::ExtractConstraints(int Type, const char *Log)
         select += HasConSrc ? QStringLiteral(", c.consrc")
                             : QStringLiteral(", pg_catalog.pg_get_constraintdef(c.oid) as consrc");
     }
+    // The keys a partition takes from its partitioned table, and the checks
+    // it inherits, are that table's.
     Open(select + from + QStringLiteral(" where c.contype = '") + QLatin1String(code) + QStringLiteral("' and ") +
-         NotSystem(QStringLiteral("n.nspname")));
+         NotSystem(QStringLiteral("n.nspname")) + (HasConParentId ? QStringLiteral(" and c.conparentid = 0") : QString()) +
+         (HasRelIsPartition ? QStringLiteral(" and c.conislocal") : QString()));
     const auto rule = [](const QString &c) {
         if (c == QLatin1String("r"))
             return udaRestrict;

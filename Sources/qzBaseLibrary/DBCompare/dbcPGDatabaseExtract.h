@@ -1,4 +1,6 @@
 #pragma once
+
+#include <memory>
 // The PostgreSQL catalogue extractor: reads a live PostgreSQL database from
 // pg_catalog into one side of a comparison (schemas, conversions, domains,
 // types, operators, operator classes, tables and views with their columns,
@@ -30,6 +32,7 @@ class TDBCCustomConnection;
 class TDBCQuery;
 class TDbObj;
 class TFldData;
+class TGnrData;
 class TFldList;
 class TObjs;
 class TPrcData;
@@ -78,6 +81,12 @@ public:
     bool HasPolicies = false;
     bool HasEventTriggers = false;
     bool HasExtensions = false;
+    // PostgreSQL 10: partitions (relispartition); 11: the keys a partition
+    // takes from its partitioned table (conparentid); 13: the triggers it
+    // takes from it (tgparentid).
+    bool HasRelIsPartition = false;
+    bool HasConParentId = false;
+    bool HasTgParentId = false;
     bool HasOpcAmId = false;
     bool HasAmOpClaId = false;
     bool HasAmOpReqCheck = false;
@@ -123,6 +132,9 @@ public:
     void ExtractFields(TDBCQuery *Query, qint64 RelationOid, TDbObj *Owner, TFldList &List);
     // A parameter of type TypeOid, owned by Func when given.
     TFldData *ExtractParam(TDBCQuery *Query, TPrcData *Func, qint64 TypeOid);
+    // The sequence options the column query reads ("type start increment
+    // min max cache cycle"); none for an empty text.
+    std::shared_ptr<TGnrData> SequenceOptions(const QString &Text);
     // The blank-separated type OIDs, names and modes into List.
     void ExtractParams(TDBCQuery *Query, TPrcData *Func, QString ArgTypes, QString ArgNames, QString ArgModes,
                        TFldList &List);

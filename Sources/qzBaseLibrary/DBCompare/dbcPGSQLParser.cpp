@@ -153,6 +153,16 @@ QString PGReplaceDefault(const QString &Value)
     return Value;
 }
 
+bool PGIsSerialSequence(const TFldData &Column, const QString &Table, const TGnrData &Sequence)
+{
+    const QString type = Column.FieldType == iftInteger  ? QStringLiteral("integer")
+                         : Column.FieldType == iftBigInt ? QStringLiteral("bigint")
+                                                         : QString();
+    return !type.isEmpty() && !Column.Nullable && Sequence.DataType == type &&
+           Sequence.ObjName == Table + u'_' + Column.ObjName + QStringLiteral("_seq") &&
+           PGSequenceOptionsSet(Sequence).isEmpty();
+}
+
 QString PGNextvalSequence(const QString &Default)
 {
     const QString text = Default.trimmed();
@@ -366,14 +376,15 @@ void TPGSQLParser::ResolveOwnedSequences()
     for (const OwnedSequence &o : m_ownedSequences) {
         TTblData *table = FindTable(o.Table);
         TFldData *fld = table ? table->Fields.Find(o.Column) : nullptr;
-        if (!fld || (fld->FieldType != iftInteger && fld->FieldType != iftBigInt) ||
-            PGNextvalSequence(fld->DefaultValue) != o.Sequence)
+        if (!fld || PGNextvalSequence(fld->DefaultValue) != o.Sequence)
             continue;
         TObjList &list = Objs->List(okGenerators);
         const int at = list.IndexOf(o.Sequence);
         if (at < 0)
             continue;
-        TDbObj *sequence = list.Object(at);
+        auto sequence = dynamic_cast<TGnrData *>(list.Object(at));
+        if (!sequence || !PGIsSerialSequence(*fld, table->ObjName, *sequence))
+            continue;
         fld->FieldType = fld->FieldType == iftInteger ? iftSerial : iftBigSerial;
         fld->DefaultValue.clear();
         auto generator = std::make_shared<TGnrData>(Objs);
@@ -429,6 +440,9 @@ void TPGSQLParser::ParseObjText(TDbObj *Obj)
     if (auto trg = dynamic_cast<TTrgData *>(Obj)) {
         TestAndGetSy(psy_CREATE);
         ParseTrigger(trg);
+    } else if (auto idx = dynamic_cast<TIdxData *>(Obj)) {
+        TestAndGetSy(psy_CREATE);
+        ParseIndex(nullptr, idx);
     }
     ParsedObj = nullptr;
 }
@@ -779,6 +793,21 @@ void TPGSQLParser::StatementAlter()
                     GetSy();
             } else if (IsIdent(QStringLiteral("OWNER"))) {
                 ParseOwner(table);
+            } else if (IsIdent(QStringLiteral("ATTACH")) || IsIdent(QStringLiteral("DETACH"))) {
+                // [ATTACH | DETACH] PARTITION partition [bound]
+                const bool attach = IsIdent(QStringLiteral("ATTACH"));
+                GetSy();
+                TestIdent(QStringLiteral("PARTITION"));
+                GetSy();
+                Obj_Ident(dboTable);
+                TTblData *partition = FindTable(IdentName);
+                const QString bound = attach ? ParsePartitionBound() : QString();
+                if (!attach && (IsIdent(QStringLiteral("CONCURRENTLY")) || IsIdent(QStringLiteral("FINALIZE"))))
+                    GetSy();
+                if (partition && table) {
+                    partition->PartitionOf = attach ? table->ObjName : QString();
+                    partition->PartitionBound = bound;
+                }
             } else {
                 ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
                 SkipToTerm();
@@ -973,9 +1002,31 @@ void TPGSQLParser::ParseTable(TTblData *Table)
     StmtObjType = dboTable;
     StmtOperation = odbCreate;
     StmtObjName = IdentName;
+    // A partition: its columns are its partitioned table's; a list of
+    // constraints may follow, then its bound.
+    const bool partition = IsIdent(QStringLiteral("PARTITION"));
+    if (partition) {
+        GetSy();
+        TestIdent(QStringLiteral("OF"));
+        GetSy();
+        Obj_Ident(dboTable);
+        table->PartitionOf = IdentName;
+        if (Sy != sy_LParent) {
+            table->PartitionBound = ParsePartitionBound();
+            ParsePartitionBy(table);
+            DoLogNextLine(QStringLiteral("Table: ") + table->ObjName);
+            if (!Table)
+                FileObj(table);
+            return;
+        }
+    }
     TestAndGetSy(sy_LParent);
     for (;;) {
-        if (Sy == sy_Ident) {
+        if (Sy == sy_Ident && partition) {
+            // WITH OPTIONS column constraints of a partition: the
+            // partitioned table's.
+            SkipStatement({sy_Comma, sy_RParent, sy_Term, sy_EOF});
+        } else if (Sy == sy_Ident) {
             TFldData *f = ParseField(table);
             f->Position = table->Fields.Count();
             table->Fields.Add(std::unique_ptr<TFldData>(f));
@@ -999,6 +1050,9 @@ void TPGSQLParser::ParseTable(TTblData *Table)
         GetSy();
     }
     TestAndGetSy(sy_RParent);
+    if (partition)
+        table->PartitionBound = ParsePartitionBound();
+    ParsePartitionBy(table);
     if (IsIdent(QStringLiteral("WITH")) || IsIdent(QStringLiteral("WITHOUT"))) {
         const bool with = IsIdent(QStringLiteral("WITH"));
         GetSy();
@@ -1010,6 +1064,47 @@ void TPGSQLParser::ParseTable(TTblData *Table)
     DoLogNextLine(QStringLiteral("Table: ") + table->ObjName);
     if (!Table)
         FileObj(table);
+}
+
+// A partition's bound: FOR VALUES FROM (...) TO (...), FOR VALUES IN
+// (...), FOR VALUES WITH (...) or DEFAULT, its words as the catalogue
+// writes them.
+QString TPGSQLParser::ParsePartitionBound()
+{
+    if (Sy == psy_DEFAULT) {
+        GetSy();
+        return QStringLiteral("DEFAULT");
+    }
+    TestAndGetSy(psy_FOR);
+    TestIdent(QStringLiteral("VALUES"));
+    GetSy();
+    QString bound = QStringLiteral("FOR VALUES");
+    if (Sy == psy_FROM) {
+        GetSy();
+        bound += QStringLiteral(" FROM ") + ReadParenthesized();
+        TestAndGetSy(psy_TO);
+        bound += QStringLiteral(" TO ") + ReadParenthesized();
+    } else if (Sy == psy_IN || IsIdent(QStringLiteral("WITH"))) {
+        bound += Sy == psy_IN ? QStringLiteral(" IN ") : QStringLiteral(" WITH ");
+        GetSy();
+        bound += ReadParenthesized();
+    } else {
+        ErrMsg(QStringLiteral("Missing: FROM, IN or WITH"));
+    }
+    return bound;
+}
+
+// [PARTITION BY RANGE | LIST | HASH (keys)]: the table is partitioned.
+void TPGSQLParser::ParsePartitionBy(TTblData *Table)
+{
+    if (!IsIdent(QStringLiteral("PARTITION")))
+        return;
+    GetSy();
+    TestIdent(QStringLiteral("BY"));
+    GetSy();
+    const QString method = IdentStr.toUpper();
+    TestAndGetSy(sy_Ident);
+    Table->PartitionBy = method + u' ' + ReadParenthesized();
 }
 
 TFldData *TPGSQLParser::ParseField(TDbObj *Owner)
@@ -1171,7 +1266,8 @@ void TPGSQLParser::ParseFieldConstraints(TFldData *Fld, TDbObj *Owner)
                 Fld->Check = GetExpr();
                 GetSy();
             }
-        } else if (Sy == psy_DEFAULT) {
+        } else if (Sy == psy_DEFAULT || (Sy == sy_Equal && dynamic_cast<TPrcData *>(Owner))) {
+            // A parameter's default may follow "=" too.
             Fld->DefaultValue = ExtractDefaultValue();
         } else if (Sy == psy_NOT) {
             GetSy();
@@ -1228,9 +1324,21 @@ void TPGSQLParser::ParseGenerated(TFldData *Fld)
         Fld->GeneratedExpr.clear();
         Fld->Nullable = false;
         Fld->DefaultValue.clear();
-        // The identity's sequence options are the sequence's, not read.
-        if (Sy == sy_LParent)
-            ReadParenthesized();
+        // Its sequence's options, with the server's values for those left
+        // out, as the catalogue reader reads them.
+        auto sequence = std::make_shared<TGnrData>(Objs);
+        sequence->MinValue.clear();
+        sequence->Cache.clear();
+        sequence->DataType = PGSequenceTypeName(Fld->FieldTypeDef());
+        bool noMin = false;
+        bool noMax = false;
+        if (Sy == sy_LParent) {
+            GetSy();
+            ParseSequenceOptions(sequence.get(), noMin, noMax, true);
+            TestAndGetSy(sy_RParent);
+        }
+        PGFillSequenceDefaults(*sequence, noMin, noMax);
+        Fld->IdentityGenerator = sequence;
         return;
     }
     Fld->GeneratedExpr = ReadParenthesized();
@@ -1247,6 +1355,14 @@ QString TPGSQLParser::ReadParenthesized()
     TestSy(sy_LParent);
     const int end = SkipParenthesized();
     return CopyTxt(start, end - start).trimmed();
+}
+
+bool TPGSQLParser::IsSequenceOption() const
+{
+    for (const char *word : {"INCREMENT", "START", "MINVALUE", "MAXVALUE", "NO", "CACHE", "CYCLE", "RESTART"})
+        if (IsIdent(QLatin1String(word)))
+            return true;
+    return false;
 }
 
 void TPGSQLParser::SkipIfExists()
@@ -1294,16 +1410,38 @@ void TPGSQLParser::ParseAlterColumn(TTblData *Table)
             GetSy();
             TestIdent(QStringLiteral("TYPE"));
             ParseAlterColumnType(fld);
-        } else if (IsIdent(QStringLiteral("GENERATED"))) {
-            GetSy();
-            if (IsIdent(QStringLiteral("ALWAYS"))) {
-                fld->GeneratedKind = u'A';
+        } else if (IsIdent(QStringLiteral("GENERATED")) || IsSequenceOption()) {
+            // An identity's kind and its sequence's options, each behind a
+            // SET of its own.
+            for (;;) {
+                if (IsIdent(QStringLiteral("GENERATED"))) {
+                    GetSy();
+                    if (IsIdent(QStringLiteral("ALWAYS"))) {
+                        fld->GeneratedKind = u'A';
+                        GetSy();
+                    } else {
+                        TestIdent(QStringLiteral("BY"));
+                        GetSy();
+                        TestAndGetSy(psy_DEFAULT);
+                        fld->GeneratedKind = u'D';
+                    }
+                } else {
+                    if (!fld->IdentityGenerator)
+                        fld->IdentityGenerator = std::make_shared<TGnrData>(Objs);
+                    bool noMin = false;
+                    bool noMax = false;
+                    TGnrData *sequence = fld->IdentityGenerator.get();
+                    ParseSequenceOptions(sequence, noMin, noMax, true);
+                    const auto [least, greatest] = PGSequenceLimits(sequence->DataType);
+                    const bool ascending = !sequence->IncrementBy.startsWith(u'-');
+                    if (noMin)
+                        sequence->MinValue = ascending ? QStringLiteral("1") : least;
+                    if (noMax)
+                        sequence->MaxValue = ascending ? greatest : QStringLiteral("-1");
+                }
+                if (!IsIdent(QStringLiteral("SET")))
+                    break;
                 GetSy();
-            } else {
-                TestIdent(QStringLiteral("BY"));
-                GetSy();
-                TestAndGetSy(psy_DEFAULT);
-                fld->GeneratedKind = u'D';
             }
         } else {
             ErrMsg(QStringLiteral("Unknown symbol in ALTER TABLE..."));
@@ -1356,38 +1494,6 @@ void TPGSQLParser::ParseAlterColumnType(TFldData *Fld)
             GetSy();
 }
 
-namespace {
-
-// The limits of a sequence's integer type.
-struct SequenceLimits
-{
-    const char *Min;
-    const char *Max;
-};
-
-SequenceLimits LimitsOf(const QString &Type)
-{
-    if (Type == QLatin1String("smallint"))
-        return {"-32768", "32767"};
-    if (Type == QLatin1String("integer"))
-        return {"-2147483648", "2147483647"};
-    return {"-9223372036854775808", "9223372036854775807"};
-}
-
-// A sequence's type as the catalogue names it.
-QString SequenceTypeName(const QString &Written)
-{
-    const QString t = Written.toLower();
-    if (t == QLatin1String("int2") || t == QLatin1String("smallint"))
-        return QStringLiteral("smallint");
-    if (t == QLatin1String("int4") || t == QLatin1String("int") || t == QLatin1String("integer"))
-        return QStringLiteral("integer");
-    if (t == QLatin1String("int8") || t == QLatin1String("bigint"))
-        return QStringLiteral("bigint");
-    return t;
-}
-
-} // namespace
 
 QString TPGSQLParser::ReadSignedInteger()
 {
@@ -1400,6 +1506,93 @@ QString TPGSQLParser::ReadSignedInteger()
     const QString value = sign + CopyTxt(SyStart, TxtPos - 1 - SyStart).trimmed();
     TestAndGetSy(sy_Integer);
     return value;
+}
+
+// The options of CREATE or ALTER SEQUENCE and of an identity column: AS
+// type, INCREMENT [BY] n, MINVALUE n | NO MINVALUE, MAXVALUE n | NO
+// MAXVALUE, START [WITH] n, RESTART [[WITH] n], CACHE n, [NO] CYCLE,
+// OWNED BY table.column | NONE, OWNER TO, SEQUENCE NAME name; until a
+// symbol that is none of them.
+void TPGSQLParser::ParseSequenceOptions(TGnrData *Sequence, bool &NoMin, bool &NoMax, bool NoOwner)
+{
+    for (;;) {
+        if (Sy == psy_AS) {
+            GetSy();
+            Sequence->DataType = PGSequenceTypeName(ReadTypeName());
+        } else if (IsIdent(QStringLiteral("INCREMENT"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("BY")))
+                GetSy();
+            Sequence->IncrementBy = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("MINVALUE"))) {
+            GetSy();
+            Sequence->MinValue = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("MAXVALUE"))) {
+            GetSy();
+            Sequence->MaxValue = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("NO"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("MINVALUE"))) {
+                NoMin = true;
+                Sequence->MinValue.clear();
+            } else if (IsIdent(QStringLiteral("MAXVALUE"))) {
+                NoMax = true;
+                Sequence->MaxValue.clear();
+            } else if (IsIdent(QStringLiteral("CYCLE"))) {
+                Sequence->Cycle = false;
+            } else {
+                ErrMsg(QStringLiteral("Unknown option for SEQUENCE: NO ") + SyWord);
+            }
+            GetSy();
+        } else if (IsIdent(QStringLiteral("START"))) {
+            GetSy();
+            if (IsIdent(QStringLiteral("WITH")))
+                GetSy();
+            Sequence->StartValue = ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("RESTART"))) {
+            // Where the sequence stands now is no part of the model.
+            GetSy();
+            if (IsIdent(QStringLiteral("WITH")))
+                GetSy();
+            if (Sy == sy_Integer || Sy == sy_Minus || Sy == sy_Plus)
+                ReadSignedInteger();
+        } else if (IsIdent(QStringLiteral("CACHE"))) {
+            GetSy();
+            Sequence->Cache = ReadSignedInteger();
+            Sequence->NoCache = false;
+        } else if (IsIdent(QStringLiteral("CYCLE"))) {
+            GetSy();
+            Sequence->Cycle = true;
+        } else if (IsIdent(QStringLiteral("OWNED"))) {
+            GetSy();
+            TestIdent(QStringLiteral("BY"));
+            GetSy();
+            if (IsIdent(QStringLiteral("NONE"))) {
+                GetSy();
+                Sequence->OwnedByTable.clear();
+                Sequence->OwnedByColumn.clear();
+            } else {
+                Obj_Ident(dboField);
+                Sequence->OwnedByTable = IdentName;
+                Sequence->OwnedByColumn = IdentField;
+                m_ownedSequences.push_back({Sequence->ObjName.isEmpty() ? StmtObjName : Sequence->ObjName,
+                                            IdentName, IdentField});
+            }
+        } else if (IsIdent(QStringLiteral("OWNER"))) {
+            ParseOwner(NoOwner ? nullptr : Sequence);
+        } else if (IsIdent(QStringLiteral("SEQUENCE"))) {
+            // An identity's sequence by name: the server's own.
+            GetSy();
+            TestIdent(QStringLiteral("NAME"));
+            GetSy();
+            Obj_Ident(dboGenerator);
+        } else if (Sy == sy_Ident) {
+            ErrMsg(QStringLiteral("Unknown option for SEQUENCE: ") + IdentStr);
+            GetSy();
+        } else {
+            break;
+        }
+    }
 }
 
 // CREATE SEQUENCE [IF NOT EXISTS] name [options] or ALTER SEQUENCE
@@ -1437,94 +1630,14 @@ void TPGSQLParser::ParseSequence(bool Alter)
     const QString schema = IdentSchema;
     bool noMin = false;
     bool noMax = false;
-    for (;;) {
-        if (Sy == psy_AS) {
-            GetSy();
-            sequence->DataType = SequenceTypeName(ReadTypeName());
-        } else if (IsIdent(QStringLiteral("INCREMENT"))) {
-            GetSy();
-            if (IsIdent(QStringLiteral("BY")))
-                GetSy();
-            sequence->IncrementBy = ReadSignedInteger();
-        } else if (IsIdent(QStringLiteral("MINVALUE"))) {
-            GetSy();
-            sequence->MinValue = ReadSignedInteger();
-        } else if (IsIdent(QStringLiteral("MAXVALUE"))) {
-            GetSy();
-            sequence->MaxValue = ReadSignedInteger();
-        } else if (IsIdent(QStringLiteral("NO"))) {
-            GetSy();
-            if (IsIdent(QStringLiteral("MINVALUE"))) {
-                noMin = true;
-                sequence->MinValue.clear();
-            } else if (IsIdent(QStringLiteral("MAXVALUE"))) {
-                noMax = true;
-                sequence->MaxValue.clear();
-            } else if (IsIdent(QStringLiteral("CYCLE"))) {
-                sequence->Cycle = false;
-            } else {
-                ErrMsg(QStringLiteral("Unknown option for SEQUENCE: NO ") + SyWord);
-            }
-            GetSy();
-        } else if (IsIdent(QStringLiteral("START"))) {
-            GetSy();
-            if (IsIdent(QStringLiteral("WITH")))
-                GetSy();
-            sequence->StartValue = ReadSignedInteger();
-        } else if (IsIdent(QStringLiteral("RESTART"))) {
-            // Where the sequence stands now is no part of the model.
-            GetSy();
-            if (IsIdent(QStringLiteral("WITH")))
-                GetSy();
-            if (Sy == sy_Integer || Sy == sy_Minus || Sy == sy_Plus)
-                ReadSignedInteger();
-        } else if (IsIdent(QStringLiteral("CACHE"))) {
-            GetSy();
-            sequence->Cache = ReadSignedInteger();
-            sequence->NoCache = false;
-        } else if (IsIdent(QStringLiteral("CYCLE"))) {
-            GetSy();
-            sequence->Cycle = true;
-        } else if (IsIdent(QStringLiteral("OWNED"))) {
-            GetSy();
-            TestIdent(QStringLiteral("BY"));
-            GetSy();
-            if (IsIdent(QStringLiteral("NONE"))) {
-                GetSy();
-            } else {
-                Obj_Ident(dboField);
-                m_ownedSequences.push_back({sequence->ObjName.isEmpty() ? StmtObjName : sequence->ObjName,
-                                            IdentName, IdentField});
-            }
-        } else if (IsIdent(QStringLiteral("OWNER"))) {
-            ParseOwner(made && Alter ? nullptr : sequence);
-        } else if (Sy == sy_Ident && !IsIdent(QStringLiteral("OWNER"))) {
-            ErrMsg(QStringLiteral("Unknown option for SEQUENCE: ") + IdentStr);
-            GetSy();
-        } else {
-            break;
-        }
-    }
-    if (Alter)
+    ParseSequenceOptions(sequence, noMin, noMax, made && Alter);
+    if (Alter) {
+        if (!made)
+            PGFillSequenceDefaults(*sequence, noMin, noMax);
         return;
+    }
     // The server's values for the options left out.
-    if (sequence->DataType.isEmpty())
-        sequence->DataType = QStringLiteral("bigint");
-    if (sequence->IncrementBy.isEmpty())
-        sequence->IncrementBy = QStringLiteral("1");
-    const bool ascending = !sequence->IncrementBy.startsWith(u'-');
-    const SequenceLimits limits = LimitsOf(sequence->DataType);
-    if (sequence->MinValue.isEmpty() || noMin)
-        sequence->MinValue = ascending ? QStringLiteral("1") : QLatin1String(limits.Min);
-    if (sequence->MaxValue.isEmpty() || noMax)
-        sequence->MaxValue = ascending ? QLatin1String(limits.Max) : QStringLiteral("-1");
-    if (sequence->StartValue.isEmpty())
-        sequence->StartValue = ascending ? sequence->MinValue : sequence->MaxValue;
-    if (sequence->Cache.isEmpty())
-        sequence->Cache = QStringLiteral("1");
-    sequence->NoCache = false;
-    sequence->NoMinValue = false;
-    sequence->NoMaxValue = false;
+    PGFillSequenceDefaults(*sequence, noMin, noMax);
     sequence->Schema = schema;
     DoLogNextLine(QStringLiteral("Sequence: ") + sequence->ObjName);
     FileObj(made.release());
@@ -1834,9 +1947,9 @@ QStringList TPGSQLParser::ParseIdxFlds()
 
 // --- indexes, views -----------------------------------------------------------------------
 
-void TPGSQLParser::ParseIndex(TTblData *Table)
+void TPGSQLParser::ParseIndex(TTblData *Table, TIdxData *Into)
 {
-    auto idx = new TIdxData(Objs);
+    TIdxData *idx = Into ? Into : new TIdxData(Objs);
     if (Sy == psy_UNIQUE) {
         idx->Unique = true;
         GetSy();
@@ -1866,10 +1979,24 @@ void TPGSQLParser::ParseIndex(TTblData *Table)
         if (method != QLatin1String("btree"))
             idx->Method = method;
     }
+    idx->ClearFlds();
+    idx->Body.clear();
     ParseIndexKeys(idx);
-    // INCLUDE (...), WITH (...), TABLESPACE name, WHERE condition.
+    // INCLUDE (...), NULLS [NOT] DISTINCT, WITH (...), TABLESPACE name,
+    // WHERE condition.
     for (;;) {
-        if (IsIdent(QStringLiteral("INCLUDE")) || IsIdent(QStringLiteral("WITH"))) {
+        if (IsIdent(QStringLiteral("INCLUDE"))) {
+            GetSy();
+            for (const QString &name : ParseIdxFlds())
+                idx->AddIncludeCol(name);
+        } else if (IsIdent(QStringLiteral("NULLS"))) {
+            GetSy();
+            idx->NullsNotDistinct = Sy == psy_NOT;
+            if (Sy == psy_NOT)
+                GetSy();
+            TestIdent(QStringLiteral("DISTINCT"));
+            GetSy();
+        } else if (IsIdent(QStringLiteral("WITH"))) {
             GetSy();
             ReadParenthesized();
         } else if (IsIdent(QStringLiteral("TABLESPACE"))) {
@@ -1888,22 +2015,28 @@ void TPGSQLParser::ParseIndex(TTblData *Table)
     StmtOperation = odbCreate;
     StmtObjName = idx->ObjName;
     DoLogNextLine(QStringLiteral("Index: ") + idx->Def());
-    FileObj(idx);
+    if (!Into)
+        FileObj(idx);
 }
 
 // The key list "(" key {, key} ")" of CREATE INDEX, where a key is a column
 // or an expression (a function call, or any expression in parentheses),
-// each with [COLLATE c] [operator class] [ASC | DESC] [NULLS FIRST | LAST].
-// Columns alone become the index's columns with their order; with an
-// expression among them the keys are kept as text, as the catalogue
-// reader keeps them: "(" keys ")", each expression in parentheses.
+// each with [COLLATE c] [operator class [(parameters)]] [ASC | DESC]
+// [NULLS FIRST | LAST]. Columns alone become the index's columns with
+// their order and options; with an expression among them the keys are
+// kept as text, as the catalogue reader keeps them: "(" keys ")", each
+// expression in parentheses followed by its options as the columns write
+// them. Nulls placed where the order puts them anyway are no option.
 void TPGSQLParser::ParseIndexKeys(TIdxData *Idx)
 {
     struct Key
     {
         QString name;
         QString text;
+        QString collation;
+        QString opClass;
         bool descending = false;
+        int nulls = 0;
     };
     std::vector<Key> keys;
     bool expressions = false;
@@ -1926,19 +2059,34 @@ void TPGSQLParser::ParseIndexKeys(TIdxData *Idx)
                 key.text = PGSQLQuoteIdent(key.name);
             }
         }
+        // The server names a collation or operator class of its own
+        // catalogue or of the default schema without the schema.
+        const auto unqualified = [](const QString &Schema) {
+            return Schema.isEmpty() || Schema == QLatin1String("pg_catalog") || Schema == QLatin1String("public");
+        };
         if (Sy == psy_COLLATE) {
             GetSy();
-            GetSy();
+            QString schema;
+            ObjIdent(schema, key.collation);
+            if (!unqualified(schema))
+                key.collation = schema + u'.' + key.collation;
         }
-        if (Sy == sy_Ident && !IsIdent(QStringLiteral("NULLS")))
-            GetSy();
+        if (Sy == sy_Ident && !IsIdent(QStringLiteral("NULLS"))) {
+            QString schema, name;
+            ObjIdent(schema, name);
+            key.opClass = (unqualified(schema) ? QString() : PGSQLQuoteIdent(schema) + u'.') + PGSQLQuoteIdent(name);
+            if (Sy == sy_LParent)
+                key.opClass += ReadParenthesized();
+        }
         if (Sy == psy_ASC || Sy == psy_DESC) {
             key.descending = Sy == psy_DESC;
             GetSy();
         }
         if (IsIdent(QStringLiteral("NULLS"))) {
             GetSy();
+            const bool first = IsIdent(QStringLiteral("FIRST"));
             GetSy();
+            key.nulls = first && !key.descending ? 1 : !first && key.descending ? 2 : 0;
         }
         keys.push_back(key);
         if (Sy != sy_Comma)
@@ -1947,13 +2095,27 @@ void TPGSQLParser::ParseIndexKeys(TIdxData *Idx)
     }
     TestAndGetSy(sy_RParent);
     if (!expressions) {
-        for (const Key &k : keys)
-            Idx->AddFld(k.name, k.descending);
+        for (const Key &k : keys) {
+            TFldData *f = Idx->AddFld(k.name, k.descending);
+            f->Collation = k.collation;
+            f->OpClass = k.opClass;
+            f->NullsOrder = k.nulls;
+        }
         return;
     }
     QStringList texts;
-    for (const Key &k : keys)
-        texts << k.text + (k.descending ? QStringLiteral(" DESC") : QString());
+    for (const Key &k : keys) {
+        QString text = k.text;
+        if (!k.collation.isEmpty())
+            text += QStringLiteral(" COLLATE ") + PGSQLQuoteIdent(k.collation);
+        if (!k.opClass.isEmpty())
+            text += u' ' + k.opClass;
+        if (k.descending)
+            text += QStringLiteral(" DESC");
+        if (k.nulls != 0)
+            text += k.nulls == 1 ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        texts << text;
+    }
     Idx->Body = u'(' + texts.join(QStringLiteral(", ")) + u')';
 }
 

@@ -22,6 +22,7 @@ class TCtrData;
 class TDbObj;
 class TDmnData;
 class TFldData;
+class TGnrData;
 class TPrcData;
 class TTblData;
 class TTrgData;
@@ -57,6 +58,12 @@ QString PGReplaceDefault(const QString &Value);
 // from: the name without its schema, without double quotes (a bare name in
 // lower case); empty for any other default.
 QString PGNextvalSequence(const QString &Default);
+// Whether Sequence, owned by Column of Table and drawn from by its
+// default, is what serial (bigserial) makes: an integer (bigint) column
+// that is not null, a sequence of the column's type named
+// <table>_<column>_seq with the server's own options. Any other such
+// sequence is a sequence of its own and the column keeps its default.
+bool PGIsSerialSequence(const TFldData &Column, const QString &Table, const TGnrData &Sequence);
 // Body between dollar quotes whose tag does not occur in it: "$$" when
 // free, else the first free "$q1$", "$q2$"...
 QString PGDollarQuote(const QString &Body);
@@ -116,6 +123,11 @@ public:
     void ParseTable(TTblData *Table);
     // CREATE SEQUENCE (Alter false) or ALTER SEQUENCE, at SEQUENCE.
     void ParseSequence(bool Alter);
+    void ParseSequenceOptions(TGnrData *Sequence, bool &NoMin, bool &NoMax, bool NoOwner);
+    QString ParsePartitionBound();
+    void ParsePartitionBy(TTblData *Table);
+    // At a word that starts a sequence option (INCREMENT, START ...).
+    bool IsSequenceOption() const;
     // ALTER TABLE ... ALTER [COLUMN]: Table is the table of the model, none
     // when the script has not made it.
     void ParseAlterColumn(TTblData *Table);
@@ -134,7 +146,9 @@ public:
     void ParseFKAction(TCtrData *Ctr);
     // "(" name {, name} ")".
     QStringList ParseIdxFlds();
-    void ParseIndex(TTblData *Table);
+    // CREATE INDEX, into Into when given (an index the catalogue reader
+    // re-reads from its definition), else into a new index of the model.
+    void ParseIndex(TTblData *Table, class TIdxData *Into = nullptr);
     void ParseIndexKeys(class TIdxData *Idx);
     void ParseView(TViwData *View);
     void ParseFunc(TPrcData *Func, bool NoKeep);

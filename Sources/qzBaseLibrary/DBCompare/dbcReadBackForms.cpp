@@ -112,6 +112,12 @@ bool SameDefault(const TFldData &Master, const TFldData &Target)
         return false;
     if (SameName(TimeStampSpelled(m), TimeStampSpelled(t)))
         return true;
+    // An expression (MariaDB writes its own: concat('a','-') for
+    // (concat('a', '-')), nextval(`s`) for nextval(s)).
+    if ((m.contains(u'(') || t.contains(u'(')) &&
+        CheckConditionForm(TimeStampSpelled(m), TNameFolding::CaseInsensitive) ==
+            CheckConditionForm(TimeStampSpelled(t), TNameFolding::CaseInsensitive))
+        return true;
     if (!IsNumberType(Master.FieldType) || Master.FieldType != Target.FieldType)
         return false;
     const QString a = Unquoted(m);
@@ -220,6 +226,28 @@ bool SameExpression(const QString &Master, const QString &Target, TNameFolding F
            CheckConditionForm(Master, Folding) == CheckConditionForm(Target, Folding);
 }
 
+// The place of the parenthesis that closes the one at Open; -1 when none
+// does.
+qsizetype MatchingParenthesis(const QString &Text, qsizetype Open)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = Open; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The keys of an expression index, "(" key {, key} ")", each in the form
 // of its expression with its order.
 QString IndexKeysForm(const QString &Body, TNameFolding Folding)
@@ -253,6 +281,15 @@ QString IndexKeysForm(const QString &Body, TNameFolding Folding)
     QStringList forms;
     for (QString k : keys) {
         k = k.trimmed();
+        // An expression in its parentheses, then the options both readers
+        // write alike (collation, operator class, order, nulls).
+        if (k.startsWith(u'(')) {
+            const qsizetype close = MatchingParenthesis(k, 0);
+            if (close > 0) {
+                forms << CheckConditionForm(k.left(close + 1), Folding) + u' ' + k.mid(close + 1).trimmed();
+                continue;
+            }
+        }
         const QRegularExpressionMatch m = order.match(k);
         const bool descending = m.hasMatch() && m.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
         if (m.hasMatch())
@@ -298,6 +335,18 @@ void MatchExpressions(TCustomObjs &Master, TCustomObjs &Target, bool Defaults, T
         }
         if (masterType->DefaultValue != type->DefaultValue && SameExpression(masterType->DefaultValue, type->DefaultValue, Folding))
             type->DefaultValue = masterType->DefaultValue;
+    });
+    // Parameter defaults of functions (PostgreSQL: 'z'::text for 'z').
+    ForEachObjOf<TPrcData>(&Target, okProcedures, [&](TPrcData *p) {
+        auto m = dynamic_cast<TPrcData *>(Master.FindObj(okProcedures, p->ObjKeyDef()));
+        if (!m || !Defaults || m->InParams.Count() != p->InParams.Count())
+            return;
+        for (int i = 0; i < p->InParams.Count(); ++i) {
+            TFldData *f = p->InParams.At(i);
+            const TFldData *mf = m->InParams.At(i);
+            if (mf->DefaultValue != f->DefaultValue && SameExpression(mf->DefaultValue, f->DefaultValue, Folding))
+                f->DefaultValue = mf->DefaultValue;
+        }
     });
     ForEachObjOf<TIdxData>(&Target, okIndexes, [&](TIdxData *x) {
         auto m = dynamic_cast<TIdxData *>(Master.FindObj(okIndexes, x->ObjKeyDef()));
@@ -389,6 +438,44 @@ void MatchPGTriggers(TCustomObjs &Master, TCustomObjs &Target)
     });
 }
 
+// PostgreSQL partitions: a partitioning and a bound as the server writes
+// them (its keywords' case, its spacing).
+void MatchPGPartitions(TCustomObjs &Master, TCustomObjs &Target)
+{
+    const auto same = [](const QString &A, const QString &B) {
+        return !A.isEmpty() && !B.isEmpty() &&
+               StatementSymbolsForm(A, TNameFolding::Lower) == StatementSymbolsForm(B, TNameFolding::Lower);
+    };
+    ForEachObjOf<TTblData>(&Target, okTables, [&](TTblData *t) {
+        auto m = dynamic_cast<TTblData *>(Master.FindObj(okTables, t->ObjKeyDef()));
+        if (!m)
+            return;
+        if (m->PartitionBy != t->PartitionBy && same(m->PartitionBy, t->PartitionBy))
+            t->PartitionBy = m->PartitionBy;
+        if (m->PartitionBound != t->PartitionBound && same(m->PartitionBound, t->PartitionBound))
+            t->PartitionBound = m->PartitionBound;
+    });
+}
+
+// MySQL/MariaDB partitions: the method's expression and each partition's
+// values as the server writes them (names in back quotes, its spacing).
+void MatchMySQLPartitions(TCustomObjs &Master, TCustomObjs &Target)
+{
+    const auto form = [](const QString &Text) { return StatementSymbolsForm(Text, TNameFolding::CaseInsensitive); };
+    ForEachObjOf<TTblData>(&Target, okTables, [&](TTblData *t) {
+        auto m = dynamic_cast<TTblData *>(Master.FindObj(okTables, t->ObjKeyDef()));
+        if (!m || m->PartitionBy.isEmpty() || t->PartitionBy.isEmpty())
+            return;
+        if (m->PartitionBy != t->PartitionBy && form(m->PartitionBy) == form(t->PartitionBy))
+            t->PartitionBy = m->PartitionBy;
+        if (m->PartitionList.size() == t->PartitionList.size())
+            for (qsizetype i = 0; i < m->PartitionList.size(); ++i)
+                if (m->PartitionList.at(i) != t->PartitionList.at(i) &&
+                    form(m->PartitionList.at(i)) == form(t->PartitionList.at(i)))
+                    t->PartitionList[i] = m->PartitionList.at(i);
+    });
+}
+
 // MySQL/MariaDB routines and triggers: the server gives back the text as
 // written behind a header of its own (names quoted, a routine's
 // characteristics on lines of their own, the result type with its display
@@ -425,6 +512,7 @@ void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
         return;
     switch (Target.DatabaseType) {
     case dbMySQL:
+        MatchMySQLPartitions(Master, Target);
         MatchMySQLUniqueKeys(Master, Target);
         MatchMySQLDefaults(Master, Target);
         MatchChecks(Master, Target, TNameFolding::CaseInsensitive);
@@ -433,6 +521,7 @@ void MatchReadBackForms(TCustomObjs &Master, TCustomObjs &Target)
         MatchMySQLRoutines(Master, Target);
         break;
     case dbPostgreSQL:
+        MatchPGPartitions(Master, Target);
         MatchChecks(Master, Target, TNameFolding::Lower);
         MatchExpressions(Master, Target, true, TNameFolding::Lower);
         MatchViews(Master, Target, TNameFolding::Lower);

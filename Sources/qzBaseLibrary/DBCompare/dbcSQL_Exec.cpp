@@ -5,6 +5,7 @@
 #include "dbcDbObj.h"
 #include "dbcMsg.h"
 #include "dbcParser.h"
+#include "qzExceptions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -243,6 +244,10 @@ void TSQLExec::ExecuteStatement(TStatement *Statement)
     if (!wasConnected)
         m_connection->SetConnected(true);
     ExecStatement(Statement);
+    // A statement of a one-transaction dialect waits for the end of a run:
+    // alone, it ends here.
+    if (m_connection && OneTransaction() && m_connection->InTransaction())
+        m_connection->Commit();
     if (!wasConnected && m_connection)
         m_connection->SetConnected(false);
     m_query.reset();
@@ -281,10 +286,30 @@ bool TSQLExec::ExecuteScript()
         for (int j = i + 1; ShareAlterTableTransactions && j < count && !m_nextRunnable; ++j)
             if (IsRunnableStatType(GetStatement(j)->StatType))
                 m_nextRunnable = GetStatement(j);
-        if (!st->Executed)
-            result = ExecStatement(st) && result;
-        else
+        if (!st->Executed) {
+            if (OneTransaction() && !m_runTransaction && IsRunnableStatType(st->StatType) && !BeginRunTransaction()) {
+                result = false;
+                break;
+            }
+            const bool ok = ExecStatement(st);
+            result = ok && result;
+            if (!ok && OneTransaction() && IsRunnableStatType(st->StatType)) {
+                // The failure rolled the run's transaction back: what ran
+                // before it is undone, and what follows would run outside
+                // of it.
+                EndRunTransaction(false);
+                for (int j = 0; j < i; ++j)
+                    if (IsRunnableStatType(GetStatement(j)->StatType))
+                        GetStatement(j)->Executed = false;
+                m_current = nullptr;
+                DoErrorMessage(QStringLiteral("The script stopped at its first error and was rolled back: "
+                                              "nothing of it was applied."));
+                DoAfterStatementExecute(i);
+                break;
+            }
+        } else {
             DoLogNextLine(QStringLiteral("< Skipping statement >: ") + st->GetCaption());
+        }
         DoProgressUpdate(i, count - 1);
         DoAfterStatementExecute(i);
         dbcMsg::ProcessMessages();
@@ -294,6 +319,8 @@ bool TSQLExec::ExecuteScript()
     m_nextRunnable = nullptr;
     m_uncommitted.clear();
     FreeBlobStreams();
+    if (m_runTransaction && m_connection)
+        EndRunTransaction(true);
     if (m_connection) {
         // Inserts, updates and deletes wait in the open transaction for the
         // next statement's commit, or for this one.
@@ -346,6 +373,9 @@ bool TSQLExec::ExecStatement(TStatement *Statement)
 bool TSQLExec::RunConnect()
 {
     try {
+        // The run's one transaction does not outlive its connection.
+        if (m_runTransaction)
+            EndRunTransaction(true);
         if (m_connection->GetConnected())
             m_connection->SetConnected(false);
         ParseConnect(m_current->Lines.join(CRLF));
@@ -364,6 +394,55 @@ bool TSQLExec::RunConnect()
         DoErrorMessage(QString::fromUtf8(e.what()));
         return false;
     }
+}
+
+bool TSQLExec::BeginRunTransaction()
+{
+    try {
+        if (!m_connection->GetConnected())
+            m_connection->SetConnected(true);
+        if (!m_connection->InTransaction())
+            m_connection->StartTransaction();
+        m_sqlTransaction = !m_connection->InTransaction();
+        if (m_sqlTransaction)
+            RunTransactionSql(QStringLiteral("BEGIN"));
+        m_runTransaction = true;
+        return true;
+    } catch (const std::exception &e) {
+        DoErrorMessage(QString::fromUtf8(e.what()));
+        m_sqlTransaction = false;
+        return false;
+    }
+}
+
+void TSQLExec::EndRunTransaction(bool Commit)
+{
+    m_runTransaction = false;
+    try {
+        if (m_sqlTransaction)
+            RunTransactionSql(Commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+        else if (m_connection->InTransaction() && Commit)
+            m_connection->Commit();
+        else if (m_connection->InTransaction())
+            m_connection->Rollback();
+    } catch (const std::exception &e) {
+        DoErrorMessage(QString::fromUtf8(e.what()));
+    }
+    m_sqlTransaction = false;
+}
+
+void TSQLExec::RunTransactionSql(const QString &Sql)
+{
+    TDBCQuery *q = StatementQuery();
+    if (!q)
+        throw EqzError(QLatin1String(ClassName()) + QStringLiteral(": the connection makes no queries."));
+    q->SetParamCheck(false);
+    *q->GetSQL() = QStringList{Sql};
+    const auto clear = qScopeGuard([q] {
+        q->GetSQL()->clear();
+        q->SetParamCheck(true);
+    });
+    q->ExecSQL();
 }
 
 bool TSQLExec::RunReConnect()
@@ -547,7 +626,7 @@ bool TSQLExec::RunStatementText(bool shareWithNext)
         *sql = StatementText(*m_current);
         q->ExecSQL();
         sql->clear();
-        if (!shareWithNext && m_connection->InTransaction())
+        if (!shareWithNext && !OneTransaction() && m_connection->InTransaction())
             m_connection->Commit();
     } catch (const std::exception &e) {
         FailStatement(e, *sql);

@@ -92,8 +92,13 @@ public:
     // "SET TERM ^ ;" blocks, closed again at the end of the script.
     void GetScript(QStringList &Lines, bool SetStartLines) override;
     // Runs every statement not yet executed; false when any failed (with
-    // BreakOnError the run stops after the first failure).
+    // BreakOnError the run stops after the first failure). A PostgreSQL
+    // script runs in one transaction: its first failure rolls back every
+    // statement before it and ends the run, so that the database is left
+    // as it was (its DDL is transactional).
     bool ExecuteScript() override;
+    // The whole run is one transaction (PostgreSQL).
+    bool OneTransaction() const { return DatabaseType == dbPostgreSQL; }
 
 protected:
     TDBCQuery *WorkQuery() const { return m_query.get(); }
@@ -118,6 +123,12 @@ private:
     // one again, each committed on its own.
     bool RunSharedOneByOne();
     bool SharesTransactionWithNext() const;
+    // The run's one transaction (OneTransaction): the connection's own,
+    // or, where the connection runs each statement in its automatic
+    // commit, one the server opens by BEGIN and ends by COMMIT or ROLLBACK.
+    bool BeginRunTransaction();
+    void EndRunTransaction(bool Commit);
+    void RunTransactionSql(const QString &Sql);
 
     QPointer<TDBCCustomConnection> m_connection;
     std::unique_ptr<TDBCQuery> m_query;
@@ -126,6 +137,8 @@ private:
     TStatement *m_nextRunnable = nullptr;
     // Statements that ran in the open transaction, not committed yet.
     QList<TStatement *> m_uncommitted;
+    bool m_runTransaction = false;
+    bool m_sqlTransaction = false;
     QString m_blobFileName;
     std::unique_ptr<QFile> m_blobFile;
     std::unique_ptr<QBuffer> m_blobBuffer;

@@ -11,6 +11,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <memory>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,6 +27,25 @@ const char *const PgBin = "/usr/lib/postgresql/15/bin";
 bool IsRoot()
 {
     return ::geteuid() == 0;
+}
+
+// A server outlives the test program that starts it when that program is
+// killed. It must not hold the program's open files meanwhile: the embedded
+// Firebird engine locks its machine-wide lock files through them, and a
+// lock held by a server's copy of such a file stalls every other program's
+// attaches. The program's files are closed at the server's start.
+void KeepFilesFromChildren()
+{
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok || fd <= 2)
+            continue;
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
 }
 
 bool ProcessAlive(qint64 Pid)
@@ -70,6 +90,7 @@ LiveServer::LiveServer(Kind Which) : m_kind(Which)
     m_folder = QString::fromLocal8Bit(pattern);
     m_log = m_folder + QStringLiteral("/server.log");
     m_port = TestSupport::FreeLocalPort();
+    KeepFilesFromChildren();
     if (Which == MariaDB)
         StartMariaDB();
     else
@@ -292,30 +313,47 @@ QString LiveServer::CreateDatabase(const QString &Prefix, QString *Error)
 
 bool LiveServer::Execute(const QString &Database, const QString &Sql, QString *Error)
 {
-    if (!m_failure.isEmpty() || !m_available) {
+    QString output;
+    const bool ok = RunClient(Database, Sql, false, &output);
+    if (!ok && Error)
+        *Error = output;
+    return ok;
+}
+
+QString LiveServer::Query(const QString &Database, const QString &Sql, QString *Error)
+{
+    QString output;
+    if (!RunClient(Database, Sql, true, &output)) {
         if (Error)
-            *Error = m_failure.isEmpty() ? m_skipReason : m_failure;
+            *Error = output;
+        return QString();
+    }
+    return output.trimmed();
+}
+
+bool LiveServer::RunClient(const QString &Database, const QString &Sql, bool Rows, QString *Output)
+{
+    if (!m_failure.isEmpty() || !m_available) {
+        *Output = m_failure.isEmpty() ? m_skipReason : m_failure;
         return false;
     }
-    QString output;
-    bool ok;
     if (m_kind == MariaDB) {
         QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("-h127.0.0.1"),
                          QStringLiteral("-P%1").arg(m_port), QStringLiteral("-uqz"), QStringLiteral("-pqz"),
                          QStringLiteral("--default-character-set=utf8mb4")};
+        if (Rows)
+            args << QStringLiteral("--batch") << QStringLiteral("--skip-column-names");
         if (!Database.isEmpty())
             args << QStringLiteral("-D") << Database;
-        ok = Run(QLatin1String(MariaClient), args, &output, Sql);
-    } else {
-        QStringList args{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                         QString::number(m_port), QStringLiteral("-U"), QStringLiteral("postgres"),
-                         QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-q"),
-                         QStringLiteral("-d"), Database.isEmpty() ? QStringLiteral("postgres") : Database};
-        ok = Run(QLatin1String(PgBin) + QStringLiteral("/psql"), args, &output, Sql);
+        return Run(QLatin1String(MariaClient), args, Output, Sql);
     }
-    if (!ok && Error)
-        *Error = output;
-    return ok;
+    QStringList args{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                     QString::number(m_port), QStringLiteral("-U"), QStringLiteral("postgres"),
+                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-q"),
+                     QStringLiteral("-d"), Database.isEmpty() ? QStringLiteral("postgres") : Database};
+    if (Rows)
+        args << QStringLiteral("--no-align") << QStringLiteral("--tuples-only");
+    return Run(QLatin1String(PgBin) + QStringLiteral("/psql"), args, Output, Sql);
 }
 
 } // namespace dbcTest

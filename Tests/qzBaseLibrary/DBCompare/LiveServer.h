@@ -60,11 +60,18 @@ public:
     // Runs SQL (several statements allowed) in Database with the server's
     // own client; false, with the client's output in Error, on failure.
     bool Execute(const QString &Database, const QString &Sql, QString *Error = nullptr);
+    // Runs a query in Database with the server's own client and answers its
+    // rows, a line each, values apart by a tab (MariaDB) or "|"
+    // (PostgreSQL); empty, with the client's output in Error, on failure.
+    QString Query(const QString &Database, const QString &Sql, QString *Error = nullptr);
 
 private:
     void StartMariaDB();
     void StartPostgreSQL();
     bool WaitForPort(int Seconds);
+    // Runs Sql in the server's own client, with the rows alone as output
+    // when Rows is set.
+    bool RunClient(const QString &Database, const QString &Sql, bool Rows, QString *Output);
     // Runs Program (as the server's user when that differs); false with
     // the output in Output on failure.
     bool Run(const QString &Program, const QStringList &Arguments, QString *Output, const QString &Input = {});

@@ -308,7 +308,8 @@ TEST(dbcASEParserTest, ObjectTextsAreReadAgain)
     two.Flds.AddNew(&two, QStringLiteral("a, b desc"));
     parser.ParseObjText(&two);
     ASSERT_EQ(two.Flds.Count(), 2);
-    EXPECT_EQ(two.Flds.At(1)->ObjName, QStringLiteral("B"));
+    // Kept as written: ASE's default sort order tells names apart by case.
+    EXPECT_EQ(two.Flds.At(1)->ObjName, QStringLiteral("b"));
     EXPECT_EQ(two.Flds.At(1)->SortOrder, 2);
 
     // A procedure text completes the procedure; errors name the object.

@@ -246,9 +246,12 @@ const DialectCase kDialectCases[] = {
      {"ALTER TABLE GOODS ADD DEFAULT 0 FOR QTY"}},
     {"mysql_reordered", dbMySQL, Goods({Col("A", iftInteger), Col("B", iftInteger), Col("C", iftInteger)}),
      Goods({Col("B", iftInteger), Col("A", iftInteger), Col("C", iftInteger)}),
-     {"ALTER TABLE GOODS MODIFY COLUMN A INTEGER FIRST", "ALTER TABLE GOODS MODIFY COLUMN B INTEGER AFTER A"}},
+     {"ALTER TABLE GOODS MODIFY COLUMN A INTEGER FIRST"}},
+    // Columns are put in order whatever the columns added or dropped: in
+    // one pass.
     {"mysql_count_differs", dbMySQL, Goods({Col("A", iftInteger), Col("B", iftInteger)}),
-     Goods({Col("B", iftInteger), Col("A", iftInteger), Col("C", iftInteger)}), {"ALTER TABLE GOODS DROP C"}},
+     Goods({Col("B", iftInteger), Col("A", iftInteger), Col("C", iftInteger)}),
+     {"ALTER TABLE GOODS MODIFY COLUMN A INTEGER FIRST", "ALTER TABLE GOODS DROP C"}},
     {"mysql_type", dbMySQL, Goods({Col("A", iftBigInt)}), Goods({Col("A", iftInteger)}),
      {"ALTER TABLE GOODS MODIFY COLUMN A BIGINT"}},
     {"pg_type_default_nullability", dbPostgreSQL, Goods({Col("A", iftBigInt).NotNull().Default("1")}),

@@ -207,7 +207,10 @@ TEST(TDB2Parser, StatementsReadWithoutStoringAndTheErrorsOfTheGrammar)
         {"CREATE ALIAS A1 FOR S.T;\nCREATE SCHEMA S AUTHORIZATION U;\nCONNECT RESET;\nCOMMIT;", ""},
         {"INSERT INTO T VALUES ('a;b', 1);\nTERMINATE;", ""},
         {"CREATE TABLE T (A INTEGER)\nCREATE TABLE U (A INTEGER);", "Missing: <TERM>"},
-        {"DROP TABLE T;", "Unknown statement: DROP"},
+        // A drop takes its object out of the model; one of another kind is
+        // read past.
+        {"DROP TABLE T;", ""},
+        {"DROP SEQUENCE S;", ""},
         {"CREATE SEQUENCE S;", ""},
         {"CREATE FROB S;", "Unknown CREATE-statement"},
         {"CREATE OR REPLACE FROB S;", "Unknown CREATE-statement"},

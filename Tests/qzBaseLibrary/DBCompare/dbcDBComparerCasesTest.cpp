@@ -546,7 +546,9 @@ TEST_P(ComparerCases, ScriptMatchesTheCaseFile)
         ASSERT_TRUE(run.Run(c.passes[i]));
         actual += Render(run.exec);
         for (int m = 0; m < run.comparer.MsgManager().Count(); ++m)
-            actual += QStringLiteral("-- error ") + run.comparer.MsgManager().Msg(m).Text + u'\n';
+            actual += (run.comparer.MsgManager().Msg(m).MsgType == mt_Wrn ? QStringLiteral("-- warning ")
+                                                                            : QStringLiteral("-- error ")) +
+                      run.comparer.MsgManager().Msg(m).Text + u'\n';
         for (const QString &note : run.comparer.ConversionNotes)
             actual += QStringLiteral("-- note ") + note + u'\n';
         EXPECT_EQ(run.errors.size(), run.comparer.MsgManager().GetErrCount()) << "every error is reported and counted";

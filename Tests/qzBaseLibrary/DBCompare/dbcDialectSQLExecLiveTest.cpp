@@ -3,7 +3,8 @@
 // database, which then compares equal to a database the server's own client
 // made from that script; the connection stays connected
 // after the run; a failing statement is reported and counted while the
-// rest of the script still runs.
+// rest of a MySQL script still runs, and a PostgreSQL script, which runs in
+// one transaction, is rolled back whole.
 
 #include "LiveServer.h"
 #include "LiveSide.h"
@@ -86,7 +87,7 @@ struct LiveDialect
         EXPECT_FALSE(exec.HasRunnableStatements()) << qPrintable(again.join(u'\n'));
     }
 
-    void ReportsAFailingStatementAndRunsTheRest() const
+    void ReportsAFailingStatement() const
     {
         const QString db = Server().CreateDatabase(QStringLiteral("fail"));
         ASSERT_FALSE(db.isEmpty());
@@ -101,6 +102,19 @@ struct LiveDialect
                             .split(u'\n'));
         ASSERT_EQ(exec.GetStatementsCount(), 3);
         EXPECT_FALSE(exec.ExecuteScript());
+        if (type == dbPostgreSQL) {
+            // The failure and the roll-back it caused.
+            EXPECT_EQ(exec.ErrorCount, 2);
+            ASSERT_EQ(errors.size(), 2);
+            EXPECT_TRUE(errors.front().contains(QLatin1String("twice"))) << qPrintable(errors.front());
+            EXPECT_TRUE(errors.back().contains(QLatin1String("rolled back"))) << qPrintable(errors.back());
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE(exec.GetStatement(i)->Executed) << i;
+            side.connection.SetConnected(false);
+            QString error;
+            EXPECT_FALSE(Server().Execute(db, QStringLiteral("SELECT a FROM twice"), &error));
+            return;
+        }
         EXPECT_EQ(exec.ErrorCount, 1);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.front().contains(QLatin1String("twice"))) << qPrintable(errors.front());
@@ -124,14 +138,14 @@ TEST(DialectSQLExecLive, PostgreSQLRunsItsCaseScript)
 {
     REQUIRE_LIVE_SERVER(PostgreSQL.Server());
     PostgreSQL.RunsTheCaseScriptAndReadsBackEqual();
-    PostgreSQL.ReportsAFailingStatementAndRunsTheRest();
+    PostgreSQL.ReportsAFailingStatement();
 }
 
 TEST(DialectSQLExecLive, MySQLRunsItsCaseScript)
 {
     REQUIRE_LIVE_SERVER(MariaDB.Server());
     MariaDB.RunsTheCaseScriptAndReadsBackEqual();
-    MariaDB.ReportsAFailingStatementAndRunsTheRest();
+    MariaDB.ReportsAFailingStatement();
 }
 
 } // namespace

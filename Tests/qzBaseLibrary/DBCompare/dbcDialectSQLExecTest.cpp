@@ -220,7 +220,13 @@ TEST(DialectSQLExec, ARunLeavesTheConnectionConnected)
         ASSERT_FALSE(connection.GetConnected());
         EXPECT_TRUE(exec->ExecuteScript());
         EXPECT_TRUE(connection.GetConnected());
-        EXPECT_EQ(connection.Asked(), QStringList{QStringLiteral("CREATE TABLE t (a INT)")});
+        // A PostgreSQL script runs in a transaction of its own; the
+        // replayed connection commits each statement itself.
+        if (d.type == dbPostgreSQL)
+            EXPECT_EQ(connection.Asked(), (QStringList{QStringLiteral("BEGIN"), QStringLiteral("CREATE TABLE t (a INT)"),
+                                                       QStringLiteral("COMMIT")}));
+        else
+            EXPECT_EQ(connection.Asked(), QStringList{QStringLiteral("CREATE TABLE t (a INT)")});
     }
 }
 

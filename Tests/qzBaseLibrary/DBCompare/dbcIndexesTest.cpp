@@ -55,8 +55,10 @@ TEST(dbcIndexesTest, TextsPerDialect)
          "CREATE INDEX SHOP.IX_CODE ON SHOP.GOODS(CODE, NAME DESC)\r\nCOMPRESS\r\nTABLESPACE USERS",
          "/* Drop: IX_CODE (TIdxData) */\r\nDROP INDEX IX_CODE"},
         {dbDB2, [](TIdxData &x) { x.AllowReverseScans = true; },
-         "CREATE INDEX IX_CODE ON GOODS(CODE, NAME DESC)\r\n  ALLOW REVERSE SCANS",
-         "/* Drop: IX_CODE (TIdxData) */\r\nDROP INDEX IX_CODE"},
+         "CREATE INDEX IX_CODE ON GOODS(CODE, NAME DESC)\r\n  ALLOW REVERSE SCANS", "DROP INDEX IX_CODE"},
+        // In its schema, whichever the session's current schema is.
+        {dbDB2, [](TIdxData &x) { x.Schema = QStringLiteral("APP"); },
+         "CREATE INDEX APP.IX_CODE ON APP.GOODS(CODE, NAME DESC)", "DROP INDEX APP.IX_CODE"},
     };
     for (const Row &r : rows) {
         TObjs side;

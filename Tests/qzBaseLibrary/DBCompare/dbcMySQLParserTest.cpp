@@ -127,7 +127,8 @@ TEST(TMySQLParser, ColumnsKeysAndOptions)
               QStringLiteral("current_timestamp() ON UPDATE current_timestamp()"));
     const TFldData *flag = child->Fields.Find(QStringLiteral("flag"));
     EXPECT_EQ(flag->FieldType, iftTinyInt);
-    EXPECT_EQ(flag->Precision, 0);
+    // TINYINT(1) keeps its width, as the server keeps a BOOLEAN.
+    EXPECT_EQ(flag->Precision, 1);
     EXPECT_EQ(flag->Description, QStringLiteral("yes or no"));
 
     int keys = 0;

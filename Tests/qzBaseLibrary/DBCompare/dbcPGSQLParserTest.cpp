@@ -570,14 +570,15 @@ TEST(TPGSQLParser, GeneratedColumnsIndexesAndColumnChanges)
         return static_cast<TIdxData *>(p.objs->List(okIndexes).Find(QString::fromUtf8(name)));
     };
     ASSERT_TRUE(index("客户_名"));
-    EXPECT_EQ(index("客户_名")->Body, QStringLiteral("((lower(\"名称\")), code DESC)"));
+    // The order of nulls and the operator class are the keys' own.
+    EXPECT_EQ(index("客户_名")->Body, QStringLiteral("((lower(\"名称\")), code DESC NULLS LAST)"));
     TIdxData *unique = index("客户_码");
     ASSERT_TRUE(unique);
     EXPECT_TRUE(unique->Body.isEmpty());
     ASSERT_EQ(unique->Flds.Count(), 1);
     EXPECT_EQ(unique->Flds.At(0)->SortOrder, 2);
     EXPECT_EQ(unique->Where, QStringLiteral("active"));
-    EXPECT_EQ(index("客户_和")->Body, QStringLiteral("(((code + 1)), \"名称\")"));
+    EXPECT_EQ(index("客户_和")->Body, QStringLiteral("(((code + 1)), \"名称\" text_pattern_ops)"));
 
     Parsed fresh(QStringLiteral("CREATE TABLE g (id integer GENERATED ALWAYS AS IDENTITY (START WITH 10 INCREMENT BY 2),"
                                 " total numeric GENERATED ALWAYS AS ((a + b) * 2) STORED);"));
@@ -586,6 +587,11 @@ TEST(TPGSQLParser, GeneratedColumnsIndexesAndColumnChanges)
     EXPECT_TRUE(id->Identity);
     EXPECT_EQ(id->GeneratedKind, u'A');
     EXPECT_FALSE(id->Nullable);
+    // Its sequence's options, those left out as the server fills them.
+    ASSERT_TRUE(id->IdentityGenerator);
+    EXPECT_EQ(id->IdentityGenerator->StartValue, QStringLiteral("10"));
+    EXPECT_EQ(id->IdentityGenerator->MaxValue, QStringLiteral("2147483647"));
+    EXPECT_EQ(id->PGSQLGeneratedDef(), QStringLiteral(" generated always as identity (START WITH 10 INCREMENT BY 2)"));
     EXPECT_EQ(fresh.Column(QStringLiteral("g"), QStringLiteral("total"))->GeneratedExpr, QStringLiteral("((a + b) * 2)"));
 }
 

@@ -4,9 +4,14 @@
 // (the target's script with the written statements after it compares equal
 // to the master), and objects of kinds a parser does not read are named:
 // a difference in them is a comparison error, the same on both sides a
-// warning.
+// warning. The dialects' case files (dialects/<name>.case: a current and a
+// desired script, and the messages the comparison gives) hold what a
+// database administrator of each system meets; each written script is
+// kept in dialects/<name>.expected, rewritten with QZ_UPDATE_GOLDEN set.
 
 #include "ComparerFixture.h"
+#include "GoldenFile.h"
+#include "TestFolders.h"
 
 #include "dbcASAParser.h"
 #include "dbcASEParser.h"
@@ -15,6 +20,8 @@
 #include "dbcMySQLParser.h"
 #include "dbcOracleParser.h"
 #include "dbcPGSQLParser.h"
+
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +33,8 @@ struct DialectComparison
 {
     DialectComparison(TDatabaseType Db, const QString &Master, const QString &Target) : c(Db)
     {
+        // Statements end as the dialect's scripts end them.
+        c.exec.DatabaseType = Db;
         read = c.Run(Master, Target);
         messages = c.master.errors + c.target.errors + c.errors;
         for (int i = 0; i < c.comparer.MsgManager().Count(); ++i)
@@ -202,10 +211,12 @@ TEST(AseScripts, DefaultsAreReplacedAndReadBack)
     const QString all = written.join(u'\n');
     EXPECT_FALSE(all.contains(QStringLiteral(" FOR "))) << qPrintable(all);
     EXPECT_FALSE(all.contains(QStringLiteral("ADD DEFAULT"))) << qPrintable(all);
-    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE NOTE DEFAULT NULL"))) << qPrintable(all);
-    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE FLAG DEFAULT (1)"))) << qPrintable(all);
-    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE GOODS REPLACE PRICE DEFAULT (1.00)"))) << qPrintable(all);
-    EXPECT_FALSE(all.contains(QStringLiteral("MEMO"))) << qPrintable(all);
+    // Names are written as the script has them: ASE's default sort order
+    // tells them apart by case.
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE goods REPLACE note DEFAULT NULL"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE goods REPLACE flag DEFAULT (1)"))) << qPrintable(all);
+    EXPECT_TRUE(all.contains(QStringLiteral("ALTER TABLE goods REPLACE price DEFAULT (1.00)"))) << qPrintable(all);
+    EXPECT_FALSE(all.contains(QStringLiteral("memo"))) << qPrintable(all);
 }
 
 // A key's index is clustered unless written otherwise, in ASE as in SQL
@@ -221,10 +232,10 @@ TEST(AseScripts, KeysAndIndexesKeepTheirClustering)
         "  constraint pk_t3 primary key nonclustered (a))\ngo\n");
     const QStringList written =
         ConvergesByScript<TASEParser>(dbSybaseASE, master, QString(), QStringLiteral("\ngo"));
-    for (const char *expected : {"CREATE UNIQUE CLUSTERED INDEX UX_CODE ON T2(CODE)",
-                                 "ALTER TABLE T2 ADD CONSTRAINT PK_T2 PRIMARY KEY NONCLUSTERED (ID)",
-                                 "ALTER TABLE T3 ADD CONSTRAINT UQ_T3 UNIQUE CLUSTERED (B)",
-                                 "ALTER TABLE T3 ADD CONSTRAINT PK_T3 PRIMARY KEY NONCLUSTERED (A)"})
+    for (const char *expected : {"CREATE UNIQUE CLUSTERED INDEX ux_code ON t2(code)",
+                                 "ALTER TABLE t2 ADD CONSTRAINT pk_t2 PRIMARY KEY NONCLUSTERED (id)",
+                                 "ALTER TABLE t3 ADD CONSTRAINT uq_t3 UNIQUE CLUSTERED (b)",
+                                 "ALTER TABLE t3 ADD CONSTRAINT pk_t3 PRIMARY KEY NONCLUSTERED (a)"})
         EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written.join(u'\n'));
 }
 
@@ -253,8 +264,8 @@ TEST(AseScripts, LockingSchemesAreReadComparedAndWritten)
     const QString target = QStringLiteral("create table t1 (a int not null)\ngo\nalter table t1 lock allpages\ngo\n"
                                           "create table t3 (a int not null) lock datarows\ngo\n");
     const QStringList written = ConvergesByScript<TASEParser>(dbSybaseASE, master, target, QStringLiteral("\ngo"));
-    EXPECT_EQ(written, (QStringList{QStringLiteral("CREATE TABLE T2(A INTEGER NOT NULL)\nLOCK DATAPAGES"),
-                                    QStringLiteral("ALTER TABLE T1 LOCK DATAROWS")}));
+    EXPECT_EQ(written, (QStringList{QStringLiteral("CREATE TABLE t2(a INTEGER NOT NULL)\nLOCK DATAPAGES"),
+                                    QStringLiteral("ALTER TABLE t1 LOCK DATAROWS")}));
     DialectComparison<TASEParser> wrong(dbSybaseASE, QStringLiteral("create table t (a int) lock rows\ngo\n"), QString());
     EXPECT_TRUE(wrong.messages.join(u'\n').contains(QStringLiteral("Must be: DATAROWS / DATAPAGES / ALLPAGES")))
         << qPrintable(wrong.messages.join(u'\n'));
@@ -277,8 +288,8 @@ TEST(AseScripts, BoundDefaultsAndRulesReachTheirColumns)
                                                     "exec sp_bindrule 'r_pos', 't.c'\ngo\n");
     const QStringList written = ConvergesByScript<TASEParser>(dbSybaseASE, master, target, QStringLiteral("\ngo"));
     for (const char *expected :
-         {"ALTER TABLE T REPLACE A DEFAULT (0)", "EXEC sp_bindrule 'R_POS', 'T.B'", "EXEC sp_unbindrule 'T.C'",
-          "EXEC sp_bindrule 'R_SMALL', 'T.D'", "EXEC sp_bindrule 'R_POS', 'N.X'"})
+         {"ALTER TABLE t REPLACE a DEFAULT (0)", "EXEC sp_bindrule 'r_pos', 't.b'", "EXEC sp_unbindrule 't.c'",
+          "EXEC sp_bindrule 'r_small', 't.d'", "EXEC sp_bindrule 'r_pos', 'n.x'"})
         EXPECT_TRUE(written.contains(QLatin1String(expected))) << expected << "\n" << qPrintable(written.join(u'\n'));
     // A default that does not exist is an error, not a silent loss.
     DialectComparison<TASEParser> missing(
@@ -307,18 +318,20 @@ TEST(AseScripts, TypeBindingsReachTheTypesColumns)
             defaults << k->TblName + u'.' + k->Fields.join(u',') + u'=' + k->Body;
     });
     defaults.sort();
-    EXPECT_EQ(defaults, (QStringList{"AFTER_ALL.Q=(0)", "BEFORE_ALL.LATE=(0)", "BEFORE_ALL.LATE_OWN=(7)",
-                                     "BEFORE_ALL.OWN=(5)", "BEFORE_ALL.Q=(0)"}));
+    // Names as written: ASE's default sort order tells them apart by case.
+    EXPECT_EQ(defaults, (QStringList{"after_all.q=(0)", "before_all.late=(0)", "before_all.late_own=(7)",
+                                     "before_all.own=(5)", "before_all.q=(0)"}));
     const auto rule = [&](const char *table, const char *column) {
-        return objs->GetTableField(QLatin1String(table), QLatin1String(column))->BoundRule;
+        TFldData *f = objs->GetTableField(QLatin1String(table), QLatin1String(column));
+        return f ? f->BoundRule : QStringLiteral("<no column>");
     };
-    EXPECT_EQ(rule("BEFORE_ALL", "Q"), QString());
-    EXPECT_EQ(rule("AFTER_ALL", "Q"), QStringLiteral("R_POS"));
-    EXPECT_EQ(rule("AFTER_ALL", "N"), QString());
+    EXPECT_EQ(rule("before_all", "q"), QString());
+    EXPECT_EQ(rule("after_all", "q"), QStringLiteral("r_pos"));
+    EXPECT_EQ(rule("after_all", "n"), QString());
     // A column added by ALTER TABLE is a future one too; the table's older
     // columns keep what they had.
-    EXPECT_EQ(rule("BEFORE_ALL", "LATE"), QStringLiteral("R_POS"));
-    EXPECT_EQ(rule("BEFORE_ALL", "OWN"), QString());
+    EXPECT_EQ(rule("before_all", "late"), QStringLiteral("r_pos"));
+    EXPECT_EQ(rule("before_all", "own"), QString());
     EXPECT_EQ(objs->NotReadObjects, (QStringList{"default binding qty_t to d0", "rule binding qty_t to r_pos"}));
 
     // Unbinding the type's rule and default takes them from the columns
@@ -331,7 +344,8 @@ TEST(AseScripts, TypeBindingsReachTheTypesColumns)
                                           QString());
     ASSERT_TRUE(unbound.read) << qPrintable(unbound.messages.join(u'\n'));
     TObjs *after = unbound.c.masterSide.GetMetadata();
-    EXPECT_EQ(after->GetTableField(QStringLiteral("AFTER_ALL"), QStringLiteral("Q"))->BoundRule, QString());
+    ASSERT_TRUE(after->GetTableField(QStringLiteral("after_all"), QStringLiteral("q")));
+    EXPECT_EQ(after->GetTableField(QStringLiteral("after_all"), QStringLiteral("q"))->BoundRule, QString());
     EXPECT_TRUE(after->NotReadObjects.isEmpty()) << qPrintable(after->NotReadObjects.join(u'\n'));
     int defaultsLeft = 0;
     ForEachObjOf<TCtrData>(after, okConstraints, [&](TCtrData *k) { defaultsLeft += k->CtType == ctDefault; });
@@ -352,8 +366,12 @@ void RulesAreUnboundBeforeTheyAreDropped(TDatabaseType Db)
     DialectComparison<Parser> c(Db, master, target);
     ASSERT_TRUE(c.read && c.messages.isEmpty()) << qPrintable(c.messages.join(u'\n'));
     const QStringList run = c.c.Runnable();
-    // SQL Server names a column with its table's schema.
-    const QString t = Db == dbMSSQL ? QStringLiteral("'DBO.T.") : QStringLiteral("'T.");
+    // SQL Server names a column with its table's schema, in upper case;
+    // ASE keeps names as written.
+    const QString t = Db == dbMSSQL ? QStringLiteral("'DBO.T.") : QStringLiteral("'t.");
+    const auto n = [Db](const char *Name) {
+        return Db == dbMSSQL ? QString::fromLatin1(Name).toUpper() : QString::fromLatin1(Name);
+    };
     // The first statement that ends with Statement (a drop has its comment
     // in front).
     const auto at = [&](const QString &statement) {
@@ -363,13 +381,14 @@ void RulesAreUnboundBeforeTheyAreDropped(TDatabaseType Db)
         EXPECT_LT(i, run.size()) << qPrintable(statement) << "\n" << qPrintable(run.join(u'\n'));
         return i;
     };
-    EXPECT_LT(at(QStringLiteral("EXEC sp_unbindrule ") + t + QStringLiteral("B'")), at(QStringLiteral("DROP RULE R_POS")));
-    EXPECT_LT(at(QStringLiteral("DROP RULE R_POS")), at(QStringLiteral("EXEC sp_bindrule 'R_POS', ") + t + QStringLiteral("A'")));
+    EXPECT_LT(at(QStringLiteral("EXEC sp_unbindrule ") + t + n("b'")), at(QStringLiteral("DROP RULE ") + n("r_pos")));
+    EXPECT_LT(at(QStringLiteral("DROP RULE ") + n("r_pos")),
+              at(QStringLiteral("EXEC sp_bindrule '") + n("r_pos") + QStringLiteral("', ") + t + n("a'")));
     // T.A, bound to the old rule, takes the master's rule before the old
     // one goes; it is never left unbound.
-    EXPECT_LT(run.lastIndexOf(QStringLiteral("EXEC sp_bindrule 'R_POS', ") + t + QStringLiteral("A'")),
-              at(QStringLiteral("DROP RULE R_OLD")));
-    EXPECT_FALSE(run.contains(QStringLiteral("EXEC sp_unbindrule ") + t + QStringLiteral("A'"))) << qPrintable(run.join(u'\n'));
+    EXPECT_LT(run.lastIndexOf(QStringLiteral("EXEC sp_bindrule '") + n("r_pos") + QStringLiteral("', ") + t + n("a'")),
+              at(QStringLiteral("DROP RULE ") + n("r_old")));
+    EXPECT_FALSE(run.contains(QStringLiteral("EXEC sp_unbindrule ") + t + n("a'"))) << qPrintable(run.join(u'\n'));
 }
 
 TEST(AseScripts, RulesAreUnboundBeforeTheyAreDropped)
@@ -401,7 +420,12 @@ void DefaultsAreUnboundBeforeTheyAreDropped(TDatabaseType Db, const QString &Tab
     const TTblData *t = nullptr;
     ForEachObjOf<TTblData>(objs, okTables, [&](TTblData *table) { t = table; });
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->Fields.Find(QStringLiteral("A"))->BoundDefault, QStringLiteral("D_ZERO"));
+    // SQL Server's names in upper case; ASE keeps them as written.
+    const auto n = [Db](const char *Name) {
+        return Db == dbMSSQL ? QString::fromLatin1(Name).toUpper() : QString::fromLatin1(Name);
+    };
+    ASSERT_TRUE(t->Fields.Find(n("a")));
+    EXPECT_EQ(t->Fields.Find(n("a"))->BoundDefault, n("d_zero"));
     const QStringList run = c.c.Runnable();
     const QString all = run.join(u'\n');
     const auto at = [&](const QString &statement) {
@@ -412,24 +436,24 @@ void DefaultsAreUnboundBeforeTheyAreDropped(TDatabaseType Db, const QString &Tab
         return i;
     };
     const auto unbind = [&](const char *column) {
-        return QStringLiteral("EXEC sp_unbindefault '%1.%2'").arg(Table, QLatin1String(column));
+        return QStringLiteral("EXEC sp_unbindefault '%1.%2'").arg(Table, n(column));
     };
-    const QString dropZero = QStringLiteral("DROP DEFAULT D_ZERO");
-    for (const char *column : {"A", "B"}) {
+    const QString dropZero = QStringLiteral("DROP DEFAULT ") + n("d_zero");
+    for (const char *column : {"a", "b"}) {
         SCOPED_TRACE(column);
         EXPECT_EQ(all.count(unbind(column)), 1) << qPrintable(all);
         EXPECT_LT(at(unbind(column)), at(dropZero));
     }
-    EXPECT_LT(at(dropZero), at(QStringLiteral("EXEC sp_bindefault 'D_ZERO', '%1.A'").arg(Table)));
+    EXPECT_LT(at(dropZero), at(QStringLiteral("EXEC sp_bindefault '%1', '%2.%3'").arg(n("d_zero"), Table, n("a"))));
     EXPECT_EQ(all.count(QStringLiteral("EXEC sp_bindefault")), 1) << qPrintable(all);
     EXPECT_FALSE(all.contains(QStringLiteral("DEFAULT (1)"))) << qPrintable(all);
-    EXPECT_EQ(all.count(unbind("C")), 1) << qPrintable(all);
-    EXPECT_LT(at(unbind("C")), at(QStringLiteral("DROP DEFAULT D_OLD")));
+    EXPECT_EQ(all.count(unbind("c")), 1) << qPrintable(all);
+    EXPECT_LT(at(unbind("c")), at(QStringLiteral("DROP DEFAULT ") + n("d_old")));
 }
 
 TEST(AseScripts, DefaultsAreUnboundBeforeTheyAreDropped)
 {
-    DefaultsAreUnboundBeforeTheyAreDropped<TASEParser>(dbSybaseASE, QStringLiteral("T"));
+    DefaultsAreUnboundBeforeTheyAreDropped<TASEParser>(dbSybaseASE, QStringLiteral("t"));
 }
 
 TEST(MSSQLScripts, DefaultsAreUnboundBeforeTheyAreDropped)
@@ -570,6 +594,126 @@ TEST(PGSQLScripts, WhatIsWrittenReadsBackAndConverges)
         EXPECT_TRUE(written.contains(QString::fromUtf8(text))) << text << "\n" << qPrintable(written);
 }
 
+// --- Cases of each dialect -------------------------------------------------------------
+
+struct DialectCase
+{
+    const char *name;
+    TDatabaseType db;
+    // What ends a statement in the dialect's scripts.
+    const char *separator;
+    // The reader takes in all that is written: the current script with it
+    // compares equal to the desired one, but for what was refused. The SQL
+    // Server reader cannot read the batch that drops a default made without
+    // a name (its name is looked up when the script runs).
+    bool readsBack = true;
+};
+
+const DialectCase kDialectCases[] = {
+    {"mssql_columns", dbMSSQL, "\nGO", false},
+    {"ase_tables", dbSybaseASE, "\ngo"},
+    {"oracle_keys_and_lobs", dbOracle, ";"},
+    {"db2_indexes_and_lobs", dbDB2, ";"},
+    {"asa_semicolon_script", dbSybaseASA, ";"},
+};
+
+// A case file: "-- current", "-- desired" and "-- messages" start its
+// parts; each line of the last, "error: text" or "warning: text", is a text
+// that one error or warning of the comparison holds, and there are no other
+// errors.
+struct DialectCaseFile
+{
+    QString current;
+    QString desired;
+    QStringList errors;
+    QStringList warnings;
+};
+
+DialectCaseFile ReadDialectCase(const QString &Name)
+{
+    QFile f(TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/dialects/")) + Name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(Name);
+    DialectCaseFile c;
+    QString *part = nullptr;
+    bool errors = false;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line == QLatin1String("-- current")) {
+            part = &c.current;
+        } else if (line == QLatin1String("-- desired")) {
+            part = &c.desired;
+        } else if (line == QLatin1String("-- messages")) {
+            part = nullptr;
+            errors = true;
+        } else if (errors) {
+            if (line.startsWith(QLatin1String("error: ")))
+                c.errors << line.mid(7).trimmed();
+            else if (line.startsWith(QLatin1String("warning: ")))
+                c.warnings << line.mid(9).trimmed();
+        } else if (part) {
+            *part += line + u'\n';
+        }
+    }
+    return c;
+}
+
+class ScriptDialectCases : public testing::TestWithParam<DialectCase>
+{
+protected:
+    template <typename Parser>
+    void Check(const DialectCase &c)
+    {
+        const DialectCaseFile file = ReadDialectCase(QLatin1String(c.name) + QStringLiteral(".case"));
+        DialectComparison<Parser> first(c.db, file.desired, file.current);
+        EXPECT_TRUE(first.read) << qPrintable(first.messages.join(u'\n'));
+        const QString said = (first.messages + first.compareMessages).join(u'\n');
+        for (const QString &e : file.errors + file.warnings)
+            EXPECT_TRUE(said.contains(e)) << qPrintable(e) << "\n" << qPrintable(said);
+        // The parsers' errors and the comparison's.
+        EXPECT_EQ(first.c.master.errors.size() + first.c.target.errors.size() +
+                      first.c.comparer.MsgManager().GetErrCount(),
+                  file.errors.size())
+            << qPrintable(said);
+        dbcTest::ExpectGolden(dbcTest::Render(first.c.exec),
+                              TestSupport::SourceFile(QStringLiteral("Tests/qzBaseLibrary/DBCompare/dialects/")) +
+                                  QLatin1String(c.name) + QStringLiteral(".expected"));
+        // The current script with what was written compares equal to the
+        // desired one, but for what the comparison refused.
+        if (!c.readsBack)
+            return;
+        const QString after = TargetWithWritten(file.current, first.c.Runnable(), QLatin1String(c.separator));
+        DialectComparison<Parser> again(c.db, file.desired, after);
+        EXPECT_TRUE(again.read) << qPrintable(again.messages.join(u'\n')) << "\n" << qPrintable(after);
+        EXPECT_TRUE(again.c.Runnable().isEmpty()) << qPrintable(again.c.Runnable().join(u'\n')) << "\nafter\n"
+                                                  << qPrintable(after);
+    }
+};
+
+// Runs Fn with the script reader of Db as its template argument; false for
+// a dialect without one.
+template <typename Fn>
+bool WithDialectParser(TDatabaseType Db, Fn &&F)
+{
+    switch (Db) {
+    case dbSybaseASA: F.template operator()<TASAParser>(); return true;
+    case dbSybaseASE: F.template operator()<TASEParser>(); return true;
+    case dbDB2: F.template operator()<TDB2Parser>(); return true;
+    case dbOracle: F.template operator()<TOracleParser>(); return true;
+    case dbMSSQL: F.template operator()<TMSSQLParser>(); return true;
+    case dbPostgreSQL: F.template operator()<TPGSQLParser>(); return true;
+    case dbMySQL: F.template operator()<TMySQLParser>(); return true;
+    default: return false;
+    }
+}
+
+TEST_P(ScriptDialectCases, WrittenAsTheDialectRunsIt)
+{
+    const DialectCase &c = GetParam();
+    EXPECT_TRUE(WithDialectParser(c.db, [&]<typename Parser>() { Check<Parser>(c); })) << "no parser for " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, ScriptDialectCases, testing::ValuesIn(kDialectCases),
+                         [](const testing::TestParamInfo<DialectCase> &i) { return std::string(i.param.name); });
+
 // --- Kinds not read ----------------------------------------------------------------
 
 struct NotReadCase
@@ -663,16 +807,7 @@ protected:
 TEST_P(ScriptKindsNotRead, DifferencesAreErrorsAndSharedObjectsWarnings)
 {
     const NotReadCase &c = GetParam();
-    switch (c.db) {
-    case dbSybaseASA: Check<TASAParser>(c); break;
-    case dbSybaseASE: Check<TASEParser>(c); break;
-    case dbDB2: Check<TDB2Parser>(c); break;
-    case dbOracle: Check<TOracleParser>(c); break;
-    case dbMSSQL: Check<TMSSQLParser>(c); break;
-    case dbPostgreSQL: Check<TPGSQLParser>(c); break;
-    case dbMySQL: Check<TMySQLParser>(c); break;
-    default: FAIL() << "no parser for " << c.name;
-    }
+    EXPECT_TRUE(WithDialectParser(c.db, [&]<typename Parser>() { Check<Parser>(c); })) << "no parser for " << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ScriptKindsNotRead, testing::ValuesIn(kNotReadCases),
