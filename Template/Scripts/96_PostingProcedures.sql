@@ -204,82 +204,6 @@ BEGIN
     EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, :AQTY, :ACOSTSUM);
 END^
 
-/* Makes the stock of a goods in a store house that no layer holds (the
-   opening stock, or goods that came back without a layer) a layer of its
-   own, the oldest one: at the money no layer holds for the methods that
-   cost by layer, at the store house's cost price for the average. Goods
-   leaving by their layers call this first. With ATO (and ATOBILL) only
-   the layers there by then count, as an oldest-first walk ending there
-   finds them (P_STOCKLAYERORDER); ALAYERQTY and ALAYERCOST, when given,
-   are what those layers hold, added up by the caller. */
-CREATE PROCEDURE P_STOCKOPENINGLAYER (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ACOSTECC SMALLINT,
-  ATO TIMESTAMP = NULL, ATOBILL BIGINT = NULL, ALAYERQTY DOUBLE PRECISION = NULL,
-  ALAYERCOST NUMERIC(18, 4) = NULL)
-AS
-DECLARE EPS DOUBLE PRECISION = 0.0000001;
-DECLARE SQTY DOUBLE PRECISION;
-DECLARE SCOST NUMERIC(18, 4);
-DECLARE SPRICE DOUBLE PRECISION;
-DECLARE LQTY DOUBLE PRECISION;
-DECLARE LCOST NUMERIC(18, 4);
-DECLARE GAPCOST NUMERIC(18, 4);
-BEGIN
-  SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), COALESCE(LAYERQTY, 0) FROM STOCK
-    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
-    INTO :SQTY, :SCOST, :SPRICE, :LQTY;
-  IF (COALESCE(SQTY, 0) <= EPS) THEN
-    EXIT;
-  /* LAYERQTY (kept by the layers' trigger) answers the common case, the
-     layers holding all the stock, without reading them. It is a running
-     sum, so it may differ from a fresh sum by the rounding of many
-     additions: it decides alone only with half the tolerance to spare;
-     otherwise the layers are added up as before and the running sum is
-     set right. */
-  IF (ATO IS NULL AND SQTY - LQTY <= EPS / 2
-      AND (CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_LAYERQTY_HELD') AS BIGINT) IS DISTINCT FROM AGOODSID
-           OR NOT EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
-                            AND GOODSID = :AGOODSID))) THEN
-    EXIT;
-  IF (ATO IS NULL) THEN
-  BEGIN
-    SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCK_BATCH
-      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
-      INTO :LQTY, :LCOST;
-    UPDATE STOCK SET LAYERQTY = :LQTY
-      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND LAYERQTY IS DISTINCT FROM :LQTY;
-  END
-  ELSE IF (ALAYERQTY IS NOT NULL) THEN
-  BEGIN
-    LQTY = ALAYERQTY;
-    LCOST = COALESCE(ALAYERCOST, 0);
-  END
-  ELSE
-    /* The undated layers and the dated ones up to ATO, each a range of
-       the layer index (the layers after ATO may be many). */
-    SELECT COALESCE(SUM(L.QTY), 0), COALESCE(SUM(L.COSTSUM), 0) FROM (
-        SELECT QTY, COSTSUM FROM STOCK_BATCH
-          WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE IS NULL
-        UNION ALL
-        SELECT QTY, COSTSUM FROM STOCK_BATCH
-          WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE <= :ATO
-            AND (BUYDATE < :ATO OR BILL_ID IS NULL OR BILL_ID <= :ATOBILL)) L
-      INTO :LQTY, :LCOST;
-  IF (SQTY - LQTY <= EPS) THEN
-    EXIT;
-  /* The layers together hold the stock's money: the moving average
-     always, the other methods while that leaves the gap no negative
-     money. */
-  IF (ACOSTECC NOT IN (0, 1, 3) OR SCOST - LCOST >= 0) THEN
-    GAPCOST = SCOST - LCOST;
-  ELSE
-    GAPCOST = F_MONEYOF(SQTY - LQTY, SPRICE);
-  INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, INIQTY, INICOSTPRICE, INICOSTSUM,
-                           QTY, COSTPRICE, COSTSUM, BUYDATE)
-    VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :AGOODSID, :ASTOREHOUSEID, :SQTY - :LQTY,
-            F_COSTPRICE(:GAPCOST, :SQTY - :LQTY), :GAPCOST, :SQTY - :LQTY, F_COSTPRICE(:GAPCOST, :SQTY - :LQTY),
-            :GAPCOST, NULL);
-END^
-
 /* The layers of a goods in a store house that hold goods, in the order
    goods leave them: oldest first (ANEWESTFIRST 0) or newest first (1), by
    their dates, then the bill that made them and the order they were made
@@ -364,6 +288,151 @@ BEGIN
   END
 END^
 
+/* The layers of a goods in a store house holding goods (with ATO and
+   ATOBILL those there by then, as P_STOCKLAYERORDER ends a walk), oldest
+   first, each with its share of AAMOUNT by its quantity (PART), the last
+   what the others leave: how a change of money is spread over the layers.
+   Rows come one at a time as the caller takes them, so a caller may
+   change a layer's money before it takes the next. */
+CREATE PROCEDURE P_STOCKLAYERSHARES (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AAMOUNT NUMERIC(18, 4),
+  ATO TIMESTAMP = NULL, ATOBILL BIGINT = NULL)
+RETURNS (BATCH_ID BIGINT, QTY DOUBLE PRECISION, COSTSUM NUMERIC(18, 4), PART NUMERIC(18, 4))
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE PASSED DOUBLE PRECISION = 0;
+DECLARE REST NUMERIC(18, 4);
+BEGIN
+  SELECT COALESCE(SUM(QTY), 0) FROM P_STOCKLAYERORDER(:AGOODSID, :ASTOREHOUSEID, 0, NULL, :ATO, :ATOBILL)
+    INTO :LQTY;
+  REST = AAMOUNT;
+  FOR SELECT BATCH_ID, QTY, COSTSUM FROM P_STOCKLAYERORDER(:AGOODSID, :ASTOREHOUSEID, 0, NULL, :ATO, :ATOBILL)
+      INTO :BATCH_ID, :QTY, :COSTSUM DO
+  BEGIN
+    PASSED = PASSED + QTY;
+    PART = IIF(PASSED >= LQTY - EPS, REST, F_MONEYSHARE(AAMOUNT, QTY, LQTY));
+    REST = REST - PART;
+    SUSPEND;
+  END
+END^
+
+/* At the moving average the layers only count the stock's goods; their
+   money together is the stock's, and each holds its goods at the stock's
+   price: sets the layers holding goods of a goods in a store house (with
+   ATO and ATOBILL those there by then, as P_STOCKLAYERORDER ends a walk)
+   to hold ATOTAL together, or, when ATOTAL is null, what they hold now
+   changed by ADELTA: each layer its share by its quantity
+   (P_STOCKLAYERSHARES). Only the layers whose money changes are written.
+   Answers DONE 0 when no layer holds goods (nothing is written). */
+CREATE PROCEDURE P_STOCKAVERAGELAYERS (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ADELTA NUMERIC(18, 4),
+  ATO TIMESTAMP = NULL, ATOBILL BIGINT = NULL, ATOTAL NUMERIC(18, 4) = NULL)
+RETURNS (DONE SMALLINT)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE LCOST NUMERIC(18, 4);
+DECLARE BID BIGINT;
+DECLARE BQTY DOUBLE PRECISION;
+DECLARE BCOST NUMERIC(18, 4);
+DECLARE PART NUMERIC(18, 4);
+BEGIN
+  DONE = 0;
+  SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0)
+    FROM P_STOCKLAYERORDER(:AGOODSID, :ASTOREHOUSEID, 0, NULL, :ATO, :ATOBILL)
+    INTO :LQTY, :LCOST;
+  IF (LQTY <= EPS) THEN
+    EXIT;
+  DONE = 1;
+  FOR SELECT BATCH_ID, QTY, COSTSUM, PART
+      FROM P_STOCKLAYERSHARES(:AGOODSID, :ASTOREHOUSEID, COALESCE(:ATOTAL, :LCOST + COALESCE(:ADELTA, 0)), :ATO,
+                              :ATOBILL)
+      INTO :BID, :BQTY, :BCOST, :PART DO
+    IF (PART <> BCOST) THEN
+      UPDATE STOCK_BATCH SET COSTSUM = :PART, COSTPRICE = F_COSTPRICE(:PART, QTY), MD_ = CURRENT_TIMESTAMP
+        WHERE ID_ = :BID;
+END^
+
+/* Makes the stock of a goods in a store house that no layer holds (the
+   opening stock, or goods that came back without a layer) a layer of its
+   own, the oldest one: at the money no layer holds for the methods that
+   cost by layer, at the store house's cost price for the average. Goods
+   leaving by their layers call this first. With ATO (and ATOBILL) only
+   the layers there by then count, as an oldest-first walk ending there
+   finds them (P_STOCKLAYERORDER); ALAYERQTY and ALAYERCOST, when given,
+   are what those layers hold, added up by the caller. */
+CREATE PROCEDURE P_STOCKOPENINGLAYER (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ACOSTECC SMALLINT,
+  ATO TIMESTAMP = NULL, ATOBILL BIGINT = NULL, ALAYERQTY DOUBLE PRECISION = NULL,
+  ALAYERCOST NUMERIC(18, 4) = NULL)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE SQTY DOUBLE PRECISION;
+DECLARE SCOST NUMERIC(18, 4);
+DECLARE SPRICE DOUBLE PRECISION;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE LCOST NUMERIC(18, 4);
+DECLARE GAPCOST NUMERIC(18, 4);
+DECLARE DONE SMALLINT;
+BEGIN
+  SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0), COALESCE(COSTPRICE, 0), COALESCE(LAYERQTY, 0) FROM STOCK
+    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+    INTO :SQTY, :SCOST, :SPRICE, :LQTY;
+  IF (COALESCE(SQTY, 0) <= EPS) THEN
+    EXIT;
+  /* LAYERQTY (kept by the layers' trigger) answers the common case, the
+     layers holding all the stock, without reading them. It is a running
+     sum, so it may differ from a fresh sum by the rounding of many
+     additions: it decides alone only with half the tolerance to spare;
+     otherwise the layers are added up as before and the running sum is
+     set right. */
+  IF (ATO IS NULL AND SQTY - LQTY <= EPS / 2
+      AND (CAST(RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_LAYERQTY_HELD') AS BIGINT) IS DISTINCT FROM AGOODSID
+           OR NOT EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
+                            AND GOODSID = :AGOODSID))) THEN
+    EXIT;
+  IF (ATO IS NULL) THEN
+  BEGIN
+    SELECT COALESCE(SUM(QTY), 0), COALESCE(SUM(COSTSUM), 0) FROM STOCK_BATCH
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
+      INTO :LQTY, :LCOST;
+    UPDATE STOCK SET LAYERQTY = :LQTY
+      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND LAYERQTY IS DISTINCT FROM :LQTY;
+  END
+  ELSE IF (ALAYERQTY IS NOT NULL) THEN
+  BEGIN
+    LQTY = ALAYERQTY;
+    LCOST = COALESCE(ALAYERCOST, 0);
+  END
+  ELSE
+    /* The undated layers and the dated ones up to ATO, each a range of
+       the layer index (the layers after ATO may be many). */
+    SELECT COALESCE(SUM(L.QTY), 0), COALESCE(SUM(L.COSTSUM), 0) FROM (
+        SELECT QTY, COSTSUM FROM STOCK_BATCH
+          WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE IS NULL
+        UNION ALL
+        SELECT QTY, COSTSUM FROM STOCK_BATCH
+          WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1 AND BUYDATE <= :ATO
+            AND (BUYDATE < :ATO OR BILL_ID IS NULL OR BILL_ID <= :ATOBILL)) L
+      INTO :LQTY, :LCOST;
+  IF (SQTY - LQTY <= EPS) THEN
+    EXIT;
+  /* The layers together hold the stock's money: the moving average
+     always, the other methods while that leaves the gap no negative
+     money. */
+  IF (ACOSTECC NOT IN (0, 1, 3) OR SCOST - LCOST >= 0) THEN
+    GAPCOST = SCOST - LCOST;
+  ELSE
+    GAPCOST = F_MONEYOF(SQTY - LQTY, SPRICE);
+  INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, INIQTY, INICOSTPRICE, INICOSTSUM,
+                           QTY, COSTPRICE, COSTSUM, BUYDATE)
+    VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :AGOODSID, :ASTOREHOUSEID, :SQTY - :LQTY,
+            F_COSTPRICE(:GAPCOST, :SQTY - :LQTY), :GAPCOST, :SQTY - :LQTY, F_COSTPRICE(:GAPCOST, :SQTY - :LQTY),
+            :GAPCOST, NULL);
+  /* At the average the other layers held more than the stock's money:
+     none keeps goods at a money below zero, all hold the stock's price. */
+  IF (GAPCOST < 0) THEN
+    EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :ASTOREHOUSEID, 0, :ATO, :ATOBILL) RETURNING_VALUES :DONE;
+END^
+
 /* Takes AQTY base units of a goods out of a store house by the cost method
    ACOSTECC and answers one row per layer taken from: the layer (null for
    the average and for what goes beyond the stock), the quantity, its cost
@@ -400,6 +469,8 @@ DECLARE C NUMERIC(18, 4);
 DECLARE LC NUMERIC(18, 4);
 DECLARE TAKENMONEY NUMERIC(18, 4);
 DECLARE LASTBID BIGINT;
+DECLARE LASTCOST NUMERIC(18, 4);
+DECLARE LASTDONE SMALLINT;
 DECLARE GNAME VARCHAR(200);
 BEGIN
   IF (ASTOCKQTY IS NULL) THEN
@@ -461,6 +532,7 @@ BEGIN
       IF (REST <= EPS) THEN
       BEGIN
         LASTBID = BID;
+        LASTCOST = BCOST;
         LEAVE;
       END
       TAKE = IIF(BQTY < REST, BQTY, REST);
@@ -470,12 +542,25 @@ BEGIN
       REST = REST - TAKE;
       LAYERDATE = BDATE;
       IF (ABS(BQTY - TAKE) > EPS) THEN
+      BEGIN
         LASTBID = BID;
+        LASTCOST = BCOST - LC;
+      END
       IF (REST <= EPS AND LASTBID IS NOT NULL) THEN
         LEAVE;
     END
+    /* The layer it stops at takes the difference while that leaves it
+       money of its goods' sign; otherwise (layers bought at prices far
+       apart, a purchase dated before the goods taken) the layers left hold
+       the stock's money at its price, none of them below zero. */
     IF (LASTBID IS NOT NULL AND TAKENMONEY <> C) THEN
-      EXECUTE PROCEDURE P_STOCKLAYERADD(:LASTBID, 0, :TAKENMONEY - :C);
+    BEGIN
+      IF (LASTCOST + TAKENMONEY - C >= 0) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERADD(:LASTBID, 0, :TAKENMONEY - :C);
+      ELSE
+        EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :ASTOREHOUSEID, :TAKENMONEY - :C, :ATO, :ATOBILL)
+          RETURNING_VALUES :LASTDONE;
+    END
     IF (ASTOCKQTY IS NULL) THEN
       EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, -:AQTY, -:C);
     BATCH_ID = NULL;
@@ -538,6 +623,21 @@ BEGIN
               :COSTSUM / :QTY, -:COSTSUM, :ABILLDATE);
     SUSPEND;
   END
+END^
+
+/* What a unit of a line's goods coming in without a cost of its own
+   (goods found, taken back) costs: the store house's cost price of the
+   goods now, times ARATE base units a unit. The checks before posting
+   write it into such lines (P_WRITECOST), and posting does the same with
+   those that come without it, before a back-dated bill takes the later
+   movements back, so that both ways value them alike. */
+CREATE PROCEDURE P_INCOMINGCOSTPRICE (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ARATE DOUBLE PRECISION)
+RETURNS (UNITCOST DOUBLE PRECISION)
+AS
+BEGIN
+  SELECT COALESCE(MAX(COSTPRICE), 0) * IIF(COALESCE(:ARATE, 0) = 0, 1, :ARATE) FROM STOCK
+    WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+    INTO :UNITCOST;
 END^
 
 /* Brings AQTY base units costing ACOSTSUM into a store house for a line
@@ -787,33 +887,46 @@ END^
    carry the money: by batch (ACOSTECC 3) into the line's layer; first or
    last in first out over the layers holding goods, in shares of their
    quantities (the last share takes what rounding left); at the average
-   into the stock alone. Stock that is not there cannot change its cost. */
+   into the stock, whose layers then hold its new money at its new price
+   (P_STOCKAVERAGELAYERS). Stock no layer holds is made a layer first.
+   Stock that is not there cannot change its cost, nor may the change
+   leave goods worth less than nothing. ATO and ATOBILL, when given, end
+   the walks over the layers where a recompute stands (P_STOCKLAYERORDER);
+   the stock row must then be as the recompute has it. */
 CREATE PROCEDURE P_STOCKCOSTCHANGE (ABILLID BIGINT, ADETAILID BIGINT, AGOODSID BIGINT,
-  ASTOREHOUSEID BIGINT, ACOSTECC SMALLINT, ABATCHID BIGINT, AAMOUNT NUMERIC(18, 4), ABILLDATE TIMESTAMP)
+  ASTOREHOUSEID BIGINT, ACOSTECC SMALLINT, ABATCHID BIGINT, AAMOUNT NUMERIC(18, 4), ABILLDATE TIMESTAMP,
+  ATO TIMESTAMP = NULL, ATOBILL BIGINT = NULL)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE SQTY DOUBLE PRECISION;
-DECLARE LQTY DOUBLE PRECISION;
-DECLARE PASSED DOUBLE PRECISION = 0;
+DECLARE SCOST NUMERIC(18, 4);
 DECLARE BID BIGINT;
 DECLARE BQTY DOUBLE PRECISION;
+DECLARE BCOST NUMERIC(18, 4);
 DECLARE PART NUMERIC(18, 4);
-DECLARE REST NUMERIC(18, 4);
+DECLARE DONE SMALLINT;
 DECLARE GNAME VARCHAR(200);
 BEGIN
-  SELECT COALESCE(QTY, 0) FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
-    INTO :SQTY;
+  SELECT COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
+    INTO :SQTY, :SCOST;
   SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID INTO :GNAME;
   IF (COALESCE(SQTY, 0) <= EPS) THEN
     EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”没有库存，不能调整成本！';
   IF (COALESCE(AAMOUNT, 0) = 0) THEN
     EXIT;
+  IF (SCOST + AAMOUNT < 0) THEN
+    EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”调整后的库存成本不能小于零！';
 
   IF (ACOSTECC = 3) THEN
   BEGIN
-    IF (NOT EXISTS (SELECT 1 FROM STOCK_BATCH WHERE ID_ = :ABATCHID AND GOODSID = :AGOODSID
-                      AND STOREHOUSE_ID = :ASTOREHOUSEID AND QTY > :EPS)) THEN
+    BCOST = NULL;
+    SELECT COALESCE(COSTSUM, 0) FROM STOCK_BATCH WHERE ID_ = :ABATCHID AND GOODSID = :AGOODSID
+      AND STOREHOUSE_ID = :ASTOREHOUSEID AND QTY > :EPS
+      INTO :BCOST;
+    IF (BCOST IS NULL) THEN
       EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”按批次计价，调整成本时必须指定有库存的批次！';
+    IF (BCOST + AAMOUNT < 0) THEN
+      EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”调整后的库存成本不能小于零！';
     INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
                          COSTPRICE, COSTSUM, BILLDATE)
       VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :ASTOREHOUSEID, :ABATCHID, 0,
@@ -822,29 +935,29 @@ BEGIN
   END
   ELSE IF (ACOSTECC IN (0, 1)) THEN
   BEGIN
-    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTOREHOUSEID, :ACOSTECC);
-    SELECT COALESCE(SUM(QTY), 0) FROM STOCK_BATCH
-      WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID AND HOLDSGOODS = 1
-      INTO :LQTY;
-    REST = AAMOUNT;
-    FOR SELECT BATCH_ID, QTY FROM P_STOCKLAYERORDER(:AGOODSID, :ASTOREHOUSEID, 0, NULL)
-        INTO :BID, :BQTY DO
+    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTOREHOUSEID, :ACOSTECC, :ATO, :ATOBILL);
+    FOR SELECT BATCH_ID, QTY, COSTSUM, PART FROM P_STOCKLAYERSHARES(:AGOODSID, :ASTOREHOUSEID, :AAMOUNT, :ATO, :ATOBILL)
+        INTO :BID, :BQTY, :BCOST, :PART DO
     BEGIN
-      PASSED = PASSED + BQTY;
-      PART = IIF(PASSED >= LQTY - EPS, REST, F_MONEYSHARE(AAMOUNT, BQTY, LQTY));
+      IF (BCOST + PART < 0) THEN
+        EXCEPTION E_QZ_ERROR '商品“' || COALESCE(GNAME, '') || '”调整后的库存成本不能小于零！';
       INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
                            COSTPRICE, COSTSUM, BILLDATE)
         VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :ASTOREHOUSEID, :BID, 0,
                 0, :PART, :ABILLDATE);
       EXECUTE PROCEDURE P_STOCKLAYERADD(:BID, 0, :PART);
-      REST = REST - PART;
     END
   END
   ELSE
+  BEGIN
+    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTOREHOUSEID, 2, :ATO, :ATOBILL);
     INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
                          COSTPRICE, COSTSUM, BILLDATE)
       VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :ADETAILID, :AGOODSID, :ASTOREHOUSEID, NULL, 0,
               0, :AAMOUNT, :ABILLDATE);
+    EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :ASTOREHOUSEID, 0, :ATO, :ATOBILL, :SCOST + :AAMOUNT)
+      RETURNING_VALUES :DONE;
+  END
   EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTOREHOUSEID, 0, :AAMOUNT);
 END^
 
@@ -1112,6 +1225,7 @@ DECLARE MOVEBYTESONE VARCHAR(120) CHARACTER SET OCTETS;
 DECLARE LEAVEIT SMALLINT;
 DECLARE LEFTN INTEGER = 0;
 DECLARE LEFTQTY DOUBLE PRECISION = 0;
+DECLARE EVENED SMALLINT;
 BEGIN
   LEFTLAYERS = 0;
   /* The types whose bills move goods between store houses
@@ -1261,7 +1375,17 @@ BEGIN
       WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTOREHOUSEID
       INTO :SQTY, :SMONEY;
     IF (BATCHID IS NOT NULL AND ABS(SQTY - IQTY) <= EPS AND SMONEY <> IMONEY) THEN
-      EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, 0, :SMONEY - :IMONEY);
+    BEGIN
+      /* Onto one layer while that leaves it money of its goods' sign;
+         otherwise the layers there hold the stock's money at its price. */
+      SELECT COALESCE(COSTSUM, 0) + :SMONEY - :IMONEY FROM STOCK_BATCH WHERE ID_ = :BATCHID INTO :COSTSUM;
+      IF (COSTSUM >= 0) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERADD(:BATCHID, 0, :SMONEY - :IMONEY);
+      ELSE
+        EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :ASTOREHOUSEID, 0, IIF(:LEFTN > 0, :AFROM, NULL),
+                                               IIF(:LEFTN > 0, :AAFTERBILL, NULL), :SMONEY)
+          RETURNING_VALUES :EVENED;
+    END
     /* With layers left holding later receipts, the stock the layers there
        by the bill's place do not hold (the later sales took it from them)
        becomes a layer now, from the sums just made, not when goods next
@@ -1620,6 +1744,9 @@ DECLARE WALKTO TIMESTAMP;
 DECLARE ARRIVED SMALLINT;
 DECLARE SPLITBILL BIGINT;
 DECLARE NK SMALLINT;
+DECLARE EVENED SMALLINT;
+DECLARE ISCHANGE SMALLINT;
+DECLARE CHANGETYPES VARCHAR(8000);
 DECLARE LINEIO CURSOR FOR (
   SELECT ID_, BATCH_ID, COALESCE(QTY, 0) AS QTY, COALESCE(COSTSUM, 0) AS COSTSUM FROM STOCKIO
     WHERE BILL_ID = :LBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LID
@@ -1958,8 +2085,10 @@ BEGIN
         ELSE IF (NOT (ABS(IOCOST) < 1E9 AND TCOST = ROUND(TCOST, 2) AND TQTY = ROUND(TQTY) AND VQTY = ROUND(VQTY)
                       AND ABS(COALESCE(VCOST, 0) * TQTY / VQTY - TCOST) <= 0.0049)) THEN
           TCOST = F_MONEYSHARE(COALESCE(VCOST, 0), TQTY, VQTY);
+        /* At the average the layer gives up the stock's share while that
+           leaves it money of its goods' sign (P_STOCKTAKE). */
         IF (-TQTY = IOQTY AND TCOST / TQTY = IOPRICE AND CAST(-TCOST AS DOUBLE PRECISION) = IOCOST
-            AND IOBATCH IS NOT DISTINCT FROM IIF(COSTECC = 0, FBID, NULL)) THEN
+            AND IOBATCH IS NOT DISTINCT FROM IIF(COSTECC = 0, FBID, NULL) AND (COSTECC = 0 OR FCOST >= TCOST)) THEN
         BEGIN
           KEEPIO = 3;
           FQTY = FQTY - TQTY;
@@ -2019,7 +2148,49 @@ BEGIN
     END
     WALKTO = IIF(LEFTSTORE = 1, LDATE, NULL);
     NEWSUM = 0;
-    IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
+    /* A line whose movements move no goods is a cost change (or its
+       red-word copy), by its type's posting rules. */
+    ISCHANGE = 0;
+    IF (NOQTY = NIO AND LQTY = 0 AND LID IS NOT NULL) THEN
+    BEGIN
+      IF (CHANGETYPES IS NULL) THEN
+        SELECT '|' || COALESCE(LIST(DISTINCT TRIM(BILLTYPECODE), '|'), '') || '|' FROM BILLPOSTRULE
+          WHERE ITEM = 'COSTCHANGE'
+          INTO :CHANGETYPES;
+      ISCHANGE = IIF(POSITION('|' || TCODE || '|' IN CHANGETYPES) > 0, 1, 0);
+    END
+    IF (ISCHANGE = 1) THEN
+    BEGIN
+      /* The change is made again where it counts, to the stock as it now
+         stands there (P_STOCKCOSTCHANGE): its money (the copy's, the
+         source's negated) never changes, the layers that take it may. A
+         bill dated before it that leaves no stock for it to change is
+         refused. */
+      IF (FDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FBID, :FQTY, :FCOST, :FPQTY, :FPCOST) RETURNING_VALUES :FDIRTY;
+      FKNOWN = 0;
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
+        RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
+      VLOADED = 0;
+      IF (VQTY <= EPS) THEN
+        EXCEPTION E_QZ_ERROR '商品“' || COALESCE((SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID), '')
+                             || '”在单据日期之后有成本调整单“'
+                             || COALESCE((SELECT CODE_ FROM BILL WHERE ID_ = :LBILL), '')
+                             || '”，调整时将没有库存，不能审核日期更早的单据！';
+      IF (UNLAYERED = 1 AND COSTECC <> 3) THEN
+      BEGIN
+        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC, :WALKTO, :LBILL);
+        UNLAYERED = 0;
+        OLDESTOPEN = NULL;
+      END
+      RENEWBILL = LBILL;
+      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
+        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
+      EXECUTE PROCEDURE P_STOCKCOSTCHANGE(:LBILL, :LID, :AGOODSID, :STORE, :COSTECC, :LBATCHID, :OLDSUM, :LDATE,
+                                          :WALKTO, :LBILL);
+      NEWSUM = OLDSUM;
+    END
+    ELSE IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
         AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVEFROM)) THEN
       /* Goods a transfer brought in: put again with the goods going out. */
       NEWSUM = OLDSUM;
@@ -2442,6 +2613,13 @@ BEGIN
             TCOST = IIF(ABS(VQTY - TQTY) <= EPS, COALESCE(VCOST, 0), F_MONEYSHARE(COALESCE(VCOST, 0), TQTY, VQTY));
           ELSE
             TCOST = F_MONEYOF(TQTY, COALESCE(VPRICE, 0));
+          /* At the average a layer that would give up more than it holds
+             is left to P_STOCKTAKE, which evens the layers out. */
+          IF (COSTECC = 2 AND FBID IS NOT NULL AND FEMPTIED = 0 AND FCOST < TCOST) THEN
+            PLAIN = 0;
+        END
+        IF (PLAIN = 1) THEN
+        BEGIN
           TBATCH = IIF(COSTECC IN (0, 1), FBID, NULL);
           TDATE = FDATE;
           IF (FBID IS NULL) THEN
@@ -2563,7 +2741,7 @@ BEGIN
         BEGIN
           EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :STORE, 0, :OLDESTOPEN, :WALKTO, :LBILL)
             RETURNING_VALUES :FBID, :FQTY, :FCOST, :FDATE;
-          IF (FBID IS NOT NULL) THEN
+          IF (FBID IS NOT NULL AND FCOST + FADJ >= 0) THEN
           BEGIN
             FCOST = FCOST + FADJ;
             FPQTY = IIF(FQTY > EPS, FQTY, NULL);
@@ -2573,6 +2751,10 @@ BEGIN
             FECC = COSTECC;
             FBOUND = OLDESTOPEN;
           END
+          ELSE IF (FBID IS NOT NULL) THEN
+            /* It would hold goods at a money below zero: the layers even
+               out at the stock's price. */
+            EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :STORE, :FADJ, :WALKTO, :LBILL) RETURNING_VALUES :EVENED;
         END
       END
       /* The walk now starts at the layer taken from, still the first. */
@@ -3115,6 +3297,9 @@ DECLARE LFREIGHT DOUBLE PRECISION;
 DECLARE CREDENCEPARTNER BIGINT;
 DECLARE OUTSUM NUMERIC(18, 4);
 DECLARE SRCSUM NUMERIC(18, 4);
+DECLARE CARDID BIGINT;
+DECLARE SCORE DOUBLE PRECISION;
+DECLARE SCOREMONEY DOUBLE PRECISION;
 BEGIN
   ERRORTEXT = '';
   SELECT B.BILLSTATUS, B.BILLDATE, UPPER(TRIM(T.CODE_)), COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
@@ -3297,6 +3482,18 @@ BEGIN
           RETURNING_VALUES :OUTSUM, :SRCSUM, :LAYERDATE;
         FILLDIFF = FILLDIFF + OUTSUM - SRCSUM;
       END
+      ELSE IF (ISCOSTCHANGE = 1) THEN
+      BEGIN
+        /* A cost change is taken back from the stock as it stands where
+           the copy counts, as a change of the opposite amount: into the
+           layers holding goods there (at the average, the layers at the
+           stock's price), not into layers the goods may have left. */
+        SELECT -COALESCE(SUM(IO.COSTSUM), 0), MAX(IO.BATCH_ID) FROM STOCKIO IO
+          WHERE IO.BILL_ID = :SPECIALID AND IO.BILLDETAIL_ID IS NOT DISTINCT FROM :DID AND IO.GOODS_ID + 0 = :GOODSID
+            AND IO.STOREHOUSE_ID + 0 = :STORE
+          INTO :AMOUNT, :TBATCH;
+        EXECUTE PROCEDURE P_STOCKCOSTCHANGE(:ABILLID, :COPYLINE, :GOODSID, :STORE, :COSTECC, :TBATCH, :AMOUNT, :BDATE);
+      END
       ELSE
       FOR SELECT IO.BATCH_ID, COALESCE(IO.QTY, 0), COALESCE(IO.COSTSUM, 0), COALESCE(IO.HELPQTY, 0), IO.COSTPRICE
           FROM STOCKIO IO
@@ -3407,12 +3604,23 @@ BEGIN
     IF (COALESCE(CARRIERID, 0) > 0 AND FREIGHT <> 0) THEN
       EXECUTE PROCEDURE P_PARTNERPAYADD(:CARRIERID, :SHOPID, -:FREIGHT);
 
-    /* The source's money negated (0 stays 0, not -0). */
+    /* The score the source gave a member's card (a retail sale; a return
+       took it back) goes back with it, by the card's own rule of record
+       (P_DEALWITHVIPSCORE), whatever the card holds now: the copy carries
+       it negated, so that the two net to nothing. */
+    CARDID = NULL;
+    SELECT CARD_ID, COALESCE(VIPSCORE, 0), COALESCE(TOTALMONEY, 0) FROM BILL WHERE ID_ = :SPECIALID
+      INTO :CARDID, :SCORE, :SCOREMONEY;
+    IF (COALESCE(CARDID, 0) > 0 AND SCORE <> 0 AND EXISTS (SELECT 1 FROM VIPCARD WHERE ID_ = :CARDID)) THEN
+      EXECUTE PROCEDURE P_DEALWITHVIPSCORE(:CARDID, :ABILLID, -:SCORE, :AUDITOR_ID, -:SCOREMONEY, '单据红冲');
+
+    /* The source's money and score negated (0 stays 0, not -0). */
     UPDATE BILL C SET
         TOTALMONEY = (SELECT 0 - COALESCE(S.TOTALMONEY, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
         LEFTMONEY = (SELECT 0 - COALESCE(S.LEFTMONEY, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
         CURMONEY = (SELECT 0 - COALESCE(S.CURMONEY, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
         COSTSUM = (SELECT 0 - COALESCE(S.COSTSUM, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
+        VIPSCORE = (SELECT IIF(S.VIPSCORE IS NULL, NULL, 0 - S.VIPSCORE) FROM BILL S WHERE S.ID_ = :SPECIALID),
         BILLSTATUS = 1, AUDITOR_ID = :AUDITOR_ID, CODE_ = :BCODE, MD_ = CURRENT_TIMESTAMP
       WHERE C.ID_ = :ABILLID;
     UPDATE BILL SET BILLSTATUS = 2, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :SPECIALID;
@@ -3484,6 +3692,22 @@ BEGIN
       END
     END
   END
+
+  /* Goods coming in without a cost of their own, but for goods bought
+     (or received on agency, or back from agency), cost what the store
+     house's stock of them costs now (P_INCOMINGCOSTPRICE), as the checks
+     before posting write it: the same whether they were asked or not. */
+  IF (ISSTOCK = 1 AND ISMOVE = 0 AND ISCOSTCHANGE = 0 AND REPAIRFLOW = 0 AND PAYSIGN <= 0
+      AND AGENCYKIND IS NULL) THEN
+    FOR SELECT D.ID_, D.BASEGOODSID, COALESCE(D.DESTSTOREHOUSE_ID, :BDEST), D.GOODSRATE FROM BILLDETAIL D
+        WHERE D.BILL_ID = :ABILLID AND D.INOUT = 1 AND COALESCE(D.COSTPRICE, 0) = 0
+          AND COALESCE(D.BASEGOODSID, 0) > 0
+        INTO :DID, :GOODSID, :STORE, :RATE DO
+    BEGIN
+      EXECUTE PROCEDURE P_INCOMINGCOSTPRICE(:GOODSID, :STORE, :RATE) RETURNING_VALUES :UNITCOST;
+      IF (UNITCOST <> 0) THEN
+        UPDATE BILLDETAIL SET COSTPRICE = :UNITCOST WHERE ID_ = :DID;
+    END
 
   /* Stock that counts after the bill (dated after it, or on its date by
      a bill with a greater id) is taken back first and put again after it:
@@ -3611,17 +3835,12 @@ BEGIN
           EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有仓库！';
         /* Goods coming in cost what the line says; a purchase line (or
            goods received on agency) without a cost price costs its price
-           after discount; a return without one comes back at the store
-           house's cost, a return from agency at its agency cost. */
+           after discount; other goods without one were given the store
+           house's cost above, a return from agency comes back at its
+           agency cost. */
         UNITCOST = LCOSTPRICE;
-        IF (UNITCOST = 0) THEN
-        BEGIN
-          IF (PAYSIGN > 0 OR AGENCYSIGN = 1) THEN
-            UNITCOST = IIF(LDISCRATE = 100, LPRICE, LDISCPRICE);
-          ELSE
-            SELECT COALESCE(MAX(COSTPRICE), 0) * :RATE FROM STOCK
-              WHERE GOODSID = :GOODSID AND STOREHOUSE_ID = :STORE INTO :UNITCOST;
-        END
+        IF (UNITCOST = 0 AND (PAYSIGN > 0 OR AGENCYSIGN = 1)) THEN
+          UNITCOST = IIF(LDISCRATE = 100, LPRICE, LDISCPRICE);
         LC = F_MONEYOF(LQTY, UNITCOST);
         IF (AGENCYSIGN = -1) THEN
           SELECT -COALESCE(SUM(COSTSUM), 0) FROM ANGENCYSTOCKIO WHERE BILL_ID = :ABILLID AND BILLDETAIL_ID = :DID
