@@ -2,7 +2,7 @@
  * The checks the server runs before it posts a bill: the stock a bill
  * would take below zero, the serial numbers of its lines, the cost price an
  * outgoing line is expected to leave with, and whether a repair bill may
- * be posted. They read what posting (96_PostingProcedures.sql) would do and
+ * be posted. They read what posting (96_Posting*.sql) would do and
  * write nothing but that expected cost price. Then the opening stock that
  * the shop's opening-stock bills give, taken off and given again when such
  * a bill is saved.

@@ -1,0 +1,985 @@
+/*
+ * Posting bills, the last of five scripts (96_Posting1_Stock.sql has what
+ * they share): posting a bill by its type's rules and its red word
+ * (P_AUDITBILL_EX, and P_AUDITBILL for callers that want an error), with
+ * the serial numbers it renames (P_RENAMESEQUENCE) and the declarations
+ * of the settlement and repair steps whose bodies follow in
+ * 96_SettlementPosting.sql and 96_RepairPosting.sql (P_POSTSETTLEMENT,
+ * P_REPAIRSTOCKLINES, P_REPAIRSERIALS).
+ */
+
+SET TERM ^ ;
+
+/* Gives the serial number AOLDCODE of a goods in a store house the
+   number ANEWCODE: the old number must be in that store house and the new
+   one nowhere in stock for the goods. */
+CREATE PROCEDURE P_RENAMESEQUENCE (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AOLDCODE VARCHAR(200),
+  ANEWCODE VARCHAR(200))
+AS
+BEGIN
+  IF (AOLDCODE = ANEWCODE) THEN
+    EXIT;
+  IF (EXISTS (SELECT 1 FROM SEQUENCESTOCK WHERE GOODSID = :AGOODSID AND SEQUENCECODE = :ANEWCODE)) THEN
+    EXCEPTION E_QZ_ERROR '序列号“' || ANEWCODE || '”已在库存中！';
+  UPDATE SEQUENCESTOCK SET SEQUENCECODE = :ANEWCODE, MD_ = CURRENT_TIMESTAMP
+    WHERE GOODSID = :AGOODSID AND SEQUENCECODE = :AOLDCODE AND STOREHOUSEID = :ASTOREHOUSEID;
+  IF (ROW_COUNT = 0) THEN
+    EXCEPTION E_QZ_ERROR '序列号“' || AOLDCODE || '”不在库存中！';
+END^
+
+/* The settlement side of posting, called by P_AUDITBILL_EX after a bill
+   is posted (AREDWORD 0) or a red-word copy is posted (1): the bills a
+   receipt or payment settles, and the partners' and logistics companies'
+   amounts. Its body is in 96_SettlementPosting.sql. */
+CREATE PROCEDURE P_POSTSETTLEMENT (ABILLID BIGINT, AREDWORD SMALLINT)
+AS
+BEGIN
+END^
+
+/* The stock side of the repair take-in and hand-back bills, whose lines
+   move more than one goods each (the item under repair and the replacement
+   lent for it); called by P_AUDITBILL_EX instead of its own walk over the
+   lines, answering the cost that came in and went out. P_REPAIRSERIALS
+   books (ASIGN 1) or takes back (-1) their serial numbers. Their bodies
+   are in 96_RepairPosting.sql. */
+CREATE PROCEDURE P_REPAIRSTOCKLINES (ABILLID BIGINT, ATCODE VARCHAR(60), ABILLDATE TIMESTAMP, APARTNERID BIGINT)
+RETURNS (COSTIN NUMERIC(18, 4), COSTOUT NUMERIC(18, 4))
+AS
+BEGIN
+  COSTIN = 0;
+  COSTOUT = 0;
+END^
+
+CREATE PROCEDURE P_REPAIRSERIALS (ABILLID BIGINT, ASIGN SMALLINT)
+AS
+BEGIN
+END^
+
+/* Posts (ISREDWORD 0) or red-words (1) a bill for the auditor AUDITOR_ID,
+   giving it the code BILLCODE unless that is empty. Answers in ERRORTEXT
+   why the bill cannot be posted, empty when it was; the caller rolls its
+   transaction back on an answer, and errors found while writing come as
+   the exception E_QZ_ERROR.
+
+   Posting does what BILLPOSTRULE lists for the bill's type: stock
+   movements of the lines with their costs (written back into each line's
+   COSTPRICE and BATCH_ID, summed into BILL.COSTSUM), serial numbers in
+   stock, the partner's receivable or payable, and the credences rolled up
+   the accounts. The bill keeps what it leaves open in LEFTMONEY and what
+   was paid in CURMONEY. A credit limit of the partner that the bill would
+   pass answers "OVERRECIEVE", "OVERPAY" or "OVERDELTA" with a message
+   unless IGNOROVERCREDIT is 1. A bill dated before the open period is
+   refused whatever date the client believes in.
+
+   Red word: the bill is the red-word copy of a posted bill (SPECIAL_ID,
+   made by the server with reversed lines). Every movement and credence of
+   the source is written again negated under the copy, at the source's
+   costs and into the source's layers, the partner's amounts go back, the
+   copy's money is the source's negated and the source is marked
+   red-worded (2); it keeps its own movements. Orders and price lists are
+   red-worded in place. */
+CREATE PROCEDURE P_AUDITBILL_EX (ABILLID BIGINT, ISREDWORD INTEGER, BILLCODE VARCHAR(200),
+  AUDITOR_ID BIGINT, IGNOROVERCREDIT INTEGER)
+RETURNS (ERRORTEXT VARCHAR(2000))
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE BSTATUS SMALLINT;
+DECLARE BDATE TIMESTAMP;
+DECLARE TCODE VARCHAR(60);
+DECLARE SHOPID BIGINT;
+DECLARE PARTNERID BIGINT;
+DECLARE SPECIALID BIGINT;
+DECLARE BSRC BIGINT;
+DECLARE BDEST BIGINT;
+DECLARE BCODE VARCHAR(200);
+DECLARE TOTAL NUMERIC(18, 4);
+DECLARE PAID NUMERIC(18, 4);
+DECLARE OPENMONEY NUMERIC(18, 4);
+DECLARE COSTIN NUMERIC(18, 4) = 0;
+DECLARE COSTOUT NUMERIC(18, 4) = 0;
+DECLARE PERIODBEGIN DATE;
+DECLARE ITEM VARCHAR(20);
+DECLARE ACCOUNTCODE VARCHAR(200);
+DECLARE SIGN SMALLINT;
+DECLARE AMOUNT NUMERIC(18, 4);
+DECLARE AID BIGINT;
+DECLARE ISMOVE SMALLINT;
+DECLARE ISSTOCK SMALLINT;
+DECLARE ISCOSTCHANGE SMALLINT;
+DECLARE ISSEQUENCE SMALLINT;
+DECLARE LEAVELAYERS SMALLINT = 0;
+DECLARE LEFTTO TIMESTAMP;
+DECLARE NEWSEQCODE VARCHAR(200);
+DECLARE RECIEVESIGN INTEGER;
+DECLARE PAYSIGN INTEGER;
+DECLARE PNAME VARCHAR(200);
+DECLARE INIRECIEVE DOUBLE PRECISION;
+DECLARE INIPAY DOUBLE PRECISION;
+DECLARE RECIEVED DOUBLE PRECISION;
+DECLARE PAYED DOUBLE PRECISION;
+DECLARE INIREMAIN DOUBLE PRECISION;
+DECLARE MAXRECIEVE DOUBLE PRECISION;
+DECLARE MAXPAY DOUBLE PRECISION;
+DECLARE MAXDELTA DOUBLE PRECISION;
+DECLARE OLDREMAIN DOUBLE PRECISION;
+DECLARE NEWREMAIN DOUBLE PRECISION;
+DECLARE DID BIGINT;
+DECLARE GOODSID BIGINT;
+DECLARE GNAME VARCHAR(200);
+DECLARE RATE DOUBLE PRECISION;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE BQTY DOUBLE PRECISION;
+DECLARE INOUT SMALLINT;
+DECLARE LDEST BIGINT;
+DECLARE LSRC BIGINT;
+DECLARE LCOSTPRICE DOUBLE PRECISION;
+DECLARE LNEWCOSTPRICE DOUBLE PRECISION;
+DECLARE LDISCPRICE DOUBLE PRECISION;
+DECLARE LPRICE DOUBLE PRECISION;
+DECLARE LDISCRATE DOUBLE PRECISION;
+DECLARE LBATCHID BIGINT;
+DECLARE COSTECC SMALLINT;
+DECLARE LBATCHCODE VARCHAR(200);
+DECLARE LMADE TIMESTAMP;
+DECLARE LOVER TIMESTAMP;
+DECLARE LAREA VARCHAR(400);
+DECLARE LFACTORY BIGINT;
+DECLARE LINENO INTEGER = 0;
+DECLARE LC NUMERIC(18, 4);
+DECLARE UNITCOST DOUBLE PRECISION;
+DECLARE LAYER BIGINT;
+DECLARE TBATCH BIGINT;
+DECLARE TQTY DOUBLE PRECISION;
+DECLARE TCOST NUMERIC(18, 4);
+DECLARE NEWLAYER BIGINT;
+DECLARE LAYERDATE TIMESTAMP;
+DECLARE MBATCHCODE VARCHAR(200);
+DECLARE MMADE TIMESTAMP;
+DECLARE MOVER TIMESTAMP;
+DECLARE MAREA VARCHAR(400);
+DECLARE MFACTORY BIGINT;
+DECLARE MPARTNER BIGINT;
+DECLARE COPYLINE BIGINT;
+DECLARE SEQCODE VARCHAR(200);
+DECLARE STORE BIGINT;
+DECLARE SRCLEFT NUMERIC(18, 4);
+DECLARE SRCSTATUS SMALLINT;
+DECLARE IOQTY DOUBLE PRECISION;
+DECLARE IOCOST DOUBLE PRECISION;
+DECLARE IOHELP DOUBLE PRECISION;
+DECLARE IOPRICE DOUBLE PRECISION;
+DECLARE AGENCYKIND SMALLINT;
+DECLARE AGENCYSIGN SMALLINT;
+DECLARE AGENCYCOST NUMERIC(18, 4) = 0;
+DECLARE MOVEDAFTER SMALLINT = 0;
+DECLARE AGENCYAFTER SMALLINT = 0;
+DECLARE REPAIRFLOW SMALLINT = 0;
+DECLARE RCOSTIN NUMERIC(18, 4);
+DECLARE RCOSTOUT NUMERIC(18, 4);
+DECLARE SRCSPECIAL BIGINT;
+DECLARE FILLDIFF NUMERIC(18, 4) = 0;
+DECLARE LFILL NUMERIC(18, 4);
+DECLARE TAXSUM NUMERIC(18, 4) = 0;
+DECLARE TYPEID BIGINT;
+DECLARE COMPANYID BIGINT;
+DECLARE MFMONEY NUMERIC(18, 4) = 0;
+DECLARE FREIGHT NUMERIC(18, 4) = 0;
+DECLARE CARRIERID BIGINT;
+DECLARE FREIGHTINCOST SMALLINT = 0;
+DECLARE LFREIGHT DOUBLE PRECISION;
+DECLARE CREDENCEPARTNER BIGINT;
+DECLARE OUTSUM NUMERIC(18, 4);
+DECLARE SRCSUM NUMERIC(18, 4);
+DECLARE CARDID BIGINT;
+DECLARE SCORE DOUBLE PRECISION;
+DECLARE SCOREMONEY DOUBLE PRECISION;
+BEGIN
+  ERRORTEXT = '';
+  SELECT B.BILLSTATUS, B.BILLDATE, UPPER(TRIM(T.CODE_)), COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
+         B.PARTNER_ID, B.SPECIAL_ID, B.SRCSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID, B.CODE_,
+         B.TOTALMONEY, B.BILLTYPE_ID, B.MATERIALFLOWCOMPANY_ID, ROUND(CAST(COALESCE(B.MATERIALFLOWMONEY, 0) AS NUMERIC(18, 4)), 2),
+         ROUND(CAST(COALESCE(B.TOTALMONEY1, 0) AS NUMERIC(18, 4)), 2), B.VENDOR_ID
+    FROM BILL B LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+    WHERE B.ID_ = :ABILLID
+    INTO :BSTATUS, :BDATE, :TCODE, :SHOPID, :PARTNERID, :SPECIALID, :BSRC, :BDEST, :BCODE, :TOTAL,
+         :TYPEID, :COMPANYID, :MFMONEY, :FREIGHT, :CARRIERID;
+  IF (BSTATUS IS NULL) THEN
+  BEGIN
+    ERRORTEXT = '指定的审核单据不存在！';
+    EXIT;
+  END
+  IF (BDATE IS NULL) THEN
+    BDATE = CURRENT_TIMESTAMP;
+  IF (COALESCE(BILLCODE, '') <> '') THEN
+    BCODE = BILLCODE;
+
+  EXECUTE PROCEDURE P_POSTINGPERIODBEGIN(:SHOPID) RETURNING_VALUES :PERIODBEGIN;
+  IF (PERIODBEGIN IS NOT NULL AND CAST(BDATE AS DATE) < PERIODBEGIN) THEN
+  BEGIN
+    ERRORTEXT = '单据日期不能小于本期开始日期！';
+    EXIT;
+  END
+
+  /* Rules of tax, freight, logistics money, price differences and costs
+     only add to what a type's other rules book: alone they would answer
+     success for a bill that books nothing. */
+  IF (NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE
+                    AND ITEM NOT IN ('TAX', 'MFLEFT', 'FREIGHT', 'FREIGHTCOST', 'PRICEDIFF', 'COSTIN', 'COSTOUT',
+                                     'AGENCYCOST'))) THEN
+  BEGIN
+    ERRORTEXT = '单据类型“' || COALESCE(TCODE, '') || '”没有过账规则，不能审核！';
+    EXIT;
+  END
+  /* A bill of goods whose type has no rule for its goods would leave
+     them where they are (price protection only books money on them). */
+  IF (TCODE NOT IN ('PURCHASEPRICEPROTECT', 'SALEPRICEPROTECT')
+      AND NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE
+                        AND ITEM IN ('STOCK', 'MOVE', 'STATUS', 'SEQUENCE', 'AGENCYIN', 'AGENCYOUT'))
+      AND EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND COALESCE(GOODS_ID, 0) > 0)) THEN
+  BEGIN
+    ERRORTEXT = '单据类型“' || COALESCE((SELECT FIRST 1 TRIM(NAME_) FROM BILLTYPE WHERE ID_ = :TYPEID), TCODE, '')
+              || '”没有商品的过账规则，不能审核有商品的单据！';
+    EXIT;
+  END
+  ISMOVE = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'MOVE'), 1, 0);
+  ISSTOCK = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'STOCK'), 1, 0);
+  ISCOSTCHANGE = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'COSTCHANGE'), 1, 0);
+  ISSEQUENCE = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'SEQUENCE'), 1, 0);
+  SELECT COALESCE(SUM(SIGN), 0) FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'RECIEVE'
+    INTO :RECIEVESIGN;
+  SELECT COALESCE(SUM(SIGN), 0) FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'PAY'
+    INTO :PAYSIGN;
+  REPAIRFLOW = IIF(TCODE IN ('REPAIRIN', 'REPAIROVER'), 1, 0);
+  /* Money a logistics company collects or pays on the bill's behalf is
+     its receivable or payable, not the partner's. */
+  IF (COALESCE(COMPANYID, 0) <= 0 OR TYPEID NOT IN (109, 1672, 107, 41, 110)) THEN
+    MFMONEY = 0;
+  /* Freight of the lines (TOTALMONEY3, together the bill's TOTALMONEY1)
+     owed to the carrier (VENDOR_ID): for a type without a freight rule
+     the columns mean something else. */
+  IF (NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM IN ('FREIGHT', 'FREIGHTCOST'))) THEN
+    FREIGHT = 0;
+  FREIGHTINCOST = IIF(EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'FREIGHTCOST'), 1, 0);
+  CREDENCEPARTNER = IIF(TCODE STARTING WITH 'MATERIALFLOW', NULL, PARTNERID);
+  AGENCYKIND = NULL;
+  SELECT FIRST 1 IIF(ITEM = 'AGENCYIN', 0, 1), SIGN FROM BILLPOSTRULE
+    WHERE BILLTYPECODE = :TCODE AND ITEM IN ('AGENCYIN', 'AGENCYOUT')
+    INTO :AGENCYKIND, :AGENCYSIGN;
+
+  /* ------------------------------------------------------------ red word */
+  IF (ISREDWORD = 1) THEN
+  BEGIN
+    IF (COALESCE(SPECIALID, 0) <= 0 OR SPECIALID = ABILLID) THEN
+    BEGIN
+      /* In place: only a type that moves nothing. */
+      IF (EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM <> 'STATUS')) THEN
+      BEGIN
+        ERRORTEXT = '单据“' || COALESCE(BCODE, '') || '”不是红冲单，不能红冲！';
+        EXIT;
+      END
+      IF (BSTATUS = 0) THEN
+      BEGIN
+        ERRORTEXT = '单据“' || COALESCE(BCODE, '') || '”还没有审核，不能红冲！';
+        EXIT;
+      END
+      IF (BSTATUS = 2) THEN
+      BEGIN
+        ERRORTEXT = '此单已被红冲！';
+        EXIT;
+      END
+      UPDATE BILL SET BILLSTATUS = 2, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :ABILLID;
+      EXIT;
+    END
+
+    SELECT BILLSTATUS, COALESCE(LEFTMONEY, 0), CODE_, SPECIAL_ID, ROUND(CAST(COALESCE(TOTALMONEY1, 0) AS NUMERIC(18, 4)), 2), VENDOR_ID
+      FROM BILL WHERE ID_ = :SPECIALID
+      INTO :SRCSTATUS, :SRCLEFT, :PNAME, :SRCSPECIAL, :FREIGHT, :CARRIERID;
+    IF (SRCSTATUS IS NULL) THEN
+    BEGIN
+      ERRORTEXT = '红冲的原单据不存在！';
+      EXIT;
+    END
+    /* A red-word copy undoes its source; undoing it again would book the
+       source a second time while the source stays red-worded. */
+    IF (COALESCE(SRCSPECIAL, 0) > 0 AND SRCSPECIAL <> SPECIALID) THEN
+    BEGIN
+      ERRORTEXT = '单据“' || COALESCE(PNAME, '') || '”是红冲单，不能再红冲！';
+      EXIT;
+    END
+    IF (NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM IN ('FREIGHT', 'FREIGHTCOST'))) THEN
+      FREIGHT = 0;
+    IF (SRCSTATUS = 0) THEN
+    BEGIN
+      ERRORTEXT = '单据“' || COALESCE(PNAME, '') || '”还没有审核，不能红冲！';
+      EXIT;
+    END
+    /* Another posted copy, or movements or credences of any copy: a bill
+       is red-worded once, whatever its type writes. */
+    IF (EXISTS (SELECT 1 FROM BILL C WHERE C.SPECIAL_ID = :SPECIALID
+                  AND ((C.ID_ <> :ABILLID AND C.BILLSTATUS = 1)
+                       OR EXISTS (SELECT 1 FROM STOCKIO IO WHERE IO.BILL_ID = C.ID_)
+                       OR EXISTS (SELECT 1 FROM ANGENCYSTOCKIO A WHERE A.BILL_ID = C.ID_)
+                       OR EXISTS (SELECT 1 FROM CREDENCE CR WHERE CR.BILL_ID = C.ID_)))) THEN
+    BEGIN
+      ERRORTEXT = '此单已被红冲！';
+      EXIT;
+    END
+
+    /* The copy counts where it stands (the source's date, its own id):
+       what counts after it is taken back first and put again after it, as
+       for a back-dated bill (below). The red word of an agency bill takes
+       its goods back from the agency stock as it now stands (refused when
+       the partner no longer holds them), so it is not put among the
+       agency movements that followed its source. */
+    IF (AGENCYKIND IS NULL AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :SPECIALID)) THEN
+    BEGIN
+      DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+      FOR SELECT DISTINCT GOODS_ID, STOREHOUSE_ID FROM STOCKIO WHERE BILL_ID = :SPECIALID INTO :GOODSID, :STORE DO
+        IF (EXISTS (SELECT 1 FROM STOCKIO WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE
+                      AND BILLDATE >= :BDATE AND (BILLDATE > :BDATE OR BILL_ID + 0 > :ABILLID))) THEN
+          EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :BDATE, :ABILLID);
+      IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION)) THEN
+        MOVEDAFTER = 1;
+    END
+    IF (MOVEDAFTER = 1) THEN
+      FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
+      BEGIN
+        EXECUTE PROCEDURE P_AGENCYREWIND(:GOODSID, :SHOPID, :BDATE, :ABILLID);
+        AGENCYAFTER = 1;
+      END
+
+    /* The source's movements undone, its last line first, each line in
+       each store house. Goods it took out come back into the layers they
+       left, at its costs (goods taken beyond the stock fill the shortfall
+       they made before the layers get theirs back). Goods it brought in go
+       out again as far as the stock still holds them, the rest a shortfall
+       (P_STOCKREDWORDOUT): what leaves the stock beyond the money the
+       source booked goes to the cost of sales. */
+    FOR SELECT IO.BILLDETAIL_ID, IO.GOODS_ID, IO.STOREHOUSE_ID, MAX(IO.QTY),
+               MAX(COALESCE(G.COSTECC, D.COSTECC, 2))
+        FROM STOCKIO IO
+        LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
+        LEFT JOIN GOODS G ON G.ID_ = IO.GOODS_ID
+        WHERE IO.BILL_ID = :SPECIALID
+        GROUP BY IO.BILLDETAIL_ID, IO.GOODS_ID, IO.STOREHOUSE_ID, D.POSINDEX
+        ORDER BY D.POSINDEX DESC, IO.BILLDETAIL_ID DESC, MAX(IO.ID_) DESC
+        INTO :DID, :GOODSID, :STORE, :IOQTY, :COSTECC DO
+    BEGIN
+      COPYLINE = NULL;
+      SELECT FIRST 1 ID_ FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND OLDID = :DID INTO :COPYLINE;
+      IF (IOQTY > EPS AND STORE <> -1 AND DID IS NOT NULL) THEN
+      BEGIN
+        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:GOODSID, :STORE, :COSTECC);
+        EXECUTE PROCEDURE P_STOCKREDWORDOUT(:ABILLID, :COPYLINE, :SPECIALID, :DID, :GOODSID, :STORE, :COSTECC,
+                                            :BDATE, IIF(:COSTECC = 1, :BDATE, NULL))
+          RETURNING_VALUES :OUTSUM, :SRCSUM, :LAYERDATE;
+        FILLDIFF = FILLDIFF + OUTSUM - SRCSUM;
+      END
+      ELSE IF (ISCOSTCHANGE = 1) THEN
+      BEGIN
+        /* A cost change is taken back from the stock as it stands where
+           the copy counts, as a change of the opposite amount: into the
+           layers holding goods there (at the average, the layers at the
+           stock's price), not into layers the goods may have left. */
+        SELECT -COALESCE(SUM(IO.COSTSUM), 0), MAX(IO.BATCH_ID) FROM STOCKIO IO
+          WHERE IO.BILL_ID = :SPECIALID AND IO.BILLDETAIL_ID IS NOT DISTINCT FROM :DID AND IO.GOODS_ID + 0 = :GOODSID
+            AND IO.STOREHOUSE_ID + 0 = :STORE
+          INTO :AMOUNT, :TBATCH;
+        EXECUTE PROCEDURE P_STOCKCOSTCHANGE(:ABILLID, :COPYLINE, :GOODSID, :STORE, :COSTECC, :TBATCH, :AMOUNT, :BDATE);
+      END
+      ELSE
+      FOR SELECT IO.BATCH_ID, COALESCE(IO.QTY, 0), COALESCE(IO.COSTSUM, 0), COALESCE(IO.HELPQTY, 0), IO.COSTPRICE
+          FROM STOCKIO IO
+          WHERE IO.BILL_ID = :SPECIALID AND IO.BILLDETAIL_ID IS NOT DISTINCT FROM :DID AND IO.GOODS_ID + 0 = :GOODSID
+            AND IO.STOREHOUSE_ID + 0 = :STORE
+          ORDER BY IO.ID_ DESC
+          INTO :TBATCH, :IOQTY, :IOCOST, :IOHELP, :IOPRICE DO
+      BEGIN
+        IF (-IOQTY > EPS AND STORE <> -1
+            AND (TBATCH IS NULL OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :GOODSID AND STOREHOUSE_ID = :STORE
+                                             AND QTY < -:EPS))) THEN
+        BEGIN
+          /* Goods coming back that left by no layer (at the average, or
+             beyond the stock) fill a negative stock or make a layer again;
+             goods coming back to their layer fill a negative stock first
+             too, and only the rest goes back into the layer. */
+          EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILLID, :COPYLINE, :GOODSID, :STORE, -:IOQTY, -:IOCOST, :BDATE, :BDATE,
+                                           :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
+            RETURNING_VALUES :LAYER, :LFILL;
+          FILLDIFF = FILLDIFF + LFILL;
+        END
+        ELSE
+        BEGIN
+          INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                               COSTPRICE, COSTSUM, HELPQTY, BILLDATE)
+            VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILLID, :COPYLINE, :GOODSID, :STORE, :TBATCH, -:IOQTY,
+                    :IOPRICE, -:IOCOST, -:IOHELP, :BDATE);
+          EXECUTE PROCEDURE P_STOCKADD(:GOODSID, :STORE, -:IOQTY, -:IOCOST);
+          IF (TBATCH IS NOT NULL) THEN
+            EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, -:IOQTY, -:IOCOST);
+        END
+      END
+    END
+
+    /* So do its agency movements. */
+    IF (AGENCYKIND IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_AGENCYREDWORD(:SPECIALID, :ABILLID, :SHOPID);
+
+    /* What counts after the copy, put again. */
+    IF (MOVEDAFTER = 1) THEN
+    BEGIN
+      FOR SELECT DISTINCT GOODSID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION INTO :GOODSID DO
+        EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :BDATE, :ABILLID);
+      DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+    END
+    IF (AGENCYAFTER = 1) THEN
+      FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
+        EXECUTE PROCEDURE P_AGENCYREPLAY(:GOODSID, :SHOPID, :BDATE, :ABILLID);
+
+    /* Serial numbers go back where they were. */
+    FOR SELECT S.SEQUENCECODE, D.BASEGOODSID, D.INOUT,
+               COALESCE(D.DESTSTOREHOUSE_ID, :BDEST), COALESCE(D.SRCSTOREHOUSE_ID, :BSRC)
+        FROM BILLDETAIL D JOIN SEQUENCEDETAIL S ON S.BILLDETAILID = D.OLDID
+        WHERE D.BILL_ID = :ABILLID
+        INTO :SEQCODE, :GOODSID, :INOUT, :LDEST, :LSRC DO
+    BEGIN
+      IF (ISMOVE = 1) THEN
+        UPDATE SEQUENCESTOCK SET STOREHOUSEID = :LSRC, MD_ = CURRENT_TIMESTAMP
+          WHERE GOODSID = :GOODSID AND SEQUENCECODE = :SEQCODE AND STOREHOUSEID = :LDEST;
+      ELSE IF (INOUT = 1) THEN
+        INSERT INTO SEQUENCESTOCK (ID_, STOREHOUSEID, GOODSID, SEQUENCECODE)
+          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :LDEST, :GOODSID, :SEQCODE);
+      ELSE
+        DELETE FROM SEQUENCESTOCK
+          WHERE GOODSID = :GOODSID AND SEQUENCECODE = :SEQCODE AND STOREHOUSEID = :LDEST;
+    END
+
+    IF (REPAIRFLOW = 1) THEN
+      EXECUTE PROCEDURE P_REPAIRSERIALS(:SPECIALID, -1);
+
+    /* Serial numbers renamed by the source get their old numbers back. */
+    IF (ISSEQUENCE = 1) THEN
+      FOR SELECT S.BASEGOODSID, COALESCE(S.DESTSTOREHOUSE_ID, :BDEST), TRIM(S.OLDSEQUENCECODE),
+                 TRIM(S.NEWSEQUENCECODE)
+          FROM BILLDETAIL D JOIN BILLDETAIL S ON S.ID_ = D.OLDID
+          WHERE D.BILL_ID = :ABILLID
+          INTO :GOODSID, :STORE, :SEQCODE, :NEWSEQCODE DO
+        EXECUTE PROCEDURE P_RENAMESEQUENCE(:GOODSID, :STORE, :NEWSEQCODE, :SEQCODE);
+
+    /* The source's credences, negated, sorted after they are found by the
+       bill (ORDER BY ID_ alone would walk the whole primary key). */
+    FOR SELECT ACCOUNT_ID, PARTNER_ID, COALESCE(DEBIT, 0), COALESCE(CREDIT, 0)
+        FROM CREDENCE WHERE BILL_ID = :SPECIALID ORDER BY ID_ + 0
+        INTO :AID, :DID, :AMOUNT, :LC DO
+    BEGIN
+      IF (AMOUNT <> 0) THEN
+        EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :DID, -:AMOUNT, 1, :BCODE);
+      IF (LC <> 0) THEN
+        EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :DID, -:LC, -1, :BCODE);
+    END
+    IF (FILLDIFF <> 0) THEN
+    BEGIN
+      EXECUTE PROCEDURE P_WRITECREDENCEBYCODE(:ABILLID, :SHOPID, '5401', NULL, :FILLDIFF, 1, :BCODE);
+      EXECUTE PROCEDURE P_WRITECREDENCEBYCODE(:ABILLID, :SHOPID, '1243', NULL, :FILLDIFF, -1, :BCODE);
+    END
+    EXECUTE PROCEDURE P_ACCOUNT_ROLLUP(:SHOPID);
+    IF (EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'VOUCHER')) THEN
+      EXECUTE PROCEDURE P_PARTNERFROMCREDENCES(:ABILLID, :SHOPID, :PARTNERID);
+
+    IF (COALESCE(PARTNERID, 0) > 0 AND (RECIEVESIGN <> 0 OR PAYSIGN <> 0) AND SRCLEFT <> 0) THEN
+      UPDATE PARTNERFINACIAL SET
+          RECIEVE = COALESCE(RECIEVE, 0) - :RECIEVESIGN * :SRCLEFT,
+          PAY = COALESCE(PAY, 0) - :PAYSIGN * :SRCLEFT,
+          REMAIN = COALESCE(INIREMAIN, 0) + COALESCE(RECIEVE, 0) - :RECIEVESIGN * :SRCLEFT
+                   - COALESCE(PAY, 0) + :PAYSIGN * :SRCLEFT,
+          MD_ = CURRENT_TIMESTAMP
+        WHERE PARTNER_ID = :PARTNERID AND SHOP_ID = :SHOPID;
+    IF (COALESCE(CARRIERID, 0) > 0 AND FREIGHT <> 0) THEN
+      EXECUTE PROCEDURE P_PARTNERPAYADD(:CARRIERID, :SHOPID, -:FREIGHT);
+
+    /* The score the source gave a member's card (a retail sale; a return
+       took it back) goes back with it, by the card's own rule of record
+       (P_DEALWITHVIPSCORE), whatever the card holds now: the copy carries
+       it negated, so that the two net to nothing. */
+    CARDID = NULL;
+    SELECT CARD_ID, COALESCE(VIPSCORE, 0), COALESCE(TOTALMONEY, 0) FROM BILL WHERE ID_ = :SPECIALID
+      INTO :CARDID, :SCORE, :SCOREMONEY;
+    IF (COALESCE(CARDID, 0) > 0 AND SCORE <> 0 AND EXISTS (SELECT 1 FROM VIPCARD WHERE ID_ = :CARDID)) THEN
+      EXECUTE PROCEDURE P_DEALWITHVIPSCORE(:CARDID, :ABILLID, -:SCORE, :AUDITOR_ID, -:SCOREMONEY, '单据红冲');
+
+    /* The source's money and score negated (0 stays 0, not -0). */
+    UPDATE BILL C SET
+        TOTALMONEY = (SELECT 0 - COALESCE(S.TOTALMONEY, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
+        LEFTMONEY = (SELECT 0 - COALESCE(S.LEFTMONEY, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
+        CURMONEY = (SELECT 0 - COALESCE(S.CURMONEY, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
+        COSTSUM = (SELECT 0 - COALESCE(S.COSTSUM, 0) FROM BILL S WHERE S.ID_ = :SPECIALID),
+        VIPSCORE = (SELECT IIF(S.VIPSCORE IS NULL, NULL, 0 - S.VIPSCORE) FROM BILL S WHERE S.ID_ = :SPECIALID),
+        BILLSTATUS = 1, AUDITOR_ID = :AUDITOR_ID, CODE_ = :BCODE, MD_ = CURRENT_TIMESTAMP
+      WHERE C.ID_ = :ABILLID;
+    UPDATE BILL SET BILLSTATUS = 2, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :SPECIALID;
+    EXECUTE PROCEDURE P_POSTSETTLEMENT(:ABILLID, 1);
+    EXIT;
+  END
+
+  /* ------------------------------------------------------------- posting */
+  IF (BSTATUS <> 0) THEN
+  BEGIN
+    ERRORTEXT = '单据“' || COALESCE(BCODE, '') || '”已经审核，不能重复审核！';
+    EXIT;
+  END
+
+  IF (TOTAL IS NULL) THEN
+    SELECT COALESCE(SUM(TOTALMONEY), 0) FROM BILLDETAIL WHERE BILL_ID = :ABILLID INTO :TOTAL;
+  SELECT COALESCE(SUM(MONEY), 0) FROM BILLPAYMENT WHERE BILL_ID = :ABILLID INTO :PAID;
+  OPENMONEY = TOTAL - PAID - MFMONEY;
+  /* The tax of the lines, in the direction of the bill's money: input tax
+     of goods bought, output tax of goods sold (a line taken back the
+     other way). Lines that move no goods either way (price protections,
+     lines without a direction) carry their tax with the bill's money. */
+  SELECT COALESCE(SUM(ROUND(CAST(COALESCE(TAX, 0) AS NUMERIC(18, 4)), 2)
+                      * IIF(:TCODE IN ('PURCHASEPRICEPROTECT', 'SALEPRICEPROTECT') OR COALESCE(INOUT, 0) = 0, 1,
+                            INOUT * (:PAYSIGN - :RECIEVESIGN))), 0)
+    FROM BILLDETAIL WHERE BILL_ID = :ABILLID
+    INTO :TAXSUM;
+
+  /* Credit limits, checked before anything is written. */
+  IF ((RECIEVESIGN <> 0 OR PAYSIGN <> 0) AND COALESCE(PARTNERID, 0) <= 0 AND OPENMONEY <> 0) THEN
+  BEGIN
+    ERRORTEXT = '单据没有往来单位，不能挂账！';
+    EXIT;
+  END
+  IF (COALESCE(PARTNERID, 0) > 0 AND (RECIEVESIGN <> 0 OR PAYSIGN <> 0)) THEN
+  BEGIN
+    IF (NOT EXISTS (SELECT 1 FROM PARTNERFINACIAL WHERE PARTNER_ID = :PARTNERID AND SHOP_ID = :SHOPID)) THEN
+      INSERT INTO PARTNERFINACIAL (ID_, SHOP_ID, PARTNER_ID)
+        VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :SHOPID, :PARTNERID);
+    SELECT COALESCE(F.INIRECIEVE, 0), COALESCE(F.INIPAY, 0), COALESCE(F.RECIEVE, 0), COALESCE(F.PAY, 0),
+           COALESCE(F.INIREMAIN, 0), COALESCE(F.MAXRECIEVE, 0), COALESCE(F.MAXPAY, 0),
+           COALESCE(F.MAXDELTA, 0), P.NAME_
+      FROM PARTNERFINACIAL F LEFT JOIN PARTNER P ON P.ID_ = F.PARTNER_ID
+      WHERE F.PARTNER_ID = :PARTNERID AND F.SHOP_ID = :SHOPID
+      INTO :INIRECIEVE, :INIPAY, :RECIEVED, :PAYED, :INIREMAIN, :MAXRECIEVE, :MAXPAY, :MAXDELTA, :PNAME;
+    IF (COALESCE(IGNOROVERCREDIT, 0) <> 1) THEN
+    BEGIN
+      IF (RECIEVESIGN * OPENMONEY > 0 AND MAXRECIEVE > 0
+          AND INIRECIEVE + RECIEVED + RECIEVESIGN * OPENMONEY > MAXRECIEVE + 0.00001) THEN
+      BEGIN
+        ERRORTEXT = 'OVERRECIEVE 往来单位“' || COALESCE(PNAME, '') || '”的应收款将超过最大应收款 '
+                    || CAST(CAST(MAXRECIEVE AS NUMERIC(18, 2)) AS VARCHAR(30)) || '！';
+        EXIT;
+      END
+      IF (PAYSIGN * OPENMONEY > 0 AND MAXPAY > 0
+          AND INIPAY + PAYED + PAYSIGN * OPENMONEY > MAXPAY + 0.00001) THEN
+      BEGIN
+        ERRORTEXT = 'OVERPAY 往来单位“' || COALESCE(PNAME, '') || '”的应付款将超过最大应付款 '
+                    || CAST(CAST(MAXPAY AS NUMERIC(18, 2)) AS VARCHAR(30)) || '！';
+        EXIT;
+      END
+      OLDREMAIN = INIREMAIN + RECIEVED - PAYED;
+      NEWREMAIN = OLDREMAIN + (RECIEVESIGN - PAYSIGN) * OPENMONEY;
+      IF (MAXDELTA > 0 AND ABS(NEWREMAIN) > MAXDELTA + 0.00001 AND ABS(NEWREMAIN) > ABS(OLDREMAIN)) THEN
+      BEGIN
+        ERRORTEXT = 'OVERDELTA 往来单位“' || COALESCE(PNAME, '') || '”的往来余额将超过最大差额 '
+                    || CAST(CAST(MAXDELTA AS NUMERIC(18, 2)) AS VARCHAR(30)) || '！';
+        EXIT;
+      END
+    END
+  END
+
+  /* Goods coming in without a cost of their own, but for goods bought
+     (or received on agency, or back from agency), cost what the store
+     house's stock of them costs now (P_INCOMINGCOSTPRICE), as the checks
+     before posting write it: the same whether they were asked or not. */
+  IF (ISSTOCK = 1 AND ISMOVE = 0 AND ISCOSTCHANGE = 0 AND REPAIRFLOW = 0 AND PAYSIGN <= 0
+      AND AGENCYKIND IS NULL) THEN
+    FOR SELECT D.ID_, D.BASEGOODSID, COALESCE(D.DESTSTOREHOUSE_ID, :BDEST), D.GOODSRATE FROM BILLDETAIL D
+        WHERE D.BILL_ID = :ABILLID AND D.INOUT = 1 AND COALESCE(D.COSTPRICE, 0) = 0
+          AND COALESCE(D.BASEGOODSID, 0) > 0
+        INTO :DID, :GOODSID, :STORE, :RATE DO
+    BEGIN
+      EXECUTE PROCEDURE P_INCOMINGCOSTPRICE(:GOODSID, :STORE, :RATE) RETURNING_VALUES :UNITCOST;
+      IF (UNITCOST <> 0) THEN
+        UPDATE BILLDETAIL SET COSTPRICE = :UNITCOST WHERE ID_ = :DID;
+    END
+
+  /* Stock that counts after the bill (dated after it, or on its date by
+     a bill with a greater id) is taken back first and put again after it:
+     a back-dated bill recomputes the costs of what followed, in every store
+     house a later transfer carries its goods on to. */
+  IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
+  BEGIN
+    DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+    /* The layers of later receipts may be left holding their goods
+       (P_STOCKREWIND) when this bill only brings goods in or takes them
+       out by the cost method, its walks ending at its own place: not for
+       a transfer, a cost change, a repair, agency goods, a red word, or
+       lines naming a batch. */
+    LEAVELAYERS = IIF(ISSTOCK = 1 AND ISMOVE = 0 AND ISCOSTCHANGE = 0 AND REPAIRFLOW = 0 AND AGENCYKIND IS NULL
+                      AND (COALESCE(SPECIALID, 0) <= 0 OR SPECIALID = ABILLID)
+                      AND NOT EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND BATCH_ID IS NOT NULL), 1, 0);
+    FOR SELECT GOODSID, STOREHOUSEID FROM P_MOVEDAFTERBILL(:ABILLID, :BDEST, :BSRC, :ISMOVE, :BDATE)
+        INTO :GOODSID, :STORE DO
+      EXECUTE PROCEDURE P_REPLAYSTOCKADD(:GOODSID, :STORE, :BDATE, :ABILLID, :LEAVELAYERS);
+    IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION)) THEN
+      MOVEDAFTER = 1;
+  END
+
+  /* So is the agency stock of its goods: the agency movements of later
+     bills are taken back and put again, their shares computed anew. Only
+     an agency bill, or goods whose later stock movements are computed
+     again (a later bill putting goods on agency), can change them. */
+  IF (AGENCYKIND IS NOT NULL OR MOVEDAFTER = 1) THEN
+    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
+    BEGIN
+      EXECUTE PROCEDURE P_AGENCYREWIND(:GOODSID, :SHOPID, :BDATE, :ABILLID);
+      AGENCYAFTER = 1;
+    END
+
+  /* Goods coming off the agency stock, or changing its money, first: a
+     return from agency comes into the store house at the cost it leaves
+     the agency stock with. */
+  IF (AGENCYKIND IS NOT NULL AND AGENCYSIGN <= 0) THEN
+    EXECUTE PROCEDURE P_AGENCYLINES(:ABILLID, :PARTNERID, :AGENCYKIND, :SHOPID, :AGENCYSIGN, :ISSTOCK);
+
+  /* The lines: stock, costs, layers and serial numbers. */
+  IF (REPAIRFLOW = 1 AND ISSTOCK = 1) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_REPAIRSTOCKLINES(:ABILLID, :TCODE, :BDATE, :PARTNERID)
+      RETURNING_VALUES :RCOSTIN, :RCOSTOUT;
+    COSTIN = COSTIN + RCOSTIN;
+    COSTOUT = COSTOUT + RCOSTOUT;
+    EXECUTE PROCEDURE P_REPAIRSERIALS(:ABILLID, 1);
+  END
+  ELSE IF (ISSTOCK = 1 OR ISMOVE = 1) THEN
+  FOR SELECT D.ID_, D.BASEGOODSID, G.NAME_, COALESCE(D.GOODSRATE, 1), COALESCE(D.QTY, 0),
+             COALESCE(D.INOUT, 0), COALESCE(D.DESTSTOREHOUSE_ID, :BDEST),
+             COALESCE(D.SRCSTOREHOUSE_ID, :BSRC), COALESCE(D.COSTPRICE, 0),
+             COALESCE(D.DISCPRICE, 0), COALESCE(D.PRICE, 0), COALESCE(D.DISCRATE, 100),
+             D.BATCH_ID, COALESCE(G.COSTECC, D.COSTECC, 2), D.BATCH_CODE, D.MADE_DATE,
+             D.OVER_DATE, D.AREA, D.FACTORYID, COALESCE(D.COSTPRICE2, 0)
+      FROM BILLDETAIL D LEFT JOIN GOODS G ON G.ID_ = D.BASEGOODSID
+      WHERE D.BILL_ID = :ABILLID
+      ORDER BY D.POSINDEX, D.ID_
+      INTO :DID, :GOODSID, :GNAME, :RATE, :LQTY, :INOUT, :LDEST, :LSRC, :LCOSTPRICE,
+           :LDISCPRICE, :LPRICE, :LDISCRATE, :LBATCHID, :COSTECC, :LBATCHCODE, :LMADE,
+           :LOVER, :LAREA, :LFACTORY, :LNEWCOSTPRICE DO
+  BEGIN
+    LINENO = LINENO + 1;
+    IF (COALESCE(GOODSID, 0) <= 0 OR GNAME IS NULL) THEN
+      EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有对应的基本商品！';
+    IF (RATE = 0) THEN
+      RATE = 1;
+    BQTY = LQTY * RATE;
+    IF (ABS(BQTY) > EPS) THEN
+    BEGIN
+      IF (ISMOVE = 1) THEN
+      BEGIN
+        IF (LSRC IS NULL OR LDEST IS NULL) THEN
+          EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有调出或调入仓库！';
+        LC = 0;
+        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:GOODSID, :LSRC, :COSTECC);
+        FOR SELECT BATCH_ID, QTY, COSTSUM
+            FROM P_STOCKOUT(:ABILLID, :DID, :GOODSID, :LSRC, :BQTY, :COSTECC, :LBATCHID, :BDATE, NULL)
+            INTO :TBATCH, :TQTY, :TCOST DO
+        BEGIN
+          /* The goods arrive as the layer they left, with its date and
+             batch data. */
+          LAYERDATE = BDATE;
+          MBATCHCODE = LBATCHCODE;
+          MMADE = LMADE;
+          MOVER = LOVER;
+          MAREA = LAREA;
+          MFACTORY = LFACTORY;
+          MPARTNER = NULL;
+          IF (TBATCH IS NOT NULL) THEN
+          BEGIN
+            SELECT BUYDATE, BATCH_CODE, MADE_DATE, OVER_DATE, AREA, FACTORYID, PARTNER_ID
+              FROM STOCK_BATCH WHERE ID_ = :TBATCH
+              INTO :LAYERDATE, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER;
+            /* Opening stock has no date: it arrives as of the transfer. */
+            LAYERDATE = COALESCE(LAYERDATE, BDATE);
+          END
+          EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILLID, :DID, :GOODSID, :LDEST, :TQTY, :TCOST, :BDATE, :LAYERDATE,
+                                           NULL, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER)
+            RETURNING_VALUES :NEWLAYER, :LFILL;
+          FILLDIFF = FILLDIFF + LFILL;
+          LC = LC + TCOST;
+        END
+        COSTOUT = COSTOUT + LC;
+        COSTIN = COSTIN + LC;
+        UPDATE BILLDETAIL SET COSTPRICE = :LC / :LQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :DID;
+        STORE = LDEST;
+      END
+      ELSE IF (ISCOSTCHANGE = 1) THEN
+      BEGIN
+        /* A cost change: the line's quantity changes from its cost price
+           to its new one (COSTPRICE2). */
+        STORE = LDEST;
+        IF (STORE IS NULL) THEN
+          EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有仓库！';
+        LC = F_MONEYOF(LQTY, LNEWCOSTPRICE - LCOSTPRICE);
+        EXECUTE PROCEDURE P_STOCKCOSTCHANGE(:ABILLID, :DID, :GOODSID, :STORE, :COSTECC, :LBATCHID, :LC, :BDATE);
+        COSTIN = COSTIN + LC;
+      END
+      ELSE IF (INOUT = 1) THEN
+      BEGIN
+        STORE = LDEST;
+        IF (STORE IS NULL) THEN
+          EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有仓库！';
+        /* Goods coming in cost what the line says; a purchase line (or
+           goods received on agency) without a cost price costs its price
+           after discount; other goods without one were given the store
+           house's cost above, a return from agency comes back at its
+           agency cost. */
+        UNITCOST = LCOSTPRICE;
+        IF (UNITCOST = 0 AND (PAYSIGN > 0 OR AGENCYSIGN = 1)) THEN
+          UNITCOST = IIF(LDISCRATE = 100, LPRICE, LDISCPRICE);
+        LC = F_MONEYOF(LQTY, UNITCOST);
+        IF (AGENCYSIGN = -1) THEN
+          SELECT -COALESCE(SUM(COSTSUM), 0) FROM ANGENCYSTOCKIO WHERE BILL_ID = :ABILLID AND BILLDETAIL_ID = :DID
+            INTO :LC;
+        /* Freight the line carries is part of what its goods cost. */
+        IF (FREIGHTINCOST = 1 AND FREIGHT <> 0) THEN
+        BEGIN
+          SELECT ROUND(CAST(COALESCE(TOTALMONEY3, 0) AS NUMERIC(18, 4)), 2) FROM BILLDETAIL WHERE ID_ = :DID INTO :LFREIGHT;
+          LC = LC + LFREIGHT;
+        END
+        EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILLID, :DID, :GOODSID, :STORE, :BQTY, :LC, :BDATE, :BDATE,
+                                         :LBATCHID, :LBATCHCODE, :LMADE, :LOVER, :LAREA, :LFACTORY, :PARTNERID)
+          RETURNING_VALUES :LAYER, :LFILL;
+        FILLDIFF = FILLDIFF + LFILL;
+        UPDATE BILLDETAIL SET COSTPRICE = :LC / :LQTY, BATCH_ID = :LAYER, MD_ = CURRENT_TIMESTAMP
+          WHERE ID_ = :DID;
+        COSTIN = COSTIN + LC;
+      END
+      ELSE IF (INOUT = -1) THEN
+      BEGIN
+        STORE = LDEST;
+        IF (STORE IS NULL) THEN
+          EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有仓库！';
+        LC = 0;
+        /* Layers of later receipts left holding their goods are not there
+           yet at this bill's place. */
+        LEFTTO = NULL;
+        IF (LEAVELAYERS = 1 AND MOVEDAFTER = 1
+            AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :GOODSID
+                          AND STOREHOUSEID = :STORE AND LEFTLAYERS = 1)) THEN
+          LEFTTO = BDATE;
+        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:GOODSID, :STORE, :COSTECC, :LEFTTO, :ABILLID);
+        FOR SELECT COSTSUM FROM P_STOCKOUT(:ABILLID, :DID, :GOODSID, :STORE, :BQTY, :COSTECC, :LBATCHID, :BDATE, NULL,
+                                           :LEFTTO, :ABILLID)
+            INTO :TCOST DO
+          LC = LC + TCOST;
+        UPDATE BILLDETAIL SET COSTPRICE = :LC / :LQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :DID;
+        COSTOUT = COSTOUT + LC;
+      END
+      ELSE
+        EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有出入库方向！';
+
+      /* Serial numbers of the line. */
+      IF (ISCOSTCHANGE = 0) THEN
+      FOR SELECT SEQUENCECODE FROM SEQUENCEDETAIL WHERE BILLDETAILID = :DID INTO :SEQCODE DO
+      BEGIN
+        IF (ISMOVE = 1) THEN
+        BEGIN
+          UPDATE SEQUENCESTOCK SET STOREHOUSEID = :LDEST, MD_ = CURRENT_TIMESTAMP
+            WHERE GOODSID = :GOODSID AND SEQUENCECODE = :SEQCODE AND STOREHOUSEID = :LSRC;
+          IF (ROW_COUNT = 0) THEN
+            EXCEPTION E_QZ_ERROR '序列号“' || SEQCODE || '”不在调出仓库中！';
+        END
+        ELSE IF (INOUT = 1) THEN
+        BEGIN
+          IF (EXISTS (SELECT 1 FROM SEQUENCESTOCK WHERE GOODSID = :GOODSID AND SEQUENCECODE = :SEQCODE)) THEN
+            EXCEPTION E_QZ_ERROR '序列号“' || SEQCODE || '”已在库存中！';
+          INSERT INTO SEQUENCESTOCK (ID_, STOREHOUSEID, GOODSID, SEQUENCECODE, BATCH_ID)
+            VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :STORE, :GOODSID, :SEQCODE, :LAYER);
+        END
+        ELSE
+        BEGIN
+          DELETE FROM SEQUENCESTOCK
+            WHERE GOODSID = :GOODSID AND SEQUENCECODE = :SEQCODE AND STOREHOUSEID = :STORE;
+          IF (ROW_COUNT = 0) THEN
+            EXCEPTION E_QZ_ERROR '序列号“' || SEQCODE || '”不在库存中！';
+        END
+      END
+    END
+  END
+
+  IF (MOVEDAFTER = 1) THEN
+  BEGIN
+    FOR SELECT DISTINCT GOODSID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION INTO :GOODSID DO
+      EXECUTE PROCEDURE P_STOCKREPLAY(:GOODSID, :BDATE, :ABILLID);
+    DELETE FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+  END
+
+  /* Goods going onto the agency stock, with the cost they moved at. */
+  IF (AGENCYKIND IS NOT NULL AND AGENCYSIGN = 1) THEN
+    EXECUTE PROCEDURE P_AGENCYLINES(:ABILLID, :PARTNERID, :AGENCYKIND, :SHOPID, :AGENCYSIGN, :ISSTOCK);
+  IF (AGENCYAFTER = 1) THEN
+    FOR SELECT GOODSID FROM P_AGENCYAFTERBILL(:ABILLID, :SHOPID, :BDATE) INTO :GOODSID DO
+      EXECUTE PROCEDURE P_AGENCYREPLAY(:GOODSID, :SHOPID, :BDATE, :ABILLID);
+  IF (AGENCYKIND IS NOT NULL) THEN
+    SELECT ABS(COALESCE(SUM(COSTSUM), 0)) FROM ANGENCYSTOCKIO WHERE BILL_ID = :ABILLID INTO :AGENCYCOST;
+
+  /* Serial numbers renamed, line by line. */
+  IF (ISSEQUENCE = 1) THEN
+  BEGIN
+    LINENO = 0;
+    FOR SELECT D.BASEGOODSID, COALESCE(D.DESTSTOREHOUSE_ID, :BDEST), TRIM(D.OLDSEQUENCECODE),
+               TRIM(D.NEWSEQUENCECODE)
+        FROM BILLDETAIL D WHERE D.BILL_ID = :ABILLID
+        ORDER BY D.POSINDEX, D.ID_
+        INTO :GOODSID, :STORE, :SEQCODE, :NEWSEQCODE DO
+    BEGIN
+      LINENO = LINENO + 1;
+      IF (COALESCE(GOODSID, 0) <= 0) THEN
+        EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有对应的基本商品！';
+      IF (STORE IS NULL) THEN
+        EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有仓库！';
+      IF (COALESCE(SEQCODE, '') = '' OR COALESCE(NEWSEQCODE, '') = '') THEN
+        EXCEPTION E_QZ_ERROR '单据第' || LINENO || '行没有调整前或调整后的序列号！';
+      EXECUTE PROCEDURE P_RENAMESEQUENCE(:GOODSID, :STORE, :SEQCODE, :NEWSEQCODE);
+    END
+  END
+
+  /* The partner. */
+  IF (COALESCE(PARTNERID, 0) > 0 AND (RECIEVESIGN <> 0 OR PAYSIGN <> 0) AND OPENMONEY <> 0) THEN
+    UPDATE PARTNERFINACIAL SET
+        RECIEVE = COALESCE(RECIEVE, 0) + :RECIEVESIGN * :OPENMONEY,
+        PAY = COALESCE(PAY, 0) + :PAYSIGN * :OPENMONEY,
+        REMAIN = COALESCE(INIREMAIN, 0) + COALESCE(RECIEVE, 0) + :RECIEVESIGN * :OPENMONEY
+                 - COALESCE(PAY, 0) - :PAYSIGN * :OPENMONEY,
+        MD_ = CURRENT_TIMESTAMP
+      WHERE PARTNER_ID = :PARTNERID AND SHOP_ID = :SHOPID;
+  /* The carrier of the freight. */
+  IF (FREIGHT <> 0) THEN
+  BEGIN
+    IF (COALESCE(CARRIERID, 0) <= 0) THEN
+      EXCEPTION E_QZ_ERROR '单据有运费但没有指定运输单位，不能审核！';
+    EXECUTE PROCEDURE P_PARTNERPAYADD(:CARRIERID, :SHOPID, :FREIGHT);
+  END
+
+  /* The credences. */
+  FOR SELECT ITEM, ACCOUNTCODE, SIGN FROM BILLPOSTRULE
+      WHERE BILLTYPECODE = :TCODE
+        AND ITEM IN ('TOTAL', 'NET', 'TAX', 'LEFT', 'MFLEFT', 'FREIGHT', 'COSTIN', 'COSTOUT', 'PAID', 'LINES',
+                     'VOUCHER', 'AGENCYCOST')
+      ORDER BY ID_
+      INTO :ITEM, :ACCOUNTCODE, :SIGN DO
+  BEGIN
+    IF (ITEM = 'LINES') THEN
+    BEGIN
+      /* Fee and money bills: each line's money on the account it names. */
+      IF (EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND ACCOUNT_ID IS NULL
+                    AND COALESCE(TOTALMONEY, 0) <> 0)) THEN
+        EXCEPTION E_QZ_ERROR '单据明细没有指定科目，不能审核！';
+      FOR SELECT ACCOUNT_ID, SUM(COALESCE(TOTALMONEY, 0)) FROM BILLDETAIL
+          WHERE BILL_ID = :ABILLID AND ACCOUNT_ID IS NOT NULL
+          GROUP BY ACCOUNT_ID
+          INTO :AID, :AMOUNT DO
+        EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :PARTNERID, :AMOUNT, :SIGN, :BCODE);
+    END
+    ELSE IF (ITEM = 'VOUCHER') THEN
+    BEGIN
+      /* A voucher: each line debits its account by TOTALMONEY and
+         credits it by TOTALMONEY2. */
+      IF (EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND ACCOUNT_ID IS NULL
+                    AND (COALESCE(TOTALMONEY, 0) <> 0 OR COALESCE(TOTALMONEY2, 0) <> 0))) THEN
+        EXCEPTION E_QZ_ERROR '单据明细没有指定科目，不能审核！';
+      FOR SELECT ACCOUNT_ID, COALESCE(TOTALMONEY, 0), COALESCE(TOTALMONEY2, 0) FROM BILLDETAIL
+          WHERE BILL_ID = :ABILLID AND ACCOUNT_ID IS NOT NULL
+          ORDER BY POSINDEX, ID_
+          INTO :AID, :AMOUNT, :LC DO
+      BEGIN
+        EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :PARTNERID, :AMOUNT, 1, :BCODE);
+        EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :PARTNERID, :LC, -1, :BCODE);
+      END
+      EXECUTE PROCEDURE P_PARTNERFROMCREDENCES(:ABILLID, :SHOPID, :PARTNERID);
+    END
+    ELSE IF (ITEM = 'PAID') THEN
+    BEGIN
+      FOR SELECT COALESCE(A.ID_, PT.ACCOUNT_ID), SUM(P.MONEY)
+          FROM BILLPAYMENT P
+          LEFT JOIN PAYMENTTYPE PT ON PT.ID_ = P.PAYMENTTYPE_ID
+          LEFT JOIN ACCOUNT A ON A.CODE_ = :ACCOUNTCODE AND A.SHOP_ID = :SHOPID
+          WHERE P.BILL_ID = :ABILLID
+          GROUP BY 1
+          INTO :AID, :AMOUNT DO
+      BEGIN
+        IF (AID IS NULL) THEN
+          EXCEPTION E_QZ_ERROR '付款方式没有对应的科目！';
+        EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :CREDENCEPARTNER, :AMOUNT, :SIGN, :BCODE);
+      END
+    END
+    ELSE IF (ITEM IN ('TAX', 'MFLEFT', 'FREIGHT')) THEN
+      /* Amounts that may turn either way (the net tax of an exchange)
+         stay on their side as positive amounts. */
+      EXECUTE PROCEDURE P_WRITECREDENCEBYCODE(:ABILLID, :SHOPID, :ACCOUNTCODE,
+        DECODE(:ITEM, 'TAX', NULL, 'MFLEFT', NULL, IIF(:ACCOUNTCODE IN ('1131', '2121'), :CARRIERID, NULL)),
+        DECODE(:ITEM, 'TAX', :TAXSUM, 'MFLEFT', :MFMONEY, :FREIGHT), :SIGN, :BCODE);
+    ELSE
+    BEGIN
+      AMOUNT = DECODE(ITEM, 'TOTAL', TOTAL, 'NET', TOTAL - TAXSUM, 'LEFT', OPENMONEY, 'COSTIN', COSTIN,
+                      'COSTOUT', COSTOUT, 'AGENCYCOST', AGENCYCOST);
+      AID = NULL;
+      SELECT ID_ FROM ACCOUNT WHERE CODE_ = :ACCOUNTCODE AND SHOP_ID = :SHOPID INTO :AID;
+      IF (AID IS NULL) THEN
+        EXCEPTION E_QZ_ERROR '科目“' || COALESCE(ACCOUNTCODE, '') || '”不存在！';
+      EXECUTE PROCEDURE P_WRITECREDENCE(:ABILLID, :SHOPID, :AID, :CREDENCEPARTNER, :AMOUNT, :SIGN, :BCODE);
+    END
+  END
+  /* Goods that filled a negative stock: what they cost beyond the money
+     the goods taken beyond the stock were booked at goes to the cost of
+     sales. */
+  IF (FILLDIFF <> 0) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_WRITECREDENCEBYCODE(:ABILLID, :SHOPID, '5401', NULL, :FILLDIFF, 1, :BCODE);
+    EXECUTE PROCEDURE P_WRITECREDENCEBYCODE(:ABILLID, :SHOPID, '1243', NULL, :FILLDIFF, -1, :BCODE);
+  END
+  /* Goods bought or returned at a price other than their cost: the
+     difference goes to the account the type names (PRICEDIFF). */
+  ACCOUNTCODE = NULL;
+  SELECT FIRST 1 ACCOUNTCODE, SIGN FROM BILLPOSTRULE WHERE BILLTYPECODE = :TCODE AND ITEM = 'PRICEDIFF'
+    INTO :ACCOUNTCODE, :SIGN;
+  IF (ACCOUNTCODE IS NOT NULL) THEN
+  BEGIN
+    SELECT COALESCE(SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)), 0) FROM CREDENCE WHERE BILL_ID = :ABILLID
+      INTO :AMOUNT;
+    EXECUTE PROCEDURE P_WRITECREDENCEBYCODE(:ABILLID, :SHOPID, :ACCOUNTCODE, NULL, :AMOUNT * :SIGN, :SIGN, :BCODE);
+  END
+  /* Every bill has equal debits and credits, or its money does not add
+     up: a total other than the sum of its lines, or money left open by a
+     bill whose type keeps no partner's account. */
+  AMOUNT = 0;
+  SELECT COALESCE(SUM(COALESCE(DEBIT, 0) - COALESCE(CREDIT, 0)), 0) FROM CREDENCE WHERE BILL_ID = :ABILLID
+    INTO :AMOUNT;
+  IF (ABS(AMOUNT) >= 0.005) THEN
+    EXCEPTION E_QZ_ERROR '单据的借方与贷方金额不相等，不能审核！';
+  EXECUTE PROCEDURE P_ACCOUNT_ROLLUP(:SHOPID);
+
+  UPDATE BILL SET
+      BILLSTATUS = 1, AUDITOR_ID = :AUDITOR_ID, CODE_ = :BCODE, BILLDATE = :BDATE,
+      TOTALMONEY = :TOTAL, CURMONEY = :PAID, LEFTMONEY = :OPENMONEY,
+      COSTSUM = IIF(:ISMOVE = 1, :COSTOUT, IIF(:ISSTOCK = 0 AND :AGENCYKIND IS NOT NULL, :AGENCYCOST,
+                                               :COSTIN + :COSTOUT)),
+      MD_ = CURRENT_TIMESTAMP
+    WHERE ID_ = :ABILLID;
+  EXECUTE PROCEDURE P_POSTSETTLEMENT(:ABILLID, 0);
+END^
+
+/* P_AUDITBILL_EX for callers that want an error instead of an answer: the
+   answer becomes the exception's message. */
+CREATE PROCEDURE P_AUDITBILL (ISREDWORD INTEGER, ABILLID BIGINT, BILLCODE VARCHAR(200),
+  AUDITOR_ID BIGINT, IGNOROVERCREDIT INTEGER)
+AS
+DECLARE ERRORTEXT VARCHAR(2000);
+BEGIN
+  EXECUTE PROCEDURE P_AUDITBILL_EX(:ABILLID, :ISREDWORD, :BILLCODE, :AUDITOR_ID, :IGNOROVERCREDIT)
+    RETURNING_VALUES :ERRORTEXT;
+  IF (COALESCE(ERRORTEXT, '') <> '') THEN
+    EXCEPTION E_QZ_ERROR ERRORTEXT;
+END^
+
+SET TERM ; ^
+
+COMMIT;
