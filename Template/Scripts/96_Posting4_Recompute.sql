@@ -470,6 +470,285 @@ BEGIN
       INTO :BATCH_ID, :QTY, :COSTSUM, :LAYERDATE;
 END^
 
+/* A step of P_STOCKREPLAY over several store houses: the lines of a
+   goods to put back after the bill AAFTERBILL dated AFROM, of every store
+   house TMP_REPLAYSTOCK lists for it, gathered into TMP_REPLAYLINE with
+   the figures of their movements (what MAX, MIN, SUM and COUNT make of
+   them), for the replay to sort and walk. */
+CREATE PROCEDURE P_REPLAYGATHERLINES (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
+AS
+DECLARE STORE BIGINT;
+BEGIN
+  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID INTO :STORE DO
+    INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
+                                NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY,
+                                SPECIALID, OLDID, LINEQTY, LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM, MOVETO,
+                                LINEBATCH, MINLID)
+      SELECT CURRENT_TRANSACTION, :AGOODSID, :STORE, MAX(IO.BILLDETAIL_ID), IO.BILL_ID, MIN(IO.ID_),
+             SUM(COALESCE(IO.QTY, 0)), SUM(COALESCE(IO.COSTSUM, 0)), IO.BILLDATE, COUNT(*), MAX(IO.BATCH_ID),
+             MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)),
+             SUM(IIF(IO.QTY = 0, 1, 0)), -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)), SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)),
+             IO.LINEORDER, IO.LINEKEY, MAX(IO.REDSOURCE), MAX(IO.REDLINE), MAX(IO.LINEQTY), MAX(IO.LINEGOODS),
+             MAX(IO.LINEECC), MAX(IO.TYPECODE), MAX(IO.SHOP_ID), MAX(IO.MOVEFROM), MAX(IO.MOVETO),
+             MAX(IO.LINEBATCH), MIN(IO.BILLDETAIL_ID)
+      FROM STOCKIO IO
+      WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :STORE AND IO.BILLDATE >= :AFROM
+        AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
+      GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY;
+END^
+
+/* A step of P_STOCKREPLAY: line ALINE of the bill ABILL brought AQTY
+   base units into the store house, where the stock is now negative or
+   which filled a negative stock before, and does not fill it again as it
+   did: it is written again (P_STOCKRECEIVE), filling the shortfall as it
+   now stands at the money it came in with, into its own layer (ABATCHID;
+   one the rewind left holding it, ALEFTSTORE, takes it again); a transfer
+   (AISMOVE) from a store house not computed again brings its parts as
+   they left AMOVEFROM, each as the layer it left. The change of its fills
+   is booked (P_FILLDIFFCHANGED). The caller has written the stock row.
+   Answers where the walks start and whether stock may lie outside the
+   layers as they come in (P_STOCKREPLAY's OLDESTOPEN, UNLAYERED), and
+   LINEBATCHSET 1 when the line's batch was set. */
+CREATE PROCEDURE P_REPLAYREFILL (AGOODSID BIGINT, ASTORE BIGINT, ABILL BIGINT, ALINE BIGINT, AQTY DOUBLE PRECISION,
+  ADATE TIMESTAMP, AISMOVE SMALLINT, AMOVEFROM BIGINT, ABATCHID BIGINT, ALEFTSTORE SMALLINT, ASHOPID BIGINT,
+  AOLDESTOPEN TIMESTAMP, AUNLAYERED SMALLINT)
+RETURNS (OLDESTOPEN TIMESTAMP, UNLAYERED SMALLINT, LINEBATCHSET SMALLINT)
+AS
+DECLARE TBATCH BIGINT;
+DECLARE TQTY DOUBLE PRECISION;
+DECLARE TCOST NUMERIC(18, 4);
+DECLARE TDATE TIMESTAMP;
+DECLARE OLDFILL NUMERIC(18, 4);
+DECLARE NEWFILL NUMERIC(18, 4);
+DECLARE LFILL NUMERIC(18, 4);
+DECLARE NEWLAYER BIGINT;
+DECLARE MBATCHCODE VARCHAR(200);
+DECLARE MMADE TIMESTAMP;
+DECLARE MOVER TIMESTAMP;
+DECLARE MAREA VARCHAR(400);
+DECLARE MFACTORY BIGINT;
+DECLARE MPARTNER BIGINT;
+BEGIN
+  OLDESTOPEN = AOLDESTOPEN;
+  UNLAYERED = AUNLAYERED;
+  LINEBATCHSET = 0;
+  TBATCH = NULL;
+  SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
+    WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE
+    INTO :TCOST, :OLDFILL, :TBATCH;
+  IF (TBATCH IS NULL AND AISMOVE = 0) THEN
+    TBATCH = ABATCHID;
+  DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE
+    AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE;
+  /* Its layer, left holding the goods (P_STOCKREWIND), takes them
+     again as they now come in. */
+  IF (ALEFTSTORE = 1 AND TBATCH IS NOT NULL) THEN
+    UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
+      WHERE ID_ = :TBATCH AND BILL_ID = :ABILL AND BUYDATE = :ADATE AND QTY > 0
+        AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP;
+  IF (AISMOVE = 1 AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE
+                               AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :AMOVEFROM
+                               AND QTY < 0)) THEN
+  BEGIN
+    /* Goods a transfer brought from a store house that is not computed
+       again arrive again as posting brought them: part by part as they
+       left it, each as the layer it left (its date and batch data), so
+       that each part fills the shortfall at its own cost and what stays
+       keeps its place among the layers. The parts are found by the bill
+       and then sorted: ordered by ID_ alone, the engine walks the whole
+       primary key of the movements in its order, every key of every
+       goods, for each transfer line computed again. */
+    NEWFILL = 0;
+    FOR SELECT -IO.QTY, -IO.COSTSUM,
+               IIF(IO.BATCH_ID IS NULL, :ADATE, COALESCE(L.BUYDATE, :ADATE)),
+               IIF(IO.BATCH_ID IS NULL, D.BATCH_CODE, L.BATCH_CODE),
+               IIF(IO.BATCH_ID IS NULL, D.MADE_DATE, L.MADE_DATE),
+               IIF(IO.BATCH_ID IS NULL, D.OVER_DATE, L.OVER_DATE),
+               IIF(IO.BATCH_ID IS NULL, D.AREA, L.AREA),
+               IIF(IO.BATCH_ID IS NULL, D.FACTORYID, L.FACTORYID),
+               IIF(IO.BATCH_ID IS NULL, NULL, L.PARTNER_ID)
+        FROM STOCKIO IO
+        LEFT JOIN STOCK_BATCH L ON L.ID_ = IO.BATCH_ID
+        LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
+        WHERE IO.BILL_ID = :ABILL AND IO.BILLDETAIL_ID = :ALINE AND IO.GOODS_ID + 0 = :AGOODSID
+          AND IO.STOREHOUSE_ID + 0 = :AMOVEFROM AND IO.QTY < 0
+        ORDER BY IO.ID_ + 0
+        INTO :TQTY, :TCOST, :TDATE, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER DO
+    BEGIN
+      EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILL, :ALINE, :AGOODSID, :ASTORE, :TQTY, :TCOST, :ADATE, :TDATE,
+                                       NULL, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER)
+        RETURNING_VALUES :NEWLAYER, :LFILL;
+      NEWFILL = NEWFILL + LFILL;
+      IF (NEWLAYER IS NOT NULL) THEN
+        EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :OLDESTOPEN, :UNLAYERED)
+          RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+    END
+  END
+  ELSE
+  BEGIN
+    EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILL, :ALINE, :AGOODSID, :ASTORE, :AQTY, :TCOST, :ADATE, :ADATE,
+                                     :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
+      RETURNING_VALUES :TBATCH, :NEWFILL;
+    IF (TBATCH IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+    IF (AISMOVE = 0) THEN
+    BEGIN
+      UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :ALINE AND BATCH_ID IS DISTINCT FROM :TBATCH;
+      LINEBATCHSET = 1;
+    END
+  END
+  EXECUTE PROCEDURE P_FILLDIFFCHANGED(:ABILL, :ASHOPID, :NEWFILL - :OLDFILL);
+END^
+
+/* A step of P_STOCKREPLAY: a cost change (or its red-word copy), line
+   ALINE of the bill ABILL, made again where it counts (ADATE, the walk
+   ending at AWALKTO as P_STOCKLAYERORDER's ATO), to the stock as it now
+   stands there: its money AMOUNT (the copy's, its source's negated) never
+   changes, the layers that take it may (P_STOCKCOSTCHANGE). Its old
+   movements go, its new ones take their place. The caller has written
+   the stock row and the first layer it keeps in variables; AQTY is the
+   stock's quantity there. A bill dated before the change that leaves it
+   no stock is refused. Answers where the walks start and whether stock
+   may lie outside the layers, as they come in (P_STOCKREPLAY's
+   OLDESTOPEN and UNLAYERED). */
+CREATE PROCEDURE P_REPLAYCOSTCHANGE (AGOODSID BIGINT, ASTORE BIGINT, ABILL BIGINT, ALINE BIGINT, ACOSTECC SMALLINT,
+  ABATCHID BIGINT, AMOUNT NUMERIC(18, 4), ADATE TIMESTAMP, AWALKTO TIMESTAMP, AQTY DOUBLE PRECISION,
+  AOLDESTOPEN TIMESTAMP, AUNLAYERED SMALLINT)
+RETURNS (OLDESTOPEN TIMESTAMP, UNLAYERED SMALLINT)
+AS
+BEGIN
+  OLDESTOPEN = AOLDESTOPEN;
+  UNLAYERED = AUNLAYERED;
+  IF (AQTY <= 0.0000001) THEN
+    EXCEPTION E_QZ_ERROR '商品“' || COALESCE((SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID), '')
+                         || '”在单据日期之后有成本调整单“' || COALESCE((SELECT CODE_ FROM BILL WHERE ID_ = :ABILL), '')
+                         || '”，调整时将没有库存，不能审核日期更早的单据！';
+  IF (UNLAYERED = 1 AND ACOSTECC <> 3) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTORE, :ACOSTECC, :AWALKTO, :ABILL);
+    UNLAYERED = 0;
+    OLDESTOPEN = NULL;
+  END
+  DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE
+    AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE;
+  EXECUTE PROCEDURE P_STOCKCOSTCHANGE(:ABILL, :ALINE, :AGOODSID, :ASTORE, :ACOSTECC, :ABATCHID, :AMOUNT, :ADATE,
+                                      :AWALKTO, :ABILL);
+END^
+
+/* A step of P_STOCKREPLAY: the red-word copy ABILL's line ALINE of a
+   line (AOLDID of ASOURCE) that brought goods into the store house: the
+   goods go out again as far as the stock now holds them, the rest a
+   shortfall (P_STOCKREDWORDOUT), its old movements replaced; what now
+   leaves the stock beyond the money the copy booked goes to the cost of
+   sales (P_FILLDIFFCHANGED). The caller has written the stock row and the
+   first layer it keeps in variables. AOLDESTOPEN, AUNLAYERED and the
+   answers: where the walks start, whether stock may lie outside the
+   layers (P_STOCKREPLAY's OLDESTOPEN, UNLAYERED). */
+CREATE PROCEDURE P_REPLAYREDWORDIN (AGOODSID BIGINT, ASTORE BIGINT, ABILL BIGINT, ALINE BIGINT, ASOURCE BIGINT,
+  AOLDID BIGINT, ACOSTECC SMALLINT, ADATE TIMESTAMP, AWALKTO TIMESTAMP, ASHOPID BIGINT, AOLDESTOPEN TIMESTAMP,
+  AUNLAYERED SMALLINT)
+RETURNS (OLDESTOPEN TIMESTAMP, UNLAYERED SMALLINT)
+AS
+DECLARE OLDOUT NUMERIC(18, 4) = 0;
+DECLARE OUTSUM NUMERIC(18, 4);
+DECLARE SRCSUM NUMERIC(18, 4);
+DECLARE WALKDATE TIMESTAMP;
+BEGIN
+  OLDESTOPEN = AOLDESTOPEN;
+  UNLAYERED = AUNLAYERED;
+  SELECT -COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
+    WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE
+    INTO :OLDOUT;
+  DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE
+    AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE;
+  IF (UNLAYERED = 1) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTORE, :ACOSTECC, :AWALKTO, :ABILL);
+    UNLAYERED = 0;
+    OLDESTOPEN = NULL;
+  END
+  EXECUTE PROCEDURE P_STOCKREDWORDOUT(:ABILL, :ALINE, :ASOURCE, :AOLDID, :AGOODSID, :ASTORE, :ACOSTECC, :ADATE,
+                                      IIF(:ACOSTECC = 1, :ADATE, :OLDESTOPEN), :AWALKTO, :ABILL)
+    RETURNING_VALUES :OUTSUM, :SRCSUM, :WALKDATE;
+  IF (WALKDATE IS NOT NULL) THEN
+    OLDESTOPEN = WALKDATE;
+  EXECUTE PROCEDURE P_FILLDIFFCHANGED(:ABILL, :ASHOPID, :OUTSUM - :OLDOUT);
+END^
+
+/* A step of P_STOCKREPLAY: the red-word copy ABILL's line ALINE of a
+   line (AOLDID of ASOURCE) that took goods out of the store house: the
+   source line's movements as they now stand, negated; goods coming back
+   that left by no layer fill a negative stock or make a layer again, and
+   goods coming back to their layer fill a negative stock first, as when
+   the copy was posted; the copy's old movements replaced, the change of
+   its fills booked (P_FILLDIFFCHANGED). The caller has written the stock
+   row and the first layer it keeps in variables. Answers the line's old
+   money with its fills (from AOLDSUM) and its new money, and where the
+   walks start and whether stock may lie outside the layers as they come
+   in (P_STOCKREPLAY's OLDESTOPEN, UNLAYERED). */
+CREATE PROCEDURE P_REPLAYREDWORDOUT (AGOODSID BIGINT, ASTORE BIGINT, ABILL BIGINT, ALINE BIGINT, ASOURCE BIGINT,
+  AOLDID BIGINT, ADATE TIMESTAMP, ASHOPID BIGINT, AOLDSUM NUMERIC(18, 4), AOLDESTOPEN TIMESTAMP, AUNLAYERED SMALLINT)
+RETURNS (OLDSUM NUMERIC(18, 4), NEWSUM NUMERIC(18, 4), OLDESTOPEN TIMESTAMP, UNLAYERED SMALLINT)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE OLDFILL NUMERIC(18, 4) = 0;
+DECLARE NEWFILL NUMERIC(18, 4);
+DECLARE LFILL NUMERIC(18, 4);
+DECLARE TBATCH BIGINT;
+DECLARE TQTY DOUBLE PRECISION;
+DECLARE TCOST NUMERIC(18, 4);
+DECLARE NEWLAYER BIGINT;
+BEGIN
+  OLDSUM = AOLDSUM;
+  NEWSUM = 0;
+  OLDESTOPEN = AOLDESTOPEN;
+  UNLAYERED = AUNLAYERED;
+  /* The copy of goods that went out: its movements of no quantity are
+     its own fills; of goods that came in, the source's mirrored. */
+  IF (EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :ASOURCE AND BILLDETAIL_ID = :AOLDID
+                AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE AND QTY < 0)) THEN
+    SELECT -COALESCE(SUM(IIF(QTY = 0 AND BATCH_ID IS NULL, COSTSUM, 0)), 0) FROM STOCKIO
+      WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE
+      INTO :OLDFILL;
+  OLDSUM = OLDSUM + OLDFILL;
+  NEWFILL = 0;
+  DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE
+    AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE;
+  FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
+      WHERE BILL_ID = :ASOURCE AND BILLDETAIL_ID = :AOLDID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE
+      ORDER BY ID_ DESC
+      INTO :TBATCH, :TQTY, :TCOST DO
+  IF (-TQTY > EPS AND ASTORE <> -1
+      AND (TBATCH IS NULL OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :ASTORE
+                                       AND QTY < -:EPS))) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILL, :ALINE, :AGOODSID, :ASTORE, -:TQTY, -:TCOST, :ADATE, :ADATE,
+                                     :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
+      RETURNING_VALUES :NEWLAYER, :LFILL;
+    NEWFILL = NEWFILL + LFILL;
+    IF (NEWLAYER IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+    NEWSUM = NEWSUM - TCOST;
+  END
+  ELSE
+  BEGIN
+    INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                         COSTPRICE, COSTSUM, BILLDATE)
+      VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILL, :ALINE, :AGOODSID, :ASTORE, :TBATCH, -:TQTY,
+              IIF(:TQTY <> 0, :TCOST / :TQTY, 0), -:TCOST, :ADATE);
+    EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :ASTORE, -:TQTY, -:TCOST);
+    IF (TBATCH IS NOT NULL) THEN
+      EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, -:TQTY, -:TCOST);
+    IF (TQTY < 0) THEN
+      EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, -:TQTY, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
+    NEWSUM = NEWSUM - TCOST;
+  END
+  EXECUTE PROCEDURE P_FILLDIFFCHANGED(:ABILL, :ASHOPID, :NEWFILL - :OLDFILL);
+END^
+
 /* Puts the movements of a goods that count after the bill AAFTERBILL
    dated AFROM back after P_STOCKREWIND, in the store houses
    TMP_REPLAYSTOCK lists for it, in the order they count (their bills'
@@ -502,7 +781,61 @@ END^
    moves back only when goods come into an older layer. Newest first, no
    layer dated after a line holds goods yet when it is taken again. So
    each line reads the few layers it takes from, not every layer. Each
-   store house keeps where its walks start in TMP_REPLAYSTOCK. */
+   store house keeps where its walks start in TMP_REPLAYSTOCK. 
+
+   The steps, in the order a line meets them (each under a heading
+   [1] to [7] in the body), and the variables each owns:
+   [1] Set-up: the lines to put back, of one store house straight from
+       its movements along IDX_STOCKIO_GOODS (ONESTORE, cursor SINGLEIO;
+       LEFTSTORE when the rewind left later receipts' layers holding their
+       goods), of several gathered first (NSTORES, P_REPLAYGATHERLINES
+       into TMP_REPLAYLINE, cursor GATHEREDLINES); the transfer types
+       (MOVETYPES, MOVEBYTES, BAR) and the goods' cost method (GOODSECC).
+   [2] Reading a line: its movements added up as one line. L... are the
+       line's: LID (its line), LBILL, LDATE, LORDER, LKEY (its place),
+       LQTY and OLDSUM (its movements' quantity and money here; LINEQTY
+       is the line's own quantity), FIRSTIO, NIO (its first movement, how
+       many), NOBATCH, NOQTY (how many name no layer, move no goods),
+       OLDFILL, INCOST (the money of those of no quantity, of the others);
+       IO... the figures of its first (or greatest) movement; SPECIALID,
+       OLDID (a red-word copy's source bill and line), TCODE, SHOPID,
+       MOVEFROM, MOVETO, LINEGOODS, LINEECC, LINEBATCH, MINLID as the
+       movements carry them; NX... the movement read ahead (AHEAD 1; 0
+       before the first, 2 when none is left), SUMOLD, SUMFILL, SUMIN the
+       running sums; SPLITBILL a bill whose own left layers were emptied.
+   [3] A plain line done at once (KEEPIO 2 beyond the stock, 3 from the
+       first layer kept in variables; MN, MP, MD the money function's
+       rule worked out inline): DQTY, DCOST, added to the stock before the
+       next line.
+   [4] The walk state of the line's store house: CURSTORE; V... the stock
+       kept in variables (VQTY, VCOST, VPRICE; VPQTY, VPCOST the last
+       figures above zero; VDIRTY, VLOADED); F... the layer the walks take
+       from first (FBID, FQTY, FCOST, FDATE; FPQTY, FPCOST; FKNOWN, FDIRTY,
+       FECC, FBOUND); OLDESTOPEN, UNLAYERED where the walks start and
+       whether stock may lie outside the layers; WALKTO where they end;
+       COSTECC, ISMOVE, LBATCHID the line's.
+   [5] The line itself, one of: [5a] a cost change made again
+       (P_REPLAYCOSTCHANGE; ISCHANGE, CHANGETYPES); [5b] a transfer's
+       arrival, put again with its departure; a red-word copy of goods
+       that came in [5c] (P_REPLAYREDWORDIN) or went out [5d]
+       (P_REPLAYREDWORDOUT); [5e] goods filling a shortfall (SQTY, SCOST,
+       FILLQTY, HOLECOST, LAYERQTY; all of it again at the difference it
+       booked: KEEPIO 1, else written again, P_REPLAYREFILL, BATCHSET
+       when it set its line's batch); [5f] goods
+       that came in kept with their cost (NK, cursor LINEIO, K...: KID the
+       movement, KBATCH, KQTY, KPRICE, KCOST; ARRIVED a left layer); [5g]
+       goods that went out taken again (PLAIN, FEMPTIED, FADJ, cursor
+       TAKEN; T...: the part taken, TBATCH, TQTY, TCOST, TDATE; KEEPIO 1
+       and -1, KEPTID, NKEPT the movements kept; a transfer's other side:
+       MOVETO, TOOPEN, TOUNLAYERED). RENEWBILL is the bill whose lines get
+       new movements; EVENED answers P_STOCKAVERAGELAYERS.
+   [6] Writing the line's figures back where its money changed (NEWSUM,
+       SD; AID, SIGN its cost credences).
+   [7] The end: the walk state written, stock outside the layers made a
+       layer (ENDECC), the layers' count set (P_STOCKLAYERQTYSET).
+   The engine's 31-character names and the speed of the loop keep the
+   short names: L the line, IO its movement, NX the one read ahead, V the
+   stock, F the first layer, T a part, K a movement kept. */
 CREATE PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
@@ -540,9 +873,6 @@ DECLARE MOVEFROM BIGINT;
 DECLARE TOOPEN TIMESTAMP;
 DECLARE TOUNLAYERED SMALLINT;
 DECLARE NEWLAYER BIGINT;
-DECLARE OUTSUM NUMERIC(18, 4);
-DECLARE SRCSUM NUMERIC(18, 4);
-DECLARE OLDOUT NUMERIC(18, 4);
 DECLARE MOVETYPES VARCHAR(8000);
 DECLARE MOVEBYTES VARCHAR(16000) CHARACTER SET OCTETS;
 DECLARE TCODEBYTES VARCHAR(120) CHARACTER SET OCTETS;
@@ -573,12 +903,6 @@ DECLARE KQTY DOUBLE PRECISION;
 DECLARE KPRICE DOUBLE PRECISION;
 DECLARE KCOST DOUBLE PRECISION;
 DECLARE RENEWBILL BIGINT;
-DECLARE MBATCHCODE VARCHAR(200);
-DECLARE MMADE TIMESTAMP;
-DECLARE MOVER TIMESTAMP;
-DECLARE MAREA VARCHAR(400);
-DECLARE MFACTORY BIGINT;
-DECLARE MPARTNER BIGINT;
 DECLARE VLOADED SMALLINT = 0;
 DECLARE VDIRTY SMALLINT = 0;
 DECLARE VQTY DOUBLE PRECISION;
@@ -642,6 +966,7 @@ DECLARE SPLITBILL BIGINT;
 DECLARE NK SMALLINT;
 DECLARE EVENED SMALLINT;
 DECLARE ISCHANGE SMALLINT;
+DECLARE LINEBATCHSET SMALLINT;
 DECLARE CHANGETYPES VARCHAR(8000);
 DECLARE LINEIO CURSOR FOR (
   SELECT ID_, BATCH_ID, COALESCE(QTY, 0) AS QTY, COALESCE(COSTSUM, 0) AS COSTSUM FROM STOCKIO
@@ -682,6 +1007,7 @@ BEGIN
      house, with what tells whether they come out as they were: of a
      single store house straight from its movements (ONESTORE), of several
      gathered in TMP_REPLAYLINE first. */
+  /* ==================================================== [1] set-up */
   DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION;
   /* The layers' count in the stock rows is set once, when the replay
      ends (P_STOCKLAYERQTYSET), not at every layer it writes. */
@@ -713,22 +1039,7 @@ BEGIN
         WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :STORE;
     END
   IF (NSTORES > 1) THEN
-  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID INTO :STORE DO
-    INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
-                                NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY,
-                                SPECIALID, OLDID, LINEQTY, LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM, MOVETO,
-                                LINEBATCH, MINLID)
-      SELECT CURRENT_TRANSACTION, :AGOODSID, :STORE, MAX(IO.BILLDETAIL_ID), IO.BILL_ID, MIN(IO.ID_),
-             SUM(COALESCE(IO.QTY, 0)), SUM(COALESCE(IO.COSTSUM, 0)), IO.BILLDATE, COUNT(*), MAX(IO.BATCH_ID),
-             MAX(IO.QTY), MAX(IO.COSTPRICE), MAX(IO.COSTSUM), SUM(IIF(IO.BATCH_ID IS NULL, 1, 0)),
-             SUM(IIF(IO.QTY = 0, 1, 0)), -SUM(IIF(IO.QTY = 0, IO.COSTSUM, 0)), SUM(IIF(IO.QTY <> 0, IO.COSTSUM, 0)),
-             IO.LINEORDER, IO.LINEKEY, MAX(IO.REDSOURCE), MAX(IO.REDLINE), MAX(IO.LINEQTY), MAX(IO.LINEGOODS),
-             MAX(IO.LINEECC), MAX(IO.TYPECODE), MAX(IO.SHOP_ID), MAX(IO.MOVEFROM), MAX(IO.MOVETO),
-             MAX(IO.LINEBATCH), MIN(IO.BILLDETAIL_ID)
-      FROM STOCKIO IO
-      WHERE IO.GOODS_ID = :AGOODSID AND IO.STOREHOUSE_ID = :STORE AND IO.BILLDATE >= :AFROM
-        AND (IO.BILLDATE > :AFROM OR IO.BILL_ID + 0 > :AAFTERBILL)
-      GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID, IO.BILLDATE, IO.BILL_ID, IO.LINEORDER, IO.LINEKEY;
+    EXECUTE PROCEDURE P_REPLAYGATHERLINES(:AGOODSID, :AFROM, :AAFTERBILL);
   /* The bill types that move goods between store houses, looked up by
      each line in this list rather than in the posting rules. */
   EXECUTE PROCEDURE P_MOVETYPES RETURNING_VALUES :MOVETYPES;
@@ -776,6 +1087,7 @@ BEGIN
       END
       DQTY = NULL;
     END
+    /* ======================================== [2] reading a line */
     IF (ONESTORE IS NOT NULL) THEN
     BEGIN
       IF (AHEAD <> 1) THEN
@@ -938,6 +1250,7 @@ BEGIN
        line makes no call (null money, as any figure unknown here, is no
        such line: it goes the long way); any other works its share out by
        the function. */
+    /* =============================== [3] a plain line done at once */
     KEEPIO = 0;
     IF (LQTY < -EPS AND NIO = 1 AND ISMOVE = 0 AND CURSTORE = STORE AND VLOADED = 1 AND UNLAYERED = 0
         AND FKNOWN = 1 AND FECC = COSTECC AND (COALESCE(SPECIALID, 0) <= 0 OR OLDID IS NULL)
@@ -1010,7 +1323,7 @@ BEGIN
         LBATCHID = (SELECT D.BATCH_ID FROM BILLDETAIL D WHERE D.ID_ = :LID);
       ELSE
         LBATCHID = LINEBATCH;
-    /* The walk state of the line's store house. */
+    /* ========================= [4] the walk state of its store house */
     IF (CURSTORE IS DISTINCT FROM STORE) THEN
     BEGIN
       IF (FDIRTY = 1) THEN
@@ -1044,7 +1357,8 @@ BEGIN
     END
     WALKTO = IIF(LEFTSTORE = 1, LDATE, NULL);
     NEWSUM = 0;
-    /* A line whose movements move no goods is a cost change (or its
+    /* ========================================== [5] the line itself */
+    /* [5a] A line whose movements move no goods is a cost change (or its
        red-word copy), by its type's posting rules. */
     ISCHANGE = 0;
     IF (NOQTY = NIO AND LQTY = 0 AND LID IS NOT NULL) THEN
@@ -1068,33 +1382,21 @@ BEGIN
       EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :CURSTORE, :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY, NULL, 0, 1)
         RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       VLOADED = 0;
-      IF (VQTY <= EPS) THEN
-        EXCEPTION E_QZ_ERROR '商品“' || COALESCE((SELECT NAME_ FROM GOODS WHERE ID_ = :AGOODSID), '')
-                             || '”在单据日期之后有成本调整单“'
-                             || COALESCE((SELECT CODE_ FROM BILL WHERE ID_ = :LBILL), '')
-                             || '”，调整时将没有库存，不能审核日期更早的单据！';
-      IF (UNLAYERED = 1 AND COSTECC <> 3) THEN
-      BEGIN
-        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC, :WALKTO, :LBILL);
-        UNLAYERED = 0;
-        OLDESTOPEN = NULL;
-      END
       RENEWBILL = LBILL;
-      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-      EXECUTE PROCEDURE P_STOCKCOSTCHANGE(:LBILL, :LID, :AGOODSID, :STORE, :COSTECC, :LBATCHID, :OLDSUM, :LDATE,
-                                          :WALKTO, :LBILL);
+      EXECUTE PROCEDURE P_REPLAYCOSTCHANGE(:AGOODSID, :STORE, :LBILL, :LID, :COSTECC, :LBATCHID, :OLDSUM, :LDATE,
+                                           :WALKTO, :VQTY, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
       NEWSUM = OLDSUM;
     END
     ELSE IF (ISMOVE = 1 AND LQTY > 0 AND MOVEFROM IS DISTINCT FROM STORE
         AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVEFROM)) THEN
-      /* Goods a transfer brought in: put again with the goods going out. */
+      /* [5b] Goods a transfer brought in: put again with the goods going out. */
       NEWSUM = OLDSUM;
     ELSE IF (COALESCE(SPECIALID, 0) > 0 AND OLDID IS NOT NULL AND STORE <> -1
              AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID
                            AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND QTY > 0)) THEN
     BEGIN
-      /* A red-word copy of goods that came in: they go out again as far
+      /* [5c] A red-word copy of goods that came in: they go out again as far
          as the stock now holds them, the rest a shortfall; what leaves the
          stock beyond the money the copy booked goes to the cost of sales. */
       IF (FDIRTY = 1) THEN
@@ -1103,29 +1405,14 @@ BEGIN
         RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       VLOADED = 0;
       RENEWBILL = LBILL;
-      OLDOUT = 0;
-      SELECT -COALESCE(SUM(COSTSUM), 0) FROM STOCKIO
-        WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-        INTO :OLDOUT;
-      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-      IF (UNLAYERED = 1) THEN
-      BEGIN
-        EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STORE, :COSTECC, :WALKTO, :LBILL);
-        UNLAYERED = 0;
-        OLDESTOPEN = NULL;
-      END
-      EXECUTE PROCEDURE P_STOCKREDWORDOUT(:LBILL, :LID, :SPECIALID, :OLDID, :AGOODSID, :STORE, :COSTECC, :LDATE,
-                                          IIF(:COSTECC = 1, :LDATE, :OLDESTOPEN), :WALKTO, :LBILL)
-        RETURNING_VALUES :OUTSUM, :SRCSUM, :TDATE;
-      IF (TDATE IS NOT NULL) THEN
-        OLDESTOPEN = TDATE;
-      EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :OUTSUM - :OLDOUT);
+      EXECUTE PROCEDURE P_REPLAYREDWORDIN(:AGOODSID, :STORE, :LBILL, :LID, :SPECIALID, :OLDID, :COSTECC, :LDATE,
+                                          :WALKTO, :SHOPID, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
       NEWSUM = OLDSUM;
     END
     ELSE IF (COALESCE(SPECIALID, 0) > 0 AND OLDID IS NOT NULL) THEN
     BEGIN
-      /* A red-word copy of goods that went out: the source line's
+      /* [5d] A red-word copy of goods that went out: the source line's
          movements as they now stand, negated; goods coming back that left
          by no layer fill a negative stock or make a layer again, and goods
          coming back to their layer fill a negative stock first, as when
@@ -1136,54 +1423,13 @@ BEGIN
         RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
       VLOADED = 0;
       RENEWBILL = LBILL;
-      OLDFILL = 0;
-      /* The copy of goods that went out: its movements of no quantity are
-         its own fills; of goods that came in, the source's mirrored. */
-      IF (EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID
-                    AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE AND QTY < 0)) THEN
-        SELECT -COALESCE(SUM(IIF(QTY = 0 AND BATCH_ID IS NULL, COSTSUM, 0)), 0) FROM STOCKIO
-          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-          INTO :OLDFILL;
-      OLDSUM = OLDSUM + OLDFILL;
-      NEWFILL = 0;
-      DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-        AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-      FOR SELECT BATCH_ID, COALESCE(QTY, 0), COALESCE(COSTSUM, 0) FROM STOCKIO
-          WHERE BILL_ID = :SPECIALID AND BILLDETAIL_ID = :OLDID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-          ORDER BY ID_ DESC
-          INTO :TBATCH, :TQTY, :TCOST DO
-      IF (-TQTY > EPS AND STORE <> -1
-          AND (TBATCH IS NULL OR EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STORE
-                                           AND QTY < -:EPS))) THEN
-      BEGIN
-        EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, -:TQTY, -:TCOST, :LDATE, :LDATE,
-                                         :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
-          RETURNING_VALUES :NEWLAYER, :LFILL;
-        NEWFILL = NEWFILL + LFILL;
-        IF (NEWLAYER IS NOT NULL) THEN
-          EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :OLDESTOPEN, :UNLAYERED)
-            RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-        NEWSUM = NEWSUM - TCOST;
-      END
-      ELSE
-      BEGIN
-        INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
-                             COSTPRICE, COSTSUM, BILLDATE)
-          VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :LBILL, :LID, :AGOODSID, :STORE, :TBATCH, -:TQTY,
-                  IIF(:TQTY <> 0, :TCOST / :TQTY, 0), -:TCOST, :LDATE);
-        EXECUTE PROCEDURE P_STOCKADD(:AGOODSID, :STORE, -:TQTY, -:TCOST);
-        IF (TBATCH IS NOT NULL) THEN
-          EXECUTE PROCEDURE P_STOCKLAYERADD(:TBATCH, -:TQTY, -:TCOST);
-        IF (TQTY < 0) THEN
-          EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, -:TQTY, :OLDESTOPEN, :UNLAYERED)
-            RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-        NEWSUM = NEWSUM - TCOST;
-      END
-      EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
+      EXECUTE PROCEDURE P_REPLAYREDWORDOUT(:AGOODSID, :STORE, :LBILL, :LID, :SPECIALID, :OLDID, :LDATE, :SHOPID,
+                                           :OLDSUM, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :OLDSUM, :NEWSUM, :OLDESTOPEN, :UNLAYERED;
     END
     ELSE IF (LQTY > EPS AND LID IS NOT NULL AND (NOBATCH > 0 OR VQTY < -EPS)) THEN
     BEGIN
-      /* Goods that came in where the stock is now negative, or that filled
+      /* [5e] Goods that came in where the stock is now negative, or that filled
          a negative stock before: they fill it again as it now stands, at
          the money they came in with, into their own layer. */
       IF (FDIRTY = 1) THEN
@@ -1249,79 +1495,16 @@ BEGIN
           RETURNING_VALUES :VQTY, :VCOST, :VPRICE, :VPQTY, :VPCOST, :VDIRTY;
         VLOADED = 0;
         RENEWBILL = LBILL;
-        TBATCH = NULL;
-        SELECT SUM(IIF(QTY <> 0, COSTSUM, 0)), -SUM(IIF(QTY = 0, COSTSUM, 0)), MAX(BATCH_ID) FROM STOCKIO
-          WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE
-          INTO :TCOST, :OLDFILL, :TBATCH;
-        IF (TBATCH IS NULL AND ISMOVE = 0) THEN
-          TBATCH = LBATCHID;
-        DELETE FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :STORE;
-        /* Its layer, left holding the goods (P_STOCKREWIND), takes them
-           again as they now come in. */
-        IF (LEFTSTORE = 1 AND TBATCH IS NOT NULL) THEN
-          UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
-            WHERE ID_ = :TBATCH AND BILL_ID = :LBILL AND BUYDATE = :LDATE AND QTY > 0
-              AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP;
-        IF (ISMOVE = 1 AND EXISTS (SELECT 1 FROM STOCKIO WHERE BILL_ID = :LBILL AND BILLDETAIL_ID = :LID
-                                     AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVEFROM
-                                     AND QTY < 0)) THEN
-        BEGIN
-          /* Goods a transfer brought from a store house that is not computed
-             again arrive again as posting brought them: part by part as they
-             left it, each as the layer it left (its date and batch data), so
-             that each part fills the shortfall at its own cost and what stays
-             keeps its place among the layers. The parts are found by the bill
-             and then sorted: ordered by ID_ alone, the engine walks the whole
-             primary key of the movements in its order, every key of every
-             goods, for each transfer line computed again. */
-          NEWFILL = 0;
-          FOR SELECT -IO.QTY, -IO.COSTSUM,
-                     IIF(IO.BATCH_ID IS NULL, :LDATE, COALESCE(L.BUYDATE, :LDATE)),
-                     IIF(IO.BATCH_ID IS NULL, D.BATCH_CODE, L.BATCH_CODE),
-                     IIF(IO.BATCH_ID IS NULL, D.MADE_DATE, L.MADE_DATE),
-                     IIF(IO.BATCH_ID IS NULL, D.OVER_DATE, L.OVER_DATE),
-                     IIF(IO.BATCH_ID IS NULL, D.AREA, L.AREA),
-                     IIF(IO.BATCH_ID IS NULL, D.FACTORYID, L.FACTORYID),
-                     IIF(IO.BATCH_ID IS NULL, NULL, L.PARTNER_ID)
-              FROM STOCKIO IO
-              LEFT JOIN STOCK_BATCH L ON L.ID_ = IO.BATCH_ID
-              LEFT JOIN BILLDETAIL D ON D.ID_ = IO.BILLDETAIL_ID
-              WHERE IO.BILL_ID = :LBILL AND IO.BILLDETAIL_ID = :LID AND IO.GOODS_ID + 0 = :AGOODSID
-                AND IO.STOREHOUSE_ID + 0 = :MOVEFROM AND IO.QTY < 0
-              ORDER BY IO.ID_ + 0
-              INTO :TQTY, :TCOST, :TDATE, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER DO
-          BEGIN
-            EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :TQTY, :TCOST, :LDATE, :TDATE,
-                                             NULL, :MBATCHCODE, :MMADE, :MOVER, :MAREA, :MFACTORY, :MPARTNER)
-              RETURNING_VALUES :NEWLAYER, :LFILL;
-            NEWFILL = NEWFILL + LFILL;
-            IF (NEWLAYER IS NOT NULL) THEN
-              EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :OLDESTOPEN, :UNLAYERED)
-                RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-          END
-        END
-        ELSE
-        BEGIN
-          EXECUTE PROCEDURE P_STOCKRECEIVE(:LBILL, :LID, :AGOODSID, :STORE, :LQTY, :TCOST, :LDATE, :LDATE,
-                                           :TBATCH, NULL, NULL, NULL, NULL, NULL, NULL)
-            RETURNING_VALUES :TBATCH, :NEWFILL;
-          IF (TBATCH IS NOT NULL) THEN
-            EXECUTE PROCEDURE P_STOCKREOPENED(:TBATCH, 0, :OLDESTOPEN, :UNLAYERED)
-              RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
-          IF (ISMOVE = 0) THEN
-          BEGIN
-            UPDATE BILLDETAIL SET BATCH_ID = :TBATCH WHERE ID_ = :LID AND BATCH_ID IS DISTINCT FROM :TBATCH;
-            BATCHSET = 1;
-          END
-        END
-        EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, :NEWFILL - :OLDFILL);
+        EXECUTE PROCEDURE P_REPLAYREFILL(:AGOODSID, :STORE, :LBILL, :LID, :LQTY, :LDATE, :ISMOVE, :MOVEFROM, :LBATCHID,
+                                         :LEFTSTORE, :SHOPID, :OLDESTOPEN, :UNLAYERED)
+          RETURNING_VALUES :OLDESTOPEN, :UNLAYERED, :LINEBATCHSET;
+        BATCHSET = IIF(LINEBATCHSET = 1, 1, BATCHSET);
       END
       NEWSUM = OLDSUM;
     END
     ELSE IF (LQTY >= 0) THEN
     BEGIN
-      /* Goods that came in keep their cost, and so does a change of cost
+      /* [5f] Goods that came in keep their cost, and so does a change of cost
          (no quantity); after a line of their bill written again, their
          movements under new numbers. A line of one movement of a single
          store house has read it already (FIRSTIO, IO...; NK 1); others
@@ -1406,7 +1589,7 @@ BEGIN
     END
     ELSE
     BEGIN
-      /* Goods that went out are taken again. */
+      /* [5g] Goods that went out are taken again. */
       IF (UNLAYERED = 1) THEN
       BEGIN
         /* Without stock above zero there is nothing to make a layer of. */
@@ -1669,6 +1852,7 @@ BEGIN
       END
     END
 
+    /* ============================ [6] the line's figures written back */
     SD = NEWSUM - OLDSUM;
     IF (SD <> 0) THEN
     BEGIN
@@ -1688,6 +1872,7 @@ BEGIN
         EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LBILL, :SHOPID, -:SD);
     END
   END
+  /* ======================================================= [7] the end */
   IF (ONESTORE IS NOT NULL) THEN
     CLOSE SINGLEIO;
   ELSE
