@@ -835,7 +835,16 @@ END^
        layer (ENDECC), the layers' count set (P_STOCKLAYERQTYSET).
    The engine's 31-character names and the speed of the loop keep the
    short names: L the line, IO its movement, NX the one read ahead, V the
-   stock, F the first layer, T a part, K a movement kept. */
+   stock, F the first layer, T a part, K a movement kept.
+   [1], [5a], [5c], [5d] and [5e] are procedures of their own: they run
+   once a recompute or for the few lines of their kind, and cost nothing
+   that shows (Release, RandomPostingBench at 60,000 movements, one binary,
+   the body whole and split side by side, medians of 9 processor times:
+   first in first out 428 and 412 ms, last in first out 464 and 466 ms,
+   the average 534 and 515 ms; BillPostBench's posting procedure 6.08 and
+   5.81 ms). The others run for every line and share its state; a call
+   costs about as much as a plain line (some 6 microseconds), so they stay
+   in the body under their headings. */
 CREATE PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
