@@ -704,7 +704,9 @@ END^
    of the store house ASTOREHOUSEID (0: all), with the quantity at the end
    of the day ADATE when that lies before today (else the current one),
    batches with a quantity other than 0 only, those expiring first first.
-   SELECTED is 0 for the selector's check column. */
+   Goods at the moving average leave every batch at the store house's
+   cost price: a batch shows its quantity at that price. SELECTED is 0
+   for the selector's check column. */
 CREATE PROCEDURE P_BATCHSELECTOR (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, ADATE TIMESTAMP)
 RETURNS (
   ID_ BIGINT, GOODSID BIGINT, QTY DOUBLE PRECISION, COSTPRICE DOUBLE PRECISION,
@@ -754,6 +756,11 @@ BEGIN
       QTY = QTY - IOQTY;
       HELPQTY = HELPQTY - IOHELP;
       COSTSUM = COSTSUM - IOCOST;
+    END
+    IF (COSTECC NOT IN (0, 1, 3)) THEN
+    BEGIN
+      COSTPRICE = COALESCE((SELECT COSTPRICE FROM STOCK WHERE GOODSID = :BASEID AND STOREHOUSE_ID = :STOREHOUSE_ID), 0);
+      COSTSUM = F_MONEYOF(QTY, COSTPRICE);
     END
     IF (ABS(QTY) > 0.000001) THEN
       SUSPEND;

@@ -2,7 +2,7 @@
  * The checks the server runs before it posts a bill: the stock a bill
  * would take below zero, the serial numbers of its lines, the cost price an
  * outgoing line is expected to leave with, and whether a repair bill may
- * be posted. They read what posting (96_PostingProcedures.sql) would do and
+ * be posted. They read what posting (96_Posting*.sql) would do and
  * write nothing but that expected cost price. Then the opening stock that
  * the shop's opening-stock bills give, taken off and given again when such
  * a bill is saved.
@@ -270,7 +270,9 @@ END^
    AQTY base units of the goods taken out of the store house by the cost
    method ACOSTECC (3: the batch ABATCHID; otherwise as P_GETSTOCKINFO
    prices them), as the price of the line's own unit. Posting writes the
-   cost it really takes. ARRORTEXT is empty on success. */
+   cost it really takes. A line bringing goods in keeps its own cost, and
+   one without gets what posting would give it. ARRORTEXT is empty on
+   success. */
 CREATE PROCEDURE P_WRITECOST (ABILLDETAILID BIGINT, ABASEGOODSID BIGINT, AQTY DOUBLE PRECISION,
   ASTOREHOUSEID BIGINT, ACOSTECC INTEGER, ABATCHID BIGINT)
 RETURNS (ARRORTEXT VARCHAR(400))
@@ -278,14 +280,34 @@ AS
 DECLARE LQTY DOUBLE PRECISION;
 DECLARE UNITCOST DOUBLE PRECISION;
 DECLARE RATE DOUBLE PRECISION;
+DECLARE INOUT SMALLINT;
+DECLARE LINEGOODS BIGINT;
+DECLARE LCOSTPRICE DOUBLE PRECISION;
+DECLARE TCODE VARCHAR(60);
 BEGIN
   ARRORTEXT = '';
-  SELECT COALESCE(QTY, 0), IIF(COALESCE(GOODSRATE, 0) = 0, 1, GOODSRATE) FROM BILLDETAIL
-    WHERE ID_ = :ABILLDETAILID
-    INTO :LQTY, :RATE;
+  SELECT COALESCE(D.QTY, 0), IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE), D.INOUT, D.BASEGOODSID,
+         COALESCE(D.COSTPRICE, 0), UPPER(TRIM(T.CODE_))
+    FROM BILLDETAIL D LEFT JOIN BILL B ON B.ID_ = D.BILL_ID LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+    WHERE D.ID_ = :ABILLDETAILID
+    INTO :LQTY, :RATE, :INOUT, :LINEGOODS, :LCOSTPRICE, :TCODE;
   IF (LQTY IS NULL) THEN
   BEGIN
     ARRORTEXT = '单据明细不存在！';
+    SUSPEND;
+    EXIT;
+  END
+  /* Goods coming in (a return, goods found) keep a cost of their own;
+     without one they cost what posting gives them (P_INCOMINGCOSTPRICE).
+     A repair take-in's line names the replacement lent out instead. */
+  IF (INOUT = 1 AND TCODE IS DISTINCT FROM 'REPAIRIN' AND ABASEGOODSID IS NOT DISTINCT FROM LINEGOODS) THEN
+  BEGIN
+    IF (LCOSTPRICE = 0) THEN
+    BEGIN
+      EXECUTE PROCEDURE P_INCOMINGCOSTPRICE(:ABASEGOODSID, :ASTOREHOUSEID, :RATE) RETURNING_VALUES :UNITCOST;
+      IF (UNITCOST <> 0) THEN
+        UPDATE BILLDETAIL SET COSTPRICE = :UNITCOST, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :ABILLDETAILID;
+    END
     SUSPEND;
     EXIT;
   END
@@ -335,9 +357,33 @@ BEGIN
   SUSPEND;
 END^
 
+/* The opening of the stock account 1243 (its first sub-account by code
+   when it has some) of the shop that owns the store house ASTOREHOUSEID
+   (ASHOPID for a store house of no shop) changes by AAMOUNT, as the
+   opening stock there does: the stock account holds the stock's money
+   from the books' first day on, whenever the opening stock is entered. */
+CREATE PROCEDURE P_INISTOCKACCOUNT (ASHOPID BIGINT, ASTOREHOUSEID BIGINT, AAMOUNT DOUBLE PRECISION)
+AS
+DECLARE SHOP BIGINT;
+DECLARE AID BIGINT;
+DECLARE ACODE VARCHAR(200);
+BEGIN
+  IF (COALESCE(AAMOUNT, 0) = 0) THEN
+    EXIT;
+  SELECT COALESCE(SHOP_ID, :ASHOPID) FROM STOREHOUSE WHERE ID_ = :ASTOREHOUSEID INTO :SHOP;
+  SHOP = COALESCE(SHOP, ASHOPID);
+  SELECT ID_, CODE_ FROM ACCOUNT WHERE CODE_ = '1243' AND SHOP_ID = :SHOP INTO :AID, :ACODE;
+  IF (AID IS NULL) THEN
+    EXCEPTION E_QZ_ERROR '科目“1243”不存在，不能记入期初库存！';
+  WHILE (EXISTS (SELECT 1 FROM ACCOUNT WHERE PARENT_ID = :AID AND ID_ <> :AID)) DO
+    SELECT FIRST 1 ID_, CODE_ FROM ACCOUNT WHERE PARENT_ID = :AID AND ID_ <> :AID ORDER BY CODE_ INTO :AID, :ACODE;
+  EXECUTE PROCEDURE P_WRITEACCOUNTS(:ACODE, :SHOP, 0, 0, 0, 0, 0, :AAMOUNT, 0, 0);
+END^
+
 /* Takes off a shop's opening stock that its opening-stock bills gave
-   (INISTOCKFROMBILLS), from the opening and from the current stock, and
-   the opening agency stock of its opening agency bills. */
+   (INISTOCKFROMBILLS), from the opening and from the current stock and
+   from the stock account's opening, and the opening agency stock of its
+   opening agency bills. */
 CREATE PROCEDURE P_BEFORE_SAVEINISTOCK (ASHOPID BIGINT)
 AS
 DECLARE RID BIGINT;
@@ -355,6 +401,7 @@ BEGIN
     UPDATE STOCKIO SET BELOWPRICE = NULL
       WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE AND BELOWPRICE IS NOT NULL;
     EXECUTE PROCEDURE P_STOCKADD(:GOODSID, :STORE, -:Q, -:C);
+    EXECUTE PROCEDURE P_INISTOCKACCOUNT(:ASHOPID, :STORE, -:C);
     UPDATE STOCK SET
         INIQTY = COALESCE(INIQTY, 0) - :Q,
         INICOSTSUM = COALESCE(INICOSTSUM, 0) - :C,
@@ -369,7 +416,8 @@ END^
 /* Gives a shop the opening stock of its opening-stock bills that are not
    red-worded: per goods and store house the base quantity of their lines,
    costing their cost price (their price when they have none), added to
-   the opening and the current stock and recorded for
+   the opening and the current stock and to the stock account's opening
+   (P_INISTOCKACCOUNT), and recorded for
    P_BEFORE_SAVEINISTOCK, and the opening agency stock of its opening
    agency bills (P_AGENCYOPENINGSGIVE). ERRORTEXT is empty when all is
    well; otherwise the caller rolls back. */
@@ -412,6 +460,7 @@ BEGIN
     UPDATE STOCKIO SET BELOWPRICE = NULL
       WHERE GOODS_ID = :GOODSID AND STOREHOUSE_ID = :STORE AND BELOWPRICE IS NOT NULL;
     EXECUTE PROCEDURE P_STOCKADD(:GOODSID, :STORE, :Q, :C);
+    EXECUTE PROCEDURE P_INISTOCKACCOUNT(:ASHOPID, :STORE, :C);
     UPDATE STOCK SET
         INIQTY = COALESCE(INIQTY, 0) + :Q,
         INICOSTSUM = COALESCE(INICOSTSUM, 0) + :C,

@@ -153,16 +153,46 @@ BEGIN
   END
 END^
 
+/* The cost of sales that goods filling a negative stock booked in the
+   period (posting books what they cost beyond the money the goods taken
+   beyond the stock left at on the bill that brings them, Dr 5401 / Cr
+   1243), per base goods and store house of the shop (STOREHOUSE_ID above
+   0: of that one): the movements of no quantity and no layer that carry
+   it, of the posted and red-worded bills with a cost-of-sales credence.
+   A cost change's (1660) movements without a layer (at the average) are
+   no fill. Sales themselves fill nothing (their red-word copies may), so
+   their bills are not read. */
+CREATE PROCEDURE P_REPORTFILLCOST (STARTDATE TIMESTAMP, ENDDATE TIMESTAMP, SHOPID BIGINT, STOREHOUSE_ID BIGINT)
+RETURNS (GOODSID BIGINT, STOREHOUSEID BIGINT, COSTSUM DOUBLE PRECISION)
+AS
+BEGIN
+  FOR SELECT IO.GOODS_ID, IO.STOREHOUSE_ID, -SUM(COALESCE(IO.COSTSUM, 0))
+      FROM BILL B JOIN STOCKIO IO ON IO.BILL_ID = B.ID_
+      WHERE B.BILLDATE >= COALESCE(:STARTDATE, TIMESTAMP '1900-01-01 00:00:00')
+        AND (:ENDDATE IS NULL OR B.BILLDATE < :ENDDATE)
+        AND B.BILLSTATUS IN (1, 2) AND B.SRCSHOP_ID = :SHOPID
+        AND (B.BILLTYPE_ID NOT IN (109, 1670) OR COALESCE(B.SPECIAL_ID, B.ID_) <> B.ID_)
+        AND EXISTS (SELECT 1 FROM CREDENCE C JOIN ACCOUNT A ON A.ID_ = C.ACCOUNT_ID
+                    WHERE C.BILL_ID = B.ID_ AND A.CODE_ STARTING WITH '5401')
+        AND IO.QTY = 0 AND IO.BATCH_ID IS NULL AND B.BILLTYPE_ID <> 1660
+        AND (COALESCE(:STOREHOUSE_ID, 0) <= 0 OR IO.STOREHOUSE_ID = :STOREHOUSE_ID)
+      GROUP BY IO.GOODS_ID, IO.STOREHOUSE_ID
+      INTO :GOODSID, :STOREHOUSEID, :COSTSUM DO
+    SUSPEND;
+END^
+
 /* The sums of P_REPORTLINES per base goods of the class TREE_ID
    (LINEMODE as in P_REPORTGOODS) and QUERYSTR: PROFIT = TOTALMONEY -
    COSTSUM, PROFITRATE in percent of TOTALMONEY, PRICE the average price
    without tax per base unit, QTYDESCRIPT the quantity in all the goods'
-   units with AMULTIUNITDESCRIPT 1. The lines are summed first and the
-   goods joined to the sums. */
+   units with AMULTIUNITDESCRIPT 1. With AFILLCOST 1 the cost also holds
+   what goods filling a negative stock booked to the cost of sales in the
+   period (P_REPORTFILLCOST), as the ledger has it. The lines are summed
+   first and the goods joined to the sums. */
 CREATE PROCEDURE P_REPORTLINESBYGOODS (ASESSIONID BIGINT, ADIRECTION INTEGER, T1 BIGINT, T2 BIGINT,
   T3 BIGINT, T4 BIGINT, T5 BIGINT, STARTDATE TIMESTAMP, ENDDATE TIMESTAMP, TREE_ID BIGINT, SHOPID BIGINT,
   QUERYSTR VARCHAR(200), AMULTIUNITDESCRIPT INTEGER, LINEMODE INTEGER, EMPLOYEE_ID BIGINT,
-  STOREHOUSE_ID BIGINT, PARTNER_ID BIGINT)
+  STOREHOUSE_ID BIGINT, PARTNER_ID BIGINT, AFILLCOST SMALLINT = 0)
 RETURNS (GOODSID BIGINT, GOODSCLASS_ID BIGINT, CODE_ VARCHAR(60), NAME_ VARCHAR(200),
   BARCODE VARCHAR(40), SPECIAL VARCHAR(120), UNIT VARCHAR(20), QTY DOUBLE PRECISION,
   TAXTOTALMONEY DOUBLE PRECISION, TOTALMONEY DOUBLE PRECISION, COSTSUM DOUBLE PRECISION,
@@ -175,8 +205,12 @@ BEGIN
              S.TAXTOTALMONEY, S.TOTALMONEY, S.COSTSUM
       FROM (SELECT L.GOODSID, SUM(L.QTY) AS QTY, SUM(L.TAXTOTALMONEY) AS TAXTOTALMONEY,
                    SUM(L.TOTALMONEY) AS TOTALMONEY, SUM(L.COSTSUM) AS COSTSUM
-            FROM P_REPORTLINES(:ADIRECTION, :T1, :T2, :T3, :T4, :T5, :STARTDATE, :ENDDATE, :SHOPID, :PARTNER_ID,
-                               :EMPLOYEE_ID, :STOREHOUSE_ID, 0) L
+            FROM (SELECT GOODSID, QTY, TAXTOTALMONEY, TOTALMONEY, COSTSUM
+                    FROM P_REPORTLINES(:ADIRECTION, :T1, :T2, :T3, :T4, :T5, :STARTDATE, :ENDDATE, :SHOPID,
+                                       :PARTNER_ID, :EMPLOYEE_ID, :STOREHOUSE_ID, 0)
+                  UNION ALL
+                  SELECT GOODSID, 0, 0, 0, COSTSUM FROM P_REPORTFILLCOST(:STARTDATE, :ENDDATE, :SHOPID, :STOREHOUSE_ID)
+                    WHERE :AFILLCOST = 1) L
             GROUP BY L.GOODSID) S
         JOIN P_REPORTGOODS(:TREE_ID, :LINEMODE, :QUERYSTR, 0) G ON G.GOODSID = S.GOODSID
       ORDER BY G.CODE_, G.GOODSID

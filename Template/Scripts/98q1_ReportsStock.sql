@@ -138,7 +138,11 @@ END^
    the start and the end, purchases (41) and purchase returns (107), sales
    (109, 1670) and sale returns (110, 1671), transfers (1667) in and out,
    and every other bill in and out; quantities in base units with their
-   cost. EMPLOYEE_ID keeps the movements of the bills that employee
+   cost. What goods filling a negative stock cost beyond the money the
+   goods taken beyond it left at (a movement of no quantity and no layer
+   of any bill but a cost change, 1660) is cost of sales, as the ledger
+   books it (5401): SALECOSTSUM holds it, and the bill that brought the
+   goods counts at what it paid. EMPLOYEE_ID keeps the movements of the bills that employee
    handled; the stock at the start and the end is every bill's. Goods of
    the class TREE_ID (LINEMODE as in P_REPORTGOODS) with stock there or a
    movement in the period. */
@@ -171,6 +175,7 @@ DECLARE C DOUBLE PRECISION;
 DECLARE INPERIOD SMALLINT;
 DECLARE OPERATORID BIGINT;
 DECLARE ANY_ SMALLINT;
+DECLARE FILL SMALLINT;
 BEGIN
   FOR SELECT G.GOODSID, G.GOODSCLASS_ID, G.CODE_, G.NAME_, G.BARCODE, G.SPECIAL, G.UNIT
       FROM P_REPORTGOODS(:TREE_ID, :LINEMODE, :QUERYSTR, 0) G
@@ -192,14 +197,15 @@ BEGIN
     OTHERINQTY = 0; OTHERINCOSTSUM = 0; OTHEROUTQTY = 0; OTHEROUTCOSTSUM = 0;
     FOR SELECT B.BILLTYPE_ID, IIF(COALESCE(B.SPECIAL_ID, 0) > 0, 1, 0), B.OPERATOR_ID,
                COALESCE(IO.QTY, 0), COALESCE(IO.COSTSUM, 0),
-               IIF(:ENDDATE IS NULL OR IO.BILLDATE < :ENDDATE, 1, 0)
+               IIF(:ENDDATE IS NULL OR IO.BILLDATE < :ENDDATE, 1, 0),
+               IIF(IO.QTY = 0 AND IO.BATCH_ID IS NULL AND B.BILLTYPE_ID <> 1660, 1, 0)
         FROM STOCKIO IO JOIN BILL B ON B.ID_ = IO.BILL_ID
         WHERE IO.GOODS_ID = :GOODSID AND B.BILLSTATUS IN (1, 2)
           AND IO.BILLDATE >= COALESCE(:STARTDATE, TIMESTAMP '1900-01-01 00:00:00')
           AND (COALESCE(:STOREHOUSE_ID, 0) > 0 AND IO.STOREHOUSE_ID = :STOREHOUSE_ID
                OR COALESCE(:STOREHOUSE_ID, 0) <= 0
                   AND IO.STOREHOUSE_ID IN (SELECT ID_ FROM STOREHOUSE WHERE SHOP_ID = :SHOPID))
-        INTO :TYPEID, :RED, :OPERATORID, :Q, :C, :INPERIOD DO
+        INTO :TYPEID, :RED, :OPERATORID, :Q, :C, :INPERIOD, :FILL DO
     BEGIN
       ANY_ = 1;
       FROMSTARTQTY = FROMSTARTQTY + Q;
@@ -214,7 +220,12 @@ BEGIN
         /* A kind that only brings goods in takes the signed quantity, one
            that only takes them out its negation: a red-word copy's
            movements then take back what its source gave. */
-        IF (TYPEID = 41) THEN
+        IF (FILL = 1) THEN
+        /* What goods filling a negative stock cost beyond the money the
+           goods taken beyond it left at: the cost of sales, as booked
+           (5401), not what the bill that brought them paid. */
+        BEGIN SALECOSTSUM = SALECOSTSUM - C; END
+        ELSE IF (TYPEID = 41) THEN
         BEGIN PURCHASEQTY = PURCHASEQTY + Q; PURCHASECOSTSUM = PURCHASECOSTSUM + C; END
         ELSE IF (TYPEID = 107) THEN
         BEGIN PURCHASERETURNQTY = PURCHASERETURNQTY - Q; PURCHASERETURNCOSTSUM = PURCHASERETURNCOSTSUM - C; END

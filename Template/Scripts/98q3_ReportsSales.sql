@@ -33,7 +33,10 @@ END^
    the class TREE_ID (LINEMODE as in P_REPORTGOODS) and QUERYSTR, the operator EMPLOYEE_ID, the line's store
    house STOREHOUSE_ID and the partner PARTNER_ID when given. Quantities in base units, returns negative:
    TAXTOTALMONEY with tax, TOTALMONEY without, COSTSUM at the lines' cost prices, PROFIT the difference,
-   PROFITRATE in percent of TOTALMONEY, PRICE the average price without tax per base unit. */
+   PROFITRATE in percent of TOTALMONEY, PRICE the average price without tax per base unit. When the report
+   takes the sales (or the retail sales) of every operator and partner, COSTSUM holds the cost of sales
+   that goods filling a negative stock booked in the period as well (P_REPORTFILLCOST): the goods' cost of
+   sales as the ledger has it (5401), a goods with only such a cost on a row of its own. */
 CREATE PROCEDURE P_REPORT_SALE_GOODS (SESSION_ID BIGINT, STARTDATE TIMESTAMP, ENDDATE TIMESTAMP,
   TREE_ID BIGINT, INCLUDESALEBILL INTEGER, INCLUDESALERETURNBILL INTEGER, INCLUDERETAILBILL INTEGER,
   INCLUDERETAILRETURNBILL INTEGER, SHOPID BIGINT, QUERYSTR VARCHAR(200), AMULTIUNITDESCRIPT INTEGER,
@@ -54,7 +57,9 @@ BEGIN
   FOR SELECT GOODSID, GOODSCLASS_ID, CODE_, NAME_, BARCODE, SPECIAL, UNIT, QTY, TAXTOTALMONEY, TOTALMONEY,
              COSTSUM, PROFIT, PROFITRATE, PRICE, QTYDESCRIPT
       FROM P_REPORTLINESBYGOODS(:SESSION_ID, -1, :T1, :T2, :T3, :T4, :T5, :STARTDATE, :ENDDATE, :TREE_ID,
-        :SHOPID, :QUERYSTR, :AMULTIUNITDESCRIPT, :LINEMODE, :EMPLOYEE_ID, :STOREHOUSE_ID, :PARTNER_ID)
+        :SHOPID, :QUERYSTR, :AMULTIUNITDESCRIPT, :LINEMODE, :EMPLOYEE_ID, :STOREHOUSE_ID, :PARTNER_ID,
+        IIF((:INCLUDESALEBILL = 1 OR :INCLUDERETAILBILL = 1) AND COALESCE(:EMPLOYEE_ID, 0) <= 0
+            AND COALESCE(:PARTNER_ID, 0) <= 0, 1, 0))
       INTO :GOODSID, :GOODSCLASS_ID, :CODE_, :NAME_, :BARCODE, :SPECIAL, :UNIT, :QTY, :TAXTOTALMONEY,
            :TOTALMONEY, :COSTSUM, :PROFIT, :PROFITRATE, :PRICE, :QTYDESCRIPT DO
     SUSPEND;

@@ -8,7 +8,8 @@
  * no guards of the books, no rights of the server's procedures), the VIP
  * cards' passwords kept on the cards, the stock movements without the line's
  * batch they carry now (nor the triggers that fill it, nor the recompute
- * that reads it), and version 1.0.0.0. Every changed table keeps rows.
+ * and its step that read it), and version 1.0.0.0. Every changed table
+ * keeps rows.
  */
 
 SET BAIL ON;
@@ -61,6 +62,10 @@ DROP TRIGGER T_STOCKIO_LINE;
 COMMIT;
 SET TERM ^ ;
 ALTER PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
+AS
+BEGIN
+END^
+ALTER PROCEDURE P_REPLAYGATHERLINES (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 BEGIN
 END^

@@ -27,7 +27,8 @@ TDADelta BillLineDelta()
                      F(QStringLiteral("GOODSRATE"), T::Float), F(QStringLiteral("QTY"), T::Float),
                      F(QStringLiteral("PRICE"), T::Float), F(QStringLiteral("DISCRATE"), T::Float),
                      F(QStringLiteral("DISCPRICE"), T::Float), F(QStringLiteral("TOTALMONEY"), T::Float),
-                     F(QStringLiteral("COSTPRICE"), T::Float), F(QStringLiteral("INOUT"), T::SmallInt),
+                     F(QStringLiteral("COSTPRICE"), T::Float), F(QStringLiteral("COSTPRICE2"), T::Float),
+                     F(QStringLiteral("INOUT"), T::SmallInt),
                      F(QStringLiteral("DESTSTOREHOUSE_ID"), T::LargeInt),
                      F(QStringLiteral("SRCSTOREHOUSE_ID"), T::LargeInt), F(QStringLiteral("BATCH_ID"), T::LargeInt),
                      F(QStringLiteral("POSINDEX"), T::Float)});
@@ -46,7 +47,8 @@ ROBinary NewBillDeltas(qint64 id, qint64 typeId, const QDateTime &date, const QV
         detail.AddInsert({{"ID_", id + 1 + i}, {"BILL_ID", id}, {"GOODS_ID", l.goods},
                           {"BASEGOODSID", l.baseGoods ? l.baseGoods : l.goods}, {"GOODSRATE", l.rate},
                           {"QTY", l.qty}, {"PRICE", l.price}, {"DISCRATE", l.discRate}, {"DISCPRICE", discPrice},
-                          {"TOTALMONEY", l.qty * discPrice}, {"COSTPRICE", 0}, {"INOUT", l.inOut},
+                          {"TOTALMONEY", l.qty * discPrice}, {"COSTPRICE", l.costPrice},
+                          {"COSTPRICE2", l.newCostPrice}, {"INOUT", l.inOut},
                           {"DESTSTOREHOUSE_ID", l.store}, {"SRCSTOREHOUSE_ID", l.srcStore},
                           {"BATCH_ID", l.batch}, {"POSINDEX", i + 1}});
     }

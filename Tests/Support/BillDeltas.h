@@ -26,6 +26,9 @@ struct BillLine
     QVariant srcStore = {};
     qint64 baseGoods = 0; // the goods itself when 0
     double rate = 1;
+    // The line's cost price, and a cost change's new one (COSTPRICE2).
+    double costPrice = 0;
+    double newCostPrice = 0;
 };
 
 // The empty deltas "Bill" and "BillDetail" with the fields the form sends.

@@ -89,6 +89,11 @@ QStringList BookProblems(TIBCConnection &connection)
     addProblems(problems, connection, QStringLiteral("layer below zero"),
                 QStringLiteral("select b.id_, b.goodsid, b.storehouse_id, b.qty from stock_batch b where b.qty < 0"),
                 kQty);
+    // Goods are worth nothing below zero, whatever the cost method.
+    addProblems(problems, connection, QStringLiteral("layer holding goods at a money below zero"),
+                QStringLiteral("select b.id_, b.goodsid, b.storehouse_id, b.costsum from stock_batch b "
+                               "where b.qty > 0 and b.costsum < 0"),
+                kMoney);
     addProblems(problems, connection, QStringLiteral("layer's quantity less its movements"),
                 QStringLiteral("select b.id_, b.goodsid, b.storehouse_id, coalesce(b.qty, 0) - coalesce(b.iniqty, 0) - "
                                "coalesce((select sum(io.qty) from stockio io where io.batch_id = b.id_), 0) "

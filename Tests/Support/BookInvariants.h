@@ -3,7 +3,8 @@
 // bills were: each bill's credence balances and so do all of them; each
 // stock row is its opening stock plus its movements; the layers holding
 // goods hold exactly the stock (quantity and money) while it is above zero
-// and nothing otherwise; the stock account 1243 holds the stock's money;
+// and nothing otherwise, and none holds goods at a money below zero; the
+// stock account 1243 holds the stock's money;
 // each account's amounts of the period are its credences'; each partner's
 // receivable and payable are what its credences on 1131 and 2121 say;
 // each stock movement carries its bill's and line's facts as they stand.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -24,6 +25,8 @@ constexpr qint64 kSaleReturnType = 110;
 constexpr qint64 kOverflowType = 1651;
 constexpr qint64 kLossType = 1652;
 constexpr qint64 kTransferType = 1667;
+constexpr qint64 kRetailType = 1670;
+constexpr qint64 kCostChangeType = 1660;
 
 // Money as the books keep it: an exact decimal of four places, in
 // ten-thousandths. Unit prices are kept to eight places, in hundred-
@@ -139,7 +142,7 @@ struct Part {
     Money money = 0;
 };
 
-enum class Kind { In, Out, Move, Copy };
+enum class Kind { In, Out, Move, Copy, Change };
 
 // One line of a bill, the model's unit of work.
 struct ModelLine {
@@ -150,7 +153,7 @@ struct ModelLine {
     qint64 goods = 0;
     qint64 store = 0, to = 0;
     double qty = 0;
-    Money money = 0;           // of goods coming in
+    Money money = 0;           // of goods coming in; a cost change's
     int source = -1;           // a copy's source line
     Money cost = 0;            // computed: of goods going out
     std::vector<Part> parts;   // computed: goods taken out
@@ -173,6 +176,14 @@ struct RandomPosting::Model {
     int lastDay = 0;
     int bills = 0;
     qint64 movements = 0;
+    // Set by a cost change that finds no stock, or would leave goods worth
+    // less than nothing, where it counts: the bill just added is refused.
+    bool refused = false;
+    int refusedBills = 0;
+    // The retail card's score earned by bills, and the bills' scores, before
+    // the run.
+    double startScore = 0;
+    double startBillScores = 0;
     // Bill slots: a bill's id is firstId + slot * (lines + 1); slots held
     // back are taken by bills posted later (drafts saved before others).
     long nextSlot = 0;
@@ -184,6 +195,7 @@ struct RandomPosting::Model {
         Kind kind = Kind::In;
         int day = 0;
         bool redWorded = false;
+        double score = 0; // a retail sale's, given to the card
     };
     std::vector<BillInfo> posted;
 
@@ -233,6 +245,18 @@ struct RandomPosting::Model {
         }
     }
 
+    // Takes the lines from `first` on (a refused bill's) out again: the
+    // stock as it stood without them.
+    void withdraw(int first)
+    {
+        active.erase(std::remove_if(active.begin(), active.end(), [&](int i) { return i >= first; }), active.end());
+        lines.resize(size_t(first));
+        now = frozen;
+        for (int i : active)
+            apply(now, lines[i]);
+        refused = false;
+    }
+
     void apply(std::map<StockKey, Holding> &stocks, ModelLine &line)
     {
         Holding &s = stocks[{line.goods, line.store}];
@@ -256,8 +280,16 @@ struct RandomPosting::Model {
                         &line.inParts);
             break;
         }
+        case Kind::Change:
+            change(s, m, line.money);
+            break;
         case Kind::Copy: {
             const ModelLine &source = lines[line.source];
+            // A cost change is taken back as a change of the opposite money.
+            if (source.kind == Kind::Change) {
+                change(s, m, -source.money);
+                break;
+            }
             // Goods the source brought in go out again, where they arrived.
             if (source.kind != Kind::Out)
                 giveBack(stocks[{line.goods, source.kind == Kind::Move ? source.to : source.store}], m,
@@ -340,6 +372,37 @@ struct RandomPosting::Model {
             cost += c;
         }
         return cost;
+    }
+
+    // A cost change of the stock as it stands: at the average its money,
+    // first or last in first out the layers holding goods too, oldest
+    // first, each its share by quantity, the last what the others leave.
+    void change(Holding &s, int m, Money amount)
+    {
+        if (s.qty <= kModelEps || s.money + amount < 0) {
+            refused = true;
+            return;
+        }
+        if (m != 2) {
+            openingLayer(s);
+            double layered = 0;
+            for (const auto &layer : s.layers)
+                layered += layer.second.qty;
+            double passed = 0;
+            Money rest = amount;
+            for (auto &layer : s.layers) {
+                passed += layer.second.qty;
+                const Money part = passed >= layered - kModelEps ? rest : moneyShare(amount, layer.second.qty, layered);
+                if (layer.second.money + part < 0) {
+                    refused = true;
+                    return;
+                }
+                layer.second.money += part;
+                s.layeredMoney += part;
+                rest -= part;
+            }
+        }
+        s.add(0, amount);
     }
 
     // Stock no layer holds (opening stock) is the oldest layer.
@@ -443,18 +506,19 @@ void RedWordCopy(TIBCConnection &db, qint64 sourceId, qint64 copyId)
     ExecOn(db,
                 QStringLiteral("insert into bill (id_, code_, billdate, billtype_id, srcshop_id, billstatus, "
                                "partner_id, totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, "
-                               "srcstorehouse_id, special_id) "
+                               "srcstorehouse_id, special_id, card_id, vipscore) "
                                "select ?, code_ || '-红冲', billdate, billtype_id, srcshop_id, 1, partner_id, "
-                               "totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, srcstorehouse_id, id_ "
-                               "from bill where id_ = ?"),
+                               "totalmoney, leftmoney, curmoney, costsum, deststorehouse_id, srcstorehouse_id, id_, "
+                               "card_id, vipscore from bill where id_ = ?"),
                 {copyId, sourceId});
     ExecOn(db,
                 QStringLiteral("insert into billdetail (id_, bill_id, refbill_id, goods_id, basegoodsid, goodsrate, "
-                               "qty, price, discrate, discprice, totalmoney, costprice, inout, deststorehouse_id, "
-                               "srcstorehouse_id, batch_id, oldid, posindex) "
+                               "qty, price, discrate, discprice, totalmoney, costprice, costprice2, inout, "
+                               "deststorehouse_id, srcstorehouse_id, batch_id, oldid, posindex) "
                                "select gen_id(gen_quillmere_id, 1), ?, bill_id, goods_id, basegoodsid, goodsrate, "
-                               "qty, price, discrate, discprice, totalmoney, costprice, -inout, deststorehouse_id, "
-                               "srcstorehouse_id, batch_id, id_, posindex from billdetail where bill_id = ?"),
+                               "qty, price, discrate, discprice, totalmoney, costprice, costprice2, -inout, "
+                               "deststorehouse_id, srcstorehouse_id, batch_id, id_, posindex from billdetail "
+                               "where bill_id = ?"),
                 {copyId, sourceId});
 }
 
@@ -491,17 +555,45 @@ RandomPosting::RandomPosting(TIBCConnection &db, const RandomPostingOptions &opt
         }
     }
     m_model->now = m_model->frozen;
+    if (options.retailCard != 0) {
+        const QList<QVariantList> card =
+            RowsOf(m_db, QStringLiteral("select coalesce(deltascore, 0) from vipcard where id_ = ?"), {options.retailCard});
+        m_model->startScore = card.isEmpty() ? 0 : card.first().first().toDouble();
+        m_model->startBillScores =
+            RowsOf(m_db, QStringLiteral("select coalesce(sum(vipscore), 0) from bill where card_id = ? "
+                                        "and billstatus in (1, 2)"),
+                   {options.retailCard})
+                .first()
+                .first()
+                .toDouble();
+    }
 }
 
 RandomPosting::~RandomPosting() = default;
 
 int RandomPosting::Bills() const { return m_model->bills; }
+int RandomPosting::Refused() const { return m_model->refusedBills; }
 qint64 RandomPosting::Movements() const { return m_model->movements; }
 qint64 RandomPosting::NextId() const
 {
     return m_options.firstId + qint64(m_model->nextSlot) * (m_options.linesPerBill + 1);
 }
 QDateTime RandomPosting::DayBeforeAll() const { return QDateTime(m_options.firstDay, QTime(10, 0)); }
+
+namespace {
+
+// Posts a bill; answers the refusal, empty when it posted, the error's
+// text when the procedure raised one.
+QString postOrRefusal(TIBCConnection &db, qint64 billId, int redWord)
+{
+    try {
+        return PostingRows::Post(db, billId, redWord, 1);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
 
 QString RandomPosting::PostNext()
 {
@@ -510,6 +602,35 @@ QString RandomPosting::PostNext()
     const auto dateOf = [&](int day) { return QDateTime(m_options.firstDay.addDays(day), QTime(10, 0)); };
     const auto idOf = [&](long slot) { return m_options.firstId + qint64(slot) * (m_options.linesPerBill + 1); };
     const auto trace = qEnvironmentVariableIsSet("QZ_POSTING_TRACE");
+    // Cost changes may be refused: each bill then posts under a savepoint
+    // that a refusal the model expects rolls back.
+    const bool refusable = m_options.costChangePercent > 0;
+    if (refusable)
+        ExecOn(m_db, QStringLiteral("savepoint qz_random_bill"));
+    // The bill's lines from `first` on are in the model; the engine
+    // answered `refusal`. A refusal the model expects (a cost change left
+    // without stock, or goods worth less than nothing) undoes the bill in
+    // both; any other difference is the answer.
+    const auto settled = [&](int first, const QString &refusal, qint64 id) -> std::optional<QString> {
+        model.settle(first, std::max(0, model.lastDay - 44));
+        if (!model.refused) {
+            if (!refusal.isEmpty())
+                return refusal;
+            if (refusable)
+                ExecOn(m_db, QStringLiteral("release savepoint qz_random_bill"));
+            return std::nullopt;
+        }
+        if (refusal.isEmpty())
+            return QStringLiteral("bill %1 posted, the model refuses it (a cost change without stock)").arg(id);
+        if (!refusal.contains(QStringLiteral("没有库存")) && !refusal.contains(QStringLiteral("不能小于零")))
+            return refusal;
+        if (trace)
+            qInfo("bill %lld refused: %s", id, qPrintable(refusal));
+        ExecOn(m_db, QStringLiteral("rollback to savepoint qz_random_bill"));
+        model.withdraw(first);
+        ++model.refusedBills;
+        return QString();
+    };
     const qint64 store = pick(0, 1) ? m_options.mainStore : m_options.otherStore;
     const int roll = pick(0, 99);
     // Bills are dated from here on (back-dated bills, red words of bills).
@@ -534,10 +655,7 @@ QString RandomPosting::PostNext()
             PostingRows::RedWordCopy(m_db, source.id, id);
             if (trace)
                 qInfo("bill %lld red word of %lld", id, source.id);
-            const QString refusal = PostingRows::Post(m_db, id, 1, 1);
-            if (!refusal.isEmpty())
-                return refusal;
-            model.posted[b].redWorded = true;
+            const QString refusal = postOrRefusal(m_db, id, 1);
             const int first = int(model.lines.size());
             for (int k = 0; k < source.lineCount; ++k) {
                 ModelLine line = model.lines[source.firstLine + k];
@@ -550,17 +668,34 @@ QString RandomPosting::PostNext()
                 line.inParts.clear();
                 model.lines.push_back(line);
             }
-            model.posted.push_back({id, first, source.lineCount, Kind::Copy, source.day, false});
+            // Refused as the model expected, or not as it expected.
+            if (const auto answer = settled(first, refusal, id))
+                return *answer;
+            model.posted[b].redWorded = true;
+            model.posted.push_back({id, first, source.lineCount, Kind::Copy, source.day, false, -source.score});
             ++model.bills;
             model.movements += source.lineCount * (source.kind == Kind::Move ? 2 : 1);
-            model.settle(first, std::max(0, model.lastDay - 44));
             return QString();
         }
     }
 
+    // A cost change now and then (drawn only when asked for, so that runs
+    // without them draw the bills they always drew).
+    bool costChange = m_options.costChangePercent > 0 && pick(0, 99) < m_options.costChangePercent;
+    // Of goods the store house holds (a change of goods it does not hold is
+    // refused at once; held where the change counts is the model's part).
+    std::vector<qint64> held;
+    if (costChange)
+        for (qint64 goods : m_options.goods)
+            if (model.now[{goods, store}].qty > kModelEps)
+                held.push_back(goods);
+    costChange = costChange && !held.empty();
     Kind kind;
     int type;
-    if (roll < 40) {
+    if (costChange) {
+        kind = Kind::Change;
+        type = 6;
+    } else if (roll < 40) {
         kind = Kind::In;
         type = 0; // purchase
     } else if (roll < 75) {
@@ -573,6 +708,11 @@ QString RandomPosting::PostNext()
         kind = Kind::Move;
         type = 5;
     }
+    // A sale at the till to the member's card; goods found without a cost
+    // of their own, priced by the checks before posting or by posting.
+    const bool retail = type == 1 && m_options.retailCard != 0 && pick(0, 3) == 0;
+    const bool bare = type == 4 && m_options.bareOverflowPercent > 0 && pick(0, 99) < m_options.bareOverflowPercent;
+    const bool prepared = bare && pick(0, 1) == 1;
     // Several bills a day; a back-dated bill on any day of the last weeks.
     int day;
     if (model.lastDay > earliest && pick(0, 99) < m_options.backDatedPercent)
@@ -592,13 +732,17 @@ QString RandomPosting::PostNext()
     }
     const qint64 id = idOf(slot);
 
-    static const qint64 types[] = {kPurchaseType, kSaleType, kLossType, kSaleReturnType, kOverflowType, kTransferType};
+    static const qint64 types[] = {kPurchaseType, kSaleType,     kLossType,       kSaleReturnType,
+                                   kOverflowType, kTransferType, kCostChangeType};
     const qint64 to = store == m_options.mainStore ? m_options.otherStore : m_options.mainStore;
     const bool partnerBill = type == 0 || type == 1 || type == 3;
     const QVariant partner = type == 0 ? QVariant(m_options.vendor)
                              : partnerBill ? QVariant(m_options.customer)
                                            : QVariant();
-    PostingRows::Bill(m_db, id, types[type], dateOf(day), partner, 0, kind == Kind::Move ? to : store);
+    PostingRows::Bill(m_db, id, retail ? kRetailType : types[type], dateOf(day), partner, 0,
+                      kind == Kind::Move ? to : store);
+    if (retail)
+        ExecOn(m_db, QStringLiteral("update bill set card_id = ? where id_ = ?"), {m_options.retailCard, id});
     const int first = int(model.lines.size());
     Money total = 0;
     for (int k = 0; k < m_options.linesPerBill; ++k) {
@@ -607,11 +751,22 @@ QString RandomPosting::PostNext()
         line.day = day;
         line.seq = slot * 64 + k;
         line.billId = id;
-        line.goods = m_options.goods.at(pick(0, int(m_options.goods.size()) - 1));
+        line.goods = kind == Kind::Change ? held.at(size_t(pick(0, int(held.size()) - 1)))
+                                          : m_options.goods.at(pick(0, int(m_options.goods.size()) - 1));
         line.store = store;
         line.to = to;
         const qint64 lineId = id + 1 + k;
-        if (kind == Kind::Move) {
+        if (kind == Kind::Change) {
+            // From 2.00 to another price, a few cents to some tenths either
+            // way (never no change: a change of nothing writes nothing).
+            line.qty = pick(1, 10);
+            int cents = pick(-40, 59);
+            cents += cents >= 0 ? 1 : 0;
+            line.money = moneyOf(line.qty, priceOf(cents / 100.0));
+            PostingRows::Line(m_db, lineId, id, line.goods, line.qty, 0, 0, store, QVariant(), QVariant(), k + 1);
+            ExecOn(m_db, QStringLiteral("update billdetail set costprice = 2, costprice2 = ? where id_ = ?"),
+                   {(200 + cents) / 100.0, lineId});
+        } else if (kind == Kind::Move) {
             line.qty = pick(1, 10);
             PostingRows::Line(m_db, lineId, id, line.goods, line.qty, 0, 0, to, QVariant(), store, k + 1);
         } else if (kind == Kind::Out) {
@@ -623,27 +778,47 @@ QString RandomPosting::PostNext()
             const bool bought = type == 0;
             line.qty = bought ? pick(1, 20) : pick(1, 5);
             const double cost = pick(50, 300) / 100.0;
-            line.money = moneyOf(line.qty, priceOf(cost));
+            // Goods found without a cost come in at the store house's cost
+            // price as it stands when the bill is posted.
+            line.money = bare ? moneyOf(line.qty, model.now[{line.goods, store}].price)
+                              : moneyOf(line.qty, priceOf(cost));
             const double price = bought ? cost : type == 3 ? 3.0 : 0;
             PostingRows::Line(m_db, lineId, id, line.goods, line.qty, price, 1, store, QVariant(), QVariant(), k + 1);
-            if (!bought)
+            if (!bought && !bare)
                 ExecOn(m_db, QStringLiteral("update billdetail set costprice = ? where id_ = ?"), {cost, lineId});
             total += bought ? line.money : moneyOf(line.qty, priceOf(price));
         }
         model.lines.push_back(line);
     }
     ExecOn(m_db, QStringLiteral("update bill set totalmoney = ? where id_ = ?"), {toDouble(total), id});
-    const QString refusal = PostingRows::Post(m_db, id, 0, 1);
-    if (!refusal.isEmpty())
-        return refusal;
+    if (prepared)
+        for (int k = 0; k < m_options.linesPerBill; ++k) {
+            const ModelLine &line = model.lines[first + k];
+            const QList<QVariantList> answer = RowsOf(
+                m_db, QStringLiteral("select arrortext from p_writecost(?, ?, ?, ?, ?, null)"),
+                {id + 1 + k, line.goods, line.qty, store, model.method[line.goods]});
+            if (!answer.isEmpty() && !answer.first().first().toString().isEmpty())
+                return answer.first().first().toString();
+        }
+    const QString refusal = postOrRefusal(m_db, id, 0);
+    double score = 0;
+    if (retail && refusal.isEmpty()) {
+        // What the till does after posting a retail sale.
+        ExecOn(m_db, QStringLiteral("execute procedure p_retail_vipscore(?, 0)"), {id});
+        score = RowsOf(m_db, QStringLiteral("select coalesce(vipscore, 0) from bill where id_ = ?"), {id})
+                    .first()
+                    .first()
+                    .toDouble();
+    }
     if (trace)
         for (int k = first; k < int(model.lines.size()); ++k)
             qInfo("bill %lld type %d day %d goods %lld store %lld qty %g money %g", id, type, day,
                   model.lines[k].goods, model.lines[k].store, model.lines[k].qty, toDouble(model.lines[k].money));
-    model.posted.push_back({id, first, m_options.linesPerBill, kind, day, false});
+    if (const auto answer = settled(first, refusal, id))
+        return *answer;
+    model.posted.push_back({id, first, m_options.linesPerBill, kind, day, false, score});
     ++model.bills;
     model.movements += m_options.linesPerBill * (kind == Kind::Move ? 2 : 1);
-    model.settle(first, std::max(0, model.lastDay - 44));
     return QString();
 }
 
@@ -667,6 +842,41 @@ QStringList RandomPosting::StockDifferences()
                                .arg(s.qty)
                                .arg(toDouble(s.money), 0, 'f', 4);
     }
+    return differences;
+}
+
+QStringList RandomPosting::ScoreDifferences()
+{
+    QStringList differences;
+    if (m_options.retailCard == 0)
+        return differences;
+    double standing = 0;
+    for (const Model::BillInfo &bill : m_model->posted)
+        if (bill.kind != Kind::Copy && !bill.redWorded)
+            standing += bill.score;
+    const QVariantList card = RowsOf(m_db,
+                                     QStringLiteral("select coalesce(deltascore, 0), coalesce(curscore, 0) - "
+                                                    "coalesce(iniscore, 0) - coalesce(deltascore, 0) - "
+                                                    "coalesce(modifiedscore, 0) from vipcard where id_ = ?"),
+                                     {m_options.retailCard})
+                                  .first();
+    const double bills = RowsOf(m_db,
+                                QStringLiteral("select coalesce(sum(vipscore), 0) from bill where card_id = ? "
+                                               "and billstatus in (1, 2)"),
+                                {m_options.retailCard})
+                             .first()
+                             .first()
+                             .toDouble();
+    if (std::abs(card.at(0).toDouble() - m_model->startScore - standing) > 1e-6)
+        differences << QStringLiteral("the card earned %1 by bills, its standing retail sales %2")
+                           .arg(card.at(0).toDouble() - m_model->startScore)
+                           .arg(standing);
+    if (std::abs(bills - m_model->startBillScores - standing) > 1e-6)
+        differences << QStringLiteral("the bills of the card carry %1 points, its standing retail sales %2")
+                           .arg(bills - m_model->startBillScores)
+                           .arg(standing);
+    if (std::abs(card.at(1).toDouble()) > 1e-6)
+        differences << QStringLiteral("the card's score is not its opening, earned and changed score");
     return differences;
 }
 

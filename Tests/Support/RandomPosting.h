@@ -6,7 +6,9 @@
 // The bills: purchases, sales, sale returns, overflows, losses, transfers
 // between two store houses, red words and back-dated bills, of goods that
 // leave first in first out, last in first out and at the moving average;
-// each line one goods, in one of the store houses. Several bills fall on
+// each line one goods, in one of the store houses. On request also cost
+// changes, retail sales to a member's card and overflows without a cost
+// of their own (RandomPostingOptions). Several bills fall on
 // one day; a back-dated bill takes any day of the last weeks, before
 // transfers too; a bill saved as a draft before others may be posted after
 // them (its id comes before theirs); a red word is made of any recent bill
@@ -16,7 +18,16 @@
 // stock fill it first (goods a red word brings back to their layer too),
 // and goods a red word takes back out leave their own
 // layer as far as it holds them, then the stock by the cost method, the
-// rest a shortfall at the money they came in with.
+// rest a shortfall at the money they came in with. A cost change changes
+// the stock's money where it counts (first and last in first out: the
+// layers holding goods there, in shares of their quantities, the last
+// what the others leave), and a bill that leaves it no stock, or goods
+// worth less than nothing, is refused (the model knows which); its red
+// word is a change of the opposite money where the copy counts. Goods
+// found without a cost come in at the store house's cost price when they
+// are posted, whether the checks before posting wrote it (P_WRITECOST) or
+// not. A retail sale gives the card the score of its class's rule, and
+// its red word takes it back.
 //
 // The model computes each goods and store house from its movements in the
 // order they count (by date, the bills of a day by id, a bill's lines in
@@ -87,6 +98,13 @@ struct RandomPostingOptions {
     // Goods going out per line at most (1 to this many); goods coming in
     // are bought 1 to 20 at a time.
     int outQtyMax = 15;
+    // Cost changes, in 1/100 of the bills; retail sales to this card (0:
+    // none) among the sales; overflows without a cost of their own, in
+    // 1/100 of the overflows. All off by default, so that a run without
+    // them draws the same bills as before they were known.
+    int costChangePercent = 0;
+    qint64 retailCard = 0;
+    int bareOverflowPercent = 0;
 };
 
 class RandomPosting
@@ -108,6 +126,12 @@ public:
     // Where the cost of the lines of the last `bills` bills that took goods
     // out differs from the model's, one text each.
     QStringList CostDifferences(int bills);
+    // Where the retail card's score differs from what its standing retail
+    // sales gave it (their red words took theirs back), one text each.
+    QStringList ScoreDifferences();
+    // The bills refused as the model said they would be (cost changes left
+    // without stock), rolled back and not counted among the bills.
+    int Refused() const;
 
     int Bills() const;
     qint64 Movements() const;

@@ -398,8 +398,10 @@ TEST_F(PostingHistoryTest, SalesAfterABackDatedPurchaseTakeFromItsLayerUntilItRu
 //     8), S2 1.58 (14.25 for 9), S3 3.17 (12.67 for 8). The layers keep
 //     holding the stock's money: the new layer gives 1.75 to S1 (0.25
 //     left) and, emptied by S2, its 0.25, so P1's gives the rest of S2's
-//     money (4.00 - 1.33) and then 3.17 to S3: new 0, P1 2 @ -0.50, P2 2 @
-//     8.00, P3 2 @ 2.00, together the stock's 6 @ 9.50.
+//     money (4 @ 4.00 - 1.33 = 2.67); S3's 3.17 would leave P1 2 @ -0.50,
+//     goods worth less than nothing, so the layers left hold the stock's
+//     6 @ 9.50 at its price instead: P1 2 @ 3.17 (9.50 x 2 / 6 = 3.1667),
+//     P2 2 @ 3.17, P3 2 @ 3.16 (what is left), the new one 0.
 TEST_F(PostingHistoryTest, SalesThatEmptyTheFirstLayerOfARecomputeLeaveTheLayersWorkedOutByHand)
 {
     struct Case {
@@ -410,7 +412,7 @@ TEST_F(PostingHistoryTest, SalesThatEmptyTheFirstLayerOfARecomputeLeaveTheLayers
     };
     const QList<Case> cases = {
         {kFirstInFirstOut, {1.00, 1.00, 2.00}, {{0, 0}, {2, 2.00}, {2, 8.00}, {2, 2.00}}, 12.00},
-        {kAverage, {1.75, 1.58, 3.17}, {{0, 0}, {2, -0.50}, {2, 8.00}, {2, 2.00}}, 9.50},
+        {kAverage, {1.75, 1.58, 3.17}, {{0, 0}, {2, 3.17}, {2, 3.17}, {2, 3.16}}, 9.50},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.goods);

@@ -1,7 +1,9 @@
-// Long random sequences of purchases, sales, sale returns, overflows,
-// losses, transfers, red words and back-dated bills over goods that leave
-// first in first out, last in first out and at the moving average, in two
-// store houses (TestSupport::RandomPosting), checked after every bill
+// Long random sequences of purchases, sales, retail sales to a member's
+// card, sale returns, overflows (some without a cost of their own, priced
+// by the checks before posting or by posting), losses, transfers, cost
+// changes, red words and back-dated bills over goods that leave first in
+// first out, last in first out and at the moving average, in two store
+// houses (TestSupport::RandomPosting), checked after every bill
 // against the model of the cost methods beside them, and for the books'
 // invariants every five hundred bills (QZ_POSTING_CHECKEVERY; 1 finds the
 // bill that broke them) and at the end. The generator is seeded, with the
@@ -9,8 +11,11 @@
 // draws one); a failure names its seed and bill. QZ_POSTING_BILLS sets how
 // many bills (10,000 by default), QZ_POSTING_LINES their lines (3).
 // The model and the engine both round decimals, not doubles, so a
-// half-cent tie (seed 1251007239, bill 3263: 172.42 / 148 = 1.165) comes
-// out at the same cent in both.
+// half-cent tie (172.42 / 148 = 1.165: seed 1251007239, bill 3263, before
+// cost changes and retail sales joined the bills) comes out at the same
+// cent in both. The card's score is checked after every bill too, and a
+// cost change the model says finds no stock where it counts must be
+// refused (the run counts those).
 
 #include "DemoProfileRows.h"
 #include "PostingFixture.h"
@@ -57,6 +62,12 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     // As much goes out as comes in, so that the stock of each goods keeps
     // going below zero and coming back.
     options.outQtyMax = 25;
+    // A cost change in about three bills of a hundred, a quarter of the
+    // sales at the till to the demo's gold card (a point for every whole
+    // 10 yuan), half the overflows without a cost of their own.
+    options.costChangePercent = 3;
+    options.retailCard = 12301;
+    options.bareOverflowPercent = 50;
     TestSupport::RandomPosting bills(db(), options);
     // QZ_POSTING_CHECKEVERY=1 checks the books after every bill.
     const int every = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_CHECKEVERY") ?: 500);
@@ -69,9 +80,12 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
         ASSERT_TRUE(stock.isEmpty()) << stock.join(QLatin1Char('\n')).toStdString();
         const QStringList costs = bills.CostDifferences(25);
         ASSERT_TRUE(costs.isEmpty()) << costs.join(QLatin1Char('\n')).toStdString();
+        const QStringList scores = bills.ScoreDifferences();
+        ASSERT_TRUE(scores.isEmpty()) << scores.join(QLatin1Char('\n')).toStdString();
         if (n % every == every - 1 || n == count - 1) {
             const QStringList problems = TestSupport::BookProblems(db());
             ASSERT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         }
     }
+    std::cout << "random posting: " << bills.Refused() << " bills refused as the model said" << std::endl;
 }
