@@ -176,13 +176,18 @@ private:
             ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
             const auto retail =
                 CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
-            TestSupport::RetailBill sale{id};
+            // At the administrator's terminal, under an id the server gave.
+            retail->RegisterPos(kPos);
+            qint64 saleId = 0;
+            retail->NewRetailBill(saleId, nullptr);
+            ids.back() = saleId;
+            TestSupport::RetailBill sale{saleId};
             sale.lines = {{kCola, s.qty, s.price}};
             sale.cardId = kGoldCard;
             sale.date = date;
-            retail->SaveRetailBill(id, TestSupport::NewRetailDeltas(sale), true,
+            retail->SaveRetailBill(saleId, TestSupport::NewRetailDeltas(sale), true,
                                    retail->GetRetailBillCode(QString(), kPos, false), 0);
-            ASSERT_EQ(Status(id), 1);
+            ASSERT_EQ(Status(saleId), 1);
             return;
         }
         case Step::RedWord:
