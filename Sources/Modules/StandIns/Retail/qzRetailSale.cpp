@@ -331,7 +331,6 @@ TqzRetailReceipt TqzRetailSale::Settle(const QList<TqzRetailPayment> &payments, 
     if (Cents(received) + 0.001 < due)
         throw EqzError(QStringLiteral("实收金额不足！"));
     keepTerminal();
-    const QString code = m_service->GetRetailBillCode(QString(), m_place.PosId, m_isReturn);
     // A sale picked up keeps the code it was hung up with.
     const QString code = m_pickedBillId > 0 && !m_isReturn && !m_pickedCode.isEmpty()
                              ? m_pickedCode
