@@ -42,6 +42,7 @@ constexpr qint64 kTerminal = 10401; // 收银台一, in 门店仓库
 constexpr qint64 kLisi = 10102;     // 李四, may not log in
 constexpr qint64 kPostedBill = 29001;
 constexpr qint64 kDraftBill = 29011;
+constexpr qint64 kPostedOrder = 29021;
 
 using Client = ServiceClient;
 
@@ -115,6 +116,9 @@ protected:
         db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES (?, ?, ?, 15)"),
                  {kPostedBill + 2, kPostedBill, kCash});
         Bill(kDraftBill, kPurchase, 0);
+        // A posted order, which stays editable: a save writes its rows.
+        Bill(kPostedOrder, kSaleOrder, 1, QDateTime(QDate(2012, 12, 3), QTime(11, 0)), QStringLiteral("XD-0001"), kCustomer);
+        Line(kPostedOrder + 1, kPostedOrder, kCola, 1, 4);
         db->Exec(QStringLiteral("INSERT INTO SYSLOG (ID_, LOGTEXT) VALUES (29101, '开账')"));
     }
 
@@ -275,6 +279,12 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"SaveDiscardedBillData: the draft red-worded",
          [&] { clerk->bills->SaveDiscardedBillData(kDraftBill, DeltaStream({update("Bill", kDraftBill, {{"BILLSTATUS", 0, 2}})})); },
          QStringLiteral("作废单据发生错误!") + statusRefusal},
+        {"SaveBillData: the posted order made a posted purchase",
+         [&] { clerk->bills->SaveBillData(kPostedOrder, DeltaStream({update("Bill", kPostedOrder, {{"BILLTYPE_ID", kSaleOrder, kPurchase}})}), false); },
+         QStringLiteral("已审核的订单不能改为其他类型的单据！")},
+        {"SaveBillData: the posted order made a draft again",
+         [&] { clerk->bills->SaveBillData(kPostedOrder, DeltaStream({update("Bill", kPostedOrder, {{"BILLSTATUS", 1, 0}})}), false); },
+         statusRefusal},
         {"UpdateData: the status \"1.0\"",
          [&] { clerk->bills->UpdateData(DeltaStream({update("BILL", kDraftBill, {{"BILLSTATUS", QStringLiteral("0"), QStringLiteral("1.0")}})})); },
          statusRefusal},
