@@ -151,6 +151,8 @@ protected:
             "SELECT LIST(ID_, ',') FROM (SELECT ID_ FROM STOREHOUSE ORDER BY ID_)",
             "SELECT LIST(ID_, ',') FROM (SELECT ID_ FROM PAYMENTTYPE ORDER BY ID_)",
             "SELECT COUNT(*) FROM PERMIT",
+            "SELECT (SELECT LIST(ID_) FROM SHOP) || '/' || (SELECT LIST(ID_) FROM VIPCARDCLASS) || '/' || "
+            "(SELECT SUM(ID_) FROM GOODS) FROM RDB$DATABASE",
         };
         QStringList state;
         for (const char *sql : queries) {
@@ -324,6 +326,21 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"UpdateData: cash, paid with on the purchase",
          [&] { clerk->retail->UpdateData(DeltaStream({change("PAYMENTTYPE", K::Delete, kCash)})); },
          QStringLiteral("付款方式“现金”已在单据“JH-0001”中使用，不能删除！")},
+        {"client SQL: the shop's store house, with stock, given another id",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE STOREHOUSE SET ID_ = 90302 WHERE ID_ = 10302")); },
+         QStringLiteral("仓库“门店仓库”已有库存或出入库记录，不能修改其编号！")},
+        {"client SQL: goods with stock given another id",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE GOODS SET ID_ = 90731 WHERE ID_ = 10731")); },
+         QStringLiteral("商品“抽纸”已有库存或出入库记录，不能修改其编号！")},
+        {"client SQL: the purchase's bill type",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM BILLTYPE WHERE ID_ = 41")); },
+         QStringLiteral("单据类型“%1”已在单据“JH-0001”中使用，不能删除！")
+             .arg(Value(QStringLiteral("SELECT NAME_ FROM BILLTYPE WHERE ID_ = 41")).toString())},
+        {"client SQL: the shop", [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM SHOP WHERE ID_ = 2")); },
+         QStringLiteral("门店“总店”已被仓库“主仓库”使用，不能删除！")},
+        {"SaveBaseInfo: the class of a card",
+         [&] { clerk->base->SaveBaseInfo(QStringLiteral("VIPCARDCLASS"), DeltaStream({change("VIPCARDCLASS", K::Delete, 12201)})); },
+         QStringLiteral("会员卡类型“金卡”已有会员卡“V0001”，不能删除！")},
         {"client SQL: the supplier of the purchase",
          [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM PARTNER WHERE ID_ = 10801")); },
          QStringLiteral("往来单位“%1”已在单据“JH-0001”中使用，不能删除！")
