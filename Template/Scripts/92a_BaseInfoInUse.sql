@@ -2,9 +2,10 @@
  * Base information that stock, bills or the settings still use stays: a
  * store house with stock, movements or bills, the terminal's store house,
  * a payment type that bills were paid with, a partner, an employee or a
- * logistics company that bills name, a bill type of bills, the shop of
- * store houses, terminals, employees or bills, a card class of cards and
- * a card that retail bills or its score history name. Deleting one would
+ * logistics company that bills name, the shop of store houses,
+ * terminals, employees, bills or accounts, a card class of cards and a
+ * card that retail bills or its score history name (the bill types are
+ * the server's alone: 99_ClientGuards.sql). Deleting one would
  * leave the books pointing at nothing, and so would giving it another id
  * (nothing else changes an id): each is refused while the row is in use.
  * Whoever writes (a client's statement, a delta, an operation of the
@@ -111,24 +112,6 @@ BEGIN
   SELECT FIRST 1 COALESCE(NULLIF(TRIM(CODE_), ''), '（未编号）') FROM BILL WHERE MATERIALFLOWCOMPANY_ID = OLD.ID_ INTO :USEDBY;
   IF (USEDBY IS NOT NULL) THEN
     EXCEPTION E_QZ_ERROR '物流公司“' || OLD.NAME_ || '”已在单据“' || USEDBY || '”中使用，' || REFUSAL;
-END^
-
-CREATE TRIGGER T_BILLTYPE_KEEPUSED FOR BILLTYPE ACTIVE BEFORE UPDATE OR DELETE POSITION 1
-AS
-  DECLARE VARIABLE USEDBY VARCHAR(400);
-  DECLARE VARIABLE REFUSAL VARCHAR(20);
-BEGIN
-  IF (UPDATING AND NEW.ID_ IS NOT DISTINCT FROM OLD.ID_) THEN
-    EXIT;
-  REFUSAL = '不能修改其编号！';
-  IF (DELETING) THEN
-    REFUSAL = '不能删除！';
-  SELECT FIRST 1 COALESCE(NULLIF(TRIM(CODE_), ''), '（未编号）') FROM BILL WHERE BILLTYPE_ID = OLD.ID_ INTO :USEDBY;
-  IF (USEDBY IS NULL) THEN
-    SELECT FIRST 1 COALESCE(NULLIF(TRIM(B.CODE_), ''), '（未编号）') FROM BILLDETAIL D LEFT JOIN BILL B ON B.ID_ = D.BILL_ID
-      WHERE D.BILLTYPE_ID = OLD.ID_ INTO :USEDBY;
-  IF (USEDBY IS NOT NULL) THEN
-    EXCEPTION E_QZ_ERROR '单据类型“' || OLD.NAME_ || '”已在单据“' || USEDBY || '”中使用，' || REFUSAL;
 END^
 
 CREATE TRIGGER T_SHOP_KEEPUSED FOR SHOP ACTIVE BEFORE UPDATE OR DELETE POSITION 0

@@ -345,10 +345,17 @@ BEGIN
 END^
 
 /* The code rules of the bill types stay the client user's; the counters
-   are the server's. */
+   are the server's, and so are the types themselves: the server tells a
+   kind of bill by its type's code (a retail sale is posted only at the
+   till, an opening-stock bill writes stock when saved, posting books by
+   the code's rules), so no client adds, deletes or recodes a type. */
 CREATE TRIGGER T_BILLTYPE_CLIENTGUARD FOR BILLTYPE ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
+  IF (CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL) THEN
+    IF (INSERTING OR DELETING
+        OR NEW.ID_ IS DISTINCT FROM OLD.ID_ OR NEW.CODE_ IS DISTINCT FROM OLD.CODE_) THEN
+      EXECUTE PROCEDURE P_REFUSECLIENT('单据类型由系统设定：只能修改其编号规则，不能通过SQL新增、删除或修改单据类型的代码！');
   IF (CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL) THEN
     IF ((INSERTING AND COALESCE(NEW.CURNUMBER, 0) <> 0)
         OR (UPDATING AND (NEW.CURNUMBER IS DISTINCT FROM OLD.CURNUMBER

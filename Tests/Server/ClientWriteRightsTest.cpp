@@ -141,7 +141,7 @@ protected:
             "SELECT LIST(ID_ || ':' || COALESCE(INIRECIEVE, 0) || ':' || COALESCE(INIPAY, 0) || ':' || COALESCE(RECIEVE, 0) "
             "|| ':' || COALESCE(PAY, 0), ',') FROM (SELECT * FROM PARTNERFINACIAL ORDER BY ID_)",
             "SELECT LIST(ID_ || ':' || COALESCE(STOREHOUSE_ID, 0), ',') FROM POS",
-            "SELECT LIST(ID_ || ':' || COALESCE(CURNUMBER, 0), ',') FROM (SELECT * FROM BILLTYPE ORDER BY ID_)",
+            "SELECT LIST(ID_ || ':' || CODE_ || ':' || COALESCE(CURNUMBER, 0), ',') FROM (SELECT * FROM BILLTYPE ORDER BY ID_)",
             "SELECT (SELECT COUNT(*) FROM MONTHBALANCEHISTORY) || '/' || (SELECT COUNT(*) FROM SYSLOG) || '/' || "
             "(SELECT COUNT(*) FROM PRINTLOG) || '/' || (SELECT COUNT(*) || ':' || COALESCE(SUM(MONEY), 0) FROM BILLASSIGN) "
             "FROM RDB$DATABASE",
@@ -180,6 +180,7 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
     const QString accountRefusal = ClientGuardTexts::Accounts;
     const QString monthRefusal = ClientGuardTexts::MonthClosing;
     const QString auditorRefusal = ClientGuardTexts::Auditor;
+    const QString billTypeRefusal = QStringLiteral("单据类型由系统设定：只能修改其编号规则，不能通过SQL新增、删除或修改单据类型的代码！");
     using K = TDAChangeType;
 
     const struct
@@ -332,10 +333,19 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"client SQL: goods with stock given another id",
          [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE GOODS SET ID_ = 90731 WHERE ID_ = 10731")); },
          QStringLiteral("商品“抽纸”已有库存或出入库记录，不能修改其编号！")},
+        // The server tells a retail sale by its type's code: recoded, a
+        // retail draft would be posted by the bill service, past the till.
+        {"client SQL: the retail sale's type recoded",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE BILLTYPE SET CODE_ = 'Sale' WHERE ID_ = 1670")); },
+         billTypeRefusal},
         {"client SQL: the purchase's bill type",
-         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM BILLTYPE WHERE ID_ = 41")); },
-         QStringLiteral("单据类型“%1”已在单据“JH-0001”中使用，不能删除！")
-             .arg(Value(QStringLiteral("SELECT NAME_ FROM BILLTYPE WHERE ID_ = 41")).toString())},
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM BILLTYPE WHERE ID_ = 41")); }, billTypeRefusal},
+        {"UpdateData: a bill type added",
+         [&] {
+             clerk->system->UpdateData(DeltaStream({change("BILLTYPE", K::Insert, 29206, {{"CODE_", QVariant(), QStringLiteral("RETAIL")},
+                                                                                           {"NAME_", QVariant(), QStringLiteral("零售单")}})}));
+         },
+         billTypeRefusal},
         {"client SQL: the shop", [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM SHOP WHERE ID_ = 2")); },
          QStringLiteral("门店“总店”已被仓库“主仓库”使用，不能删除！")},
         {"SaveBaseInfo: the class of a card",
