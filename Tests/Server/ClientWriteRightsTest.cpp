@@ -136,7 +136,7 @@ protected:
             "SELECT LIST(ID_ || ':' || COALESCE(MONEY, 0) || ':' || COALESCE(REMAIN, 0) || ':' || COALESCE(CURSCORE, 0), ',') "
             "FROM (SELECT * FROM VIPCARD ORDER BY ID_)",
             "SELECT LIST(SHOPID || ':' || NAME_ || '=' || COALESCE(CURVALUE, ''), ',') FROM (SELECT * FROM SYSCONFIG ORDER BY ID_)",
-            "SELECT LIST(ID_ || ':' || COALESCE(INIDEBIT, 0) || ':' || COALESCE(INICREDIT, 0) || ':' || COALESCE(DEBIT, 0) || ':' "
+            "SELECT LIST(ID_ || ':' || CODE_ || ':' || COALESCE(INIDEBIT, 0) || ':' || COALESCE(INICREDIT, 0) || ':' || COALESCE(DEBIT, 0) || ':' "
             "|| COALESCE(CREDIT, 0) || ':' || COALESCE(TOTALREMAIN, 0), ',') FROM (SELECT * FROM ACCOUNT ORDER BY ID_)",
             "SELECT LIST(ID_ || ':' || COALESCE(INIRECIEVE, 0) || ':' || COALESCE(INIPAY, 0) || ':' || COALESCE(RECIEVE, 0) "
             "|| ':' || COALESCE(PAY, 0), ',') FROM (SELECT * FROM PARTNERFINACIAL ORDER BY ID_)",
@@ -235,6 +235,10 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"an account's opening balance",
          [&] { clerk->base->SaveBaseInfo(QStringLiteral("ACCOUNT"), DeltaStream({update("ACCOUNT", 2001, {{"INIDEBIT", 0.0, 123456.0}})})); },
          accountRefusal},
+        // Posting finds its accounts by their codes.
+        {"client SQL: the cash account recoded",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE ACCOUNT SET CODE_ = '1001X' WHERE CODE_ = '1001' AND SHOP_ID = 2")); },
+         QStringLiteral("科目“1001”是系统科目或已有发生额：不能修改其代码、门店或上级科目，系统科目也不能新增或删除！")},
         {"an account's balance",
          [&] { clerk->finance->UpdateData(DeltaStream({update("ACCOUNT", 2002, {{"TOTALREMAIN", 0.0, 654321.0}})})); }, accountRefusal},
         {"a partner's opening receivable through SavePartner",
