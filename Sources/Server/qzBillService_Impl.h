@@ -229,11 +229,13 @@ protected:
     // another owner refused); a row is changed or deleted only as
     // AttachmentControl allows, and keeps its owner.
     void CheckAttachmentRows(TDADelta &delta);
-    // Refuses a delta of a bill's head that gives a bill another status
-    // than the draft's, or an auditor: posting alone writes them.
+    // Refuses a delta of a bill's head that gives a new bill another status
+    // than the draft's, changes a stored bill's status, or gives an
+    // auditor: posting and the red word alone write them.
     void RefuseStatusChanges(const QList<TDADelta *> &deltas);
     // The tables of a bill's rows when the bill is a posted order (the
-    // save answers for them then); none otherwise.
+    // save answers for them then, and keeps the order's type); none
+    // otherwise.
     TqzDeltaAuthorities PostedOrderAuthorities(qint64 billId);
 
     // An id as a bound value.

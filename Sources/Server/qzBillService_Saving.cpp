@@ -95,19 +95,38 @@ TqzDeltaAuthorities TqzBillService::PostedOrderAuthorities(qint64 billId)
 {
     // A posted order keeps what was delivered on it: the save writes its
     // rows, which the client user may not once the bill is posted, after
-    // the checks of editing and of the rows' bill above.
+    // the checks of editing and of the rows' bill above. It stays a posted
+    // order: its status and auditor change by posting alone
+    // (RefuseStatusChanges), and its type by nothing, since another type
+    // would make it a posted bill of the books that no posting wrote.
     TqzDeltaAuthorities authorities;
-    if (IsPostedOrder(Connection(), billId))
-        for (const TqzBillRowTable &t : BillRowTables())
+    if (!IsPostedOrder(Connection(), billId))
+        return authorities;
+    for (const TqzBillRowTable &t : BillRowTables()) {
+        if (QLatin1String(t.table) != QLatin1String("BILL")) {
             authorities.append({QLatin1String(t.table), [](TDADelta &) {}});
+            continue;
+        }
+        authorities.append({QLatin1String(t.table), [](TDADelta &delta) {
+                                const QString type = QStringLiteral("BILLTYPE_ID");
+                                if (!delta.HasField(type))
+                                    return;
+                                for (int i = 0; i < delta.Count(); ++i)
+                                    if (delta.Change(i).ChangeType == TDAChangeType::Update
+                                        && !TDAValue::Equal(delta.OldValue(i, type), delta.NewValue(i, type)))
+                                        throw EqzError(QStringLiteral("已审核的订单不能改为其他类型的单据！"));
+                            }});
+    }
     return authorities;
 }
 
 void TqzBillService::RefuseStatusChanges(const QList<TDADelta *> &deltas)
 {
     // A bill becomes posted or red-worded by posting alone, which writes
-    // its auditor too: a save leaves a draft a draft, whatever form the
-    // status takes in the delta.
+    // its auditor too, and stops being so by the red word alone: a new
+    // bill is a draft, whatever form the status takes in the delta, and a
+    // save changes no stored bill's status (a posted order, which a save
+    // may write, would otherwise become a draft again).
     for (const TDADelta *delta : deltas) {
         const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
         if (!definition || definition->TargetTable.trimmed().compare(QLatin1String("BILL"), Qt::CaseInsensitive) != 0)
@@ -119,8 +138,7 @@ void TqzBillService::RefuseStatusChanges(const QList<TDADelta *> &deltas)
             const bool update = change.ChangeType == TDAChangeType::Update;
             if (delta->HasField(QStringLiteral("BILLSTATUS"))) {
                 const QVariant status = delta->NewValue(i, QStringLiteral("BILLSTATUS"));
-                const bool unchanged = update && TDAValue::Equal(status, delta->OldValue(i, QStringLiteral("BILLSTATUS")));
-                if (!unchanged && !isDraftStatus(status))
+                if (update ? !TDAValue::Equal(status, delta->OldValue(i, QStringLiteral("BILLSTATUS"))) : !isDraftStatus(status))
                     throw EqzError(QStringLiteral("单据只能通过审核或红冲改变状态，不能直接保存！"));
             }
             if (delta->HasField(QStringLiteral("AUDITOR_ID"))) {

@@ -1116,10 +1116,12 @@ END^
    on the stock account and their movements would be left without them.
    Stock is kept per base goods, so the base goods' row is the one that
    decides; whoever deletes (every path reaches this table), the refusal
-   is the same. */
-CREATE TRIGGER T_GOODS_KEEPSTOCKED FOR GOODS ACTIVE BEFORE DELETE POSITION 0
+   is the same. Another id would leave them without their goods as well. */
+CREATE TRIGGER T_GOODS_KEEPSTOCKED FOR GOODS ACTIVE BEFORE UPDATE OR DELETE POSITION 0
 AS
 BEGIN
+  IF (UPDATING AND NEW.ID_ IS NOT DISTINCT FROM OLD.ID_) THEN
+    EXIT;
   IF (OLD.ID_ = COALESCE(OLD.BASEGOODSID, OLD.ID_)) THEN
     IF (EXISTS (SELECT 1 FROM STOCK WHERE GOODSID = OLD.ID_
                   AND (QTY <> 0 OR COSTSUM <> 0 OR INIQTY <> 0 OR INICOSTSUM <> 0))
@@ -1128,7 +1130,7 @@ BEGIN
         OR EXISTS (SELECT 1 FROM SEQUENCESTOCK WHERE GOODSID = OLD.ID_)
         OR EXISTS (SELECT 1 FROM ANGENCYSTOCK WHERE GOODSID = OLD.ID_)
         OR EXISTS (SELECT 1 FROM ANGENCYSTOCKIO WHERE GOODSID = OLD.ID_)) THEN
-      EXCEPTION E_QZ_ERROR '商品“' || OLD.NAME_ || '”已有库存或出入库记录，不能删除！';
+      EXCEPTION E_QZ_ERROR '商品“' || OLD.NAME_ || '”已有库存或出入库记录，' || TRIM(IIF(DELETING, '不能删除！', '不能修改其编号！'));
 END^
 
 SET TERM ; ^

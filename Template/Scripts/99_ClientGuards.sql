@@ -244,6 +244,23 @@ BEGIN
                           OR EXISTS (SELECT 1 FROM CREDENCE WHERE ACCOUNT_ID = OLD.ID_)))) THEN
       EXECUTE PROCEDURE P_REFUSECLIENT('科目的期初、发生额和余额只能由单据审核（qzBillService.PostBill）、期初设置'
         || '（qzFinanceService.SaveIniAccount）和月结（qzSystemService.MonthBalance）写入，不能通过SQL修改！');
+  /* Posting finds its accounts by their codes: a system account, or one
+     that holds amounts, keeps its code, shop and place in the tree (its
+     code given to another account would book the postings there), and a
+     system account is neither made nor deleted by a client. */
+  IF (CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL) THEN
+    IF ((INSERTING AND COALESCE(NEW.ISSYSACCOUNT, 0) <> 0)
+        OR (DELETING AND COALESCE(OLD.ISSYSACCOUNT, 0) <> 0)
+        OR (UPDATING AND (NEW.ID_ IS DISTINCT FROM OLD.ID_
+                          OR COALESCE(NEW.ISSYSACCOUNT, 0) <> COALESCE(OLD.ISSYSACCOUNT, 0)
+                          OR ((NEW.CODE_ IS DISTINCT FROM OLD.CODE_ OR NEW.SHOP_ID IS DISTINCT FROM OLD.SHOP_ID
+                               OR NEW.PARENT_ID IS DISTINCT FROM OLD.PARENT_ID)
+                              AND (COALESCE(OLD.ISSYSACCOUNT, 0) <> 0
+                                   OR COALESCE(OLD.INIDEBIT, 0) <> 0 OR COALESCE(OLD.INICREDIT, 0) <> 0
+                                   OR COALESCE(OLD.DEBIT, 0) <> 0 OR COALESCE(OLD.CREDIT, 0) <> 0
+                                   OR EXISTS (SELECT 1 FROM CREDENCE WHERE ACCOUNT_ID = OLD.ID_)))))) THEN
+      EXECUTE PROCEDURE P_REFUSECLIENT('科目“' || COALESCE(OLD.CODE_, NEW.CODE_, '') || '”是系统科目或已有发生额：'
+        || '不能修改其代码、门店或上级科目，系统科目也不能新增或删除！');
 END^
 
 CREATE TRIGGER T_PARTNERFINACIAL_CLIENTGUARD FOR PARTNERFINACIAL ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
@@ -345,10 +362,17 @@ BEGIN
 END^
 
 /* The code rules of the bill types stay the client user's; the counters
-   are the server's. */
+   are the server's, and so are the types themselves: the server tells a
+   kind of bill by its type's code (a retail sale is posted only at the
+   till, an opening-stock bill writes stock when saved, posting books by
+   the code's rules), so no client adds, deletes or recodes a type. */
 CREATE TRIGGER T_BILLTYPE_CLIENTGUARD FOR BILLTYPE ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
 AS
 BEGIN
+  IF (CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL) THEN
+    IF (INSERTING OR DELETING
+        OR NEW.ID_ IS DISTINCT FROM OLD.ID_ OR NEW.CODE_ IS DISTINCT FROM OLD.CODE_) THEN
+      EXECUTE PROCEDURE P_REFUSECLIENT('单据类型由系统设定：只能修改其编号规则，不能通过SQL新增、删除或修改单据类型的代码！');
   IF (CURRENT_USER <> 'SYSDBA' OR RDB$GET_CONTEXT('USER_TRANSACTION', 'QZ_CLIENTRIGHTS') IS NOT NULL) THEN
     IF ((INSERTING AND COALESCE(NEW.CURNUMBER, 0) <> 0)
         OR (UPDATING AND (NEW.CURNUMBER IS DISTINCT FROM OLD.CURNUMBER

@@ -42,6 +42,7 @@ constexpr qint64 kTerminal = 10401; // 收银台一, in 门店仓库
 constexpr qint64 kLisi = 10102;     // 李四, may not log in
 constexpr qint64 kPostedBill = 29001;
 constexpr qint64 kDraftBill = 29011;
+constexpr qint64 kPostedOrder = 29021;
 
 using Client = ServiceClient;
 
@@ -115,6 +116,9 @@ protected:
         db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES (?, ?, ?, 15)"),
                  {kPostedBill + 2, kPostedBill, kCash});
         Bill(kDraftBill, kPurchase, 0);
+        // A posted order, which stays editable: a save writes its rows.
+        Bill(kPostedOrder, kSaleOrder, 1, QDateTime(QDate(2012, 12, 3), QTime(11, 0)), QStringLiteral("XD-0001"), kCustomer);
+        Line(kPostedOrder + 1, kPostedOrder, kCola, 1, 4);
         db->Exec(QStringLiteral("INSERT INTO SYSLOG (ID_, LOGTEXT) VALUES (29101, '开账')"));
     }
 
@@ -132,12 +136,12 @@ protected:
             "SELECT LIST(ID_ || ':' || COALESCE(MONEY, 0) || ':' || COALESCE(REMAIN, 0) || ':' || COALESCE(CURSCORE, 0), ',') "
             "FROM (SELECT * FROM VIPCARD ORDER BY ID_)",
             "SELECT LIST(SHOPID || ':' || NAME_ || '=' || COALESCE(CURVALUE, ''), ',') FROM (SELECT * FROM SYSCONFIG ORDER BY ID_)",
-            "SELECT LIST(ID_ || ':' || COALESCE(INIDEBIT, 0) || ':' || COALESCE(INICREDIT, 0) || ':' || COALESCE(DEBIT, 0) || ':' "
+            "SELECT LIST(ID_ || ':' || CODE_ || ':' || COALESCE(INIDEBIT, 0) || ':' || COALESCE(INICREDIT, 0) || ':' || COALESCE(DEBIT, 0) || ':' "
             "|| COALESCE(CREDIT, 0) || ':' || COALESCE(TOTALREMAIN, 0), ',') FROM (SELECT * FROM ACCOUNT ORDER BY ID_)",
             "SELECT LIST(ID_ || ':' || COALESCE(INIRECIEVE, 0) || ':' || COALESCE(INIPAY, 0) || ':' || COALESCE(RECIEVE, 0) "
             "|| ':' || COALESCE(PAY, 0), ',') FROM (SELECT * FROM PARTNERFINACIAL ORDER BY ID_)",
             "SELECT LIST(ID_ || ':' || COALESCE(STOREHOUSE_ID, 0), ',') FROM POS",
-            "SELECT LIST(ID_ || ':' || COALESCE(CURNUMBER, 0), ',') FROM (SELECT * FROM BILLTYPE ORDER BY ID_)",
+            "SELECT LIST(ID_ || ':' || CODE_ || ':' || COALESCE(CURNUMBER, 0), ',') FROM (SELECT * FROM BILLTYPE ORDER BY ID_)",
             "SELECT (SELECT COUNT(*) FROM MONTHBALANCEHISTORY) || '/' || (SELECT COUNT(*) FROM SYSLOG) || '/' || "
             "(SELECT COUNT(*) FROM PRINTLOG) || '/' || (SELECT COUNT(*) || ':' || COALESCE(SUM(MONEY), 0) FROM BILLASSIGN) "
             "FROM RDB$DATABASE",
@@ -147,6 +151,8 @@ protected:
             "SELECT LIST(ID_, ',') FROM (SELECT ID_ FROM STOREHOUSE ORDER BY ID_)",
             "SELECT LIST(ID_, ',') FROM (SELECT ID_ FROM PAYMENTTYPE ORDER BY ID_)",
             "SELECT COUNT(*) FROM PERMIT",
+            "SELECT (SELECT LIST(ID_) FROM SHOP) || '/' || (SELECT LIST(ID_) FROM VIPCARDCLASS) || '/' || "
+            "(SELECT SUM(ID_) FROM GOODS) FROM RDB$DATABASE",
         };
         QStringList state;
         for (const char *sql : queries) {
@@ -174,6 +180,7 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
     const QString accountRefusal = ClientGuardTexts::Accounts;
     const QString monthRefusal = ClientGuardTexts::MonthClosing;
     const QString auditorRefusal = ClientGuardTexts::Auditor;
+    const QString billTypeRefusal = QStringLiteral("单据类型由系统设定：只能修改其编号规则，不能通过SQL新增、删除或修改单据类型的代码！");
     using K = TDAChangeType;
 
     const struct
@@ -228,6 +235,10 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"an account's opening balance",
          [&] { clerk->base->SaveBaseInfo(QStringLiteral("ACCOUNT"), DeltaStream({update("ACCOUNT", 2001, {{"INIDEBIT", 0.0, 123456.0}})})); },
          accountRefusal},
+        // Posting finds its accounts by their codes.
+        {"client SQL: the cash account recoded",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE ACCOUNT SET CODE_ = '1001X' WHERE CODE_ = '1001' AND SHOP_ID = 2")); },
+         QStringLiteral("科目“1001”是系统科目或已有发生额：不能修改其代码、门店或上级科目，系统科目也不能新增或删除！")},
         {"an account's balance",
          [&] { clerk->finance->UpdateData(DeltaStream({update("ACCOUNT", 2002, {{"TOTALREMAIN", 0.0, 654321.0}})})); }, accountRefusal},
         {"a partner's opening receivable through SavePartner",
@@ -275,6 +286,12 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"SaveDiscardedBillData: the draft red-worded",
          [&] { clerk->bills->SaveDiscardedBillData(kDraftBill, DeltaStream({update("Bill", kDraftBill, {{"BILLSTATUS", 0, 2}})})); },
          QStringLiteral("作废单据发生错误!") + statusRefusal},
+        {"SaveBillData: the posted order made a posted purchase",
+         [&] { clerk->bills->SaveBillData(kPostedOrder, DeltaStream({update("Bill", kPostedOrder, {{"BILLTYPE_ID", kSaleOrder, kPurchase}})}), false); },
+         QStringLiteral("已审核的订单不能改为其他类型的单据！")},
+        {"SaveBillData: the posted order made a draft again",
+         [&] { clerk->bills->SaveBillData(kPostedOrder, DeltaStream({update("Bill", kPostedOrder, {{"BILLSTATUS", 1, 0}})}), false); },
+         statusRefusal},
         {"UpdateData: the status \"1.0\"",
          [&] { clerk->bills->UpdateData(DeltaStream({update("BILL", kDraftBill, {{"BILLSTATUS", QStringLiteral("0"), QStringLiteral("1.0")}})})); },
          statusRefusal},
@@ -314,6 +331,30 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
         {"UpdateData: cash, paid with on the purchase",
          [&] { clerk->retail->UpdateData(DeltaStream({change("PAYMENTTYPE", K::Delete, kCash)})); },
          QStringLiteral("付款方式“现金”已在单据“JH-0001”中使用，不能删除！")},
+        {"client SQL: the shop's store house, with stock, given another id",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE STOREHOUSE SET ID_ = 90302 WHERE ID_ = 10302")); },
+         QStringLiteral("仓库“门店仓库”已有库存或出入库记录，不能修改其编号！")},
+        {"client SQL: goods with stock given another id",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE GOODS SET ID_ = 90731 WHERE ID_ = 10731")); },
+         QStringLiteral("商品“抽纸”已有库存或出入库记录，不能修改其编号！")},
+        // The server tells a retail sale by its type's code: recoded, a
+        // retail draft would be posted by the bill service, past the till.
+        {"client SQL: the retail sale's type recoded",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE BILLTYPE SET CODE_ = 'Sale' WHERE ID_ = 1670")); },
+         billTypeRefusal},
+        {"client SQL: the purchase's bill type",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM BILLTYPE WHERE ID_ = 41")); }, billTypeRefusal},
+        {"UpdateData: a bill type added",
+         [&] {
+             clerk->system->UpdateData(DeltaStream({change("BILLTYPE", K::Insert, 29206, {{"CODE_", QVariant(), QStringLiteral("RETAIL")},
+                                                                                           {"NAME_", QVariant(), QStringLiteral("零售单")}})}));
+         },
+         billTypeRefusal},
+        {"client SQL: the shop", [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM SHOP WHERE ID_ = 2")); },
+         QStringLiteral("门店“总店”已被仓库“主仓库”使用，不能删除！")},
+        {"SaveBaseInfo: the class of a card",
+         [&] { clerk->base->SaveBaseInfo(QStringLiteral("VIPCARDCLASS"), DeltaStream({change("VIPCARDCLASS", K::Delete, 12201)})); },
+         QStringLiteral("会员卡类型“金卡”已有会员卡“V0001”，不能删除！")},
         {"client SQL: the supplier of the purchase",
          [&] { clerk->base->SQLExecuteCommand(QStringLiteral("DELETE FROM PARTNER WHERE ID_ = 10801")); },
          QStringLiteral("往来单位“%1”已在单据“JH-0001”中使用，不能删除！")
