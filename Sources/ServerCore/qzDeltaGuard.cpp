@@ -4,6 +4,7 @@
 #include "qzGuardedActions.h"
 #include "qzPasswordHash.h"
 
+#include "DABusinessProcessor.h"
 #include "DADelta.h"
 #include "DASchema.h"
 #include "DATypes.h"
@@ -145,6 +146,7 @@ void TqzDeltaGuard::Check(const QList<TDADelta *> &deltas)
         if (delta->IsEmpty())
             continue;
         const QString table = TargetOf(*delta);
+        checkColumnNames(*delta);
         if (const TqzDeltaAuthority *authority = authorityOf(table)) {
             authority->Check(*delta);
             continue;
@@ -154,6 +156,36 @@ void TqzDeltaGuard::Check(const QList<TDADelta *> &deltas)
         else if (table == QLatin1String("GOODS"))
             checkGoods(*delta);
         checkGrants(*delta, table);
+    }
+}
+
+// Every check of a delta, here and in the operations, reads its fields by
+// the names of the columns they are written to: the grants, the columns of
+// who logs in, a card's password, a bill's status. So a field is written
+// only to the column of its own name; a dataset that reads a column of its
+// target table under another name does not write it.
+void TqzDeltaGuard::checkColumnNames(const TDADelta &delta)
+{
+    const TDASchemaDataTable *definition = m_schema.FindDataset(delta.LogicalName());
+    if (!definition || definition->TargetTable.trimmed().isEmpty())
+        return; // nothing is written (checkGrants refuses it)
+    const QString dataset = definition->Name.toUpper();
+    auto columns = m_targetColumns.find(dataset);
+    if (columns == m_targetColumns.end()) {
+        QHash<QString, QString> written;
+        for (const TDATargetColumn &c :
+             TDABusinessProcessor::TargetColumns(m_connection, m_connection.DefaultTransaction(), *definition))
+            if (c.writable)
+                written.insert(c.field.toUpper(), c.column);
+        columns = m_targetColumns.insert(dataset, written);
+    }
+    for (int i = 0; i < delta.Count(); ++i) {
+        for (const QString &field : writtenFields(delta, i)) {
+            const auto column = columns->constFind(field);
+            if (column != columns->constEnd() && *column != field)
+                throw EqzError(QStringLiteral("数据集“%1”的字段“%2”是表“%3”的字段“%4”的别名，不能通过别名保存！")
+                                   .arg(delta.LogicalName(), field, TargetOf(delta), *column));
+        }
     }
 }
 

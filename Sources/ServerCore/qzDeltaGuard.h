@@ -23,6 +23,10 @@
 // its turn, and written with the server's rights. Nothing else is.
 //
 // Besides the rights, for every path:
+// - A field is written only to the column of its own name: every check
+//   reads a delta's fields by the names of the columns they write, so a
+//   dataset that reads a column of its target table under another name
+//   (SELECT ACTOR_ID AS ROLE ...) does not write it.
 // - VIP card passwords (VIPCARD.PASSWD): a client reads "******" for a card
 //   with a password and an empty text for one without; a value it sends
 //   (another text than the one it read) is taken as the new password: it
@@ -32,6 +36,7 @@
 // - Goods' cost method (GOODS.COSTECC): not changed while the goods have
 //   stock (P_CANCHANGE_COSTECC, as the goods service's CanChangeCostEcc).
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -132,6 +137,7 @@ private:
     };
 
     const TqzDeltaAuthority *authorityOf(const QString &table) const;
+    void checkColumnNames(const TDADelta &delta);
     void checkGrants(const TDADelta &delta, const QString &table);
     void checkGoods(const TDADelta &delta);
     void takePasswords(TDADelta &delta);
@@ -143,5 +149,7 @@ private:
     QString m_clientUser;
     TqzDeltaAuthorities m_authorities;
     std::vector<VipPassword> m_passwords;
+    // By dataset (upper case): the written fields and their target columns.
+    QHash<QString, QHash<QString, QString>> m_targetColumns;
     bool m_client = false;
 };

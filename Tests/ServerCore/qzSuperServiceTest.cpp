@@ -49,6 +49,9 @@ const char *const kSchema = R"XML(<Schema Name="qzTestService">
       <OrderBy>ID_</OrderBy>
     </Dataset>
     <Dataset Name="Factory" Type="Table" TargetTable="FACTORY" KeyFields="ID_"/>
+    <Dataset Name="Staff" TargetTable="EMPLOYEES" KeyFields="ID_">
+      <SQL>SELECT ID_, POSINDEX, ACTOR_ID AS ROLE_ID, MOBILPHONE PHONE FROM EMPLOYEES WHERE {Where}</SQL>
+    </Dataset>
   </Datasets>
 </Schema>)XML";
 
@@ -547,6 +550,29 @@ TEST_F(SuperServiceTest, UpdateDataKeepsToATransactionTheServiceOpened)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = 10701")).toString(), QStringLiteral("可乐"));
     EXPECT_TRUE(service->UpdateInOpenTransaction(rename(QStringLiteral("提交了")), true));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NAME_ FROM GOODS WHERE ID_ = 10701")).toString(), QStringLiteral("提交了"));
+}
+
+// The client user may change the employees' sort position alone; a
+// dataset that reads the role or the phone under another name does not
+// write them under it, whichever column grant would be read for the name.
+TEST_F(SuperServiceTest, AFieldIsWrittenOnlyToTheColumnOfItsName)
+{
+    auto service = loggedIn();
+    const auto change = [&](const char *field, const QVariant &from, const QVariant &to) {
+        TDADelta delta(QStringLiteral("Staff"), {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                                 TDAFieldDef(QString::fromLatin1(field), TDADataType::String, 40)});
+        delta.AddUpdate({{QStringLiteral("ID_"), 10101}, {QString::fromLatin1(field), from}},
+                        {{QStringLiteral("ID_"), 10101}, {QString::fromLatin1(field), to}});
+        return TestSupport::DeltaStream({delta});
+    };
+    const QVariant role = scalar(QStringLiteral("SELECT ACTOR_ID FROM EMPLOYEES WHERE ID_ = 10101"));
+    EXPECT_EQ(RemoteRefusal([&] { service->UpdateData(change("ROLE_ID", role, 0)); }),
+              QStringLiteral("数据集“Staff”的字段“ROLE_ID”是表“EMPLOYEES”的字段“ACTOR_ID”的别名，不能通过别名保存！"));
+    EXPECT_EQ(RemoteRefusal([&] { service->UpdateData(change("PHONE", QVariant(), QStringLiteral("110"))); }),
+              QStringLiteral("数据集“Staff”的字段“PHONE”是表“EMPLOYEES”的字段“MOBILPHONE”的别名，不能通过别名保存！"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ACTOR_ID FROM EMPLOYEES WHERE ID_ = 10101")), role);
+    service->UpdateData(change("POSINDEX", QVariant(), 7));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT POSINDEX FROM EMPLOYEES WHERE ID_ = 10101")).toInt(), 7);
 }
 
 TEST_F(SuperServiceTest, BaseInformationQueriesSearchOnlyTheDatasetsFields)

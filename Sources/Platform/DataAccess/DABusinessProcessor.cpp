@@ -65,26 +65,15 @@ struct TDABusinessProcessor::Private
         if (found != targets.constEnd())
             return *found;
 
-        if (def.StatementType == TDAStatementType::StoredProcedure || def.TargetTable.isEmpty())
-            throw EDAException(QStringLiteral("Dataset '%1' has no target table: its changes cannot be applied")
-                                   .arg(def.Name));
-        const QString stored = DASqlText::NormalizeIdentifier(def.TargetTable);
         Target t;
-        t.table = DASqlText::QuoteIdentifier(stored);
-        // The statement, prepared, says which of its columns come from the
-        // target table; joined and computed ones are never written.
-        TDADataset ds(connection, def);
-        ds.SetTransaction(&transaction);
-        const TDAFieldList &fields = ds.Fields();
-        for (int i = 0; i < fields.Count(); ++i) {
-            const TDAFieldDef &f = fields.Field(i).Def();
-            Target::Column c;
-            const bool fromTarget = f.OriginTable == stored && !f.OriginColumn.isEmpty();
-            c.sqlName = fromTarget ? DASqlText::QuoteIdentifier(f.OriginColumn) : QString();
-            c.writable = fromTarget && f.LogChanges;
-            t.columns.insert(f.Name.toUpper(), c);
-            if (f.InPrimaryKey && !t.keyFields.contains(f.Name, Qt::CaseInsensitive))
-                t.keyFields << f.Name;
+        t.table = DASqlText::QuoteIdentifier(DASqlText::NormalizeIdentifier(def.TargetTable));
+        for (const TDATargetColumn &c : TDABusinessProcessor::TargetColumns(connection, transaction, def)) {
+            Target::Column column;
+            column.sqlName = c.column.isEmpty() ? QString() : DASqlText::QuoteIdentifier(c.column);
+            column.writable = c.writable;
+            t.columns.insert(c.field.toUpper(), column);
+            if (c.key && !t.keyFields.contains(c.field, Qt::CaseInsensitive))
+                t.keyFields << c.field;
         }
         for (const QString &k : t.keyFields) {
             if (t.columns.value(k.toUpper()).sqlName.isEmpty())
@@ -94,6 +83,27 @@ struct TDABusinessProcessor::Private
         return *targets.insert(key, t);
     }
 };
+
+QList<TDATargetColumn> TDABusinessProcessor::TargetColumns(TIBCConnection &connection, TIBCTransaction &transaction,
+                                                           const TDASchemaDataTable &def)
+{
+    if (def.StatementType == TDAStatementType::StoredProcedure || def.TargetTable.isEmpty())
+        throw EDAException(QStringLiteral("Dataset '%1' has no target table: its changes cannot be applied")
+                               .arg(def.Name));
+    const QString stored = DASqlText::NormalizeIdentifier(def.TargetTable);
+    // The statement, prepared, says which of its columns come from the
+    // target table; joined and computed ones are never written.
+    TDADataset ds(connection, def);
+    ds.SetTransaction(&transaction);
+    const TDAFieldList &fields = ds.Fields();
+    QList<TDATargetColumn> columns;
+    for (int i = 0; i < fields.Count(); ++i) {
+        const TDAFieldDef &f = fields.Field(i).Def();
+        const bool fromTarget = f.OriginTable == stored && !f.OriginColumn.isEmpty();
+        columns.append({f.Name, fromTarget ? f.OriginColumn : QString(), fromTarget && f.LogChanges, f.InPrimaryKey});
+    }
+    return columns;
+}
 
 TDABusinessProcessor::TDABusinessProcessor(const TDASchema &schema, const QString &referencedDataset)
     : d(std::make_unique<Private>(schema))

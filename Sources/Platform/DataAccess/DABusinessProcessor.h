@@ -31,6 +31,17 @@ enum TDAChangeKinds : unsigned {
     AllowAllChanges = AllowInsert | AllowUpdate | AllowDelete,
 };
 
+// A field of a schema dataset as the processor writes it: the column of
+// the target table it comes from (empty for a joined or computed field),
+// whether its changes are written back, and whether it is part of the key.
+struct TDATargetColumn
+{
+    QString field;  // the dataset's field name
+    QString column; // the target table's column, as the database names it
+    bool writable = false;
+    bool key = false;
+};
+
 class TDABusinessProcessor
 {
 public:
@@ -63,6 +74,13 @@ public:
     // written. Each applied change is marked resolved.
     void ProcessDelta(TIBCConnection &connection, TDADelta &delta, unsigned allowed = AllowAllChanges,
                       TIBCTransaction *transaction = nullptr);
+
+    // The fields of the dataset as its deltas are written to its target
+    // table: the statement, prepared in the transaction, says which of its
+    // columns come from the target table. Raises for a dataset without a
+    // target table or run by a procedure.
+    static QList<TDATargetColumn> TargetColumns(TIBCConnection &connection, TIBCTransaction &transaction,
+                                                const TDASchemaDataTable &definition);
 
 private:
     struct Private;
