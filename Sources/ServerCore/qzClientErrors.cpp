@@ -1,5 +1,6 @@
 #include "qzClientErrors.h"
 
+#include "DAError.h"
 #include "ExceptionText.h"
 #include "IBCError.h"
 #include "qzHomeFolder.h"
@@ -136,15 +137,21 @@ QString EngineErrorText(const EIBCError &error)
     return QStringLiteral("数据库操作失败（错误码 %1）！").arg(code);
 }
 
-QString WithoutServerPaths(const QString &text)
+QString WithoutServerPaths(const QString &input)
 {
-    // An absolute path begins where a word may begin and runs to a blank,
-    // a quote or a separator.
+    // An absolute path begins where a word may begin (after a blank, a
+    // quote, a bracket or a separator) and runs to a blank, a quote or a
+    // separator.
     static const QRegularExpression path(
-        QStringLiteral(R"((^|[\s"'“”‘’(（\[:：=,，;；])(/[^\s"'“”‘’)）\]<>,，;；|]+))"));
+        QStringLiteral(R"((^|[\s"'“”‘’(（\[<:：=,，;；])(/[^\s"'“”‘’)）\]<>,，;；|]+))"));
     QString home = QDir::cleanPath(HomeFolder());
     if (!home.endsWith(u'/'))
         home += u'/';
+    // A path in the home folder reads relative to it wherever it stands,
+    // also right after a word of the text ("不能保存文件/srv/qz/Menus.dat").
+    QString text = input;
+    if (home.size() > 1)
+        text.replace(home, QString());
     QString out;
     qsizetype done = 0;
     for (QRegularExpressionMatchIterator it = path.globalMatch(text); it.hasNext();) {
@@ -166,10 +173,34 @@ QString WithoutServerPaths(const QString &text)
     return out;
 }
 
+QString StatementRefusalText(const EDAStatementRefused &refused)
+{
+    using Reason = EDAStatementRefused::Reason;
+    const QString &subject = refused.Subject();
+    switch (refused.Why()) {
+    case Reason::Unclosed: return QStringLiteral("SQL语句中的字符串、带引号的名称或注释没有结束，不能执行！");
+    case Reason::BlockOrStatement: return QStringLiteral("客户端不能执行%1语句！").arg(subject);
+    case Reason::Execute: return QStringLiteral("客户端只能以EXECUTE PROCEDURE执行存储过程！");
+    case Reason::GrantOrRevoke: return QStringLiteral("客户端不能执行%1语句，用户的权限由系统管理员设置！").arg(subject);
+    case Reason::Ddl: return QStringLiteral("客户端不能执行改变数据库结构的语句（%1）！").arg(subject);
+    case Reason::Several: return QStringLiteral("一次只能执行一条SQL语句！");
+    case Reason::EngineName: return QStringLiteral("客户端的SQL语句不能使用数据库引擎的系统表和函数（%1）！").arg(subject);
+    case Reason::Context:
+        return QStringLiteral("%1只能用于USER_SESSION和USER_TRANSACTION上下文，不能读取数据库引擎的信息！").arg(subject);
+    case Reason::Empty: return QStringLiteral("SQL语句为空，不能执行！");
+    case Reason::TransactionControl:
+        return QStringLiteral("客户端不能执行事务控制语句（%1），每条语句由服务器在它自己的事务中执行！").arg(subject);
+    case Reason::Kind: break;
+    }
+    return QStringLiteral("客户端只能执行SELECT、INSERT、UPDATE、DELETE、MERGE和EXECUTE PROCEDURE语句！");
+}
+
 QString ClientErrorText(const std::exception &failure)
 {
     if (const auto *engine = dynamic_cast<const EIBCError *>(&failure))
         return EngineErrorText(*engine);
+    if (const auto *refused = dynamic_cast<const EDAStatementRefused *>(&failure))
+        return StatementRefusalText(*refused);
     return WithoutServerPaths(ExceptionText(failure));
 }
 

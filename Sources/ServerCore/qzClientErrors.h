@@ -12,6 +12,9 @@
 //   statement in error, a lost connection, a failed backup or restore, a
 //   full disk or another failed write, a database that cannot be opened),
 //   never the engine's message nor a constraint's name;
+// - a client's statement refused before the engine saw it
+//   (EDAStatementRefused) is told in words of the system's own, by its
+//   reason;
 // - in every text a path of the server's home folder becomes the path
 //   relative to it, and any other absolute path its last part.
 //
@@ -22,6 +25,7 @@
 
 #include <exception>
 
+class EDAStatementRefused;
 class EIBCError;
 
 namespace qzClientErrors {
@@ -33,6 +37,8 @@ QString ProfileRefusal(const EIBCError &error, QString *name = nullptr);
 QString EngineErrorText(const EIBCError &error);
 // The text with its absolute paths shortened as above.
 QString WithoutServerPaths(const QString &text);
+// The text a client reads of a refused statement of its own.
+QString StatementRefusalText(const EDAStatementRefused &refused);
 // The text a client reads of any failure.
 QString ClientErrorText(const std::exception &failure);
 

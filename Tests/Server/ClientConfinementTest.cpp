@@ -144,7 +144,7 @@ TEST_F(ClientConfinement, ClerkReachesNeitherHashesNorLoginsNorPermitsNorDDL)
           "AS USER 'SYSDBA' PASSWORD 'x'; END"}) {
         SCOPED_TRACE(sql);
         EXPECT_TRUE(RemoteRefusal([&] { clerk.base->SQLExecuteCommand(QString::fromUtf8(sql)); })
-                        .startsWith(QStringLiteral("Statement refused: ")));
+                        .startsWith(QStringLiteral("客户端不能执行")));
     }
 
     // The schema has no password command any more, and the server's own

@@ -386,8 +386,11 @@ TEST(ServerLimits, AnswersAreHeldToTheirBound)
 }
 
 // Where the database lies and what the engine is doing are not a client's:
-// the monitoring tables and the SYSTEM context are refused through every
-// operation that runs a client's SQL, and no refusal names the path; the
+// the monitoring tables, the catalogue's files and the SYSTEM context are
+// refused through every operation that runs a client's SQL, however the
+// name is written, and so are the ways out of the client user's rights (a
+// block, a statement on another attachment, external tables and
+// functions); each with a text of the system's that names no path. The
 // client's own context variables still work.
 TEST(ServerLimits, TheDatabasesPathAndTheEnginesMonitoringAreNoClients)
 {
@@ -397,22 +400,45 @@ TEST(ServerLimits, TheDatabasesPathAndTheEnginesMonitoringAreNoClients)
     const auto clerk = program.LoggedIn(kClerk, kClerkPassword);
     const auto baseInfo = CoqzBaseInfoService::Create(message(), clerk);
     const auto system = CoqzSystemService::Create(message(), clerk);
-    const QStringList statements = {
-        QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"),
-        QStringLiteral("SELECT MON$ATTACHMENT_NAME, MON$REMOTE_PROCESS FROM MON$ATTACHMENTS"),
-        QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') FROM RDB$DATABASE"),
-        QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'CLIENT_PROCESS') FROM RDB$DATABASE"),
-        QStringLiteral("SELECT RDB$FILE_NAME FROM RDB$FILES"),
+    const QString engineName = QStringLiteral("客户端的SQL语句不能使用数据库引擎的系统表和函数（%1）！");
+    const QString context =
+        QStringLiteral("RDB$GET_CONTEXT只能用于USER_SESSION和USER_TRANSACTION上下文，不能读取数据库引擎的信息！");
+    const QString ddl = QStringLiteral("客户端不能执行改变数据库结构的语句（%1）！");
+    const struct
+    {
+        QString sql, refusal;
+    } statements[] = {
+        {QStringLiteral("SELECT MON$DATABASE_NAME FROM MON$DATABASE"), engineName.arg(QStringLiteral("MON$DATABASE_NAME"))},
+        {QStringLiteral("SELECT \"MON$DATABASE_NAME\" FROM \"MON$DATABASE\""), engineName.arg(QStringLiteral("MON$DATABASE_NAME"))},
+        {QStringLiteral("SELECT MON$ATTACHMENT_NAME, MON$REMOTE_PROCESS FROM MON$ATTACHMENTS"),
+         engineName.arg(QStringLiteral("MON$ATTACHMENT_NAME"))},
+        {QStringLiteral("SELECT RDB$FILE_NAME FROM RDB$FILES"), engineName.arg(QStringLiteral("RDB$FILE_NAME"))},
+        {QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'DB_NAME') FROM RDB$DATABASE"), context},
+        {QStringLiteral("select rdb$get_context(/* the engine's */ 'SYSTEM', 'CLIENT_PROCESS') from rdb$database"), context},
+        {QStringLiteral("SELECT RDB$GET_CONTEXT('SYS' || 'TEM', 'DB_NAME') FROM RDB$DATABASE"), context},
+        {QStringLiteral("SELECT RDB$GET_CONTEXT(_UTF8'SYSTEM', 'DB_NAME') FROM RDB$DATABASE"), context},
+        {QStringLiteral("EXECUTE BLOCK RETURNS (P VARCHAR(255)) AS BEGIN P = RDB$GET_CONTEXT('SYSTEM', 'DB_NAME'); SUSPEND; END"),
+         QStringLiteral("客户端不能执行EXECUTE BLOCK语句！")},
+        {QStringLiteral("EXECUTE STATEMENT 'SELECT 1 FROM RDB$DATABASE' ON EXTERNAL 'localhost:employee' AS USER 'SYSDBA'"),
+         QStringLiteral("客户端不能执行EXECUTE STATEMENT语句！")},
+        {QStringLiteral("CREATE TABLE LEAK EXTERNAL FILE '/etc/passwd' (L CHAR(80))"), ddl.arg(QStringLiteral("CREATE"))},
+        {QStringLiteral("DECLARE EXTERNAL FUNCTION LEAK RETURNS INTEGER ENTRY_POINT 'x' MODULE_NAME 'ib_udf'"),
+         ddl.arg(QStringLiteral("DECLARE"))},
+        {QStringLiteral("CREATE FUNCTION LEAK RETURNS INT EXTERNAL NAME 'udrcpp_example!x' ENGINE UDR"),
+         ddl.arg(QStringLiteral("CREATE"))},
     };
-    for (const QString &sql : statements) {
+    for (const auto &statement : statements) {
+        const QString &sql = statement.sql;
         SCOPED_TRACE(sql.toStdString());
         for (const auto &[what, call] : std::initializer_list<std::pair<const char *, std::function<void()>>>{
                  {"SQLGetData", [&] { baseInfo->SQLGetData(sql, true, -1); }},
+                 {"SQLExecuteCommand", [&] { baseInfo->SQLExecuteCommand(sql); }},
                  {"GetDataSet", [&] { system->GetDataSet(sql); }},
-                 {"ExecuteSQL", [&] { system->ExecuteSQL(sql); }}}) {
+                 {"ExecuteSQL", [&] { system->ExecuteSQL(sql); }},
+                 {"ExecuteSQLWithTransaction", [&] { system->ExecuteSQLWithTransaction(sql); }}}) {
             SCOPED_TRACE(what);
             const QString refusal = RemoteRefusal(call);
-            EXPECT_TRUE(refusal.contains(QStringLiteral("Statement refused"))) << refusal.toStdString();
+            EXPECT_EQ(refusal, statement.refusal);
             EXPECT_FALSE(refusal.contains(home.path())) << refusal.toStdString();
             EXPECT_FALSE(refusal.contains(QStringLiteral("Demo.WDB"))) << refusal.toStdString();
         }

@@ -18,6 +18,7 @@
 #include "TestFolders.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
@@ -185,7 +186,9 @@ TEST_F(GeneralService, BackupAndRestoreNeedALoginAndStayInTheHomeFolder)
                                QStringLiteral("Backups/../../x.WBK"), QStringLiteral("Backups/away/x.WBK"),
                                QStringLiteral("/etc/passwd")}) {
         SCOPED_TRACE(name.toStdString());
-        const QString refused = QStringLiteral("文件<%1>不在服务器的程序目录中，不能使用！").arg(name);
+        // An absolute path outside the home folder reads as its last part.
+        const QString shown = name.startsWith(u'/') ? QFileInfo(name).fileName() : name;
+        const QString refused = QStringLiteral("文件<%1>不在服务器的程序目录中，不能使用！").arg(shown);
         EXPECT_EQ(RemoteRefusal([&] { general->BackupProfile(kDemoProfile, name); }), refused);
         EXPECT_EQ(RemoteRefusal([&] { administrator->RestoreProfile(name, kDemoProfile); }), refused);
     }

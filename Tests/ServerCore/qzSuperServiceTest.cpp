@@ -412,6 +412,10 @@ TEST(ClientErrorTextTest, ClientsReadNeitherTheEnginesWordingNorTheServersPaths)
         {QStringLiteral("不能打开“/tmp/x/y.wbk”：没有权限"), QStringLiteral("不能打开“y.wbk”：没有权限")},
         {QStringLiteral("路径=/var/lib/qz/，结束"), QStringLiteral("路径=qz，结束")},
         {QStringLiteral("I/O 与 2024/01/02 不是路径"), QStringLiteral("I/O 与 2024/01/02 不是路径")},
+        // A path right after a word of the text, or in angle brackets.
+        {QStringLiteral("不能保存文件%1/Menus.dat：权限不够").arg(home), QStringLiteral("不能保存文件Menus.dat：权限不够")},
+        {QStringLiteral("文件<Data/自动备份/2026-12-18/a.WBK>已经存在"), QStringLiteral("文件<Data/自动备份/2026-12-18/a.WBK>已经存在")},
+        {QStringLiteral("文件</srv/qz/Data/a.fbk>已经存在"), QStringLiteral("文件<a.fbk>已经存在")},
     };
     for (const auto &c : ours)
         EXPECT_EQ(TqzSuperService::ClientErrorText(EqzError(c.message)), c.text) << c.message.toStdString();

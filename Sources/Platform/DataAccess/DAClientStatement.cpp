@@ -160,7 +160,17 @@ Reading read(const QString &sql)
 // (MON$DATABASE names the database's file), the catalogue, the security
 // tables, the SYSTEM context (DB_NAME, CLIENT_PROCESS ...) - is refused,
 // and so is whatever a later engine adds.
-QString systemNameRefusal(const Reading &r)
+using Reason = EDAStatementRefused::Reason;
+
+// Why a statement is refused, what the reason names, and the text.
+struct Refused
+{
+    Reason reason = Reason::Kind;
+    QString subject;
+    QString text; // empty: not refused
+};
+
+Refused systemNameRefusal(const Reading &r)
 {
     static const QStringList allowed = {
         QStringLiteral("RDB$DATABASE"),          QStringLiteral("RDB$DESCRIPTION"),
@@ -179,11 +189,13 @@ QString systemNameRefusal(const Reading &r)
             const QString space = call ? r.tokens.at(i + 2).text.trimmed().toUpper() : QString();
             if (space == QLatin1String("USER_SESSION") || space == QLatin1String("USER_TRANSACTION"))
                 continue;
-            return QStringLiteral("%1 is taken only for the USER_SESSION and USER_TRANSACTION contexts").arg(t.text);
+            return {Reason::Context, t.text,
+                    QStringLiteral("%1 is taken only for the USER_SESSION and USER_TRANSACTION contexts").arg(t.text)};
         }
-        return QStringLiteral("the engine's tables and functions (%1) are not read by clients").arg(t.text);
+        return {Reason::EngineName, t.text,
+                QStringLiteral("the engine's tables and functions (%1) are not read by clients").arg(t.text)};
     }
-    return QString();
+    return {};
 }
 
 bool isOneOf(const QString &word, std::initializer_list<const char *> list)
@@ -197,11 +209,13 @@ bool isOneOf(const QString &word, std::initializer_list<const char *> list)
 
 } // namespace
 
-QString TDAClientStatement::Refusal(const QString &sql)
+namespace {
+
+Refused refusal(const QString &sql)
 {
     const Reading r = read(sql);
     if (r.unclosed)
-        return QStringLiteral("a string literal, quoted name or comment is not closed");
+        return {Reason::Unclosed, QString(), QStringLiteral("a string literal, quoted name or comment is not closed")};
     // The words first: a block holds statements of its own, and it is the
     // block that is refused.
     for (int i = 0; i < r.words.size(); ++i) {
@@ -211,35 +225,45 @@ QString TDAClientStatement::Refusal(const QString &sql)
             if (next == QLatin1String("PROCEDURE"))
                 continue;
             if (next == QLatin1String("BLOCK") || next == QLatin1String("STATEMENT"))
-                return QStringLiteral("EXECUTE %1 is not run for clients").arg(next);
-            return QStringLiteral("EXECUTE is taken only as EXECUTE PROCEDURE");
+                return {Reason::BlockOrStatement, QStringLiteral("EXECUTE ") + next,
+                        QStringLiteral("EXECUTE %1 is not run for clients").arg(next)};
+            return {Reason::Execute, w, QStringLiteral("EXECUTE is taken only as EXECUTE PROCEDURE")};
         }
         if (isOneOf(w, {"GRANT", "REVOKE"}))
-            return QStringLiteral("%1 is not run for clients").arg(w);
+            return {Reason::GrantOrRevoke, w, QStringLiteral("%1 is not run for clients").arg(w)};
         if (isOneOf(w, {"CREATE", "ALTER", "RECREATE", "DROP", "DECLARE"}))
-            return QStringLiteral("DDL (%1) is not run for clients").arg(w);
+            return {Reason::Ddl, w, QStringLiteral("DDL (%1) is not run for clients").arg(w)};
     }
     if (r.afterSemicolon)
-        return QStringLiteral("only one statement runs at a time");
-    if (const QString refusal = systemNameRefusal(r); !refusal.isEmpty())
-        return refusal;
+        return {Reason::Several, QString(), QStringLiteral("only one statement runs at a time")};
+    if (Refused system = systemNameRefusal(r); !system.text.isEmpty())
+        return system;
     if (r.words.isEmpty())
-        return QStringLiteral("the statement is empty");
+        return {Reason::Empty, QString(), QStringLiteral("the statement is empty")};
     const QString &first = r.words.first();
     if (isOneOf(first, {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE", "MERGE", "EXECUTE"}))
-        return QString();
+        return {};
     const QString second = r.words.size() > 1 ? r.words.at(1) : QString();
     if (isOneOf(first, {"COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE"})
         || (first == QLatin1String("SET") && second == QLatin1String("TRANSACTION")))
-        return QStringLiteral("transaction control (%1) is not run for clients").arg(first);
+        return {Reason::TransactionControl, first,
+                QStringLiteral("transaction control (%1) is not run for clients").arg(first)};
     if (isOneOf(first, {"COMMENT", "SET"}))
-        return QStringLiteral("DDL (%1) is not run for clients").arg(first);
-    return QStringLiteral("only SELECT, INSERT, UPDATE, DELETE, MERGE and EXECUTE PROCEDURE are run for clients");
+        return {Reason::Ddl, first, QStringLiteral("DDL (%1) is not run for clients").arg(first)};
+    return {Reason::Kind, first,
+            QStringLiteral("only SELECT, INSERT, UPDATE, DELETE, MERGE and EXECUTE PROCEDURE are run for clients")};
+}
+
+} // namespace
+
+QString TDAClientStatement::Refusal(const QString &sql)
+{
+    return refusal(sql).text;
 }
 
 void TDAClientStatement::Check(const QString &sql)
 {
-    const QString refusal = Refusal(sql);
-    if (!refusal.isEmpty())
-        throw EDAException(QStringLiteral("Statement refused: ") + refusal);
+    const Refused refused = refusal(sql);
+    if (!refused.text.isEmpty())
+        throw EDAStatementRefused(refused.reason, refused.subject, QStringLiteral("Statement refused: ") + refused.text);
 }

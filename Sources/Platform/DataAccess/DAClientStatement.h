@@ -10,7 +10,7 @@
 // contexts: the monitoring tables, the catalogue and the SYSTEM context
 // (the database's path among them) are no client's.
 //
-//     TDAClientStatement::Check(sql); // raises EDAException with the reason
+//     TDAClientStatement::Check(sql); // raises EDAStatementRefused with the reason
 
 #include <QtCore/QString>
 
@@ -19,6 +19,7 @@ class TDAClientStatement
 public:
     // Why the statement is refused; empty when it may run.
     static QString Refusal(const QString &sql);
-    // Raises EDAException with the refusal.
+    // Raises EDAStatementRefused with the refusal ("Statement refused: "
+    // and the reason), which tells the reason apart for callers.
     static void Check(const QString &sql);
 };

@@ -24,3 +24,35 @@ class EDAStreamError : public EDAException
 public:
     using EDAException::EDAException;
 };
+
+// A client's statement refused before the engine saw it
+// (TDAClientStatement, and SQLExecuteCommand's check of what the engine
+// made of it): why, for a caller that tells its users in words of its own,
+// and what the reason names (a word of the statement, an engine's name).
+class EDAStatementRefused : public EDAException
+{
+public:
+    enum class Reason {
+        Unclosed,           // a literal, quoted name or comment left open
+        BlockOrStatement,   // EXECUTE BLOCK, EXECUTE STATEMENT
+        Execute,            // EXECUTE other than EXECUTE PROCEDURE
+        GrantOrRevoke,
+        Ddl,
+        Several,            // more than one statement
+        EngineName,         // a table or function of the engine's own
+        Context,            // RDB$GET_CONTEXT / RDB$SET_CONTEXT of another context
+        Empty,
+        TransactionControl,
+        Kind,               // not one of the kinds run for clients
+    };
+    EDAStatementRefused(Reason reason, const QString &subject, const QString &message)
+        : EDAException(message), m_reason(reason), m_subject(subject)
+    {
+    }
+    Reason Why() const { return m_reason; }
+    const QString &Subject() const { return m_subject; }
+
+private:
+    Reason m_reason;
+    QString m_subject;
+};

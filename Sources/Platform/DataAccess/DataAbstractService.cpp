@@ -703,8 +703,9 @@ qint32 TDataAbstractService::SQLExecuteCommandEx(const QString &aSQLText, const 
     case TIBCStatementType::ExecProcedure:
         break;
     default:
-        refuse(QStringLiteral("Statement refused: only SELECT, INSERT, UPDATE, DELETE, MERGE and EXECUTE PROCEDURE "
-                              "are run for clients"));
+        throw EDAStatementRefused(EDAStatementRefused::Reason::Kind, QString(),
+                                  QStringLiteral("Statement refused: only SELECT, INSERT, UPDATE, DELETE, MERGE and "
+                                                 "EXECUTE PROCEDURE are run for clients"));
     }
     DAFirebird::BindByName(query, rendered.Params);
     // One transaction of its own, ended here whatever happens: the pooled
