@@ -16,6 +16,7 @@
 #include "ServerEnvironment.h"
 #include "ServiceClient.h"
 #include "TestDatabase.h"
+#include "TestFolders.h"
 #include "TestStreams.h"
 
 #include "DADelta.h"
@@ -409,6 +410,32 @@ QList<SchemaDataset> WritingDatasets()
     return datasets;
 }
 
+// Every service of the server's libraries that takes deltas: those whose
+// ancestry reaches the data-access service.
+QStringList DeltaServices()
+{
+    std::map<QString, QString> ancestors;
+    for (const char *rodl : {"Sources/Platform/DataAccess/DataAbstract.rodl", "Sources/ServerCore/qzServerCoreLib.rodl",
+                             "Sources/Server/qzLibrary.rodl"}) {
+        QFile file(TestSupport::SourceFile(QString::fromLatin1(rodl)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << rodl;
+        QXmlStreamReader reader(&file);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("Service"))
+                ancestors[reader.attributes().value(QLatin1String("Name")).toString()] =
+                    reader.attributes().value(QLatin1String("Ancestor")).toString();
+    }
+    QStringList services;
+    for (const auto &[name, ancestor] : ancestors) {
+        QString up = ancestor;
+        while (!up.isEmpty() && up != QLatin1String("DataAbstractService") && ancestors.count(up))
+            up = ancestors[up];
+        if (up == QLatin1String("DataAbstractService"))
+            services << name;
+    }
+    return services;
+}
+
 // The fields of a service's datasets that a client's delta writes back, as
 // its schema answers them: name -> (field -> type).
 std::map<QString, std::map<QString, TDADataType>> WrittenFields(IDataAbstractService &service)
@@ -482,6 +509,25 @@ TEST_F(ClientWriteRights, EveryDatasetOfEverySchemaKeepsToTheClientUsersRights)
 
     const QList<SchemaDataset> datasets = WritingDatasets();
     ASSERT_GT(datasets.size(), 100);
+    // Every service that takes deltas is walked: its schema is among those
+    // read above, or it has no dataset at all (the delta is refused).
+    QSet<QString> walked;
+    for (const SchemaDataset &d : datasets)
+        walked.insert(d.service);
+    const QStringList services = DeltaServices();
+    EXPECT_GE(services.size(), 11);
+    for (const QString &name : services) {
+        SCOPED_TRACE(name.toStdString());
+        const std::shared_ptr<IDataAbstractService> service = clerk->Service(name);
+        ASSERT_NE(service, nullptr) << "a service that takes deltas and that the walk does not reach";
+        if (walked.contains(name))
+            continue;
+        EXPECT_FALSE(service->GetSchema(QString()).contains(QLatin1String("<Dataset")))
+            << "a service with datasets whose schema the walk does not read";
+        EXPECT_FALSE(RemoteRefusal([&] {
+                         service->UpdateData(DeltaStream({update("STOCK", 12501, {{"QTY", 240.0, 999999.0}})}));
+                     }).isEmpty());
+    }
     std::map<QString, std::map<QString, std::map<QString, TDADataType>>> written;
     qint64 nextId = 900000000;
     int refused = 0;
@@ -491,7 +537,7 @@ TEST_F(ClientWriteRights, EveryDatasetOfEverySchemaKeepsToTheClientUsersRights)
         ASSERT_NE(service, nullptr) << "a service's schema that the walk does not reach";
         if (!written.count(d.service))
             written[d.service] = WrittenFields(*service);
-        if (d.keys.isEmpty() || answeredFor.contains({d.service, d.table}))
+        if (answeredFor.contains({d.service, d.table}))
             continue;
         const std::map<QString, TDADataType> &fields = written[d.service][d.name.toUpper()];
         QStringList columns;
@@ -512,6 +558,8 @@ TEST_F(ClientWriteRights, EveryDatasetOfEverySchemaKeepsToTheClientUsersRights)
         const QString keyList = quoted(d.keys).join(QStringLiteral(", "));
         const QString keyCondition = quoted(d.keys).join(QStringLiteral(" = ? AND ")) + QStringLiteral(" = ?");
         const auto rowText = [&](const QVariantList &key) {
+            if (key.isEmpty())
+                return QString();
             const auto rows = ownerRows(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.table, keyCondition), key);
             QStringList texts;
             for (const QVariantList &row : rows)
@@ -541,6 +589,14 @@ TEST_F(ClientWriteRights, EveryDatasetOfEverySchemaKeepsToTheClientUsersRights)
             ++refused;
         };
 
+        // A dataset without key fields: a new row of the table's defaults,
+        // the only change it can carry.
+        if (d.keys.isEmpty()) {
+            TDADelta insert(d.name, {});
+            insert.AddInsert({});
+            probe("insert", QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d.table), {}, insert, {});
+            continue;
+        }
         // A new row with its key alone.
         {
             QVariantList key;

@@ -38,7 +38,8 @@ struct ServiceClient
             {QStringLiteral("qzBillService"), bills},        {QStringLiteral("qzRetailService"), retail},
             {QStringLiteral("qzGoodsService"), goods},       {QStringLiteral("qzFinanceService"), finance},
             {QStringLiteral("qzPromotionService"), promotions}, {QStringLiteral("qzService"), general},
-            {QStringLiteral("qzLookupService"), lookups},    {QStringLiteral("qzQueryService"), queries}};
+            {QStringLiteral("qzLookupService"), lookups},    {QStringLiteral("qzQueryService"), queries},
+            {QStringLiteral("qzMessageService"), messages}};
         const auto found = services.find(name);
         return found == services.end() ? nullptr : found->second;
     }
