@@ -172,19 +172,21 @@ void TqzDeltaGuard::checkColumnNames(const TDADelta &delta)
     const QString dataset = definition->Name.toUpper();
     auto columns = m_targetColumns.find(dataset);
     if (columns == m_targetColumns.end()) {
-        QHash<QString, QString> written;
+        QHash<QString, QString> fields;
         for (const TDATargetColumn &c :
              TDABusinessProcessor::TargetColumns(m_connection, m_connection.DefaultTransaction(), *definition))
-            if (c.writable)
-                written.insert(c.field.toUpper(), c.column);
-        columns = m_targetColumns.insert(dataset, written);
+            fields.insert(c.field.toUpper(), c.writable ? c.column : QString());
+        columns = m_targetColumns.insert(dataset, fields);
     }
+    for (const TDAFieldDef &f : delta.Fields())
+        if (!columns->contains(f.Name.toUpper()))
+            throw EqzError(QStringLiteral("数据集“%1”没有字段“%2”，不能保存！").arg(delta.LogicalName(), f.Name));
     for (int i = 0; i < delta.Count(); ++i) {
         for (const QString &field : writtenFields(delta, i)) {
-            const auto column = columns->constFind(field);
-            if (column != columns->constEnd() && *column != field)
+            const QString column = columns->value(field);
+            if (!column.isEmpty() && column != field)
                 throw EqzError(QStringLiteral("数据集“%1”的字段“%2”是表“%3”的字段“%4”的别名，不能通过别名保存！")
-                                   .arg(delta.LogicalName(), field, TargetOf(delta), *column));
+                                   .arg(delta.LogicalName(), field, TargetOf(delta), column));
         }
     }
 }

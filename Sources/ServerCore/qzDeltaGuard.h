@@ -23,7 +23,8 @@
 // its turn, and written with the server's rights. Nothing else is.
 //
 // Besides the rights, for every path:
-// - A field is written only to the column of its own name: every check
+// - A delta carries only fields of its dataset, and a field is written only
+//   to the column of its own name: every check
 //   reads a delta's fields by the names of the columns they write, so a
 //   dataset that reads a column of its target table under another name
 //   (SELECT ACTOR_ID AS ROLE ...) does not write it.
@@ -149,7 +150,8 @@ private:
     QString m_clientUser;
     TqzDeltaAuthorities m_authorities;
     std::vector<VipPassword> m_passwords;
-    // By dataset (upper case): the written fields and their target columns.
+    // By dataset (upper case): its fields (upper case) and the target
+    // column each writes (empty for one that writes none).
     QHash<QString, QHash<QString, QString>> m_targetColumns;
     bool m_client = false;
 };
