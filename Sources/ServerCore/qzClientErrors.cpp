@@ -201,6 +201,10 @@ QString ClientErrorText(const std::exception &failure)
         return EngineErrorText(*engine);
     if (const auto *refused = dynamic_cast<const EDAStatementRefused *>(&failure))
         return StatementRefusalText(*refused);
+    if (const auto *missing = dynamic_cast<const EDANotInSchema *>(&failure))
+        return (missing->What() == EDANotInSchema::Kind::Dataset ? QStringLiteral("没有名为“%1”的数据集！")
+                                                                 : QStringLiteral("没有名为“%1”的命令！"))
+            .arg(missing->Name());
     return WithoutServerPaths(ExceptionText(failure));
 }
 

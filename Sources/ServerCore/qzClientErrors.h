@@ -14,7 +14,8 @@
 //   never the engine's message nor a constraint's name;
 // - a client's statement refused before the engine saw it
 //   (EDAStatementRefused) is told in words of the system's own, by its
-//   reason;
+//   reason, and so is a dataset or command the service's schema does not
+//   have (EDANotInSchema);
 // - in every text a path of the server's home folder becomes the path
 //   relative to it, and any other absolute path its last part.
 //

@@ -243,7 +243,7 @@ TEST_F(qzBaseInfoPrinter, APrinterWithoutPrintTableAsksForTheEmptyNameAndGetsThe
         ADD_FAILURE() << "the server answered an empty table name";
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
-        EXPECT_TRUE(message.contains(QStringLiteral("Dataset '' not found"))) << e.what();
+        EXPECT_TRUE(message.contains(QStringLiteral("没有名为“”的数据集！"))) << e.what();
     }
     // Printing without a style says so before anything is read.
     ModalAnswers answers({ModalAnswers::Button(0)});

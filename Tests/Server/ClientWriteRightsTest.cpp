@@ -314,7 +314,7 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
          QStringLiteral("数据集“GOODS”没有字段“PASSWD”，不能保存！")},
         {"the general service: a stock row",
          [&] { clerk->general->UpdateData(DeltaStream({update("STOCK", 12501, {{"QTY", 240.0, 999999.0}})})); },
-         QStringLiteral("Dataset 'STOCK' not found in schema 'qzService'")},
+         QStringLiteral("没有名为“STOCK”的数据集！")},
         // Users.
         {"UpdateData: 张三's own name",
          [&] { clerk->base->UpdateData(DeltaStream({update("EMPLOYEES", kClerk, {{"NAME_", QStringLiteral("张三"), QStringLiteral("超级用户")}})})); },

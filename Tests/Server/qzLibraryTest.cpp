@@ -279,7 +279,7 @@ TEST_F(qzLibraryProfileCalls, LoggedInCallsReachTheBusinessServices)
                   call.Write(u"AParamList").WriteArray(nullptr);
                   call.Dispatch();
               }),
-              QStringLiteral("Dataset 'GoodsStock' not found in schema 'qzQueryService'"));
+              QStringLiteral("没有名为“GoodsStock”的数据集！"));
 }
 
 } // namespace

@@ -25,6 +25,24 @@ public:
     using EDAException::EDAException;
 };
 
+// A dataset or command that a schema does not have, named by a caller (a
+// client's request, a delta's logical name).
+class EDANotInSchema : public EDAException
+{
+public:
+    enum class Kind { Dataset, Command };
+    EDANotInSchema(Kind kind, const QString &name, const QString &message)
+        : EDAException(message), m_kind(kind), m_name(name)
+    {
+    }
+    Kind What() const { return m_kind; }
+    const QString &Name() const { return m_name; }
+
+private:
+    Kind m_kind;
+    QString m_name;
+};
+
 // A client's statement refused before the engine saw it
 // (TDAClientStatement, and SQLExecuteCommand's check of what the engine
 // made of it): why, for a caller that tells its users in words of its own,

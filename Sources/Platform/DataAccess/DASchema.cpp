@@ -313,7 +313,8 @@ const TDASchemaDataTable &TDASchema::DatasetByName(const QString &name) const
 {
     if (const TDASchemaDataTable *d = FindDataset(name))
         return *d;
-    throw EDAException(QStringLiteral("Dataset '%1' not found in schema '%2'").arg(name, m_name));
+    throw EDANotInSchema(EDANotInSchema::Kind::Dataset, name,
+                         QStringLiteral("Dataset '%1' not found in schema '%2'").arg(name, m_name));
 }
 
 QStringList TDASchema::DatasetNames() const
@@ -333,7 +334,8 @@ const TDASchemaCommand &TDASchema::CommandByName(const QString &name) const
 {
     if (const TDASchemaCommand *c = FindCommand(name))
         return *c;
-    throw EDAException(QStringLiteral("Command '%1' not found in schema '%2'").arg(name, m_name));
+    throw EDANotInSchema(EDANotInSchema::Kind::Command, name,
+                         QStringLiteral("Command '%1' not found in schema '%2'").arg(name, m_name));
 }
 
 QStringList TDASchema::CommandNames() const
