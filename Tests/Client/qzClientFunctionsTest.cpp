@@ -445,6 +445,10 @@ TEST_F(qzClientFunctions, TheExpiryWarningsOpenTheBatchesTheyCount)
             "INSERT INTO STOCK_BATCH (ID_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, BATCH_CODE, MADE_DATE, "
             "OVER_DATE) VALUES (?, 10721, 10301, 10, 2.2, 22, ?, ?, ?)");
         const QDate today = QDate::currentDate();
+        // The demo's batch is dated from the day the demo was made, which
+        // may be before today: dated again from today.
+        db.Exec(QStringLiteral("UPDATE STOCK_BATCH SET MADE_DATE = ?, OVER_DATE = ? WHERE BATCH_CODE = 'B20240101'"),
+                {today.addDays(-30).startOfDay(), today.addDays(150).startOfDay()});
         db.Exec(batch, {95011, QStringLiteral("B-SOON"), QDateTime(today.addDays(-170), QTime(10, 30)),
                         today.addDays(5).startOfDay()});
         db.Exec(batch, {95012, QStringLiteral("B-PAST"), today.addDays(-200).startOfDay(),
