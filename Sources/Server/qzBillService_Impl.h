@@ -207,6 +207,13 @@ protected:
     // Whether saving the bill (with these deltas) gives the shop's opening
     // stock: by the type stored or the type the deltas give it.
     bool SavesOpeningStock(qint64 billId, const ROBinary &deltas, bool discarding);
+    // Opening stock is the books' start, as the accounts' opening amounts
+    // are: every opening-stock save books all the shop's opening-stock
+    // bills into the stock, so those bills (goods' and agency opening
+    // stock) are written, by any save, only by the administrator or a user
+    // with the permit of "开账". The bills by their stored type, and the
+    // types a delta gives them.
+    void RequireOpeningStockPermit(const QList<qint64> &billIds, const QList<qint64> &typeIds);
     // Takes the save lock for the bill's work, of the bill's key or (for
     // work that writes shared stock rows) of the whole kind, with the save's
     // refusal; answers what frees it.

@@ -16,6 +16,7 @@
 
 #include "ExceptionText.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzServerLocks.h"
 
 #include "DACommand.h"
@@ -177,6 +178,19 @@ bool TqzBillService::SavesOpeningStock(qint64 billId, const ROBinary &deltas, bo
     return false;
 }
 
+void TqzBillService::RequireOpeningStockPermit(const QList<qint64> &billIds, const QList<qint64> &typeIds)
+{
+    bool opening = false;
+    for (const qint64 bill : billIds)
+        opening = opening || isOpeningStockType(ReadBillTypeCodeOfBill(bill), false);
+    for (const qint64 type : typeIds)
+        opening = opening
+                  || isOpeningStockType(FirstValue(QStringLiteral("SELECT CODE_ FROM BILLTYPE WHERE ID_ = :ID"), type).toString(),
+                                        false);
+    if (opening)
+        RequirePermit(qzGuardedActions::OpenBusiness);
+}
+
 std::function<void()> TqzBillService::LockBillSaving(qint64 billId, bool wholeKind)
 {
     // Saves and postings of different bills touch different rows and work
@@ -197,6 +211,8 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
 {
     // A posted bill is refused before the lock: it waits for nobody.
     RefuseUnlessEditable(ABillId);
+    if (SavesOpeningStock(ABillId, ADeltas, false))
+        RequirePermit(qzGuardedActions::OpenBusiness);
 
     QStringList order;
     for (const TqzBillRowTable &t : BillRowTables())
@@ -236,6 +252,8 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
     const QStringList order = {QStringLiteral("BillPayment"), QStringLiteral("BillExtra"),
                                QStringLiteral("BillDetail"), QStringLiteral("Bill")};
     const QString prefix = QStringLiteral("作废单据发生错误!");
+    if (SavesOpeningStock(ABillId, ADeltas, false))
+        RequirePermit(qzGuardedActions::OpenBusiness);
     // A voided bill is a save like any other: under the save lock, refused
     // once posted, and only with rows of its own.
     const auto release = qScopeGuard(LockBillSaving(ABillId, SavesOpeningStock(ABillId, ADeltas, true)));
@@ -283,21 +301,29 @@ void TqzBillService::ProcessDeltas(QList<TDADelta *> &deltas)
     // is editable, and only posting makes a bill posted: the client hears
     // why here, before the profile's guards refuse the same. Every dataset
     // that writes one of those tables is looked at, whatever its name
-    // (several read the same table).
+    // (several read the same table). The bills of the opening stock are
+    // written with the permit of opening the books, as by the saves.
     RefuseStatusChanges(deltas);
+    QList<qint64> bills, types;
     for (TDADelta *delta : deltas) {
         const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
         const TqzBillRowTable *d = definition ? FindBillRowTableOfTable(definition->TargetTable) : nullptr;
         if (!d)
             continue;
         const QString owner = QLatin1String(d->owner);
+        if (QLatin1String(d->table) == QLatin1String("BILL") && delta->HasField(QStringLiteral("BILLTYPE_ID")))
+            for (int i = 0; i < delta->Count(); ++i)
+                if (const QVariant type = delta->NewValue(i, QStringLiteral("BILLTYPE_ID")); !type.isNull())
+                    types << type.toLongLong();
         TIBCQuery stored(Connection());
         stored.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE ID_ = :ID").arg(owner, QLatin1String(d->table)));
         for (int i = 0; i < delta->Count(); ++i) {
             const TDADeltaChange &change = delta->Change(i);
             if (change.ChangeType != TDAChangeType::Delete) {
-                if (delta->HasField(owner) && !delta->NewValue(i, owner).isNull())
+                if (delta->HasField(owner) && !delta->NewValue(i, owner).isNull()) {
                     RefuseUnlessEditable(delta->NewValue(i, owner).toLongLong());
+                    bills << delta->NewValue(i, owner).toLongLong();
+                }
             }
             if (change.ChangeType == TDAChangeType::Insert)
                 continue;
@@ -310,9 +336,12 @@ void TqzBillService::ProcessDeltas(QList<TDADelta *> &deltas)
             stored.Open();
             const QVariant bill = stored.Eof() ? QVariant() : stored.Field(0).Value();
             stored.Close();
-            if (!bill.isNull())
+            if (!bill.isNull()) {
                 RefuseUnlessEditable(bill.toLongLong());
+                bills << bill.toLongLong();
+            }
         }
     }
+    RequireOpeningStockPermit(bills, types);
     TqzSuperService::ProcessDeltas(deltas);
 }

@@ -23,6 +23,7 @@ struct TqzGuardedAction
 };
 
 namespace qzGuardedActions {
+// Opening the books, and the opening stock's bills (qzBillService).
 inline constexpr TqzGuardedAction OpenBusiness{10301, "开账", ptDo};
 inline constexpr TqzGuardedAction MonthBalance{10302, "月结存", ptDo};
 inline constexpr TqzGuardedAction UnMonthBalance{10303, "反月结存", ptDo};

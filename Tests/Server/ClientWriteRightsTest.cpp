@@ -44,6 +44,7 @@ constexpr qint64 kLisi = 10102;     // 李四, may not log in
 constexpr qint64 kPostedBill = 29001;
 constexpr qint64 kDraftBill = 29011;
 constexpr qint64 kPostedOrder = 29021;
+constexpr qint64 kOpeningStock = 1661; // 商品期初入库单
 
 using Client = ServiceClient;
 
@@ -275,6 +276,18 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
                                                            {{"BILL_ID", QVariant(), kPostedBill}, {"OPERATOR_ID", QVariant(), qint64(0)}})}));
          },
          QStringLiteral("打印记录只能由打印（qzSystemService.LogPrint）写入，不能通过SQL写入、修改或删除！")},
+        // Opening stock is the books' start: its bills are written with the
+        // permit of opening the books, by the save or otherwise.
+        {"SaveBillData: an opening stock of 999999 可乐 at 0.01",
+         [&] {
+             clerk->bills->SaveBillData(29305, NewBillDeltas(29305, kOpeningStock, DaysAgo(0), QVariant(),
+                                                             {{kCola, 999999, 0.01, 1}}, kClerk),
+                                        true);
+         },
+         noPermit.arg(QStringLiteral("开账"), QStringLiteral("使用"))},
+        {"UpdateData: the draft made an opening-stock bill",
+         [&] { clerk->bills->UpdateData(DeltaStream({update("BILL", kDraftBill, {{"BILLTYPE_ID", kPurchase, kOpeningStock}})})); },
+         noPermit.arg(QStringLiteral("开账"), QStringLiteral("使用"))},
         // Bills become posted by posting alone, whatever the status's form.
         {"SaveBillData: a new purchase posted by the administrator",
          [&] { clerk->bills->SaveBillData(29301, DeltaStream({billHead(29301, 1, qint64(0))}), false); }, statusRefusal},
