@@ -244,6 +244,10 @@ protected:
     // save answers for them then, and keeps the order's type); none
     // otherwise.
     TqzDeltaAuthorities PostedOrderAuthorities(qint64 billId);
+    // What a save answers for: a posted order's tables as above, or, for
+    // an opening-stock bill (whose saver holds the permit), the tables of
+    // the bill's rows, which the profile keeps from the client user.
+    TqzDeltaAuthorities SaveAuthorities(qint64 billId, bool openingStock);
 
     // An id as a bound value.
     static QVariant IdValue(qint64 id) { return QVariant::fromValue<qlonglong>(id); }

@@ -92,6 +92,19 @@ void TqzBillService::RefuseUnlessEditable(qint64 billId)
     RefuseBillNotEditable(Connection(), billId);
 }
 
+TqzDeltaAuthorities TqzBillService::SaveAuthorities(qint64 billId, bool openingStock)
+{
+    if (TqzDeltaAuthorities order = PostedOrderAuthorities(billId); !order.isEmpty() || !openingStock)
+        return order;
+    // The profile's guards keep the opening stock's bills from the client
+    // user; the save writes them, for a user with the permit, after the
+    // checks of editing and of the rows' bill.
+    TqzDeltaAuthorities authorities;
+    for (const TqzBillRowTable &t : BillRowTables())
+        authorities.append({QLatin1String(t.table), [](TDADelta &) {}});
+    return authorities;
+}
+
 TqzDeltaAuthorities TqzBillService::PostedOrderAuthorities(qint64 billId)
 {
     // A posted order keeps what was delivered on it: the save writes its
@@ -211,7 +224,8 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
 {
     // A posted bill is refused before the lock: it waits for nobody.
     RefuseUnlessEditable(ABillId);
-    if (SavesOpeningStock(ABillId, ADeltas, false))
+    const bool openingStock = SavesOpeningStock(ABillId, ADeltas, false);
+    if (openingStock)
         RequirePermit(qzGuardedActions::OpenBusiness);
 
     QStringList order;
@@ -226,7 +240,7 @@ QString TqzBillService::SaveBillData(qint64 ABillId, const ROBinary &ADeltas, bo
         code.clear();
         RefuseUnlessEditable(ABillId);
         RefuseRowsOfOtherBills(ABillId, ADeltas, order);
-        options.authorities = PostedOrderAuthorities(ABillId);
+        options.authorities = SaveAuthorities(ABillId, openingStock);
     };
     options.then = [&] {
         if (isOpeningStockType(ReadBillTypeCodeOfBill(ABillId), false)) {
@@ -252,7 +266,8 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
     const QStringList order = {QStringLiteral("BillPayment"), QStringLiteral("BillExtra"),
                                QStringLiteral("BillDetail"), QStringLiteral("Bill")};
     const QString prefix = QStringLiteral("作废单据发生错误!");
-    if (SavesOpeningStock(ABillId, ADeltas, false))
+    const bool openingStockBill = SavesOpeningStock(ABillId, ADeltas, false);
+    if (openingStockBill)
         RequirePermit(qzGuardedActions::OpenBusiness);
     // A voided bill is a save like any other: under the save lock, refused
     // once posted, and only with rows of its own.
@@ -264,7 +279,7 @@ void TqzBillService::SaveDiscardedBillData(qint64 ABillId, const ROBinary &ADelt
     options.first = [&] {
         RefuseUnlessEditable(ABillId);
         RefuseRowsOfOtherBills(ABillId, ADeltas, order);
-        options.authorities = PostedOrderAuthorities(ABillId);
+        options.authorities = SaveAuthorities(ABillId, openingStockBill);
         openingStock = isOpeningStockType(ReadBillTypeCodeOfBill(ABillId), true);
         if (openingStock)
             RunBeforeSaveIniStock();

@@ -64,10 +64,32 @@ BEGIN
     || '（qzRetailService.ClearHangUpBill）写入，不能通过SQL修改！');
 END^
 
+/* 1 for a bill type of the opening stock: every opening-stock save books
+   all the shop's bills of these types, drafts too, into the stock
+   (P_AFTER_SAVEINISTOCK), so they are written only by the bill service's
+   saves, for a user with the permit of opening the books. */
+CREATE FUNCTION F_ISOPENINGSTOCKTYPE (ATYPEID BIGINT)
+RETURNS SMALLINT
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM BILLTYPE WHERE ID_ = :ATYPEID
+              AND UPPER(TRIM(CODE_)) IN ('INIGOODSSTOCK', 'INIANGENCYIN', 'INIANGENCYOUT'))) THEN
+    RETURN 1;
+  RETURN 0;
+END^
+
+/* Refuses a client user's write of an opening-stock bill or of its rows. */
+CREATE PROCEDURE P_REFUSECLIENTOPENING
+AS
+BEGIN
+  EXECUTE PROCEDURE P_REFUSECLIENT('期初入库单只能由有开账权限的用户通过单据的保存（qzBillService.SaveBillData）写入，'
+    || '不能通过SQL修改！');
+END^
+
 /* The same for a row of a bill whose bill (the one it belongs to, or the
-   one it moves to) is posted or red-worded (ATEXT), or hung up at a
-   terminal. A draft and no bill at all (the rows of a new draft may come
-   before it) pass. */
+   one it moves to) is posted or red-worded (ATEXT), hung up at a
+   terminal, or an opening-stock bill. A draft and no bill at all (the rows
+   of a new draft may come before it) pass. */
 CREATE PROCEDURE P_REFUSECLIENTBILLROW (AOLDBILLID BIGINT, ANEWBILLID BIGINT, ATEXT VARCHAR(1000))
 AS
 BEGIN
@@ -75,6 +97,10 @@ BEGIN
     EXECUTE PROCEDURE P_REFUSECLIENT(ATEXT);
   IF (EXISTS (SELECT 1 FROM BILL WHERE ID_ IN (:AOLDBILLID, :ANEWBILLID) AND BILLSTATUS = 3)) THEN
     EXECUTE PROCEDURE P_REFUSECLIENTHUNGUP;
+  IF (F_ISCLIENTUSER() = 1) THEN
+    IF (EXISTS (SELECT 1 FROM BILL WHERE ID_ IN (:AOLDBILLID, :ANEWBILLID)
+                AND F_ISOPENINGSTOCKTYPE(BILLTYPE_ID) = 1)) THEN
+      EXECUTE PROCEDURE P_REFUSECLIENTOPENING;
 END^
 
 /* --- bills ---------------------------------------------------------------- */
@@ -92,6 +118,10 @@ BEGIN
         || '不能通过SQL写入单据状态！');
     IF ((NOT INSERTING AND OLD.BILLSTATUS = 3) OR (NOT DELETING AND NEW.BILLSTATUS = 3)) THEN
       EXECUTE PROCEDURE P_REFUSECLIENTHUNGUP;
+    IF (F_ISCLIENTUSER() = 1) THEN
+      IF ((NOT INSERTING AND F_ISOPENINGSTOCKTYPE(OLD.BILLTYPE_ID) = 1)
+          OR (NOT DELETING AND F_ISOPENINGSTOCKTYPE(NEW.BILLTYPE_ID) = 1)) THEN
+        EXECUTE PROCEDURE P_REFUSECLIENTOPENING;
     /* The auditor is who posted the bill: posting writes him. */
     IF ((INSERTING AND NEW.AUDITOR_ID IS NOT NULL)
         OR (UPDATING AND NEW.AUDITOR_ID IS DISTINCT FROM OLD.AUDITOR_ID)) THEN

@@ -45,6 +45,7 @@ constexpr qint64 kPostedBill = 29001;
 constexpr qint64 kDraftBill = 29011;
 constexpr qint64 kPostedOrder = 29021;
 constexpr qint64 kOpeningStock = 1661; // 商品期初入库单
+constexpr qint64 kOpeningBill = 29031;
 
 using Client = ServiceClient;
 
@@ -118,6 +119,9 @@ protected:
         db->Exec(QStringLiteral("INSERT INTO BILLPAYMENT (ID_, BILL_ID, PAYMENTTYPE_ID, MONEY) VALUES (?, ?, ?, 15)"),
                  {kPostedBill + 2, kPostedBill, kCash});
         Bill(kDraftBill, kPurchase, 0);
+        // An opening-stock bill, whose lines every opening-stock save books.
+        Bill(kOpeningBill, kOpeningStock, 0);
+        Line(kOpeningBill + 1, kOpeningBill, kCola, 1, 10);
         // A posted order, which stays editable: a save writes its rows.
         Bill(kPostedOrder, kSaleOrder, 1, QDateTime(QDate(2012, 12, 3), QTime(11, 0)), QStringLiteral("XD-0001"), kCustomer);
         Line(kPostedOrder + 1, kPostedOrder, kCola, 1, 4);
@@ -182,6 +186,8 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
     const QString accountRefusal = ClientGuardTexts::Accounts;
     const QString monthRefusal = ClientGuardTexts::MonthClosing;
     const QString auditorRefusal = ClientGuardTexts::Auditor;
+    const QString openingRefusal =
+        QStringLiteral("期初入库单只能由有开账权限的用户通过单据的保存（qzBillService.SaveBillData）写入，不能通过SQL修改！");
     const QString billTypeRefusal = QStringLiteral("单据类型由系统设定：只能修改其编号规则，不能通过SQL新增、删除或修改单据类型的代码！");
     using K = TDAChangeType;
 
@@ -287,6 +293,21 @@ TEST_F(ClientWriteRights, AClerksWritesBeyondHisRightsAreRefusedAndNothingChange
          noPermit.arg(QStringLiteral("开账"), QStringLiteral("使用"))},
         {"UpdateData: the draft made an opening-stock bill",
          [&] { clerk->bills->UpdateData(DeltaStream({update("BILL", kDraftBill, {{"BILLTYPE_ID", kPurchase, kOpeningStock}})})); },
+         noPermit.arg(QStringLiteral("开账"), QStringLiteral("使用"))},
+        {"client SQL: an opening-stock draft planted for the next opening save",
+         [&] {
+             clerk->base->SQLExecuteCommand(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLMAKER_ID, "
+                                                           "BILLSTATUS) VALUES (29306, 1661, 2, 10101, 0)"));
+         },
+         openingRefusal},
+        {"client SQL: the draft made an opening-stock bill",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE BILL SET BILLTYPE_ID = 1661 WHERE ID_ = 29011")); },
+         openingRefusal},
+        {"client SQL: the opening-stock bill's line raised to 999999",
+         [&] { clerk->base->SQLExecuteCommand(QStringLiteral("UPDATE BILLDETAIL SET QTY = 999999 WHERE ID_ = 29032")); },
+         openingRefusal},
+        {"UpdateData: the opening-stock bill's line raised to 999999",
+         [&] { clerk->bills->UpdateData(DeltaStream({update("BILLDETAIL", kOpeningBill + 1, {{"QTY", 10.0, 999999.0}})})); },
          noPermit.arg(QStringLiteral("开账"), QStringLiteral("使用"))},
         // Bills become posted by posting alone, whatever the status's form.
         {"SaveBillData: a new purchase posted by the administrator",
