@@ -4,9 +4,12 @@
  * movements of its goods takes them back (P_STOCKREWIND, with the store
  * houses later transfers carried the goods into: P_REPLAYSTOCKADD,
  * P_MOVEDAFTERBILL, P_MOVETYPES) and puts them again in date order with
- * their costs taken again (P_STOCKREPLAY and its helpers P_STOCKREOPENED,
- * P_STOCKKEEP, P_STOCKLAYERKEEP, P_STOCKFIRSTLAYER); the agency movements
- * of its goods follow (P_AGENCYAFTERBILL, P_AGENCYREWIND, P_AGENCYREPLAY).
+ * their costs taken again (P_STOCKREPLAY, its steps P_REPLAYGATHERLINES,
+ * P_REPLAYREFILL, P_REPLAYCOSTCHANGE, P_REPLAYREDWORDIN,
+ * P_REPLAYREDWORDOUT, P_REPLAYRECEIPT, P_REPLAYTAKE and P_REPLAYWRITEBACK,
+ * and its helpers P_STOCKREOPENED, P_STOCKKEEP, P_STOCKLAYERKEEP,
+ * P_STOCKFIRSTLAYER); the agency movements of its goods follow
+ * (P_AGENCYAFTERBILL, P_AGENCYREWIND, P_AGENCYREPLAY).
  */
 
 SET TERM ^ ;
@@ -86,6 +89,12 @@ CREATE PROCEDURE P_STOCKREWIND (AGOODSID BIGINT, ASTOREHOUSEID BIGINT, AFROM TIM
   ALEAVE SMALLINT = 0)
 RETURNS (MOVESOUT SMALLINT, LEFTLAYERS SMALLINT, UNLAYERED SMALLINT)
 AS
+/* MOVEDQTY, MOVEDCOST what movements moved: all those taken off, then a
+   layer's, then one walked back over; STOCKQTY, STOCKCOST the stock as
+   walked over; HELDQTY, HELDCOST what the stock holds now, then what its
+   layers hold, then what it held when the period opened; WALK... a
+   movement walked over, LAYERIO... the movements of a layer taken off,
+   LEFTLAYER... the layers left holding later receipts. */
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 DECLARE MOVEDQTY DOUBLE PRECISION;
 DECLARE MOVEDCOST NUMERIC(18, 4);
@@ -228,7 +237,7 @@ BEGIN
       GROUP BY BATCH_ID
       PLAN SORT (STOCKIO INDEX (IDX_STOCKIO_GOODS))
       INTO :LAYERID, :MOVEDQTY, :MOVEDCOST, :LAYERIOCOUNT, :LAYERIOBILL, :LAYERIODATE, :LAYERIOREDSOURCE,
-          :LAYERIOTYPEBYTES DO
+           :LAYERIOTYPEBYTES DO
   BEGIN
     /* A layer left holding its receipt (see above): one movement, the
        receipt that made it (a type's code found among the moving types'
@@ -483,8 +492,7 @@ CREATE PROCEDURE P_REPLAYGATHERLINES (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBI
 AS
 DECLARE STORE BIGINT;
 BEGIN
-  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
-      AND GOODSID = :AGOODSID INTO :STORE DO
+  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID INTO :STORE DO
     INSERT INTO TMP_REPLAYLINE (TRANSACTIONID, GOODSID, STOREHOUSEID, LID, LBILL, FIRSTIO, LQTY, OLDSUM, LDATE,
                                 NIO, IOBATCH, IOQTY, IOPRICE, IOCOST, NOBATCH, NOQTY, OLDFILL, INCOST, LORDER, LKEY,
                                 SPECIALID, OLDID, LINEQTY, LINEGOODS, LINEECC, TCODE, SHOPID, MOVEFROM, MOVETO,
@@ -578,8 +586,8 @@ BEGIN
         WHERE IO.BILL_ID = :ABILL AND IO.BILLDETAIL_ID = :ALINE AND IO.GOODS_ID + 0 = :AGOODSID
           AND IO.STOREHOUSE_ID + 0 = :AMOVEFROM AND IO.QTY < 0
         ORDER BY IO.ID_ + 0
-        INTO :RECEIVEDQTY, :RECEIVEDCOST, :LAYERDATE, :PARTBATCHCODE, :PARTMADEDATE, :PARTOVERDATE,
-            :PARTAREA, :PARTFACTORYID, :PARTPARTNERID DO
+        INTO :RECEIVEDQTY, :RECEIVEDCOST, :LAYERDATE, :PARTBATCHCODE, :PARTMADEDATE, :PARTOVERDATE, :PARTAREA,
+             :PARTFACTORYID, :PARTPARTNERID DO
     BEGIN
       EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILL, :ALINE, :AGOODSID, :ASTORE, :RECEIVEDQTY, :RECEIVEDCOST, :ADATE,
                                        :LAYERDATE, NULL, :PARTBATCHCODE, :PARTMADEDATE, :PARTOVERDATE, :PARTAREA,
@@ -757,6 +765,534 @@ BEGIN
   EXECUTE PROCEDURE P_FILLDIFFCHANGED(:ABILL, :ASHOPID, :NEWFILLCOST - :OLDFILLCOST);
 END^
 
+/* A step of P_STOCKREPLAY: line ALINE of the bill ABILL brought goods
+   into the store house (or changed their cost, no quantity), and keeps its
+   cost: its movements stay (after a line of its bill written again,
+   ARENEWING 1, under new numbers) and only the stock and its layers take
+   them again. A line of one movement of a single store house has read it
+   already (AIO...: the id, layer, quantity and money of its movement);
+   others read their movements (cursor LINEIO). The stock the replay keeps
+   in variables comes in as ASTOCK... and goes out as STOCK... (its
+   quantity, money, the last figures above zero, whether the row is behind
+   them); so does the first layer it keeps (AFIRSTLAYER...: the layer is
+   written, P_STOCKLAYERKEEP, and forgotten, FIRSTLAYERKNOWN 0, when goods
+   come into it or into a layer before it), and where the walks start and
+   whether stock may lie outside the layers (OLDESTOPEN, UNLAYERED). With
+   ALATERLAYERSLEFT 1 the layer its receipt made, left holding it by the
+   rewind, is there now as it stands. */
+CREATE PROCEDURE P_REPLAYRECEIPT (AGOODSID BIGINT, ASTORE BIGINT, ABILL BIGINT, ALINE BIGINT, ADATE TIMESTAMP,
+  ASINGLESTORE BIGINT, AIOCOUNT INTEGER, ARENEWING SMALLINT, ALATERLAYERSLEFT SMALLINT, AIOID BIGINT,
+  AIOBATCH BIGINT, AIOQTY DOUBLE PRECISION, AIOCOST DOUBLE PRECISION,
+  ASTOCKQTY DOUBLE PRECISION, ASTOCKCOST NUMERIC(18, 4), ASTOCKABOVEQTY DOUBLE PRECISION,
+  ASTOCKABOVECOST NUMERIC(18, 4), ASTOCKDIRTY SMALLINT,
+  AFIRSTLAYERID BIGINT, AFIRSTLAYERQTY DOUBLE PRECISION, AFIRSTLAYERCOST NUMERIC(18, 4),
+  AFIRSTLAYERDATE TIMESTAMP, AFIRSTLAYERABOVEQTY DOUBLE PRECISION, AFIRSTLAYERABOVECOST NUMERIC(18, 4),
+  AFIRSTLAYERKNOWN SMALLINT, AFIRSTLAYERDIRTY SMALLINT, AFIRSTLAYERECC SMALLINT,
+  AOLDESTOPEN TIMESTAMP, AUNLAYERED SMALLINT)
+RETURNS (STOCKQTY DOUBLE PRECISION, STOCKCOST NUMERIC(18, 4), STOCKABOVEQTY DOUBLE PRECISION,
+  STOCKABOVECOST NUMERIC(18, 4), STOCKDIRTY SMALLINT, FIRSTLAYERKNOWN SMALLINT, FIRSTLAYERDIRTY SMALLINT,
+  OLDESTOPEN TIMESTAMP, UNLAYERED SMALLINT)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE RECEIPTREAD SMALLINT;
+DECLARE IOID BIGINT;
+DECLARE PARTBATCH BIGINT;
+DECLARE PARTQTY DOUBLE PRECISION;
+DECLARE PARTCOST NUMERIC(18, 4);
+DECLARE PARTDATE TIMESTAMP;
+DECLARE LAYERQTY DOUBLE PRECISION;
+DECLARE LEFTLAYERFOUND SMALLINT;
+DECLARE LINEIO CURSOR FOR (
+  SELECT ID_, BATCH_ID, COALESCE(QTY, 0) AS QTY, COALESCE(COSTSUM, 0) AS COSTSUM FROM STOCKIO
+    WHERE BILL_ID = :ABILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :ALINE
+      AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE
+    ORDER BY ID_ + 0);
+BEGIN
+  STOCKQTY = ASTOCKQTY;
+  STOCKCOST = ASTOCKCOST;
+  STOCKABOVEQTY = ASTOCKABOVEQTY;
+  STOCKABOVECOST = ASTOCKABOVECOST;
+  STOCKDIRTY = ASTOCKDIRTY;
+  FIRSTLAYERKNOWN = AFIRSTLAYERKNOWN;
+  FIRSTLAYERDIRTY = AFIRSTLAYERDIRTY;
+  OLDESTOPEN = AOLDESTOPEN;
+  UNLAYERED = AUNLAYERED;
+  RECEIPTREAD = IIF(ASINGLESTORE IS NOT NULL AND AIOCOUNT = 1 AND ARENEWING = 0, 1, 0);
+  IF (RECEIPTREAD = 0) THEN
+    OPEN LINEIO;
+  WHILE (RECEIPTREAD < 2) DO
+  BEGIN
+    IF (RECEIPTREAD = 0) THEN
+    BEGIN
+      FETCH LINEIO INTO :IOID, :PARTBATCH, :PARTQTY, :PARTCOST;
+      IF (ROW_COUNT = 0) THEN
+        LEAVE;
+    END
+    ELSE
+    BEGIN
+      IOID = AIOID;
+      PARTBATCH = AIOBATCH;
+      PARTQTY = COALESCE(AIOQTY, 0);
+      PARTCOST = COALESCE(AIOCOST, 0);
+      RECEIPTREAD = 2;
+    END
+    IF (ARENEWING = 1) THEN
+    BEGIN
+      INSERT INTO STOCKIO (ID_, CD_, MD_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                           COSTPRICE, COSTSUM, HELPQTY, BILLDATE)
+        SELECT GEN_ID(GEN_QUILLMERE_ID, 1), CD_, MD_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID,
+               QTY, COSTPRICE, COSTSUM, HELPQTY, BILLDATE
+        FROM STOCKIO WHERE ID_ = :IOID;
+      DELETE FROM STOCKIO WHERE ID_ = :IOID;
+    END
+    STOCKQTY = STOCKQTY + PARTQTY;
+    STOCKCOST = STOCKCOST + PARTCOST;
+    STOCKDIRTY = 1;
+    IF (STOCKQTY > EPS) THEN
+    BEGIN
+      STOCKABOVEQTY = STOCKQTY;
+      STOCKABOVECOST = STOCKCOST;
+    END
+    /* The first layer of a walk oldest first stays first when the
+       goods come into a layer dated after it; what it is asked here
+       is P_STOCKREOPENED's. */
+    IF (PARTBATCH IS NOT NULL AND FIRSTLAYERKNOWN = 1
+        AND (PARTBATCH = AFIRSTLAYERID OR PARTQTY <= 0 OR AFIRSTLAYERID IS NULL OR AFIRSTLAYERECC NOT IN (0, 2))) THEN
+    BEGIN
+      IF (FIRSTLAYERDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:AFIRSTLAYERID, :AFIRSTLAYERQTY, :AFIRSTLAYERCOST, :AFIRSTLAYERABOVEQTY,
+                                           :AFIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
+      FIRSTLAYERKNOWN = 0;
+    END
+    /* The layer its receipt made, left holding it (P_STOCKREWIND), is
+       there now as it stands. */
+    LEFTLAYERFOUND = 0;
+    IF (ALATERLAYERSLEFT = 1 AND PARTBATCH IS NOT NULL AND PARTQTY > 0) THEN
+      SELECT 1, BUYDATE, QTY FROM STOCK_BATCH
+        WHERE ID_ = :PARTBATCH AND BILL_ID = :ABILL AND BUYDATE = :ADATE AND QTY = :PARTQTY AND COSTSUM = :PARTCOST
+          AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP
+        INTO :LEFTLAYERFOUND, :PARTDATE, :LAYERQTY;
+    IF (PARTBATCH IS NOT NULL AND LEFTLAYERFOUND = 0) THEN
+      EXECUTE PROCEDURE P_STOCKLAYERADD(:PARTBATCH, :PARTQTY, :PARTCOST);
+    IF (PARTQTY > 0 AND PARTBATCH IS NULL) THEN
+      UNLAYERED = 1;
+    ELSE IF (PARTQTY > 0) THEN
+    BEGIN
+      IF (LEFTLAYERFOUND = 0) THEN
+        SELECT BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH WHERE ID_ = :PARTBATCH INTO :PARTDATE, :LAYERQTY;
+      IF (LAYERQTY < PARTQTY - EPS) THEN
+        UNLAYERED = 1;
+      IF (PARTDATE IS NULL OR PARTDATE < OLDESTOPEN) THEN
+        OLDESTOPEN = PARTDATE;
+      IF (FIRSTLAYERKNOWN = 1 AND (PARTDATE IS NULL OR (AFIRSTLAYERDATE IS NOT NULL AND PARTDATE <= AFIRSTLAYERDATE))) THEN
+      BEGIN
+        IF (FIRSTLAYERDIRTY = 1) THEN
+          EXECUTE PROCEDURE P_STOCKLAYERKEEP(:AFIRSTLAYERID, :AFIRSTLAYERQTY, :AFIRSTLAYERCOST, :AFIRSTLAYERABOVEQTY,
+                                             :AFIRSTLAYERABOVECOST)
+            RETURNING_VALUES :FIRSTLAYERDIRTY;
+        FIRSTLAYERKNOWN = 0;
+      END
+    END
+  END
+  IF (RECEIPTREAD = 0) THEN
+    CLOSE LINEIO;
+END^
+
+/* A step of P_STOCKREPLAY: line ALINE of the bill ABILL took AQTY base
+   units (below zero) out of the store house, and takes them again by the
+   cost method ACOSTECC (its batch ABATCHID; the walk over the layers ending
+   at AWALKTO as P_STOCKLAYERORDER's ATO): a plain take worked out here as
+   P_STOCKTAKE would work it out, any other by P_STOCKTAKE (cursor TAKEN).
+   Its movements stay as long as the parts taken again are the same (the
+   line's movement of one, AIO..., is compared as read; others are read);
+   from the first that differs on they are written again, and RENEWED 1
+   answers that the bill's later lines get new movements too (as they do
+   when ARENEWING 1). A transfer (AISTRANSFER) into a store house
+   TMP_REPLAYSTOCK lists (AMOVETO) brings the goods in there again as they
+   now left, layer by layer, and books the change of its fills (in the shop
+   ASHOPID). The stock the replay keeps in variables comes in as ASTOCK...
+   and goes out as STOCK..., the first layer as AFIRSTLAYER... and
+   FIRSTLAYER..., where the walks start and whether stock may lie outside
+   the layers as AOLDESTOPEN, AUNLAYERED and OLDESTOPEN, UNLAYERED.
+   Answers the line's new money (NEWCOSTSUM).
+
+   A plain take is worked out here as P_STOCKTAKE would work it out
+   (PLAINTAKE 1), without its call: goods of one store house leaving first
+   in first out, last in first out or at the average, where the walk over
+   the layers would find none holding goods (the goods leave beyond the
+   stock: at the average, its share of the stock's money while it is above
+   zero, otherwise at its cost price), or where the first layer it would
+   find holds more than the line takes (at the average, that layer gives up
+   the stock's share of money, so the layers keep holding the stock's
+   money). First in first out and at the average, a line that takes all the
+   first layer holds is plain too (FIRSTLAYEREMPTIED 1): the layer gives
+   all its money, which is the line's first in first out; at the average
+   the line takes the stock's share and the next layer holding goods takes
+   what the emptied one gave beyond it, as P_STOCKTAKE has it. Every other
+   take calls P_STOCKTAKE (PLAINTAKE 0). The layer the walk would find
+   first (FIRSTLAYERID, FIRSTLAYERQTY, FIRSTLAYERCOST, FIRSTLAYERDATE;
+   FIRSTLAYERID null for none) is read once and kept while only plain takes
+   change the layers and the walk starts where it did (FIRSTLAYERKNOWN 1,
+   FIRSTLAYERECC, FIRSTLAYERBOUND): the layer stays first, as it keeps
+   goods, and goods coming into a layer after it leave it first. Its takes
+   are added up in the variables and written once (P_STOCKLAYERKEEP;
+   FIRSTLAYERDIRTY 1 while the row is behind them, FIRSTLAYERABOVEQTY and
+   FIRSTLAYERABOVECOST the figures its cost price is worked out from),
+   before anything else reads or writes the layers: a shop selling a few at
+   a time from a large purchase writes its layer once per recompute, not
+   once per sale. */
+CREATE PROCEDURE P_REPLAYTAKE (AGOODSID BIGINT, ASTORE BIGINT, ABILL BIGINT, ALINE BIGINT, ADATE TIMESTAMP,
+  AQTY DOUBLE PRECISION, ACOSTECC SMALLINT, ABATCHID BIGINT, AWALKTO TIMESTAMP, AISTRANSFER SMALLINT,
+  AMOVETO BIGINT, ASHOPID BIGINT, ARENEWING SMALLINT, AIOCOUNT INTEGER, AIOID BIGINT, AIOBATCH BIGINT,
+  AIOQTY DOUBLE PRECISION, AIOPRICE DOUBLE PRECISION, AIOCOST DOUBLE PRECISION,
+  ASTOCKQTY DOUBLE PRECISION, ASTOCKCOST NUMERIC(18, 4), ASTOCKPRICE DOUBLE PRECISION,
+  ASTOCKABOVEQTY DOUBLE PRECISION, ASTOCKABOVECOST NUMERIC(18, 4), ASTOCKDIRTY SMALLINT,
+  AFIRSTLAYERID BIGINT, AFIRSTLAYERQTY DOUBLE PRECISION, AFIRSTLAYERCOST NUMERIC(18, 4),
+  AFIRSTLAYERDATE TIMESTAMP, AFIRSTLAYERABOVEQTY DOUBLE PRECISION, AFIRSTLAYERABOVECOST NUMERIC(18, 4),
+  AFIRSTLAYERKNOWN SMALLINT, AFIRSTLAYERDIRTY SMALLINT, AFIRSTLAYERECC SMALLINT, AFIRSTLAYERBOUND TIMESTAMP,
+  AOLDESTOPEN TIMESTAMP, AUNLAYERED SMALLINT)
+RETURNS (NEWCOSTSUM NUMERIC(18, 4), RENEWED SMALLINT,
+  STOCKQTY DOUBLE PRECISION, STOCKCOST NUMERIC(18, 4), STOCKPRICE DOUBLE PRECISION,
+  STOCKABOVEQTY DOUBLE PRECISION, STOCKABOVECOST NUMERIC(18, 4), STOCKDIRTY SMALLINT,
+  FIRSTLAYERID BIGINT, FIRSTLAYERQTY DOUBLE PRECISION, FIRSTLAYERCOST NUMERIC(18, 4),
+  FIRSTLAYERDATE TIMESTAMP, FIRSTLAYERABOVEQTY DOUBLE PRECISION, FIRSTLAYERABOVECOST NUMERIC(18, 4),
+  FIRSTLAYERKNOWN SMALLINT, FIRSTLAYERDIRTY SMALLINT, FIRSTLAYERECC SMALLINT, FIRSTLAYERBOUND TIMESTAMP,
+  OLDESTOPEN TIMESTAMP, UNLAYERED SMALLINT)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE MOVETO BIGINT;
+DECLARE DESTOLDESTOPEN TIMESTAMP;
+DECLARE DESTUNLAYERED SMALLINT;
+DECLARE OLDFILLCOST NUMERIC(18, 4);
+DECLARE NEWFILLCOST NUMERIC(18, 4);
+DECLARE PARTFILLCOST NUMERIC(18, 4);
+DECLARE NEWLAYERID BIGINT;
+DECLARE KEEPMOVEMENTS SMALLINT;
+DECLARE LASTKEPTIOID BIGINT;
+DECLARE KEPTIOCOUNT INTEGER;
+DECLARE OLDIOID BIGINT;
+DECLARE OLDIOBATCH BIGINT;
+DECLARE OLDIOQTY DOUBLE PRECISION;
+DECLARE OLDIOPRICE DOUBLE PRECISION;
+DECLARE OLDIOCOST DOUBLE PRECISION;
+DECLARE PLAINTAKE SMALLINT;
+DECLARE FIRSTLAYEREMPTIED SMALLINT = 0;
+DECLARE EMPTIEDLAYEREXCESS NUMERIC(18, 4);
+DECLARE PARTBATCH BIGINT;
+DECLARE PARTQTY DOUBLE PRECISION;
+DECLARE PARTCOST NUMERIC(18, 4);
+DECLARE PARTDATE TIMESTAMP;
+DECLARE EVENED SMALLINT;
+DECLARE TAKEN CURSOR FOR (
+  SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
+    FROM P_STOCKTAKE(:AGOODSID, :ASTORE, -:AQTY, :ACOSTECC, :ABATCHID,
+                     IIF(:ACOSTECC = 1, :ADATE, :OLDESTOPEN), NULL, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :AWALKTO,
+                     :ABILL));
+BEGIN
+  NEWCOSTSUM = 0;
+  RENEWED = 0;
+  MOVETO = AMOVETO;
+  STOCKQTY = ASTOCKQTY;
+  STOCKCOST = ASTOCKCOST;
+  STOCKPRICE = ASTOCKPRICE;
+  STOCKABOVEQTY = ASTOCKABOVEQTY;
+  STOCKABOVECOST = ASTOCKABOVECOST;
+  STOCKDIRTY = ASTOCKDIRTY;
+  FIRSTLAYERID = AFIRSTLAYERID;
+  FIRSTLAYERQTY = AFIRSTLAYERQTY;
+  FIRSTLAYERCOST = AFIRSTLAYERCOST;
+  FIRSTLAYERDATE = AFIRSTLAYERDATE;
+  FIRSTLAYERABOVEQTY = AFIRSTLAYERABOVEQTY;
+  FIRSTLAYERABOVECOST = AFIRSTLAYERABOVECOST;
+  FIRSTLAYERKNOWN = AFIRSTLAYERKNOWN;
+  FIRSTLAYERDIRTY = AFIRSTLAYERDIRTY;
+  FIRSTLAYERECC = AFIRSTLAYERECC;
+  FIRSTLAYERBOUND = AFIRSTLAYERBOUND;
+  OLDESTOPEN = AOLDESTOPEN;
+  UNLAYERED = AUNLAYERED;
+  IF (UNLAYERED = 1) THEN
+  BEGIN
+    /* Without stock above zero there is nothing to make a layer of. */
+    IF (STOCKQTY > EPS) THEN
+    BEGIN
+      IF (FIRSTLAYERDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :ASTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                    :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
+        RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
+      EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :ASTORE, :ACOSTECC, :AWALKTO, :ABILL);
+      FIRSTLAYERKNOWN = 0;
+    END
+    UNLAYERED = 0;
+    OLDESTOPEN = NULL;
+  END
+  /* A transfer into a listed store house: what arrived there goes. */
+  DESTOLDESTOPEN = NULL;
+  OLDFILLCOST = 0;
+  NEWFILLCOST = 0;
+  IF (AISTRANSFER = 1 AND MOVETO IS DISTINCT FROM ASTORE
+      AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK
+                    WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO)) THEN
+  BEGIN
+    SELECT -COALESCE(SUM(IIF(QTY = 0, COSTSUM, 0)), 0) FROM STOCKIO
+      WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVETO
+      INTO :OLDFILLCOST;
+    DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID = :ALINE
+      AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVETO;
+    SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
+      WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO
+      INTO :DESTOLDESTOPEN, :DESTUNLAYERED;
+  END
+  ELSE
+    MOVETO = NULL;
+  /* The line's movements stay as long as the parts taken again are the
+     same, in their order (KEEPMOVEMENTS 1; LASTKEPTIOID the last one
+     kept, KEPTIOCOUNT how many): from the first part that differs on, the
+     rest of them is written again (-1). A line of one movement knows it
+     from its own row (AIOID, AIO...). */
+  KEEPMOVEMENTS = IIF(MOVETO IS NULL AND AIOCOUNT >= 1 AND ARENEWING = 0, 1, -1);
+  LASTKEPTIOID = 0;
+  KEPTIOCOUNT = 0;
+  IF (KEEPMOVEMENTS = -1) THEN
+    DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :ALINE
+      AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE;
+  /* The price goods beyond the stock leave at. */
+  IF (STOCKABOVEQTY IS NOT NULL AND (STOCKQTY <= EPS OR ACOSTECC IN (0, 1))) THEN
+  BEGIN
+    STOCKPRICE = F_COSTPRICE(STOCKABOVECOST, STOCKABOVEQTY);
+    STOCKABOVEQTY = NULL;
+  END
+  /* A plain take (see above), or P_STOCKTAKE. */
+  PLAINTAKE = 0;
+  FIRSTLAYEREMPTIED = 0;
+  IF (MOVETO IS NULL AND ACOSTECC <> 3 AND -AQTY > EPS AND (ACOSTECC <> 1 OR ADATE IS NOT NULL)) THEN
+  BEGIN
+    IF (FIRSTLAYERKNOWN = 0 OR FIRSTLAYERECC <> ACOSTECC
+        OR FIRSTLAYERBOUND IS DISTINCT FROM IIF(ACOSTECC = 1, ADATE, OLDESTOPEN)) THEN
+    BEGIN
+      IF (FIRSTLAYERDIRTY = 1) THEN
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
+      FIRSTLAYERKNOWN = 1;
+      FIRSTLAYERECC = ACOSTECC;
+      FIRSTLAYERBOUND = IIF(ACOSTECC = 1, ADATE, OLDESTOPEN);
+      FIRSTLAYERABOVEQTY = NULL;
+      EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :ASTORE, IIF(:ACOSTECC = 1, 1, 0), :FIRSTLAYERBOUND, :AWALKTO,
+                                          :ABILL)
+        RETURNING_VALUES :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE;
+    END
+    PARTQTY = -AQTY;
+    FIRSTLAYEREMPTIED = IIF(FIRSTLAYERID IS NOT NULL AND ACOSTECC IN (0, 2) AND FIRSTLAYERQTY <= PARTQTY
+                            AND PARTQTY - FIRSTLAYERQTY <= EPS, 1, 0);
+    IF (FIRSTLAYERID IS NULL OR FIRSTLAYERQTY - PARTQTY > EPS OR FIRSTLAYEREMPTIED = 1) THEN
+    BEGIN
+      PLAINTAKE = 1;
+      IF (ACOSTECC IN (0, 1)) THEN
+        PARTCOST = IIF(FIRSTLAYERID IS NULL, F_MONEYOF(PARTQTY, COALESCE(STOCKPRICE, 0)),
+                       IIF(FIRSTLAYEREMPTIED = 1, FIRSTLAYERCOST, F_MONEYSHARE(FIRSTLAYERCOST, PARTQTY, FIRSTLAYERQTY)));
+      ELSE IF (STOCKQTY > EPS) THEN
+        PARTCOST = IIF(ABS(STOCKQTY - PARTQTY) <= EPS, COALESCE(STOCKCOST, 0),
+                       F_MONEYSHARE(COALESCE(STOCKCOST, 0), PARTQTY, STOCKQTY));
+      ELSE
+        PARTCOST = F_MONEYOF(PARTQTY, COALESCE(STOCKPRICE, 0));
+      /* At the average a layer that would give up more than it holds
+         is left to P_STOCKTAKE, which evens the layers out. */
+      IF (ACOSTECC = 2 AND FIRSTLAYERID IS NOT NULL AND FIRSTLAYEREMPTIED = 0 AND FIRSTLAYERCOST < PARTCOST) THEN
+        PLAINTAKE = 0;
+    END
+    IF (PLAINTAKE = 1) THEN
+    BEGIN
+      PARTBATCH = IIF(ACOSTECC IN (0, 1), FIRSTLAYERID, NULL);
+      PARTDATE = FIRSTLAYERDATE;
+      IF (FIRSTLAYERID IS NULL) THEN
+        PARTDATE = NULL;
+      ELSE IF (FIRSTLAYEREMPTIED = 1) THEN
+      BEGIN
+        /* First in first out the line takes what the layer held. */
+        IF (ACOSTECC = 0) THEN
+          PARTQTY = FIRSTLAYERQTY;
+        EMPTIEDLAYEREXCESS = FIRSTLAYERCOST - PARTCOST;
+        FIRSTLAYERQTY = 0;
+        FIRSTLAYERCOST = 0;
+        FIRSTLAYERDIRTY = 1;
+      END
+      ELSE
+      BEGIN
+        /* As the layer now stands (its money read back to the cent). */
+        FIRSTLAYERQTY = FIRSTLAYERQTY - PARTQTY;
+        FIRSTLAYERCOST = FIRSTLAYERCOST - PARTCOST;
+        FIRSTLAYERABOVEQTY = FIRSTLAYERQTY;
+        FIRSTLAYERABOVECOST = FIRSTLAYERCOST;
+        FIRSTLAYERDIRTY = 1;
+      END
+    END
+  END
+  IF (PLAINTAKE = 0) THEN
+  BEGIN
+    IF (FIRSTLAYERDIRTY = 1) THEN
+      EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                         :FIRSTLAYERABOVECOST)
+        RETURNING_VALUES :FIRSTLAYERDIRTY;
+    FIRSTLAYERKNOWN = 0;
+    OPEN TAKEN;
+  END
+  WHILE (PLAINTAKE < 2) DO
+  BEGIN
+    IF (PLAINTAKE = 0) THEN
+    BEGIN
+      FETCH TAKEN INTO :PARTBATCH, :PARTQTY, :PARTCOST, :PARTDATE;
+      IF (ROW_COUNT = 0) THEN
+        LEAVE;
+    END
+    ELSE
+      PLAINTAKE = 2;
+    /* The stock gives them up as P_STOCKKEEP takes them without
+       writing (a part P_STOCKTAKE answers without a quantity moves
+       only its money). */
+    STOCKCOST = STOCKCOST - COALESCE(PARTCOST, 0);
+    IF (PARTQTY IS NOT NULL) THEN
+    BEGIN
+      STOCKQTY = STOCKQTY - PARTQTY;
+      STOCKDIRTY = 1;
+      IF (STOCKQTY > EPS) THEN
+      BEGIN
+        STOCKABOVEQTY = STOCKQTY;
+        STOCKABOVECOST = STOCKCOST;
+      END
+    END
+    IF (KEEPMOVEMENTS = 1) THEN
+    BEGIN
+      OLDIOID = NULL;
+      IF (AIOCOUNT = 1 AND KEPTIOCOUNT = 0) THEN
+      BEGIN
+        OLDIOID = AIOID;
+        OLDIOBATCH = AIOBATCH;
+        OLDIOQTY = AIOQTY;
+        OLDIOPRICE = AIOPRICE;
+        OLDIOCOST = AIOCOST;
+      END
+      ELSE IF (KEPTIOCOUNT < AIOCOUNT) THEN
+        SELECT FIRST 1 ID_, BATCH_ID, QTY, COSTPRICE, COSTSUM FROM STOCKIO
+          WHERE BILL_ID = :ABILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :ALINE AND GOODS_ID + 0 = :AGOODSID
+            AND STOREHOUSE_ID + 0 = :ASTORE AND ID_ + 0 > :LASTKEPTIOID
+          ORDER BY ID_ + 0
+          INTO :OLDIOID, :OLDIOBATCH, :OLDIOQTY, :OLDIOPRICE, :OLDIOCOST;
+      IF (OLDIOID IS NOT NULL AND PARTBATCH IS NOT DISTINCT FROM OLDIOBATCH AND -PARTQTY = OLDIOQTY
+          AND PARTCOST / PARTQTY = OLDIOPRICE AND CAST(-PARTCOST AS DOUBLE PRECISION) = OLDIOCOST) THEN
+      BEGIN
+        LASTKEPTIOID = OLDIOID;
+        KEPTIOCOUNT = KEPTIOCOUNT + 1;
+      END
+      ELSE
+      BEGIN
+        IF (KEPTIOCOUNT < AIOCOUNT) THEN
+          DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :ALINE
+            AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE AND ID_ + 0 > :LASTKEPTIOID;
+        KEEPMOVEMENTS = -1;
+      END
+    END
+    IF (KEEPMOVEMENTS = -1) THEN
+      INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
+                           COSTPRICE, COSTSUM, BILLDATE)
+        VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :ABILL, :ALINE, :AGOODSID, :ASTORE, :PARTBATCH, -:PARTQTY,
+                :PARTCOST / :PARTQTY, -:PARTCOST, :ADATE);
+    NEWCOSTSUM = NEWCOSTSUM - PARTCOST;
+    IF (ACOSTECC IN (0, 2) AND PARTDATE IS NOT NULL) THEN
+      OLDESTOPEN = PARTDATE;
+    IF (MOVETO IS NOT NULL) THEN
+    BEGIN
+      /* The goods arrive as the layer they left, with its date. */
+      EXECUTE PROCEDURE P_STOCKRECEIVE(:ABILL, :ALINE, :AGOODSID, :MOVETO, :PARTQTY, :PARTCOST, :ADATE,
+                                       IIF(:PARTBATCH IS NULL, :ADATE, COALESCE(:PARTDATE, :ADATE)), NULL, NULL, NULL,
+                                       NULL, NULL, NULL, NULL)
+        RETURNING_VALUES :NEWLAYERID, :PARTFILLCOST;
+      NEWFILLCOST = NEWFILLCOST + PARTFILLCOST;
+      IF (NEWLAYERID IS NOT NULL) THEN
+        EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYERID, 0, :DESTOLDESTOPEN, :DESTUNLAYERED)
+          RETURNING_VALUES :DESTOLDESTOPEN, :DESTUNLAYERED;
+    END
+  END
+  IF (PLAINTAKE = 0) THEN
+    CLOSE TAKEN;
+  ELSE IF (FIRSTLAYEREMPTIED = 1) THEN
+  BEGIN
+    /* The layer emptied is written, and the walk goes on at the next
+       layer holding goods, which at the average takes the difference
+       (the first the walk now finds: none before it holds goods). */
+    EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                       :FIRSTLAYERABOVECOST)
+      RETURNING_VALUES :FIRSTLAYERDIRTY;
+    FIRSTLAYERKNOWN = 0;
+    IF (ACOSTECC = 2 AND EMPTIEDLAYEREXCESS <> 0) THEN
+    BEGIN
+      EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :ASTORE, 0, :OLDESTOPEN, :AWALKTO, :ABILL)
+        RETURNING_VALUES :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE;
+      IF (FIRSTLAYERID IS NOT NULL AND FIRSTLAYERCOST + EMPTIEDLAYEREXCESS >= 0) THEN
+      BEGIN
+        FIRSTLAYERCOST = FIRSTLAYERCOST + EMPTIEDLAYEREXCESS;
+        FIRSTLAYERABOVEQTY = IIF(FIRSTLAYERQTY > EPS, FIRSTLAYERQTY, NULL);
+        FIRSTLAYERABOVECOST = FIRSTLAYERCOST;
+        FIRSTLAYERDIRTY = 1;
+        FIRSTLAYERKNOWN = 1;
+        FIRSTLAYERECC = ACOSTECC;
+        FIRSTLAYERBOUND = OLDESTOPEN;
+      END
+      ELSE IF (FIRSTLAYERID IS NOT NULL) THEN
+        /* It would hold goods at a money below zero: the layers even
+           out at the stock's price. */
+        EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :ASTORE, :EMPTIEDLAYEREXCESS, :AWALKTO, :ABILL)
+          RETURNING_VALUES :EVENED;
+    END
+  END
+  /* The walk now starts at the layer taken from, still the first. */
+  ELSE IF (FIRSTLAYERID IS NOT NULL AND ACOSTECC <> 1) THEN
+    FIRSTLAYERBOUND = OLDESTOPEN;
+  IF (KEEPMOVEMENTS = 1 AND KEPTIOCOUNT < AIOCOUNT) THEN
+    DELETE FROM STOCKIO WHERE BILL_ID = :ABILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :ALINE
+      AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :ASTORE AND ID_ + 0 > :LASTKEPTIOID;
+  IF (KEEPMOVEMENTS = -1) THEN
+    RENEWED = 1;
+  IF (MOVETO IS NOT NULL) THEN
+  BEGIN
+    UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :DESTOLDESTOPEN, UNLAYERED = :DESTUNLAYERED
+      WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO;
+    EXECUTE PROCEDURE P_FILLDIFFCHANGED(:ABILL, :ASHOPID, :NEWFILLCOST - :OLDFILLCOST);
+  END
+END^
+
+/* A step of P_STOCKREPLAY: the money of line ALINE of the bill ABILL
+   (ALINEQTY base units; null for a bill's own movements without a line)
+   changed by ACOSTDIFF to ANEWCOSTSUM: the line's cost price, the bill's
+   cost and the bill's cost credences (the COSTOUT rows of its type ATYPECODE
+   in the shop ASHOPID) follow; the red-word copy of a transfer
+   (AREDTRANSFER 1) books the difference as the cost of sales. */
+CREATE PROCEDURE P_REPLAYWRITEBACK (ABILL BIGINT, ALINE BIGINT, ALINEQTY DOUBLE PRECISION,
+  ANEWCOSTSUM NUMERIC(18, 4), ACOSTDIFF NUMERIC(18, 4), ATYPECODE VARCHAR(60), ASHOPID BIGINT,
+  AREDTRANSFER SMALLINT)
+AS
+DECLARE ACCOUNTID BIGINT;
+DECLARE RULESIGN SMALLINT;
+BEGIN
+  IF (ALINE IS NOT NULL AND ALINEQTY <> 0) THEN
+    UPDATE BILLDETAIL SET COSTPRICE = ABS(:ANEWCOSTSUM) / :ALINEQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :ALINE;
+  UPDATE BILL SET COSTSUM = COALESCE(COSTSUM, 0) - :ACOSTDIFF, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :ABILL;
+  FOR SELECT A.ID_, R.SIGN FROM BILLPOSTRULE R
+      JOIN ACCOUNT A ON A.CODE_ = R.ACCOUNTCODE AND A.SHOP_ID = :ASHOPID
+      WHERE R.BILLTYPECODE = :ATYPECODE AND R.ITEM = 'COSTOUT'
+      INTO :ACCOUNTID, :RULESIGN DO
+    EXECUTE PROCEDURE P_ADJUSTCREDENCE(:ABILL, :ACCOUNTID, -:ACOSTDIFF, :RULESIGN);
+  /* The red-word copy of a transfer: the goods now come back where
+     they left at another cost than they go out where they arrived
+     (P_STOCKREDWORDOUT books that side): the difference is the cost
+     of sales, as the fill of a shortfall is. */
+  IF (AREDTRANSFER = 1) THEN
+    EXECUTE PROCEDURE P_FILLDIFFCHANGED(:ABILL, :ASHOPID, -:ACOSTDIFF);
+END^
+
 /* Puts the movements of a goods that count after the bill AAFTERBILL
    dated AFROM back after P_STOCKREWIND, in the store houses
    TMP_REPLAYSTOCK lists for it, in the order they count (their bills'
@@ -791,8 +1327,9 @@ END^
    each line reads the few layers it takes from, not every layer. Each
    store house keeps where its walks start in TMP_REPLAYSTOCK. 
 
-   The steps, in the order a line meets them (each under a heading
-   [1] to [7] in the body), and the variables each owns:
+   The steps, in the order a line meets them (each under a heading [1] to
+   [7] in the body, its variables declared under the same heading), and
+   what each holds:
    [1] Set-up: the lines to put back, of one store house straight from its
        movements along IDX_STOCKIO_GOODS (SINGLESTORE, cursor SINGLEIO;
        LATERLAYERSLEFT when the rewind left later receipts' layers holding
@@ -800,168 +1337,133 @@ END^
        P_REPLAYGATHERLINES into TMP_REPLAYLINE, cursor GATHEREDLINES); the
        transfer types (MOVETYPES, MOVEBYTES, BAR) and the goods' cost
        method (GOODSECC).
-   [2] Reading a line: its movements added up as one line. The line's:
-       LINEID (its line), LINEBILL, LINEDATE, LINEORDER, LINEKEY (its
-       place), MOVEDQTY and OLDCOSTSUM (its movements' quantity and money
-       here; LINEQTY is the line's own quantity), IOROWID, IOCOUNT (its
-       first movement, how many), NOLAYERIOCOUNT, NOQTYIOCOUNT (how many
-       name no layer, move no goods), OLDFILLCOST, QTYIOCOST (the money of
-       those of no quantity, of the others); IOROW... the figures of its
-       first (or greatest) movement; REDSOURCEBILL, REDSOURCELINE (a
-       red-word copy's source bill and line), TYPECODE, SHOPID, MOVEFROM,
-       MOVETO, LINEGOODS, LINEECC, CARRIEDBATCH, MINLINEID as the movements
-       carry them; NEXT... the movement read ahead (READAHEAD 1; 0 before
-       the first, 2 when none is left), RUNNINGOLDSUM, RUNNINGFILLSUM,
-       RUNNINGQTYIOSUM the running sums; EMPTIEDFORBILL a bill whose own
-       left layers were emptied.
-   [3] A plain line done at once (KEEPMOVEMENTS 2 beyond the stock, 3 from
-       the first layer kept in variables; MULTIPLICAND, MULTIPLIER, DIVISOR
-       the money function's rule worked out inline): PENDINGQTY,
-       PENDINGCOST, added to the stock before the next line.
-   [4] The walk state of the line's store house: WALKSTORE; STOCK... the
-       stock kept in variables (STOCKQTY, STOCKCOST, STOCKPRICE;
-       STOCKABOVEQTY, STOCKABOVECOST the last figures above zero;
-       STOCKDIRTY, STOCKLOADED); FIRSTLAYER... the layer the walks take
-       from first (FIRSTLAYERID, FIRSTLAYERQTY, FIRSTLAYERCOST,
-       FIRSTLAYERDATE; FIRSTLAYERABOVEQTY, FIRSTLAYERABOVECOST;
-       FIRSTLAYERKNOWN, FIRSTLAYERDIRTY, FIRSTLAYERECC, FIRSTLAYERBOUND);
-       OLDESTOPEN, UNLAYERED where the walks start and whether stock may
-       lie outside the layers; WALKTO where they end; COSTECC, ISTRANSFER,
-       LINEBATCHID the line's.
-   [5] The line itself, one of: [5a] a cost change made again
-       (P_REPLAYCOSTCHANGE; ISCOSTCHANGE, COSTCHANGETYPES); [5b] a
-       transfer's arrival, put again with its departure; a red-word copy of
-       goods that came in [5c] (P_REPLAYREDWORDIN) or went out [5d]
-       (P_REPLAYREDWORDOUT); [5e] goods filling a shortfall (SHORTQTY,
-       SHORTCOST, FILLQTY, SHORTFALLCOST, LAYERQTY; all of it again at the
-       difference it booked: KEEPMOVEMENTS 1, else written again,
-       P_REPLAYREFILL, ANYBATCHSET when it set its line's batch); [5f]
-       goods that came in kept with their cost (RECEIPTREAD, cursor LINEIO,
-       OLDIOID the movement, PART... its figures; LEFTLAYERFOUND a left
-       layer); [5g] goods that went out taken again (PLAINTAKE,
-       FIRSTLAYEREMPTIED, EMPTIEDLAYEREXCESS, cursor TAKEN; PART... the
-       part taken: PARTBATCH, PARTQTY, PARTCOST, PARTDATE; KEEPMOVEMENTS 1
-       and -1, LASTKEPTIOID, KEPTIOCOUNT the movements kept, OLDIO... the
-       one compared; a transfer's other side: MOVETO, DESTOLDESTOPEN,
-       DESTUNLAYERED). RENEWBILL is the bill whose lines get new movements;
-       EVENED answers P_STOCKAVERAGELAYERS.
-   [6] Writing the line's figures back where its money changed (NEWCOSTSUM,
-       COSTDIFF; ACCOUNTID, RULESIGN its cost credences).
+   [2] Reading a line (inline): its movements added up as one line. The
+       line's store house, id, bill, date and place (LINESTORE, LINEID,
+       LINEBILL, LINEDATE, LINEORDER, LINEKEY); MOVEDQTY, OLDCOSTSUM the
+       quantity and money its movements move here (LINEQTY is the line's
+       own quantity); IOCOUNT its movements, NOLAYERIOCOUNT and
+       NOQTYIOCOUNT how many name no layer and move no goods, OLDFILLCOST
+       and QTYIOCOST the money of those of no quantity and of the others;
+       IOROW... its movement's id and figures (of several, the first id
+       and the greatest figures); REDSOURCEBILL, REDSOURCELINE a red-word
+       copy's source; TYPECODE, SHOPID, MOVEFROM, MOVETO, LINEGOODS,
+       LINEECC, CARRIEDBATCH, MINLINEID as the movements carry them; then
+       COSTECC, ISTRANSFER and LINEBATCHID worked out from them. NEXT...
+       the movement read ahead (READAHEAD 1; 0 before the first, 2 when
+       none is left), RUNNING... the sums while a line's movements are
+       added up, EMPTIEDFORBILL a bill whose own left layers were emptied.
+   [3] A plain line done at once (inline): KEEPMOVEMENTS 2 beyond the
+       stock, 3 from the first layer kept in variables; PARTQTY and
+       PARTCOST what it takes, MULTIPLICAND, MULTIPLIER and DIVISOR the
+       money function's rule worked out inline; PENDINGQTY and PENDINGCOST
+       added to the stock before the next line.
+   [4] The walk state of the line's store house (inline): WALKSTORE;
+       STOCK... the stock kept in variables (its quantity, money and cost
+       price; STOCKABOVEQTY and STOCKABOVECOST the last figures above zero;
+       STOCKDIRTY while the row is behind them, STOCKLOADED 0 when it is
+       to be read again); FIRSTLAYER... the layer the walks take from first
+       (its id, quantity, money and date, the last figures above zero;
+       FIRSTLAYERKNOWN while it is kept, FIRSTLAYERDIRTY while its row is
+       behind, FIRSTLAYERECC and FIRSTLAYERBOUND the walk it was found
+       for); OLDESTOPEN and UNLAYERED where the walks start and whether
+       stock may lie outside the layers; WALKTO where they end; RENEWBILL
+       the bill whose lines get new movements.
+   [5] The line itself, its money now NEWCOSTSUM, one of: [5a] a cost
+       change made again (ISCOSTCHANGE, COSTCHANGETYPES;
+       P_REPLAYCOSTCHANGE); [5b] a transfer's arrival, put again with its
+       departure; a red-word copy of goods that came in [5c]
+       (P_REPLAYREDWORDIN) or went out [5d] (P_REPLAYREDWORDOUT); [5e]
+       goods filling a shortfall: all of it again at the difference it
+       booked (inline: KEEPMOVEMENTS 1; SHORTQTY, SHORTCOST the stock it
+       fills, FILLQTY, SHORTFALLCOST, PARTBATCH, PARTDATE, LAYERQTY), else
+       written again (P_REPLAYREFILL; LINEBATCHSET, ANYBATCHSET when it set
+       its line's batch); [5f] goods that came in kept with their cost
+       (P_REPLAYRECEIPT); [5g] goods that went out taken again
+       (P_REPLAYTAKE; RENEWED when the bill's lines get new movements).
+   [6] The line's figures written back where its money changed (COSTDIFF;
+       P_REPLAYWRITEBACK).
    [7] The end: the walk state written, stock outside the layers made a
        layer (OPENINGECC), the layers' count set (P_STOCKLAYERQTYSET).
    Legend of the names: IO a movement (a STOCKIO row), IOROW the line's
-   movement (of several, the greatest figures), NEXT the movement read
-   ahead, ECC a cost method, ABOVE the last figures above zero.
-   [1], [5a], [5c], [5d] and [5e] are procedures of their own: they run
-   once a recompute or for the few lines of their kind, and cost nothing
-   that shows (Release, RandomPostingBench at 60,000 movements, one binary,
-   the body whole and split side by side, medians of 9 processor times:
-   first in first out 428 and 412 ms, last in first out 464 and 466 ms,
-   the average 534 and 515 ms; BillPostBench's posting procedure 6.08 and
-   5.81 ms). The others run for every line and share its state, and stay
-   in the body under their headings. */
+   movement, NEXT the movement read ahead, ECC a cost method, ABOVE the
+   last figures above zero.
+   A step each line takes stays inline where a procedure of its own
+   measured dearer than a twentieth of the recompute: a plain line costs
+   some 7 microseconds in all and a call with the state it shares (twenty
+   or more parameters each way) some 2 more. Measured in one Release build
+   (GCC), BackDatedPostBench (50,000 movements of one goods at the average,
+   a purchase before the last 10,000 and before all of them) and
+   RandomPostingBench (30,000 movements of random bills, one more bill,
+   and a purchase before all of them for each cost method), one binary with
+   the demo profile of each variant in turn, processor time in ms. First
+   the variants side by side, three rounds of five repetitions (median and
+   minimum of all inline; the others as their change against them):
+                        all inline  [5f][5g][6]   and [3]       and [5e]'s    and [2]
+                                    procedures                  fill again
+   BackDatedPost 10,000 75/73       +1/+1%        +30/+27%      +8/+6%        +48/+34%
+   BackDatedPost all    342/333     +44/+2%       +44/+28%      +12/+7%       +86/+40%
+   one more bill        19/12       +2/+18%       -13/+21%      -16/+5%       -7/+3%
+   recompute FIFO       341/211     -9/+5%        -30/+6%       -28/+3%       -24/+7%
+   recompute LIFO       303/194     -29/+3%       -30/+5%       +6/+1%        -30/+2%
+   recompute average    410/255     -32/+0%       -31/+8%       +1/+2%        -33/+5%
+   The minimum shows what the calls cost; the medians move with the load
+   (4 to 8 from other work) by a quarter and more either way, a whole run
+   at a time. Then before and after alone, four rounds of seven and five
+   repetitions taking turns (medians of each run's median, and of the
+   quietest round, load 1): BackDatedPost 10,000 77 and 77 (70 and 71),
+   all 370 and 375 (336 and 331); one more bill 17 and 14 (14 and 14); the
+   recompute first in first out 300 and 251 (284 and 223), last in first
+   out 242 and 253 (193 and 198), at the average 298 and 333 (257 and
+   258). So [5f], [5g] and [6] are procedures of their own; [3] a plain
+   line (+27% and +28% at the least), [2] reading a line (+34% and +40%)
+   and [5e]'s shortfall filled again as it was (+6% and +7%) stay inline
+   under their headings, and P_STOCKREPLAY keeps their length. */
 CREATE PROCEDURE P_STOCKREPLAY (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
 AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
-DECLARE LINEID BIGINT;
-DECLARE LINEBILL BIGINT;
-DECLARE MOVEDQTY DOUBLE PRECISION;
-DECLARE OLDCOSTSUM NUMERIC(18, 4);
-DECLARE NEWCOSTSUM NUMERIC(18, 4);
-DECLARE LINEDATE TIMESTAMP;
-DECLARE REDSOURCEBILL BIGINT;
-DECLARE REDSOURCELINE BIGINT;
-DECLARE LINEQTY DOUBLE PRECISION;
-DECLARE LINEBATCHID BIGINT;
-DECLARE COSTECC SMALLINT;
-DECLARE TYPECODE VARCHAR(60);
-DECLARE SHOPID BIGINT;
-DECLARE PARTBATCH BIGINT;
-DECLARE PARTQTY DOUBLE PRECISION;
-DECLARE PARTCOST NUMERIC(18, 4);
-DECLARE PARTDATE TIMESTAMP;
-DECLARE COSTDIFF NUMERIC(18, 4);
-DECLARE ACCOUNTID BIGINT;
-DECLARE RULESIGN SMALLINT;
-DECLARE OLDESTOPEN TIMESTAMP;
-DECLARE UNLAYERED SMALLINT = 1;
-DECLARE OLDFILLCOST NUMERIC(18, 4);
-DECLARE NEWFILLCOST NUMERIC(18, 4);
-DECLARE PARTFILLCOST NUMERIC(18, 4);
-DECLARE OPENINGECC SMALLINT;
-DECLARE LINESTORE BIGINT;
-DECLARE WALKSTORE BIGINT;
-DECLARE ISTRANSFER SMALLINT;
-DECLARE MOVETO BIGINT;
-DECLARE MOVEFROM BIGINT;
-DECLARE DESTOLDESTOPEN TIMESTAMP;
-DECLARE DESTUNLAYERED SMALLINT;
-DECLARE NEWLAYER BIGINT;
+/* [1] set-up */
+DECLARE SINGLESTORE BIGINT;
+DECLARE STORECOUNT INTEGER;
+DECLARE LATERLAYERSLEFT SMALLINT = 0;
 DECLARE MOVETYPES VARCHAR(8000);
 DECLARE MOVEBYTES VARCHAR(16000) CHARACTER SET OCTETS;
-DECLARE TYPECODEBYTES VARCHAR(120) CHARACTER SET OCTETS;
 DECLARE BAR VARCHAR(1) CHARACTER SET OCTETS = '|';
+DECLARE GOODSECC SMALLINT;
+/* [2] reading a line: the line */
+DECLARE LINESTORE BIGINT;
+DECLARE LINEID BIGINT;
+DECLARE LINEBILL BIGINT;
+DECLARE LINEDATE TIMESTAMP;
+DECLARE LINEORDER BIGINT;
+DECLARE LINEKEY BIGINT;
+DECLARE MOVEDQTY DOUBLE PRECISION;
+DECLARE OLDCOSTSUM NUMERIC(18, 4);
+DECLARE OLDFILLCOST NUMERIC(18, 4);
+DECLARE QTYIOCOST NUMERIC(18, 4);
 DECLARE IOCOUNT INTEGER;
+DECLARE NOLAYERIOCOUNT INTEGER;
+DECLARE NOQTYIOCOUNT INTEGER;
+DECLARE IOROWID BIGINT;
 DECLARE IOROWBATCH BIGINT;
 DECLARE IOROWQTY DOUBLE PRECISION;
 DECLARE IOROWPRICE DOUBLE PRECISION;
 DECLARE IOROWCOST DOUBLE PRECISION;
-DECLARE NOLAYERIOCOUNT INTEGER;
-DECLARE NOQTYIOCOUNT INTEGER;
-DECLARE KEEPMOVEMENTS SMALLINT;
-DECLARE SHORTQTY DOUBLE PRECISION;
-DECLARE SHORTCOST NUMERIC(18, 4);
-DECLARE FILLQTY DOUBLE PRECISION;
-DECLARE SHORTFALLCOST NUMERIC(18, 4);
-DECLARE LAYERQTY DOUBLE PRECISION;
-DECLARE QTYIOCOST NUMERIC(18, 4);
-DECLARE SINGLESTORE BIGINT;
-DECLARE STORECOUNT INTEGER;
-DECLARE GOODSECC SMALLINT;
-DECLARE IOROWID BIGINT;
-DECLARE LASTKEPTIOID BIGINT;
-DECLARE KEPTIOCOUNT INTEGER;
-DECLARE OLDIOID BIGINT;
-DECLARE OLDIOBATCH BIGINT;
-DECLARE OLDIOQTY DOUBLE PRECISION;
-DECLARE OLDIOPRICE DOUBLE PRECISION;
-DECLARE OLDIOCOST DOUBLE PRECISION;
-DECLARE RENEWBILL BIGINT;
-DECLARE STOCKLOADED SMALLINT = 0;
-DECLARE STOCKDIRTY SMALLINT = 0;
-DECLARE STOCKQTY DOUBLE PRECISION;
-DECLARE STOCKCOST NUMERIC(18, 4);
-DECLARE STOCKPRICE DOUBLE PRECISION;
-DECLARE STOCKABOVEQTY DOUBLE PRECISION;
-DECLARE STOCKABOVECOST NUMERIC(18, 4);
-DECLARE PLAINTAKE SMALLINT;
-DECLARE FIRSTLAYERID BIGINT;
-DECLARE FIRSTLAYERQTY DOUBLE PRECISION;
-DECLARE FIRSTLAYERCOST NUMERIC(18, 4);
-DECLARE FIRSTLAYERDATE TIMESTAMP;
-DECLARE FIRSTLAYERKNOWN SMALLINT = 0;
-DECLARE FIRSTLAYERDIRTY SMALLINT = 0;
-DECLARE FIRSTLAYERABOVEQTY DOUBLE PRECISION;
-DECLARE FIRSTLAYERABOVECOST NUMERIC(18, 4);
-DECLARE FIRSTLAYEREMPTIED SMALLINT = 0;
-DECLARE EMPTIEDLAYEREXCESS NUMERIC(18, 4);
-DECLARE FIRSTLAYERBOUND TIMESTAMP;
-DECLARE FIRSTLAYERECC SMALLINT;
-DECLARE MULTIPLICAND BIGINT;
-DECLARE MULTIPLIER BIGINT;
-DECLARE DIVISOR BIGINT;
-DECLARE PENDINGQTY DOUBLE PRECISION;
-DECLARE PENDINGCOST NUMERIC(18, 4);
+DECLARE REDSOURCEBILL BIGINT;
+DECLARE REDSOURCELINE BIGINT;
+DECLARE LINEQTY DOUBLE PRECISION;
 DECLARE LINEGOODS BIGINT;
 DECLARE LINEECC SMALLINT;
+DECLARE TYPECODE VARCHAR(60);
+DECLARE SHOPID BIGINT;
+DECLARE MOVEFROM BIGINT;
+DECLARE MOVETO BIGINT;
 DECLARE CARRIEDBATCH BIGINT;
 DECLARE MINLINEID BIGINT;
-DECLARE ANYBATCHSET SMALLINT = 0;
-DECLARE LINEORDER BIGINT;
-DECLARE LINEKEY BIGINT;
-DECLARE RUNNINGOLDSUM DOUBLE PRECISION;
-DECLARE RUNNINGFILLSUM DOUBLE PRECISION;
-DECLARE RUNNINGQTYIOSUM DOUBLE PRECISION;
+DECLARE COSTECC SMALLINT;
+DECLARE TYPECODEBYTES VARCHAR(120) CHARACTER SET OCTETS;
+DECLARE ISTRANSFER SMALLINT;
+DECLARE LINEBATCHID BIGINT;
+/* [2] reading a line: the movement read ahead, the running sums */
 DECLARE READAHEAD SMALLINT = 0;
 DECLARE NEXTIOID BIGINT;
 DECLARE NEXTLINEID BIGINT;
@@ -983,24 +1485,60 @@ DECLARE NEXTSHOPID BIGINT;
 DECLARE NEXTMOVEFROM BIGINT;
 DECLARE NEXTMOVETO BIGINT;
 DECLARE NEXTLINEBATCH BIGINT;
-DECLARE LATERLAYERSLEFT SMALLINT = 0;
-DECLARE WALKTO TIMESTAMP;
-DECLARE LEFTLAYERFOUND SMALLINT;
+DECLARE RUNNINGOLDSUM DOUBLE PRECISION;
+DECLARE RUNNINGFILLSUM DOUBLE PRECISION;
+DECLARE RUNNINGQTYIOSUM DOUBLE PRECISION;
 DECLARE EMPTIEDFORBILL BIGINT;
-DECLARE RECEIPTREAD SMALLINT;
-DECLARE EVENED SMALLINT;
+/* [3] a plain line done at once */
+DECLARE KEEPMOVEMENTS SMALLINT;
+DECLARE PARTQTY DOUBLE PRECISION;
+DECLARE PARTCOST NUMERIC(18, 4);
+DECLARE MULTIPLICAND BIGINT;
+DECLARE MULTIPLIER BIGINT;
+DECLARE DIVISOR BIGINT;
+DECLARE PENDINGQTY DOUBLE PRECISION;
+DECLARE PENDINGCOST NUMERIC(18, 4);
+/* [4] the walk state of the store house */
+DECLARE WALKSTORE BIGINT;
+DECLARE STOCKLOADED SMALLINT = 0;
+DECLARE STOCKDIRTY SMALLINT = 0;
+DECLARE STOCKQTY DOUBLE PRECISION;
+DECLARE STOCKCOST NUMERIC(18, 4);
+DECLARE STOCKPRICE DOUBLE PRECISION;
+DECLARE STOCKABOVEQTY DOUBLE PRECISION;
+DECLARE STOCKABOVECOST NUMERIC(18, 4);
+DECLARE FIRSTLAYERKNOWN SMALLINT = 0;
+DECLARE FIRSTLAYERDIRTY SMALLINT = 0;
+DECLARE FIRSTLAYERID BIGINT;
+DECLARE FIRSTLAYERQTY DOUBLE PRECISION;
+DECLARE FIRSTLAYERCOST NUMERIC(18, 4);
+DECLARE FIRSTLAYERDATE TIMESTAMP;
+DECLARE FIRSTLAYERABOVEQTY DOUBLE PRECISION;
+DECLARE FIRSTLAYERABOVECOST NUMERIC(18, 4);
+DECLARE FIRSTLAYERECC SMALLINT;
+DECLARE FIRSTLAYERBOUND TIMESTAMP;
+DECLARE OLDESTOPEN TIMESTAMP;
+DECLARE UNLAYERED SMALLINT = 1;
+DECLARE WALKTO TIMESTAMP;
+DECLARE RENEWBILL BIGINT;
+/* [5] the line itself */
+DECLARE NEWCOSTSUM NUMERIC(18, 4);
 DECLARE ISCOSTCHANGE SMALLINT;
-DECLARE LINEBATCHSET SMALLINT;
 DECLARE COSTCHANGETYPES VARCHAR(8000);
-DECLARE LINEIO CURSOR FOR (
-  SELECT ID_, BATCH_ID, COALESCE(QTY, 0) AS QTY, COALESCE(COSTSUM, 0) AS COSTSUM FROM STOCKIO
-    WHERE BILL_ID = :LINEBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LINEID
-      AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :LINESTORE
-    ORDER BY ID_ + 0);
-DECLARE TAKEN CURSOR FOR (
-  SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
-    FROM P_STOCKTAKE(:AGOODSID, :LINESTORE, -:MOVEDQTY, :COSTECC, :LINEBATCHID,
-                     IIF(:COSTECC = 1, :LINEDATE, :OLDESTOPEN), NULL, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :WALKTO, :LINEBILL));
+DECLARE SHORTQTY DOUBLE PRECISION;
+DECLARE SHORTCOST NUMERIC(18, 4);
+DECLARE FILLQTY DOUBLE PRECISION;
+DECLARE SHORTFALLCOST NUMERIC(18, 4);
+DECLARE PARTBATCH BIGINT;
+DECLARE PARTDATE TIMESTAMP;
+DECLARE LAYERQTY DOUBLE PRECISION;
+DECLARE LINEBATCHSET SMALLINT;
+DECLARE ANYBATCHSET SMALLINT = 0;
+DECLARE RENEWED SMALLINT;
+/* [6] written back */
+DECLARE COSTDIFF NUMERIC(18, 4);
+/* [7] the end */
+DECLARE OPENINGECC SMALLINT;
 /* The lines to put back (see below): of a single store house its
    movements as they come along IDX_STOCKIO_GOODS, grouped into lines by
    the loop, of several the lines gathered in TMP_REPLAYLINE. */
@@ -1077,7 +1615,7 @@ BEGIN
   /* Bills by their dates and ids, a bill's lines in their order (as posting
      takes them; a red-word copy's the last first), a line's store houses in
      turn (a transfer: out before in). What the lines need of their bills and
-     lines the movements carry (STOCKIO.LINEORDER ... CARRIEDBATCH). Of
+     lines the movements carry (STOCKIO.LINEORDER ... LINEBATCH). Of
      several store houses the lines gathered in TMP_REPLAYLINE are sorted; of
      a single store house they are its movements as they come along
      IDX_STOCKIO_GOODS, which holds them in that order, so nothing is sorted:
@@ -1085,7 +1623,7 @@ BEGIN
      up as the line's figures, the same the lines gathered carry (what MAX,
      MIN, SUM and COUNT make of them, nulls included; most lines have one
      movement, whose figures are its own). A line ends where the next movement
-     is of another line: that one is read ahead (NX...; READAHEAD 1, 0 before
+     is of another line: that one is read ahead (NEXT...; READAHEAD 1, 0 before
      the first, 2 when none is left) and begins the next line. The loop writes
      only movements of the line it has read, and of other store houses, so the
      movement read ahead stays as it was read. Only the cursor of the one or
@@ -1096,9 +1634,10 @@ BEGIN
     OPEN GATHEREDLINES;
   WHILE (1 = 1) DO
   BEGIN
-    /* What the line before added to the stock keeping its movements (PENDINGQTY
-       and PENDINGCOST: one that went out plainly, or a fill), as P_STOCKKEEP
-       adds without writing; here, before the next line or the end. */
+    /* What the line before added to the stock keeping its movements
+       (PENDINGQTY and PENDINGCOST: one that went out plainly, or a fill), as
+       P_STOCKKEEP adds without writing; here, before the next line or the
+       end. */
     IF (PENDINGQTY IS NOT NULL) THEN
     BEGIN
       STOCKQTY = STOCKQTY + PENDINGQTY;
@@ -1228,11 +1767,10 @@ BEGIN
     END
     ELSE
     BEGIN
-      FETCH GATHEREDLINES INTO :LINESTORE, :LINEID, :LINEBILL, :IOROWID, :MOVEDQTY, :OLDCOSTSUM, :LINEDATE,
-          :IOCOUNT, :IOROWBATCH, :IOROWQTY,
-           :IOROWPRICE, :IOROWCOST, :NOLAYERIOCOUNT, :NOQTYIOCOUNT, :OLDFILLCOST, :QTYIOCOST, :REDSOURCEBILL,
-               :REDSOURCELINE, :LINEQTY, :LINEGOODS, :LINEECC,
-           :TYPECODE, :SHOPID, :MOVEFROM, :MOVETO, :CARRIEDBATCH, :MINLINEID;
+      FETCH GATHEREDLINES INTO :LINESTORE, :LINEID, :LINEBILL, :IOROWID, :MOVEDQTY, :OLDCOSTSUM, :LINEDATE, :IOCOUNT,
+           :IOROWBATCH, :IOROWQTY, :IOROWPRICE, :IOROWCOST, :NOLAYERIOCOUNT, :NOQTYIOCOUNT, :OLDFILLCOST, :QTYIOCOST,
+           :REDSOURCEBILL, :REDSOURCELINE, :LINEQTY, :LINEGOODS, :LINEECC, :TYPECODE, :SHOPID, :MOVEFROM, :MOVETO,
+           :CARRIEDBATCH, :MINLINEID;
       IF (ROW_COUNT = 0) THEN
         LEAVE;
     END
@@ -1260,8 +1798,8 @@ BEGIN
     IF (POSITION(BAR || TYPECODEBYTES || BAR IN MOVEBYTES) > 0) THEN
       ISTRANSFER = IIF(POSITION('|' || TYPECODE || '|' IN MOVETYPES) > 0, 1, 0);
     /* Most lines go out plainly and come out as they were: a line of one
-       movement of the store house the walk is in, taken as the plain take
-       below would take it, only moves the stock kept in the variables
+       movement of the store house the walk is in, taken as the plain take of
+       P_REPLAYTAKE would take it, only moves the stock kept in the variables
        (PENDINGQTY and PENDINGCOST, added before the next line) and the first
        layer kept there, and is done with; nothing else is read or written for
        it. Where the stock is below zero (KEEPMOVEMENTS 2) it goes out beyond
@@ -1304,15 +1842,15 @@ BEGIN
         END
         IF (ABS(1E0 * MULTIPLICAND * MULTIPLIER) <= 9.2E18) THEN
         BEGIN
-          PARTCOST = CAST(MULTIPLICAND * MULTIPLIER / DIVISOR + 2 * MOD(MULTIPLICAND * MULTIPLIER,
-              DIVISOR) / DIVISOR AS NUMERIC(18, 4)) / 100;
+          PARTCOST = CAST(MULTIPLICAND * MULTIPLIER / DIVISOR + 2 * MOD(MULTIPLICAND * MULTIPLIER, DIVISOR) / DIVISOR
+                          AS NUMERIC(18, 4)) / 100;
           IF (-PARTQTY = IOROWQTY AND PARTCOST / PARTQTY = IOROWPRICE
               AND CAST(-PARTCOST AS DOUBLE PRECISION) = IOROWCOST) THEN
             KEEPMOVEMENTS = 2;
         END
       END
       ELSE IF (FIRSTLAYERID IS NOT NULL AND COSTECC IN (0, 2) AND FIRSTLAYERBOUND IS NOT DISTINCT FROM OLDESTOPEN
-               AND FIRSTLAYERQTY + MOVEDQTY > EPS AND (COSTECC = 0 OR STOCKQTY > EPS)) THEN
+          AND FIRSTLAYERQTY + MOVEDQTY > EPS AND (COSTECC = 0 OR STOCKQTY > EPS)) THEN
       BEGIN
         PARTCOST = -CAST(IOROWCOST AS NUMERIC(18, 4));
         IF (COSTECC = 0) THEN
@@ -1332,8 +1870,8 @@ BEGIN
            leaves it money of its goods' sign (P_STOCKTAKE). */
         IF (-PARTQTY = IOROWQTY AND PARTCOST / PARTQTY = IOROWPRICE
             AND CAST(-PARTCOST AS DOUBLE PRECISION) = IOROWCOST
-            AND IOROWBATCH IS NOT DISTINCT FROM IIF(COSTECC = 0, FIRSTLAYERID, NULL) AND (COSTECC = 0
-                OR FIRSTLAYERCOST >= PARTCOST)) THEN
+            AND IOROWBATCH IS NOT DISTINCT FROM IIF(COSTECC = 0, FIRSTLAYERID, NULL)
+            AND (COSTECC = 0 OR FIRSTLAYERCOST >= PARTCOST)) THEN
         BEGIN
           KEEPMOVEMENTS = 3;
           FIRSTLAYERQTY = FIRSTLAYERQTY - PARTQTY;
@@ -1363,14 +1901,15 @@ BEGIN
     IF (WALKSTORE IS DISTINCT FROM LINESTORE) THEN
     BEGIN
       IF (FIRSTLAYERDIRTY = 1) THEN
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-            :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
       IF (WALKSTORE IS NOT NULL) THEN
       BEGIN
         UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
           WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :WALKSTORE;
-        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE,
-            :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                      :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
           RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
       END
       SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
@@ -1415,17 +1954,17 @@ BEGIN
          bill dated before it that leaves no stock for it to change is
          refused. */
       IF (FIRSTLAYERDIRTY = 1) THEN
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-            :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
       FIRSTLAYERKNOWN = 0;
-      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE,
-          :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                    :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
         RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
       STOCKLOADED = 0;
       RENEWBILL = LINEBILL;
       EXECUTE PROCEDURE P_REPLAYCOSTCHANGE(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :COSTECC, :LINEBATCHID,
-          :OLDCOSTSUM, :LINEDATE,
-                                           :WALKTO, :STOCKQTY, :OLDESTOPEN, :UNLAYERED)
+                                           :OLDCOSTSUM, :LINEDATE, :WALKTO, :STOCKQTY, :OLDESTOPEN, :UNLAYERED)
         RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
       NEWCOSTSUM = OLDCOSTSUM;
     END
@@ -1442,16 +1981,16 @@ BEGIN
          as the stock now holds them, the rest a shortfall; what leaves the
          stock beyond the money the copy booked goes to the cost of sales. */
       IF (FIRSTLAYERDIRTY = 1) THEN
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-            :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE,
-          :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                    :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
         RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
       STOCKLOADED = 0;
       RENEWBILL = LINEBILL;
-      EXECUTE PROCEDURE P_REPLAYREDWORDIN(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :REDSOURCEBILL,
-          :REDSOURCELINE, :COSTECC, :LINEDATE,
-                                          :WALKTO, :SHOPID, :OLDESTOPEN, :UNLAYERED)
+      EXECUTE PROCEDURE P_REPLAYREDWORDIN(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :REDSOURCEBILL, :REDSOURCELINE,
+                                          :COSTECC, :LINEDATE, :WALKTO, :SHOPID, :OLDESTOPEN, :UNLAYERED)
         RETURNING_VALUES :OLDESTOPEN, :UNLAYERED;
       NEWCOSTSUM = OLDCOSTSUM;
     END
@@ -1463,16 +2002,16 @@ BEGIN
          coming back to their layer fill a negative stock first, as when
          the copy was posted. */
       IF (FIRSTLAYERDIRTY = 1) THEN
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-            :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE,
-          :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
+      EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                    :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
         RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
       STOCKLOADED = 0;
       RENEWBILL = LINEBILL;
-      EXECUTE PROCEDURE P_REPLAYREDWORDOUT(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :REDSOURCEBILL,
-          :REDSOURCELINE, :LINEDATE, :SHOPID,
-                                           :OLDCOSTSUM, :OLDESTOPEN, :UNLAYERED)
+      EXECUTE PROCEDURE P_REPLAYREDWORDOUT(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :REDSOURCEBILL, :REDSOURCELINE,
+                                           :LINEDATE, :SHOPID, :OLDCOSTSUM, :OLDESTOPEN, :UNLAYERED)
         RETURNING_VALUES :OLDCOSTSUM, :NEWCOSTSUM, :OLDESTOPEN, :UNLAYERED;
     END
     ELSE IF (MOVEDQTY > EPS AND LINEID IS NOT NULL AND (NOLAYERIOCOUNT > 0 OR STOCKQTY < -EPS)) THEN
@@ -1481,8 +2020,9 @@ BEGIN
          a negative stock before: they fill it again as it now stands, at
          the money they came in with, into their own layer. */
       IF (FIRSTLAYERDIRTY = 1) THEN
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-            :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
+        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST)
+          RETURNING_VALUES :FIRSTLAYERDIRTY;
       KEEPMOVEMENTS = 0;
       SHORTQTY = STOCKQTY;
       SHORTCOST = STOCKCOST;
@@ -1492,9 +2032,8 @@ BEGIN
          and only the stock takes them. */
       FILLQTY = IIF(-SHORTQTY < MOVEDQTY, -SHORTQTY, MOVEDQTY);
       IF (SHORTQTY < -EPS AND ABS(FILLQTY - MOVEDQTY) <= EPS AND ISTRANSFER = 0 AND NOLAYERIOCOUNT = IOCOUNT
-          AND IOCOUNT - NOQTYIOCOUNT = 1
-          AND NOQTYIOCOUNT = IIF(OLDFILLCOST <> 0, 1, 0) AND COALESCE(LINEBATCHID, 0) > 0
-          AND LINEBILL IS DISTINCT FROM RENEWBILL) THEN
+          AND IOCOUNT - NOQTYIOCOUNT = 1 AND NOQTYIOCOUNT = IIF(OLDFILLCOST <> 0, 1, 0)
+          AND COALESCE(LINEBATCHID, 0) > 0 AND LINEBILL IS DISTINCT FROM RENEWBILL) THEN
       BEGIN
         PARTCOST = QTYIOCOST;
         IF (ABS(MOVEDQTY + SHORTQTY) <= EPS) THEN
@@ -1510,19 +2049,18 @@ BEGIN
           IF (ABS(MOVEDQTY - MULTIPLIER) > 0.000001 OR ABS(-SHORTQTY - DIVISOR) > 0.000001) THEN
           BEGIN
             DIVISOR = IIF(ABS(MOVEDQTY * 10 - ROUND(MOVEDQTY * 10)) <= 0.000001
-                AND ABS(-SHORTQTY * 10 - ROUND(-SHORTQTY * 10)) <= 0.000001, 10,
-                 IIF(ABS(MOVEDQTY * 100 - ROUND(MOVEDQTY * 100)) <= 0.000001
-                     AND ABS(-SHORTQTY * 100 - ROUND(-SHORTQTY * 100)) <= 0.000001, 100,
-                 IIF(ABS(MOVEDQTY * 1000 - ROUND(MOVEDQTY * 1000)) <= 0.000001
-                     AND ABS(-SHORTQTY * 1000 - ROUND(-SHORTQTY * 1000)) <= 0.000001, 1000,
-                     10000)));
+                          AND ABS(-SHORTQTY * 10 - ROUND(-SHORTQTY * 10)) <= 0.000001, 10,
+                      IIF(ABS(MOVEDQTY * 100 - ROUND(MOVEDQTY * 100)) <= 0.000001
+                          AND ABS(-SHORTQTY * 100 - ROUND(-SHORTQTY * 100)) <= 0.000001, 100,
+                      IIF(ABS(MOVEDQTY * 1000 - ROUND(MOVEDQTY * 1000)) <= 0.000001
+                          AND ABS(-SHORTQTY * 1000 - ROUND(-SHORTQTY * 1000)) <= 0.000001, 1000, 10000)));
             MULTIPLIER = ROUND(MOVEDQTY * DIVISOR);
             DIVISOR = ROUND(-SHORTQTY * DIVISOR);
           END
           DIVISOR = DIVISOR * 100;
           IF (DIVISOR <> 0 AND ABS(1E0 * MULTIPLICAND * MULTIPLIER) <= 9.2E18) THEN
-            SHORTFALLCOST = CAST(MULTIPLICAND * MULTIPLIER / DIVISOR + 2 * MOD(MULTIPLICAND * MULTIPLIER,
-                DIVISOR) / DIVISOR AS NUMERIC(18, 4)) / 100;
+            SHORTFALLCOST = CAST(MULTIPLICAND * MULTIPLIER / DIVISOR
+                                 + 2 * MOD(MULTIPLICAND * MULTIPLIER, DIVISOR) / DIVISOR AS NUMERIC(18, 4)) / 100;
           ELSE
             SHORTFALLCOST = F_MONEYSHARE(-SHORTCOST, MOVEDQTY, -SHORTQTY);
         END
@@ -1545,14 +2083,13 @@ BEGIN
       END
       IF (KEEPMOVEMENTS = 0) THEN
       BEGIN
-        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE,
-            :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
+        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                      :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
           RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
         STOCKLOADED = 0;
         RENEWBILL = LINEBILL;
-        EXECUTE PROCEDURE P_REPLAYREFILL(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :MOVEDQTY, :LINEDATE,
-            :ISTRANSFER, :MOVEFROM, :LINEBATCHID,
-                                         :LATERLAYERSLEFT, :SHOPID, :OLDESTOPEN, :UNLAYERED)
+        EXECUTE PROCEDURE P_REPLAYREFILL(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :MOVEDQTY, :LINEDATE, :ISTRANSFER,
+                                         :MOVEFROM, :LINEBATCHID, :LATERLAYERSLEFT, :SHOPID, :OLDESTOPEN, :UNLAYERED)
           RETURNING_VALUES :OLDESTOPEN, :UNLAYERED, :LINEBATCHSET;
         ANYBATCHSET = IIF(LINEBATCHSET = 1, 1, ANYBATCHSET);
       END
@@ -1560,394 +2097,42 @@ BEGIN
     END
     ELSE IF (MOVEDQTY >= 0) THEN
     BEGIN
-      /* [5f] Goods that came in keep their cost, and so does a change of cost
-         (no quantity); after a line of their bill written again, their
-         movements under new numbers. A line of one movement of a single
-         store house has read it already (IOROWID, IO...; RECEIPTREAD 1); others
-         read their movements (RECEIPTREAD 0). */
-      RECEIPTREAD = IIF(SINGLESTORE IS NOT NULL AND IOCOUNT = 1 AND LINEBILL IS DISTINCT FROM RENEWBILL, 1, 0);
-      IF (RECEIPTREAD = 0) THEN
-        OPEN LINEIO;
-      WHILE (RECEIPTREAD < 2) DO
-      BEGIN
-        IF (RECEIPTREAD = 0) THEN
-        BEGIN
-          FETCH LINEIO INTO :OLDIOID, :PARTBATCH, :PARTQTY, :PARTCOST;
-          IF (ROW_COUNT = 0) THEN
-            LEAVE;
-        END
-        ELSE
-        BEGIN
-          OLDIOID = IOROWID;
-          PARTBATCH = IOROWBATCH;
-          PARTQTY = COALESCE(IOROWQTY, 0);
-          PARTCOST = COALESCE(IOROWCOST, 0);
-          RECEIPTREAD = 2;
-        END
-        IF (LINEBILL = RENEWBILL) THEN
-        BEGIN
-          INSERT INTO STOCKIO (ID_, CD_, MD_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
-                               COSTPRICE, COSTSUM, HELPQTY, BILLDATE)
-            SELECT GEN_ID(GEN_QUILLMERE_ID, 1), CD_, MD_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID,
-                   QTY, COSTPRICE, COSTSUM, HELPQTY, BILLDATE
-            FROM STOCKIO WHERE ID_ = :OLDIOID;
-          DELETE FROM STOCKIO WHERE ID_ = :OLDIOID;
-        END
-        STOCKQTY = STOCKQTY + PARTQTY;
-        STOCKCOST = STOCKCOST + PARTCOST;
-        STOCKDIRTY = 1;
-        IF (STOCKQTY > EPS) THEN
-        BEGIN
-          STOCKABOVEQTY = STOCKQTY;
-          STOCKABOVECOST = STOCKCOST;
-        END
-        /* The first layer of a walk oldest first stays first when the
-           goods come into a layer dated after it; what it is asked here
-           is P_STOCKREOPENED's. */
-        IF (PARTBATCH IS NOT NULL AND FIRSTLAYERKNOWN = 1 AND (PARTBATCH = FIRSTLAYERID OR PARTQTY <= 0
-            OR FIRSTLAYERID IS NULL
-                                                   OR FIRSTLAYERECC NOT IN (0, 2))) THEN
-        BEGIN
-          IF (FIRSTLAYERDIRTY = 1) THEN
-            EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-                :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-          FIRSTLAYERKNOWN = 0;
-        END
-        /* The layer its receipt made, left holding it (P_STOCKREWIND), is
-           there now as it stands. */
-        LEFTLAYERFOUND = 0;
-        IF (LATERLAYERSLEFT = 1 AND PARTBATCH IS NOT NULL AND PARTQTY > 0) THEN
-          SELECT 1, BUYDATE, QTY FROM STOCK_BATCH
-            WHERE ID_ = :PARTBATCH AND BILL_ID = :LINEBILL AND BUYDATE = :LINEDATE AND QTY = :PARTQTY
-                AND COSTSUM = :PARTCOST
-              AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP
-            INTO :LEFTLAYERFOUND, :PARTDATE, :LAYERQTY;
-        IF (PARTBATCH IS NOT NULL AND LEFTLAYERFOUND = 0) THEN
-          EXECUTE PROCEDURE P_STOCKLAYERADD(:PARTBATCH, :PARTQTY, :PARTCOST);
-        IF (PARTQTY > 0 AND PARTBATCH IS NULL) THEN
-          UNLAYERED = 1;
-        ELSE IF (PARTQTY > 0) THEN
-        BEGIN
-          IF (LEFTLAYERFOUND = 0) THEN
-            SELECT BUYDATE, COALESCE(QTY, 0) FROM STOCK_BATCH WHERE ID_ = :PARTBATCH INTO :PARTDATE, :LAYERQTY;
-          IF (LAYERQTY < PARTQTY - EPS) THEN
-            UNLAYERED = 1;
-          IF (PARTDATE IS NULL OR PARTDATE < OLDESTOPEN) THEN
-            OLDESTOPEN = PARTDATE;
-          IF (FIRSTLAYERKNOWN = 1 AND (PARTDATE IS NULL OR (FIRSTLAYERDATE IS NOT NULL
-              AND PARTDATE <= FIRSTLAYERDATE))) THEN
-          BEGIN
-            IF (FIRSTLAYERDIRTY = 1) THEN
-              EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-                  :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-            FIRSTLAYERKNOWN = 0;
-          END
-        END
-      END
-      IF (RECEIPTREAD = 0) THEN
-        CLOSE LINEIO;
+      /* [5f] Goods that came in keep their cost, and so does a change of
+         cost (no quantity). */
+      EXECUTE PROCEDURE P_REPLAYRECEIPT(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :LINEDATE, :SINGLESTORE, :IOCOUNT,
+                                        IIF(:LINEBILL = :RENEWBILL, 1, 0), :LATERLAYERSLEFT, :IOROWID, :IOROWBATCH,
+                                        :IOROWQTY, :IOROWCOST, :STOCKQTY, :STOCKCOST, :STOCKABOVEQTY, :STOCKABOVECOST,
+                                        :STOCKDIRTY, :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE,
+                                        :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST, :FIRSTLAYERKNOWN, :FIRSTLAYERDIRTY,
+                                        :FIRSTLAYERECC, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, :FIRSTLAYERKNOWN,
+                         :FIRSTLAYERDIRTY, :OLDESTOPEN, :UNLAYERED;
       NEWCOSTSUM = OLDCOSTSUM;
     END
     ELSE
     BEGIN
       /* [5g] Goods that went out are taken again. */
-      IF (UNLAYERED = 1) THEN
-      BEGIN
-        /* Without stock above zero there is nothing to make a layer of. */
-        IF (STOCKQTY > EPS) THEN
-        BEGIN
-          IF (FIRSTLAYERDIRTY = 1) THEN
-            EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-                :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-          EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE,
-              :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
-            RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
-          EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :LINESTORE, :COSTECC, :WALKTO, :LINEBILL);
-          FIRSTLAYERKNOWN = 0;
-        END
-        UNLAYERED = 0;
-        OLDESTOPEN = NULL;
-      END
-      /* A transfer into a listed store house: what arrived there goes. */
-      DESTOLDESTOPEN = NULL;
-      OLDFILLCOST = 0;
-      NEWFILLCOST = 0;
-      IF (ISTRANSFER = 1 AND MOVETO IS DISTINCT FROM LINESTORE
-          AND EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
-              AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO)) THEN
-      BEGIN
-        SELECT -COALESCE(SUM(IIF(QTY = 0, COSTSUM, 0)), 0) FROM STOCKIO
-          WHERE BILL_ID = :LINEBILL AND BILLDETAIL_ID = :LINEID AND GOODS_ID + 0 = :AGOODSID
-              AND STOREHOUSE_ID + 0 = :MOVETO
-          INTO :OLDFILLCOST;
-        DELETE FROM STOCKIO WHERE BILL_ID = :LINEBILL AND BILLDETAIL_ID = :LINEID
-          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :MOVETO;
-        SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
-          WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO
-          INTO :DESTOLDESTOPEN, :DESTUNLAYERED;
-      END
-      ELSE
-        MOVETO = NULL;
-      /* The line's movements stay as long as the parts taken again are the
-         same, in their order (KEEPMOVEMENTS 1; LASTKEPTIOID the last one
-         kept, KEPTIOCOUNT how many): from the first part that differs on, the
-         rest of them is written again (-1). A line of one movement knows it
-         from its own row (IOROWID, IO...). */
-      KEEPMOVEMENTS = IIF(MOVETO IS NULL AND IOCOUNT >= 1 AND LINEBILL IS DISTINCT FROM RENEWBILL, 1, -1);
-      LASTKEPTIOID = 0;
-      KEPTIOCOUNT = 0;
-      IF (KEEPMOVEMENTS = -1) THEN
-        DELETE FROM STOCKIO WHERE BILL_ID = :LINEBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LINEID
-          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :LINESTORE;
-      /* The price goods beyond the stock leave at. */
-      IF (STOCKABOVEQTY IS NOT NULL AND (STOCKQTY <= EPS OR COSTECC IN (0, 1))) THEN
-      BEGIN
-        STOCKPRICE = F_COSTPRICE(STOCKABOVECOST, STOCKABOVEQTY);
-        STOCKABOVEQTY = NULL;
-      END
-      /* A plain take is worked out here as P_STOCKTAKE would work it out
-         (PLAINTAKE 1), without its call: goods of one store house leaving
-         first in first out, last in first out or at the average, where the
-         walk over the layers would find none holding goods (the goods leave
-         beyond the stock: at the average, its share of the stock's money
-         while it is above zero, otherwise at its cost price), or where the
-         first layer it would find holds more than the line takes (at the
-         average, that layer gives up the stock's share of money, so the
-         layers keep holding the stock's money). First in first out and at the
-         average, a line that takes all the first layer holds is plain too
-         (FIRSTLAYEREMPTIED 1): the layer gives all its money, which is the
-         line's first in first out; at the average the line takes the stock's
-         share and the next layer holding goods takes what the emptied one
-         gave beyond it, as P_STOCKTAKE has it. Every other take calls
-         P_STOCKTAKE (PLAINTAKE 0). The layer the walk would find first
-         (FIRSTLAYERID, FIRSTLAYERQTY, FIRSTLAYERCOST, FIRSTLAYERDATE;
-         FIRSTLAYERID null for none) is read once and kept while only plain
-         takes change the layers and the walk starts where it did
-         (FIRSTLAYERKNOWN 1, FIRSTLAYERECC, FIRSTLAYERBOUND): the layer stays
-         first, as it keeps goods, and goods coming into a layer after it
-         leave it first. Its takes are added up in the variables and written
-         once (P_STOCKLAYERKEEP; FIRSTLAYERDIRTY 1 while the row is behind
-         them, FIRSTLAYERABOVEQTY and FIRSTLAYERABOVECOST the figures its cost
-         price is worked out from), before anything else reads or writes the
-         layers: a shop selling a few at a time from a large purchase writes
-         its layer once per recompute, not once per sale. */
-      PLAINTAKE = 0;
-      FIRSTLAYEREMPTIED = 0;
-      IF (MOVETO IS NULL AND COSTECC <> 3 AND -MOVEDQTY > EPS AND (COSTECC <> 1 OR LINEDATE IS NOT NULL)) THEN
-      BEGIN
-        IF (FIRSTLAYERKNOWN = 0 OR FIRSTLAYERECC <> COSTECC
-            OR FIRSTLAYERBOUND IS DISTINCT FROM IIF(COSTECC = 1, LINEDATE, OLDESTOPEN)) THEN
-        BEGIN
-          IF (FIRSTLAYERDIRTY = 1) THEN
-            EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-                :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-          FIRSTLAYERKNOWN = 1;
-          FIRSTLAYERECC = COSTECC;
-          FIRSTLAYERBOUND = IIF(COSTECC = 1, LINEDATE, OLDESTOPEN);
-          FIRSTLAYERABOVEQTY = NULL;
-          EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :LINESTORE, IIF(:COSTECC = 1, 1, 0),
-              :FIRSTLAYERBOUND, :WALKTO, :LINEBILL)
-            RETURNING_VALUES :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE;
-        END
-        PARTQTY = -MOVEDQTY;
-        FIRSTLAYEREMPTIED = IIF(FIRSTLAYERID IS NOT NULL AND COSTECC IN (0, 2) AND FIRSTLAYERQTY <= PARTQTY
-            AND PARTQTY - FIRSTLAYERQTY <= EPS, 1, 0);
-        IF (FIRSTLAYERID IS NULL OR FIRSTLAYERQTY - PARTQTY > EPS OR FIRSTLAYEREMPTIED = 1) THEN
-        BEGIN
-          PLAINTAKE = 1;
-          IF (COSTECC IN (0, 1)) THEN
-            PARTCOST = IIF(FIRSTLAYERID IS NULL, F_MONEYOF(PARTQTY, COALESCE(STOCKPRICE, 0)),
-                        IIF(FIRSTLAYEREMPTIED = 1, FIRSTLAYERCOST, F_MONEYSHARE(FIRSTLAYERCOST, PARTQTY,
-                            FIRSTLAYERQTY)));
-          ELSE IF (STOCKQTY > EPS) THEN
-            PARTCOST = IIF(ABS(STOCKQTY - PARTQTY) <= EPS, COALESCE(STOCKCOST, 0),
-                F_MONEYSHARE(COALESCE(STOCKCOST, 0), PARTQTY, STOCKQTY));
-          ELSE
-            PARTCOST = F_MONEYOF(PARTQTY, COALESCE(STOCKPRICE, 0));
-          /* At the average a layer that would give up more than it holds
-             is left to P_STOCKTAKE, which evens the layers out. */
-          IF (COSTECC = 2 AND FIRSTLAYERID IS NOT NULL AND FIRSTLAYEREMPTIED = 0 AND FIRSTLAYERCOST < PARTCOST) THEN
-            PLAINTAKE = 0;
-        END
-        IF (PLAINTAKE = 1) THEN
-        BEGIN
-          PARTBATCH = IIF(COSTECC IN (0, 1), FIRSTLAYERID, NULL);
-          PARTDATE = FIRSTLAYERDATE;
-          IF (FIRSTLAYERID IS NULL) THEN
-            PARTDATE = NULL;
-          ELSE IF (FIRSTLAYEREMPTIED = 1) THEN
-          BEGIN
-            /* First in first out the line takes what the layer held. */
-            IF (COSTECC = 0) THEN
-              PARTQTY = FIRSTLAYERQTY;
-            EMPTIEDLAYEREXCESS = FIRSTLAYERCOST - PARTCOST;
-            FIRSTLAYERQTY = 0;
-            FIRSTLAYERCOST = 0;
-            FIRSTLAYERDIRTY = 1;
-          END
-          ELSE
-          BEGIN
-            /* As the layer now stands (its money read back to the cent). */
-            FIRSTLAYERQTY = FIRSTLAYERQTY - PARTQTY;
-            FIRSTLAYERCOST = FIRSTLAYERCOST - PARTCOST;
-            FIRSTLAYERABOVEQTY = FIRSTLAYERQTY;
-            FIRSTLAYERABOVECOST = FIRSTLAYERCOST;
-            FIRSTLAYERDIRTY = 1;
-          END
-        END
-      END
-      IF (PLAINTAKE = 0) THEN
-      BEGIN
-        IF (FIRSTLAYERDIRTY = 1) THEN
-          EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-              :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-        FIRSTLAYERKNOWN = 0;
-        OPEN TAKEN;
-      END
-      WHILE (PLAINTAKE < 2) DO
-      BEGIN
-        IF (PLAINTAKE = 0) THEN
-        BEGIN
-          FETCH TAKEN INTO :PARTBATCH, :PARTQTY, :PARTCOST, :PARTDATE;
-          IF (ROW_COUNT = 0) THEN
-            LEAVE;
-        END
-        ELSE
-          PLAINTAKE = 2;
-        /* The stock gives them up as P_STOCKKEEP takes them without
-           writing (a part P_STOCKTAKE answers without a quantity moves
-           only its money). */
-        STOCKCOST = STOCKCOST - COALESCE(PARTCOST, 0);
-        IF (PARTQTY IS NOT NULL) THEN
-        BEGIN
-          STOCKQTY = STOCKQTY - PARTQTY;
-          STOCKDIRTY = 1;
-          IF (STOCKQTY > EPS) THEN
-          BEGIN
-            STOCKABOVEQTY = STOCKQTY;
-            STOCKABOVECOST = STOCKCOST;
-          END
-        END
-        IF (KEEPMOVEMENTS = 1) THEN
-        BEGIN
-          OLDIOID = NULL;
-          IF (IOCOUNT = 1 AND KEPTIOCOUNT = 0) THEN
-          BEGIN
-            OLDIOID = IOROWID;
-            OLDIOBATCH = IOROWBATCH;
-            OLDIOQTY = IOROWQTY;
-            OLDIOPRICE = IOROWPRICE;
-            OLDIOCOST = IOROWCOST;
-          END
-          ELSE IF (KEPTIOCOUNT < IOCOUNT) THEN
-            SELECT FIRST 1 ID_, BATCH_ID, QTY, COSTPRICE, COSTSUM FROM STOCKIO
-              WHERE BILL_ID = :LINEBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LINEID AND GOODS_ID + 0 = :AGOODSID
-                AND STOREHOUSE_ID + 0 = :LINESTORE AND ID_ + 0 > :LASTKEPTIOID
-              ORDER BY ID_ + 0
-              INTO :OLDIOID, :OLDIOBATCH, :OLDIOQTY, :OLDIOPRICE, :OLDIOCOST;
-          IF (OLDIOID IS NOT NULL AND PARTBATCH IS NOT DISTINCT FROM OLDIOBATCH AND -PARTQTY = OLDIOQTY
-              AND PARTCOST / PARTQTY = OLDIOPRICE
-              AND CAST(-PARTCOST AS DOUBLE PRECISION) = OLDIOCOST) THEN
-          BEGIN
-            LASTKEPTIOID = OLDIOID;
-            KEPTIOCOUNT = KEPTIOCOUNT + 1;
-          END
-          ELSE
-          BEGIN
-            IF (KEPTIOCOUNT < IOCOUNT) THEN
-              DELETE FROM STOCKIO WHERE BILL_ID = :LINEBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LINEID
-                AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :LINESTORE AND ID_ + 0 > :LASTKEPTIOID;
-            KEEPMOVEMENTS = -1;
-          END
-        END
-        IF (KEEPMOVEMENTS = -1) THEN
-          INSERT INTO STOCKIO (ID_, BILL_ID, BILLDETAIL_ID, GOODS_ID, STOREHOUSE_ID, BATCH_ID, QTY,
-                               COSTPRICE, COSTSUM, BILLDATE)
-            VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), :LINEBILL, :LINEID, :AGOODSID, :LINESTORE, :PARTBATCH, -:PARTQTY,
-                    :PARTCOST / :PARTQTY, -:PARTCOST, :LINEDATE);
-        NEWCOSTSUM = NEWCOSTSUM - PARTCOST;
-        IF (COSTECC IN (0, 2) AND PARTDATE IS NOT NULL) THEN
-          OLDESTOPEN = PARTDATE;
-        IF (MOVETO IS NOT NULL) THEN
-        BEGIN
-          /* The goods arrive as the layer they left, with its date. */
-          EXECUTE PROCEDURE P_STOCKRECEIVE(:LINEBILL, :LINEID, :AGOODSID, :MOVETO, :PARTQTY, :PARTCOST, :LINEDATE,
-                                           IIF(:PARTBATCH IS NULL, :LINEDATE, COALESCE(:PARTDATE,
-                                               :LINEDATE)), NULL, NULL,
-                                           NULL, NULL, NULL, NULL, NULL)
-            RETURNING_VALUES :NEWLAYER, :PARTFILLCOST;
-          NEWFILLCOST = NEWFILLCOST + PARTFILLCOST;
-          IF (NEWLAYER IS NOT NULL) THEN
-            EXECUTE PROCEDURE P_STOCKREOPENED(:NEWLAYER, 0, :DESTOLDESTOPEN, :DESTUNLAYERED)
-              RETURNING_VALUES :DESTOLDESTOPEN, :DESTUNLAYERED;
-        END
-      END
-      IF (PLAINTAKE = 0) THEN
-        CLOSE TAKEN;
-      ELSE IF (FIRSTLAYEREMPTIED = 1) THEN
-      BEGIN
-        /* The layer emptied is written, and the walk goes on at the next
-           layer holding goods, which at the average takes the difference
-           (the first the walk now finds: none before it holds goods). */
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
-            :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
-        FIRSTLAYERKNOWN = 0;
-        IF (COSTECC = 2 AND EMPTIEDLAYEREXCESS <> 0) THEN
-        BEGIN
-          EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :LINESTORE, 0, :OLDESTOPEN, :WALKTO, :LINEBILL)
-            RETURNING_VALUES :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE;
-          IF (FIRSTLAYERID IS NOT NULL AND FIRSTLAYERCOST + EMPTIEDLAYEREXCESS >= 0) THEN
-          BEGIN
-            FIRSTLAYERCOST = FIRSTLAYERCOST + EMPTIEDLAYEREXCESS;
-            FIRSTLAYERABOVEQTY = IIF(FIRSTLAYERQTY > EPS, FIRSTLAYERQTY, NULL);
-            FIRSTLAYERABOVECOST = FIRSTLAYERCOST;
-            FIRSTLAYERDIRTY = 1;
-            FIRSTLAYERKNOWN = 1;
-            FIRSTLAYERECC = COSTECC;
-            FIRSTLAYERBOUND = OLDESTOPEN;
-          END
-          ELSE IF (FIRSTLAYERID IS NOT NULL) THEN
-            /* It would hold goods at a money below zero: the layers even
-               out at the stock's price. */
-            EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :LINESTORE, :EMPTIEDLAYEREXCESS, :WALKTO,
-                :LINEBILL) RETURNING_VALUES :EVENED;
-        END
-      END
-      /* The walk now starts at the layer taken from, still the first. */
-      ELSE IF (FIRSTLAYERID IS NOT NULL AND COSTECC <> 1) THEN
-        FIRSTLAYERBOUND = OLDESTOPEN;
-      IF (KEEPMOVEMENTS = 1 AND KEPTIOCOUNT < IOCOUNT) THEN
-        DELETE FROM STOCKIO WHERE BILL_ID = :LINEBILL AND BILLDETAIL_ID IS NOT DISTINCT FROM :LINEID
-          AND GOODS_ID + 0 = :AGOODSID AND STOREHOUSE_ID + 0 = :LINESTORE AND ID_ + 0 > :LASTKEPTIOID;
-      IF (KEEPMOVEMENTS = -1) THEN
+      EXECUTE PROCEDURE P_REPLAYTAKE(:AGOODSID, :LINESTORE, :LINEBILL, :LINEID, :LINEDATE, :MOVEDQTY, :COSTECC,
+                                     :LINEBATCHID, :WALKTO, :ISTRANSFER, :MOVETO, :SHOPID,
+                                     IIF(:LINEBILL = :RENEWBILL, 1, 0), :IOCOUNT, :IOROWID, :IOROWBATCH, :IOROWQTY,
+                                     :IOROWPRICE, :IOROWCOST, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                     :STOCKABOVECOST, :STOCKDIRTY, :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
+                                     :FIRSTLAYERDATE, :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST, :FIRSTLAYERKNOWN,
+                                     :FIRSTLAYERDIRTY, :FIRSTLAYERECC, :FIRSTLAYERBOUND, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :NEWCOSTSUM, :RENEWED, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST,
+                         :STOCKDIRTY, :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE,
+                         :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST, :FIRSTLAYERKNOWN, :FIRSTLAYERDIRTY,
+                         :FIRSTLAYERECC, :FIRSTLAYERBOUND, :OLDESTOPEN, :UNLAYERED;
+      IF (RENEWED = 1) THEN
         RENEWBILL = LINEBILL;
-      IF (MOVETO IS NOT NULL) THEN
-      BEGIN
-        UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :DESTOLDESTOPEN, UNLAYERED = :DESTUNLAYERED
-          WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :MOVETO;
-        EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LINEBILL, :SHOPID, :NEWFILLCOST - :OLDFILLCOST);
-      END
     END
 
     /* ============================ [6] the line's figures written back */
     COSTDIFF = NEWCOSTSUM - OLDCOSTSUM;
     IF (COSTDIFF <> 0) THEN
-    BEGIN
-      IF (LINEID IS NOT NULL AND LINEQTY <> 0) THEN
-        UPDATE BILLDETAIL SET COSTPRICE = ABS(:NEWCOSTSUM) / :LINEQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :LINEID;
-      UPDATE BILL SET COSTSUM = COALESCE(COSTSUM, 0) - :COSTDIFF, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :LINEBILL;
-      FOR SELECT A.ID_, R.SIGN FROM BILLPOSTRULE R
-          JOIN ACCOUNT A ON A.CODE_ = R.ACCOUNTCODE AND A.SHOP_ID = :SHOPID
-          WHERE R.BILLTYPECODE = :TYPECODE AND R.ITEM = 'COSTOUT'
-          INTO :ACCOUNTID, :RULESIGN DO
-        EXECUTE PROCEDURE P_ADJUSTCREDENCE(:LINEBILL, :ACCOUNTID, -:COSTDIFF, :RULESIGN);
-      /* The red-word copy of a transfer: the goods now come back where
-         they left at another cost than they go out where they arrived
-         (P_STOCKREDWORDOUT books that side): the difference is the cost
-         of sales, as the fill of a shortfall is. */
-      IF (ISTRANSFER = 1 AND COALESCE(REDSOURCEBILL, 0) > 0 AND REDSOURCELINE IS NOT NULL) THEN
-        EXECUTE PROCEDURE P_FILLDIFFCHANGED(:LINEBILL, :SHOPID, -:COSTDIFF);
-    END
+      EXECUTE PROCEDURE P_REPLAYWRITEBACK(:LINEBILL, :LINEID, :LINEQTY, :NEWCOSTSUM, :COSTDIFF, :TYPECODE, :SHOPID,
+                                          IIF(:ISTRANSFER = 1 AND COALESCE(:REDSOURCEBILL, 0) > 0
+                                              AND :REDSOURCELINE IS NOT NULL, 1, 0));
   END
   /* ======================================================= [7] the end */
   IF (SINGLESTORE IS NOT NULL) THEN
@@ -1956,13 +2141,14 @@ BEGIN
     CLOSE GATHEREDLINES;
   IF (FIRSTLAYERDIRTY = 1) THEN
     EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
-        :FIRSTLAYERABOVECOST) RETURNING_VALUES :FIRSTLAYERDIRTY;
+                                       :FIRSTLAYERABOVECOST)
+      RETURNING_VALUES :FIRSTLAYERDIRTY;
   IF (WALKSTORE IS NOT NULL) THEN
   BEGIN
     UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
       WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :WALKSTORE;
     EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
-        :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
+                                  :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
       RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
   END
 
@@ -2197,8 +2383,7 @@ DECLARE MOVEBYTES VARCHAR(16000) CHARACTER SET OCTETS;
 DECLARE BAR VARCHAR(1) CHARACTER SET OCTETS = '|';
 DECLARE MOVESOUT SMALLINT;
 BEGIN
-  IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
-      AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
+  IF (EXISTS (SELECT 1 FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :ASTOREHOUSEID)) THEN
     EXIT;
   INSERT INTO TMP_REPLAYSTOCK (TRANSACTIONID, GOODSID, STOREHOUSEID, OLDESTOPEN, UNLAYERED)
     VALUES (CURRENT_TRANSACTION, :AGOODSID, :ASTOREHOUSEID, NULL, 1);
