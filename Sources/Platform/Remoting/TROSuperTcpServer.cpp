@@ -913,8 +913,12 @@ bool TROSuperTcpServer::Running::send(Conn &c, const char *prefix, qsizetype pre
 // client hangs up or the linger time is over.
 void TROSuperTcpServer::Running::closeAfter(const ConnPtr &c, const QByteArray &last)
 {
-    if (!c->closing.exchange(true))
-        c->closingSinceMs = nowMs();
+    // The time goes in before the mark housekeeping reads: a connection
+    // seen closing without its time would be dropped at once, before its
+    // last words went out.
+    qint64 unset = 0;
+    c->closingSinceMs.compare_exchange_strong(unset, nowMs());
+    c->closing = true;
     if (send(*c, last.constData(), last.size(), QByteArray())) {
         std::lock_guard lock(c->writeLock);
         ::shutdown(c->fd, SHUT_WR);
