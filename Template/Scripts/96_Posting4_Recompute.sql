@@ -4,12 +4,13 @@
  * movements of its goods takes them back (P_STOCKREWIND, with the store
  * houses later transfers carried the goods into: P_REPLAYSTOCKADD,
  * P_MOVEDAFTERBILL, P_MOVETYPES) and puts them again in date order with
- * their costs taken again (P_STOCKREPLAY, its steps P_REPLAYGATHERLINES,
- * P_REPLAYREFILL, P_REPLAYCOSTCHANGE, P_REPLAYREDWORDIN,
- * P_REPLAYREDWORDOUT, P_REPLAYRECEIPT, P_REPLAYTAKE and P_REPLAYWRITEBACK,
- * and its helpers P_STOCKREOPENED, P_STOCKKEEP, P_STOCKLAYERKEEP,
- * P_STOCKFIRSTLAYER); the agency movements of its goods follow
- * (P_AGENCYAFTERBILL, P_AGENCYREWIND, P_AGENCYREPLAY).
+ * their costs taken again (P_STOCKREPLAY, its steps P_REPLAYBEGIN,
+ * P_REPLAYGATHERLINES, P_REPLAYREFILL, P_REPLAYCOSTCHANGE,
+ * P_REPLAYREDWORDIN, P_REPLAYREDWORDOUT, P_REPLAYRECEIPT, P_REPLAYTAKE
+ * (P_REPLAYNEXTLAYER), P_REPLAYWRITEBACK, P_REPLAYLEAVESTORE and P_REPLAYEND, and its helpers
+ * P_STOCKREOPENED, P_STOCKKEEP, P_STOCKLAYERKEEP, P_STOCKFIRSTLAYER); the
+ * agency movements of its goods follow (P_AGENCYAFTERBILL, P_AGENCYREWIND,
+ * P_AGENCYREPLAY).
  */
 
 SET TERM ^ ;
@@ -899,6 +900,61 @@ BEGIN
     CLOSE LINEIO;
 END^
 
+/* A step of P_REPLAYTAKE: a plain take emptied the layer the walks of
+   the goods AGOODSID in the store house ASTORE took from first
+   (AFIRSTLAYER...). The layer is written, and the walk goes on at the
+   next layer holding goods (the first the walk now finds from
+   AOLDESTOPEN, ending at AWALKTO and ABILL: none before it holds goods),
+   which at the average (ACOSTECC 2) takes what the emptied one gave
+   beyond the line's share (AEXCESS); where that would leave it goods at a
+   money below zero, the layers even out at the stock's price
+   (P_STOCKAVERAGELAYERS). Answers the first layer as the walk now keeps
+   it (FIRSTLAYER...; FIRSTLAYERKNOWN 0 when it is to be read again). */
+CREATE PROCEDURE P_REPLAYNEXTLAYER (AGOODSID BIGINT, ASTORE BIGINT, ACOSTECC SMALLINT, AEXCESS NUMERIC(18, 4),
+  AOLDESTOPEN TIMESTAMP, AWALKTO TIMESTAMP, ABILL BIGINT, AFIRSTLAYERID BIGINT, AFIRSTLAYERQTY DOUBLE PRECISION,
+  AFIRSTLAYERCOST NUMERIC(18, 4), AFIRSTLAYERDATE TIMESTAMP, AFIRSTLAYERABOVEQTY DOUBLE PRECISION,
+  AFIRSTLAYERABOVECOST NUMERIC(18, 4), AFIRSTLAYERECC SMALLINT, AFIRSTLAYERBOUND TIMESTAMP)
+RETURNS (FIRSTLAYERID BIGINT, FIRSTLAYERQTY DOUBLE PRECISION, FIRSTLAYERCOST NUMERIC(18, 4),
+  FIRSTLAYERDATE TIMESTAMP, FIRSTLAYERABOVEQTY DOUBLE PRECISION, FIRSTLAYERABOVECOST NUMERIC(18, 4),
+  FIRSTLAYERKNOWN SMALLINT, FIRSTLAYERDIRTY SMALLINT, FIRSTLAYERECC SMALLINT, FIRSTLAYERBOUND TIMESTAMP)
+AS
+DECLARE EPS DOUBLE PRECISION = 0.0000001;
+DECLARE EVENED SMALLINT;
+BEGIN
+  FIRSTLAYERID = AFIRSTLAYERID;
+  FIRSTLAYERQTY = AFIRSTLAYERQTY;
+  FIRSTLAYERCOST = AFIRSTLAYERCOST;
+  FIRSTLAYERDATE = AFIRSTLAYERDATE;
+  FIRSTLAYERABOVEQTY = AFIRSTLAYERABOVEQTY;
+  FIRSTLAYERABOVECOST = AFIRSTLAYERABOVECOST;
+  FIRSTLAYERECC = AFIRSTLAYERECC;
+  FIRSTLAYERBOUND = AFIRSTLAYERBOUND;
+  EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                     :FIRSTLAYERABOVECOST)
+    RETURNING_VALUES :FIRSTLAYERDIRTY;
+  FIRSTLAYERKNOWN = 0;
+  IF (ACOSTECC = 2 AND AEXCESS <> 0) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :ASTORE, 0, :AOLDESTOPEN, :AWALKTO, :ABILL)
+      RETURNING_VALUES :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE;
+    IF (FIRSTLAYERID IS NOT NULL AND FIRSTLAYERCOST + AEXCESS >= 0) THEN
+    BEGIN
+      FIRSTLAYERCOST = FIRSTLAYERCOST + AEXCESS;
+      FIRSTLAYERABOVEQTY = IIF(FIRSTLAYERQTY > EPS, FIRSTLAYERQTY, NULL);
+      FIRSTLAYERABOVECOST = FIRSTLAYERCOST;
+      FIRSTLAYERDIRTY = 1;
+      FIRSTLAYERKNOWN = 1;
+      FIRSTLAYERECC = ACOSTECC;
+      FIRSTLAYERBOUND = AOLDESTOPEN;
+    END
+    ELSE IF (FIRSTLAYERID IS NOT NULL) THEN
+      /* It would hold goods at a money below zero: the layers even
+         out at the stock's price. */
+      EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :ASTORE, :AEXCESS, :AWALKTO, :ABILL)
+        RETURNING_VALUES :EVENED;
+  END
+END^
+
 /* A step of P_STOCKREPLAY: line ALINE of the bill ABILL took AQTY base
    units (below zero) out of the store house, and takes them again by the
    cost method ACOSTECC (its batch ABATCHID; the walk over the layers ending
@@ -929,7 +985,8 @@ END^
    first layer holds is plain too (FIRSTLAYEREMPTIED 1): the layer gives
    all its money, which is the line's first in first out; at the average
    the line takes the stock's share and the next layer holding goods takes
-   what the emptied one gave beyond it, as P_STOCKTAKE has it. Every other
+   what the emptied one gave beyond it, as P_STOCKTAKE has it
+   (P_REPLAYNEXTLAYER). Every other
    take calls P_STOCKTAKE (PLAINTAKE 0). The layer the walk would find
    first (FIRSTLAYERID, FIRSTLAYERQTY, FIRSTLAYERCOST, FIRSTLAYERDATE;
    FIRSTLAYERID null for none) is read once and kept while only plain takes
@@ -983,7 +1040,6 @@ DECLARE PARTBATCH BIGINT;
 DECLARE PARTQTY DOUBLE PRECISION;
 DECLARE PARTCOST NUMERIC(18, 4);
 DECLARE PARTDATE TIMESTAMP;
-DECLARE EVENED SMALLINT;
 DECLARE TAKEN CURSOR FOR (
   SELECT BATCH_ID, QTY, COSTSUM, LAYERDATE
     FROM P_STOCKTAKE(:AGOODSID, :ASTORE, -:AQTY, :ACOSTECC, :ABATCHID,
@@ -1219,35 +1275,13 @@ BEGIN
   IF (PLAINTAKE = 0) THEN
     CLOSE TAKEN;
   ELSE IF (FIRSTLAYEREMPTIED = 1) THEN
-  BEGIN
     /* The layer emptied is written, and the walk goes on at the next
-       layer holding goods, which at the average takes the difference
-       (the first the walk now finds: none before it holds goods). */
-    EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
-                                       :FIRSTLAYERABOVECOST)
-      RETURNING_VALUES :FIRSTLAYERDIRTY;
-    FIRSTLAYERKNOWN = 0;
-    IF (ACOSTECC = 2 AND EMPTIEDLAYEREXCESS <> 0) THEN
-    BEGIN
-      EXECUTE PROCEDURE P_STOCKFIRSTLAYER(:AGOODSID, :ASTORE, 0, :OLDESTOPEN, :AWALKTO, :ABILL)
-        RETURNING_VALUES :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE;
-      IF (FIRSTLAYERID IS NOT NULL AND FIRSTLAYERCOST + EMPTIEDLAYEREXCESS >= 0) THEN
-      BEGIN
-        FIRSTLAYERCOST = FIRSTLAYERCOST + EMPTIEDLAYEREXCESS;
-        FIRSTLAYERABOVEQTY = IIF(FIRSTLAYERQTY > EPS, FIRSTLAYERQTY, NULL);
-        FIRSTLAYERABOVECOST = FIRSTLAYERCOST;
-        FIRSTLAYERDIRTY = 1;
-        FIRSTLAYERKNOWN = 1;
-        FIRSTLAYERECC = ACOSTECC;
-        FIRSTLAYERBOUND = OLDESTOPEN;
-      END
-      ELSE IF (FIRSTLAYERID IS NOT NULL) THEN
-        /* It would hold goods at a money below zero: the layers even
-           out at the stock's price. */
-        EXECUTE PROCEDURE P_STOCKAVERAGELAYERS(:AGOODSID, :ASTORE, :EMPTIEDLAYEREXCESS, :AWALKTO, :ABILL)
-          RETURNING_VALUES :EVENED;
-    END
-  END
+       layer holding goods (P_REPLAYNEXTLAYER). */
+    EXECUTE PROCEDURE P_REPLAYNEXTLAYER(:AGOODSID, :ASTORE, :ACOSTECC, :EMPTIEDLAYEREXCESS, :OLDESTOPEN, :AWALKTO,
+                                        :ABILL, :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE,
+                                        :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST, :FIRSTLAYERECC, :FIRSTLAYERBOUND)
+      RETURNING_VALUES :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERDATE, :FIRSTLAYERABOVEQTY,
+                       :FIRSTLAYERABOVECOST, :FIRSTLAYERKNOWN, :FIRSTLAYERDIRTY, :FIRSTLAYERECC, :FIRSTLAYERBOUND;
   /* The walk now starts at the layer taken from, still the first. */
   ELSE IF (FIRSTLAYERID IS NOT NULL AND ACOSTECC <> 1) THEN
     FIRSTLAYERBOUND = OLDESTOPEN;
@@ -1293,6 +1327,110 @@ BEGIN
     EXECUTE PROCEDURE P_FILLDIFFCHANGED(:ABILL, :ASHOPID, -:ACOSTDIFF);
 END^
 
+/* A step of P_STOCKREPLAY, once at its start: sets up the recompute of
+   the goods AGOODSID after the bill AAFTERBILL dated AFROM in the store
+   houses TMP_REPLAYSTOCK lists for it. The layers' count in the stock rows
+   is set once, when the replay ends (P_STOCKLAYERQTYSET), not at every
+   layer it writes. Answers the one store house listed (SINGLESTORE; null
+   when there are several, whose lines are gathered in TMP_REPLAYLINE
+   first, P_REPLAYGATHERLINES), whether the rewind left later receipts'
+   layers holding their goods there (LATERLAYERSLEFT 1), the bill types
+   that move goods between store houses (MOVETYPES, as P_MOVETYPES lists
+   them) and the cost method of the goods itself (GOODSECC). */
+CREATE PROCEDURE P_REPLAYBEGIN (AGOODSID BIGINT, AFROM TIMESTAMP, AAFTERBILL BIGINT)
+RETURNS (SINGLESTORE BIGINT, LATERLAYERSLEFT SMALLINT, MOVETYPES VARCHAR(8000), GOODSECC SMALLINT)
+AS
+DECLARE STORECOUNT INTEGER;
+DECLARE STOREID BIGINT;
+BEGIN
+  LATERLAYERSLEFT = 0;
+  DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION;
+  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 1);
+  SELECT MIN(STOREHOUSEID), COUNT(*) FROM TMP_REPLAYSTOCK
+    WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
+    INTO :SINGLESTORE, :STORECOUNT;
+  IF (STORECOUNT <> 1) THEN
+    SINGLESTORE = NULL;
+  /* Layers of later receipts the rewind left holding their goods
+     (P_STOCKREWIND) stay so for the walk over a single store house, whose
+     walks over the layers end where it stands (P_STOCKREPLAY's WALKTO, the
+     line's date and bill). Over several they are emptied here, as the
+     rewind would have left them: a layer of a later date holding goods
+     that this posting has not written is one of them. */
+  IF (SINGLESTORE IS NOT NULL) THEN
+    SELECT COALESCE(LEFTLAYERS, 0) FROM TMP_REPLAYSTOCK
+      WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :SINGLESTORE
+      INTO :LATERLAYERSLEFT;
+  ELSE
+    FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK
+        WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND LEFTLAYERS = 1
+        INTO :STOREID DO
+    BEGIN
+      UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
+        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :STOREID AND HOLDSGOODS = 1 AND BUYDATE >= :AFROM
+          AND (BUYDATE > :AFROM OR BILL_ID > :AAFTERBILL) AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP;
+      UPDATE TMP_REPLAYSTOCK SET LEFTLAYERS = 0
+        WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :STOREID;
+    END
+  IF (STORECOUNT > 1) THEN
+    EXECUTE PROCEDURE P_REPLAYGATHERLINES(:AGOODSID, :AFROM, :AAFTERBILL);
+  /* The bill types that move goods between store houses, looked up by
+     each line in this list rather than in the posting rules. */
+  EXECUTE PROCEDURE P_MOVETYPES RETURNING_VALUES :MOVETYPES;
+  /* The cost method of the lines of this goods itself, read once. */
+  SELECT COSTECC FROM GOODS WHERE ID_ = :AGOODSID INTO :GOODSECC;
+END^
+
+/* A step of P_STOCKREPLAY, where its walk leaves the store house
+   AWALKSTORE (for another one, or at the end): the walk state it kept in
+   variables is written, the first layer (AFIRSTLAYER...) when its row is
+   behind them (AFIRSTLAYERDIRTY 1), the stock (ASTOCK...), and where the
+   walks there start and whether stock may lie outside the layers
+   (AOLDESTOPEN and AUNLAYERED, into TMP_REPLAYSTOCK). Answers that the
+   first layer's row is no longer behind (FIRSTLAYERDIRTY); the stock is
+   read again where the walk goes on. */
+CREATE PROCEDURE P_REPLAYLEAVESTORE (AGOODSID BIGINT, AWALKSTORE BIGINT, ASTOCKQTY DOUBLE PRECISION,
+  ASTOCKCOST NUMERIC(18, 4), ASTOCKPRICE DOUBLE PRECISION, ASTOCKABOVEQTY DOUBLE PRECISION,
+  ASTOCKABOVECOST NUMERIC(18, 4), ASTOCKDIRTY SMALLINT, AFIRSTLAYERID BIGINT, AFIRSTLAYERQTY DOUBLE PRECISION,
+  AFIRSTLAYERCOST NUMERIC(18, 4), AFIRSTLAYERABOVEQTY DOUBLE PRECISION, AFIRSTLAYERABOVECOST NUMERIC(18, 4),
+  AFIRSTLAYERDIRTY SMALLINT, AOLDESTOPEN TIMESTAMP, AUNLAYERED SMALLINT)
+RETURNS (FIRSTLAYERDIRTY SMALLINT)
+AS
+BEGIN
+  FIRSTLAYERDIRTY = AFIRSTLAYERDIRTY;
+  IF (FIRSTLAYERDIRTY = 1) THEN
+    EXECUTE PROCEDURE P_STOCKLAYERKEEP(:AFIRSTLAYERID, :AFIRSTLAYERQTY, :AFIRSTLAYERCOST, :AFIRSTLAYERABOVEQTY,
+                                       :AFIRSTLAYERABOVECOST)
+      RETURNING_VALUES :FIRSTLAYERDIRTY;
+  IF (AWALKSTORE IS NOT NULL) THEN
+  BEGIN
+    UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :AOLDESTOPEN, UNLAYERED = :AUNLAYERED
+      WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :AWALKSTORE;
+    EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :AWALKSTORE, :ASTOCKQTY, :ASTOCKCOST, :ASTOCKPRICE, :ASTOCKABOVEQTY,
+                                  :ASTOCKABOVECOST, :ASTOCKDIRTY, NULL, 0, 1)
+      RETURNING_VALUES :ASTOCKQTY, :ASTOCKCOST, :ASTOCKPRICE, :ASTOCKABOVEQTY, :ASTOCKABOVECOST, :ASTOCKDIRTY;
+  END
+END^
+
+/* A step of P_STOCKREPLAY, once at its end (after P_REPLAYLEAVESTORE):
+   stock the layers of the goods AGOODSID may no longer hold (taken back
+   in sums) is a layer again, so that the layers hold the stock when the
+   replay ends, and the layers' count in the stock rows is set
+   (P_STOCKLAYERQTYSET). */
+CREATE PROCEDURE P_REPLAYEND (AGOODSID BIGINT)
+AS
+DECLARE OPENINGECC SMALLINT;
+DECLARE STOREID BIGINT;
+BEGIN
+  SELECT COALESCE(COSTECC, 2) FROM GOODS WHERE ID_ = :AGOODSID INTO :OPENINGECC;
+  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
+      AND GOODSID = :AGOODSID AND COALESCE(UNLAYERED, 1) = 1
+      INTO :STOREID DO
+    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :STOREID, :OPENINGECC);
+  DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID;
+  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
+END^
+
 /* Puts the movements of a goods that count after the bill AAFTERBILL
    dated AFROM back after P_STOCKREWIND, in the store houses
    TMP_REPLAYSTOCK lists for it, in the order they count (their bills'
@@ -1330,13 +1468,13 @@ END^
    The steps, in the order a line meets them (each under a heading [1] to
    [7] in the body, its variables declared under the same heading), and
    what each holds:
-   [1] Set-up: the lines to put back, of one store house straight from its
-       movements along IDX_STOCKIO_GOODS (SINGLESTORE, cursor SINGLEIO;
-       LATERLAYERSLEFT when the rewind left later receipts' layers holding
-       their goods), of several gathered first (STORECOUNT,
-       P_REPLAYGATHERLINES into TMP_REPLAYLINE, cursor GATHEREDLINES); the
-       transfer types (MOVETYPES, MOVEBYTES, BAR) and the goods' cost
-       method (GOODSECC).
+   [1] Set-up (P_REPLAYBEGIN, once per call): the lines to put back, of
+       one store house straight from its movements along IDX_STOCKIO_GOODS
+       (SINGLESTORE, cursor SINGLEIO; LATERLAYERSLEFT when the rewind left
+       later receipts' layers holding their goods), of several gathered
+       first (P_REPLAYGATHERLINES into TMP_REPLAYLINE, cursor
+       GATHEREDLINES); the transfer types (MOVETYPES, MOVEBYTES, BAR) and
+       the goods' cost method (GOODSECC).
    [2] Reading a line (inline): its movements added up as one line. The
        line's store house, id, bill, date and place (LINESTORE, LINEID,
        LINEBILL, LINEDATE, LINEORDER, LINEKEY); MOVEDQTY, OLDCOSTSUM the
@@ -1357,7 +1495,8 @@ END^
        PARTCOST what it takes, MULTIPLICAND, MULTIPLIER and DIVISOR the
        money function's rule worked out inline; PENDINGQTY and PENDINGCOST
        added to the stock before the next line.
-   [4] The walk state of the line's store house (inline): WALKSTORE;
+   [4] The walk state of the line's store house (inline; the state of the
+       store house the walk leaves written by P_REPLAYLEAVESTORE): WALKSTORE;
        STOCK... the stock kept in variables (its quantity, money and cost
        price; STOCKABOVEQTY and STOCKABOVECOST the last figures above zero;
        STOCKDIRTY while the row is behind them, STOCKLOADED 0 when it is
@@ -1382,8 +1521,9 @@ END^
        (P_REPLAYTAKE; RENEWED when the bill's lines get new movements).
    [6] The line's figures written back where its money changed (COSTDIFF;
        P_REPLAYWRITEBACK).
-   [7] The end: the walk state written, stock outside the layers made a
-       layer (OPENINGECC), the layers' count set (P_STOCKLAYERQTYSET).
+   [7] The end, once per call: the walk state written
+       (P_REPLAYLEAVESTORE), stock outside the layers made a layer, the
+       layers' count set (P_REPLAYEND).
    Legend of the names: IO a movement (a STOCKIO row), IOROW the line's
    movement, NEXT the movement read ahead, ECC a cost method, ABOVE the
    last figures above zero.
@@ -1423,8 +1563,7 @@ AS
 DECLARE EPS DOUBLE PRECISION = 0.0000001;
 /* [1] set-up */
 DECLARE SINGLESTORE BIGINT;
-DECLARE STORECOUNT INTEGER;
-DECLARE LATERLAYERSLEFT SMALLINT = 0;
+DECLARE LATERLAYERSLEFT SMALLINT;
 DECLARE MOVETYPES VARCHAR(8000);
 DECLARE MOVEBYTES VARCHAR(16000) CHARACTER SET OCTETS;
 DECLARE BAR VARCHAR(1) CHARACTER SET OCTETS = '|';
@@ -1537,8 +1676,6 @@ DECLARE ANYBATCHSET SMALLINT = 0;
 DECLARE RENEWED SMALLINT;
 /* [6] written back */
 DECLARE COSTDIFF NUMERIC(18, 4);
-/* [7] the end */
-DECLARE OPENINGECC SMALLINT;
 /* The lines to put back (see below): of a single store house its
    movements as they come along IDX_STOCKIO_GOODS, grouped into lines by
    the loop, of several the lines gathered in TMP_REPLAYLINE. */
@@ -1571,44 +1708,9 @@ BEGIN
      single store house straight from its movements (SINGLESTORE), of several
      gathered in TMP_REPLAYLINE first. */
   /* ==================================================== [1] set-up */
-  DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION;
-  /* The layers' count in the stock rows is set once, when the replay
-     ends (P_STOCKLAYERQTYSET), not at every layer it writes. */
-  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 1);
-  SELECT MIN(STOREHOUSEID), COUNT(*) FROM TMP_REPLAYSTOCK
-    WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID
-    INTO :SINGLESTORE, :STORECOUNT;
-  IF (STORECOUNT <> 1) THEN
-    SINGLESTORE = NULL;
-  /* Layers of later receipts the rewind left holding their goods
-     (P_STOCKREWIND) stay so for the walk over a single store house, whose
-     walks over the layers end where it stands (WALKTO, the line's date and
-     bill). Over several they are emptied here, as the rewind would have
-     left them: a layer of a later date holding goods that this posting
-     has not written is one of them. */
-  IF (SINGLESTORE IS NOT NULL) THEN
-    SELECT COALESCE(LEFTLAYERS, 0) FROM TMP_REPLAYSTOCK
-      WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :SINGLESTORE
-      INTO :LATERLAYERSLEFT;
-  ELSE
-    FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK
-        WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND LEFTLAYERS = 1
-        INTO :LINESTORE DO
-    BEGIN
-      UPDATE STOCK_BATCH SET QTY = 0, COSTSUM = 0, MD_ = CURRENT_TIMESTAMP
-        WHERE GOODSID = :AGOODSID AND STOREHOUSE_ID = :LINESTORE AND HOLDSGOODS = 1 AND BUYDATE >= :AFROM
-          AND (BUYDATE > :AFROM OR BILL_ID > :AAFTERBILL) AND MD_ IS DISTINCT FROM CURRENT_TIMESTAMP;
-      UPDATE TMP_REPLAYSTOCK SET LEFTLAYERS = 0
-        WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :LINESTORE;
-    END
-  IF (STORECOUNT > 1) THEN
-    EXECUTE PROCEDURE P_REPLAYGATHERLINES(:AGOODSID, :AFROM, :AAFTERBILL);
-  /* The bill types that move goods between store houses, looked up by
-     each line in this list rather than in the posting rules. */
-  EXECUTE PROCEDURE P_MOVETYPES RETURNING_VALUES :MOVETYPES;
+  EXECUTE PROCEDURE P_REPLAYBEGIN(:AGOODSID, :AFROM, :AAFTERBILL)
+    RETURNING_VALUES :SINGLESTORE, :LATERLAYERSLEFT, :MOVETYPES, :GOODSECC;
   MOVEBYTES = MOVETYPES;
-  /* The cost method of the lines of this goods itself, read once. */
-  SELECT COSTECC FROM GOODS WHERE ID_ = :AGOODSID INTO :GOODSECC;
 
   WALKSTORE = NULL;
   OLDESTOPEN = NULL;
@@ -1900,18 +2002,11 @@ BEGIN
     /* ========================= [4] the walk state of its store house */
     IF (WALKSTORE IS DISTINCT FROM LINESTORE) THEN
     BEGIN
-      IF (FIRSTLAYERDIRTY = 1) THEN
-        EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
-                                           :FIRSTLAYERABOVECOST)
-          RETURNING_VALUES :FIRSTLAYERDIRTY;
-      IF (WALKSTORE IS NOT NULL) THEN
-      BEGIN
-        UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
-          WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :WALKSTORE;
-        EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
-                                      :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
-          RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
-      END
+      EXECUTE PROCEDURE P_REPLAYLEAVESTORE(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE,
+                                           :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY, :FIRSTLAYERID,
+                                           :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
+                                           :FIRSTLAYERABOVECOST, :FIRSTLAYERDIRTY, :OLDESTOPEN, :UNLAYERED)
+        RETURNING_VALUES :FIRSTLAYERDIRTY;
       SELECT OLDESTOPEN, COALESCE(UNLAYERED, 1) FROM TMP_REPLAYSTOCK
         WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :LINESTORE
         INTO :OLDESTOPEN, :UNLAYERED;
@@ -2139,28 +2234,12 @@ BEGIN
     CLOSE SINGLEIO;
   ELSE
     CLOSE GATHEREDLINES;
-  IF (FIRSTLAYERDIRTY = 1) THEN
-    EXECUTE PROCEDURE P_STOCKLAYERKEEP(:FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST, :FIRSTLAYERABOVEQTY,
-                                       :FIRSTLAYERABOVECOST)
-      RETURNING_VALUES :FIRSTLAYERDIRTY;
-  IF (WALKSTORE IS NOT NULL) THEN
-  BEGIN
-    UPDATE TMP_REPLAYSTOCK SET OLDESTOPEN = :OLDESTOPEN, UNLAYERED = :UNLAYERED
-      WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID AND STOREHOUSEID = :WALKSTORE;
-    EXECUTE PROCEDURE P_STOCKKEEP(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
-                                  :STOCKABOVECOST, :STOCKDIRTY, NULL, 0, 1)
-      RETURNING_VALUES :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY, :STOCKABOVECOST, :STOCKDIRTY;
-  END
-
-  /* Stock the layers may no longer hold (taken back in sums) is a layer
-     again, so that the layers hold the stock when the replay ends. */
-  SELECT COALESCE(COSTECC, 2) FROM GOODS WHERE ID_ = :AGOODSID INTO :OPENINGECC;
-  FOR SELECT STOREHOUSEID FROM TMP_REPLAYSTOCK WHERE TRANSACTIONID = CURRENT_TRANSACTION
-      AND GOODSID = :AGOODSID AND COALESCE(UNLAYERED, 1) = 1
-      INTO :LINESTORE DO
-    EXECUTE PROCEDURE P_STOCKOPENINGLAYER(:AGOODSID, :LINESTORE, :OPENINGECC);
-  DELETE FROM TMP_REPLAYLINE WHERE TRANSACTIONID = CURRENT_TRANSACTION AND GOODSID = :AGOODSID;
-  EXECUTE PROCEDURE P_STOCKLAYERQTYSET(:AGOODSID, 0);
+  EXECUTE PROCEDURE P_REPLAYLEAVESTORE(:AGOODSID, :WALKSTORE, :STOCKQTY, :STOCKCOST, :STOCKPRICE, :STOCKABOVEQTY,
+                                       :STOCKABOVECOST, :STOCKDIRTY, :FIRSTLAYERID, :FIRSTLAYERQTY, :FIRSTLAYERCOST,
+                                       :FIRSTLAYERABOVEQTY, :FIRSTLAYERABOVECOST, :FIRSTLAYERDIRTY, :OLDESTOPEN,
+                                       :UNLAYERED)
+    RETURNING_VALUES :FIRSTLAYERDIRTY;
+  EXECUTE PROCEDURE P_REPLAYEND(:AGOODSID);
 END^
 
 /* The goods of a bill's lines that have agency movements in the shop
