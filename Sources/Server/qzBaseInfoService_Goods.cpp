@@ -10,6 +10,8 @@
 
 #include "qzBaseInfoService_Impl.h"
 
+#include "qzClientLimits.h"
+
 #include "qzDecimal.h"
 #include "qzIdValue.h"
 
@@ -420,6 +422,8 @@ std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGo
 ROBinary TqzBaseInfoService::GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,
                                                  const QString &APlusRule, qint32 AQTY, qint32 AQtyKind)
 {
+    qzClientLimits::RequireAtMost(AQTY, qzClientLimits::MaxLabelsPerGoods,
+                                  QStringLiteral("每种商品一次最多只能打印%1张条码！"));
     ROBinary labels;
     // Labels come from the lines of a bill, or from the goods of an id
     // list, which lives only in this call's transaction.
