@@ -370,8 +370,13 @@ std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGo
 {
     std::vector<qint64> goodsIds;
     // Read before the transaction begins: a text refused costs the database
-    // nothing.
+    // nothing, and one beyond the bound is not read.
+    qzClientLimits::RequireAtMost(AGoodsInfoXML.size(), qzClientLimits::MaxGoodsTextLength,
+                                  QStringLiteral("一次新建商品的资料最多只能有%1个字符！"));
     const QDomDocument document = qzXml::XmlFromText(AGoodsInfoXML);
+    qzClientLimits::RequireAtMost(
+        document.documentElement().firstChildElement(QStringLiteral("GoodsList")).childNodes().size(),
+        qzClientLimits::MaxGoodsAtOnce, QStringLiteral("一次最多只能新建%1种商品！"));
     RunInTransaction([&] {
         goodsIds.clear();
         const QDomElement root = document.documentElement();

@@ -375,8 +375,7 @@ bool TqzSystemService::IsPostingBill()
 
 std::unique_ptr<qzQueryParamList> TqzSystemService::GetQueryParamObject(qint32 AParamCount)
 {
-    qzClientLimits::RequireAtMost(AParamCount, qzClientLimits::MaxQueryParams,
-                                  QStringLiteral("一次查询最多只能有%1个查询条件！"));
+    qzClientLimits::RequireQueryConditions(AParamCount);
     auto list = std::make_unique<qzQueryParamList>();
     for (qint32 i = 0; i < AParamCount; ++i)
         list->Add();

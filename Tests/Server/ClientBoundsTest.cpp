@@ -254,6 +254,11 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
     StringArray manyDatasets;
     for (int i = 0; i < 101; ++i)
         manyDatasets.Add(QStringLiteral("Partner"));
+    qzQueryParamList manyConditions;
+    for (int i = 0; i < 1001; ++i)
+        manyConditions.Add()->ParamName = QStringLiteral("GOODS_ID");
+    const QString manyGoods = QStringLiteral("<Goods><GoodsList>%1</GoodsList></Goods>")
+                                  .arg(QStringLiteral("<Item NAME=\"钉\"/>").repeated(10001));
     IntArray manyUsers;
     for (int i = 0; i < 1001; ++i)
         manyUsers.Add(i);
@@ -287,6 +292,17 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
         {"BatchDeleteBills", [&] { bills->BatchDeleteBills(&manyBills); }, QStringLiteral("一次最多只能删除1000张单据！")},
         {"GetLookups", [&] { lookups->GetLookups(&manyDatasets, nullptr); },
          QStringLiteral("一次最多只能读取100个数据集！")},
+        {"ExecuteQuery",
+         [&] { CoqzQueryService::Create(message(), channel)->ExecuteQuery(QStringLiteral("X"), &manyConditions); },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"ExecuteQueryBySP",
+         [&] { CoqzQueryService::Create(message(), channel)->ExecuteQueryBySP(QStringLiteral("X"), &manyConditions); },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"BatchCreateGoodsInfo", [&] { baseInfo->BatchCreateGoodsInfo(manyGoods, true); },
+         QStringLiteral("一次最多只能新建10000种商品！")},
+        {"BatchCreateGoodsInfo's text",
+         [&] { baseInfo->BatchCreateGoodsInfo(QString(4 * 1024 * 1024 + 1, u' '), true); },
+         QStringLiteral("一次新建商品的资料最多只能有4194304个字符！")},
         {"SendMessage", [&] { messages->SendMessage(channel->ClientID(), &manyUsers, QStringLiteral("你好")); },
          QStringLiteral("一条消息最多只能发给1000个用户！")},
     };
