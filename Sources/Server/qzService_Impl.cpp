@@ -159,7 +159,9 @@ void TqzService::BackupProfile(const QString &AProfileName, const QString &ABack
         QDir().mkpath(folder);
         turn.RequireRoom(folder);
         auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
-        const QString file = manager->BackupProfileFile(profile->Name(), false, QString());
+        const QString file = manager ? manager->BackupProfileFile(profile->Name(), false, QString()) : QString();
+        if (file.isEmpty())
+            throw EqzError(QStringLiteral("账套<%1>不存在！").arg(AProfileName));
         TqzBackupOwners::Add(file, user->ConnectionName(), user->UserId());
         turn.KeepNewest(file, user->ConnectionName());
         return;

@@ -24,7 +24,7 @@ inline constexpr qint64 MaxPromptDays = 366;
 // Goods that one call of qzBaseInfoService.BatchCreateGoodsInfo creates,
 // and the characters of its text.
 inline constexpr qint64 MaxGoodsAtOnce = 10000;
-inline constexpr qint64 MaxGoodsTextLength = 4 * 1024 * 1024;
+inline constexpr qint64 MaxGoodsTextLength = 8 * 1024 * 1024;
 // Bills that qzBillService.BatchDeleteBills deletes in one call.
 inline constexpr qint64 MaxBillsAtOnce = 1000;
 // Users one message of qzMessageService.SendMessage names.

@@ -301,8 +301,8 @@ TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
         {"BatchCreateGoodsInfo", [&] { baseInfo->BatchCreateGoodsInfo(manyGoods, true); },
          QStringLiteral("一次最多只能新建10000种商品！")},
         {"BatchCreateGoodsInfo's text",
-         [&] { baseInfo->BatchCreateGoodsInfo(QString(4 * 1024 * 1024 + 1, u' '), true); },
-         QStringLiteral("一次新建商品的资料最多只能有4194304个字符！")},
+         [&] { baseInfo->BatchCreateGoodsInfo(QString(8 * 1024 * 1024 + 1, u' '), true); },
+         QStringLiteral("一次新建商品的资料最多只能有8388608个字符！")},
         {"SendMessage", [&] { messages->SendMessage(channel->ClientID(), &manyUsers, QStringLiteral("你好")); },
          QStringLiteral("一条消息最多只能发给1000个用户！")},
     };
