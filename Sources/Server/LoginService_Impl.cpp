@@ -150,8 +150,6 @@ bool TLoginService::LoginServiceLogin(const QString &userId, const QString &pass
         // from the peer, the attempt is refused unchecked until its wait is
         // over.
         TqzLoginThrottle &throttle = LoginThrottle();
-        throttle.SetSettings({ServerObject().LoginFailureLimit(), ServerObject().LoginFailureWindow(),
-                              ServerObject().LoginFirstWait(), ServerObject().LoginMaxWait()});
         attempt = throttle.Begin(ClientAddress(), TqzLoginThrottle::AccountOf(connectionName, id));
         if (attempt.WaitMs() > 0)
             return refuse(TooManyFailuresText.arg((attempt.WaitMs() + 999) / 1000));

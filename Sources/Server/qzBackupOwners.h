@@ -13,9 +13,10 @@
 // administrator's, the automatic ones and those made at the server are
 // never overwritten by a client. A file is claimed before the backup is
 // written, so that two clients naming one new file at once do not both
-// write it.
+// write it. The backups a client has the server name are listed alike, so
+// that the ones of a profile can be counted (qzClientBackups.h).
 
-#include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class TqzBackupOwners
 {
@@ -26,6 +27,13 @@ public:
     // refused). Raises with the reason otherwise; fileName is the name the
     // client gave, for the text.
     static void Claim(const QString &path, const QString &profile, qint64 userId, const QString &fileName);
+    // Lists a new file that the server named as the user's of the profile.
+    static void Add(const QString &path, const QString &profile, qint64 userId);
     // Takes back the claim of a new file whose backup failed.
     static void Release(const QString &path);
+    // Keeps the newest `kept` backups listed for the profile, `newest`
+    // (a path) first whatever its time: the files of the others are
+    // removed, and they and the entries whose file is gone leave the list.
+    // Answers the names of the removed files as listed.
+    static QStringList Prune(const QString &profile, int kept, const QString &newest);
 };

@@ -10,6 +10,8 @@
 
 #include "qzBaseInfoService_Impl.h"
 
+#include "qzClientLimits.h"
+
 #include "qzDecimal.h"
 #include "qzIdValue.h"
 
@@ -368,8 +370,13 @@ std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGo
 {
     std::vector<qint64> goodsIds;
     // Read before the transaction begins: a text refused costs the database
-    // nothing.
+    // nothing, and one beyond the bound is not read.
+    qzClientLimits::RequireAtMost(AGoodsInfoXML.size(), qzClientLimits::MaxGoodsTextLength,
+                                  QStringLiteral("一次新建商品的资料最多只能有%1个字符！"));
     const QDomDocument document = qzXml::XmlFromText(AGoodsInfoXML);
+    qzClientLimits::RequireAtMost(
+        document.documentElement().firstChildElement(QStringLiteral("GoodsList")).childNodes().size(),
+        qzClientLimits::MaxGoodsAtOnce, QStringLiteral("一次最多只能新建%1种商品！"));
     RunInTransaction([&] {
         goodsIds.clear();
         const QDomElement root = document.documentElement();
@@ -420,6 +427,8 @@ std::vector<qint64> TqzBaseInfoService::CreateGoodsOfDocument(const QString &AGo
 ROBinary TqzBaseInfoService::GetPrintBarCodeData(qint64 ABillId, const QString &AIdText, qint64 ABarCodeTypeId,
                                                  const QString &APlusRule, qint32 AQTY, qint32 AQtyKind)
 {
+    qzClientLimits::RequireAtMost(AQTY, qzClientLimits::MaxLabelsPerGoods,
+                                  QStringLiteral("每种商品一次最多只能打印%1张条码！"));
     ROBinary labels;
     // Labels come from the lines of a bill, or from the goods of an id
     // list, which lives only in this call's transaction.

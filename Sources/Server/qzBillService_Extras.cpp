@@ -4,6 +4,8 @@
 
 #include "qzBillService_Impl.h"
 
+#include "qzClientLimits.h"
+
 #include "qzDecimal.h"
 #include "qzExceptions.h"
 #include "qzSessions.h"
@@ -70,6 +72,8 @@ void TqzBillService::ModifyVIPScore(qint64 ACardID, double ADeltaScore, qint64 A
 
 void TqzBillService::BatchDeleteBills(const LargeIntArray *ABillIds)
 {
+    qzClientLimits::RequireAtMost(ABillIds ? ABillIds->Count() : 0, qzClientLimits::MaxBillsAtOnce,
+                                  QStringLiteral("一次最多只能删除%1张单据！"));
     // One bill that may not go (a posted one) keeps every bill of the call.
     RunInTransaction([&] {
         TDACommand remove(Connection(), Schema()->CommandByName(QStringLiteral("P_DELETE_BILL")));

@@ -2,6 +2,7 @@
 
 #include "XmlLimitedReader.h"
 #include "qzHomeFolder.h"
+#include "qzServerObject.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
@@ -109,7 +110,10 @@ void TqzLoginThrottle::SetSettings(const Settings &settings)
         s.MaxWait = defaults.MaxWait;
     if (s.TurnWait < 1)
         s.TurnWait = defaults.TurnWait;
+    if (s.AddressFailureLimit < 1)
+        s.AddressFailureLimit = defaults.AddressFailureLimit;
     s.MaxWait = qMax(s.MaxWait, s.FirstWait);
+    s.AddressFailureLimit = qMax(s.AddressFailureLimit, s.FailureLimit);
     QMutexLocker locker(&m_lock);
     m_settings = s;
 }
@@ -125,9 +129,9 @@ void TqzLoginThrottle::forgetOld(Record &record, qint64 at) const
         record = Record();
 }
 
-qint64 TqzLoginThrottle::waitOf(const Record &record, qint64 at) const
+qint64 TqzLoginThrottle::waitOf(const Record &record, int limit, qint64 at) const
 {
-    if (record.failures >= m_settings.FailureLimit && at < record.nextAllowed)
+    if (record.failures >= limit && at < record.nextAllowed)
         return record.nextAllowed - at;
     return 0;
 }
@@ -135,26 +139,31 @@ qint64 TqzLoginThrottle::waitOf(const Record &record, qint64 at) const
 // No more attempts run at once than failures are left before the limit:
 // otherwise many guesses sent together would all be checked before the
 // first of them counted.
-bool TqzLoginThrottle::mustTakeTurns(const Record &record) const
+bool TqzLoginThrottle::mustTakeTurns(const Record &record, int limit) const
 {
-    return record.pending > 0 && record.failures + record.pending >= m_settings.FailureLimit;
+    return record.pending > 0 && record.failures + record.pending >= limit;
 }
 
-void TqzLoginThrottle::fail(Record &record, qint64 at) const
+void TqzLoginThrottle::fail(Record &record, int limit, qint64 at) const
 {
     ++record.failures;
     record.lastFailure = at;
-    const int beyond = record.failures - m_settings.FailureLimit;
+    const int beyond = record.failures - limit;
     if (beyond >= 0) {
         const qint64 wait = qMin<qint64>(m_settings.MaxWait, qint64(m_settings.FirstWait) << qMin(beyond, 30));
         record.nextAllowed = at + wait;
     }
 }
 
+TqzLoginThrottle::Records TqzLoginThrottle::recordsOf(const QString &peer, const QString &account)
+{
+    return {m_peers[peer], m_accounts[account], m_accountsFromPeers[account + u'\n' + peer]};
+}
+
 // Records that hold nothing worth keeping go once there are many.
 void TqzLoginThrottle::sweep(qint64 at)
 {
-    for (QHash<QString, Record> *records : {&m_peers, &m_accounts}) {
+    for (QHash<QString, Record> *records : {&m_peers, &m_accounts, &m_accountsFromPeers}) {
         if (records->size() < kSweepAt)
             continue;
         for (auto it = records->begin(); it != records->end();) {
@@ -174,22 +183,23 @@ TqzLoginThrottle::Attempt TqzLoginThrottle::Begin(const QString &peer, const QSt
     for (;;) {
         const qint64 at = now();
         sweep(at);
-        Record &fromPeer = m_peers[peer];
-        Record &forAccount = m_accounts[account];
-        forgetOld(fromPeer, at);
-        forgetOld(forAccount, at);
+        const Records records = recordsOf(peer, account);
+        for (Record *record : {&records.peer, &records.account, &records.accountFromPeer})
+            forgetOld(*record, at);
+        const int limit = m_settings.FailureLimit, addressLimit = m_settings.AddressFailureLimit;
         const bool trustedPeer = trusted(account, peer);
-        qint64 wait = waitOf(fromPeer, at);
+        qint64 wait = qMax(waitOf(records.peer, addressLimit, at), waitOf(records.accountFromPeer, limit, at));
         if (!trustedPeer)
-            wait = qMax(wait, waitOf(forAccount, at));
+            wait = qMax(wait, waitOf(records.account, limit, at));
         Attempt attempt;
         if (wait > 0) {
             attempt.m_waitMs = wait;
             return attempt;
         }
-        if (!mustTakeTurns(fromPeer) && (trustedPeer || !mustTakeTurns(forAccount))) {
-            ++fromPeer.pending;
-            ++forAccount.pending;
+        if (!mustTakeTurns(records.peer, addressLimit) && !mustTakeTurns(records.accountFromPeer, limit)
+            && (trustedPeer || !mustTakeTurns(records.account, limit))) {
+            for (Record *record : {&records.peer, &records.account, &records.accountFromPeer})
+                ++record->pending;
             attempt.m_owner = this;
             attempt.m_peer = peer;
             attempt.m_account = account;
@@ -215,21 +225,25 @@ void TqzLoginThrottle::end(const Attempt &attempt, int outcome)
     {
         QMutexLocker locker(&m_lock);
         const qint64 at = now();
-        Record &fromPeer = m_peers[attempt.m_peer];
-        Record &forAccount = m_accounts[attempt.m_account];
-        fromPeer.pending = qMax(0, fromPeer.pending - 1);
-        forAccount.pending = qMax(0, forAccount.pending - 1);
+        const Records records = recordsOf(attempt.m_peer, attempt.m_account);
+        for (Record *record : {&records.peer, &records.account, &records.accountFromPeer})
+            record->pending = qMax(0, record->pending - 1);
+        const int limit = m_settings.FailureLimit;
         switch (outcome) {
         case Failure:
             // Whatever the cause (no such user, one who may not log in, a
             // wrong password), a failure counts alike for the account and
-            // the peer: the waits tell nobody which one it was.
-            fail(forAccount, at);
-            fail(fromPeer, at);
+            // the peer: the waits tell nobody which one it was. The peer
+            // counts no more of them than the account's limit: beyond it,
+            // the account's own waits slow the guesses down.
+            if (records.accountFromPeer.failures < limit)
+                fail(records.peer, m_settings.AddressFailureLimit, at);
+            fail(records.account, limit, at);
+            fail(records.accountFromPeer, limit, at);
             break;
         case Success: {
-            forAccount.failures = 0;
-            forAccount.nextAllowed = 0;
+            records.account = Record{0, records.account.pending, 0, 0};
+            records.accountFromPeer = Record{0, records.accountFromPeer.pending, 0, 0};
             QSet<QString> &peers = m_trusted[attempt.m_account];
             if (!IsLocalPeer(attempt.m_peer) && peers.size() < kTrustedPeers && !peers.contains(attempt.m_peer)) {
                 peers.insert(attempt.m_peer);
@@ -250,6 +264,7 @@ void TqzLoginThrottle::Clear()
     QMutexLocker locker(&m_lock);
     m_peers.clear();
     m_accounts.clear();
+    m_accountsFromPeers.clear();
     m_trusted.clear();
     m_turns.wakeAll();
 }
@@ -343,6 +358,23 @@ void TqzLoginThrottle::saveTrust()
         qCWarning(lcThrottle).noquote() << QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
 }
 
+namespace {
+
+TqzLoginThrottle &withServerSettings(TqzLoginThrottle &throttle)
+{
+    const TqzServerObject &server = ServerObject();
+    TqzLoginThrottle::Settings settings;
+    settings.FailureLimit = server.LoginFailureLimit();
+    settings.FailureWindow = server.LoginFailureWindow();
+    settings.FirstWait = server.LoginFirstWait();
+    settings.MaxWait = server.LoginMaxWait();
+    settings.AddressFailureLimit = server.LoginAddressFailureLimit();
+    throttle.SetSettings(settings);
+    return throttle;
+}
+
+} // namespace
+
 // Made once and never freed, like the session list.
 TqzLoginThrottle &LoginThrottle()
 {
@@ -351,11 +383,11 @@ TqzLoginThrottle &LoginThrottle()
         made->SetTrustFile(HomeFilePath(QStringLiteral("Config/LoginPeers.xml")));
         return made;
     }();
-    return *throttle;
+    return withServerSettings(*throttle);
 }
 
 TqzLoginThrottle &VipPasswordThrottle()
 {
     static TqzLoginThrottle *const throttle = new TqzLoginThrottle;
-    return *throttle;
+    return withServerSettings(*throttle);
 }

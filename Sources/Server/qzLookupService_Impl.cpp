@@ -1,6 +1,7 @@
 #include "qzLookupService_Impl.h"
 
 #include "fServerDataModule.h"
+#include "qzClientLimits.h"
 #include "qzLibrary_qzLookupService_Invk.h"
 #include "qzServiceRegistration.h"
 #include "qzSessions.h"
@@ -107,11 +108,13 @@ ROBinary TqzLookupService::GetBaseGoodsByClassId(qint64 AClassId, qint64 AStoreH
 
 ROBinary TqzLookupService::GetLookups(const StringArray *ADataSetNames, const StringArray *)
 {
+    const int count = ADataSetNames ? ADataSetNames->Count() : 0;
+    qzClientLimits::RequireAtMost(count, qzClientLimits::MaxDatasetsAtOnce,
+                                  QStringLiteral("一次最多只能读取%1个数据集！"));
     QByteArray stream;
     TDADataStreamer &streamer = DataStreamer();
     streamer.Initialize(stream, TDAStreamerInitialization::WriteAccess);
     try {
-        const int count = ADataSetNames ? ADataSetNames->Count() : 0;
         for (int i = 0; i < count; ++i) {
             const QString name = ADataSetNames->Items(i);
             try {

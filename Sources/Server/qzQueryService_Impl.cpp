@@ -1,6 +1,7 @@
 #include "qzQueryService_Impl.h"
 
 #include "fServerDataModule.h"
+#include "qzClientLimits.h"
 #include "qzDecimal.h"
 #include "qzExceptions.h"
 #include "qzIdValue.h"
@@ -84,6 +85,7 @@ qint32 TqzQueryService::RowCount(TDADataset &dataset)
 
 ROBinary TqzQueryService::ExecuteQuery(const QString &ADataSetName, const qzQueryParamList *AParamList)
 {
+    qzClientLimits::RequireQueryConditions(AParamList ? AParamList->Count() : 0);
     if (ADataSetName.isEmpty())
         return ROBinary(QByteArray());
     if (!Schema()->FindDataset(ADataSetName))
@@ -98,6 +100,7 @@ ROBinary TqzQueryService::ExecuteQuery(const QString &ADataSetName, const qzQuer
 
 ROBinary TqzQueryService::ExecuteQueryBySP(const QString &ADataSetName, const qzQueryParamList *AParamList)
 {
+    qzClientLimits::RequireQueryConditions(AParamList ? AParamList->Count() : 0);
     const std::unique_ptr<TDADataset> dataset = NewClientDataSet(ADataSetName.trimmed());
     ROBinary result;
     RunInTransaction([&] {

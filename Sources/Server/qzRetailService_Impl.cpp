@@ -209,8 +209,6 @@ bool TqzRetailService::CheckVIPPassword(qint64 AVIPCardId, const QString &APassw
     // wrong ones for the card, or from the till's address, the next check
     // waits (qzLoginThrottle.h).
     TqzLoginThrottle &throttle = VipPasswordThrottle();
-    throttle.SetSettings({ServerObject().LoginFailureLimit(), ServerObject().LoginFailureWindow(),
-                          ServerObject().LoginFirstWait(), ServerObject().LoginMaxWait()});
     TqzLoginThrottle::Attempt attempt = throttle.Begin(
         SessionObject()->ClientAddress(), TqzLoginThrottle::AccountOf(SessionObject()->ConnectionName(), AVIPCardId));
     if (attempt.WaitMs() > 0)

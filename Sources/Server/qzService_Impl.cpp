@@ -2,8 +2,10 @@
 
 #include "qzLibrary_qzService_Invk.h"
 #include "qzBackupOwners.h"
+#include "qzClientBackups.h"
 #include "qzGuardedActions.h"
 #include "qzProfileIntf.h"
+#include "qzProfileManager.h"
 #include "qzServerObject.h"
 #include "qzServerUtils.h"
 #include "qzServiceRegistration.h"
@@ -150,13 +152,23 @@ void TqzService::BackupProfile(const QString &AProfileName, const QString &ABack
     const TqzProfilePtr profile = ServerObject().GetProfileList()->FindProfile(AProfileName);
     if (!profile || !profile->DatabaseExists())
         throw EqzError(QStringLiteral("账套<%1>不存在！").arg(AProfileName));
+    const TqzClientBackup turn(*profile);
     if (ABackupFileName.isEmpty()) {
         // The manager names a new file in the backup folder.
-        ServerObject().BackupProfile(profile->Name(), false, QString());
+        const QString folder = ServerObject().GetBackupPath();
+        QDir().mkpath(folder);
+        turn.RequireRoom(folder);
+        auto *manager = dynamic_cast<TqzProfileManager *>(ServerObject().GetProfileManager());
+        const QString file = manager ? manager->BackupProfileFile(profile->Name(), false, QString()) : QString();
+        if (file.isEmpty())
+            throw EqzError(QStringLiteral("账套<%1>不存在！").arg(AProfileName));
+        TqzBackupOwners::Add(file, user->ConnectionName(), user->UserId());
+        turn.KeepNewest(file, user->ConnectionName());
         return;
     }
     const QString file = ClientBackupPath(ABackupFileName);
     const bool existed = QFileInfo::exists(file);
+    turn.RequireRoom(QFileInfo(file).absolutePath());
     TqzBackupOwners::Claim(file, user->ConnectionName(), user->UserId(), ABackupFileName);
     try {
         ServerObject().BackupProfile(profile->Name(), false, file);
@@ -165,6 +177,7 @@ void TqzService::BackupProfile(const QString &AProfileName, const QString &ABack
             TqzBackupOwners::Release(file);
         throw;
     }
+    turn.KeepNewest(file, user->ConnectionName());
 }
 
 void TqzService::RestoreProfile(const QString &ABackupFileName, const QString &AProfileName)

@@ -4,6 +4,9 @@
 
 #include "fServerDataModule.h"
 #include "qzExceptions.h"
+#include "qzBackupOwners.h"
+#include "qzClientBackups.h"
+#include "qzClientLimits.h"
 #include "qzGuardedActions.h"
 #include "qzHomeFolder.h"
 #include "qzLibrary_qzSystemService_Invk.h"
@@ -333,6 +336,7 @@ qint64 TqzSystemService::GetId()
 
 qint64 TqzSystemService::GetStepId(qint32 AStep)
 {
+    qzClientLimits::RequireAtMost(AStep, qzClientLimits::MaxStepIds, QStringLiteral("一次最多只能申请%1个编号！"));
     return TqzSuperService::GetId(qint64(AStep));
 }
 
@@ -371,6 +375,7 @@ bool TqzSystemService::IsPostingBill()
 
 std::unique_ptr<qzQueryParamList> TqzSystemService::GetQueryParamObject(qint32 AParamCount)
 {
+    qzClientLimits::RequireQueryConditions(AParamCount);
     auto list = std::make_unique<qzQueryParamList>();
     for (qint32 i = 0; i < AParamCount; ++i)
         list->Add();
@@ -429,6 +434,7 @@ QString TqzSystemService::BackUpProfile()
 {
     const QString folder = QDir(HomeFolder()).filePath(QStringLiteral("Data")) + u'/';
     const QString profile = SessionObject()->ConnectionName();
+    const qint64 user = SessionObject()->UserId();
     // Always a new file: a backup made in the same second (another user's)
     // stays as it is.
     const QString stem = QStringLiteral("%1_%2")
@@ -442,10 +448,19 @@ QString TqzSystemService::BackUpProfile()
         const TqzProfilePtr listed = ServerObject().GetProfileList()->FindProfile(profile);
         if (!listed || !listed->DatabaseExists())
             throw EqzError(QStringLiteral("账套“%1”不存在或者它的数据库文件不存在。").arg(profile));
+        const TqzClientBackup turn(*listed);
         QDir().mkpath(folder);
-        ServerObject().BackupProfile(profile, false, folder + file);
-        if (!QFileInfo::exists(folder + file))
-            throw EqzError(QStringLiteral("没有生成备份文件。"));
+        turn.RequireRoom(folder);
+        TqzBackupOwners::Claim(folder + file, profile, user, file);
+        try {
+            ServerObject().BackupProfile(profile, false, folder + file);
+            if (!QFileInfo::exists(folder + file))
+                throw EqzError(QStringLiteral("没有生成备份文件。"));
+        } catch (...) {
+            TqzBackupOwners::Release(folder + file);
+            throw;
+        }
+        turn.KeepNewest(folder + file, profile);
     } catch (const std::exception &e) {
         throw EqzError(QStringLiteral("备份账套发生错误！%1").arg(ClientErrorText(e)), e);
     }

@@ -1,5 +1,7 @@
 #include "qzMessageService_Impl.h"
 
+#include "qzClientLimits.h"
+
 #include "qzServerCoreLib_Invk.h"
 #include "qzServerFramework.h"
 #include "qzServerMessageBroker.h"
@@ -81,6 +83,8 @@ void TqzMessageService::SendMessage(const QUuid &Sender, const IntArray *ATarget
     if (InCall() && Sender != ClientID())
         throw EROException(QStringLiteral("发送消息的会话%1不是当前会话！").arg(SessionGUIDText(Sender)));
 
+    qzClientLimits::RequireAtMost(ATargetUsers ? ATargetUsers->Count() : 0, qzClientLimits::MaxMessageTargets,
+                                  QStringLiteral("一条消息最多只能发给%1个用户！"));
     // The sender's profile bounds the message: user ids are a profile's
     // own, and nothing a session of one profile sends reaches another.
     const std::shared_ptr<TqzSessionObject> sender =

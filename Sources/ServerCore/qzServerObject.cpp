@@ -140,6 +140,7 @@ void TqzServerObject::LoadDefault()
     SetHTTPBodyTimeout(DefaultHTTPBodyTimeout);
     SetClientStatementTimeLimit(DefaultClientStatementTimeLimit);
     SetMaxAnswerSize(DefaultMaxAnswerSize);
+    SetClientBackupsKept(DefaultClientBackupsKept);
 }
 
 void TqzServerObject::SetClientStatementTimeLimit(int seconds)
@@ -154,13 +155,16 @@ void TqzServerObject::SetMaxAnswerSize(int megabytes)
     TDataAbstractService::SetMaxAnswerSize(MaxAnswerBytes());
 }
 
-void TqzServerObject::SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait)
+void TqzServerObject::SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait,
+                                       int addressFailureLimit)
 {
     const auto atLeastOne = [](int value, int fallback) { return value >= 1 ? value : fallback; };
     m_loginFailureLimit = atLeastOne(failureLimit, DefaultLoginFailureLimit);
     m_loginFailureWindow = atLeastOne(failureWindow, DefaultLoginFailureWindow);
     m_loginFirstWait = atLeastOne(firstWait, DefaultLoginFirstWait);
     m_loginMaxWait = qMax(atLeastOne(maxWait, DefaultLoginMaxWait), m_loginFirstWait);
+    m_loginAddressFailureLimit =
+        qMax(atLeastOne(addressFailureLimit, DefaultLoginAddressFailureLimit), m_loginFailureLimit);
 }
 
 void TqzServerObject::SetMaxConnectionsPerUser(int count)
@@ -215,12 +219,14 @@ void TqzServerObject::LoadConfig()
     SetLoginThrottle(settings.integer(QStringLiteral("LoginFailureLimit"), DefaultLoginFailureLimit),
                      settings.integer(QStringLiteral("LoginFailureWindow"), DefaultLoginFailureWindow),
                      settings.integer(QStringLiteral("LoginFirstWait"), DefaultLoginFirstWait),
-                     settings.integer(QStringLiteral("LoginMaxWait"), DefaultLoginMaxWait));
+                     settings.integer(QStringLiteral("LoginMaxWait"), DefaultLoginMaxWait),
+                     settings.integer(QStringLiteral("LoginAddressFailureLimit"), DefaultLoginAddressFailureLimit));
     SetMaxConnectionsPerUser(settings.integer(QStringLiteral("MaxConnectionsPerUser"), DefaultMaxConnectionsPerUser));
     SetHTTPBodyTimeout(settings.integer(QStringLiteral("HTTPBodyTimeout"), DefaultHTTPBodyTimeout));
     SetClientStatementTimeLimit(
         settings.integer(QStringLiteral("ClientStatementTimeLimit"), DefaultClientStatementTimeLimit));
     SetMaxAnswerSize(settings.integer(QStringLiteral("MaxAnswerSize"), DefaultMaxAnswerSize));
+    SetClientBackupsKept(settings.integer(QStringLiteral("ClientBackupsKept"), DefaultClientBackupsKept));
 }
 
 void TqzServerObject::SaveConfig() const
@@ -256,9 +262,11 @@ void TqzServerObject::SaveConfig() const
           std::tuple{"LoginFailureWindow", m_loginFailureWindow, DefaultLoginFailureWindow},
           std::tuple{"LoginFirstWait", m_loginFirstWait, DefaultLoginFirstWait},
           std::tuple{"LoginMaxWait", m_loginMaxWait, DefaultLoginMaxWait},
+          std::tuple{"LoginAddressFailureLimit", m_loginAddressFailureLimit, DefaultLoginAddressFailureLimit},
           std::tuple{"MaxConnectionsPerUser", m_maxConnectionsPerUser, DefaultMaxConnectionsPerUser},
           std::tuple{"ClientStatementTimeLimit", m_clientStatementTimeLimit, DefaultClientStatementTimeLimit},
-          std::tuple{"MaxAnswerSize", m_maxAnswerSize, DefaultMaxAnswerSize}})
+          std::tuple{"MaxAnswerSize", m_maxAnswerSize, DefaultMaxAnswerSize},
+          std::tuple{"ClientBackupsKept", m_clientBackupsKept, DefaultClientBackupsKept}})
         if (value != fallback)
             add(QString::fromLatin1(name), QString::number(value));
     if (m_httpBodyTimeout != DefaultHTTPBodyTimeout)

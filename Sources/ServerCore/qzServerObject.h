@@ -22,14 +22,16 @@
 //     <BackupPath>/srv/qz/Data/自动备份</BackupPath>
 //     <ClientDBUser>QZCLIENT</ClientDBUser>      only when not the default
 //     <ClientDBPassword></ClientDBPassword>      only when not empty
-//     <LoginFailureLimit>5</LoginFailureLimit>   these five only when not
+//     <LoginFailureLimit>5</LoginFailureLimit>   these six only when not
 //     <LoginFailureWindow>900</LoginFailureWindow>     the default
 //     <LoginFirstWait>1000</LoginFirstWait>
 //     <LoginMaxWait>30000</LoginMaxWait>
+//     <LoginAddressFailureLimit>20</LoginAddressFailureLimit>
 //     <MaxConnectionsPerUser>50</MaxConnectionsPerUser>
 //     <HTTPBodyTimeout>60</HTTPBodyTimeout>      only when not the default
 //     <ClientStatementTimeLimit>60</ClientStatementTimeLimit>   these two too
 //     <MaxAnswerSize>64</MaxAnswerSize>
+//     <ClientBackupsKept>10</ClientBackupsKept>  only when not the default
 //   </qzServer>
 // Dates: "yyyy-mm-dd" without a time of day, otherwise
 // "yyyy-mm-ddThh:nn:ss.zzzZ" of the local time (the "Z" is literal).
@@ -120,20 +122,26 @@ public:
     void SetClientDBUser(const QString &user, const QString &password);
 
     // How password guessing is slowed down (LoginService): after
-    // LoginFailureLimit wrong passwords for one user, or failed logins from
-    // one peer address, within LoginFailureWindow seconds, further attempts
-    // wait LoginFirstWait milliseconds, doubling with each failure up to
-    // LoginMaxWait. Defaults 5, 900, 1000, 30000; a figure below 1 takes its
-    // default.
+    // LoginFailureLimit wrong passwords for one user within
+    // LoginFailureWindow seconds, further attempts at that user wait
+    // LoginFirstWait milliseconds, doubling with each failure up to
+    // LoginMaxWait; a peer address waits likewise once
+    // LoginAddressFailureLimit of its failed logins count (each user's
+    // counting no further than that user's own limit). Defaults 5, 900,
+    // 1000, 30000, 20; a figure below 1 takes its default, and the
+    // address's limit is at least the user's.
     static constexpr int DefaultLoginFailureLimit = 5;
     static constexpr int DefaultLoginFailureWindow = 900;
     static constexpr int DefaultLoginFirstWait = 1000;
     static constexpr int DefaultLoginMaxWait = 30000;
+    static constexpr int DefaultLoginAddressFailureLimit = 20;
     int LoginFailureLimit() const { return m_loginFailureLimit; }
     int LoginFailureWindow() const { return m_loginFailureWindow; }
     int LoginFirstWait() const { return m_loginFirstWait; }
     int LoginMaxWait() const { return m_loginMaxWait; }
-    void SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait);
+    int LoginAddressFailureLimit() const { return m_loginAddressFailureLimit; }
+    void SetLoginThrottle(int failureLimit, int failureWindow, int firstWait, int maxWait,
+                          int addressFailureLimit = DefaultLoginAddressFailureLimit);
     // The connections with a login one user of a profile may hold at once
     // (the administrator is held to none); default 50, at least 1. Taken
     // by the TCP server when it becomes active.
@@ -162,6 +170,12 @@ public:
     int MaxAnswerSize() const { return m_maxAnswerSize; }
     qint64 MaxAnswerBytes() const { return qint64(m_maxAnswerSize) * 1024 * 1024; }
     void SetMaxAnswerSize(int megabytes);
+    // The backups that clients made of one profile (qzClientBackups.h)
+    // kept at most; the oldest go when a new one is in place. Default 10,
+    // at least 1.
+    static constexpr int DefaultClientBackupsKept = 10;
+    int ClientBackupsKept() const { return m_clientBackupsKept; }
+    void SetClientBackupsKept(int count) { m_clientBackupsKept = count >= 1 ? count : DefaultClientBackupsKept; }
 
     // Without the file: LoadDefault. With it: LoadDefault, then every
     // element, an element that is missing or cannot be read taking its own
@@ -267,10 +281,12 @@ private:
     int m_loginFailureWindow = DefaultLoginFailureWindow;
     int m_loginFirstWait = DefaultLoginFirstWait;
     int m_loginMaxWait = DefaultLoginMaxWait;
+    int m_loginAddressFailureLimit = DefaultLoginAddressFailureLimit;
     int m_maxConnectionsPerUser = DefaultMaxConnectionsPerUser;
     int m_httpBodyTimeout = DefaultHTTPBodyTimeout;
     int m_clientStatementTimeLimit = DefaultClientStatementTimeLimit;
     int m_maxAnswerSize = DefaultMaxAnswerSize;
+    int m_clientBackupsKept = DefaultClientBackupsKept;
 
     QMutex m_profilesLock;
     std::unique_ptr<IqzProfileList> m_profileList;

@@ -8,6 +8,7 @@
 #include "IBCQuery.h"
 #include "IBCTransaction.h"
 #include "qzClientErrors.h"
+#include "qzClientLimits.h"
 #include "qzDeltaGuard.h"
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringTokenizer>
 #include <QtCore/QThread>
 
 #include <cxxabi.h>
@@ -53,14 +55,16 @@ QStringList idItems(const QString &idText)
 {
     static const QRegularExpression id(QStringLiteral("^-?[0-9]{1,19}$"));
     QStringList items;
-    for (const QString &item : idText.split(u';')) {
-        QString trimmed = item.trimmed();
+    for (const QStringView item : QStringTokenizer(idText, u';')) {
+        QString trimmed = item.trimmed().toString();
         if (trimmed.size() >= 2 && trimmed.startsWith(u'~') && trimmed.endsWith(u'~'))
             trimmed = trimmed.mid(1, trimmed.size() - 2).trimmed();
         if (trimmed.isEmpty())
             continue;
         if (!id.match(trimmed).hasMatch())
             throw EqzError(QStringLiteral("id 列表中有无效的 id：") + trimmed.left(40));
+        qzClientLimits::RequireAtMost(items.size() + 1, qzClientLimits::MaxListedIds,
+                                      QStringLiteral("一次最多只能处理%1个编号！"));
         items << trimmed;
     }
     return items;

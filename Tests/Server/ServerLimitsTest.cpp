@@ -1,8 +1,9 @@
 // The server program as a child process, reached over TCP as its clients
 // reach it, on copies of the demo profile, held to its limits: idle time
 // counted on a steady clock whatever the system's clock does (libfaketime
-// steps it), logins that take turns instead of being refused, guesses at a
-// VIP card's password made to wait, one text for every failed login, an
+// steps it), logins that take turns instead of being refused, guesses at
+// one account that hold back no other account of the same address, guesses
+// at a VIP card's password made to wait, one text for every failed login, an
 // element with 200,000 attributes refused at once, a full disk told as such
 // (a small tmpfs), a client's statement cancelled at its time limit, answers
 // held to their bound, and the database's path and the engine's monitoring
@@ -11,6 +12,7 @@
 #include "FirebirdTools.h"
 #include "LoginSupport.h"
 #include "RemoteRefusal.h"
+#include "RunningServer.h"
 #include "ServerProcess.h"
 #include "TestApplication.h"
 #include "TestFolders.h"
@@ -48,41 +50,11 @@ namespace serverlimits {
 
 namespace {
 
-const QString kDemoProfile = QStringLiteral("演示账套");
 constexpr qint64 kGoldCard = 12301; // V0001, no password
 
 using Home = TestSupport::ServerHome;
 using Server = TestSupport::ServerProcess;
-
-// A server on its own home, listening; its TCP port.
-struct Running
-{
-    explicit Running(Home &home, const QList<std::pair<QString, QString>> &environment = {})
-        : server(home, {QStringLiteral("--service")}, Server::Display::Offscreen, 0, environment),
-          tcp(server.Port(QStringLiteral("TCP")))
-    {
-    }
-    ~Running()
-    {
-        if (server.Running()) {
-            EXPECT_TRUE(server.Stop(SIGTERM));
-            EXPECT_TRUE(server.EndedWithZero()) << server.Errors().toStdString();
-        }
-    }
-    std::shared_ptr<TROSuperTcpChannel> Channel() const { return TestSupport::LocalChannel(quint16(tcp)); }
-    // A channel logged in as the user.
-    std::shared_ptr<TROSuperTcpChannel> LoggedIn(qint64 user, const QString &password) const
-    {
-        auto channel = Channel();
-        QString refusal;
-        EXPECT_TRUE(ClientLogin(channel, QString::number(user), password, kDemoProfile, &refusal))
-            << refusal.toStdString();
-        return channel;
-    }
-
-    Server server;
-    const int tcp;
-};
+using Running = RunningServer;
 
 std::shared_ptr<TROBinMessage> message()
 {
@@ -202,6 +174,36 @@ TEST(ServerLimits, RightPasswordsAtOnceAllLogInAndFailuresAnswerOneText)
         EXPECT_EQ(refusal, QStringLiteral("登录密码不正确！"));
         EXPECT_TRUE(program.server.Errors().contains(QLatin1String(f.cause))) << program.server.Errors().toStdString();
     }
+}
+
+// 张三's password guessed fifty times from one address (here the server's
+// own machine, as a shop's clients behind one router share theirs): his
+// account waits, even for his right password, while the administrator's
+// right password from the same address logs in at once.
+TEST(ServerLimits, TheAdministratorLogsInWhereAnotherAccountWasJustRefusedFiftyTimes)
+{
+    Home home;
+    Running program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    QStringList refusals;
+    for (int i = 0; i < 50; ++i) {
+        QString refusal;
+        EXPECT_FALSE(ClientLogin(program.Channel(), QString::number(kClerk), QStringLiteral("guess%1").arg(i),
+                                 kDemoProfile, &refusal));
+        refusals << refusal;
+    }
+    // Five are checked, the others wait (more are checked when a wait
+    // passes on a slow machine).
+    const qsizetype checked = refusals.filter(QStringLiteral("登录密码不正确！")).size();
+    EXPECT_GE(checked, 5);
+    EXPECT_EQ(checked + refusals.filter(QStringLiteral("登录失败的次数太多")).size(), 50);
+
+    QString refusal;
+    EXPECT_TRUE(ClientLogin(program.Channel(), QString::number(kAdministrator), kAdministratorPassword, kDemoProfile,
+                            &refusal))
+        << refusal.toStdString();
+    EXPECT_FALSE(ClientLogin(program.Channel(), QString::number(kClerk), kClerkPassword, kDemoProfile, &refusal));
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("登录失败的次数太多，请"))) << refusal.toStdString();
 }
 
 // Guesses at a VIP card's password wait as guesses at a login do: after

@@ -1,5 +1,6 @@
 // How failed logins slow the next ones down, on a clock the test moves:
-// per account and per peer address, the waits that double up to their
+// per account and per peer address (where one account's guesses count no
+// further than its own limit), the waits that double up to their
 // most, what a success clears, the peer an account has logged in from
 // before (kept across a restart) and the server's own machine, the window,
 // and attempts under way, which take turns instead of being refused.
@@ -52,6 +53,29 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step> &b)
     return a;
 }
 
+// Failures from one peer at the accounts "1" to "count", perAccount each.
+std::vector<Step> spreadFailures(qint64 at, const char *peer, int count, int perAccount)
+{
+    static std::deque<std::string> names;
+    std::vector<Step> steps;
+    for (int account = 1; account <= count; ++account) {
+        names.push_back(std::to_string(account));
+        for (int i = 0; i < perAccount; ++i)
+            steps.push_back({at, peer, names.back().c_str(), 0, 'F'});
+    }
+    return steps;
+}
+
+// Fifty wrong passwords for an account from one peer, each after the wait
+// the one before it brought (never longer than the most a wait takes).
+std::vector<Step> fiftyGuesses(const char *peer, const char *account)
+{
+    std::vector<Step> steps;
+    for (int i = 0; i < 50; ++i)
+        steps.push_back({i * 30000, peer, account, 0, 'F'});
+    return steps;
+}
+
 } // namespace
 
 TEST(LoginThrottle, WaitsFollowTheFailuresOfEachAccountAndPeer)
@@ -69,31 +93,41 @@ TEST(LoginThrottle, WaitsFollowTheFailuresOfEachAccountAndPeer)
              // Another account is not held back.
              {61000, "10.1.0.7", "10101", 0, 'N'},
          }},
-        {"a peer's failures at five accounts hold it back at a sixth",
-         std::vector<Step>{{0, "10.0.0.9", "1", 0, 'F'},
-                           {0, "10.0.0.9", "2", 0, 'F'},
-                           {0, "10.0.0.9", "3", 0, 'F'},
-                           {0, "10.0.0.9", "4", 0, 'F'},
-                           {0, "10.0.0.9", "5", 0, 'F'},
-                           {0, "10.0.0.9", "6", 1000, ' '},
-                           {0, "10.0.0.8", "6", 0, 'N'}}},
+        {"a peer's failures at twenty accounts hold it back at another",
+         spreadFailures(0, "10.0.0.9", 20, 1) + std::vector<Step>{{0, "10.0.0.9", "21", 1000, ' '},
+                                                                 {0, "10.0.0.8", "21", 0, 'N'}}},
+        {"a peer's failures at one account count for the peer no further than the account's limit",
+         spreadFailures(0, "10.0.0.9", 3, 5)
+             + std::vector<Step>{{1000, "10.0.0.9", "1", 0, 'F'},
+                                 {3000, "10.0.0.9", "1", 0, 'F'},
+                                 {3000, "10.0.0.9", "4", 0, 'F'},
+                                 {3000, "10.0.0.9", "5", 0, 'F'},
+                                 {3000, "10.0.0.9", "6", 0, 'F'},
+                                 {3000, "10.0.0.9", "7", 0, 'F'},
+                                 {3000, "10.0.0.9", "8", 0, 'F'},
+                                 {3000, "10.0.0.9", "9", 1000, ' '}}},
+        {"fifty guesses at one account from a peer hold back no other account there",
+         fiftyGuesses("10.0.0.9", "10101") + std::vector<Step>{{1470000, "10.0.0.9", "10101", 30000, ' '},
+                                                              {1470000, "10.0.0.9", "0", 0, 'S'},
+                                                              {1470000, "10.0.0.9", "10102", 0, 'F'}}},
         {"unknown users count as wrong passwords do, so that the waits tell nobody who exists",
          fiveFailures(0, "99999", true, 'U') + std::vector<Step>{{0, "10.0.0.9", "99999", 1000, ' '},
                                                                  {0, "10.0.0.8", "99999", 1000, ' '},
+                                                                 {0, "10.0.0.9", "99998", 0, 'N'},
                                                                  {0, "10.0.0.8", "99998", 0, 'N'}}},
         {"the server's own machine is not held back by guesses elsewhere",
          fiveFailures(0, "0", false) + std::vector<Step>{{0, "10.0.0.6", "0", 1000, ' '},
                                                          {0, "127.0.0.1", "0", 0, 'S'},
                                                          {0, "::1", "0", 0, 'N'}}},
         {"a success clears the account's failures, not the peer's",
-         std::vector<Step>{{0, "10.0.0.9", "0", 0, 'F'},
-                           {0, "10.0.0.9", "0", 0, 'F'},
-                           {0, "10.0.0.9", "0", 0, 'F'},
-                           {0, "10.0.0.9", "0", 0, 'F'},
-                           {0, "10.0.0.9", "0", 0, 'S'},
-                           {0, "10.0.0.9", "0", 0, 'F'},
-                           {0, "10.0.0.9", "0", 1000, ' '},
-                           {0, "10.0.0.8", "0", 0, 'N'}}},
+         spreadFailures(0, "10.0.0.9", 4, 4)
+             + std::vector<Step>{{0, "10.0.0.9", "0", 0, 'F'},
+                                 {0, "10.0.0.9", "0", 0, 'F'},
+                                 {0, "10.0.0.9", "0", 0, 'F'},
+                                 {0, "10.0.0.9", "0", 0, 'S'},
+                                 {0, "10.0.0.9", "0", 0, 'F'},
+                                 {0, "10.0.0.9", "0", 1000, ' '},
+                                 {0, "10.0.0.8", "0", 0, 'N'}}},
         {"others' guesses at an account do not hold back a peer it logged in from",
          std::vector<Step>{{0, "10.0.0.7", "0", 0, 'S'}} + fiveFailures(0, "0", false)
              + std::vector<Step>{{0, "10.0.0.6", "0", 1000, ' '},
@@ -156,7 +190,8 @@ TEST(LoginThrottle, SettingsThatCannotCountTakeTheirDefaults)
 
 // Thirty right passwords from one address at once (a shop's clients after
 // the server's restart) all go on: no more than the limit are checked at a
-// time, the others wait for their turn instead of being refused.
+// time for one account, the others wait for their turn instead of being
+// refused.
 TEST(LoginThrottle, RightPasswordsAtOnceAllGoOnTakingTurns)
 {
     TqzLoginThrottle throttle;
@@ -180,7 +215,7 @@ TEST(LoginThrottle, RightPasswordsAtOnceAllGoOnTakingTurns)
     for (std::thread &client : clients)
         client.join();
     EXPECT_EQ(refused, 0);
-    EXPECT_LE(most, TqzLoginThrottle::Settings().FailureLimit);
+    EXPECT_LE(most, 3 * TqzLoginThrottle::Settings().FailureLimit);
     EXPECT_GE(most, 2) << "attempts still run side by side";
 }
 

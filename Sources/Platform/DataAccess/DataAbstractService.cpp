@@ -44,6 +44,17 @@ QStringList arrayNames(const StringArray *names)
     return out;
 }
 
+// The datasets or commands one call may name: each costs a statement or
+// its schema's text, whatever the message's size.
+constexpr int kMaxNamesPerCall = 100;
+
+QStringList requestedNames(const StringArray *names)
+{
+    if (names && names->Count() > kMaxNamesPerCall)
+        throw EDAException(QStringLiteral("一次最多只能读取%1个数据集！").arg(kMaxNamesPerCall));
+    return arrayNames(names);
+}
+
 void setParams(TDAParamList &params, const DataParameterArray *values)
 {
     if (!values)
@@ -496,7 +507,7 @@ QString TDataAbstractService::GetTableSchema(const StringArray *aTableNameArray)
 {
     const TDASchema &schema = CheckedSchema();
     QList<const TDASchemaDataTable *> datasets;
-    for (const QString &name : arrayNames(aTableNameArray))
+    for (const QString &name : requestedNames(aTableNameArray))
         datasets << &schema.DatasetByName(name);
     return schemaXml(schema, datasets.isEmpty() ? nullptr : &Connection(), datasets, {});
 }
@@ -505,7 +516,7 @@ QString TDataAbstractService::GetCommandSchema(const StringArray *aCommandNameAr
 {
     const TDASchema &schema = CheckedSchema();
     QList<const TDASchemaCommand *> commands;
-    for (const QString &name : arrayNames(aCommandNameArray))
+    for (const QString &name : requestedNames(aCommandNameArray))
         commands << &schema.CommandByName(name);
     return schemaXml(schema, nullptr, {}, commands);
 }
@@ -514,7 +525,7 @@ ROBinary TDataAbstractService::GetData(const StringArray *aTableNameArray,
                                        const TableRequestInfoArray *aTableRequestInfoArray)
 {
     const TDASchema &schema = CheckedSchema();
-    const QStringList names = arrayNames(aTableNameArray);
+    const QStringList names = requestedNames(aTableNameArray);
     // Every dataset is known before the first is read.
     for (const QString &name : names)
         schema.DatasetByName(name);

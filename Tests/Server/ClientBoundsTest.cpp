@@ -1,0 +1,326 @@
+// What one clerk may ask of the server in one call: over TCP, on a copy of
+// the demo profile, 张三 calls every operation of every service with each
+// integer he sends (a parameter, a field of a structure, an element of an
+// array) at 2147483647 and at -1, and every call is answered, refused or
+// not, within a second, with the server's memory no larger afterwards; the
+// counts that would have the server allocate, write or repeat without end
+// are refused beyond their bounds with the bound named, and answered up to
+// them.
+
+#include "LoginSupport.h"
+#include "RemoteRefusal.h"
+#include "RunningServer.h"
+#include "TestApplication.h"
+
+#include "qzLibrary_Intf.h"
+#include "qzServerCoreLib_Intf.h"
+
+#include "TROArray.h"
+#include "TRODynamicRequest.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace clientbounds {
+
+namespace {
+
+using Home = TestSupport::ServerHome;
+
+std::shared_ptr<TROBinMessage> message()
+{
+    return std::make_shared<TROBinMessage>();
+}
+
+bool isInteger(ROWireType type)
+{
+    return type == ROWireType::Integer || type == ROWireType::Int64;
+}
+
+// The services a client calls: those of the served definition that the
+// server registers (the login and data-access services that the others
+// descend from are reached through them).
+QStringList calledServices()
+{
+    static const QStringList ancestorsOnly = {QStringLiteral("DataAbstractService"),
+                                              QStringLiteral("SimpleLoginService"),
+                                              QStringLiteral("MultiDbLoginService")};
+    QStringList services;
+    QXmlStreamReader xml(qzLibrary::Definition());
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Service") {
+            const QString name = xml.attributes().value(QLatin1StringView("Name")).toString();
+            if (!ancestorsOnly.contains(name))
+                services << name;
+        }
+    return services;
+}
+
+// One integer a call sends: a parameter, or a field of the structure a
+// parameter (or the first element of its array) holds.
+struct Slot
+{
+    QString param, field;
+};
+
+std::vector<Slot> integerSlots(const RODefOperation &operation)
+{
+    std::vector<Slot> integers;
+    const auto fieldsOf = [&](const RODefParam &p, const ROStructInfo *info) {
+        for (; info; info = info->ancestor)
+            for (const ROFieldInfo &f : info->fields)
+                if (isInteger(f.type))
+                    integers.push_back({p.name, QString::fromLatin1(f.name)});
+    };
+    for (const RODefParam &p : operation.params) {
+        if (p.flag == ROParamFlag::Result || p.flag == ROParamFlag::Out)
+            continue;
+        if (isInteger(p.type)) {
+            integers.push_back({p.name, {}});
+        } else if (p.type == ROWireType::Struct) {
+            fieldsOf(p, TROClassRegistry::FindStruct(p.typeName));
+        } else if (p.type == ROWireType::Array) {
+            const ROArrayInfo *array = TROClassRegistry::FindArray(p.typeName);
+            if (array && isInteger(array->elementType))
+                integers.push_back({p.name, QStringLiteral("[0]")});
+            else if (array && array->elementStruct)
+                fieldsOf(p, array->elementStruct);
+        }
+    }
+    return integers;
+}
+
+// Every integer a structure holds (its own and its ancestors') set to the
+// value.
+void setIntegers(TROComplexType &object, const ROStructInfo *info, const QString &only, qint64 value, qint64 others)
+{
+    for (; info; info = info->ancestor)
+        for (const ROFieldInfo &f : info->fields)
+            if (isInteger(f.type)) {
+                const qint64 v = QLatin1StringView(f.name) == only ? value : others;
+                object.SetProperty(QString::fromLatin1(f.name),
+                                   f.type == ROWireType::Integer ? QVariant(int(v)) : QVariant(qlonglong(v)));
+            }
+}
+
+// The call with every parameter empty, nil or zero but the slot, which
+// holds the value.
+void prepare(TRODynamicRequest &request, const Slot &slot, qint64 value)
+{
+    for (int i = 0; i < request.ParamCount(); ++i) {
+        TRODynamicParam &p = request.Param(i);
+        if (p.Flag() == ROParamFlag::Result || p.Flag() == ROParamFlag::Out)
+            continue;
+        const bool mine = p.Name() == slot.param;
+        const qint64 v = mine && slot.field.isEmpty() ? value : 0;
+        switch (p.DataType()) {
+        case ROWireType::Integer: p.SetValue(int(v)); break;
+        case ROWireType::Int64: p.SetValue(qlonglong(v)); break;
+        case ROWireType::DateTime: p.SetValue(QVariant::fromValue(RODateTime::fromDateTime(QDateTime::currentDateTime()))); break;
+        case ROWireType::Struct: {
+            const ROStructInfo *info = TROClassRegistry::FindStruct(p.Def().typeName);
+            std::unique_ptr<TROComplexType> object(info->create());
+            setIntegers(*object, info, mine ? slot.field : QString(), value, 0);
+            p.SetAsComplex(std::move(object));
+            break;
+        }
+        case ROWireType::Array: {
+            const ROArrayInfo *info = TROClassRegistry::FindArray(p.Def().typeName);
+            std::unique_ptr<TROArray> array(info->create());
+            if (mine) {
+                array->Resize(1);
+                if (auto *ints = dynamic_cast<TROValueArray<ROWireType::Integer> *>(array.get()))
+                    ints->SetItems(0, qint32(value));
+                else if (auto *int64s = dynamic_cast<TROValueArray<ROWireType::Int64> *>(array.get()))
+                    int64s->SetItems(0, value);
+                else if (TROComplexType *item = array->ItemObject(0))
+                    setIntegers(*item, info->elementStruct, slot.field, value, 0);
+            }
+            p.SetAsArray(std::move(array));
+            break;
+        }
+        default: p.Clear(); break;
+        }
+    }
+}
+
+struct Outcome
+{
+    qint64 ms = 0;
+    QString failure; // a failure of the transport, not the server's refusal
+};
+
+Outcome call(const std::shared_ptr<TRORemoteService> &service, const QString &operation, const Slot &slot, qint64 value)
+{
+    TRODynamicRequest request(service);
+    request.SetMethodName(operation);
+    prepare(request, slot, value);
+    QElapsedTimer took;
+    took.start();
+    Outcome outcome;
+    try {
+        request.Execute();
+    } catch (const EROServerException &) {
+        // Refused: an answer all the same.
+    } catch (const std::exception &e) {
+        outcome.failure = QString::fromUtf8(e.what());
+    }
+    outcome.ms = took.elapsed();
+    return outcome;
+}
+
+} // namespace
+
+// 2147483647 and -1 in every integer of every operation a clerk can call:
+// each call is answered within a second (a refusal is an answer), the
+// server serves on, and its memory grows by less than 20 MB over them all.
+TEST(ClientBounds, EveryOperationAnswersAtOnceWithItsIntegersAtTheirExtremes)
+{
+    Home home;
+    RunningServer program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto channel = program.LoggedIn(kClerk, kClerkPassword);
+    const auto definition = TRODefinition::Parse(qzLibrary::Definition());
+
+    struct Operation
+    {
+        std::shared_ptr<TRORemoteService> service;
+        QString name;
+        std::vector<Slot> integers;
+    };
+    std::vector<Operation> operations;
+    for (const QString &serviceName : calledServices()) {
+        const RODefService *service = definition->FindService(serviceName);
+        ASSERT_NE(service, nullptr) << serviceName.toStdString();
+        const auto remote = std::make_shared<TRORemoteService>(serviceName, channel, definition);
+        for (const RODefOperation *operation : service->operationsByName) {
+            std::vector<Slot> integers = integerSlots(*operation);
+            if (!integers.empty())
+                operations.push_back({remote, operation->name, std::move(integers)});
+        }
+    }
+    ASSERT_GT(operations.size(), 60u) << "operations with integers";
+
+    const auto everyCall = [&](qint64 value) {
+        for (const Operation &op : operations)
+            for (const Slot &slot : op.integers) {
+                const Outcome outcome = call(op.service, op.name, slot, value);
+                const std::string what = QStringLiteral("%1.%2 %3%4 = %5")
+                                             .arg(op.service->ServiceName(), op.name, slot.param,
+                                                  slot.field.isEmpty() ? QString() : u'.' + slot.field)
+                                             .arg(value)
+                                             .toStdString();
+                EXPECT_TRUE(outcome.failure.isEmpty()) << what << ": " << outcome.failure.toStdString();
+                EXPECT_LT(outcome.ms, 1000) << what << " (ms until the answer)";
+            }
+    };
+    // Every path taken once, as ordinary figures take it: what the server
+    // keeps for good (schemas, statements, the engine's pages) is in place.
+    everyCall(1);
+    const qint64 before = program.server.ResidentBytes();
+    for (const qint64 value : {qint64(std::numeric_limits<qint32>::max()), qint64(-1)})
+        everyCall(value);
+    const qint64 grown = program.server.ResidentBytes() - before;
+    std::printf("the server's memory grew by %lld KB\n", grown / 1024);
+    EXPECT_LT(grown, 20 * 1024 * 1024) << "bytes the server's memory grew";
+    EXPECT_TRUE(program.server.Running());
+    EXPECT_NO_THROW(CoqzSystemService::Create(message(), channel)->GetServerTime());
+}
+
+// Each count beyond its bound is refused with the bound named, before the
+// server allocates or writes anything for it; at the bound the call is
+// answered as ever.
+TEST(ClientBounds, CountsBeyondTheirBoundsAreRefusedAndAnsweredUpToThem)
+{
+    Home home;
+    RunningServer program(home);
+    ASSERT_GT(program.tcp, 0) << program.server.Errors().toStdString();
+    const auto channel = program.LoggedIn(kClerk, kClerkPassword);
+    const auto system = CoqzSystemService::Create(message(), channel);
+    const auto baseInfo = CoqzBaseInfoService::Create(message(), channel);
+    const auto bills = CoqzBillService::Create(message(), channel);
+    const auto lookups = CoqzLookupService::Create(message(), channel);
+    const auto messages = CoqzMessageService::Create(message(), channel);
+
+    const QString manyIds = QStringLiteral("10701;").repeated(100001);
+    LargeIntArray manyBills;
+    for (int i = 0; i < 1001; ++i)
+        manyBills.Add(900000000 + i);
+    StringArray manyDatasets;
+    for (int i = 0; i < 101; ++i)
+        manyDatasets.Add(QStringLiteral("Partner"));
+    qzQueryParamList manyConditions;
+    for (int i = 0; i < 1001; ++i)
+        manyConditions.Add()->ParamName = QStringLiteral("GOODS_ID");
+    const QString manyGoods = QStringLiteral("<Goods><GoodsList>%1</GoodsList></Goods>")
+                                  .arg(QStringLiteral("<Item NAME=\"钉\"/>").repeated(10001));
+    IntArray manyUsers;
+    for (int i = 0; i < 1001; ++i)
+        manyUsers.Add(i);
+    const struct
+    {
+        const char *what;
+        std::function<void()> call;
+        QString refusal;
+    } beyond[] = {
+        {"GetStepId", [&] { system->GetStepId(1000001); }, QStringLiteral("一次最多只能申请1000000个编号！")},
+        {"GetQueryParamObject", [&] { system->GetQueryParamObject(1001); },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"GetQueryParamObject", [&] { system->GetQueryParamObject(std::numeric_limits<qint32>::max()); },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"GetPrintBarCodeData",
+         [&] { baseInfo->GetPrintBarCodeData(0, QStringLiteral("10701"), 0, QString(), 10001, 0); },
+         QStringLiteral("每种商品一次最多只能打印10000张条码！")},
+        {"GetPrintBarCodeData's goods",
+         [&] { baseInfo->GetPrintBarCodeData(0, manyIds, 0, QString(), 1, 0); },
+         QStringLiteral("一次最多只能处理100000个编号！")},
+        {"GetGoodsInfoList",
+         [&] {
+             baseInfo->GetGoodsInfoList(manyIds, 0, 0, RODateTime(), RODateTime(), 2, 0, false, false, false, false,
+                                        false, false, 1);
+         },
+         QStringLiteral("一次最多只能处理100000个编号！")},
+        {"GetVIPBirthPrompt", [&] { baseInfo->GetVIPBirthPrompt(367); },
+         QStringLiteral("会员生日提前提醒的天数必须在0到366之间！")},
+        {"GetBirthdayVIPInfo", [&] { baseInfo->GetBirthdayVIPInfo(-1); },
+         QStringLiteral("会员生日提前提醒的天数必须在0到366之间！")},
+        {"BatchDeleteBills", [&] { bills->BatchDeleteBills(&manyBills); }, QStringLiteral("一次最多只能删除1000张单据！")},
+        {"GetLookups", [&] { lookups->GetLookups(&manyDatasets, nullptr); },
+         QStringLiteral("一次最多只能读取100个数据集！")},
+        {"ExecuteQuery",
+         [&] { CoqzQueryService::Create(message(), channel)->ExecuteQuery(QStringLiteral("X"), &manyConditions); },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"ExecuteQueryBySP",
+         [&] { CoqzQueryService::Create(message(), channel)->ExecuteQueryBySP(QStringLiteral("X"), &manyConditions); },
+         QStringLiteral("一次查询最多只能有1000个查询条件！")},
+        {"BatchCreateGoodsInfo", [&] { baseInfo->BatchCreateGoodsInfo(manyGoods, true); },
+         QStringLiteral("一次最多只能新建10000种商品！")},
+        {"BatchCreateGoodsInfo's text",
+         [&] { baseInfo->BatchCreateGoodsInfo(QString(8 * 1024 * 1024 + 1, u' '), true); },
+         QStringLiteral("一次新建商品的资料最多只能有8388608个字符！")},
+        {"SendMessage", [&] { messages->SendMessage(channel->ClientID(), &manyUsers, QStringLiteral("你好")); },
+         QStringLiteral("一条消息最多只能发给1000个用户！")},
+    };
+    for (const auto &b : beyond) {
+        SCOPED_TRACE(b.what);
+        EXPECT_EQ(RemoteRefusal(b.call), b.refusal);
+    }
+
+    // At the bounds.
+    const qint64 first = system->GetStepId(1000000);
+    EXPECT_EQ(system->GetId(), first + 1) << "the ids up to the answer were the caller's";
+    EXPECT_EQ(system->GetQueryParamObject(1000)->Count(), 1000);
+    EXPECT_EQ(system->GetQueryParamObject(-1)->Count(), 0);
+    EXPECT_FALSE(baseInfo->GetPrintBarCodeData(0, QStringLiteral("10701"), 0, QString(), 10000, 0).Bytes().isEmpty());
+    EXPECT_NO_THROW(baseInfo->GetVIPBirthPrompt(366));
+    EXPECT_NO_THROW(baseInfo->GetBirthdayVIPInfo(0));
+    manyDatasets.Delete(0);
+    EXPECT_FALSE(lookups->GetLookups(&manyDatasets, nullptr).Bytes().isEmpty());
+}
+
+} // namespace clientbounds
