@@ -413,26 +413,40 @@ char pyInitial(int b1, int b2)
 // What one UTF-16 unit of a text becomes in its search code: the unit made
 // half-width, then its GBK code read as above (a two-byte code gives its
 // initial, an ASCII byte stands for itself upper-cased, another single byte
-// for its own character, a character without a code for '?'). Made once for
-// every unit, so that a text costs one look-up per character instead of an
-// encoding pass, a range search and an append.
-const std::array<char16_t, 0x10000> &pyCodeTable()
+// for its own character, a character without a code for '?').
+char16_t pyCodeOf(char16_t unit)
+{
+    const char16_t half = toHalfWidth(unit);
+    const QByteArray bytes = AnsiCodePage::fromUnicode(QStringView(&half, 1));
+    const auto b1 = static_cast<unsigned char>(bytes.isEmpty() ? 0 : bytes[0]);
+    if (bytes.size() == 2 && AnsiCodePage::isLeadByte(b1))
+        return char16_t(pyInitial(b1, static_cast<unsigned char>(bytes[1])));
+    if (b1 < 0x80)
+        return b1 >= 'a' && b1 <= 'z' ? char16_t(b1 - 32) : char16_t(b1);
+    return AnsiCodePage::toUnicode(bytes).front().unicode();
+}
+
+// The code of every unit, made once, a byte each, so that a text costs one
+// look-up per character in a table a quarter of the processor's near cache
+// holds the Chinese part of. Codes are ASCII but for a few single-byte GBK
+// characters (the euro sign), which the table sends to pyCodeOf; blanks are
+// left out of a code, and a surrogate pair is one character without a code.
+constexpr unsigned char kPyOther = 0x80; // not ASCII: ask pyCodeOf
+constexpr unsigned char kPyBlank = 0x81; // left out
+constexpr unsigned char kPySurrogate = 0x82;
+
+const std::array<unsigned char, 0x10000> &pyCodeTable()
 {
     static const auto table = [] {
-        auto t = std::make_unique<std::array<char16_t, 0x10000>>();
-        for (int u = 0; u < 0x10000; ++u) {
-            const char16_t half = toHalfWidth(char16_t(u));
-            const QByteArray bytes = AnsiCodePage::fromUnicode(QStringView(&half, 1));
-            const auto b1 = static_cast<unsigned char>(bytes.isEmpty() ? 0 : bytes[0]);
-            char16_t code;
-            if (bytes.size() == 2 && AnsiCodePage::isLeadByte(b1))
-                code = char16_t(pyInitial(b1, static_cast<unsigned char>(bytes[1])));
-            else if (b1 < 0x80)
-                code = b1 >= 'a' && b1 <= 'z' ? char16_t(b1 - 32) : char16_t(b1);
-            else
-                code = AnsiCodePage::toUnicode(bytes).front().unicode();
-            (*t)[size_t(u)] = code;
+        auto t = std::make_unique<std::array<unsigned char, 0x10000>>();
+        for (unsigned u = 0; u < 0x10000; ++u) {
+            const char16_t code = pyCodeOf(char16_t(u));
+            (*t)[u] = code < 0x80 ? static_cast<unsigned char>(code) : kPyOther;
         }
+        (*t)[u' '] = kPyBlank; // blanks inside go, half- or full-width
+        (*t)[u'\u3000'] = kPyBlank;
+        for (unsigned u = 0xD800; u < 0xE000; ++u)
+            (*t)[u] = kPySurrogate;
         return t;
     }();
     return *table;
@@ -462,19 +476,22 @@ void TqzUtils::GetPYCode(const QString &text, QString &code)
     if (!source.isNull())
         p = reinterpret_cast<const char16_t *>(source.utf16());
     code.resize(end - begin);
-    char16_t *w = reinterpret_cast<char16_t *>(code.data());
+    char16_t *const first = reinterpret_cast<char16_t *>(code.data());
+    char16_t *w = first;
     for (qsizetype i = begin; i < end; ++i) {
         const char16_t u = p[i];
-        if (u == u' ' || u == u'\u3000')
-            continue; // blanks inside go, half- or full-width
-        if (QChar::isHighSurrogate(u) && i + 1 < end && QChar::isLowSurrogate(p[i + 1])) {
-            *w++ = u'?'; // outside the BMP: GBK has no code
-            ++i;
-            continue;
+        const unsigned char c = table[u];
+        if (c < 0x80) [[likely]] {
+            *w++ = c;
+        } else if (c == kPyOther) {
+            *w++ = pyCodeOf(u);
+        } else if (c == kPySurrogate) {
+            if (QChar::isHighSurrogate(u) && i + 1 < end && QChar::isLowSurrogate(p[i + 1]))
+                ++i; // outside the BMP: GBK has no code
+            *w++ = u'?';
         }
-        *w++ = table[u];
     }
-    code.resize(w - reinterpret_cast<const char16_t *>(code.constData()));
+    code.resize(w - first);
 }
 
 QString TqzUtils::PYindex(const QByteArray &character)

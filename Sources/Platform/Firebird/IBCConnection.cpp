@@ -329,7 +329,8 @@ bool TIBCConnection::Private::serves(CachedStatement &c, quint64 generation, qin
 }
 
 IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<IMessageMetadata> *describedMeta,
-                                                   IBCInternal::StatementAge *age, QByteArray *row, QByteArray *nextRow)
+                                                   IBCInternal::StatementAge *age, QByteArray *row, QByteArray *nextRow,
+                                                   std::shared_ptr<IBCInternal::QueryDescription> *description)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
     const qint64 now = IBCInternal::steadyMs();
@@ -347,6 +348,7 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<I
         *age = c.age;
         *row = std::move(c.row);
         *nextRow = std::move(c.nextRow);
+        *description = std::move(c.description);
         statements.erase(statements.begin() + qsizetype(i));
         return s;
     }
@@ -355,7 +357,8 @@ IStatement *TIBCConnection::Private::takeStatement(const QByteArray &text, Ref<I
 
 void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *statement,
                                             Ref<IMessageMetadata> describedMeta, IBCInternal::StatementAge age,
-                                            QByteArray row, QByteArray nextRow)
+                                            QByteArray row, QByteArray nextRow,
+                                            std::shared_ptr<IBCInternal::QueryDescription> description)
 {
     const quint64 generation = IBCInternal::metadataGeneration();
     const quint64 epoch = watch().epoch.load(std::memory_order_acquire);
@@ -373,7 +376,8 @@ void TIBCConnection::Private::keepStatement(QByteArray text, IStatement *stateme
     }
     IMessageMetadata *meta = describedMeta.get();
     describedMeta.forget();
-    statements.push_back({std::move(text), statement, meta, age, std::move(row), std::move(nextRow)});
+    statements.push_back(
+        {std::move(text), statement, meta, age, std::move(row), std::move(nextRow), std::move(description)});
 }
 
 void TIBCConnection::Private::freeStatements()

@@ -106,7 +106,7 @@ void TIBCQuery::Private::syncText()
     closeCursor(true);
     active = false;
     eof = true;
-    unprepare();
+    unprepare(true, true);
     fields.clear();
     fieldIndex.clear();
 
@@ -141,7 +141,7 @@ void TIBCQuery::Private::syncText()
     parsed = true;
 }
 
-void TIBCQuery::Private::unprepare(bool keep)
+void TIBCQuery::Private::unprepare(bool keep, bool giveFields)
 {
     // Statements of data and of procedures serve again; others (DDL,
     // transaction control) are freed.
@@ -152,8 +152,19 @@ void TIBCQuery::Private::unprepare(bool keep)
         Ref<IMessageMetadata> described;
         if (rowMeta)
             described = std::move(outMeta);
+        std::shared_ptr<QueryDescription> description;
+        if (giveFields) {
+            description = std::make_shared<QueryDescription>();
+            description->declared = std::move(declared);
+            description->fields = std::move(fields);
+            description->fieldIndex = std::move(fieldIndex);
+            description->messageLength = unsigned(row.size());
+            fields.clear();
+            fieldIndex.clear();
+        }
         connection->d_func()->keepStatement(std::move(stmtText), stmt.get(), std::move(described), stmtAge,
-                                            std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()));
+                                            std::exchange(row, QByteArray()), std::exchange(nextRow, QByteArray()),
+                                            std::move(description));
         stmt.forget();
     } else if (stmt) {
         IBCApi::endQuietly(status, stmt, &IStatement::free<CheckStatusWrapper>);
@@ -178,7 +189,9 @@ void TIBCQuery::Private::prepare()
     QByteArray text = execText.toUtf8();
     TIBCSQLMonitor::Trace(execText, TIBCSQLMonitor::tfQPrepare);
     Ref<IMessageMetadata> described;
-    if (IStatement *cached = conn().d_func()->takeStatement(text, &described, &stmtAge, &row, &nextRow)) {
+    std::shared_ptr<QueryDescription> description;
+    if (IStatement *cached =
+            conn().d_func()->takeStatement(text, &described, &stmtAge, &row, &nextRow, &description)) {
         stmt.reset(cached);
         IMessageMetadata *own = stmt->getOutputMetadata(status.get());
         check();
@@ -224,19 +237,28 @@ void TIBCQuery::Private::prepare()
     check();
     inMeta.reset(stmt->getInputMetadata(status.get()));
     check();
-
-    const unsigned inCount = inMeta->getCount(status.get());
-    check();
-    declared.resize(inCount);
-    for (unsigned i = 0; i < inCount; ++i) {
-        Declared &dcl = declared[i];
-        dcl.type = inMeta->getType(status.get(), i) & ~1u;
-        dcl.subType = inMeta->getSubType(status.get(), i);
-        dcl.length = inMeta->getLength(status.get(), i);
-        dcl.scale = inMeta->getScale(status.get(), i);
-        dcl.charSet = inMeta->getCharSet(status.get(), i);
+    // A statement that served a query before comes with what that query
+    // made of its description: the fields of a query that has none are
+    // those, and asked of the engine otherwise.
+    if (description && !fields.empty())
+        description.reset();
+    if (description) {
+        declared = std::move(description->declared);
+    } else {
+        const unsigned count = inMeta->getCount(status.get());
         check();
+        declared.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            Declared &dcl = declared[i];
+            dcl.type = inMeta->getType(status.get(), i) & ~1u;
+            dcl.subType = inMeta->getSubType(status.get(), i);
+            dcl.length = inMeta->getLength(status.get(), i);
+            dcl.scale = inMeta->getScale(status.get(), i);
+            dcl.charSet = inMeta->getCharSet(status.get(), i);
+            check();
+        }
     }
+    const unsigned inCount = unsigned(declared.size());
     if (namedParams) {
         if (positions.size() != inCount)
             throw EIBCError(QStringLiteral("Parameter count mismatch: the text has %1, the statement takes %2")
@@ -250,7 +272,10 @@ void TIBCQuery::Private::prepare()
             positions.push_back(int(i));
         }
     }
-    buildFields();
+    if (description)
+        adoptFields(*description);
+    else
+        buildFields();
 }
 
 // The connection speaks UTF8, so the engine converts each text value it
@@ -394,13 +419,27 @@ void TIBCQuery::Private::buildFields()
     }
     const unsigned length = count ? fetchedMeta()->getMessageLength(status.get()) : 0;
     check();
+    readyRow(length);
+}
+
+void TIBCQuery::Private::adoptFields(QueryDescription &description)
+{
+    fields = std::move(description.fields);
+    fieldIndex = std::move(description.fieldIndex);
+    for (auto &f : fields)
+        f->data.q = this;
+    readyRow(description.messageLength);
+}
+
+void TIBCQuery::Private::readyRow(unsigned length)
+{
     // The engine writes every byte of a row it fetches: the buffers need no
     // clearing, and those of a statement used before are taken again.
     if (row.size() != int(length))
         row = QByteArray(int(length), Qt::Uninitialized);
     if (nextRow.size() != int(length))
         nextRow = QByteArray(int(length), Qt::Uninitialized);
-    blobs.assign(count, QByteArray());
+    blobs.assign(fields.size(), QByteArray());
     // No row yet: every field reads as NULL.
     for (auto &f : fields)
         *reinterpret_cast<short *>(row.data() + f->data.nullOffset) = -1;

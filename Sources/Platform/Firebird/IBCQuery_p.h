@@ -90,9 +90,10 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
 
     ~Private() override
     {
-        // The statement serves the connection's next query of the same text.
+        // The statement serves the connection's next query of the same text,
+        // and the fields made of its description with it.
         closeCursor(false);
-        unprepare(true);
+        unprepare(true, true);
         if (connection) {
             auto &list = connection->d_func()->clients;
             list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -128,14 +129,21 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
     void syncText();
     void prepare();
     // With keep, a statement that can serve another query of the same text
-    // goes to the connection's cache instead of being freed.
-    void unprepare(bool keep = true);
+    // goes to the connection's cache instead of being freed; with
+    // giveFields, the parameters' declarations and the fields go with it
+    // (the query no longer has them).
+    void unprepare(bool keep = true, bool giveFields = false);
     Firebird::IMessageMetadata *fetchedMeta() const { return rowMeta ? rowMeta.get() : outMeta.get(); }
     // For a select just prepared (stmt, outMeta) in transaction t: the
     // statement that reads its GBK columns as stored takes its place, when
     // it has such columns.
     void readGbkAsStored(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &text);
     void buildFields();
+    // The fields of a description kept with the statement taken from the
+    // cache, for a query that has none.
+    void adoptFields(IBCInternal::QueryDescription &description);
+    // The row buffers for the fields, every field NULL.
+    void readyRow(unsigned length);
     void buildInput(Firebird::IAttachment *att, Firebird::ITransaction *t);
     ISC_QUAD writeBlob(Firebird::IAttachment *att, Firebird::ITransaction *t, const QByteArray &data, const Declared &decl);
     qsizetype totalLength(Firebird::IBlob *blob);
@@ -167,3 +175,15 @@ struct TIBCQuery::Private final : IBCInternal::ConnectionClient
         }
     }
 };
+
+namespace IBCInternal {
+
+struct QueryDescription
+{
+    std::vector<TIBCQuery::Private::Declared> declared;
+    std::vector<std::unique_ptr<TIBCQuery::Private::FieldSlot>> fields;
+    QHash<QString, int> fieldIndex;
+    unsigned messageLength = 0;
+};
+
+} // namespace IBCInternal

@@ -17,6 +17,12 @@ class TIBCQuery;
 
 namespace IBCInternal {
 
+// What a query worked out of a statement's description (its parameters and
+// its result's fields), kept with the statement in the connection's cache
+// so that the next query of the text takes it instead of asking the engine
+// again for every column (IBCQuery_p.h).
+struct QueryDescription;
+
 // Something that holds engine handles of a connection and must let go of
 // them before the attachment goes (a query's statement and cursor).
 class ConnectionClient
@@ -94,7 +100,8 @@ struct TIBCConnection::Private
     // the most recent last, kept for the next query of the same text.
     // With each the description of the text as written where the statement
     // kept is the one that reads its GBK text as stored (IBCQuery.cpp), and
-    // its result's row buffers, which the next query reuses.
+    // its result's row buffers, which the next query reuses, and what the
+    // query made of the statement's description.
     struct CachedStatement
     {
         QByteArray text;
@@ -102,21 +109,25 @@ struct TIBCConnection::Private
         Firebird::IMessageMetadata *describedMeta; // a reference owned here, or null
         IBCInternal::StatementAge age;
         QByteArray row, nextRow;
+        std::shared_ptr<IBCInternal::QueryDescription> description; // or null
     };
     std::vector<CachedStatement> statements;
     // The age a statement prepared now gets; mayBeKept: a statement of a
     // kind that a query keeps (IBCQuery.cpp).
     IBCInternal::StatementAge ageNow(bool mayBeKept);
     // A prepared statement of that text taken out of the cache, with its
-    // description as written (if it is not its own), its age and its
-    // buffers; nullptr when there is none that still matches the catalogue.
+    // description as written (if it is not its own), its age, its buffers
+    // and what a query made of it; nullptr when there is none that still
+    // matches the catalogue.
     Firebird::IStatement *takeStatement(const QByteArray &text, IBCApi::Ref<Firebird::IMessageMetadata> *describedMeta,
-                                        IBCInternal::StatementAge *age, QByteArray *row, QByteArray *nextRow);
+                                        IBCInternal::StatementAge *age, QByteArray *row, QByteArray *nextRow,
+                                        std::shared_ptr<IBCInternal::QueryDescription> *description);
     // Keeps a statement that a query lets go; the oldest beyond the cache's
     // size is freed.
     void keepStatement(QByteArray text, Firebird::IStatement *statement,
                        IBCApi::Ref<Firebird::IMessageMetadata> describedMeta, IBCInternal::StatementAge age,
-                       QByteArray row, QByteArray nextRow);
+                       QByteArray row, QByteArray nextRow,
+                       std::shared_ptr<IBCInternal::QueryDescription> description);
     void freeStatements();
 
     // The database's catalogue as this process last read it (shared by the

@@ -447,6 +447,42 @@ TEST_F(FirebirdTest, StatementsServeAgainUntilTheTablesChange)
     EXPECT_EQ(q.Field(before).FieldName(), QStringLiteral("EXTRA_"));
 }
 
+TEST_F(FirebirdTest, AQueryOfAKeptStatementReadsItsFieldsAsTheFirstDid)
+{
+    // The fields a query made of a statement's description go with the
+    // statement to the next query of the text: the same names, types and
+    // values, a GBK column read as stored among them, its parameters bound
+    // by name; a query that kept its own fields across UnPrepare keeps them.
+    auto c = goodsDatabase();
+    c->ExecSQL(QStringLiteral("INSERT INTO GOODS (CODE_, NAME_, QTY, PRICE) VALUES ('A1', '镕钢', 7, 2.5)"));
+    c->ExecSQL(QStringLiteral("INSERT INTO GOODS (CODE_, NAME_, QTY, PRICE) VALUES ('B2', '螺丝', 9, 0.25)"));
+    const QString sql = QStringLiteral("SELECT NAME_, QTY, PRICE FROM GOODS WHERE QTY = :QTY");
+    TIBCQuery held(*c);
+    held.SetSQL(sql);
+    held.Prepare();
+    TIBCField *heldName = &held.Field(0);
+    held.UnPrepare();
+    for (const auto &[qty, name, price] : {std::tuple{7, "镕钢", "2.50"}, std::tuple{9, "螺丝", "0.25"},
+                                            std::tuple{7, "镕钢", "2.50"}}) {
+        TIBCQuery q(*c);
+        q.SetSQL(sql);
+        q.ParamByName(QStringLiteral("QTY")).SetAsInteger(qty);
+        q.Open();
+        ASSERT_EQ(q.FieldCount(), 3);
+        EXPECT_EQ(q.Field(0).FieldName(), QStringLiteral("NAME_"));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("NAME_")).AsString(), QString::fromUtf8(name));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("QTY")).AsInteger(), qty);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("PRICE")).AsDecimal().ToString(), QString::fromLatin1(price));
+        EXPECT_EQ(q.FindField(QStringLiteral("NOTHING")), nullptr);
+        q.Next();
+        EXPECT_TRUE(q.Eof());
+    }
+    held.ParamByName(QStringLiteral("QTY")).SetAsInteger(9);
+    held.Open();
+    EXPECT_EQ(&held.Field(0), heldName);
+    EXPECT_EQ(heldName->AsString(), QStringLiteral("螺丝"));
+}
+
 TEST_F(FirebirdTest, ReadTransactionSeesWhatIsCommittedAndWritesNothing)
 {
     auto c = goodsDatabase();
