@@ -28,7 +28,7 @@ std::unique_ptr<MultiUnitInfo> TqzBillService::GetMultiInfo(qint64 AGoodsId, dou
 {
     auto info = std::make_unique<MultiUnitInfo>();
     const auto units = NewDataSet(QStringLiteral("P_BUILDUNITSRELATION_EX"));
-    units->ParamByName(QStringLiteral("ASESSIONID")).SetValue(IdValue(SessionObject()->GenSessionId()));
+    units->ParamByName(QStringLiteral("ASESSIONID")).SetValue(IdValue(GenSessionId()));
     units->ParamByName(QStringLiteral("AGOODSID")).SetValue(IdValue(AGoodsId));
     units->ParamByName(QStringLiteral("AQTY")).SetValue(AQty);
     units->Open();

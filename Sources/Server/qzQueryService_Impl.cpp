@@ -116,7 +116,7 @@ ROBinary TqzQueryService::ExecuteQueryBySP(const QString &ADataSetName, const qz
         // After the client's values: the session and the shop are the
         // server's, whatever the client sent for them.
         if (TDAParam *session = FindSessionIdParam(*dataset))
-            session->SetValue(idValue(SessionObject()->GenSessionId()));
+            session->SetValue(idValue(GenSessionId()));
         if (TDAParam *shop = FindShopIdParam(*dataset))
             shop->SetValue(idValue(SessionObject()->GetShopId()));
         result = StreamDataSets({dataset.get()});
@@ -368,7 +368,7 @@ void TqzQueryService::ApplyRepairControls(const RepairControls *ARepairControls)
     RunInTransaction([&] {
         TDACommand command(Connection(), Schema()->CommandByName(QStringLiteral("P_REPAIRCONTROLS")));
         const QList<std::pair<const char *, QVariant>> values = {
-            {"SESSIONID", idValue(SessionObject()->GenSessionId())},
+            {"SESSIONID", idValue(GenSessionId())},
             {"REPAIRINDETIALIDLISTS", c.REPAIRINDETIALIDLISTS},
             {"CONTROLTYPE", c.CONTROLTYPE},
             {"MODIFYREPAIRMAN", c.MODIFYREPAIRMAN},
@@ -464,7 +464,7 @@ qint32 TqzQueryService::CheckGoodsOverDateWarn(qint32 WarnType)
     TDADataset dataset(Connection(),
                        QStringLiteral("SELECT 1 FROM P_REPORT_GOODSOVERDATE(:ASESSIONID, :ASHOPID, 0, NULL) "
                                       "WHERE STATUS = :STATUS"));
-    dataset.ParamByName(QStringLiteral("ASESSIONID")).SetValue(idValue(SessionObject()->GenSessionId()));
+    dataset.ParamByName(QStringLiteral("ASESSIONID")).SetValue(idValue(GenSessionId()));
     dataset.ParamByName(QStringLiteral("ASHOPID")).SetValue(idValue(SessionObject()->GetShopId()));
     dataset.ParamByName(QStringLiteral("STATUS")).SetValue(WarnType == 0 ? QStringLiteral("报警") : QStringLiteral("过期"));
     return RowCount(dataset);

@@ -77,7 +77,7 @@ ROBinary TqzSystemService::GetGoodsForPriceManager(qint64 AGoodsClassId, const Q
     return ReadDataSet(QStringLiteral("P_GetGoods"), [&](TDADataset &ds) {
         ds.ParamByName(QStringLiteral("AGOODSCLASS_ID")).SetValue(IdValue(AGoodsClassId));
         ds.ParamByName(QStringLiteral("QUERYSTR")).SetValue(AQueryStr.isEmpty() ? QVariant() : QVariant(AQueryStr));
-        ds.ParamByName(QStringLiteral("ASESSIONID")).SetValue(IdValue(SessionObject()->GenSessionId()));
+        ds.ParamByName(QStringLiteral("ASESSIONID")).SetValue(IdValue(GenSessionId()));
         ds.ParamByName(QStringLiteral("LINEMODE")).SetValue(ALineMode ? 1 : 0);
         ds.ParamByName(QStringLiteral("ONLYBASEGOODS")).SetValue(AOnlyBaseGoods ? 1 : 0);
     });

@@ -59,49 +59,15 @@ bool TqzBaseInfoEditingStatus::Holds(TqzBaseInfoType type, qint64 id) const
 // --- TqzSessionObject -----------------------------------------------------------
 
 TqzSessionObject::TqzSessionObject(std::shared_ptr<TROSession> session)
-    : m_session(std::move(session)), m_sessionGUID(m_session->SessionID())
+    : m_session(std::move(session)), m_sessionGUID(m_session->SessionID()),
+      m_userId(m_session->Value(u"UserId").toLongLong()), m_userCode(m_session->Value(u"UserCode").toString()),
+      m_userName(m_session->Value(u"UserName").toString()),
+      m_connectionName(m_session->Value(u"ConnectionName").toString()),
+      m_clientAddress(m_session->Value(u"ClientAddress").toString())
 {
-    m_userId = m_session->Value(u"UserId").toLongLong();
-    m_connectionName = m_session->Value(u"ConnectionName").toString();
-    m_userCode = m_session->Value(u"UserCode").toString();
-    m_userName = m_session->Value(u"UserName").toString();
 }
 
 TqzSessionObject::~TqzSessionObject() = default;
-
-TqzSuperService *TqzSessionObject::Service() const
-{
-    QMutexLocker locker(&m_lock);
-    return m_service;
-}
-
-void TqzSessionObject::BindService(TqzSuperService *service, ConnectionGetter connection)
-{
-    QMutexLocker locker(&m_lock);
-    m_service = service;
-    m_connection = std::move(connection);
-}
-
-// Only the service that is bound lets go: a client's second call that runs
-// beside the first and ends earlier leaves the first one bound.
-void TqzSessionObject::UnbindService(TqzSuperService *service)
-{
-    QMutexLocker locker(&m_lock);
-    if (m_service != service)
-        return;
-    m_service = nullptr;
-    m_connection = nullptr;
-}
-
-TIBCConnection *TqzSessionObject::GetConnection() const
-{
-    ConnectionGetter connection;
-    {
-        QMutexLocker locker(&m_lock);
-        connection = m_connection;
-    }
-    return connection ? &connection() : nullptr;
-}
 
 TqzIDArray TqzSessionObject::StoreHouseList() const
 {
@@ -121,16 +87,10 @@ bool TqzSessionObject::IsLoaded() const
     return m_isLoaded;
 }
 
-void TqzSessionObject::Load()
-{
-    TIBCConnection *connection = GetConnection();
-    if (!connection)
-        throw EROException(QStringLiteral("会话没有正在服务的调用，不能读取权限！"));
-    Load(*connection);
-}
-
 // The permit tables hold, per user, the ids of the store houses and shops
-// he may use.
+// he may use. Two first calls of a session that run side by side may both
+// read them, each on its own connection: the lists are written whole, under
+// the lock.
 void TqzSessionObject::Load(TIBCConnection &connection)
 {
     auto read = [&](const QString &sql) {
@@ -152,12 +112,9 @@ void TqzSessionObject::Load(TIBCConnection &connection)
     m_isLoaded = true;
 }
 
-qint64 TqzSessionObject::GenSessionId()
+qint64 TqzSessionObject::GenSessionId(TIBCConnection &connection)
 {
-    TIBCConnection *connection = GetConnection();
-    if (!connection)
-        throw EROException(QStringLiteral("会话没有正在服务的调用，不能取得会话编号！"));
-    return connection->GenID(QStringLiteral("GEN_SESSIONID"));
+    return connection.GenID(QStringLiteral("GEN_SESSIONID"));
 }
 
 qint64 TqzSessionObject::GetShopId()
@@ -187,13 +144,10 @@ bool TqzSessionObject::InStoreHouseList(qint64 id) const
 
 // --- TqzSessionCall -------------------------------------------------------------
 
-TqzSessionCall::TqzSessionCall(std::shared_ptr<TqzSessionObject> object, TROInMemorySessionManager *sessionManager,
-                               TqzSuperService *service, TqzSessionObject::ConnectionGetter connection)
-    : m_object(std::move(object)), m_sessionManager(sessionManager), m_service(service)
+TqzSessionCall::TqzSessionCall(std::shared_ptr<TqzSessionObject> object, TROInMemorySessionManager *sessionManager)
+    : m_object(std::move(object)), m_sessionManager(sessionManager)
 {
     ++m_object->m_calls;
-    if (service)
-        m_object->BindService(service, std::move(connection));
     touch();
 }
 
@@ -201,8 +155,6 @@ TqzSessionCall::TqzSessionCall(std::shared_ptr<TqzSessionObject> object, TROInMe
 // the expiry limit leaves its client the whole limit for the next one.
 TqzSessionCall::~TqzSessionCall()
 {
-    if (m_service)
-        m_object->UnbindService(m_service);
     touch();
     --m_object->m_calls;
 }
@@ -239,7 +191,6 @@ std::shared_ptr<TqzSessionObject> TqzSessionObjectList::AddSession(const std::sh
         held != m_held.cend() && *held != session->SessionID())
         return nullptr;
     auto object = std::make_shared<TqzSessionObject>(session);
-    object->SetClientAddress(session->Value(u"ClientAddress").toString());
     m_sessions.emplace_back(session->SessionID(), object);
     return object;
 }
@@ -302,7 +253,8 @@ void TqzSessionObjectList::ClearSessions(bool onlyExpired)
 
 bool TqzSessionObjectList::CheckSessionIsExpired(const TROSession &session) const
 {
-    if (m_expiryLimit <= 0 || !m_sessionManager)
+    const int limit = m_expiryLimit.load();
+    if (limit <= 0 || !m_sessionManager)
         return false;
     {
         QMutexLocker locker(&m_lock);
@@ -310,7 +262,7 @@ bool TqzSessionObjectList::CheckSessionIsExpired(const TROSession &session) cons
             return false;
     }
     const qint64 seconds = (m_sessionManager->Now() - session.LastAccessed()) / 1000;
-    return seconds >= m_expiryLimit;
+    return seconds >= limit;
 }
 
 std::shared_ptr<TROSession> TqzSessionObjectList::FindSession(const QString &profileName) const
@@ -519,9 +471,7 @@ QStringList TqzSessionObjectList::GetProfileSessions(const QString &profileName)
     return sessions;
 }
 
-std::unique_ptr<TqzSessionCall> TqzSessionObjectList::BeginCall(const TROCallContext &call,
-                                                                TqzSuperService *service,
-                                                                TqzSessionObject::ConnectionGetter connection) const
+std::unique_ptr<TqzSessionCall> TqzSessionObjectList::BeginCall(const TROCallContext &call) const
 {
     // The factory's check found the session object already; a service made
     // without that check looks for it here.
@@ -530,9 +480,8 @@ std::unique_ptr<TqzSessionCall> TqzSessionObjectList::BeginCall(const TROCallCon
         object = GetSessionObject(call.ClientID);
     if (!object)
         throw EROSessionNotFound(call.ClientID);
-    return std::make_unique<TqzSessionCall>(std::move(object), call.SessionManager ? call.SessionManager
-                                                                                   : m_sessionManager,
-                                            service, std::move(connection));
+    return std::make_unique<TqzSessionCall>(std::move(object),
+                                            call.SessionManager ? call.SessionManager : m_sessionManager);
 }
 
 // Made once and never freed: the session manager's handlers may reach it

@@ -15,6 +15,12 @@
 // (TqzSessionCall): the object outlives a deletion of its session meanwhile,
 // a session with a call running does not expire, and the session's last
 // access is renewed when a call starts and when it ends.
+//
+// One session's calls may run side by side, each on a connection of its
+// own: a session object knows no call's service or connection. Work on the
+// database (the permitted lists, a session id) is handed the connection of
+// the call that asks for it. What the object holds is fixed at the login
+// or read and written under its lock.
 
 #include "qzIDArray.h"
 #include "qzTypes.h"
@@ -26,7 +32,6 @@
 #include <QtCore/QUuid>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +41,6 @@ class TROClassFactory;
 class TROInMemorySessionManager;
 class TROSession;
 class TqzSessionObject;
-class TqzSuperService;
 struct TROCallContext;
 
 // The registry form of a session GUID: upper-case hexadecimal in braces.
@@ -69,11 +73,8 @@ private:
 class TqzSessionObject
 {
 public:
-    // The serving call's connection to the session's profile database.
-    using ConnectionGetter = std::function<TIBCConnection &()>;
-
-    // Copies "UserId", "ConnectionName", "UserCode" and "UserName" and the
-    // session's GUID.
+    // Copies "UserId", "ConnectionName", "UserCode", "UserName",
+    // "ClientAddress" and the session's GUID.
     explicit TqzSessionObject(std::shared_ptr<TROSession> session);
     ~TqzSessionObject();
     TqzSessionObject(const TqzSessionObject &) = delete;
@@ -85,31 +86,21 @@ public:
     // The profile name.
     const QString &ConnectionName() const { return m_connectionName; }
     const QString &ClientAddress() const { return m_clientAddress; }
-    void SetClientAddress(const QString &address) { m_clientAddress = address; }
     const std::shared_ptr<TROSession> &Session() const { return m_session; }
     QUuid SessionGUID() const { return m_sessionGUID; }
     QString SessionGUIDText() const { return ::SessionGUIDText(m_sessionGUID); }
-
-    // The service serving the session's call now and its connection; set
-    // while a call runs (TqzSessionCall), cleared when it ends.
-    TqzSuperService *Service() const;
-    void BindService(TqzSuperService *service, ConnectionGetter connection);
-    void UnbindService(TqzSuperService *service);
-    // The serving call's connection; nullptr when no call is bound.
-    TIBCConnection *GetConnection() const;
 
     // The store houses and shops the user may use, read by Load.
     TqzIDArray StoreHouseList() const;
     TqzIDArray ShopList() const;
     bool IsLoaded() const;
-    // Reads both lists on the serving call's connection, or on the one given.
-    // Raises the database error (the lists then stay unloaded).
-    void Load();
+    // Reads both lists on the connection of the call that asks. Raises the
+    // database error (the lists then stay unloaded).
     void Load(TIBCConnection &connection);
 
-    // The next value of GEN_SESSIONID on the serving call's connection, a key
-    // of temporary rows.
-    qint64 GenSessionId();
+    // The next value of GEN_SESSIONID on the connection of the call that
+    // asks, a key of temporary rows.
+    static qint64 GenSessionId(TIBCConnection &connection);
     // Every session works in shop 2.
     qint64 ShopId() const { return m_shopId; }
     qint64 GetShopId();
@@ -130,22 +121,22 @@ public:
 private:
     friend class TqzSessionCall;
 
-    qint64 m_userId = 0;
-    QString m_userCode;
-    QString m_userName;
-    QString m_connectionName;
-    std::shared_ptr<TROSession> m_session;
-    QString m_clientAddress;
-    QUuid m_sessionGUID;
+    // Fixed at the login.
+    const std::shared_ptr<TROSession> m_session;
+    const QUuid m_sessionGUID;
+    const qint64 m_userId;
+    const QString m_userCode;
+    const QString m_userName;
+    const QString m_connectionName;
+    const QString m_clientAddress;
+
     std::atomic<qint64> m_shopId{0};
     std::atomic<int> m_calls{0};
 
-    mutable QMutex m_lock; // the lists and the bound service
+    mutable QMutex m_lock; // the lists
     TqzIDArray m_storeHouseList;
     TqzIDArray m_shopList;
     bool m_isLoaded = false;
-    TqzSuperService *m_service = nullptr;
-    ConnectionGetter m_connection;
 
     TqzBaseInfoEditingStatus m_editingStatus{this};
 };
@@ -155,8 +146,7 @@ private:
 class TqzSessionCall
 {
 public:
-    TqzSessionCall(std::shared_ptr<TqzSessionObject> object, TROInMemorySessionManager *sessionManager,
-                   TqzSuperService *service = nullptr, TqzSessionObject::ConnectionGetter connection = {});
+    TqzSessionCall(std::shared_ptr<TqzSessionObject> object, TROInMemorySessionManager *sessionManager);
     ~TqzSessionCall();
     TqzSessionCall(const TqzSessionCall &) = delete;
     TqzSessionCall &operator=(const TqzSessionCall &) = delete;
@@ -169,7 +159,6 @@ private:
 
     std::shared_ptr<TqzSessionObject> m_object;
     TROInMemorySessionManager *m_sessionManager;
-    TqzSuperService *m_service;
 };
 
 class TqzSessionObjectList
@@ -186,7 +175,7 @@ public:
     TROInMemorySessionManager *SessionManager() const { return m_sessionManager; }
     // Seconds without a call after which a session expires; 0 or less:
     // never.
-    int ExpiryLimit() const { return m_expiryLimit; }
+    int ExpiryLimit() const { return m_expiryLimit.load(); }
     void SetExpiryLimit(int seconds) { m_expiryLimit = seconds; }
 
     // The session object of the session, made when there is none (with the
@@ -269,8 +258,7 @@ public:
     // session-not-found error when the session has no session object (the
     // client has not logged in or its session is gone). The session object
     // that RequireLoggedInSession found for the call is taken as it is.
-    std::unique_ptr<TqzSessionCall> BeginCall(const TROCallContext &call, TqzSuperService *service = nullptr,
-                                              TqzSessionObject::ConnectionGetter connection = {}) const;
+    std::unique_ptr<TqzSessionCall> BeginCall(const TROCallContext &call) const;
 
     void Lock() const { m_lock.lock(); }
     void Unlock() const { m_lock.unlock(); }
@@ -298,7 +286,7 @@ private:
     // Profiles (upper case) a client restores.
     QSet<QString> m_remoteRestores;
     TROInMemorySessionManager *m_sessionManager;
-    int m_expiryLimit = DefaultExpiryLimit;
+    std::atomic<int> m_expiryLimit{DefaultExpiryLimit};
 };
 
 // The session list, made at the first call on the framework's session

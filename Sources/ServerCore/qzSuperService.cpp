@@ -276,7 +276,7 @@ void TqzSuperService::DoActivate(const QUuid &, TROSession &, const TROBinMessag
 {
     // Every business operation needs a logged-in session: a call without a
     // session object fails here, before any database work.
-    fSessionCall = SessionObjectList().BeginCall(Call(), this, [this]() -> TIBCConnection & { return Connection(); });
+    fSessionCall = SessionObjectList().BeginCall(Call());
     // The profile and the user are those of the login the session object
     // records, fixed when the login succeeded: nothing a client sends later
     // (a login that fails, under any id) moves the call to another profile.
@@ -285,9 +285,11 @@ void TqzSuperService::DoActivate(const QUuid &, TROSession &, const TROBinMessag
     const QString profile = fSessionCall->SessionObject().ConnectionName();
     fBaseInfoManager = &ServerBaseInfoManager(profile);
     fPosList = &PosList(profile);
+    // On this call's own connection: another call of the session may run
+    // beside it on another.
     TqzSessionObject &object = fSessionCall->SessionObject();
     if (!object.IsLoaded())
-        object.Load();
+        object.Load(Connection());
 }
 
 QString TqzSuperService::ClientErrorText(const std::exception &failure)
@@ -410,6 +412,11 @@ void TqzSuperService::DoUpdateDataRollBackTransaction(bool &doIt)
 }
 
 // --- ids -------------------------------------------------------------------------
+
+qint64 TqzSuperService::GenSessionId()
+{
+    return TqzSessionObject::GenSessionId(Connection());
+}
 
 qint64 TqzSuperService::GetId()
 {

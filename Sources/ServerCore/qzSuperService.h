@@ -124,6 +124,9 @@ public:
     // The class name without its leading "T".
     virtual QString GetServiceName() const;
 
+    // One new id of GEN_SESSIONID on the call's connection: the key of the
+    // temporary rows a procedure writes for this call.
+    qint64 GenSessionId();
     // One new id of GEN_QUILLMERE_ID.
     qint64 GetId();
     // Reserves count ids in one step and answers the last of them: the ids

@@ -279,14 +279,6 @@ TEST_F(SessionList, PermittedStoreHousesAndShopsComeFromThePermitTables)
     LogIn(clerk, 10101, QStringLiteral("演示账套"));
     LogIn(admin, 0, QStringLiteral("演示账套"));
 
-    // Bound to a call, the object reads on the call's connection.
-    TROCallContext call;
-    call.ClientID = clerk;
-    call.SessionManager = &Sessions();
-    {
-        auto running = SessionObjectList().BeginCall(call, nullptr, [&]() -> TIBCConnection & { return *connection; });
-        EXPECT_FALSE(running->SessionObject().GetConnection()) << "no service bound";
-    }
     const auto object = SessionObjectList().GetSessionObject(clerk);
     EXPECT_FALSE(object->IsLoaded());
     object->Load(*connection);
@@ -301,33 +293,6 @@ TEST_F(SessionList, PermittedStoreHousesAndShopsComeFromThePermitTables)
     administrator->Load(*connection);
     EXPECT_TRUE(administrator->StoreHouseList().Ids().isEmpty());
     EXPECT_TRUE(administrator->GetStoreHouseListString().isEmpty());
-}
-
-TEST_F(SessionList, BoundServiceGivesTheConnectionForLoadsAndSessionIds)
-{
-    CopyDemoProfile(QStringLiteral("演示账套"), QStringLiteral("SessionsDemo.WDB"));
-    const auto connection = Connections().NewConnection(QStringLiteral("演示账套"));
-    const QUuid clerk = QUuid::createUuid();
-    LogIn(clerk, 10101, QStringLiteral("演示账套"));
-    const auto object = SessionObjectList().GetSessionObject(clerk);
-    EXPECT_THROW(object->GenSessionId(), EROException);
-
-    TROCallContext call;
-    call.ClientID = clerk;
-    call.SessionManager = &Sessions();
-    auto *service = reinterpret_cast<TqzSuperService *>(0x1); // an opaque token: never dereferenced
-    {
-        auto running = SessionObjectList().BeginCall(call, service, [&]() -> TIBCConnection & { return *connection; });
-        EXPECT_EQ(object->Service(), service);
-        EXPECT_EQ(object->CallsInProgress(), 1);
-        object->Load();
-        EXPECT_EQ(object->ShopList().Ids(), QList<qint64>{2});
-        const qint64 first = object->GenSessionId();
-        EXPECT_EQ(object->GenSessionId(), first + 1);
-    }
-    EXPECT_FALSE(object->Service());
-    EXPECT_FALSE(object->GetConnection());
-    EXPECT_EQ(object->CallsInProgress(), 0);
 }
 
 } // namespace
