@@ -183,17 +183,22 @@ END^
    card, a card whose class does not score (CANSCORE other than 1) or a
    class without a money standard.
    - The money counted, always from the lines (the head's TOTALMONEY is
-     not read): GOODSSCORETYPE 0 the money of the lines less the money
-     given up (never below 0); 1 the money of the lines not sold at a
-     promotion price or discount.
+     not read; posting spread the money given up over them):
+     GOODSSCORETYPE 0 the money of the lines; 1 the money of the lines not
+     sold at a promotion price or discount.
    - The score: SCORETYPE 0 SCORESTANDARD points for every whole
      MONEYSTANDARD of money; 1 in proportion, to two places.
-   - A retail return takes the score back (negative). */
+   - A retail return takes the score back (negative). A return names no
+     sale, so the card's standing sales and returns are counted together:
+     all its returns take back what its sales gave less the score the
+     money they leave the customer would give (and the score of money
+     returned beyond their money), and this one what the earlier returns
+     have not taken yet, never a score given: goods returned in parts take
+     back what they gave, whatever the parts. */
 CREATE PROCEDURE P_RETAIL_VIPSCORE (ABILLID BIGINT, AOPERATORID BIGINT)
 AS
 DECLARE CARDID BIGINT;
 DECLARE TCODE VARCHAR(60);
-DECLARE GIVENUP DOUBLE PRECISION;
 DECLARE BILLMONEY DOUBLE PRECISION;
 DECLARE CANSCORE SMALLINT;
 DECLARE SCORETYPE SMALLINT;
@@ -201,13 +206,16 @@ DECLARE GOODSSCORETYPE SMALLINT;
 DECLARE MONEYSTANDARD DOUBLE PRECISION;
 DECLARE SCORESTANDARD DOUBLE PRECISION;
 DECLARE MONEY DOUBLE PRECISION;
+DECLARE SALESMONEY DOUBLE PRECISION = 0;
+DECLARE GIVEN DOUBLE PRECISION = 0;
+DECLARE TAKEN DOUBLE PRECISION = 0;
 DECLARE SCORE DOUBLE PRECISION;
 BEGIN
   CARDID = NULL;
-  SELECT B.CARD_ID, UPPER(TRIM(T.CODE_)), ABS(COALESCE(B.GIVEUPMONEY, 0))
+  SELECT B.CARD_ID, UPPER(TRIM(T.CODE_))
     FROM BILL B LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
     WHERE B.ID_ = :ABILLID
-    INTO :CARDID, :TCODE, :GIVENUP;
+    INTO :CARDID, :TCODE;
   IF (COALESCE(CARDID, 0) <= 0) THEN
     EXIT;
   CANSCORE = NULL;
@@ -219,18 +227,38 @@ BEGIN
   IF (COALESCE(CANSCORE, 0) <> 1 OR MONEYSTANDARD <= 0) THEN
     EXIT;
   SELECT ABS(COALESCE(SUM(TOTALMONEY), 0)) FROM BILLDETAIL WHERE BILL_ID = :ABILLID INTO :BILLMONEY;
-  BILLMONEY = MAXVALUE(BILLMONEY - GIVENUP, 0);
-  MONEY = BILLMONEY;
-  IF (GOODSSCORETYPE = 1) THEN
-    SELECT ABS(COALESCE(SUM(TOTALMONEY), 0)) FROM BILLDETAIL
-      WHERE BILL_ID = :ABILLID AND COALESCE(ISPROMOTIONPRICE, 0) = 0 AND COALESCE(ISPROMOTIONDISCOUNT, 0) = 0
-      INTO :MONEY;
-  IF (SCORETYPE = 0) THEN
-    SCORE = FLOOR(MONEY / MONEYSTANDARD + 0.0000001) * SCORESTANDARD;
-  ELSE
-    SCORE = ROUND(MONEY / MONEYSTANDARD * SCORESTANDARD, 2);
+  /* The money scored: this sale's; for a return, that of the card's
+     standing sales and of its standing returns, this one included. */
+  SELECT ABS(COALESCE(SUM(IIF(B.BILLTYPE_ID = 1670, D.TOTALMONEY, 0)), 0)),
+         ABS(COALESCE(SUM(IIF(B.BILLTYPE_ID = 1671 OR B.ID_ = :ABILLID, D.TOTALMONEY, 0)), 0))
+    FROM BILL B JOIN BILLDETAIL D ON D.BILL_ID = B.ID_
+    WHERE (B.ID_ = :ABILLID
+           OR (:TCODE = 'RETAILRETURN' AND B.CARD_ID = :CARDID AND B.BILLTYPE_ID IN (1670, 1671)
+               AND B.BILLSTATUS = 1 AND COALESCE(B.SPECIAL_ID, 0) IN (0, B.ID_)))
+      AND (:GOODSSCORETYPE <> 1
+           OR (COALESCE(D.ISPROMOTIONPRICE, 0) = 0 AND COALESCE(D.ISPROMOTIONDISCOUNT, 0) = 0))
+    INTO :SALESMONEY, :MONEY;
   IF (TCODE = 'RETAILRETURN') THEN
-    SCORE = -SCORE;
+  BEGIN
+    /* What the card's sales gave and its other returns took. */
+    SELECT COALESCE(SUM(IIF(BILLTYPE_ID = 1670, VIPSCORE, 0)), 0),
+           -COALESCE(SUM(IIF(BILLTYPE_ID = 1671 AND ID_ <> :ABILLID, VIPSCORE, 0)), 0)
+      FROM BILL
+      WHERE CARD_ID = :CARDID AND BILLTYPE_ID IN (1670, 1671) AND BILLSTATUS = 1
+        AND COALESCE(SPECIAL_ID, 0) IN (0, ID_)
+      INTO :GIVEN, :TAKEN;
+    /* The money kept (or returned beyond the sales' money) is scored. */
+    MONEY = SALESMONEY - MONEY;
+  END
+  IF (SCORETYPE = 0) THEN
+    SCORE = FLOOR(ABS(MONEY) / MONEYSTANDARD + 0.0000001) * SCORESTANDARD;
+  ELSE
+    SCORE = ROUND(ABS(MONEY) / MONEYSTANDARD * SCORESTANDARD, 2);
+  /* A return takes what the sales gave less the score of the money kept
+     (plus the score of money returned beyond theirs), less what was
+     taken already. */
+  IF (TCODE = 'RETAILRETURN') THEN
+    SCORE = -MAXVALUE(GIVEN - SIGN(MONEY) * SCORE - TAKEN, 0);
   IF (SCORE = 0) THEN
     EXIT;
   EXECUTE PROCEDURE P_DEALWITHVIPSCORE(:CARDID, :ABILLID, :SCORE, :AOPERATORID, :BILLMONEY, '零售积分');
