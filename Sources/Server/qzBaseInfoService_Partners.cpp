@@ -185,8 +185,10 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
     QList<PartnerOpening> openings;
     save.prepare = [&](const QList<TDADelta *> &deltas) {
         openings = TakePartnerOpenings(deltas);
-        if (businessOpened && !openings.isEmpty())
+        if (businessOpened && !openings.isEmpty()) {
+            RequirePermit(qzGuardedActions::IniPartnerAccount);
             throw EqzError(QStringLiteral("本账套已经开账，不能再修改往来单位的期初应收应付！"));
+        }
     };
     save.then = [&] {
         WritePartnerOpenings(openings);

@@ -190,11 +190,12 @@ END^
      MONEYSTANDARD of money; 1 in proportion, to two places.
    - A retail return takes the score back (negative). A return names no
      sale, so the card's standing sales and returns are counted together:
-     all its returns take back what its sales gave less the score the
-     money they leave the customer would give (and the score of money
-     returned beyond their money), and this one what the earlier returns
-     have not taken yet, never a score given: goods returned in parts take
-     back what they gave, whatever the parts. */
+     all its returns take back the score its sales gave in proportion to
+     the money returned of theirs (rounded as the class scores: whole
+     standards, or two places), and money returned beyond theirs by the
+     rule; this one takes what the earlier returns have not taken yet,
+     never a score given. Goods returned in parts take back what they
+     gave, whatever the parts. */
 CREATE PROCEDURE P_RETAIL_VIPSCORE (ABILLID BIGINT, AOPERATORID BIGINT)
 AS
 DECLARE CARDID BIGINT;
@@ -209,6 +210,7 @@ DECLARE MONEY DOUBLE PRECISION;
 DECLARE SALESMONEY DOUBLE PRECISION = 0;
 DECLARE GIVEN DOUBLE PRECISION = 0;
 DECLARE TAKEN DOUBLE PRECISION = 0;
+DECLARE SHARE DOUBLE PRECISION = 0;
 DECLARE SCORE DOUBLE PRECISION;
 BEGIN
   CARDID = NULL;
@@ -247,18 +249,21 @@ BEGIN
       WHERE CARD_ID = :CARDID AND BILLTYPE_ID IN (1670, 1671) AND BILLSTATUS = 1
         AND COALESCE(SPECIAL_ID, 0) IN (0, ID_)
       INTO :GIVEN, :TAKEN;
-    /* The money kept (or returned beyond the sales' money) is scored. */
-    MONEY = SALESMONEY - MONEY;
+    /* The sales' score in proportion to the money returned of theirs,
+       rounded as the class scores (whole standards, or two places). */
+    IF (SALESMONEY > 0) THEN
+      SHARE = GIVEN * MINVALUE(MONEY, SALESMONEY) / SALESMONEY;
+    SHARE = IIF(SCORETYPE = 0 AND SCORESTANDARD > 0, ROUND(SHARE / SCORESTANDARD) * SCORESTANDARD, ROUND(SHARE, 2));
+    /* Money returned beyond the sales' money is scored as it stands. */
+    MONEY = MAXVALUE(MONEY - SALESMONEY, 0);
   END
   IF (SCORETYPE = 0) THEN
-    SCORE = FLOOR(ABS(MONEY) / MONEYSTANDARD + 0.0000001) * SCORESTANDARD;
+    SCORE = FLOOR(MONEY / MONEYSTANDARD + 0.0000001) * SCORESTANDARD;
   ELSE
-    SCORE = ROUND(ABS(MONEY) / MONEYSTANDARD * SCORESTANDARD, 2);
-  /* A return takes what the sales gave less the score of the money kept
-     (plus the score of money returned beyond theirs), less what was
-     taken already. */
+    SCORE = ROUND(MONEY / MONEYSTANDARD * SCORESTANDARD, 2);
+  /* A return takes its share, less what the card's other returns took. */
   IF (TCODE = 'RETAILRETURN') THEN
-    SCORE = -MAXVALUE(GIVEN - SIGN(MONEY) * SCORE - TAKEN, 0);
+    SCORE = -MAXVALUE(SHARE + SCORE - TAKEN, 0);
   IF (SCORE = 0) THEN
     EXIT;
   EXECUTE PROCEDURE P_DEALWITHVIPSCORE(:CARDID, :ABILLID, :SCORE, :AOPERATORID, :BILLMONEY, '零售积分');

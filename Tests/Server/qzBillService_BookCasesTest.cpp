@@ -686,19 +686,19 @@ const Case kCases[] = {
          EXPECT_NEAR(t.Score(), 102, 1e-9);
      }},
     // The gold card at 100; a till sale of 30.00 gives 3 points (103).
-    // Returns of 12.50 and 17.50 take back what the sale gave less what
-    // the money kept would give: 3 - 1 (17.50 kept) = 2, then 3 - 0 less
-    // the 2 taken = 1: the card ends at 100, as one return of it all would
-    // leave it.
+    // Returns of 12.50 and 17.50 take back the sale's points in proportion,
+    // counted over both: 3 x 12.50 / 30.00 = 1.25, a whole point 1; then 3
+    // x 30.00 / 30.00 = 3 less the 1 taken = 2: the card ends at 100, as
+    // one return of it all would leave it.
     {"ReturnsInPartsTakeBackTheScoreTheSaleGave",
      2,
      {{S::RetailSale, 1, 10, 3.00}, {S::RetailReturn, 1, 5, 2.50}, {S::RetailReturn, 1, 5, 3.50}},
      [](BookCases &t) {
-         EXPECT_EQ(t.Scores(), (QList<double>{3, -2, -1}));
+         EXPECT_EQ(t.Scores(), (QList<double>{3, -1, -2}));
          EXPECT_NEAR(t.Score(), 100, 1e-9);
      }},
-    // Returns of 9.99 each leave 20.01, 10.02 and 0.03 with the customer,
-    // worth 2, 1 and 0 points: each takes 1 back, 100 again.
+    // Returns of 9.99 each: 3 x 9.99 / 30.00 = 0.999, 1.998 and 2.997 in
+    // all, whole points 1, 2 and 3: each takes 1 back, 100 again.
     {"SmallReturnsTakeBackTheScoreTheSaleGave",
      2,
      {{S::RetailSale, 1, 10, 3.00}, {S::RetailReturn, 1, 3, 3.33}, {S::RetailReturn, 1, 3, 3.33},
