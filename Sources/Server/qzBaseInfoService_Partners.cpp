@@ -165,7 +165,10 @@ void TqzBaseInfoService::WritePartnerOpenings(const QList<PartnerOpening> &openi
 void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
 {
     // Until the business of the profile is opened, the partners' opening
-    // amounts make the opening amounts of the shop's partner accounts.
+    // amounts make the opening amounts of the shop's partner accounts;
+    // afterwards they are refused, as opening stock is: the books' openings
+    // are closed, and amounts no account holds would part the partners'
+    // balances from the ledger's.
     auto config = NewDataSet(QStringLiteral("SysConfig"));
     config->Where().AddCondition(QStringLiteral("Name_"), Op::Equal, QStringLiteral("BusinessOpened"));
     config->Open();
@@ -180,7 +183,13 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
     // and written by this save itself once it has found the administrator
     // or a user with the permit of "往来单位期初".
     QList<PartnerOpening> openings;
-    save.prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas); };
+    save.prepare = [&](const QList<TDADelta *> &deltas) {
+        openings = TakePartnerOpenings(deltas);
+        if (businessOpened && !openings.isEmpty()) {
+            RequirePermit(qzGuardedActions::IniPartnerAccount);
+            throw EqzError(QStringLiteral("本账套已经开账，不能再修改往来单位的期初应收应付！"));
+        }
+    };
     save.then = [&] {
         WritePartnerOpenings(openings);
         if (!businessOpened) {

@@ -1,48 +1,12 @@
 /*
- * Procedures of base information and accounts: the company overview,
- * re-sorting of positions, the chart of accounts (roll-up, recalculation,
- * writing amounts, the partners' opening amounts), the check of commission
- * plans, birthday reminders and VIP score.
+ * Procedures of base information and accounts: re-sorting of positions,
+ * the chart of accounts (roll-up, recalculation, writing amounts, the
+ * partners' opening amounts), the check of commission plans, birthday
+ * reminders and VIP score. The company overview (P_COMPANYREPORT) reads
+ * the reports' cost of sales and follows them in 98q0_ReportsCommon.sql.
  */
 
 SET TERM ^ ;
-
-/* The company overview: numbers of employees (without the built-in
-   administrator), partners, store houses and articles (base goods); cash
-   (account 1001), cash and bank (1001 and 1002), receivables (1131) and
-   payables (2121) as the accounts' remains over all shops; the stock at
-   cost; and the profit of the posted sales (amount without tax less cost,
-   returns counted negative, red-worded bills cancelling out). */
-CREATE PROCEDURE P_COMPANYREPORT
-RETURNS (
-  EMPLOYEETOTAL DOUBLE PRECISION, PARTNERTOTAL DOUBLE PRECISION,
-  STOREHOUSETOTAL DOUBLE PRECISION, GOODSTOTAL DOUBLE PRECISION,
-  CASHTOTAL DOUBLE PRECISION, CASHBANKTOTAL DOUBLE PRECISION,
-  RECEIVETOTAL DOUBLE PRECISION, PAYTOTAL DOUBLE PRECISION,
-  COSTTOTAL DOUBLE PRECISION, PROFITTOTAL DOUBLE PRECISION)
-AS
-BEGIN
-  SELECT COUNT(*) FROM EMPLOYEES WHERE ID_ <> 0 INTO :EMPLOYEETOTAL;
-  SELECT COUNT(*) FROM PARTNER INTO :PARTNERTOTAL;
-  SELECT COUNT(*) FROM STOREHOUSE WHERE ID_ > 0 INTO :STOREHOUSETOTAL;
-  SELECT COUNT(*) FROM GOODS WHERE ID_ = BASEGOODSID INTO :GOODSTOTAL;
-  SELECT COALESCE(SUM(IIF(CODE_ = '1001', TOTALREMAIN, 0)), 0),
-         COALESCE(SUM(IIF(CODE_ IN ('1001', '1002'), TOTALREMAIN, 0)), 0),
-         COALESCE(SUM(IIF(CODE_ = '1131', TOTALREMAIN, 0)), 0),
-         COALESCE(SUM(IIF(CODE_ = '2121', TOTALREMAIN, 0)), 0)
-    FROM ACCOUNT WHERE CODE_ IN ('1001', '1002', '1131', '2121')
-    INTO :CASHTOTAL, :CASHBANKTOTAL, :RECEIVETOTAL, :PAYTOTAL;
-  SELECT COALESCE(SUM(COSTSUM), 0) FROM STOCK INTO :COSTTOTAL;
-  SELECT COALESCE(SUM(((COALESCE(D.TOTALMONEY, 0) - COALESCE(D.TAX, 0))
-                       - COALESCE(D.QTY, 0) * COALESCE(D.COSTPRICE, 0)) * -D.INOUT), 0)
-    FROM BILLDETAIL D
-    JOIN BILL B ON B.ID_ = D.BILL_ID
-    JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
-    WHERE B.BILLSTATUS IN (1, 2)
-      AND UPPER(T.CODE_) IN ('SALE', 'SALERETURN', 'SALEANDRETURN', 'RETAIL', 'RETAILRETURN')
-    INTO :PROFITTOTAL;
-  SUSPEND;
-END^
 
 /* Renumbers the sort positions (POSINDEX) of the rows of a table of base
    information with positions from GEN_POSITION, which the server restarts

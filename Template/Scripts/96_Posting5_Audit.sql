@@ -403,6 +403,89 @@ BEGIN
   END
 END^
 
+/* A step of P_AUDITBILL_EX for a bill of goods whose money is its
+   partner's (a sale, a purchase, their returns, a till sale): the head's
+   money and its lines' read one figure before anything is booked. The
+   lines' money is taken to the cent, each counted in the direction of the
+   bill's money as the tax is (a line taken back the other way against
+   it). The head's TOTALMONEY (null: the lines less GIVEUPMONEY) may differ
+   from the lines by the money given up on the head and a cent of rounding
+   at most: that difference is spread over the lines in proportion to
+   their money, to the cent, the rest on the line of the most money (the
+   last of equals), so that the lines add up to the head. Goods bought
+   cost their line's share less (COSTPRICE), so that the stock takes what
+   the vendor is owed. Answers the head's money, or in ERRORTEXT why the
+   bill cannot be posted. */
+CREATE PROCEDURE P_AUDITHEADMONEY (ABILLID BIGINT, TCODE VARCHAR(60), RECIEVESIGN INTEGER, PAYSIGN INTEGER)
+RETURNS (TOTAL NUMERIC(18, 4), ERRORTEXT VARCHAR(2000))
+AS
+DECLARE HEAD NUMERIC(18, 4);
+DECLARE GIVENUP NUMERIC(18, 4);
+DECLARE LINES NUMERIC(18, 4);
+DECLARE SPREAD NUMERIC(18, 4);
+DECLARE SPREADLEFT NUMERIC(18, 4);
+DECLARE SHARE NUMERIC(18, 4);
+DECLARE LARGEST BIGINT;
+DECLARE DID BIGINT;
+DECLARE SIGN_ SMALLINT;
+DECLARE MONEY NUMERIC(18, 4);
+DECLARE RAWMONEY DOUBLE PRECISION;
+DECLARE LQTY DOUBLE PRECISION;
+DECLARE UNITCOST DOUBLE PRECISION;
+BEGIN
+  ERRORTEXT = '';
+  SELECT IIF(TOTALMONEY IS NULL, NULL, ROUND(CAST(TOTALMONEY AS NUMERIC(18, 4)), 2)),
+         ROUND(CAST(COALESCE(GIVEUPMONEY, 0) AS NUMERIC(18, 4)), 2)
+    FROM BILL WHERE ID_ = :ABILLID
+    INTO :HEAD, :GIVENUP;
+  SELECT COALESCE(SUM(M), 0) FROM (
+      SELECT ROUND(CAST(COALESCE(TOTALMONEY, 0) AS NUMERIC(18, 4)), 2)
+             * IIF(:TCODE IN ('PURCHASEPRICEPROTECT', 'SALEPRICEPROTECT') OR COALESCE(INOUT, 0) = 0, 1,
+                   INOUT * (:PAYSIGN - :RECIEVESIGN)) M
+      FROM BILLDETAIL WHERE BILL_ID = :ABILLID)
+    INTO :LINES;
+  TOTAL = COALESCE(HEAD, LINES - GIVENUP);
+  SPREAD = LINES - TOTAL;
+  IF (ABS(SPREAD - GIVENUP) > 0.01
+      OR (SPREAD <> 0 AND NOT EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID
+                                        AND ROUND(CAST(COALESCE(TOTALMONEY, 0) AS NUMERIC(18, 4)), 2) <> 0))) THEN
+  BEGIN
+    ERRORTEXT = '单据的成交金额' || CAST(TOTAL AS NUMERIC(18, 2)) || '与明细金额合计' || CAST(LINES AS NUMERIC(18, 2))
+                || '减整单折让' || CAST(GIVENUP AS NUMERIC(18, 2)) || '不符，不能审核！';
+    EXIT;
+  END
+
+  /* Every line's money to the cent, less its share; the line of the most
+     money comes last and takes what the others' shares left. */
+  SPREADLEFT = SPREAD;
+  LARGEST = NULL;
+  IF (SPREAD <> 0) THEN
+    SELECT FIRST 1 ID_ FROM BILLDETAIL WHERE BILL_ID = :ABILLID
+      ORDER BY ABS(ROUND(CAST(COALESCE(TOTALMONEY, 0) AS NUMERIC(18, 4)), 2)) DESC, POSINDEX DESC, ID_ DESC
+      INTO :LARGEST;
+  FOR SELECT ID_, TOTALMONEY, ROUND(CAST(COALESCE(TOTALMONEY, 0) AS NUMERIC(18, 4)), 2),
+             IIF(:TCODE IN ('PURCHASEPRICEPROTECT', 'SALEPRICEPROTECT') OR COALESCE(INOUT, 0) = 0, 1,
+                 INOUT * (:PAYSIGN - :RECIEVESIGN)),
+             COALESCE(QTY, 0),
+             IIF(COALESCE(COSTPRICE, 0) <> 0, COSTPRICE, IIF(COALESCE(DISCRATE, 100) = 100, COALESCE(PRICE, 0),
+                                                             COALESCE(DISCPRICE, 0)))
+      FROM BILLDETAIL WHERE BILL_ID = :ABILLID
+      ORDER BY IIF(ID_ = :LARGEST, 1, 0), POSINDEX, ID_
+      INTO :DID, :RAWMONEY, :MONEY, :SIGN_, :LQTY, :UNITCOST DO
+  BEGIN
+    SHARE = 0;
+    IF (DID = LARGEST) THEN
+      SHARE = SPREADLEFT;
+    ELSE IF (SPREAD <> 0 AND LINES <> 0) THEN
+      SHARE = F_MONEYSHARE(:SPREAD, :MONEY * :SIGN_, :LINES);
+    SPREADLEFT = SPREADLEFT - SHARE;
+    IF (RAWMONEY IS DISTINCT FROM MONEY OR SHARE <> 0) THEN
+      UPDATE BILLDETAIL SET TOTALMONEY = :MONEY - :SHARE * :SIGN_, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :DID;
+    IF (SHARE <> 0 AND PAYSIGN > 0 AND SIGN_ = 1 AND ABS(LQTY) > 0.0000001) THEN
+      UPDATE BILLDETAIL SET COSTPRICE = (F_MONEYOF(:LQTY, :UNITCOST) - :SHARE) / :LQTY WHERE ID_ = :DID;
+  END
+END^
+
 /* A step of P_AUDITBILL_EX: the lines of a bill of goods, in their order:
    the stock, its layers and costs, the lines' COSTPRICE and BATCH_ID and
    their serial numbers, by the type's rules (a transfer, a cost change,
@@ -591,7 +674,13 @@ BEGIN
                                            :LEFTTO, :ABILLID)
             INTO :TCOST DO
           LC = LC + TCOST;
-        UPDATE BILLDETAIL SET COSTPRICE = :LC / :LQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :DID;
+        /* Goods kept first in first out, last in first out or at the
+           average leave the layers their method takes, whatever batch the
+           line named (a recompute takes them so again): the line keeps no
+           batch its cost did not come from. */
+        UPDATE BILLDETAIL SET COSTPRICE = :LC / :LQTY, BATCH_ID = IIF(:COSTECC = 3, BATCH_ID, NULL),
+            MD_ = CURRENT_TIMESTAMP
+          WHERE ID_ = :DID;
         COSTOUT = COSTOUT + LC;
       END
       ELSE
@@ -924,6 +1013,16 @@ BEGIN
     EXIT;
   END
 
+  /* A bill of goods whose money is its partner's books what its lines
+     add up to, the money given up on its head spread over them. */
+  IF ((RECIEVESIGN <> 0 OR PAYSIGN <> 0) AND REPAIRFLOW = 0
+      AND NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TYPECODE AND ITEM IN ('LINES', 'VOUCHER'))
+      AND EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND COALESCE(BASEGOODSID, 0) > 0)) THEN
+  BEGIN
+    EXECUTE PROCEDURE P_AUDITHEADMONEY(:ABILLID, :TYPECODE, :RECIEVESIGN, :PAYSIGN) RETURNING_VALUES :TOTAL, :ERRORTEXT;
+    IF (ERRORTEXT <> '') THEN
+      EXIT;
+  END
   IF (TOTAL IS NULL) THEN
     SELECT COALESCE(SUM(TOTALMONEY), 0) FROM BILLDETAIL WHERE BILL_ID = :ABILLID INTO :TOTAL;
   SELECT COALESCE(SUM(MONEY), 0) FROM BILLPAYMENT WHERE BILL_ID = :ABILLID INTO :PAID;

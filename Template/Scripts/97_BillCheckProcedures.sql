@@ -420,7 +420,12 @@ END^
    (P_INISTOCKACCOUNT), and recorded for
    P_BEFORE_SAVEINISTOCK, and the opening agency stock of its opening
    agency bills (P_AGENCYOPENINGSGIVE). ERRORTEXT is empty when all is
-   well; otherwise the caller rolls back. */
+   well; otherwise the caller rolls back.
+
+   Opening bills belong to the books' start: once the shop's business is
+   opened they are refused, saved or voided alike, since they change the
+   openings of the stock and its account (which nothing else would
+   balance) and the stock of months already closed. */
 CREATE PROCEDURE P_AFTER_SAVEINISTOCK (ASHOPID BIGINT)
 RETURNS (ERRORTEXT VARCHAR(400))
 AS
@@ -430,6 +435,13 @@ DECLARE Q DOUBLE PRECISION;
 DECLARE C DOUBLE PRECISION;
 BEGIN
   ERRORTEXT = '';
+  IF (EXISTS (SELECT 1 FROM SYSCONFIG WHERE UPPER(NAME_) = 'BUSINESSOPENED' AND SHOPID = :ASHOPID
+                AND TRIM(CURVALUE) = '1')) THEN
+  BEGIN
+    ERRORTEXT = '本账套已经开账，不能再保存或作废期初单据！期初库存只能在开账以前录入。';
+    SUSPEND;
+    EXIT;
+  END
   FOR SELECT D.BASEGOODSID, COALESCE(D.DESTSTOREHOUSE_ID, B.DESTSTOREHOUSE_ID),
              SUM(COALESCE(D.QTY, 0) * IIF(COALESCE(D.GOODSRATE, 0) = 0, 1, D.GOODSRATE)),
              SUM(F_MONEYOF(COALESCE(D.QTY, 0), IIF(COALESCE(D.COSTPRICE, 0) <> 0, D.COSTPRICE,

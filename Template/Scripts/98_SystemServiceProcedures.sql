@@ -297,7 +297,11 @@ END^
    accounts take back the opening amounts they had in the closed period,
    its copy in MONTHBALANCE goes, a reopening row (MOTION 1, UNBALANCEID
    the closing) is written, and the period again holds the credences of
-   the bills dated in the reopened month. Any other closing is refused. */
+   the bills dated in the reopened month. Any other closing is refused, and
+   so is one that a later year closing built on: the year closing carried
+   its balances into the new year's openings and took the bills away, so
+   that the copy's openings would no longer match the stock and partners
+   (the closing was made before 'LastYearBalanceDateTime'). */
 CREATE PROCEDURE P_UNMONTHBALANCE (AHISTORYID BIGINT, ASHOPID BIGINT)
 AS
 DECLARE LASTID BIGINT;
@@ -305,16 +309,27 @@ DECLARE LASTEND DATE;
 DECLARE HNAME VARCHAR(100);
 DECLARE HBEGIN TIMESTAMP;
 DECLARE HEND TIMESTAMP;
+DECLARE HMADE TIMESTAMP;
+DECLARE YEARCLOSED VARCHAR(200);
 BEGIN
-  SELECT NAME_, BEGINDATE, ENDDATE FROM MONTHBALANCEHISTORY
+  SELECT NAME_, BEGINDATE, ENDDATE, CD_ FROM MONTHBALANCEHISTORY
     WHERE ID_ = :AHISTORYID AND SHOPID = :ASHOPID AND MOTION = 0
       AND NOT EXISTS (SELECT 1 FROM MONTHBALANCEHISTORY U WHERE U.MOTION = 1 AND U.UNBALANCEID = :AHISTORYID)
-    INTO :HNAME, :HBEGIN, :HEND;
+    INTO :HNAME, :HBEGIN, :HEND, :HMADE;
   IF (HNAME IS NULL) THEN
     EXCEPTION E_QZ_ERROR '找不到要反月结存的月结存记录！';
   SELECT HISTORYID, ENDDATE FROM P_LASTMONTHBALANCE(:ASHOPID) INTO :LASTID, :LASTEND;
   IF (LASTID IS DISTINCT FROM AHISTORYID) THEN
     EXCEPTION E_QZ_ERROR '只能反月结存最近一次的月结存！';
+  SELECT FIRST 1 TRIM(CURVALUE) FROM SYSCONFIG
+    WHERE UPPER(NAME_) = 'LASTYEARBALANCEDATETIME' AND SHOPID = :ASHOPID
+    INTO :YEARCLOSED;
+  IF (YEARCLOSED SIMILAR TO '[0-9]+([.][0-9]*)?') THEN
+    IF (CAST(YEARCLOSED AS DOUBLE PRECISION) >= 1
+        AND COALESCE(HMADE, TIMESTAMP '1858-11-17 00:00:00')
+            <= DATEADD(MILLISECOND, CAST(CAST(YEARCLOSED AS DOUBLE PRECISION) * 86400000 AS BIGINT),
+                       TIMESTAMP '1858-11-17 00:00:00')) THEN
+      EXCEPTION E_QZ_ERROR '月结存“' || HNAME || '”以后已经年结存，不能再反月结存！';
 
   UPDATE ACCOUNT A SET
       INIDEBIT = (SELECT M.INIDEBIT FROM MONTHBALANCE M WHERE M.HISTORYID = :AHISTORYID AND M.ID_ = A.ID_),
@@ -507,6 +522,10 @@ BEGIN
     SUSPEND;
     EXIT;
   END
+  /* The month closings made so far are built on from now on: none of
+     them may be reopened (P_UNMONTHBALANCE). */
+  SELECT DAYNUMBER FROM P_DAYNUMBERTEXT(CURRENT_TIMESTAMP) INTO :DAYNUMBER;
+  EXECUTE PROCEDURE P_SAVEDBCONFIG(:ASHOPID, 'LastYearBalanceDateTime', :DAYNUMBER);
 
   /* Stock: the part no layer holds becomes the oldest layer. */
   INSERT INTO STOCK_BATCH (ID_, CD_, MD_, GOODSID, STOREHOUSE_ID, QTY, COSTPRICE, COSTSUM, BUYDATE)

@@ -183,17 +183,23 @@ END^
    card, a card whose class does not score (CANSCORE other than 1) or a
    class without a money standard.
    - The money counted, always from the lines (the head's TOTALMONEY is
-     not read): GOODSSCORETYPE 0 the money of the lines less the money
-     given up (never below 0); 1 the money of the lines not sold at a
-     promotion price or discount.
+     not read; posting spread the money given up over them):
+     GOODSSCORETYPE 0 the money of the lines; 1 the money of the lines not
+     sold at a promotion price or discount.
    - The score: SCORETYPE 0 SCORESTANDARD points for every whole
      MONEYSTANDARD of money; 1 in proportion, to two places.
-   - A retail return takes the score back (negative). */
+   - A retail return takes the score back (negative). A return names no
+     sale, so the card's standing sales and returns are counted together:
+     all its returns take back the score its sales gave in proportion to
+     the money returned of theirs (rounded as the class scores: whole
+     standards, or two places), and money returned beyond theirs by the
+     rule; this one takes what the earlier returns have not taken yet,
+     never a score given. Goods returned in parts take back what they
+     gave, whatever the parts. */
 CREATE PROCEDURE P_RETAIL_VIPSCORE (ABILLID BIGINT, AOPERATORID BIGINT)
 AS
 DECLARE CARDID BIGINT;
 DECLARE TCODE VARCHAR(60);
-DECLARE GIVENUP DOUBLE PRECISION;
 DECLARE BILLMONEY DOUBLE PRECISION;
 DECLARE CANSCORE SMALLINT;
 DECLARE SCORETYPE SMALLINT;
@@ -201,13 +207,17 @@ DECLARE GOODSSCORETYPE SMALLINT;
 DECLARE MONEYSTANDARD DOUBLE PRECISION;
 DECLARE SCORESTANDARD DOUBLE PRECISION;
 DECLARE MONEY DOUBLE PRECISION;
+DECLARE SALESMONEY DOUBLE PRECISION = 0;
+DECLARE GIVEN DOUBLE PRECISION = 0;
+DECLARE TAKEN DOUBLE PRECISION = 0;
+DECLARE SHARE DOUBLE PRECISION = 0;
 DECLARE SCORE DOUBLE PRECISION;
 BEGIN
   CARDID = NULL;
-  SELECT B.CARD_ID, UPPER(TRIM(T.CODE_)), ABS(COALESCE(B.GIVEUPMONEY, 0))
+  SELECT B.CARD_ID, UPPER(TRIM(T.CODE_))
     FROM BILL B LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
     WHERE B.ID_ = :ABILLID
-    INTO :CARDID, :TCODE, :GIVENUP;
+    INTO :CARDID, :TCODE;
   IF (COALESCE(CARDID, 0) <= 0) THEN
     EXIT;
   CANSCORE = NULL;
@@ -219,18 +229,41 @@ BEGIN
   IF (COALESCE(CANSCORE, 0) <> 1 OR MONEYSTANDARD <= 0) THEN
     EXIT;
   SELECT ABS(COALESCE(SUM(TOTALMONEY), 0)) FROM BILLDETAIL WHERE BILL_ID = :ABILLID INTO :BILLMONEY;
-  BILLMONEY = MAXVALUE(BILLMONEY - GIVENUP, 0);
-  MONEY = BILLMONEY;
-  IF (GOODSSCORETYPE = 1) THEN
-    SELECT ABS(COALESCE(SUM(TOTALMONEY), 0)) FROM BILLDETAIL
-      WHERE BILL_ID = :ABILLID AND COALESCE(ISPROMOTIONPRICE, 0) = 0 AND COALESCE(ISPROMOTIONDISCOUNT, 0) = 0
-      INTO :MONEY;
+  /* The money scored: this sale's; for a return, that of the card's
+     standing sales and of its standing returns, this one included. */
+  SELECT ABS(COALESCE(SUM(IIF(B.BILLTYPE_ID = 1670, D.TOTALMONEY, 0)), 0)),
+         ABS(COALESCE(SUM(IIF(B.BILLTYPE_ID = 1671 OR B.ID_ = :ABILLID, D.TOTALMONEY, 0)), 0))
+    FROM BILL B JOIN BILLDETAIL D ON D.BILL_ID = B.ID_
+    WHERE (B.ID_ = :ABILLID
+           OR (:TCODE = 'RETAILRETURN' AND B.CARD_ID = :CARDID AND B.BILLTYPE_ID IN (1670, 1671)
+               AND B.BILLSTATUS = 1 AND COALESCE(B.SPECIAL_ID, 0) IN (0, B.ID_)))
+      AND (:GOODSSCORETYPE <> 1
+           OR (COALESCE(D.ISPROMOTIONPRICE, 0) = 0 AND COALESCE(D.ISPROMOTIONDISCOUNT, 0) = 0))
+    INTO :SALESMONEY, :MONEY;
+  IF (TCODE = 'RETAILRETURN') THEN
+  BEGIN
+    /* What the card's sales gave and its other returns took. */
+    SELECT COALESCE(SUM(IIF(BILLTYPE_ID = 1670, VIPSCORE, 0)), 0),
+           -COALESCE(SUM(IIF(BILLTYPE_ID = 1671 AND ID_ <> :ABILLID, VIPSCORE, 0)), 0)
+      FROM BILL
+      WHERE CARD_ID = :CARDID AND BILLTYPE_ID IN (1670, 1671) AND BILLSTATUS = 1
+        AND COALESCE(SPECIAL_ID, 0) IN (0, ID_)
+      INTO :GIVEN, :TAKEN;
+    /* The sales' score in proportion to the money returned of theirs,
+       rounded as the class scores (whole standards, or two places). */
+    IF (SALESMONEY > 0) THEN
+      SHARE = GIVEN * MINVALUE(MONEY, SALESMONEY) / SALESMONEY;
+    SHARE = IIF(SCORETYPE = 0 AND SCORESTANDARD > 0, ROUND(SHARE / SCORESTANDARD) * SCORESTANDARD, ROUND(SHARE, 2));
+    /* Money returned beyond the sales' money is scored as it stands. */
+    MONEY = MAXVALUE(MONEY - SALESMONEY, 0);
+  END
   IF (SCORETYPE = 0) THEN
     SCORE = FLOOR(MONEY / MONEYSTANDARD + 0.0000001) * SCORESTANDARD;
   ELSE
     SCORE = ROUND(MONEY / MONEYSTANDARD * SCORESTANDARD, 2);
+  /* A return takes its share, less what the card's other returns took. */
   IF (TCODE = 'RETAILRETURN') THEN
-    SCORE = -SCORE;
+    SCORE = -MAXVALUE(SHARE + SCORE - TAKEN, 0);
   IF (SCORE = 0) THEN
     EXIT;
   EXECUTE PROCEDURE P_DEALWITHVIPSCORE(:CARDID, :ABILLID, :SCORE, :AOPERATORID, :BILLMONEY, '零售积分');

@@ -319,7 +319,10 @@ TEST_F(BillActionTest, TheCodeIsDrawnWhenTheBillIsNewOrMovedToAnotherDay)
     h->SaveBill();
     EXPECT_EQ(Code(h->BillId), QString());
 
-    // ... but an initial-stock bill draws its code at saving all the same.
+    // ... but an initial-stock bill draws its code at saving all the same
+    // (on books still to be opened: the server takes opening stock only
+    // before the opening).
+    ServerTest::ExecSQL(database, QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'BusinessOpened'"));
     h->BillConfig->BillTypeCode = QStringLiteral("IniGoodsStock");
     ASSERT_TRUE(h->NewBill());
     Fill(h, 0, {{kCola, 1, 1.9}}, 1);

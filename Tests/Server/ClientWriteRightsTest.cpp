@@ -724,9 +724,12 @@ TEST_F(ClientWriteRights, TheAdministratorAndAUserWithThePermitsStillDoTheirWork
     });
     EXPECT_EQ(used, QStringLiteral("仓库“主仓库”已有库存或出入库记录，不能删除！"));
 
-    // A partner's opening receivable, by the server's opening save.
+    // A partner's opening receivable, by the server's opening save, on
+    // books still to be opened.
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'BusinessOpened'"));
     admin->base->SavePartner(DeltaStream({update("PartnerFinacial", 10851, {{"INIRECIEVE", 0.0, 300.0}})}));
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT INIRECIEVE FROM PARTNERFINACIAL WHERE ID_ = 10851")).toDouble(), 300);
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '1' WHERE NAME_ = 'BusinessOpened'"));
 
     // A new employee, who may log in once given a password, and his role.
     admin->base->SaveEmployee(29501, DeltaStream({change("Employees", K::Insert, 29501,

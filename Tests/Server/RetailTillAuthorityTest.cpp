@@ -359,8 +359,9 @@ TEST_F(RetailTillAuthority, WithThePermitsPricesMoneyGivenUpAndReturnsStillGoThr
 
     // With the card: 抽纸 at 4.80 by hand and a cola at the member price
     // 2.80, 1.60 given up: 3 × 4.80 + 2.80 - 1.60 = 15.60, paid 10.00 in
-    // cash and 5.60 by bank transfer; one point for the whole 10.00 of the
-    // lines' money less the money given up.
+    // cash and 5.60 by bank transfer; posting spreads the 1.60 over the
+    // lines (2.80 takes 1.60 x 2.80 / 17.20 = 0.26, 14.40 the other 1.34);
+    // one point for the whole 10.00 of the lines' money.
     RetailBill withCard = ClerksSale(*clerk->retail, {{kTissues, 3, 4.80}});
     withCard.cardId = kGoldCard;
     const double score = Score(kGoldCard);
@@ -381,7 +382,7 @@ TEST_F(RetailTillAuthority, WithThePermitsPricesMoneyGivenUpAndReturnsStillGoThr
                                    "(SELECT * FROM BILLDETAIL WHERE BILL_ID = ? ORDER BY POSINDEX)"),
                     {withCard.id})
                   .toString(),
-              QStringLiteral("10731:4.80:14.40,10701:2.80:2.80"));
+              QStringLiteral("10731:4.80:13.06,10701:2.80:2.54"));
     // 20.00 handed over for 15.60: 4.40 back, from the cash, which came to
     // 10.00 + 4.40.
     EXPECT_EQ(Value(QStringLiteral("SELECT CAST(RECEIVED AS NUMERIC(18, 2)) || ':' || CAST(CHANGE AS NUMERIC(18, 2)) "

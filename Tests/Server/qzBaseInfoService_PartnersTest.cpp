@@ -83,6 +83,9 @@ TEST_F(PartnerOperations, SavePartnerWritesLicencesBeforeThePartnerStampsAndReca
     EXPECT_EQ(admin->NoticeTexts(), notice);
 }
 
+// Until the business opens a partner's opening amounts make its opening
+// remain and the opening of 1131; afterwards they are refused, since no
+// account would hold them, and the row keeps what it had.
 TEST_F(PartnerOperations, AFinancialDeltaAloneIsSavedAndRecalculatedOnlyUntilTheBusinessOpens)
 {
     for (const bool opened : {false, true}) {
@@ -93,9 +96,13 @@ TEST_F(PartnerOperations, AFinancialDeltaAloneIsSavedAndRecalculatedOnlyUntilThe
         TDADelta financial = NewDelta(QStringLiteral("PartnerFinacial"), {kIniRecieve});
         financial.AddUpdate({{QStringLiteral("ID_"), id}, {QStringLiteral("INIRECIEVE"), 0.0}},
                             {{QStringLiteral("ID_"), id}, {QStringLiteral("INIRECIEVE"), 40.0}});
-        Service().SavePartner(Deltas({financial}));
+        if (opened)
+            EXPECT_EQ(RemoteRefusal([&] { Service().SavePartner(Deltas({financial})); }),
+                      QStringLiteral("保存往来单位信息发生错误!本账套已经开账，不能再修改往来单位的期初应收应付！"));
+        else
+            Service().SavePartner(Deltas({financial}));
         EXPECT_DOUBLE_EQ(Value(QStringLiteral("select inirecieve from partnerfinacial where id_ = ?"), {id}).toDouble(),
-                         40);
+                         opened ? 0 : 40);
         EXPECT_DOUBLE_EQ(Value(QStringLiteral("select iniremain from partnerfinacial where id_ = ?"), {id}).toDouble(),
                          opened ? 0 : 40);
     }

@@ -12,7 +12,12 @@
 // goods at a money below zero) and when the case ends.
 
 #include "QueryFixture.h"
+#include "RemoteRefusal.h"
 #include "RetailDeltas.h"
+#include "TestStreams.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <functional>
@@ -28,16 +33,42 @@ constexpr qint64 kOverflow = 1651;
 constexpr qint64 kCostChange = 1660;
 constexpr qint64 kOpeningStock = 1661; // 商品期初入库单
 
+constexpr qint64 kPurchaseReturn = 107;
+
 // One thing the user does, on the day `days` days ago, to 中性笔 in 主仓库
-// (a retail sale: to 可乐).
+// (a retail sale or return: to 可乐). A step given a refusal must be
+// refused with that text and leave the books as they were.
 struct Step {
-    enum Kind { Buy, Sell, CostChange, Overflow, CheckedOverflow, RetailSale, RedWord, YearClose, Opening };
+    enum Kind {
+        Buy,
+        Sell,
+        CostChange,
+        Overflow,
+        CheckedOverflow,
+        RetailSale,
+        RetailReturn,
+        RedWord,
+        YearClose,
+        Opening,
+        ReturnToVendor,
+        MonthClose,
+        Reopen,
+        NotOpened,
+        PartnerOpening
+    };
     Kind kind;
     int days = 0;
     double qty = 0;
-    double price = 0;    // bought or sold at; a cost change's old cost price; an opening's cost
-    double newPrice = 0; // a cost change's new cost price
-    int of = 0;          // a red word's: the step (from 1) whose bill it reverses
+    double price = 0;    // bought or sold at; a cost change's old cost price; an opening's cost; a
+                         // partner's opening receivable
+    double newPrice = 0; // a cost change's new cost price; a partner's opening payable
+    int of = 0;          // the step (from 1) whose bill a red word reverses, whose receipt's batch a
+                         // return to the vendor names, whose month closing is reopened
+    int lines = 1;       // a purchase's or sale's lines, each of qty at price
+    double discRate = 100;
+    QVariant head = {};  // the head's TOTALMONEY as the client sent it (null: the lines' money)
+    double givenUp = 0;  // the money given up on the head (the till's too)
+    const char *refused = nullptr;
 };
 
 class BookCases;
@@ -63,17 +94,40 @@ public:
         checkBooks = true;
         bills = LogIn();
         stockOpening = Opening(QStringLiteral("1243"));
+        companyProfit = CompanyProfit();
     }
 
-    // Runs the case's steps, checking the books after each.
+    // Runs the case's steps, checking the books after each: their
+    // invariants; while the books are open, the openings' trial balance as
+    // it was (nothing moves an opening but by both sides); and every closed
+    // month's copy as its closing left it.
     void Run(const Case &c)
     {
         db->Exec(QStringLiteral("UPDATE GOODS SET COSTECC = ? WHERE BASEGOODSID = ?"), {c.costMethod, kPen});
+        const double openingsBalance = OpeningsBalance();
+        QMap<QString, QString> closedMonths = ClosedMonths();
         for (int i = 0; i < int(c.steps.size()); ++i) {
             SCOPED_TRACE(testing::Message() << "step " << i + 1);
-            ASSERT_NO_FATAL_FAILURE(Do(c.steps[i]));
+            const Step &step = c.steps[i];
+            if (step.refused) {
+                const QString before = Books();
+                ASSERT_EQ(RemoteRefusal([&] { Do(step); }).toStdString(), std::string(step.refused));
+                ASSERT_EQ(Books().toStdString(), before.toStdString()) << "the refused step changed the books";
+            } else {
+                ASSERT_NO_FATAL_FAILURE(Do(step));
+            }
             const QStringList problems = TestSupport::BookProblems(db->Connection());
             ASSERT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+            if (Value(QStringLiteral("SELECT TRIM(CURVALUE) FROM SYSCONFIG WHERE NAME_ = 'BusinessOpened' "
+                                     "AND SHOPID = 2"))
+                    .toString() == QLatin1String("1"))
+                ASSERT_NEAR(OpeningsBalance(), openingsBalance, 0.005) << "the openings' trial balance moved";
+            const QMap<QString, QString> now = ClosedMonths();
+            for (auto m = closedMonths.cbegin(); m != closedMonths.cend(); ++m)
+                if (now.contains(m.key()) && step.kind != Step::YearClose)
+                    ASSERT_EQ(now.value(m.key()).toStdString(), m.value().toStdString())
+                        << "the copy of closed month " << m.key().toStdString() << " changed";
+            closedMonths = now;
         }
     }
 
@@ -85,6 +139,8 @@ public:
     using QueryFixture::StockOf;
     using QueryFixture::Value;
     using QueryFixture::kMainStore;
+    using QueryFixture::kCustomer;
+    using QueryFixture::kCola;
 
     // The bill a step (from 1) posted; a red word's copy.
     qint64 BillOf(int step) const { return ids.at(step - 1); }
@@ -119,6 +175,14 @@ public:
             .toDouble();
     }
     double Score() { return Value(QStringLiteral("SELECT CURSCORE FROM VIPCARD WHERE ID_ = ?"), {kGoldCard}).toDouble(); }
+    // The score each of the case's bills carries.
+    QList<double> Scores()
+    {
+        QList<double> scores;
+        for (qint64 bill : ids)
+            scores << Value(QStringLiteral("SELECT COALESCE(VIPSCORE, 0) FROM BILL WHERE ID_ = ?"), {bill}).toDouble();
+        return scores;
+    }
     // A report's row through the query service; its period the last 60
     // days under the names the report gives its dates.
     QVariantMap ReportRow(const QString &report, const QString &key, qint64 id, QList<Item> params,
@@ -143,9 +207,120 @@ public:
         std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
         return rows;
     }
-    double stockOpening = 0; // 1243's opening before the case
+    // The profit of the company overview, through the base-information
+    // service.
+    double CompanyProfit()
+    {
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        return CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
+            ->GetCompanyReport()
+            ->ProfitTotal;
+    }
+    // A bill's lines' money, and an account's debit less credit on a bill.
+    double LinesMoney(qint64 bill)
+    {
+        return Value(QStringLiteral("SELECT SUM(TOTALMONEY) FROM BILLDETAIL WHERE BILL_ID = ?"), {bill}).toDouble();
+    }
+    double BookedOn(qint64 bill, const QString &code)
+    {
+        return Value(QStringLiteral("SELECT COALESCE(SUM(C.DEBIT - C.CREDIT), 0) FROM CREDENCE C "
+                                    "JOIN ACCOUNT A ON A.ID_ = C.ACCOUNT_ID WHERE C.BILL_ID = ? AND A.CODE_ = ?"),
+                     {bill, code})
+            .toDouble();
+    }
+    double stockOpening = 0;  // 1243's opening before the case
+    double companyProfit = 0; // the company overview's profit before the case
 
 private:
+    // The openings of the shop's accounts without children, debit less
+    // credit: 0 for books whose openings balance.
+    double OpeningsBalance()
+    {
+        return Value(QStringLiteral("SELECT COALESCE(SUM(COALESCE(A.INIDEBIT, 0) - COALESCE(A.INICREDIT, 0)), 0) "
+                                    "FROM ACCOUNT A WHERE A.SHOP_ID = 2 AND NOT EXISTS (SELECT 1 FROM ACCOUNT X "
+                                    "WHERE X.PARENT_ID = A.ID_ AND X.ID_ <> A.ID_)"))
+            .toDouble();
+    }
+    // Each closed month's copy of the accounts, by its history row.
+    QMap<QString, QString> ClosedMonths()
+    {
+        QMap<QString, QString> months;
+        for (const QVariantList &row :
+             TestSupport::RowsOf(db->Connection(), QStringLiteral("SELECT HISTORYID, ID_, INIDEBIT, INICREDIT, DEBIT, "
+                                                                  "CREDIT FROM MONTHBALANCE ORDER BY HISTORYID, ID_")))
+            months[row.at(0).toString()] += QStringLiteral("%1:%2/%3/%4/%5;")
+                                                .arg(row.at(1).toString(), row.at(2).toString(), row.at(3).toString(),
+                                                     row.at(4).toString(), row.at(5).toString());
+        return months;
+    }
+    // What a refused step may not change: the bills, the stock, the
+    // accounts, the partners' amounts, the card's score and the closings.
+    QString Books()
+    {
+        QStringList parts;
+        for (const char *sql :
+             {"SELECT COUNT(*), SUM(BILLSTATUS) FROM BILL WHERE BILLSTATUS <> 0", "SELECT SUM(QTY), SUM(COSTSUM), SUM(INIQTY) FROM STOCK",
+              "SELECT SUM(INIDEBIT), SUM(INICREDIT), SUM(DEBIT), SUM(CREDIT) FROM ACCOUNT",
+              "SELECT SUM(INIRECIEVE), SUM(INIPAY), SUM(INIREMAIN), SUM(REMAIN) FROM PARTNERFINACIAL",
+              "SELECT SUM(CURSCORE) FROM VIPCARD", "SELECT COUNT(*), MAX(ID_) FROM MONTHBALANCEHISTORY"})
+            for (const QVariantList &row : TestSupport::RowsOf(db->Connection(), QString::fromLatin1(sql)))
+                for (const QVariant &value : row)
+                    parts << value.toString();
+        return parts.join(QLatin1Char('/'));
+    }
+    // Runs what the system service does alone on its profile: every other
+    // client logged out and the test's own connection closed, reopened
+    // afterwards whatever happened.
+    void AsOnlyClient(const std::function<void(IqzSystemService &)> &work)
+    {
+        ServerTest::LogOutEveryone();
+        db.reset();
+        const auto reopen = qScopeGuard([&] {
+            ServerTest::LogOutEveryone();
+            db = std::make_unique<TestSupport::Database>(file);
+            bills = LogIn();
+        });
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        work(*CoqzSystemService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client)));
+    }
+    // A purchase or sale of `lines` lines of qty 中性笔 at the price, with
+    // the head's money as the client sent it.
+    void SaveGoods(qint64 id, qint64 type, const Step &s, const QVariant &partner, int inOut,
+                   const QVariant &batch = QVariant())
+    {
+        QList<LineSpec> lines;
+        for (int i = 0; i < s.lines; ++i)
+            lines << LineSpec{.goods = kPen, .qty = s.qty, .price = s.price, .inOut = inOut, .batch = batch,
+                              .discRate = s.discRate};
+        Save(id, type, DaysAgo(s.days), partner, lines);
+        if (!s.head.isNull() || s.givenUp != 0)
+            db->Exec(QStringLiteral("UPDATE BILL SET TOTALMONEY = COALESCE(?, TOTALMONEY), GIVEUPMONEY = ? "
+                                    "WHERE ID_ = ?"),
+                     {s.head, s.givenUp, id});
+    }
+    void RetailBill(const Step &s, bool isReturn)
+    {
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        const auto retail = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+        // At the administrator's terminal, under an id the server gave.
+        retail->RegisterPos(kPos);
+        qint64 saleId = 0;
+        retail->NewRetailBill(saleId, nullptr);
+        ids.back() = saleId;
+        TestSupport::RetailBill sale{saleId};
+        sale.lines = {{kCola, s.qty, s.price}};
+        sale.cardId = kGoldCard;
+        sale.date = DaysAgo(s.days);
+        sale.isReturn = isReturn;
+        sale.givenUp = s.givenUp;
+        retail->SaveRetailBill(saleId, TestSupport::NewRetailDeltas(sale), true,
+                               retail->GetRetailBillCode(QString(), kPos, isReturn), 0);
+        ASSERT_EQ(Status(saleId), 1);
+    }
+
     void Do(const Step &s)
     {
         const qint64 id = nextId += 100;
@@ -153,10 +328,15 @@ private:
         const QDateTime date = DaysAgo(s.days);
         switch (s.kind) {
         case Step::Buy:
-            Save(id, kPurchase, date, kVendor, {{kPen, s.qty, s.price, 1}});
+            SaveGoods(id, kPurchase, s, kVendor, 1);
             return Post(id);
         case Step::Sell:
-            Save(id, kSale, date, kCustomer, {{kPen, s.qty, s.price, -1}});
+            SaveGoods(id, kSale, s, kCustomer, -1);
+            return Post(id);
+        case Step::ReturnToVendor:
+            // The line names the batch the step's receipt brought in.
+            SaveGoods(id, kPurchaseReturn, s, kVendor, -1,
+                      Value(QStringLiteral("SELECT BATCH_ID FROM BILLDETAIL WHERE BILL_ID = ?"), {BillOf(s.of)}));
             return Post(id);
         case Step::CostChange:
             Save(id, kCostChange, date, QVariant(),
@@ -171,47 +351,54 @@ private:
             if (s.kind == Step::CheckedOverflow)
                 Prepare(id, QStringLiteral("OverFlow"));
             return Post(id);
-        case Step::RetailSale: {
-            const QUuid client = QUuid::createUuid();
-            ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
-            const auto retail =
-                CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
-            // At the administrator's terminal, under an id the server gave.
-            retail->RegisterPos(kPos);
-            qint64 saleId = 0;
-            retail->NewRetailBill(saleId, nullptr);
-            ids.back() = saleId;
-            TestSupport::RetailBill sale{saleId};
-            sale.lines = {{kCola, s.qty, s.price}};
-            sale.cardId = kGoldCard;
-            sale.date = date;
-            retail->SaveRetailBill(saleId, TestSupport::NewRetailDeltas(sale), true,
-                                   retail->GetRetailBillCode(QString(), kPos, false), 0);
-            ASSERT_EQ(Status(saleId), 1);
-            return;
-        }
+        case Step::RetailSale:
+        case Step::RetailReturn:
+            return RetailBill(s, s.kind == Step::RetailReturn);
         case Step::RedWord:
             bills->PostBill(PostInfo(BillOf(s.of), 0, true, id).get());
             ASSERT_EQ(Status(id), 1);
             ASSERT_EQ(Status(BillOf(s.of)), 2);
             return;
-        case Step::YearClose: {
+        case Step::YearClose:
             // The year closing runs for the only client of the profile, on
             // a database no other program holds.
-            ServerTest::LogOutEveryone();
-            db.reset();
-            const QUuid client = QUuid::createUuid();
-            ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
-            CoqzSystemService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
-                ->YearBalance(false, false, false, false);
-            ServerTest::LogOutEveryone();
-            db = std::make_unique<TestSupport::Database>(file);
-            bills = LogIn();
+            return AsOnlyClient([](IqzSystemService &system) { system.YearBalance(false, false, false, false); });
+        case Step::MonthClose:
+            AsOnlyClient([&](IqzSystemService &system) {
+                system.MonthBalance(QStringLiteral("月结%1").arg(id), RODateTime::fromDateTime(date), QString(), 2);
+            });
+            ids.back() = Value(QStringLiteral("SELECT MAX(ID_) FROM MONTHBALANCEHISTORY WHERE MOTION = 0")).toLongLong();
             return;
-        }
+        case Step::Reopen:
+            return AsOnlyClient([&](IqzSystemService &system) { system.UnMonthBalance(BillOf(s.of), 2); });
+        case Step::NotOpened:
+            // Books whose business is still to be opened.
+            db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'BusinessOpened' AND SHOPID = 2"));
+            return;
         case Step::Opening:
             return Save(id, kOpeningStock, date, QVariant(),
                         {{.goods = kPen, .qty = s.qty, .price = s.price, .inOut = 1, .costPrice = s.price}});
+        case Step::PartnerOpening: {
+            // The customer's opening receivable and payable, as the partner
+            // form saves them.
+            const qint64 row = Value(QStringLiteral("SELECT ID_ FROM PARTNERFINACIAL WHERE PARTNER_ID = ? "
+                                                    "AND SHOP_ID = 2"),
+                                     {kCustomer})
+                                   .toLongLong();
+            TDADelta financial(QStringLiteral("PartnerFinacial"),
+                               {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                TDAFieldDef(QStringLiteral("INIRECIEVE"), TDADataType::Float),
+                                TDAFieldDef(QStringLiteral("INIPAY"), TDADataType::Float)});
+            financial.AddUpdate({{QStringLiteral("ID_"), row}, {QStringLiteral("INIRECIEVE"), 0.0}, {QStringLiteral("INIPAY"), 0.0}},
+                                {{QStringLiteral("ID_"), row},
+                                 {QStringLiteral("INIRECIEVE"), s.price},
+                                 {QStringLiteral("INIPAY"), s.newPrice}});
+            const QUuid client = QUuid::createUuid();
+            ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+            CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
+                ->SavePartner(TestSupport::DeltaStream({financial}));
+            return;
+        }
         }
     }
     void Save(qint64 id, qint64 type, const QDateTime &date, const QVariant &partner, const QList<LineSpec> &lines)
@@ -237,12 +424,28 @@ private:
 
 using S = Step;
 
+const char *const kOpeningRefusal = "本账套已经开账，不能再保存或作废期初单据！期初库存只能在开账以前录入。";
+// The sales report's bills: sales and till sales with their returns.
+const QList<BookCases::Item> kAllSales = {{"INCLUDESALEBILL", 0, 1}, {"INCLUDESALERETURNBILL", 0, 1},
+                                             {"INCLUDERETAILBILL", 0, 1}, {"INCLUDERETAILRETURNBILL", 0, 1}};
+
 // 3 found of 中性笔 at 23 / 56.00 (2.43478261 each): 3 x 2.43478261 = 7.30.
 void FoundGoodsCost730(BookCases &t)
 {
     EXPECT_NEAR(t.LinesCost(t.BillOf(4)), 7.30, 1e-9);
     EXPECT_NEAR(t.Booked(QStringLiteral("5601")), -7.30, 1e-9);
     EXPECT_NEAR(t.StockOf(kPen).second, 63.30, 1e-9);
+}
+
+// The goods' row of the sales report (the case's sales: qty sold for
+// money, costing cost) and the company overview's profit, both money less
+// cost more than before the case.
+void ExpectSalesFigures(BookCases &t, qint64 goods, double qty, double money, double cost)
+{
+    BookCases::ExpectFigures(t.ReportRow(QStringLiteral("P_REPORT_SALE_GOODS"), QStringLiteral("GOODSID"), goods, kAllSales),
+                             {{"QTY", qty}, {"TOTALMONEY", money}, {"COSTSUM", cost}, {"PROFIT", money - cost}},
+                             "sales by goods");
+    EXPECT_NEAR(t.CompanyProfit() - t.companyProfit, money - cost, 1e-6) << "the company overview's profit";
 }
 
 const Case kCases[] = {
@@ -335,9 +538,7 @@ const Case kCases[] = {
          EXPECT_NEAR(t.LinesCost(t.BillOf(5)), 26.00, 1e-9);
          EXPECT_NEAR(t.Booked(QStringLiteral("5401")), 42.00, 1e-9);
          BookCases::ExpectFigures(
-             t.ReportRow(QStringLiteral("P_REPORT_SALE_GOODS"), QStringLiteral("GOODSID"), kPen,
-                         {{"INCLUDESALEBILL", 0, 1}, {"INCLUDESALERETURNBILL", 0, 1}, {"INCLUDERETAILBILL", 0, 1},
-                          {"INCLUDERETAILRETURNBILL", 0, 1}}),
+             t.ReportRow(QStringLiteral("P_REPORT_SALE_GOODS"), QStringLiteral("GOODSID"), kPen, kAllSales),
              {{"QTY", 30}, {"TOTALMONEY", 150}, {"COSTSUM", 42}, {"PROFIT", 108}}, "sales by goods");
          BookCases::ExpectFigures(t.ReportRow(QStringLiteral("P_REPORT_GOODSIOANALYZE"), QStringLiteral("GOODSID"),
                                               kPen, {{"LINEMODE", 0, 1}}),
@@ -345,13 +546,13 @@ const Case kCases[] = {
                                    {"SALECOSTSUM", 42}, {"ENDQTY", 0}, {"ENDCOSTSUM", 0}},
                                   "goods in and out");
      }},
-    // Books open since 2000: an opening-stock bill of 50 at 2.00 gives the
-    // stock 50 / 100.00 from the books' first day and the stock account's
-    // opening 100.00 more; a second one of 30 at 2.00 makes them 80 / 160.00
-    // and 160.00 more.
-    {"OpeningStockBillsBookTheStockAccountsOpening",
+    // Books still to be opened: an opening-stock bill of 50 at 2.00 gives
+    // the stock 50 / 100.00 from the books' first day and the stock
+    // account's opening 100.00 more; a second one of 30 at 2.00 makes them
+    // 80 / 160.00 and 160.00 more.
+    {"OpeningStockBillsBeforeTheOpeningBookTheStockAccountsOpening",
      2,
-     {{S::Opening, 30, 50, 2.00}, {S::Opening, 30, 30, 2.00}},
+     {{S::NotOpened}, {S::Opening, 30, 50, 2.00}, {S::Opening, 30, 30, 2.00}},
      [](BookCases &t) {
          EXPECT_NEAR(t.StockOf(kPen).first, 80, 1e-9);
          EXPECT_NEAR(t.StockOf(kPen).second, 160.00, 1e-9);
@@ -373,6 +574,167 @@ const Case kCases[] = {
      0,
      {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {S::Buy, 7, 3, 2.00}, {S::Overflow, 6, 3}},
      FoundGoodsCost730},
+    // Books open since 2000: an opening-stock bill of 50 at 2.00 would
+    // raise 1243's opening by 100.00 that no other opening balances, and
+    // one dated in a closed month would change the stock of that month:
+    // both are refused, and stock and openings stay as they were (10 /
+    // 20.00 bought).
+    {"OpeningStockIsRefusedOnceTheBooksAreOpen",
+     2,
+     {{.kind = S::Opening, .days = 30, .qty = 50, .price = 2.00, .refused = kOpeningRefusal},
+      {S::Buy, 9, 10, 2.00},
+      {S::MonthClose, 5},
+      {.kind = S::Opening, .days = 7, .qty = 50, .price = 2.00, .refused = kOpeningRefusal}},
+     [](BookCases &t) {
+         EXPECT_EQ(t.StockOf(kPen), (std::pair{10.0, 20.00}));
+         EXPECT_NEAR(t.Opening(QStringLiteral("1243")) - t.stockOpening, 20.00, 1e-9);
+     }},
+    // A partner's opening receivable 20 and payable 2 on open books would
+    // lie in no account: refused, the partner's row as it was.
+    {"PartnersOpeningAmountsAreRefusedOnceTheBooksAreOpen",
+     2,
+     {{.kind = S::PartnerOpening, .price = 20, .newPrice = 2,
+       .refused = "保存往来单位信息发生错误!本账套已经开账，不能再修改往来单位的期初应收应付！"}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.Value(QStringLiteral("SELECT COALESCE(INIRECIEVE, 0) + COALESCE(INIPAY, 0) FROM PARTNERFINACIAL "
+                                            "WHERE PARTNER_ID = ? AND SHOP_ID = 2"),
+                             {BookCases::kCustomer})
+                         .toDouble(),
+                     0, 1e-9);
+     }},
+    // At the moving average: 10 bought at 2.00 (day 9), 4 sold (day 8),
+    // the month closed 5 days ago, reopened, and a sale of 1 dated in it
+    // then posts (2.00). Reopened, 1243 opens again where it did (20.00
+    // and 8.00 lie in the period again), and the stock is 5 / 10.00.
+    {"TheLatestMonthClosingIsReopened",
+     2,
+     {{S::Buy, 9, 10, 2.00}, {S::Sell, 8, 4, 5.00}, {S::MonthClose, 5}, {.kind = S::Reopen, .of = 3},
+      {S::Sell, 7, 1, 5.00}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.Opening(QStringLiteral("1243")), t.stockOpening, 1e-9);
+         EXPECT_EQ(t.StockOf(kPen), (std::pair{5.0, 10.00}));
+         EXPECT_NEAR(t.LinesCost(t.BillOf(5)), 2.00, 1e-9);
+     }},
+    // The same closing after a year closing: the year opened with the
+    // closing balances (1243 holding the stock's 6 / 12.00) and took the
+    // bills away, so the closing's copy of the openings no longer fits
+    // the stock and the partners: refused, the openings as the year
+    // closing left them.
+    {"AMonthClosingAYearClosingBuiltOnStaysClosed",
+     2,
+     {{S::Buy, 9, 10, 2.00}, {S::Sell, 8, 4, 5.00}, {S::MonthClose, 5}, {S::YearClose},
+      {.kind = S::Reopen, .of = 3, .refused = "月结存“月结70300”以后已经年结存，不能再反月结存！"}},
+     [](BookCases &t) {
+         EXPECT_EQ(t.StockOf(kPen), (std::pair{6.0, 12.00}));
+         EXPECT_NEAR(t.Opening(QStringLiteral("1243")),
+                     t.Value(QStringLiteral("SELECT SUM(S.COSTSUM) FROM STOCK S JOIN STOREHOUSE H "
+                                            "ON H.ID_ = S.STOREHOUSE_ID WHERE H.SHOP_ID = 2"))
+                         .toDouble(),
+                     0.005);
+     }},
+    // 10 bought at 2.00; a sale of 3 lines of 1 at 3.33 less 10 % (2.997,
+    // to the cent 3.00 each: 9.00) whose head says 8.99, a cent of
+    // rounding: the last line takes it (3.00, 3.00, 2.99), and the ledger
+    // (1131 Dr, 5101 Cr 8.99), the sales report (8.99, cost 6.00, profit
+    // 2.99) and the company overview (2.99 more) read one figure.
+    {"ASaleWhoseHeadIsACentOffItsLinesBooksOneFigure",
+     2,
+     {{S::Buy, 9, 10, 2.00}, {.kind = S::Sell, .days = 8, .qty = 1, .price = 3.33, .lines = 3, .discRate = 90, .head = 8.99}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.LinesMoney(t.BillOf(2)), 8.99, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(2), QStringLiteral("1131")), 8.99, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(2), QStringLiteral("5101")), -8.99, 1e-9);
+         ExpectSalesFigures(t, kPen, 3, 8.99, 6.00);
+     }},
+    // First in first out: 3 lines of 10 at 1.00 (30.00) bought with 3.00
+    // given up on the head (27.00): 1.00 off each line, so the goods cost
+    // 9.00 each line (0.90 apiece) and the stock takes the 27.00 the
+    // vendor is owed (1243 Dr, 2121 Cr 27.00, nothing to 5401); 15 sold
+    // take 10 + 5 at 0.90, 13.50, leaving 15 / 13.50.
+    {"APurchaseWithMoneyGivenUpCostsWhatTheVendorIsOwed",
+     0,
+     {{.kind = S::Buy, .days = 9, .qty = 10, .price = 1.00, .lines = 3, .head = 27.00, .givenUp = 3.00},
+      {S::Sell, 8, 15, 2.00}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.LinesMoney(t.BillOf(1)), 27.00, 1e-9);
+         EXPECT_NEAR(t.LinesCost(t.BillOf(1)), 27.00, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(1), QStringLiteral("1243")), 27.00, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(1), QStringLiteral("2121")), -27.00, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(1), QStringLiteral("5401")), 0, 1e-9);
+         EXPECT_NEAR(t.LinesCost(t.BillOf(2)), 13.50, 1e-9);
+         EXPECT_EQ(t.PenLayers(), (Layers{{5, 4.50}, {10, 9.00}}));
+     }},
+    // The same purchase's head at 27.00 with nothing given up: 3.00 that
+    // no line and no rounding explains, refused.
+    {"AHeadThatDiffersFromItsLinesIsRefused",
+     0,
+     {{.kind = S::Buy, .days = 9, .qty = 10, .price = 1.00, .lines = 3, .head = 27.00,
+       .refused = "单据的成交金额27.00与明细金额合计30.00减整单折让0.00不符，不能审核！"}},
+     [](BookCases &t) { EXPECT_EQ(t.StockOf(kPen), (std::pair{0.0, 0.0})); }},
+    // A till sale of 10 可乐 at 3.00 (30.00) with 0.50 given up: its line
+    // takes the 0.50 (29.50), so the ledger's income, the sales report
+    // (29.50, cost 10 x 1.60 = 16.00, profit 13.50) and the company
+    // overview (13.50 more) read one figure; the card scores the 29.50
+    // paid, 2 whole tens (100 -> 102).
+    {"ATillSaleWithMoneyGivenUpBooksAndReportsOneFigure",
+     2,
+     {{.kind = S::RetailSale, .days = 1, .qty = 10, .price = 3.00, .givenUp = 0.50}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.LinesMoney(t.BillOf(1)), 29.50, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(1), QStringLiteral("5101")), -29.50, 1e-9);
+         ExpectSalesFigures(t, BookCases::kCola, 10, 29.50, 16.00);
+         EXPECT_NEAR(t.Score(), 102, 1e-9);
+     }},
+    // The gold card at 100; a till sale of 30.00 gives 3 points (103).
+    // Returns of 12.50 and 17.50 take back the sale's points in proportion,
+    // counted over both: 3 x 12.50 / 30.00 = 1.25, a whole point 1; then 3
+    // x 30.00 / 30.00 = 3 less the 1 taken = 2: the card ends at 100, as
+    // one return of it all would leave it.
+    {"ReturnsInPartsTakeBackTheScoreTheSaleGave",
+     2,
+     {{S::RetailSale, 1, 10, 3.00}, {S::RetailReturn, 1, 5, 2.50}, {S::RetailReturn, 1, 5, 3.50}},
+     [](BookCases &t) {
+         EXPECT_EQ(t.Scores(), (QList<double>{3, -1, -2}));
+         EXPECT_NEAR(t.Score(), 100, 1e-9);
+     }},
+    // Returns of 9.99 each: 3 x 9.99 / 30.00 = 0.999, 1.998 and 2.997 in
+    // all, whole points 1, 2 and 3: each takes 1 back, 100 again.
+    {"SmallReturnsTakeBackTheScoreTheSaleGave",
+     2,
+     {{S::RetailSale, 1, 10, 3.00}, {S::RetailReturn, 1, 3, 3.33}, {S::RetailReturn, 1, 3, 3.33},
+      {S::RetailReturn, 1, 3, 3.33}},
+     [](BookCases &t) {
+         EXPECT_EQ(t.Scores(), (QList<double>{3, -1, -1, -1}));
+         EXPECT_NEAR(t.Score(), 100, 1e-9);
+     }},
+    // At the moving average: 10 bought at 2.00; 20 sold at 5.00 (100.00),
+    // 10 from the stock and 10 beyond it at the latest cost, 40.00 in
+    // all; 10 bought at 2.40 fill the shortfall, costing 24.00 where
+    // 20.00 was booked: 4.00 more cost of sales on the purchase. The
+    // sales report and the company overview both say 100.00 - 44.00 =
+    // 56.00.
+    {"TheCompanyOverviewCountsTheCostOfGoodsFillingAShortfall",
+     2,
+     {{S::Buy, 9, 10, 2.00}, {S::Sell, 8, 20, 5.00}, {S::Buy, 7, 10, 2.40}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.Booked(QStringLiteral("5401")), 44.00, 1e-9);
+         ExpectSalesFigures(t, kPen, 20, 100.00, 44.00);
+     }},
+    // First in first out: 10 bought at 2.00, 10 at 3.00; 4 returned to the
+    // vendor at 2.90 on a line naming the 3.00 receipt's batch. The goods
+    // leave first in first out, the 2.00 layer (1243 Cr 8.00, the 3.60
+    // over their cost to 5401), and the line keeps no batch its cost did
+    // not come from.
+    {"AReturnToTheVendorNamingABatchLeavesByTheCostMethod",
+     0,
+     {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::ReturnToVendor, .days = 7, .qty = 4, .price = 2.90, .of = 2}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.LinesCost(t.BillOf(3)), 8.00, 1e-9);
+         EXPECT_TRUE(t.Value(QStringLiteral("SELECT BATCH_ID FROM BILLDETAIL WHERE BILL_ID = ?"), {t.BillOf(3)}).isNull());
+         EXPECT_NEAR(t.BookedOn(t.BillOf(3), QStringLiteral("1243")), -8.00, 1e-9);
+         EXPECT_NEAR(t.BookedOn(t.BillOf(3), QStringLiteral("5401")), -3.60, 1e-9);
+         EXPECT_EQ(t.PenLayers(), (Layers{{6, 12.00}, {10, 30.00}}));
+     }},
 };
 
 } // namespace BookCasesTest

@@ -635,6 +635,8 @@ TEST_F(qzBillServiceAgency, GoodsReceivedToSellComeInOnAgencyAndSettleAsOwedToTh
 TEST_F(qzBillServiceAgency, OpeningBillsGiveTheOpeningAgencyStockOnSaving)
 {
     constexpr qint64 kOtherVendor = 10802;
+    // Books still to be opened: opening bills are saved before the opening.
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'BusinessOpened'"));
     bills->SaveBillData(53001, NewBillDeltas(53001, kAgencyOutOpening, DaysAgo(30), kCustomer, {{kCola, 5, 3.0, -1}}),
                         false);
     bills->SaveBillData(53011, NewBillDeltas(53011, kAgencyInOpening, DaysAgo(30), kOtherVendor,

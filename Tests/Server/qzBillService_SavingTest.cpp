@@ -166,11 +166,13 @@ TEST_F(qzBillServiceSaving, AVoidedBillsChangesAreSavedInOneTransaction)
 }
 
 // An opening-stock bill gives the store house its opening stock when it is
-// saved, again on each save; a refusal of the profile keeps everything.
+// saved, again on each save, until the business is opened; a refusal of
+// the profile keeps everything.
 TEST_F(qzBillServiceSaving, OpeningStockBillsGiveTheOpeningStockOnEachSave)
 {
     constexpr qint64 kOpeningStock = 1661;
     constexpr qint64 kShopStore = 10302;
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'BusinessOpened'"));
     // Opening quantity and cost, then current quantity and cost.
     const auto stock = [&] {
         QStringList figures;

@@ -184,6 +184,15 @@ struct RandomPosting::Model {
     // the run.
     double startScore = 0;
     double startBillScores = 0;
+    // The last day closed (-1: none), and the month closings that may
+    // still be reopened, latest last: their history rows and days, each
+    // with the day closed before it.
+    int closedDay = -1;
+    struct Closing {
+        qint64 history = 0;
+        int day = 0, before = -1;
+    };
+    std::vector<Closing> closings;
     // Bill slots: a bill's id is firstId + slot * (lines + 1); slots held
     // back are taken by bills posted later (drafts saved before others).
     long nextSlot = 0;
@@ -633,8 +642,9 @@ QString RandomPosting::PostNext()
     };
     const qint64 store = pick(0, 1) ? m_options.mainStore : m_options.otherStore;
     const int roll = pick(0, 99);
-    // Bills are dated from here on (back-dated bills, red words of bills).
-    const int earliest = std::max(1, model.lastDay - 40);
+    // Bills are dated from here on (back-dated bills, red words of bills),
+    // never in a closed month.
+    const int earliest = std::max({1, model.lastDay - 40, model.closedDay + 1});
 
     // Red word of a recent bill that stands, of any kind: the copy counts
     // on its source's day, after the bills of that day posted before it.
@@ -718,7 +728,8 @@ QString RandomPosting::PostNext()
     if (model.lastDay > earliest && pick(0, 99) < m_options.backDatedPercent)
         day = pick(earliest, model.lastDay);
     else
-        day = model.lastDay = model.lastDay + (model.lastDay == 0 || pick(0, 2) > 0 ? 1 : 0);
+        day = model.lastDay =
+            model.lastDay + (model.lastDay == 0 || model.lastDay <= model.closedDay || pick(0, 2) > 0 ? 1 : 0);
     // A draft saved before bills posted since gets an id before theirs.
     long slot;
     if (!model.heldSlots.empty() && pick(0, 99) < m_options.lateDraftPercent) {
@@ -790,7 +801,30 @@ QString RandomPosting::PostNext()
         }
         model.lines.push_back(line);
     }
-    ExecOn(m_db, QStringLiteral("update bill set totalmoney = ? where id_ = ?"), {toDouble(total), id});
+    // Money given up on the head of a purchase or a sale: the lines take it
+    // in proportion to their money, the line of the most money (the last
+    // of equals) the rest; goods bought cost their line's share less.
+    Money givenUp = 0;
+    if ((type == 0 || type == 1) && total > 0 && m_options.givenUpPercent > 0
+        && pick(0, 99) < m_options.givenUpPercent) {
+        givenUp = Money(pick(1, int(std::max<Money>(1, total / 1000)))) * 100;
+        if (type == 0) {
+            int largest = first;
+            for (int k = first; k < int(model.lines.size()); ++k)
+                if (model.lines[k].money >= model.lines[largest].money)
+                    largest = k;
+            Money left = givenUp;
+            for (int k = first; k < int(model.lines.size()); ++k)
+                if (k != largest) {
+                    const Money share = moneyShare(givenUp, toDouble(model.lines[k].money), toDouble(total));
+                    model.lines[k].money -= share;
+                    left -= share;
+                }
+            model.lines[largest].money -= left;
+        }
+    }
+    ExecOn(m_db, QStringLiteral("update bill set totalmoney = ?, giveupmoney = ? where id_ = ?"),
+           {toDouble(total - givenUp), toDouble(givenUp), id});
     if (prepared)
         for (int k = 0; k < m_options.linesPerBill; ++k) {
             const ModelLine &line = model.lines[first + k];
@@ -819,6 +853,91 @@ QString RandomPosting::PostNext()
     model.posted.push_back({id, first, m_options.linesPerBill, kind, day, false, score});
     ++model.bills;
     model.movements += m_options.linesPerBill * (kind == Kind::Move ? 2 : 1);
+    return QString();
+}
+
+QString RandomPosting::CloseMonth()
+{
+    Model &model = *m_model;
+    // A few days before the latest bill, after the last day closed.
+    const int day = model.lastDay - 1 - std::uniform_int_distribution<int>(0, 4)(m_random);
+    if (day <= model.closedDay || day < 1)
+        return QString();
+    try {
+        ExecOn(m_db, QStringLiteral("execute procedure p_monthbalance(?, 2, ?, null)"),
+               {QDateTime(m_options.firstDay.addDays(day), QTime(10, 0)), QStringLiteral("月结%1").arg(day)});
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    const qint64 history =
+        RowsOf(m_db, QStringLiteral("select max(id_) from monthbalancehistory where motion = 0")).first().first().toLongLong();
+    model.closings.push_back({history, day, model.closedDay});
+    model.closedDay = day;
+    return QString();
+}
+
+QString RandomPosting::ReopenMonth()
+{
+    Model &model = *m_model;
+    if (model.closings.empty())
+        return QString();
+    const Model::Closing latest = model.closings.back();
+    try {
+        ExecOn(m_db, QStringLiteral("execute procedure p_unmonthbalance(?, 2)"), {latest.history});
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    model.closings.pop_back();
+    model.closedDay = latest.before;
+    return QString();
+}
+
+QString RandomPosting::CloseYear()
+{
+    Model &model = *m_model;
+    const QList<QVariantList> answer =
+        RowsOf(m_db, QStringLiteral("select errortext from p_yearbalance(0, 0, 0, 0, 2)"));
+    if (!answer.isEmpty() && !answer.first().first().toString().isEmpty())
+        return answer.first().first().toString();
+    // The month closings made before stay closed.
+    if (!model.closings.empty()) {
+        ExecOn(m_db, QStringLiteral("savepoint qz_reopen_closed_year"));
+        bool reopened = true;
+        try {
+            ExecOn(m_db, QStringLiteral("execute procedure p_unmonthbalance(?, 2)"), {model.closings.back().history});
+        } catch (const std::exception &) {
+            reopened = false;
+        }
+        ExecOn(m_db, QStringLiteral("rollback to savepoint qz_reopen_closed_year"));
+        if (reopened)
+            return QStringLiteral("the month closing %1 was reopened after the year closing")
+                .arg(model.closings.back().history);
+    }
+    model.closings.clear();
+    // The next year begins the day after the latest bill (the procedure
+    // begins it today; the run's days lie in the past).
+    model.closedDay = model.lastDay;
+    ExecOn(m_db, QStringLiteral("update sysconfig set curvalue = ? where shopid = 2 and name_ = 'PeromidBeginDate'"),
+           {QString::number(QDate(1858, 11, 17).daysTo(m_options.firstDay.addDays(model.closedDay + 1)))});
+    // The year's bills are gone: the stock as it stands is the model's
+    // opening, and the card's score so far its start.
+    model.frozen = model.now;
+    model.active.clear();
+    model.posted.clear();
+    if (m_options.retailCard != 0) {
+        model.startScore =
+            RowsOf(m_db, QStringLiteral("select coalesce(deltascore, 0) from vipcard where id_ = ?"), {m_options.retailCard})
+                .first()
+                .first()
+                .toDouble();
+        model.startBillScores = RowsOf(m_db,
+                                       QStringLiteral("select coalesce(sum(vipscore), 0) from bill where card_id = ? "
+                                                      "and billstatus in (1, 2)"),
+                                       {m_options.retailCard})
+                                    .first()
+                                    .first()
+                                    .toDouble();
+    }
     return QString();
 }
 

@@ -7,9 +7,11 @@
 // between two store houses, red words and back-dated bills, of goods that
 // leave first in first out, last in first out and at the moving average;
 // each line one goods, in one of the store houses. On request also cost
-// changes, retail sales to a member's card and overflows without a cost
-// of their own (RandomPostingOptions). Several bills fall on
-// one day; a back-dated bill takes any day of the last weeks, before
+// changes, retail sales to a member's card, overflows without a cost of
+// their own and purchases and sales with money given up on the head
+// (RandomPostingOptions), and month closings, their reopenings and a year
+// closing between the bills (CloseMonth, ReopenMonth, CloseYear). Several
+// bills fall on one day; a back-dated bill takes any day of the last weeks, before
 // transfers too; a bill saved as a draft before others may be posted after
 // them (its id comes before theirs); a red word is made of any recent bill
 // that stands, goods bought, found, returned or transferred in as well as
@@ -27,7 +29,10 @@
 // found without a cost come in at the store house's cost price when they
 // are posted, whether the checks before posting wrote it (P_WRITECOST) or
 // not. A retail sale gives the card the score of its class's rule, and
-// its red word takes it back.
+// its red word takes it back. Money given up on a head is spread over the
+// lines in proportion to their money, to the cent, the line of the most
+// money (the last of equals) taking the rest: goods bought cost their
+// line's share less. No bill is dated in a closed month.
 //
 // The model computes each goods and store house from its movements in the
 // order they count (by date, the bills of a day by id, a bill's lines in
@@ -105,6 +110,9 @@ struct RandomPostingOptions {
     int costChangePercent = 0;
     qint64 retailCard = 0;
     int bareOverflowPercent = 0;
+    // Purchases and sales with money given up on the head (at most a tenth
+    // of the lines' money), in 1/100 of them; off by default too.
+    int givenUpPercent = 0;
 };
 
 class RandomPosting
@@ -129,6 +137,18 @@ public:
     // Where the retail card's score differs from what its standing retail
     // sales gave it (their red words took theirs back), one text each.
     QStringList ScoreDifferences();
+    // Closes the period a few days before the latest bill, as the month
+    // closing does; later bills are dated after it. Answers why it was not
+    // closed, empty when it was (and when no day is left to close).
+    QString CloseMonth();
+    // Reopens the latest closing; bills may be dated in its month again.
+    // Answers why not, empty when it was reopened (or none was left).
+    QString ReopenMonth();
+    // Closes the year after the latest bill: the stock and the balances
+    // open the next year, the bills go, and the next period begins the day
+    // after the latest bill. A month closing made before stays closed: the
+    // answer is a text when it could be reopened, or the year not closed.
+    QString CloseYear();
     // The bills refused as the model said they would be (cost changes left
     // without stock), rolled back and not counted among the bills.
     int Refused() const;

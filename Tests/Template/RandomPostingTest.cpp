@@ -15,10 +15,18 @@
 // cost changes and retail sales joined the bills) comes out at the same
 // cent in both. The card's score is checked after every bill too, and a
 // cost change the model says finds no stock where it counts must be
-// refused (the run counts those).
+// refused (the run counts those). A tenth of the purchases and sales give
+// money up on their heads. The month is closed every thousand bills, and
+// every other closing reopened three hundred bills later; the year is
+// closed after two thirds of the bills (a closing made before it must
+// stay closed). After each closing, reopening and book check the books'
+// invariants hold, the openings' trial balance is what it was, and each
+// closed month's copy of the accounts is as its closing left it.
 
 #include "DemoProfileRows.h"
 #include "PostingFixture.h"
+
+#include <QtCore/QMap>
 
 #include <iostream>
 #include <random>
@@ -29,6 +37,31 @@ namespace {
 
 constexpr qint64 kFirstHardwareGoods = 600000;
 constexpr unsigned kDefaultSeed = 2;
+
+// The shop's openings, debit less credit over the accounts without
+// children.
+double OpeningsBalance(TIBCConnection &db)
+{
+    return TestSupport::RowsOf(db, QStringLiteral("select coalesce(sum(coalesce(a.inidebit, 0) - coalesce(a.inicredit, 0)), 0) "
+                                                  "from account a where a.shop_id = 2 and not exists (select 1 from "
+                                                  "account x where x.parent_id = a.id_ and x.id_ <> a.id_)"))
+        .first()
+        .first()
+        .toDouble();
+}
+
+// Each closed month's copy of the accounts, by its history row.
+QMap<QString, QString> ClosedMonths(TIBCConnection &db)
+{
+    QMap<QString, QString> months;
+    for (const QVariantList &row : TestSupport::RowsOf(db, QStringLiteral("select historyid, id_, inidebit, inicredit, "
+                                                                          "debit, credit from monthbalance "
+                                                                          "order by historyid, id_")))
+        months[row.at(0).toString()] += QStringLiteral("%1:%2/%3/%4/%5;").arg(row.at(1).toString(), row.at(2).toString(),
+                                                                           row.at(3).toString(), row.at(4).toString(),
+                                                                           row.at(5).toString());
+    return months;
+}
 
 } // namespace
 
@@ -68,12 +101,25 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
     options.costChangePercent = 3;
     options.retailCard = 12301;
     options.bareOverflowPercent = 50;
+    options.givenUpPercent = 10;
     TestSupport::RandomPosting bills(db(), options);
     // QZ_POSTING_CHECKEVERY=1 checks the books after every bill.
     const int every = std::max(1, qEnvironmentVariableIntValue("QZ_POSTING_CHECKEVERY") ?: 500);
+    const double openings = OpeningsBalance(db());
+    QMap<QString, QString> closedMonths = ClosedMonths(db());
+    int closings = 0;
 
     for (int n = 0; n < count; ++n) {
         SCOPED_TRACE(testing::Message() << "bill " << n);
+        // The period's work between the bills.
+        QString period;
+        if (n == count * 2 / 3)
+            period = bills.CloseYear();
+        else if (n % 1000 == 999)
+            period = bills.CloseMonth(), ++closings;
+        else if (n % 1000 == 299 && closings % 2 == 1)
+            period = bills.ReopenMonth();
+        ASSERT_TRUE(period.isEmpty()) << period.toStdString();
         const QString refusal = bills.PostNext();
         ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
         const QStringList stock = bills.StockDifferences();
@@ -82,9 +128,16 @@ TEST_F(RandomPostingTest, CostsAndBooksFollowTheModelThroughRandomBills)
         ASSERT_TRUE(costs.isEmpty()) << costs.join(QLatin1Char('\n')).toStdString();
         const QStringList scores = bills.ScoreDifferences();
         ASSERT_TRUE(scores.isEmpty()) << scores.join(QLatin1Char('\n')).toStdString();
-        if (n % every == every - 1 || n == count - 1) {
+        if (n % every == every - 1 || n == count - 1 || n % 1000 == 999 || n % 1000 == 299 || n == count * 2 / 3) {
             const QStringList problems = TestSupport::BookProblems(db());
             ASSERT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+            ASSERT_NEAR(OpeningsBalance(db()), openings, 0.005) << "the openings' trial balance moved";
+            const QMap<QString, QString> now = ClosedMonths(db());
+            for (auto m = closedMonths.cbegin(); m != closedMonths.cend(); ++m)
+                if (now.contains(m.key()))
+                    ASSERT_EQ(now.value(m.key()).toStdString(), m.value().toStdString())
+                        << "the copy of closed month " << m.key().toStdString() << " changed";
+            closedMonths = now;
         }
     }
     std::cout << "random posting: " << bills.Refused() << " bills refused as the model said" << std::endl;
