@@ -174,6 +174,12 @@ void TqzStandInBillAction::InitConfig()
     BillConfig->HasPayment = type->payments;
     BillConfig->UseHopeDate = type->hopeDate;
     BillConfig->RefBillTypeCode = QString::fromLatin1(type->refBillCode);
+    // Sales and purchases (and their orders) may take their prices from a
+    // price bill of their side.
+    if (type->group == atSaleBill && type->inOut == -1)
+        BillConfig->RefPriceBillTypeCode = QStringLiteral("SalePrice");
+    else if (type->group == atPurchaseBill && type->inOut == 1)
+        BillConfig->RefPriceBillTypeCode = QStringLiteral("PurchasePrice");
     BillConfig->AllowEmptyDetail = type->kind == Settlement;
     BillConfig->HasBillExtra = type->partnerRequired;
     BillConfig->OutGoodsDetail = type->inOut == -1 || type->kind == Move;
