@@ -42,6 +42,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextBrowser>
@@ -341,6 +342,93 @@ TEST_F(qzClientFunctions, AClerkRunsEveryFunctionOfHisPermits)
     for (const char *function : {"系统维护/系统配置", "系统维护/用户权限", "系统管理/系统配置"})
         EXPECT_FALSE(ran.contains(Text(function))) << function;
     EXPECT_FALSE(HomeEntryShown(Text("系统配置")));
+}
+
+// The owner closes the month from 系统维护/月结存 and takes it back with
+// 反月结存, in the closings' dialog: the closed month's copy of each
+// account holds the balance the books had, which opens the next period,
+// and the stock account still holds the stock's money; the reopening
+// gives the accounts back the opening amounts they had.
+TEST_F(qzClientFunctions, TheOwnerClosesAndReopensTheMonthFromTheMenu)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *closing = nullptr;
+    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
+        if (menu && menu->Caption() == Text("系统维护"))
+            for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                if (item && item->Caption() == Text("月结存") && item->isVisible() && item->isEnabled())
+                    closing = item;
+    ASSERT_NE(closing, nullptr);
+
+    TestSupport::Database db(database);
+    const QString accounts = QStringLiteral("SELECT CODE_ || ':' || CAST(TOTALREMAIN AS NUMERIC(18, 2)) FROM ACCOUNT "
+                                            "WHERE SHOP_ID = 2 AND CODE_ IN ('1001', '1131', '1243') ORDER BY CODE_");
+    const QStringList before = TestSupport::Lines(database, accounts);
+    const QString openings = QStringLiteral("SELECT CODE_ || ':' || CAST(COALESCE(INIDEBIT, 0) - COALESCE(INICREDIT, 0) "
+                                            "AS NUMERIC(18, 2)) FROM ACCOUNT WHERE SHOP_ID = 2 "
+                                            "AND CODE_ IN ('1001', '1131', '1243') ORDER BY CODE_");
+    const QStringList openedWith = TestSupport::Lines(database, openings);
+    const QDate today = QDate::currentDate();
+    QStringList closedCopy, openedAfter, historyShown;
+    double stockMoney = 0, stockAccount = 0;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  ASSERT_EQ(w->objectName(), QStringLiteral("fmMonthBalance")) << DialogTest::Describe(w);
+                                  auto *end = w->findChild<QDateEdit *>(QStringLiteral("edEndDate"));
+                                  auto *close = w->findChild<QPushButton *>(QStringLiteral("btnBalance"));
+                                  auto *reopen = w->findChild<QPushButton *>(QStringLiteral("btnUnBalance"));
+                                  ASSERT_TRUE(end && close && reopen);
+                                  EXPECT_FALSE(reopen->isEnabled());
+                                  end->setDate(today);
+                                  close->click();
+                                  QApplication::processEvents();
+                                  auto *history = w->findChild<TcxGridDBTableView *>(QStringLiteral("cvHistory"));
+                                  for (int row = 0; row < history->model()->rowCount(); ++row)
+                                      historyShown << history->model()->index(row, 0).data().toString() + u' ' +
+                                                          history->model()->index(row, 1).data().toString();
+                                  TestSupport::ShotWhenAsked(w, "month-end-dialog");
+                                  closedCopy = TestSupport::Lines(
+                                      database,
+                                      QStringLiteral("SELECT M.CODE_ || ':' || CAST(M.TOTALREMAIN AS NUMERIC(18, 2)) "
+                                                     "FROM MONTHBALANCE M JOIN MONTHBALANCEHISTORY H ON H.ID_ = M.HISTORYID "
+                                                     "WHERE H.MOTION = 0 AND M.SHOP_ID = 2 "
+                                                     "AND M.CODE_ IN ('1001', '1131', '1243') ORDER BY M.CODE_"));
+                                  openedAfter = TestSupport::Lines(database, openings);
+                                  stockAccount = TestSupport::Value(database, QStringLiteral(
+                                      "SELECT TOTALREMAIN FROM ACCOUNT WHERE CODE_ = '1243' AND SHOP_ID = 2")).toDouble();
+                                  stockMoney = TestSupport::Value(database, QStringLiteral(
+                                      "SELECT SUM(S.COSTSUM) FROM STOCK S JOIN STOREHOUSE H ON H.ID_ = S.STOREHOUSE_ID "
+                                      "WHERE H.SHOP_ID = 2")).toDouble();
+                                  EXPECT_TRUE(reopen->isEnabled());
+                                  reopen->click();
+                                  QApplication::processEvents();
+                                  w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+                              },
+                              ModalAnswers::Button(0), ModalAnswers::Button(0), ModalAnswers::Button(0),
+                              ModalAnswers::Button(0)});
+        closing->trigger();
+        QApplication::processEvents();
+        const QString month = QStringLiteral("%1年%2月").arg(today.year()).arg(today.month());
+        EXPECT_EQ(answers.texts, (QStringList{Text("确定要月结存到%1吗？月结存时不能有其它客户端登录本账套。")
+                                                  .arg(today.toString(Text("yyyy年M月d日"))),
+                                              Text("月结存成功！"), Text("确定要反月结存“%1”吗？").arg(month),
+                                              Text("反月结存成功！")}));
+        EXPECT_EQ(historyShown, QStringList{month + Text(" 月结存")});
+    }
+    // The closed month holds the balances as they stood; they open the
+    // next period; the stock account holds the stock's money.
+    EXPECT_EQ(closedCopy, before);
+    EXPECT_EQ(openedAfter, before);
+    EXPECT_NEAR(stockAccount, stockMoney, 0.005);
+    EXPECT_EQ(TestSupport::Lines(database, accounts), before);
+    // Reopened: a reopening row, no copy, the openings as before.
+    EXPECT_EQ(TestSupport::Lines(database, QStringLiteral("SELECT MOTION || ':' || IIF(UNBALANCEID > 0, 1, 0) || ':' || "
+                                                          "CAST(ENDDATE AS DATE) FROM MONTHBALANCEHISTORY ORDER BY CD_, MOTION")),
+              (QStringList{QStringLiteral("0:0:") + today.toString(Qt::ISODate),
+                           QStringLiteral("1:1:") + today.toString(Qt::ISODate)}));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM MONTHBALANCE")), 0);
+    EXPECT_EQ(TestSupport::Lines(database, openings), openedWith);
 }
 
 // The stock query as the clerk, who may not see costs, runs it from the

@@ -1,9 +1,11 @@
 #include "qzSystemActions.h"
 
 #include "fuChangePassword.h"
+#include "fuMonthBalance.h"
 #include "fuOpenBusiness.h"
 #include "fuSystemConfig.h"
 #include "fuUserPermit.h"
+#include "fuYearBalance.h"
 
 #include "qzActionManager.h"
 #include "qzClientClasses.h"
@@ -26,6 +28,43 @@ bool TqzOpenBusinessAction::Execute()
 {
     TqzNonFormAction::Execute();
     return TfmOpenBusiness::Execute();
+}
+
+void TqzOpenBooksAction::UpdateActionUIStatus(const TqzActionClass &cls, bool &enabled, bool &visible,
+                                              bool &needBusinessOpened)
+{
+    TqzNonFormAction::UpdateActionUIStatus(cls, enabled, visible, needBusinessOpened);
+    needBusinessOpened = !ClientConfig()->BusinessOpened;
+    visible = visible && ClientConfig()->BusinessOpened;
+    enabled = enabled && visible;
+}
+
+void TqzMonthBalanceAction::RegisterSelf(const TqzActionClass &cls)
+{
+    ActionRepository()->RegisterAction(qzSystemIds::MonthBalance, QStringLiteral("月结存"), cls, nullptr, atSystem);
+}
+
+bool TqzMonthBalanceAction::Execute()
+{
+    TqzNonFormAction::Execute();
+    return TfmMonthBalance::Execute();
+}
+
+void TqzUnMonthBalanceAction::RegisterSelf(const TqzActionClass &cls)
+{
+    ActionRepository()->RegisterAction(qzSystemIds::UnMonthBalance, QStringLiteral("反月结存"), cls, nullptr,
+                                       atSystem);
+}
+
+void TqzYearBalanceAction::RegisterSelf(const TqzActionClass &cls)
+{
+    ActionRepository()->RegisterAction(qzSystemIds::YearBalance, QStringLiteral("年结存"), cls, nullptr, atSystem);
+}
+
+bool TqzYearBalanceAction::Execute()
+{
+    TqzNonFormAction::Execute();
+    return TfmYearBalance::Execute();
 }
 
 void TqzChangePasswordAction::RegisterSelf(const TqzActionClass &cls)
@@ -68,6 +107,8 @@ bool TqzUserPermitAction::Execute()
 
 std::vector<const TqzActionClass *> SystemActionClasses()
 {
-    return {&ActionClassOf<TqzOpenBusinessAction>(), &ActionClassOf<TqzChangePasswordAction>(),
-            &ActionClassOf<TqzSystemConfigAction>(), &ActionClassOf<TqzUserPermitAction>()};
+    return {&ActionClassOf<TqzOpenBusinessAction>(),   &ActionClassOf<TqzMonthBalanceAction>(),
+            &ActionClassOf<TqzUnMonthBalanceAction>(), &ActionClassOf<TqzYearBalanceAction>(),
+            &ActionClassOf<TqzChangePasswordAction>(), &ActionClassOf<TqzSystemConfigAction>(),
+            &ActionClassOf<TqzUserPermitAction>()};
 }
