@@ -499,7 +499,8 @@ void TqzBillActionForm::storeHouseChanged()
 }
 
 // Entering the grid checks the connection and gives an empty bill its
-// first line; leaving it posts the line, or drops a line without goods.
+// first line (not a grid that takes no new lines, as the hand-back's);
+// leaving it posts the line, or drops a line without goods.
 void TqzBillActionForm::gridEnter()
 {
     TqzBillActionHandler *h = m_handler;
@@ -509,8 +510,8 @@ void TqzBillActionForm::gridEnter()
         return;
     try {
         Framework()->CheckConnection();
-        if (cdsBillDetail.Active() && cdsBillDetail.IsEmpty() && h->HasPermits({ptNew, ptEdit}) &&
-            h->BillStatus == bsNormal) {
+        if (cdsBillDetail.Active() && cdsBillDetail.IsEmpty() && cvBillDetail->ShowInsertingRow &&
+            h->HasPermits({ptNew, ptEdit}) && h->BillStatus == bsNormal) {
             if (!cvBillDetail->DataTable())
                 cvBillDetail->SetDataTable(&cdsBillDetail);
             cdsBillDetail.Append();
