@@ -661,7 +661,8 @@ TEST_F(qzClientFunctions, TheHomePageShowsEveryCaptionWhole)
             if (!picture->isVisible())
                 continue;
             const int text = picture->fontMetrics().horizontalAdvance(picture->text());
-            EXPECT_GE(picture->width(), text + 4) << picture->text().toStdString();
+            // The style draws the caption inside margins of its own.
+            EXPECT_GE(picture->width(), text + 12) << picture->text().toStdString();
         }
         if (group->Caption() == Text("出库管理"))
             TestSupport::ScreenShotWhenAsked("item12-home-pictures");

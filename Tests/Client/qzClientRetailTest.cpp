@@ -465,9 +465,13 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
             ASSERT_EQ(w->objectName(), QStringLiteral("fmRetailPickup")) << DialogTest::Describe(w);
             auto *bills = w->findChild<QTableWidget *>(QStringLiteral("gdBills"));
             ASSERT_NE(bills, nullptr);
-            for (int row = 0; row < bills->rowCount(); ++row)
+            for (int row = 0; row < bills->rowCount(); ++row) {
                 listed << bills->item(row, 1)->text() + u' ' + bills->item(row, 2)->text() + u' ' +
                               bills->item(row, 3)->text();
+                // The code is shown whole, not cut short.
+                EXPECT_GE(bills->columnWidth(1), bills->fontMetrics().horizontalAdvance(bills->item(row, 1)->text()) + 6);
+            }
+            TestSupport::ShotWhenAsked(w, "pickup-list");
             QTest::keyClick(bills, Qt::Key_Return);
         }});
         Key(till, Qt::Key_F6);

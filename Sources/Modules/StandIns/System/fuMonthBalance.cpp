@@ -127,9 +127,9 @@ void TfmMonthBalance::Refresh()
     cvHistory->SetDataTable(m_history.get());
     if (cvHistory->ColumnCount() == 0)
         for (const auto &[field, title, width] :
-             {std::tuple{"NAME_", "名称", 150}, std::tuple{"BALANCETYPE", "类型", 80},
-              std::tuple{"BEGINDATE", "开始日期", 100}, std::tuple{"ENDDATE", "截止日期", 100},
-              std::tuple{"CD_", "操作时间", 150}, std::tuple{"REMARK", "备注", 200}})
+             {std::tuple{"NAME_", "名称", 120}, std::tuple{"BALANCETYPE", "类型", 70},
+              std::tuple{"BEGINDATE", "开始日期", 90}, std::tuple{"ENDDATE", "截止日期", 90},
+              std::tuple{"CD_", "操作时间", 140}, std::tuple{"REMARK", "备注", 160}})
             if (m_history->FindField(QString::fromLatin1(field))) {
                 TcxGridDBColumn *column = cvHistory->CreateColumn(QString::fromLatin1(field), QString::fromUtf8(title));
                 column->SetWidth(width);
