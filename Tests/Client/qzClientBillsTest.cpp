@@ -32,6 +32,7 @@
 #include "dxLayoutControl.h"
 #include "frxClass.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -512,6 +513,23 @@ TEST_F(qzClientBills, PrintingWithoutAPrinterOffersThePrintDialogWithAPdfFile)
     const QString text = TestSupport::PdfText(pdf);
     EXPECT_TRUE(text.contains(Text("采购入库单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("19.00"))) << text.toStdString();
+
+    // 打印 again does not overwrite that file without a word: the dialog
+    // shows it again, and cancelling leaves it as it was.
+    const QDateTime written = QFileInfo(pdf).lastModified();
+    QString offered;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<QPrintDialog *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            offered = dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->text();
+            dialog->reject();
+        }});
+        purchase.Action("actPrint")->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(offered, pdf);
+    EXPECT_EQ(QFileInfo(pdf).lastModified(), written);
 }
 
 // Qt's own dialogs speak the client's Chinese whatever the machine's
@@ -654,6 +672,8 @@ TEST_F(qzClientBills, ASaleReturnTakesTheCustomersPostedSale)
     ASSERT_NE(sale.bill, nullptr);
     TypeBill(sale, QStringLiteral("K001"), QStringLiteral("30"), QString());
     ASSERT_FALSE(HasFatalFailure());
+    // 成交金额 shows the lines' total before the bill is saved.
+    EXPECT_EQ(sale.Edit("edTotalMoney")->Text(), QStringLiteral("71.25"));
     SaveAndPost(sale);
     const QString saleCode = sale.Handler()->BillCode;
     window->CloseAllWindows();

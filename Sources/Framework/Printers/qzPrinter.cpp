@@ -607,7 +607,10 @@ bool TqzPrinter::PrintPages(const TfrxPreparedPages &pages, QWidget *parent)
         return dialog.exec() == QDialog::Accepted;
     };
     bool asked = false;
-    if (ClientConfig()->PromptWhenPrinting || (AskForPrinter && noSuchPrinter(device))) {
+    // A file printed before is not overwritten without the dialog, where
+    // the user sees its name and may choose another.
+    const bool overwrites = device.outputFormat() == QPrinter::PdfFormat && QFile::exists(device.outputFileName());
+    if (ClientConfig()->PromptWhenPrinting || (AskForPrinter && (noSuchPrinter(device) || overwrites))) {
         if (!ask())
             return false;
         asked = true;
