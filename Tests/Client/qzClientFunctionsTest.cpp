@@ -33,6 +33,7 @@
 
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 #include <QtWidgets/QGraphicsTextItem>
@@ -43,6 +44,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextBrowser>
@@ -429,6 +431,46 @@ TEST_F(qzClientFunctions, TheOwnerClosesAndReopensTheMonthFromTheMenu)
                            QStringLiteral("1:1:") + today.toString(Qt::ISODate)}));
     EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM MONTHBALANCE")), 0);
     EXPECT_EQ(TestSupport::Lines(database, openings), openedWith);
+}
+
+// 系统维护/账套备份 backs the profile up into the file the owner names
+// under the server's home; a name without ".WBK" is refused in the
+// server's words and nothing is written.
+TEST_F(qzClientFunctions, TheOwnerBacksTheProfileUpFromTheMenu)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *backup = nullptr;
+    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
+        if (menu && menu->Caption() == Text("系统维护"))
+            for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                if (item && item->Caption() == Text("账套备份") && item->isVisible() && item->isEnabled())
+                    backup = item;
+    ASSERT_NE(backup, nullptr);
+    const QString name = QStringLiteral("owner-%1.WBK").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString file = QDir(ServerTest::Home()).filePath(name);
+    const auto answer = [](const QString &typed) {
+        return [typed](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            dialog->setTextValue(typed);
+            dialog->accept();
+        };
+    };
+    {
+        ModalAnswers answers({answer(QStringLiteral("owner.txt")), ModalAnswers::Button(0)});
+        backup->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("备份文件<owner.txt>的扩展名必须是.WBK！")});
+    }
+    {
+        ModalAnswers answers({answer(name), ModalAnswers::Button(0)});
+        backup->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("账套备份成功！")});
+    }
+    EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+    QFile::remove(file);
 }
 
 // The stock query as the clerk, who may not see costs, runs it from the

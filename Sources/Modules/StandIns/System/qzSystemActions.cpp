@@ -9,6 +9,17 @@
 
 #include "qzActionManager.h"
 #include "qzClientClasses.h"
+#include "qzClientUtils.h"
+#include "qzFramework.h"
+
+#include "qzLibrary_Intf.h"
+
+#include "qzExceptions.h"
+
+#include "TROBinMessage.h"
+
+#include <QtCore/QScopeGuard>
+#include <QtWidgets/QInputDialog>
 
 void TqzOpenBusinessAction::RegisterSelf(const TqzActionClass &cls)
 {
@@ -67,6 +78,39 @@ bool TqzYearBalanceAction::Execute()
     return TfmYearBalance::Execute();
 }
 
+void TqzProfileBackupAction::RegisterSelf(const TqzActionClass &cls)
+{
+    ActionRepository()->RegisterAction(qzSystemIds::ProfileBackup, QStringLiteral("账套备份"), cls, nullptr, atSystem);
+}
+
+bool TqzProfileBackupAction::Execute()
+{
+    TqzNonFormAction::Execute();
+    QInputDialog dialog;
+    dialog.setObjectName(QStringLiteral("fmProfileBackup"));
+    dialog.setWindowTitle(QStringLiteral("账套备份"));
+    dialog.setLabelText(QStringLiteral("备份账套“%1”到文件（服务器主目录下的相对路径，扩展名.WBK；\n"
+                                       "不填则由服务器命名并存入备份目录）：")
+                            .arg(ClientConfig()->ProfileName));
+    dialog.setOkButtonText(QStringLiteral("备份"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    try {
+        TqzClientUtils::BeginWait();
+        const auto restore = qScopeGuard([] { TqzClientUtils::EndWait(); });
+        CoqzService::Create(std::make_shared<TROBinMessage>(), Framework()->GetChannel())
+            ->BackupProfile(ClientConfig()->ProfileName, dialog.textValue().trimmed());
+    } catch (const EqzAbort &) {
+        throw;
+    } catch (const std::exception &failure) {
+        TqzClientUtils::ShowTip(TqzClientUtils::GetErrorMessage(QString::fromUtf8(failure.what())));
+        return false;
+    }
+    TqzClientUtils::ShowTip(QStringLiteral("账套备份成功！"));
+    return true;
+}
+
 void TqzChangePasswordAction::RegisterSelf(const TqzActionClass &cls)
 {
     ActionRepository()->RegisterAction(qzSystemIds::ChangePassword, QStringLiteral("修改密码"), cls, nullptr, atSystem);
@@ -109,6 +153,6 @@ std::vector<const TqzActionClass *> SystemActionClasses()
 {
     return {&ActionClassOf<TqzOpenBusinessAction>(),   &ActionClassOf<TqzMonthBalanceAction>(),
             &ActionClassOf<TqzUnMonthBalanceAction>(), &ActionClassOf<TqzYearBalanceAction>(),
-            &ActionClassOf<TqzChangePasswordAction>(), &ActionClassOf<TqzSystemConfigAction>(),
-            &ActionClassOf<TqzUserPermitAction>()};
+            &ActionClassOf<TqzProfileBackupAction>(), &ActionClassOf<TqzChangePasswordAction>(),
+            &ActionClassOf<TqzSystemConfigAction>(), &ActionClassOf<TqzUserPermitAction>()};
 }

@@ -19,6 +19,7 @@ inline constexpr qint64 YearBalance = 10304;    // "年结存"
 inline constexpr qint64 SystemConfig = 10306;   // "系统配置"
 inline constexpr qint64 ChangePassword = 10311; // "修改密码"
 inline constexpr qint64 UserPermit = 10312;     // "用户权限"
+inline constexpr qint64 ProfileBackup = 10313;  // "账套备份"
 } // namespace qzSystemIds
 
 // Shown while the business is not opened, and only then.
@@ -86,6 +87,17 @@ public:
 };
 
 class TqzYearBalanceAction : public TqzOpenBooksAction
+{
+    Q_OBJECT
+public:
+    static void RegisterSelf(const TqzActionClass &cls);
+    bool Execute() override;
+};
+
+// A backup of the profile the user works on, into a file the server
+// names in its backup folder or one he names under the server's home
+// (".WBK"); the server takes it from any logged-in user.
+class TqzProfileBackupAction : public TqzNonFormAction
 {
     Q_OBJECT
 public:
