@@ -15,12 +15,16 @@
 
 #include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "BaseInfoObjects/qzBaseInfoPrinter.h"
+#include "Actions/qzQueryActions.h"
+#include "Printers/qzQueryPrinter.h"
+#include "fuPreview.h"
 #include "BookInvariants.h"
 #include "PdfText.h"
 #include "RandomPosting.h"
 #include "TestDatabase.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
+#include "qzFormIntf.h"
 #include "qzFrameworkHooks.h"
 #include "qzWarnAction.h"
 
@@ -43,6 +47,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
@@ -559,6 +564,77 @@ TEST_F(qzClientFunctions, TheListsPrintWithTheTemplatesStyles)
         EXPECT_TRUE(text.contains(Text(list.row))) << text.toStdString();
         window->CloseAllWindows();
         QApplication::processEvents();
+    }
+}
+
+// A query prints as shipped, with no style of the owner's: 打印预览 of
+// 库存数量查询 shows the grid's columns, the bar codes whole and the money
+// in its decimals, and 打印 prints the same to the printer (a PDF file).
+TEST_F(qzClientFunctions, AQueryPrintsAndPreviewsWithoutAStyleOfItsOwn)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    ClientConfig()->PromptWhenPrinting = false;
+    for (const QPointer<TdxBarItem> &button : window->barToolBar->ItemLinks())
+        if (button && button->objectName() == QStringLiteral("tbStock"))
+            button->trigger();
+    QApplication::processEvents();
+    QWidget *page = window->pcMain->currentWidget();
+    ASSERT_NE(page->findChild<QAction *>(QStringLiteral("actQuery")), nullptr);
+    page->findChild<QAction *>(QStringLiteral("actQuery"))->trigger();
+    QApplication::processEvents();
+    TqzQueryActionHandler *query = nullptr;
+    for (QObject *object = page; object && !query; object = object->parent())
+        if (auto *form = qobject_cast<IqzQueryForm *>(object))
+            query = qobject_cast<TqzQueryActionHandler *>(form->GetActionObject());
+    if (!query)
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (auto *form = qobject_cast<IqzQueryForm *>(w); form && !query)
+                query = qobject_cast<TqzQueryActionHandler *>(form->GetActionObject());
+    ASSERT_NE(query, nullptr);
+
+    const QString exported = folder->filePath(QStringLiteral("stock-preview.pdf"));
+    const QString printed = folder->filePath(QStringLiteral("stock-printed.pdf"));
+    int pages = 0;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  auto *preview = qobject_cast<TfmPreview *>(w);
+                                  ASSERT_NE(preview, nullptr) << DialogTest::Describe(w);
+                                  pages = int(preview->Report()->PreparedPages().Count());
+                                  TestSupport::ShotWhenAsked(w, "query-preview");
+                                  preview->actExportPdf->trigger();
+                                  DialogTest::Dismiss(w);
+                              },
+                              [&](QWidget *w) {
+                                  auto *dialog = qobject_cast<QFileDialog *>(w);
+                                  ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+                                  DialogTest::Choose(dialog, exported);
+                              }});
+        QAction *preview = page->findChild<QAction *>(QStringLiteral("actPreview"));
+        ASSERT_NE(preview, nullptr);
+        preview->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_GE(pages, 1);
+    ASSERT_NE(query->Printer, nullptr);
+    query->Printer->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
+    query->Printer->PrintDevice().setOutputFileName(printed);
+    {
+        ModalAnswers answers({});
+        page->findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+        QApplication::processEvents();
+    }
+    for (const QString &file : {exported, printed}) {
+        const QString text = TestSupport::PdfText(file);
+        EXPECT_TRUE(text.contains(Text("库存数量查询"))) << text.toStdString();
+        // 可乐: its whole bar code, 240 at 1.60, 384.00.
+        QString line;
+        for (const QString &row : text.split(u'\n'))
+            if (row.contains(QStringLiteral("6901234560015")))
+                line = row.simplified();
+        EXPECT_TRUE(line.contains(QStringLiteral(" 1.60 ")) || line.endsWith(QStringLiteral(" 1.60"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("384.00"))) << line.toStdString();
     }
 }
 

@@ -1004,6 +1004,11 @@ void TqzTemplateCreator::CreatePageHeader()
     }
 }
 
+TfrxBand *TqzTemplateCreator::AddBand(TfrxBandType type, double height)
+{
+    return addTemplateBand(GetReport(), MainPage, type, height);
+}
+
 void TqzTemplateCreator::CreateDataBands()
 {
     MasterData = addTemplateBand(GetReport(), MainPage, TfrxBandType::MasterData, kTemplateRowHeight);

@@ -258,6 +258,8 @@ protected:
     TfrxDBDataset *Detail = nullptr;
     // A named text object of font size 9 on the band.
     TfrxMemoView *AddMemo(TfrxBand *band, double left, double top, double width, double height);
+    // A band of the type on the main page, of that height.
+    TfrxBand *AddBand(TfrxBandType type, double height);
 };
 
 class TqzBillTemplateCreator : public TqzTemplateCreator
