@@ -612,6 +612,10 @@ TEST_F(qzClientBills, TheFocusedLineIsDeletedFromTheMenuAndWithCtrlDelete)
     addLine(QStringLiteral("YL002"), QStringLiteral("2"));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(LineCodes(sale.bill), (QStringList{QStringLiteral("YL001"), QStringLiteral("YL002")}));
+    // Drinks keep a shelf life: their batch and its dates are shown.
+    for (const char *column : {"cvBillDetailBatchCode", "cvBillDetailMadeDate", "cvBillDetailOverDate"})
+        EXPECT_TRUE(ClientTest::Within(3000, [&] { return sale.bill->GetGridColumnByName(QLatin1String(column))->Visible(); }))
+            << column;
 
     // A right click on the first line, 删除明细 in the menu, 是.
     TcxGridDBTableView *view = sale.bill->GetDetailView();
