@@ -388,6 +388,11 @@ void TqzBillActionForm::deleteRecord()
     if (!h)
         return;
     h->DeleteCurrentRecord();
+    // The handler asked (a no stopped here) and took the line's serial
+    // numbers; the line goes unless the bill is not the user's to change.
+    if (!cdsBillDetail.Active() || cdsBillDetail.IsEmpty() || !h->HasPermit(ptEdit) || !CanModifyBill())
+        return;
+    cdsBillDetail.Delete();
     if (cdsBillDetail.State() != TDADatasetState::Browse && cdsBillDetail.Active())
         cdsBillDetail.Post();
     cvBillDetail->RefreshRows();

@@ -444,8 +444,6 @@ void TqzBillActionHandler::DeleteCurrentRecord()
         if (id > 0)
             ClearSequenceCode(id);
     }
-    // The focused line goes (a line not yet posted is dropped).
-    lines->Delete();
 }
 
 void TqzBillActionHandler::ClearSequenceCode(qint64 lineId)

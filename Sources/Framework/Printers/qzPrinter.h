@@ -200,6 +200,8 @@ protected:
     virtual QString LocalStyleChild() const { return QString(); }
 
 private:
+    // The PDF file the user last chose in the print dialog.
+    QString m_chosenFile;
     void removeLocalStyle(QDomElement &formats, QDomElement &action);
     bool locateStyle(const QString &field, const QVariant &value);
     void writeReportIntoStyle(const QString &file);

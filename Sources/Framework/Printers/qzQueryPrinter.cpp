@@ -501,8 +501,10 @@ double columnsWidth(const QList<const TcxGridDBColumn *> &columns)
 void TqzQueryTemplateCreator::InitPage()
 {
     TqzTemplateCreator::InitPage();
+    // The page is chosen before anything is missed: the datasets are
+    // asked for by the steps that need them.
     auto *printer = qobject_cast<TqzQueryPrinter *>(Printer);
-    TfrxDBDataset *detail = GetDetailDataSet();
+    TfrxDBDataset *detail = GetFrxDataSet(GetHandler()->GetActionName());
     if (printer && detail && columnsWidth(printedColumns(*printer, *detail)) > MainPage->PrintableWidth() - 2 * kMargin)
         MainPage->Landscape = true;
 }
