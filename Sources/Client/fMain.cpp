@@ -27,6 +27,7 @@
 #include "dxNavBar.h"
 #include "qzUtils.h"
 
+#include <algorithm>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -653,7 +654,9 @@ void TfmMain::createHomePage()
                 picture->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
                 picture->setIconSize(QSize(48, 48));
                 picture->setAutoRaise(true);
-                picture->setMinimumWidth(96);
+                // Wide enough for the whole caption in the font the
+                // desktop gives it, with the style's margins beside it.
+                picture->setMinimumWidth(std::max(96, picture->fontMetrics().horizontalAdvance(name) + 24));
                 // The pictures have no menu of their own.
                 picture->setContextMenuPolicy(Qt::NoContextMenu);
                 connect(picture, &QToolButton::clicked, this,

@@ -292,7 +292,7 @@ void TfmPaymentTypeEditor::DoBeforePost(TDADataTable &table)
         Abort();
     }
     const TDAField &money = table.FieldByName(QStringLiteral("MONEY"));
-    if (money.IsNull() || money.AsFloat() < 0) {
+    if (money.IsNull() || (money.AsFloat() < 0 && !AllowNegative)) {
         ShowTip(QStringLiteral("金额不能小于零或等于空值,请检查!"));
         Abort();
     }

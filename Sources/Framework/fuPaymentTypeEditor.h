@@ -51,6 +51,9 @@ public:
     QString Summary;
     double Total = 0;
     qint64 BillId = 0;
+    // Amounts below zero are money paid back (a bill whose amount may be
+    // negative); otherwise they are refused.
+    bool AllowNegative = false;
     TGetIdEvent OnGetNewId;
 
     // A row per payment type in use, its amount 0.

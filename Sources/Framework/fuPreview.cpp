@@ -11,6 +11,8 @@
 
 #include "cxXlsWorkbook.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtCore/QEvent>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QContextMenuEvent>
@@ -166,6 +168,10 @@ void TfmPreview::refreshPages()
 void TfmPreview::ShowReport()
 {
     refreshPages();
+    // The pages are to be read: the window takes most of the screen, not
+    // the few pixels its tool bar asks for.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 0.9);
     exec();
 }
 

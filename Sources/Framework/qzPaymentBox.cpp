@@ -152,6 +152,7 @@ void TqzPaymentBox::DoButtonClick(int)
     dialog.SetDataSource(DataSource);
     dialog.SetListSource(ListSource);
     dialog.BillId = billTable && billTable->Active() ? billTable->FieldByName(QStringLiteral("ID_")).Value().toLongLong() : 0;
+    dialog.AllowNegative = refundsAllowed();
     dialog.OnGetNewId = OnGetNewId;
     dialog.SetCanEdit(!rows->ReadOnly());
     PaymentTableHooks hooks(rows);
@@ -225,6 +226,13 @@ QStringList TqzPaymentBox::entries()
     return list;
 }
 
+// A bill whose amount edit takes amounts below zero pays money back.
+bool TqzPaymentBox::refundsAllowed() const
+{
+    const auto *spin = m_fastEdit ? qobject_cast<const TcxSpinEditProperties *>(m_fastEdit->Properties()) : nullptr;
+    return spin && spin->MinValue < 0;
+}
+
 void TqzPaymentBox::RefreshDisplayText()
 {
     SetEditValue(QVariant());
@@ -264,6 +272,7 @@ void TqzPaymentBox::DoFastEditValueChanged(TcxCustomEdit *sender)
     TfmPaymentTypeEditor &dialog = TfmPaymentTypeEditor::Instance();
     const auto free = qScopeGuard([] { TfmPaymentTypeEditor::Free(); });
     dialog.BillId = billTable->FieldByName(QStringLiteral("ID_")).Value().toLongLong();
+    dialog.AllowNegative = refundsAllowed();
     dialog.OnGetNewId = OnGetNewId;
     PaymentTableHooks hooks(rows);
     hooks.HandTo(dialog);

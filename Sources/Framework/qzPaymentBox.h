@@ -65,6 +65,7 @@ protected:
 
 private:
     QStringList entries();
+    bool refundsAllowed() const;
     TDADataTable *payments() const;
     TDADataTable *bill() const;
     TDADataTable *types() const;

@@ -355,11 +355,13 @@ INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
    store house -1. A take-in puts each item taken in there (at no cost:
    it is the customer's) and lends the replacement out of its store house;
    a lent replacement stays on the stock account (1243) until it is sold.
-   A repair bill takes the materials used out of stock into the cost of
-   sales; the hand-back bill takes the item out of the repair stock, puts
-   a returned replacement back, books a sold one's cost into the cost of
-   sales and charges the repair's money to the customer as other income
-   (5102); repair goods are moved out of, lost from and found in the
+   The advance paid at take-in is the customer's money (1131, against the
+   account of the payment). A repair bill takes the materials used out of
+   stock into the cost of sales and charges its fees to the customer as
+   other income (5102); the hand-back bill takes the item out of the
+   repair stock, puts a returned replacement back, books a sold one's cost
+   into the cost of sales and its price as other income, and what the
+   customer pays or is paid back (P_REPAIRMONEY); repair goods are moved out of, lost from and found in the
    repair stock as other goods are (96_RepairPosting.sql). */
 INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
   SELECT ID_, TRIM(C), TRIM(I), NULLIF(TRIM(A), ''), S FROM (
@@ -373,7 +375,13 @@ INSERT INTO BILLPOSTRULE (ID_, BILLTYPECODE, ITEM, ACCOUNTCODE, SIGN)
     UNION ALL SELECT 5364, 'SALEPRICEPROTECT', 'PAID', '', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5371, 'ACCOUNTCREDENCE', 'VOUCHER', '', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5381, 'REPAIRIN', 'STOCK', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5382, 'REPAIRIN', 'RECIEVE', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5383, 'REPAIRIN', 'LEFT', '1131', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5384, 'REPAIRIN', 'PAID', '', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5391, 'DOREPAIR', 'STOCK', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5394, 'DOREPAIR', 'RECIEVE', '', 1 FROM RDB$DATABASE
+    UNION ALL SELECT 5395, 'DOREPAIR', 'TOTAL', '5102', -1 FROM RDB$DATABASE
+    UNION ALL SELECT 5396, 'DOREPAIR', 'LEFT', '1131', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5392, 'DOREPAIR', 'COSTOUT', '5401', 1 FROM RDB$DATABASE
     UNION ALL SELECT 5393, 'DOREPAIR', 'COSTOUT', '1243', -1 FROM RDB$DATABASE
     UNION ALL SELECT 5401, 'REPAIROVER', 'RECIEVE', '', 1 FROM RDB$DATABASE

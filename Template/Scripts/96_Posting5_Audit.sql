@@ -5,7 +5,7 @@
  * the serial numbers it renames (P_RENAMESEQUENCE) and the declarations
  * of the settlement and repair steps whose bodies follow in
  * 96_SettlementPosting.sql and 96_RepairPosting.sql (P_POSTSETTLEMENT,
- * P_REPAIRSTOCKLINES, P_REPAIRSERIALS).
+ * P_REPAIRSTOCKLINES, P_REPAIRSERIALS, P_REPAIRMONEY).
  */
 
 SET TERM ^ ;
@@ -53,6 +53,18 @@ END^
 CREATE PROCEDURE P_REPAIRSERIALS (ABILLID BIGINT, ASIGN SMALLINT)
 AS
 BEGIN
+END^
+
+/* The money of the repair bills, booked as the repair goes (its body in
+   96_RepairPosting.sql): of the bill's total ATOTAL, BOOKED is what the
+   repair's earlier bills booked already, and PAID the money paid with
+   the bill. */
+CREATE PROCEDURE P_REPAIRMONEY (ABILLID BIGINT, ATCODE VARCHAR(60), ATOTAL NUMERIC(18, 4))
+RETURNS (BOOKED NUMERIC(18, 4), PAID NUMERIC(18, 4))
+AS
+BEGIN
+  BOOKED = 0;
+  PAID = 0;
 END^
 
 /* A step of P_AUDITBILL_EX: the red word of a copy (SPECIALID its
@@ -901,6 +913,7 @@ DECLARE FREIGHT NUMERIC(18, 4) = 0;
 DECLARE CARRIERID BIGINT;
 DECLARE FREIGHTINCOST SMALLINT = 0;
 DECLARE CREDENCEPARTNER BIGINT;
+DECLARE BOOKED NUMERIC(18, 4) = 0;
 BEGIN
   ERRORTEXT = '';
   SELECT B.BILLSTATUS, B.BILLDATE, UPPER(TRIM(T.CODE_)), COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2),
@@ -1026,7 +1039,11 @@ BEGIN
   IF (TOTAL IS NULL) THEN
     SELECT COALESCE(SUM(TOTALMONEY), 0) FROM BILLDETAIL WHERE BILL_ID = :ABILLID INTO :TOTAL;
   SELECT COALESCE(SUM(MONEY), 0) FROM BILLPAYMENT WHERE BILL_ID = :ABILLID INTO :PAID;
-  OPENMONEY = TOTAL - PAID - LOGISTICSMONEY;
+  /* A repair books its money as it goes: what its earlier bills booked
+     is not booked again. */
+  IF (TYPECODE IN ('REPAIRIN', 'DOREPAIR', 'REPAIROVER')) THEN
+    EXECUTE PROCEDURE P_REPAIRMONEY(:ABILLID, :TYPECODE, :TOTAL) RETURNING_VALUES :BOOKED, :PAID;
+  OPENMONEY = TOTAL - BOOKED - PAID - LOGISTICSMONEY;
   /* The tax of the lines, in the direction of the bill's money: input tax
      of goods bought, output tax of goods sold (a line taken back the
      other way). Lines that move no goods either way (price protections,
@@ -1160,7 +1177,7 @@ BEGIN
 
   /* The credences, balanced. */
   EXECUTE PROCEDURE P_AUDITCREDENCES(:ABILLID, :TYPECODE, :SHOPID, :PARTNERID, :CREDENCEPARTNER, :CARRIERID,
-                                     :STOREDCODE, :TOTAL, :TAXSUM, :OPENMONEY, :LOGISTICSMONEY, :FREIGHT, :COSTIN,
+                                     :STOREDCODE, :TOTAL - :BOOKED, :TAXSUM, :OPENMONEY, :LOGISTICSMONEY, :FREIGHT, :COSTIN,
                                      :COSTOUT, :AGENCYCOST, :FILLDIFF);
   EXECUTE PROCEDURE P_ACCOUNT_ROLLUP(:SHOPID);
 

@@ -1,6 +1,7 @@
 /*
  * The stock side of the repair take-in bill (维修接件单, REPAIRIN) and the
- * repair hand-back bill (维修取件单, REPAIROVER). Goods under repair lie in
+ * repair hand-back bill (维修取件单, REPAIROVER), and the money of these
+ * and of the repair bill (维修单, DOREPAIR) at the end. Goods under repair lie in
  * the repair stock, store house -1.
  *
  *   Take-in: each line is one task; its item (the line's goods and
@@ -247,6 +248,88 @@ BEGIN
       ELSE
         DELETE FROM SEQUENCESTOCK WHERE GOODSID = :GOODSID AND SEQUENCECODE = :SEQCODE AND STOREHOUSEID = :STORE;
     END
+  END
+END^
+
+/* The money of a repair, booked as it goes (P_AUDITBILL_EX books TOTAL
+   less BOOKED by the type's rules, with PAID as the money paid):
+     Take-in: no sale; the advance (CURMONEY, the sum of the lines'
+       TOTALMONEY3) is paid in, by the bill's payment rows or, without
+       them, in the default payment type, and is the customer's.
+     Repair: its total is its parts (its lines) and its fee (HANDLEFEE),
+       charged to the customer as income.
+     Hand-back: its total (what is due) is the price of replacements sold
+       (its lines) less what is given up, plus the task's posted repair
+       fees less its advance, which the repair and the take-in booked;
+       what is paid with it (below zero: paid back) settles the rest.
+   A total or advance other than the bill's own figures is refused: the
+   bills were changed after they were made. */
+ALTER PROCEDURE P_REPAIRMONEY (ABILLID BIGINT, ATCODE VARCHAR(60), ATOTAL NUMERIC(18, 4))
+RETURNS (BOOKED NUMERIC(18, 4), PAID NUMERIC(18, 4))
+AS
+DECLARE EPS NUMERIC(18, 4) = 0.005;
+DECLARE ADVANCE NUMERIC(18, 4);
+DECLARE LINESUM NUMERIC(18, 4);
+DECLARE HEADMONEY NUMERIC(18, 4);
+DECLARE GIVEUP NUMERIC(18, 4);
+DECLARE FEE NUMERIC(18, 4);
+DECLARE TASKLINE BIGINT;
+DECLARE TYPEID BIGINT;
+DECLARE SHOPID BIGINT;
+DECLARE PAYMENTROWS INTEGER;
+BEGIN
+  BOOKED = 0;
+  SELECT COALESCE(SUM(MONEY), 0), COUNT(*) FROM BILLPAYMENT WHERE BILL_ID = :ABILLID INTO :PAID, :PAYMENTROWS;
+  SELECT ROUND(CAST(COALESCE(B.CURMONEY, 0) AS NUMERIC(18, 4)), 2), ROUND(CAST(COALESCE(B.HANDLEFEE, 0) AS NUMERIC(18, 4)), 2),
+         ROUND(CAST(COALESCE(B.GIVEUPMONEY, 0) AS NUMERIC(18, 4)), 2), B.REFORDERBILL_ID,
+         COALESCE(B.SRCSHOP_ID, T.SHOP_ID, 2)
+    FROM BILL B LEFT JOIN BILLTYPE T ON T.ID_ = B.BILLTYPE_ID
+    WHERE B.ID_ = :ABILLID
+    INTO :HEADMONEY, :FEE, :GIVEUP, :TASKLINE, :SHOPID;
+  SELECT COALESCE(SUM(ROUND(CAST(COALESCE(TOTALMONEY, 0) AS NUMERIC(18, 4)), 2)), 0),
+         COALESCE(SUM(ROUND(CAST(COALESCE(TOTALMONEY3, 0) AS NUMERIC(18, 4)), 2)), 0)
+    FROM BILLDETAIL WHERE BILL_ID = :ABILLID
+    INTO :LINESUM, :ADVANCE;
+
+  IF (ATCODE = 'REPAIRIN') THEN
+  BEGIN
+    BOOKED = ATOTAL;
+    IF (ABS(HEADMONEY - ADVANCE) >= EPS) THEN
+      EXCEPTION E_QZ_ERROR '预收金额与明细不符！';
+    IF (PAYMENTROWS = 0 AND ADVANCE <> 0) THEN
+    BEGIN
+      TYPEID = NULL;
+      SELECT FIRST 1 ID_ FROM PAYMENTTYPE
+        WHERE COALESCE(STOPED, 0) = 0 AND (SHOP_ID IS NULL OR SHOP_ID = :SHOPID)
+        ORDER BY COALESCE(ISDEFAULT, 0) DESC, ID_
+        INTO :TYPEID;
+      IF (TYPEID IS NULL) THEN
+        EXCEPTION E_QZ_ERROR '请先在基本信息中配置缺省支付方式!';
+      INSERT INTO BILLPAYMENT (ID_, CD_, MD_, BILL_ID, PAYMENTTYPE_ID, MONEY)
+        VALUES (GEN_ID(GEN_QUILLMERE_ID, 1), CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, :ABILLID, :TYPEID, :ADVANCE);
+      PAID = ADVANCE;
+    END
+    ELSE IF (ABS(PAID - ADVANCE) >= EPS) THEN
+      EXCEPTION E_QZ_ERROR '预收金额与明细不符！';
+  END
+  ELSE IF (ATCODE = 'DOREPAIR') THEN
+  BEGIN
+    IF (ABS(ATOTAL - LINESUM - FEE) >= EPS) THEN
+      EXCEPTION E_QZ_ERROR '维修单的费用总计与配件费用和维修费用不符！';
+  END
+  ELSE IF (ATCODE = 'REPAIROVER') THEN
+  BEGIN
+    /* The task's posted repair fees (not red-worded) and its advance. */
+    SELECT COALESCE(SUM(ROUND(CAST(COALESCE(TOTALMONEY, 0) AS NUMERIC(18, 4)), 2)), 0) FROM BILL
+      WHERE BILLTYPE_ID = 1677 AND REFORDERBILL_ID = :TASKLINE AND BILLSTATUS = 1
+        AND COALESCE(SPECIAL_ID, 0) = 0
+      INTO :FEE;
+    ADVANCE = 0;
+    SELECT ROUND(CAST(COALESCE(TOTALMONEY3, 0) AS NUMERIC(18, 4)), 2) FROM BILLDETAIL WHERE ID_ = :TASKLINE
+      INTO :ADVANCE;
+    BOOKED = FEE - ADVANCE;
+    IF (ABS(ATOTAL - (LINESUM - GIVEUP + BOOKED)) >= EPS) THEN
+      EXCEPTION E_QZ_ERROR '应收金额与维修费用不符，请重新生成维修取件单！';
   END
 END^
 

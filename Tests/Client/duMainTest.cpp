@@ -65,6 +65,26 @@ TEST(duMain, AServerThatNeverGreetsFailsTheCallWithTheConnectionHint)
     EXPECT_EQ(shown, Text(" 连接超时,请检查网络是否稳定！"));
 }
 
+// A server that is not running is told in the client's words, whatever
+// the machine's locale (C here, whose system texts are English).
+TEST(duMain, AStoppedServerIsToldInChinese)
+{
+    QTcpServer stopped;
+    ASSERT_TRUE(stopped.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = stopped.serverPort();
+    stopped.close();
+    TdmMain dataModule;
+    dataModule.ROChannel->SetHost(QStringLiteral("127.0.0.1"));
+    dataModule.ROChannel->SetPort(port);
+    QString shown;
+    try {
+        CoLoginService::Create(dataModule.ROMessage, dataModule.ROChannel)->IsUserLogin(0);
+    } catch (const EROException &e) {
+        shown = e.Message();
+    }
+    EXPECT_EQ(shown, Text("无法连接服务器 127.0.0.1:%1：连接被拒绝").arg(port));
+}
+
 TEST(duMain, ModuleLoadsShowOnTheSplashOnlyWhileItExists)
 {
     TdmMain dataModule;

@@ -32,6 +32,7 @@
 #include "dxLayoutControl.h"
 #include "frxClass.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -43,6 +44,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
@@ -94,9 +96,18 @@ protected:
     // The bill form the tool button opens.
     BillForm OpenBill(const char *button)
     {
+        return OpenBillBy([&] { ToolButton(button)->trigger(); }, button);
+    }
+    // The bill form of a function of the menus, by its name.
+    BillForm OpenFunction(const char *name)
+    {
+        return OpenBillBy([&] { ActionController()->ExecuteAction(Text(name)); }, name);
+    }
+    BillForm OpenBillBy(const std::function<void()> &open, const char *what)
+    {
         // The main window is the active one again after the dialogs.
         QApplication::setActiveWindow(window);
-        ToolButton(button)->trigger();
+        open();
         QApplication::processEvents();
         BillForm form;
         for (QWidget *w : window->pcMain->currentWidget()->findChildren<QWidget *>())
@@ -104,7 +115,7 @@ protected:
                 form = {bill, w};
                 break;
             }
-        EXPECT_NE(form.bill, nullptr) << button;
+        EXPECT_NE(form.bill, nullptr) << what;
         return form;
     }
 
@@ -502,6 +513,23 @@ TEST_F(qzClientBills, PrintingWithoutAPrinterOffersThePrintDialogWithAPdfFile)
     const QString text = TestSupport::PdfText(pdf);
     EXPECT_TRUE(text.contains(Text("采购入库单"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("19.00"))) << text.toStdString();
+
+    // 打印 again does not overwrite that file without a word: the dialog
+    // shows it again, and cancelling leaves it as it was.
+    const QDateTime written = QFileInfo(pdf).lastModified();
+    QString offered;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<QPrintDialog *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            offered = dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->text();
+            dialog->reject();
+        }});
+        purchase.Action("actPrint")->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(offered, pdf);
+    EXPECT_EQ(QFileInfo(pdf).lastModified(), written);
 }
 
 // Qt's own dialogs speak the client's Chinese whatever the machine's
@@ -555,6 +583,232 @@ TEST_F(qzClientBills, QtsOwnDialogsAreInChinese)
     EXPECT_EQ(cancel, Text("取消"));
 }
 
+// The codes of the bill's lines as its grid shows them.
+static QStringList LineCodes(IqzBillForm *bill)
+{
+    TcxGridDBTableView *view = bill->GetDetailView();
+    TcxGridDBColumn *code = bill->GetGridColumnByName(QStringLiteral("cvBillDetailGOODSCODE"));
+    QStringList codes;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        codes << view->model()->index(row, code->Index()).data().toString();
+    return codes;
+}
+
+// 删除明细 takes the focused line away: from the grid's menu on a right
+// click in a new sale, and with Ctrl+Del in a saved one; what is saved
+// then holds only the line left.
+TEST_F(qzClientBills, TheFocusedLineIsDeletedFromTheMenuAndWithCtrlDelete)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm sale = OpenBill("tbSale");
+    ASSERT_NE(sale.bill, nullptr);
+    TypeBill(sale, QStringLiteral("K001"), QStringLiteral("1"), QString());
+    const auto addLine = [&](const QString &code, const QString &qty) {
+        sale.Action("actNewRecord")->trigger();
+        QApplication::processEvents();
+        FormInput::TypeIntoCell(sale.bill, QStringLiteral("cvBillDetailGOODSCODE"), code);
+        FormInput::TypeIntoCell(sale.bill, QStringLiteral("cvBillDetailQTY"), qty);
+    };
+    addLine(QStringLiteral("YL002"), QStringLiteral("2"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(LineCodes(sale.bill), (QStringList{QStringLiteral("YL001"), QStringLiteral("YL002")}));
+    // Drinks keep a shelf life: their batch and its dates are shown.
+    for (const char *column : {"cvBillDetailBatchCode", "cvBillDetailMadeDate", "cvBillDetailOverDate"})
+        EXPECT_TRUE(ClientTest::Within(3000, [&] { return sale.bill->GetGridColumnByName(QLatin1String(column))->Visible(); }))
+            << column;
+
+    // A right click on the first line, 删除明细 in the menu, 是.
+    TcxGridDBTableView *view = sale.bill->GetDetailView();
+    const QPoint at =
+        view->visualRect(view->model()->index(0, sale.bill->GetGridColumnByName(QStringLiteral("cvBillDetailQTY"))->Index()))
+            .center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &click);
+    QApplication::processEvents();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction *remove = sale.Action("actDeleteRecord");
+    ASSERT_TRUE(menu->actions().contains(remove));
+    {
+        ModalAnswers answers({ModalAnswers::Button(0)});
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("是否确定删除当前明细信息?")});
+    }
+    EXPECT_EQ(LineCodes(sale.bill), QStringList{QStringLiteral("YL002")});
+
+    // Saved with cola again, then Ctrl+Del on the water's line; 否 keeps it.
+    addLine(QStringLiteral("YL001"), QStringLiteral("3"));
+    QWidget *focus = sale.Edit("edCustomCode")->InnerEdit();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    const qint64 id = sale.Handler()->BillId;
+    TestSupport::Database db(database);
+    ASSERT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM BILLDETAIL WHERE BILL_ID = ?"), {id}), 2);
+    for (const int answer : {1, 0}) {
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        ModalAnswers answers({ModalAnswers::Button(answer)});
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("是否确定删除当前明细信息?")});
+        EXPECT_EQ(LineCodes(sale.bill),
+                  answer == 1 ? (QStringList{QStringLiteral("YL002"), QStringLiteral("YL001")}) : QStringList{QStringLiteral("YL001")});
+    }
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(TestSupport::Lines(database, QStringLiteral("SELECT GOODS_ID, CAST(QTY AS INTEGER) FROM BILLDETAIL "
+                                                          "WHERE BILL_ID = %1").arg(id)),
+              QStringList{QStringLiteral("%1|3").arg(kCola)});
+    // Three colas at the customer's 2.375.
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {id}).toDouble(), 7.13, 0.006);
+}
+
+// 调单 in a sale return lists the customer's posted sales; the one chosen
+// fills the return, which posts with the books sound.
+TEST_F(qzClientBills, ASaleReturnTakesTheCustomersPostedSale)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm sale = OpenBill("tbSale");
+    ASSERT_NE(sale.bill, nullptr);
+    TypeBill(sale, QStringLiteral("K001"), QStringLiteral("30"), QString());
+    ASSERT_FALSE(HasFatalFailure());
+    // 成交金额 shows the lines' total before the bill is saved.
+    EXPECT_EQ(sale.Edit("edTotalMoney")->Text(), QStringLiteral("71.25"));
+    SaveAndPost(sale);
+    const QString saleCode = sale.Handler()->BillCode;
+    window->CloseAllWindows();
+
+    const BillForm giveBack = OpenFunction("销售退货单");
+    ASSERT_NE(giveBack.bill, nullptr);
+    FormInput::TypeInto(giveBack.Edit("edPartner"), QStringLiteral("K001"));
+    FormInput::TypeInto(giveBack.Edit("edStoreHouse"), QStringLiteral("01"));
+    FormInput::TypeInto(giveBack.Edit("edOperator"), QStringLiteral("001"));
+    QStringList listed;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            // The bills listed, the first chosen with all its lines ticked.
+            auto *bills = w->findChild<TcxGridDBTableView *>(QStringLiteral("cvBills"));
+            auto *lines = w->findChild<TcxGridDBTableView *>(QStringLiteral("cvLines"));
+            ASSERT_TRUE(bills && lines) << DialogTest::Describe(w);
+            for (int row = 0; row < bills->model()->rowCount(); ++row)
+                listed << GridCell(bills, Text("单据编号"), bills->model()->index(row, 0).data().toString(),
+                                   Text("单据编号")) +
+                              u'|' +
+                              GridCell(bills, Text("单据编号"), bills->model()->index(row, 0).data().toString(),
+                                       Text("往来单位"));
+            bills->setCurrentIndex(bills->model()->index(0, 0));
+            QApplication::processEvents();
+            for (int row = 0; row < lines->model()->rowCount(); ++row) {
+                const QModelIndex check = lines->model()->index(row, 0);
+                if (check.data(Qt::CheckStateRole).toInt() != Qt::Checked)
+                    lines->model()->setData(check, Qt::Checked, Qt::CheckStateRole);
+            }
+            w->findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        }});
+        giveBack.Action("actRefBill")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    // The newest first, all of them the customer's.
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.first(), saleCode + u'|' + Text("东方便利店"));
+    for (const QString &bill : std::as_const(listed))
+        EXPECT_TRUE(bill.endsWith(u'|' + Text("东方便利店"))) << bill.toStdString();
+    TDADataTable *lines = giveBack.Handler()->GetDetailDataSet();
+    ASSERT_EQ(LineCodes(giveBack.bill), QStringList{QStringLiteral("YL001")});
+    lines->First();
+    EXPECT_NEAR(lines->FieldByName(QStringLiteral("QTY")).AsFloat(), 30, 1e-9);
+    // A return takes no price bill.
+    EXPECT_FALSE(giveBack.Action("actRefPriceBill")->isEnabled());
+    SaveAndPost(giveBack);
+    EXPECT_EQ(giveBack.Handler()->BillStatus, bsAudited);
+    TestSupport::Database db(database);
+    EXPECT_NEAR(db.Value(QStringLiteral("SELECT TOTALMONEY FROM BILL WHERE ID_ = ?"), {giveBack.Handler()->BillId}).toDouble(),
+                71.25, 0.001);
+    ExpectBooksBalance("the sale return", true);
+}
+
+// F12 on a serial goods' line of a saved bill shows its numbers; on other
+// goods it says why it shows none.
+TEST_F(qzClientBills, F12ShowsTheSerialNumbersOfTheLine)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm purchase = NewPurchase();
+    ASSERT_NE(purchase.bill, nullptr);
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<TfmSequenceCode *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            dialog->edFreecode->setFocus();
+            QTest::keyClicks(dialog->edFreecode, QStringLiteral("SN3001"));
+            QTest::keyClick(dialog->edFreecode, Qt::Key_Return);
+            dialog->actOk->trigger();
+        }});
+        FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailGOODSCODE"), QStringLiteral("SM001"));
+    }
+    FormInput::TypeIntoCell(purchase.bill, QStringLiteral("cvBillDetailPRICE"), QStringLiteral("1500"));
+    SaveAndPost(purchase);
+    ASSERT_EQ(purchase.Handler()->BillStatus, bsAudited);
+
+    TcxGridDBTableView *view = purchase.bill->GetDetailView();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QStringList numbers;
+    bool readOnly = false;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *dialog = qobject_cast<TfmSequenceCode *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            for (dialog->cdsMain->First(); !dialog->cdsMain->Eof(); dialog->cdsMain->Next())
+                numbers << dialog->cdsMain->FieldByName(QStringLiteral("SEQUENCECODE")).AsString();
+            readOnly = dialog->cdsMain->ReadOnly();
+            DialogTest::Dismiss(w);
+        }});
+        QTest::keyClick(view, Qt::Key_F12);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(numbers, QStringList{QStringLiteral("SN3001")});
+    EXPECT_TRUE(readOnly);
+    window->CloseAllWindows();
+
+    // Cola keeps no serial numbers.
+    const BillForm cola = SavedPurchase();
+    ASSERT_NE(cola.bill, nullptr);
+    cola.bill->GetDetailView()->setFocus();
+    ModalAnswers answers({ModalAnswers::Button(0)});
+    QTest::keyClick(cola.bill->GetDetailView(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_EQ(answers.texts, QStringList{Text("非序列号管理商品不能查看序列号!")});
+}
+
+// A transfer is typed in the order it shows: Enter in 调出仓库 goes on to
+// 调入仓库, then to 经手人; the date is not touched.
+TEST_F(qzClientBills, ATransfersStoreHousesAreTypedInTheirOrder)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm move = OpenFunction("调拨单");
+    ASSERT_NE(move.bill, nullptr);
+    const QDate today = move.Handler()->GetBillDataSet()->FieldByName(QStringLiteral("BILLDATE")).AsDateTime().date();
+    TcxCustomEdit *source = move.Edit("edSrcStoreHouse");
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->InnerEdit()->hasFocus());
+    FormInput::TypeInto(source, QStringLiteral("01"));
+    EXPECT_TRUE(move.Edit("edStoreHouse")->InnerEdit()->hasFocus()) << DialogTest::Describe(QApplication::focusWidget());
+    FormInput::Type(QApplication::focusWidget(), QStringLiteral("02"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    TDADataTable *bill = move.Handler()->GetBillDataSet();
+    EXPECT_EQ(bill->FieldByName(QStringLiteral("SRCSTOREHOUSE_ID")).AsLargeInt(), kMainStore);
+    EXPECT_EQ(bill->FieldByName(QStringLiteral("DESTSTOREHOUSE_ID")).AsLargeInt(), kShopStore);
+    EXPECT_EQ(bill->FieldByName(QStringLiteral("BILLDATE")).AsDateTime().date(), today);
+    ModalAnswers answers({ModalAnswers::Button(1)});
+    window->CloseAllWindows();
+}
+
 } // namespace
 
 namespace {
@@ -601,6 +855,71 @@ TEST_F(qzClientBillsAsClerk, AClerksDraftIsSavedAsHisDraftAndPostedByHim)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT BILLSTATUS || ':' || AUDITOR_ID FROM BILL WHERE ID_ = ?"), {id}).toString(),
               QStringLiteral("1:10101"));
     ExpectBooksBalance("the clerk's purchase", false);
+}
+
+// 张三 without 可修改销售单价 (kept when the permits are read again at
+// his login): the sale's price and amount cells take nothing, the price
+// saved is the goods' own; the cost he may not see is no cell to type
+// into either. His purchases' prices stay his to type.
+class qzClientBillsWithoutSalePrices : public qzClientBills
+{
+protected:
+    void SetUp() override
+    {
+        database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBillsPrices.WDB"));
+        TestSupport::Exec(database, QStringLiteral("INSERT INTO USERPERMIT (ID_, NAME_, \"VALUE\", USERID) "
+                                                   "VALUES (990001, '%1', '0', 10101)")
+                                        .arg(Text("可修改销售单价")));
+        ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
+        folder = ClientTest::NewProgramFolder();
+        window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAs(Text("张三"), kClerkPassword));
+    }
+};
+
+TEST_F(qzClientBillsWithoutSalePrices, TheSalesPriceAndTheHiddenCostTakeNoTyping)
+{
+    ASSERT_NE(window, nullptr);
+    const BillForm sale = OpenBill("tbSale");
+    ASSERT_NE(sale.bill, nullptr);
+    TypeBill(sale, QStringLiteral("K001"), QStringLiteral("1"), QString());
+    ASSERT_FALSE(HasFatalFailure());
+    TcxGridDBTableView *view = sale.bill->GetDetailView();
+    const auto editable = [&](const BillForm &form, const char *column) {
+        TcxGridDBColumn *found = form.bill->GetGridColumnByName(QLatin1String(column));
+        return found && (form.bill->GetDetailView()->model()->flags(form.bill->GetDetailView()->model()->index(0, found->Index())) &
+                         Qt::ItemIsEditable);
+    };
+    for (const char *column : {"cvBillDetailPRICE", "cvBillDetailDiscPrice", "cvBillDetailTOTALMONEY",
+                               "cvBillDetailDetailSum", "cvBillDetailCOSTPRICE"})
+        EXPECT_FALSE(editable(sale, column)) << column;
+    EXPECT_TRUE(editable(sale, "cvBillDetailQTY"));
+    // Typing over the price changes nothing: no editor opens.
+    TcxGridDBColumn *price = sale.bill->GetGridColumnByName(QStringLiteral("cvBillDetailPRICE"));
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, price->Index()));
+    FormInput::Type(view, QStringLiteral("3.5"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NEAR(sale.Handler()->GetDetailDataSet()->FieldByName(QStringLiteral("PRICE")).AsFloat(), 2.5, 1e-9);
+    TcxGridDBColumn *cost = sale.bill->GetGridColumnByName(QStringLiteral("cvBillDetailCOSTPRICE"));
+    EXPECT_EQ(cost->GetPropertyValue(QStringLiteral("DisplayFormat")).toString(), QStringLiteral("***"));
+    QWidget *focus = sale.Edit("edCustomCode")->InnerEdit();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_NEAR(TestSupport::Value(database, QStringLiteral("SELECT PRICE FROM BILLDETAIL WHERE BILL_ID = ?"),
+                                   {sale.Handler()->BillId})
+                    .toDouble(),
+                2.5, 1e-9);
+    window->CloseAllWindows();
+
+    const BillForm purchase = OpenBill("tbPurchase");
+    ASSERT_NE(purchase.bill, nullptr);
+    TypeBill(purchase, QStringLiteral("G001"), QStringLiteral("1"), QStringLiteral("1.9"));
+    EXPECT_TRUE(editable(purchase, "cvBillDetailPRICE"));
+    EXPECT_NEAR(purchase.Handler()->GetDetailDataSet()->FieldByName(QStringLiteral("PRICE")).AsFloat(), 1.9, 1e-9);
+    ModalAnswers answers({ModalAnswers::Button(1)});
+    window->CloseAllWindows();
 }
 
 } // namespace

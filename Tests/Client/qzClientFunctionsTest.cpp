@@ -15,12 +15,16 @@
 
 #include "BaseInfoObjects/qzBaseInfoAction.h"
 #include "BaseInfoObjects/qzBaseInfoPrinter.h"
+#include "Actions/qzQueryActions.h"
+#include "Printers/qzQueryPrinter.h"
+#include "fuPreview.h"
 #include "BookInvariants.h"
 #include "PdfText.h"
 #include "RandomPosting.h"
 #include "TestDatabase.h"
 #include "qzActionController.h"
 #include "qzActionManager.h"
+#include "qzFormIntf.h"
 #include "qzFrameworkHooks.h"
 #include "qzWarnAction.h"
 
@@ -33,6 +37,7 @@
 
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 #include <QtWidgets/QGraphicsTextItem>
@@ -42,6 +47,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextBrowser>
@@ -343,6 +351,133 @@ TEST_F(qzClientFunctions, AClerkRunsEveryFunctionOfHisPermits)
     EXPECT_FALSE(HomeEntryShown(Text("系统配置")));
 }
 
+// The owner closes the month from 系统维护/月结存 and takes it back with
+// 反月结存, in the closings' dialog: the closed month's copy of each
+// account holds the balance the books had, which opens the next period,
+// and the stock account still holds the stock's money; the reopening
+// gives the accounts back the opening amounts they had.
+TEST_F(qzClientFunctions, TheOwnerClosesAndReopensTheMonthFromTheMenu)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *closing = nullptr;
+    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
+        if (menu && menu->Caption() == Text("系统维护"))
+            for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                if (item && item->Caption() == Text("月结存") && item->isVisible() && item->isEnabled())
+                    closing = item;
+    ASSERT_NE(closing, nullptr);
+
+    TestSupport::Database db(database);
+    const QString accounts = QStringLiteral("SELECT CODE_ || ':' || CAST(TOTALREMAIN AS NUMERIC(18, 2)) FROM ACCOUNT "
+                                            "WHERE SHOP_ID = 2 AND CODE_ IN ('1001', '1131', '1243') ORDER BY CODE_");
+    const QStringList before = TestSupport::Lines(database, accounts);
+    const QString openings = QStringLiteral("SELECT CODE_ || ':' || CAST(COALESCE(INIDEBIT, 0) - COALESCE(INICREDIT, 0) "
+                                            "AS NUMERIC(18, 2)) FROM ACCOUNT WHERE SHOP_ID = 2 "
+                                            "AND CODE_ IN ('1001', '1131', '1243') ORDER BY CODE_");
+    const QStringList openedWith = TestSupport::Lines(database, openings);
+    const QDate today = QDate::currentDate();
+    QStringList closedCopy, openedAfter, historyShown;
+    double stockMoney = 0, stockAccount = 0;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  ASSERT_EQ(w->objectName(), QStringLiteral("fmMonthBalance")) << DialogTest::Describe(w);
+                                  auto *end = w->findChild<QDateEdit *>(QStringLiteral("edEndDate"));
+                                  auto *close = w->findChild<QPushButton *>(QStringLiteral("btnBalance"));
+                                  auto *reopen = w->findChild<QPushButton *>(QStringLiteral("btnUnBalance"));
+                                  ASSERT_TRUE(end && close && reopen);
+                                  EXPECT_FALSE(reopen->isEnabled());
+                                  end->setDate(today);
+                                  close->click();
+                                  QApplication::processEvents();
+                                  auto *history = w->findChild<TcxGridDBTableView *>(QStringLiteral("cvHistory"));
+                                  for (int row = 0; row < history->model()->rowCount(); ++row)
+                                      historyShown << history->model()->index(row, 0).data().toString() + u' ' +
+                                                          history->model()->index(row, 1).data().toString();
+                                  TestSupport::ShotWhenAsked(w, "month-end-dialog");
+                                  closedCopy = TestSupport::Lines(
+                                      database,
+                                      QStringLiteral("SELECT M.CODE_ || ':' || CAST(M.TOTALREMAIN AS NUMERIC(18, 2)) "
+                                                     "FROM MONTHBALANCE M JOIN MONTHBALANCEHISTORY H ON H.ID_ = M.HISTORYID "
+                                                     "WHERE H.MOTION = 0 AND M.SHOP_ID = 2 "
+                                                     "AND M.CODE_ IN ('1001', '1131', '1243') ORDER BY M.CODE_"));
+                                  openedAfter = TestSupport::Lines(database, openings);
+                                  stockAccount = TestSupport::Value(database, QStringLiteral(
+                                      "SELECT TOTALREMAIN FROM ACCOUNT WHERE CODE_ = '1243' AND SHOP_ID = 2")).toDouble();
+                                  stockMoney = TestSupport::Value(database, QStringLiteral(
+                                      "SELECT SUM(S.COSTSUM) FROM STOCK S JOIN STOREHOUSE H ON H.ID_ = S.STOREHOUSE_ID "
+                                      "WHERE H.SHOP_ID = 2")).toDouble();
+                                  EXPECT_TRUE(reopen->isEnabled());
+                                  reopen->click();
+                                  QApplication::processEvents();
+                                  w->findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+                              },
+                              ModalAnswers::Button(0), ModalAnswers::Button(0), ModalAnswers::Button(0),
+                              ModalAnswers::Button(0)});
+        closing->trigger();
+        QApplication::processEvents();
+        const QString month = QStringLiteral("%1年%2月").arg(today.year()).arg(today.month());
+        EXPECT_EQ(answers.texts, (QStringList{Text("确定要月结存到%1吗？月结存时不能有其它客户端登录本账套。")
+                                                  .arg(today.toString(Text("yyyy年M月d日"))),
+                                              Text("月结存成功！"), Text("确定要反月结存“%1”吗？").arg(month),
+                                              Text("反月结存成功！")}));
+        EXPECT_EQ(historyShown, QStringList{month + Text(" 月结存")});
+    }
+    // The closed month holds the balances as they stood; they open the
+    // next period; the stock account holds the stock's money.
+    EXPECT_EQ(closedCopy, before);
+    EXPECT_EQ(openedAfter, before);
+    EXPECT_NEAR(stockAccount, stockMoney, 0.005);
+    EXPECT_EQ(TestSupport::Lines(database, accounts), before);
+    // Reopened: a reopening row, no copy, the openings as before.
+    EXPECT_EQ(TestSupport::Lines(database, QStringLiteral("SELECT MOTION || ':' || IIF(UNBALANCEID > 0, 1, 0) || ':' || "
+                                                          "CAST(ENDDATE AS DATE) FROM MONTHBALANCEHISTORY ORDER BY CD_, MOTION")),
+              (QStringList{QStringLiteral("0:0:") + today.toString(Qt::ISODate),
+                           QStringLiteral("1:1:") + today.toString(Qt::ISODate)}));
+    EXPECT_EQ(db.Count(QStringLiteral("SELECT COUNT(*) FROM MONTHBALANCE")), 0);
+    EXPECT_EQ(TestSupport::Lines(database, openings), openedWith);
+}
+
+// 系统维护/账套备份 backs the profile up into the file the owner names
+// under the server's home; a name without ".WBK" is refused in the
+// server's words and nothing is written.
+TEST_F(qzClientFunctions, TheOwnerBacksTheProfileUpFromTheMenu)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    TdxBarItem *backup = nullptr;
+    for (const QPointer<TdxBarItem> &menu : window->barMainMenu->ItemLinks())
+        if (menu && menu->Caption() == Text("系统维护"))
+            for (const QPointer<TdxBarItem> &item : menu->SubItems())
+                if (item && item->Caption() == Text("账套备份") && item->isVisible() && item->isEnabled())
+                    backup = item;
+    ASSERT_NE(backup, nullptr);
+    const QString name = QStringLiteral("owner-%1.WBK").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString file = QDir(ServerTest::Home()).filePath(name);
+    const auto answer = [](const QString &typed) {
+        return [typed](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+            dialog->setTextValue(typed);
+            dialog->accept();
+        };
+    };
+    {
+        ModalAnswers answers({answer(QStringLiteral("owner.txt")), ModalAnswers::Button(0)});
+        backup->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("备份文件<owner.txt>的扩展名必须是.WBK！")});
+    }
+    {
+        ModalAnswers answers({answer(name), ModalAnswers::Button(0)});
+        backup->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{Text("账套备份成功！")});
+    }
+    EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+    QFile::remove(file);
+}
+
 // The stock query as the clerk, who may not see costs, runs it from the
 // tool bar: costs and their sum show as "***", the quantities and their
 // sum in the quantity format.
@@ -429,6 +564,77 @@ TEST_F(qzClientFunctions, TheListsPrintWithTheTemplatesStyles)
         EXPECT_TRUE(text.contains(Text(list.row))) << text.toStdString();
         window->CloseAllWindows();
         QApplication::processEvents();
+    }
+}
+
+// A query prints as shipped, with no style of the owner's: 打印预览 of
+// 库存数量查询 shows the grid's columns, the bar codes whole and the money
+// in its decimals, and 打印 prints the same to the printer (a PDF file).
+TEST_F(qzClientFunctions, AQueryPrintsAndPreviewsWithoutAStyleOfItsOwn)
+{
+    Start(Text("超级用户"), kAdministratorPassword);
+    ASSERT_FALSE(HasFatalFailure());
+    ClientConfig()->PromptWhenPrinting = false;
+    for (const QPointer<TdxBarItem> &button : window->barToolBar->ItemLinks())
+        if (button && button->objectName() == QStringLiteral("tbStock"))
+            button->trigger();
+    QApplication::processEvents();
+    QWidget *page = window->pcMain->currentWidget();
+    ASSERT_NE(page->findChild<QAction *>(QStringLiteral("actQuery")), nullptr);
+    page->findChild<QAction *>(QStringLiteral("actQuery"))->trigger();
+    QApplication::processEvents();
+    TqzQueryActionHandler *query = nullptr;
+    for (QObject *object = page; object && !query; object = object->parent())
+        if (auto *form = qobject_cast<IqzQueryForm *>(object))
+            query = qobject_cast<TqzQueryActionHandler *>(form->GetActionObject());
+    if (!query)
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (auto *form = qobject_cast<IqzQueryForm *>(w); form && !query)
+                query = qobject_cast<TqzQueryActionHandler *>(form->GetActionObject());
+    ASSERT_NE(query, nullptr);
+
+    const QString exported = folder->filePath(QStringLiteral("stock-preview.pdf"));
+    const QString printed = folder->filePath(QStringLiteral("stock-printed.pdf"));
+    int pages = 0;
+    {
+        ModalAnswers answers({[&](QWidget *w) {
+                                  auto *preview = qobject_cast<TfmPreview *>(w);
+                                  ASSERT_NE(preview, nullptr) << DialogTest::Describe(w);
+                                  pages = int(preview->Report()->PreparedPages().Count());
+                                  TestSupport::ShotWhenAsked(w, "query-preview");
+                                  preview->actExportPdf->trigger();
+                                  DialogTest::Dismiss(w);
+                              },
+                              [&](QWidget *w) {
+                                  auto *dialog = qobject_cast<QFileDialog *>(w);
+                                  ASSERT_NE(dialog, nullptr) << DialogTest::Describe(w);
+                                  DialogTest::Choose(dialog, exported);
+                              }});
+        QAction *preview = page->findChild<QAction *>(QStringLiteral("actPreview"));
+        ASSERT_NE(preview, nullptr);
+        preview->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts, QStringList{});
+    }
+    EXPECT_GE(pages, 1);
+    ASSERT_NE(query->Printer, nullptr);
+    query->Printer->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
+    query->Printer->PrintDevice().setOutputFileName(printed);
+    {
+        ModalAnswers answers({});
+        page->findChild<QAction *>(QStringLiteral("actPrint"))->trigger();
+        QApplication::processEvents();
+    }
+    for (const QString &file : {exported, printed}) {
+        const QString text = TestSupport::PdfText(file);
+        EXPECT_TRUE(text.contains(Text("库存数量查询"))) << text.toStdString();
+        // 可乐: its whole bar code, 240 at 1.60, 384.00.
+        QString line;
+        for (const QString &row : text.split(u'\n'))
+            if (row.contains(QStringLiteral("6901234560015")))
+                line = row.simplified();
+        EXPECT_TRUE(line.contains(QStringLiteral(" 1.60 ")) || line.endsWith(QStringLiteral(" 1.60"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("384.00"))) << line.toStdString();
     }
 }
 
@@ -573,7 +779,8 @@ TEST_F(qzClientFunctions, TheHomePageShowsEveryCaptionWhole)
             if (!picture->isVisible())
                 continue;
             const int text = picture->fontMetrics().horizontalAdvance(picture->text());
-            EXPECT_GE(picture->width(), text + 4) << picture->text().toStdString();
+            // The style draws the caption inside margins of its own.
+            EXPECT_GE(picture->width(), text + 12) << picture->text().toStdString();
         }
         if (group->Caption() == Text("出库管理"))
             TestSupport::ScreenShotWhenAsked("item12-home-pictures");

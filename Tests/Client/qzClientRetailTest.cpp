@@ -465,9 +465,13 @@ TEST_F(qzClientRetail, ASaleHungUpIsPickedUpAtItsTerminalAndPaid)
             ASSERT_EQ(w->objectName(), QStringLiteral("fmRetailPickup")) << DialogTest::Describe(w);
             auto *bills = w->findChild<QTableWidget *>(QStringLiteral("gdBills"));
             ASSERT_NE(bills, nullptr);
-            for (int row = 0; row < bills->rowCount(); ++row)
+            for (int row = 0; row < bills->rowCount(); ++row) {
                 listed << bills->item(row, 1)->text() + u' ' + bills->item(row, 2)->text() + u' ' +
                               bills->item(row, 3)->text();
+                // The code is shown whole, not cut short.
+                EXPECT_GE(bills->columnWidth(1), bills->fontMetrics().horizontalAdvance(bills->item(row, 1)->text()) + 6);
+            }
+            TestSupport::ShotWhenAsked(w, "pickup-list");
             QTest::keyClick(bills, Qt::Key_Return);
         }});
         Key(till, Qt::Key_F6);
@@ -689,7 +693,19 @@ TEST_F(qzClientRetail, WithoutAPrinterTheReceiptsGoToFilesAfterOneQuestion)
         Key(till, Qt::Key_F12);
         EXPECT_EQ(answers.texts, QStringList{});
     }
-    EXPECT_FALSE(QFile::exists(folder->filePath(QStringLiteral("receipts/LS01-%1-0003.pdf").arg(day))));
+    const QString third = folder->filePath(QStringLiteral("receipts/LS01-%1-0003.pdf").arg(day));
+    EXPECT_FALSE(QFile::exists(third));
+    // F11 reprints it: the printer fails again and the files are offered
+    // once more; 否 prints nothing, 是 saves it and the receipts to come.
+    for (const int answer : {1, 0}) {
+        ModalAnswers answers({ModalAnswers::Button(answer)});
+        Key(till, Qt::Key_F11);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts.first().contains(Text("以后的小票是否保存为PDF文件"))) << answers.texts.first().toStdString();
+        EXPECT_EQ(QFile::exists(third), answer == 0);
+    }
+    EXPECT_EQ(ClientConfig()->ReceiptOutput, 1);
+    EXPECT_TRUE(TestSupport::PdfText(third).contains(QStringLiteral("LS01-%1-0003").arg(day)));
 }
 
 TEST_F(qzClientRetail, APriceByHandWithThePermitIsWhatTheServerPosts)

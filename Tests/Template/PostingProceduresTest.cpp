@@ -638,8 +638,6 @@ TEST_F(PostingProceduresTest, MoneyBillsPostTheirLinesAccountsPaymentsAndPartner
          {{QStringLiteral("5401"), -60}, {QStringLiteral("2121"), 40}, {QStringLiteral("1001"), 20}}, 0, -40},
         {"price protection for a customer, partly paid", kSalePriceProtect, kCustomer, {}, 10, 30,
          {{QStringLiteral("5101"), 30}, {QStringLiteral("1131"), -20}, {QStringLiteral("1001"), -10}}, -20, 0},
-        {"repair handed back, partly paid", kRepairOver, kCustomer, {}, 30, 80,
-         {{QStringLiteral("5102"), -80}, {QStringLiteral("1131"), 50}, {QStringLiteral("1001"), 30}}, 50, 0},
     };
     qint64 id = 100;
     for (const Case &c : cases) {
@@ -775,13 +773,24 @@ TEST_F(PostingProceduresTest, RepairGoodsMoveThroughTheRepairStock)
     EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 2, 1e-9);
     EXPECT_EQ(serialsIn(kRepairStock), QStringLiteral("SN-C1,SN-C2"));
 
-    // Materials used on a repair: 10 可乐 at 1.60 into the cost of sales.
-    bill(4, kDoRepair, daysAgo(0), kCustomer, 0);
+    // Materials used on the first phone's repair: 10 可乐 at 1.60 into the
+    // cost of sales; the parts' 50.00 are charged to the customer as
+    // income when the repair is posted.
+    bill(4, kDoRepair, daysAgo(0), kCustomer, 50);
+    exec(QStringLiteral("update bill set reforderbill_id = 31 where id_ = 4"));
     line(41, 4, kCola, 10, 5.0, -1);
     ASSERT_EQ(post(4), QString());
     EXPECT_NEAR(costOfLines(4), 16, 1e-9);
-    EXPECT_EQ(credences(4), (QMap<QString, double>{{QStringLiteral("5401"), 16}, {QStringLiteral("1243"), -16}}));
-    EXPECT_NEAR(receivable(kCustomer), 0, 1e-9);
+    EXPECT_EQ(credences(4), (QMap<QString, double>{{QStringLiteral("5401"), 16},
+                                                   {QStringLiteral("1243"), -16},
+                                                   {QStringLiteral("5102"), -50},
+                                                   {QStringLiteral("1131"), 50}}));
+    EXPECT_NEAR(receivable(kCustomer), 50, 1e-9);
+    // A repair whose total is not its parts and fee is refused.
+    bill(12, kDoRepair, daysAgo(0), kCustomer, 80);
+    line(121, 12, kCola, 1, 5.0, -1);
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 12, '', 0, 0)"))
+                    .contains(QStringLiteral("维修单的费用总计与配件费用和维修费用不符")));
 
     // Handed back: the phone leaves the repair stock; the first cola is
     // returned into the shop's store house at the cost it was lent with,
@@ -792,14 +801,23 @@ TEST_F(PostingProceduresTest, RepairGoodsMoveThroughTheRepairStock)
         line(id * 10 + 1, id, kCola, 1, 0, 1, kShopStore);
         exec(QStringLiteral("update billdetail set qty2 = ? where id_ = ?"), {sold, id * 10 + 1});
     };
+    // The first is due the repair's 50.00, booked with the repair: 30.00
+    // paid in cash leaves 20.00 owed. A due other than that is refused.
     handBack(5, 31, 80, 0);
+    EXPECT_TRUE(errorOf(QStringLiteral("execute procedure p_auditbill(0, 5, '', 0, 0)"))
+                    .contains(QStringLiteral("应收金额与维修费用不符")));
+    exec(QStringLiteral("update bill set totalmoney = 50 where id_ = 5"));
+    exec(QStringLiteral("insert into billpayment (id_, bill_id, paymenttype_id, money) values (51, 5, ?, 30)"), {kCash});
     ASSERT_EQ(post(5), QString());
+    EXPECT_NEAR(receivable(kCustomer), 20, 1e-9);
     EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 1, 1e-9);
     EXPECT_EQ(serialsIn(kRepairStock), QStringLiteral("SN-C2"));
     EXPECT_NEAR(stock(kCola, kShopStore).qty, 1, 1e-9);
     EXPECT_NEAR(stock(kCola, kShopStore).cost, 1.6, 1e-9);
-    EXPECT_EQ(credences(5), (QMap<QString, double>{{QStringLiteral("5102"), -80}, {QStringLiteral("1131"), 80}}));
+    EXPECT_EQ(credences(5), (QMap<QString, double>{{QStringLiteral("1001"), 30}, {QStringLiteral("1131"), -30}}));
+    // The second cola is sold for 3.00 with its phone.
     handBack(6, 32, 3, 1);
+    exec(QStringLiteral("update billdetail set totalmoney = 3 where id_ = 61"));
     ASSERT_EQ(post(6), QString());
     EXPECT_NEAR(stock(kPhone, kRepairStock).qty, 0, 1e-9);
     EXPECT_NEAR(stock(kCola, kShopStore).qty, 1, 1e-9);

@@ -260,6 +260,8 @@ private:
     void storePlaceButton(TcxCustomEdit *editor);
     bool batchColumnsEditable();
     void updateBatchColumns();
+    // Whether a line is of goods kept with a shelf life.
+    bool linesHaveShelfLife();
     void cellDblClick();
     // Actions (fuBillAction_Actions.cpp).
     void newRecord();
@@ -284,5 +286,8 @@ private:
     bool m_exiting = false;
     bool m_discRateArmed = false;
     bool m_fieldChanging = false;
+    // The bill whose goods with a shelf life brought the batch columns up
+    // (once a bill: the user may hide them again).
+    qint64 m_shelfLifeShownFor = 0;
     bool m_inGrid = false;
 };

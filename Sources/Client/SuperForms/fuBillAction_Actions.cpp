@@ -9,6 +9,7 @@
 #include "Actions/qzBillConfig.h"
 #include "Actions/qzBillDataObject.h"
 #include "Actions/qzBillGoodsList.h"
+#include "Actions/qzBillSequenceSupport.h"
 #include "qzROMapping.h"
 #include "Printers/qzBarCodePrinter.h"
 #include "Printers/qzPrinter.h"
@@ -148,7 +149,8 @@ void TqzBillActionForm::buildActions()
     SetOnExecute(actBarCodePrintStyle, [need] { need()->GetBarCodePrinter()->Design(); });
     actNewRecord = NewAction(QStringLiteral("actNewRecord"), QStringLiteral("增加明细[&A]"), {}, [this] { newRecord(); });
     actDeleteRecord =
-        NewAction(QStringLiteral("actDeleteRecord"), QStringLiteral("删除明细[&D]"), {}, [this] { deleteRecord(); });
+        NewAction(QStringLiteral("actDeleteRecord"), QStringLiteral("删除明细[&D]"),
+                  QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { deleteRecord(); });
     GridPopupMenu->addAction(actNewRecord);
     GridPopupMenu->addAction(actDeleteRecord);
     // Reference bills come with the bill module's reference-bill dialog.
@@ -156,9 +158,8 @@ void TqzBillActionForm::buildActions()
         TqzBillActionHandler *h = need();
         if (QWidget *first = GetFirstFocusControl())
             first->setFocus();
-        IqzBillSupport *support = Framework()->GetBillSupportInterface();
         TqzBillConfiguration *config = h->BillConfig;
-        if (!support || !support->RefBill(prices ? config->RefPriceBillTypeCode : config->RefBillTypeCode, nullptr))
+        if (!h->RefBill(prices ? config->RefPriceBillTypeCode : config->RefBillTypeCode))
             return;
         if (config->UseHopeDate)
             SetHopeDateFromPartner();
@@ -169,11 +170,20 @@ void TqzBillActionForm::buildActions()
     actCredenceView = NewAction(QStringLiteral("actCredenceView"), QStringLiteral("查看凭证"), {},
                                 [need] { need()->CredenceView(); });
     actSequenceView = NewAction(QStringLiteral("actSequenceView"), QStringLiteral("查看序列号"),
-                                QKeySequence(Qt::Key_F12), [need] {
+                                QKeySequence(Qt::Key_F12), [this, need] {
                                     TqzBillActionHandler *h = need();
                                     TqzGoodsInfo *goods = h->GoodsList ? h->GoodsList->CurGoodsInfo() : nullptr;
-                                    if (!goods || !goods->IsSequence())
+                                    if (!goods || !goods->IsSequence()) {
                                         TqzClientUtils::ShowTip(QStringLiteral("非序列号管理商品不能查看序列号!"));
+                                        return;
+                                    }
+                                    const TDAField *base = cdsBillDetail.FindField(QStringLiteral("BaseGoodsId"));
+                                    TqzBillSequenceProcessor *serials = h->SequenceProcessor();
+                                    if (!serials || (base && base->IsNull()))
+                                        return;
+                                    // The line's serial numbers in the entry dialog,
+                                    // read-only once the bill is posted.
+                                    serials->OnQtyDblClick(nullptr);
                                 });
     actSequenceFastInput =
         NewAction(QStringLiteral("actSequenceFastInput"), QStringLiteral("序列号快速录入"), QKeySequence(Qt::Key_F11),
@@ -282,8 +292,9 @@ void TqzBillActionForm::UpdateActions()
     actNewRecord->setEnabled(!cdsBillDetail.ReadOnly());
     actDeleteRecord->setEnabled(hasLines && !cdsBillDetail.ReadOnly());
     const bool refBill = h->HasPermits({ptEdit, ptNew, ptDelete}) && canModify && billOpen && normal;
-    actRefBill->setEnabled(refBill);
-    actRefPriceBill->setEnabled(refBill);
+    // A bill type that takes no bill of a kind offers no way to take one.
+    actRefBill->setEnabled(refBill && !h->BillConfig->RefBillTypeCode.isEmpty());
+    actRefPriceBill->setEnabled(refBill && !h->BillConfig->RefPriceBillTypeCode.isEmpty());
     actCredenceView->setEnabled((status == bsAudited || status == bsRedWord) && h->HasPermit(ptViewCredence));
     actSequenceView->setEnabled(hasLines);
     const TDAField *inOut = hasLines ? cdsBillDetail.FindField(QStringLiteral("InOut")) : nullptr;
@@ -377,6 +388,11 @@ void TqzBillActionForm::deleteRecord()
     if (!h)
         return;
     h->DeleteCurrentRecord();
+    // The handler asked (a no stopped here) and took the line's serial
+    // numbers; the line goes unless the bill is not the user's to change.
+    if (!cdsBillDetail.Active() || cdsBillDetail.IsEmpty() || !h->HasPermit(ptEdit) || !CanModifyBill())
+        return;
+    cdsBillDetail.Delete();
     if (cdsBillDetail.State() != TDADatasetState::Browse && cdsBillDetail.Active())
         cdsBillDetail.Post();
     cvBillDetail->RefreshRows();

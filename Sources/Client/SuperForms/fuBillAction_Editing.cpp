@@ -499,7 +499,8 @@ void TqzBillActionForm::storeHouseChanged()
 }
 
 // Entering the grid checks the connection and gives an empty bill its
-// first line; leaving it posts the line, or drops a line without goods.
+// first line (not a grid that takes no new lines, as the hand-back's);
+// leaving it posts the line, or drops a line without goods.
 void TqzBillActionForm::gridEnter()
 {
     TqzBillActionHandler *h = m_handler;
@@ -509,8 +510,8 @@ void TqzBillActionForm::gridEnter()
         return;
     try {
         Framework()->CheckConnection();
-        if (cdsBillDetail.Active() && cdsBillDetail.IsEmpty() && h->HasPermits({ptNew, ptEdit}) &&
-            h->BillStatus == bsNormal) {
+        if (cdsBillDetail.Active() && cdsBillDetail.IsEmpty() && cvBillDetail->ShowInsertingRow &&
+            h->HasPermits({ptNew, ptEdit}) && h->BillStatus == bsNormal) {
             if (!cvBillDetail->DataTable())
                 cvBillDetail->SetDataTable(&cdsBillDetail);
             cdsBillDetail.Append();
@@ -702,6 +703,29 @@ void TqzBillActionForm::updateBatchColumns()
         if (column->Properties())
             column->Properties()->ReadOnly = !editable;
     }
+    // Goods kept with a shelf life show their batch and its dates, hidden
+    // by default for the goods without one.
+    const qint64 billId = m_handler ? m_handler->BillId : 0;
+    if (config->IsGoodsBill && billId != 0 && billId != m_shelfLifeShownFor && linesHaveShelfLife()) {
+        m_shelfLifeShownFor = billId;
+        for (const char *name : {"cvBillDetailBatchCode", "cvBillDetailMadeDate", "cvBillDetailOverDate"})
+            GetGridColumnByName(QString::fromLatin1(name))->SetVisible(true);
+    }
+}
+
+bool TqzBillActionForm::linesHaveShelfLife()
+{
+    TqzBillActionHandler *h = m_handler;
+    const int field = cdsBillDetail.Active() ? cdsBillDetail.Fields().IndexOf(QStringLiteral("GOODS_ID")) : -1;
+    if (!h || !h->GoodsList || field < 0)
+        return false;
+    for (int row = 0; row < cdsBillDetail.RecordCount(); ++row) {
+        const QVariant goodsId = cdsBillDetail.RowValues(row).value(field);
+        const TqzGoodsInfo *goods = goodsId.isNull() ? nullptr : h->GoodsList->FindGoods(goodsId.toLongLong());
+        if (goods && goods->GuaranteeDays > 0)
+            return true;
+    }
+    return false;
 }
 
 // A double click on a batch cell that cannot be edited chooses the line's

@@ -297,6 +297,7 @@ void TqzBillActionHandler::InitControlsEditingStyle()
              "cvBillDetailTOTALMONEY2", "cvBillDetailTOTALMONEY3"},
             QStringLiteral("StyleMoney"));
     columns({"cvBillDetailQTY2", "cvBillDetailQTY3"}, QStringLiteral("StyleQty"));
+    lockGuardedColumns(form);
     // Lines recalculated as they are typed keep their total in TOTALMONEY:
     // the 小计 column shows it (without the recalculation the module's
     // DetailSum is the line's total, which the check copies there).
@@ -316,6 +317,34 @@ void TqzBillActionHandler::InitControlsEditingStyle()
             if (auto *spin = qobject_cast<TcxSpinEditProperties *>(edit->Properties());
                 spin && spin->DisplayFormat.isEmpty() && offered(QStringLiteral("StyleMoney")))
                 styles->SetControlEditingStyle(edit, QStringLiteral("StyleMoney"));
+}
+
+// What the user may not change is read-only in the lines: a cost he may
+// not see (it shows "***"), and the prices and amounts of a sale or a
+// purchase without the permit to change that side's prices (the goods'
+// price of the bill's kind stays the line's).
+void TqzBillActionHandler::lockGuardedColumns(IqzBillForm *form)
+{
+    const auto lock = [form](const char *name) {
+        if (TcxGridDBColumn *column = form->GetGridColumnByName(QString::fromLatin1(name)))
+            if (TcxCustomEditProperties *properties = column->Properties())
+                properties->ReadOnly = true;
+    };
+    for (const char *name : {"cvBillDetailCOSTPRICE", "cvBillDetailCOSTPRICE2", "cvBillDetailCOSTPRICE3"})
+        if (TcxGridDBColumn *column = form->GetGridColumnByName(QString::fromLatin1(name));
+            column && column->GetPropertyValue(QStringLiteral("DisplayFormat")).toString() == QLatin1String("***"))
+            lock(name);
+    const TqzUserPermit *permit = PermitController() ? PermitController()->UserPermit() : nullptr;
+    if (!permit || !BillConfig)
+        return;
+    const bool sale = BillConfig->IsBillType(QStringList{QStringLiteral("SaleOrder"), QStringLiteral("Sale"),
+                                                         QStringLiteral("SaleReturn"), QStringLiteral("SaleAndReturn")});
+    const bool purchase = BillConfig->IsBillType(
+        QStringList{QStringLiteral("PurchaseOrder"), QStringLiteral("Purchase"), QStringLiteral("PurchaseReturn")});
+    if ((sale && !permit->GetCanModifySalePrice()) || (purchase && !permit->GetCanModifyPurchasePrice()))
+        for (const char *name : {"cvBillDetailPRICE", "cvBillDetailDiscPrice", "cvBillDetailTaxPrice",
+                                 "cvBillDetailTOTALMONEY", "cvBillDetailDetailSum"})
+            lock(name);
 }
 
 qint64 TqzBillActionHandler::GetNewBillID()

@@ -355,6 +355,7 @@ private:
     void redWordPost(TqzBillPostInfo &info);
     void afterRedWord(QObject *newBillAction);
     void fillTables(const std::function<void(TDARemoteDataAdapter &)> &prepare);
+    void lockGuardedColumns(IqzBillForm *form);
     template <class T>
     T *make(const TqzHelperClass<T> &cls, std::unique_ptr<T> &holder);
 

@@ -70,6 +70,9 @@ bool TqzBillActionHandler::RefBill(const QString &refBillTypeCode)
     if (Recalc)
         Recalc->KeepPrices = !isRefPriceKind(refBillTypeCode);
     TqzRefBillObject refBill(refBillTypeCode);
+    // The bills to choose from are the bill's partner's, once one is chosen.
+    if (const TDAField *partner = bill->FindField(QStringLiteral("Partner_Id")); partner && !partner->IsNull())
+        refBill.BillData->PartnerId = partner->AsLargeInt();
     m_refBill = &refBill;
     TcxGridDBTableView *view = nullptr;
     const auto end = qScopeGuard([&] {

@@ -607,11 +607,19 @@ bool TqzPrinter::PrintPages(const TfrxPreparedPages &pages, QWidget *parent)
         return dialog.exec() == QDialog::Accepted;
     };
     bool asked = false;
-    if (ClientConfig()->PromptWhenPrinting || (AskForPrinter && noSuchPrinter(device))) {
+    // The file the user chose in the dialog is not printed over again
+    // without it, where he sees its name and may choose another.
+    const bool overwrites = device.outputFormat() == QPrinter::PdfFormat && !m_chosenFile.isEmpty() &&
+                            device.outputFileName() == m_chosenFile && QFile::exists(m_chosenFile);
+    if (ClientConfig()->PromptWhenPrinting || (AskForPrinter && (noSuchPrinter(device) || overwrites))) {
         if (!ask())
             return false;
         asked = true;
     }
+    const auto remember = qScopeGuard([&] {
+        if (asked)
+            m_chosenFile = device.outputFormat() == QPrinter::PdfFormat ? device.outputFileName() : QString();
+    });
     if (!AskForPrinter && noSuchPrinter(device))
         throw EqzError(QStringLiteral("没有可用的打印机"));
     try {
@@ -999,6 +1007,11 @@ void TqzTemplateCreator::CreatePageHeader()
         value->Text = fieldReference(header->UserName, alias);
         value->Frame = fsBottom;
     }
+}
+
+TfrxBand *TqzTemplateCreator::AddBand(TfrxBandType type, double height)
+{
+    return addTemplateBand(GetReport(), MainPage, type, height);
 }
 
 void TqzTemplateCreator::CreateDataBands()

@@ -200,6 +200,8 @@ protected:
     virtual QString LocalStyleChild() const { return QString(); }
 
 private:
+    // The PDF file the user last chose in the print dialog.
+    QString m_chosenFile;
     void removeLocalStyle(QDomElement &formats, QDomElement &action);
     bool locateStyle(const QString &field, const QVariant &value);
     void writeReportIntoStyle(const QString &file);
@@ -258,6 +260,8 @@ protected:
     TfrxDBDataset *Detail = nullptr;
     // A named text object of font size 9 on the band.
     TfrxMemoView *AddMemo(TfrxBand *band, double left, double top, double width, double height);
+    // A band of the type on the main page, of that height.
+    TfrxBand *AddBand(TfrxBandType type, double height);
 };
 
 class TqzBillTemplateCreator : public TqzTemplateCreator

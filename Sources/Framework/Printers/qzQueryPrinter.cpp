@@ -9,6 +9,7 @@
 #include "qzExceptions.h"
 
 #include "DADataTable.h"
+#include "cxEdit.h"
 #include "cxGrid.h"
 #include "cxGridBandedTableView.h"
 #include "frxClass.h"
@@ -16,6 +17,8 @@
 #include "frxPainter.h"
 
 #include <QtCore/QScopeGuard>
+
+#include <algorithm>
 #include <QtPrintSupport/QPrinter>
 
 namespace {
@@ -370,9 +373,21 @@ private:
     QString m_old;
 };
 
+void TqzQueryPrinter::LoadStyleOrGridLayout(qint64 styleId)
+{
+    if (styleId >= 0 || GetCurrentStyleId() > 0) {
+        LoadChosenStyle(styleId);
+        return;
+    }
+    Report->Clear();
+    InitReportDataSets();
+    ProcessAlias();
+    CreateTemplateReport();
+}
+
 void TqzQueryPrinter::DoPrintAction(bool preview, qint64 styleId)
 {
-    LoadChosenStyle(styleId);
+    LoadStyleOrGridLayout(styleId);
 
     TqzFilteredRows rows(*this);
 
@@ -415,7 +430,7 @@ void TqzQueryPrinter::DoPrintAction(bool preview, qint64 styleId)
 
 void TqzQueryPrinter::PrepareReport(qint64 styleId)
 {
-    LoadChosenStyle(styleId);
+    LoadStyleOrGridLayout(styleId);
     TqzFilteredRows rows(*this);
     PreparePreviewForm();
     InitReportDataSets();
@@ -448,4 +463,112 @@ TfrxDBDataset *TqzQueryTemplateCreator::GetDetailDataSet()
     if (!dataSet)
         throw EqzError(QStringLiteral("找不到查询数据集！") + name);
     return dataSet;
+}
+
+namespace {
+
+// The grid's shown columns bound to a field of the printed dataset.
+QList<const TcxGridDBColumn *> printedColumns(TqzQueryPrinter &printer, const TfrxDBDataset &detail)
+{
+    QList<const TcxGridDBColumn *> columns;
+    TcxGridDBTableView *view = printer.GetQueryView();
+    if (!view)
+        return columns;
+    const QStringList fields = detail.FieldNames();
+    for (int c = 0; c < view->ColumnCount(); ++c) {
+        const TcxGridDBColumn *column = view->Column(c);
+        if (column->Visible() && !column->FieldName.isEmpty() &&
+            fields.contains(printer.GetAliasFieldName(column->FieldName), Qt::CaseInsensitive))
+            columns << column;
+    }
+    std::sort(columns.begin(), columns.end(),
+              [](const TcxGridDBColumn *a, const TcxGridDBColumn *b) { return a->Index() < b->Index(); });
+    return columns;
+}
+
+constexpr double kMargin = 20;
+
+double columnsWidth(const QList<const TcxGridDBColumn *> &columns)
+{
+    double wanted = 0;
+    for (const TcxGridDBColumn *column : columns)
+        wanted += std::max(column->Width(), 40);
+    return wanted;
+}
+
+} // namespace
+
+void TqzQueryTemplateCreator::InitPage()
+{
+    TqzTemplateCreator::InitPage();
+    // The page is chosen before anything is missed: the datasets are
+    // asked for by the steps that need them.
+    auto *printer = qobject_cast<TqzQueryPrinter *>(Printer);
+    TfrxDBDataset *detail = GetFrxDataSet(GetHandler()->GetActionName());
+    if (printer && detail && columnsWidth(printedColumns(*printer, *detail)) > MainPage->PrintableWidth() - 2 * kMargin)
+        MainPage->Landscape = true;
+}
+
+void TqzQueryTemplateCreator::CreateDataBands()
+{
+    auto *printer = qobject_cast<TqzQueryPrinter *>(Printer);
+    Detail = GetDetailDataSet();
+    const QList<const TcxGridDBColumn *> columns =
+        printer && Detail ? printedColumns(*printer, *Detail) : QList<const TcxGridDBColumn *>();
+    if (columns.isEmpty()) {
+        TqzTemplateCreator::CreateDataBands();
+        return;
+    }
+    constexpr double kRowHeight = 25.9;
+    const double wanted = columnsWidth(columns);
+    const double room = MainPage->PrintableWidth() - 2 * kMargin;
+    const double scale = wanted > room ? room / wanted : 1.0;
+    MasterData = AddBand(TfrxBandType::MasterData, kRowHeight);
+    MasterData->DataSetName = Detail->UserName;
+    double left = kMargin;
+    for (const TcxGridDBColumn *column : columns) {
+        const double width = std::max(column->Width(), 40) * scale;
+        TfrxMemoView *memo = AddMemo(MasterData, left, 0, width, kRowHeight);
+        memo->DataSetName = Detail->UserName;
+        memo->DataField = printer->GetAliasFieldName(column->FieldName);
+        memo->Text = QStringLiteral("[%1.\"%2\"]").arg(Detail->UserName, memo->DataField);
+        memo->StretchMode = TfrxStretchMode::ActualHeight;
+        memo->WordWrap = true;
+        memo->VAlign = TfrxVAlign::Center;
+        memo->Frame = fsAll;
+        const QString format = column->GetPropertyValue(QStringLiteral("DisplayFormat")).toString();
+        if (qobject_cast<const TcxSpinEditProperties *>(column->Properties()) || column->RepositoryItem) {
+            memo->HAlign = TfrxHAlign::Right;
+            if (!format.isEmpty()) {
+                memo->FormatKind = TfrxFormatKind::Numeric;
+                memo->Format = format;
+            }
+        } else {
+            memo->HAlign = TfrxHAlign::Left;
+        }
+        left += width;
+    }
+    CreateDataHeader();
+}
+
+void TqzQueryTemplateCreator::CreateDataHeader()
+{
+    auto *printer = qobject_cast<TqzQueryPrinter *>(Printer);
+    const QList<const TcxGridDBColumn *> columns =
+        printer && Detail ? printedColumns(*printer, *Detail) : QList<const TcxGridDBColumn *>();
+    if (columns.isEmpty() || !MasterData) {
+        TqzTemplateCreator::CreateDataHeader();
+        return;
+    }
+    DataHeader = AddBand(TfrxBandType::Header, MasterData->Height);
+    const auto &cells = MasterData->Objects();
+    for (int k = 0; k < columns.size() && k < int(cells.size()); ++k) {
+        const TfrxView *cell = cells.at(size_t(k)).get();
+        TfrxMemoView *memo = AddMemo(DataHeader, cell->Left, cell->Top, cell->Width, cell->Height);
+        memo->Text = columns.at(k)->Caption();
+        memo->HAlign = TfrxHAlign::Center;
+        memo->VAlign = TfrxVAlign::Center;
+        memo->WordWrap = true;
+        memo->Frame = fsAll;
+    }
 }

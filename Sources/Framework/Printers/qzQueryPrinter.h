@@ -156,6 +156,9 @@ public:
 protected:
     // Prints, or previews, in the style (-1: the current one).
     virtual void DoPrintAction(bool preview, qint64 styleId);
+    // The style asked for, or the current one; a query without any prints
+    // with the layout made of its grid.
+    void LoadStyleOrGridLayout(qint64 styleId);
 
 private:
     // The result table while a report is made of it (see the .cpp).
@@ -167,10 +170,18 @@ private:
     QString m_savedIndexName;
 };
 
+// The layout of a query's style without template, and of a query that
+// has no style: the table is the grid's shown columns in its order, each
+// as wide as in the grid (on a landscape page when they are wider than a
+// portrait one, narrowed to fit), numbers right-aligned in the column's
+// format (money and prices in their decimals).
 class TqzQueryTemplateCreator : public TqzTemplateCreator
 {
 public:
     using TqzTemplateCreator::TqzTemplateCreator;
+    void InitPage() override;
+    void CreateDataBands() override;
+    void CreateDataHeader() override;
     // "表头"; "找不到表头数据集！" when there is none.
     TfrxDBDataset *GetHeaderDataSet() override;
     // Named like the action; "找不到查询数据集！" and the action's name when

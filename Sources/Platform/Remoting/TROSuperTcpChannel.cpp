@@ -32,9 +32,44 @@ constexpr qint64 kFreshMs = 200;
 const char kRequestTimeout[] = "Timeout waiting for response";
 const char kConnectTimeout[] = "Timeout";
 
+// The network's failures in the client's words: the system's own texts
+// follow the machine's locale (English under C), the client's are Chinese.
 QString errnoText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ECONNREFUSED:
+        return QStringLiteral("连接被拒绝");
+    case ETIMEDOUT:
+        return QStringLiteral("连接超时");
+    case ECONNRESET:
+        return QStringLiteral("连接被对方重置");
+    case ECONNABORTED:
+        return QStringLiteral("连接被中止");
+    case EPIPE:
+        return QStringLiteral("连接已断开");
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return QStringLiteral("无法到达主机");
+    case ENETUNREACH:
+    case ENETDOWN:
+        return QStringLiteral("网络不可用");
+    case EADDRNOTAVAIL:
+        return QStringLiteral("地址不可用");
+    default:
+        return QStringLiteral("系统错误 %1").arg(error);
+    }
+}
+
+QString resolverText(int code)
+{
+    switch (code) {
+    case EAI_NONAME:
+        return QStringLiteral("主机名不存在");
+    case EAI_AGAIN:
+        return QStringLiteral("暂时无法解析主机名");
+    default:
+        return QStringLiteral("无法解析主机名（%1）").arg(code);
+    }
 }
 
 [[noreturn]] void connectionLost()
@@ -264,7 +299,7 @@ void TROSuperTcpChannel::connectToServer()
     const QByteArray host = fHost.toUtf8();
     const QByteArray port = QByteArray::number(fPort);
     if (const int rc = ::getaddrinfo(host.constData(), port.constData(), &hints, &found); rc != 0)
-        throw EROException(QStringLiteral("找不到服务器 %1：%2").arg(fHost, QString::fromLocal8Bit(gai_strerror(rc))));
+        throw EROException(QStringLiteral("找不到服务器 %1：%2").arg(fHost, resolverText(rc)));
     int error = 0;
     for (addrinfo *a = found; a && fSocket < 0; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);

@@ -9,12 +9,47 @@
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QRawFont>
 
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcReport, "qz.report")
 
 static const QString chineseFamily = QStringLiteral("WenQuanYi Micro Hei");
+
+// Whether the font the name finds is that family: its own names (the
+// 'name' table's family names, in every language it carries), since the
+// font database lists families in the desktop's language (文泉驿微米黑
+// under zh_CN) and resolves no English name to them.
+static bool isInstalledFamily(const QString &family)
+{
+    if (QFontDatabase::families().contains(family))
+        return true;
+    const QByteArray table = QRawFont::fromFont(QFont(family)).fontTable("name");
+    const auto u16 = [&table](qsizetype at) {
+        return at + 2 <= table.size() ? int((uchar(table[at]) << 8) | uchar(table[at + 1])) : 0;
+    };
+    const int count = u16(2);
+    const int strings = u16(4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = 6 + qsizetype(i) * 12;
+        const int platform = u16(record);
+        const int nameId = u16(record + 6);
+        if (nameId != 1 && nameId != 16)
+            continue;
+        const QByteArray bytes = table.mid(strings + u16(record + 10), u16(record + 8));
+        QString name;
+        if (platform == 0 || platform == 3) {
+            for (qsizetype k = 0; k + 1 < bytes.size(); k += 2)
+                name += QChar(char16_t((uchar(bytes[k]) << 8) | uchar(bytes[k + 1])));
+        } else {
+            name = QString::fromLatin1(bytes);
+        }
+        if (name.compare(family, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
 
 static void installSubstitutions()
 {
@@ -26,7 +61,7 @@ static void installSubstitutions()
     std::call_once(once, [] {
         for (const char *name : {"宋体", "新宋体", "黑体", "楷体", "仿宋", "微软雅黑", "SimSun", "SimHei"})
             QFont::insertSubstitution(QString::fromUtf8(name), chineseFamily);
-        if (!QFontDatabase::families().contains(chineseFamily))
+        if (!isInstalledFamily(chineseFamily))
             qCWarning(lcReport) << "Font" << chineseFamily << "is not installed: Chinese text may print wrongly";
     });
 }

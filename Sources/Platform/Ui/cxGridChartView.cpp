@@ -304,7 +304,8 @@ int TcxGridChartView::labelStep(const QStringList &categories) const
 {
     if (categories.isEmpty())
         return 1;
-    const QFontMetrics metrics(Chart()->font());
+    // Measured as the axis draws them: its labels' font is not the chart's.
+    const QFontMetrics metrics(m_categoryAxis->labelsFont());
     const bool across = m_diagram == TcxChartDiagram::Bar;
     int widest = 0;
     for (const QString &category : categories)

@@ -10,8 +10,14 @@
 
 #include "qzServerCoreLib_Types.h"
 
+#include "BookInvariants.h"
+#include "FormInput.h"
+#include "TestDatabase.h"
+
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QTabBar>
+
+#include <array>
 
 namespace RepairOverFormTest {
 
@@ -185,6 +191,80 @@ TEST_F(RepairOverForm, WithoutTaskOrPartnerNothingIsListedOrSaved)
     ModalAnswers answers({ModalAnswers::Button(1)});
     ActionController()->CloseAll();
     EXPECT_EQ(answers.texts, QStringList{QStringLiteral("单据内容已经改变，是否保存？")});
+}
+
+// The books as the repair goes, against figures worked by hand: a phone
+// taken in with an advance of 100 (paid in cash), repaired for a fee of
+// 50, handed back with the 50 left paid back. The take-in keeps its 100
+// once posted; cash takes the 100 and gives 50 back, the fee is income
+// when the repair is posted, and the customer owes nothing at the end.
+TEST_F(RepairOverForm, AnAdvanceAboveTheFeeIsPaidBackAndTheBooksFollow)
+{
+    StartClient();
+    const auto figures = [&] {
+        TestSupport::Database db(database);
+        return std::array<double, 3>{
+            db.Value(QStringLiteral("SELECT TOTALREMAIN FROM ACCOUNT WHERE CODE_ = '1001' AND SHOP_ID = 2")).toDouble(),
+            db.Value(QStringLiteral("SELECT TOTALREMAIN FROM ACCOUNT WHERE CODE_ = '5102' AND SHOP_ID = 2")).toDouble(),
+            db.Value(QStringLiteral("SELECT REMAIN FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"),
+                     {kCustomer})
+                .toDouble()};
+    };
+    const auto expectMoved = [&](const std::array<double, 3> &from, double cash, double income, double owed,
+                                 const char *after) {
+        const std::array<double, 3> now = figures();
+        EXPECT_NEAR(now[0] - from[0], cash, 0.001) << after << ": cash";
+        EXPECT_NEAR(now[1] - from[1], income, 0.001) << after << ": other income";
+        EXPECT_NEAR(now[2] - from[2], owed, 0.001) << after << ": the customer's balance";
+        TestSupport::Database db(database);
+        TestSupport::ExpectSoundBooks(db.Connection());
+    };
+    const std::array<double, 3> start = figures();
+
+    Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID, "
+                        "OPERATOR_ID, PARTNER_ID, CURMONEY, TOTALMONEY) VALUES (%1, 'WJ-1', '%2', %3, 2, 0, 0, %4, "
+                        "%5, 100, 0)")
+             .arg(kTakeIn)
+             .arg(DaysAgo(0))
+             .arg(kRepairInType)
+             .arg(kClerk)
+             .arg(kCustomer));
+    Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, INOUT, "
+                        "OLDSEQUENCECODE, ERRORDESC, TOTALMONEY2, TOTALMONEY3, WARRANTTYPE, WARRANTY, REPAIRTYPE, "
+                        "PRIORITY, POSINDEX) VALUES (%1, %2, %3, %3, 1, 1, 1, 'SN020X', '不开机', 80, 100, 1, 365, 0, "
+                        "0, 1)")
+             .arg(kTask)
+             .arg(kTakeIn)
+             .arg(kPhone));
+    Open(QStringLiteral("维修接件单"));
+    handler->OpenBill(kTakeIn, false);
+    EXPECT_EQ(Post({ModalAnswers::Button(0)}), QStringList{QStringLiteral("单据审核后不能再编辑，是否继续！")});
+    ASSERT_EQ(handler->BillStatus, bsAudited);
+    EXPECT_EQ(Control<TcxCustomEdit>("edCurMoney")->Text(), QStringLiteral("100.00"));
+    expectMoved(start, 100, 0, -100, "the take-in");
+
+    const qint64 repair = ServiceProxy().GetBillService()->BuildDoRepairBill(kTakeIn, kTask, true);
+    Open(QStringLiteral("维修单"));
+    handler->OpenBill(repair, false);
+    Set(Bill(), {{"HandleFee", 50}, {"OPERATOR_ID", kLisi}});
+    EXPECT_EQ(Save(), QStringList());
+    EXPECT_EQ(Post({ModalAnswers::Button(0)}), QStringList{QStringLiteral("单据审核后不能再编辑，是否继续！")});
+    ASSERT_EQ(handler->BillStatus, bsAudited);
+    expectMoved(start, 100, 50, -50, "the repair");
+
+    // Due 50 - 100 = -50, typed as the money paid back.
+    OpenHandBack();
+    EXPECT_DOUBLE_EQ(BillValue("TOTALMONEY").toDouble(), -50);
+    FormInput::TypeInto(Control<TcxCustomEdit>("edCurMoney"), QStringLiteral("-50"));
+    EXPECT_EQ(Save(), QStringList());
+    EXPECT_NEAR(Value(QStringLiteral("SELECT SUM(MONEY) FROM BILLPAYMENT WHERE BILL_ID = %1").arg(handler->BillId))
+                    .toDouble(),
+                -50, 1e-9);
+    EXPECT_EQ(Post({ModalAnswers::Button(0)}), QStringList{QStringLiteral("单据审核后不能再编辑，是否继续！")});
+    ASSERT_EQ(handler->BillStatus, bsAudited);
+    EXPECT_DOUBLE_EQ(Saved("TOTALMONEY"), -50);
+    EXPECT_DOUBLE_EQ(Saved("CURMONEY"), -50);
+    expectMoved(start, 50, 50, 0, "the hand-back");
 }
 
 } // namespace RepairOverFormTest

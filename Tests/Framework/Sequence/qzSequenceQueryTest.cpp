@@ -116,6 +116,53 @@ TEST_F(SequenceQuery, TheTrackQueryHidesRedWordedBillsButKeepsTransfers)
     EXPECT_EQ(Shown(track, "BILLSTATUS"), (QStringList{"1", "1", "2", "0"}));
 }
 
+// A phone taken in for repair by its number typed on the take-in's line
+// goes into the repair stock, and its hand-back takes it out: both are
+// moves of the number, as a red-word copy of the take-in is the other way.
+TEST_F(SequenceQuery, TheTrackListsTheRepairsTakeInAndHandBack)
+{
+    const QDate today = QDate::currentDate();
+    const auto bill = [&](qint64 id, qint64 type, int daysAgo, qint64 special, qint64 task) {
+        Exec(QStringLiteral("INSERT INTO BILL (ID_, CODE_, BILLDATE, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, PARTNER_ID, "
+                            "SPECIAL_ID, REFORDERBILL_ID, OPERATOR_ID) VALUES (%1, 'R%1', '%2', %3, 2, 1, %4, %5, %6, "
+                            "10101)")
+                 .arg(id)
+                 .arg(today.addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd")))
+                 .arg(type)
+                 .arg(kCustomer)
+                 .arg(special)
+                 .arg(task));
+    };
+    const auto takeInLine = [&](qint64 id, qint64 billId) {
+        Exec(QStringLiteral("INSERT INTO BILLDETAIL (ID_, BILL_ID, GOODS_ID, BASEGOODSID, GOODSRATE, QTY, INOUT, "
+                            "OLDSEQUENCECODE, POSINDEX) VALUES (%1, %2, %3, %3, 1, 1, 1, 'SN-REP1', 1)")
+                 .arg(id)
+                 .arg(billId)
+                 .arg(kPhone));
+    };
+    bill(96300, 1676, 3, 0, 0);
+    takeInLine(96301, 96300);
+    bill(96400, 1678, 1, 0, 96301);
+    // A take-in red-worded: its copy takes the number out again.
+    bill(96500, 1676, 2, 0, 0);
+    takeInLine(96501, 96500);
+    bill(96600, 1676, 2, 96500, 0);
+    takeInLine(96601, 96600);
+    StartClient();
+    ASSERT_NE(Open(QStringLiteral("序列号跟踪查询")), nullptr);
+    TfmSequenceTrackQuery *track = Track();
+    ASSERT_NE(track, nullptr);
+    track->edBeginDate->SetDate(today.addDays(-30));
+    track->edSequenceCode->SetText(QStringLiteral("SN-REP1"));
+    track->edSequenceCode->PostEditValue();
+    track->actQuery->trigger();
+    EXPECT_EQ(Shown(track, "BILLID"), (QStringList{"96300", "96500", "96600", "96400"}));
+    EXPECT_EQ(Shown(track, "INSTOREHOUSENAME"),
+              (QStringList{QStringLiteral("维修品仓库"), QStringLiteral("维修品仓库"), QString(), QString()}));
+    EXPECT_EQ(Shown(track, "OUTSTOREHOUSENAME"),
+              (QStringList{QString(), QString(), QStringLiteral("维修品仓库"), QStringLiteral("维修品仓库")}));
+}
+
 TEST_F(SequenceQuery, AnEndDateTakesInItsWholeDay)
 {
     const int year = QDate::currentDate().year() - 1;

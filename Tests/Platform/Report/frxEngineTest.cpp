@@ -11,6 +11,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QProcess>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -72,6 +73,33 @@ TEST_F(frxEngine, TwoPagesInPdfShowTheirNumbersInEmbeddedWenQuanYi)
             embedded = line.simplified().split(u' ').mid(line.simplified().split(u' ').size() - 5, 1).value(0) == u"yes";
     }
     EXPECT_TRUE(embedded) << fonts.toStdString();
+}
+
+// The Chinese font is found by its English name whatever language the
+// desktop names its fonts in: under zh_CN fontconfig lists it as
+// 文泉驿微米黑, and no warning says it is missing. The check runs once a
+// process, so a process of this program run under zh_CN makes it.
+TEST(frxFonts, TheChineseFontIsFoundUnderAChineseDesktop)
+{
+    if (qEnvironmentVariableIsSet("QZ_FONT_CHECK_CHILD")) {
+        frxFont(QString(), 9, false);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8"));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
+    env.insert(QStringLiteral("QZ_FONT_CHECK_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qz.report.warning=true"));
+    env.remove(QStringLiteral("QZ_TEST_FILE"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=frxFonts.TheChineseFontIsFoundUnderAChineseDesktop")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardError() + child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("is not installed"))) << output.toStdString();
 }
 
 TEST_F(frxEngine, TheTitleHeadsTheFirstPageAboveThePageHeader)

@@ -5,10 +5,12 @@
 #include "Actions/qzBillAction.h"
 #include "ybKeyValueEdit.h"
 
+#include "cxEdit.h"
 #include "cxGrid.h"
 #include "dxLayoutControl.h"
 
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLineEdit>
 
 TfmStandInBill::TfmStandInBill(QWidget *parent) : TqzBillActionForm(parent)
 {
@@ -25,6 +27,19 @@ TfmStandInBill::TfmStandInBill(QWidget *parent) : TqzBillActionForm(parent)
     if (auto *row = destination ? qobject_cast<QBoxLayout *>(destination->parentWidget()->layout()) : nullptr) {
         row->removeWidget(m_srcStoreHouseItem);
         row->insertWidget(row->indexOf(destination), m_srcStoreHouseItem);
+    }
+    // Tab and Enter go through them in that order too: the source edit,
+    // made last, would otherwise come after every control of the form.
+    if (auto *destination = findChild<TcxCustomEdit *>(QStringLiteral("edStoreHouse"))) {
+        QWidget *to = destination->InnerEdit();
+        QWidget *from = edSrcStoreHouse->InnerEdit();
+        QWidget *before = to->previousInFocusChain();
+        while (before && before != to && !(before->focusPolicy() & Qt::TabFocus))
+            before = before->previousInFocusChain();
+        if (before && before != to) {
+            QWidget::setTabOrder(before, from);
+            QWidget::setTabOrder(from, to);
+        }
     }
 }
 

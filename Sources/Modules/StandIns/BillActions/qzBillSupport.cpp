@@ -251,17 +251,27 @@ bool TqzBillSupport::BillCostInput(TqzActionHandler *actionHandler)
 }
 
 // The candidates of the kind in the client's shop, any state of use, of
-// every maker, operator and partner; the chosen bill's ticked lines.
+// every maker and operator; of a trade kind, those of the bill's partner
+// when it has one; the chosen bill's ticked lines.
 bool TqzBillSupport::RefBill(const QString &refBillTypeCode, TqzRefBillObject *refBillObject)
 {
     if (!refBillObject)
         throw EqzError(QStringLiteral("没有调用单据对象！"));
+    // Trade bills are the partner's own: a sale return takes the customer's
+    // sales. Other kinds (a production issue) are the shop's.
+    static const QStringList partnersKinds = {
+        QStringLiteral("Sale"),     QStringLiteral("SaleOrder"),     QStringLiteral("SaleReturn"),
+        QStringLiteral("SalePrice"), QStringLiteral("Purchase"),     QStringLiteral("PurchaseOrder"),
+        QStringLiteral("PurchaseReturn"), QStringLiteral("PurchasePrice")};
+    const qint64 partnerId =
+        partnersKinds.contains(refBillTypeCode, Qt::CaseInsensitive) ? refBillObject->BillData->PartnerId : 0;
     const auto service = proxy();
     std::unique_ptr<TDADataTable> bills = BillRowsOf(
         service
             ->GetRefBill(refBillTypeCode, RODateTime::fromDateTime(QDate(1900, 1, 1)),
                          RODateTime::fromDateTime(QDate::currentDate().addDays(1), QTime(23, 59, 59)),
-                         ClientConfig()->ShopId, -1, -1, -1, kAnyRefState, QString(), kPostedBill)
+                         ClientConfig()->ShopId, -1, -1, partnerId > 0 ? partnerId : -1, kAnyRefState, QString(),
+                         kPostedBill)
             .Bytes());
     if (!bills->Active() || bills->IsEmpty()) {
         ShowTip(QStringLiteral("没有可以调用的单据！"));

@@ -174,6 +174,12 @@ void TqzStandInBillAction::InitConfig()
     BillConfig->HasPayment = type->payments;
     BillConfig->UseHopeDate = type->hopeDate;
     BillConfig->RefBillTypeCode = QString::fromLatin1(type->refBillCode);
+    // Sales and purchases (and their orders) may take their prices from a
+    // price bill of their side.
+    if (type->group == atSaleBill && type->inOut == -1)
+        BillConfig->RefPriceBillTypeCode = QStringLiteral("SalePrice");
+    else if (type->group == atPurchaseBill && type->inOut == 1)
+        BillConfig->RefPriceBillTypeCode = QStringLiteral("PurchasePrice");
     BillConfig->AllowEmptyDetail = type->kind == Settlement;
     BillConfig->HasBillExtra = type->partnerRequired;
     BillConfig->OutGoodsDetail = type->inOut == -1 || type->kind == Move;
@@ -201,24 +207,68 @@ void TqzStandInBillAction::BeforeSave()
     } else if (lines && lines->Active()) {
         if (TqzClientDBUtils::DataSetInEdit(*lines))
             lines->Post();
-        const TDABookmark here = lines->GetBookmark();
-        for (lines->First(); !lines->Eof(); lines->Next()) {
-            if (type->kind == Move) {
-                // The header's source may have changed after the line was
-                // made; the line is kept again with the header's stores.
+        // The header's source may have changed after a transfer's line was
+        // made; each line is kept again with the header's stores.
+        if (type->kind == Move) {
+            const TDABookmark here = lines->GetBookmark();
+            for (lines->First(); !lines->Eof(); lines->Next()) {
                 lines->Edit();
                 lines->Post();
             }
-            const TDAField &line = lines->FieldByName(QStringLiteral("TOTALMONEY"));
-            if (!line.IsNull())
-                total = total + TqzDecimal::FromScaled(qRound64(line.AsFloat() * 10000), 4);
+            if (lines->BookmarkValid(here))
+                lines->GotoBookmark(here);
         }
-        if (lines->BookmarkValid(here))
-            lines->GotoBookmark(here);
+        total = linesTotal();
     }
     bill->Edit();
     bill->FieldByName(QStringLiteral("TOTALMONEY")).SetValue(total.RoundedDouble(4));
     bill->Post();
+}
+
+TqzStandInBillAction::~TqzStandInBillAction()
+{
+    if (m_totalListener >= 0 && BillDataObject)
+        if (TDADataTable *lines = GetDetailDataSet())
+            lines->RemoveDataListener(m_totalListener);
+}
+
+TqzDecimal TqzStandInBillAction::linesTotal()
+{
+    TDADataTable *lines = GetDetailDataSet();
+    TqzDecimal total;
+    const int field = lines ? lines->Fields().IndexOf(QStringLiteral("TOTALMONEY")) : -1;
+    if (field < 0 || !lines->Active())
+        return total;
+    for (int row = 0; row < lines->RecordCount(); ++row)
+        if (const QVariant money = lines->RowValues(row).value(field); !money.isNull())
+            total = total + TqzDecimal::FromScaled(qRound64(money.toDouble() * 10000), 4);
+    return total;
+}
+
+void TqzStandInBillAction::InitControlsEditingStyle()
+{
+    TqzBillActionHandler::InitControlsEditingStyle();
+    TDADataTable *lines = BillDataObject ? GetDetailDataSet() : nullptr;
+    if (lines && m_totalListener < 0)
+        m_totalListener = lines->AddDataListener([this] { showLinesTotal(); });
+}
+
+void TqzStandInBillAction::showLinesTotal()
+{
+    const TqzStandInBillType *type = Type();
+    TDADataTable *bill = GetBillDataSet();
+    TDADataTable *lines = GetDetailDataSet();
+    if (!type || type->kind != Goods || Filling || BillStatus != bsNormal || !bill || !bill->Active() ||
+        bill->IsEmpty() || bill->ReadOnly() || !lines || !lines->Active())
+        return;
+    TDAField &money = bill->FieldByName(QStringLiteral("TOTALMONEY"));
+    const double total = linesTotal().RoundedDouble(4);
+    // Nothing to show changes nothing: an opened bill stays unmodified.
+    if (money.IsNull() ? total == 0 : qAbs(money.AsFloat() - total) < 0.00005)
+        return;
+    if (!TqzClientDBUtils::DataSetInEdit(*bill))
+        bill->Edit();
+    money.SetValue(total);
 }
 
 qint64 TqzStandInBillAction::GetGoodsSelectorStoreHouseId()

@@ -12,6 +12,8 @@
 
 #include "Actions/qzBillAction.h"
 
+#include "qzDecimal.h"
+
 namespace qzBillActionIds {
 inline constexpr qint64 Purchase = 10201;         // "采购入库单"
 inline constexpr qint64 Sale = 10202;             // "销售出库单"
@@ -65,7 +67,12 @@ public:
     // its action.
     const TqzStandInBillType *Type();
 
+    ~TqzStandInBillAction() override;
+
     void InitConfig() override;
+    // The header's 成交金额 follows the lines as they are kept, not only
+    // at saving.
+    void InitControlsEditingStyle() override;
     void InitClasses() override;
     // Goods bills: TOTALMONEY := the sum of the lines' TOTALMONEY, added as
     // exact decimals of four places. Settlements: TOTALMONEY := CURMONEY
@@ -77,6 +84,13 @@ public:
 
 protected:
     static void Register(const TqzActionClass &cls, qint64 id);
+
+private:
+    // The lines' total as BeforeSave makes it; the header takes it while
+    // the bill may be changed.
+    TqzDecimal linesTotal();
+    void showLinesTotal();
+    int m_totalListener = -1;
 };
 
 // One class per bill type: an action class is registered once.

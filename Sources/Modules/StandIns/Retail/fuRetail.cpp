@@ -22,6 +22,7 @@
 #include "TROBinMessage.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QComboBox>
@@ -766,11 +767,22 @@ void TfmRetail::printReceipt(qint64 billId, const QString &code, bool reprint)
     printer->AskForPrinter = false;
     const bool toFile = config->ReceiptOutput == roFile;
     QString file;
+    // A receipt's file is its own: the printer is the printer again after
+    // it (a reprint then goes to no earlier receipt's file).
+    QPrinter &device = printer->PrintDevice();
+    const QPrinter::OutputFormat format = device.outputFormat();
+    const QString output = device.outputFileName();
+    const auto restore = qScopeGuard([&] {
+        if (toFile) {
+            device.setOutputFileName(output);
+            device.setOutputFormat(format);
+        }
+    });
     if (toFile) {
         QDir().mkpath(receiptFolder());
         file = QDir(receiptFolder()).filePath((code.isEmpty() ? QString::number(billId) : code) + QStringLiteral(".pdf"));
-        printer->PrintDevice().setOutputFormat(QPrinter::PdfFormat);
-        printer->PrintDevice().setOutputFileName(file);
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setOutputFileName(file);
     }
     QString failure;
     try {
@@ -785,15 +797,20 @@ void TfmRetail::printReceipt(qint64 billId, const QString &code, bool reprint)
             lbStatus->setText(QStringLiteral("收款完成，小票已保存：%1").arg(file));
         return;
     }
-    if (reprint || toFile) {
+    if (toFile) {
         TqzClientUtils::ShowTip(QStringLiteral("小票打印失败：%1").arg(failure));
         return;
     }
+    // The choice is offered again at a reprint (F11), where a till that
+    // chose no receipts gets its files back.
     const bool files = TqzClientUtils::ChoiceYesNo(
-        QStringLiteral("小票打印失败：%1\r\n\r\n以后的小票是否保存为PDF文件（%2）？\r\n"
-                       "选“否”则不再打印小票；F11可以重打小票。")
-            .arg(failure, QDir::toNativeSeparators(receiptFolder())),
+        QStringLiteral("小票打印失败：%1\r\n\r\n以后的小票是否保存为PDF文件（%2）？\r\n%3")
+            .arg(failure, QDir::toNativeSeparators(receiptFolder()),
+                 reprint ? QStringLiteral("选“否”则不打印此小票。")
+                         : QStringLiteral("选“否”则不再打印小票；F11可以重打小票。")),
         QStringLiteral("小票"));
+    if (reprint && !files)
+        return;
     config->ReceiptOutput = files ? roFile : roNone;
     try {
         config->SaveXMLConfig();
@@ -801,7 +818,7 @@ void TfmRetail::printReceipt(qint64 billId, const QString &code, bool reprint)
         TqzClientUtils::ShowTip(TqzClientUtils::GetErrorMessage(QString::fromUtf8(e.what())));
     }
     if (files)
-        printReceipt(billId, code, false);
+        printReceipt(billId, code, reprint);
 }
 
 void TfmRetail::Reprint()

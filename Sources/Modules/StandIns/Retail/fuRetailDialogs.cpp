@@ -234,6 +234,8 @@ void TfmRetailPickup::load()
         for (int column = 0; column < cells.size(); ++column)
             gdBills->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
+    // Each column as wide as its widest text: the codes are read whole.
+    gdBills->resizeColumnsToContents();
     if (!m_bills.isEmpty())
         gdBills->selectRow(0);
 }
