@@ -1027,8 +1027,10 @@ BEGIN
   END
 
   /* A bill of goods whose money is its partner's books what its lines
-     add up to, the money given up on its head spread over them. */
-  IF ((RECIEVESIGN <> 0 OR PAYSIGN <> 0) AND REPAIRFLOW = 0
+     add up to, the money given up on its head spread over them. The
+     repair bills are not such: their money is the repair's (parts and a
+     fee), which P_REPAIRMONEY holds to the bills' own figures. */
+  IF ((RECIEVESIGN <> 0 OR PAYSIGN <> 0) AND TYPECODE NOT IN ('REPAIRIN', 'DOREPAIR', 'REPAIROVER')
       AND NOT EXISTS (SELECT 1 FROM BILLPOSTRULE WHERE BILLTYPECODE = :TYPECODE AND ITEM IN ('LINES', 'VOUCHER'))
       AND EXISTS (SELECT 1 FROM BILLDETAIL WHERE BILL_ID = :ABILLID AND COALESCE(BASEGOODSID, 0) > 0)) THEN
   BEGIN
