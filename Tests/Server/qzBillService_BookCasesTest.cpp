@@ -8,8 +8,8 @@
 // books already open; the openings of accounts, partners and logistics
 // companies entered before the opening and refused after it; goods found
 // without a cost of their own, posted with and without the checks before
-// posting; returns of goods kept first in first out on lines naming a
-// batch. Each case's figures are
+// posting; returns and transfers of goods kept first or last in first out
+// on lines naming a batch. Each case's figures are
 // worked out by hand beside it. The books' invariants are checked after
 // every step (TestSupport::BookProblems, which also finds a layer holding
 // goods at a money below zero) and when the case ends.
@@ -40,9 +40,9 @@ constexpr qint64 kPurchaseReturn = 107;
 constexpr qint64 kCarrierRow = 10951; // 顺达物流's amounts in the shop
 
 // One thing the user does, on the day `days` days ago, to 中性笔 in 主仓库
-// (a retail sale or return: to 可乐), or to the books' openings. A step
-// given a refusal must be refused with that text and leave the books as
-// they were.
+// (a retail sale or return: to 可乐; a transfer: to 门店仓库), or to the
+// books' openings. A step given a refusal must be refused with that text
+// and leave the books as they were.
 struct Step {
     enum Kind {
         Buy,
@@ -63,7 +63,8 @@ struct Step {
         PartnerOpening,
         PartnerOpeningEntry,
         AccountOpening,
-        CarrierOpening
+        CarrierOpening,
+        Transfer
     };
     Kind kind;
     int days = 0;
@@ -73,7 +74,7 @@ struct Step {
     double newPrice = 0; // a cost change's new cost price; a partner's or logistics company's opening
                          // payable; an account's opening credit
     int of = 0;          // the step (from 1) whose bill a red word reverses, whose receipt's batch a
-                         // return to the vendor names, whose month closing is reopened
+                         // return to the vendor or a transfer names, whose month closing is reopened
     int lines = 1;       // a purchase's or sale's lines, each of qty at price
     double discRate = 100;
     QVariant head = {};  // the head's TOTALMONEY as the client sent it (null: the lines' money)
@@ -350,6 +351,12 @@ private:
             // The line names the batch the step's receipt brought in.
             SaveGoods(id, kPurchaseReturn, s, kVendor, -1, BatchOf(s.of));
             return Post(id);
+        case Step::Transfer:
+            // From 主仓库 to 门店仓库, the line naming the step's batch.
+            Save(id, kTransfer, date, QVariant(),
+                 {{.goods = kPen, .qty = s.qty, .price = 0, .inOut = 0, .batch = BatchOf(s.of), .store = kShopStore,
+                   .srcStore = kMainStore}});
+            return Post(id);
         case Step::CostChange:
             Save(id, kCostChange, date, QVariant(),
                  {{.goods = kPen, .qty = s.qty, .price = 0, .inOut = 0, .costPrice = s.price,
@@ -484,6 +491,17 @@ void ExpectSalesFigures(BookCases &t, qint64 goods, double qty, double money, do
                              {{"QTY", qty}, {"TOTALMONEY", money}, {"COSTSUM", cost}, {"PROFIT", money - cost}},
                              "sales by goods");
     EXPECT_NEAR(t.CompanyProfit() - t.companyProfit, money - cost, 1e-6) << "the company overview's profit";
+}
+
+// Step 3 moved 4 of 中性笔 from 主仓库 to 门店仓库 at the cost given, on a
+// line that names no batch it did not take from; 主仓库 keeps the layers
+// given.
+void ExpectTransferred(BookCases &t, double cost, const Layers &kept)
+{
+    EXPECT_NEAR(t.LinesCost(t.BillOf(3)), cost, 1e-9);
+    EXPECT_TRUE(t.Value(QStringLiteral("SELECT BATCH_ID FROM BILLDETAIL WHERE BILL_ID = ?"), {t.BillOf(3)}).isNull());
+    EXPECT_EQ(t.PenLayers(), kept);
+    EXPECT_EQ(t.StockOf(kPen, kShopStore), (std::pair{4.0, cost}));
 }
 
 const Case kCases[] = {
@@ -820,6 +838,31 @@ const Case kCases[] = {
                        .toString(),
                    QStringLiteral("20.00/2.00"));
      }},
+    // First in first out: 10 bought at 2.00 (day 9) and 10 at 3.00 (day
+    // 8); 4 moved to 门店仓库 (day 7) on a line naming the 3.00 receipt's
+    // batch leave first in first out, from the 2.00 layer (8.00, 2.00
+    // each), and arrive as that layer: 主仓库 6 / 12.00 and 10 / 30.00,
+    // 门店仓库 4 / 8.00, and the line keeps no batch its cost did not come
+    // from. 5 bought at 1.00 dated before all (day 10) come first:
+    // recomputed, the transfer takes 4 of them (4.00, 1.00 each), 主仓库
+    // keeps 1 / 1.00, 10 / 20.00 and 10 / 30.00, 门店仓库 4 / 4.00, the line
+    // still naming no batch.
+    {"ATransferNamingABatchLeavesFirstInFirstOut",
+     0,
+     {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::Transfer, .days = 7, .qty = 4, .of = 2}},
+     [](BookCases &t) { ExpectTransferred(t, 8.00, {{6, 12.00}, {10, 30.00}}); }},
+    {"ATransferNamingABatchIsTakenAgainFirstInFirstOutAfterABackDatedPurchase",
+     0,
+     {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::Transfer, .days = 7, .qty = 4, .of = 2},
+      {S::Buy, 10, 5, 1.00}},
+     [](BookCases &t) { ExpectTransferred(t, 4.00, {{1, 1.00}, {10, 20.00}, {10, 30.00}}); }},
+    // Last in first out: the same receipts; 4 moved on a line naming the
+    // 2.00 receipt's batch leave the 3.00 layer (12.00, 3.00 each): 主仓库
+    // 10 / 20.00 and 6 / 18.00, 门店仓库 4 / 12.00, the line naming no batch.
+    {"ATransferNamingABatchLeavesLastInFirstOut",
+     1,
+     {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::Transfer, .days = 7, .qty = 4, .of = 1}},
+     [](BookCases &t) { ExpectTransferred(t, 12.00, {{10, 20.00}, {6, 18.00}}); }},
 };
 
 } // namespace BookCasesTest
