@@ -192,8 +192,9 @@ protected:
     // The opening amounts that the financial rows of partners and logistics
     // companies in the deltas set, taken out of the rows (the rows keep the
     // ones they had); written afterwards by WritePartnerOpenings for the
-    // administrator or a user with the permit of "往来单位期初".
-    QList<PartnerOpening> TakePartnerOpenings(const QList<TDADelta *> &deltas);
+    // administrator or a user with the permit of "往来单位期初". On books
+    // already open any such amount is refused.
+    QList<PartnerOpening> TakePartnerOpenings(const QList<TDADelta *> &deltas, bool booksOpened);
     void WritePartnerOpenings(const QList<PartnerOpening> &openings);
 };
 

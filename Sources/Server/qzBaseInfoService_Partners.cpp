@@ -5,6 +5,7 @@
 
 #include "qzBaseInfoService_Impl.h"
 
+#include "qzBusinessOpened.h"
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
 
@@ -91,7 +92,8 @@ ROBinary TqzBaseInfoService::GetPartnerByClassId(qint64 APartnerClassId)
     return StreamDataSets({partners.get()});
 }
 
-QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpenings(const QList<TDADelta *> &deltas)
+QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpenings(const QList<TDADelta *> &deltas,
+                                                                               bool booksOpened)
 {
     // The financial rows of partners and of logistics companies.
     const QString receive = QStringLiteral("INIRECIEVE"), pay = QStringLiteral("INIPAY"),
@@ -115,6 +117,15 @@ QList<TqzBaseInfoService::PartnerOpening> TqzBaseInfoService::TakePartnerOpening
             };
             if (!sent(receive) && !sent(pay) && !sent(remain))
                 continue;
+            // Once the books are open their openings are closed: amounts no
+            // account holds would part the party's balance from the
+            // ledger's. Who may not enter openings at all hears that first.
+            if (booksOpened) {
+                RequirePermit(qzGuardedActions::IniPartnerAccount);
+                throw EqzError(table == QLatin1String("PARTNERFINACIAL")
+                                   ? QStringLiteral("本账套已经开账，不能再修改往来单位的期初应收应付！")
+                                   : QStringLiteral("本账套已经开账，不能再修改物流公司的期初应收应付！"));
+            }
             // The row as the change leaves it: its key, and the amount it
             // keeps where the change sets only the other.
             PartnerOpening opening;
@@ -164,17 +175,10 @@ void TqzBaseInfoService::WritePartnerOpenings(const QList<PartnerOpening> &openi
 
 void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
 {
-    // Until the business of the profile is opened, the partners' opening
-    // amounts make the opening amounts of the shop's partner accounts;
-    // afterwards they are refused, as opening stock is: the books' openings
-    // are closed, and amounts no account holds would part the partners'
-    // balances from the ledger's.
-    auto config = NewDataSet(QStringLiteral("SysConfig"));
-    config->Where().AddCondition(QStringLiteral("Name_"), Op::Equal, QStringLiteral("BusinessOpened"));
-    config->Open();
-    const bool businessOpened =
-        !config->Eof() && config->FieldByName(QStringLiteral("CurValue")).AsString().trimmed().toInt() == 1;
-    config->Close();
+    // Until the business of the session's shop is opened, the partners'
+    // opening amounts make the opening amounts of the shop's partner
+    // accounts; afterwards they are refused, as opening stock is.
+    const bool opened = businessOpened(Connection(), SessionShopId());
 
     TqzSaveOptions save{.errorPrefix = QStringLiteral("保存往来单位信息发生错误!"),
                         .announce = {QStringLiteral("Partner")}};
@@ -183,16 +187,10 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
     // and written by this save itself once it has found the administrator
     // or a user with the permit of "往来单位期初".
     QList<PartnerOpening> openings;
-    save.prepare = [&](const QList<TDADelta *> &deltas) {
-        openings = TakePartnerOpenings(deltas);
-        if (businessOpened && !openings.isEmpty()) {
-            RequirePermit(qzGuardedActions::IniPartnerAccount);
-            throw EqzError(QStringLiteral("本账套已经开账，不能再修改往来单位的期初应收应付！"));
-        }
-    };
+    save.prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas, opened); };
     save.then = [&] {
         WritePartnerOpenings(openings);
-        if (!businessOpened) {
+        if (!opened) {
             TDACommand recalc(Connection(),
                               CheckedSchema().CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_RECALC")));
             recalc.ParamByName(QStringLiteral("AShopId")).SetValue(SessionShopId());
@@ -200,7 +198,7 @@ void TqzBaseInfoService::SavePartner(const ROBinary &ADeltas)
         }
     };
     // Every such save rewrites the shop's two opening accounts.
-    if (!businessOpened)
+    if (!opened)
         save.turn = QStringLiteral("PartnerOpeningAccounts");
     // The licences first: the partner points to them.
     ApplyDeltas(
@@ -217,13 +215,15 @@ void TqzBaseInfoService::SaveFactory(const ROBinary &ADeltas)
 
 void TqzBaseInfoService::SaveMaterialFlowCompany(const ROBinary &ADeltas)
 {
-    // The opening amounts as a partner's (SavePartner).
+    // The opening amounts as a partner's (SavePartner): written by the
+    // save itself, and refused once the shop's business is opened.
+    const bool opened = businessOpened(Connection(), SessionShopId());
     QList<PartnerOpening> openings;
     ApplyDeltas(ADeltas, {QStringLiteral("MaterialFlowCompany"), QStringLiteral("MaterialFlowFinacial")},
                 {.then = [&] { WritePartnerOpenings(openings); },
                  .errorPrefix = QStringLiteral("保存物流公司信息发生错误!"),
                  .announce = {QStringLiteral("MaterialFlowCompany")},
-                 .prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas); }});
+                 .prepare = [&](const QList<TDADelta *> &deltas) { openings = TakePartnerOpenings(deltas, opened); }});
 }
 
 void TqzBaseInfoService::GetPartnerFinanceInfo(qint64 APartnerId, qint64 AShopId, ROCurrency &AReceive,

@@ -1,6 +1,7 @@
 #include "qzFinanceService_Impl.h"
 
 #include "fServerDataModule.h"
+#include "qzBusinessOpened.h"
 #include "qzDecimal.h"
 #include "qzExceptions.h"
 #include "qzGuardedActions.h"
@@ -205,10 +206,14 @@ std::unique_ptr<MonthBalanceInfoArray> TqzFinanceService::GetMonthBalanceInfo()
 void TqzFinanceService::SaveIniPartnerAccount(qint64 APartnerId, double AIniReceive, double AInipay)
 {
     // A partner's opening amounts are the books' start, as the accounts'
-    // are: the administrator's, or a user's with the permit of "往来单位期初".
+    // are: the administrator's, or a user's with the permit of "往来单位期初",
+    // before the shop's business is opened (afterwards 1131 and 2121 would
+    // open with amounts nothing balances).
     RequirePermit(qzGuardedActions::IniPartnerAccount);
     RunInTransaction(
         [&] {
+            if (businessOpened(Connection(), SessionShopId()))
+                throw EqzError(QStringLiteral("本账套已经开账，不能再修改往来单位的期初应收应付！"));
             TDACommand save(Connection(), Schema()->CommandByName(QStringLiteral("P_INI_PARTNERACCOUNT_SAVE")));
             save.ParamByName(QStringLiteral("APARTNERID")).SetValue(idValue(APartnerId));
             save.ParamByName(QStringLiteral("ASHOPID")).SetValue(idValue(SessionShopId()));
@@ -223,10 +228,14 @@ void TqzFinanceService::SaveIniPartnerAccount(qint64 APartnerId, double AIniRece
 void TqzFinanceService::SaveIniAccount(const QString &AAccountCode, double AIniDebit, double AIniCredit)
 {
     // The opening amounts are the books' start: the administrator's, or a
-    // user's with the permit of "科目期初余额".
+    // user's with the permit of "科目期初余额", before the shop's business
+    // is opened (afterwards one account's opening would change with no
+    // other side, and the trial balance of the openings with it).
     RequirePermit(qzGuardedActions::IniAccount);
     RunInTransaction(
         [&] {
+            if (businessOpened(Connection(), SessionShopId()))
+                throw EqzError(QStringLiteral("本账套已经开账，不能再修改科目的期初余额！"));
             TDACommand save(Connection(), Schema()->CommandByName(QStringLiteral("P_WRITEACCOUNTS")));
             save.ParamByName(QStringLiteral("ACCOUNTCODE")).SetValue(AAccountCode);
             save.ParamByName(QStringLiteral("SHOPID")).SetValue(idValue(SessionShopId()));

@@ -623,7 +623,12 @@ BEGIN
         END
         COSTOUT = COSTOUT + LC;
         COSTIN = COSTIN + LC;
-        UPDATE BILLDETAIL SET COSTPRICE = :LC / :LQTY, MD_ = CURRENT_TIMESTAMP WHERE ID_ = :DID;
+        /* As goods going out: first in first out, last in first out and
+           the average leave the layers their method takes, so the line
+           keeps no batch it named but did not move. */
+        UPDATE BILLDETAIL SET COSTPRICE = :LC / :LQTY, BATCH_ID = IIF(:COSTECC = 3, BATCH_ID, NULL),
+            MD_ = CURRENT_TIMESTAMP
+          WHERE ID_ = :DID;
         STORE = LDEST;
       END
       ELSE IF (ISCOSTCHANGE = 1) THEN

@@ -150,6 +150,13 @@ protected:
     {
         return Value(QStringLiteral("SELECT BILLSTATUS FROM BILL WHERE ID_ = ?"), {billId}).toInt();
     }
+    // The demo shop's books opened (as the demo comes) or still to be
+    // opened, when the openings are entered.
+    void SetBusinessOpened(bool opened)
+    {
+        db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = ? WHERE NAME_ = 'BusinessOpened' AND SHOPID = 2"),
+                 {opened ? QStringLiteral("1") : QStringLiteral("0")});
+    }
 
     QVariant Value(const QString &sql, const QVariantList &values = {}) { return db->Value(sql, values); }
     qint64 Count(const QString &sql, const QVariantList &values = {}) { return db->Count(sql, values); }

@@ -5,8 +5,11 @@
 // sale, a back-dated sale and a year closing; a purchase dated before the
 // sales of goods at the average; goods taken beyond the stock and the
 // receipts that fill it, read back in the reports; opening-stock bills on
-// books already open; goods found without a cost of their own, posted
-// with and without the checks before posting. Each case's figures are
+// books already open; the openings of accounts, partners and logistics
+// companies entered before the opening and refused after it; goods found
+// without a cost of their own, posted with and without the checks before
+// posting; returns and transfers of goods kept first or last in first out
+// on lines naming a batch. Each case's figures are
 // worked out by hand beside it. The books' invariants are checked after
 // every step (TestSupport::BookProblems, which also finds a layer holding
 // goods at a money below zero) and when the case ends.
@@ -34,10 +37,12 @@ constexpr qint64 kCostChange = 1660;
 constexpr qint64 kOpeningStock = 1661; // 商品期初入库单
 
 constexpr qint64 kPurchaseReturn = 107;
+constexpr qint64 kCarrierRow = 10951; // 顺达物流's amounts in the shop
 
 // One thing the user does, on the day `days` days ago, to 中性笔 in 主仓库
-// (a retail sale or return: to 可乐). A step given a refusal must be
-// refused with that text and leave the books as they were.
+// (a retail sale or return: to 可乐; a transfer: to 门店仓库), or to the
+// books' openings. A step given a refusal must be refused with that text
+// and leave the books as they were.
 struct Step {
     enum Kind {
         Buy,
@@ -54,20 +59,27 @@ struct Step {
         MonthClose,
         Reopen,
         NotOpened,
-        PartnerOpening
+        OpenBusiness,
+        PartnerOpening,
+        PartnerOpeningEntry,
+        AccountOpening,
+        CarrierOpening,
+        Transfer
     };
     Kind kind;
     int days = 0;
     double qty = 0;
     double price = 0;    // bought or sold at; a cost change's old cost price; an opening's cost; a
-                         // partner's opening receivable
-    double newPrice = 0; // a cost change's new cost price; a partner's opening payable
+                         // partner's or logistics company's opening receivable; an account's opening debit
+    double newPrice = 0; // a cost change's new cost price; a partner's or logistics company's opening
+                         // payable; an account's opening credit
     int of = 0;          // the step (from 1) whose bill a red word reverses, whose receipt's batch a
-                         // return to the vendor names, whose month closing is reopened
+                         // return to the vendor or a transfer names, whose month closing is reopened
     int lines = 1;       // a purchase's or sale's lines, each of qty at price
     double discRate = 100;
     QVariant head = {};  // the head's TOTALMONEY as the client sent it (null: the lines' money)
     double givenUp = 0;  // the money given up on the head (the till's too)
+    const char *account = nullptr; // the code of the account whose opening is entered
     const char *refused = nullptr;
 };
 
@@ -144,6 +156,15 @@ public:
 
     // The bill a step (from 1) posted; a red word's copy.
     qint64 BillOf(int step) const { return ids.at(step - 1); }
+    // A service of the profile for the administrator, on a client of its
+    // own, as another window of the program reaches it.
+    template <class Proxy>
+    auto NewService()
+    {
+        const QUuid client = QUuid::createUuid();
+        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
+        return Proxy::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+    }
     // Each layer of 中性笔 in 主仓库 holding goods, oldest first.
     Layers PenLayers()
     {
@@ -195,9 +216,7 @@ public:
     // unit price and money, in the order of their money.
     Layers Picker()
     {
-        const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
-        const auto goods = CoqzGoodsService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+        const auto goods = NewService<CoqzGoodsService>();
         const auto table = TestSupport::ReadTable(goods->GetGoodsBatchForSelect(kPen, kMainStore, RODateTime()),
                                                   QStringLiteral("P_BATCHSELECTOR"));
         Layers rows;
@@ -209,14 +228,7 @@ public:
     }
     // The profit of the company overview, through the base-information
     // service.
-    double CompanyProfit()
-    {
-        const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
-        return CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
-            ->GetCompanyReport()
-            ->ProfitTotal;
-    }
+    double CompanyProfit() { return NewService<CoqzBaseInfoService>()->GetCompanyReport()->ProfitTotal; }
     // A bill's lines' money, and an account's debit less credit on a bill.
     double LinesMoney(qint64 bill)
     {
@@ -263,6 +275,7 @@ private:
              {"SELECT COUNT(*), SUM(BILLSTATUS) FROM BILL WHERE BILLSTATUS <> 0", "SELECT SUM(QTY), SUM(COSTSUM), SUM(INIQTY) FROM STOCK",
               "SELECT SUM(INIDEBIT), SUM(INICREDIT), SUM(DEBIT), SUM(CREDIT) FROM ACCOUNT",
               "SELECT SUM(INIRECIEVE), SUM(INIPAY), SUM(INIREMAIN), SUM(REMAIN) FROM PARTNERFINACIAL",
+              "SELECT SUM(INIRECIEVE), SUM(INIPAY), SUM(RECIEVE), SUM(PAY) FROM MATERIALFLOWFINACIAL",
               "SELECT SUM(CURSCORE) FROM VIPCARD", "SELECT COUNT(*), MAX(ID_) FROM MONTHBALANCEHISTORY"})
             for (const QVariantList &row : TestSupport::RowsOf(db->Connection(), QString::fromLatin1(sql)))
                 for (const QVariant &value : row)
@@ -281,12 +294,15 @@ private:
             db = std::make_unique<TestSupport::Database>(file);
             bills = LogIn();
         });
-        const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
-        work(*CoqzSystemService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client)));
+        work(*NewService<CoqzSystemService>());
     }
     // A purchase or sale of `lines` lines of qty 中性笔 at the price, with
     // the head's money as the client sent it.
+    // The batch a step's receipt brought in, as its line names it.
+    QVariant BatchOf(int step)
+    {
+        return Value(QStringLiteral("SELECT BATCH_ID FROM BILLDETAIL WHERE BILL_ID = ?"), {BillOf(step)});
+    }
     void SaveGoods(qint64 id, qint64 type, const Step &s, const QVariant &partner, int inOut,
                    const QVariant &batch = QVariant())
     {
@@ -302,9 +318,7 @@ private:
     }
     void RetailBill(const Step &s, bool isReturn)
     {
-        const QUuid client = QUuid::createUuid();
-        ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
-        const auto retail = CoqzRetailService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client));
+        const auto retail = NewService<CoqzRetailService>();
         // At the administrator's terminal, under an id the server gave.
         retail->RegisterPos(kPos);
         qint64 saleId = 0;
@@ -335,8 +349,13 @@ private:
             return Post(id);
         case Step::ReturnToVendor:
             // The line names the batch the step's receipt brought in.
-            SaveGoods(id, kPurchaseReturn, s, kVendor, -1,
-                      Value(QStringLiteral("SELECT BATCH_ID FROM BILLDETAIL WHERE BILL_ID = ?"), {BillOf(s.of)}));
+            SaveGoods(id, kPurchaseReturn, s, kVendor, -1, BatchOf(s.of));
+            return Post(id);
+        case Step::Transfer:
+            // From 主仓库 to 门店仓库, the line naming the step's batch.
+            Save(id, kTransfer, date, QVariant(),
+                 {{.goods = kPen, .qty = s.qty, .price = 0, .inOut = 0, .batch = BatchOf(s.of), .store = kShopStore,
+                   .srcStore = kMainStore}});
             return Post(id);
         case Step::CostChange:
             Save(id, kCostChange, date, QVariant(),
@@ -373,8 +392,12 @@ private:
             return AsOnlyClient([&](IqzSystemService &system) { system.UnMonthBalance(BillOf(s.of), 2); });
         case Step::NotOpened:
             // Books whose business is still to be opened.
-            db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'BusinessOpened' AND SHOPID = 2"));
-            return;
+            return SetBusinessOpened(false);
+        case Step::OpenBusiness:
+            // 开账 on the step's day, the first of the books' first period.
+            return AsOnlyClient([&](IqzSystemService &system) {
+                system.OpenBusiness(2, RODateTime::fromDateTime(QDateTime(date.date(), QTime(0, 0))));
+            });
         case Step::Opening:
             return Save(id, kOpeningStock, date, QVariant(),
                         {{.goods = kPen, .qty = s.qty, .price = s.price, .inOut = 1, .costPrice = s.price}});
@@ -393,11 +416,33 @@ private:
                                 {{QStringLiteral("ID_"), row},
                                  {QStringLiteral("INIRECIEVE"), s.price},
                                  {QStringLiteral("INIPAY"), s.newPrice}});
-            const QUuid client = QUuid::createUuid();
-            ServerTest::LogIn(client, 0, profile, QStringLiteral("超级用户"));
-            CoqzBaseInfoService::Create(std::make_shared<TROBinMessage>(), ServerTest::NewChannel(client))
-                ->SavePartner(TestSupport::DeltaStream({financial}));
-            return;
+            return NewService<CoqzBaseInfoService>()->SavePartner(TestSupport::DeltaStream({financial}));
+        }
+        case Step::PartnerOpeningEntry:
+            // The same through the opening amounts' own entry.
+            return NewService<CoqzFinanceService>()->SaveIniPartnerAccount(kCustomer, s.price, s.newPrice);
+        case Step::AccountOpening:
+            return NewService<CoqzFinanceService>()->SaveIniAccount(QString::fromLatin1(s.account), s.price,
+                                                                     s.newPrice);
+        case Step::CarrierOpening: {
+            // 顺达物流's opening receivable and payable, as the logistics
+            // company's form saves them over what it read.
+            const QVariantList stored = TestSupport::RowsOf(db->Connection(),
+                                                            QStringLiteral("SELECT INIRECIEVE, INIPAY FROM "
+                                                                           "MATERIALFLOWFINACIAL WHERE ID_ = ?"),
+                                                            {kCarrierRow})
+                                            .value(0);
+            TDADelta financial(QStringLiteral("MaterialFlowFinacial"),
+                               {TDAFieldDef(QStringLiteral("ID_"), TDADataType::LargeInt),
+                                TDAFieldDef(QStringLiteral("INIRECIEVE"), TDADataType::Float),
+                                TDAFieldDef(QStringLiteral("INIPAY"), TDADataType::Float)});
+            financial.AddUpdate({{QStringLiteral("ID_"), kCarrierRow},
+                                 {QStringLiteral("INIRECIEVE"), stored.value(0)},
+                                 {QStringLiteral("INIPAY"), stored.value(1)}},
+                                {{QStringLiteral("ID_"), kCarrierRow},
+                                 {QStringLiteral("INIRECIEVE"), s.price},
+                                 {QStringLiteral("INIPAY"), s.newPrice}});
+            return NewService<CoqzBaseInfoService>()->SaveMaterialFlowCompany(TestSupport::DeltaStream({financial}));
         }
         }
     }
@@ -446,6 +491,17 @@ void ExpectSalesFigures(BookCases &t, qint64 goods, double qty, double money, do
                              {{"QTY", qty}, {"TOTALMONEY", money}, {"COSTSUM", cost}, {"PROFIT", money - cost}},
                              "sales by goods");
     EXPECT_NEAR(t.CompanyProfit() - t.companyProfit, money - cost, 1e-6) << "the company overview's profit";
+}
+
+// Step 3 moved 4 of 中性笔 from 主仓库 to 门店仓库 at the cost given, on a
+// line that names no batch it did not take from; 主仓库 keeps the layers
+// given.
+void ExpectTransferred(BookCases &t, double cost, const Layers &kept)
+{
+    EXPECT_NEAR(t.LinesCost(t.BillOf(3)), cost, 1e-9);
+    EXPECT_TRUE(t.Value(QStringLiteral("SELECT BATCH_ID FROM BILLDETAIL WHERE BILL_ID = ?"), {t.BillOf(3)}).isNull());
+    EXPECT_EQ(t.PenLayers(), kept);
+    EXPECT_EQ(t.StockOf(kPen, kShopStore), (std::pair{4.0, cost}));
 }
 
 const Case kCases[] = {
@@ -735,6 +791,78 @@ const Case kCases[] = {
          EXPECT_NEAR(t.BookedOn(t.BillOf(3), QStringLiteral("5401")), -3.60, 1e-9);
          EXPECT_EQ(t.PenLayers(), (Layers{{6, 12.00}, {10, 30.00}}));
      }},
+    // Books still to be opened: cash opens with 500.00 (1001 Dr), 东方便利店
+    // owes 20.00 and is owed 2.00 (1131 Dr 20.00, 2121 Cr 2.00; its remain
+    // 18.00), 顺达物流 owes 20.00 and is owed 2.00, and 实收资本 holds the
+    // other side: the demo's opening stock 1290.00 and 500.00 + 20.00 -
+    // 2.00, 1808.00 (3101 Cr). Opened 10 days ago, the openings balance as
+    // before (1290.00 + 500.00 + 20.00 - 2.00 - 1808.00 = 0); 10 bought at
+    // 2.00 on credit and the month closed, so the open period opens with
+    // 1243 at 1310.00 and 2121 at Cr 22.00. A change of an account's, the
+    // partner's or the logistics company's opening would now move one
+    // opening with nothing on the other side, under the closed month's
+    // copy: each is refused, and all stay as the opening and the closing
+    // left them.
+    {"OpeningsAreEnteredBeforeTheOpeningAndRefusedAfterIt",
+     2,
+     {{S::NotOpened},
+      {.kind = S::AccountOpening, .price = 500.00, .account = "1001"},
+      {.kind = S::PartnerOpeningEntry, .price = 20.00, .newPrice = 2.00},
+      {.kind = S::AccountOpening, .newPrice = 1808.00, .account = "3101"},
+      {.kind = S::CarrierOpening, .price = 20.00, .newPrice = 2.00},
+      {S::OpenBusiness, 10},
+      {S::Buy, 9, 10, 2.00},
+      {S::MonthClose, 5},
+      {.kind = S::AccountOpening, .price = 600.00, .account = "1001",
+       .refused = "保存期初发生错误!本账套已经开账，不能再修改科目的期初余额！"},
+      {.kind = S::PartnerOpeningEntry, .price = 30.00, .newPrice = 2.00,
+       .refused = "保存期初应收应付发生错误!本账套已经开账，不能再修改往来单位的期初应收应付！"},
+      {.kind = S::CarrierOpening, .price = 30.00, .newPrice = 2.00,
+       .refused = "保存物流公司信息发生错误!本账套已经开账，不能再修改物流公司的期初应收应付！"}},
+     [](BookCases &t) {
+         EXPECT_NEAR(t.Opening(QStringLiteral("1001")), 500.00, 1e-9);
+         EXPECT_NEAR(t.Opening(QStringLiteral("1131")), 20.00, 1e-9);
+         EXPECT_NEAR(t.Opening(QStringLiteral("2121")), -22.00, 1e-9);
+         EXPECT_NEAR(t.Opening(QStringLiteral("3101")), -1808.00, 1e-9);
+         EXPECT_NEAR(t.Opening(QStringLiteral("1243")), 1310.00, 1e-9);
+         EXPECT_EQ(t.Value(QStringLiteral("SELECT CAST(INIRECIEVE AS NUMERIC(18, 2)) || '/' || CAST(INIPAY AS "
+                                          "NUMERIC(18, 2)) || '/' || CAST(INIREMAIN AS NUMERIC(18, 2)) || '/' || "
+                                          "CAST(REMAIN AS NUMERIC(18, 2)) FROM PARTNERFINACIAL WHERE PARTNER_ID = ? "
+                                          "AND SHOP_ID = 2"),
+                           {BookCases::kCustomer})
+                       .toString(),
+                   QStringLiteral("20.00/2.00/18.00/18.00"));
+         EXPECT_EQ(t.Value(QStringLiteral("SELECT CAST(INIRECIEVE AS NUMERIC(18, 2)) || '/' || CAST(INIPAY AS "
+                                          "NUMERIC(18, 2)) FROM MATERIALFLOWFINACIAL WHERE ID_ = ?"),
+                           {kCarrierRow})
+                       .toString(),
+                   QStringLiteral("20.00/2.00"));
+     }},
+    // First in first out: 10 bought at 2.00 (day 9) and 10 at 3.00 (day
+    // 8); 4 moved to 门店仓库 (day 7) on a line naming the 3.00 receipt's
+    // batch leave first in first out, from the 2.00 layer (8.00, 2.00
+    // each), and arrive as that layer: 主仓库 6 / 12.00 and 10 / 30.00,
+    // 门店仓库 4 / 8.00, and the line keeps no batch its cost did not come
+    // from. 5 bought at 1.00 dated before all (day 10) come first:
+    // recomputed, the transfer takes 4 of them (4.00, 1.00 each), 主仓库
+    // keeps 1 / 1.00, 10 / 20.00 and 10 / 30.00, 门店仓库 4 / 4.00, the line
+    // still naming no batch.
+    {"ATransferNamingABatchLeavesFirstInFirstOut",
+     0,
+     {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::Transfer, .days = 7, .qty = 4, .of = 2}},
+     [](BookCases &t) { ExpectTransferred(t, 8.00, {{6, 12.00}, {10, 30.00}}); }},
+    {"ATransferNamingABatchIsTakenAgainFirstInFirstOutAfterABackDatedPurchase",
+     0,
+     {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::Transfer, .days = 7, .qty = 4, .of = 2},
+      {S::Buy, 10, 5, 1.00}},
+     [](BookCases &t) { ExpectTransferred(t, 4.00, {{1, 1.00}, {10, 20.00}, {10, 30.00}}); }},
+    // Last in first out: the same receipts; 4 moved on a line naming the
+    // 2.00 receipt's batch leave the 3.00 layer (12.00, 3.00 each): 主仓库
+    // 10 / 20.00 and 6 / 18.00, 门店仓库 4 / 12.00, the line naming no batch.
+    {"ATransferNamingABatchLeavesLastInFirstOut",
+     1,
+     {{S::Buy, 9, 10, 2.00}, {S::Buy, 8, 10, 3.00}, {.kind = S::Transfer, .days = 7, .qty = 4, .of = 1}},
+     [](BookCases &t) { ExpectTransferred(t, 12.00, {{10, 20.00}, {6, 18.00}}); }},
 };
 
 } // namespace BookCasesTest

@@ -118,11 +118,18 @@ protected:
     std::shared_ptr<IqzFinanceService> finance;
 };
 
-// 东方便利店 buys for 300 and 200 on credit and pays 350, assigned 300 and
-// 50: the two sales keep 0 and 150 open, the receivable and 1131 stand at
-// 150, the cash 350 more; the red word of the receipt gives it all back.
+// Before the opening 散客 owed 80 and the other vendor was owed 40 (1131
+// opens at 80). 东方便利店 buys for 300 and 200 on credit and pays 350,
+// assigned 300 and 50: the two sales keep 0 and 150 open, its receivable
+// stands at 150 and 1131 at 80 + 150, the cash 350 more; the red word of
+// the receipt gives it all back.
 TEST_F(qzFinanceService, AReceiptSettlesTheSalesItIsAssignedToAndItsRedWordOpensThemAgain)
 {
+    SetBusinessOpened(false);
+    finance->SaveIniPartnerAccount(kWalkIn, 80, 0);
+    finance->SaveIniPartnerAccount(kOtherVendor, 0, 40);
+    SetBusinessOpened(true);
+
     const double cash = Remain(QStringLiteral("1001"));
     Sale(61001, 300, kClerk);
     Sale(61011, 200);
@@ -138,7 +145,7 @@ TEST_F(qzFinanceService, AReceiptSettlesTheSalesItIsAssignedToAndItsRedWordOpens
     EXPECT_NEAR(Left(61001), 0, 1e-9);
     EXPECT_NEAR(Left(61011), 150, 1e-9);
     EXPECT_NEAR(Receivable(kCustomer), 150, 1e-9);
-    EXPECT_NEAR(Remain(QStringLiteral("1131")), 150, 1e-9);
+    EXPECT_NEAR(Remain(QStringLiteral("1131")), 230, 1e-9);
     EXPECT_NEAR(Remain(QStringLiteral("1001")) - cash, 350, 1e-9);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BILLASSIGN WHERE BILLID = 61101 AND AUDITED = 1")), 2);
     const ROBinary assigned = finance->GetAssignedBill(61101);
@@ -154,8 +161,6 @@ TEST_F(qzFinanceService, AReceiptSettlesTheSalesItIsAssignedToAndItsRedWordOpens
     // The receivable before a day, from the credences of posted bills.
     EXPECT_EQ(Premain(Today(), kCustomer, 0), std::make_pair(0.0, 0.0));
     EXPECT_EQ(Premain(Today().addDays(1), kCustomer, 0), std::make_pair(150.0, 0.0));
-    finance->SaveIniPartnerAccount(kWalkIn, 80, 0);
-    finance->SaveIniPartnerAccount(kOtherVendor, 0, 40);
     EXPECT_EQ(Premain(Today(), -1, 0), std::make_pair(80.0, 40.0));
     EXPECT_EQ(Premain(Today().addDays(1), -1, 0), std::make_pair(230.0, 40.0));
     EXPECT_EQ(Premain(Today().addDays(1), -1, kClerk), std::make_pair(300.0, 0.0));
@@ -377,19 +382,28 @@ TEST_F(qzFinanceService, TheMonthClosingsAreTheTwelveNewestThatStand)
     EXPECT_EQ(periods->Items(0)->Name, QStringLiteral("月结14"));
 }
 
-// Initial amounts: stored and carried into the accounts, heard by another
-// session; a failure stores nothing and tells nobody.
+// Initial amounts on books still to be opened: stored and carried into
+// the accounts, heard by another session; a failure stores nothing and
+// tells nobody, and once the books are open every save is one.
 TEST_F(qzFinanceService, InitialAmountsAreStoredAndAnnouncedOnlyWhenTheyHold)
 {
+    const auto opening = [&](const char *code) {
+        return Value(QStringLiteral("SELECT INIDEBIT FROM ACCOUNT WHERE CODE_ = ? AND SHOP_ID = 2"),
+                     {QString::fromLatin1(code)})
+            .toDouble();
+    };
+    const auto customersOpening = [&] {
+        return Value(QStringLiteral("SELECT INIRECIEVE FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"),
+                     {kCustomer})
+            .toDouble();
+    };
+    SetBusinessOpened(false);
     ServerTest::BaseInfoClient other(profile, kClerk, QStringLiteral("张三"));
     other.NoticeTexts();
 
     finance->SaveIniPartnerAccount(kCustomer, 250.5, 0);
-    EXPECT_NEAR(Value(QStringLiteral("SELECT INIRECIEVE FROM PARTNERFINACIAL WHERE PARTNER_ID = ? AND SHOP_ID = 2"),
-                      {kCustomer}).toDouble(),
-                250.5, 1e-9);
-    EXPECT_NEAR(Value(QStringLiteral("SELECT INIDEBIT FROM ACCOUNT WHERE CODE_ = '1131' AND SHOP_ID = 2")).toDouble(),
-                250.5, 1e-9);
+    EXPECT_NEAR(customersOpening(), 250.5, 1e-9);
+    EXPECT_NEAR(opening("1131"), 250.5, 1e-9);
     const QStringList heard = other.NoticeTexts();
     EXPECT_FALSE(heard.filter(QRegularExpression(QStringLiteral("^Partner:"))).isEmpty()) << heard.join(u' ').toStdString();
 
@@ -397,17 +411,27 @@ TEST_F(qzFinanceService, InitialAmountsAreStoredAndAnnouncedOnlyWhenTheyHold)
     // 1002 has a sub-account: the profile refuses it.
     const QString refusal = RemoteRefusal([&] { finance->SaveIniAccount(QStringLiteral("1002"), 500, 0); });
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("保存期初发生错误!"))) << refusal.toStdString();
-    EXPECT_NEAR(Value(QStringLiteral("SELECT INIDEBIT FROM ACCOUNT WHERE CODE_ = '1002' AND SHOP_ID = 2")).toDouble(), 0,
-                1e-9);
+    EXPECT_NEAR(opening("1002"), 0, 1e-9);
     EXPECT_TRUE(other.NoticeTexts().filter(QRegularExpression(QStringLiteral("^Account:"))).isEmpty());
 
     finance->SaveIniAccount(QStringLiteral("1001"), 500, 0);
-    EXPECT_NEAR(Value(QStringLiteral("SELECT INIDEBIT FROM ACCOUNT WHERE CODE_ = '1001' AND SHOP_ID = 2")).toDouble(), 500,
-                1e-9);
+    EXPECT_NEAR(opening("1001"), 500, 1e-9);
     EXPECT_FALSE(other.NoticeTexts().filter(QRegularExpression(QStringLiteral("^Account:"))).isEmpty());
 
     EXPECT_TRUE(RemoteRefusal([&] { finance->SaveIniPartnerAccount(99999999, 1, 1); })
                     .startsWith(QStringLiteral("保存期初应收应付发生错误!")));
+
+    // Opened, the books keep the openings they opened with.
+    SetBusinessOpened(true);
+    other.NoticeTexts();
+    EXPECT_EQ(RemoteRefusal([&] { finance->SaveIniAccount(QStringLiteral("1001"), 600, 0); }),
+              QStringLiteral("保存期初发生错误!本账套已经开账，不能再修改科目的期初余额！"));
+    EXPECT_EQ(RemoteRefusal([&] { finance->SaveIniPartnerAccount(kCustomer, 300, 0); }),
+              QStringLiteral("保存期初应收应付发生错误!本账套已经开账，不能再修改往来单位的期初应收应付！"));
+    EXPECT_NEAR(opening("1001"), 500, 1e-9);
+    EXPECT_NEAR(customersOpening(), 250.5, 1e-9);
+    EXPECT_NEAR(opening("1131"), 250.5, 1e-9);
+    EXPECT_TRUE(other.NoticeTexts().isEmpty());
 }
 
 } // namespace

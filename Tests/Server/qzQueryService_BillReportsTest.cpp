@@ -108,10 +108,11 @@ protected:
 
 TEST_F(qzQueryBillReports, OpeningAccountsAsTheFinanceServiceStoresThem)
 {
-    // 东方便利店 owes 300 and the supplier is owed 120 from before; cash
-    // opens with 500 and 运输费 (550101, under 营业费用 5501) with 80. A new
-    // retail customer has no account row yet, and another shop's row of
-    // 东方便利店 is not this shop's.
+    // On books still to be opened, 东方便利店 owes 300 and the supplier is
+    // owed 120 from before; cash opens with 500 and 运输费 (550101, under
+    // 营业费用 5501) with 80. A new retail customer has no account row yet,
+    // and another shop's row of 东方便利店 is not this shop's.
+    SetBusinessOpened(false);
     const auto finance = Finance();
     finance->SaveIniPartnerAccount(kCustomer, 300, 0);
     finance->SaveIniPartnerAccount(kVendor, 0, 120);
