@@ -65,6 +65,9 @@ public:
     // refuses it), and no bill is made or marked posted by it.
     void ProcessDeltas(QList<TDADelta *> &deltas) override;
     TqzDeltaAuthorities UpdateDataAuthorities() override;
+    // Every bill the deltas wrote, as it now stands, is held to the
+    // user's permits (RequireBillPermits).
+    void DoAfterDeltasApplied(const QList<TDADelta *> &deltas) override;
 
     // --- posting (qzBillService_Posting.cpp) -------------------------------------------
     // Posts or red-words a bill by the profile's P_AUDITBILL_EX, for the
@@ -87,7 +90,8 @@ public:
     ROBinary GetNegativeStockGoodsList(qint64 ABillId, qint32 AIsRedWording) override;
     // A new draft ADestBillId copied from the bill ASrcBillId, made by the
     // session's user, with a new code when asked; nothing for a source that
-    // does not exist.
+    // does not exist. The source is a bill the user may see, the draft's
+    // id one the server gave out (GetId) that no bill has.
     void CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool ANeedBuildCode, qint64 ABillTypeId) override;
 
     // --- bills built from others (qzBillService_Building.cpp) ----------------------------
@@ -106,13 +110,16 @@ public:
     void BuildBillFromOrderBill(qint64 ADestBillId, qint64 ASrcBillId, qint32 ADestBillTypeId, bool AIsMerge,
                                 bool AIsNewBillCodeAfterSave, qint64 ABillMakerId, bool AIsRefBill,
                                 qint64 AShopId) override;
-    // Marks the order completed and stopped; failures answer "订单终止错误:".
+    // Marks a posted order completed and stopped, for a user with the
+    // permit of changing orders of its kind who may change the order (his
+    // own, or anyone's with "修改其它人单据"); failures answer "订单终止错误:".
     void StopOrderBill(qint64 ABillId) override;
     // Merges the stock-check drafts of the id list ("~1~;~2~") into the new
     // draft ADestBillId; failures answer "发生错误:" and their text.
     void MergeStockCheckBill(const QString &ABillIdListStr, RODateTime AStockCheckDate, qint64 ADestBillId,
                              bool ANeedFillCode) override;
-    // The bill's fee bill: the one it has (not red-worded), or a new draft.
+    // The fee bill of a posted bill the user may see: the one it has (not
+    // red-worded), or a new draft.
     qint64 BuildCommonFeeBill(qint64 ASrcBillId, bool ANeedBuildCode) override;
 
     // --- repair bills (qzBillService_Repair.cpp) -----------------------------------------
@@ -172,6 +179,14 @@ protected:
     // with the text of its first row's textField unless it is empty.
     void RefuseByCheck(const char *dataset, const char *textField,
                        std::initializer_list<std::pair<const char *, QVariant>> params);
+    // What the user's permits allow of the bill as it stands in the call's
+    // transaction, for a save and a posting: its store houses under
+    // "StorehouseControl" (RequireBillStoreHouses), and the prices of its
+    // lines, which a user without "可修改销售单价" (sale bills) or
+    // "可修改采购单价" (purchase bills) keeps at the goods' price as the bill
+    // form fills it.
+    void RequireBillPermits(qint64 billId, qint64 userId);
+    void RequireLinePrices(qint64 billId, qint64 userId);
     // Fails with the auditor and time of a bill that is no longer editable.
     void RefuseUnlessEditable(qint64 billId);
     // Fails when a row of the deltas of those names would belong, before or

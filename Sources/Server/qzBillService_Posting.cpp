@@ -18,6 +18,7 @@
 #include "qzBillService_Impl.h"
 
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzServerLocks.h"
 #include "qzServerMessageBroker.h"
 
@@ -151,6 +152,12 @@ void TqzBillService::PostBill(const BillPostInfo *BillPostInfo_)
             // price rules and the cashier's permits first.
             if (!info.IsRedWord && (is(typeCode, "RETAIL") || is(typeCode, "RETAILRETURN")))
                 throw EqzError(QStringLiteral("零售单只能在零售收银中审核！"));
+
+            // What the user's permits allow: the store houses the posting
+            // moves goods in, the prices he may set.
+            RequireBillStoreHouses(Connection(), info.UserId, info.BillId);
+            if (!info.IsRedWord)
+                RequireLinePrices(info.BillId, info.UserId);
 
             QString newCode;
             if ((info.NewBillNumberAfterPost && !info.IsRedWord) || code.isEmpty())
@@ -491,9 +498,26 @@ void TqzBillService::CopyBillToDraft(qint64 ADestBillId, qint64 ASrcBillId, bool
     Q_UNUSED(ABillTypeId);
     ServerLocks().Lock(sltCopyBill, kCopyLockMessage, kPostingLockWaitMs);
     const auto release = qScopeGuard([] { ServerLocks().Unlock(sltCopyBill); });
-    if (!FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), ASrcBillId).isValid())
+    const QVariant maker = FirstValue(QStringLiteral("SELECT COALESCE(BILLMAKER_ID, -1) FROM BILL WHERE ID_ = :ID"),
+                                      ASrcBillId);
+    if (!maker.isValid())
         return;
+    // The copy shows the bill: one the user may see.
+    if (!MayHandleBillOf(Connection(), SessionUserId(), maker.toLongLong(), true))
+        throw EqzError(QStringLiteral("您无权查看其它人的单据！"));
     RunInTransaction([&] {
+        // The draft takes an id the server gave out (GetId) that no bill
+        // has: an id ahead of the generator would be taken from the bill
+        // saved under it later.
+        TIBCQuery generator(Connection());
+        generator.SetSQL(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) FROM RDB$DATABASE"));
+        generator.Open();
+        const qint64 given = generator.Field(0).AsLargeInt();
+        generator.Close();
+        if (ADestBillId <= 0 || ADestBillId > given)
+            throw EqzError(QStringLiteral("复制单据的新单据编号%1不是服务器分配的编号！").arg(ADestBillId));
+        if (FirstValue(QStringLiteral("SELECT 1 FROM BILL WHERE ID_ = :ID"), ADestBillId).isValid())
+            throw EqzError(QStringLiteral("复制单据的新单据编号%1已有单据使用！").arg(ADestBillId));
         const auto run = [&](const char *name, bool withMaker) {
             TDACommand command(Connection(), Schema()->CommandByName(QLatin1String(name)));
             command.ParamByName(QStringLiteral("DESTBILL_ID")).SetValue(IdValue(ADestBillId));

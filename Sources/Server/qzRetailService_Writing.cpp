@@ -14,6 +14,7 @@
 
 #include "qzBillRows.h"
 #include "qzExceptions.h"
+#include "qzGuardedActions.h"
 #include "qzIdValue.h"
 #include "qzServerLocks.h"
 #include "qzServerMessageBroker.h"
@@ -116,6 +117,8 @@ void TqzRetailService::SaveSale(qint64 billId, const std::vector<std::unique_ptr
     // posting of the bill has finished or not begun.
     RunInTransaction([&] {
         WriteSale(billId, deltas, post, billCode);
+        // The store house the till sells from, as the user may use it.
+        RequireBillStoreHouses(Connection(), SessionObject()->UserId(), billId);
         if (!post)
             return;
         if (!posting) {
@@ -166,6 +169,9 @@ void TqzRetailService::PostInTransaction(qint64 billId, const QString &billCode,
 
 QString TqzRetailService::GetRetailBillCode(const QString &, qint64 APosId, bool AIsReturn)
 {
+    // Each code drawn is gone from the terminal's numbering: only its
+    // cashier draws them.
+    RequireOwnTerminal(Connection(), OnlinePosList(), SessionObject()->UserId(), APosId);
     // The procedure counts in an autonomous transaction of its own, which
     // needs a transaction that may write around it.
     QString code;

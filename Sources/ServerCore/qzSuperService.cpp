@@ -663,7 +663,10 @@ void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAu
     }
     fActiveGuard = nullptr;
     guard.Finish(deltas);
+    DoAfterDeltasApplied(deltas);
 }
+
+void TqzSuperService::DoAfterDeltasApplied(const QList<TDADelta *> &) {}
 
 bool TqzSuperService::ApplyDeltas(const ROBinary &stream, const QStringList &order, const TqzSaveOptions &options)
 {

@@ -560,13 +560,15 @@ TEST_F(qzClientBills, QtsOwnDialogsAreInChinese)
 namespace {
 
 // The same program logged in as 张三, who enters and posts bills but has
-// none of the system functions.
+// none of the system functions, and uses only his store houses (主仓库 and
+// 门店仓库: "StorehouseControl" is on).
 class qzClientBillsAsClerk : public qzClientBills
 {
 protected:
     void SetUp() override
     {
         database = ServerTest::CopyDemoProfile(QStringLiteral("ClientBillsClerk.WDB"));
+        TestSupport::Database(database).Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '1' WHERE NAME_ = 'StorehouseControl'"));
         ServerTest::ListProfiles({{ServerTest::kDemoProfile, database}});
         folder = ClientTest::NewProgramFolder();
         window = ClientTest::StartProgram(QDir(folder->path()), ClientTest::LogInAs(Text("张三"), kClerkPassword));
