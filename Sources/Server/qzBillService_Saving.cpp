@@ -335,6 +335,7 @@ void TqzBillService::RequireBillPermits(qint64 billId, qint64 userId)
 {
     RequireBillStoreHouses(Connection(), userId, billId);
     RequireLinePrices(billId, userId);
+    RequireSaleLimits(billId, userId);
 }
 
 void TqzBillService::RequireLinePrices(qint64 billId, qint64 userId)
@@ -369,8 +370,11 @@ void TqzBillService::RequireLinePrices(qint64 billId, qint64 userId)
     QList<Line> lines;
     QStringList ids;
     TIBCQuery read(Connection());
-    read.SetSQL(QStringLiteral("SELECT GOODS_ID, COALESCE(PRICE, 0) FROM BILLDETAIL WHERE BILL_ID = :ID "
-                               "AND GOODS_ID IS NOT NULL ORDER BY POSINDEX, ID_"));
+    // A price taken over from the posted bill a line refers to (an order
+    // called up, a sale taken back) is that bill's: the form copies it.
+    read.SetSQL(QStringLiteral("SELECT GOODS_ID, COALESCE(PRICE, 0) FROM BILLDETAIL D WHERE BILL_ID = :ID "
+                               "AND GOODS_ID IS NOT NULL AND NOT ")
+                + TakenOverFromReference(QStringLiteral("R.PRICE = D.PRICE")) + QStringLiteral(" ORDER BY POSINDEX, ID_"));
     read.ParamByName(QStringLiteral("ID")).SetAsLargeInt(billId);
     for (read.Open(); !read.Eof(); read.Next()) {
         lines.append({read.Field(0).AsLargeInt(), read.Field(1).AsFloat()});
@@ -481,35 +485,4 @@ void TqzBillService::ProcessDeltas(QList<TDADelta *> &deltas)
     }
     RequireOpeningStockPermit(bills, types);
     TqzSuperService::ProcessDeltas(deltas);
-}
-
-void TqzBillService::DoAfterDeltasApplied(const QList<TDADelta *> &deltas)
-{
-    // Every bill whose rows the deltas wrote (saves and UpdateData alike),
-    // as it now stands: a deleted row names none.
-    QList<qint64> bills;
-    for (const TDADelta *delta : deltas) {
-        const TDASchemaDataTable *definition = Schema()->FindDataset(delta->LogicalName());
-        const TqzBillRowTable *d = definition ? FindBillRowTableOfTable(definition->TargetTable) : nullptr;
-        if (!d)
-            continue;
-        TIBCQuery stored(Connection());
-        stored.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE ID_ = :ID").arg(QLatin1String(d->owner), QLatin1String(d->table)));
-        for (int i = 0; i < delta->Count(); ++i) {
-            if (delta->Change(i).ChangeType == TDAChangeType::Delete || !delta->HasField(QStringLiteral("ID_")))
-                continue;
-            QVariant id = delta->NewValue(i, QStringLiteral("ID_"));
-            if (id.isNull())
-                id = delta->OldValue(i, QStringLiteral("ID_"));
-            if (id.isNull())
-                continue;
-            stored.ParamByName(QStringLiteral("ID")).SetAsLargeInt(id.toLongLong());
-            stored.Open();
-            if (!stored.Eof() && !stored.Field(0).IsNull() && !bills.contains(stored.Field(0).AsLargeInt()))
-                bills << stored.Field(0).AsLargeInt();
-            stored.Close();
-        }
-    }
-    for (const qint64 bill : bills)
-        RequireBillPermits(bill, SessionUserId());
 }

@@ -104,6 +104,9 @@ void TqzRetailService::PostRetailBill(qint64 ABillId, const QString &ABillCode, 
 void TqzRetailService::SaveSale(qint64 billId, const std::vector<std::unique_ptr<TDADelta>> &deltas, bool post,
                                 const QString &billCode, qint64 auditorId)
 {
+    // Selling is the till's: its sales and returns are saved and posted by
+    // a user who may use it.
+    RequirePermit(qzGuardedActions::Sell);
     ServerLocks().Lock(sltSaveBill, rw::kBusy, rw::kLockWaitMs);
     const auto releaseSave = qScopeGuard([] { ServerLocks().Unlock(sltSaveBill); });
     // Taken once, by the first attempt that gets to the posting; released

@@ -17,6 +17,7 @@
 // access is renewed when a call starts and when it ends.
 
 #include "qzIDArray.h"
+#include "qzIssuedIds.h"
 #include "qzTypes.h"
 
 #include <QtCore/QHash>
@@ -127,6 +128,9 @@ public:
     // Calls of the session running now.
     int CallsInProgress() const { return m_calls.load(); }
 
+    // The ids handed to the session's client (GetId, GetStepId).
+    TqzIssuedIds &IssuedIds() { return m_issuedIds; }
+
 private:
     friend class TqzSessionCall;
 
@@ -148,6 +152,7 @@ private:
     ConnectionGetter m_connection;
 
     TqzBaseInfoEditingStatus m_editingStatus{this};
+    TqzIssuedIds m_issuedIds;
 };
 
 // A call of a session, from the activation of the service that serves it to

@@ -648,6 +648,7 @@ void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAu
     // What a client sends is written with the client's rights, whichever
     // operation carries it, but for the tables the operation answers for
     // itself (qzDeltaGuard.h).
+    DoBeforeDeltasApplied(deltas);
     TDAConnectionManager *manager = ConnectionManager();
     TqzDeltaGuard guard(Connection(), CheckedSchema(), SessionUserId(),
                         manager ? manager->ClientUserName() : TDAConnectionManager::DefaultClientUserName,
@@ -665,6 +666,8 @@ void TqzSuperService::processGuarded(QList<TDADelta *> &deltas, const TqzDeltaAu
     guard.Finish(deltas);
     DoAfterDeltasApplied(deltas);
 }
+
+void TqzSuperService::DoBeforeDeltasApplied(const QList<TDADelta *> &) {}
 
 void TqzSuperService::DoAfterDeltasApplied(const QList<TDADelta *> &) {}
 

@@ -239,9 +239,11 @@ protected:
     // The tables UpdateData's deltas may write with the server's rights,
     // each after its check: none unless a service answers for some.
     virtual TqzDeltaAuthorities UpdateDataAuthorities();
-    // After the client's deltas are applied, in their transaction, on
-    // every path that applies them (UpdateData, ApplyDeltas): a service's
-    // checks of the rows as they now stand. Nothing by default.
+    // Before and after the client's deltas are applied, in their
+    // transaction, on every path that applies them (UpdateData,
+    // ApplyDeltas): what a service reads of the rows as they were stored,
+    // and its checks of the rows as they now stand. Nothing by default.
+    virtual void DoBeforeDeltasApplied(const QList<TDADelta *> &deltas);
     virtual void DoAfterDeltasApplied(const QList<TDADelta *> &deltas);
 
     // --- after a commit -----------------------------------------------------------

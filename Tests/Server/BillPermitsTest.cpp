@@ -1,10 +1,12 @@
 // What a clerk's permits allow of bills, decided on the server: over
 // 127.0.0.1 on copies of the demo profile, 张三 (with his password) is held
-// to his store houses once "StorehouseControl" is on, stops only posted
-// orders he may change, builds fee bills and settles only bills that are
+// to his store houses once "StorehouseControl" is on, to the permits of the
+// bill types' actions on every path that writes a bill, to his lowest
+// discount and the goods' lowest prices, stops only posted orders he may
+// change, builds fee bills and settles (freight too) only bills that are
 // there, of the settlement's partner and his to see, copies bills only into
-// ids the server gave out, draws receipt numbers only at his own terminal
-// and keeps the goods' prices without the price permits. Each refusal
+// ids the server gave his session, draws receipt numbers only at his own
+// terminal and keeps the goods' prices without the price permits. Each refusal
 // leaves the profile as it was (read back as the administrator); with the
 // permit the same call goes through.
 
@@ -15,6 +17,8 @@
 #include "ServerEnvironment.h"
 #include "ServiceClient.h"
 #include "TestStreams.h"
+
+#include "qzConsts.h"
 
 #include "DADelta.h"
 
@@ -99,12 +103,13 @@ protected:
                  "SELECT LIST(ID_ || ':' || BILLTYPE_ID || ':' || BILLSTATUS || ':' || COALESCE(SRCSTOREHOUSE_ID, 0) || ':' "
                  "|| COALESCE(DESTSTOREHOUSE_ID, 0) || ':' || COALESCE(REFCOMPLETED, 0) || ':' || COALESCE(FORCESTOPED, 0) "
                  "|| ':' || COALESCE(REFBILL_ID, 0), ',') FROM (SELECT * FROM BILL ORDER BY ID_)",
-                 "SELECT LIST(ID_ || ':' || BILL_ID || ':' || COALESCE(DESTSTOREHOUSE_ID, 0) || ':' || PRICE, ',') "
-                 "FROM (SELECT * FROM BILLDETAIL ORDER BY ID_)",
+                 "SELECT LIST(ID_ || ':' || BILL_ID || ':' || COALESCE(DESTSTOREHOUSE_ID, 0) || ':' || PRICE || ':' || QTY "
+                 "|| ':' || COALESCE(DISCRATE, 100), ',') FROM (SELECT * FROM BILLDETAIL ORDER BY ID_)",
                  "SELECT COUNT(*) FROM BILLASSIGN",
+                 "SELECT COUNT(*) FROM MATERIALFLOWBILLASSIGN",
                  "SELECT LIST(GOODSID || ':' || STOREHOUSE_ID || ':' || QTY, ',') "
                  "FROM (SELECT * FROM STOCK ORDER BY GOODSID, STOREHOUSE_ID)",
-                 "SELECT COALESCE(LIST(POSID || ':' || CURNUMBER, ','), '') FROM RETAILCODECOUNTER"})
+                 "SELECT COALESCE(LIST(POSID || ':' || CURNUMBER, ','), '') FROM (SELECT * FROM RETAILCODECOUNTER ORDER BY POSID)"})
             rows << Value(QString::fromUtf8(sql)).toString();
         return rows;
     }
@@ -225,7 +230,7 @@ TEST_F(BillPermits, OrdersAreStoppedOnlyPostedAndByWhoMayChangeThem)
     clerk->bills->StopOrderBill(72401);
     NamedPermit("修改其它人单据", "1");
     clerk->bills->StopOrderBill(72201);
-    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || REFCOMPLETED || FORCESTOPED) FROM BILL WHERE ID_ IN (72201, 72401)")).toString(),
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || REFCOMPLETED || FORCESTOPED) FROM (SELECT * FROM BILL WHERE ID_ IN (72201, 72401) ORDER BY ID_)")).toString(),
               QStringLiteral("72201:11,72401:11"));
     EXPECT_TRUE(RemoteRefusal([&] { admin->bills->BuildBillFromOrderBill(72601, 72201, kSale, false, false, kAdministrator, true, 2); })
                     .contains(QStringLiteral("已经终止")));
@@ -273,26 +278,225 @@ TEST_F(BillPermits, FeeBillsAndSettlementsNameBillsThatAreThereOfThePartnerAndTo
               QStringLiteral("73201,73001"));
 }
 
+// --- the permits of the bills' actions and the sale limits ------------------------------------
+
+// 张三's permit flags of an action (bit k for the permit kind k).
+constexpr qint64 kSaleAction = 10202; // 销售出库单
+constexpr qint64 kAllSaleKinds = 6783 | 128; // with 红冲
+constexpr qint64 kStockCheck = 1650;  // 盘点单: no window of a clerk's enters it
+constexpr qint64 kDoRepair = 1677;    // 维修单, whose form holds prices to the goods' minimum
+
+// A row: 张三 without the permit (deny) is refused with the text and
+// nothing changes; given it (grant), the same call goes through.
+struct PermitRow
+{
+    const char *what;
+    std::function<void()> deny;
+    std::function<void()> call;
+    QString text;
+    std::function<void()> grant;
+};
+
+TEST_F(BillPermits, EveryPathThatWritesABillHoldsTheClerkToHisPermits)
+{
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    const auto flags = [this](qint64 action, qint64 value) {
+        db->Exec(QStringLiteral("UPDATE PERMIT SET PERMITFLAGS = ? WHERE USER_ID = ? AND ACTIONID = ?"), {value, kClerk, action});
+    };
+    const auto without = [&](int kind) { return [=] { flags(kSaleAction, kAllSaleKinds & ~(qint64(1) << kind)); }; };
+    const auto all = [&] { flags(kSaleAction, kAllSaleKinds); };
+    const auto refusal = [](const char *action, const char *kind) {
+        return QStringLiteral("您没有“%1”的“%2”权限，请与系统管理员联系！").arg(QString::fromUtf8(action), QString::fromUtf8(kind));
+    };
+    const QList<LineSpec> cola = {{kCola, 2, 3, -1}};
+    const auto draft = [&](qint64 id, qint64 user) {
+        (user == kClerk ? *clerk : *admin).bills->SaveBillData(id, NewBillDeltas(id, kSale, DaysAgo(0), kCustomer, cola, user), false);
+    };
+    // His drafts and posted sale, one for each row, and the administrator's draft.
+    for (const qint64 id : {76101, 76201, 76301, 76501, 76601, 76801})
+        draft(id, kClerk);
+    all();
+    SaveAndPost(*clerk, kClerk, 76401, kSale, kCustomer, cola);
+    draft(76001, kAdministrator);
+    clerk->system->ExecuteSQL(QStringLiteral("UPDATE BILLDETAIL SET DISCRATE = 70 WHERE BILL_ID = 76801"));
+    // 张三's till.
+    clerk->retail->RegisterPos(kTerminal);
+    auto sale = TestSupport::RetailBill{0};
+    clerk->retail->NewRetailBill(sale.id, nullptr);
+    sale.maker = kClerk;
+    sale.store = kShopStore;
+    sale.lines = {{kCola, 1, 3}};
+    const QString saleCode = clerk->retail->GetRetailBillCode(QString(), kTerminal, false);
+
+    const auto lineOf = [](qint64 line, qint64 bill, double oldQty, double newQty) {
+        TDADelta delta = LineDelta();
+        delta.AddUpdate({{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), bill}, {QStringLiteral("QTY"), oldQty}},
+                        {{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), bill}, {QStringLiteral("QTY"), newQty}});
+        return delta;
+    };
+    const auto gone = [](qint64 bill) {
+        TDADelta line = LineDelta();
+        line.AddDelete({{QStringLiteral("ID_"), bill + 1}, {QStringLiteral("BILL_ID"), bill}});
+        TDADelta head = BillDelta();
+        head.AddDelete({{QStringLiteral("ID_"), bill}});
+        return DeltaStream({line, head});
+    };
+    const auto namedPermit = [this](const char *name, const char *value) { return [=, this] { NamedPermit(name, value); }; };
+    const QString othersBills = QStringLiteral("您无权修改其它人的单据！");
+
+    const QList<PermitRow> rows = {
+        {"a new sale", without(ptNew),
+         [&] { clerk->bills->SaveBillData(76701, NewBillDeltas(76701, kSale, DaysAgo(0), kCustomer, cola, kClerk), false); },
+         refusal("销售出库单", "新建"), all},
+        {"his draft saved", without(ptEdit), [&] { clerk->bills->SaveBillData(76101, DeltaStream({lineOf(76102, 76101, 2, 5)}), false); },
+         refusal("销售出库单", "修改"), all},
+        {"his draft discarded", without(ptDelete), [&] { clerk->bills->SaveDiscardedBillData(76201, gone(76201)); },
+         QStringLiteral("作废单据发生错误!") + refusal("销售出库单", "作废"), all},
+        {"his draft posted", without(ptAudit), [&] { clerk->bills->PostBill(PostInfo(76301, kClerk).get()); },
+         refusal("销售出库单", "审核"), all},
+        {"his sale red-worded", without(ptRed), [&] { clerk->bills->PostBill(PostInfo(76401, kClerk, true, clerk->system->GetId()).get()); },
+         refusal("销售出库单", "红冲"), all},
+        {"his sale copied", without(ptNew), [&] { clerk->bills->CopyBillToDraft(clerk->system->GetId(), 76401, false, kSale); },
+         refusal("销售出库单", "新建"), all},
+        {"a new sale through UpdateData", without(ptNew),
+         [&] { clerk->bills->UpdateData(DeltaStream({newRow("Bill", {{QStringLiteral("ID_"), qint64(76901)}, {QStringLiteral("BILLTYPE_ID"), kSale},
+                                                                      {QStringLiteral("BILLSTATUS"), 0}, {QStringLiteral("BILLMAKER_ID"), kClerk}})})); },
+         refusal("销售出库单", "新建"), all},
+        {"a line of his draft through UpdateData", without(ptEdit),
+         [&] { clerk->bills->UpdateData(DeltaStream({lineOf(76502, 76501, 2, 4)})); }, refusal("销售出库单", "修改"), all},
+        {"his draft deleted in a batch", without(ptDelete),
+         [&] {
+             LargeIntArray ids;
+             ids.Add(76601);
+             clerk->bills->BatchDeleteBills(&ids);
+         },
+         refusal("销售出库单", "作废"), all},
+        {"the administrator's draft saved", namedPermit("修改其它人单据", "0"),
+         [&] { clerk->bills->SaveBillData(76001, DeltaStream({lineOf(76002, 76001, 2, 3)}), false); }, othersBills,
+         namedPermit("修改其它人单据", "1")},
+        {"the administrator's draft posted", namedPermit("修改其它人单据", "0"),
+         [&] { clerk->bills->PostBill(PostInfo(76001, kClerk).get()); }, othersBills, namedPermit("修改其它人单据", "1")},
+        {"a till sale", [&] { flags(10401, 48); },
+         [&] { clerk->retail->SaveRetailBill(sale.id, TestSupport::NewRetailDeltas(sale), true, saleCode, kClerk); },
+         refusal("零售单", "使用"), [&] { flags(10401, 49); }},
+        {"a sale below his lowest discount", namedPermit("最低销售折扣权限", "90"),
+         [&] { clerk->bills->SaveBillData(77001, NewBillDeltas(77001, kSale, DaysAgo(0), kCustomer, {{kCola, 1, 3, -1, {}, 80}}, kClerk), false); },
+         QStringLiteral("已超出该操作员的最高打折权限 ％90.00 !"), namedPermit("最低销售折扣权限", "80")},
+        {"a draft his statement gave a lower discount posted", namedPermit("最低销售折扣权限", "75"),
+         [&] { clerk->bills->PostBill(PostInfo(76801, kClerk).get()); }, QStringLiteral("已超出该操作员的最高打折权限 ％75.00 !"),
+         namedPermit("最低销售折扣权限", "70")},
+        {"a repair bill below the goods' lowest price", [] {},
+         [&] { clerk->bills->SaveBillData(77101, NewBillDeltas(77101, kDoRepair, DaysAgo(0), kCustomer, {{kCola, 1, 1, -1}}, kClerk), false); },
+         QStringLiteral("销售单价不能低于此商品的最低售价\"2.20\""), namedPermit("允许低于最低售价", "1")},
+    };
+    for (const PermitRow &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.deny();
+        const QStringList before = Rows();
+        EXPECT_EQ(RemoteRefusal(row.call), row.text);
+        EXPECT_EQ(Rows(), before);
+        row.grant();
+        try {
+            row.call();
+        } catch (const EROServerException &e) {
+            ADD_FAILURE() << "refused with the permit: " << e.Message().toStdString();
+        }
+        EXPECT_NE(Rows(), before);
+    }
+    // What went through, read back.
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(ID_ || ':' || BILLSTATUS) FROM (SELECT ID_, BILLSTATUS FROM BILL "
+                                   "WHERE ID_ IN (76001, 76101, 76201, 76301, 76401, 76601, 76701, 76801, 76901, 77001, 77101) ORDER BY ID_)"))
+                  .toString(),
+              QStringLiteral("76001:1,76101:0,76301:1,76401:2,76701:0,76801:1,76901:0,77001:0,77101:0"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(CAST(QTY AS INTEGER)) FROM (SELECT QTY FROM BILLDETAIL WHERE ID_ IN (76002, 76102, 76502) ORDER BY ID_)")).toString(),
+              QStringLiteral("3,5,4"));
+    EXPECT_EQ(Status(sale.id), 1);
+
+    // A bill of a type no window of his enters is the administrator's alone.
+    const auto stockCheck = [&](Client &client, qint64 id, qint64 user) {
+        client.bills->SaveBillData(id, NewBillDeltas(id, kStockCheck, DaysAgo(0), QVariant(), {{kCola, 1, 1.6, 0}}, user), false);
+    };
+    ExpectRefusedUnchanged({{"a stock check", [&] { stockCheck(*clerk, 77201, kClerk); },
+                             QStringLiteral("您没有“盘点单”的“新建”权限，请与系统管理员联系！")}});
+    stockCheck(*admin, 77201, kAdministrator);
+    EXPECT_EQ(Status(77201), 0);
+}
+
+TEST_F(BillPermits, LogisticsSettlementsNameBillsThatAreThereOfTheCompanyAndToBeSeen)
+{
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    // Sales carried by 顺达物流 (the administrator's, 张三's, and one of
+    // another carrier), and 张三's draft freight receipt from 顺达物流.
+    SaveAndPost(*admin, kAdministrator, 78001, kSale, kCustomer, {{kCola, 1, 3, -1}});
+    SaveAndPost(*clerk, kClerk, 78101, kSale, kCustomer, {{kCola, 1, 3, -1}});
+    SaveAndPost(*clerk, kClerk, 78201, kSale, kCustomer, {{kCola, 1, 3, -1}});
+    SaveAndPost(*clerk, kClerk, 78301, kSale, kWalkIn, {{kCola, 1, 3, -1}});
+    db->Exec(QStringLiteral("INSERT INTO MATERIALFLOWCOMPANY (ID_, NAME_, CODE_) VALUES (78901, '快运', '99')"));
+    db->Exec(QStringLiteral("UPDATE BILL SET MATERIALFLOWCOMPANY_ID = ?, MATERIALFLOWMONEY = 5, LEFTMATERIALFLOWMONEY = 5 "
+                            "WHERE ID_ IN (78001, 78101, 78301)"),
+             {kCarrier});
+    db->Exec(QStringLiteral("UPDATE BILL SET MATERIALFLOWCOMPANY_ID = 78901 WHERE ID_ = 78201"));
+    db->Exec(QStringLiteral("INSERT INTO BILL (ID_, BILLTYPE_ID, SRCSHOP_ID, BILLSTATUS, BILLMAKER_ID, PARTNER_ID, "
+                            "MATERIALFLOWCOMPANY_ID, BILLDATE) VALUES (78401, ?, 2, 0, ?, ?, ?, CURRENT_TIMESTAMP)"),
+             {kFreightReceipt, kClerk, kCustomer, kCarrier});
+    NamedPermit("查看其它人单据", "0");
+    const auto assign = [&](qint64 id, qint64 settlement, qint64 bill) {
+        clerk->finance->UpdateData(DeltaStream({newRow("MaterialFlowBillAssign", {{QStringLiteral("ID_"), id}, {QStringLiteral("BILLID"), settlement},
+                                                                                 {QStringLiteral("REFBILLID"), bill}, {QStringLiteral("MONEY"), 1.0}})}));
+    };
+    const auto code = [&](qint64 id) { return Value(QStringLiteral("SELECT TRIM(CODE_) FROM BILL WHERE ID_ = ?"), {id}).toString(); };
+    ExpectRefusedUnchanged({
+        {"no bill", [&] { assign(78501, 78401, -1); }, QStringLiteral("结算分配的单据（-1）不存在！")},
+        {"10^12", [&] { assign(78502, 78401, 1000000000000); }, QStringLiteral("结算分配的单据（1000000000000）不存在！")},
+        {"by no settlement bill", [&] { assign(78503, 999999, 78101); }, QStringLiteral("结算分配的结算单（999999）不存在！")},
+        {"another carrier's sale", [&] { assign(78504, 78401, 78201); },
+         QStringLiteral("单据“%1”不是本结算单物流公司的单据，不能结算！").arg(code(78201))},
+        {"another partner's sale", [&] { assign(78505, 78401, 78301); },
+         QStringLiteral("单据“%1”不是本结算单往来单位的单据，不能结算！").arg(code(78301))},
+        {"another's sale", [&] { assign(78506, 78401, 78001); }, kOthersBills},
+        {"no bill by SQL",
+         [&] { clerk->system->ExecuteSQL(QStringLiteral("INSERT INTO MATERIALFLOWBILLASSIGN (ID_, BILLID, REFBILLID, MONEY) VALUES (78507, 78401, -5, 1)")); },
+         QStringLiteral("结算分配的单据（-5）不存在！")},
+    });
+    // His own sale, and with the permit the administrator's.
+    assign(78601, 78401, 78101);
+    NamedPermit("查看其它人单据", "1");
+    assign(78602, 78401, 78001);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(REFBILLID) FROM (SELECT REFBILLID FROM MATERIALFLOWBILLASSIGN ORDER BY ID_)")).toString(),
+              QStringLiteral("78101,78001"));
+}
+
 // --- ids and numbers -------------------------------------------------------------------------
 
 TEST_F(BillPermits, CopiesGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnTerminal)
 {
     SaveAndPost(*clerk, kClerk, 74001, kPurchase, kVendor, {{kCola, 1, 1.5, 1}});
+    // An id the administrator's session was given and has not used, and
+    // one of 张三's that a draft of his took.
+    const qint64 othersId = admin->system->GetId();
+    const qint64 usedId = clerk->system->GetId();
+    clerk->bills->SaveBillData(usedId, NewBillDeltas(usedId, kPurchase, DaysAgo(0), kVendor, {{kCola, 1, 1.5, 1}}, kClerk), false);
     const qint64 next = Value(QStringLiteral("SELECT GEN_ID(GEN_QUILLMERE_ID, 0) FROM RDB$DATABASE")).toLongLong() + 1;
     const QString notGiven = QStringLiteral("复制单据的新单据编号%1不是服务器分配的编号！");
     QList<Refusal> copies;
     for (const qint64 id : {qint64(-1), qint64(0), qint64(1000000000000), std::numeric_limits<qint64>::min(),
-                            std::numeric_limits<qint64>::max(), next, next + 39})
-        copies.append({"an id the server did not give", [this, id] { clerk->bills->CopyBillToDraft(id, 74001, false, kPurchase); },
+                            std::numeric_limits<qint64>::max(), next, next + 39, othersId})
+        copies.append({"an id the server did not give him", [this, id] { clerk->bills->CopyBillToDraft(id, 74001, false, kPurchase); },
                        notGiven.arg(id)});
-    copies.append({"the id of a bill", [this] { clerk->bills->CopyBillToDraft(74001, 74001, false, kPurchase); },
-                   QStringLiteral("复制单据的新单据编号74001已有单据使用！")});
+    copies.append({"his id a bill took", [&] { clerk->bills->CopyBillToDraft(usedId, 74001, false, kPurchase); },
+                   QStringLiteral("复制单据的新单据编号%1已有单据使用！").arg(usedId)});
     ExpectRefusedUnchanged(copies);
-    // The id GetId gave him takes the copy.
+    // The ids GetId and GetStepId gave him take the copies, as the bill
+    // form's 复制 takes them.
     const qint64 given = clerk->system->GetId();
     clerk->bills->CopyBillToDraft(given, 74001, false, kPurchase);
-    EXPECT_EQ(Value(QStringLiteral("SELECT BILLSTATUS || ':' || BILLMAKER_ID FROM BILL WHERE ID_ = ?"), {given}).toString(),
-              QStringLiteral("0:10101"));
+    const qint64 stepLast = clerk->system->GetStepId(5);
+    clerk->bills->CopyBillToDraft(stepLast - 4, 74001, false, kPurchase);
+    EXPECT_EQ(Value(QStringLiteral("SELECT LIST(BILLSTATUS || ':' || BILLMAKER_ID) FROM (SELECT * FROM BILL WHERE ID_ IN (?, ?) ORDER BY ID_)"), {given, stepLast - 4}).toString(),
+              QStringLiteral("0:10101,0:10101"));
+    // The administrator's own id is his to copy into.
+    admin->bills->CopyBillToDraft(othersId, 74001, false, kPurchase);
+    EXPECT_EQ(Status(othersId), 0);
 
     // The administrator's terminal draws its numbers for him alone.
     admin->retail->RegisterPos(kTerminal);
