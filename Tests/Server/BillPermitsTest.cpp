@@ -466,6 +466,37 @@ TEST_F(BillPermits, LogisticsSettlementsNameBillsThatAreThereOfTheCompanyAndToBe
               QStringLiteral("78101,78001"));
 }
 
+// The discount of an order the administrator gave is the order's: a sale
+// 张三 builds from it keeps it without the permit that would let him type
+// it, as the bill form copies a called-up order.
+TEST_F(BillPermits, WhatASaleTookOverFromItsOrderStaysTheOrders)
+{
+    db->Exec(QStringLiteral("UPDATE SYSCONFIG SET CURVALUE = '0' WHERE NAME_ = 'StorehouseControl'"));
+    SaveAndPost(*admin, kAdministrator, 77501, kSaleOrder, kCustomer, {{kCola, 4, 2.8, -1, {}, 80}});
+    // Typed in, the same line is refused: his lowest discount is 100.
+    ExpectRefusedUnchanged({{"the order's line typed into a sale",
+                             [&] { clerk->bills->SaveBillData(77601, NewBillDeltas(77601, kSale, DaysAgo(0), kCustomer, {{kCola, 4, 2.8, -1, {}, 80}}, kClerk), false); },
+                             QStringLiteral("已超出该操作员的最高打折权限 ％100.00 !")}});
+
+    // Built from the order, 3 of the 4 kept (3 × 2.80 × 80% = 6.72) and
+    // posted; the customer owes 6.72.
+    const double owed = Receivable(kCustomer);
+    clerk->bills->BuildBillFromOrderBill(77701, 77501, qint32(kSale), false, false, kClerk, true, 2);
+    const qint64 line = Value(QStringLiteral("SELECT ID_ FROM BILLDETAIL WHERE BILL_ID = 77701")).toLongLong();
+    TDADelta qty = LineDelta();
+    qty.AddUpdate({{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), qint64(77701)}, {QStringLiteral("QTY"), 4.0},
+                   {QStringLiteral("TOTALMONEY"), 8.96}},
+                  {{QStringLiteral("ID_"), line}, {QStringLiteral("BILL_ID"), qint64(77701)}, {QStringLiteral("QTY"), 3.0},
+                   {QStringLiteral("TOTALMONEY"), 6.72}});
+    TDADelta head = BillDelta();
+    head.AddUpdate({{QStringLiteral("ID_"), qint64(77701)}, {QStringLiteral("TOTALMONEY"), 0.0}},
+                   {{QStringLiteral("ID_"), qint64(77701)}, {QStringLiteral("TOTALMONEY"), 6.72}});
+    clerk->bills->SaveBillData(77701, DeltaStream({head, qty}), false);
+    clerk->bills->PostBill(PostInfo(77701, kClerk).get());
+    EXPECT_EQ(Status(77701), 1);
+    EXPECT_NEAR(Receivable(kCustomer) - owed, 6.72, 1e-9);
+}
+
 // --- ids and numbers -------------------------------------------------------------------------
 
 TEST_F(BillPermits, CopiesGoOnlyIntoIdsTheServerGaveAndNumbersOnlyFromOnesOwnTerminal)
